@@ -1,0 +1,2 @@
+#pragma once
+#include "GLIB/GLIB_OStringStream.h"
