@@ -69,8 +69,10 @@ private:
         return r;
     }
     static void ReleaseRecord(Record* r) {
-        if (r->ReleaseRef() == 0) delete r;
+        if (r->ReleaseRef() == 0) Destroy(r);
     }
+    // Out of line for the same reason as TMPL_ReferenceCountPointer's.
+    [[gnu::noinline]] static void Destroy(Record* r) { delete r; }
 
     Record* m_record;
 };

@@ -41,11 +41,7 @@ public:
         Block* b = m_block;
         if (!b) return;
         m_block = nullptr;
-        if (--b->count == 0) {
-            T* object = b->object;
-            delete b;
-            delete object;
-        }
+        if (--b->count == 0) Destroy(b);
     }
 
     // Makes the handle own object instead (same as assigning a new handle).
@@ -72,6 +68,14 @@ private:
         std::uint32_t count;  // 32 bits: a 16-bit count would wrap in real use
         T* object;
     };
+    // Kept out of line: when the freeing is inlined into a caller that holds
+    // two handles on one block, g++ 12 cannot see that only the last release
+    // frees and warns of a use after free that cannot happen.
+    [[gnu::noinline]] static void Destroy(Block* b) {
+        T* object = b->object;
+        delete b;
+        delete object;
+    }
     static void Increment(Block* b) {
         if (b->count == UINT32_MAX) GLIB_FATAL("TMPL_ReferenceCountPointer: reference count overflow");
         ++b->count;

@@ -138,7 +138,7 @@ TEST(GLIB_MessageDispatcher, RemovalDuringPass) {
         GLIB_MessageDispatcher d;
         std::vector<std::unique_ptr<Recorder>> t;
         for (int i = 1; i <= 4; ++i) {
-            t.push_back(std::make_unique<Recorder>("t" + std::to_string(i), log));
+            t.push_back(std::make_unique<Recorder>(std::string(1, 't') += std::to_string(i), log));
             t.back()->RegisterA(d);
         }
         bool done = false;

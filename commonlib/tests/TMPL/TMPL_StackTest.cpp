@@ -99,7 +99,7 @@ TEST(TMPL_Stack, FailedCopyDuringGrowthLeavesStackIntact) {
     {
         Fragile::copiesLeft = 1000;
         TMPL_Stack<Fragile> s(3, 3);
-        for (int i = 0; i < 3; ++i) s.Push(Fragile("v" + std::to_string(i)));
+        for (int i = 0; i < 3; ++i) s.Push(Fragile(std::string(1, 'v') += std::to_string(i)));
         Fragile::copiesLeft = 2;  // the copy aside and one element succeed
         EXPECT_THROW(s.Push(Fragile("v3")), std::runtime_error);
         EXPECT_EQ(s.Size(), 3u);
