@@ -210,3 +210,33 @@ TEST(FILT_PackedIntConverters, UnsupportedSizes) {
     EXPECT_EQ(out[0], 0);
     EXPECT_EQ(out[1], 0);
 }
+
+TEST(FILT_SampleFilters, ChainsInPipesWithSmallBuffers) {
+    // Indexed 4-bit image, 3 samples per row, through a palette: the chain the
+    // colour code builds, with intermediate buffers of 1 to 3 bytes.
+    const unsigned char pal[] = {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 5, 6, 6, 6};
+    for (int size : {1, 2, 3, 16384}) {
+        SCOPED_TRACE(size);
+        FILT_ExpectOutput(
+            [&] {
+                auto* pipe = new FILT_FilterPipe(size);
+                auto* to8 = new FILT_To8BitFilter();
+                to8->SetFormat(3, 4, true);
+                pipe->AddLast(to8);
+                pipe->AddLast(new FILT_TableMapper(pal, 7, 3, 0, false));
+                return pipe;
+            },
+            B({0x12, 0x3F, 0x45, 0x6F}), B({1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 5, 6, 6, 6}));
+        // The mask byte being filled survives the rewinding of a pipe buffer.
+        FILT_ExpectOutput(
+            [&] {
+                auto* pipe = new FILT_FilterPipe(size);
+                pipe->AddLast(new FILT_SubFileFilter());
+                static_cast<FILT_SubFileFilter*>(pipe->GetFilter(0))->SetRange(100);
+                pipe->AddLast(new FILT_ColorMask(2, 11, 8, {10, 20}));
+                return pipe;
+            },
+            B({10, 0, 11, 12, 13, 0, 0, 20, 20, 0, 15, 5, 15, 15, 15, 15, 15, 15, 15, 15, 0, 15}),
+            B({0xB9, 0xA0, 0x7F, 0xA0}));
+    }
+}
