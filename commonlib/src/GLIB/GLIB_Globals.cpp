@@ -5,8 +5,10 @@
 #include "GLIB/GLIB_Trace.h"
 
 GLIB_Globals* GLIB_Globals::Get() {
-    static GLIB_Globals instance;
-    return &instance;
+    // Plain new: the tracking allocation itself asks this object for the
+    // out-of-memory handler.
+    static GLIB_Globals* instance = new GLIB_Globals;
+    return instance;
 }
 
 GLIB_Globals::GLIB_Globals()
@@ -45,4 +47,33 @@ void GLIB_Globals::RemoveUserMessageCallback(GLIB_UserMessageCallback* cb) {
     m_userMessageCallbacks.erase(it);
     Broadcast();
 }
-void GLIB_Globals::Broadcast() {}
+
+void GLIB_Globals::CopyFrom(const GLIB_GlobalsMessage& message) {
+    // Copy first: the message may be one that this object is broadcasting.
+    std::vector<GLIB_UserMessageCallback*> callbacks = message.GetUserMessageCallbacks();
+    m_tempVariableName = message.GetTempVariableName();
+    m_localizedMessageHandler = message.GetLocalizedMessageHandler();
+    m_outOfMemoryHandler = message.GetOutOfMemoryHandler();
+    m_traceHandler = message.GetTraceHandler();
+    m_userMessageCallbacks.swap(callbacks);
+    Broadcast();
+}
+
+GLIB_GlobalsMessage GLIB_Globals::MakeMessage() const {
+    return GLIB_GlobalsMessage(m_tempVariableName, m_localizedMessageHandler, m_outOfMemoryHandler, m_traceHandler,
+                               m_userMessageCallbacks);
+}
+
+void GLIB_Globals::Broadcast() {
+    GLIB_GlobalsMessage message = MakeMessage();
+    if (m_broadcasting && m_broadcasting->HasSameSettings(message)) return;
+    const GLIB_GlobalsMessage* outer = m_broadcasting;
+    m_broadcasting = &message;
+    try {
+        GetDispatcher().Dispatch(message);
+    } catch (...) {
+        m_broadcasting = outer;
+        throw;
+    }
+    m_broadcasting = outer;
+}

@@ -1,5 +1,6 @@
 #pragma once
 #include "GLIB/GLIB_Globals.h"
+#include "GLIB/GLIB_OStringStream.h"
 
 enum GLIB_TraceLevel {
     GLIB_TRACE_FATAL = 0,

@@ -1,0 +1,3 @@
+#include "GLIB/GLIB_Message.h"
+
+GLIB_Message::~GLIB_Message() = default;
