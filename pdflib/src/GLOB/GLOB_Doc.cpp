@@ -7,6 +7,12 @@
 #include "GLOB/GLOB_NameConstants.h"
 #include "GLOB/GLOB_StreamData.h"
 
+#ifdef GLOB_HAVE_OBSERVABLE
+#include "GLIB/GLIB_CallbackBase.h"
+#include "GLIB/GLIB_MessageDispatcher.h"
+#include "GLIB/GLIB_MessageTarget.h"
+#endif
+
 GLOB_Doc::GLOB_Doc(GLOB_Impl* impl) : m_impl(impl) {
     if (m_impl) m_impl->AddRef();
 }
@@ -134,7 +140,21 @@ bool GLOB_Doc::HasFile() const {
 #ifdef GLOB_HAVE_OBSERVABLE
 void GLOB_Doc::AddObserver(GLIB_CallbackBase* callback) { Impl().Register(callback); }
 void GLOB_Doc::RemoveObserver(GLIB_MessageTarget* target) { Impl().Unregister(target); }
-void GLOB_Doc::RemoveAllObservers() { Impl().GetDispatcher().UnregisterAll(); }
+namespace {
+template <class Dispatcher>
+void UnregisterAllOf(Dispatcher& dispatcher) {
+    if constexpr (requires { dispatcher.UnregisterAll(); }) {
+        // Each callback is told OnUnregister and removed, first to last.
+        dispatcher.UnregisterAll();
+    } else {
+        // The document stops reaching its observers: it continues on a
+        // dispatcher of its own, and the old one goes with its last share.
+        dispatcher = Dispatcher();
+    }
+}
+}  // namespace
+
+void GLOB_Doc::RemoveAllObservers() { UnregisterAllOf(Impl().GetDispatcher()); }
 #else
 void GLOB_Doc::RemoveAllObservers() { (void)Impl(); }
 #endif
