@@ -5,6 +5,7 @@
 #include "GLIB/GLIB_String.h"
 #include "GLIB/GLIB_Trace.h"
 #include "GLOB/GLOB_NameConstants.h"
+#include "GLOB/GLOB_OperatorParser.h"
 #include "GLOB/GLOB_StreamData.h"
 
 #ifdef GLOB_HAVE_OBSERVABLE
@@ -197,4 +198,17 @@ GLOB_Object GLOB_Doc::NewStream(const GLOB_StreamData& data, const GLOB_Object& 
     PutOwned(d, GLOB_KeyDecodeParms(), data.GetDecodeParms());
     PutOwned(d, GLOB_KeyLength(), NewInteger(data.GetRawLength(), false));
     return Impl().NewStream(data, d);
+}
+
+GLOB_Object GLOB_Doc::ParseObject(const std::string& text, int flags) {
+    GLOB_OperatorParser parser(*this, flags);
+    parser.SetText(text);
+    if (parser.ParseNext())
+        GLIB_THROW(GLIB_Exception, 1151014,
+                   "Unexpected operator '" << parser.GetOperator() << "' detected while parsing '" << text << "'");
+    GLOB_OperandStack operands = parser.GetOperands();
+    if (operands.GetCount() != 1)
+        GLIB_THROW(GLIB_Exception, 1151014,
+                   "Encountered " << operands.GetCount() << " objects (1 expected) while parsing '" << text << "'");
+    return operands[0].ToObject(this);
 }

@@ -73,6 +73,9 @@ public:
     GLOB_Object Copy(const GLOB_Object& obj, int deep);
     GLOB_Object Copy(const GLOB_Object& obj, const GLOB_ObjectMap& seed, int deep);
 
+    // Exactly one object from PDF syntax; `flags` are the parser's indirect flags.
+    GLOB_Object ParseObject(const std::string& text, int flags = 0);
+
 private:
     GLOB_Impl& Impl() const;
     // Puts a value into a container of this document, copying it first when it
