@@ -60,11 +60,11 @@ bool KeyLess(const std::string& a, const std::string& b) {
 }  // namespace
 
 GLOB_Memory_Impl::GLOB_Memory_Impl() : m_counter(1, 0), m_records(nullptr), m_recordCount(0) {
-    NewRecord(GLOB_TypeDict, false, m_root);
+    NewRecord(GLOB_TypeDict, false, m_root)->dict = new std::vector<iGLOB_MemDictEntry>;
     Rec(m_root)->id = GLOB_ObjectID(2, 0);
     m_root.flags |= kFlagIndirect;
     Rec(m_root)->refCount = 1;
-    NewRecord(GLOB_TypeDict, false, m_info);
+    NewRecord(GLOB_TypeDict, false, m_info)->dict = new std::vector<iGLOB_MemDictEntry>;
     Rec(m_info)->id = GLOB_ObjectID(3, 0);
     m_info.flags |= kFlagIndirect;
     Rec(m_info)->refCount = 1;
