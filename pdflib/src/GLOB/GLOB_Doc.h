@@ -70,6 +70,15 @@ public:
     GLOB_Object NewDict(int size, bool indirect = false);
     GLOB_Object NewStream(const GLOB_StreamData& data, const GLOB_Object& dict);
 
+    // Other names of NewStream.
+    GLOB_Object NewStreamWithEntries(const GLOB_StreamData& data, const GLOB_Object& dict) {
+        return NewStream(data, dict);
+    }
+    GLOB_Object CopyDictEntries(const GLOB_StreamData& data, const GLOB_Object& dict) { return NewStream(data, dict); }
+    void CopyDictEntries(GLOB_Object& out, const GLOB_StreamData& data, const GLOB_Object& dict) {
+        out = NewStream(data, dict);
+    }
+
     GLOB_Object Copy(const GLOB_Object& obj, int deep);
     GLOB_Object Copy(const GLOB_Object& obj, const GLOB_ObjectMap& seed, int deep);
 

@@ -96,7 +96,10 @@ double GLOB_ParseReal(const char* text) {
     double sign = 1.0;
     if (*text == '-' || *text == '+') sign = *text++ == '-' ? -1.0 : 1.0;
     double whole = 0.0;
-    while (*text >= '0' && *text <= '9') whole = whole * 10.0 + (*text++ - '0');
+    while (*text >= '0' && *text <= '9') {
+        if (whole < 1e300) whole = whole * 10.0 + (*text - '0');
+        ++text;
+    }
     double fraction = 0.0;
     double scale = 1.0;
     if (*text == '.') {

@@ -361,7 +361,9 @@ GLOB_StreamLexer::TokenType GLOB_StreamLexer::NumberInteger(bool negative) {
     int c = ReadChar();
     if (IsDigit(c)) {
         int d = c - '0';
-        m_bigInteger = negative ? m_bigInteger * 10 - d : m_bigInteger * 10 + d;
+        // Absurdly long digit strings stay finite.
+        if (m_bigInteger > -1e300 && m_bigInteger < 1e300)
+            m_bigInteger = negative ? m_bigInteger * 10 - d : m_bigInteger * 10 + d;
         if (m_bigInteger >= kInt32Min && m_bigInteger <= kInt32Max) m_integer = static_cast<int32_t>(m_bigInteger);
         return MoreData;
     }
