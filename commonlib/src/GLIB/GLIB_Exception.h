@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "GLIB/GLIB_OStringStream.h"  // used by GLIB_THROW
+
 class GLIB_Exception {
 public:
     GLIB_Exception();

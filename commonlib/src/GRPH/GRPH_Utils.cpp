@@ -370,11 +370,8 @@ GRPH_Path GRPH_GetSubPath(const GRPH_Path& path, int first, int last) {
     GRPH_Path out;
     if (path.IsEmpty()) return out;
     GLIB_ASSERT(first >= 0 && last < path.GetOperatorCount());
-    int s = first < path.GetOperatorCount() ? path.GetPointIndex(first, -1) : path.GetPointCount();
-    if (s < 0) {
-        s = 0;
-        for (int j = 0; j < first; ++j) s += GRPH_OperatorPointCount(path.GetOperator(j));
-    }
+    int s = 0;
+    for (int j = 0; j < first; ++j) s += GRPH_OperatorPointCount(path.GetOperator(j));
     for (int i = first; i <= last; ++i) {
         int code = path.GetOperator(i);
         switch (code) {
