@@ -223,19 +223,19 @@ bool GLOB_Memory_Impl::Create(const std::string& header, int flags) {
     return true;
 }
 
-void GLOB_Memory_Impl::Create(const GLOB_FileSpec& spec, const std::string& header, int flags) {
+void GLOB_Memory_Impl::Create(const GFIL_FileSpec& spec, const std::string& header, int flags) {
     Create(header, flags);
     m_fileSpec = spec;
 }
 
-void GLOB_Memory_Impl::Open(const GLOB_FileSpec& spec, int, const std::string&) {
+void GLOB_Memory_Impl::Open(const GFIL_FileSpec& spec, int, const std::string&) {
     m_open = true;
     m_fileSpec = spec;
 }
 
 void GLOB_Memory_Impl::Save(int, bool) { GLIB_FATAL("Save() method is not supported for memory documents"); }
 
-void GLOB_Memory_Impl::SaveAs(const GLOB_FileSpec&, int) {
+void GLOB_Memory_Impl::SaveAs(const GFIL_FileSpec&, int) {
     GLIB_FATAL("SaveAs() method is not supported for memory documents");
 }
 
