@@ -434,9 +434,8 @@ void GLOB_Memory_Impl::GetKeys(const GLOB_Object& dict, GLOB_KeyList& out, bool 
 
 void GLOB_Memory_Impl::GetKeyValues(const GLOB_Object& dict, GLOB_KeyValueList& out, bool unsorted) {
     out.clear();
-    // Handles are made after the entries are listed: making a handle cannot
-    // change the dictionary, but keep the walk independent of it anyway.
-    std::vector<iGLOB_MemDictEntry> entries = *DictRecord(dict)->dict;
+    const auto& entries = *DictRecord(dict)->dict;
+    out.reserve(entries.size());
     for (const auto& e : entries) out.emplace_back(e.key, ToHandle(e.value));
     if (!unsorted)
         std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return KeyLess(a.first, b.first); });
@@ -444,7 +443,8 @@ void GLOB_Memory_Impl::GetKeyValues(const GLOB_Object& dict, GLOB_KeyValueList& 
 
 void GLOB_Memory_Impl::GetValues(const GLOB_Object& dict, GLOB_ObjectList& out) {
     out.clear();
-    std::vector<iGLOB_MemDictEntry> entries = *DictRecord(dict)->dict;
+    const auto& entries = *DictRecord(dict)->dict;
+    out.reserve(entries.size());
     for (const auto& e : entries) out.push_back(ToHandle(e.value));
 }
 
