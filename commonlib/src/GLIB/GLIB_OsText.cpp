@@ -1,4 +1,5 @@
 #include "GLIB/GLIB_OsText.h"
+#include "GLIB/GLIB_String.h"
 
 #include <cstring>
 
@@ -87,13 +88,4 @@ std::wstring GLIB_OsTextToWide(const std::string& text) {
     return out;
 }
 
-std::wstring GLIB_ErrnoTextW(int error) {
-    char buf[256];
-    buf[0] = 0;
-    // GNU strerror_r returns the text (possibly not in buf).
-    const char* text = strerror_r(error, buf, sizeof buf);
-    std::wstring w = (text && *text) ? GLIB_OsTextToWide(text) : std::wstring(L"The error string could not be translated");
-    GLIB_WOStringStream os;
-    os << w << L" (code: " << error << L")";
-    return os.str();
-}
+std::wstring GLIB_ErrnoTextW(int error) { return GLIB_GetSystemErrorTextW(error); }
