@@ -12,9 +12,7 @@ std::string iCPDF_DumpText(const GLOB_Object& obj) {
 }
 
 bool iCPDF_IsSameObject(const GLOB_Object& a, const GLOB_Object& b) {
-    if (a.GetImpl() != b.GetImpl()) return false;
-    if (!a.GetImpl()) return true;
-    return GLOB_Object::IsEqual(a, b);
+    return a == b;
 }
 
 iCPDF_ObjectKey::iCPDF_ObjectKey(const GLOB_Object& obj) : impl(obj.GetImpl()) {
