@@ -479,16 +479,15 @@ void CPDF_Doc::GetPageLabel(unsigned index, char* buffer, size_t size) const {
             if (s == NC::PageLabel::r)
                 for (char* c = text; *c; ++c) *c = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
         } else if (s == NC::PageLabel::A || s == NC::PageLabel::a) {
-            // Letters repeat once per 26 numbers; a number that would need
-            // more letters than the buffer holds is cut by the buffer.
+            // Letters repeat once per 26 numbers; the repeats are bounded by
+            // the room left in the buffer.
             if (number >= 1) {
-                size_t room = size > pos ? size - pos : 1;
-                std::string letters(std::min<size_t>(room, 1 + static_cast<size_t>((number - 1) / 26)) + 1, 0);
-                GLIB_FormatLetters(static_cast<unsigned>(std::min<int64_t>(number, 26 * (int64_t)(letters.size() - 1))),
-                                   letters.data(), letters.size());
+                std::vector<char> letters(size - pos, 0);
+                GLIB_FormatLetters(static_cast<unsigned>(std::min<int64_t>(number, UINT32_MAX)), letters.data(),
+                                   letters.size());
                 if (s == NC::PageLabel::a)
                     for (char& c : letters) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-                AppendBounded(buffer, size, pos, letters.c_str());
+                AppendBounded(buffer, size, pos, letters.data());
                 return;
             }
         } else {

@@ -1,6 +1,7 @@
 #include "CPDF/CPDF_Doc.h"
 
 #include "CPDF/iCPDF_Util.h"
+#include "TMPL/TMPL_RefCountCore.h"
 #include "CPDF_TestUtil.h"
 
 namespace NC = CPDF_NameConstants;
@@ -72,6 +73,25 @@ TEST_F(CPDF_DocTest, PageWalkErrors) {
         Catalog().PutKey("Pages", Parse(c.pages));
         CPDF_EXPECT_THROW_MSG(doc.GetPage(0), 1128025, c.message);
     }
+}
+
+TEST(CPDF_Doc, HandlesShareTheImplementation) {
+    auto* impl = new CPDF_Memory_Impl();
+    auto* first = new TMPL_RefCountCore<CPDF_Doc>(CPDF_Doc(new CPDF_TestBackEnd(), impl));
+    {
+        CPDF_Doc second = *first;
+        EXPECT_EQ(impl->GetRefCount(), 2);
+        second.NewDocument();
+        EXPECT_EQ(impl->GetBackEnd(), first->GetImpl());
+    }
+    EXPECT_EQ(impl->GetRefCount(), 1);
+    CPDF_Doc other = CPDF_NewTestDoc();
+    other = *first;
+    EXPECT_EQ(impl->GetRefCount(), 2);
+    delete first;
+    EXPECT_EQ(impl->GetRefCount(), 1);
+    other.Close();
+    EXPECT_EQ(impl->GetBackEnd(), nullptr);
 }
 
 TEST_F(CPDF_DocTest, PageCount) {
@@ -170,6 +190,8 @@ TEST_F(CPDF_DocTest, PageLabels) {
     EXPECT_EQ(labels(), (std::vector<std::string>{"aaa", "bbb", "ccc", "ddd", "eee", "x", "x", "x"}));
     EXPECT_EQ(doc.GetPageLabel(8), "");
     // Bounded by the buffer and always terminated.
+    doc.PutCatalogKey("PageLabels", Parse("<< /Nums [0 << /P (p) /S /A /St 2000000 >>] >>"));
+    EXPECT_EQ(doc.GetPageLabel(0), "p" + std::string(254, 'B'));
     char small[3] = {'?', '?', '?'};
     doc.PutCatalogKey("PageLabels", Parse("<< /Nums [0 << /P (Prefix) /S /D >>] >>"));
     doc.GetPageLabel(0, small, sizeof small);
