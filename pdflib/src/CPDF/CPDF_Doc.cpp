@@ -20,8 +20,6 @@ namespace NC = CPDF_NameConstants;
 
 namespace {
 
-GLOB_ObjectFactory s_objectFactory;
-
 constexpr int kDocError = 1128025;
 
 bool IsDict(const GLOB_Object& o) { return o.GetType() == GLOB_TypeDict; }

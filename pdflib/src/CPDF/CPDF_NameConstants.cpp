@@ -7,6 +7,9 @@ namespace CPDF_NameConstants {
 // The unit that holds the table also holds a reference on the scratch
 // document for the library's lifetime, as every unit that uses it does.
 static GLOB_ObjectFactory s_objectFactory;
+// The scratch document itself is made now too, so that it exists from the
+// library's initialisation on.
+static const bool s_scratchReady = GLOB_ObjectFactory::GetScratchDoc().IsValid();
 
 namespace Common {
 const std::string Contents("Contents");

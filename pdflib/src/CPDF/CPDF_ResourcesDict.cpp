@@ -15,8 +15,6 @@ namespace NC = CPDF_NameConstants;
 
 namespace {
 
-GLOB_ObjectFactory s_objectFactory;
-
 using KeyFunction = void (*)(uint32_t&, const GLOB_Object&, uint32_t);
 
 bool IsDictOrStream(const GLOB_Object& obj) {
