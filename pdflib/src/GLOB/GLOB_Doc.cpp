@@ -49,12 +49,12 @@ void GLOB_Doc::Create(const std::string& header, int flags) {
     OnOpen();
 }
 
-void GLOB_Doc::Create(const GLOB_FileSpec& spec, const std::string& header, int flags) {
+void GLOB_Doc::Create(const GFIL_FileSpec& spec, const std::string& header, int flags) {
     Impl().Create(spec, header, flags);
     OnOpen();
 }
 
-void GLOB_Doc::Open(const GLOB_FileSpec& spec, int flags, const std::string& password) {
+void GLOB_Doc::Open(const GFIL_FileSpec& spec, int flags, const std::string& password) {
     Impl().Open(spec, flags, password);
     OnOpen();
 }
@@ -71,7 +71,7 @@ void GLOB_Doc::Save(int version, bool fullSave) {
         impl.Save(version, fullSave);
         return;
     }
-    GLOB_FileSpec temp = iGLOB_CreateTempFileSpec();
+    GFIL_FileSpec temp = iGLOB_CreateTempFileSpec();
     try {
         impl.SaveAs(temp, version);
     } catch (...) {
@@ -85,13 +85,13 @@ void GLOB_Doc::Save(int version, bool fullSave) {
     impl.SetOwnsTempFile(true);
 }
 
-void GLOB_Doc::SaveAs(const GLOB_FileSpec& spec, int version) {
+void GLOB_Doc::SaveAs(const GFIL_FileSpec& spec, int version) {
     GLOB_Impl& impl = Impl();
     if (!impl.OwnsTempFile()) {
         impl.SaveAs(spec, version);
         return;
     }
-    GLOB_FileSpec temp = impl.GetFileSpec();
+    GFIL_FileSpec temp = impl.GetFileSpec();
     impl.SaveAs(spec, version);
     impl.SetOwnsTempFile(false);
     try {
@@ -126,9 +126,9 @@ bool GLOB_Doc::IsOpen() const { return Impl().IsOpen(); }
 bool GLOB_Doc::IsReadOnly() const { return Impl().IsReadOnly(); }
 bool GLOB_Doc::IsSaved() const { return Impl().IsSaved(); }
 
-GLOB_FileSpec GLOB_Doc::GetFileSpec() const {
+GFIL_FileSpec GLOB_Doc::GetFileSpec() const {
     GLOB_Impl& impl = Impl();
-    if (impl.OwnsTempFile()) return GLOB_FileSpec();
+    if (impl.OwnsTempFile()) return GFIL_FileSpec();
     return impl.GetFileSpec();
 }
 

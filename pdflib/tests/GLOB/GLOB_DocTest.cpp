@@ -24,14 +24,14 @@ bool Exists(const std::wstring& path) {
 class SavingImpl : public GLOB_Memory_Impl {
 public:
     void Save(int, bool) override { Write(m_fileSpec); }
-    void SaveAs(const GLOB_FileSpec& spec, int) override {
+    void SaveAs(const GFIL_FileSpec& spec, int) override {
         Write(spec);
         m_fileSpec = spec;
         m_saved = true;
     }
 
 private:
-    static void Write(const GLOB_FileSpec& spec) {
+    static void Write(const GFIL_FileSpec& spec) {
         std::ofstream(GLIB_ToNarrow(iGLOB_SpecPath(spec))) << "%PDF-1.4\n";
     }
 };

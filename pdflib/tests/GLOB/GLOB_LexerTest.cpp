@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -141,7 +142,11 @@ TEST(GLOB_StreamLexer, NumberLimits) {
         {"2147483648", L::Fixed, 2147483648.0},
         {"-99999999999", L::Fixed, -99999999999.0},
         {"12345678901.5", L::Fixed, 12345678901.5},
+        {"-0.5", L::Fixed, -0.5},
     };
+    GLOB_StreamLexer huge(std::string(400, '9'));
+    do huge.Step(); while (huge.GetTokenType() == L::MoreData);
+    EXPECT_TRUE(std::isfinite(huge.GetReal()));
     for (const auto& c : cases) {
         GLOB_StreamLexer lx(c.text);
         do lx.Step(); while (lx.GetTokenType() == L::MoreData);

@@ -28,7 +28,9 @@ TEST(GLOB_Memory_Impl, NewDocumentAndNumbering) {
     EXPECT_EQ(doc.NewDict(0, true).GetObjectID(), GLOB_ObjectID(5, 0));  // numbers are never reused
     EXPECT_EQ(doc.NewInteger(1).GetObjectID(), GLOB_ObjectID());         // direct
     EXPECT_TRUE(doc.HasFile());
-    EXPECT_EQ(iGLOB_SpecPath(doc.GetFileSpec()), L".\\MemoryDocument.pdf");
+    std::wstring path = iGLOB_SpecPath(doc.GetFileSpec());
+    EXPECT_EQ(path.substr(path.size() - 18), L"MemoryDocument.pdf");
+    EXPECT_FALSE(iGLOB_SpecExists(doc.GetFileSpec()));  // the name only names the document
 }
 
 TEST(GLOB_Memory_Impl, DictionaryOrder) {

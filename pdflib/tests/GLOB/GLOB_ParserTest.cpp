@@ -45,27 +45,35 @@ TEST(GLOB_OperatorParser, OperandsWithoutOperatorStay) {
 }
 
 TEST(GLOB_OperatorParser, IndirectFlags) {
+    // "Top" containers open with the bottom-most operand; the others are nested.
     GLOB_Doc doc = GLOB_Memory_Impl::NewDoc();
     struct Case {
         int flags;
-        bool topDict, nestedDictInArray, topArray, nestedArray;
+        bool topDict, nestedDict, topArray, nestedArray;
     } cases[] = {
         {0, false, false, false, false},
         {ParseTopDictIndirect, true, false, false, false},
         {ParseNestedDictIndirect, false, true, false, false},
         {ParseTopArrayIndirect, false, false, true, false},
         {ParseNestedArrayIndirect, false, false, false, true},
+        {ParseTopDictIndirect | ParseNestedDictIndirect | ParseTopArrayIndirect | ParseNestedArrayIndirect, true, true,
+         true, true},
     };
     for (const auto& c : cases) {
         GLOB_OperatorParser parser(doc, c.flags);
-        parser.SetText("<< /A 1 >> [ << /B 2 >> [1] ] x");
+        parser.SetText("<< /A [1] /C << /D 1 >> >> x [ << /B 2 >> [1] ] 5 [2] y");
+        ASSERT_TRUE(parser.ParseNext());
+        GLOB_Object dict = parser.GetOperands()[0].GetObject();
+        EXPECT_EQ(dict.IsIndirect(), c.topDict) << c.flags;
+        EXPECT_EQ(dict.Get("C").IsIndirect(), c.nestedDict) << c.flags;
+        EXPECT_EQ(dict.Get("A").IsIndirect(), c.nestedArray) << c.flags;
         ASSERT_TRUE(parser.ParseNext());
         GLOB_OperandStack ops = parser.GetOperands();
-        EXPECT_EQ(ops[0].GetObject().IsIndirect(), c.topDict) << c.flags;
-        GLOB_Object arr = ops[1].GetObject();
+        GLOB_Object arr = ops[0].GetObject();
         EXPECT_EQ(arr.IsIndirect(), c.topArray) << c.flags;
-        EXPECT_EQ(arr.GetAt(0).IsIndirect(), c.nestedDictInArray) << c.flags;
+        EXPECT_EQ(arr.GetAt(0).IsIndirect(), c.nestedDict) << c.flags;
         EXPECT_EQ(arr.GetAt(1).IsIndirect(), c.nestedArray) << c.flags;
+        EXPECT_EQ(ops[2].GetObject().IsIndirect(), c.nestedArray) << c.flags;  // an operand lies below it
     }
 }
 

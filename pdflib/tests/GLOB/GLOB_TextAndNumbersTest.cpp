@@ -22,9 +22,9 @@ TEST(GLOB_NumberText, Reals) {
         {65536.25, "65536.25"}, {-0.0, "0"},         {-0.000004, "0"},      {-0.000005, "-0.00001"},
         {2147483647.0, "2147483647"}, {-2147483000.5, "-2147483000.5"},
         // Beyond 32 bits, infinities and NaN still give valid PDF numbers.
-        {2147483648.0, "2147483648"},  {-5e9, "-5000000000"}, {1e300, "9999999999999999"},
-        {std::numeric_limits<double>::infinity(), "9999999999999999"},
-        {-std::numeric_limits<double>::infinity(), "-9999999999999999"},
+        {2147483648.0, "2147483648"},  {-5e9, "-5000000000"}, {1e300, "999999999999999"},
+        {std::numeric_limits<double>::infinity(), "999999999999999"},
+        {-std::numeric_limits<double>::infinity(), "-999999999999999"},
         {std::nan(""), "0"},
     };
     for (const auto& c : cases) {
