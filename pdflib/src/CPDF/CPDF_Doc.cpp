@@ -166,7 +166,7 @@ void CPDF_Doc::NewDocument() {
     }
 }
 
-void CPDF_Doc::NewDocumentFrom(const GLOB_FileSpec& spec) {
+void CPDF_Doc::NewDocumentFrom(const GFIL_FileSpec& spec) {
     Create(spec, "%PDF-1.3", 1);
     if (!LookupCatalogKey(NC::Catalog::Pages)) {
         GLOB_Object root = NewDict(3, true);

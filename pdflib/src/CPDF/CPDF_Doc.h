@@ -33,7 +33,7 @@ public:
 
     // A new document with header "%PDF-1.3" and an empty page tree.
     void NewDocument();
-    void NewDocumentFrom(const GLOB_FileSpec& spec);
+    void NewDocumentFrom(const GFIL_FileSpec& spec);
     bool IsSameDocument(const CPDF_Doc& other) const;
 
     // Pages.

@@ -77,7 +77,7 @@ TEST_F(CPDF_DocTest, PageWalkErrors) {
 
 TEST(CPDF_Doc, HandlesShareTheImplementation) {
     auto* impl = new CPDF_Memory_Impl();
-    auto* first = new TMPL_RefCountCore<CPDF_Doc>(CPDF_Doc(new CPDF_TestBackEnd(), impl));
+    auto* first = new TMPL_RefCountCore<CPDF_Doc>(CPDF_Doc(new GLOB_Memory_Impl(), impl));
     {
         CPDF_Doc second = *first;
         EXPECT_EQ(impl->GetRefCount(), 2);
