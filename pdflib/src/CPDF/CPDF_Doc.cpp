@@ -387,7 +387,9 @@ void CPDF_Doc::CopyPages(const CPDF_Doc& source, int first, int count, int index
     for (int i = first; i < first + count; ++i) {
         CPDF_Page page = source.GetPage(static_cast<unsigned>(i));
         GLOB_ObjectID id = page.GetObject().GetObjectID();
-        if (!copied.insert(id).second) continue;
+        // Pages are told apart by their object identifiers; a page that is a
+        // direct object has none and is never taken for another one.
+        if (!id.IsDirect() && !copied.insert(id).second) continue;
         GLOB_Object sepInfo = page.GetSeparationInfo();
         GLOB_Object members = IsDict(sepInfo) ? sepInfo.Get(NC::SeparationInfo::Pages) : GLOB_Object();
         if (groups && members.GetType() == GLOB_TypeArray) {
@@ -428,8 +430,10 @@ void CPDF_Doc::CopyPages(const CPDF_Doc& source, int first, int count, int index
                 labelDests.push_back(next);
                 ++next;
                 GLOB_ObjectID memberId = member.GetObjectID();
-                pageMap[memberId] = copy.GetObject();
-                copied.insert(memberId);
+                if (!memberId.IsDirect()) {
+                    pageMap[memberId] = copy.GetObject();
+                    copied.insert(memberId);
+                }
                 auto found = indexMap.find(memberId);
                 labelSources.push_back(found == indexMap.end() ? 0 : found->second);
                 newMembers.PutAt(j, copy.GetObject());
@@ -443,7 +447,7 @@ void CPDF_Doc::CopyPages(const CPDF_Doc& source, int first, int count, int index
             CPDF_Page copy = InsertPageCopy(page, next, withContents);
             labelDests.push_back(next);
             ++next;
-            pageMap[id] = copy.GetObject();
+            if (!id.IsDirect()) pageMap[id] = copy.GetObject();
             labelSources.push_back(i);
         }
     }
@@ -607,6 +611,8 @@ bool CPDF_Doc::LookupNameTree(const GLOB_Object& root, const std::string& name, 
     };
     std::vector<Frame> path;
     iCPDF_VisitedObjects onPath;
+    // A node reached a second time by another way holds nothing new.
+    iCPDF_VisitedObjects searched;
     auto enter = [&](const GLOB_Object& node) -> bool {
         if (!IsDict(node))
             GLIB_THROW(CPDF_Exception, kDocError,
@@ -614,6 +620,7 @@ bool CPDF_Doc::LookupNameTree(const GLOB_Object& root, const std::string& name, 
         if (onPath.Contains(node) || static_cast<int>(path.size()) >= iCPDF_MaxDepth)
             GLIB_THROW(CPDF_Exception, kDocError,
                        PathText() << ". Name tree node refers back to itself or is nested too deeply.");
+        if (!searched.Insert(node)) return false;
         GLOB_Object kids;
         if (node.Lookup(NC::NameTree::Kids, kids)) {
             onPath.Insert(node);

@@ -17,6 +17,8 @@ namespace {
 
 using KeyFunction = void (*)(uint32_t&, const GLOB_Object&, uint32_t);
 
+constexpr long kMaxNestedSteps = 20000;
+
 bool IsDictOrStream(const GLOB_Object& obj) {
     int t = obj.GetType();
     return t == GLOB_TypeDict || t == GLOB_TypeStream;
@@ -458,6 +460,10 @@ void CPDF_ResourcesDict::CollectNestedAt(std::vector<CPDF_ResourcesDict>& list, 
             }
             if (static_cast<int>(path.Size()) >= iCPDF_MaxDepth)
                 GLIB_THROW(CPDF_Exception, 1128005, "Resource dictionaries nested too deeply at " << e.first);
+            // Dictionaries shared by several owners are walked once per use;
+            // a file that multiplies them beyond any real use is refused.
+            if (++path.Steps() > kMaxNestedSteps)
+                GLIB_THROW(CPDF_Exception, 1128005, "Too many nested resource dictionaries at " << e.first);
             if (kinds & step.kind) list.push_back(nested);
             path.Insert(nested.m_resources);
             nested.CollectNestedAt(list, kinds, path);

@@ -38,9 +38,12 @@ public:
     bool Contains(const GLOB_Object& obj) const { return m_keys.count(iCPDF_ObjectKey(obj)) != 0; }
     void Erase(const GLOB_Object& obj) { m_keys.erase(iCPDF_ObjectKey(obj)); }
     size_t Size() const { return m_keys.size(); }
+    // A counter for walks that bound their total work.
+    long& Steps() { return m_steps; }
 
 private:
     std::set<iCPDF_ObjectKey> m_keys;
+    long m_steps = 0;
 };
 
 // The longest chain of "Parent" links, nested resource dictionaries or tree

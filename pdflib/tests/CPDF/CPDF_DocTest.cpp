@@ -249,6 +249,19 @@ CPDF_Doc GroupSource(int n) {
 
 }  // namespace
 
+TEST_F(CPDF_DocTest, DirectPageObjectsAreCopiedEach) {
+    CPDF_Doc src = CPDF_NewTestDoc();
+    GLOB_Object root = src.GetPageTreeRoot();
+    for (int i = 0; i < 2; ++i) {
+        GLOB_Object page = src.ParseObject("<< /Type /Page /Resources << >> /MediaBox [0 0 5 5] >>");
+        page.PutInteger("Thumb", i);
+        src.InsertIntoPageTree(root, page, i, 1);
+    }
+    doc.CopyPages(src, 0, 2, 0, 0, false, true);
+    ASSERT_EQ(doc.GetPageCount(), 2u);
+    EXPECT_EQ(TagOf(1), 1);
+}
+
 TEST_F(CPDF_DocTest, CopyPagesWithSeparationGroups) {
     CPDF_Doc src = GroupSource(6);
     doc.CopyPages(src, 2, 1, 0, 1, true, true);
@@ -350,6 +363,17 @@ TEST_F(CPDF_DocTest, CyclicNameTreeIsAnError) {
     two.PutAt(2, leaf);
     twice.PutKey("Kids", two);
     EXPECT_TRUE(doc.LookupNameTree(twice, "a", out));
+    // Nodes shared by many ways are searched once: 2^60 ways end at once.
+    GLOB_Object shared = Indirect("<< /Names [(x) [1 /Fit]] >>");
+    for (int i = 0; i < 60; ++i) {
+        GLOB_Object up = Indirect("<< >>");
+        GLOB_Object k = doc.NewArray(2, false);
+        k.PutAt(0, shared);
+        k.PutAt(1, shared);
+        up.PutKey("Kids", k);
+        shared = up;
+    }
+    EXPECT_FALSE(doc.LookupNameTree(shared, "a", out));
 }
 
 TEST_F(CPDF_DocTest, RemoveUnknownAnnotations) {

@@ -213,6 +213,25 @@ TEST_F(CPDF_ResourcesDictTest, DeepNestingIsRefused) {
     EXPECT_THROW(CPDF_ResourcesDict(top).GetNestedResources(list, 15), CPDF_Exception);
 }
 
+TEST_F(CPDF_ResourcesDictTest, SharedFormsThatMultiplyEndInAnError) {
+    // Each level lists the next form twice: 2^40 ways down without a cycle.
+    GLOB_Object top = Parse("<< >>");
+    GLOB_Object res = top;
+    for (int i = 0; i < 40; ++i) {
+        GLOB_Object form = MakeStream(doc, "<< /Subtype /Form >>");
+        GLOB_Object inner = Parse("<< >>");
+        form.PutKey("Resources", inner);
+        GLOB_Object xobjects = doc.NewDict(2, false);
+        xobjects.PutKey("A", form);
+        xobjects.PutKey("B", form);
+        res.PutKey("XObject", xobjects);
+        res = inner;
+    }
+    std::vector<CPDF_ResourcesDict> list;
+    CPDF_EXPECT_THROW_MSG(CPDF_ResourcesDict(top).GetNestedResources(list, 0), 1128005,
+                          "Too many nested resource dictionaries at A");
+}
+
 TEST_F(CPDF_ResourcesDictTest, ColorantsAndColourSpaces) {
     GLOB_Object res = Parse(
         "<< /ColorSpace << /CS0 [/DeviceN [/Cyan /Spot1] /DeviceCMYK 0] /CS1 [/Separation /All /DeviceCMYK 0] "
