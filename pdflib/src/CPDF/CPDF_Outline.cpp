@@ -177,7 +177,9 @@ void CPDF_Doc::CopyOutlines(const CPDF_Doc& source, const CPDF_PageMap& pageMap)
 
     // The new top-level item follows the old last one.
     GLOB_Object target;
-    if (!LookupCatalogKey(NC::Catalog::Outlines, &target)) {
+    // An "Outlines" entry that is no dictionary cannot take items and is
+    // replaced like a missing one.
+    if (!LookupCatalogKey(NC::Catalog::Outlines, &target) || !IsDict(target)) {
         target = NewDict(3, true);
         PutCatalogKey(NC::Catalog::Outlines, target);
         target.PutName(NC::Common::Type, NC::Catalog::Outlines);

@@ -112,6 +112,12 @@ TEST_F(CPDF_OutlineTest, AppendsAfterExistingItems) {
         EXPECT_TRUE(iCPDF_IsSameObject(old.Get("Next"), bookmarks));
         EXPECT_TRUE(iCPDF_IsSameObject(bookmarks.Get("Prev"), old));
     }
+    // An "Outlines" entry that is no dictionary is replaced.
+    CPDF_Doc broken = CPDF_NewTestDoc();
+    broken.PutCatalogKey("Outlines", broken.NewInteger(5));
+    broken.CopyPages(src, 0, 1, 0, 0, false, true);
+    EXPECT_EQ(Title(broken.GetRoot().Get("Outlines").Get("First")), "Bookmarks");
+
     // Two copies of the same page in two calls make two "Bookmarks" items.
     dst.CopyPages(src, 0, 1, 0, 0, false, true);
     dst.CopyPages(src, 0, 1, 1, 0, false, true);
