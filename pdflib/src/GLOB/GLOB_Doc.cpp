@@ -1,0 +1,200 @@
+#include "GLOB/GLOB_Doc.h"
+
+#include "GLIB/GLIB_Exception.h"
+#include "GLIB/GLIB_OStringStream.h"
+#include "GLIB/GLIB_String.h"
+#include "GLIB/GLIB_Trace.h"
+#include "GLOB/GLOB_NameConstants.h"
+#include "GLOB/GLOB_StreamData.h"
+
+#ifdef GLOB_HAVE_OBSERVABLE
+#include "GLIB/GLIB_CallbackBase.h"
+#include "GLIB/GLIB_MessageDispatcher.h"
+#include "GLIB/GLIB_MessageTarget.h"
+#endif
+
+GLOB_Doc::GLOB_Doc(GLOB_Impl* impl) : m_impl(impl) {
+    if (m_impl) m_impl->AddRef();
+}
+
+GLOB_Doc::GLOB_Doc(const GLOB_Doc& other) : m_impl(other.m_impl) {
+    if (m_impl) m_impl->AddRef();
+}
+
+GLOB_Doc& GLOB_Doc::operator=(const GLOB_Doc& other) {
+    if (this == &other) return *this;
+    GLOB_Impl* old = m_impl;
+    m_impl = other.m_impl;
+    if (m_impl) m_impl->AddRef();
+    if (old) old->Release();
+    return *this;
+}
+
+GLOB_Doc::~GLOB_Doc() {
+    if (m_impl) {
+        GLOB_Impl* impl = m_impl;
+        m_impl = nullptr;
+        impl->Release();
+    }
+}
+
+GLOB_Impl& GLOB_Doc::Impl() const {
+    if (!m_impl) GLIB_FATAL("GLOB_Doc: the document handle has no back end");
+    return *m_impl;
+}
+
+void GLOB_Doc::Create(const std::string& header, int flags) {
+    Impl().Create(header, flags);
+    OnOpen();
+}
+
+void GLOB_Doc::Create(const GLOB_FileSpec& spec, const std::string& header, int flags) {
+    Impl().Create(spec, header, flags);
+    OnOpen();
+}
+
+void GLOB_Doc::Open(const GLOB_FileSpec& spec, int flags, const std::string& password) {
+    Impl().Open(spec, flags, password);
+    OnOpen();
+}
+
+void GLOB_Doc::Close() {
+    OnClose();
+    RemoveAllObservers();
+    Impl().Close();
+}
+
+void GLOB_Doc::Save(int version, bool fullSave) {
+    GLOB_Impl& impl = Impl();
+    if (iGLOB_SpecHasPath(impl.GetFileSpec())) {
+        impl.Save(version, fullSave);
+        return;
+    }
+    GLOB_FileSpec temp = iGLOB_CreateTempFileSpec();
+    try {
+        impl.SaveAs(temp, version);
+    } catch (...) {
+        // The temporary file is not the document's: remove it again.
+        try {
+            iGLOB_DeleteFile(temp);
+        } catch (...) {
+        }
+        throw;
+    }
+    impl.SetOwnsTempFile(true);
+}
+
+void GLOB_Doc::SaveAs(const GLOB_FileSpec& spec, int version) {
+    GLOB_Impl& impl = Impl();
+    if (!impl.OwnsTempFile()) {
+        impl.SaveAs(spec, version);
+        return;
+    }
+    GLOB_FileSpec temp = impl.GetFileSpec();
+    impl.SaveAs(spec, version);
+    impl.SetOwnsTempFile(false);
+    try {
+        iGLOB_DeleteFile(temp);
+    } catch (const GLIB_Exception& e) {
+        GLIB_TRACE(GLIB_TRACE_ERROR, "Failed to delete temporary file " << GLIB_ToNarrow(iGLOB_SpecPath(temp)) << ": "
+                                                                        << e.GetDeveloperMessageNarrow());
+    }
+}
+
+void GLOB_Doc::SetDocSecurity(const std::string& userPassword, const std::string& ownerPassword, int permissions,
+                              const std::string& currentOwnerPassword) {
+    Impl().SetDocSecurity(userPassword, ownerPassword, permissions, currentOwnerPassword);
+}
+
+int GLOB_Doc::GetPermissions() const { return Impl().GetPermissions(); }
+
+int GLOB_Doc::GetImplType() const { return m_impl ? m_impl->GetImplType() : GLOB_ImplNone; }
+
+std::string GLOB_Doc::GetImplTypeName() const {
+    if (!m_impl) return "NoImplementation";
+    const char* name = GLOB_Impl::ImplTypeName(m_impl->GetImplType());
+    return name ? name : "";
+}
+
+GLOB_Object GLOB_Doc::GetRoot() const { return Impl().GetRoot(); }
+GLOB_Object GLOB_Doc::GetInfoDict() const { return Impl().GetInfoDict(); }
+void GLOB_Doc::SetInfo(const std::string& key, const std::string& text) { Impl().SetInfo(key, text); }
+void GLOB_Doc::SetTrapped(const std::string& text) { Impl().SetTrapped(text); }
+std::string GLOB_Doc::GetHeader() const { return Impl().GetHeader(); }
+bool GLOB_Doc::IsOpen() const { return Impl().IsOpen(); }
+bool GLOB_Doc::IsReadOnly() const { return Impl().IsReadOnly(); }
+bool GLOB_Doc::IsSaved() const { return Impl().IsSaved(); }
+
+GLOB_FileSpec GLOB_Doc::GetFileSpec() const {
+    GLOB_Impl& impl = Impl();
+    if (impl.OwnsTempFile()) return GLOB_FileSpec();
+    return impl.GetFileSpec();
+}
+
+bool GLOB_Doc::HasFile() const {
+    GLOB_Impl& impl = Impl();
+    if (impl.OwnsTempFile()) return false;
+    return iGLOB_SpecHasPath(impl.GetFileSpec());
+}
+
+#ifdef GLOB_HAVE_OBSERVABLE
+void GLOB_Doc::AddObserver(GLIB_CallbackBase* callback) { Impl().Register(callback); }
+void GLOB_Doc::RemoveObserver(GLIB_MessageTarget* target) { Impl().Unregister(target); }
+namespace {
+template <class Dispatcher>
+void UnregisterAllOf(Dispatcher& dispatcher) {
+    if constexpr (requires { dispatcher.UnregisterAll(); }) {
+        // Each callback is told OnUnregister and removed, first to last.
+        dispatcher.UnregisterAll();
+    } else {
+        // The document stops reaching its observers: it continues on a
+        // dispatcher of its own, and the old one goes with its last share.
+        dispatcher = Dispatcher();
+    }
+}
+}  // namespace
+
+void GLOB_Doc::RemoveAllObservers() { UnregisterAllOf(Impl().GetDispatcher()); }
+#else
+void GLOB_Doc::RemoveAllObservers() { (void)Impl(); }
+#endif
+
+void GLOB_Doc::CallDocumentHook(int value) { Impl().DocumentHook(value); }
+
+GLOB_Object GLOB_Doc::NewNull() { return Impl().NewNull(); }
+GLOB_Object GLOB_Doc::NewMark() { return Impl().NewMark(); }
+GLOB_Object GLOB_Doc::NewBoolean(bool value, bool indirect) { return Impl().NewBoolean(value, indirect); }
+GLOB_Object GLOB_Doc::NewInteger(int32_t value, bool indirect) { return Impl().NewInteger(value, indirect); }
+GLOB_Object GLOB_Doc::NewReal(double value, bool indirect) { return Impl().NewReal(value, indirect); }
+GLOB_Object GLOB_Doc::NewName(const std::string& name, bool indirect) { return Impl().NewName(name, indirect); }
+GLOB_Object GLOB_Doc::NewString(const std::string& bytes, bool indirect) { return Impl().NewString(bytes, indirect); }
+GLOB_Object GLOB_Doc::NewArray(int size, bool indirect) { return Impl().NewArray(size, indirect); }
+GLOB_Object GLOB_Doc::NewDict(int size, bool indirect) { return Impl().NewDict(size, indirect); }
+
+GLOB_Object GLOB_Doc::Copy(const GLOB_Object& obj, int deep) { return Impl().Copy(obj, deep); }
+GLOB_Object GLOB_Doc::Copy(const GLOB_Object& obj, const GLOB_ObjectMap& seed, int deep) {
+    return Impl().Copy(obj, seed, deep);
+}
+
+void GLOB_Doc::PutOwned(const GLOB_Object& dict, const std::string& key, const GLOB_Object& value) {
+    GLOB_Object v = value;
+    if (!v.IsNullHandle() && v.GetImpl() != m_impl) v = Copy(v, 1);
+    if (v.IsNullHandle()) v = NewNull();
+    Impl().DictPut(dict, key, v);
+}
+
+GLOB_Object GLOB_Doc::NewStream(const GLOB_StreamData& data, const GLOB_Object& dict) {
+    GLOB_Object d = NewDict(3, false);
+    if (!dict.IsNullHandle() && dict.GetType() == GLOB_TypeDict) {
+        GLOB_KeyValueList entries;
+        dict.GetKeyValues(entries, true);
+        for (const auto& kv : entries) PutOwned(d, kv.first, Copy(kv.second, 0));
+        for (const std::string* key : {&GLOB_KeyFilter(), &GLOB_KeyDecodeParms(), &GLOB_KeyF(), &GLOB_KeyFFilter(),
+                                       &GLOB_KeyFDecodeParms()})
+            Impl().DictRemove(d, *key);
+    }
+    PutOwned(d, GLOB_KeyFilter(), data.GetFilter());
+    PutOwned(d, GLOB_KeyDecodeParms(), data.GetDecodeParms());
+    PutOwned(d, GLOB_KeyLength(), NewInteger(data.GetRawLength(), false));
+    return Impl().NewStream(data, d);
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The handle through which the system holds a PDF document: one counted
+// reference on a document back end. It makes objects in the document, copies
+// objects into it from any document, creates, opens, saves and closes it, and
+// turns PDF-syntax text into objects.
+#include <cstdint>
+#include <string>
+
+#include "GLOB/GLOB_Impl.h"
+#include "GLOB/GLOB_Object.h"
+
+class GLOB_StreamData;
+#ifdef GLOB_HAVE_OBSERVABLE
+class GLIB_CallbackBase;
+class GLIB_MessageTarget;
+#endif
+
+class GLOB_Doc {
+public:
+    GLOB_Doc() : m_impl(nullptr) {}
+    explicit GLOB_Doc(GLOB_Impl* impl);
+    GLOB_Doc(const GLOB_Doc& other);
+    GLOB_Doc& operator=(const GLOB_Doc& other);
+
+    // Virtual operations, in slot order.
+    virtual ~GLOB_Doc();
+    virtual bool IsValid() const { return m_impl != nullptr; }
+    virtual void OnOpen() {}
+    virtual void OnClose() {}
+
+    void Create(const std::string& header, int flags);
+    void Create(const GLOB_FileSpec& spec, const std::string& header, int flags);
+    void Open(const GLOB_FileSpec& spec, int flags, const std::string& password);
+    void Close();
+    void Save(int version, bool fullSave);
+    void SaveAs(const GLOB_FileSpec& spec, int version);
+    void SetDocSecurity(const std::string& userPassword, const std::string& ownerPassword, int permissions,
+                        const std::string& currentOwnerPassword);
+    int GetPermissions() const;
+    int GetImplType() const;
+    std::string GetImplTypeName() const;
+    GLOB_Impl* GetImpl() const { return m_impl; }
+    GLOB_Object GetRoot() const;
+    GLOB_Object GetInfoDict() const;
+    void SetInfo(const std::string& key, const std::string& text);
+    void SetTrapped(const std::string& text);
+    std::string GetHeader() const;
+    static bool HasValidHeader(const std::string& text) { return GLOB_Impl::HasValidHeader(text); }
+    bool IsOpen() const;
+    bool IsReadOnly() const;
+    bool IsSaved() const;
+    GLOB_FileSpec GetFileSpec() const;
+    bool HasFile() const;
+#ifdef GLOB_HAVE_OBSERVABLE
+    void AddObserver(GLIB_CallbackBase* callback);
+    void RemoveObserver(GLIB_MessageTarget* target);
+#endif
+    void RemoveAllObservers();
+    void CallDocumentHook(int value);
+
+    // Making objects in this document.
+    GLOB_Object NewNull();
+    GLOB_Object NewMark();
+    GLOB_Object NewBoolean(bool value, bool indirect = false);
+    GLOB_Object NewInteger(int32_t value, bool indirect = false);
+    GLOB_Object NewReal(double value, bool indirect = false);
+    GLOB_Object NewName(const std::string& name, bool indirect = false);
+    GLOB_Object NewString(const std::string& bytes, bool indirect = false);
+    GLOB_Object NewArray(int size, bool indirect = false);
+    GLOB_Object NewDict(int size, bool indirect = false);
+    GLOB_Object NewStream(const GLOB_StreamData& data, const GLOB_Object& dict);
+
+    GLOB_Object Copy(const GLOB_Object& obj, int deep);
+    GLOB_Object Copy(const GLOB_Object& obj, const GLOB_ObjectMap& seed, int deep);
+
+private:
+    GLOB_Impl& Impl() const;
+    // Puts a value into a container of this document, copying it first when it
+    // belongs to another document.
+    void PutOwned(const GLOB_Object& dict, const std::string& key, const GLOB_Object& value);
+
+    GLOB_Impl* m_impl;
+};

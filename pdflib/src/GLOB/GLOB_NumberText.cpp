@@ -1,0 +1,115 @@
+#include "GLOB/GLOB_NumberText.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+int WriteUnsigned(uint64_t n, char* out) {
+    char tmp[24];
+    int len = 0;
+    do {
+        tmp[len++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    for (int i = 0; i < len; ++i) out[i] = tmp[len - 1 - i];
+    return len;
+}
+
+}  // namespace
+
+int GLOB_IntegerFormatter(int value, char* out) {
+    int len = 0;
+    uint64_t n;
+    if (value < 0) {
+        out[len++] = '-';
+        n = static_cast<uint64_t>(-static_cast<int64_t>(value));
+    } else {
+        n = static_cast<uint64_t>(value);
+    }
+    return len + WriteUnsigned(n, out + len);
+}
+
+int GLOB_RealFormatter(double x, char* out) {
+    if (std::isnan(x)) {
+        out[0] = '0';
+        return 1;
+    }
+    int len = 0;
+    if (!(x >= 0.000005)) {
+        if (x > -0.000005) {
+            out[0] = '0';
+            return 1;
+        }
+        out[len++] = '-';
+        x = -x;
+    }
+    double a = x + 0.000005;
+    if (a >= 2147483648.0) {
+        // No exponents in PDF: whole numbers, at most 16 digits.
+        const double kMax = 9999999999999999.0;
+        double whole = a >= kMax ? kMax : std::floor(x + 0.5);
+        return len + WriteUnsigned(static_cast<uint64_t>(whole), out + len);
+    }
+    uint32_t n = static_cast<uint32_t>(a);
+    len += WriteUnsigned(n, out + len);
+    int f = static_cast<int>((a - n) * 100000.0);
+    if (f <= 0) return len;
+    if (f > 99999) f = 99999;
+    char digits[5];
+    for (int i = 4; i >= 0; --i) {
+        digits[i] = static_cast<char>('0' + f % 10);
+        f /= 10;
+    }
+    int last = 4;
+    while (last > 0 && digits[last] == '0') --last;
+    out[len++] = '.';
+    for (int i = 0; i <= last; ++i) out[len++] = digits[i];
+    return len;
+}
+
+std::string GLOB_FormatReal(double value) {
+    char buf[24];
+    int n = GLOB_RealFormatter(value, buf);
+    return std::string(buf, static_cast<size_t>(n));
+}
+
+std::string GLOB_FormatInteger(int value) {
+    char buf[16];
+    int n = GLOB_IntegerFormatter(value, buf);
+    return std::string(buf, static_cast<size_t>(n));
+}
+
+int GLOB_ParseInteger(const char* text) {
+    bool negative = false;
+    if (*text == '-' || *text == '+') negative = *text++ == '-';
+    int64_t v = 0;
+    const int64_t limit = negative ? 2147483648LL : 2147483647LL;
+    while (*text >= '0' && *text <= '9') {
+        v = v * 10 + (*text++ - '0');
+        if (v > limit) v = limit;
+    }
+    return static_cast<int>(negative ? -v : v);
+}
+
+double GLOB_ParseReal(const char* text) {
+    double sign = 1.0;
+    if (*text == '-' || *text == '+') sign = *text++ == '-' ? -1.0 : 1.0;
+    double whole = 0.0;
+    while (*text >= '0' && *text <= '9') whole = whole * 10.0 + (*text++ - '0');
+    double fraction = 0.0;
+    double scale = 1.0;
+    if (*text == '.') {
+        ++text;
+        uint32_t f = 0;
+        int taken = 0;
+        while (taken < 6 && *text >= '0' && *text <= '9') {
+            f = f * 10 + static_cast<uint32_t>(*text++ - '0');
+            ++taken;
+            scale *= 10.0;
+        }
+        if (taken == 6 && *text >= '5' && *text <= '9') ++f;
+        fraction = f;
+    }
+    return sign * (whole + fraction / scale);
+}

@@ -1,0 +1,121 @@
+#pragma once
+// Splits PDF syntax into tokens: numbers, names, strings, array and
+// dictionary brackets, keywords and comments. A state machine whose current
+// state is a handler; each Step runs the handler once on at most one input
+// character and reports what it found. A token is complete only when a step
+// reports a type other than MoreData.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "GLIB/GLIB_Exception.h"
+
+// Where the lexer's bytes come from, one window at a time.
+class iGLOB_LexerSource {
+public:
+    virtual ~iGLOB_LexerSource() = default;
+    // The next window of bytes; false (or an empty window) at end of data.
+    virtual bool Fill(const unsigned char*& begin, const unsigned char*& end) = 0;
+    // Offset in the data of the first byte of the current window.
+    virtual int WindowOffset() const = 0;
+};
+
+class GLOB_StreamLexer {
+public:
+    enum TokenType : int32_t {
+        MoreData = 0,
+        EndOfData = 1,
+        Null = 2,
+        Boolean = 3,
+        Integer = 4,
+        Fixed = 5,
+        Name = 6,
+        String = 7,
+        ArrayBegin = 8,
+        ArrayEnd = 9,
+        DictBegin = 10,
+        DictEnd = 11,
+        Symbol = 12,
+        Comment = 13,
+    };
+    using Handler = TokenType (GLOB_StreamLexer::*)();
+
+    // Lexes the bytes of a text.
+    explicit GLOB_StreamLexer(const std::string& text);
+    // Lexes the bytes that a source delivers; no source: at end of data at once.
+    explicit GLOB_StreamLexer(std::unique_ptr<iGLOB_LexerSource> source);
+    virtual ~GLOB_StreamLexer();
+    GLOB_StreamLexer(const GLOB_StreamLexer&) = delete;
+    GLOB_StreamLexer& operator=(const GLOB_StreamLexer&) = delete;
+
+    void Restart(const std::string& text);
+    void Restart(std::unique_ptr<iGLOB_LexerSource> source);
+
+    void Step();
+    TokenType GetTokenType() const { return m_tokenType; }
+    bool GetBoolean() const { return m_boolean; }
+    int32_t GetInteger() const { return m_integer; }
+    double GetReal() const { return m_real; }
+    std::string GetName() const;
+    std::string GetString() const { return m_value; }
+    const std::string& GetTokenText() const { return m_tokenText; }
+    int GetOffset() const;
+    bool IsInError() const { return m_state == &GLOB_StreamLexer::StateError; }
+    Handler GetState() const { return m_state; }
+
+    static const char* StateName(Handler state);
+    static const char* TokenTypeName(int type);
+
+    // The state handlers.
+    TokenType StateStart();
+    TokenType StateComment();
+    TokenType StateString();
+    TokenType StateStringEscape1();
+    TokenType StateStringEscape2();
+    TokenType StateStringEscape3();
+    TokenType StateStringEscapeCRLF();
+    TokenType StateAngleLeft();
+    TokenType StateAngleRight();
+    TokenType StateHexString1();
+    TokenType StateHexString2();
+    TokenType StateName();
+    TokenType StateNameEscape1();
+    TokenType StateNameEscape2();
+    TokenType StatePosNumberInteger();
+    TokenType StateNegNumberInteger();
+    TokenType StatePosNumberFixed();
+    TokenType StateNegNumberFixed();
+    TokenType StateSymbol();
+    TokenType StateError();
+
+private:
+    static constexpr int kEndOfData = -1;
+    int ReadChar();
+    void GiveBack();
+    bool Fill();
+    void StartOver();
+    TokenType NumberInteger(bool negative);
+    TokenType NumberFixed(bool negative);
+    TokenType EndInteger();
+    [[noreturn]] void Fail(bool missing, int c, const char* appendix = "");
+    static std::string DescribeChar(int c);
+
+    std::unique_ptr<iGLOB_LexerSource> m_source;
+    const unsigned char* m_begin = nullptr;
+    const unsigned char* m_pos = nullptr;
+    const unsigned char* m_end = nullptr;
+    bool m_hasWindow = false;
+    TokenType m_tokenType = MoreData;
+    std::string m_tokenText;
+    bool m_boolean = false;
+    int32_t m_integer = 0;
+    double m_bigInteger = 0.0;  // the integer part held exactly, beyond 32 bits too
+    double m_real = 0.0;
+    std::string m_value;
+    Handler m_state;
+    int32_t m_divisor = 1;
+    uint32_t m_fractionDigits = 0;
+    int m_digits[3] = {0, 0, 0};
+    GLIB_Exception m_error;
+    int32_t m_depth = 0;
+};
