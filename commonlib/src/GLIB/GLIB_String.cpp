@@ -1,6 +1,7 @@
 #include "GLIB/GLIB_String.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -184,6 +185,7 @@ std::wstring& GLIB_ToWideInto(const std::string& s, std::wstring& target) {
     target = GLIB_ToWide(s);
     return target;
 }
+std::wstring& GLIB_ToWideInPlace(const std::string& s, std::wstring& target) { return GLIB_ToWideInto(s, target); }
 
 std::string GLIB_ToNarrow(const wchar_t* s) {
     std::string out;
@@ -599,10 +601,10 @@ char* GLIB_FormatFixed(double value, int decimals, char* buffer, std::size_t siz
         text = value < 0 ? "-inf" : "inf";
     } else {
         int d = std::clamp(decimals, 0, 340);
-        int len = std::snprintf(nullptr, 0, "%.*f", d, value);
-        std::string s(static_cast<std::size_t>(len) + 1, '\0');
-        std::snprintf(s.data(), s.size(), "%.*f", d, value);
-        s.resize(static_cast<std::size_t>(len));
+        // Locale-independent fixed-point digits, correctly rounded.
+        char digits[1100];
+        std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, d);
+        std::string s(digits, r.ec == std::errc() ? r.ptr : digits);
         bool negative = !s.empty() && s[0] == '-';
         if (negative) s.erase(0, 1);
         std::size_t point = s.find('.');

@@ -14,6 +14,7 @@ std::wstring GLIB_ToWide(const char* s);
 std::string GLIB_ToNarrow(const std::wstring& s);
 std::string GLIB_ToNarrow(const wchar_t* s);
 std::wstring& GLIB_ToWideInto(const std::string& s, std::wstring& target);
+std::wstring& GLIB_ToWideInPlace(const std::string& s, std::wstring& target);  // same as GLIB_ToWideInto
 
 // Windows-1252 single character mappings; '?' (narrow) for no narrow form.
 wchar_t GLIB_AnsiCharToWide(unsigned char c);

@@ -3,6 +3,7 @@
 // an untyped pointer. Texts are private copies owned by the atom.
 #include <cstdint>
 #include <iosfwd>
+#include <type_traits>
 
 class GNRC_Atom {
 public:
@@ -15,6 +16,10 @@ public:
     GNRC_Atom(const char* text);      // copied; null stays null
     GNRC_Atom(const wchar_t* text);   // copied; null stays null
     GNRC_Atom(void* pointer);         // not owned
+    // Other integer types (counts, sizes) make an integer atom of 32 bits.
+    template <class T>
+        requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, int32_t>)
+    GNRC_Atom(T value) : GNRC_Atom(static_cast<int32_t>(value)) {}
     GNRC_Atom(const GNRC_Atom& other);
     GNRC_Atom& operator=(const GNRC_Atom& other);
     ~GNRC_Atom();

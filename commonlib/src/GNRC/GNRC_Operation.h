@@ -4,6 +4,7 @@
 #include <string>
 
 #include "GNRC/GNRC_OperationCore.h"
+#include "TMPL/TMPL_ReferenceCountPointer.h"
 
 class GNRC_Operation {
 public:
@@ -11,13 +12,13 @@ public:
     GNRC_Operation();
     // Takes ownership of core; a null core gives an empty handle.
     explicit GNRC_Operation(GNRC_OperationCore* core);
-    GNRC_Operation(const GNRC_Operation& other);
-    GNRC_Operation& operator=(const GNRC_Operation& other);
-    ~GNRC_Operation();
+    GNRC_Operation(const GNRC_Operation& other) = default;
+    GNRC_Operation& operator=(const GNRC_Operation& other) = default;
+    ~GNRC_Operation() = default;
 
-    bool IsEmpty() const { return m_block == nullptr; }
-    GNRC_OperationCore* GetCore() const { return m_block ? m_block->core : nullptr; }
-    uint32_t GetShareCount() const { return m_block ? m_block->count : 0; }
+    bool IsEmpty() const { return m_core.IsNull(); }
+    GNRC_OperationCore* GetCore() const { return m_core.Get(); }
+    uint32_t GetShareCount() const { return m_core.GetRefCount(); }
 
     // Forwarded to the core; an empty handle is a programming error (fatal trace).
     std::wstring GetName() const;
@@ -27,12 +28,7 @@ public:
     void Prepare(GNRC_CancelCallback* cancel, double reportInterval);
 
 private:
-    struct Block {
-        uint32_t count;  // widened from 16 bits: a long operation list must not wrap it
-        GNRC_OperationCore* core;
-    };
     GNRC_OperationCore& Core() const;
-    void Release();
 
-    Block* m_block = nullptr;
+    TMPL_ReferenceCountPointer<GNRC_OperationCore> m_core;
 };

@@ -207,7 +207,7 @@ TEST(GLIB_String, FormatFixed) {
     };
     const Case cases[] = {{123.456, 2, "123.46"}, {100, 2, "100"},   {0.5, 2, ".5"},    {-0.05, 2, "-.05"},
                           {0, 2, "0"},            {3.7, 0, "4"},     {-12.5, 1, "-12.5"}, {0.001, 2, "0"},
-                          {-0.001, 2, "0"},       {1.10, 3, "1.1"}};
+                          {-0.001, 2, "0"},       {1.10, 3, "1.1"},  {1e20, 2, "100000000000000000000"}, {0.125, -3, "0"}};
     char buf[32];
     for (const Case& c : cases) EXPECT_STREQ(GLIB_FormatFixed(c.value, c.decimals, buf, sizeof buf), c.expected) << c.value;
     char small[4];

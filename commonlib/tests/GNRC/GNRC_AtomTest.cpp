@@ -13,6 +13,7 @@ TEST(GNRC_Atom, KindsCopiesAndEquality) {
     EXPECT_EQ(GNRC_Atom(L"t").GetKind(), GNRC_Atom::kWideString);
     EXPECT_EQ(GNRC_Atom(static_cast<void*>(&x)).GetKind(), GNRC_Atom::kPointer);
     EXPECT_EQ(GNRC_Atom(static_cast<const char*>(nullptr)).GetString(), nullptr);
+    EXPECT_EQ(GNRC_Atom(std::size_t{12}), GNRC_Atom(12));
 
     // Texts are private copies.
     char text[] = "abc";
