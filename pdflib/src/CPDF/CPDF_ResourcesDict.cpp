@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "CPDF/CPDF_Colorant.h"
 #include "CPDF/CPDF_NameConstants.h"
 #include "CPDF/iCPDF_ResourceKeys.h"
 #include "CPDF/iCPDF_Util.h"
@@ -38,31 +39,10 @@ bool IsIntegerValue(const GLOB_Object& obj, int value) {
     return obj.GetType() == GLOB_TypeInteger && obj.GetInteger() == value;
 }
 
-// The colorant names of a Separation or DeviceN colour-space object; false
-// for every other colour space.
-bool ColorantsOf(const GLOB_Object& cs, std::vector<std::string>& names, int* family = nullptr) {
+// The colorant names of a colour space; false when it has none.
+bool ColorantsOf(const CPDF_ColorSpace& cs, std::vector<std::string>& names) {
     names.clear();
-    if (cs.GetType() != GLOB_TypeArray || cs.Length() < 2) return false;
-    GLOB_Object head = cs.GetAt(0);
-    if (head.GetType() != GLOB_TypeName) return false;
-    std::string kind = head.GetName();
-    GLOB_Object arg = cs.GetAt(1);
-    if (kind == NC::ColorSpace::Separation) {
-        if (arg.GetType() != GLOB_TypeName) return false;
-        names.push_back(arg.GetName());
-        if (family) *family = 3;
-        return true;
-    }
-    if (kind == NC::ColorSpace::DeviceN) {
-        if (arg.GetType() != GLOB_TypeArray) return false;
-        for (int i = 0, n = arg.Length(); i < n; ++i) {
-            GLOB_Object e = arg.GetAt(i);
-            if (e.GetType() == GLOB_TypeName) names.push_back(e.GetName());
-        }
-        if (family) *family = 4;
-        return true;
-    }
-    return false;
+    return !cs.IsNull() && cs.GetCore()->GetColorants(&names);
 }
 
 // The shading type of a shading object, with the shading reader's errors.
@@ -223,6 +203,12 @@ GLOB_Object CPDF_ResourcesDict::Lookup(const std::string& categoryKey, const std
 GLOB_Object CPDF_ResourcesDict::GetColorSpaceObject(const std::string& name) const {
     return Lookup(NC::ResourceCategory::ColorSpace, name);
 }
+CPDF_ColorSpace CPDF_ResourcesDict::GetColorSpace(const std::string& name) const {
+    GLOB_Object obj = GetColorSpaceObject(name);
+    if (obj.GetType() == GLOB_TypeNull) return CPDF_ColorSpace();
+    return CPDF_ColorSpace(obj);
+}
+
 GLOB_Object CPDF_ResourcesDict::GetExtGState(const std::string& name) const {
     return Lookup(NC::ResourceCategory::ExtGState, name);
 }
@@ -371,25 +357,25 @@ std::string CPDF_ResourcesDict::AddXObject(const GLOB_Object& obj, const std::st
 }
 
 GLOB_Object CPDF_ResourcesDict::FindColorSpaceByColorants(const std::vector<std::string>& names) const {
-    int wanted = names.size() == 1 ? 3 : 4;
+    CPDF_ColorSpaceType wanted = names.size() == 1 ? CPDF_CST_Separation : CPDF_CST_DeviceN;
     std::vector<std::string> found;
-    int family = 0;
     if ((m_flags & 0x001) && !m_cache.IsNull()) {
         uint32_t word = 0;
         CPDF_MakeColorSpaceKeyFromParts(word, wanted, static_cast<int>(names.size()), names, m_flags);
         if (word != 0) {
             for (const std::string& candidate : m_cache->Names(word)) {
-                GLOB_Object value = GetColorSpaceObject(candidate);
-                if (ColorantsOf(value, found) && found == names) return value;
+                if (ColorantsOf(GetColorSpace(candidate), found) && found == names)
+                    return GetColorSpaceObject(candidate);
             }
             return GLOB_Object();
         }
     }
-    GLOB_Object dict = GetColorSpaceDict();
     GLOB_KeyValueList entries;
-    Entries(dict, entries);
-    for (const auto& e : entries)
-        if (ColorantsOf(e.second, found, &family) && family == wanted && found == names) return e.second;
+    Entries(GetColorSpaceDict(), entries);
+    for (const auto& e : entries) {
+        CPDF_ColorSpace cs(e.second);
+        if (cs.GetType() == wanted && ColorantsOf(cs, found) && found == names) return e.second;
+    }
     return GLOB_Object();
 }
 
@@ -482,13 +468,13 @@ void CPDF_ResourcesDict::GetNestedResources(std::vector<CPDF_ResourcesDict>& lis
     ListNested(list, kinds);
 }
 
-void CPDF_ResourcesDict::CollectColorSpaceObjects(std::vector<GLOB_Object>& out) const {
+void CPDF_ResourcesDict::CollectColorSpaces(std::vector<CPDF_ColorSpace>& out) const {
     GLOB_KeyValueList entries;
     Entries(GetShadingDict(), entries);
     for (const auto& e : entries)
-        if (IsDictOrStream(e.second)) out.push_back(e.second.Get(NC::Shading::ColorSpace));
+        if (IsDictOrStream(e.second)) out.emplace_back(e.second.Get(NC::Shading::ColorSpace));
     Entries(GetColorSpaceDict(), entries);
-    for (const auto& e : entries) out.push_back(e.second);
+    for (const auto& e : entries) out.emplace_back(e.second);
     Entries(GetXObjectDict(), entries);
     for (const auto& e : entries) {
         if (e.second.GetType() != GLOB_TypeStream) {
@@ -498,7 +484,7 @@ void CPDF_ResourcesDict::CollectColorSpaceObjects(std::vector<GLOB_Object>& out)
         if (!e.second.IsSubtype(NC::XObject::Image.c_str())) continue;
         GLOB_Object mask = e.second.Get(NC::Image::ImageMask);
         if (mask.GetType() == GLOB_TypeBoolean && mask.GetBoolean()) continue;
-        out.push_back(e.second.Get(NC::Image::ColorSpace));
+        out.emplace_back(e.second.Get(NC::Image::ColorSpace));
     }
     Entries(GetPatternDict(), entries);
     for (const auto& e : entries) {
@@ -508,15 +494,26 @@ void CPDF_ResourcesDict::CollectColorSpaceObjects(std::vector<GLOB_Object>& out)
         }
         if (!IsIntegerValue(e.second.Get(NC::Pattern::PatternType), 2)) continue;
         GLOB_Object shading = e.second.Get(NC::Pattern::Shading);
-        if (IsDictOrStream(shading)) out.push_back(shading.Get(NC::Shading::ColorSpace));
+        if (IsDictOrStream(shading)) out.emplace_back(shading.Get(NC::Shading::ColorSpace));
     }
 }
 
+void CPDF_ResourcesDict::GetUsedColorSpaces(std::vector<CPDF_ColorSpace>& out, bool thisOnly, bool clear) const {
+    if (clear) out.clear();
+    if (thisOnly) {
+        CollectColorSpaces(out);
+        return;
+    }
+    std::vector<CPDF_ResourcesDict> views;
+    ListNested(views, 15);
+    for (const CPDF_ResourcesDict& v : views) v.CollectColorSpaces(out);
+}
+
 void CPDF_ResourcesDict::CollectColorantNames(std::vector<std::string>& names) const {
-    std::vector<GLOB_Object> spaces;
-    CollectColorSpaceObjects(spaces);
+    std::vector<CPDF_ColorSpace> spaces;
+    CollectColorSpaces(spaces);
     std::vector<std::string> found;
-    for (const GLOB_Object& cs : spaces) {
+    for (const CPDF_ColorSpace& cs : spaces) {
         if (!ColorantsOf(cs, found)) continue;
         for (const std::string& n : found)
             if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(n);
@@ -535,10 +532,8 @@ void CPDF_ResourcesDict::GetColorants(std::vector<std::string>& out, bool thisOn
         for (const CPDF_ResourcesDict& v : views) v.CollectColorantNames(names);
     }
     for (const std::string& n : names) {
-        if (n == NC::Colorant::All || n == NC::Colorant::None) continue;
-        bool process = n == NC::Colorant::Cyan || n == NC::Colorant::Magenta || n == NC::Colorant::Yellow ||
-                       n == NC::Colorant::Black;
-        if (process && !includeProcess) continue;
+        if (CPDF_Colorant::IsAllOrNone(n)) continue;
+        if (CPDF_Colorant::IsProcess(n) && !includeProcess) continue;
         out.push_back(n);
     }
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "CPDF/CPDF_ColorSpace.h"
 #include "CPDF/CPDF_ResourceNameCache.h"
 #include "GLOB/GLOB_Object.h"
 #include "TMPL/TMPL_ReferenceCountPointer.h"
@@ -69,6 +70,9 @@ public:
     // Named resources.
     GLOB_Object Lookup(const std::string& categoryKey, const std::string& name) const;
     GLOB_Object GetColorSpaceObject(const std::string& name) const;
+    // The colour space of the named "ColorSpace" entry; the null colour
+    // space when there is none.
+    CPDF_ColorSpace GetColorSpace(const std::string& name) const;
     GLOB_Object GetExtGState(const std::string& name) const;
     GLOB_Object GetFont(const std::string& name) const;
     GLOB_Object GetPattern(const std::string& name) const;
@@ -105,9 +109,10 @@ public:
     void ListNested(std::vector<CPDF_ResourcesDict>& list, int kinds) const;
     void GetNestedResources(std::vector<CPDF_ResourcesDict>& list, int kinds) const;
 
-    // The colour-space objects in use: of shadings, the "ColorSpace"
-    // category, image XObjects and shading patterns, in that order.
-    void CollectColorSpaceObjects(std::vector<GLOB_Object>& out) const;
+    // The colour spaces in use: of shadings, the "ColorSpace" category,
+    // image XObjects and shading patterns, in that order.
+    void CollectColorSpaces(std::vector<CPDF_ColorSpace>& out) const;
+    void GetUsedColorSpaces(std::vector<CPDF_ColorSpace>& out, bool thisOnly, bool clear) const;
     void CollectColorantNames(std::vector<std::string>& names) const;
     void GetColorants(std::vector<std::string>& out, bool thisOnly, bool clear, bool includeProcess) const;
 

@@ -246,10 +246,36 @@ TEST_F(CPDF_ResourcesDictTest, ColorantsAndColourSpaces) {
     view.GetColorants(out, true, true, true);
     EXPECT_EQ(out, (std::vector<std::string>{"Cyan", "Spot1", "Spot2"}));
 
+    EXPECT_EQ(view.GetColorSpace("CS0").GetType(), CPDF_CST_DeviceN);
+    EXPECT_TRUE(view.GetColorSpace("None").IsNull());
+    std::vector<CPDF_ColorSpace> spaces(1);
+    view.GetUsedColorSpaces(spaces, false, false);
+    EXPECT_EQ(spaces.size(), 4u);
+    view.GetUsedColorSpaces(spaces, true, true);
+    EXPECT_EQ(spaces.size(), 3u);
     EXPECT_TRUE(iCPDF_IsSameObject(view.FindColorSpaceByColorants({"Spot2"}), view.GetColorSpaceObject("CS2")));
     EXPECT_TRUE(iCPDF_IsSameObject(view.FindColorSpaceByColorants({"Cyan", "Spot1"}), view.GetColorSpaceObject("CS0")));
     EXPECT_TRUE(view.FindColorSpaceByColorants({"Spot1", "Cyan"}).IsNullHandle());
     EXPECT_TRUE(view.FindColorSpaceByColorants({"Spot1"}).IsNullHandle());
+}
+
+TEST_F(CPDF_ResourcesDictTest, ColourSpacesInOrderOfKind) {
+    GLOB_Object res = Parse(
+        "<< /ColorSpace << /C [/Separation /Gold /DeviceCMYK 0] >> /Shading << /S << /ShadingType 2 /ColorSpace "
+        "/DeviceRGB >> >> /Pattern << /P << /PatternType 2 /Shading << /ShadingType 2 /ColorSpace [/Indexed "
+        "[/Separation /Silver /DeviceGray 0] 1 <00ff>] >> >> >> /XObject << >> >>");
+    GLOB_Object image = doc.NewStream(GLOB_StreamData(std::string("x")), Parse("<< /Subtype /Image /ColorSpace /DeviceGray >>"));
+    GLOB_Object mask = doc.NewStream(GLOB_StreamData(std::string("x")), Parse("<< /Subtype /Image /ImageMask true >>"));
+    res.Get("XObject").PutKey("Im", image);
+    res.Get("XObject").PutKey("Mask", mask);
+    std::vector<CPDF_ColorSpace> spaces;
+    CPDF_ResourcesDict(res).CollectColorSpaces(spaces);
+    std::vector<int> types;
+    for (const auto& cs : spaces) types.push_back(cs.GetType());
+    EXPECT_EQ(types, (std::vector<int>{CPDF_CST_DeviceRGB, CPDF_CST_Separation, CPDF_CST_DeviceGray, CPDF_CST_Indexed}));
+    std::vector<std::string> names;
+    CPDF_ResourcesDict(res).CollectColorantNames(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"Gold", "Silver"}));
 }
 
 TEST_F(CPDF_ResourcesDictTest, FindShadingByContent) {
