@@ -157,17 +157,15 @@ void CPDF_Doc::OnClose() {
 
 void CPDF_Doc::NewDocument() {
     Create("%PDF-1.3", 1);
-    if (!LookupCatalogKey(NC::Catalog::Pages)) {
-        GLOB_Object root = NewDict(3, true);
-        root.PutName(NC::Common::Type, NC::PageTree::Pages);
-        root.PutInteger(NC::PageTree::Count, 0, false);
-        root.PutKey(NC::PageTree::Kids, NewArray(0, false));
-        PutCatalogKey(NC::Catalog::Pages, root);
-    }
+    SetUpPageTree();
 }
 
 void CPDF_Doc::NewDocumentFrom(const GFIL_FileSpec& spec) {
     Create(spec, "%PDF-1.3", 1);
+    SetUpPageTree();
+}
+
+void CPDF_Doc::SetUpPageTree() {
     if (!LookupCatalogKey(NC::Catalog::Pages)) {
         GLOB_Object root = NewDict(3, true);
         root.PutName(NC::Common::Type, NC::PageTree::Pages);

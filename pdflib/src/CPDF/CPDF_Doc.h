@@ -79,6 +79,7 @@ public:
     void RemoveUnknownAnnotations(unsigned index);
 
 private:
+    void SetUpPageTree();
     std::string PathText() const;
     GLOB_Object RequireCatalog() const;
     void FindPage(unsigned index, GLOB_Object& parent, int& position) const;
