@@ -1,0 +1,43 @@
+#include "CPDF/CPDF_Colorant.h"
+
+#include "GLIB/GLIB_Trace.h"
+
+namespace {
+const char* const kNames[10] = {"Cyan", "Magenta", "Yellow", "Black", "Gray", "Red", "Green", "Blue", "All", "None"};
+}
+
+std::string CPDF_Colorant::GetSpecialName(int special) {
+    if (special < 0 || special > 9) GLIB_FATAL("Illegal special colorant type: " << special);
+    return kNames[special];
+}
+
+bool CPDF_Colorant::IsSpecial(const std::string& name) {
+    for (int i = 0; i <= CPDF_SC_Blue; ++i)
+        if (name == kNames[i]) return true;
+    return false;
+}
+
+bool CPDF_Colorant::IsAllOrNone(const std::string& name) { return name == kNames[CPDF_SC_All] || name == kNames[CPDF_SC_None]; }
+
+bool CPDF_Colorant::GetProcessIndex(const std::string& name, int& index) {
+    for (int i = 0; i <= CPDF_SC_Black; ++i) {
+        if (name == kNames[i]) {
+            index = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CPDF_Colorant::IsProcess(const std::string& name) {
+    int index = 0;
+    return GetProcessIndex(name, index);
+}
+
+std::ostream& CPDF_Colorant::WriteList(std::ostream& os, const std::vector<std::string>& names) {
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i) os << ", ";
+        os << names[i];
+    }
+    return os;
+}

@@ -1,0 +1,444 @@
+#include "CPDF/CPDF_Page.h"
+
+#include "CPDF/CPDF_NameConstants.h"
+#include "CPDF/iCPDF_Util.h"
+#include "GLIB/GLIB_Exception.h"
+#include "GLIB/GLIB_Trace.h"
+#include "GLOB/GLOB_Doc.h"
+#include "GLOB/GLOB_GeometryArrays.h"
+
+namespace NC = CPDF_NameConstants;
+
+namespace {
+
+bool IsValidRotation(int r) { return r == 0 || r == 90 || r == 180 || r == 270; }
+
+// Whether a name is an annotation subtype that the annotation handle knows.
+bool IsKnownAnnotSubtype(const std::string& s) {
+    static const std::string* const kSubtypes[] = {
+        &NC::AnnotType::Text,      &NC::AnnotType::Square,    &NC::AnnotType::Highlight, &NC::AnnotType::Popup,
+        &NC::AnnotType::Line,      &NC::AnnotType::Circle,    &NC::AnnotType::Stamp,     &NC::AnnotType::Widget,
+        &NC::AnnotType::Link,      &NC::AnnotType::Movie,     &NC::AnnotType::Sound,     &NC::AnnotType::FreeText,
+        &NC::AnnotType::StrikeOut, &NC::AnnotType::Underline, &NC::AnnotType::Ink,       &NC::AnnotType::FileAttachment,
+        &NC::AnnotType::TrapNet,   &NC::AnnotType::PrinterMark,
+    };
+    for (const std::string* k : kSubtypes)
+        if (*k == s) return true;
+    return false;
+}
+
+// The annotation handle's validity test: a dictionary of type Annot with a
+// rectangle and a known subtype.
+void RequireAnnotation(const GLOB_Object& annot) {
+    GRPH_Rect r;
+    bool ok = annot.GetType() == GLOB_TypeDict && annot.IsType(NC::AnnotType::Annot.c_str()) &&
+              GLOB_GetRect(annot.Get(NC::Annot::Rect), r);
+    if (ok) {
+        GLOB_Object subtype = annot.Get(NC::AnnotType::Subtype);
+        ok = subtype.GetType() == GLOB_TypeName && IsKnownAnnotSubtype(subtype.GetName());
+    }
+    if (!ok) GLIB_THROW(CPDF_Exception, 1128005, "Invalid annotation");
+}
+
+// The annotation's name: its "Name" entry read as a name; false without one.
+bool AnnotName(const GLOB_Object& annot, std::string& name) {
+    if (annot.GetType() != GLOB_TypeDict) return false;
+    GLOB_Object n = annot.Get(NC::Annot::Name);
+    if (n.GetType() != GLOB_TypeName) return false;
+    name = n.GetName();
+    return true;
+}
+
+}  // namespace
+
+CPDF_Page::CPDF_Page(const GLOB_Object& page) {
+    if (page.GetType() != GLOB_TypeDict)
+        GLIB_THROW(CPDF_Exception, 1128005,
+                   "Page object must be a dictionary, found " << GLOB_Object::TypeName(page.GetType()));
+    m_page = page;
+}
+
+// ---------------------------------------------------------------------------
+// Boxes.
+
+bool CPDF_Page::GetBox(const std::string& key, GRPH_Rect* out) const {
+    GLOB_Object value;
+    if (!iCPDF_LookupInherited(m_page, key, value)) return false;
+    GRPH_Rect r;
+    if (!GLOB_GetRect(value, r)) return false;
+    if (out) *out = r;
+    return true;
+}
+
+bool CPDF_Page::GetOwnBox(const std::string& key, GRPH_Rect& out) const {
+    if (m_page.GetType() != GLOB_TypeDict) return false;
+    GLOB_Object value;
+    if (!m_page.Lookup(key, value)) return false;
+    return GLOB_GetRect(value, out);
+}
+
+GRPH_Rect CPDF_Page::GetMediaBox() const {
+    GRPH_Rect r;
+    if (!GetBox(NC::Page::MediaBox, &r)) GLIB_THROW(CPDF_Exception, 1128005, "Page missing media box");
+    return r;
+}
+
+GRPH_Rect CPDF_Page::GetCropBox() const {
+    GRPH_Rect r;
+    if (GetBox(NC::Page::CropBox, &r)) return r;
+    return GetMediaBox();
+}
+
+GRPH_Rect CPDF_Page::GetArtBox() const {
+    GRPH_Rect r;
+    if (GetOwnBox(NC::Page::ArtBox, r)) return r;
+    return GetCropBox();
+}
+
+GRPH_Rect CPDF_Page::GetBleedBox() const {
+    GRPH_Rect r;
+    if (GetOwnBox(NC::Page::BleedBox, r)) return r;
+    return GetCropBox();
+}
+
+GRPH_Rect CPDF_Page::GetTrimBox() const {
+    GRPH_Rect r;
+    if (GetOwnBox(NC::Page::TrimBox, r)) return r;
+    return GetCropBox();
+}
+
+void CPDF_Page::SetBox(const std::string& key, const GRPH_Rect& rect) {
+    GLOB_Doc doc = m_page.GetDoc();
+    m_page.PutKey(key, GLOB_MakeRectArray(rect, &doc));
+}
+
+// ---------------------------------------------------------------------------
+// Rotation and private attributes.
+
+bool CPDF_Page::HasRotate(int* out) const {
+    if (m_page.GetType() != GLOB_TypeDict) return false;
+    GLOB_Object value;
+    if (!m_page.Lookup(NC::Page::Rotate, value) || value.GetType() == GLOB_TypeNull) return false;
+    if (out) *out = GetRotate();
+    return true;
+}
+
+int CPDF_Page::GetRotate() const {
+    GLOB_Object value;
+    if (!iCPDF_LookupInherited(m_page, NC::Page::Rotate, value)) return 0;
+    if (value.GetType() != GLOB_TypeInteger)
+        GLIB_THROW(CPDF_Exception, 1128005, "Page rotation must be an integer, found " << iCPDF_DumpText(value));
+    int r = value.GetInteger() % 360;
+    if (r < 0) r += 360;
+    if (!IsValidRotation(r)) GLIB_THROW(CPDF_Exception, 1128005, "Invalid page rotation found: " << r);
+    return r;
+}
+
+void CPDF_Page::SetRotate(int rotate) {
+    if (!IsValidRotation(rotate)) GLIB_FATAL("Invalid page rotation " << rotate);
+    m_page.PutInteger(NC::Page::Rotate, rotate, false);
+}
+
+int16_t CPDF_Page::GetOrientation() const {
+    GLOB_Object value;
+    if (m_page.GetType() != GLOB_TypeDict || !m_page.Lookup(NC::PrivateKey2::VORN_Orientation, value)) return 0;
+    if (value.GetType() != GLOB_TypeInteger)
+        GLIB_THROW(CPDF_Exception, 1128005, "Page orientation must be an integer, found " << iCPDF_DumpText(value));
+    return static_cast<int16_t>(value.GetInteger());
+}
+
+bool CPDF_Page::HasOrientation(int16_t* out) const {
+    GLOB_Object value;
+    if (m_page.GetType() != GLOB_TypeDict || !m_page.Lookup(NC::PrivateKey2::VORN_Orientation, value) ||
+        value.GetType() == GLOB_TypeNull)
+        return false;
+    if (out) *out = GetOrientation();
+    return true;
+}
+
+void CPDF_Page::SetOrientation(int16_t orientation) {
+    m_page.PutInteger(NC::PrivateKey2::VORN_Orientation, orientation, false);
+}
+
+GRPH_Point CPDF_Page::GetScaleFactor() const {
+    GLOB_Object value;
+    if (m_page.GetType() == GLOB_TypeDict && m_page.Lookup(NC::PrivateKey2::VORN_ScaleFactor, value) &&
+        value.GetType() == GLOB_TypeArray && value.Length() == 2) {
+        GLOB_Object x = value.GetAt(0), y = value.GetAt(1);
+        // The system writes reals; a pair of numbers of either kind is read.
+        auto isNumber = [](const GLOB_Object& o) {
+            return o.GetType() == GLOB_TypeReal || o.GetType() == GLOB_TypeInteger;
+        };
+        auto number = [](const GLOB_Object& o) {
+            return o.GetType() == GLOB_TypeReal ? o.GetReal() : static_cast<double>(o.GetInteger());
+        };
+        if (isNumber(x) && isNumber(y)) return GRPH_Point(number(x), number(y));
+    }
+    return GRPH_Point(1, 1);
+}
+
+bool CPDF_Page::HasScaleFactor(GRPH_Point* out) const {
+    GLOB_Object value;
+    if (m_page.GetType() != GLOB_TypeDict || !m_page.Lookup(NC::PrivateKey2::VORN_ScaleFactor, value) ||
+        value.GetType() == GLOB_TypeNull)
+        return false;
+    if (out) *out = GetScaleFactor();
+    return true;
+}
+
+void CPDF_Page::SetScaleFactor(const GRPH_Point& scale) {
+    if (!(scale.x > 0) || !(scale.y > 0)) GLIB_FATAL("Invalid page scale factor " << scale);
+    GLOB_Doc doc = m_page.GetDoc();
+    GLOB_Object array = doc.NewArray(2, false);
+    array.PutAt(0, doc.NewReal(scale.x, false));
+    array.PutAt(1, doc.NewReal(scale.y, false));
+    m_page.PutKey(NC::PrivateKey2::VORN_ScaleFactor, array);
+}
+
+// ---------------------------------------------------------------------------
+// Contents.
+
+GLOB_Object CPDF_Page::GetContents() const {
+    if (m_page.GetType() != GLOB_TypeDict) return GLOB_Object();
+    return m_page.Get(NC::Page::Contents);
+}
+
+GLOB_StreamData CPDF_Page::GetContentStream() const {
+    GLOB_Object contents = GetContents();
+    int type = contents.GetType();
+    if (type == GLOB_TypeStream) return GLOB_StreamData(contents.GetStreamData().ReadDecoded());
+    if (type == GLOB_TypeArray) {
+        // The streams one after the other, a blank between two, so that no
+        // operator runs on from one stream into the next.
+        std::string text;
+        for (int i = 0, n = contents.Length(); i < n; ++i) {
+            GLOB_Object s = contents.GetAt(i);
+            if (s.GetType() != GLOB_TypeStream) continue;
+            if (i > 0) text += ' ';
+            text += s.GetStreamData().ReadDecoded();
+        }
+        return GLOB_StreamData(text);
+    }
+    return GLOB_StreamData(std::string(" "));
+}
+
+void CPDF_Page::SetContents(const GLOB_Object& contents) { m_page.PutKey(NC::Page::Contents, contents); }
+
+void CPDF_Page::ContentArray(GLOB_Object& array) {
+    GLOB_Object current = GetContents();
+    if (current.GetType() == GLOB_TypeArray) {
+        array = current;
+        return;
+    }
+    array = m_page.GetDoc().NewArray(1, false);
+    // A page without contents starts from an empty array rather than from
+    // an array holding a null object.
+    if (current.GetType() != GLOB_TypeNull) array.PutAt(0, current);
+}
+
+void CPDF_Page::AppendContentStream(const GLOB_Object& stream) {
+    GLOB_Object array;
+    ContentArray(array);
+    array.PutAt(array.Length(), stream);
+    SetContents(array);
+}
+
+void CPDF_Page::PrependContentStream(const GLOB_Object& stream) {
+    GLOB_Object array;
+    ContentArray(array);
+    for (int i = array.Length() - 1; i >= 0; --i) array.PutAt(i + 1, array.GetAt(i));
+    array.PutAt(0, stream);
+    SetContents(array);
+}
+
+// ---------------------------------------------------------------------------
+// Annotations.
+
+bool CPDF_Page::GetAnnots(GLOB_Object& out) const {
+    GLOB_Object value;
+    if (m_page.GetType() != GLOB_TypeDict || !m_page.Lookup(NC::Page::Annots, value)) return false;
+    if (value.GetType() != GLOB_TypeArray)
+        GLIB_THROW(CPDF_Exception, 1128005, "Annotations must be in an array, found " << iCPDF_DumpText(value));
+    out = value;
+    return true;
+}
+
+bool CPDF_Page::FindAnnotByName(const std::string& name, GLOB_Object& out) const {
+    GLOB_Object annots;
+    if (!GetAnnots(annots)) return false;
+    for (int i = 0, n = annots.Length(); i < n; ++i) {
+        GLOB_Object annot = annots.GetAt(i);
+        RequireAnnotation(annot);
+        std::string found;
+        if (AnnotName(annot, found) && found == name) {
+            out = annot;
+            return true;
+        }
+    }
+    return false;
+}
+
+void CPDF_Page::AddAnnot(const GLOB_Object& annot) {
+    GLOB_Object annots;
+    if (!GetAnnots(annots)) {
+        m_page.PutKey(NC::Page::Annots, m_page.GetDoc().NewArray(0, true));
+        annots = m_page.Get(NC::Page::Annots);
+    }
+    annots.PutAt(annots.Length(), annot);
+}
+
+void CPDF_Page::RemoveAnnotByName(const std::string& name) {
+    GLOB_Object annots;
+    if (!GetAnnots(annots)) return;
+    for (int i = 0, n = annots.Length(); i < n; ++i) {
+        std::string found;
+        if (AnnotName(annots.GetAt(i), found) && found == name) {
+            annots.RemoveAt(i);
+            return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Resources, group, separation information.
+
+CPDF_ResourcesDict CPDF_Page::GetResources() const {
+    GLOB_Object value;
+    if (!iCPDF_LookupInherited(m_page, NC::Page::Resources, value))
+        GLIB_THROW(CPDF_Exception, 1128005, "Page missing resource dictionary.");
+    if (value.GetType() != GLOB_TypeDict)
+        GLIB_THROW(CPDF_Exception, 1128005,
+                   "Resource dictionary must be a dictionary, found " << iCPDF_DumpText(value));
+    return CPDF_ResourcesDict(value, 0);
+}
+
+void CPDF_Page::SetResources(const GLOB_Object& resources) { m_page.PutKey(NC::Page::Resources, resources); }
+
+GLOB_Object CPDF_Page::GetGroup() const {
+    if (m_page.GetType() != GLOB_TypeDict) return GLOB_Object();
+    return m_page.Get(NC::Page::Group);
+}
+
+void CPDF_Page::SetGroup(const GLOB_Object& group) { m_page.PutKey(NC::Page::Group, group); }
+
+GLOB_Object CPDF_Page::GetSeparationInfo() const {
+    if (m_page.GetType() != GLOB_TypeDict) return GLOB_Object();
+    return m_page.Get(NC::Page::SeparationInfo);
+}
+
+// ---------------------------------------------------------------------------
+// Whole page.
+
+void CPDF_Page::Clear() {
+    GLOB_KeyList keys;
+    m_page.GetKeys(keys, true);
+    for (const std::string& key : keys) {
+        if (key == NC::Page::Parent || key == NC::Page::Resources || key == NC::Page::MediaBox ||
+            key == NC::Common::Type)
+            continue;
+        m_page.Remove(key);
+    }
+    m_page.PutKey(NC::Page::Resources, m_page.GetDoc().NewNull());
+}
+
+void CPDF_Page::CopyAttributes(const CPDF_Page& source, bool withContents) {
+    GLOB_Doc doc = m_page.GetDoc();
+    const GLOB_Object& src = source.m_page;
+    Clear();
+    SetBox(NC::Page::MediaBox, source.GetMediaBox());
+    for (const std::string* key : {&NC::Page::ArtBox, &NC::Page::BleedBox, &NC::Page::CropBox, &NC::Page::TrimBox}) {
+        GRPH_Rect r;
+        if (source.GetBox(*key, &r)) SetBox(*key, r);
+    }
+    int rotate = 0;
+    if (source.HasRotate(&rotate)) SetRotate(rotate);
+    GLOB_Object value;
+    if (src.Lookup(NC::Page::Thumb, value)) m_page.PutKey(NC::Page::Thumb, doc.Copy(value, 0));
+    if (src.Lookup(NC::Page::Annots, value)) {
+        // References to the source page inside the annotations land on this page.
+        GLOB_ObjectMap seed;
+        seed[src.GetObjectID()] = m_page;
+        m_page.PutKey(NC::Page::Annots, doc.Copy(value, seed, 0));
+    }
+    if (withContents) {
+        SetResources(doc.Copy(source.GetResources().GetObject(), 0));
+        GLOB_Object contents = source.GetContents();
+        if (!contents.IsNullHandle()) SetContents(doc.Copy(contents, 0));
+    } else {
+        SetResources(doc.NewDict(0, true));
+    }
+    GLOB_Object sepInfo;
+    if (src.Lookup(NC::Page::SeparationInfo, sepInfo)) {
+        GLOB_Object info = doc.NewDict(3, false);
+        bool isDict = sepInfo.GetType() == GLOB_TypeDict;
+        GLOB_Object colorant = isDict ? sepInfo.Get(NC::SeparationInfo::DeviceColorant) : GLOB_Object();
+        info.PutKey(NC::SeparationInfo::DeviceColorant, colorant.IsNullHandle() ? doc.NewNull() : doc.Copy(colorant, 0));
+        if (isDict && sepInfo.Lookup(NC::SeparationInfo::ColorSpace, value))
+            info.PutKey(NC::SeparationInfo::ColorSpace, doc.Copy(value, 0));
+        if (isDict && sepInfo.Lookup(NC::PrivateKey::VORN_Recipe, value))
+            info.PutKey(NC::PrivateKey::VORN_Recipe, doc.Copy(value, 0));
+        m_page.PutKey(NC::Page::SeparationInfo, info);
+    }
+    CopyToolKey(source, NC::PrivateKey2::HDAG_Tools);
+    CopyToolKey(source, NC::PrivateKey::VORN_Tools);
+    CopyToolKey(source, NC::PrivateKey::VORN_MissingImages);
+    CopyToolKey(source, NC::PrivateKey::VORN_PageMissingFontList);
+}
+
+void CPDF_Page::CopyToolKey(const CPDF_Page& source, const std::string& key) {
+    GLOB_Doc doc = m_page.GetDoc();
+    const GLOB_Object& src = source.m_page;
+    GLOB_Object tools;
+    if (!src.Lookup(key, tools)) return;
+    if (tools.GetType() != GLOB_TypeDict) {
+        m_page.PutKey(key, doc.Copy(tools, 0));
+        return;
+    }
+    GLOB_Object copy = doc.NewDict(tools.CountKeys(), tools.IsIndirect());
+    m_page.PutKey(key, copy);
+    copy = m_page.Get(key);
+    GLOB_KeyValueList entries;
+    tools.GetKeyValues(entries, true);
+    for (const auto& e : entries)
+        if (e.first != NC::PrivateKey2::SaveResource) copy.PutKey(e.first, doc.Copy(e.second, 0));
+    GLOB_Object saved;
+    if (!tools.Lookup(NC::PrivateKey2::SaveResource, saved)) return;
+    GLOB_Object srcResources;
+    if (!src.Lookup(NC::Page::Resources, srcResources)) {
+        copy.PutKey(NC::PrivateKey2::SaveResource, doc.Copy(saved, 0));
+        return;
+    }
+    if (saved.GetType() != GLOB_TypeDict) {
+        copy.PutKey(NC::PrivateKey2::SaveResource, doc.Copy(saved, 0));
+        return;
+    }
+    GLOB_Object merged = doc.NewDict(saved.CountKeys(), saved.IsIndirect());
+    copy.PutKey(NC::PrivateKey2::SaveResource, merged);
+    merged = copy.Get(NC::PrivateKey2::SaveResource);
+    GLOB_Object dstResources = m_page.Get(NC::Page::Resources);
+    saved.GetKeyValues(entries, true);
+    for (const auto& e : entries) {
+        GLOB_Object a = srcResources.GetType() == GLOB_TypeDict ? srcResources.Get(e.first) : GLOB_Object();
+        GLOB_Object b = dstResources.GetType() == GLOB_TypeDict ? dstResources.Get(e.first) : GLOB_Object();
+        const GLOB_Object& s = e.second;
+        if (a.GetType() == GLOB_TypeDict && b.GetType() == GLOB_TypeDict && s.GetType() == GLOB_TypeDict)
+            merged.PutKey(e.first, MergeSavedCategory(a, b, s));
+        else
+            merged.PutKey(e.first, doc.Copy(s, 0));
+    }
+}
+
+GLOB_Object CPDF_Page::MergeSavedCategory(const GLOB_Object& a, const GLOB_Object& b, const GLOB_Object& s) {
+    GLOB_Doc doc = m_page.GetDoc();
+    GLOB_Object merged = doc.NewDict(s.CountKeys(), s.IsIndirect());
+    GLOB_KeyValueList entries;
+    s.GetKeyValues(entries, true);
+    for (const auto& e : entries) {
+        GLOB_Object inPage, copied;
+        if (a.Lookup(e.first, inPage) && iCPDF_IsSameObject(inPage, e.second) && b.Lookup(e.first, copied))
+            merged.PutKey(e.first, doc.Copy(copied, 0));
+        else
+            merged.PutKey(e.first, doc.Copy(e.second, 0));
+    }
+    return merged;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// Small helpers shared by the colour-space families.
+#include <ostream>
+#include <string>
+
+#include "GLIB/GLIB_Exception.h"
+#include "GLOB/GLOB_Doc.h"
+#include "GLOB/GLOB_Object.h"
+#include "GLOB/GLOB_ObjectType.h"
+
+// The type code of an object; an object without back end counts as Null.
+inline int iCPDF_TypeOf(const GLOB_Object& obj) { return obj.IsNullHandle() ? GLOB_TypeNull : obj.GetType(); }
+inline const char* iCPDF_TypeNameOf(const GLOB_Object& obj) { return GLOB_Object::TypeName(iCPDF_TypeOf(obj)); }
+inline bool iCPDF_IsNumber(const GLOB_Object& obj) {
+    int t = iCPDF_TypeOf(obj);
+    return t == GLOB_TypeInteger || t == GLOB_TypeReal;
+}
+inline double iCPDF_NumberOf(const GLOB_Object& obj) {
+    return iCPDF_TypeOf(obj) == GLOB_TypeInteger ? static_cast<double>(obj.GetInteger()) : obj.GetReal();
+}
+inline bool iCPDF_IsName(const GLOB_Object& obj, const char* name) {
+    return iCPDF_TypeOf(obj) == GLOB_TypeName && obj.GetName() == name;
+}
+
+// Writes the readable form of an object.
+struct iCPDF_DumpOf {
+    const GLOB_Object& obj;
+};
+inline std::ostream& operator<<(std::ostream& os, const iCPDF_DumpOf& d) {
+    if (d.obj.IsNullHandle())
+        os << "null";
+    else
+        d.obj.Dump(os);
+    return os;
+}
+
+// Writes an exception in its printed form.
+struct iCPDF_PrintOf {
+    const GLIB_Exception& e;
+};
+inline std::ostream& operator<<(std::ostream& os, const iCPDF_PrintOf& p) {
+    p.e.Print(os);
+    return os;
+}
+
+// The document of an object, or the scratch document when it has none.
+GLOB_Doc iCPDF_DocOf(const GLOB_Object& obj);
+// value ready to be stored in a container of doc: copied into doc when it
+// lives in another document.
+GLOB_Object iCPDF_OwnedBy(const GLOB_Doc& doc, const GLOB_Object& value);
+
+// Families that may stand as the alternate of a Separation or DeviceN space:
+// DeviceCMYK, DeviceGray, DeviceRGB, ICCBased, CalGray, CalRGB and Lab.
+inline bool iCPDF_IsAllowedAlternate(int type) { return (type >= 0 && type <= 2) || type == 5 || (type >= 7 && type <= 9); }

@@ -1,0 +1,306 @@
+#include "CPDF/CPDF_ResourcesDict.h"
+
+#include "CPDF_TestUtil.h"
+#include "CPDF/iCPDF_ResourceKeys.h"
+#include "CPDF/iCPDF_Util.h"
+#include <sstream>
+#include "GLOB/GLOB_ObjectFactory.h"
+
+namespace NC = CPDF_NameConstants;
+
+namespace {
+
+struct CPDF_ResourcesDictTest : ::testing::Test {
+    CPDF_Doc doc = CPDF_NewTestDoc();
+    GLOB_Object Parse(const std::string& text) { return doc.ParseObject(text); }
+    GLOB_Object Indirect(const std::string& text) { return doc.ParseObject(text, 1); }
+};
+
+}  // namespace
+
+TEST_F(CPDF_ResourcesDictTest, ConstructionRefusesNonDictionaries) {
+    CPDF_EXPECT_THROW_MSG(CPDF_ResourcesDict view(Parse("[1 2]")), 1128005,
+                          "Resources dictionary must be a dictionary, found Array");
+    CPDF_EXPECT_THROW_MSG(CPDF_ResourcesDict view(GLOB_Object{}), 1128005,
+                          "Resources dictionary must be a dictionary, found Null");
+}
+
+TEST_F(CPDF_ResourcesDictTest, EmptyViewGetsScratchDictionaryAtFirstWrite) {
+    for (int op = 0; op < 3; ++op) {
+        CPDF_ResourcesDict view;
+        EXPECT_TRUE(view.GetObject().IsNullHandle());
+        if (op == 0) view.AddResource(CPDF_ResourcesDict::kFont, Parse("<< /Type /Font >>"), "F", 0);
+        if (op == 1) view.PutResource(NC::ResourceCategory::Font, "F9", Parse("1"), 0);
+        if (op == 2) view.AddProcSet(NC::ProcSet::PDF);
+        EXPECT_EQ(view.GetObject().GetType(), GLOB_TypeDict);
+        EXPECT_EQ(view.GetObject().GetImpl(), GLOB_ObjectFactory::GetScratchDoc().GetImpl());
+        EXPECT_FALSE(view.GetObject().IsIndirect());
+    }
+}
+
+TEST_F(CPDF_ResourcesDictTest, NamesWithoutCacheAreNeverReused) {
+    CPDF_ResourcesDict view(Parse("<< >>"));
+    GLOB_Object gs = Indirect("<< /Type /ExtGState /LW 2 >>");
+    EXPECT_EQ(view.AddResource(CPDF_ResourcesDict::kExtGState, gs, "GS", 77), "GS1");
+    bool existed = true;
+    EXPECT_EQ(view.AddResource(CPDF_ResourcesDict::kExtGState, gs, "GS", 77, &existed), "GS2");
+    EXPECT_FALSE(existed);
+    EXPECT_EQ(view.GetExtGStateDict().CountKeys(), 2);
+    // The first free number is taken, also below names already there.
+    view.GetExtGStateDict().Remove("GS1");
+    EXPECT_EQ(view.AddResource(CPDF_ResourcesDict::kExtGState, gs, "GS", 0), "GS1");
+}
+
+TEST_F(CPDF_ResourcesDictTest, CacheReusesTheSameOrAnEqualResource) {
+    CPDF_ResourcesDict view(Parse("<< >>"), 0x7FF);
+    GLOB_Object font = Indirect("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    bool existed = true;
+    EXPECT_EQ(view.AddResource(CPDF_ResourcesDict::kFont, font, "F", 5, &existed), "F1");
+    EXPECT_FALSE(existed);
+    EXPECT_EQ(view.AddResource(CPDF_ResourcesDict::kFont, font, "F", 5, &existed), "F1");
+    EXPECT_TRUE(existed);
+    EXPECT_EQ(view.GetFontDict().CountKeys(), 1);
+    // An equal object of another document is found too.
+    GLOB_Object copy = GLOB_ObjectFactory::GetScratchDoc().ParseObject("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    EXPECT_EQ(view.AddResource(CPDF_ResourcesDict::kFont, copy, "F", 5), "F1");
+    // Word 0 takes no part in the cache.
+    EXPECT_EQ(view.AddResource(CPDF_ResourcesDict::kFont, font, "F", 0), "F2");
+    // A copy of the view shares the cache and its counters.
+    CPDF_ResourcesDict other = view;
+    EXPECT_EQ(other.AddResource(CPDF_ResourcesDict::kFont, Parse("<< /X 1 >>"), "F", 9), "F3");
+    EXPECT_EQ(view.GetCache(), other.GetCache());
+}
+
+TEST_F(CPDF_ResourcesDictTest, CacheCounterProbesPastNamesInUseAndKeepsCounting) {
+    CPDF_ResourcesDict view(Parse("<< /ExtGState << /GS1 << /LW 1 >> /GS2 << /LW 2 >> >> >>"), 0x7FF);
+    EXPECT_EQ(view.AddResource(CPDF_ResourcesDict::kExtGState, Parse("<< /LW 3 >>"), "GS", 3), "GS3");
+    view.GetExtGStateDict().Remove("GS3");
+    EXPECT_EQ(view.AddResource(CPDF_ResourcesDict::kExtGState, Parse("<< /LW 4 >>"), "GS", 4), "GS4");
+}
+
+TEST_F(CPDF_ResourcesDictTest, SameObjectWinsOverAnEarlierEqualCandidate) {
+    GLOB_Object a = Indirect("<< /Type /ExtGState /LW 1 >>");
+    GLOB_Object b = Indirect("<< /Type /ExtGState /LW 1 >>");
+    CPDF_ResourcesDict view(Parse("<< >>"), 0x7FF);
+    view.PutResource(NC::ResourceCategory::ExtGState, "A", a, 42);
+    view.PutResource(NC::ResourceCategory::ExtGState, "B", b, 42);
+    EXPECT_EQ(view.FindEquivalent(view.GetExtGStateDict(), b, 42), "B");
+    EXPECT_EQ(view.FindEquivalent(view.GetExtGStateDict(), a, 42), "A");
+    EXPECT_EQ(view.FindEquivalent(view.GetExtGStateDict(), Parse("<< /Type /ExtGState /LW 1 >>"), 42), "A");
+    EXPECT_EQ(view.FindEquivalent(view.GetExtGStateDict(), b, 0), "");
+}
+
+TEST_F(CPDF_ResourcesDictTest, CacheIsIndexedFromExistingEntries) {
+    GLOB_Object font = Indirect("<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>");
+    GLOB_Object res = Parse("<< >>");
+    res.PutKey("Font", doc.NewDict(1, false));
+    res.Get("Font").PutKey("F7", font);
+    CPDF_ResourcesDict cached(res, 0x010);
+    EXPECT_EQ(cached.AddResource(CPDF_ResourcesDict::kFont, font, "F", [&] {
+        uint32_t w = 0;
+        CPDF_MakeFontKey(w, font, 0x010);
+        return w;
+    }()), "F7");
+    // Without the font bit nothing of the category is indexed.
+    CPDF_ResourcesDict other(res, 0x008);
+    EXPECT_EQ(other.GetCache()->Size(), 0u);
+}
+
+TEST_F(CPDF_ResourcesDictTest, ProcedureSets) {
+    CPDF_ResourcesDict view(Parse("<< /ProcSet [/PDF /Text /Foo 3] >>"));
+    EXPECT_EQ(view.GetProcSetFlags(), 0x03);
+    view.AddProcSet(NC::ProcSet::Text);
+    EXPECT_EQ(view.GetProcSet().Length(), 4);
+    view.AddProcSets(CPDF_ResourcesDict::kProcImageC | CPDF_ResourcesDict::kProcImageI | CPDF_ResourcesDict::kProcPDF);
+    EXPECT_EQ(view.GetProcSet().Length(), 6);
+    EXPECT_EQ(view.GetProcSetFlags(), 0x1B);
+
+    CPDF_ResourcesDict fresh(Parse("<< /ProcSet /PDF >>"));
+    EXPECT_EQ(fresh.GetProcSetFlags(), 0);
+    fresh.AddProcSet(NC::ProcSet::ImageC);
+    ASSERT_EQ(fresh.GetProcSet().GetType(), GLOB_TypeArray);
+    EXPECT_EQ(fresh.GetProcSet().Length(), 1);
+    EXPECT_EQ(fresh.GetProcSet().GetAt(0).GetName(), "ImageC");
+}
+
+TEST_F(CPDF_ResourcesDictTest, LookupsAndOwners) {
+    GLOB_Object res = Parse("<< /Font << /F1 << /Type /Font >> >> /XObject 5 >>");
+    CPDF_ResourcesDict view(res);
+    EXPECT_EQ(view.GetFont("F1").GetType(), GLOB_TypeDict);
+    EXPECT_EQ(view.GetFont("F2").GetType(), GLOB_TypeNull);
+    EXPECT_EQ(view.GetXObject("X").GetType(), GLOB_TypeNull);
+    EXPECT_EQ(view.GetShadingDict().GetType(), GLOB_TypeNull);
+
+    GLOB_Object parent = Indirect("<< /Type /Pages /Resources << /Font << >> >> >>");
+    GLOB_Object page = Indirect("<< /Type /Page >>");
+    page.PutKey("Parent", parent);
+    CPDF_ResourcesDict fromPage;
+    fromPage.SetFromObject(page);
+    EXPECT_TRUE(iCPDF_IsSameObject(fromPage.GetOwner(), parent));
+    EXPECT_EQ(fromPage.GetOwnerKind(), CPDF_ResourcesDict::kOwnerPage);
+    // A "Parent" chain that comes back to the page ends the search.
+    parent.Remove("Resources");
+    parent.PutKey("Parent", page);
+    fromPage.SetFromObject(page);
+    EXPECT_TRUE(fromPage.GetObject().IsNullHandle());
+
+    GLOB_Object font = Parse("<< /Type /Font /Subtype /Type3 /Resources << >> >>");
+    CPDF_ResourcesDict t3;
+    t3.SetFromOwner(font);
+    EXPECT_EQ(t3.GetOwnerKind(), CPDF_ResourcesDict::kOwnerType3Font);
+    t3.SetFromOwner(Parse("<< /Resources 4 >>"));
+    EXPECT_TRUE(t3.GetObject().IsNullHandle());
+    EXPECT_TRUE(t3.GetOwner().IsNullHandle());
+}
+
+namespace {
+
+GLOB_Object MakeStream(GLOB_Doc& doc, const std::string& dict) {
+    return doc.NewStream(GLOB_StreamData(std::string("q Q")), doc.ParseObject(dict));
+}
+
+}  // namespace
+
+TEST_F(CPDF_ResourcesDictTest, NestedDictionariesInWalkOrder) {
+    GLOB_Object fontRes = Parse("<< /ProcSet [/PDF] >>");
+    GLOB_Object t3 = Parse("<< /Type /Font /Subtype /Type3 >>");
+    t3.PutKey("Resources", fontRes);
+    GLOB_Object patRes = Parse("<< /Font << >> >>");
+    patRes.Get("Font").PutKey("T3", t3);
+    GLOB_Object pattern = MakeStream(doc, "<< /PatternType 1 /PaintType 1 >>");
+    pattern.PutKey("Resources", patRes);
+    GLOB_Object formRes = Parse("<< /Pattern << >> >>");
+    formRes.Get("Pattern").PutKey("P1", pattern);
+    GLOB_Object form = MakeStream(doc, "<< /Subtype /Form >>");
+    form.PutKey("Resources", formRes);
+    GLOB_Object top = Parse("<< /XObject << >> >>");
+    top.Get("XObject").PutKey("Fm1", form);
+
+    CPDF_ResourcesDict view(top);
+    std::vector<CPDF_ResourcesDict> list;
+    view.GetNestedResources(list, 15);
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_TRUE(iCPDF_IsSameObject(list[0].GetObject(), top));
+    EXPECT_TRUE(iCPDF_IsSameObject(list[1].GetObject(), formRes));
+    EXPECT_TRUE(iCPDF_IsSameObject(list[2].GetObject(), patRes));
+    EXPECT_TRUE(iCPDF_IsSameObject(list[3].GetObject(), fontRes));
+    // The walk goes through the form even when forms are not asked for.
+    view.GetNestedResources(list, CPDF_ResourcesDict::kOwnerType3Font);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_TRUE(iCPDF_IsSameObject(list[1].GetObject(), fontRes));
+
+    // A form whose resources list the form itself: the walk ends.
+    formRes.Get("Pattern").Remove("P1");
+    formRes.PutKey("XObject", doc.NewDict(1, false));
+    formRes.Get("XObject").PutKey("Self", form);
+    GLOB_TraceCapture capture;
+    view.GetNestedResources(list, 15);
+    EXPECT_EQ(list.size(), 2u);
+}
+
+TEST_F(CPDF_ResourcesDictTest, DeepNestingIsRefused) {
+    GLOB_Object top = Parse("<< >>");
+    GLOB_Object res = top;
+    for (int i = 0; i < 300; ++i) {
+        GLOB_Object form = MakeStream(doc, "<< /Subtype /Form >>");
+        GLOB_Object inner = Parse("<< >>");
+        form.PutKey("Resources", inner);
+        res.PutKey("XObject", doc.NewDict(1, false));
+        res.Get("XObject").PutKey("Fm", form);
+        res = inner;
+    }
+    std::vector<CPDF_ResourcesDict> list;
+    EXPECT_THROW(CPDF_ResourcesDict(top).GetNestedResources(list, 15), CPDF_Exception);
+}
+
+TEST_F(CPDF_ResourcesDictTest, SharedFormsThatMultiplyEndInAnError) {
+    // Each level lists the next form twice: 2^40 ways down without a cycle.
+    GLOB_Object top = Parse("<< >>");
+    GLOB_Object res = top;
+    for (int i = 0; i < 40; ++i) {
+        GLOB_Object form = MakeStream(doc, "<< /Subtype /Form >>");
+        GLOB_Object inner = Parse("<< >>");
+        form.PutKey("Resources", inner);
+        GLOB_Object xobjects = doc.NewDict(2, false);
+        xobjects.PutKey("A", form);
+        xobjects.PutKey("B", form);
+        res.PutKey("XObject", xobjects);
+        res = inner;
+    }
+    std::vector<CPDF_ResourcesDict> list;
+    CPDF_EXPECT_THROW_MSG(CPDF_ResourcesDict(top).GetNestedResources(list, 0), 1128005,
+                          "Too many nested resource dictionaries at A");
+}
+
+TEST_F(CPDF_ResourcesDictTest, ColorantsAndColourSpaces) {
+    GLOB_Object res = Parse(
+        "<< /ColorSpace << /CS0 [/DeviceN [/Cyan /Spot1] /DeviceCMYK 0] /CS1 [/Separation /All /DeviceCMYK 0] "
+        "/CS2 [/Separation /Spot2 /DeviceCMYK 0] >> /XObject << /Bad 3 >> /Pattern << /P 4 >> >>");
+    CPDF_ResourcesDict view(res);
+    GLOB_TraceCapture capture;
+    std::vector<std::string> out{"Keep"};
+    view.GetColorants(out, false, false, false);
+    EXPECT_EQ(out, (std::vector<std::string>{"Keep", "Spot1", "Spot2"}));
+    EXPECT_TRUE(GLOB_TraceCapture::Contains(GLIB_TRACE_WARNING, "Found invalid xObject: 3"));
+    EXPECT_TRUE(GLOB_TraceCapture::Contains(GLIB_TRACE_WARNING, "Found invalid pattern: 4"));
+    view.GetColorants(out, true, true, true);
+    EXPECT_EQ(out, (std::vector<std::string>{"Cyan", "Spot1", "Spot2"}));
+
+    EXPECT_EQ(view.GetColorSpace("CS0").GetType(), CPDF_CST_DeviceN);
+    EXPECT_TRUE(view.GetColorSpace("None").IsNull());
+    std::vector<CPDF_ColorSpace> spaces(1);
+    view.GetUsedColorSpaces(spaces, false, false);
+    EXPECT_EQ(spaces.size(), 4u);
+    view.GetUsedColorSpaces(spaces, true, true);
+    EXPECT_EQ(spaces.size(), 3u);
+    EXPECT_TRUE(iCPDF_IsSameObject(view.FindColorSpaceByColorants({"Spot2"}), view.GetColorSpaceObject("CS2")));
+    EXPECT_TRUE(iCPDF_IsSameObject(view.FindColorSpaceByColorants({"Cyan", "Spot1"}), view.GetColorSpaceObject("CS0")));
+    EXPECT_TRUE(view.FindColorSpaceByColorants({"Spot1", "Cyan"}).IsNullHandle());
+    EXPECT_TRUE(view.FindColorSpaceByColorants({"Spot1"}).IsNullHandle());
+}
+
+TEST_F(CPDF_ResourcesDictTest, ColourSpacesInOrderOfKind) {
+    GLOB_Object res = Parse(
+        "<< /ColorSpace << /C [/Separation /Gold /DeviceCMYK 0] >> /Shading << /S << /ShadingType 2 /ColorSpace "
+        "/DeviceRGB >> >> /Pattern << /P << /PatternType 2 /Shading << /ShadingType 2 /ColorSpace [/Indexed "
+        "[/Separation /Silver /DeviceGray 0] 1 <00ff>] >> >> >> /XObject << >> >>");
+    GLOB_Object image = doc.NewStream(GLOB_StreamData(std::string("x")), Parse("<< /Subtype /Image /ColorSpace /DeviceGray >>"));
+    GLOB_Object mask = doc.NewStream(GLOB_StreamData(std::string("x")), Parse("<< /Subtype /Image /ImageMask true >>"));
+    res.Get("XObject").PutKey("Im", image);
+    res.Get("XObject").PutKey("Mask", mask);
+    std::vector<CPDF_ColorSpace> spaces;
+    CPDF_ResourcesDict(res).CollectColorSpaces(spaces);
+    std::vector<int> types;
+    for (const auto& cs : spaces) types.push_back(cs.GetType());
+    EXPECT_EQ(types, (std::vector<int>{CPDF_CST_DeviceRGB, CPDF_CST_Separation, CPDF_CST_DeviceGray, CPDF_CST_Indexed}));
+    std::vector<std::string> names;
+    CPDF_ResourcesDict(res).CollectColorantNames(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"Gold", "Silver"}));
+}
+
+TEST_F(CPDF_ResourcesDictTest, FindShadingByContent) {
+    GLOB_Object res = Parse(
+        "<< /Shading << /Sh1 << /ShadingType 2 /ColorSpace /DeviceGray >> /Sh2 << /ShadingType 3 /ColorSpace "
+        "/DeviceGray >> >> >>");
+    CPDF_ResourcesDict view(res);
+    std::string name = "unset";
+    EXPECT_FALSE(view.FindShading(Parse("<< /ShadingType 3 /ColorSpace /DeviceGray >>"), &name).IsNullHandle());
+    EXPECT_EQ(name, "Sh2");
+    name = "unset";
+    EXPECT_TRUE(view.FindShading(Parse("<< /ShadingType 3 /ColorSpace /DeviceRGB >>"), &name).IsNullHandle());
+    EXPECT_EQ(name, "unset");
+    res.Get("Shading").PutKey("Bad", Parse("<< /ColorSpace /DeviceGray >>"));
+    CPDF_EXPECT_THROW_MSG(view.FindShading(Parse("<< /ShadingType 4 >>")), 1128012, "Shading missing ShadingType entry");
+}
+
+TEST_F(CPDF_ResourcesDictTest, DuplicateKeepsArraysAndDictionariesOnly) {
+    GLOB_Object res = Parse("<< /Font << /F1 1 >> /ProcSet [/PDF] /Odd 5 >>");
+    CPDF_ResourcesDict copy = CPDF_ResourcesDict::Duplicate(CPDF_ResourcesDict(res), true);
+    EXPECT_TRUE(copy.GetObject().IsIndirect());
+    EXPECT_EQ(copy.GetObject().CountKeys(), 2);
+    EXPECT_FALSE(iCPDF_IsSameObject(copy.GetFontDict(), res.Get("Font")));
+    EXPECT_EQ(copy.GetFlags(), 0u);
+    std::ostringstream os;
+    copy.Dump(os);
+    EXPECT_EQ(os.str().rfind("\n***** Resource Dictionary *****\n", 0), 0u);
+}
