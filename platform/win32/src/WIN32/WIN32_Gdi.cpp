@@ -253,9 +253,13 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, in
     }
     iWIN32_Bitmap* db = FindBitmap(dd->selected);
     iWIN32_Bitmap* sb = FindBitmap(sd->selected);
-    // The model copies between bitmaps of equal depth of whole bytes per pixel.
-    if (rop != SRCCOPY || !db || !sb || db->bitsPerPixel != sb->bitsPerPixel || db->bitsPerPixel < 8 ||
-        width < 0 || height < 0) {
+    // The model copies between bitmaps of equal depth of whole bytes per pixel,
+    // and converts between 24 and 32 bits per pixel.
+    bool convert = db && sb && db->bitsPerPixel != sb->bitsPerPixel;
+    bool convertible = convert && (db->bitsPerPixel == 24 || db->bitsPerPixel == 32) &&
+                       (sb->bitsPerPixel == 24 || sb->bitsPerPixel == 32);
+    if (rop != SRCCOPY || !db || !sb || (convert && !convertible) || db->bitsPerPixel < 8 ||
+        sb->bitsPerPixel < 8 || width < 0 || height < 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -268,12 +272,23 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, in
     w = std::min({w, static_cast<long long>(db->width) - x0, static_cast<long long>(sb->width) - sx0});
     h = std::min({h, static_cast<long long>(db->height) - y0, static_cast<long long>(sb->height) - sy0});
     if (w <= 0 || h <= 0) return TRUE;
-    int bpp = db->bitsPerPixel / 8;
+    int dbpp = db->bitsPerPixel / 8, sbpp = sb->bitsPerPixel / 8;
     for (long long r = 0; r < h; ++r) {
         long long dy = y0 + r, sy = sy0 + r;
         BYTE* drow = db->pixels.get() + (db->topDown ? dy : db->height - 1 - dy) * db->stride;
         const BYTE* srow = sb->pixels.get() + (sb->topDown ? sy : sb->height - 1 - sy) * sb->stride;
-        std::memmove(drow + x0 * bpp, srow + sx0 * bpp, static_cast<std::size_t>(w * bpp));
+        if (!convert) {
+            std::memmove(drow + x0 * dbpp, srow + sx0 * sbpp, static_cast<std::size_t>(w * dbpp));
+            continue;
+        }
+        for (long long i = 0; i < w; ++i) {
+            BYTE* d = drow + (x0 + i) * dbpp;
+            const BYTE* s = srow + (sx0 + i) * sbpp;
+            d[0] = s[0];
+            d[1] = s[1];
+            d[2] = s[2];
+            if (dbpp == 4) d[3] = 0;
+        }
     }
     return TRUE;
 }
