@@ -476,7 +476,18 @@ void HOST_DocStore::WritePDF(HOST_CosDocRec& doc, const std::string& target, con
             ASUns32 p = options.perms;
             bool print = (p & 0x04) != 0, modify = (p & 0x08) != 0, copy = (p & 0x10) != 0,
                  notes = (p & 0x20) != 0;
-            w.setR6EncryptionParameters(options.userPassword.c_str(), options.ownerPassword.c_str(), true, copy,
+            // AES-256 uses the first 127 bytes of a password, readers included;
+            // the writer is given exactly those (cut at a character boundary).
+            auto first127 = [](std::string pw) {
+                if (pw.size() > 127) {
+                    size_t n = 127;
+                    while (n > 0 && (static_cast<unsigned char>(pw[n]) & 0xC0) == 0x80) --n;
+                    pw.resize(n);
+                }
+                return pw;
+            };
+            std::string user = first127(options.userPassword), owner = first127(options.ownerPassword);
+            w.setR6EncryptionParameters(user.c_str(), owner.c_str(), true, copy,
                                         modify, notes, notes || modify, modify,
                                         print ? qpdf_r3p_full : qpdf_r3p_none, true);
             encrypted = true;
