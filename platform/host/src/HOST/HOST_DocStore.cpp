@@ -161,11 +161,15 @@ public:
             m_objects.emplace(og, object);
             AddChildren(object, work);
         }
+        // Objects are numbered 1 to n in the file, so that a document with
+        // sparse or huge object numbers gets a small cross-reference table.
+        int next = 1;
+        for (auto& entry : m_objects) m_numbers[entry.first] = next++;
         m_out = header + "\n%\xE2\xE3\xCF\xD3\n";
-        std::map<int, std::pair<size_t, int>> offsets;
+        std::vector<size_t> offsets;
         for (auto& [og, object] : m_objects) {
-            offsets[og.getObj()] = {m_out.size(), og.getGen()};
-            m_out += std::to_string(og.getObj()) + " " + std::to_string(og.getGen()) + " obj\n";
+            offsets.push_back(m_out.size());
+            m_out += std::to_string(m_numbers[og]) + " 0 obj\n";
             if (object.isStream()) {
                 std::shared_ptr<Buffer> data = object.getRawStreamData();
                 QPDFObjectHandle dict = object.getDict();
@@ -178,16 +182,12 @@ public:
             }
             m_out += "\nendobj\n";
         }
-        int size = offsets.empty() ? 1 : offsets.rbegin()->first + 1;
+        int size = next;
         size_t xref = m_out.size();
-        m_out += "xref\n0 " + std::to_string(size) + "\n";
+        m_out += "xref\n0 " + std::to_string(size) + "\n0000000000 65535 f \n";
         char line[32];
-        for (int n = 0; n < size; ++n) {
-            auto it = offsets.find(n);
-            if (it == offsets.end())
-                std::snprintf(line, sizeof line, "%010d %05d f \n", 0, n == 0 ? 65535 : 0);
-            else
-                std::snprintf(line, sizeof line, "%010zu %05d n \n", it->second.first, it->second.second);
+        for (size_t offset : offsets) {
+            std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
             m_out += line;
         }
         m_out += "trailer\n<< /Size " + std::to_string(size);
@@ -244,7 +244,8 @@ private:
         if (depth > kMaxDirectDepth)
             HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosBadObject, "objects nested too deeply to write");
         if (h.isIndirect() && !top) {
-            m_out += std::to_string(h.getObjectID()) + " " + std::to_string(h.getGeneration()) + " R";
+            auto it = m_numbers.find(h.getObjGen());
+            m_out += it == m_numbers.end() ? std::string("null") : std::to_string(it->second) + " 0 R";
             return;
         }
         if (h.isDictionary()) {
@@ -273,6 +274,7 @@ private:
 
     HOST_CosDocRec& m_doc;
     std::map<QPDFObjGen, QPDFObjectHandle> m_objects;
+    std::map<QPDFObjGen, int> m_numbers;
     std::set<QPDFObject*> m_path;
     std::string m_out;
 };
@@ -366,9 +368,11 @@ QPDFObjectHandle HOST_DocStore::DictOf(const QPDFObjectHandle& dictOrStream) {
 }
 
 bool HOST_DocStore::Known(HOST_CosDocRec& doc, QPDFObjectHandle dict, const std::string& key) {
-    if (dict.getDictAsMap().count(key)) return true;
+    if (dict.hasKey(key)) return true;
     auto it = doc.nullKeys.find(dict.getObjectPtr());
-    return it != doc.nullKeys.end() && it->second.count(key);
+    if (it != doc.nullKeys.end() && it->second.count(key)) return true;
+    // A key written with the value null in a bare Cos document's file.
+    return doc.bare && dict.getDictAsMap().count(key);
 }
 
 std::vector<std::pair<std::string, QPDFObjectHandle>> HOST_DocStore::Entries(HOST_CosDocRec& doc,
@@ -429,6 +433,7 @@ std::unique_ptr<HOST_CosDocRec> HOST_DocStore::OpenBare(const std::string& path,
                                                         bool repair) {
     CheckIsFile(path);
     auto rec = std::make_unique<HOST_CosDocRec>();
+    rec->bare = true;
     rec->memory = std::make_shared<std::string>(ReadFile(path));
     std::string& bytes = *rec->memory;
     if (bytes.compare(0, prefix.size(), prefix) != 0 || bytes.empty() || bytes[0] != '%')
@@ -450,6 +455,7 @@ std::unique_ptr<HOST_CosDocRec> HOST_DocStore::OpenBare(const std::string& path,
 
 std::unique_ptr<HOST_CosDocRec> HOST_DocStore::NewBare(bool withInfo) {
     auto rec = std::make_unique<HOST_CosDocRec>();
+    rec->bare = true;
     rec->memory = std::make_shared<std::string>(MinimalDocument(withInfo));
     rec->qpdf = NewQPDF(false);
     rec->qpdf->processMemoryFile("new Cos document", rec->memory->data(), rec->memory->size());

@@ -37,6 +37,7 @@ struct HOST_CosDocRec {
     std::string header;       // the file's first line
     std::string path;         // the file it was opened from or last saved to; "" when none
     PDDoc pdDoc = 0;
+    bool bare = false;        // read by the host's own reader (not a PDF file)
     bool modified = false;
     ASUns32 changeCount = 0;
 };
