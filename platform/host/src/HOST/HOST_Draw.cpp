@@ -24,7 +24,11 @@
 #include <string>
 #include <thread>
 
+#include "HOST/HOST_DocStore.h"
 #include "HOST/HOST_Errors.h"
+#include "HOST/HOST_Guard.h"
+#include "HOST/HOST_Kernel.h"
+#include "HOST/HOST_PDModel.h"
 #include "WIN32/WIN32_Model.h"
 
 namespace {
@@ -33,6 +37,9 @@ const char* const kFormName = "/VornPg";
 
 // The rewritten copy of one host document.
 struct DrawCopy {
+    const QPDF* qpdf = nullptr;
+    std::weak_ptr<QPDF> owner;
+    bool owned = false;
     ASUns32 changeCount = 0;
     std::set<QPDFObjGen> ocgOff;
     std::string bytes;                 // the copy, classic cross-reference table
@@ -94,6 +101,9 @@ std::vector<QPDFObjGen> ListOCGs(QPDF& q) {
 
 std::shared_ptr<const DrawCopy> MakeCopy(const HOST_DrawSource& source) {
     auto copy = std::make_shared<DrawCopy>();
+    copy->qpdf = source.qpdf;
+    copy->owner = source.owner;
+    copy->owned = !source.owner.expired();
     copy->changeCount = source.changeCount;
     copy->ocgOff.insert(source.ocgOff.begin(), source.ocgOff.end());
 
@@ -356,7 +366,10 @@ void HOST_Draw::DrawPage(const HOST_DrawSource& source, int pageIndex, const PDD
         Fail(HOST_ErrSysGeneral, HOST_ErrBadHandle, "the device context has no bitmap to draw into");
     if (px.bitsPerPixel != 32) Fail(HOST_ErrSysGeneral, HOST_ErrUnsupported, "only 32-bit bitmaps are drawn into");
 
-    auto cancelled = [&] { return params.cancelProc && params.cancelProc(params.cancelProcClientData); };
+    // The caller's procedure: what it throws leaves the host unchanged.
+    auto cancelled = [&] {
+        return params.cancelProc && HOST_CallOut([&] { return params.cancelProc(params.cancelProcClientData); });
+    };
     if (cancelled()) return;
 
     // The copy for poppler, made again only when the document or its layer
@@ -364,9 +377,13 @@ void HOST_Draw::DrawPage(const HOST_DrawSource& source, int pageIndex, const PDD
     std::shared_ptr<const DrawCopy> copy;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
+        // Copies of documents that are gone are dropped.
+        for (auto e = g_copies.begin(); e != g_copies.end();)
+            e = e->second->owned && e->second->owner.expired() ? g_copies.erase(e) : std::next(e);
         auto it = g_copies.find(source.docKey);
         std::set<QPDFObjGen> off(source.ocgOff.begin(), source.ocgOff.end());
-        if (it != g_copies.end() && it->second->changeCount == source.changeCount && it->second->ocgOff == off)
+        if (it != g_copies.end() && it->second->qpdf == source.qpdf && it->second->changeCount == source.changeCount &&
+            it->second->ocgOff == off && it->second->owned == !source.owner.expired())
             copy = it->second;
     }
     if (!copy) {
@@ -501,4 +518,47 @@ void HOST_Draw::DrawPage(const HOST_DrawSource& source, int pageIndex, const PDD
             out[x] = r;
         }
     }
+}
+
+namespace {
+ASBool CollectOCG(PDOCG ocg, void* clientData) {
+    static_cast<std::vector<PDOCG>*>(clientData)->push_back(ocg);
+    return 1;
+}
+}  // namespace
+
+void HOST_Draw::DrawPageContents(PDPage page, const PDDrawParamsRec* params) {
+    HOST_Guarded([&] {
+        if (!params) Fail(HOST_ErrSysGeneral, HOST_ErrBadParameter, "no draw parameters");
+        PDDoc doc = HOST_PDModel::PDPageGetDoc(page);
+        ASInt32 index = HOST_PDModel::PDPageNumFromCosObj(HOST_PDModel::PDPageGetCosObj(page));
+        HOST_CosDocRec& cos = HOST_DocStore::GetCosDoc(HOST_PDModel::PDDocGetCosDoc(doc));
+        HOST_DrawSource source;
+        source.docKey = doc;
+        source.changeCount = HOST_PDModel::GetChangeCount(doc);
+        source.qpdf = cos.qpdf.get();
+        source.owner = cos.qpdf;
+        // The groups are enumerated in the order of /OCProperties /OCGs.
+        std::vector<QPDFObjGen> listed = ListOCGs(*source.qpdf);
+        if (!listed.empty()) {
+            std::vector<PDOCG> handles;
+            HOST_PDModel::PDDocEnumOCGs(doc, &CollectOCG, &handles);
+            PDOCContext context = HOST_PDModel::PDDocGetOCContext(doc);
+            for (std::size_t i = 0; i < handles.size() && i < listed.size(); ++i)
+                if (!HOST_PDModel::PDOCGGetCurrentState(handles[i], context)) source.ocgOff.push_back(listed[i]);
+        }
+        DrawPage(source, index, *params);
+    });
+}
+
+void HOST_Draw::InstallDrawEntry() {
+    static HOST_Entry entries[HOST_PDMODEL_COUNT];
+    static HOST_Table table = [] {
+        const HOST_Table& host = HOST_PDModel::GetTable();
+        for (ASUns32 i = 0; i < HOST_PDMODEL_COUNT; ++i) entries[i] = host.Get(i);
+        entries[HOST_SEL_PDPageDrawContentsWithParams] = HOST_ToEntry(&DrawPageContents);
+        return HOST_Table{host.name, host.version, HOST_PDMODEL_COUNT, entries};
+    }();
+    HOST_Kernel::Initialize();
+    HOST_Kernel::RegisterTable(&table);
 }

@@ -13,6 +13,7 @@
 // copy is made again only when the host document changed (or its layer
 // states did) since the last drawing.
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "HOST/HOST_QPDF.h"
@@ -23,6 +24,7 @@ struct HOST_DrawSource {
     ASUns32 docKey = 0;       // identifies the document in the cache (its handle)
     ASUns32 changeCount = 0;  // changes when the document's contents change
     QPDF* qpdf = nullptr;     // the document
+    std::weak_ptr<QPDF> owner;  // when given, a cached copy lives no longer than it
     // Optional-content groups whose current state is off (objects of qpdf).
     std::vector<QPDFObjGen> ocgOff;
 };
@@ -32,6 +34,14 @@ public:
     // Draws page pageIndex (0-based) of the source into params->displayContext.
     // Raises host errors for a bad page, context or document.
     static void DrawPage(const HOST_DrawSource& source, int pageIndex, const PDDrawParamsRec& params);
+
+    // The PDModel entry PDPageDrawContentsWithParams over DrawPage: the page's
+    // document, index, change count and current layer states come from the
+    // host's document tables.
+    static void DrawPageContents(PDPage page, const PDDrawParamsRec* params);
+    // Registers a "PDModel" table whose page-drawing entry is DrawPageContents
+    // (the other entries are the host's own).
+    static void InstallDrawEntry();
 
     // Antialiasing of shapes and text (on by default).
     static void SetAntialiasing(bool on);
