@@ -430,12 +430,15 @@ void HOST_Draw::DrawPage(const HOST_DrawSource& source, int pageIndex, const PDD
     const int x0 = static_cast<int>(sx0), y0 = static_cast<int>(sy0);
     const int w = static_cast<int>(sx1) - x0, h = static_cast<int>(sy1) - y0;
 
-    std::string contents = "q " + Num(m[0]) + " " + Num(-m[1]) + " " + Num(m[2]) + " " + Num(-m[3]) + " " +
-                           Num(m[4]) + " " + Num(H - m[5]) + " cm";
+    std::string contents = "q";
+    for (double v : {m[0], -m[1], m[2], -m[3], m[4], H - m[5]}) contents.append(" ").append(Num(v));
+    contents.append(" cm");
     const bool rectilinear = (m[1] == 0 && m[2] == 0) || (m[0] == 0 && m[3] == 0);
-    if (!rectilinear)
-        contents += " " + Num(ux0) + " " + Num(uy0) + " " + Num(ux1 - ux0) + " " + Num(uy1 - uy0) + " re W n";
-    contents += " " + std::string(kFormName) + " Do Q";
+    if (!rectilinear) {
+        for (double v : {ux0, uy0, ux1 - ux0, uy1 - uy0}) contents.append(" ").append(Num(v));
+        contents.append(" re W n");
+    }
+    contents.append(" ").append(kFormName).append(" Do Q");
 
     // Poppler paints over white paper. Where the bitmap holds anything else,
     // a second rendering over black tells for each channel how much of the
@@ -443,11 +446,9 @@ void HOST_Draw::DrawPage(const HOST_DrawSource& source, int pageIndex, const PDD
     bool allWhite = true;
     for (int y = y0; y < y0 + h && allWhite; ++y) {
         const std::uint32_t* row = reinterpret_cast<const std::uint32_t*>(px.Row(y)) + x0;
-        for (int x = 0; x < w; ++x)
-            if ((row[x] & 0x00FFFFFF) != 0x00FFFFFF) {
-                allWhite = false;
-                break;
-            }
+        std::uint32_t all = 0xFFFFFFFFu;
+        for (int x = 0; x < w; ++x) all &= row[x];
+        allWhite = (all & 0x00FFFFFFu) == 0x00FFFFFFu;
     }
 
     auto job = std::make_shared<RenderJob>();
