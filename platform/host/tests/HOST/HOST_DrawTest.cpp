@@ -211,6 +211,37 @@ TEST_F(HostDraw, TranslucentPaintIsLaidOverTheExistingPixels) {
     EXPECT_NEAR(static_cast<int>(got & 0xFF), 0x60, 1);
 }
 
+TEST_F(HostDraw, AntialiasingCanBeSwitched) {
+    // Slanted edges: with antialiasing some pixels mix the colours.
+    auto mixed = [&] {
+        int n = 0;
+        for (int y = 0; y < m_h; ++y)
+            for (int x = 0; x < m_w; ++x) {
+                std::uint32_t v = At(x, y);
+                n += v != 0xFFFFFF && v != kRed && v != kGreen && v != kBlue;
+            }
+        return n;
+    };
+    auto painted = [&] {
+        int n = 0;
+        for (int y = 0; y < m_h; ++y)
+            for (int x = 0; x < m_w; ++x) n += At(x, y) != 0xFFFFFF;
+        return n;
+    };
+    const PDDrawParamsRec slanted = Params(0.866, 0.5, 0.5, -0.866, 20, 80);
+    MakeBitmap(110, 110);
+    PDDrawParamsRec p = slanted;
+    p.displayContext = m_dc;
+    HOST_Draw::DrawPage(m_source, 0, p);
+    EXPECT_EQ(mixed(), 0);
+    EXPECT_GT(painted(), 0);
+    HOST_Draw::SetAntialiasing(true);
+    MakeBitmap(110, 110);
+    p.displayContext = m_dc;
+    HOST_Draw::DrawPage(m_source, 0, p);
+    EXPECT_GT(mixed(), 0);
+}
+
 std::atomic<int> g_polls{0};
 ASBool CancelAt(void* data) {
     ++g_polls;
