@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "HOST/HOST_Errors.h"
@@ -43,8 +44,15 @@ std::string NameOf(const std::string& path) {
 // Writes through a temporary file in the target's folder and renames it over
 // the target. write receives the open FILE of the temporary file.
 template <class W>
-void AtomicWrite(const std::string& target, W write) {
-    if (target.empty()) HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosNoFile);
+void AtomicWrite(const std::string& given, W write) {
+    if (given.empty()) HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosNoFile);
+    // A symbolic link is written through: the file it names is replaced.
+    std::string target = given;
+    struct stat lst;
+    if (::lstat(given.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+        std::unique_ptr<char, decltype(&std::free)> real(::realpath(given.c_str(), nullptr), &std::free);
+        if (real) target = real.get();
+    }
     std::string pattern = FolderOf(target) + "/." + NameOf(target) + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
