@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "HOST/HOST_Errors.h"
@@ -43,8 +44,15 @@ std::string NameOf(const std::string& path) {
 // Writes through a temporary file in the target's folder and renames it over
 // the target. write receives the open FILE of the temporary file.
 template <class W>
-void AtomicWrite(const std::string& target, W write) {
-    if (target.empty()) HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosNoFile);
+void AtomicWrite(const std::string& given, W write) {
+    if (given.empty()) HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosNoFile);
+    // A symbolic link is written through: the file it names is replaced.
+    std::string target = given;
+    struct stat lst;
+    if (::lstat(given.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+        std::unique_ptr<char, decltype(&std::free)> real(::realpath(given.c_str(), nullptr), &std::free);
+        if (real) target = real.get();
+    }
     std::string pattern = FolderOf(target) + "/." + NameOf(target) + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
@@ -146,6 +154,26 @@ class BareWriter {
 public:
     BareWriter(HOST_CosDocRec& doc) : m_doc(doc) {}
 
+    // One object in PDF syntax with the document's own object numbers: a
+    // stream's dictionary (with length when given) without its data.
+    std::string Text(QPDFObjectHandle object, const std::string& length = std::string()) {
+        m_keepNumbers = true;
+        m_out.clear();
+        if (object.isStream())
+            WriteDict(object.getDict(), 0, length);
+        else
+            WriteValue(object, 0, true);
+        return std::move(m_out);
+    }
+
+    // A value as it stands inside another object: indirect objects as references.
+    std::string ValueText(QPDFObjectHandle value) {
+        m_keepNumbers = true;
+        m_out.clear();
+        WriteValue(value, 1, false);
+        return std::move(m_out);
+    }
+
     std::string Write(const std::string& header) {
         QPDFObjectHandle trailer = m_doc.qpdf->getTrailer();
         // Collect the indirect objects reachable from the trailer, without
@@ -244,6 +272,10 @@ private:
         if (depth > kMaxDirectDepth)
             HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosBadObject, "objects nested too deeply to write");
         if (h.isIndirect() && !top) {
+            if (m_keepNumbers) {
+                m_out += std::to_string(h.getObjectID()) + " " + std::to_string(h.getGeneration()) + " R";
+                return;
+            }
             auto it = m_numbers.find(h.getObjGen());
             m_out += it == m_numbers.end() ? std::string("null") : std::to_string(it->second) + " 0 R";
             return;
@@ -275,11 +307,104 @@ private:
     HOST_CosDocRec& m_doc;
     std::map<QPDFObjGen, QPDFObjectHandle> m_objects;
     std::map<QPDFObjGen, int> m_numbers;
+    bool m_keepNumbers = false;
     std::set<QPDFObject*> m_path;
     std::string m_out;
 };
 
+// The offset that the file's last startxref names, when it names a
+// cross-reference table (not a stream); -1 otherwise.
+long long ClassicXrefOffset(const std::string& bytes) {
+    size_t at = bytes.rfind("startxref");
+    if (at == std::string::npos) return -1;
+    long long offset = std::strtoll(bytes.c_str() + at + 9, nullptr, 10);
+    if (offset <= 0 || static_cast<size_t>(offset) + 4 > bytes.size()) return -1;
+    return bytes.compare(static_cast<size_t>(offset), 4, "xref") == 0 ? offset : -1;
+}
+
 }  // namespace
+
+bool HOST_DocStore::WriteIncremental(HOST_CosDocRec& doc, const std::string& target) {
+    // An update is appended only to the very file whose object numbers the
+    // document still has, a file with a sound cross-reference table.
+    if (doc.bare || !doc.numbersMatchFile || doc.path.empty() || target != doc.path) return false;
+    QPDF& q = *doc.qpdf;
+    if (q.isEncrypted() || q.anyWarnings()) return false;
+    std::string original = ReadFile(doc.path);
+    long long prev = ClassicXrefOffset(original);
+    if (prev < 0) return false;
+
+    auto before = std::make_shared<QPDF>();
+    before->setSuppressWarnings(true);
+    before->setAttemptRecovery(false);
+    before->processMemoryFile(doc.path.c_str(), original.data(), original.size());
+    if (before->anyWarnings()) return false;
+
+    BareWriter now(doc);
+    HOST_CosDocRec beforeRec;
+    beforeRec.qpdf = before;
+    BareWriter then(beforeRec);
+    std::string update = original;
+    if (!update.empty() && update.back() != '\n') update += "\n";
+    std::map<int, std::pair<size_t, int>> offsets;
+    for (QPDFObjectHandle object : q.getAllObjects()) {
+        QPDFObjGen og = object.getObjGen();
+        QPDFObjectHandle old = before->getObjectByObjGen(og);
+        bool changed = old.isNull() != object.isNull() || old.isStream() != object.isStream() ||
+                       then.Text(old) != now.Text(object);
+        std::shared_ptr<Buffer> data;
+        if (object.isStream()) {
+            data = object.getRawStreamData();
+            if (!changed) {
+                std::shared_ptr<Buffer> oldData = old.getRawStreamData();
+                changed = oldData->getSize() != data->getSize() ||
+                          std::memcmp(oldData->getBuffer(), data->getBuffer(), data->getSize()) != 0;
+            }
+        }
+        if (!changed) continue;
+        offsets[og.getObj()] = {update.size(), og.getGen()};
+        update += std::to_string(og.getObj()) + " " + std::to_string(og.getGen()) + " obj\n";
+        if (data) {
+            update += now.Text(object, std::to_string(data->getSize()));
+            update += "\nstream\n";
+            update.append(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+            update += "\nendstream";
+        } else {
+            update += now.Text(object);
+        }
+        update += "\nendobj\n";
+    }
+    QPDFObjectHandle trailer = q.getTrailer();
+    long long size = trailer.getKey("/Size").isInteger() ? trailer.getKey("/Size").getIntValue() : 0;
+    if (!offsets.empty()) size = std::max<long long>(size, offsets.rbegin()->first + 1);
+    size_t xref = update.size();
+    update += "xref\n";
+    char line[32];
+    for (auto it = offsets.begin(); it != offsets.end();) {
+        auto end = it;
+        int count = 0;
+        while (end != offsets.end() && end->first == it->first + count) {
+            ++end;
+            ++count;
+        }
+        update += std::to_string(it->first) + " " + std::to_string(count) + "\n";
+        for (; it != end; ++it) {
+            std::snprintf(line, sizeof line, "%010zu %05d n \n", it->second.first, it->second.second);
+            update += line;
+        }
+    }
+    update += "trailer\n<< /Size " + std::to_string(size) + " /Prev " + std::to_string(prev);
+    for (auto& [key, value] : Entries(doc, trailer)) {
+        if (key == "/Size" || key == "/Prev" || key == "/XRefStm") continue;
+        update += " " + QPDFObjectHandle::newName(key).unparse() + " " + now.ValueText(value);
+    }
+    update += " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    AtomicWrite(target, [&](FILE* file, const std::string& temp) {
+        if (std::fwrite(update.data(), 1, update.size(), file) != update.size())
+            RaiseWrite("cannot write \"" + temp + "\": " + std::strerror(errno));
+    });
+    return true;
+}
 
 CosDoc HOST_DocStore::AddCosDoc(std::unique_ptr<HOST_CosDocRec> rec) {
     CosDoc doc = CosDocs().Add(std::move(rec));
@@ -426,6 +551,7 @@ std::unique_ptr<HOST_CosDocRec> HOST_DocStore::OpenPDF(const std::string& path, 
     if (!root.isDictionary()) HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosDamaged, "the file has no catalog");
     rec->header = ReadHeaderLine(path);
     rec->path = path;
+    rec->numbersMatchFile = true;
     return rec;
 }
 
@@ -510,6 +636,7 @@ void HOST_DocStore::WritePDF(HOST_CosDocRec& doc, const std::string& target, con
         }
         w.write();
     });
+    doc.numbersMatchFile = false;  // the writer numbers the objects anew
 }
 
 void HOST_DocStore::WriteBare(HOST_CosDocRec& doc, const std::string& target, const std::string& header) {

@@ -37,7 +37,8 @@ struct HOST_CosDocRec {
     std::string header;       // the file's first line
     std::string path;         // the file it was opened from or last saved to; "" when none
     PDDoc pdDoc = 0;
-    bool bare = false;        // read by the host's own reader (not a PDF file)
+    bool bare = false;
+    bool numbersMatchFile = false;  // the objects have the numbers they have in the file at path        // read by the host's own reader (not a PDF file)
     bool modified = false;
     ASUns32 changeCount = 0;
 };
@@ -84,5 +85,8 @@ public:
         ASUns32 perms = 0xFFFFFFFF;
     };
     static void WritePDF(HOST_CosDocRec& doc, const std::string& target, const PDFWriteOptions& options);
+    // Appends the changed objects to the document's own file as an update;
+    // false when the document cannot be saved so (then save it in full).
+    static bool WriteIncremental(HOST_CosDocRec& doc, const std::string& target);
     static void WriteBare(HOST_CosDocRec& doc, const std::string& target, const std::string& header);
 };

@@ -599,7 +599,11 @@ void HOST_PDModel::PDDocSaveWithParams(PDDoc doc, const PDDocSaveParamsRec* para
         }
         HOST_CosDocRec& cos = CosOf(r);
         try {
-            Store::WritePDF(cos, target, options);
+            std::string current = r.version.empty() ? cos.qpdf->getPDFVersion() : r.version;
+            bool incremental = !(params->saveFlags & PDSaveFull) && !(r.flags & PDDocRequiresFullSave) &&
+                               (options.version.empty() || options.version == current) && options.crypt == HOST_DocStore::PDFWriteOptions::Preserve &&
+                               Store::WriteIncremental(cos, target);
+            if (!incremental) Store::WritePDF(cos, target, options);
         } catch (HOST_Exception& e) {
             HOST_Errors::Raise(HOST_ErrSysPDDoc, HOST_ErrPDSaveFailed, e.GetDetail());
         } catch (std::bad_alloc&) {

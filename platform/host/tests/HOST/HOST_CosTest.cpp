@@ -331,6 +331,20 @@ TEST(HOST_CosFiles, AFailedSaveLeavesTheTargetAsItWas) {
     HOST_Cos::CosDocSaveToFile(doc, file, 11, &good);
     HOST_AcroSupport::ASFileClose(file);
     EXPECT_EQ(HOST_ReadBytes(path).substr(0, 15), "%VornPrefs-1.3\n");
+
+    // Saving through a symbolic link replaces the file it names; the link stays.
+    std::string link = folder.File("link.prefs");
+    ASSERT_EQ(::symlink(path.c_str(), link.c_str()), 0);
+    ASPathName lp = HOST_FileTables::NewPath(link);
+    ASSERT_EQ(HOST_AcroSupport::ASFileSysOpenFile(0, lp, 7, &file), 0);
+    CosDocSaveParamsRec other{sizeof(CosDocSaveParamsRec), "%VornPrefs-1.5"};
+    HOST_Cos::CosDocSaveToFile(doc, file, 11, &other);
+    HOST_AcroSupport::ASFileClose(file);
+    struct stat st;
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(HOST_ReadBytes(path).substr(0, 15), "%VornPrefs-1.5\n");
+    HOST_AcroSupport::ASFileSysReleasePath(0, lp);
     HOST_Cos::CosDocClose(doc);
     HOST_AcroSupport::ASFileSysReleasePath(0, p);
 }

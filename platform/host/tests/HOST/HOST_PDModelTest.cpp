@@ -144,6 +144,43 @@ TEST(HOST_PDModel, PagesAreCreatedMovedDeletedAndSaved) {
     EXPECT_EQ(HOST_Cos::CountOpenDocs(), 0u);
 }
 
+TEST(HOST_PDModel, IncrementalSavesAppendToTheDocumentsOwnFile) {
+    HOST_TestFolder folder;
+    std::string path = folder.File("inc.pdf");
+    HOST_MakePDF(path, 3);
+    std::string original = HOST_ReadBytes(path);
+    PDDoc doc = Open(path);
+    CosDoc cos = HOST_PDModel::PDDocGetCosDoc(doc);
+    PDPage page = HOST_PDModel::PDDocAcquirePage(doc, 1);
+    HOST_Cos::CosDictPut(HOST_PDModel::PDPageGetCosObj(page), A("Marked"), HOST_Cos::CosNewInteger(cos, 0, 2));
+    HOST_PDModel::PDPageRelease(page);
+    CosObj extra = HOST_Cos::CosNewDict(cos, 1, 0);
+    HOST_Cos::CosDictPut(HOST_Cos::CosDocGetRoot(cos), A("Extra"), extra);
+    Save(doc, "", 1, 3, false);  // the document's own version: still incremental
+    std::string first = HOST_ReadBytes(path);
+    ASSERT_GT(first.size(), original.size());
+    EXPECT_EQ(first.substr(0, original.size()), original);
+    HOST_PDModel::PDDocDeletePages(doc, 0, 0, nullptr, nullptr);
+    Save(doc, "", 0, 0, false);
+    std::string second = HOST_ReadBytes(path);
+    EXPECT_EQ(second.substr(0, first.size()), first);
+    HOST_PDModel::PDDocClose(doc);
+
+    PDDoc again = Open(path, nullptr, false);  // no repair needed
+    ASSERT_EQ(HOST_PDModel::PDDocGetNumPages(again), 2);
+    EXPECT_EQ(PageText(again, 0), "page 2");
+    PDPage marked = HOST_PDModel::PDDocAcquirePage(again, 0);
+    EXPECT_EQ(HOST_Cos::CosIntegerValue(HOST_Cos::CosDictGet(HOST_PDModel::PDPageGetCosObj(marked), A("Marked"))), 2);
+    HOST_PDModel::PDPageRelease(marked);
+    CosDoc cos2 = HOST_PDModel::PDDocGetCosDoc(again);
+    EXPECT_TRUE(HOST_Cos::CosObjIsIndirect(HOST_Cos::CosDocGetRoot(cos2)));
+    EXPECT_EQ(HOST_Cos::CosObjGetType(HOST_Cos::CosDictGet(HOST_Cos::CosDocGetRoot(cos2), A("Extra"))), CosDict);
+    // Another version makes the save a full one.
+    Save(again, "", 1, 5, false);
+    EXPECT_EQ(HOST_ReadBytes(path).substr(0, 8), "%PDF-1.5");
+    HOST_PDModel::PDDocClose(again);
+}
+
 TEST(HOST_PDModel, BoxesAndRotationAreInheritedAndNormalized) {
     HOST_TestFolder folder;
     std::string path = folder.File("boxes.pdf");
