@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "GLIB/GLIB_Exception.h"
+#include "HOST/HOST_AcroSupport.h"
+#include "HOST/HOST_Draw.h"
+#include "HOST/HOST_FileTables.h"
+#include "HOST/HOST_Kernel.h"
+#include "HOST/HOST_PDModel.h"
+#include "PRND/PRND_CancelCallbackBase.h"
+#include "PRND/PRND_Utils.h"
+#include "PRND_TestSupport.h"
+#include "WIN32/WIN32_Model.h"
+
+namespace {
+
+std::string Pdf(const std::vector<std::string>& objects) {
+    std::string out = "%PDF-1.6\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(out.size());
+        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    std::size_t xref = out.size();
+    out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f\r\n";
+    for (std::size_t o : offsets) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%010zu 00000 n\r\n", o);
+        out += line;
+    }
+    return out + "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+}
+
+std::string Stream(const std::string& data) {
+    return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
+class PrndRenderHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WIN32_ResetModel();
+        const char* t = std::getenv("TMPDIR");
+        m_path = std::string(t && *t ? t : "/tmp") + "/prnd_render_" + std::to_string(::getpid()) + ".pdf";
+        std::ofstream(m_path, std::ios::binary) << Pdf({
+            "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [6 0 R] /D << >> >> >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Rotate 180 /Contents 4 0 R"
+            " /Resources << /Properties << /L 6 0 R >> >> >>",
+            Stream("1 0 0 rg 10 10 20 30 re f /OC /L BDC 0 0 1 rg 70 10 20 20 re f EMC"),
+            "null",
+            "<< /Type /OCG /Name (L) >>",
+        });
+        HOST_Draw::InstallDrawEntry();
+        HOST_Draw::SetAntialiasing(false);
+        ASPathName path = HOST_FileTables::NewPath(m_path);
+        m_doc = HOST_PDModel::PDDocOpenEx(path, 0, nullptr, nullptr, 1);
+        HOST_AcroSupport::ASFileSysReleasePath(0, path);
+        m_image.Create(100, 100, 32);
+        m_params.SetMatrix(GRPH_Matrix(1, 0, 0, -1, 0, 100));
+        m_params.SetUpdateRect(GRPH_Rect(0, 0, 100, 100));
+    }
+    void TearDown() override {
+        HOST_PDModel::PDDocClose(m_doc);
+        HOST_Draw::SetAntialiasing(true);
+        HOST_Kernel::RegisterTable(&HOST_PDModel::GetTable());
+        std::remove(m_path.c_str());
+        WIN32_ResetModel();
+    }
+    std::uint32_t At(int x, int y) {
+        std::uint32_t v;
+        std::memcpy(&v, m_image.LockBits() + y * m_image.GetStride() + 4 * x, 4);
+        return v & 0x00FFFFFF;
+    }
+    int Count(std::uint32_t rgb) {
+        int n = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) n += At(x, y) == rgb;
+        return n;
+    }
+
+    std::string m_path;
+    PDDoc m_doc = 0;
+    PRND_Image m_image;
+    PRND_PDDrawParams m_params;
+};
+
+TEST_F(PrndRenderHost, PageDrawnExactlyThroughTheHost) {
+    PRND_Utils::RenderPage(m_doc, 0, m_params, m_image, false);
+    EXPECT_EQ(At(10, 60), 0xFF0000u);
+    EXPECT_EQ(At(29, 89), 0xFF0000u);
+    EXPECT_EQ(At(30, 89), 0xFFFFFFu);
+    EXPECT_EQ(At(9, 60), 0xFFFFFFu);
+    EXPECT_EQ(Count(0xFF0000), 20 * 30);
+    EXPECT_EQ(Count(0x0000FF), 20 * 20);
+    EXPECT_EQ(HOST_PDModel::CountAcquiredPages(), 0u);
+}
+
+ASBool SwitchOff(PDOCG ocg, void* context) {
+    HOST_PDModel::PDOCGSetCurrentState(ocg, *static_cast<PDOCContext*>(context), 0);
+    return 1;
+}
+
+TEST_F(PrndRenderHost, LayersSwitchedOffAreNotDrawn) {
+    PDOCContext context = HOST_PDModel::PDDocGetOCContext(m_doc);
+    HOST_PDModel::PDDocEnumOCGs(m_doc, &SwitchOff, &context);
+    PRND_Utils::RenderPage(m_doc, 0, m_params, m_image, false);
+    EXPECT_EQ(Count(0xFF0000), 20 * 30);
+    EXPECT_EQ(Count(0x0000FF), 0);
+}
+
+struct StopAtOnce : PRND_CancelCallbackBase {
+    bool IsCancelRequested() override {
+        ++calls;
+        return true;
+    }
+    int calls = 0;
+};
+
+struct Throwing : PRND_CancelCallbackBase {
+    bool IsCancelRequested() override { GLIB_THROW(PRND_Exception, 1603001, "stop here"); }
+};
+
+TEST_F(PrndRenderHost, CancelledDrawingReturnsAndExceptionsLeaveWhiteAndReleased) {
+    StopAtOnce stop;
+    m_params.SetCancelCallback(&stop);
+    PRND_Utils::RenderPage(m_doc, 0, m_params, m_image, false);
+    EXPECT_GE(stop.calls, 1);
+    EXPECT_EQ(Count(0xFFFFFF), 100 * 100);
+
+    PRND_TraceCapture traces;
+    Throwing thrower;
+    m_params.SetCancelCallback(&thrower);
+    try {
+        PRND_Utils::RenderPage(m_doc, 0, m_params, m_image, false);
+        FAIL() << "no exception";
+    } catch (const PRND_Exception& e) {
+        EXPECT_EQ(e.GetDeveloperMessageNarrow(), "stop here");
+    }
+    EXPECT_EQ(Count(0xFFFFFF), 100 * 100);
+    EXPECT_EQ(HOST_PDModel::CountAcquiredPages(), 0u);
+    ASSERT_EQ(traces.Lines().size(), 1u);
+    EXPECT_EQ(traces.Lines()[0].text, L"GLIB_Exception while rendering page : stop here");
+}
+
+}  // namespace

@@ -1,0 +1,345 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "HOST/HOST_Draw.h"
+#include "HOST/HOST_Exception.h"
+#include "HOST_DrawTestPdf.h"
+#include "WIN32/WIN32_Gdi.h"
+#include "WIN32/WIN32_Model.h"
+
+namespace {
+
+// Pages (object numbers):
+//   0: 100 x 100, red 10,10 20x30, green 50,60 30x20, blue in layer L1
+//      (70,10 20x20), a square annotation with a black appearance
+//   1: 100 x 200 with /Rotate 90, the same red rectangle
+//   2: media 200 x 200, crop box 50,50 - 150,150, yellow 60,60 20x30
+//   3: 100 x 100, half-transparent black over everything
+std::string TestDocument() {
+    std::string page0 =
+        "1 0 0 rg 10 10 20 30 re f 0 1 0 rg 50 60 30 20 re f "
+        "/OC /L1 BDC 0 0 1 rg 70 10 20 20 re f EMC";
+    std::string ap = "0 0 0 rg 0 0 10 10 re f";
+    return HOST_MakePdf({
+        "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [12 0 R] /D << /Order [12 0 R] >> >> >>",
+        "<< /Type /Pages /Kids [3 0 R 5 0 R 7 0 R 9 0 R] /Count 4 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R /Annots [13 0 R]"
+        " /Resources << /Properties << /L1 12 0 R >> >> >>",
+        HOST_Stream(page0),
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 200] /Rotate 90 /Contents 6 0 R >>",
+        HOST_Stream("1 0 0 rg 10 10 20 30 re f"),
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /CropBox [50 50 150 150] /Contents 8 0 R >>",
+        HOST_Stream("1 1 0 rg 60 60 20 30 re f 0 0 0 rg 0 0 40 40 re f"),
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 10 0 R"
+        " /Resources << /ExtGState << /H 11 0 R >> >> >>",
+        HOST_Stream("/H gs 0 0 0 rg 0 0 100 100 re f"),
+        "<< /Type /ExtGState /ca 0.5 >>",
+        "<< /Type /OCG /Name (L1) >>",
+        "<< /Type /Annot /Subtype /Square /Rect [0 80 10 90] /AP << /N 14 0 R >> >>",
+        HOST_Stream(ap, " /Type /XObject /Subtype /Form /BBox [0 0 10 10]"),
+    });
+}
+
+class HostDraw : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WIN32_ResetModel();
+        m_bytes = TestDocument();
+        m_qpdf = std::make_unique<QPDF>();
+        m_qpdf->processMemoryFile("test", m_bytes.data(), m_bytes.size());
+        HOST_Draw::SetAntialiasing(false);
+        HOST_Draw::Forget(1);
+        m_source.docKey = 1;
+        m_source.changeCount = 1;
+        m_source.qpdf = m_qpdf.get();
+    }
+    void TearDown() override {
+        HOST_Draw::Forget(1);
+        HOST_Draw::SetAntialiasing(true);
+        if (m_dc) {
+            SelectObject(m_dc, m_old);
+            DeleteDC(m_dc);
+        }
+        WIN32_ResetModel();
+    }
+
+    // A w x h top-down 32-bit bitmap selected into a context, filled with fill.
+    void MakeBitmap(int w, int h, std::uint32_t fill = 0xFFFFFFFF) {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = w;
+        info.bmiHeader.biHeight = -h;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        m_bitmap = CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits, 0, 0);
+        ASSERT_NE(m_bitmap, 0u);
+        m_w = w;
+        m_h = h;
+        std::uint32_t* p = static_cast<std::uint32_t*>(bits);
+        for (int i = 0; i < w * h; ++i) p[i] = fill;
+        m_dc = CreateCompatibleDC(0);
+        m_old = SelectObject(m_dc, m_bitmap);
+    }
+    std::uint32_t At(int x, int y) {
+        WIN32_PixelAccess px;
+        WIN32_GetBitmapPixels(m_bitmap, px);
+        return reinterpret_cast<const std::uint32_t*>(px.Row(y))[x] & 0x00FFFFFF;
+    }
+    PDDrawParamsRec Params(double a, double b, double c, double d, double e, double f, double x0 = -1e4,
+                           double y0 = -1e4, double x1 = 1e4, double y1 = 1e4) {
+        PDDrawParamsRec r{};
+        r.size = sizeof r;
+        r.displayContext = m_dc;
+        const double m[6] = {a, b, c, d, e, f};
+        for (int i = 0; i < 6; ++i) r.matrix[i] = static_cast<ASFixed>(std::lround(m[i] * 65536));
+        r.updateRect = {static_cast<ASFixed>(x0 * 65536), static_cast<ASFixed>(y1 * 65536),
+                        static_cast<ASFixed>(x1 * 65536), static_cast<ASFixed>(y0 * 65536)};
+        return r;
+    }
+    // Expected colour of a pixel centre (px + 0.5, py + 0.5) from rectangles
+    // given in pixel space; later ones paint over earlier ones.
+    struct Box {
+        int x0, y0, x1, y1;
+        std::uint32_t rgb;
+    };
+    void ExpectPixels(const std::vector<Box>& boxes, std::uint32_t background = 0xFFFFFF) {
+        int bad = 0;
+        for (int y = 0; y < m_h; ++y)
+            for (int x = 0; x < m_w; ++x) {
+                std::uint32_t want = background;
+                for (const Box& b : boxes)
+                    if (x >= b.x0 && x < b.x1 && y >= b.y0 && y < b.y1) want = b.rgb;
+                if (At(x, y) != want && ++bad < 10)
+                    ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << At(x, y) << " not " << want;
+            }
+        EXPECT_EQ(bad, 0);
+    }
+
+    std::string m_bytes;
+    std::unique_ptr<QPDF> m_qpdf;
+    HOST_DrawSource m_source;
+    HBITMAP m_bitmap = 0;
+    HDC m_dc = 0;
+    HGDIOBJ m_old = 0;
+    int m_w = 0, m_h = 0;
+};
+
+const std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kYellow = 0xFFFF00;
+
+TEST_F(HostDraw, RectanglesLandOnExactPixelsWithoutAnnotations) {
+    MakeBitmap(100, 100);
+    HOST_Draw::DrawPage(m_source, 0, Params(1, 0, 0, -1, 0, 100));
+    ExpectPixels({{10, 60, 30, 90, kRed}, {50, 20, 80, 40, kGreen}, {70, 70, 90, 90, kBlue}});
+}
+
+TEST_F(HostDraw, ScaledMatrixAndSecondBitmapLayout) {
+    // Twice the size, shifted by (5, 7) pixels.
+    MakeBitmap(220, 210);
+    HOST_Draw::DrawPage(m_source, 0, Params(2, 0, 0, -2, 5, 207));
+    ExpectPixels({{25, 127, 65, 187, kRed}, {105, 47, 165, 87, kGreen}, {145, 147, 185, 187, kBlue}});
+}
+
+TEST_F(HostDraw, PageRotationIsNotAdded) {
+    MakeBitmap(100, 200);
+    HOST_Draw::DrawPage(m_source, 1, Params(1, 0, 0, -1, 0, 200));
+    ExpectPixels({{10, 160, 30, 190, kRed}});
+    // The caller's own quarter turn: page (x, y) -> pixel (y, x).
+    MakeBitmap(200, 100);
+    HOST_Draw::DrawPage(m_source, 1, Params(0, 1, 1, 0, 0, 0));
+    ExpectPixels({{10, 10, 40, 30, kRed}});
+}
+
+TEST_F(HostDraw, CropBoxOffsetIsNotAddedButClips) {
+    MakeBitmap(100, 100);
+    // The caller maps the crop box (50, 50)-(150, 150) onto the bitmap.
+    HOST_Draw::DrawPage(m_source, 2, Params(1, 0, 0, -1, -50, 150));
+    // Yellow at (60, 60)-(80, 90); the black square (0, 0)-(40, 40) lies outside the crop box.
+    ExpectPixels({{10, 60, 30, 90, kYellow}});
+    MakeBitmap(200, 200);
+    HOST_Draw::DrawPage(m_source, 2, Params(1, 0, 0, -1, 0, 200));
+    ExpectPixels({{60, 110, 80, 140, kYellow}});
+}
+
+TEST_F(HostDraw, LayersSwitchedOffAreNotDrawnAndTheCopyIsReusedUntilAChange) {
+    MakeBitmap(100, 100);
+    std::size_t copies = HOST_Draw::CountCopiesMade();
+    m_source.ocgOff = {QPDFObjGen(12, 0)};
+    HOST_Draw::DrawPage(m_source, 0, Params(1, 0, 0, -1, 0, 100));
+    ExpectPixels({{10, 60, 30, 90, kRed}, {50, 20, 80, 40, kGreen}});
+    HOST_Draw::DrawPage(m_source, 2, Params(1, 0, 0, -1, -50, 150));
+    EXPECT_EQ(HOST_Draw::CountCopiesMade(), copies + 1);
+
+    MakeBitmap(100, 100);
+    m_source.ocgOff.clear();
+    HOST_Draw::DrawPage(m_source, 0, Params(1, 0, 0, -1, 0, 100));
+    ExpectPixels({{10, 60, 30, 90, kRed}, {50, 20, 80, 40, kGreen}, {70, 70, 90, 90, kBlue}});
+    EXPECT_EQ(HOST_Draw::CountCopiesMade(), copies + 2);
+    m_source.changeCount = 2;
+    HOST_Draw::DrawPage(m_source, 0, Params(1, 0, 0, -1, 0, 100));
+    EXPECT_EQ(HOST_Draw::CountCopiesMade(), copies + 3);
+}
+
+TEST_F(HostDraw, UpdateRectangleClipsAndOtherPixelsStay) {
+    MakeBitmap(100, 100, 0xFF808080);
+    // Only the page's left half: x 0..20 of the red rectangle's 10..30.
+    HOST_Draw::DrawPage(m_source, 0, Params(1, 0, 0, -1, 0, 100, 0, 0, 20, 100));
+    // Where the page paints nothing the bitmap keeps its pixels.
+    ExpectPixels({{10, 60, 20, 90, kRed}}, 0x808080);
+    // A rotated matrix clips by the rectangle's outline as well.
+    MakeBitmap(100, 100, 0xFF808080);
+    HOST_Draw::DrawPage(m_source, 1, Params(0, 1, 1, 0, 0, 0, 0, 0, 100, 20));
+    ExpectPixels({{10, 10, 20, 30, kRed}}, 0x808080);
+}
+
+TEST_F(HostDraw, TranslucentPaintIsLaidOverTheExistingPixels) {
+    MakeBitmap(10, 10, 0xFF2080C0);
+    HOST_Draw::DrawPage(m_source, 3, Params(1, 0, 0, -1, 0, 100));
+    // Half black over (0x20, 0x80, 0xC0).
+    std::uint32_t got = At(5, 5);
+    EXPECT_NEAR(static_cast<int>((got >> 16) & 0xFF), 0x10, 1);
+    EXPECT_NEAR(static_cast<int>((got >> 8) & 0xFF), 0x40, 1);
+    EXPECT_NEAR(static_cast<int>(got & 0xFF), 0x60, 1);
+}
+
+TEST_F(HostDraw, AntialiasingCanBeSwitched) {
+    // Slanted edges: with antialiasing some pixels mix the colours.
+    auto mixed = [&] {
+        int n = 0;
+        for (int y = 0; y < m_h; ++y)
+            for (int x = 0; x < m_w; ++x) {
+                std::uint32_t v = At(x, y);
+                n += v != 0xFFFFFF && v != kRed && v != kGreen && v != kBlue;
+            }
+        return n;
+    };
+    auto painted = [&] {
+        int n = 0;
+        for (int y = 0; y < m_h; ++y)
+            for (int x = 0; x < m_w; ++x) n += At(x, y) != 0xFFFFFF;
+        return n;
+    };
+    const PDDrawParamsRec slanted = Params(0.866, 0.5, 0.5, -0.866, 20, 80);
+    MakeBitmap(110, 110);
+    PDDrawParamsRec p = slanted;
+    p.displayContext = m_dc;
+    HOST_Draw::DrawPage(m_source, 0, p);
+    EXPECT_EQ(mixed(), 0);
+    EXPECT_GT(painted(), 0);
+    HOST_Draw::SetAntialiasing(true);
+    MakeBitmap(110, 110);
+    p.displayContext = m_dc;
+    HOST_Draw::DrawPage(m_source, 0, p);
+    EXPECT_GT(mixed(), 0);
+}
+
+std::atomic<int> g_polls{0};
+ASBool CancelAt(void* data) {
+    ++g_polls;
+    return g_polls >= *static_cast<int*>(data) ? 1 : 0;
+}
+
+TEST_F(HostDraw, CancelProcedureIsPolledAndStopsTheDrawing) {
+    MakeBitmap(100, 100);
+    PDDrawParamsRec p = Params(1, 0, 0, -1, 0, 100);
+    int stopAt = 1;
+    p.cancelProc = &CancelAt;
+    p.cancelProcClientData = &stopAt;
+    g_polls = 0;
+    HOST_Draw::DrawPage(m_source, 0, p);  // returns normally
+    EXPECT_GE(g_polls.load(), 1);
+    ExpectPixels({});  // nothing drawn
+
+    stopAt = 1000000;
+    g_polls = 0;
+    HOST_Draw::DrawPage(m_source, 0, p);
+    EXPECT_GE(g_polls.load(), 1);
+    ExpectPixels({{10, 60, 30, 90, kRed}, {50, 20, 80, 40, kGreen}, {70, 70, 90, 90, kBlue}});
+}
+
+TEST_F(HostDraw, BadPagesContextsAndDocumentsRaiseHostErrors) {
+    MakeBitmap(10, 10);
+    EXPECT_THROW(HOST_Draw::DrawPage(m_source, 4, Params(1, 0, 0, -1, 0, 10)), HOST_Exception);
+    EXPECT_THROW(HOST_Draw::DrawPage(m_source, -1, Params(1, 0, 0, -1, 0, 10)), HOST_Exception);
+    PDDrawParamsRec p = Params(1, 0, 0, -1, 0, 10);
+    p.displayContext = 12345;
+    EXPECT_THROW(HOST_Draw::DrawPage(m_source, 0, p), HOST_Exception);
+    HOST_DrawSource none;
+    EXPECT_THROW(HOST_Draw::DrawPage(none, 0, Params(1, 0, 0, -1, 0, 10)), HOST_Exception);
+}
+
+// The pages as pdftoppm renders them (without antialiasing) agree with ours
+// drawn with the matrix that pdftoppm uses for each page, except for pixels
+// next to an edge.
+TEST_F(HostDraw, AgreesWithPdftoppm) {
+    if (std::system("pdftoppm -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftoppm is not installed";
+    const char* t = std::getenv("TMPDIR");
+    std::string dir = std::string(t && *t ? t : "/tmp");
+    std::string pdf = dir + "/host_draw_" + std::to_string(::getpid()) + ".pdf";
+    {
+        std::ofstream f(pdf, std::ios::binary);
+        f << m_bytes;
+    }
+    struct Case {
+        int page, w, h;
+        double m[6];
+    } cases[] = {{0, 100, 100, {1, 0, 0, -1, 0, 100}},
+                 {1, 200, 100, {0, 1, 1, 0, 0, 0}},
+                 {2, 100, 100, {1, 0, 0, -1, -50, 150}}};
+    for (const Case& c : cases) {
+        std::string out = pdf + "_" + std::to_string(c.page);
+        std::string cmd = "pdftoppm -r 72 -aa no -aaVector no -cropbox -f " + std::to_string(c.page + 1) + " -l " +
+                          std::to_string(c.page + 1) + " -singlefile " + pdf + " " + out;
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        std::ifstream in(out + ".ppm", std::ios::binary);
+        std::string magic;
+        int w, h, maxv;
+        in >> magic >> w >> h >> maxv;
+        in.get();
+        ASSERT_EQ(magic, "P6");
+        ASSERT_EQ(w, c.w);
+        ASSERT_EQ(h, c.h);
+        std::vector<unsigned char> ref(static_cast<std::size_t>(w * h * 3));
+        in.read(reinterpret_cast<char*>(ref.data()), static_cast<std::streamsize>(ref.size()));
+        std::remove((out + ".ppm").c_str());
+
+        MakeBitmap(w, h);
+        HOST_Draw::DrawPage(m_source, c.page, Params(c.m[0], c.m[1], c.m[2], c.m[3], c.m[4], c.m[5]));
+        auto refAt = [&](int x, int y) {
+            const unsigned char* p = &ref[static_cast<std::size_t>((y * w + x) * 3)];
+            return (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
+        };
+        int far = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                if (At(x, y) == refAt(x, y)) continue;
+                // Page 0's annotation, which pdftoppm draws and we do not.
+                if (c.page == 0 && x < 10 && y >= 10 && y < 20) {
+                    EXPECT_EQ(refAt(x, y), 0u);
+                    EXPECT_EQ(At(x, y), 0xFFFFFFu);
+                    continue;
+                }
+                // A difference must have a neighbour within one pixel that matches.
+                bool nearEdge = false;
+                for (int dy = -1; dy <= 1 && !nearEdge; ++dy)
+                    for (int dx = -1; dx <= 1 && !nearEdge; ++dx) {
+                        int nx = x + dx, ny = y + dy;
+                        if (nx >= 0 && ny >= 0 && nx < w && ny < h && At(x, y) == refAt(nx, ny)) nearEdge = true;
+                    }
+                if (!nearEdge) ++far;
+            }
+        EXPECT_EQ(far, 0) << "page " << c.page;
+    }
+    std::remove(pdf.c_str());
+}
+
+}  // namespace

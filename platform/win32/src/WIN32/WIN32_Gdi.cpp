@@ -1,0 +1,352 @@
+#include "WIN32/WIN32_Gdi.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <new>
+
+#include "WIN32/WIN32_System.h"
+#include "WIN32/iWIN32_State.h"
+
+iWIN32_State& iWIN32_GetState() {
+    static iWIN32_State state;
+    return state;
+}
+
+bool iWIN32_ShouldFail(WIN32_Call call) {
+    iWIN32_State& s = iWIN32_GetState();
+    auto it = s.failures.find(call);
+    if (it == s.failures.end()) return false;
+    if (it->second.skip > 0) {
+        --it->second.skip;
+        return false;
+    }
+    DWORD error = it->second.error;
+    s.failures.erase(it);
+    SetLastError(error);
+    return true;
+}
+
+namespace {
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+// Makes the pixel store of a new bitmap; false (last error set) when it is
+// invalid or too large.
+bool MakeBitmap(iWIN32_Bitmap& bm, int width, int height, int bpp, bool topDown, int rowAlign) {
+    iWIN32_State& s = iWIN32_GetState();
+    if (width <= 0 || height <= 0 || !(bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    std::size_t bitsPerRow = static_cast<std::size_t>(width) * static_cast<std::size_t>(bpp);
+    std::size_t stride = (bitsPerRow + rowAlign * 8 - 1) / (rowAlign * 8) * rowAlign;
+    if (stride > 0x7FFFFFFF || stride > s.allocationLimit / static_cast<std::size_t>(height)) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    std::size_t size = stride * static_cast<std::size_t>(height);
+    bm.pixels.reset(new (std::nothrow) BYTE[size]);
+    if (!bm.pixels) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    std::memset(bm.pixels.get(), 0, size);
+    bm.width = width;
+    bm.height = height;
+    bm.bitsPerPixel = bpp;
+    bm.stride = static_cast<int>(stride);
+    bm.topDown = topDown;
+    bm.size = size;
+    return true;
+}
+
+HANDLE NewHandle() {
+    iWIN32_State& s = iWIN32_GetState();
+    HANDLE h = s.next++;
+    if (s.next == 0) s.next = 0x100;  // 32-bit handles wrap only in very long runs
+    return h;
+}
+
+iWIN32_Bitmap* FindBitmap(HGDIOBJ h) {
+    auto& m = iWIN32_GetState().bitmaps;
+    auto it = m.find(h);
+    return it == m.end() ? nullptr : &it->second;
+}
+
+iWIN32_DC* FindDC(HDC h) {
+    auto& m = iWIN32_GetState().dcs;
+    auto it = m.find(h);
+    return it == m.end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset) {
+    Lock lock(iWIN32_GetState().mutex);
+    if (bits) *bits = nullptr;
+    if (iWIN32_ShouldFail(WIN32_Call::CreateDIBSection)) return 0;
+    if (!info || info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER) || info->bmiHeader.biPlanes != 1 ||
+        info->bmiHeader.biCompression != BI_RGB || section != 0 || (dc != 0 && !FindDC(dc)) ||
+        (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS) || info->bmiHeader.biHeight == INT32_MIN) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const BITMAPINFOHEADER& h = info->bmiHeader;
+    iWIN32_Bitmap bm;
+    int height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+    if (!MakeBitmap(bm, h.biWidth, height, h.biBitCount, h.biHeight < 0, 4)) return 0;
+    bm.section = true;
+    bm.header = h;
+    bm.header.biSizeImage = static_cast<DWORD>(bm.size);
+    HBITMAP handle = NewHandle();
+    void* p = bm.pixels.get();
+    iWIN32_GetState().bitmaps.emplace(handle, std::move(bm));
+    if (bits) *bits = p;
+    return handle;
+}
+
+HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {
+    Lock lock(iWIN32_GetState().mutex);
+    if (iWIN32_ShouldFail(WIN32_Call::CreateBitmap)) return 0;
+    if (planes != 1) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    iWIN32_Bitmap bm;
+    // Rows of device-dependent bitmaps are aligned to 16 bits.
+    if (!MakeBitmap(bm, width, height, static_cast<int>(bitsPerPixel), true, 2)) return 0;
+    if (bits) std::memcpy(bm.pixels.get(), bits, bm.size);
+    HBITMAP handle = NewHandle();
+    iWIN32_GetState().bitmaps.emplace(handle, std::move(bm));
+    return handle;
+}
+
+int GetObjectA(HGDIOBJ object, int size, void* buffer) {
+    Lock lock(iWIN32_GetState().mutex);
+    BITMAP desc{};
+    DIBSECTION ds{};
+    const iWIN32_Bitmap* bm = FindBitmap(object);
+    if (object == iWIN32_StockBitmap) {
+        desc = BITMAP{0, 1, 1, 2, 1, 1, nullptr};
+    } else if (bm) {
+        desc.bmType = 0;
+        desc.bmWidth = bm->width;
+        desc.bmHeight = bm->height;
+        desc.bmWidthBytes = bm->stride;
+        desc.bmPlanes = 1;
+        desc.bmBitsPixel = static_cast<WORD>(bm->bitsPerPixel);
+        desc.bmBits = bm->section ? bm->pixels.get() : nullptr;
+    } else {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    bool isSection = bm && bm->section;
+    if (!buffer) return isSection ? static_cast<int>(sizeof(DIBSECTION)) : static_cast<int>(sizeof(BITMAP));
+    if (isSection && size >= static_cast<int>(sizeof(DIBSECTION))) {
+        ds.dsBm = desc;
+        ds.dsBmih = bm->header;
+        std::memcpy(buffer, &ds, sizeof ds);
+        return sizeof ds;
+    }
+    if (size < static_cast<int>(sizeof(BITMAP))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::memcpy(buffer, &desc, sizeof desc);
+    return sizeof desc;
+}
+
+BOOL DeleteObject(HGDIOBJ object) {
+    iWIN32_State& s = iWIN32_GetState();
+    Lock lock(s.mutex);
+    if (object == iWIN32_StockBitmap) return TRUE;
+    iWIN32_Bitmap* bm = FindBitmap(object);
+    if (!bm) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    // A bitmap selected into a context is not deleted.
+    if (bm->selectedInto) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    for (auto& entry : s.clipboardData)
+        if (entry.second == object) entry.second = 0;
+    s.bitmaps.erase(object);
+    return TRUE;
+}
+
+LONG GetBitmapBits(HBITMAP bitmap, LONG count, void* bits) {
+    Lock lock(iWIN32_GetState().mutex);
+    const iWIN32_Bitmap* bm = FindBitmap(bitmap);
+    if (!bm || count < 0 || !bits) {
+        SetLastError(bm ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), bm->size);
+    BYTE* out = static_cast<BYTE*>(bits);
+    std::size_t done = 0;
+    for (int y = 0; y < bm->height && done < n; ++y) {
+        const BYTE* row = bm->pixels.get() + static_cast<std::size_t>(bm->topDown ? y : bm->height - 1 - y) * bm->stride;
+        std::size_t part = std::min<std::size_t>(static_cast<std::size_t>(bm->stride), n - done);
+        std::memcpy(out + done, row, part);
+        done += part;
+    }
+    return static_cast<LONG>(done);
+}
+
+HDC CreateCompatibleDC(HDC dc) {
+    iWIN32_State& s = iWIN32_GetState();
+    Lock lock(s.mutex);
+    if (iWIN32_ShouldFail(WIN32_Call::CreateCompatibleDC)) return 0;
+    if (dc != 0 && !FindDC(dc)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    HDC h = NewHandle();
+    s.dcs.emplace(h, iWIN32_DC{});
+    return h;
+}
+
+BOOL DeleteDC(HDC dc) {
+    iWIN32_State& s = iWIN32_GetState();
+    Lock lock(s.mutex);
+    iWIN32_DC* d = FindDC(dc);
+    if (!d) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (iWIN32_Bitmap* bm = FindBitmap(d->selected)) bm->selectedInto = 0;
+    s.dcs.erase(dc);
+    return TRUE;
+}
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+    Lock lock(iWIN32_GetState().mutex);
+    if (iWIN32_ShouldFail(WIN32_Call::SelectObject)) return 0;
+    iWIN32_DC* d = FindDC(dc);
+    iWIN32_Bitmap* bm = FindBitmap(object);
+    if (!d || (!bm && object != iWIN32_StockBitmap)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    if (bm && bm->selectedInto && bm->selectedInto != dc) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    HGDIOBJ previous = d->selected ? d->selected : iWIN32_StockBitmap;
+    if (iWIN32_Bitmap* old = FindBitmap(d->selected)) old->selectedInto = 0;
+    d->selected = bm ? object : 0;
+    if (bm) bm->selectedInto = dc;
+    return previous;
+}
+
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop) {
+    Lock lock(iWIN32_GetState().mutex);
+    if (iWIN32_ShouldFail(WIN32_Call::BitBlt)) return FALSE;
+    iWIN32_DC* dd = FindDC(dest);
+    iWIN32_DC* sd = FindDC(src);
+    if (!dd || !sd) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    iWIN32_Bitmap* db = FindBitmap(dd->selected);
+    iWIN32_Bitmap* sb = FindBitmap(sd->selected);
+    // The model copies between bitmaps of equal depth of whole bytes per pixel,
+    // and converts between 24 and 32 bits per pixel.
+    bool convert = db && sb && db->bitsPerPixel != sb->bitsPerPixel;
+    bool convertible = convert && (db->bitsPerPixel == 24 || db->bitsPerPixel == 32) &&
+                       (sb->bitsPerPixel == 24 || sb->bitsPerPixel == 32);
+    if (rop != SRCCOPY || !db || !sb || (convert && !convertible) || db->bitsPerPixel < 8 ||
+        sb->bitsPerPixel < 8 || width < 0 || height < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    // Clip the rectangle to both bitmaps.
+    long long x0 = x, y0 = y, sx0 = srcX, sy0 = srcY, w = width, h = height;
+    if (x0 < 0) { sx0 -= x0; w += x0; x0 = 0; }
+    if (y0 < 0) { sy0 -= y0; h += y0; y0 = 0; }
+    if (sx0 < 0) { x0 -= sx0; w += sx0; sx0 = 0; }
+    if (sy0 < 0) { y0 -= sy0; h += sy0; sy0 = 0; }
+    w = std::min({w, static_cast<long long>(db->width) - x0, static_cast<long long>(sb->width) - sx0});
+    h = std::min({h, static_cast<long long>(db->height) - y0, static_cast<long long>(sb->height) - sy0});
+    if (w <= 0 || h <= 0) return TRUE;
+    int dbpp = db->bitsPerPixel / 8, sbpp = sb->bitsPerPixel / 8;
+    for (long long r = 0; r < h; ++r) {
+        long long dy = y0 + r, sy = sy0 + r;
+        BYTE* drow = db->pixels.get() + (db->topDown ? dy : db->height - 1 - dy) * db->stride;
+        const BYTE* srow = sb->pixels.get() + (sb->topDown ? sy : sb->height - 1 - sy) * sb->stride;
+        if (!convert) {
+            std::memmove(drow + x0 * dbpp, srow + sx0 * sbpp, static_cast<std::size_t>(w * dbpp));
+            continue;
+        }
+        for (long long i = 0; i < w; ++i) {
+            BYTE* d = drow + (x0 + i) * dbpp;
+            const BYTE* s = srow + (sx0 + i) * sbpp;
+            d[0] = s[0];
+            d[1] = s[1];
+            d[2] = s[2];
+            if (dbpp == 4) d[3] = 0;
+        }
+    }
+    return TRUE;
+}
+
+HBITMAP WIN32_GetSelectedBitmap(HDC dc) {
+    Lock lock(iWIN32_GetState().mutex);
+    iWIN32_DC* d = FindDC(dc);
+    return d ? d->selected : 0;
+}
+
+bool WIN32_GetBitmapPixels(HBITMAP bitmap, WIN32_PixelAccess& access) {
+    Lock lock(iWIN32_GetState().mutex);
+    iWIN32_Bitmap* bm = FindBitmap(bitmap);
+    if (!bm) return false;
+    access.bits = bm->pixels.get();
+    access.width = bm->width;
+    access.height = bm->height;
+    access.stride = bm->stride;
+    access.bitsPerPixel = bm->bitsPerPixel;
+    access.topDown = bm->topDown;
+    return true;
+}
+
+void WIN32_SetScreenSize(int width, int height) {
+    Lock lock(iWIN32_GetState().mutex);
+    iWIN32_GetState().screenWidth = width;
+    iWIN32_GetState().screenHeight = height;
+}
+
+std::size_t WIN32_GetLiveObjectCount() {
+    Lock lock(iWIN32_GetState().mutex);
+    return iWIN32_GetState().bitmaps.size() + iWIN32_GetState().dcs.size();
+}
+
+void WIN32_InjectFailure(WIN32_Call call, unsigned skip, DWORD error) {
+    Lock lock(iWIN32_GetState().mutex);
+    iWIN32_GetState().failures.emplace(call, iWIN32_State::Failure{skip, error});
+}
+
+void WIN32_ClearInjectedFailures() {
+    Lock lock(iWIN32_GetState().mutex);
+    iWIN32_GetState().failures.clear();
+}
+
+void WIN32_SetAllocationLimit(std::size_t bytes) {
+    Lock lock(iWIN32_GetState().mutex);
+    iWIN32_GetState().allocationLimit = bytes;
+}
+
+void WIN32_ResetModel() {
+    iWIN32_State& s = iWIN32_GetState();
+    Lock lock(s.mutex);
+    s.bitmaps.clear();
+    s.dcs.clear();
+    s.failures.clear();
+    s.clipboardOpen = false;
+    s.clipboardData.clear();
+    s.allocationLimit = std::size_t(1) << 30;
+    s.screenWidth = 1920;
+    s.screenHeight = 1080;
+}

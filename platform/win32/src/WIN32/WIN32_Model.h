@@ -1,0 +1,58 @@
+#pragma once
+// Access to the in-memory model for the substitute host and for tests: the
+// pixels behind a device context, the screen size, counts of live objects,
+// injected failures, version resources and file types.
+#include <cstddef>
+#include <string>
+
+#include "WIN32/WIN32_Types.h"
+
+// The pixels of a bitmap: rows of stride bytes, row 0 at the top.
+struct WIN32_PixelAccess {
+    BYTE* bits = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    int bitsPerPixel = 0;
+    bool topDown = true;  // false: row 0 of the image is the last row in memory
+    // Address of image row y (0 at the top).
+    BYTE* Row(int y) const { return bits + static_cast<std::ptrdiff_t>(topDown ? y : height - 1 - y) * stride; }
+};
+
+// The bitmap that a device context has selected (0 for the stock bitmap or an
+// unknown context).
+HBITMAP WIN32_GetSelectedBitmap(HDC dc);
+// The pixels of a bitmap; false for an unknown handle.
+bool WIN32_GetBitmapPixels(HBITMAP bitmap, WIN32_PixelAccess& access);
+
+void WIN32_SetScreenSize(int width, int height);
+
+// Live bitmaps and device contexts (stock objects not counted).
+std::size_t WIN32_GetLiveObjectCount();
+
+// Calls whose failure can be injected.
+enum class WIN32_Call {
+    CreateDIBSection,
+    CreateBitmap,
+    CreateCompatibleDC,
+    SelectObject,
+    BitBlt,
+    OpenClipboard,
+    EmptyClipboard,
+    SetClipboardData,
+};
+// The call fails (with error as last error) after skip more successful calls;
+// once only.
+void WIN32_InjectFailure(WIN32_Call call, unsigned skip = 0, DWORD error = ERROR_NOT_ENOUGH_MEMORY);
+void WIN32_ClearInjectedFailures();
+
+// Largest bitmap the model allocates, in bytes (default 1 GiB); larger ones
+// fail with ERROR_NOT_ENOUGH_MEMORY.
+void WIN32_SetAllocationLimit(std::size_t bytes);
+
+// Deletes every bitmap and context, empties and closes the clipboard, clears
+// injected failures and restores the defaults.
+void WIN32_ResetModel();
+
+void WIN32_SetFileVersion(const std::wstring& path, DWORD versionMS, DWORD versionLS);
+void WIN32_RegisterFileType(const std::wstring& extension, const std::wstring& typeName);
