@@ -61,6 +61,8 @@ TEST_F(HOST_CosTest, ObjectsOfEveryTypeKeepTheirValues) {
     const char* got = HOST_Cos::CosStringValue(s, &count);
     ASSERT_EQ(count, 4);
     EXPECT_EQ(std::memcmp(got, bytes, 4), 0);
+    for (int k = 0; k < 100; ++k) HOST_Cos::CosNewInteger(m_doc, 0, k);  // more objects: the bytes stay in place
+    EXPECT_EQ(std::memcmp(got, bytes, 4), 0);
     EXPECT_TRUE(HOST_Cos::CosObjIsIndirect(a));
     EXPECT_FALSE(HOST_Cos::CosObjIsIndirect(d));
     EXPECT_GT(HOST_Cos::CosObjGetID(a), 0);
