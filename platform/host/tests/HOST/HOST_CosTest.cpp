@@ -249,6 +249,18 @@ TEST_F(HOST_CosTest, NewStreamsTakeTheirDataDuringTheCall) {
     EXPECT_THROW(HOST_Cos::CosNewStream(m_doc, 1, badStm, -1, 1, HOST_Cos::CosNewNull(), HOST_Cos::CosNewNull(), -1),
                  std::runtime_error);
     HOST_AcroSupport::ASStmClose(badStm);
+
+    // A source that closes the document while the host reads it.
+    CosDoc doomed = HOST_Cos::CosDocCreate(0);
+    ASStm closing = HOST_AcroSupport::ASProcStmRdOpen(
+        [](char*, ASInt32, void* data) -> ASInt32 {
+            HOST_Cos::CosDocClose(*static_cast<CosDoc*>(data));
+            return 0;
+        },
+        &doomed);
+    EXPECT_THROW(HOST_Cos::CosNewStream(doomed, 1, closing, -1, 1, HOST_Cos::CosNewNull(), HOST_Cos::CosNewNull(), -1),
+                 HOST_Exception);
+    HOST_AcroSupport::ASStmClose(closing);
 }
 
 TEST(HOST_CosFiles, BareDocumentsKeepTheirHeaderAndNullKeysOnSaveAndReopen) {
