@@ -1,4 +1,5 @@
 #include "HOST/HOST_PDModel.h"
+#include "HOST/HOST_Draw.h"
 
 #include <unistd.h>
 
@@ -715,10 +716,8 @@ void HOST_PDModel::PDOCConfigSetOCGOrder(PDOCConfig config, CosObj order) {
 }
 
 void HOST_PDModel::PDPageDrawContentsWithParams(PDPage page, const PDDrawParamsRec* params) {
-    HOST_Guarded([&] {
-        GetPage(page);
-        HOST_Errors::Raise(HOST_ErrSysGeneral, HOST_ErrUnsupported, "this host draws no pages");
-    });
+    // Drawing is done over poppler, from a rewritten copy of the document.
+    HOST_Draw::DrawPageContents(page, params);
 }
 
 void HOST_PDModel::PDDrawCosObjWithParams(CosObj obj, const PDDrawParamsRec* params) {

@@ -10,7 +10,7 @@
 // through a temporary file in the target's folder renamed over the target.
 // Security: the standard handler writes AES-256; an empty owner password is
 // replaced by a random one. The draw entries (489, 490) exist but refuse with
-// HOST_ErrUnsupported: this host draws no pages yet.
+// HOST_ErrUnsupported: an entry this host does not carry out (drawing single objects).
 #include "HOST/HOST_Table.h"
 
 enum : ASUns32 {

@@ -451,12 +451,13 @@ TEST(HOST_PDModel, LayersEnumerateWithStatesAndOrder) {
     HOST_PDModel::PDDocClose(doc);
 }
 
-TEST(HOST_PDModel, DrawingIsRefusedWithAHostError) {
+TEST(HOST_PDModel, DrawingWithoutADeviceContextIsRefusedWithAHostError) {
     PDDoc doc = HOST_PDModel::PDDocCreate();
     PDPage page = HOST_PDModel::PDDocCreatePage(doc, -1, ASFixedRect{0, 100 << 16, 100 << 16, 0});
     PDDrawParamsRec params{};
     params.size = sizeof params;
-    EXPECT_EQ(ErrorOf([&] { HOST_PDModel::PDPageDrawContentsWithParams(page, &params); }),
+    EXPECT_NE(ErrorOf([&] { HOST_PDModel::PDPageDrawContentsWithParams(page, &params); }), E(-1, -1));
+    EXPECT_EQ(ErrorOf([&] { HOST_PDModel::PDDrawCosObjWithParams(HOST_PDModel::PDPageGetCosObj(page), &params); }),
               E(HOST_ErrSysGeneral, HOST_ErrUnsupported));
     HOST_PDModel::PDPageRelease(page);
     HOST_PDModel::PDDocClose(doc);
