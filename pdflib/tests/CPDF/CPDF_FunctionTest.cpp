@@ -130,6 +130,15 @@ TEST_F(CPDF_FunctionTest, ExpInterpReadsDefaultsAndEvaluates) {
     double b[4] = {0, 1, 0, 1};
     EXPECT_TRUE(h.GetRangeSet() == CPDF_IntervalSet(b, 2));
 
+    // A Domain without intervals gives a function without inputs.
+    CPDF_Function none = Read("<< /FunctionType 2 /Domain [] /C0 [0.5] /N 1 >>");
+    EXPECT_EQ(none.GetNumInputs(), 0);
+    double noInput[1] = {0}, y[1];
+    none.GetFunctionCore()->Evaluate(static_cast<const double*>(nullptr), y, 1);
+    EXPECT_DOUBLE_EQ(y[0], 0.5);
+    none.Evaluate(noInput, y, 1);
+    EXPECT_DOUBLE_EQ(y[0], 0.5);
+
     // A negative input with a fractional exponent gives NaN, which the Range clips to its minimum.
     CPDF_Function nan = Read("<< /FunctionType 2 /Domain [-1 1] /N 0.5 /Range [0.25 1] >>");
     EXPECT_EQ(Eval1(nan, -1), 0.25);

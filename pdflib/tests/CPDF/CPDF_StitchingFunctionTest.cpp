@@ -109,7 +109,8 @@ TEST_F(CPDF_StitchingFunctionTest, ValidationTexts) {
     for (const Case& c : cases) {
         auto f = Failure([&] { Read(c.dict); });
         EXPECT_EQ(f.first, 1128008) << c.dict;
-        EXPECT_EQ(f.second.substr(0, c.message.size()), c.message) << c.dict;
+        if (c.message.find("developer-speak") == std::string::npos) EXPECT_EQ(f.second, c.message) << c.dict;
+        else EXPECT_EQ(f.second.substr(0, c.message.size()), c.message) << c.dict;
     }
 }
 
