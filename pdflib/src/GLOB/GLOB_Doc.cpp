@@ -5,6 +5,7 @@
 #include "GLIB/GLIB_String.h"
 #include "GLIB/GLIB_Trace.h"
 #include "GLOB/GLOB_NameConstants.h"
+#include "GLOB/GLOB_OperatorParser.h"
 #include "GLOB/GLOB_StreamData.h"
 
 #ifdef GLOB_HAVE_OBSERVABLE
@@ -48,12 +49,12 @@ void GLOB_Doc::Create(const std::string& header, int flags) {
     OnOpen();
 }
 
-void GLOB_Doc::Create(const GLOB_FileSpec& spec, const std::string& header, int flags) {
+void GLOB_Doc::Create(const GFIL_FileSpec& spec, const std::string& header, int flags) {
     Impl().Create(spec, header, flags);
     OnOpen();
 }
 
-void GLOB_Doc::Open(const GLOB_FileSpec& spec, int flags, const std::string& password) {
+void GLOB_Doc::Open(const GFIL_FileSpec& spec, int flags, const std::string& password) {
     Impl().Open(spec, flags, password);
     OnOpen();
 }
@@ -70,7 +71,7 @@ void GLOB_Doc::Save(int version, bool fullSave) {
         impl.Save(version, fullSave);
         return;
     }
-    GLOB_FileSpec temp = iGLOB_CreateTempFileSpec();
+    GFIL_FileSpec temp = iGLOB_CreateTempFileSpec();
     try {
         impl.SaveAs(temp, version);
     } catch (...) {
@@ -84,13 +85,13 @@ void GLOB_Doc::Save(int version, bool fullSave) {
     impl.SetOwnsTempFile(true);
 }
 
-void GLOB_Doc::SaveAs(const GLOB_FileSpec& spec, int version) {
+void GLOB_Doc::SaveAs(const GFIL_FileSpec& spec, int version) {
     GLOB_Impl& impl = Impl();
     if (!impl.OwnsTempFile()) {
         impl.SaveAs(spec, version);
         return;
     }
-    GLOB_FileSpec temp = impl.GetFileSpec();
+    GFIL_FileSpec temp = impl.GetFileSpec();
     impl.SaveAs(spec, version);
     impl.SetOwnsTempFile(false);
     try {
@@ -125,9 +126,9 @@ bool GLOB_Doc::IsOpen() const { return Impl().IsOpen(); }
 bool GLOB_Doc::IsReadOnly() const { return Impl().IsReadOnly(); }
 bool GLOB_Doc::IsSaved() const { return Impl().IsSaved(); }
 
-GLOB_FileSpec GLOB_Doc::GetFileSpec() const {
+GFIL_FileSpec GLOB_Doc::GetFileSpec() const {
     GLOB_Impl& impl = Impl();
-    if (impl.OwnsTempFile()) return GLOB_FileSpec();
+    if (impl.OwnsTempFile()) return GFIL_FileSpec();
     return impl.GetFileSpec();
 }
 
@@ -197,4 +198,17 @@ GLOB_Object GLOB_Doc::NewStream(const GLOB_StreamData& data, const GLOB_Object& 
     PutOwned(d, GLOB_KeyDecodeParms(), data.GetDecodeParms());
     PutOwned(d, GLOB_KeyLength(), NewInteger(data.GetRawLength(), false));
     return Impl().NewStream(data, d);
+}
+
+GLOB_Object GLOB_Doc::ParseObject(const std::string& text, int flags) {
+    GLOB_OperatorParser parser(*this, flags);
+    parser.SetText(text);
+    if (parser.ParseNext())
+        GLIB_THROW(GLIB_Exception, 1151014,
+                   "Unexpected operator '" << parser.GetOperator() << "' detected while parsing '" << text << "'");
+    GLOB_OperandStack operands = parser.GetOperands();
+    if (operands.GetCount() != 1)
+        GLIB_THROW(GLIB_Exception, 1151014,
+                   "Encountered " << operands.GetCount() << " objects (1 expected) while parsing '" << text << "'");
+    return operands[0].ToObject(this);
 }

@@ -29,11 +29,11 @@ public:
     virtual void OnClose() {}
 
     void Create(const std::string& header, int flags);
-    void Create(const GLOB_FileSpec& spec, const std::string& header, int flags);
-    void Open(const GLOB_FileSpec& spec, int flags, const std::string& password);
+    void Create(const GFIL_FileSpec& spec, const std::string& header, int flags);
+    void Open(const GFIL_FileSpec& spec, int flags, const std::string& password);
     void Close();
     void Save(int version, bool fullSave);
-    void SaveAs(const GLOB_FileSpec& spec, int version);
+    void SaveAs(const GFIL_FileSpec& spec, int version);
     void SetDocSecurity(const std::string& userPassword, const std::string& ownerPassword, int permissions,
                         const std::string& currentOwnerPassword);
     int GetPermissions() const;
@@ -49,7 +49,7 @@ public:
     bool IsOpen() const;
     bool IsReadOnly() const;
     bool IsSaved() const;
-    GLOB_FileSpec GetFileSpec() const;
+    GFIL_FileSpec GetFileSpec() const;
     bool HasFile() const;
 #ifdef GLOB_HAVE_OBSERVABLE
     void AddObserver(GLIB_CallbackBase* callback);
@@ -70,8 +70,20 @@ public:
     GLOB_Object NewDict(int size, bool indirect = false);
     GLOB_Object NewStream(const GLOB_StreamData& data, const GLOB_Object& dict);
 
+    // Other names of NewStream.
+    GLOB_Object NewStreamWithEntries(const GLOB_StreamData& data, const GLOB_Object& dict) {
+        return NewStream(data, dict);
+    }
+    GLOB_Object CopyDictEntries(const GLOB_StreamData& data, const GLOB_Object& dict) { return NewStream(data, dict); }
+    void CopyDictEntries(GLOB_Object& out, const GLOB_StreamData& data, const GLOB_Object& dict) {
+        out = NewStream(data, dict);
+    }
+
     GLOB_Object Copy(const GLOB_Object& obj, int deep);
     GLOB_Object Copy(const GLOB_Object& obj, const GLOB_ObjectMap& seed, int deep);
+
+    // Exactly one object from PDF syntax; `flags` are the parser's indirect flags.
+    GLOB_Object ParseObject(const std::string& text, int flags = 0);
 
 private:
     GLOB_Impl& Impl() const;

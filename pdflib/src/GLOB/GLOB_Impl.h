@@ -48,7 +48,7 @@ public:
     virtual void Close() = 0;
     virtual GLOB_Object Copy(const GLOB_Object& source, const GLOB_ObjectMap& seed, int deep);
     virtual GLOB_Object Copy(const GLOB_Object& source, int deep);
-    virtual void Create(const GLOB_FileSpec& spec, const std::string& header, int flags) = 0;
+    virtual void Create(const GFIL_FileSpec& spec, const std::string& header, int flags) = 0;
     virtual bool Create(const std::string& header, int flags) = 0;
     virtual int GetPermissions() = 0;
     virtual int GetImplType() = 0;
@@ -56,10 +56,10 @@ public:
     virtual void SetInfo(const std::string& key, const std::string& text) = 0;
     virtual void SetTrapped(const std::string& text) = 0;
     virtual GLOB_ObjectID GetObjectID(const GLOB_Object& obj) = 0;
-    virtual void Open(const GLOB_FileSpec& spec, int flags, const std::string& password) = 0;
+    virtual void Open(const GFIL_FileSpec& spec, int flags, const std::string& password) = 0;
     virtual GLOB_Object GetRoot() = 0;
     virtual void Save(int version, bool fullSave) = 0;
-    virtual void SaveAs(const GLOB_FileSpec& spec, int version) = 0;
+    virtual void SaveAs(const GFIL_FileSpec& spec, int version) = 0;
     virtual void SetDocSecurity(const std::string& userPassword, const std::string& ownerPassword,
                                 int permissions, const std::string& currentOwnerPassword) = 0;
     virtual GLOB_Object NewNull() = 0;
@@ -108,7 +108,7 @@ public:
 
     void SetHeader(const std::string& text);
     static bool HasValidHeader(const std::string& text);
-    GLOB_FileSpec GetFileSpec() const { return m_fileSpec; }
+    GFIL_FileSpec GetFileSpec() const { return m_fileSpec; }
     GLOB_Doc GetDoc();
 
     // Name of a back-end kind, null for a kind without a row.
@@ -135,11 +135,11 @@ public:
     void SetReadOnly(bool v) { m_readOnly = v; }
     void SetSaved(bool v) { m_saved = v; }
     void SetOwnsTempFile(bool v) { m_ownsTempFile = v; }
-    void SetFileSpec(const GLOB_FileSpec& spec) { m_fileSpec = spec; }
+    void SetFileSpec(const GFIL_FileSpec& spec) { m_fileSpec = spec; }
 
 protected:
     int32_t m_refCount;
-    GLOB_FileSpec m_fileSpec;
+    GFIL_FileSpec m_fileSpec;
     std::string m_header;
     bool m_open;
     bool m_readOnly;

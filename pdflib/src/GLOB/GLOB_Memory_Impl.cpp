@@ -60,11 +60,11 @@ bool KeyLess(const std::string& a, const std::string& b) {
 }  // namespace
 
 GLOB_Memory_Impl::GLOB_Memory_Impl() : m_counter(1, 0), m_records(nullptr), m_recordCount(0) {
-    NewRecord(GLOB_TypeDict, false, m_root);
+    NewRecord(GLOB_TypeDict, false, m_root)->dict = new std::vector<iGLOB_MemDictEntry>;
     Rec(m_root)->id = GLOB_ObjectID(2, 0);
     m_root.flags |= kFlagIndirect;
     Rec(m_root)->refCount = 1;
-    NewRecord(GLOB_TypeDict, false, m_info);
+    NewRecord(GLOB_TypeDict, false, m_info)->dict = new std::vector<iGLOB_MemDictEntry>;
     Rec(m_info)->id = GLOB_ObjectID(3, 0);
     m_info.flags |= kFlagIndirect;
     Rec(m_info)->refCount = 1;
@@ -223,19 +223,19 @@ bool GLOB_Memory_Impl::Create(const std::string& header, int flags) {
     return true;
 }
 
-void GLOB_Memory_Impl::Create(const GLOB_FileSpec& spec, const std::string& header, int flags) {
+void GLOB_Memory_Impl::Create(const GFIL_FileSpec& spec, const std::string& header, int flags) {
     Create(header, flags);
     m_fileSpec = spec;
 }
 
-void GLOB_Memory_Impl::Open(const GLOB_FileSpec& spec, int, const std::string&) {
+void GLOB_Memory_Impl::Open(const GFIL_FileSpec& spec, int, const std::string&) {
     m_open = true;
     m_fileSpec = spec;
 }
 
 void GLOB_Memory_Impl::Save(int, bool) { GLIB_FATAL("Save() method is not supported for memory documents"); }
 
-void GLOB_Memory_Impl::SaveAs(const GLOB_FileSpec&, int) {
+void GLOB_Memory_Impl::SaveAs(const GFIL_FileSpec&, int) {
     GLIB_FATAL("SaveAs() method is not supported for memory documents");
 }
 
@@ -434,9 +434,8 @@ void GLOB_Memory_Impl::GetKeys(const GLOB_Object& dict, GLOB_KeyList& out, bool 
 
 void GLOB_Memory_Impl::GetKeyValues(const GLOB_Object& dict, GLOB_KeyValueList& out, bool unsorted) {
     out.clear();
-    // Handles are made after the entries are listed: making a handle cannot
-    // change the dictionary, but keep the walk independent of it anyway.
-    std::vector<iGLOB_MemDictEntry> entries = *DictRecord(dict)->dict;
+    const auto& entries = *DictRecord(dict)->dict;
+    out.reserve(entries.size());
     for (const auto& e : entries) out.emplace_back(e.key, ToHandle(e.value));
     if (!unsorted)
         std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return KeyLess(a.first, b.first); });
@@ -444,7 +443,8 @@ void GLOB_Memory_Impl::GetKeyValues(const GLOB_Object& dict, GLOB_KeyValueList& 
 
 void GLOB_Memory_Impl::GetValues(const GLOB_Object& dict, GLOB_ObjectList& out) {
     out.clear();
-    std::vector<iGLOB_MemDictEntry> entries = *DictRecord(dict)->dict;
+    const auto& entries = *DictRecord(dict)->dict;
+    out.reserve(entries.size());
     for (const auto& e : entries) out.push_back(ToHandle(e.value));
 }
 

@@ -30,7 +30,7 @@ public:
     void AttachObject(const GLOB_Object& handle) override;
     void DetachObject(const GLOB_Object& handle) override;
     void Close() override;
-    void Create(const GLOB_FileSpec& spec, const std::string& header, int flags) override;
+    void Create(const GFIL_FileSpec& spec, const std::string& header, int flags) override;
     bool Create(const std::string& header, int flags) override;
     int GetPermissions() override { return 0; }
     int GetImplType() override { return GLOB_ImplMemory; }
@@ -38,10 +38,10 @@ public:
     void SetInfo(const std::string& key, const std::string& text) override;
     void SetTrapped(const std::string& text) override;
     GLOB_ObjectID GetObjectID(const GLOB_Object& obj) override;
-    void Open(const GLOB_FileSpec& spec, int flags, const std::string& password) override;
+    void Open(const GFIL_FileSpec& spec, int flags, const std::string& password) override;
     GLOB_Object GetRoot() override;
     void Save(int version, bool fullSave) override;
-    void SaveAs(const GLOB_FileSpec& spec, int version) override;
+    void SaveAs(const GFIL_FileSpec& spec, int version) override;
     void SetDocSecurity(const std::string& userPassword, const std::string& ownerPassword, int permissions,
                         const std::string& currentOwnerPassword) override;
     GLOB_Object NewNull() override;

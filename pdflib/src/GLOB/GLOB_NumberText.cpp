@@ -46,8 +46,8 @@ int GLOB_RealFormatter(double x, char* out) {
     }
     double a = x + 0.000005;
     if (a >= 2147483648.0) {
-        // No exponents in PDF: whole numbers, at most 16 digits.
-        const double kMax = 9999999999999999.0;
+        // No exponents in PDF: whole numbers, at most 15 digits.
+        const double kMax = 999999999999999.0;
         double whole = a >= kMax ? kMax : std::floor(x + 0.5);
         return len + WriteUnsigned(static_cast<uint64_t>(whole), out + len);
     }
@@ -96,7 +96,10 @@ double GLOB_ParseReal(const char* text) {
     double sign = 1.0;
     if (*text == '-' || *text == '+') sign = *text++ == '-' ? -1.0 : 1.0;
     double whole = 0.0;
-    while (*text >= '0' && *text <= '9') whole = whole * 10.0 + (*text++ - '0');
+    while (*text >= '0' && *text <= '9') {
+        if (whole < 1e300) whole = whole * 10.0 + (*text - '0');
+        ++text;
+    }
     double fraction = 0.0;
     double scale = 1.0;
     if (*text == '.') {

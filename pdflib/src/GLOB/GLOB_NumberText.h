@@ -10,7 +10,7 @@ int GLOB_IntegerFormatter(int value, char* out);
 // Writes the PDF text of `value` into `out` (room for 17 bytes, no
 // terminating zero) and returns its length: at most five fraction digits, the
 // sixth rounded half up, no trailing zeros, no point for whole values.
-// Magnitudes of 2^31 and more are written as whole numbers (limited to 16
+// Magnitudes of 2^31 and more are written as whole numbers (limited to 15
 // digits), infinities as the largest such number, NaN as 0, so that the text
 // is always a valid PDF number.
 int GLOB_RealFormatter(double value, char* out);

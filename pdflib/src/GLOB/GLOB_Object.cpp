@@ -37,18 +37,18 @@ GLOB_Object::GLOB_Object(const GLOB_Object& other)
 
 GLOB_Object& GLOB_Object::operator=(const GLOB_Object& other) {
     if (this == &other) return *this;
-    // Take the new object first: the old one may be what keeps it alive.
-    GLOB_Object keep(other);
+    // `other` holds its own reference, so its back end and object stay alive
+    // while this handle lets go of its old object.
     if (m_impl) {
         GLOB_Impl* impl = m_impl;
         impl->DetachObject(*this);
         m_impl = nullptr;
         impl->Release();
     }
-    m_words[0] = keep.m_words[0];
-    m_words[1] = keep.m_words[1];
-    m_words[2] = keep.m_words[2];
-    m_impl = keep.m_impl;
+    m_words[0] = other.m_words[0];
+    m_words[1] = other.m_words[1];
+    m_words[2] = other.m_words[2];
+    m_impl = other.m_impl;
     if (m_impl) {
         m_impl->AddRef();
         m_impl->AttachObject(*this);

@@ -140,3 +140,4 @@ private:
 // Whether a stream's body is empty: no stored bytes, or at most 16 stored
 // bytes that decode to nothing.
 bool GLOB_IsEmptyStream(const GLOB_StreamData& streamData);
+inline bool GLOB_IsStreamEmpty(const GLOB_StreamData& streamData) { return GLOB_IsEmptyStream(streamData); }

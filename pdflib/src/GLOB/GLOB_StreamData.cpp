@@ -1,15 +1,32 @@
 #include "GLOB/GLOB_StreamData.h"
 
+#include "FILT/FILT_FilterBuffer.h"
 #include "GLIB/GLIB_OStringStream.h"
 #include "GLIB/GLIB_Trace.h"
 
 struct GLOB_StreamData::Core {
+    bool writing = false;
     std::string raw;
     GLOB_Object filter;
     GLOB_Object decodeParms;
 };
 
-GLOB_StreamData::GLOB_StreamData() : m_core(std::make_shared<Core>()) {}
+GLOB_StreamData::GLOB_StreamData() : m_core(std::make_shared<Core>()) { m_core->writing = true; }
+
+bool GLOB_StreamData::IsWriting() const { return m_core->writing; }
+
+void GLOB_StreamData::Write(FILT_FilterBuffer& buffer) {
+    unsigned n = buffer.DataAvailable();
+    Write(buffer.GetReadPosition(), static_cast<int>(n));
+    buffer.Consume(n);
+}
+
+void GLOB_StreamData::Write(const void* bytes, int count) {
+    if (!m_core->writing) GLIB_FATAL("GLOB_StreamData: writing of the stream has been finished");
+    if (count > 0) m_core->raw.append(static_cast<const char*>(bytes), static_cast<size_t>(count));
+}
+
+void GLOB_StreamData::FinishWriting() { m_core->writing = false; }
 
 GLOB_StreamData::GLOB_StreamData(const std::string& raw, const GLOB_Object& filter,
                                  const GLOB_Object& decodeParms)

@@ -10,8 +10,11 @@
 
 #include "GLOB/GLOB_Object.h"
 
+class FILT_FilterBuffer;
+
 class GLOB_StreamData {
 public:
+    // A body being written: bytes go in with Write until FinishWriting.
     GLOB_StreamData();
     // A body whose stored bytes are `raw`, encoded as the filter and
     // decode-parameter objects say (null objects: not encoded).
@@ -20,6 +23,12 @@ public:
     GLOB_StreamData(const GLOB_StreamData&) = default;
     GLOB_StreamData& operator=(const GLOB_StreamData&) = default;
     virtual ~GLOB_StreamData();
+
+    // Writing: the unread bytes of the buffer are taken and consumed.
+    bool IsWriting() const;
+    void Write(FILT_FilterBuffer& buffer);
+    void Write(const void* bytes, int count);
+    void FinishWriting();
 
     GLOB_Object GetFilter() const;
     GLOB_Object GetDecodeParms() const;

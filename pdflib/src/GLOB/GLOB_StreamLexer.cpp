@@ -147,9 +147,9 @@ std::string GLOB_StreamLexer::DescribeChar(int c) {
             break;
     }
     if (c >= ' ' && c <= '~') return std::string(1, static_cast<char>(c));
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "\\%03o", static_cast<unsigned>(c));
-    return buf;
+    const unsigned v = static_cast<unsigned>(c) & 0xFF;
+    return std::string{'\\', static_cast<char>('0' + (v >> 6)), static_cast<char>('0' + ((v >> 3) & 7)),
+                       static_cast<char>('0' + (v & 7))};
 }
 
 void GLOB_StreamLexer::Fail(bool missing, int c, const char* appendix) {
@@ -361,7 +361,9 @@ GLOB_StreamLexer::TokenType GLOB_StreamLexer::NumberInteger(bool negative) {
     int c = ReadChar();
     if (IsDigit(c)) {
         int d = c - '0';
-        m_bigInteger = negative ? m_bigInteger * 10 - d : m_bigInteger * 10 + d;
+        // Absurdly long digit strings stay finite.
+        if (m_bigInteger > -1e300 && m_bigInteger < 1e300)
+            m_bigInteger = negative ? m_bigInteger * 10 - d : m_bigInteger * 10 + d;
         if (m_bigInteger >= kInt32Min && m_bigInteger <= kInt32Max) m_integer = static_cast<int32_t>(m_bigInteger);
         return MoreData;
     }

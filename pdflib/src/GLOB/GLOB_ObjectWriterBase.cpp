@@ -1,0 +1,331 @@
+#include "GLOB/GLOB_ObjectWriterBase.h"
+
+#include <cstring>
+
+#include "GLIB/GLIB_Exception.h"
+#include "GLIB/GLIB_OStringStream.h"
+#include "GLIB/GLIB_Trace.h"
+#include "GLOB/GLOB_CharClass.h"
+#include "GLOB/GLOB_NumberText.h"
+#include "GLOB/GLOB_Operand.h"
+#include "GLOB/GLOB_OperandStack.h"
+#include "GLOB/GLOB_StreamData.h"
+
+namespace {
+
+bool EscapedInName(unsigned char c) {
+    if (c <= 32 || c >= 127) return true;
+    return std::strchr("#%()/<>[]{}", c) != nullptr;
+}
+
+bool EscapedInString(unsigned char c) { return c < 32 || c >= 127 || c == '(' || c == ')' || c == '\\'; }
+
+}  // namespace
+
+GLOB_ObjectWriterBase::GLOB_ObjectWriterBase() : m_buffer(kBufferSize), m_separator(false) {}
+
+GLOB_ObjectWriterBase::~GLOB_ObjectWriterBase() = default;
+
+void GLOB_ObjectWriterBase::FlushPending() {
+    if (m_buffer.DataAvailable() > 0) WriteBuffer(m_buffer);
+    m_buffer.Reset();
+}
+
+void GLOB_ObjectWriterBase::FlushPendingQuietly() {
+    try {
+        FlushPending();
+    } catch (const GLIB_Exception& e) {
+        GLIB_TRACE(GLIB_TRACE_ERROR, "Object writer: buffered bytes could not be written: "
+                                         << e.GetDeveloperMessageNarrow());
+    } catch (...) {
+        GLIB_TRACE(GLIB_TRACE_ERROR, "Object writer: buffered bytes could not be written");
+    }
+}
+
+void GLOB_ObjectWriterBase::Reserve(unsigned n) {
+    if (m_buffer.SpaceRemaining() < n) FlushPending();
+}
+
+void GLOB_ObjectWriterBase::Put(char c) {
+    Reserve(1);
+    *m_buffer.GetWritePosition() = static_cast<unsigned char>(c);
+    m_buffer.Produce(1);
+}
+
+void GLOB_ObjectWriterBase::Put(const char* bytes, size_t n) {
+    while (n > 0) {
+        Reserve(1);
+        size_t k = std::min<size_t>(n, m_buffer.SpaceRemaining());
+        std::memcpy(m_buffer.GetWritePosition(), bytes, k);
+        m_buffer.Produce(static_cast<unsigned>(k));
+        bytes += k;
+        n -= k;
+    }
+}
+
+void GLOB_ObjectWriterBase::TokenStart() {
+    if (m_separator) Put(' ');
+    m_separator = true;
+}
+
+void GLOB_ObjectWriterBase::WriteInteger(int value) {
+    Reserve(13);
+    TokenStart();
+    char buf[16];
+    Put(buf, static_cast<size_t>(GLOB_IntegerFormatter(value, buf)));
+}
+
+void GLOB_ObjectWriterBase::WriteReal(double value) {
+    Reserve(21);
+    TokenStart();
+    char buf[24];
+    Put(buf, static_cast<size_t>(GLOB_RealFormatter(value, buf)));
+}
+
+void GLOB_ObjectWriterBase::WriteBoolean(bool value) {
+    TokenStart();
+    Put(value ? "true" : "false", value ? 4 : 5);
+}
+
+void GLOB_ObjectWriterBase::WriteName(const std::string& name) {
+    static const char kHex[] = "0123456789ABCDEF";
+    TokenStart();
+    Put('/');
+    for (unsigned char c : name) {
+        if (EscapedInName(c)) {
+            char esc[3] = {'#', kHex[c >> 4], kHex[c & 15]};
+            Put(esc, 3);
+        } else {
+            Put(static_cast<char>(c));
+        }
+    }
+}
+
+void GLOB_ObjectWriterBase::WriteString(const std::string& bytes) {
+    TokenStart();
+    Put('(');
+    for (unsigned char c : bytes) {
+        if (!EscapedInString(c)) {
+            Put(static_cast<char>(c));
+            continue;
+        }
+        char esc[4] = {'\\', 0, 0, 0};
+        size_t n = 2;
+        switch (c) {
+            case 8: esc[1] = 'b'; break;
+            case 9: esc[1] = 't'; break;
+            case 10: esc[1] = 'n'; break;
+            case 12: esc[1] = 'f'; break;
+            case 13: esc[1] = 'r'; break;
+            case '(':
+            case ')':
+            case '\\':
+                esc[1] = static_cast<char>(c);
+                break;
+            default:
+                esc[1] = static_cast<char>('0' + (c >> 6));
+                esc[2] = static_cast<char>('0' + ((c >> 3) & 7));
+                esc[3] = static_cast<char>('0' + (c & 7));
+                n = 4;
+        }
+        Put(esc, n);
+    }
+    Put(')');
+}
+
+void GLOB_ObjectWriterBase::WriteOperator(const std::string& text) {
+    TokenStart();
+    Put(text.data(), text.size());
+    Put('\n');
+    m_separator = false;
+}
+
+void GLOB_ObjectWriterBase::WriteNewline() {
+    Put('\n');
+    m_separator = false;
+}
+
+void GLOB_ObjectWriterBase::WriteRaw(const std::string& text) {
+    if (text.empty()) return;
+    Put(text.data(), text.size());
+    unsigned char last = static_cast<unsigned char>(text.back());
+    m_separator = (GLOB_CharClass[last] & GLOB_CharWhite) == 0;
+}
+
+void GLOB_ObjectWriterBase::WritePoint(double x, double y) {
+    WriteReal(x);
+    WriteReal(y);
+}
+
+void GLOB_ObjectWriterBase::WriteMatrix(double a, double b, double c, double d, double e, double f) {
+    WriteReal(a);
+    WriteReal(b);
+    WriteReal(c);
+    WriteReal(d);
+    WriteReal(e);
+    WriteReal(f);
+}
+
+bool GLOB_ObjectWriterBase::EnterContainer(const GLOB_Object& obj) {
+    for (const GLOB_Object& p : m_path)
+        if (p.GetImpl() == obj.GetImpl() && p == obj) return false;
+    return true;
+}
+
+void GLOB_ObjectWriterBase::WriteObject(const GLOB_Object& obj) {
+    int t = obj.GetType();
+    switch (t) {
+        case GLOB_TypeNull:
+            TokenStart();
+            Put("null", 4);
+            return;
+        case GLOB_TypeBoolean:
+            WriteBoolean(obj.GetBoolean());
+            return;
+        case GLOB_TypeInteger:
+            WriteInteger(obj.GetInteger());
+            return;
+        case GLOB_TypeReal:
+            WriteReal(obj.GetReal());
+            return;
+        case GLOB_TypeName:
+            WriteName(obj.GetName());
+            return;
+        case GLOB_TypeString:
+            WriteString(obj.GetString());
+            return;
+        case GLOB_TypeArray:
+            WriteArray(obj);
+            return;
+        case GLOB_TypeDict:
+            WriteDict(obj);
+            return;
+        case GLOB_TypeMark:
+            return;
+        case GLOB_TypeReference: {
+            GLOB_ObjectID id = obj.GetObjectID();
+            WriteInteger(id.GetNumber());
+            WriteInteger(id.GetGeneration());
+            TokenStart();
+            Put('R');
+            return;
+        }
+        default:
+            GLIB_THROW(GLIB_Exception, 1151023,
+                       "Unable to write objects of type " << GLOB_Object::TypeName(t) << " to a COS stream\n");
+    }
+}
+
+// A container that holds itself cannot be written out in full: an indirect
+// one met again is written as a reference to it; a direct one (possible when
+// direct containers are shared) has no written form and is refused.
+#define GLOB_WRITER_ENTER(obj)                                                                              \
+    do {                                                                                                    \
+        if (!EnterContainer(obj)) {                                                                         \
+            if (obj.IsIndirect()) {                                                                         \
+                GLOB_ObjectID id = obj.GetObjectID();                                                       \
+                WriteInteger(id.GetNumber());                                                               \
+                WriteInteger(id.GetGeneration());                                                           \
+                TokenStart();                                                                               \
+                Put('R');                                                                                   \
+                return;                                                                                     \
+            }                                                                                               \
+            GLIB_THROW(GLIB_Exception, 1151023,                                                             \
+                       "Unable to write objects of type " << GLOB_Object::TypeName(obj.GetType())           \
+                                                          << " that contain themselves to a COS stream\n"); \
+        }                                                                                                   \
+    } while (0)
+
+void GLOB_ObjectWriterBase::WriteArray(const GLOB_Object& array) {
+    GLOB_WRITER_ENTER(array);
+    m_path.push_back(array);
+    try {
+        TokenStart();
+        Put('[');
+        int n = array.Length();
+        for (int i = 0; i < n; ++i) WriteObject(array.GetAt(i));
+        TokenStart();
+        Put(']');
+    } catch (...) {
+        m_path.pop_back();
+        throw;
+    }
+    m_path.pop_back();
+}
+
+void GLOB_ObjectWriterBase::WriteDict(const GLOB_Object& dict) {
+    GLOB_WRITER_ENTER(dict);
+    m_path.push_back(dict);
+    try {
+        Reserve(3);
+        TokenStart();
+        Put("<<", 2);
+        GLOB_KeyValueList entries;
+        dict.GetKeyValues(entries, true);
+        for (const auto& kv : entries) {
+            WriteName(kv.first);
+            WriteObject(kv.second);
+        }
+        Reserve(3);
+        TokenStart();
+        Put(">>", 2);
+    } catch (...) {
+        m_path.pop_back();
+        throw;
+    }
+    m_path.pop_back();
+}
+
+void GLOB_ObjectWriterBase::WriteOperand(const GLOB_Operand& operand) {
+    switch (operand.GetKind()) {
+        case GLOB_Operand::KindNull:
+            TokenStart();
+            Put("null", 4);
+            return;
+        case GLOB_Operand::KindMark:
+            return;
+        case GLOB_Operand::KindBoolean:
+            WriteBoolean(operand.GetBoolean());
+            return;
+        case GLOB_Operand::KindInteger:
+            WriteInteger(operand.GetInteger());
+            return;
+        case GLOB_Operand::KindReal:
+            WriteReal(operand.GetReal());
+            return;
+        case GLOB_Operand::KindName:
+            WriteName(operand.GetText());
+            return;
+        case GLOB_Operand::KindString:
+            WriteString(operand.GetText());
+            return;
+        case GLOB_Operand::KindArray:
+            WriteArray(operand.GetObject());
+            return;
+        case GLOB_Operand::KindDict:
+            WriteDict(operand.GetObject());
+            return;
+        default: {
+            GLIB_OStringStream os;
+            operand.Dump(os);
+            GLIB_FATAL("Unable to write operand: " << os.str());
+        }
+    }
+}
+
+void GLOB_ObjectWriterBase::WriteOperands(const GLOB_OperandStack& operands) {
+    for (int i = 0; i < operands.GetCount(); ++i) WriteOperand(operands[i]);
+}
+
+void GLOB_ObjectWriterBase::WriteStream(const GLOB_StreamData& data, bool raw) {
+    FlushPending();
+    std::string bytes = raw ? data.ReadRaw() : data.ReadDecoded();
+    const size_t block = kBufferSize;
+    for (size_t pos = 0; pos < bytes.size(); pos += block) {
+        size_t n = std::min(block, bytes.size() - pos);
+        FILT_FilterBuffer window(bytes.data() + pos, static_cast<int>(n), false);
+        window.Produce(static_cast<unsigned>(n));
+        WriteBuffer(window);
+    }
+    m_separator = true;
+}

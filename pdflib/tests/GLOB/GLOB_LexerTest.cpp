@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "GLOB/GLOB_CharClass.h"
+#include "GLOB/GLOB_StreamLexer.h"
+#include "GLOB_TestUtil.h"
+
+namespace {
+
+struct Tok {
+    int type;
+    std::string value;  // name or string bytes, symbol/comment text, or number text
+    friend bool operator==(const Tok& a, const Tok& b) { return a.type == b.type && a.value == b.value; }
+};
+
+std::ostream& operator<<(std::ostream& os, const Tok& t) {
+    return os << GLOB_StreamLexer::TokenTypeName(t.type) << ":" << t.value;
+}
+
+std::vector<Tok> Lex(const std::string& text) {
+    GLOB_StreamLexer lexer(text);
+    std::vector<Tok> out;
+    for (int guard = 0; guard < 100000; ++guard) {
+        lexer.Step();
+        auto t = lexer.GetTokenType();
+        if (t == GLOB_StreamLexer::MoreData) continue;
+        if (t == GLOB_StreamLexer::EndOfData) break;
+        std::string v;
+        switch (t) {
+            case GLOB_StreamLexer::Name:
+                v = lexer.GetName();
+                break;
+            case GLOB_StreamLexer::String:
+                v = lexer.GetString();
+                break;
+            case GLOB_StreamLexer::Integer:
+                v = std::to_string(lexer.GetInteger());
+                break;
+            case GLOB_StreamLexer::Fixed: {
+                std::ostringstream os;
+                os << lexer.GetReal();
+                v = os.str();
+                break;
+            }
+            case GLOB_StreamLexer::Boolean:
+                v = lexer.GetBoolean() ? "true" : "false";
+                break;
+            default:
+                v = lexer.GetTokenText();
+        }
+        out.push_back({t, v});
+    }
+    return out;
+}
+
+// The message of the lexing error a text gives.
+std::string LexError(const std::string& text, std::vector<std::wstring>* params = nullptr) {
+    GLOB_StreamLexer lexer(text);
+    try {
+        for (int guard = 0; guard < 100000; ++guard) {
+            lexer.Step();
+            if (lexer.GetTokenType() == GLOB_StreamLexer::EndOfData) return "(no error)";
+        }
+    } catch (const GLIB_Exception& e) {
+        EXPECT_EQ(e.GetCode(), 1151043);
+        EXPECT_TRUE(lexer.IsInError());
+        if (params) *params = e.GetParameters();
+        return e.GetDeveloperMessageNarrow();
+    }
+    return "(no end)";
+}
+
+using L = GLOB_StreamLexer;
+
+}  // namespace
+
+TEST(GLOB_StreamLexer, CharClasses) {
+    EXPECT_EQ(GLOB_CharClass[' '], 3u);
+    EXPECT_EQ(GLOB_CharClass['\f'], 0u);  // FF is not white space
+    EXPECT_EQ(GLOB_CharClass[0], 2u);     // NUL is a delimiter
+    EXPECT_EQ(GLOB_CharClass['#'], 0u);
+    EXPECT_EQ(GLOB_CharClass['7'], 12u);
+    EXPECT_EQ(GLOB_CharClass['~'], 4u);
+    EXPECT_EQ(GLOB_CharClass[200], 0u);
+    EXPECT_EQ(GLOB_CharClass[GLOB_CharEndOfData], 2u);
+}
+
+TEST(GLOB_StreamLexer, Tokens) {
+    struct Case {
+        std::string text;
+        std::vector<Tok> tokens;
+    } cases[] = {
+        {"", {}},
+        {"% a b c", {{L::Comment, "% a b c"}}},
+        {"%abc\r\nx", {{L::Comment, "%abc"}, {L::Symbol, "x"}}},
+        {"(a(b)c)", {{L::String, "a(b)c"}}},
+        {"(a\\)b)", {{L::String, "a)b"}}},
+        {"(\\101\\60x)", {{L::String, "A0x"}}},
+        {"(a\\\nb)", {{L::String, "ab"}}},
+        {"(a\\\r\n\nb)", {{L::String, "a\nb"}}},
+        {"(a\r\nb)", {{L::String, "a\r\nb"}}},
+        {"(\\b\\f\\n\\r\\t\\q\\\\)", {{L::String, "\b\f\n\r\tq\\"}}},
+        {"(\\777)", {{L::String, "\xFF"}}},
+        {"(\\0101)", {{L::String, "\x08" "1"}}},
+        {"<41 4>", {{L::String, "\x41\x40"}}},
+        {"<>", {{L::String, ""}}},
+        {"<< >>", {{L::DictBegin, "<<"}, {L::DictEnd, ">>"}}},
+        {"/A#20B", {{L::Name, "A B"}}},
+        {"/ ", {{L::Name, ""}}},
+        {"/A#00B", {{L::Name, "A"}}},
+        {"/a\xFF" "b", {{L::Name, "a\xFF" "b"}}},
+        {"/a\fb", {{L::Name, "a\fb"}}},
+        {"12 +12 -12", {{L::Integer, "12"}, {L::Integer, "12"}, {L::Integer, "-12"}}},
+        {"1.5 -.5 3. . -0.0", {{L::Fixed, "1.5"}, {L::Fixed, "-0.5"}, {L::Fixed, "3"}, {L::Fixed, "0"}, {L::Fixed, "0"}}},
+        {"+ -", {{L::Integer, "0"}, {L::Integer, "0"}}},
+        {"true false null truex nul", {{L::Boolean, "true"}, {L::Boolean, "false"}, {L::Null, "null"}, {L::Symbol, "truex"}, {L::Symbol, "nul"}}},
+        {"BT/F1", {{L::Symbol, "BT"}, {L::Name, "F1"}}},
+        {"[1 2]", {{L::ArrayBegin, "["}, {L::Integer, "1"}, {L::Integer, "2"}, {L::ArrayEnd, "]"}}},
+        {"{ }", {{L::Symbol, "{"}, {L::Symbol, "}"}}},
+        {"a#b\"c", {{L::Symbol, "a#b\"c"}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Lex(c.text), c.tokens) << c.text;
+}
+
+TEST(GLOB_StreamLexer, NumberLimits) {
+    GLOB_StreamLexer a("0.1234567891 0.123456789");
+    do a.Step(); while (a.GetTokenType() == L::MoreData);
+    double ten = a.GetReal();
+    do a.Step(); while (a.GetTokenType() == L::MoreData);
+    EXPECT_EQ(ten, a.GetReal());  // digits past the ninth do not count
+    // Integers beyond 32 bits do not overflow: they are read as reals.
+    struct Case {
+        const char* text;
+        int type;
+        double value;
+    } cases[] = {
+        {"2147483647", L::Integer, 2147483647.0},
+        {"-2147483648", L::Integer, -2147483648.0},
+        {"2147483648", L::Fixed, 2147483648.0},
+        {"-99999999999", L::Fixed, -99999999999.0},
+        {"12345678901.5", L::Fixed, 12345678901.5},
+        {"-0.5", L::Fixed, -0.5},
+    };
+    GLOB_StreamLexer huge(std::string(400, '9'));
+    do huge.Step(); while (huge.GetTokenType() == L::MoreData);
+    EXPECT_TRUE(std::isfinite(huge.GetReal()));
+    for (const auto& c : cases) {
+        GLOB_StreamLexer lx(c.text);
+        do lx.Step(); while (lx.GetTokenType() == L::MoreData);
+        EXPECT_EQ(lx.GetTokenType(), c.type) << c.text;
+        double got = lx.GetTokenType() == L::Integer ? lx.GetInteger() : lx.GetReal();
+        EXPECT_DOUBLE_EQ(got, c.value) << c.text;
+    }
+}
+
+TEST(GLOB_StreamLexer, NameLengthLimit) {
+    EXPECT_EQ(Lex("/" + std::string(127, 'n')).size(), 1u);
+    EXPECT_EQ(LexError("/" + std::string(128, 'n')),
+              "Error lexing token in state StateName: unexpected character 'n' at offset 129");
+}
+
+TEST(GLOB_StreamLexer, ErrorTexts) {
+    struct Case {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"<12G>", "Error lexing token in state StateHexString1: unexpected character 'G' at offset 4 -- Hexadecimal "
+                  "string is missing trailing '>'"},
+        {"<1G>", "Error lexing token in state StateHexString2: unexpected character 'G' at offset 3 -- Hexadecimal "
+                 "string is missing trailing '>'"},
+        {"<12", "Error lexing token in state StateHexString1: missing character '>' at end of stream -- Hexadecimal "
+                "string is missing trailing '>'"},
+        {"<", "Error lexing token in state StateHexString1: missing character '>' at end of stream -- Hexadecimal "
+              "string is missing trailing '>'"},
+        {"> ", "Error lexing token in state StateAngleRight: unexpected character '>' at offset 2"},
+        {">", "Error lexing token in state StateAngleRight: unexpected character '>' at end of stream"},
+        {")", "Error lexing token in state StateStart: unexpected character ')' at offset 1"},
+        {"a \f", "Error lexing token in state StateStart: unexpected character '\\f' at offset 3"},
+        {"\x80", "Error lexing token in state StateStart: unexpected character '\\200' at offset 1"},
+        {std::string(1, '\0'), "Error lexing token in state StateStart: unexpected character '\\000' at offset 1"},
+        {"1.2.3", "Error lexing token in state StatePosNumberFixed: unexpected character '.' at offset 4"},
+        {"-1x", "Error lexing token in state StateNegNumberInteger: unexpected character 'x' at offset 3"},
+        {"/a#g", "Error lexing token in state StateNameEscape1: unexpected character 'g' at offset 4"},
+        {"/a#4", "Error lexing token in state StateNameEscape2: unexpected character 'EndOfData' at end of stream"},
+        {"ab\x01", "Error lexing token in state StateSymbol: unexpected character '\\001' at offset 3"},
+        {"(abc", "Error lexing token in state StateString: missing character ')' at end of stream -- String is "
+                 "missing trailing ')'"},
+        {"(a\\", "Error lexing token in state StateStringEscape1: missing character ')' at end of stream -- String "
+                 "is missing trailing ')'"},
+        {"(a\\1", "Error lexing token in state StateStringEscape2: missing character ')' at end of stream -- String "
+                  "is missing trailing ')'"},
+        {"(a\\12", "Error lexing token in state StateStringEscape3: missing character ')' at end of stream -- "
+                   "String is missing trailing ')'"},
+        {"(a\\\r", "Error lexing token in state StateStringEscapeCRLF: missing character ')' at end of stream -- "
+                   "String is missing trailing ')'"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LexError(c.text), c.message) << c.text;
+
+    std::vector<std::wstring> params;
+    LexError("<12G>", &params);
+    EXPECT_EQ(params, (std::vector<std::wstring>{L"StateHexString1", L"unexpected character", L"G", L"4"}));
+    LexError("(x", &params);
+    EXPECT_EQ(params, (std::vector<std::wstring>{L"StateString", L"missing character", L")", L"-1"}));
+}
+
+TEST(GLOB_StreamLexer, ErrorStaysUntilRestart) {
+    GLOB_StreamLexer lexer(") 1");
+    EXPECT_THROW(lexer.Step(), GLIB_Exception);
+    EXPECT_TRUE(lexer.IsInError());
+    EXPECT_STREQ(GLOB_StreamLexer::StateName(lexer.GetState()), "StateError");
+    try {
+        lexer.Step();
+        ADD_FAILURE();
+    } catch (const GLIB_Exception& e) {
+        EXPECT_EQ(e.GetDeveloperMessageNarrow(),
+                  "Error lexing token in state StateStart: unexpected character ')' at offset 1");
+    }
+    lexer.Restart("7");
+    EXPECT_FALSE(lexer.IsInError());
+    do lexer.Step(); while (lexer.GetTokenType() == L::MoreData);
+    EXPECT_EQ(lexer.GetInteger(), 7);
+    lexer.Step();
+    EXPECT_EQ(lexer.GetTokenType(), L::EndOfData);
+    lexer.Step();
+    EXPECT_EQ(lexer.GetTokenType(), L::EndOfData);
+    EXPECT_EQ(lexer.GetOffset(), -1);
+}
+
+TEST(GLOB_StreamLexer, NoSourceIsAtEnd) {
+    GLOB_StreamLexer lexer{std::unique_ptr<iGLOB_LexerSource>()};
+    lexer.Step();
+    EXPECT_EQ(lexer.GetTokenType(), L::EndOfData);
+    EXPECT_EQ(lexer.GetOffset(), -1);
+}
+
+TEST(GLOB_StreamLexer, Names) {
+    EXPECT_STREQ(GLOB_StreamLexer::TokenTypeName(12), "Symbol");
+    EXPECT_STREQ(GLOB_StreamLexer::TokenTypeName(14), "");
+    EXPECT_STREQ(GLOB_StreamLexer::StateName(&GLOB_StreamLexer::StateHexString2), "StateHexString2");
+}

@@ -1,0 +1,53 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "GLIB/GLIB_Exception.h"
+#include "GLIB/GLIB_String.h"
+#include "GLIB/GLIB_Trace.h"
+
+// Collects trace lines instead of printing them, for the life of the object.
+class GLOB_TraceCapture {
+public:
+    GLOB_TraceCapture() : m_old(GLIB_SetTraceHandler(&Handler)) { Lines().clear(); }
+    ~GLOB_TraceCapture() { GLIB_SetTraceHandler(m_old); }
+    static std::vector<std::pair<int, std::string>>& Lines() {
+        static std::vector<std::pair<int, std::string>> lines;
+        return lines;
+    }
+    static bool Contains(int level, const std::string& text) {
+        for (const auto& l : Lines())
+            if (l.first == level && l.second.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+private:
+    static void Handler(int level, const wchar_t* text, const char*, int) {
+        Lines().emplace_back(level, GLIB_ToNarrow(text ? text : L""));
+    }
+    GLIB_TraceHandler m_old;
+};
+
+// The code and developer message of the GLIB_Exception a statement throws.
+#define GLOB_EXPECT_THROW_MSG(stmt, code, message)                                  \
+    do {                                                                             \
+        bool glob_thrown_ = false;                                                   \
+        try {                                                                        \
+            stmt;                                                                    \
+        } catch (const GLIB_Exception& e) {                                          \
+            glob_thrown_ = true;                                                     \
+            EXPECT_EQ(e.GetCode(), (code));                                          \
+            EXPECT_EQ(e.GetDeveloperMessageNarrow(), std::string(message));          \
+        }                                                                            \
+        EXPECT_TRUE(glob_thrown_) << "no GLIB_Exception from " #stmt;                \
+    } while (0)
+
+// A statement that ends in a fatal trace whose text contains `text`.
+#define GLOB_EXPECT_FATAL(stmt, text)                                               \
+    do {                                                                             \
+        GLOB_TraceCapture glob_capture_;                                             \
+        EXPECT_THROW(stmt, GLIB_FatalException);                                     \
+        EXPECT_TRUE(GLOB_TraceCapture::Contains(GLIB_TRACE_FATAL, text)) << text;    \
+    } while (0)

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "GLOB/GLOB_Memory_Impl.h"
+#include "GLOB/GLOB_ObjectWriter.h"
+#include "GLOB/GLOB_OperatorParser.h"
+#include "GLOB/GLOB_StreamData.h"
+#include "GLOB_TestUtil.h"
+
+namespace {
+
+std::string Written(const std::function<void(GLOB_ObjectWriter&)>& body) {
+    GLOB_StreamData out;
+    GLOB_ObjectWriter w(out);
+    body(w);
+    w.Finish();
+    return out.ReadRaw();
+}
+
+std::string WriteObj(const GLOB_Object& o) {
+    return Written([&](GLOB_ObjectWriter& w) { w.WriteObject(o); });
+}
+
+}  // namespace
+
+TEST(GLOB_ObjectWriter, Tokens) {
+    EXPECT_EQ(Written([](GLOB_ObjectWriter& w) {
+                  w.WriteInteger(1);
+                  w.WriteInteger(2);
+                  w.WriteOperator("m");
+                  w.WriteReal(0.5);
+              }),
+              "1 2 m\n0.5");
+    EXPECT_EQ(Written([](GLOB_ObjectWriter& w) { w.WriteName(std::string("a #[")); }), "/a#20#23#5B");
+    EXPECT_EQ(Written([](GLOB_ObjectWriter& w) { w.WriteName(""); }), "/");
+    EXPECT_EQ(Written([](GLOB_ObjectWriter& w) { w.WriteString(std::string("()\\\n\xC8", 5)); }),
+              "(\\(\\)\\\\\\n\\310)");
+    EXPECT_EQ(Written([](GLOB_ObjectWriter& w) {
+                  w.WriteRaw("q\n");
+                  w.WriteInteger(5);
+                  w.WriteRaw("x");
+                  w.WriteInteger(6);
+                  w.WriteRaw("");
+                  w.WriteBoolean(false);
+              }),
+              "q\n5x 6 false");
+    EXPECT_EQ(Written([](GLOB_ObjectWriter& w) {
+                  w.WriteMatrix(1, 0, 0, 1, 2.5, -3);
+                  w.WriteNewline();
+                  w.WritePoint(1, 2);
+              }),
+              "1 0 0 1 2.5 -3\n1 2");
+}
+
+TEST(GLOB_ObjectWriter, Objects) {
+    GLOB_Doc doc = GLOB_Memory_Impl::NewDoc();
+    EXPECT_EQ(WriteObj(doc.ParseObject("[1 /x << >>]")), "[ 1 /x << >> ]");
+    EXPECT_EQ(WriteObj(doc.ParseObject("[ ]")), "[ ]");
+    EXPECT_EQ(WriteObj(doc.ParseObject("<< /B (s) /A [true null] >>")), "<< /B (s) /A [ true null ] >>");
+    EXPECT_EQ(WriteObj(GLOB_Object()), "null");
+    // A mark writes nothing and leaves the separator as it was.
+    EXPECT_EQ(Written([&](GLOB_ObjectWriter& w) {
+                  w.WriteInteger(1);
+                  w.WriteObject(doc.NewMark());
+                  w.WriteInteger(2);
+              }),
+              "1 2");
+    GLOB_Object stream = doc.NewStream(GLOB_StreamData("x"), GLOB_Object());
+    GLOB_StreamData out;
+    GLOB_ObjectWriter w(out);
+    GLOB_EXPECT_THROW_MSG(w.WriteObject(stream), 1151023, "Unable to write objects of type Stream to a COS stream\n");
+}
+
+TEST(GLOB_ObjectWriter, CyclesEnd) {
+    GLOB_Doc doc = GLOB_Memory_Impl::NewDoc();
+    GLOB_Object ind = doc.NewDict(1, true);
+    ind.PutInteger("A", 1);
+    ind.PutKey("Self", ind);
+    std::string id = std::to_string(ind.GetObjectID().GetNumber());
+    EXPECT_EQ(WriteObj(ind), "<< /A 1 /Self " + id + " 0 R >>");
+    GLOB_Object direct = doc.NewArray(1);
+    direct.PutAt(0, direct);
+    GLOB_StreamData out;
+    GLOB_ObjectWriter w(out);
+    EXPECT_THROW(w.WriteObject(direct), GLIB_Exception);
+    direct.PutAt(0, doc.NewNull());
+    ind.Remove("Self");
+}
+
+TEST(GLOB_ObjectWriter, OperandsAndStreams) {
+    GLOB_OperatorParser parser;
+    parser.SetText("1 0.5 /N (s) [1 2] << /K 1 >> true null Do");
+    ASSERT_TRUE(parser.ParseNext());
+    EXPECT_EQ(Written([&](GLOB_ObjectWriter& w) {
+                  w.WriteOperands(parser.GetOperands());
+                  w.WriteOperator(parser.GetOperator());
+              }),
+              "1 0.5 /N (s) [ 1 2 ] << /K 1 >> true null Do\n");
+    EXPECT_EQ(Written([&](GLOB_ObjectWriter& w) {
+                  w.WriteInteger(1);
+                  w.WriteStream(GLOB_StreamData("BODY"), true);
+                  w.WriteInteger(2);
+              }),
+              "1BODY 2");
+    GLOB_Doc doc = GLOB_Memory_Impl::NewDoc();
+    GLOB_OperandStack ops;
+    ops.Push(GLOB_Operand(doc.NewStream(GLOB_StreamData("x"), GLOB_Object())));
+    GLOB_StreamData out;
+    GLOB_ObjectWriter w(out);
+    GLOB_EXPECT_FATAL(w.WriteOperands(ops), "Unable to write operand: -stream-");
+}
+
+TEST(GLOB_ObjectWriter, LargeOutputAndDestroyWithoutFinish) {
+    GLOB_StreamData out;
+    std::string big(100000, 'a');
+    {
+        GLOB_ObjectWriter w(out);
+        w.WriteString(big);
+        w.WriteInteger(7);
+        // Destroyed without Finish: the buffered bytes still reach the stream.
+    }
+    EXPECT_TRUE(out.IsWriting());
+    out.FinishWriting();
+    EXPECT_EQ(out.ReadRaw(), "(" + big + ") 7");
+    GLOB_ObjectWriter after(out);
+    EXPECT_FALSE(after.CanWrite());
+    after.Finish();  // nothing
+}
+
+TEST(GLOB_ObjectWriter, RoundTripCorpus) {
+    // Each text is parsed, written, and parsed again: the same object; texts in
+    // the written form come back byte for byte.
+    const char* corpus[] = {
+        "<< /Type /Page /MediaBox [ 0 0 612 792 ] /Rotate 90 >>",
+        "[ 1 -2 3.5 -0.25 /N (a\\(b\\)) true false null ]",
+        "<< /A << /B << /C [ [ [ ] ] ] >> >> >>",
+        "(\\000\\001\\377\\b\\t\\n\\f\\r)",
+        "/Name#20With#23Escapes#FF",
+        "<< /Empty () /Hex (AB) /Real 0.00001 /Big 2147483647 /Neg -2147483648 >>",
+        "[ /a /b#2Fc (\\\\) ]",
+    };
+    GLOB_Doc doc = GLOB_Memory_Impl::NewDoc();
+    GLOB_Doc other = GLOB_Memory_Impl::NewDoc();
+    for (const char* text : corpus) {
+        GLOB_Object a = doc.ParseObject(text);
+        std::string written = WriteObj(a);
+        EXPECT_EQ(written, text);
+        GLOB_Object b = other.ParseObject(written);
+        EXPECT_TRUE(GLOB_Object::IsEqual(a, b)) << text;
+    }
+    // Other spellings come back as equal objects.
+    const char* loose[] = {"<</A 1/B[2 3]>>", "<48656C6C6F>", "(a\\\nb)", "[+5 .5 -.5 5.]", "%c\n[1]"};
+    for (const char* text : loose) {
+        GLOB_Object a = doc.ParseObject(text);
+        GLOB_Object b = other.ParseObject(WriteObj(a));
+        EXPECT_TRUE(GLOB_Object::IsEqual(a, b)) << text;
+    }
+}
