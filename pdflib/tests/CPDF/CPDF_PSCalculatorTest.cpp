@@ -77,7 +77,7 @@ TEST(CPDF_PSCalculator, CompileErrors) {
     } cases[] = {
         {"1 2 add", "Procedure is missing surrounding braces, or has mismatched braces"},
         {"{1} {2}", "Procedure is missing surrounding braces, or has mismatched braces"},
-        {"{ 1 } }", "Procedure missing opening {; No mark found on the operand stack"},
+        {"{ 1 } }", "Procedure missing opening {; Array is missing opening ["},
         {"{ foo }", "Unknown token encountered: foo"},
         {"{ /x }", "Unknown token type encountered"},
         {"{ (abc) }", "Unexpected token: (abc"},
