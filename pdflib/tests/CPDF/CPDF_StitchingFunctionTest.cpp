@@ -148,6 +148,20 @@ TEST_F(CPDF_StitchingFunctionTest, ComputedRangePartsAndDump) {
               std::string::npos);
 }
 
+TEST_F(CPDF_StitchingFunctionTest, SelfReferenceIsRefused) {
+    GLOB_Object self = doc.NewDict(4, true);
+    self.PutInteger("FunctionType", 3);
+    self.PutKey("Domain", Obj(doc, "[0 1]"));
+    self.PutKey("Bounds", Obj(doc, "[]"));
+    self.PutKey("Encode", Obj(doc, "[0 1]"));
+    GLOB_Object list = doc.NewArray(1);
+    list.PutAt(0, self);
+    self.PutKey("Functions", list);
+    auto f = Failure([&] { CPDF_Function g(self); });
+    EXPECT_EQ(f.first, 1128008);
+    EXPECT_NE(f.second.find("Functions nested more than 32 levels deep"), std::string::npos);
+}
+
 TEST_F(CPDF_StitchingFunctionTest, SubFunctionsOfAnotherShapeAreEvaluatedSafely) {
     // A function made from parts whose sub-function takes two inputs: the
     // sub-function gets an input buffer of its own shape.
