@@ -86,7 +86,9 @@ TEST_F(ColorTest, ValidationAndConstruction) {
         std::string thrown;
         int code = ThrownCode([&] { CPDF_Color colour(P(c.text)); }, &thrown);
         EXPECT_EQ(code, c.valid ? 0 : 1128002) << c.text;
-        if (!c.valid) EXPECT_EQ(thrown, c.message);
+        if (!c.valid) {
+            EXPECT_EQ(thrown, c.message);
+        }
     }
     std::string message;
     EXPECT_FALSE(CPDF_Color::Validate(GLOB_Object(), message));
