@@ -6,10 +6,6 @@
 #include "CPDF/iCPDF_ColorSpaceUtil.h"
 #include "GLOB/GLOB_ObjectFactory.h"
 
-namespace {
-GLOB_ObjectFactory s_factory;
-}
-
 CPDF_CalRGBColorSpace::CPDF_CalRGBColorSpace() : CPDF_ColorSpaceCore(iCPDF_NewCIEArray("CalRGB")) {}
 
 std::ostream& CPDF_CalRGBColorSpace::Dump(std::ostream& os) const {

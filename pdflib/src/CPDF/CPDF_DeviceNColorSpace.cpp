@@ -9,8 +9,6 @@
 #include "GLOB/GLOB_ObjectFactory.h"
 
 namespace {
-GLOB_ObjectFactory s_factory;
-
 GLOB_Object NamesArray(GLOB_Doc& doc, const std::vector<std::string>& names) {
     GLOB_Object array = doc.NewArray(static_cast<int>(names.size()), true);
     for (size_t i = 0; i < names.size(); ++i) array.Insert(static_cast<int>(i), doc.NewName(names[i]));

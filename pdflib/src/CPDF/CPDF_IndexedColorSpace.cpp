@@ -10,8 +10,6 @@
 #include "GLOB/GLOB_ObjectFactory.h"
 
 namespace {
-GLOB_ObjectFactory s_factory;
-
 // The most entries a palette holds; hival is at most 255.
 constexpr int kMaxEntries = 256;
 }  // namespace

@@ -8,8 +8,6 @@
 #include "GLOB/GLOB_ObjectFactory.h"
 
 namespace {
-GLOB_ObjectFactory s_factory;
-
 }  // namespace
 
 CPDF_SeparationColorSpace::CPDF_SeparationColorSpace(const std::string& colorant, const CPDF_ColorSpace& alternate,

@@ -5,10 +5,6 @@
 #include "GLIB/GLIB_Exception.h"
 #include "GLOB/GLOB_ObjectFactory.h"
 
-namespace {
-GLOB_ObjectFactory s_factory;
-}
-
 GLOB_Object iCPDF_NewCIEArray(const char* family) {
     GLOB_Doc doc = GLOB_ObjectFactory::GetScratchDoc();
     GLOB_Object white = doc.NewArray(3);

@@ -2,10 +2,6 @@
 
 #include "GLOB/GLOB_ObjectFactory.h"
 
-namespace {
-GLOB_ObjectFactory s_factory;
-}
-
 GLOB_Doc iCPDF_DocOf(const GLOB_Object& obj) {
     if (!obj.IsNullHandle()) {
         GLOB_Doc doc = obj.GetDoc();

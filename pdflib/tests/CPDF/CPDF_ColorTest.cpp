@@ -240,3 +240,16 @@ TEST_F(DecodeArrayTest, RoundTripAtEveryBitDepth) {
         }
     }
 }
+
+TEST_F(ColorTest, CountsBeyondSixteenBits) {
+    // Component counts are held in 32 bits: 70000 components stay 70000.
+    CPDF_Color big(70000);
+    EXPECT_EQ(big.NumComponents(), 70000);
+    big.SetComponent(69999, 0.5);
+    CPDF_Color copy(big);
+    copy.SetComponent(0, 1.0);
+    EXPECT_EQ(copy.NumComponents(), 70000);
+    EXPECT_EQ(copy.GetComponent(69999), 0.5);
+    EXPECT_EQ(big.GetComponent(0), 0.0);
+    EXPECT_FALSE(big == copy);
+}
