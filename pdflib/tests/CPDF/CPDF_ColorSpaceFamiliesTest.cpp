@@ -351,6 +351,18 @@ TEST_F(Families, ICCBased) {
     CPDF_ICCBasedColorSpace bad(two);
     EXPECT_ANY_THROW(bad.GetAlternateSpace());
     EXPECT_EQ(bad.GetRange(0), (std::pair<double, double>(0, 100)));
+    // A dimension from the file that no colour can have is refused before
+    // anything is sized by it; as a DeviceN alternate it is reported.
+    GLOB_Object huge = doc.NewArray(2);
+    huge.Insert(0, doc.NewName("ICCBased"));
+    huge.Insert(1, Stream("x", "<< /N 2000000000 >>"));
+    EXPECT_EQ(ThrownCode([&] { CPDF_ColorSpace(huge).DefaultColor(); }), 1128003);
+    EXPECT_EQ(ThrownCode([&] { DumpText(CPDF_ColorSpace(huge)); }), 1128003);
+    GLOB_Object dn = P("[/DeviceN [/A] 0 << /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >>]");
+    dn.PutAt(2, huge);
+    std::string text;
+    EXPECT_FALSE(CPDF_ColorSpace::Validate(dn, text));
+    EXPECT_EQ(text.rfind("DeviceN colorspace has invalid alternate colorspace: code = 1128003", 0), 0u) << text;
 }
 
 TEST_F(Families, Pattern) {
@@ -431,4 +443,35 @@ TEST_F(Families, SelfReferenceIsAnErrorNotAStackOverflow) {
     EXPECT_EQ(ThrownCode([&] { DumpText(CPDF_ColorSpace(icc)); }), 1128003);
     EXPECT_NO_THROW(CPDF_ColorSpace::Validate(icc, message));
     EXPECT_EQ(iCPDF_ColorSpaceNesting::Depth(), 0);
+}
+
+TEST_F(Families, MalformedSpacesFailWithErrorsNotCrashes) {
+    // The factory takes these by their first element only; asking them
+    // anything gives an error from the object layer or the factories.
+    const char* texts[] = {"[/Separation]", "[/DeviceN]", "[/DeviceN /A]", "[/Indexed]", "[/Indexed /DeviceRGB /x (a)]",
+                           "[/ICCBased 5]", "[/CalGray]", "[/Lab 5]", "[/CalRGB << /Matrix [1] >>]"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        CPDF_ColorSpace cs(P(text));
+        auto probe = [&](auto f) {
+            try {
+                f();
+            } catch (const GLIB_Exception&) {
+            } catch (const GLIB_FatalException& e) {
+                ADD_FAILURE() << "fatal: " << e;
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "std: " << e.what();
+            }
+        };
+        probe([&] { cs.NumComponents(); });
+        probe([&] { cs.DefaultColor(); });
+        probe([&] { cs.GetColorants(); });
+        probe([&] { DumpText(cs); });
+        probe([&] { cs.HasColorantConversion() && cs.ConvertToColorants(cs.DefaultColor()).NumComponents(); });
+        if (cs.GetType() == CPDF_CST_Indexed) probe([&] { cs.GetIndexed().LookupColor(3); });
+        if (cs.GetType() == CPDF_CST_CalRGB) probe([&] { cs.GetCalRGB().ToXYZ(C({1, 1, 1})); });
+        std::string message;
+        EXPECT_FALSE(CPDF_ColorSpace::Validate(P(text), message));
+        EXPECT_FALSE(message.empty());
+    }
 }
