@@ -8,6 +8,8 @@
 #include "GLOB/GLOB_Memory_Impl.h"
 #include "PDFU/PDFU_ColorMaskFilter.h"
 #include "PDFU/PDFU_DecodeArrayDecodeFilt.h"
+#include "FILT/FILT_FilterPipe.h"
+#include "FILT/FILT_To8BitFilter.h"
 
 namespace {
 std::string Doubles(std::initializer_list<double> values) {
@@ -86,5 +88,25 @@ TEST(PDFU_ColorMaskFilter, MaskThenDecodeInOnePipe) {
         FILT_TestRun r = FILT_TestDrive(*pipe, row, w.in, std::max(w.out, 1u));
         ASSERT_EQ(r.end, FILT_TestEnd::Finished);
         EXPECT_EQ(r.output, Doubles({0.2, 0.0, 1.0, 0.4}));
+    }
+}
+
+TEST(PDFU_ColorMaskFilter, PackedFourBitImageRowsThroughTheColourAnalysisPipe) {
+    // Two rows of three 4-bit RGB pixels, each row padded to a byte: widened
+    // to one byte per sample, near-black pixels masked out, then decoded.
+    GLOB_Doc doc = GLOB_Memory_Impl::NewDoc();
+    GLOB_Object mask = doc.ParseObject("[0 1 0 1 0 1]");
+    const std::string rows = Bytes({0xF0, 0x00, 0x00, 0x5A, 0xF0, 0x11, 0x1F, 0xFF, 0x0F, 0x00});
+    for (const FILT_TestWindow& w : FILT_TestWindows()) {
+        FILT_FilterPipe pipe;
+        auto* widen = new FILT_To8BitFilter;
+        widen->SetFormat(9, 4, true);
+        pipe.AddLast(widen);
+        pipe.AddLast(new PDFU_ColorMaskFilter(mask, 4));
+        pipe.AddLast(new PDFU_DecodeArrayDecodeFilt(Decode({{0, 1}, {0, 1}, {0, 1}}), 4));
+        FILT_TestRun r = FILT_TestDrive(pipe, rows, w.in, w.out);
+        SCOPED_TRACE(testing::Message() << "windows " << w.in << " " << w.out);
+        ASSERT_EQ(r.end, FILT_TestEnd::Finished);
+        EXPECT_EQ(r.output, Doubles({1, 0, 0, 5 / 15.0, 10 / 15.0, 1, 1, 1, 1, 0, 1, 0}));
     }
 }
