@@ -6,10 +6,6 @@
 #include "CPDF/iCPDF_ColorSpaceUtil.h"
 #include "GLOB/GLOB_ObjectFactory.h"
 
-namespace {
-GLOB_ObjectFactory s_factory;
-}
-
 CPDF_CalRGBColorSpace::CPDF_CalRGBColorSpace() : CPDF_ColorSpaceCore(iCPDF_NewCIEArray("CalRGB")) {}
 
 std::ostream& CPDF_CalRGBColorSpace::Dump(std::ostream& os) const {
@@ -48,7 +44,7 @@ void CPDF_CalRGBColorSpace::GetMatrix(CPDF_Color rows[3]) const {
     for (int r = 0; r < 3; ++r) {
         rows[r] = CPDF_Color(3);
         for (int c = 0; c < 3; ++c)
-            rows[r].SetComponent(c, has ? iCPDF_NumberOf(matrix.GetAt(3 * r + c)) : (r == c ? 1.0 : 0.0));
+            rows[r].SetComponent(c, has ? iCPDF_NumberAt(matrix, 3 * r + c, "CalRGB Matrix") : (r == c ? 1.0 : 0.0));
     }
 }
 
@@ -67,11 +63,11 @@ CPDF_Color CPDF_CalRGBColorSpace::ToXYZ(const CPDF_Color& color) const {
     GLOB_Object dict = iCPDF_CIEDict(m_object);
     GLOB_Object gamma;
     if (dict.Lookup("Gamma", gamma))
-        for (int i = 0; i < 3; ++i) t[i] = std::pow(t[i], iCPDF_NumberOf(gamma.GetAt(i)));
+        for (int i = 0; i < 3; ++i) t[i] = std::pow(t[i], iCPDF_NumberAt(gamma, i, "CalRGB Gamma"));
     GLOB_Object matrix;
     if (!dict.Lookup("Matrix", matrix)) return CPDF_Color(t, 3);
     double m[9];
-    for (int i = 0; i < 9; ++i) m[i] = iCPDF_NumberOf(matrix.GetAt(i));
+    for (int i = 0; i < 9; ++i) m[i] = iCPDF_NumberAt(matrix, i, "CalRGB Matrix");
     double xyz[3] = {m[0] * t[0] + m[3] * t[1] + m[6] * t[2], m[1] * t[0] + m[4] * t[1] + m[7] * t[2],
                      m[2] * t[0] + m[5] * t[1] + m[8] * t[2]};
     return CPDF_Color(xyz, 3);

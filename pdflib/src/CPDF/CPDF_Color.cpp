@@ -10,8 +10,6 @@
 #include "GLOB/GLOB_ObjectType.h"
 
 namespace {
-GLOB_ObjectFactory s_factory;
-
 int TypeOf(const GLOB_Object& o) { return o.IsNullHandle() ? GLOB_TypeNull : o.GetType(); }
 }  // namespace
 

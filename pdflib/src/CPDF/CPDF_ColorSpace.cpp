@@ -22,8 +22,6 @@
 #include "GLOB/GLOB_ObjectFactory.h"
 
 namespace {
-GLOB_ObjectFactory s_factory;
-
 template <class T>
 constexpr bool Fits = sizeof(T) <= CPDF_ColorSpace::kCoreSize && alignof(T) <= alignof(std::max_align_t);
 static_assert(Fits<CPDF_DeviceCMYKColorSpace> && Fits<CPDF_DeviceGrayColorSpace> && Fits<CPDF_DeviceRGBColorSpace> &&

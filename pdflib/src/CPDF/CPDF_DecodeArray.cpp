@@ -9,8 +9,6 @@
 #include "GLOB/GLOB_ObjectType.h"
 
 namespace {
-GLOB_ObjectFactory s_factory;
-
 bool IsNumber(const GLOB_Object& o) {
     int t = o.GetType();
     return t == GLOB_TypeInteger || t == GLOB_TypeReal;

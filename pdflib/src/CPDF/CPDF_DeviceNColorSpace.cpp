@@ -9,8 +9,6 @@
 #include "GLOB/GLOB_ObjectFactory.h"
 
 namespace {
-GLOB_ObjectFactory s_factory;
-
 GLOB_Object NamesArray(GLOB_Doc& doc, const std::vector<std::string>& names) {
     GLOB_Object array = doc.NewArray(static_cast<int>(names.size()), true);
     for (size_t i = 0; i < names.size(); ++i) array.Insert(static_cast<int>(i), doc.NewName(names[i]));
@@ -51,7 +49,9 @@ void CPDF_DeviceNColorSpace::Build(GLOB_Doc doc, const std::vector<std::string>&
     m_object = array;
 }
 
-int CPDF_DeviceNColorSpace::NumComponents() const { return m_object.GetAt(1).Length(); }
+int CPDF_DeviceNColorSpace::NumComponents() const {
+    return iCPDF_PartAt(m_object, 1, "DeviceN", GLOB_TypeArray).Length();
+}
 
 CPDF_Color CPDF_DeviceNColorSpace::DefaultColor() const {
     int n = NumComponents();
@@ -62,10 +62,10 @@ CPDF_Color CPDF_DeviceNColorSpace::DefaultColor() const {
 
 bool CPDF_DeviceNColorSpace::GetColorants(std::vector<std::string>* out) const {
     if (out) {
-        GLOB_Object names = m_object.GetAt(1);
+        GLOB_Object names = iCPDF_PartAt(m_object, 1, "DeviceN", GLOB_TypeArray);
         int n = names.Length();
         out->clear();
-        for (int i = 0; i < n; ++i) out->push_back(names.GetAt(i).GetName());
+        for (int i = 0; i < n; ++i) out->push_back(iCPDF_NameAt(names, i, "DeviceN"));
     }
     return true;
 }
@@ -85,7 +85,7 @@ std::ostream& CPDF_DeviceNColorSpace::Dump(std::ostream& os) const {
     return os << " ]";
 }
 
-CPDF_ColorSpace CPDF_DeviceNColorSpace::GetAlternateSpace() const { return CPDF_ColorSpace(m_object.GetAt(2)); }
+CPDF_ColorSpace CPDF_DeviceNColorSpace::GetAlternateSpace() const { return CPDF_ColorSpace(iCPDF_PartAt(m_object, 2, "DeviceN")); }
 
 void CPDF_DeviceNColorSpace::SetColorants(const std::vector<std::string>& names) {
     GLOB_Doc doc = iCPDF_DocOf(m_object);
@@ -102,7 +102,7 @@ void CPDF_DeviceNColorSpace::SetTintTransform(const GLOB_Object& function) {
     m_object.PutAt(3, iCPDF_OwnedBy(doc, function));
 }
 
-CPDF_Function CPDF_DeviceNColorSpace::GetTintTransform() const { return CPDF_Function(m_object.GetAt(3)); }
+CPDF_Function CPDF_DeviceNColorSpace::GetTintTransform() const { return CPDF_Function(iCPDF_PartAt(m_object, 3, "DeviceN")); }
 
 CPDF_Color CPDF_DeviceNColorSpace::GetAlternateColor(const CPDF_Color& color) const {
     iCPDF_ColorSpaceNesting guard;
@@ -112,7 +112,7 @@ CPDF_Color CPDF_DeviceNColorSpace::GetAlternateColor(const CPDF_Color& color) co
 }
 
 bool CPDF_DeviceNColorSpace::GetAttributesEntry(const std::string& key, GLOB_Object* out) const {
-    if (m_object.Length() < 5) return false;
+    if (iCPDF_TypeOf(m_object) != GLOB_TypeArray || m_object.Length() < 5) return false;
     GLOB_Object attributes = m_object.GetAt(4);
     int t = iCPDF_TypeOf(attributes);
     if (t != GLOB_TypeDict) return false;
@@ -153,7 +153,7 @@ bool CPDF_DeviceNColorSpace::HasMatchingColorantSeparation(const std::string& na
 void CPDF_DeviceNColorSpace::GetColorantAlternate(int index, CPDF_ColorSpace& space, CPDF_Color& color,
                                                   bool useAttributes) const {
     iCPDF_ColorSpaceNesting guard;
-    std::string name = m_object.GetAt(1).GetAt(index).GetName();
+    std::string name = iCPDF_NameAt(iCPDF_PartAt(m_object, 1, "DeviceN", GLOB_TypeArray), index, "DeviceN");
     if (useAttributes) {
         CPDF_ColorSpace separation;
         if (ColorantSeparation(name, separation)) {

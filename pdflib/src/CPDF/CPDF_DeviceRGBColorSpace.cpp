@@ -4,8 +4,6 @@
 #include "GLOB/GLOB_ObjectFactory.h"
 
 namespace {
-GLOB_ObjectFactory s_factory;
-
 const CPDF_Color& DefaultColour() {
     static const CPDF_Color colour = [] { CPDF_Color c(3); return c; }();
     return colour;

@@ -5,6 +5,11 @@
 #include "CPDF/iCPDF_ColorSpaceUtil.h"
 #include "GLIB/GLIB_Trace.h"
 
+namespace {
+// The most components a colour space of a PDF file can have.
+constexpr int kMaxComponents = 32;
+}  // namespace
+
 CPDF_ICCBasedColorSpace::CPDF_ICCBasedColorSpace(const GLOB_Doc& doc, const GLOB_StreamData& profile, int n) {
     GLOB_Doc target = doc;
     GLOB_Object dict = target.NewDict(1);
@@ -16,13 +21,20 @@ CPDF_ICCBasedColorSpace::CPDF_ICCBasedColorSpace(const GLOB_Doc& doc, const GLOB
     m_object = array;
 }
 
-GLOB_Object CPDF_ICCBasedColorSpace::StreamDict() const { return m_object.GetAt(1).GetStreamDict(); }
+GLOB_Object CPDF_ICCBasedColorSpace::StreamDict() const {
+    return iCPDF_PartAt(m_object, 1, "ICCBased", GLOB_TypeStream).GetStreamDict();
+}
 
 int CPDF_ICCBasedColorSpace::NumComponents() const {
     // A profile without a whole-number N has no components.
     GLOB_Object n;
     if (!StreamDict().Lookup("N", n) || iCPDF_TypeOf(n) != GLOB_TypeInteger) return 0;
-    return n.GetInteger();
+    // N comes from the file: a count no colour could have is refused here,
+    // before anything is sized by it.
+    int count = n.GetInteger();
+    if (count < 0 || count > kMaxComponents)
+        GLIB_THROW(CPDF_Exception, 1128003, "ICCBased colorspace invalid dimension: " << count);
+    return count;
 }
 
 std::ostream& CPDF_ICCBasedColorSpace::Dump(std::ostream& os) const {
@@ -61,7 +73,9 @@ CPDF_ColorSpace CPDF_ICCBasedColorSpace::GetAlternateSpace() const {
     }
 }
 
-GLOB_StreamData CPDF_ICCBasedColorSpace::GetStreamData() const { return m_object.GetAt(1).GetStreamData(); }
+GLOB_StreamData CPDF_ICCBasedColorSpace::GetStreamData() const {
+    return iCPDF_PartAt(m_object, 1, "ICCBased", GLOB_TypeStream).GetStreamData();
+}
 
 std::pair<double, double> CPDF_ICCBasedColorSpace::GetRange(int i) const {
     GLOB_Object range;

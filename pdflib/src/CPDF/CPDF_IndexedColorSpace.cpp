@@ -10,8 +10,6 @@
 #include "GLOB/GLOB_ObjectFactory.h"
 
 namespace {
-GLOB_ObjectFactory s_factory;
-
 // The most entries a palette holds; hival is at most 255.
 constexpr int kMaxEntries = 256;
 }  // namespace
@@ -46,7 +44,7 @@ CPDF_IndexedColorSpace& CPDF_IndexedColorSpace::operator=(const CPDF_IndexedColo
 CPDF_Color CPDF_IndexedColorSpace::DefaultColor() const { return CPDF_Color(1); }
 
 bool CPDF_IndexedColorSpace::GetBaseSpace(CPDF_ColorSpace* out) const {
-    if (out) *out = CPDF_ColorSpace(m_object.GetAt(1));
+    if (out) *out = CPDF_ColorSpace(iCPDF_PartAt(m_object, 1, "Indexed"));
     return true;
 }
 
@@ -73,7 +71,7 @@ CPDF_Color CPDF_IndexedColorSpace::ConvertToColorants(const CPDF_Color& color) c
 }
 
 int CPDF_IndexedColorSpace::NumEntries() const {
-    long long hival = m_object.GetAt(2).GetInteger();
+    long long hival = iCPDF_IntegerAt(m_object, 2, "Indexed");
     return static_cast<int>(std::min<long long>(hival + 1, 0x7FFFFFFF));
 }
 
@@ -89,7 +87,7 @@ void CPDF_IndexedColorSpace::SetLookup(const GLOB_Object& lookup) {
     m_palette.reset();
 }
 
-GLOB_Object CPDF_IndexedColorSpace::GetLookup() const { return m_object.GetAt(3); }
+GLOB_Object CPDF_IndexedColorSpace::GetLookup() const { return iCPDF_PartAt(m_object, 3, "Indexed"); }
 
 std::string CPDF_IndexedColorSpace::GetLookupBytes() const {
     GLOB_Object lookup = GetLookup();

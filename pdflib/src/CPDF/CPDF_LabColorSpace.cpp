@@ -28,7 +28,7 @@ void CPDF_LabColorSpace::SetBlackPoint(const CPDF_Color& color) { iCPDF_CIESetPo
 CPDF_LabColorSpace::Range CPDF_LabColorSpace::GetRange(int first) const {
     GLOB_Object range;
     if (!iCPDF_CIEDict(m_object).Lookup("Range", range)) return {-100.0, 100.0};
-    return {iCPDF_NumberOf(range.GetAt(first)), iCPDF_NumberOf(range.GetAt(first + 1))};
+    return {iCPDF_NumberAt(range, first, "Lab Range"), iCPDF_NumberAt(range, first + 1, "Lab Range")};
 }
 
 CPDF_LabColorSpace::Range CPDF_LabColorSpace::GetARange() const { return GetRange(0); }

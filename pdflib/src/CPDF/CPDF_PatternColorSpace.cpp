@@ -6,8 +6,6 @@
 #include "GLOB/GLOB_ObjectFactory.h"
 
 namespace {
-GLOB_ObjectFactory s_factory;
-
 GLOB_Object NewPatternArray(const CPDF_ColorSpace& base) {
     GLOB_Doc doc = GLOB_ObjectFactory::GetScratchDoc();
     GLOB_Object array = doc.NewArray(2);

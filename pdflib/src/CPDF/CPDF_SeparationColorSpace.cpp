@@ -8,8 +8,6 @@
 #include "GLOB/GLOB_ObjectFactory.h"
 
 namespace {
-GLOB_ObjectFactory s_factory;
-
 }  // namespace
 
 CPDF_SeparationColorSpace::CPDF_SeparationColorSpace(const std::string& colorant, const CPDF_ColorSpace& alternate,
@@ -65,21 +63,21 @@ std::ostream& CPDF_SeparationColorSpace::Dump(std::ostream& os) const {
     return os << " ]";
 }
 
-std::string CPDF_SeparationColorSpace::GetColorantName() const { return m_object.GetAt(1).GetName(); }
+std::string CPDF_SeparationColorSpace::GetColorantName() const { return iCPDF_NameAt(m_object, 1, "Separation"); }
 
 void CPDF_SeparationColorSpace::SetColorantName(const std::string& name) {
     GLOB_Doc doc = iCPDF_DocOf(m_object);
     m_object.PutAt(1, doc.NewName(name));
 }
 
-CPDF_ColorSpace CPDF_SeparationColorSpace::GetAlternateSpace() const { return CPDF_ColorSpace(m_object.GetAt(2)); }
+CPDF_ColorSpace CPDF_SeparationColorSpace::GetAlternateSpace() const { return CPDF_ColorSpace(iCPDF_PartAt(m_object, 2, "Separation")); }
 
 void CPDF_SeparationColorSpace::SetAlternateSpace(const CPDF_ColorSpace& space) {
     GLOB_Doc doc = iCPDF_DocOf(m_object);
     m_object.PutAt(2, iCPDF_OwnedBy(doc, space.GetObject(&doc)));
 }
 
-CPDF_Function CPDF_SeparationColorSpace::GetTintTransform() const { return CPDF_Function(m_object.GetAt(3)); }
+CPDF_Function CPDF_SeparationColorSpace::GetTintTransform() const { return CPDF_Function(iCPDF_PartAt(m_object, 3, "Separation")); }
 
 void CPDF_SeparationColorSpace::SetTintTransform(const GLOB_Object& function) {
     GLOB_Doc doc = iCPDF_DocOf(m_object);

@@ -5,10 +5,6 @@
 #include "GLIB/GLIB_Exception.h"
 #include "GLOB/GLOB_ObjectFactory.h"
 
-namespace {
-GLOB_ObjectFactory s_factory;
-}
-
 GLOB_Object iCPDF_NewCIEArray(const char* family) {
     GLOB_Doc doc = GLOB_ObjectFactory::GetScratchDoc();
     GLOB_Object white = doc.NewArray(3);
@@ -21,7 +17,12 @@ GLOB_Object iCPDF_NewCIEArray(const char* family) {
     return array;
 }
 
-GLOB_Object iCPDF_CIEDict(const GLOB_Object& array) { return array.GetAt(1); }
+GLOB_Object iCPDF_CIEDict(const GLOB_Object& array) {
+    const char* family = "CIE-based";
+    GLOB_Object name = iCPDF_PartAt(array, 0, family);
+    if (iCPDF_TypeOf(name) == GLOB_TypeName) return iCPDF_PartAt(array, 1, name.GetName().c_str(), GLOB_TypeDict);
+    return iCPDF_PartAt(array, 1, family, GLOB_TypeDict);
+}
 
 CPDF_Color iCPDF_CIEWhitePoint(const GLOB_Object& array) {
     GLOB_Object value;

@@ -52,3 +52,13 @@ GLOB_Object iCPDF_OwnedBy(const GLOB_Doc& doc, const GLOB_Object& value);
 // Families that may stand as the alternate of a Separation or DeviceN space:
 // DeviceCMYK, DeviceGray, DeviceRGB, ICCBased, CalGray, CalRGB and Lab.
 inline bool iCPDF_IsAllowedAlternate(int type) { return (type >= 0 && type <= 2) || type == 5 || (type >= 7 && type <= 9); }
+
+// Checked reads of the parts of a colour-space object. A colour space taken
+// from a file is built without validation; a part that is missing or of the
+// wrong type is reported as an invalid colour space (1128003) naming the
+// family, instead of reaching the object layer as a misuse.
+GLOB_Object iCPDF_PartAt(const GLOB_Object& array, int index, const char* family);
+GLOB_Object iCPDF_PartAt(const GLOB_Object& array, int index, const char* family, int type);
+std::string iCPDF_NameAt(const GLOB_Object& array, int index, const char* family);
+int iCPDF_IntegerAt(const GLOB_Object& array, int index, const char* family);
+double iCPDF_NumberAt(const GLOB_Object& array, int index, const char* family);
