@@ -153,6 +153,7 @@ GLOB_StreamData::GLOB_StreamData(const void* bytes, std::int64_t length, GLOB_St
                 in.Produce(in.GetBlockSize());
                 in.SetEndOfData(true);
                 FILT_FilterBuffer out(kDecodeStepSize);
+                int idle = 0;
                 for (;;) {
                     out.Reset();
                     unsigned before = in.DataAvailable();
@@ -160,8 +161,8 @@ GLOB_StreamData::GLOB_StreamData(const void* bytes, std::int64_t length, GLOB_St
                     bool produced = out.DataAvailable() > 0;
                     if (produced) temp.Write(out);
                     if (out.IsEndOfData()) break;
-                    if (!produced && in.DataAvailable() == before)
-                        GLIB_THROW(GLIB_Exception, 1151005, "Stream decoder made no progress");
+                    idle = (!produced && in.DataAvailable() == before) ? idle + 1 : 0;
+                    if (idle > 1000) GLIB_THROW(GLIB_Exception, 1151005, "Stream decoder made no progress");
                 }
             }
             temp.FinishWriting();
@@ -299,13 +300,17 @@ void GLOB_StreamData::FinishWriting() {
         FILT_FilterBuffer empty;
         empty.SetEndOfData(true);
         try {
+            // A chain may need a few passes to move its tail through its
+            // stages; one that never finishes is an error, not a hang.
+            int idle = 0;
             for (;;) {
                 core.m_encoderOut.Reset();
                 core.m_encoder->ProcessBytes(empty, core.m_encoderOut);
                 bool produced = core.m_encoderOut.DataAvailable() > 0;
                 core.Store(core.m_encoderOut);
                 if (core.m_encoderOut.IsEndOfData()) break;
-                if (!produced) GLIB_THROW(GLIB_Exception, 1151005, "Stream encoder made no progress at end of data");
+                idle = produced ? 0 : idle + 1;
+                if (idle > 1000) GLIB_THROW(GLIB_Exception, 1151005, "Stream encoder made no progress at end of data");
             }
         } catch (const GLIB_Exception& e) {
             GLIB_TRACE(GLIB_TRACE_ERROR, "Caught GLIB_Exception from ProcessBytes(): " << e);
@@ -363,14 +368,17 @@ void GLOB_StreamData::DecodeStep(iGLOB_StreamReadStateCore& state) const {
             decoded.SetMemory(nullptr, static_cast<int>(size), true);
         }
         decoded.Reset();
+        // A chain may need a few passes to move bytes through its stages;
+        // one that never gives anything is an error, not a hang.
+        int idle = 0;
         while ((raw.DataAvailable() > 0 || raw.IsEndOfData()) && decoded.DataAvailable() == 0 &&
                !decoded.IsEndOfData()) {
             unsigned before = raw.DataAvailable();
             state.m_decoder->ProcessBytes(raw, decoded);
             if (decoded.DataAvailable() == 0 && !decoded.IsEndOfData() && raw.DataAvailable() == before) {
-                if (raw.IsEndOfData())
-                    GLIB_THROW(GLIB_Exception, 1151005, "Stream decoder made no progress at end of data");
-                break;
+                if (++idle > 1000) GLIB_THROW(GLIB_Exception, 1151005, "Stream decoder made no progress");
+            } else {
+                idle = 0;
             }
         }
         state.m_decodedTotal += decoded.DataAvailable();
