@@ -155,6 +155,21 @@ unsigned FILT_DCTDecode::Sync() {
     return n;
 }
 
+bool FILT_DCTDecode::WaitForMarkerSegment(const FILT_FilterBuffer& in) const {
+    // While reading the header, the library reads each marker segment in one
+    // piece and, when it suspends, starts it again from its length field at
+    // the next try. Calling it again before the whole segment is buffered
+    // would only repeat that work (quadratic with small windows), so wait
+    // for the length it announced, unless no more data can come.
+    if (m_cinfo.unread_marker == 0 || m_pendingSkip > 0) return false;
+    if (in.IsEndOfData() && in.DataAvailable() == 0) return false;
+    if (m_buffer.SpaceRemaining() == 0 || m_buffer.DataAvailable() < 2) return false;
+    if (m_source.next_input_byte != m_buffer.GetReadPosition()) return false;
+    const unsigned char* r = m_buffer.GetReadPosition();
+    const unsigned length = (unsigned(r[0]) << 8) | r[1];
+    return m_buffer.DataAvailable() < length;
+}
+
 void FILT_DCTDecode::CheckStalled(const FILT_FilterBuffer& in, unsigned usedNow) {
     if (usedNow > 0) return;  // the library moved on; another try goes further
     if (m_buffer.SpaceRemaining() == 0 && m_buffer.GetReadPosition() == m_buffer.GetBlockStart()) {
@@ -186,16 +201,26 @@ void FILT_DCTDecode::AfterHeader(FILT_FilterBuffer& out) {
     m_cinfo.do_fancy_upsampling = FALSE;
 }
 
-unsigned FILT_DCTDecode::Finish() {
+bool FILT_DCTDecode::Finish(const FILT_FilterBuffer& in, unsigned& used) {
     RunStep(FinishStep);
-    unsigned used = 0;
-    const unsigned char* r = m_buffer.GetReadPosition();
-    if (m_buffer.DataAvailable() >= 2 && r[0] == 0xFF && r[1] == 0xD9) {
-        m_buffer.Consume(2);
-        used = 2;
+    const bool finished = m_stepResult != 0;
+    const unsigned u = Sync();
+    used += u;
+    if (!finished) {
+        // The end-of-image marker has not arrived yet: wait for more data,
+        // unless there will be none.
+        if (!(in.IsEndOfData() && in.DataAvailable() == 0)) {
+            CheckStalled(in, u);
+            return false;
+        }
+        const unsigned char* r = m_buffer.GetReadPosition();
+        if (m_buffer.DataAvailable() >= 2 && r[0] == 0xFF && r[1] == 0xD9) {
+            m_buffer.Consume(2);
+            used += 2;
+        }
     }
     m_state = 4;
-    return used;
+    return true;
 }
 
 void FILT_DCTDecode::ProcessBytes(FILT_FilterBuffer& in, FILT_FilterBuffer& out) {
@@ -216,6 +241,10 @@ void FILT_DCTDecode::ProcessBytes(FILT_FilterBuffer& in, FILT_FilterBuffer& out)
                 break;
             case 1: {
                 taken += Feed(in);
+                if (WaitForMarkerSegment(in)) {
+                    suspended = true;
+                    break;
+                }
                 RunStep(ReadHeaderStep);
                 suspended = m_stepResult == JPEG_SUSPENDED;
                 unsigned u = Sync();
@@ -264,7 +293,11 @@ void FILT_DCTDecode::ProcessBytes(FILT_FilterBuffer& in, FILT_FilterBuffer& out)
                     break;
                 }
                 if (m_cinfo.output_scanline >= m_cinfo.output_height) {
-                    used += Finish();
+                    // All rows are out: read on to the end-of-image marker.
+                    if (!Finish(in, used)) {
+                        suspended = true;
+                        break;
+                    }
                     break;  // on to state 4
                 }
                 if (m_rowWriter.TuplesAvailable() == 0) leave = true;  // the output is full

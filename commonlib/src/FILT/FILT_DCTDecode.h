@@ -43,8 +43,10 @@ private:
     unsigned Feed(FILT_FilterBuffer& in);
     unsigned Sync();
     void AfterHeader(FILT_FilterBuffer& out);
-    unsigned Finish();
+    // Reads on to the end of the image; false while the library waits for more data.
+    bool Finish(const FILT_FilterBuffer& in, unsigned& used);
     void CheckStalled(const FILT_FilterBuffer& in, unsigned usedNow);
+    bool WaitForMarkerSegment(const FILT_FilterBuffer& in) const;
     void CreateLibraryObject(const FILT_FilterBuffer& in);
     void OnLibraryDestroyed() override;
     void RunStep(FILT_DCTLibraryStep step);

@@ -203,6 +203,7 @@ void FILT_DCTEncode::ProcessBytes(FILT_FilterBuffer& in, FILT_FilterBuffer& out)
             DetachOutput();
             throw;
         }
+        m_startBytes = out.SpaceRemaining() - static_cast<unsigned>(m_destination.free_in_buffer);
         DetachOutput();
         m_rowReader.SetTupleSize(static_cast<unsigned>(m_cinfo.image_width) *
                                  static_cast<unsigned>(m_cinfo.input_components));
@@ -219,8 +220,9 @@ void FILT_DCTEncode::ProcessBytes(FILT_FilterBuffer& in, FILT_FilterBuffer& out)
             throw GLIB_Exception(kEncodeError, os.str().c_str(), __FILE__, __LINE__);
         }
         // The frame and scan headers go out with the first row and cannot
-        // be suspended either.
-        if (m_cinfo.next_scanline == 0 && out.SpaceRemaining() < MIN_OUTPUT_SPACE) return;
+        // be suspended either: the room counted on when starting must still
+        // be there.
+        if (m_cinfo.next_scanline == 0 && out.SpaceRemaining() + m_startBytes < MIN_OUTPUT_SPACE) return;
         m_stepRow = m_rowReader.GetTuple();
         AttachOutput(out);
         try {

@@ -38,6 +38,7 @@ private:
     jpeg_destination_mgr m_destination;
     FILT_FilterBuffer* m_attachedOut = nullptr;
     FILT_TupleBufferR m_rowReader;
+    unsigned m_startBytes = 0;  // bytes written when compression started
     // Argument and result of the current library step.
     const unsigned char* m_stepRow = nullptr;
     int m_stepResult = 0;
