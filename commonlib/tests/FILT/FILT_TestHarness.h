@@ -76,6 +76,8 @@ inline FILT_TestRun FILT_TestDrive(FILT_Filter& filter, const std::string& input
         try {
             filter.ProcessBytes(in, out);
         } catch (const GLIB_Exception& e) {
+            // What the call wrote before it threw still counts.
+            run.output.append(reinterpret_cast<const char*>(out.GetReadPosition()), out.DataAvailable());
             run.end = FILT_TestEnd::Error;
             run.errorCode = e.GetCode();
             run.errorMessage = e.GetDeveloperMessageNarrow();

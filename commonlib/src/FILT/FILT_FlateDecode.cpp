@@ -1,0 +1,90 @@
+#include "FILT/FILT_FlateDecode.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "FILT/FILT_FilterBuffer.h"
+#include "GLIB/GLIB_Exception.h"
+#include "GLIB/GLIB_OStringStream.h"
+#include "GLIB/GLIB_Trace.h"
+
+FILT_FlateDecode::FILT_FlateDecode() { std::memset(&m_stream, 0, sizeof m_stream); }
+
+FILT_FlateDecode::~FILT_FlateDecode() { EndStream(); }
+
+void FILT_FlateDecode::EndStream() {
+    if (m_streamOpen) {
+        inflateEnd(&m_stream);
+        m_streamOpen = false;
+    }
+}
+
+void FILT_FlateDecode::ProcessBytes(FILT_FilterBuffer& in, FILT_FilterBuffer& out) {
+    switch (m_state) {
+        case Finished:
+            EndStream();
+            out.SetEndOfData();
+            return;
+        case Error:
+            EndStream();
+            GLIB_THROW(GLIB_Exception, 1130012, "FILT_FlateDecode: ProcessBytes called while in the Error state");
+        case Initial:
+            if (in.IsEndOfData() && in.DataAvailable() == 0) {
+                // An empty stream decodes to nothing; zlib is not involved.
+                m_state = Finished;
+                out.SetEndOfData();
+                return;
+            }
+            EndStream();
+            std::memset(&m_stream, 0, sizeof m_stream);
+            if (int r = inflateInit(&m_stream); r != Z_OK)
+                GLIB_FATAL("FILT_FlateDecode: Error " << r << " calling inflateInit");
+            m_streamOpen = true;
+            break;
+        case Running:
+            break;
+        default:
+            GLIB_FATAL("Unrecognized state: " << m_state);
+    }
+
+    const int flush = in.IsEndOfData() && in.DataAvailable() == 0 ? Z_FINISH : Z_NO_FLUSH;
+    const unsigned availIn = in.DataAvailable();
+    const unsigned availOut = out.SpaceRemaining();
+    m_stream.next_in = in.GetReadPosition();
+    m_stream.avail_in = availIn;
+    m_stream.next_out = out.GetWritePosition();
+    m_stream.avail_out = availOut;
+    int r = inflate(&m_stream, flush);
+    const unsigned taken = availIn - m_stream.avail_in;
+    const unsigned written = availOut - m_stream.avail_out;
+    m_stream.next_in = nullptr;
+    m_stream.next_out = nullptr;
+    if (taken) in.Consume(taken);
+    if (written) out.Produce(written);
+
+    if (r == Z_OK) {
+        m_state = Running;
+        return;
+    }
+    if (r == Z_STREAM_END) {
+        EndStream();
+        out.SetEndOfData();
+        m_state = Finished;
+        return;
+    }
+    if (r == Z_BUF_ERROR) {
+        // zlib says "no progress possible" or, under Z_FINISH, "not finished
+        // yet". Only an exhausted input at end of data with room in the
+        // output and nothing written means the data was cut short; the other
+        // cases just need more input or more output room.
+        const bool truncated = flush == Z_FINISH && availOut > 0 && written == 0;
+        if (!truncated) {
+            m_state = Running;
+            return;
+        }
+    }
+    char text[160];
+    std::snprintf(text, sizeof text, "********* FILT_FlateDecode encountered a zlib error (%d): %s", r, zError(r));
+    m_state = Error;
+    throw GLIB_Exception(1130012, text, __FILE__, __LINE__);
+}
