@@ -116,7 +116,13 @@ void FILT_DCTDecode::CreateLibraryObject(const FILT_FilterBuffer& in) {
 unsigned FILT_DCTDecode::Feed(FILT_FilterBuffer& in) {
     if (m_buffer.GetReadPosition() != m_buffer.GetBlockStart())
         m_buffer.ShiftData(m_buffer.GetBlockStart() - m_buffer.GetReadPosition());
-    unsigned taken = std::min({in.DataAvailable(), m_buffer.SpaceRemaining(), FEED_SLICE});
+    // Top the buffer up to FEED_LEVEL bytes; after a try that found too
+    // little data, take as much as fits. Bytes that the library does not use
+    // in this call are given back at its end, so taking only about what the
+    // library needs keeps the cost of a call in line with its output.
+    unsigned want = FEED_SLICE;
+    if (!m_starving) want = m_buffer.DataAvailable() < FEED_LEVEL ? FEED_LEVEL - m_buffer.DataAvailable() : 0;
+    unsigned taken = std::min({in.DataAvailable(), m_buffer.SpaceRemaining(), want});
     if (taken > 0) {
         std::memcpy(m_buffer.GetWritePosition(), in.GetReadPosition(), taken);
         in.Consume(taken);
@@ -171,6 +177,7 @@ bool FILT_DCTDecode::WaitForMarkerSegment(const FILT_FilterBuffer& in) const {
 }
 
 void FILT_DCTDecode::CheckStalled(const FILT_FilterBuffer& in, unsigned usedNow) {
+    m_starving = usedNow == 0;
     if (usedNow > 0) return;  // the library moved on; another try goes further
     if (m_buffer.SpaceRemaining() == 0 && m_buffer.GetReadPosition() == m_buffer.GetBlockStart()) {
         GLIB_OStringStream os;
@@ -243,6 +250,7 @@ void FILT_DCTDecode::ProcessBytes(FILT_FilterBuffer& in, FILT_FilterBuffer& out)
                 taken += Feed(in);
                 if (WaitForMarkerSegment(in)) {
                     suspended = true;
+                    m_starving = true;
                     break;
                 }
                 RunStep(ReadHeaderStep);
@@ -253,6 +261,7 @@ void FILT_DCTDecode::ProcessBytes(FILT_FilterBuffer& in, FILT_FilterBuffer& out)
                     CheckStalled(in, u);
                     break;
                 }
+                m_starving = false;
                 AfterHeader(out);
                 m_state = 2;
                 break;
@@ -267,6 +276,7 @@ void FILT_DCTDecode::ProcessBytes(FILT_FilterBuffer& in, FILT_FilterBuffer& out)
                     CheckStalled(in, u);
                     break;
                 }
+                m_starving = false;
                 if (std::uint64_t(m_cinfo.output_width) * unsigned(m_cinfo.output_components) !=
                     m_rowWriter.GetTupleSize())
                     FailLibrary(reinterpret_cast<j_common_ptr>(&m_cinfo), kDecodeError,
@@ -292,6 +302,7 @@ void FILT_DCTDecode::ProcessBytes(FILT_FilterBuffer& in, FILT_FilterBuffer& out)
                     CheckStalled(in, u);
                     break;
                 }
+                m_starving = false;
                 if (m_cinfo.output_scanline >= m_cinfo.output_height) {
                     // All rows are out: read on to the end-of-image marker.
                     if (!Finish(in, used)) {

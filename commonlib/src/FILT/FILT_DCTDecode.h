@@ -17,7 +17,9 @@ public:
     // what the largest marker segment (2 + 65535 bytes) and the end-of-image
     // markers need.
     static constexpr unsigned MAX_INTERNAL_BUFFER_SIZE = 65544;
-    // Bytes taken from the caller per feed; the rest stays in the caller's input.
+    // Bytes the internal buffer is topped up to before a library call, and
+    // the most taken at once after a try that found too little data.
+    static constexpr unsigned FEED_LEVEL = 16384;
     static constexpr unsigned FEED_SLICE = 32768;
     // Memory the library may use for one image (whole-image coefficient
     // buffers of progressive and multi-scan images are its only large use).
@@ -67,6 +69,7 @@ private:
     jpeg_progress_mgr m_progress;
     std::uint64_t m_maxImageBytes = DEFAULT_MAX_IMAGE_BYTES;
     bool m_failed = false;
+    bool m_starving = false;  // the last try suspended without using a byte
     // Arguments and results of the current library step.
     JSAMPROW m_stepRow = nullptr;
     int m_stepResult = 0;
