@@ -394,8 +394,10 @@ int main(int argc, char** argv) {
             d->bitsPerComponent = 8;
             return d;
         };
-        codec("PNG predictor 15 encode", "PNG predictor decode", [&] { return predictor(15, true); },
+        codec("PNG predictor 15 encode", "PNG predictor decode (15)", [&] { return predictor(15, true); },
               [&] { return predictor(15, false); }, photo);
+        codec("PNG predictor 14 encode", "PNG predictor decode (14, Paeth)", [&] { return predictor(14, true); },
+              [&] { return predictor(14, false); }, photo);
     } catch (const GLIB_Exception& e) {
         std::fprintf(stderr, "exception %d: %s\n", e.GetCode(), e.GetDeveloperMessageNarrow().c_str());
         return 1;

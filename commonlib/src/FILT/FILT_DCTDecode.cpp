@@ -285,6 +285,10 @@ void FILT_DCTDecode::ProcessBytes(FILT_FilterBuffer& in, FILT_FilterBuffer& out)
                 break;
             }
             case 3: {
+                if (m_rowWriter.TuplesAvailable() == 0 && m_cinfo.output_scanline < m_cinfo.output_height) {
+                    leave = true;  // no room for a row: nothing for the library to do
+                    break;
+                }
                 taken += Feed(in);
                 suspended = false;
                 while (m_rowWriter.TuplesAvailable() > 0 && m_cinfo.output_scanline < m_cinfo.output_height) {

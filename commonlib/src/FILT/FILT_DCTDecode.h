@@ -19,7 +19,7 @@ public:
     static constexpr unsigned MAX_INTERNAL_BUFFER_SIZE = 65544;
     // Bytes the internal buffer is topped up to before a library call, and
     // the most taken at once after a try that found too little data.
-    static constexpr unsigned FEED_LEVEL = 16384;
+    static constexpr unsigned FEED_LEVEL = 8192;
     static constexpr unsigned FEED_SLICE = 32768;
     // Memory the library may use for one image (whole-image coefficient
     // buffers of progressive and multi-scan images are its only large use).

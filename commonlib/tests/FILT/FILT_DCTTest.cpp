@@ -573,3 +573,33 @@ TEST(FILT_DCT, QualityPresets) {
         EXPECT_LT(MeanAbsError(dec.output, image), 12.0);
     }
 }
+
+// With tiny output windows a call copies from the input only when the library
+// has a row to decode, and then about what it needs (the rest of a call's
+// intake is given back): copying a whole input window on every call made
+// decoding with small output windows take time in proportion to output bytes
+// times window size.
+TEST(FILT_DCT, SmallOutputWindowsTakeLittleInput) {
+    const int w = 64, h = 64;
+    const std::string jpeg = LibraryEncode(w, h, 3, false, MakeImage(w, h, 3));
+    const std::string padded = jpeg + std::string(200000, '\0');  // a large input window
+    for (unsigned outWindow : {1u, 100u}) {
+        FILT_DCTDecode d;
+        FILT_FilterBuffer in(const_cast<char*>(padded.data()), static_cast<int>(padded.size()), false);
+        in.Produce(static_cast<unsigned>(padded.size()));
+        in.SetEndOfData();
+        FILT_FilterBuffer out(static_cast<int>(outWindow));
+        std::size_t produced = 0;
+        for (int calls = 0; calls < 100000 && !out.IsEndOfData(); ++calls) {
+            out.Rewind();
+            d.ProcessBytes(in, out);
+            produced += out.DataAvailable();
+        }
+        ASSERT_TRUE(out.IsEndOfData());
+        EXPECT_EQ(produced, static_cast<std::size_t>(w) * h * 3);
+        EXPECT_EQ(in.GetReadOffset(), static_cast<std::int64_t>(jpeg.size()));
+        // Every byte moved out of the input counts, also those given back:
+        // at most about one feed per row, not one per call.
+        EXPECT_LT(in.GetConsumedCount(), static_cast<std::int64_t>((h + 8) * FILT_DCTDecode::FEED_LEVEL));
+    }
+}
