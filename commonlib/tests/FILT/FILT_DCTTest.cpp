@@ -375,11 +375,16 @@ TEST(FILT_DCT, MarkerLargerThanBuffer) {
     ASSERT_EQ(ok.end, FILT_TestEnd::Finished) << ok.errorMessage;
     EXPECT_EQ(ok.output, Decode(jpeg).output);
 
-    // The same segment cut by the end of the data.
-    for (unsigned win : {1u, 65536u}) {
+    // The same segment cut by the end of the data, also where the data fills
+    // the buffer exactly (no room for end-of-image markers after it).
+    struct Cut {
+        size_t length;
+        unsigned window;
+    };
+    for (const Cut& c : {Cut{20000, 1}, Cut{20000, 65536}, Cut{32768, 32768}, Cut{32767, 32768}, Cut{32766, 1}}) {
         TraceCapture trace;
-        FILT_TestRun r = Decode(jpeg.substr(0, dht->data - 4) + big.substr(0, 20000), win, 4096);
-        ASSERT_EQ(r.end, FILT_TestEnd::Error) << FILT_TestEndName(r.end);
+        FILT_TestRun r = Decode(input.substr(0, c.length), c.window, 4096);
+        ASSERT_EQ(r.end, FILT_TestEnd::Error) << FILT_TestEndName(r.end) << " " << c.length;
         EXPECT_EQ(r.errorCode, 1130009);
     }
 }
