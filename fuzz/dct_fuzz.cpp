@@ -33,7 +33,7 @@ void Check(const FILT_TestRun& r, const char* what) {
 
 FILT_TestRun Decode(const std::string& jpeg, unsigned inWindow, unsigned outWindow, int colorTransform) {
     FILT_DCTDecode d;
-    d.SetMaxImageBytes(std::uint64_t(4) << 20);  // keeps single runs fast
+    d.SetMaxImageBytes(std::uint64_t(1) << 20);  // keeps single runs fast
     if (colorTransform >= 0) d.SetColorTransform(colorTransform);
     return FILT_TestDrive(d, jpeg, inWindow, outWindow, std::size_t(8) << 20);
 }
@@ -81,6 +81,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             e.SetQFactor(float(p[3] % 8) / 2.0f);
         }
         if (p[2] & 0x80) e.SetResolution(p[4], -p[5]);
+        const bool customHuffman = (p[3] & 0x80) && size >= 15 + 16;
+        if (customHuffman) {
+            // Counts from the input (often invalid), symbols from the samples.
+            unsigned char table[FILT_DCTBase::HUFFMAN_TABLE_SIZE];
+            for (int i = 0; i < FILT_DCTBase::HUFFMAN_TABLE_SIZE; ++i) table[i] = p[12 + (i % (size - 15))];
+            for (int i = 0; i < 16; ++i) table[i] &= 0x0F;
+            if (p[3] & 0x40) e.SetDCHuffmanTable(p[4] & 3, table);
+            else e.SetACHuffmanTable(p[4] & 3, table);
+        }
         std::string samples(reinterpret_cast<const char*>(p) + 12, size - 15);
         samples.resize(std::size_t(width) * height * comps, '\x80');
         FILT_TestRun enc = FILT_TestDrive(e, samples, inWindow, outWindow < 1024 ? 1024 : outWindow);
@@ -88,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (enc.end == FILT_TestEnd::Finished) {
             FILT_TestRun dec = Decode(enc.output, inWindow, outWindow, colorTransform);
             Check(dec, "decoder of encoder output");
-            if (dec.end != FILT_TestEnd::Finished) {
+            if (dec.end != FILT_TestEnd::Finished && !customHuffman) {
                 std::fprintf(stderr, "own output not decodable: %s\n", dec.errorMessage.c_str());
                 std::abort();
             }
