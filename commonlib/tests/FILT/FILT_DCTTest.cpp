@@ -608,3 +608,24 @@ TEST(FILT_DCT, SmallOutputWindowsTakeLittleInput) {
         EXPECT_LT(in.GetConsumedCount(), static_cast<std::int64_t>((h + 8) * FILT_DCTDecode::FEED_LEVEL));
     }
 }
+
+// Data cut inside a skipped segment (a comment between progressive scans):
+// the end-of-image markers put after the data are never skipped, so the
+// image ends there and is delivered in full size.
+TEST(FILT_DCT, CutInsideSkippedSegment) {
+    const int w = 32, h = 32;
+    const std::string image = MakeImage(w, h, 3);
+    const std::string jpeg = LibraryEncode(w, h, 3, true, image);
+    // Find the second SOS (start of the second scan).
+    size_t second = jpeg.find("\xFF\xDA", jpeg.find("\xFF\xDA") + 2);
+    ASSERT_NE(second, std::string::npos);
+    std::string comment = "\xFF\xFE\x03\xE8";  // length 1000
+    comment += std::string(100, 'c');          // but only 100 bytes of it
+    const std::string cut = jpeg.substr(0, second) + comment;
+    for (unsigned win : {1u, 13u, 65536u}) {
+        TraceCapture trace;
+        FILT_TestRun r = Decode(cut, win, win);
+        ASSERT_EQ(r.end, FILT_TestEnd::Finished) << r.errorMessage;
+        EXPECT_EQ(r.output.size(), image.size());
+    }
+}
