@@ -424,3 +424,68 @@ TEST(GLOB_StreamData, StreamsInDocuments) {
 }
 
 }  // namespace
+
+#include "FILT/FILT_DCTEncode.h"
+
+namespace {
+
+std::string Table(int first, int n) {
+    std::string s = "[";
+    for (int i = 0; i < n; ++i) s += " " + std::to_string(first + i % 7);
+    return s + "]";
+}
+
+TEST(GLOB_Filter, DCTParameters) {
+    GLOB_ObjectFactory factory;
+    // A JPEG stream written and read back through the chain.
+    std::string pixels;
+    for (int i = 0; i < 16 * 16; ++i) pixels += std::string{char(i), char(255 - i), char(i * 3)};
+    GLOB_StreamData jpeg = WriteAll(Parse("/DCTDecode"), Parse("<< /Colors 3 /Columns 16 /Rows 16 >>"), 1, pixels, 48);
+    EXPECT_EQ(jpeg.ReadRaw().substr(0, 2), "\xFF\xD8");
+    EXPECT_EQ(jpeg.ReadDecoded().size(), pixels.size());
+
+    auto encoder = [](const std::string& parms) {
+        return std::unique_ptr<FILT_Filter>(GLOB_Filter::BuildChain(Parse("/DCTDecode"), Parse(parms), 0));
+    };
+    const std::string base = "/Colors 3 /Columns 8 /Rows 8 ";
+    EXPECT_NO_THROW(encoder("<< " + base + "/HSamples [2 1 1] /VSamples [2 1 1] >>"));
+    GLOB_EXPECT_THROW_MSG(encoder("<< " + base + "/HSamples [4 1 1] /VSamples [4 1 1] >>"), 1151010,
+                          "Sum of products of HSamples and VSamples must be <= 10. Found: 18");
+    GLOB_EXPECT_THROW_MSG(encoder("<< " + base + "/HSamples [1 5 1] >>"), 1151010,
+                          "Expecting HSamples values to be in the range 1-4. Found 5");
+    GLOB_EXPECT_THROW_MSG(encoder("<< " + base + "/VSamples (ab) >>"), 1151010,
+                          "Expecting VSamples string to have a length of 3 characters. Found a length of 2characters.");
+    GLOB_EXPECT_THROW_MSG(encoder("<< /Colors 9 /Columns 8 /Rows 8 >>"), 1151010, "Expecting Colors to be at most 4. Found 9");
+    EXPECT_THROW(encoder("<< /Columns 8 /Rows 8 >>"), GLIB_Exception);  // Colors is required
+
+    const std::string a = Table(1, 64), b = Table(2, 64);
+    auto q = encoder("<< " + base + "/QuantTables [" + a + " " + b + " " + a + "] >>");
+    auto* dct = dynamic_cast<FILT_DCTEncode*>(q.get());
+    ASSERT_NE(dct, nullptr);
+    EXPECT_EQ(dct->GetComponentParam(0, FILT_DCTBase::QUANT_TABLE), 0);
+    EXPECT_EQ(dct->GetComponentParam(1, FILT_DCTBase::QUANT_TABLE), 1);
+    EXPECT_EQ(dct->GetComponentParam(2, FILT_DCTBase::QUANT_TABLE), 0);
+    EXPECT_FLOAT_EQ(dct->GetQuantTable(1)[0], 2.0f);
+    EXPECT_EQ(dct->GetColorTransform(), 1);
+    auto q4 = encoder("<< /Colors 4 /Columns 8 /Rows 8 /QuantTables [" + a + " " + a + " " + b + " " + b + "] >>");
+    auto* dct4 = dynamic_cast<FILT_DCTEncode*>(q4.get());
+    ASSERT_NE(dct4, nullptr);
+    EXPECT_EQ(dct4->GetComponentParam(1, FILT_DCTBase::QUANT_TABLE), 0);
+    EXPECT_EQ(dct4->GetComponentParam(3, FILT_DCTBase::QUANT_TABLE), 1);
+    EXPECT_EQ(dct4->GetColorTransform(), 0);
+
+    // Huffman tables: counts summing to 12 need exactly 28 values.
+    std::string counts = "[0 1 5 1 1 1 1 1 1 0 0 0 0 0 0 0";
+    std::string dc = counts + " 0 1 2 3 4 5 6 7 8 9 10 11]";
+    std::string shortDc = counts + " 0 1 2 3 4 5 6 7 8 9 10]";
+    EXPECT_NO_THROW(encoder("<< /Colors 1 /Columns 8 /Rows 8 /HuffTables [" + dc + " " + dc + "] >>"));
+    GLOB_EXPECT_THROW_MSG(encoder("<< /Colors 1 /Columns 8 /Rows 8 /HuffTables [" + shortDc + " " + dc + "] >>"),
+                          1151010, "Expecting HuffTables entry 0 to have 28 entries; found: 27");
+    GLOB_EXPECT_THROW_MSG(encoder("<< /Colors 1 /Columns 8 /Rows 8 /HuffTables [" + dc + "] >>"), 1151010,
+                          "Expecting HuffTables array to have 2 entries; found: 1");
+    // Decoding with ColorTransform set is accepted.
+    EXPECT_NE(std::unique_ptr<FILT_Filter>(GLOB_Filter::BuildChain(Parse("/DCTDecode"), Parse("<< /ColorTransform 0 >>"), 1)),
+              nullptr);
+}
+
+}  // namespace
