@@ -142,21 +142,9 @@ bool GLOB_Doc::HasFile() const {
 #ifdef GLOB_HAVE_OBSERVABLE
 void GLOB_Doc::AddObserver(GLIB_CallbackBase* callback) { Impl().Register(callback); }
 void GLOB_Doc::RemoveObserver(GLIB_MessageTarget* target) { Impl().Unregister(target); }
-namespace {
-template <class Dispatcher>
-void UnregisterAllOf(Dispatcher& dispatcher) {
-    if constexpr (requires { dispatcher.UnregisterAll(); }) {
-        // Each callback is told OnUnregister and removed, first to last.
-        dispatcher.UnregisterAll();
-    } else {
-        // The document stops reaching its observers: it continues on a
-        // dispatcher of its own, and the old one goes with its last share.
-        dispatcher = Dispatcher();
-    }
-}
-}  // namespace
 
-void GLOB_Doc::RemoveAllObservers() { UnregisterAllOf(Impl().GetDispatcher()); }
+// Each callback is told OnUnregister and removed, first to last.
+void GLOB_Doc::RemoveAllObservers() { Impl().GetDispatcher().UnregisterAll(); }
 #else
 void GLOB_Doc::RemoveAllObservers() { (void)Impl(); }
 #endif

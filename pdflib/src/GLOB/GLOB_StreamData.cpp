@@ -149,20 +149,33 @@ GLOB_StreamData::GLOB_StreamData(const void* bytes, std::int64_t length, GLOB_St
             if (!decoder) {
                 temp.Write(p, length);
             } else {
-                FILT_FilterBuffer in(const_cast<unsigned char*>(p), static_cast<int>(std::min<std::int64_t>(length, INT32_MAX)), false);
-                in.Produce(in.GetBlockSize());
-                in.SetEndOfData(true);
+                // The caller's bytes go in through windows of at most 1 GiB,
+                // the decoded bytes out in steps of 16384.
                 FILT_FilterBuffer out(kDecodeStepSize);
-                int idle = 0;
-                for (;;) {
-                    out.Reset();
-                    unsigned before = in.DataAvailable();
-                    decoder->ProcessBytes(in, out);
-                    bool produced = out.DataAvailable() > 0;
-                    if (produced) temp.Write(out);
-                    if (out.IsEndOfData()) break;
-                    idle = (!produced && in.DataAvailable() == before) ? idle + 1 : 0;
-                    if (idle > 1000) GLIB_THROW(GLIB_Exception, 1151005, "Stream decoder made no progress");
+                std::int64_t left = length;
+                bool finished = false;
+                while (!finished) {
+                    int n = static_cast<int>(std::min<std::int64_t>(left, std::int64_t(1) << 30));
+                    FILT_FilterBuffer in(const_cast<unsigned char*>(p), n, false);
+                    in.Produce(static_cast<unsigned>(n));
+                    p += n;
+                    left -= n;
+                    in.SetEndOfData(left == 0);
+                    int idle = 0;
+                    for (;;) {
+                        out.Reset();
+                        unsigned before = in.DataAvailable();
+                        decoder->ProcessBytes(in, out);
+                        bool produced = out.DataAvailable() > 0;
+                        if (produced) temp.Write(out);
+                        if (out.IsEndOfData()) {
+                            finished = true;
+                            break;
+                        }
+                        if (!in.IsEndOfData() && in.DataAvailable() == 0) break;  // next window
+                        idle = (!produced && in.DataAvailable() == before) ? idle + 1 : 0;
+                        if (idle > 1000) GLIB_THROW(GLIB_Exception, 1151005, "Stream decoder made no progress");
+                    }
                 }
             }
             temp.FinishWriting();
