@@ -331,7 +331,11 @@ void GLOB_StreamData::FinishWriting() {
         }
     }
     if (core.m_spillOpen) {
-        std::int64_t size = static_cast<std::int64_t>(core.m_spill.GetFileSystem()->GetSize());
+        // The file is closed now; reads open it again for shared reading. A
+        // temporary file stays on the disk while the storage holds it.
+        GFIL_FileSystem* fs = core.m_spill.GetFileSystem();
+        std::int64_t size = static_cast<std::int64_t>(fs->GetSize());
+        fs->Close();
         core.m_storage = GLIB_NEW iGLOB_StreamData_FileHandle(core.m_spill, 0, size);
     } else if (core.m_writeBuffer.GetBlockStart() != nullptr) {
         // The storage takes the block over, so the bytes live exactly as long

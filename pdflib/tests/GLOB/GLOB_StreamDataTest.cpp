@@ -272,6 +272,11 @@ TEST(GLOB_StreamData, FileRegions) {
         w.FinishWriting();
         EXPECT_EQ(w.ReadDecoded(), "aaaaaaaaaabc");
         EXPECT_NE(dynamic_cast<iGLOB_StreamData_FileHandle*>(w.GetStorage()), nullptr);
+        // The finished file is closed: another body reads it while this one is open.
+        GLOB_StreamReadState open = w.OpenRead(1);
+        GLOB_StreamData again(target, 0, Parse("/RunLengthDecode"), GLOB_Object());
+        EXPECT_EQ(again.ReadDecoded(), "aaaaaaaaaabc");
+        w.CloseRead(open);
     }
     EXPECT_TRUE(FileExists(target));
     target->Delete();
