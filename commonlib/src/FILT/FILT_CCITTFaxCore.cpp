@@ -93,6 +93,7 @@ void FILT_CCITTFaxCore::ResetImage() {
     m_hRun = 0;
     m_line2D = false;
     m_tag1D = true;
+    m_tagRead = false;
     m_inEOL = false;
     m_eolCount = 0;
     m_lines = 0;
@@ -201,7 +202,13 @@ FILT_CCITTFaxCore::Status FILT_CCITTFaxCore::Decode() {
                     st = LineStartEOL();
                     break;
                 }
-                m_line2D = m_k < 0 || (m_k > 0 && m_eolCount > 0 && !m_tag1D);
+                // With K > 0 every line starts with its tag bit (after its EOL
+                // when there is one), whether or not EOLs are used.
+                if (m_k > 0 && !m_tagRead) {
+                    m_step = STEP_TAG;
+                    break;
+                }
+                m_line2D = m_k < 0 || (m_k > 0 && !m_tag1D);
                 m_hRun = 0;
                 m_step = m_line2D ? STEP_MODE : STEP_RUN;
                 break;
@@ -274,6 +281,7 @@ FILT_CCITTFaxCore::Status FILT_CCITTFaxCore::ReadTag() {
     if (m_accBits < 1) return STATUS_NEED_INPUT;
     const bool oneD = (m_acc >> 63) != 0;
     DropBits(1);
+    m_tagRead = true;
     if (oneD) {
         m_tag1D = true;
         m_twoDLeft = m_k - 1;
@@ -405,6 +413,7 @@ FILT_CCITTFaxCore::Status FILT_CCITTFaxCore::WriteLine() {
     m_colour = 0;
     m_hRun = 0;
     m_eolCount = 0;
+    m_tagRead = false;
     m_step = STEP_LINE_START;
     return STATUS_CONTINUE;
 }

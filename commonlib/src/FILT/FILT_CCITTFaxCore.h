@@ -82,6 +82,7 @@ private:
     int m_hRun = 0;     // 0: not in horizontal mode; 1, 2: first or second run
     bool m_line2D = false;
     bool m_tag1D = true;
+    bool m_tagRead = false;  // K > 0: the tag bit of the current line has been read
     bool m_inEOL = false;
     int m_eolCount = 0;
     int m_lines = 0;

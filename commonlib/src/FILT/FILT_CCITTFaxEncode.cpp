@@ -233,9 +233,13 @@ void FILT_CCITTFaxEncode::Encode2D() {
 
 void FILT_CCITTFaxEncode::EncodeRow() {
     ScanRow();
-    const bool oneD = m_k == 0 || (m_k > 0 && (!m_endOfLine || m_rowIndex % m_k == 0));
-    if (m_endOfLine && m_k > 0) {
-        PutEOL(m_encodedByteAlign, 1);
+    // With K > 0 the first row and then every K-th row are coded
+    // one-dimensionally; every row starts with its tag bit (1: 1-D, 0: 2-D),
+    // after its EOL when EOLs are written. Without EOLs a byte-aligned row
+    // starts on a byte boundary with its tag bit.
+    const bool oneD = m_k == 0 || (m_k > 0 && m_rowIndex % m_k == 0);
+    if (m_k > 0) {
+        if (m_endOfLine) PutEOL(m_encodedByteAlign, 1);
         PutBits(oneD ? 1 : 0, 1);
     }
     if (oneD)

@@ -143,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FaxParams{0, false, true, true, false, 20, 77},       // G3 1-D, byte-aligned rows
                     FaxParams{-1, false, true, false, true, 24, 61},      // G4, byte-aligned, no EOFB
                     FaxParams{-1, true, false, true, false, 17, 10},      // G4 with EOLs
-                    FaxParams{3, false, false, true, false, 20, 96},      // K > 0 without EOLs: all 1-D
+                    FaxParams{3, false, false, true, false, 20, 96},      // K > 0 without EOLs: tag bit per row
+                    FaxParams{2, false, true, false, true, 25, 203},      // K > 0, byte-aligned rows, no RTC
                     FaxParams{-1, false, false, true, false, 3, 3000}));  // runs past 2560
 
 TEST(FILT_CCITTFax, LongWhiteRunUsesExtendedMakeUp) {
@@ -161,6 +162,67 @@ TEST(FILT_CCITTFax, MixedModeEncoderWritesTaggedEOLs) {
               FILT_TestHex(Bits(eol + "1" + "10011" + eol + "0" + "1" + eol + "1" + "10011")));
 }
 
+TEST(FILT_CCITTFax, MixedModeEncoderTagsRowsWithoutEOLs) {
+    // K = 2 without EndOfLine: each row still starts with its tag bit.
+    FaxParams p{2, false, false, false, false, 3, 8};
+    EXPECT_EQ(FILT_TestHex(Encode(p, std::string(3, '\xFF'))),
+              FILT_TestHex(Bits("1" "10011" "0" "1" "1" "10011")));
+    // Byte-aligned: every row (tag bit first) starts on a byte boundary.
+    p.byteAlign = true;
+    EXPECT_EQ(FILT_TestHex(Encode(p, std::string(3, '\xFF'))),
+              FILT_TestHex(Bits("1" "10011" "00" "0" "1" "000000" "1" "10011" "00")));
+}
+
+// 16 x 5, BlackIs1: white; black 4..11; black 5..12 (vertical modes against
+// the row above); black 0..2 and 14..15 (horizontal and pass modes); white.
+// Each stream below was also decoded by an independent reader of the format
+// to exactly this page.
+TEST(FILT_CCITTFax, MixedModeReferenceStreams) {
+    const std::string page("\x00\x00" "\x0f\xf0" "\x07\xf8" "\xe0\x03" "\x00\x00", 10);
+    struct Case {
+        int k;
+        bool endOfLine;
+        bool byteAlign;
+        const char* hex;
+    } cases[] = {
+        {1, false, false, "d5b16f82c4d647a8006003001800c0060030"},
+        {1, false, true, "d4d8b6e0b09ac8c0d4001800c006003001800c"},
+        {2, false, false, "d4362f82c09ac2175000c006003001800c0060"},
+        {2, false, true, "d41b16e0b013584280d4001800c006003001800c"},
+        {2, true, false, "001d4002362c00782c00089ac2140075000c006003001800c006"},
+        {2, true, true, "0003a80002362c0003c160000226b0850003a8006003001800c0060030"},
+        {4, false, false, "d4362cdc4d610ba8006003001800c0060030"},
+        {4, false, true, "d41b163713584280d4001800c006003001800c"},
+        {4, true, false, "001d4002362c004dc0044d610a003a8006003001800c006003"},
+        {4, true, true, "0003a80002362c00026e000226b0850003a8006003001800c0060030"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "K=" << c.k << " EOL=" << c.endOfLine << " align=" << c.byteAlign);
+        const FaxParams p{c.k, c.endOfLine, c.byteAlign, true, true, 5, 16};
+        const std::string data = Encode(p, page);
+        EXPECT_EQ(FILT_TestHex(data), c.hex);
+        for (const FILT_TestWindow& w : FILT_TestWindows()) {
+            FILT_TestRun r = Decode(p, data, w.in, w.out);
+            ASSERT_EQ(r.end, FILT_TestEnd::Finished) << r.errorMessage;
+            EXPECT_EQ(FILT_TestHex(r.output), FILT_TestHex(page));
+        }
+    }
+    // The other byte-aligned EOL layout: the EOL ends on a byte boundary and
+    // the tag bit opens the next byte. It decodes to the same page.
+    const std::string eol = "000000000001";
+    const std::string rows[5] = {"101010", "001" "1011" "000101" "1", "1100" "000101" "1000",
+                                 "001" "00110101" "10" "0001" "000010" "1", "101010"};
+    std::string bits;
+    for (int i = 0; i < 5; ++i) {
+        bits += std::string((8 - (bits.size() + eol.size()) % 8) % 8, '0');
+        bits += eol + (i % 2 ? "0" : "1") + rows[i];
+    }
+    for (int i = 0; i < 6; ++i) bits += eol + "1";
+    FILT_TestRun r = Decode(FaxParams{2, true, true, true, true, 0, 16}, Bits(bits), 3, 2);
+    ASSERT_EQ(r.end, FILT_TestEnd::Finished) << r.errorMessage;
+    EXPECT_EQ(FILT_TestHex(r.output), FILT_TestHex(page));
+}
+
 TEST(FILT_CCITTFax, DecodeErrors) {
     const std::string eol = "000000000001";
     struct Case {
@@ -169,6 +231,8 @@ TEST(FILT_CCITTFax, DecodeErrors) {
         const char* text;
     } cases[] = {
         {{2, true, false, true, false, 0, 8}, eol + "1" + "10011" + eol + "0" + "1" + eol + "0" + "1" + eol + "1",
+         "More than K-1 consecutive 2-D lines encountered"},
+        {{2, false, false, true, false, 0, 8}, "1" "10011" "0" "1" "0" "1" "1" "10011",
          "More than K-1 consecutive 2-D lines encountered"},
         {{-1, false, false, true, false, 0, 8}, "001" + eol + eol, "Unexpected EOL encountered"},
         {{-1, false, false, true, false, 0, 16}, "001" "1000" "11" + eol + eol, "FILT_CCittFaxDecode error : Unexpected EOL encountered"},
