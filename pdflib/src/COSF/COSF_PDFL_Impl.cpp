@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "COSF/COSF_ASPath.h"
+#include "COSF/iCOSF_PDFL_StreamData.h"
+#include "COSF/iCOSF_PDFL_StreamProc.h"
 #include "GFIL/GFIL_File.h"
 #include "GFIL/GFIL_FileSystem.h"
 #include "GLIB/GLIB_Exception.h"
@@ -758,5 +760,31 @@ bool COSF_PDFL_Impl::IsEqual(const GLOB_Object& a, const GLOB_Object& b) {
     return PDFL_CosObjEqual(CosOf(a), CosOf(b)) != 0;
 }
 
-GLOB_StreamData COSF_PDFL_Impl::GetStreamData(const GLOB_Object& stream) { GLIB_FATAL("not yet"); }
-GLOB_Object COSF_PDFL_Impl::NewStream(const GLOB_StreamData& data, const GLOB_Object& dict) { GLIB_FATAL("not yet"); }
+// ---------------------------------------------------------------------------
+// Streams.
+
+GLOB_StreamData COSF_PDFL_Impl::GetStreamData(const GLOB_Object& stream) {
+    GLOB_Object filter;
+    GLOB_Object decodeParms;
+    DictLookup(stream, "Filter", filter);
+    DictLookup(stream, "DecodeParms", decodeParms);
+    return iCOSF_PDFL_StreamData(CosOf(stream), filter, decodeParms, &GetDispatcher());
+}
+
+GLOB_Object COSF_PDFL_Impl::NewStream(const GLOB_StreamData& data, const GLOB_Object& dict) {
+    iCOSF_PDFL_StreamProc bridge(data);
+    ASInt32 length = -1;
+    if (data.IsDecodedLengthKnown()) {
+        std::int64_t n = data.GetDecodedLength();
+        length = n > 0x7FFFFFFF ? -1 : static_cast<ASInt32>(n);
+    }
+    GLOB_Object filter = data.GetFilter();
+    GLOB_Object decodeParms = data.GetDecodeParms();
+    bool decoded = filter.IsNullHandle() || filter.GetType() == GLOB_TypeNull;
+    GLOB_Object attributes = dict.IsNullHandle() ? NewDict(2, false) : Copy(dict, 0);
+    DictPut(attributes, "Filter", filter.IsNullHandle() ? NewNull() : Copy(filter, 1));
+    DictPut(attributes, "DecodeParms", decodeParms.IsNullHandle() ? NewNull() : Copy(decodeParms, 1));
+    CosObj stream = PDFL_CosNewStream(m_cosDoc, 1, bridge.Open(), -1, decoded ? 1 : 0, CosOf(attributes),
+                                      PDFL_CosNewNull(), length);
+    return MakeObject(stream);
+}
