@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "HOST/HOST_Errors.h"
@@ -43,8 +44,15 @@ std::string NameOf(const std::string& path) {
 // Writes through a temporary file in the target's folder and renames it over
 // the target. write receives the open FILE of the temporary file.
 template <class W>
-void AtomicWrite(const std::string& target, W write) {
-    if (target.empty()) HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosNoFile);
+void AtomicWrite(const std::string& given, W write) {
+    if (given.empty()) HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosNoFile);
+    // A symbolic link is written through: the file it names is replaced.
+    std::string target = given;
+    struct stat lst;
+    if (::lstat(given.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+        std::unique_ptr<char, decltype(&std::free)> real(::realpath(given.c_str(), nullptr), &std::free);
+        if (real) target = real.get();
+    }
     std::string pattern = FolderOf(target) + "/." + NameOf(target) + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
@@ -146,6 +154,26 @@ class BareWriter {
 public:
     BareWriter(HOST_CosDocRec& doc) : m_doc(doc) {}
 
+    // One object in PDF syntax with the document's own object numbers: a
+    // stream's dictionary (with length when given) without its data.
+    std::string Text(QPDFObjectHandle object, const std::string& length = std::string()) {
+        m_keepNumbers = true;
+        m_out.clear();
+        if (object.isStream())
+            WriteDict(object.getDict(), 0, length);
+        else
+            WriteValue(object, 0, true);
+        return std::move(m_out);
+    }
+
+    // A value as it stands inside another object: indirect objects as references.
+    std::string ValueText(QPDFObjectHandle value) {
+        m_keepNumbers = true;
+        m_out.clear();
+        WriteValue(value, 1, false);
+        return std::move(m_out);
+    }
+
     std::string Write(const std::string& header) {
         QPDFObjectHandle trailer = m_doc.qpdf->getTrailer();
         // Collect the indirect objects reachable from the trailer, without
@@ -161,11 +189,15 @@ public:
             m_objects.emplace(og, object);
             AddChildren(object, work);
         }
+        // Objects are numbered 1 to n in the file, so that a document with
+        // sparse or huge object numbers gets a small cross-reference table.
+        int next = 1;
+        for (auto& entry : m_objects) m_numbers[entry.first] = next++;
         m_out = header + "\n%\xE2\xE3\xCF\xD3\n";
-        std::map<int, std::pair<size_t, int>> offsets;
+        std::vector<size_t> offsets;
         for (auto& [og, object] : m_objects) {
-            offsets[og.getObj()] = {m_out.size(), og.getGen()};
-            m_out += std::to_string(og.getObj()) + " " + std::to_string(og.getGen()) + " obj\n";
+            offsets.push_back(m_out.size());
+            m_out += std::to_string(m_numbers[og]) + " 0 obj\n";
             if (object.isStream()) {
                 std::shared_ptr<Buffer> data = object.getRawStreamData();
                 QPDFObjectHandle dict = object.getDict();
@@ -178,16 +210,12 @@ public:
             }
             m_out += "\nendobj\n";
         }
-        int size = offsets.empty() ? 1 : offsets.rbegin()->first + 1;
+        int size = next;
         size_t xref = m_out.size();
-        m_out += "xref\n0 " + std::to_string(size) + "\n";
+        m_out += "xref\n0 " + std::to_string(size) + "\n0000000000 65535 f \n";
         char line[32];
-        for (int n = 0; n < size; ++n) {
-            auto it = offsets.find(n);
-            if (it == offsets.end())
-                std::snprintf(line, sizeof line, "%010d %05d f \n", 0, n == 0 ? 65535 : 0);
-            else
-                std::snprintf(line, sizeof line, "%010zu %05d n \n", it->second.first, it->second.second);
+        for (size_t offset : offsets) {
+            std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
             m_out += line;
         }
         m_out += "trailer\n<< /Size " + std::to_string(size);
@@ -244,7 +272,12 @@ private:
         if (depth > kMaxDirectDepth)
             HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosBadObject, "objects nested too deeply to write");
         if (h.isIndirect() && !top) {
-            m_out += std::to_string(h.getObjectID()) + " " + std::to_string(h.getGeneration()) + " R";
+            if (m_keepNumbers) {
+                m_out += std::to_string(h.getObjectID()) + " " + std::to_string(h.getGeneration()) + " R";
+                return;
+            }
+            auto it = m_numbers.find(h.getObjGen());
+            m_out += it == m_numbers.end() ? std::string("null") : std::to_string(it->second) + " 0 R";
             return;
         }
         if (h.isDictionary()) {
@@ -273,11 +306,105 @@ private:
 
     HOST_CosDocRec& m_doc;
     std::map<QPDFObjGen, QPDFObjectHandle> m_objects;
+    std::map<QPDFObjGen, int> m_numbers;
+    bool m_keepNumbers = false;
     std::set<QPDFObject*> m_path;
     std::string m_out;
 };
 
+// The offset that the file's last startxref names, when it names a
+// cross-reference table (not a stream); -1 otherwise.
+long long ClassicXrefOffset(const std::string& bytes) {
+    size_t at = bytes.rfind("startxref");
+    if (at == std::string::npos) return -1;
+    long long offset = std::strtoll(bytes.c_str() + at + 9, nullptr, 10);
+    if (offset <= 0 || static_cast<size_t>(offset) + 4 > bytes.size()) return -1;
+    return bytes.compare(static_cast<size_t>(offset), 4, "xref") == 0 ? offset : -1;
+}
+
 }  // namespace
+
+bool HOST_DocStore::WriteIncremental(HOST_CosDocRec& doc, const std::string& target) {
+    // An update is appended only to the very file whose object numbers the
+    // document still has, a file with a sound cross-reference table.
+    if (doc.bare || !doc.numbersMatchFile || doc.path.empty() || target != doc.path) return false;
+    QPDF& q = *doc.qpdf;
+    if (q.isEncrypted() || q.anyWarnings()) return false;
+    std::string original = ReadFile(doc.path);
+    long long prev = ClassicXrefOffset(original);
+    if (prev < 0) return false;
+
+    auto before = std::make_shared<QPDF>();
+    before->setSuppressWarnings(true);
+    before->setAttemptRecovery(false);
+    before->processMemoryFile(doc.path.c_str(), original.data(), original.size());
+    if (before->anyWarnings()) return false;
+
+    BareWriter now(doc);
+    HOST_CosDocRec beforeRec;
+    beforeRec.qpdf = before;
+    BareWriter then(beforeRec);
+    std::string update = original;
+    if (!update.empty() && update.back() != '\n') update += "\n";
+    std::map<int, std::pair<size_t, int>> offsets;
+    for (QPDFObjectHandle object : q.getAllObjects()) {
+        QPDFObjGen og = object.getObjGen();
+        QPDFObjectHandle old = before->getObjectByObjGen(og);
+        bool changed = old.isNull() != object.isNull() || old.isStream() != object.isStream() ||
+                       then.Text(old) != now.Text(object);
+        std::shared_ptr<Buffer> data;
+        if (object.isStream()) {
+            data = object.getRawStreamData();
+            if (!changed) {
+                std::shared_ptr<Buffer> oldData = old.getRawStreamData();
+                changed = oldData->getSize() != data->getSize() ||
+                          std::memcmp(oldData->getBuffer(), data->getBuffer(), data->getSize()) != 0;
+            }
+        }
+        if (!changed) continue;
+        offsets[og.getObj()] = {update.size(), og.getGen()};
+        update += std::to_string(og.getObj()) + " " + std::to_string(og.getGen()) + " obj\n";
+        if (data) {
+            update += now.Text(object, std::to_string(data->getSize()));
+            update += "\nstream\n";
+            update.append(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+            update += "\nendstream";
+        } else {
+            update += now.Text(object);
+        }
+        update += "\nendobj\n";
+    }
+    QPDFObjectHandle trailer = q.getTrailer();
+    long long size = trailer.getKey("/Size").isInteger() ? trailer.getKey("/Size").getIntValue() : 0;
+    if (!offsets.empty()) size = std::max<long long>(size, offsets.rbegin()->first + 1);
+    size_t xref = update.size();
+    update += "xref\n";
+    char line[32];
+    for (auto it = offsets.begin(); it != offsets.end();) {
+        auto end = it;
+        int count = 0;
+        while (end != offsets.end() && end->first == it->first + count) {
+            ++end;
+            ++count;
+        }
+        update += std::to_string(it->first) + " " + std::to_string(count) + "\n";
+        for (; it != end; ++it) {
+            std::snprintf(line, sizeof line, "%010zu %05d n \n", it->second.first, it->second.second);
+            update += line;
+        }
+    }
+    update += "trailer\n<< /Size " + std::to_string(size) + " /Prev " + std::to_string(prev);
+    for (auto& [key, value] : Entries(doc, trailer)) {
+        if (key == "/Size" || key == "/Prev" || key == "/XRefStm") continue;
+        update += " " + QPDFObjectHandle::newName(key).unparse() + " " + now.ValueText(value);
+    }
+    update += " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    AtomicWrite(target, [&](FILE* file, const std::string& temp) {
+        if (std::fwrite(update.data(), 1, update.size(), file) != update.size())
+            RaiseWrite("cannot write \"" + temp + "\": " + std::strerror(errno));
+    });
+    return true;
+}
 
 CosDoc HOST_DocStore::AddCosDoc(std::unique_ptr<HOST_CosDocRec> rec) {
     CosDoc doc = CosDocs().Add(std::move(rec));
@@ -366,9 +493,11 @@ QPDFObjectHandle HOST_DocStore::DictOf(const QPDFObjectHandle& dictOrStream) {
 }
 
 bool HOST_DocStore::Known(HOST_CosDocRec& doc, QPDFObjectHandle dict, const std::string& key) {
-    if (dict.getDictAsMap().count(key)) return true;
+    if (dict.hasKey(key)) return true;
     auto it = doc.nullKeys.find(dict.getObjectPtr());
-    return it != doc.nullKeys.end() && it->second.count(key);
+    if (it != doc.nullKeys.end() && it->second.count(key)) return true;
+    // A key written with the value null in a bare Cos document's file.
+    return doc.bare && dict.getDictAsMap().count(key);
 }
 
 std::vector<std::pair<std::string, QPDFObjectHandle>> HOST_DocStore::Entries(HOST_CosDocRec& doc,
@@ -422,6 +551,7 @@ std::unique_ptr<HOST_CosDocRec> HOST_DocStore::OpenPDF(const std::string& path, 
     if (!root.isDictionary()) HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosDamaged, "the file has no catalog");
     rec->header = ReadHeaderLine(path);
     rec->path = path;
+    rec->numbersMatchFile = true;
     return rec;
 }
 
@@ -429,6 +559,7 @@ std::unique_ptr<HOST_CosDocRec> HOST_DocStore::OpenBare(const std::string& path,
                                                         bool repair) {
     CheckIsFile(path);
     auto rec = std::make_unique<HOST_CosDocRec>();
+    rec->bare = true;
     rec->memory = std::make_shared<std::string>(ReadFile(path));
     std::string& bytes = *rec->memory;
     if (bytes.compare(0, prefix.size(), prefix) != 0 || bytes.empty() || bytes[0] != '%')
@@ -450,6 +581,7 @@ std::unique_ptr<HOST_CosDocRec> HOST_DocStore::OpenBare(const std::string& path,
 
 std::unique_ptr<HOST_CosDocRec> HOST_DocStore::NewBare(bool withInfo) {
     auto rec = std::make_unique<HOST_CosDocRec>();
+    rec->bare = true;
     rec->memory = std::make_shared<std::string>(MinimalDocument(withInfo));
     rec->qpdf = NewQPDF(false);
     rec->qpdf->processMemoryFile("new Cos document", rec->memory->data(), rec->memory->size());
@@ -476,7 +608,18 @@ void HOST_DocStore::WritePDF(HOST_CosDocRec& doc, const std::string& target, con
             ASUns32 p = options.perms;
             bool print = (p & 0x04) != 0, modify = (p & 0x08) != 0, copy = (p & 0x10) != 0,
                  notes = (p & 0x20) != 0;
-            w.setR6EncryptionParameters(options.userPassword.c_str(), options.ownerPassword.c_str(), true, copy,
+            // AES-256 uses the first 127 bytes of a password, readers included;
+            // the writer is given exactly those (cut at a character boundary).
+            auto first127 = [](std::string pw) {
+                if (pw.size() > 127) {
+                    size_t n = 127;
+                    while (n > 0 && (static_cast<unsigned char>(pw[n]) & 0xC0) == 0x80) --n;
+                    pw.resize(n);
+                }
+                return pw;
+            };
+            std::string user = first127(options.userPassword), owner = first127(options.ownerPassword);
+            w.setR6EncryptionParameters(user.c_str(), owner.c_str(), true, copy,
                                         modify, notes, notes || modify, modify,
                                         print ? qpdf_r3p_full : qpdf_r3p_none, true);
             encrypted = true;
@@ -493,6 +636,7 @@ void HOST_DocStore::WritePDF(HOST_CosDocRec& doc, const std::string& target, con
         }
         w.write();
     });
+    doc.numbersMatchFile = false;  // the writer numbers the objects anew
 }
 
 void HOST_DocStore::WriteBare(HOST_CosDocRec& doc, const std::string& target, const std::string& header) {

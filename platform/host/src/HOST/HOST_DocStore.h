@@ -8,6 +8,7 @@
 // the two words stay valid for indirect and direct objects alike. An object
 // handed out twice gets the same slot (indirect objects by number and
 // generation, direct objects by identity).
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -27,7 +28,7 @@ struct HOST_CosDocRec {
 
     std::shared_ptr<std::string> memory;  // file bytes that qpdf reads from memory (kept alive)
     std::shared_ptr<QPDF> qpdf;
-    std::vector<Slot> slots{Slot{}};      // slot 0 is the null object
+    std::deque<Slot> slots{Slot{}};  // slot 0 is the null object; a deque keeps handed-out bytes in place
     std::unordered_map<QPDFObject*, ASUns32> directSlots;
     std::map<QPDFObjGen, ASUns32> indirectSlots;
     std::map<std::string, ASUns32> keySlots;  // names handed to enumeration procedures
@@ -37,6 +38,8 @@ struct HOST_CosDocRec {
     std::string header;       // the file's first line
     std::string path;         // the file it was opened from or last saved to; "" when none
     PDDoc pdDoc = 0;
+    bool bare = false;
+    bool numbersMatchFile = false;  // the objects have the numbers they have in the file at path        // read by the host's own reader (not a PDF file)
     bool modified = false;
     ASUns32 changeCount = 0;
 };
@@ -83,5 +86,8 @@ public:
         ASUns32 perms = 0xFFFFFFFF;
     };
     static void WritePDF(HOST_CosDocRec& doc, const std::string& target, const PDFWriteOptions& options);
+    // Appends the changed objects to the document's own file as an update;
+    // false when the document cannot be saved so (then save it in full).
+    static bool WriteIncremental(HOST_CosDocRec& doc, const std::string& target);
     static void WriteBare(HOST_CosDocRec& doc, const std::string& target, const std::string& header);
 };

@@ -81,6 +81,8 @@ ASFile HOST_FileTables::NewFile(const std::string& path) {
 
 const std::string& HOST_FileTables::FilePath(ASFile file) { return GetFile(file).path; }
 
+bool HOST_FileTables::IsOpen(ASFile file) { return Files().Find(file) != nullptr; }
+
 void HOST_FileTables::MarkWritten(ASFile file) {
     FileRec& f = GetFile(file);
     f.written = true;

@@ -19,6 +19,7 @@ public:
 
     static ASFile NewFile(const std::string& path);
     static const std::string& FilePath(ASFile file);
+    static bool IsOpen(ASFile file);
     // A save replaced the file's content: a pending end-of-file is dropped.
     static void MarkWritten(ASFile file);
     static void SetPendingEOF(ASFile file, ASInt32 position);

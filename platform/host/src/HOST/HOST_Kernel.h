@@ -1,6 +1,25 @@
 #pragma once
 // The substitute host's kernel: the registry of named, versioned function
 // tables, the plug-ins (extensions) it knows, callbacks and configuration.
+//
+// How a plug-in uses the host:
+// - The application makes an extension (NewExtension) and hands the plug-in
+//   the record of MakeHandshakeRec; the plug-in finds every other table with
+//   Core's ASAtomFromString and ASExtensionMgrGetHFT (name, version), and
+//   calls entries by selector: table->GetAs<HOST_PROC_CosDictGet>(HOST_SEL_CosDictGet).
+// - A failing entry throws HOST_Exception (its code: HOST_Errors). Frames are
+//   bookkeeping: push before the call, pop on every way out, and in the
+//   handler read ASGetExceptionErrorCode (or the exception's code).
+// - A procedure that the host calls back (enumerations, stream reading,
+//   authorisation) may throw anything or raise a code with ASRaise; the
+//   exception leaves the entry that made the callback unchanged, after the
+//   host has released what the call held.
+// - Handles are 32-bit table indices; a handle of something closed or
+//   released is refused with a host error (a handle carries its slot's
+//   generation, so a stale copy does not reach the slot's next object).
+// - Other parts of the host (views, windows) add their own tables with
+//   RegisterTable; the plug-ins' handshake also asks for "AcroView" and
+//   "Win", which it cannot do without.
 #include <string>
 
 #include "HOST/HOST_Table.h"

@@ -145,7 +145,7 @@ void CloseDoc(PDDoc doc) {
     for (ASUns32 h : handles) OCGs().Remove(h);
     if (r->context) Contexts().Remove(r->context);
     if (r->config) Configs().Remove(r->config);
-    if (r->file) HOST_FileTables::CloseFile(r->file);
+    if (r->file && HOST_FileTables::IsOpen(r->file)) HOST_FileTables::CloseFile(r->file);
     if (r->cosDoc) Store::RemoveCosDoc(r->cosDoc);
     if ((r->flags & PDDocDeleteOnClose) && !r->path.empty()) ::unlink(r->path.c_str());
 }
@@ -342,7 +342,8 @@ ASFile HOST_PDModel::PDDocGetFile(PDDoc doc) {
     return HOST_Guarded([&]() -> ASFile {
         PDDocRec& r = GetDoc(doc);
         if (r.path.empty()) return 0;
-        if (!r.file) r.file = HOST_FileTables::NewFile(r.path);
+        // A caller may have closed the handle given out before.
+        if (!r.file || !HOST_FileTables::IsOpen(r.file)) r.file = HOST_FileTables::NewFile(r.path);
         return r.file;
     });
 }
@@ -598,7 +599,11 @@ void HOST_PDModel::PDDocSaveWithParams(PDDoc doc, const PDDocSaveParamsRec* para
         }
         HOST_CosDocRec& cos = CosOf(r);
         try {
-            Store::WritePDF(cos, target, options);
+            std::string current = r.version.empty() ? cos.qpdf->getPDFVersion() : r.version;
+            bool incremental = !(params->saveFlags & PDSaveFull) && !(r.flags & PDDocRequiresFullSave) &&
+                               (options.version.empty() || options.version == current) && options.crypt == HOST_DocStore::PDFWriteOptions::Preserve &&
+                               Store::WriteIncremental(cos, target);
+            if (!incremental) Store::WritePDF(cos, target, options);
         } catch (HOST_Exception& e) {
             HOST_Errors::Raise(HOST_ErrSysPDDoc, HOST_ErrPDSaveFailed, e.GetDetail());
         } catch (std::bad_alloc&) {
@@ -606,7 +611,7 @@ void HOST_PDModel::PDDocSaveWithParams(PDDoc doc, const PDDocSaveParamsRec* para
         } catch (std::exception& e) {
             HOST_Errors::Raise(HOST_ErrSysPDDoc, HOST_ErrPDSaveFailed, e.what());
         }
-        if (target != r.path && r.file) {
+        if (target != r.path && r.file && HOST_FileTables::IsOpen(r.file)) {
             HOST_FileTables::CloseFile(r.file);
             r.file = 0;
         }

@@ -61,6 +61,8 @@ TEST_F(HOST_CosTest, ObjectsOfEveryTypeKeepTheirValues) {
     const char* got = HOST_Cos::CosStringValue(s, &count);
     ASSERT_EQ(count, 4);
     EXPECT_EQ(std::memcmp(got, bytes, 4), 0);
+    for (int k = 0; k < 100; ++k) HOST_Cos::CosNewInteger(m_doc, 0, k);  // more objects: the bytes stay in place
+    EXPECT_EQ(std::memcmp(got, bytes, 4), 0);
     EXPECT_TRUE(HOST_Cos::CosObjIsIndirect(a));
     EXPECT_FALSE(HOST_Cos::CosObjIsIndirect(d));
     EXPECT_GT(HOST_Cos::CosObjGetID(a), 0);
@@ -247,6 +249,18 @@ TEST_F(HOST_CosTest, NewStreamsTakeTheirDataDuringTheCall) {
     EXPECT_THROW(HOST_Cos::CosNewStream(m_doc, 1, badStm, -1, 1, HOST_Cos::CosNewNull(), HOST_Cos::CosNewNull(), -1),
                  std::runtime_error);
     HOST_AcroSupport::ASStmClose(badStm);
+
+    // A source that closes the document while the host reads it.
+    CosDoc doomed = HOST_Cos::CosDocCreate(0);
+    ASStm closing = HOST_AcroSupport::ASProcStmRdOpen(
+        [](char*, ASInt32, void* data) -> ASInt32 {
+            HOST_Cos::CosDocClose(*static_cast<CosDoc*>(data));
+            return 0;
+        },
+        &doomed);
+    EXPECT_THROW(HOST_Cos::CosNewStream(doomed, 1, closing, -1, 1, HOST_Cos::CosNewNull(), HOST_Cos::CosNewNull(), -1),
+                 HOST_Exception);
+    HOST_AcroSupport::ASStmClose(closing);
 }
 
 TEST(HOST_CosFiles, BareDocumentsKeepTheirHeaderAndNullKeysOnSaveAndReopen) {
@@ -331,6 +345,20 @@ TEST(HOST_CosFiles, AFailedSaveLeavesTheTargetAsItWas) {
     HOST_Cos::CosDocSaveToFile(doc, file, 11, &good);
     HOST_AcroSupport::ASFileClose(file);
     EXPECT_EQ(HOST_ReadBytes(path).substr(0, 15), "%VornPrefs-1.3\n");
+
+    // Saving through a symbolic link replaces the file it names; the link stays.
+    std::string link = folder.File("link.prefs");
+    ASSERT_EQ(::symlink(path.c_str(), link.c_str()), 0);
+    ASPathName lp = HOST_FileTables::NewPath(link);
+    ASSERT_EQ(HOST_AcroSupport::ASFileSysOpenFile(0, lp, 7, &file), 0);
+    CosDocSaveParamsRec other{sizeof(CosDocSaveParamsRec), "%VornPrefs-1.5"};
+    HOST_Cos::CosDocSaveToFile(doc, file, 11, &other);
+    HOST_AcroSupport::ASFileClose(file);
+    struct stat st;
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(HOST_ReadBytes(path).substr(0, 15), "%VornPrefs-1.5\n");
+    HOST_AcroSupport::ASFileSysReleasePath(0, lp);
     HOST_Cos::CosDocClose(doc);
     HOST_AcroSupport::ASFileSysReleasePath(0, p);
 }
