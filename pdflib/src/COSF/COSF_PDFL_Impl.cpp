@@ -23,8 +23,6 @@
 
 namespace {
 
-GLOB_ObjectFactory s_scratchUser;
-
 #define COSF_THROW(code, msgexpr) GLIB_THROW(GLIB_Exception, code, msgexpr)
 
 inline CosObj CosOf(const GLOB_Object& obj) { return CosObj{obj.GetWord(0), obj.GetWord(1)}; }
