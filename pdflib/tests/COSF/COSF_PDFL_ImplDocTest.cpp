@@ -323,3 +323,35 @@ TEST_F(COSF_DocTest, Security) {
     q.processFile(path.c_str());
     EXPECT_FALSE(q.isEncrypted());
 }
+
+TEST_F(COSF_DocTest, InformationAndTrappedState) {
+    GLOB_Doc doc = COSF_PDFL_Impl::NewDoc();
+    doc.Create("%PDF-1.4", 0);
+    doc.SetInfo("Author", std::string("Pre\0press", 9));
+    EXPECT_EQ(std::string("Pre\0press", 9), doc.GetInfoDict().Get("Author").GetString());
+    doc.SetTrapped("True");
+    EXPECT_EQ("True", doc.GetInfoDict().Get("Trapped").GetName());
+    doc.SetTrapped("");
+    EXPECT_FALSE(doc.GetInfoDict().Known("Trapped"));
+}
+
+TEST_F(COSF_DocTest, DocumentsOpenedElsewhereAreNotClosed) {
+    std::string path = m_folder.File("shared.pdf");
+    COSF_MakePDF(path, 3);
+    GLOB_Doc owner = COSF_PDFL_Impl::NewDoc();
+    owner.Open(COSF_Spec(path), 0, "");
+    PDDoc pd = static_cast<COSF_PDFL_Impl*>(owner.GetImpl())->GetPDDoc();
+    {
+        GLOB_Doc view = COSF_PDFL_Impl::WrapPDDoc(pd);
+        EXPECT_TRUE(view.IsOpen());
+        EXPECT_TRUE(view.IsReadOnly());
+        EXPECT_TRUE(view.IsSaved());
+        EXPECT_EQ(3, view.GetRoot().Get("Pages").Get("Count").GetInteger());
+        GLOB_Doc cosView = COSF_PDFL_Impl::WrapCosDoc(COSF_PDFL_Impl::GetCosDoc(owner));
+        EXPECT_EQ(owner.GetRoot().GetObjectID(), cosView.GetRoot().GetObjectID());
+        view.Close();
+        EXPECT_FALSE(view.IsOpen());
+    }
+    // The document is still open for its owner.
+    EXPECT_EQ(3, owner.GetRoot().Get("Pages").Get("Count").GetInteger());
+}

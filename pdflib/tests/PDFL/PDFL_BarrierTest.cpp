@@ -8,12 +8,14 @@
 #include "../COSF/COSF_TestSupport.h"
 #include "COSF/COSF_PDFL_Library.h"
 #include "GLIB/GLIB_Exception.h"
+#include "HOST/HOST_ASExtra.h"
 #include "HOST/HOST_AcroSupport.h"
 #include "HOST/HOST_Core.h"
 #include "HOST/HOST_Cos.h"
 #include "HOST/HOST_Errors.h"
 #include "HOST/HOST_Exception.h"
 #include "PDFL/PDFL_ASCalls7.h"
+#include "PDFL/PDFL_ASExtraCalls7.h"
 #include "PDFL/PDFL_CorCalls7.h"
 #include "PDFL/PDFL_CosCalls7.h"
 #include "PDFL/PDFL_ExceptionHandler.h"
@@ -286,4 +288,19 @@ TEST(PDFL_FixedTest, Conversions) {
     EXPECT_EQ(1.0f, PDFL_ASFixedToFloat(65536));
     EXPECT_EQ(-0.5f, PDFL_ASFixedToFloat(-32768));
     EXPECT_EQ(32768.0f, PDFL_ASFixedToFloat(0x7FFFFFFF));
+}
+
+TEST_F(PDFL_BarrierTest, TextObjects) {
+    ASText text = PDFL_ASTextNew();
+    HOST_ASExtra::SetText(text, L"Fen\u00eatre 1");
+    std::string copy = PDFL_ASTextGetEncoded(text, HOST_TEXT_ANSI);
+    PDFL_ASTextDestroy(text);
+    EXPECT_EQ("Fen\xeatre 1", copy);
+    try {
+        PDFL_ASTextGetEncoded(text, HOST_TEXT_ANSI);
+        ADD_FAILURE();
+    } catch (const GLIB_Exception& e) {
+        EXPECT_EQ(1127011, e.GetCode());
+        EXPECT_NE(std::wstring::npos, e.GetSourceFile().find(L"PDFL_ASExtraCalls7"));
+    }
 }
