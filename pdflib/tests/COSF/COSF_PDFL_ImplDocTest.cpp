@@ -6,6 +6,7 @@
 
 #include "COSF/iCOSF_PDFL_StreamProc.h"
 #include "GLOB/GLOB_ObjectFactory.h"
+#include "GLOB/GLOB_PreferencesDoc.h"
 #include "COSF_TestSupport.h"
 #include "GLIB/GLIB_Exception.h"
 #include "PDFL/PDFL_CosCalls7.h"
@@ -354,4 +355,26 @@ TEST_F(COSF_DocTest, DocumentsOpenedElsewhereAreNotClosed) {
     }
     // The document is still open for its owner.
     EXPECT_EQ(3, owner.GetRoot().Get("Pages").Get("Count").GetInteger());
+}
+
+TEST_F(COSF_DocTest, PreferencesStoreOverTheCosLayer) {
+    std::string path = m_folder.File("prefs.dat");
+    {
+        GLOB_Doc doc = COSF_PDFL_Impl::NewDoc();
+        doc.Create(COSF_Spec(path), "%VornPrefs-1.0", 0);
+        GLOB_PreferencesDoc prefs;
+        prefs.Attach(doc, "DMRG", "<< /Highlight [1 0 0] /Units /mm /Recent [ (a.pdf) (b.pdf) ] >>", 1);
+        prefs.GetPrivateDict().PutKey("Units", doc.NewName("pt"));
+        doc.Save(4, false);
+    }
+    GLOB_Doc doc = COSF_PDFL_Impl::NewDoc();
+    doc.Open(COSF_Spec(path), COSF_PDFL_Impl::kOpenWritable, "");
+    EXPECT_EQ("%VornPrefs-1.3", doc.GetHeader());
+    GLOB_PreferencesDoc prefs;
+    prefs.Attach(doc, "DMRG", "<< /Highlight [0 1 0] /Units /mm /Added true >>", 1);
+    GLOB_Object mine = prefs.GetPrivateDict();
+    EXPECT_EQ("pt", mine.Get("Units").GetName());
+    EXPECT_EQ(1, mine.Get("Highlight").GetAt(0).GetInteger());
+    EXPECT_EQ("b.pdf", mine.Get("Recent").GetAt(1).GetString());
+    EXPECT_TRUE(mine.Get("Added").GetBoolean());
 }
