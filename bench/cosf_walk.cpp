@@ -59,6 +59,7 @@ void MakeLargePDF(const std::string& path, int pages) {
 }
 
 struct Counts {
+    double closeSeconds = 0;
     long objects = 0;
     long indirect = 0;
     long long checksum = 0;
@@ -112,6 +113,9 @@ Counts WalkOurs(const std::string& path) {
                 break;
         }
     }
+    auto t0 = std::chrono::steady_clock::now();
+    doc.Close();
+    c.closeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     return c;
 }
 
@@ -177,7 +181,9 @@ Counts WalkHost(const std::string& path) {
                 break;
         }
     }
+    auto t0 = std::chrono::steady_clock::now();
     HOST_PDModel::PDDocClose(pd);
+    c.closeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     return c;
 }
 
@@ -272,6 +278,8 @@ int main(int argc, char** argv) {
                 ours.indirect, ours.checksum);
     std::printf("host calls only:   %8.3f s  %ld objects, %ld indirect (the host's own cost, no object layer)\n",
                 best[2], host.objects, host.indirect);
+    std::printf("closing the host's document took %.3f s of the host walk (%.3f s of the object layer walk)\n",
+                host.closeSeconds, ours.closeSeconds);
     std::printf("ratio (object layer / qpdf): %.2f\n", best[0] / best[1]);
     std::printf("ratio (host calls / qpdf):   %.2f\n", best[2] / best[1]);
     if (ours.indirect != theirs.indirect || ours.checksum != theirs.checksum) {
