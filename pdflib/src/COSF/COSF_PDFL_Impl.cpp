@@ -269,9 +269,8 @@ void COSF_PDFL_Impl::Open(const GFIL_FileSpec& spec, int flags, const std::strin
             }
             m_cosDoc = 0;
             if (e.GetCode() == 1127003) throw;
-            GLIB_OStringStream os;
-            os << e;
-            pdfFailure = os.str();
+            pdfFailure = e.GetDeveloperMessageNarrow();
+            if (pdfFailure.empty()) pdfFailure = "error " + std::to_string(e.GetCode());
         }
     }
     if (!m_pdDoc) {
@@ -292,7 +291,8 @@ void COSF_PDFL_Impl::Open(const GFIL_FileSpec& spec, int flags, const std::strin
             } catch (const GLIB_Exception& e) {
                 COSF_THROW(1127002, "Unable to open an existing CosDoc for file \""
                                         << path << "\"; opening it as a PDF document failed: " << pdfFailure
-                                        << "; opening it as a Cos document failed: " << e);
+                                        << "; opening it as a Cos document failed: "
+                                        << e.GetDeveloperMessageNarrow());
             }
             GLIB_TRACE(GLIB_TRACE_WARNING, "The file \"" << path << "\" is opened without its PDF layer; " << pdfFailure);
         }
