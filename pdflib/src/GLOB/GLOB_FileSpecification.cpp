@@ -59,7 +59,16 @@ std::vector<std::wstring> GLOB_FileSpecification::SplitPath(const std::string& t
             for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
                 unsigned hi = static_cast<unsigned char>(bytes[i + (utf16 == 1 ? 0 : 1)]);
                 unsigned lo = static_cast<unsigned char>(bytes[i + (utf16 == 1 ? 1 : 0)]);
-                c.push_back(static_cast<wchar_t>(hi * 256 + lo));
+                unsigned unit = hi * 256 + lo;
+                // A surrogate pair becomes the one code point it stands for.
+                if (unit >= 0xDC00 && unit <= 0xDFFF && !c.empty()) {
+                    unsigned prev = static_cast<unsigned>(c.back());
+                    if (prev >= 0xD800 && prev <= 0xDBFF) {
+                        c.back() = static_cast<wchar_t>(0x10000 + ((prev - 0xD800) << 10) + (unit - 0xDC00));
+                        continue;
+                    }
+                }
+                c.push_back(static_cast<wchar_t>(unit));
             }
         } else {
             for (unsigned char ch : bytes) c.push_back(static_cast<wchar_t>(ch));

@@ -35,6 +35,16 @@ bool IsNullValue(const GLOB_Object& o) { return o.IsNullHandle() || o.GetType() 
 GLOB_Object ScratchCopy(const GLOB_Object& o) { return IsNullValue(o) ? GLOB_Object() : o.CopyToScratchDoc(); }
 
 constexpr int kDecodeStepSize = 16384;
+
+// The decoder of an empty Filter array: bytes pass unchanged.
+class PassThrough : public FILT_Filter {
+public:
+    const char* GetName() const override { return "GLOB_PassThrough"; }
+    void ProcessBytes(FILT_FilterBuffer& in, FILT_FilterBuffer& out) override {
+        in.CopyTo(out);
+        if (in.IsEndOfData() && in.DataAvailable() == 0) out.SetEndOfData(true);
+    }
+};
 constexpr unsigned kMaxDecodedBlock = 131072;
 
 }  // namespace
@@ -379,7 +389,10 @@ void GLOB_StreamData::DecodeStep(iGLOB_StreamReadStateCore& state) const {
     if (raw.GetBlockStart() == nullptr) return;
     if (decoded.DataAvailable() > 0 || decoded.IsEndOfData()) return;
     try {
-        if (!state.m_decoder) state.m_decoder = GLOB_Filter::BuildChain(state.m_filter, state.m_decodeParms, 1);
+        if (!state.m_decoder) {
+            state.m_decoder = GLOB_Filter::BuildChain(state.m_filter, state.m_decodeParms, 1);
+            if (!state.m_decoder) state.m_decoder = GLIB_NEW PassThrough;
+        }
         if (decoded.GetBlockStart() == nullptr) {
             unsigned size = std::min(std::max(2 * raw.GetBlockSize(), 4096u), kMaxDecodedBlock);
             decoded.SetMemory(nullptr, static_cast<int>(size), true);

@@ -92,7 +92,7 @@ TEST(GLOB_FileSpecification, WritesRelativeAndAbsolutePaths) {
 
     // Characters above 127 make the whole string UTF-16 with a mark; a 0x2F
     // byte inside a character survives the round trip.
-    std::wstring name = L"\u00e9t\u00e9\u2f2f.pdf";
+    std::wstring name = L"\u00e9t\u00e9\u2f2f\U0001F600.pdf";
     GLOB_FileSpecification wide(GFIL_CreateFileSpec(L"/D/Jobs/Book/" + name), false, &doc);
     std::string bytes = wide.GetString();
     EXPECT_EQ(bytes.substr(0, 2), "\xFE\xFF");

@@ -338,6 +338,8 @@ TEST(GLOB_StreamData, EncoderAndDecoderFailures) {
         GLOB_TraceCapture capture;
         GLOB_EXPECT_THROW_MSG(unknown.ReadDecoded(), 1151006, "Unrecognized filter: JBIG2Decode");
     }
+    // An empty filter array decodes to the stored bytes.
+    EXPECT_EQ(GLOB_StreamData(std::string("as is"), Parse("[]"), GLOB_Object()).ReadDecoded(), "as is");
     // Corrupt data: the decoder's error passes on and the stream can be read again.
     GLOB_StreamData bad(std::string("not flate at all"), Parse("/FlateDecode"), GLOB_Object());
     {
