@@ -196,7 +196,11 @@ GLOB_Object GLOB_Doc::NewStream(const GLOB_StreamData& data, const GLOB_Object& 
     }
     PutOwned(d, GLOB_KeyFilter(), data.GetFilter());
     PutOwned(d, GLOB_KeyDecodeParms(), data.GetDecodeParms());
-    PutOwned(d, GLOB_KeyLength(), NewInteger(data.GetRawLength(), false));
+    std::int64_t length = data.GetRawLength();
+    // Lengths beyond 32 bits cannot be integer objects; a real keeps them exact.
+    PutOwned(d, GLOB_KeyLength(),
+             length <= INT32_MAX ? NewInteger(static_cast<int32_t>(length), false)
+                                 : NewReal(static_cast<double>(length), false));
     return Impl().NewStream(data, d);
 }
 
