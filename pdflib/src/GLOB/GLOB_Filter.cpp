@@ -1,6 +1,8 @@
 #include "GLOB/GLOB_Filter.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "FILT/FILT_ASCII85Decode.h"
 #include "FILT/FILT_ASCII85Encode.h"
@@ -8,6 +10,8 @@
 #include "FILT/FILT_ASCIIHexEncode.h"
 #include "FILT/FILT_CCITTFaxDecode.h"
 #include "FILT/FILT_CCITTFaxEncode.h"
+#include "FILT/FILT_DCTDecode.h"
+#include "FILT/FILT_DCTEncode.h"
 #include "FILT/FILT_FlateDecode.h"
 #include "FILT/FILT_FlateEncode.h"
 #include "FILT/FILT_PredictDecode.h"
@@ -21,6 +25,7 @@
 #include "GLOB/GLOB_Doc.h"
 #include "GLOB/GLOB_NameConstants.h"
 #include "GLOB/GLOB_ObjectFactory.h"
+#include "GLOB/GLOB_VisitedSet.h"
 
 namespace {
 
@@ -55,6 +60,196 @@ void SetPredictor(P& p, const GLOB_Object& parms) {
     p.colors = parms.GetInteger(GLOB_KeyColors(), 1);
     p.bitsPerComponent = parms.GetInteger(GLOB_KeyBitsPerComponent(), 8);
     p.columns = parms.GetInteger(GLOB_KeyColumns(), 1);
+}
+
+bool DeepEqual(const GLOB_Object& a, const GLOB_Object& b) {
+    if (IsNullValue(a) || IsNullValue(b)) return IsNullValue(a) && IsNullValue(b);
+    GLOB_VisitedSet visited;
+    return GLOB_Object::IsDeepEqual(a, b, visited);
+}
+
+// HSamples or VSamples: one factor per component, each 1..4.
+void ReadSampling(const GLOB_Object& parms, const std::string& key, int n, int* values) {
+    GLOB_Object v;
+    if (!parms.Lookup(key, v)) {
+        for (int i = 0; i < n; ++i) values[i] = 1;
+        return;
+    }
+    if (v.GetType() == GLOB_TypeArray) {
+        if (v.Length() < n)
+            GLIB_THROW(GLIB_Exception, 1151010,
+                       "Expecting " << key << " array to have " << n << " entries. Found " << v.Length());
+        for (int j = 0; j < n; ++j) {
+            GLOB_Object e = v.GetAt(j);
+            if (e.GetType() != GLOB_TypeInteger)
+                GLIB_THROW(GLIB_Exception, 1151010,
+                           "Expecting " << key << " to be an array of integers. Found " << TypeNameOf(e)
+                                        << " in entry " << j);
+            values[j] = e.GetInteger();
+        }
+    } else if (v.GetType() == GLOB_TypeString) {
+        std::string bytes = v.GetString();
+        if (static_cast<int>(bytes.size()) < n)
+            GLIB_THROW(GLIB_Exception, 1151010,
+                       "Expecting " << key << " string to have a length of " << n << " characters. Found a length of "
+                                    << bytes.size() << "characters.");
+        for (int j = 0; j < n; ++j) values[j] = static_cast<unsigned char>(bytes[static_cast<size_t>(j)]);
+    } else {
+        GLIB_THROW(GLIB_Exception, 1151010,
+                   "Expecting " << key << " DCT Parameter to be array or string, found: " << TypeNameOf(v));
+    }
+    for (int j = 0; j < n; ++j)
+        if (values[j] < 1 || values[j] > 4)
+            GLIB_THROW(GLIB_Exception, 1151010,
+                       "Expecting " << key << " values to be in the range 1-4. Found " << values[j]);
+}
+
+void ReadQuantTables(FILT_DCTEncode& f, const GLOB_Object& tables, int n) {
+    if (tables.GetType() != GLOB_TypeArray)
+        GLIB_THROW(GLIB_Exception, 1151010,
+                   "Expecting QuantTables DCT Parameter to be an array; found: " << TypeNameOf(tables));
+    if (tables.Length() < n)
+        GLIB_THROW(GLIB_Exception, 1151010,
+                   "Expecting QuantTables array to have " << n << " entries; found: " << tables.Length());
+    int numbers[FILT_DCTBase::MAX_COMPONENT_PARAMS] = {0, 0, 0, 0};
+    int next = 0;
+    for (int i = 0; i < n; ++i) {
+        GLOB_Object e = tables.GetAt(i);
+        int earlier = -1;
+        for (int k = 0; k < i && earlier < 0; ++k)
+            if (DeepEqual(e, tables.GetAt(k))) earlier = k;
+        if (earlier >= 0) {
+            numbers[i] = numbers[earlier];
+            continue;
+        }
+        float values[64];
+        if (e.GetType() == GLOB_TypeArray) {
+            if (e.Length() < 64)
+                GLIB_THROW(GLIB_Exception, 1151010,
+                           "Expecting QuantTables entry " << i << " array to have a length of " << 64
+                                                          << "; found: " << e.Length());
+            for (int j = 0; j < 64; ++j) {
+                GLOB_Object x = e.GetAt(j);
+                if (x.GetType() == GLOB_TypeInteger)
+                    values[j] = static_cast<float>(x.GetInteger());
+                else if (x.GetType() == GLOB_TypeReal)
+                    values[j] = static_cast<float>(x.GetReal());
+                else
+                    GLIB_THROW(GLIB_Exception, 1151010,
+                               "Expecting QuantTables entries to be an array of numbers; found "
+                                   << TypeNameOf(x) << " in entry " << j << " of QuantTable " << i);
+            }
+        } else if (e.GetType() == GLOB_TypeString) {
+            std::string bytes = e.GetString();
+            if (bytes.size() < 64)
+                GLIB_THROW(GLIB_Exception, 1151010,
+                           "Expecting QuantTables entry " << i << " string to have a length of " << 64
+                                                          << "; found: " << bytes.size());
+            for (int j = 0; j < 64; ++j) values[j] = static_cast<unsigned char>(bytes[static_cast<size_t>(j)]);
+        } else {
+            GLIB_THROW(GLIB_Exception, 1151010,
+                       "Expecting QuantTables entry " << i << " to be an array or string; found: " << TypeNameOf(e));
+        }
+        numbers[i] = next;
+        f.SetQuantTable(next++, values);
+    }
+    f.SetQuantTableNumbers(numbers);
+}
+
+void ReadHuffTables(FILT_DCTEncode& f, const GLOB_Object& tables, int n) {
+    if (tables.GetType() != GLOB_TypeArray)
+        GLIB_THROW(GLIB_Exception, 1151010,
+                   "Expecting HuffTables DCT Parameter to be an array; found: " << TypeNameOf(tables));
+    if (tables.Length() < 2 * n)
+        GLIB_THROW(GLIB_Exception, 1151010,
+                   "Expecting HuffTables array to have " << 2 * n << " entries; found: " << tables.Length());
+    for (int kind = 0; kind < 2; ++kind) {  // 0: DC tables, 1: AC tables
+        int numbers[FILT_DCTBase::MAX_COMPONENT_PARAMS] = {0, 0, 0, 0};
+        int next = 0;
+        for (int i = 0; i < n; ++i) {
+            int e = 2 * i + kind;
+            GLOB_Object entry = tables.GetAt(e);
+            int earlier = -1;
+            for (int k = 0; k < i && earlier < 0; ++k)
+                if (DeepEqual(entry, tables.GetAt(2 * k + kind))) earlier = k;
+            if (earlier >= 0) {
+                numbers[i] = numbers[earlier];
+                continue;
+            }
+            std::vector<int> values;
+            if (entry.GetType() == GLOB_TypeArray) {
+                int len = std::min(entry.Length(), FILT_DCTBase::HUFFMAN_TABLE_SIZE);
+                for (int j = 0; j < len; ++j) {
+                    GLOB_Object x = entry.GetAt(j);
+                    if (x.GetType() != GLOB_TypeInteger)
+                        GLIB_THROW(GLIB_Exception, 1151010,
+                                   "Expecting HuffTables entries to be an array of integers; found "
+                                       << TypeNameOf(x) << " in entry " << j << " of HuffTable " << e);
+                    values.push_back(x.GetInteger());
+                }
+            } else if (entry.GetType() == GLOB_TypeString) {
+                std::string bytes = entry.GetString();
+                size_t len = std::min<size_t>(bytes.size(), FILT_DCTBase::HUFFMAN_TABLE_SIZE);
+                for (size_t j = 0; j < len; ++j) values.push_back(static_cast<unsigned char>(bytes[j]));
+            } else {
+                GLIB_THROW(GLIB_Exception, 1151010,
+                           "Expecting HuffTables entry " << e << " to be an array or string; found: "
+                                                         << TypeNameOf(entry));
+            }
+            int count = static_cast<int>(values.size());
+            if (count < 16)
+                GLIB_THROW(GLIB_Exception, 1151010,
+                           "Expecting HuffTables entry " << e << " to have a length of at least " << 16
+                                                         << "; found: " << count);
+            long sum = 0;
+            for (int j = 0; j < 16; ++j) sum += values[static_cast<size_t>(j)];
+            if (count != 16 + sum)
+                GLIB_THROW(GLIB_Exception, 1151010,
+                           "Expecting HuffTables entry " << e << " to have " << (16 + sum) << " entries; found: "
+                                                         << count);
+            unsigned char table[FILT_DCTBase::HUFFMAN_TABLE_SIZE] = {};
+            for (int j = 0; j < count; ++j) table[j] = static_cast<unsigned char>(values[static_cast<size_t>(j)]);
+            numbers[i] = next;
+            if (kind == 0)
+                f.SetDCHuffmanTable(next++, table);
+            else
+                f.SetACHuffmanTable(next++, table);
+        }
+        if (kind == 0)
+            f.SetDCTableNumbers(numbers);
+        else
+            f.SetACTableNumbers(numbers);
+    }
+}
+
+FILT_Filter* MakeDCTEncode(const GLOB_Object& parms) {
+    auto f = std::make_unique<FILT_DCTEncode>();
+    int colors = parms.GetInteger(GLOB_KeyColors());
+    int columns = parms.GetInteger(GLOB_KeyColumns());
+    int rows = parms.GetInteger(GLOB_KeyRows());
+    f->SetWidth(columns);
+    f->SetHeight(rows);
+    f->SetComponentCount(colors);
+    if (colors <= 0) return f.release();
+    // The encoder keeps per-component settings for at most four components.
+    if (colors > FILT_DCTBase::MAX_COMPONENT_PARAMS)
+        GLIB_THROW(GLIB_Exception, 1151010, "Expecting Colors to be at most " << FILT_DCTBase::MAX_COMPONENT_PARAMS
+                                                                            << ". Found " << colors);
+    int h[FILT_DCTBase::MAX_COMPONENT_PARAMS] = {1, 1, 1, 1}, v[FILT_DCTBase::MAX_COMPONENT_PARAMS] = {1, 1, 1, 1};
+    ReadSampling(parms, GLOB_KeyHSamples(), colors, h);
+    ReadSampling(parms, GLOB_KeyVSamples(), colors, v);
+    int sum = 0;
+    for (int i = 0; i < colors; ++i) sum += h[i] * v[i];
+    if (sum > 10)
+        GLIB_THROW(GLIB_Exception, 1151010, "Sum of products of HSamples and VSamples must be <= 10. Found: " << sum);
+    f->SetHorizontalSampling(h);
+    f->SetVerticalSampling(v);
+    f->SetQFactor(static_cast<float>(parms.GetReal(GLOB_KeyQFactor(), 1.0)));
+    GLOB_Object tables;
+    if (parms.Lookup(GLOB_KeyQuantTables(), tables)) ReadQuantTables(*f, tables, colors);
+    if (parms.Lookup(GLOB_KeyHuffTables(), tables)) ReadHuffTables(*f, tables, colors);
+    f->SetColorTransform(parms.GetInteger(GLOB_KeyColorTransform(), colors == 3 ? 1 : 0));
+    return f.release();
 }
 
 }  // namespace
@@ -154,6 +349,17 @@ FILT_Filter* GLOB_Filter::AddFilter(FILT_Filter* chainSoFar, const std::string& 
         f->SetParameters(k, endOfLine, byteAlign, endOfBlock, blackIs1, rows, columns);
         return Join(chain.Take(), f);
     }
+    if (name == "DCTDecode") {
+        if (decode) {
+            auto* f = GLIB_NEW FILT_DCTDecode;
+            std::unique_ptr<FILT_Filter> keep(f);
+            GLOB_Object transform;
+            if (parms.Lookup(GLOB_KeyColorTransform(), transform)) f->SetColorTransform(transform.GetInteger());
+            keep.release();
+            return Join(chain.Take(), f);
+        }
+        return Join(chain.Take(), MakeDCTEncode(parms));
+    }
     if (name == "FlateDecode") {
         int predictor = parms.GetInteger(GLOB_KeyPredictor(), 1);
         if (decode) {
@@ -181,7 +387,6 @@ FILT_Filter* GLOB_Filter::AddFilter(FILT_Filter* chainSoFar, const std::string& 
         if (decode) return Join(chain.Take(), GLIB_NEW FILT_RunLengthDecode);
         return Join(chain.Take(), GLIB_NEW FILT_RunLengthEncode);
     }
-    // DCTDecode and every other name: no codec here.
     GLIB_THROW(GLIB_Exception, 1151006, "Unrecognized filter: " << name);
 }
 

@@ -35,6 +35,16 @@ bool IsNullValue(const GLOB_Object& o) { return o.IsNullHandle() || o.GetType() 
 GLOB_Object ScratchCopy(const GLOB_Object& o) { return IsNullValue(o) ? GLOB_Object() : o.CopyToScratchDoc(); }
 
 constexpr int kDecodeStepSize = 16384;
+
+// The decoder of an empty Filter array: bytes pass unchanged.
+class PassThrough : public FILT_Filter {
+public:
+    const char* GetName() const override { return "GLOB_PassThrough"; }
+    void ProcessBytes(FILT_FilterBuffer& in, FILT_FilterBuffer& out) override {
+        in.CopyTo(out);
+        if (in.IsEndOfData() && in.DataAvailable() == 0) out.SetEndOfData(true);
+    }
+};
 constexpr unsigned kMaxDecodedBlock = 131072;
 
 }  // namespace
@@ -149,19 +159,33 @@ GLOB_StreamData::GLOB_StreamData(const void* bytes, std::int64_t length, GLOB_St
             if (!decoder) {
                 temp.Write(p, length);
             } else {
-                FILT_FilterBuffer in(const_cast<unsigned char*>(p), static_cast<int>(std::min<std::int64_t>(length, INT32_MAX)), false);
-                in.Produce(in.GetBlockSize());
-                in.SetEndOfData(true);
+                // The caller's bytes go in through windows of at most 1 GiB,
+                // the decoded bytes out in steps of 16384.
                 FILT_FilterBuffer out(kDecodeStepSize);
-                for (;;) {
-                    out.Reset();
-                    unsigned before = in.DataAvailable();
-                    decoder->ProcessBytes(in, out);
-                    bool produced = out.DataAvailable() > 0;
-                    if (produced) temp.Write(out);
-                    if (out.IsEndOfData()) break;
-                    if (!produced && in.DataAvailable() == before)
-                        GLIB_THROW(GLIB_Exception, 1151005, "Stream decoder made no progress");
+                std::int64_t left = length;
+                bool finished = false;
+                while (!finished) {
+                    int n = static_cast<int>(std::min<std::int64_t>(left, std::int64_t(1) << 30));
+                    FILT_FilterBuffer in(const_cast<unsigned char*>(p), n, false);
+                    in.Produce(static_cast<unsigned>(n));
+                    p += n;
+                    left -= n;
+                    in.SetEndOfData(left == 0);
+                    int idle = 0;
+                    for (;;) {
+                        out.Reset();
+                        unsigned before = in.DataAvailable();
+                        decoder->ProcessBytes(in, out);
+                        bool produced = out.DataAvailable() > 0;
+                        if (produced) temp.Write(out);
+                        if (out.IsEndOfData()) {
+                            finished = true;
+                            break;
+                        }
+                        if (!in.IsEndOfData() && in.DataAvailable() == 0) break;  // next window
+                        idle = (!produced && in.DataAvailable() == before) ? idle + 1 : 0;
+                        if (idle > 1000) GLIB_THROW(GLIB_Exception, 1151005, "Stream decoder made no progress");
+                    }
                 }
             }
             temp.FinishWriting();
@@ -299,13 +323,17 @@ void GLOB_StreamData::FinishWriting() {
         FILT_FilterBuffer empty;
         empty.SetEndOfData(true);
         try {
+            // A chain may need a few passes to move its tail through its
+            // stages; one that never finishes is an error, not a hang.
+            int idle = 0;
             for (;;) {
                 core.m_encoderOut.Reset();
                 core.m_encoder->ProcessBytes(empty, core.m_encoderOut);
                 bool produced = core.m_encoderOut.DataAvailable() > 0;
                 core.Store(core.m_encoderOut);
                 if (core.m_encoderOut.IsEndOfData()) break;
-                if (!produced) GLIB_THROW(GLIB_Exception, 1151005, "Stream encoder made no progress at end of data");
+                idle = produced ? 0 : idle + 1;
+                if (idle > 1000) GLIB_THROW(GLIB_Exception, 1151005, "Stream encoder made no progress at end of data");
             }
         } catch (const GLIB_Exception& e) {
             GLIB_TRACE(GLIB_TRACE_ERROR, "Caught GLIB_Exception from ProcessBytes(): " << e);
@@ -313,7 +341,11 @@ void GLOB_StreamData::FinishWriting() {
         }
     }
     if (core.m_spillOpen) {
-        std::int64_t size = static_cast<std::int64_t>(core.m_spill.GetFileSystem()->GetSize());
+        // The file is closed now; reads open it again for shared reading. A
+        // temporary file stays on the disk while the storage holds it.
+        GFIL_FileSystem* fs = core.m_spill.GetFileSystem();
+        std::int64_t size = static_cast<std::int64_t>(fs->GetSize());
+        fs->Close();
         core.m_storage = GLIB_NEW iGLOB_StreamData_FileHandle(core.m_spill, 0, size);
     } else if (core.m_writeBuffer.GetBlockStart() != nullptr) {
         // The storage takes the block over, so the bytes live exactly as long
@@ -357,20 +389,26 @@ void GLOB_StreamData::DecodeStep(iGLOB_StreamReadStateCore& state) const {
     if (raw.GetBlockStart() == nullptr) return;
     if (decoded.DataAvailable() > 0 || decoded.IsEndOfData()) return;
     try {
-        if (!state.m_decoder) state.m_decoder = GLOB_Filter::BuildChain(state.m_filter, state.m_decodeParms, 1);
+        if (!state.m_decoder) {
+            state.m_decoder = GLOB_Filter::BuildChain(state.m_filter, state.m_decodeParms, 1);
+            if (!state.m_decoder) state.m_decoder = GLIB_NEW PassThrough;
+        }
         if (decoded.GetBlockStart() == nullptr) {
             unsigned size = std::min(std::max(2 * raw.GetBlockSize(), 4096u), kMaxDecodedBlock);
             decoded.SetMemory(nullptr, static_cast<int>(size), true);
         }
         decoded.Reset();
+        // A chain may need a few passes to move bytes through its stages;
+        // one that never gives anything is an error, not a hang.
+        int idle = 0;
         while ((raw.DataAvailable() > 0 || raw.IsEndOfData()) && decoded.DataAvailable() == 0 &&
                !decoded.IsEndOfData()) {
             unsigned before = raw.DataAvailable();
             state.m_decoder->ProcessBytes(raw, decoded);
             if (decoded.DataAvailable() == 0 && !decoded.IsEndOfData() && raw.DataAvailable() == before) {
-                if (raw.IsEndOfData())
-                    GLIB_THROW(GLIB_Exception, 1151005, "Stream decoder made no progress at end of data");
-                break;
+                if (++idle > 1000) GLIB_THROW(GLIB_Exception, 1151005, "Stream decoder made no progress");
+            } else {
+                idle = 0;
             }
         }
         state.m_decodedTotal += decoded.DataAvailable();

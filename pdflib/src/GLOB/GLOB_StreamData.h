@@ -43,7 +43,7 @@ public:
     // A finished, unfiltered body over a text of its own.
     explicit GLOB_StreamData(const std::string& text, int bufferSize = 4096);
     // A finished body holding `raw` unchanged, encoded as the two values say.
-    GLOB_StreamData(const std::string& raw, const GLOB_Object& filter, const GLOB_Object& decodeParms);
+    GLOB_StreamData(const std::string& raw, const GLOB_Object& filter, const GLOB_Object& decodeParms = GLOB_Object());
     // A finished body over a file from offset to its end.
     GLOB_StreamData(const GFIL_FileSpec& file, std::int64_t offset, const GLOB_Object& filter,
                     const GLOB_Object& decodeParms);

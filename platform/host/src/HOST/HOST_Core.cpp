@@ -1,0 +1,137 @@
+#include "HOST/HOST_Core.h"
+
+#include <cstring>
+#include <deque>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "HOST/HOST_Errors.h"
+#include "HOST/HOST_Exception.h"
+#include "HOST/HOST_Guard.h"
+#include "HOST/HOST_HandleTable.h"
+#include "HOST/HOST_Kernel.h"
+
+namespace {
+
+struct AtomTable {
+    std::deque<std::string> texts;  // a deque: the texts handed out never move
+    std::unordered_map<std::string, ASAtom> atoms;
+};
+
+AtomTable& Atoms() {
+    static AtomTable table;
+    return table;
+}
+
+int& FrameDepth() {
+    static int depth = 0;
+    return depth;
+}
+
+}  // namespace
+
+void HOST_Core::ASRaise(ASErrorCode code) { HOST_Errors::Raise(code); }
+
+void HOST_Core::ASPushExceptionFrame(void* environment, ASRestoreProc restore) { ++FrameDepth(); }
+
+void HOST_Core::ASPopExceptionFrame() {
+    if (FrameDepth() > 0) --FrameDepth();
+}
+
+ASErrorCode HOST_Core::ASGetExceptionErrorCode() { return HOST_Errors::GetCurrent(); }
+
+int HOST_Core::GetFrameDepth() { return FrameDepth(); }
+
+ASAtom HOST_Core::ASAtomFromString(const char* text) {
+    return HOST_Guarded([&] {
+        if (!text) HOST_Errors::Raise(HOST_ErrSysGeneral, HOST_ErrBadParameter, "null atom text");
+        AtomTable& t = Atoms();
+        auto it = t.atoms.find(text);
+        if (it != t.atoms.end()) return it->second;
+        if (t.texts.size() >= ASAtomNull) HOST_Errors::Raise(HOST_ErrSysGeneral, HOST_ErrTooManyAtoms);
+        ASAtom atom = static_cast<ASAtom>(t.texts.size());
+        t.texts.emplace_back(text);
+        t.atoms.emplace(t.texts.back(), atom);
+        return atom;
+    });
+}
+
+ASBool HOST_Core::ASAtomExistsForString(const char* text, ASAtom* atom) {
+    return HOST_Guarded([&]() -> ASBool {
+        if (!text) return 0;
+        AtomTable& t = Atoms();
+        auto it = t.atoms.find(text);
+        if (it == t.atoms.end()) return 0;
+        if (atom) *atom = it->second;
+        return 1;
+    });
+}
+
+const char* HOST_Core::ASAtomGetString(ASAtom atom) {
+    return HOST_Guarded([&] {
+        AtomTable& t = Atoms();
+        if (atom >= t.texts.size())
+            HOST_Errors::Raise(HOST_ErrSysGeneral, HOST_ErrBadParameter, "atom " + std::to_string(atom) + " does not exist");
+        return t.texts[atom].c_str();
+    });
+}
+
+ASCallback HOST_Core::ASCallbackCreate(ASExtension extension, void* proc) {
+    return HOST_Guarded([&] {
+        return HOST_Kernel::AddCallback(proc);
+    });
+}
+
+void HOST_Core::ASCallbackDestroy(ASCallback callback) {
+    HOST_Guarded([&] {
+        HOST_Kernel::RemoveCallback(callback);
+    });
+}
+
+const HOST_Table* HOST_Core::ASExtensionMgrGetHFT(ASAtom name, ASUns32 version) {
+    return HOST_Guarded([&]() -> const HOST_Table* {
+        AtomTable& t = Atoms();
+        if (name >= t.texts.size()) return nullptr;
+        return HOST_Kernel::FindTable(t.texts[name].c_str(), version);
+    });
+}
+
+ASUns32 HOST_Core::ASGetConfiguration(ASAtom key) {
+    return HOST_Guarded([&]() -> ASUns32 {
+        AtomTable& t = Atoms();
+        if (key >= t.texts.size()) return 0;
+        return HOST_Kernel::GetConfiguration(t.texts[key]);
+    });
+}
+
+ASInt32 HOST_Core::ASExtensionGetFileName(ASExtension extension, char* buffer, ASInt32 size) {
+    return HOST_Guarded([&]() -> ASInt32 {
+        if (!buffer || size <= 0) return 0;
+        std::string name = HOST_Kernel::GetExtensionFileName(extension);
+        size_t n = std::min(name.size(), static_cast<size_t>(size - 1));
+        std::memcpy(buffer, name.data(), n);
+        buffer[n] = '\0';
+        return static_cast<ASInt32>(n);
+    });
+}
+
+const HOST_Table& HOST_Core::GetTable() {
+    static HOST_Entry entries[HOST_CORE_COUNT] = {};
+    static HOST_Table table = [] {
+        entries[HOST_SEL_ASRaise] = HOST_ToEntry(&ASRaise);
+        entries[HOST_SEL_ASPushExceptionFrame] = HOST_ToEntry(&ASPushExceptionFrame);
+        entries[HOST_SEL_ASPopExceptionFrame] = HOST_ToEntry(&ASPopExceptionFrame);
+        entries[HOST_SEL_ASGetExceptionErrorCode] = HOST_ToEntry(&ASGetExceptionErrorCode);
+        entries[HOST_SEL_ASAtomFromString] = HOST_ToEntry(&ASAtomFromString);
+        entries[HOST_SEL_ASAtomExistsForString] = HOST_ToEntry(&ASAtomExistsForString);
+        entries[HOST_SEL_ASAtomGetString] = HOST_ToEntry(&ASAtomGetString);
+        entries[HOST_SEL_ASCallbackCreate] = HOST_ToEntry(&ASCallbackCreate);
+        entries[HOST_SEL_ASCallbackDestroy] = HOST_ToEntry(&ASCallbackDestroy);
+        entries[HOST_SEL_ASExtensionMgrGetHFT] = HOST_ToEntry(&ASExtensionMgrGetHFT);
+        entries[HOST_SEL_ASGetConfiguration] = HOST_ToEntry(&ASGetConfiguration);
+        entries[HOST_SEL_ASExtensionGetFileName] = HOST_ToEntry(&ASExtensionGetFileName);
+        return HOST_Table{"Core", HOST_CORE_VERSION, HOST_CORE_COUNT, entries};
+    }();
+    return table;
+}

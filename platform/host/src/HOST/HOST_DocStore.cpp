@@ -1,0 +1,650 @@
+#include "HOST/HOST_DocStore.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "HOST/HOST_Errors.h"
+#include "HOST/HOST_HandleTable.h"
+
+namespace {
+
+HOST_HandleTable<HOST_CosDocRec>& CosDocs() {
+    static HOST_HandleTable<HOST_CosDocRec> t;
+    return t;
+}
+
+// Nesting of direct objects that the writer follows; qpdf's own parser
+// refuses deeper nesting long before.
+constexpr int kMaxDirectDepth = 1000;
+
+std::string FolderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+[[noreturn]] void RaiseWrite(const std::string& what) {
+    HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosWriteFailed, what);
+}
+
+// Writes through a temporary file in the target's folder and renames it over
+// the target. write receives the open FILE of the temporary file.
+template <class W>
+void AtomicWrite(const std::string& given, W write) {
+    if (given.empty()) HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosNoFile);
+    // A symbolic link is written through: the file it names is replaced.
+    std::string target = given;
+    struct stat lst;
+    if (::lstat(given.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+        std::unique_ptr<char, decltype(&std::free)> real(::realpath(given.c_str(), nullptr), &std::free);
+        if (real) target = real.get();
+    }
+    std::string pattern = FolderOf(target) + "/." + NameOf(target) + ".XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = ::mkstemp(name.data());
+    if (fd < 0) RaiseWrite("cannot create a temporary file beside \"" + target + "\": " + std::strerror(errno));
+    std::string temp = name.data();
+    FILE* file = ::fdopen(fd, "wb");
+    if (!file) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        RaiseWrite("cannot open the temporary file \"" + temp + "\"");
+    }
+    try {
+        struct stat st;
+        mode_t mode;
+        if (::stat(target.c_str(), &st) == 0) {
+            mode = st.st_mode & 07777;
+        } else {
+            mode_t mask = ::umask(0);
+            ::umask(mask);
+            mode = 0666 & ~mask;
+        }
+        ::fchmod(fd, mode);
+        write(file, temp);
+        if (std::fflush(file) != 0 || ::fsync(fd) != 0)
+            RaiseWrite("cannot write \"" + temp + "\": " + std::strerror(errno));
+        FILE* f = file;
+        file = nullptr;
+        if (std::fclose(f) != 0) RaiseWrite("cannot close \"" + temp + "\"");
+        if (::rename(temp.c_str(), target.c_str()) != 0)
+            RaiseWrite("cannot rename the temporary file over \"" + target + "\": " + std::strerror(errno));
+    } catch (...) {
+        if (file) std::fclose(file);
+        ::unlink(temp.c_str());
+        throw;
+    }
+}
+
+std::string FirstLine(const std::string& bytes) {
+    size_t end = bytes.find_first_of("\r\n");
+    return bytes.substr(0, end == std::string::npos ? bytes.size() : end);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        int e = errno;
+        if (e == ENOENT) HOST_Errors::Raise(HOST_ErrSysFile, HOST_ErrFileNotFound, path);
+        HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosReadFailed, path + ": " + std::strerror(e));
+    }
+    std::ostringstream out;
+    out << in.rdbuf();
+    if (in.bad()) HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosReadFailed, path);
+    return out.str();
+}
+
+void CheckIsFile(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) HOST_Errors::Raise(HOST_ErrSysFile, HOST_ErrFileNotFound, path);
+        HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosReadFailed, path + ": " + std::strerror(errno));
+    }
+    if (S_ISDIR(st.st_mode)) HOST_Errors::Raise(HOST_ErrSysFile, HOST_ErrFileIsFolder, path);
+}
+
+// A minimal document with an empty root dictionary, for qpdf to read.
+std::string MinimalDocument(bool withInfo) {
+    std::string out = "%PDF-1.3\n";
+    std::vector<size_t> offsets;
+    offsets.push_back(out.size());
+    out += "1 0 obj\n<< >>\nendobj\n";
+    if (withInfo) {
+        offsets.push_back(out.size());
+        out += "2 0 obj\n<< >>\nendobj\n";
+    }
+    size_t xref = out.size();
+    char line[32];
+    out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t o : offsets) {
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
+        out += line;
+    }
+    out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R";
+    if (withInfo) out += " /Info 2 0 R";
+    out += " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return out;
+}
+
+std::shared_ptr<QPDF> NewQPDF(bool repair) {
+    auto q = std::make_shared<QPDF>();
+    q->setSuppressWarnings(true);
+    q->setAttemptRecovery(repair);
+    return q;
+}
+
+// The writer of bare Cos documents: the objects reachable from the trailer,
+// with their own numbers, in PDF syntax, after the document's own header.
+class BareWriter {
+public:
+    BareWriter(HOST_CosDocRec& doc) : m_doc(doc) {}
+
+    // One object in PDF syntax with the document's own object numbers: a
+    // stream's dictionary (with length when given) without its data.
+    std::string Text(QPDFObjectHandle object, const std::string& length = std::string()) {
+        m_keepNumbers = true;
+        m_out.clear();
+        if (object.isStream())
+            WriteDict(object.getDict(), 0, length);
+        else
+            WriteValue(object, 0, true);
+        return std::move(m_out);
+    }
+
+    // A value as it stands inside another object: indirect objects as references.
+    std::string ValueText(QPDFObjectHandle value) {
+        m_keepNumbers = true;
+        m_out.clear();
+        WriteValue(value, 1, false);
+        return std::move(m_out);
+    }
+
+    std::string Write(const std::string& header) {
+        QPDFObjectHandle trailer = m_doc.qpdf->getTrailer();
+        // Collect the indirect objects reachable from the trailer, without
+        // recursion: a work list and a set of the objects already seen.
+        std::vector<QPDFObjectHandle> work;
+        AddChildren(trailer, work);
+        while (!work.empty()) {
+            QPDFObjectHandle h = work.back();
+            work.pop_back();
+            QPDFObjGen og = h.getObjGen();
+            if (m_objects.count(og)) continue;
+            QPDFObjectHandle object = m_doc.qpdf->getObjectByObjGen(og);
+            m_objects.emplace(og, object);
+            AddChildren(object, work);
+        }
+        // Objects are numbered 1 to n in the file, so that a document with
+        // sparse or huge object numbers gets a small cross-reference table.
+        int next = 1;
+        for (auto& entry : m_objects) m_numbers[entry.first] = next++;
+        m_out = header + "\n%\xE2\xE3\xCF\xD3\n";
+        std::vector<size_t> offsets;
+        for (auto& [og, object] : m_objects) {
+            offsets.push_back(m_out.size());
+            m_out += std::to_string(m_numbers[og]) + " 0 obj\n";
+            if (object.isStream()) {
+                std::shared_ptr<Buffer> data = object.getRawStreamData();
+                QPDFObjectHandle dict = object.getDict();
+                WriteDict(dict, 0, std::to_string(data->getSize()));
+                m_out += "\nstream\n";
+                m_out.append(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+                m_out += "\nendstream";
+            } else {
+                WriteValue(object, 0, true);
+            }
+            m_out += "\nendobj\n";
+        }
+        int size = next;
+        size_t xref = m_out.size();
+        m_out += "xref\n0 " + std::to_string(size) + "\n0000000000 65535 f \n";
+        char line[32];
+        for (size_t offset : offsets) {
+            std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+            m_out += line;
+        }
+        m_out += "trailer\n<< /Size " + std::to_string(size);
+        for (auto& [key, value] : HOST_DocStore::Entries(m_doc, trailer)) {
+            if (key == "/Size" || key == "/Prev" || key == "/XRefStm" || key == "/Encrypt" || key == "/Type" ||
+                key == "/W" || key == "/Index" || key == "/Length" || key == "/Filter" || key == "/DecodeParms")
+                continue;
+            m_out += " " + QPDFObjectHandle::newName(key).unparse() + " ";
+            WriteValue(value, 1, false);
+        }
+        m_out += " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+        return std::move(m_out);
+    }
+
+private:
+    void AddChildren(QPDFObjectHandle h, std::vector<QPDFObjectHandle>& work) {
+        // Direct children are followed with their own work list and a set of
+        // the direct containers seen, so shared or deep structures end.
+        std::vector<QPDFObjectHandle> direct{h};
+        std::set<QPDFObject*> seen;
+        while (!direct.empty()) {
+            QPDFObjectHandle d = direct.back();
+            direct.pop_back();
+            if (!seen.insert(d.getObjectPtr()).second) continue;
+            std::vector<QPDFObjectHandle> children;
+            if (d.isStream())
+                children.push_back(d.getDict());
+            else if (d.isDictionary())
+                for (auto& kv : d.getDictAsMap()) children.push_back(kv.second);
+            else if (d.isArray())
+                children = d.getArrayAsVector();
+            for (auto& c : children) {
+                if (c.isIndirect()) {
+                    if (!m_objects.count(c.getObjGen())) work.push_back(c);
+                } else if (c.isDictionary() || c.isArray()) {
+                    direct.push_back(c);
+                }
+            }
+        }
+    }
+
+    void WriteDict(QPDFObjectHandle dict, int depth, const std::string& length) {
+        m_out += "<<";
+        for (auto& [key, value] : HOST_DocStore::Entries(m_doc, dict)) {
+            if (!length.empty() && key == "/Length") continue;
+            m_out += " " + QPDFObjectHandle::newName(key).unparse() + " ";
+            WriteValue(value, depth + 1, false);
+        }
+        if (!length.empty()) m_out += " /Length " + length;
+        m_out += " >>";
+    }
+
+    void WriteValue(QPDFObjectHandle h, int depth, bool top) {
+        if (depth > kMaxDirectDepth)
+            HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosBadObject, "objects nested too deeply to write");
+        if (h.isIndirect() && !top) {
+            if (m_keepNumbers) {
+                m_out += std::to_string(h.getObjectID()) + " " + std::to_string(h.getGeneration()) + " R";
+                return;
+            }
+            auto it = m_numbers.find(h.getObjGen());
+            m_out += it == m_numbers.end() ? std::string("null") : std::to_string(it->second) + " 0 R";
+            return;
+        }
+        if (h.isDictionary()) {
+            if (!m_path.insert(h.getObjectPtr()).second)
+                HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosBadObject, "a direct object contains itself");
+            WriteDict(h, depth, std::string());
+            m_path.erase(h.getObjectPtr());
+        } else if (h.isArray()) {
+            if (!m_path.insert(h.getObjectPtr()).second)
+                HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosBadObject, "a direct object contains itself");
+            m_out += "[";
+            for (auto& e : h.getArrayAsVector()) {
+                m_out += " ";
+                WriteValue(e, depth + 1, false);
+            }
+            m_out += " ]";
+            m_path.erase(h.getObjectPtr());
+        } else if (h.isStream()) {
+            HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosBadObject, "a stream inside another object");
+        } else if (h.isNull()) {
+            m_out += "null";
+        } else {
+            m_out += h.unparse();
+        }
+    }
+
+    HOST_CosDocRec& m_doc;
+    std::map<QPDFObjGen, QPDFObjectHandle> m_objects;
+    std::map<QPDFObjGen, int> m_numbers;
+    bool m_keepNumbers = false;
+    std::set<QPDFObject*> m_path;
+    std::string m_out;
+};
+
+// The offset that the file's last startxref names, when it names a
+// cross-reference table (not a stream); -1 otherwise.
+long long ClassicXrefOffset(const std::string& bytes) {
+    size_t at = bytes.rfind("startxref");
+    if (at == std::string::npos) return -1;
+    long long offset = std::strtoll(bytes.c_str() + at + 9, nullptr, 10);
+    if (offset <= 0 || static_cast<size_t>(offset) + 4 > bytes.size()) return -1;
+    return bytes.compare(static_cast<size_t>(offset), 4, "xref") == 0 ? offset : -1;
+}
+
+}  // namespace
+
+bool HOST_DocStore::WriteIncremental(HOST_CosDocRec& doc, const std::string& target) {
+    // An update is appended only to the very file whose object numbers the
+    // document still has, a file with a sound cross-reference table.
+    if (doc.bare || !doc.numbersMatchFile || doc.path.empty() || target != doc.path) return false;
+    QPDF& q = *doc.qpdf;
+    if (q.isEncrypted() || q.anyWarnings()) return false;
+    std::string original = ReadFile(doc.path);
+    long long prev = ClassicXrefOffset(original);
+    if (prev < 0) return false;
+
+    auto before = std::make_shared<QPDF>();
+    before->setSuppressWarnings(true);
+    before->setAttemptRecovery(false);
+    before->processMemoryFile(doc.path.c_str(), original.data(), original.size());
+    if (before->anyWarnings()) return false;
+
+    BareWriter now(doc);
+    HOST_CosDocRec beforeRec;
+    beforeRec.qpdf = before;
+    BareWriter then(beforeRec);
+    std::string update = original;
+    if (!update.empty() && update.back() != '\n') update += "\n";
+    std::map<int, std::pair<size_t, int>> offsets;
+    for (QPDFObjectHandle object : q.getAllObjects()) {
+        QPDFObjGen og = object.getObjGen();
+        QPDFObjectHandle old = before->getObjectByObjGen(og);
+        bool changed = old.isNull() != object.isNull() || old.isStream() != object.isStream() ||
+                       then.Text(old) != now.Text(object);
+        std::shared_ptr<Buffer> data;
+        if (object.isStream()) {
+            data = object.getRawStreamData();
+            if (!changed) {
+                std::shared_ptr<Buffer> oldData = old.getRawStreamData();
+                changed = oldData->getSize() != data->getSize() ||
+                          std::memcmp(oldData->getBuffer(), data->getBuffer(), data->getSize()) != 0;
+            }
+        }
+        if (!changed) continue;
+        offsets[og.getObj()] = {update.size(), og.getGen()};
+        update += std::to_string(og.getObj()) + " " + std::to_string(og.getGen()) + " obj\n";
+        if (data) {
+            update += now.Text(object, std::to_string(data->getSize()));
+            update += "\nstream\n";
+            update.append(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+            update += "\nendstream";
+        } else {
+            update += now.Text(object);
+        }
+        update += "\nendobj\n";
+    }
+    QPDFObjectHandle trailer = q.getTrailer();
+    long long size = trailer.getKey("/Size").isInteger() ? trailer.getKey("/Size").getIntValue() : 0;
+    if (!offsets.empty()) size = std::max<long long>(size, offsets.rbegin()->first + 1);
+    size_t xref = update.size();
+    update += "xref\n";
+    char line[32];
+    for (auto it = offsets.begin(); it != offsets.end();) {
+        auto end = it;
+        int count = 0;
+        while (end != offsets.end() && end->first == it->first + count) {
+            ++end;
+            ++count;
+        }
+        update += std::to_string(it->first) + " " + std::to_string(count) + "\n";
+        for (; it != end; ++it) {
+            std::snprintf(line, sizeof line, "%010zu %05d n \n", it->second.first, it->second.second);
+            update += line;
+        }
+    }
+    update += "trailer\n<< /Size " + std::to_string(size) + " /Prev " + std::to_string(prev);
+    for (auto& [key, value] : Entries(doc, trailer)) {
+        if (key == "/Size" || key == "/Prev" || key == "/XRefStm") continue;
+        update += " " + QPDFObjectHandle::newName(key).unparse() + " " + now.ValueText(value);
+    }
+    update += " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    AtomicWrite(target, [&](FILE* file, const std::string& temp) {
+        if (std::fwrite(update.data(), 1, update.size(), file) != update.size())
+            RaiseWrite("cannot write \"" + temp + "\": " + std::strerror(errno));
+    });
+    return true;
+}
+
+CosDoc HOST_DocStore::AddCosDoc(std::unique_ptr<HOST_CosDocRec> rec) {
+    CosDoc doc = CosDocs().Add(std::move(rec));
+    if (!doc) HOST_Errors::Raise(HOST_ErrSysGeneral, HOST_ErrNoMemory, "too many documents");
+    return doc;
+}
+
+HOST_CosDocRec& HOST_DocStore::GetCosDoc(CosDoc doc) {
+    HOST_CosDocRec* rec = CosDocs().Find(doc);
+    if (!rec) HOST_Errors::Raise(HOST_ErrSysGeneral, HOST_ErrBadHandle, "the Cos document is not open");
+    return *rec;
+}
+
+HOST_CosDocRec* HOST_DocStore::FindCosDoc(CosDoc doc) { return CosDocs().Find(doc); }
+
+void HOST_DocStore::RemoveCosDoc(CosDoc doc) { CosDocs().Remove(doc); }
+
+size_t HOST_DocStore::CountCosDocs() { return CosDocs().Count(); }
+
+HOST_CosDocRec::Slot& HOST_DocStore::GetSlot(CosObj obj) {
+    HOST_CosDocRec* doc = CosDocs().Find(obj.a);
+    if (!doc) HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosBadObject, "the object's document is not open");
+    if (obj.b == 0 || obj.b >= doc->slots.size())
+        HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosBadObject, "no such object");
+    return doc->slots[obj.b];
+}
+
+QPDFObjectHandle HOST_DocStore::Resolve(CosObj obj, CosDoc* docOut) {
+    if (obj.a == 0 && obj.b == 0) {
+        if (docOut) *docOut = 0;
+        return QPDFObjectHandle::newNull();
+    }
+    QPDFObjectHandle h = GetSlot(obj).object;
+    if (docOut) *docOut = obj.a;
+    return h;
+}
+
+CosObj HOST_DocStore::Wrap(CosDoc doc, const QPDFObjectHandle& object) {
+    HOST_CosDocRec& rec = GetCosDoc(doc);
+    QPDFObjectHandle h = object;
+    if (h.getObjectPtr() == nullptr) return CosObj{0, 0};
+    if (h.isIndirect()) {
+        QPDFObjGen og = h.getObjGen();
+        auto it = rec.indirectSlots.find(og);
+        if (it != rec.indirectSlots.end()) return CosObj{doc, it->second};
+        ASUns32 slot = static_cast<ASUns32>(rec.slots.size());
+        rec.slots.emplace_back();
+    rec.slots.back().object = h;
+        rec.indirectSlots.emplace(og, slot);
+        return CosObj{doc, slot};
+    }
+    if (h.isNull()) return CosObj{0, 0};
+    QPDFObject* p = h.getObjectPtr();
+    auto it = rec.directSlots.find(p);
+    if (it != rec.directSlots.end()) return CosObj{doc, it->second};
+    ASUns32 slot = static_cast<ASUns32>(rec.slots.size());
+    rec.slots.emplace_back();
+    rec.slots.back().object = h;
+    rec.directSlots.emplace(p, slot);
+    return CosObj{doc, slot};
+}
+
+CosObj HOST_DocStore::WrapKey(CosDoc doc, const std::string& key) {
+    HOST_CosDocRec& rec = GetCosDoc(doc);
+    auto it = rec.keySlots.find(key);
+    if (it != rec.keySlots.end()) return CosObj{doc, it->second};
+    CosObj obj = Wrap(doc, QPDFObjectHandle::newName(key));
+    rec.keySlots.emplace(key, obj.b);
+    return obj;
+}
+
+void HOST_DocStore::Touch(CosDoc doc) {
+    if (HOST_CosDocRec* rec = CosDocs().Find(doc)) {
+        rec->modified = true;
+        ++rec->changeCount;
+    }
+}
+
+QPDFObjectHandle HOST_DocStore::DictOf(const QPDFObjectHandle& dictOrStream) {
+    QPDFObjectHandle h = dictOrStream;
+    if (h.isStream()) return h.getDict();
+    if (!h.isDictionary())
+        HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosBadObject,
+                           std::string("a dictionary was expected, not ") + h.getTypeName());
+    return h;
+}
+
+bool HOST_DocStore::Known(HOST_CosDocRec& doc, QPDFObjectHandle dict, const std::string& key) {
+    if (dict.hasKey(key)) return true;
+    auto it = doc.nullKeys.find(dict.getObjectPtr());
+    if (it != doc.nullKeys.end() && it->second.count(key)) return true;
+    // A key written with the value null in a bare Cos document's file.
+    return doc.bare && dict.getDictAsMap().count(key);
+}
+
+std::vector<std::pair<std::string, QPDFObjectHandle>> HOST_DocStore::Entries(HOST_CosDocRec& doc,
+                                                                              QPDFObjectHandle dict) {
+    std::map<std::string, QPDFObjectHandle> items = dict.getDictAsMap();
+    auto it = doc.nullKeys.find(dict.getObjectPtr());
+    if (it != doc.nullKeys.end())
+        for (const std::string& k : it->second) items.emplace(k, QPDFObjectHandle::newNull());
+    return {items.begin(), items.end()};
+}
+
+void HOST_DocStore::CheckNoDirectCycle(const QPDFObjectHandle& container, const QPDFObjectHandle& value) {
+    QPDFObjectHandle target = container;
+    QPDFObjectHandle v = value;
+    if (v.isIndirect() || !(v.isDictionary() || v.isArray())) return;
+    QPDFObject* goal = target.getObjectPtr();
+    std::vector<QPDFObjectHandle> work{v};
+    std::set<QPDFObject*> seen;
+    while (!work.empty()) {
+        QPDFObjectHandle h = work.back();
+        work.pop_back();
+        if (h.getObjectPtr() == goal)
+            HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosBadObject, "a direct object cannot contain itself");
+        if (!seen.insert(h.getObjectPtr()).second) continue;
+        std::vector<QPDFObjectHandle> children;
+        if (h.isDictionary())
+            for (auto& kv : h.getDictAsMap()) children.push_back(kv.second);
+        else if (h.isArray())
+            children = h.getArrayAsVector();
+        for (auto& c : children)
+            if (!c.isIndirect() && (c.isDictionary() || c.isArray())) work.push_back(c);
+    }
+}
+
+std::string HOST_DocStore::ReadHeaderLine(const std::string& path) {
+    CheckIsFile(path);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosReadFailed, path + ": " + std::strerror(errno));
+    char buffer[1024];
+    in.read(buffer, sizeof buffer);
+    return FirstLine(std::string(buffer, static_cast<size_t>(in.gcount())));
+}
+
+std::unique_ptr<HOST_CosDocRec> HOST_DocStore::OpenPDF(const std::string& path, const std::string& password,
+                                                       bool repair) {
+    CheckIsFile(path);
+    auto rec = std::make_unique<HOST_CosDocRec>();
+    rec->qpdf = NewQPDF(repair);
+    rec->qpdf->processFile(path.c_str(), password.c_str());
+    QPDFObjectHandle root = rec->qpdf->getTrailer().getKey("/Root");
+    if (!root.isDictionary()) HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosDamaged, "the file has no catalog");
+    rec->header = ReadHeaderLine(path);
+    rec->path = path;
+    rec->numbersMatchFile = true;
+    return rec;
+}
+
+std::unique_ptr<HOST_CosDocRec> HOST_DocStore::OpenBare(const std::string& path, const std::string& prefix,
+                                                        bool repair) {
+    CheckIsFile(path);
+    auto rec = std::make_unique<HOST_CosDocRec>();
+    rec->bare = true;
+    rec->memory = std::make_shared<std::string>(ReadFile(path));
+    std::string& bytes = *rec->memory;
+    if (bytes.compare(0, prefix.size(), prefix) != 0 || bytes.empty() || bytes[0] != '%')
+        HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosBadHeader,
+                           "\"" + path + "\" does not begin with \"" + prefix + "\"");
+    rec->header = FirstLine(bytes.substr(0, 1024));
+    // qpdf reads PDF syntax after a "%PDF-" header; a header line of at
+    // least 8 bytes is overwritten in the copy in memory, byte positions kept.
+    size_t length = rec->header.size();
+    if (length >= 8) {
+        std::memcpy(bytes.data(), "%PDF-1.3", 8);
+        std::memset(bytes.data() + 8, ' ', length - 8);
+    }
+    rec->qpdf = NewQPDF(repair);
+    rec->qpdf->processMemoryFile(path.c_str(), bytes.data(), bytes.size());
+    rec->path = path;
+    return rec;
+}
+
+std::unique_ptr<HOST_CosDocRec> HOST_DocStore::NewBare(bool withInfo) {
+    auto rec = std::make_unique<HOST_CosDocRec>();
+    rec->bare = true;
+    rec->memory = std::make_shared<std::string>(MinimalDocument(withInfo));
+    rec->qpdf = NewQPDF(false);
+    rec->qpdf->processMemoryFile("new Cos document", rec->memory->data(), rec->memory->size());
+    return rec;
+}
+
+std::unique_ptr<HOST_CosDocRec> HOST_DocStore::NewPDF() {
+    auto rec = std::make_unique<HOST_CosDocRec>();
+    rec->qpdf = NewQPDF(false);
+    rec->qpdf->emptyPDF();
+    rec->header = "%PDF-1.3";
+    return rec;
+}
+
+void HOST_DocStore::WritePDF(HOST_CosDocRec& doc, const std::string& target, const PDFWriteOptions& options) {
+    // Objects stay as they are in memory: the writer renumbers only what it writes.
+    AtomicWrite(target, [&](FILE* file, const std::string& temp) {
+        QPDFWriter w(*doc.qpdf);
+        w.setOutputFile(temp.c_str(), file, false);
+        bool encrypted = false;
+        if (options.crypt == PDFWriteOptions::None) {
+            w.setPreserveEncryption(false);
+        } else if (options.crypt == PDFWriteOptions::Standard) {
+            ASUns32 p = options.perms;
+            bool print = (p & 0x04) != 0, modify = (p & 0x08) != 0, copy = (p & 0x10) != 0,
+                 notes = (p & 0x20) != 0;
+            // AES-256 uses the first 127 bytes of a password, readers included;
+            // the writer is given exactly those (cut at a character boundary).
+            auto first127 = [](std::string pw) {
+                if (pw.size() > 127) {
+                    size_t n = 127;
+                    while (n > 0 && (static_cast<unsigned char>(pw[n]) & 0xC0) == 0x80) --n;
+                    pw.resize(n);
+                }
+                return pw;
+            };
+            std::string user = first127(options.userPassword), owner = first127(options.ownerPassword);
+            w.setR6EncryptionParameters(user.c_str(), owner.c_str(), true, copy,
+                                        modify, notes, notes || modify, modify,
+                                        print ? qpdf_r3p_full : qpdf_r3p_none, true);
+            encrypted = true;
+        } else {
+            encrypted = doc.qpdf->isEncrypted();
+        }
+        if (!options.version.empty()) {
+            if (encrypted) {
+                w.setMinimumPDFVersion(options.version);
+            } else {
+                w.forcePDFVersion(options.version);
+                if (options.version < "1.5") w.setObjectStreamMode(qpdf_o_disable);
+            }
+        }
+        w.write();
+    });
+    doc.numbersMatchFile = false;  // the writer numbers the objects anew
+}
+
+void HOST_DocStore::WriteBare(HOST_CosDocRec& doc, const std::string& target, const std::string& header) {
+    if (header.empty() || header[0] != '%' || header.find_first_of("\r\n") != std::string::npos)
+        HOST_Errors::Raise(HOST_ErrSysGeneral, HOST_ErrBadParameter, "the header must be one line beginning with '%'");
+    std::string bytes = BareWriter(doc).Write(header);
+    AtomicWrite(target, [&](FILE* file, const std::string& temp) {
+        if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
+            RaiseWrite("cannot write \"" + temp + "\": " + std::strerror(errno));
+    });
+}

@@ -1,0 +1,93 @@
+#pragma once
+// The host's documents: Cos documents over qpdf, the PDF documents over
+// them, acquired pages and the layer handles. Internal to the host: these
+// functions raise host errors and are called only inside guarded entries.
+//
+// A CosObj is {Cos document handle, slot}: every object that a host call
+// hands out gets a slot in its document, kept until the document closes, so
+// the two words stay valid for indirect and direct objects alike. An object
+// handed out twice gets the same slot (indirect objects by number and
+// generation, direct objects by identity).
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "HOST/HOST_QPDF.h"
+#include "HOST/HOST_Types.h"
+
+struct HOST_CosDocRec {
+    struct Slot {
+        QPDFObjectHandle object;
+        std::string bytes;        // string value handed out by CosStringValue
+        long long rawLength = -1; // cached stream length
+    };
+
+    std::shared_ptr<std::string> memory;  // file bytes that qpdf reads from memory (kept alive)
+    std::shared_ptr<QPDF> qpdf;
+    std::deque<Slot> slots{Slot{}};  // slot 0 is the null object; a deque keeps handed-out bytes in place
+    std::unordered_map<QPDFObject*, ASUns32> directSlots;
+    std::map<QPDFObjGen, ASUns32> indirectSlots;
+    std::map<std::string, ASUns32> keySlots;  // names handed to enumeration procedures
+    // Keys put with the null object, by dictionary: qpdf drops such keys, the
+    // Cos layer keeps them known.
+    std::unordered_map<QPDFObject*, std::set<std::string>> nullKeys;
+    std::string header;       // the file's first line
+    std::string path;         // the file it was opened from or last saved to; "" when none
+    PDDoc pdDoc = 0;
+    bool bare = false;
+    bool numbersMatchFile = false;  // the objects have the numbers they have in the file at path        // read by the host's own reader (not a PDF file)
+    bool modified = false;
+    ASUns32 changeCount = 0;
+};
+
+class HOST_DocStore {
+public:
+    // Cos documents.
+    static CosDoc AddCosDoc(std::unique_ptr<HOST_CosDocRec> rec);
+    static HOST_CosDocRec& GetCosDoc(CosDoc doc);
+    static HOST_CosDocRec* FindCosDoc(CosDoc doc);
+    static void RemoveCosDoc(CosDoc doc);
+    static size_t CountCosDocs();
+
+    // Objects.
+    static QPDFObjectHandle Resolve(CosObj obj, CosDoc* docOut = nullptr);
+    static CosObj Wrap(CosDoc doc, const QPDFObjectHandle& object);
+    static CosObj WrapKey(CosDoc doc, const std::string& key);
+    static HOST_CosDocRec::Slot& GetSlot(CosObj obj);
+    static void Touch(CosDoc doc);  // the document changed
+
+    // Keys: "/" + name, and known keys of a dictionary or a stream's dictionary.
+    static QPDFObjectHandle DictOf(const QPDFObjectHandle& dictOrStream);
+    static bool Known(HOST_CosDocRec& doc, QPDFObjectHandle dict, const std::string& key);
+    // The entries of a dictionary in key order, keys put with null included.
+    static std::vector<std::pair<std::string, QPDFObjectHandle>> Entries(HOST_CosDocRec& doc,
+                                                                         QPDFObjectHandle dict);
+    // Raises when putting value into container would make a cycle of direct objects.
+    static void CheckNoDirectCycle(const QPDFObjectHandle& container, const QPDFObjectHandle& value);
+
+    // Files.
+    static std::unique_ptr<HOST_CosDocRec> OpenPDF(const std::string& path, const std::string& password,
+                                                   bool repair);
+    static std::unique_ptr<HOST_CosDocRec> OpenBare(const std::string& path, const std::string& prefix, bool repair);
+    static std::unique_ptr<HOST_CosDocRec> NewBare(bool withInfo);
+    static std::unique_ptr<HOST_CosDocRec> NewPDF();
+    static std::string ReadHeaderLine(const std::string& path);
+
+    // Writes the document to target through a temporary file in the target's
+    // folder renamed over it; a failure leaves the target as it was.
+    struct PDFWriteOptions {
+        std::string version;      // "1.5"; "" keeps the document's
+        enum Crypt { Preserve, None, Standard } crypt = Preserve;
+        std::string userPassword, ownerPassword;
+        ASUns32 perms = 0xFFFFFFFF;
+    };
+    static void WritePDF(HOST_CosDocRec& doc, const std::string& target, const PDFWriteOptions& options);
+    // Appends the changed objects to the document's own file as an update;
+    // false when the document cannot be saved so (then save it in full).
+    static bool WriteIncremental(HOST_CosDocRec& doc, const std::string& target);
+    static void WriteBare(HOST_CosDocRec& doc, const std::string& target, const std::string& header);
+};
