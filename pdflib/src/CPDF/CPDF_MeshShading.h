@@ -33,4 +33,5 @@ public:
 protected:
     CPDF_MeshShading(const GLOB_Object& obj, NoAttach tag) : CPDF_ShadingCore(obj, tag) {}
     void WriteEncoding(const CPDF_MeshEncoding& encoding, bool withFlag);
+    static void PutShadingType(GLOB_Object& stream, int type);
 };
