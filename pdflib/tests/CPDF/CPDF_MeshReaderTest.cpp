@@ -120,8 +120,12 @@ TEST(CPDF_MeshReader, LatticeRowsMakeTwoTrianglesPerCell) {
                          {{2, 0}, {2, 1}, {1, 1}}};
     int count = 0;
     while (reader.ReadMesh(tri)) {
-        if (count < 4) EXPECT_EQ(Points(tri), first4[count]) << count;
-        if (count == 4) EXPECT_EQ(Points(tri), (P{{0, 1}, {1, 1}, {0, 2}}));
+        if (count < 4) {
+            EXPECT_EQ(Points(tri), first4[count]) << count;
+        }
+        if (count == 4) {
+            EXPECT_EQ(Points(tri), (P{{0, 1}, {1, 1}, {0, 2}}));
+        }
         ++count;
     }
     EXPECT_EQ(count, 8);

@@ -2,6 +2,7 @@
 
 #include "../GLOB/GLOB_TestUtil.h"
 #include "CPDF/CPDF_Pattern.h"
+#include "CPDF/CPDF_ResourceKeys.h"
 #include "CPDF/CPDF_ShadingPattern.h"
 #include "CPDF/CPDF_TilingPattern.h"
 #include "CPDF_TestObjects.h"
@@ -101,4 +102,30 @@ TEST_F(CPDF_PatternTest, ShadingPatterns) {
 
     CPDF_ShadingPattern broken(Obj(doc, "<< /PatternType 2 /Shading << /ShadingType 0 >> >>"));
     EXPECT_THROW(broken.GetShading(), CPDF_Exception);
+}
+
+TEST_F(CPDF_PatternTest, PatternsThatReferToThemselves) {
+    // A shading pattern whose Shading is the pattern itself is refused as a
+    // shading; a tiling pattern whose resources hold it is walked once.
+    GLOB_Object sp = doc.NewDict(3, true);
+    sp.PutKey("PatternType", doc.NewInteger(2));
+    sp.PutKey("Shading", sp);
+    CPDF_ShadingPattern self(sp);
+    GLOB_EXPECT_THROW_MSG(self.GetShading(), 1128012, "Shading missing ShadingType entry");
+    GLIB_OStringStream os;
+    EXPECT_THROW(CPDF_Pattern(sp).Dump(os), CPDF_Exception);
+
+    GLOB_Object tiling = Tiling("");
+    GLOB_Object res = tiling.Get("Resources");
+    GLOB_Object pats = doc.NewDict(1, false);
+    pats.PutKey("P0", tiling);
+    res.PutKey("Pattern", pats);
+    std::vector<CPDF_ResourcesDict> nested;
+    CPDF_TilingPattern(tiling).GetResources().CollectNested(nested, 15);
+    EXPECT_TRUE(nested.empty());
+    uint32_t word = 0;
+    CPDF_MakePatternKey(word, tiling, 0x7FF);
+    EXPECT_NE(word, 0u);
+    CPDF_ResourcesDict shared(res, 0x7FF);
+    EXPECT_EQ(shared.AddResource(CPDF_ResourcesDict::kPattern, doc.Copy(tiling, 0), "Pat", word), "P0");
 }
