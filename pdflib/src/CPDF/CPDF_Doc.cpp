@@ -107,7 +107,7 @@ void CPDF_Doc::OnOpen() {
 }
 
 void CPDF_Doc::OnClose() {
-    if (m_pageImpl) m_pageImpl->Detach(GetImpl());
+    if (m_pageImpl) m_pageImpl->Detach();
 }
 
 void CPDF_Doc::NewDocument() {
