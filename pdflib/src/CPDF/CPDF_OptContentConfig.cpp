@@ -261,6 +261,9 @@ bool CPDF_OptContentConfig::Validate(const GLOB_Object& obj, std::string& messag
                 } else if (iCPDF_IsArray(e)) {
                     for (int j = 0, m = e.Length(); j < m; ++j) {
                         GLOB_Object f = e.GetAt(j);
+                        // A string first in a nested list is its label, as
+                        // SetOrder writes it.
+                        if (j == 0 && iCPDF_IsString(f)) continue;
                         if (!iCPDF_IsDict(f))
                             line("Order") << " key is not a dictonary";
                         else if (!IsValidGroup(f, text))
