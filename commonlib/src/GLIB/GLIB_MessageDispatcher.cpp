@@ -48,6 +48,11 @@ bool GLIB_MessageDispatcher::Unregister(GLIB_MessageTarget* target) {
     return target ? target->RemoveDispatcher(keep) : false;
 }
 
+int GLIB_MessageDispatcher::UnregisterAll() {
+    GLIB_MessageDispatcher keep(*this);
+    return keep.m_impl->RemoveAll(keep);
+}
+
 int GLIB_MessageDispatcher::GetCallbackCount() const { return m_impl->GetCount(); }
 
 int GLIB_MessageDispatcher::GetShareCount() const { return m_impl->GetShareCount(); }

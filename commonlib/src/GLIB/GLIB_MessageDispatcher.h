@@ -44,6 +44,10 @@ public:
     bool Unregister(const GLIB_Message& messageOfClass, GLIB_MessageTarget* target);
     // Removes every callback of the target; the target forgets this dispatcher.
     bool Unregister(GLIB_MessageTarget* target);
+    // Removes every callback; each is told OnUnregister, so its target forgets
+    // this dispatcher. During a pass the entries are only marked removed and
+    // are deleted when the outermost pass ends. Returns the number removed.
+    int UnregisterAll();
 
     // Number of registered (not removed) callbacks.
     int GetCallbackCount() const;

@@ -112,3 +112,28 @@ void iGLIB_MessageDispatcherImpl::Compact() {
         delete cb;
     }
 }
+
+int iGLIB_MessageDispatcherImpl::RemoveAll(const GLIB_MessageDispatcher& handle) {
+    // First mark every entry removed, so that a callback told OnUnregister
+    // (or anything it triggers) sees none of them live; then tell them.
+    std::vector<GLIB_CallbackBase*> told;
+    for (Entry& e : m_entries) {
+        if (!e.live) continue;
+        e.live = false;
+        --m_count;
+        told.push_back(e.callback);
+    }
+    if (told.empty()) return 0;
+    m_hasRemoved = true;
+    // The entries stay in the list (marked) until the calls are done, so no
+    // callback is deleted while it is being told.
+    ++m_passDepth;
+    try {
+        for (GLIB_CallbackBase* cb : told) cb->OnUnregister(handle);
+    } catch (...) {
+        EndPass();
+        throw;
+    }
+    EndPass();
+    return static_cast<int>(told.size());
+}

@@ -26,6 +26,9 @@ public:
     // Removes the target's callbacks (only those accepting the class of
     // messageOfClass when it is given); returns the number removed.
     int RemoveFor(const GLIB_MessageTarget* target, const GLIB_Message* messageOfClass);
+    // Removes every callback, telling each OnUnregister (handle); returns the
+    // number removed.
+    int RemoveAll(const GLIB_MessageDispatcher& handle);
 
     int GetCount() const { return static_cast<int>(m_count); }
     int GetShareCount() const { return static_cast<int>(m_shares); }

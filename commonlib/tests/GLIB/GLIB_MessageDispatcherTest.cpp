@@ -398,3 +398,46 @@ TEST(GLIB_MessageDispatcher, TargetOutlivesSender) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GLIB_MessageDispatcher, UnregisterAllTellsEveryTarget) {
+    Log log;
+    GLIB_MessageDispatcher d;
+    Recorder t1("t1", log), t2("t2", log);
+    t1.RegisterA(d);
+    t1.RegisterB(d);
+    t2.RegisterA(d);
+    EXPECT_EQ(d.GetShareCount(), 3);
+    EXPECT_EQ(d.UnregisterAll(), 3);
+    EXPECT_EQ(d.GetCallbackCount(), 0);
+    EXPECT_EQ(t1.GetDispatcherCount(), 0);
+    EXPECT_EQ(t2.GetDispatcherCount(), 0);
+    EXPECT_EQ(d.GetShareCount(), 1);
+    d.Dispatch(MsgA());
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(d.UnregisterAll(), 0);
+    // Registering again works as before.
+    t2.RegisterA(d);
+    d.Dispatch(MsgA());
+    EXPECT_EQ(log, (Log{"t2.A"}));
+}
+
+TEST(GLIB_MessageDispatcher, UnregisterAllDuringAPass) {
+    Log log;
+    GLIB_MessageDispatcher d;
+    Recorder t1("t1", log), t2("t2", log), t3("t3", log);
+    t1.RegisterA(d);
+    t2.RegisterA(d);
+    t3.RegisterA(d);
+    // t2 clears the dispatcher from inside the pass: t3 is not called any more,
+    // and the entries of t1 and t2 (t2 is running) are deleted only at the end.
+    t2.hook = [&](const std::string&) { EXPECT_EQ(d.UnregisterAll(), 3); };
+    d.Dispatch(MsgA());
+    EXPECT_EQ(log, (Log{"t1.A", "t2.A"}));
+    EXPECT_EQ(d.GetCallbackCount(), 0);
+    EXPECT_FALSE(d.IsRegistered(&t1));
+    EXPECT_EQ(t3.GetDispatcherCount(), 0);
+}
+
+}  // namespace

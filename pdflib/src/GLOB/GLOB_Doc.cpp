@@ -4,6 +4,7 @@
 #include "GLIB/GLIB_OStringStream.h"
 #include "GLIB/GLIB_String.h"
 #include "GLIB/GLIB_Trace.h"
+#include "GLOB/GLOB_FileSpecification.h"
 #include "GLOB/GLOB_NameConstants.h"
 #include "GLOB/GLOB_OperatorParser.h"
 #include "GLOB/GLOB_StreamData.h"
@@ -141,21 +142,9 @@ bool GLOB_Doc::HasFile() const {
 #ifdef GLOB_HAVE_OBSERVABLE
 void GLOB_Doc::AddObserver(GLIB_CallbackBase* callback) { Impl().Register(callback); }
 void GLOB_Doc::RemoveObserver(GLIB_MessageTarget* target) { Impl().Unregister(target); }
-namespace {
-template <class Dispatcher>
-void UnregisterAllOf(Dispatcher& dispatcher) {
-    if constexpr (requires { dispatcher.UnregisterAll(); }) {
-        // Each callback is told OnUnregister and removed, first to last.
-        dispatcher.UnregisterAll();
-    } else {
-        // The document stops reaching its observers: it continues on a
-        // dispatcher of its own, and the old one goes with its last share.
-        dispatcher = Dispatcher();
-    }
-}
-}  // namespace
 
-void GLOB_Doc::RemoveAllObservers() { UnregisterAllOf(Impl().GetDispatcher()); }
+// Each callback is told OnUnregister and removed, first to last.
+void GLOB_Doc::RemoveAllObservers() { Impl().GetDispatcher().UnregisterAll(); }
 #else
 void GLOB_Doc::RemoveAllObservers() { (void)Impl(); }
 #endif
@@ -196,7 +185,35 @@ GLOB_Object GLOB_Doc::NewStream(const GLOB_StreamData& data, const GLOB_Object& 
     }
     PutOwned(d, GLOB_KeyFilter(), data.GetFilter());
     PutOwned(d, GLOB_KeyDecodeParms(), data.GetDecodeParms());
-    PutOwned(d, GLOB_KeyLength(), NewInteger(data.GetRawLength(), false));
+    std::int64_t length = data.GetRawLength();
+    // Lengths beyond 32 bits cannot be integer objects; a real keeps them exact.
+    PutOwned(d, GLOB_KeyLength(),
+             length <= INT32_MAX ? NewInteger(static_cast<int32_t>(length), false)
+                                 : NewReal(static_cast<double>(length), false));
+    return Impl().NewStream(data, d);
+}
+
+GLOB_Object GLOB_Doc::NewExternalStream(const GFIL_FileSpec& file, bool absolute, const GLOB_Object& fileFilter,
+                                        const GLOB_Object& fileDecodeParms, const GLOB_Object& dict) {
+    GLOB_Object d = NewDict(4, false);
+    if (!dict.IsNullHandle() && dict.GetType() == GLOB_TypeDict) {
+        GLOB_KeyValueList entries;
+        dict.GetKeyValues(entries, true);
+        for (const auto& kv : entries) PutOwned(d, kv.first, Copy(kv.second, 0));
+        for (const std::string* key : {&GLOB_KeyFilter(), &GLOB_KeyDecodeParms(), &GLOB_KeyF(), &GLOB_KeyFFilter(),
+                                       &GLOB_KeyFDecodeParms()})
+            Impl().DictRemove(d, *key);
+    }
+    GLOB_FileSpecification spec(file, absolute, this);
+    PutOwned(d, GLOB_KeyF(), spec);
+    auto isNull = [](const GLOB_Object& o) { return o.IsNullHandle() || o.GetType() == GLOB_TypeNull; };
+    if (!isNull(fileFilter)) {
+        PutOwned(d, GLOB_KeyFFilter(), fileFilter);
+        if (!isNull(fileDecodeParms)) PutOwned(d, GLOB_KeyFDecodeParms(), fileDecodeParms);
+    }
+    PutOwned(d, GLOB_KeyLength(), NewInteger(0, false));
+    GLOB_StreamData data;
+    data.FinishWriting();
     return Impl().NewStream(data, d);
 }
 

@@ -79,6 +79,12 @@ public:
         out = NewStream(data, dict);
     }
 
+    // A stream whose data lives in an external file: F names the file
+    // (absolute when `absolute`, else relative to this document), FFilter and
+    // FDecodeParms say how the file is encoded, and the stream's own data is
+    // empty.
+    GLOB_Object NewExternalStream(const GFIL_FileSpec& file, bool absolute, const GLOB_Object& fileFilter,
+                                  const GLOB_Object& fileDecodeParms, const GLOB_Object& dict);
     GLOB_Object Copy(const GLOB_Object& obj, int deep);
     GLOB_Object Copy(const GLOB_Object& obj, const GLOB_ObjectMap& seed, int deep);
 

@@ -327,7 +327,11 @@ GLOB_Object GLOB_Memory_Impl::NewStream(const GLOB_StreamData& data, const GLOB_
     }
     MemObj o;
     iGLOB_MemRecord* r = NewRecord(GLOB_TypeStream, true, o);
-    r->stream = new iGLOB_MemStream{data.Clone(), d};
+    // A stream of its own (a raw copy of the bytes) whose reads are announced
+    // on this document's dispatcher.
+    GLOB_StreamData own = data.Clone(true);
+    own.SetStorageDispatcher(&GetDispatcher());
+    r->stream = new iGLOB_MemStream{own, d};
     return ToHandle(o);
 }
 
@@ -512,7 +516,8 @@ GLOB_Object GLOB_Memory_Impl::GetStreamDict(const GLOB_Object& stream) {
 }
 
 int GLOB_Memory_Impl::GetStreamLength(const GLOB_Object& stream) {
-    return TypedRecord(stream, GLOB_TypeStream)->stream->data.GetRawLength();
+    std::int64_t n = TypedRecord(stream, GLOB_TypeStream)->stream->data.GetRawLength();
+    return n > INT32_MAX ? INT32_MAX : static_cast<int>(n);
 }
 
 // ---------------------------------------------------------------------------

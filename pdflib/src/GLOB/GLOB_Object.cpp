@@ -678,6 +678,40 @@ bool CompareDicts(const GLOB_Object& a, const GLOB_Object& b, GLOB_VisitedSet& v
     return true;
 }
 
+// Compares two bodies block by block as each reader delivers them (mode 1
+// raw, 0 decoded); equal when no byte differs and both end together.
+bool iGLOB_SameBytes(const GLOB_StreamData& a, const GLOB_StreamData& b, int mode) {
+    GLOB_StreamReadState sa = a.OpenRead(mode);
+    GLOB_StreamReadState sb;
+    bool equal = true;
+    try {
+        sb = b.OpenRead(mode);
+        for (;;) {
+            FILT_FilterBuffer& ba = a.Read(sa);
+            FILT_FilterBuffer& bb = b.Read(sb);
+            unsigned na = ba.DataAvailable(), nb = bb.DataAvailable();
+            if (na == 0 || nb == 0) {
+                equal = na == 0 && nb == 0;
+                break;
+            }
+            unsigned n = std::min(na, nb);
+            if (std::memcmp(ba.GetReadPosition(), bb.GetReadPosition(), n) != 0) {
+                equal = false;
+                break;
+            }
+            ba.Consume(n);
+            bb.Consume(n);
+        }
+    } catch (...) {
+        a.CloseRead(sa);
+        if (sb) b.CloseRead(sb);
+        throw;
+    }
+    a.CloseRead(sa);
+    b.CloseRead(sb);
+    return equal;
+}
+
 bool IsStreamKey(const std::string& k) {
     return k == GLOB_KeyLength() || k == GLOB_KeyFilter() || k == GLOB_KeyDecodeParms() || k == GLOB_KeyF() ||
            k == GLOB_KeyFFilter() || k == GLOB_KeyFDecodeParms();
@@ -688,7 +722,7 @@ bool CompareStreams(const GLOB_Object& a, const GLOB_Object& b, GLOB_VisitedSet&
     GLOB_StreamData db = b.GetStreamData();
     if (CompareDicts(a, b, visited)) {
         if (da.GetRawLength() != db.GetRawLength()) return false;
-        return da.ReadRaw() == db.ReadRaw();
+        return iGLOB_SameBytes(da, db, 1);
     }
     if (da.IsDecodedLengthKnown() && db.IsDecodedLengthKnown() && da.GetDecodedLength() != db.GetDecodedLength())
         return false;
@@ -706,7 +740,7 @@ bool CompareStreams(const GLOB_Object& a, const GLOB_Object& b, GLOB_VisitedSet&
         if (!b.Lookup(kv.first, other)) return false;
         if (!GLOB_Object::IsDeepEqual(kv.second, other, visited)) return false;
     }
-    return da.ReadDecoded() == db.ReadDecoded();
+    return iGLOB_SameBytes(da, db, 0);
 }
 
 }  // namespace

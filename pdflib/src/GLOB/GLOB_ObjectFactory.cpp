@@ -24,7 +24,9 @@ ScratchState& State() {
 
 void GLOB_ObjectFactory::Acquire() {
     ScratchState& s = State();
-    if (s.firstUse.fetch_add(1) == 0) {
+    // The first user makes the document; so does the first user after the
+    // last one has released it.
+    if (s.firstUse.fetch_add(1) == 0 || !s.users) {
         s.users = new std::atomic<int>(0);
         s.doc = new GLOB_Doc(GLOB_Memory_Impl::NewDoc());
     }

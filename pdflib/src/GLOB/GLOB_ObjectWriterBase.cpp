@@ -319,13 +319,17 @@ void GLOB_ObjectWriterBase::WriteOperands(const GLOB_OperandStack& operands) {
 
 void GLOB_ObjectWriterBase::WriteStream(const GLOB_StreamData& data, bool raw) {
     FlushPending();
-    std::string bytes = raw ? data.ReadRaw() : data.ReadDecoded();
-    const size_t block = kBufferSize;
-    for (size_t pos = 0; pos < bytes.size(); pos += block) {
-        size_t n = std::min(block, bytes.size() - pos);
-        FILT_FilterBuffer window(bytes.data() + pos, static_cast<int>(n), false);
-        window.Produce(static_cast<unsigned>(n));
-        WriteBuffer(window);
+    GLOB_StreamReadState state = data.OpenRead(raw ? 1 : 0);
+    try {
+        for (;;) {
+            FILT_FilterBuffer& buf = data.Read(state);
+            if (buf.DataAvailable() == 0) break;
+            WriteBuffer(buf);
+        }
+    } catch (...) {
+        data.CloseRead(state);
+        throw;
     }
+    data.CloseRead(state);
     m_separator = true;
 }

@@ -3,6 +3,7 @@
 #include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_OStringStream.h"
 #include "GLOB/GLOB_StreamData.h"
+#include "GLOB/iGLOB_StreamDataLexerSource.h"
 
 GLOB_OperatorParser::GLOB_OperatorParser(int flags)
     : m_atEnd(true), m_beginNotify(false), m_lexer(std::unique_ptr<iGLOB_LexerSource>()), m_flags(flags) {}
@@ -34,7 +35,7 @@ void GLOB_OperatorParser::Reset() {
 
 void GLOB_OperatorParser::SetStream(const GLOB_StreamData& stream) {
     Reset();
-    m_lexer.Restart(stream.ReadDecoded());
+    m_lexer.Restart(std::make_unique<iGLOB_StreamDataLexerSource>(stream));
 }
 
 void GLOB_OperatorParser::SetText(const std::string& text) {

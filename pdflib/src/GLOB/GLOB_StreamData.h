@@ -1,49 +1,102 @@
 #pragma once
-// The body of a PDF stream as a value: the stored bytes together with the
-// stream's Filter and DecodeParms objects. Copies share one body.
+// The body of a PDF stream as a value: the bytes between "stream" and
+// "endstream" with the Filter and DecodeParms entries that say how they are
+// encoded. A body is written once (through an encoder chain, or unchanged)
+// and then read any number of times, raw or decoded, through independent
+// read states. Copies share the body and its observers. Every step of writing
+// and reading broadcasts a message (GLOB_Stream*Message).
 //
-// This is the minimal form the object layer's core needs (stream objects in
-// memory documents, copying and comparing them); filter chains, incremental
-// reading and writing and the stream messages build on it.
-#include <memory>
+// Lengths and positions are 64-bit.
+#include <cstdint>
 #include <string>
 
+#include "GFIL/GFIL_FileSpec.h"
+#include "GLIB/GLIB_Observable.h"
 #include "GLOB/GLOB_Object.h"
+#include "GLOB/GLOB_StreamReadState.h"
+#include "GLOB/GLOB_StreamSourceMode.h"
+#include "GLOB/iGLOB_StreamDataCore.h"
+#include "TMPL/TMPL_ReferenceCountPointer.h"
 
 class FILT_FilterBuffer;
+class iGLOB_StreamData_Impl;
 
-class GLOB_StreamData {
+
+class GLOB_StreamData : public GLIB_Observable {
 public:
-    // A body being written: bytes go in with Write until FinishWriting.
-    GLOB_StreamData();
-    // A body whose stored bytes are `raw`, encoded as the filter and
-    // decode-parameter objects say (null objects: not encoded).
-    explicit GLOB_StreamData(const std::string& raw, const GLOB_Object& filter = GLOB_Object(),
-                             const GLOB_Object& decodeParms = GLOB_Object());
-    GLOB_StreamData(const GLOB_StreamData&) = default;
-    GLOB_StreamData& operator=(const GLOB_StreamData&) = default;
-    virtual ~GLOB_StreamData();
+    // The class-wide channel on which new streams and read starts are announced.
+    class Dispatcher : public GLIB_Observable {
+    public:
+        static Dispatcher& Instance();
+    };
 
-    // Writing: the unread bytes of the buffer are taken and consumed.
+    // A body to be written. Mode 1 encodes written bytes through the chain of
+    // the Filter value; any other mode stores them unchanged.
+    GLOB_StreamData();
+    GLOB_StreamData(const GLOB_Object& filter, const GLOB_Object& decodeParms, int mode);
+    // The same, the written bytes going to the given file (created anew).
+    GLOB_StreamData(const GFIL_FileSpec& file, const GLOB_Object& filter, const GLOB_Object& decodeParms, int mode);
+    // A finished body made from the caller's bytes (see GLOB_StreamSourceMode).
+    GLOB_StreamData(const void* bytes, std::int64_t length, GLOB_StreamSourceMode mode, const GLOB_Object& filter,
+                    const GLOB_Object& decodeParms, int bufferSize);
+    GLOB_StreamData(const char* text, GLOB_StreamSourceMode mode, int bufferSize = 4096);
+    // A finished, unfiltered body over a text of its own.
+    explicit GLOB_StreamData(const std::string& text, int bufferSize = 4096);
+    // A finished body holding `raw` unchanged, encoded as the two values say.
+    GLOB_StreamData(const std::string& raw, const GLOB_Object& filter, const GLOB_Object& decodeParms = GLOB_Object());
+    // A finished body over a file from offset to its end.
+    GLOB_StreamData(const GFIL_FileSpec& file, std::int64_t offset, const GLOB_Object& filter,
+                    const GLOB_Object& decodeParms);
+    // A finished body over a file region; the file is not touched here.
+    GLOB_StreamData(const GFIL_FileSpec& file, std::int64_t offset, std::int64_t length, const GLOB_Object& filter,
+                    const GLOB_Object& decodeParms);
+    // For derived classes: takes the storage (and a new core when none is given).
+    GLOB_StreamData(iGLOB_StreamDataCore* core, iGLOB_StreamData_Impl* storage);
+    GLOB_StreamData(const GLOB_StreamData& other);
+    GLOB_StreamData& operator=(const GLOB_StreamData& other);
+    ~GLOB_StreamData() override;
+
+    // Writing.
     bool IsWriting() const;
-    void Write(FILT_FilterBuffer& buffer);
-    void Write(const void* bytes, int count);
+    void Write(FILT_FilterBuffer& in);
+    void Write(const void* bytes, std::int64_t count);
     void FinishWriting();
 
+    // Reading: mode 0 decoded, 1 raw.
+    GLOB_StreamReadState OpenRead(int mode) const;
+    FILT_FilterBuffer& Read(const GLOB_StreamReadState& state) const;
+    void Seek(const GLOB_StreamReadState& state, std::int64_t position) const;
+    void CloseRead(const GLOB_StreamReadState& state) const;
+
+    void GetFilters(GLOB_Object& filter, GLOB_Object& decodeParms) const;
     GLOB_Object GetFilter() const;
     GLOB_Object GetDecodeParms() const;
-    int GetRawLength() const;
     bool IsDecodedLengthKnown() const;
-    int GetDecodedLength() const;
-    // The stored bytes.
+    std::int64_t GetDecodedLength() const;
+    std::int64_t GetRawLength() const;
+    std::int64_t GetRawOffset() const;
+    int GetBufferSize() const;
+    void SetBufferSize(int size);
+
+    bool IsSameStream(const GLOB_StreamData& other) const;
+    bool IsSameData(const GLOB_StreamData& other) const { return IsSameStream(other); }
+    bool IsSameCore(const GLOB_StreamData& other) const { return m_core == other.m_core; }
+    bool IsDataEqual(const GLOB_StreamData& other) const;
+    GLOB_StreamData Clone(bool forceCopy = false) const;
+
+    // The whole body in one text (raw or decoded); for small bodies and tests.
     std::string ReadRaw() const;
-    // The decoded bytes; only unencoded bodies can be decoded here.
     std::string ReadDecoded() const;
-    // An independent copy of the body.
-    GLOB_StreamData Clone() const;
-    bool IsSameData(const GLOB_StreamData& other) const { return m_core == other.m_core; }
+
+    iGLOB_StreamData_Impl* GetStorage() const;
+    // Gives the storage the dispatcher of the document it belongs to.
+    void SetStorageDispatcher(const GLIB_MessageDispatcher* dispatcher);
 
 private:
-    struct Core;
-    std::shared_ptr<Core> m_core;
+    void Announce();
+    void DecodeStep(iGLOB_StreamReadStateCore& state) const;
+    void ShareCoreOf(const GLOB_StreamData& other) { m_core = other.m_core; }
+    iGLOB_StreamData_Impl& Storage() const;
+
+    TMPL_ReferenceCountPointer<iGLOB_StreamDataCore> m_core;
 };

@@ -1,6 +1,7 @@
 #include "HOST/HOST_Core.h"
 
 #include <cstring>
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -14,7 +15,7 @@
 namespace {
 
 struct AtomTable {
-    std::vector<std::string> texts;
+    std::deque<std::string> texts;  // a deque: the texts handed out never move
     std::unordered_map<std::string, ASAtom> atoms;
 };
 

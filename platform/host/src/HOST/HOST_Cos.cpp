@@ -184,9 +184,11 @@ CosObj HOST_Cos::CosNewDict(CosDoc doc, ASBool indirect, ASInt32 size) {
 CosObj HOST_Cos::CosNewStream(CosDoc doc, ASBool indirect, ASStm source, ASInt32 start, ASBool sourceIsDecoded,
                               CosObj attributes, CosObj encodeParams, ASInt32 length) {
     return HOST_Guarded([&] {
-        HOST_CosDocRec& rec = Store::GetCosDoc(doc);
+        Store::GetCosDoc(doc);
         // The data is taken now, during the call; the source may be closed after it.
         std::string data = source ? HOST_FileTables::ReadAll(source) : std::string();
+        // The source's procedure may have closed the document.
+        HOST_CosDocRec& rec = Store::GetCosDoc(doc);
         QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
         CosDoc attrDoc = 0;
         QPDFObjectHandle attrs = Store::Resolve(attributes, &attrDoc);

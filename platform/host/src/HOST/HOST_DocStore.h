@@ -8,6 +8,7 @@
 // the two words stay valid for indirect and direct objects alike. An object
 // handed out twice gets the same slot (indirect objects by number and
 // generation, direct objects by identity).
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -27,7 +28,7 @@ struct HOST_CosDocRec {
 
     std::shared_ptr<std::string> memory;  // file bytes that qpdf reads from memory (kept alive)
     std::shared_ptr<QPDF> qpdf;
-    std::vector<Slot> slots{Slot{}};      // slot 0 is the null object
+    std::deque<Slot> slots{Slot{}};  // slot 0 is the null object; a deque keeps handed-out bytes in place
     std::unordered_map<QPDFObject*, ASUns32> directSlots;
     std::map<QPDFObjGen, ASUns32> indirectSlots;
     std::map<std::string, ASUns32> keySlots;  // names handed to enumeration procedures

@@ -1,6 +1,16 @@
 #pragma once
 // The "PDModel" table: PDF documents over Cos documents, pages, security,
 // optional content.
+//
+// Saving: PDDocSaveWithParams with PDSaveFull (or the document's
+// PDDocRequiresFullSave flag, another version, or new security) writes the
+// whole file; otherwise the changed objects are appended to the document's
+// own file as an update when that file allows it (not encrypted, not repaired,
+// a cross-reference table), else the whole file is written. Every save goes
+// through a temporary file in the target's folder renamed over the target.
+// Security: the standard handler writes AES-256; an empty owner password is
+// replaced by a random one. The draw entries (489, 490) exist but refuse with
+// HOST_ErrUnsupported: this host draws no pages yet.
 #include "HOST/HOST_Table.h"
 
 enum : ASUns32 {

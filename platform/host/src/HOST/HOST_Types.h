@@ -99,7 +99,7 @@ enum : ASInt32 {
 
 // Open modes of CosStreamOpenStm.
 enum : ASInt32 {
-    CosStreamRaw = 0,        // the bytes as they stand in the file
+    CosStreamRaw = 0,        // the bytes as stored (decrypted in an encrypted file)
     CosStreamUnfiltered = 1, // decrypted, the filters still applied
     CosStreamDecoded = 2     // the filters applied
 };

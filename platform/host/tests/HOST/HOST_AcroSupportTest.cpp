@@ -166,3 +166,25 @@ TEST(HOST_AcroSupport, BareFilesWithHugeObjectNumbersAreWrittenCompactly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HOST_AcroSupport, APDFOpenedAtTheCosLevelIsSavedAsAPDFOfTheHeadersVersion) {
+    HOST_TestFolder folder;
+    std::string path = folder.File("objstm.pdf");
+    HOST_MakePDF(path, 2, [](QPDFWriter& w) { w.setObjectStreamMode(qpdf_o_generate); });
+    ASPathName p = MakePath(path);
+    CosDocOpenParamsRec open{sizeof open, 0, 0, p, "%PDF-"};
+    CosDoc doc = HOST_Cos::CosDocOpenWithParams(&open);
+    CosObj root = HOST_Cos::CosDocGetRoot(doc);
+    EXPECT_EQ(HOST_Cos::CosObjGetType(HOST_Cos::CosDictGet(root, HOST_Core::ASAtomFromString("Pages"))), CosDict);
+    CosDocSaveParamsRec save{sizeof save, "%PDF-1.4"};
+    HOST_Cos::CosDocSaveWithParams(doc, 0, 11, &save);
+    HOST_Cos::CosDocClose(doc);
+    std::string bytes = HOST_ReadBytes(path);
+    EXPECT_EQ(bytes.substr(0, 8), "%PDF-1.4");
+    EXPECT_EQ(bytes.find("/ObjStm"), std::string::npos) << "no object streams before 1.5";
+    HOST_AcroSupport::ASFileSysReleasePath(0, p);
+}
+
+}  // namespace

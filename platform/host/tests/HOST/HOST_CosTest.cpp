@@ -61,6 +61,8 @@ TEST_F(HOST_CosTest, ObjectsOfEveryTypeKeepTheirValues) {
     const char* got = HOST_Cos::CosStringValue(s, &count);
     ASSERT_EQ(count, 4);
     EXPECT_EQ(std::memcmp(got, bytes, 4), 0);
+    for (int k = 0; k < 100; ++k) HOST_Cos::CosNewInteger(m_doc, 0, k);  // more objects: the bytes stay in place
+    EXPECT_EQ(std::memcmp(got, bytes, 4), 0);
     EXPECT_TRUE(HOST_Cos::CosObjIsIndirect(a));
     EXPECT_FALSE(HOST_Cos::CosObjIsIndirect(d));
     EXPECT_GT(HOST_Cos::CosObjGetID(a), 0);
@@ -247,6 +249,18 @@ TEST_F(HOST_CosTest, NewStreamsTakeTheirDataDuringTheCall) {
     EXPECT_THROW(HOST_Cos::CosNewStream(m_doc, 1, badStm, -1, 1, HOST_Cos::CosNewNull(), HOST_Cos::CosNewNull(), -1),
                  std::runtime_error);
     HOST_AcroSupport::ASStmClose(badStm);
+
+    // A source that closes the document while the host reads it.
+    CosDoc doomed = HOST_Cos::CosDocCreate(0);
+    ASStm closing = HOST_AcroSupport::ASProcStmRdOpen(
+        [](char*, ASInt32, void* data) -> ASInt32 {
+            HOST_Cos::CosDocClose(*static_cast<CosDoc*>(data));
+            return 0;
+        },
+        &doomed);
+    EXPECT_THROW(HOST_Cos::CosNewStream(doomed, 1, closing, -1, 1, HOST_Cos::CosNewNull(), HOST_Cos::CosNewNull(), -1),
+                 HOST_Exception);
+    HOST_AcroSupport::ASStmClose(closing);
 }
 
 TEST(HOST_CosFiles, BareDocumentsKeepTheirHeaderAndNullKeysOnSaveAndReopen) {

@@ -50,6 +50,10 @@ TEST(HOST_Kernel, AtomsAreStableAndTheNullAtomIsNeverMade) {
     EXPECT_FALSE(HOST_Core::ASAtomExistsForString("Kernel_NeverMade", &found));
     EXPECT_EQ(found, ASAtomNull);
     EXPECT_THROW(HOST_Core::ASAtomGetString(ASAtomNull), HOST_Exception);
+    // The text handed out stays in place while more atoms are made.
+    const char* text = HOST_Core::ASAtomGetString(a);
+    for (int i = 0; i < 2000; ++i) HOST_Core::ASAtomFromString(("Kernel_More" + std::to_string(i)).c_str());
+    EXPECT_STREQ(text, "Kernel_AtomTest");
 }
 
 TEST(HOST_Kernel, RaiseThrowsTheCodeAndFramesNest) {

@@ -1,0 +1,10 @@
+#pragma once
+#include <cstdint>
+
+#include "GLOB/GLOB_StreamMessage.h"
+
+class GLOB_NewStreamMessage : public GLOB_StreamMessage {
+public:
+    explicit GLOB_NewStreamMessage(const GLOB_StreamData& stream) : GLOB_StreamMessage(stream) {}
+    std::string Describe() const override { return "GLOB_NewStreamMessage"; }
+};
