@@ -9,7 +9,6 @@
 #include "GLOB/GLOB_ObjectType.h"
 
 namespace {
-GLOB_ObjectFactory s_scratchUser;
 constexpr double kTolerance = 1.0 / 65535.0;
 
 bool Near(double a, double b) {
@@ -178,9 +177,10 @@ bool CPDF_ExpInterpFunction::IsIdentity() const {
 void CPDF_ExpInterpFunction::EvaluatePoints(const double* in, double* out, int count) const {
     const Core& c = Sub();
     const int n = GetOutputCount();
-    const int m = GetInputCount() > 0 ? GetInputCount() : 1;
+    const int m = GetInputCount();
     for (int k = 0; k < count; ++k) {
-        double x = in[static_cast<size_t>(k) * m];
+        // A Domain without intervals gives points without inputs: x is 0.
+        double x = m > 0 ? in[static_cast<size_t>(k) * m] : 0.0;
         double t = c.m_n == 1.0 ? x : std::pow(x, c.m_n);
         for (int i = 0; i < n; ++i) {
             // A colour shorter than the number of outputs (set by a caller)

@@ -6,7 +6,6 @@
 #include "GLOB/GLOB_ObjectType.h"
 
 namespace {
-GLOB_ObjectFactory s_scratchUser;
 const char* const kShapeMessage = "Function array must be n m-in, 1-out function objects.";
 }  // namespace
 

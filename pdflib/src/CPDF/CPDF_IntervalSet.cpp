@@ -9,7 +9,6 @@
 #include "GLOB/GLOB_ObjectType.h"
 
 namespace {
-GLOB_ObjectFactory s_scratchUser;
 constexpr double kTolerance = 1.0 / 65535.0;
 }  // namespace
 

@@ -194,7 +194,7 @@ bool CPDF_PSCalculator::Tokenize(const std::string& text, std::shared_ptr<std::v
                     size_t mark = stack.size();
                     while (mark > 0 && stack[mark - 1].type != Item::kMark) --mark;
                     if (mark == 0) {
-                        SetError("Procedure missing opening {; No mark found on the operand stack");
+                        SetError("Procedure missing opening {; Array is missing opening [");
                         return false;
                     }
                     --depth;

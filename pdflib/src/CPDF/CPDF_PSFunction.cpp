@@ -4,10 +4,6 @@
 #include "GLOB/GLOB_ObjectFactory.h"
 #include "GLOB/GLOB_ObjectType.h"
 
-namespace {
-GLOB_ObjectFactory s_scratchUser;
-}  // namespace
-
 GLOB_Object CPDF_PSFunction::Core::Create(GLOB_Doc& doc, const GLOB_StreamData& program,
                                           const CPDF_IntervalSet& domain, const CPDF_IntervalSet& range) {
     GLOB_Object stream = doc.NewStream(program, GLOB_Object());

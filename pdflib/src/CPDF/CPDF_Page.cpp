@@ -1,6 +1,7 @@
 #include "CPDF/CPDF_Page.h"
 
 #include "CPDF/CPDF_Annot.h"
+#include "CPDF/iCPDF_ContentStreamData.h"
 
 #include "CPDF/CPDF_NameConstants.h"
 #include "CPDF/iCPDF_Util.h"
@@ -181,19 +182,9 @@ GLOB_Object CPDF_Page::GetContents() const {
 GLOB_StreamData CPDF_Page::GetContentStream() const {
     GLOB_Object contents = GetContents();
     int type = contents.GetType();
-    if (type == GLOB_TypeStream) return GLOB_StreamData(contents.GetStreamData().ReadDecoded());
-    if (type == GLOB_TypeArray) {
-        // The streams one after the other, a blank between two, so that no
-        // operator runs on from one stream into the next.
-        std::string text;
-        for (int i = 0, n = contents.Length(); i < n; ++i) {
-            GLOB_Object s = contents.GetAt(i);
-            if (s.GetType() != GLOB_TypeStream) continue;
-            if (i > 0) text += ' ';
-            text += s.GetStreamData().ReadDecoded();
-        }
-        return GLOB_StreamData(text);
-    }
+    // The streams one after the other, a blank between two, read as they
+    // are asked for.
+    if (type == GLOB_TypeStream || type == GLOB_TypeArray) return iCPDF_ContentStreamData(contents);
     return GLOB_StreamData(std::string(" "));
 }
 

@@ -4,6 +4,7 @@
 
 #include "CPDF/CPDF_Colorant.h"
 #include "CPDF/CPDF_NameConstants.h"
+#include "CPDF/CPDF_Shading.h"
 #include "CPDF/iCPDF_ResourceKeys.h"
 #include "CPDF/iCPDF_Util.h"
 #include "GLIB/GLIB_Exception.h"
@@ -46,16 +47,7 @@ bool ColorantsOf(const CPDF_ColorSpace& cs, std::vector<std::string>& names) {
 }
 
 // The shading type of a shading object, with the shading reader's errors.
-int ShadingTypeOf(const GLOB_Object& shading) {
-    if (!IsDictOrStream(shading))
-        GLIB_THROW(CPDF_Exception, 1128012,
-                   "A Shading must be a Stream or Dictionary, found: " << iCPDF_DumpText(shading));
-    GLOB_Object t;
-    if (!shading.Lookup(NC::Shading::ShadingType, t)) GLIB_THROW(CPDF_Exception, 1128012, "Shading missing ShadingType entry");
-    if (t.GetType() != GLOB_TypeInteger)
-        GLIB_THROW(CPDF_Exception, 1128012, "ShadingType must be an Integer, found: " << iCPDF_DumpText(t));
-    return t.GetInteger();
-}
+int ShadingTypeOf(const GLOB_Object& shading) { return CPDF_Shading::ReadShadingType(shading); }
 
 bool DeepEqualOrBothNull(const GLOB_Object& a, const GLOB_Object& b) {
     bool aNull = a.GetType() == GLOB_TypeNull, bNull = b.GetType() == GLOB_TypeNull;
@@ -112,7 +104,13 @@ void CPDF_ResourcesDict::IndexCache() {
         Entries(GetCategory(CategoryKey(c.category)), entries);
         for (const auto& e : entries) {
             uint32_t word = 0;
-            c.key(word, e.second, m_flags);
+            try {
+                c.key(word, e.second, m_flags);
+            } catch (const GLIB_Exception&) {
+                // An entry whose word cannot be made (a malformed pattern,
+                // shading or font) is not shared; the view still opens.
+                word = 0;
+            }
             if (word) m_cache->Record(word, e.first);
         }
     }
@@ -403,6 +401,10 @@ GLOB_Object CPDF_ResourcesDict::FindShading(const GLOB_Object& shading, std::str
         }
     }
     return GLOB_Object();
+}
+
+GLOB_Object CPDF_ResourcesDict::FindShading(const CPDF_Shading& shading, std::string* name) const {
+    return FindShading(shading.IsNull() ? GLOB_Object() : shading.GetObject(), name);
 }
 
 void CPDF_ResourcesDict::CollectNested(std::vector<CPDF_ResourcesDict>& list, int kinds) const {

@@ -16,6 +16,7 @@
 #include "GLOB/GLOB_Object.h"
 #include "TMPL/TMPL_ReferenceCountPointer.h"
 
+class CPDF_Shading;
 class iCPDF_VisitedObjects;
 
 class CPDF_ResourcesDict {
@@ -102,6 +103,7 @@ public:
     // An entry of the "Shading" category equal to the shading object; null
     // when none. Its name goes to `name` when one is found.
     GLOB_Object FindShading(const GLOB_Object& shading, std::string* name = nullptr) const;
+    GLOB_Object FindShading(const CPDF_Shading& shading, std::string* name = nullptr) const;
 
     // Nested resource dictionaries of form XObjects, tiling patterns and
     // Type 3 fonts, depth first; `kinds` selects which go into the list.

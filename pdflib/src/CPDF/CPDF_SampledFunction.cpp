@@ -6,10 +6,6 @@
 #include "GLOB/GLOB_ObjectFactory.h"
 #include "GLOB/GLOB_ObjectType.h"
 
-namespace {
-GLOB_ObjectFactory s_scratchUser;
-}  // namespace
-
 CPDF_SampledFunction::CPDF_SampledFunction() {
     m_subCore = SubCorePointer(GLIB_NEW Core);
     Sub().m_table.reset(GLIB_NEW CPDF_SampleTable());

@@ -8,7 +8,6 @@
 #include "GLOB/GLOB_ObjectType.h"
 
 namespace {
-GLOB_ObjectFactory s_scratchUser;
 constexpr double kTolerance = 1.0 / 65535.0;
 bool Near(double a, double b) {
     double d = a - b;

@@ -1,0 +1,27 @@
+#include "PDFU/PDFU_DecodeArrayFilter.h"
+
+#include <algorithm>
+
+#include "FILT/FILT_FilterBuffer.h"
+
+PDFU_DecodeArrayFilter::PDFU_DecodeArrayFilter(const CPDF_DecodeArray& decode, int bitsPerComponent)
+    : m_decode(decode), m_bitsPerComponent(bitsPerComponent), m_reader(1), m_writer(1) {}
+
+PDFU_DecodeArrayFilter::~PDFU_DecodeArrayFilter() = default;
+
+void PDFU_DecodeArrayFilter::ProcessBytes(FILT_FilterBuffer& in, FILT_FilterBuffer& out) {
+    m_reader.Attach(in);
+    m_writer.Attach(out);
+    for (;;) {
+        unsigned n = std::min(m_writer.TuplesAvailable(), m_reader.TuplesAvailable());
+        if (n == 0) break;
+        ConvertPixels(m_reader.GetTuple(), m_writer.GetTuple(), m_decode, m_bitsPerComponent, n);
+        m_reader.Advance(n);
+        m_writer.Advance(n);
+    }
+    if (m_reader.IsEndOfDataSeen() && m_reader.GetStoreCount() < m_reader.GetTupleSize() &&
+        m_reader.TuplesAvailable() == 0 && in.DataAvailable() < m_reader.GetTupleSize()) {
+        m_writer.SetEndOfDataPending();
+        if (m_writer.GetPendingCount() == 0) out.SetEndOfData();
+    }
+}
