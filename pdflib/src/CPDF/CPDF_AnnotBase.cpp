@@ -47,10 +47,10 @@ GRPH_Rect CPDF_AnnotBase::GetRect() const {
 
 CPDF_Color CPDF_AnnotBase::GetColor() const { return CPDF_Color(iCPDF_Get(m_obj, "C")); }
 
-GLOB_Object CPDF_AnnotBase::GetAppearance(const std::string& kind, const char* state) const {
+CPDF_Form CPDF_AnnotBase::GetAppearance(const std::string& kind, const char* state) const {
     GLOB_Object entry = iCPDF_Get(iCPDF_Get(m_obj, "AP"), kind);
     if (state) entry = iCPDF_Get(entry, state);
-    return entry;
+    return CPDF_Form(entry);
 }
 
 std::string CPDF_AnnotBase::GetPrivateFlag() const {
@@ -68,7 +68,8 @@ void CPDF_AnnotBase::SetColor(const CPDF_Color& color) {
     m_obj.PutKey("C", a);
 }
 
-void CPDF_AnnotBase::SetAppearance(const std::string& kind, const GLOB_Object& form, const char* state) {
+void CPDF_AnnotBase::SetAppearance(const std::string& kind, const CPDF_Form& appearance, const char* state) {
+    GLOB_Object form = appearance.GetObject();
     GLOB_Doc doc = m_obj.GetDoc();
     GLOB_Object ap;
     if (!m_obj.Lookup("AP", ap)) {

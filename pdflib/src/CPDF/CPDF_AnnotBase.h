@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CPDF/CPDF_Color.h"
+#include "CPDF/CPDF_Form.h"
 #include "GLOB/GLOB_Doc.h"
 #include "GLOB/GLOB_Object.h"
 #include "GRPH/GRPH_Rect.h"
@@ -27,8 +28,8 @@ public:
 
     GRPH_Rect GetRect() const;
     CPDF_Color GetColor() const;
-    // The appearance stream at /AP /kind, or /AP /kind /state.
-    GLOB_Object GetAppearance(const std::string& kind, const char* state = nullptr) const;
+    // The appearance form at /AP /kind, or /AP /kind /state.
+    CPDF_Form GetAppearance(const std::string& kind, const char* state = nullptr) const;
     std::string GetPrivateFlag() const;
     bool HasPrivateFlag() const { return m_obj.Known("VORN_Flag"); }
     CPDF_PopupAnnot GetPopup() const;
@@ -41,7 +42,7 @@ public:
     void SetFlags(int flags) { m_obj.PutInteger("F", flags); }
     void SetPopup(const CPDF_AnnotBase& popup) { m_obj.PutKey("Popup", popup.GetObject()); }
     void SetActions(const GLOB_Object& actions) { m_obj.PutKey("AA", actions); }
-    void SetAppearance(const std::string& kind, const GLOB_Object& form, const char* state = nullptr);
+    void SetAppearance(const std::string& kind, const CPDF_Form& form, const char* state = nullptr);
     void SetAppearanceState(const std::string& state) { m_obj.PutName("AS", state); }
     void SetHighlightMode(const std::string& mode) { m_obj.PutName("H", mode); }
     void SetPrivateFlag(const std::string& flag) { m_obj.PutName("VORN_Flag", flag); }

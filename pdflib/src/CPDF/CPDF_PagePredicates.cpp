@@ -115,23 +115,9 @@ GLOB_Object IdentityFunction(GLOB_Doc doc) {
 
 }  // namespace
 
-bool CPDF_IsWellFormedForm(const GLOB_Object& form) {
-    if (form.GetType() != GLOB_TypeStream) return false;
-    GLOB_Object d = form.GetStreamDict();
-    GLOB_Object type = iCPDF_Get(d, "Type"), subtype = iCPDF_Get(d, "Subtype");
-    bool hasType = type.GetType() != GLOB_TypeNull, hasSubtype = subtype.GetType() != GLOB_TypeNull;
-    if (hasType && (!iCPDF_IsName(type) || type.GetName() != "XObject" || !iCPDF_IsName(subtype) ||
-                    subtype.GetName() != "Form"))
-        return false;
-    if (!hasType && hasSubtype && (!iCPDF_IsName(subtype) || subtype.GetName() != "Form")) return false;
-    GLOB_Object ft = iCPDF_Get(d, "FormType");
-    if (!IsNumber(ft) || Number(ft) != 1) return false;
-    return IsNumberArray(iCPDF_Get(d, "BBox"), 4) && IsNumberArray(iCPDF_Get(d, "Matrix"), 6);
-}
-
-bool CPDF_IsRasterImageForm(const GLOB_Object& form) {
-    if (!CPDF_IsWellFormedForm(form)) return false;
-    GLOB_Object raster = iCPDF_Get(iCPDF_Get(form.GetStreamDict(), "PieceInfo"), "VORN_RasterImage");
+bool CPDF_IsRasterImageForm(const CPDF_Form& form) {
+    if (!CPDF_Form::IsValidForm(form.GetObject()) || !form.HasPieceInfo()) return false;
+    GLOB_Object raster = iCPDF_Get(form.GetPieceInfo(), "VORN_RasterImage");
     if (!iCPDF_IsDict(raster)) return false;
     GLOB_Object priv = iCPDF_Get(raster, "Private");
     if (!iCPDF_IsDict(priv)) return false;
@@ -145,20 +131,20 @@ bool CPDF_IsRasterImageForm(const GLOB_Object& form) {
     return screened.GetType() == GLOB_TypeBoolean && screened.GetBoolean();
 }
 
-bool CPDF_IsCepsDataForm(const GLOB_Object& form) {
-    if (!CPDF_IsWellFormedForm(form)) return false;
-    GLOB_Object v = iCPDF_Get(iCPDF_Get(form.GetStreamDict(), "PieceInfo"), "VORN_CepsData");
+bool CPDF_IsCepsDataForm(const CPDF_Form& form) {
+    if (!CPDF_Form::IsValidForm(form.GetObject()) || !form.HasPieceInfo()) return false;
+    GLOB_Object v = iCPDF_Get(form.GetPieceInfo(), "VORN_CepsData");
     return v.GetType() == GLOB_TypeBoolean && v.GetBoolean();
 }
 
-bool CPDF_IsBypassProxy(const GLOB_Object& form) {
-    if (!CPDF_IsWellFormedForm(form)) return false;
-    GLOB_Object d = form.GetStreamDict();
+bool CPDF_IsBypassProxy(const CPDF_Form& form) {
+    if (!CPDF_Form::IsValidForm(form.GetObject())) return false;
+    GLOB_Object d = form.GetObject().GetStreamDict();
     return d.Known("MorvantaBypassProxyVersion") && d.Known("MorvantaBypassProxyName");
 }
 
-bool CPDF_IsOPIBypassProxy(const GLOB_Object& form) {
-    return CPDF_IsBypassProxy(form) && form.GetStreamDict().Known("MorvantaBypassProxyOPIFlag");
+bool CPDF_IsOPIBypassProxy(const CPDF_Form& form) {
+    return CPDF_IsBypassProxy(form) && form.GetObject().GetStreamDict().Known("MorvantaBypassProxyOPIFlag");
 }
 
 bool CPDF_IsCepsDataTag(const std::string& tag, const GLOB_Object& properties) {
@@ -179,8 +165,9 @@ bool CPDF_PageHasForms(const GLOB_Object& page, bool ordinaryOnly) {
     return AnyValue(PageResources(page), "XObject", [&](const GLOB_Object& v) {
         if (!IsFormStream(v)) return false;
         if (!ordinaryOnly) return true;
-        return !(CPDF_IsRasterImageForm(v) || CPDF_IsCepsDataForm(v) || CPDF_IsBypassProxy(v) ||
-                 CPDF_IsOPIBypassProxy(v));
+        CPDF_Form form(v);
+        return !(CPDF_IsRasterImageForm(form) || CPDF_IsCepsDataForm(form) || CPDF_IsBypassProxy(form) ||
+                 CPDF_IsOPIBypassProxy(form));
     });
 }
 

@@ -8,20 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "CPDF/CPDF_Form.h"
 #include "CPDF/CPDF_ResourcesDict.h"
 #include "GLOB/GLOB_Object.h"
 
-// A form XObject stream as the form view checks it: a stream of /Type
-// /XObject /Subtype /Form (when given) with /FormType 1, a four-number
-// /BBox and a six-number /Matrix.
-bool CPDF_IsWellFormedForm(const GLOB_Object& form);
-
 // Tests on form XObjects; each is false for a form that is not well formed
 // and for any missing key.
-bool CPDF_IsRasterImageForm(const GLOB_Object& form);
-bool CPDF_IsCepsDataForm(const GLOB_Object& form);
-bool CPDF_IsBypassProxy(const GLOB_Object& form);
-bool CPDF_IsOPIBypassProxy(const GLOB_Object& form);
+bool CPDF_IsRasterImageForm(const CPDF_Form& form);
+bool CPDF_IsCepsDataForm(const CPDF_Form& form);
+bool CPDF_IsBypassProxy(const CPDF_Form& form);
+bool CPDF_IsOPIBypassProxy(const CPDF_Form& form);
 
 // Tests on marked content: a mark's tag with its properties object (null
 // when the mark has none), and the tags of a list of marks.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "CPDF/CPDF_Color.h"
+#include "CPDF/CPDF_Form.h"
 #include "CPDF/CPDF_Page.h"
 #include "CPDF/CPDF_PopupAnnot.h"
 #include "CPDF/CPDF_StampAnnot.h"
@@ -161,21 +162,8 @@ void CPDF_AddStampAnnot(const GLOB_Object& pageObj, const std::string& contents,
     // The caller's three components become /C.
     stamp.SetColor(color ? CPDF_Color(color, 3) : CPDF_Color(0));
 
-    GLOB_Object formDict = doc.NewDict(5, false);
-    formDict.PutName("Type", "XObject");
-    formDict.PutName("Subtype", "Form");
-    formDict.PutInteger("FormType", 1);
-    GLOB_Object bbox = doc.NewArray(4, false);
-    bbox.PutAt(0, doc.NewReal(iconRect.x0));
-    bbox.PutAt(1, doc.NewReal(iconRect.y0));
-    bbox.PutAt(2, doc.NewReal(iconRect.x1));
-    bbox.PutAt(3, doc.NewReal(iconRect.y1));
-    formDict.PutKey("BBox", bbox);
-    GLOB_Object matrix = doc.NewArray(6, false);
-    const int identity[6] = {1, 0, 0, 1, 0, 0};
-    for (int i = 0; i < 6; ++i) matrix.PutAt(i, doc.NewInteger(identity[i]));
-    formDict.PutKey("Matrix", matrix);
-    GLOB_Object form = doc.NewStream(GLOB_StreamData(appearance), formDict);
+    // The icon rectangle as given, not the placed one, is the form's box.
+    CPDF_Form form(iconRect, GRPH_Matrix(), doc.NewStream(GLOB_StreamData(appearance), GLOB_Object()));
     stamp.SetAppearance("N", form);
     stamp.SetAppearanceState("N");
     stamp.SetModDate(CPDF_FormatPdfDate(std::time(nullptr)));

@@ -82,12 +82,12 @@ TEST_F(CPDF_AnnotTest, BaseEntries) {
 
     GLOB_Object s1 = doc.NewStream(GLOB_StreamData(std::string("q")), GLOB_Object());
     GLOB_Object s2 = doc.NewStream(GLOB_StreamData(std::string("Q")), GLOB_Object());
-    a.SetAppearance("N", s1);
-    EXPECT_TRUE(iCPDF_IsSameObject(a.GetAppearance("N"), s1));
-    a.SetAppearance("N", s2, "On");
+    a.SetAppearance("N", CPDF_Form(s1));
+    EXPECT_TRUE(iCPDF_IsSameObject(a.GetAppearance("N").GetObject(), s1));
+    a.SetAppearance("N", CPDF_Form(s2), "On");
     EXPECT_EQ(a.GetObject().Get("AP").Get("N").GetType(), GLOB_TypeDict);
-    EXPECT_TRUE(iCPDF_IsSameObject(a.GetAppearance("N", "On"), s2));
-    EXPECT_EQ(a.GetAppearance("D").GetType(), GLOB_TypeNull);
+    EXPECT_TRUE(iCPDF_IsSameObject(a.GetAppearance("N", "On").GetObject(), s2));
+    EXPECT_EQ(a.GetAppearance("D").GetObject().GetType(), GLOB_TypeNull);
 }
 
 TEST_F(CPDF_AnnotTest, KindsAndQuadPoints) {

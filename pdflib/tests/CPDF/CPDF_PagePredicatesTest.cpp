@@ -13,10 +13,10 @@ struct CPDF_PagePredicatesTest : ::testing::Test {
         page = doc.GetPage(0).GetObject();
     }
     // A well-formed form XObject with extra dictionary entries.
-    GLOB_Object Form(const std::string& extra = "") {
+    CPDF_Form Form(const std::string& extra = "") {
         GLOB_Object dict = doc.ParseObject(
             "<< /Type /XObject /Subtype /Form /FormType 1 /BBox [0 0 1 1] /Matrix [1 0 0 1 0 0] " + extra + " >>", 0);
-        return doc.NewStream(GLOB_StreamData(std::string("")), dict);
+        return CPDF_Form(doc.NewStream(GLOB_StreamData(std::string("")), dict));
     }
     void SetResources(const std::string& text) { page.PutKey("Resources", doc.ParseObject(text, 1)); }
     GLOB_Object Resources() { return page.Get("Resources"); }
@@ -34,16 +34,16 @@ TEST_F(CPDF_PagePredicatesTest, PrivateForms) {
     EXPECT_FALSE(CPDF_IsRasterImageForm(Form()));
     EXPECT_TRUE(CPDF_IsCepsDataForm(Form("/PieceInfo << /VORN_CepsData true >>")));
     EXPECT_FALSE(CPDF_IsCepsDataForm(Form("/PieceInfo << /VORN_CepsData 1 >>")));
-    GLOB_Object proxy = Form("/MorvantaBypassProxyVersion 1 /MorvantaBypassProxyName (p)");
+    CPDF_Form proxy = Form("/MorvantaBypassProxyVersion 1 /MorvantaBypassProxyName (p)");
     EXPECT_TRUE(CPDF_IsBypassProxy(proxy));
     EXPECT_FALSE(CPDF_IsOPIBypassProxy(proxy));
     EXPECT_TRUE(CPDF_IsOPIBypassProxy(
         Form("/MorvantaBypassProxyVersion 1 /MorvantaBypassProxyName (p) /MorvantaBypassProxyOPIFlag true")));
-    GLOB_Object flagOnly = Form("/MorvantaBypassProxyVersion 1 /MorvantaBypassProxyOPIFlag true");
+    CPDF_Form flagOnly = Form("/MorvantaBypassProxyVersion 1 /MorvantaBypassProxyOPIFlag true");
     EXPECT_FALSE(CPDF_IsBypassProxy(flagOnly) || CPDF_IsOPIBypassProxy(flagOnly));
     // Not well formed: no /Matrix.
-    GLOB_Object bare = doc.NewStream(GLOB_StreamData(std::string("")),
-                                     doc.ParseObject("<< /Subtype /Form /FormType 1 /BBox [0 0 1 1] /PieceInfo << /VORN_CepsData true >> >>", 0));
+    CPDF_Form bare(doc.NewStream(GLOB_StreamData(std::string("")),
+                                     doc.ParseObject("<< /Subtype /Form /FormType 1 /BBox [0 0 1 1] /PieceInfo << /VORN_CepsData true >> >>", 0)));
     EXPECT_FALSE(CPDF_IsCepsDataForm(bare));
 }
 
@@ -59,8 +59,8 @@ TEST_F(CPDF_PagePredicatesTest, MarkedContentTags) {
 
 TEST_F(CPDF_PagePredicatesTest, FormsPatternsAndFonts) {
     SetResources("<< /XObject << >> /Font << /T3 << /Type /Font /Subtype /Type3 >> >> >>");
-    GLOB_Object proxy = Form("/MorvantaBypassProxyVersion 1 /MorvantaBypassProxyName (p)");
-    Resources().Get("XObject").PutKey("Fm1", proxy);
+    CPDF_Form proxy = Form("/MorvantaBypassProxyVersion 1 /MorvantaBypassProxyName (p)");
+    Resources().Get("XObject").PutKey("Fm1", proxy.GetObject());
     EXPECT_TRUE(CPDF_PageHasForms(page, false));
     EXPECT_FALSE(CPDF_PageHasForms(page, true));
     EXPECT_TRUE(CPDF_PageHasType3Fonts(page));
@@ -90,15 +90,14 @@ TEST_F(CPDF_PagePredicatesTest, ResourcesHaveFontsEndsOnCycles) {
     // resources are the page's own.
     SetResources("<< /XObject << >> /Font << /T3 << /Type /Font /Subtype /Type3 >> >> >>");
     GLOB_Object res = Resources();
-    GLOB_Object form = Form();
+    GLOB_Object form = Form().GetObject();
     form.GetStreamDict().PutKey("Resources", res);
     res.Get("XObject").PutKey("Fm", form);
     res.Get("Font").Get("T3").PutKey("Resources", res);
     CPDF_ResourcesDict dict(res);
     EXPECT_FALSE(CPDF_ResourcesHaveFonts(dict, 1 | 4 | 8, false));
     // A form without resources takes the default answer.
-    GLOB_Object lone = Form();
-    res.Get("XObject").PutKey("Lone", lone);
+    res.Get("XObject").PutKey("Lone", Form().GetObject());
     EXPECT_TRUE(CPDF_ResourcesHaveFonts(dict, 1, true));
     EXPECT_FALSE(CPDF_ResourcesHaveFonts(dict, 2, true));
 }
