@@ -7,17 +7,6 @@
 
 namespace {
 
-bool IsNumber(const GLOB_Object& o) { return o.GetType() == GLOB_TypeInteger || o.GetType() == GLOB_TypeReal; }
-
-double Number(const GLOB_Object& o) { return o.GetType() == GLOB_TypeInteger ? o.GetInteger() : o.GetReal(); }
-
-bool IsNumberArray(const GLOB_Object& a, int n) {
-    if (!iCPDF_IsArray(a) || a.Length() != n) return false;
-    for (int i = 0; i < n; ++i)
-        if (!IsNumber(a.GetAt(i))) return false;
-    return true;
-}
-
 GLOB_Object StreamDict(const GLOB_Object& o) { return o.GetType() == GLOB_TypeStream ? o.GetStreamDict() : o; }
 
 bool IsFormStream(const GLOB_Object& o) { return o.GetType() == GLOB_TypeStream && o.IsSubtype("Form"); }
