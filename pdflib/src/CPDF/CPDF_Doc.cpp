@@ -8,6 +8,9 @@
 #include <set>
 
 #include "CPDF/CPDF_NameConstants.h"
+#include "CPDF/CPDF_NumberTree.h"
+#include "CPDF/CPDF_OptContentCopy.h"
+#include "CPDF/CPDF_OptContentProperties.h"
 #include "CPDF/iCPDF_Util.h"
 #include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_String.h"
@@ -53,45 +56,6 @@ void ReadNumberTree(const GLOB_Object& root, LabelRanges& out) {
     }
 }
 
-// The entry with the greatest key not above `key`: searches "Kids" by their
-// "Limits" and leaves by their "Nums" pairs.
-bool NumberTreeFloor(const GLOB_Object& root, int key, int& foundKey, GLOB_Object& value) {
-    bool found = false;
-    std::vector<std::pair<GLOB_Object, int>> stack{{root, 0}};
-    iCPDF_VisitedObjects seen;
-    while (!stack.empty()) {
-        auto [node, depth] = stack.back();
-        stack.pop_back();
-        if (!IsDict(node) || depth > iCPDF_MaxDepth || !seen.Insert(node)) continue;
-        GLOB_Object nums = node.Get(NC::NumberTree::Nums);
-        if (nums.GetType() == GLOB_TypeArray) {
-            for (int i = 0, n = nums.Length(); i + 1 < n; i += 2) {
-                GLOB_Object k = nums.GetAt(i);
-                if (k.GetType() != GLOB_TypeInteger) continue;
-                int v = k.GetInteger();
-                if (v <= key && (!found || v > foundKey)) {
-                    found = true;
-                    foundKey = v;
-                    value = nums.GetAt(i + 1);
-                }
-            }
-        }
-        GLOB_Object kids = node.Get(NC::NumberTree::Kids);
-        if (kids.GetType() != GLOB_TypeArray) continue;
-        for (int i = kids.Length() - 1; i >= 0; --i) {
-            GLOB_Object kid = kids.GetAt(i);
-            GLOB_Object limits = IsDict(kid) ? kid.Get(NC::NumberTree::Limits) : GLOB_Object();
-            // A kid whose keys all lie above the wanted one cannot hold the floor.
-            if (limits.GetType() == GLOB_TypeArray && limits.Length() >= 1) {
-                GLOB_Object low = limits.GetAt(0);
-                if (low.GetType() == GLOB_TypeInteger && low.GetInteger() > key) continue;
-            }
-            stack.emplace_back(kid, depth + 1);
-        }
-    }
-    return found;
-}
-
 // Appends `text` at `pos` within the buffer, always terminated.
 void AppendBounded(char* buffer, size_t size, size_t& pos, const char* text) {
     while (*text && pos + 1 < size) buffer[pos++] = *text++;
@@ -104,15 +68,6 @@ std::string LabelPrefix(const GLOB_Object& label) {
     if (p.GetType() == GLOB_TypeString) return p.GetString();
     if (p.GetType() == GLOB_TypeName) return p.GetName();
     return std::string();
-}
-
-// ---------------------------------------------------------------------------
-// Optional-content groups of a copied page's resources.
-
-// Whether two groups are the same group: deep-equal objects.
-bool SameGroup(const GLOB_Object& a, const GLOB_Object& b) {
-    GLOB_VisitedSet visited;
-    return GLOB_Object::IsDeepEqual(a, b, visited);
 }
 
 }  // namespace
@@ -152,7 +107,7 @@ void CPDF_Doc::OnOpen() {
 }
 
 void CPDF_Doc::OnClose() {
-    if (m_pageImpl) m_pageImpl->Detach(GetImpl());
+    if (m_pageImpl) m_pageImpl->Detach();
 }
 
 void CPDF_Doc::NewDocument() {
@@ -326,52 +281,17 @@ CPDF_Page CPDF_Doc::InsertPageCopy(const CPDF_Page& source, int index, bool with
     else
         dest = CreatePage(index, source.GetMediaBox());
     dest.CopyAttributes(source, withContents);
-    CopyResourceOCGroups(dest);
+    CopyResourceOCGroups(source.GetObject().GetDoc(), dest);
     return dest;
 }
 
-void CPDF_Doc::CopyResourceOCGroups(const CPDF_Page& page) {
+void CPDF_Doc::CopyResourceOCGroups(const GLOB_Doc& source, const CPDF_Page& page) {
     // The page copy brought the groups over as new objects; a group equal to
-    // one this document already lists among its optional-content groups is
-    // replaced by that one, so that both pages share one layer.
+    // one this document already lists is replaced by that one, so that both
+    // pages share one layer.
     GLOB_Object resources = page.GetObject().Get(NC::Page::Resources);
-    if (!IsDict(resources) || !HasOCProperties()) return;
-    GLOB_Object ocgs = GetOCProperties().Get(NC::OCGroup::OCGs);
-    if (ocgs.GetType() != GLOB_TypeArray) return;
-    std::vector<GLOB_Object> known;
-    for (int i = 0, n = ocgs.Length(); i < n; ++i) known.push_back(ocgs.GetAt(i));
-    std::vector<std::pair<GLOB_Object, int>> stack{{resources, 0}};
-    iCPDF_VisitedObjects seen;
-    GLOB_KeyValueList entries;
-    while (!stack.empty()) {
-        auto [res, depth] = stack.back();
-        stack.pop_back();
-        if (!IsDict(res) || depth > iCPDF_MaxDepth || !seen.Insert(res)) continue;
-        GLOB_Object props = res.Get(NC::ResourceCategory::Properties);
-        if (IsDict(props)) {
-            props.GetKeyValues(entries, true);
-            for (const auto& e : entries) {
-                if (!IsDict(e.second) || !e.second.IsType(NC::OCGroup::OCG.c_str())) continue;
-                for (const GLOB_Object& group : known) {
-                    if (iCPDF_IsSameObject(group, e.second)) break;
-                    if (SameGroup(group, e.second)) {
-                        props.PutKey(e.first, group);
-                        break;
-                    }
-                }
-            }
-        }
-        for (const std::string* category : {&NC::ResourceCategory::XObject, &NC::ResourceCategory::Pattern}) {
-            GLOB_Object dict = res.Get(*category);
-            if (!IsDict(dict)) continue;
-            dict.GetKeyValues(entries, true);
-            for (const auto& e : entries) {
-                int t = e.second.GetType();
-                if (t == GLOB_TypeStream || t == GLOB_TypeDict)
-                    stack.emplace_back(e.second.Get(NC::Common::Resources), depth + 1);
-            }
-        }
-    }
+    if (!IsDict(resources)) return;
+    CPDF_CopyResourcesOCReferences(source, CPDF_ResourcesDict(resources));
 }
 
 void CPDF_Doc::CopyPages(const CPDF_Doc& source, int first, int count, int index, int labelsMode, bool groups,
@@ -462,9 +382,10 @@ void CPDF_Doc::GetPageLabel(unsigned index, char* buffer, size_t size) const {
     if (index >= GetPageCount()) return;
     size_t pos = 0;
     GLOB_Object tree;
-    int key = 0;
+    int32_t key = 0;
     GLOB_Object label;
-    if (LookupCatalogKey(NC::Catalog::PageLabels, &tree) && NumberTreeFloor(tree, static_cast<int>(index), key, label) &&
+    if (LookupCatalogKey(NC::Catalog::PageLabels, &tree) &&
+        CPDF_NumberTree::Lookup(tree, static_cast<int32_t>(index), &key, &label, CPDF_NumberTreeFloor) &&
         IsDict(label)) {
         AppendBounded(buffer, size, pos, LabelPrefix(label).c_str());
         GLOB_Object style = label.Get(NC::PageLabel::S);
@@ -547,14 +468,10 @@ void CPDF_Doc::CopyPageLabels(const CPDF_Doc& source, const std::vector<int>& so
         }
         after[following] = entry;
     }
-    GLOB_Object newTree = scratch.NewDict(1, false);
-    GLOB_Object nums = scratch.NewArray(static_cast<int>(after.size() * 2), false);
-    int i = 0;
-    for (const auto& [key, entry] : after) {
-        nums.PutAt(i++, scratch.NewInteger(key, false));
-        nums.PutAt(i++, entry);
-    }
-    newTree.PutKey(NC::NumberTree::Nums, nums);
+    // The new tree is built by inserting the ranges in ascending order.
+    GLOB_Object newTree = scratch.NewDict(1, true);
+    newTree.PutKey(NC::NumberTree::Nums, scratch.NewArray(0, true));
+    for (const auto& [key, entry] : after) CPDF_NumberTree::Insert(newTree, key, entry);
     PutCatalogKey(NC::Catalog::PageLabels, newTree);
 }
 
@@ -674,21 +591,15 @@ bool CPDF_Doc::LookupNameTree(const GLOB_Object& root, const std::string& name, 
 // ---------------------------------------------------------------------------
 // Optional content.
 
-bool CPDF_Doc::HasOCProperties() const { return LookupCatalogKey(NC::Catalog::OCProperties); }
+bool CPDF_Doc::HasOCProperties() const { return CPDF_OptContentProperties::IsPresent(*this); }
 
-GLOB_Object CPDF_Doc::GetOCProperties() const {
-    GLOB_Object props;
-    if (LookupCatalogKey(NC::Catalog::OCProperties, &props)) return props;
-    GLOB_Doc doc(*this);
-    props = doc.NewDict(2, true);
-    props.PutKey(NC::OCGroup::OCGs, doc.NewArray(0, false));
-    props.PutKey(NC::OCConfig::D, doc.NewDict(0, true));
-    return props;
+GLOB_Object CPDF_Doc::GetOCProperties() const { return CPDF_OptContentProperties::Get(*this).GetObject(); }
+
+void CPDF_Doc::SetOCProperties(const GLOB_Object& properties) {
+    CPDF_OptContentProperties::Store(CPDF_OptContentProperties(properties), *this);
 }
 
-void CPDF_Doc::SetOCProperties(const GLOB_Object& properties) { PutCatalogKey(NC::Catalog::OCProperties, properties); }
-
-void CPDF_Doc::RemoveOCProperties() { RequireCatalog().Remove(NC::Catalog::OCProperties); }
+void CPDF_Doc::RemoveOCProperties() { CPDF_OptContentProperties::Remove(*this); }
 
 void CPDF_Doc::CopyOCProperties(const CPDF_Doc& source) {
     if (!source.HasOCProperties()) {

@@ -83,7 +83,7 @@ private:
     std::string PathText() const;
     GLOB_Object RequireCatalog() const;
     void FindPage(unsigned index, GLOB_Object& parent, int& position) const;
-    void CopyResourceOCGroups(const CPDF_Page& page);
+    void CopyResourceOCGroups(const GLOB_Doc& source, const CPDF_Page& page);
 
     CPDF_Impl* m_pageImpl;
 };

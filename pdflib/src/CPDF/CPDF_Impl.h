@@ -27,7 +27,8 @@ public:
     // A new page at the index, or the last page when the index is at or
     // beyond the page count.
     virtual CPDF_Page CreatePage(int index, const GRPH_Rect& mediaBox) = 0;
-    virtual void Detach(GLOB_Impl* backEnd) = 0;
+    // Releases the bound object-layer back end.
+    virtual void Detach() = 0;
 
     void AddRef() { ++m_refCount; }
     // Drops one reference; deletes the implementation at zero.

@@ -55,7 +55,7 @@ void CPDF_Memory_Impl::Attach(GLOB_Impl* backEnd) {
     m_backEnd = backEnd;
 }
 
-void CPDF_Memory_Impl::Detach(GLOB_Impl*) {
+void CPDF_Memory_Impl::Detach() {
     if (m_backEnd) m_backEnd->Release();
     m_backEnd = nullptr;
 }

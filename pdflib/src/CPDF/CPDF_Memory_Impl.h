@@ -17,7 +17,7 @@ public:
     void Attach(GLOB_Impl* backEnd) override;
     void MovePage(int page, int after) override;
     CPDF_Page CreatePage(int index, const GRPH_Rect& mediaBox) override;
-    void Detach(GLOB_Impl* backEnd) override;
+    void Detach() override;
 
     GLOB_Impl* GetBackEnd() const { return m_backEnd; }
 

@@ -12,6 +12,7 @@
 
 #include "CPDF/CPDF_Doc.h"
 #include "CPDF/CPDF_NameConstants.h"
+#include "CPDF/CPDF_OutlineDestMapper.h"
 #include "CPDF/iCPDF_Util.h"
 #include "GLIB/GLIB_Exception.h"
 
@@ -21,88 +22,13 @@ namespace {
 
 bool IsDict(const GLOB_Object& o) { return o.GetType() == GLOB_TypeDict; }
 
-// The destination of one outline item: resolved in the source, then rebuilt
-// for this document.
-struct OutlineDest {
-    const CPDF_PageMap* pageMap = nullptr;
-    GLOB_Object dest;
-    GLOB_Object newDest;
-
-    // Resolves the item's destination ("Dest", or the "D" of a GoTo action
-    // under "A"; names and strings through the named destinations) and tells
-    // whether it leads to a copied page.
-    bool IsOnCopiedPage(const CPDF_Doc& source, const GLOB_Object& item) {
-        GLOB_Object d;
-        if (!item.Lookup(NC::Outline::Dest, d)) {
-            GLOB_Object action = item.Get(NC::Outline::A);
-            if (!IsDict(action)) return false;
-            GLOB_Object s = action.Get(NC::Action::S);
-            if (s.GetType() != GLOB_TypeName || s.GetName() != NC::Action::GoTo) return false;
-            d = action.Get(NC::Action::D);
-        }
-        GLOB_Object array;
-        if (d.GetType() == GLOB_TypeName) {
-            if (!source.LookupDestsEntry(d.GetName(), array)) return false;
-        } else if (d.GetType() == GLOB_TypeString) {
-            if (!source.LookupNamedDestination(d.GetString(), 0, array)) return false;
-        } else if (d.GetType() == GLOB_TypeArray) {
-            array = d;
-        } else {
-            return false;
-        }
-        if (!IsValidDestination(array)) return false;
-        dest = array;
-        return pageMap->count(array.GetAt(0).GetObjectID()) != 0;
-    }
-
-    static bool IsValidDestination(const GLOB_Object& array) {
-        if (array.GetType() != GLOB_TypeArray || array.Length() <= 1) return false;
-        GLOB_Object page = array.GetAt(0);
-        if (!IsDict(page) || !page.Known(NC::Page::Parent)) return false;
-        GLOB_Object fit = array.GetAt(1);
-        if (fit.GetType() != GLOB_TypeName) return false;
-        static const std::pair<const std::string*, int> kFits[] = {
-            {&NC::Destination::XYZ, 5},  {&NC::Destination::Fit, 2},   {&NC::Destination::FitH, 3},
-            {&NC::Destination::FitV, 3}, {&NC::Destination::FitR, 6},  {&NC::Destination::FitB, 2},
-            {&NC::Destination::FitBH, 3}, {&NC::Destination::FitBV, 3},
-        };
-        std::string name = fit.GetName();
-        for (const auto& f : kFits)
-            if (*f.first == name) return array.Length() == f.second;
-        return false;
-    }
-
-    void Remap(CPDF_Doc& doc) {
-        if (dest.IsNullHandle()) return;
-        auto it = pageMap->find(dest.GetAt(0).GetObjectID());
-        if (it == pageMap->end()) return;
-        int n = dest.Length();
-        newDest = doc.NewArray(n, false);
-        newDest.PutAt(0, it->second);
-        for (int i = 1; i < n; ++i) newDest.PutAt(i, doc.Copy(dest.GetAt(i), 0));
-    }
-
-    GLOB_Object MakeItem(CPDF_Doc& doc, const GLOB_Object& sourceItem) {
-        GLOB_Object item = doc.NewDict(4, true);
-        if (!dest.IsNullHandle()) {
-            GLOB_Object action = doc.NewDict(2, true);
-            action.PutName(NC::Action::S, NC::Action::GoTo);
-            action.PutKey(NC::Action::D, newDest.IsNullHandle() ? doc.NewNull() : newDest);
-            item.PutKey(NC::Outline::A, action);
-        }
-        GLOB_Object title;
-        if (IsDict(sourceItem) && sourceItem.Lookup(NC::Outline::Title, title)) item.PutKey(NC::Outline::Title, doc.Copy(title, 0));
-        return item;
-    }
-};
-
 struct OutlineNode {
     GLOB_Object sourceItem;
     GLOB_Object newItem;
     bool retained = false;
     int parent = -1;            // index of the parent node, -1 for the root
     std::vector<int> children;  // retained children, in source order
-    OutlineDest dest;
+    CPDF_OutlineDestMapper dest;
 };
 
 }  // namespace
@@ -112,7 +38,7 @@ void CPDF_Doc::CopyOutlines(const CPDF_Doc& source, const CPDF_PageMap& pageMap)
     if (!source.LookupCatalogKey(NC::Catalog::Outlines, &outlines) || pageMap.empty()) return;
     const CPDF_PageMap map = pageMap;
     std::vector<OutlineNode> nodes(1);
-    nodes[0].dest.pageMap = &map;
+    nodes[0].dest = CPDF_OutlineDestMapper(&map);
     if (!IsDict(outlines)) return;
 
     // Reads the outline: every item gets a node; a retained node is listed
@@ -141,7 +67,7 @@ void CPDF_Doc::CopyOutlines(const CPDF_Doc& source, const CPDF_PageMap& pageMap)
             }
             if (parent != 0) {
                 OutlineNode& p = nodes[parent];
-                if (p.dest.IsOnCopiedPage(source, p.sourceItem)) p.retained = true;
+                if (p.dest.TargetsMappedPage(source, p.sourceItem)) p.retained = true;
             }
             continue;
         }
@@ -154,7 +80,7 @@ void CPDF_Doc::CopyOutlines(const CPDF_Doc& source, const CPDF_PageMap& pageMap)
         nodes.emplace_back();
         nodes[index].sourceItem = item;
         nodes[index].parent = chain.parent;
-        nodes[index].dest.pageMap = &map;
+        nodes[index].dest = CPDF_OutlineDestMapper(&map);
         chain.read.push_back(index);
         chain.item = item.Get(NC::Outline::Next);
         // The item's own destination is resolved after its children, as the
@@ -162,7 +88,7 @@ void CPDF_Doc::CopyOutlines(const CPDF_Doc& source, const CPDF_PageMap& pageMap)
         GLOB_Object first = item.Get(NC::Outline::First);
         if (IsDict(first)) {
             stack.push_back(Chain{first, index, {}});
-        } else if (nodes[index].dest.IsOnCopiedPage(source, item)) {
+        } else if (nodes[index].dest.TargetsMappedPage(source, item)) {
             nodes[index].retained = true;
         }
     }
@@ -171,8 +97,8 @@ void CPDF_Doc::CopyOutlines(const CPDF_Doc& source, const CPDF_PageMap& pageMap)
 
     for (OutlineNode& node : nodes) {
         if (!node.retained) continue;
-        node.dest.Remap(*this);
-        node.newItem = node.dest.MakeItem(*this, node.sourceItem);
+        node.dest.RemapDestination(*this);
+        node.newItem = node.dest.BuildItem(*this, node.sourceItem);
     }
 
     // The new top-level item follows the old last one.

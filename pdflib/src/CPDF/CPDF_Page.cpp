@@ -1,5 +1,6 @@
 #include "CPDF/CPDF_Page.h"
 
+#include "CPDF/CPDF_Annot.h"
 #include "CPDF/iCPDF_ContentStreamData.h"
 
 #include "CPDF/CPDF_NameConstants.h"
@@ -14,33 +15,6 @@ namespace NC = CPDF_NameConstants;
 namespace {
 
 bool IsValidRotation(int r) { return r == 0 || r == 90 || r == 180 || r == 270; }
-
-// Whether a name is an annotation subtype that the annotation handle knows.
-bool IsKnownAnnotSubtype(const std::string& s) {
-    static const std::string* const kSubtypes[] = {
-        &NC::AnnotType::Text,      &NC::AnnotType::Square,    &NC::AnnotType::Highlight, &NC::AnnotType::Popup,
-        &NC::AnnotType::Line,      &NC::AnnotType::Circle,    &NC::AnnotType::Stamp,     &NC::AnnotType::Widget,
-        &NC::AnnotType::Link,      &NC::AnnotType::Movie,     &NC::AnnotType::Sound,     &NC::AnnotType::FreeText,
-        &NC::AnnotType::StrikeOut, &NC::AnnotType::Underline, &NC::AnnotType::Ink,       &NC::AnnotType::FileAttachment,
-        &NC::AnnotType::TrapNet,   &NC::AnnotType::PrinterMark,
-    };
-    for (const std::string* k : kSubtypes)
-        if (*k == s) return true;
-    return false;
-}
-
-// The annotation handle's validity test: a dictionary of type Annot with a
-// rectangle and a known subtype.
-void RequireAnnotation(const GLOB_Object& annot) {
-    GRPH_Rect r;
-    bool ok = annot.GetType() == GLOB_TypeDict && annot.IsType(NC::AnnotType::Annot.c_str()) &&
-              GLOB_GetRect(annot.Get(NC::Annot::Rect), r);
-    if (ok) {
-        GLOB_Object subtype = annot.Get(NC::AnnotType::Subtype);
-        ok = subtype.GetType() == GLOB_TypeName && IsKnownAnnotSubtype(subtype.GetName());
-    }
-    if (!ok) GLIB_THROW(CPDF_Exception, 1128005, "Invalid annotation");
-}
 
 // The annotation's name: its "Name" entry read as a name; false without one.
 bool AnnotName(const GLOB_Object& annot, std::string& name) {
@@ -260,7 +234,7 @@ bool CPDF_Page::FindAnnotByName(const std::string& name, GLOB_Object& out) const
     if (!GetAnnots(annots)) return false;
     for (int i = 0, n = annots.Length(); i < n; ++i) {
         GLOB_Object annot = annots.GetAt(i);
-        RequireAnnotation(annot);
+        CPDF_Annot view(annot);  // throws "Invalid annotation" for anything else
         std::string found;
         if (AnnotName(annot, found) && found == name) {
             out = annot;
@@ -270,7 +244,8 @@ bool CPDF_Page::FindAnnotByName(const std::string& name, GLOB_Object& out) const
     return false;
 }
 
-void CPDF_Page::AddAnnot(const GLOB_Object& annot) {
+void CPDF_Page::AddAnnot(const CPDF_AnnotBase& annotation) {
+    GLOB_Object annot = annotation.GetObject();
     GLOB_Object annots;
     if (!GetAnnots(annots)) {
         m_page.PutKey(NC::Page::Annots, m_page.GetDoc().NewArray(0, true));

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "CPDF/CPDF_AnnotBase.h"
 #include "CPDF/CPDF_ResourcesDict.h"
 #include "GLOB/GLOB_Object.h"
 #include "GLOB/GLOB_StreamData.h"
@@ -53,8 +54,9 @@ public:
     // Annotations.
     bool GetAnnots(GLOB_Object& out) const;
     bool FindAnnotByName(const std::string& name, GLOB_Object& out) const;
-    // Appends the annotation dictionary, making "Annots" when the page has none.
-    void AddAnnot(const GLOB_Object& annot);
+    // Appends the annotation's dictionary, making "Annots" when the page has none.
+    void AddAnnot(const CPDF_AnnotBase& annot);
+    void AppendAnnot(const CPDF_AnnotBase& annot) { AddAnnot(annot); }
     void RemoveAnnotByName(const std::string& name);
 
     // Resources, group, separation information.

@@ -185,8 +185,8 @@ TEST_F(CPDF_PageTest, AnnotationsByName) {
     GLOB_Object out;
     EXPECT_FALSE(page.GetAnnots(out));
     EXPECT_FALSE(page.FindAnnotByName("A", out));
-    page.AddAnnot(Indirect("<< /Type /Annot /Subtype /Text /Rect [0 0 1 1] /Name /A >>"));
-    page.AddAnnot(Indirect("<< /Type /Annot /Subtype /Square /Rect [0 0 1 1] /Name /B >>"));
+    page.AddAnnot(CPDF_AnnotBase(Indirect("<< /Type /Annot /Subtype /Text /Rect [0 0 1 1] /Name /A >>")));
+    page.AddAnnot(CPDF_AnnotBase(Indirect("<< /Type /Annot /Subtype /Square /Rect [0 0 1 1] /Name /B >>")));
     EXPECT_TRUE(page.GetObject().Get("Annots").IsIndirect());
     ASSERT_TRUE(page.FindAnnotByName("B", out));
     EXPECT_EQ(out.Get("Subtype").GetName(), "Square");
