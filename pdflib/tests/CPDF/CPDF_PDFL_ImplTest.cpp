@@ -72,6 +72,8 @@ TEST_F(CPDF_PDFL_ImplTest, CreatePageAtIndexOrAppends) {
         page.GetObject().PutInteger("Thumb", c.tag);
         EXPECT_EQ(Tags(), c.order) << c.index;
     }
+    // Every page that the host created was released.
+    EXPECT_EQ(HOST_PDModel::CountAcquiredPages(), 0u);
     CPDF_Page page = doc.GetPage(0);
     GLOB_Object resources = page.GetObject().Get("Resources");
     ASSERT_EQ(resources.GetType(), GLOB_TypeDict);
