@@ -65,12 +65,12 @@ bool CPDF_PDFL_Impl::IsSameDocument(const CPDF_Impl& other) const {
 void CPDF_PDFL_Impl::DeletePages(int first, int last) { PDFL_PDDocDeletePages(m_pdDoc, first, last, nullptr, nullptr); }
 
 void CPDF_PDFL_Impl::Attach(GLOB_Impl* backEnd) {
-    ReleaseBackEnd();
+    // The new back end is counted before the old one is let go: attaching
+    // the back end already held must not delete it on the way.
     auto* cos = dynamic_cast<COSF_PDFL_Impl*>(backEnd);
-    if (cos) {
-        cos->AddRef();
-        m_backEnd = cos;
-    }
+    if (cos) cos->AddRef();
+    ReleaseBackEnd();
+    m_backEnd = cos;
     PDDoc pdDoc = cos ? cos->GetPDDoc() : 0;
     if (!pdDoc) GLIB_THROW(CPDF_Exception, 1128028, "Opening a non-PDF Cos document as PDF document");
     m_pdDoc = pdDoc;

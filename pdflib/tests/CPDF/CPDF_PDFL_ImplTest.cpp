@@ -151,6 +151,20 @@ TEST_F(CPDF_PDFL_ImplTest, HandlesShareTheImplementationAndItsBackEnd) {
     }
 }
 
+TEST_F(CPDF_PDFL_ImplTest, AttachingTheHeldBackEndAgainKeepsIt) {
+    // The implementation is the back end's only holder.
+    auto* backEnd = new COSF_PDFL_Impl(Host(), 0);
+    CPDF_PDFL_Impl impl;
+    impl.Attach(backEnd);
+    EXPECT_EQ(backEnd->GetRefCount(), 1);
+    impl.Attach(backEnd);
+    EXPECT_EQ(backEnd->GetRefCount(), 1);
+    EXPECT_EQ(impl.GetBackEnd(), backEnd);
+    EXPECT_EQ(impl.GetPDDoc(), Host());
+    impl.Detach(backEnd);
+    EXPECT_EQ(impl.GetBackEnd(), nullptr);
+}
+
 TEST_F(CPDF_PDFL_ImplTest, WrappedAndOpenedHostDocuments) {
     std::string path = m_folder.File("three.pdf");
     COSF_MakePDF(path, 3);
