@@ -127,6 +127,13 @@ TEST_F(CPDF_PDFL_ImplTest, NonPDFCosDocumentIsRefused) {
     // The back end stays held and the old host document stays recorded.
     EXPECT_EQ(impl->GetBackEnd(), backEnd);
     EXPECT_EQ(impl->GetPDDoc(), Host());
+    // A PDF file opened as a bare Cos document has no host document.
+    std::string path = m_folder.File("cos.pdf");
+    COSF_MakePDF(path, 1);
+    CPDF_Doc asCos;
+    CPDF_PDFL_NewDoc(asCos);
+    CPDF_EXPECT_THROW_MSG(asCos.Open(COSF_Spec(path), COSF_PDFL_Impl::kOpenAsCos, ""), 1128028,
+                          "Opening a non-PDF Cos document as PDF document");
     // A back end of another kind has no host document either.
     CPDF_PDFL_Impl lone;
     GLOB_Doc memory(new GLOB_Memory_Impl());
