@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "CPDF/CPDF_PDFL_Impl.h"
 #include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_OStringStream.h"
 #include "GLIB/GLIB_WOStringStream.h"
@@ -83,18 +84,39 @@ std::uint32_t ToByte(double c) {
 
 }  // namespace
 
+namespace {
+
+// Draws the host's page into the image, which is already white.
+void DrawPage(PDDoc doc, ASInt32 pageIndex, const PRND_PDDrawParams& params, PRND_Image& image,
+              bool copyToClipboard) {
+    CheckDrawable(image);
+    PageHolder page(doc, pageIndex);
+    {
+        iPRND_MemoryDC dc(params, image);
+        PDDrawParamsRec record = *dc.GetParams().GetRecord();
+        iPRND_HostCalls::DrawContents(page.Get(), &record);
+    }
+    if (copyToClipboard) PRND_Utils::CopyToClipboard(image);
+}
+
+}  // namespace
+
 void PRND_Utils::RenderPage(PDDoc doc, ASInt32 pageIndex, const PRND_PDDrawParams& params, PRND_Image& image,
                             bool copyToClipboard) {
     GuardedDraw(image, [&] {
         image.BeginDraw();
-        CheckDrawable(image);
-        PageHolder page(doc, pageIndex);
-        {
-            iPRND_MemoryDC dc(params, image);
-            PDDrawParamsRec record = *dc.GetParams().GetRecord();
-            iPRND_HostCalls::DrawContents(page.Get(), &record);
-        }
-        if (copyToClipboard) CopyToClipboard(image);
+        DrawPage(doc, pageIndex, params, image, copyToClipboard);
+    });
+}
+
+void PRND_Utils::RenderPage(const CPDF_Page& page, const PRND_PDDrawParams& params, PRND_Image& image,
+                            bool copyToClipboard) {
+    GuardedDraw(image, [&] {
+        image.BeginDraw();
+        PDDoc doc = 0;
+        ASInt32 pageIndex = -1;
+        CPDF_PDFL_GetPDPage(page, doc, pageIndex);
+        DrawPage(doc, pageIndex, params, image, copyToClipboard);
     });
 }
 

@@ -11,6 +11,7 @@
 #include "PRND/PRND_PixelPattern.h"
 #include "PRND/iPRND_Color.h"
 
+class CPDF_Page;
 class PRND_PixelToDrawTypeIndexBase;
 
 class PRND_Utils {
@@ -22,6 +23,10 @@ public:
     // On an exception the page is released, one ERROR trace is written, the
     // image is made white again and the exception passes on.
     static void RenderPage(PDDoc doc, ASInt32 pageIndex, const PRND_PDDrawParams& params, PRND_Image& image,
+                           bool copyToClipboard);
+    // The same for a page of a document over the host: the page is named to
+    // the host by its document and index there.
+    static void RenderPage(const CPDF_Page& page, const PRND_PDDrawParams& params, PRND_Image& image,
                            bool copyToClipboard);
     // The same for a Cos object drawn by the host's Cos-object draw call.
     static void RenderObject(CosObj object, const PRND_PDDrawParams& params, PRND_Image& image,

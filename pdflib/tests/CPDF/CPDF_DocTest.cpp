@@ -8,7 +8,7 @@ namespace NC = CPDF_NameConstants;
 
 namespace {
 
-struct CPDF_DocTest : ::testing::Test {
+struct CPDF_DocTest : CPDF_BackEndTest {
     CPDF_Doc doc = CPDF_NewTestDoc();
     GLOB_Object Parse(const std::string& text) { return doc.ParseObject(text); }
     GLOB_Object Indirect(const std::string& text) { return doc.ParseObject(text, 1); }
@@ -35,7 +35,9 @@ struct CPDF_DocTest : ::testing::Test {
 
 }  // namespace
 
-TEST_F(CPDF_DocTest, PageWalkSkipsSubtreesByCount) {
+CPDF_INSTANTIATE_BACK_ENDS(CPDF_DocTest);
+
+TEST_P(CPDF_DocTest, PageWalkSkipsSubtreesByCount) {
     // [ (0 1) 2 ( (3) 4 ) ]; the first subtree's kids are never read.
     GLOB_Object first = Node({Leaf(0), Leaf(1)}, 2);
     GLOB_Object inner = Node({Leaf(3)}, 1);
@@ -54,7 +56,7 @@ TEST_F(CPDF_DocTest, PageWalkSkipsSubtreesByCount) {
     CPDF_EXPECT_THROW_MSG(doc.GetPage(4), 1128025, "Document is missing pages.");
 }
 
-TEST_F(CPDF_DocTest, PageWalkErrors) {
+TEST_P(CPDF_DocTest, PageWalkErrors) {
     struct Case {
         std::string pages;  // the root node
         std::string message;
@@ -94,7 +96,7 @@ TEST(CPDF_Doc, HandlesShareTheImplementation) {
     EXPECT_EQ(impl->GetBackEnd(), nullptr);
 }
 
-TEST_F(CPDF_DocTest, PageCount) {
+TEST_P(CPDF_DocTest, PageCount) {
     Catalog().Remove("Pages");
     EXPECT_EQ(doc.GetPageCount(), 0u);
     const std::pair<const char*, const char*> bad[] = {
@@ -113,7 +115,7 @@ TEST_F(CPDF_DocTest, PageCount) {
     EXPECT_TRUE(doc.IsValid());
 }
 
-TEST_F(CPDF_DocTest, CyclicPageTreeIsAnError) {
+TEST_P(CPDF_DocTest, CyclicPageTreeIsAnError) {
     GLOB_Object root = Node({}, 3);
     GLOB_Object kids = root.Get("Kids");
     kids.PutAt(0, root);  // the root is its own kid
@@ -131,7 +133,7 @@ TEST_F(CPDF_DocTest, CyclicPageTreeIsAnError) {
     EXPECT_THROW(doc.GetPage(0), CPDF_Exception);
 }
 
-TEST_F(CPDF_DocTest, InsertIntoPageTree) {
+TEST_P(CPDF_DocTest, InsertIntoPageTree) {
     GLOB_Object inner = Node({Leaf(0)}, 1);
     GLOB_Object root = Node({inner}, 1);
     Catalog().PutKey("Pages", root);
@@ -151,7 +153,7 @@ TEST_F(CPDF_DocTest, InsertIntoPageTree) {
     EXPECT_THROW(doc.InsertIntoPageTree(inner, Leaf(8), 0, 1), CPDF_Exception);
 }
 
-TEST_F(CPDF_DocTest, CreateDeleteAndMovePages) {
+TEST_P(CPDF_DocTest, CreateDeleteAndMovePages) {
     CPDF_AddPages(doc, 3);
     for (int i = 0; i < 3; ++i) doc.GetPage(i).GetObject().PutInteger("Thumb", i);
     doc.CreatePage(0, GRPH_Rect(0, 0, 1, 1)).GetObject().PutInteger("Thumb", 10);
@@ -172,7 +174,7 @@ TEST_F(CPDF_DocTest, CreateDeleteAndMovePages) {
     EXPECT_FALSE(CPDF_NewTestDoc().IsSameDocument(doc));
 }
 
-TEST_F(CPDF_DocTest, PageLabels) {
+TEST_P(CPDF_DocTest, PageLabels) {
     CPDF_AddPages(doc, 8);
     auto labels = [&] {
         std::vector<std::string> out;
@@ -200,7 +202,7 @@ TEST_F(CPDF_DocTest, PageLabels) {
     EXPECT_EQ(doc.GetPageLabel(7), "8");
 }
 
-TEST_F(CPDF_DocTest, CopyPagesRefusesTheSameDocument) {
+TEST_P(CPDF_DocTest, CopyPagesRefusesTheSameDocument) {
     CPDF_AddPages(doc, 2);
     CPDF_Doc same(doc.GetImpl(), new CPDF_Memory_Impl());
     CPDF_EXPECT_THROW_MSG(doc.CopyPages(same, 0, 1, 0, 1, false, true), 1128025,
@@ -208,7 +210,7 @@ TEST_F(CPDF_DocTest, CopyPagesRefusesTheSameDocument) {
     EXPECT_EQ(doc.GetPageCount(), 2u);
 }
 
-TEST_F(CPDF_DocTest, CopyPagesOnceEachAndOverwriting) {
+TEST_P(CPDF_DocTest, CopyPagesOnceEachAndOverwriting) {
     CPDF_Doc src = CPDF_NewTestDoc();
     GLOB_Object p = src.ParseObject("<< /Type /Page /Resources << >> /MediaBox [0 0 5 5] /Thumb 1 >>", 1);
     GLOB_Object root = src.GetPageTreeRoot();
@@ -249,7 +251,7 @@ CPDF_Doc GroupSource(int n) {
 
 }  // namespace
 
-TEST_F(CPDF_DocTest, DirectPageObjectsAreCopiedEach) {
+TEST_P(CPDF_DocTest, DirectPageObjectsAreCopiedEach) {
     CPDF_Doc src = CPDF_NewTestDoc();
     GLOB_Object root = src.GetPageTreeRoot();
     for (int i = 0; i < 2; ++i) {
@@ -262,7 +264,7 @@ TEST_F(CPDF_DocTest, DirectPageObjectsAreCopiedEach) {
     EXPECT_EQ(TagOf(1), 1);
 }
 
-TEST_F(CPDF_DocTest, CopyPagesWithSeparationGroups) {
+TEST_P(CPDF_DocTest, CopyPagesWithSeparationGroups) {
     CPDF_Doc src = GroupSource(6);
     doc.CopyPages(src, 2, 1, 0, 1, true, true);
     ASSERT_EQ(doc.GetPageCount(), 3u);
@@ -282,7 +284,7 @@ TEST_F(CPDF_DocTest, CopyPagesWithSeparationGroups) {
     EXPECT_EQ(doc.GetPageLabel(3), "vi");
 }
 
-TEST_F(CPDF_DocTest, CopyingPagesOneByOneKeepsEachLabel) {
+TEST_P(CPDF_DocTest, CopyingPagesOneByOneKeepsEachLabel) {
     CPDF_Doc src = CPDF_NewTestDoc();
     CPDF_AddPages(src, 4);
     src.PutCatalogKey("PageLabels", src.ParseObject("<< /Nums [0 << /S /r >> 2 << /P (B-) /S /D >>] >>"));
@@ -299,7 +301,7 @@ TEST_F(CPDF_DocTest, CopyingPagesOneByOneKeepsEachLabel) {
     EXPECT_EQ(nums.GetAt(1).Get("P").GetString(), "B-2");
 }
 
-TEST_F(CPDF_DocTest, CopiedLabelsLeaveTheOtherPagesAlone) {
+TEST_P(CPDF_DocTest, CopiedLabelsLeaveTheOtherPagesAlone) {
     CPDF_AddPages(doc, 5);
     doc.PutCatalogKey("PageLabels", Parse("<< /Nums [0 << /S /R /St 10 >>] >>"));
     CPDF_Doc src = CPDF_NewTestDoc();
@@ -311,7 +313,7 @@ TEST_F(CPDF_DocTest, CopiedLabelsLeaveTheOtherPagesAlone) {
     EXPECT_EQ(labels, (std::vector<std::string>{"X", "XI", "Cover", "XIII", "XIV"}));
 }
 
-TEST_F(CPDF_DocTest, NamedDestinations) {
+TEST_P(CPDF_DocTest, NamedDestinations) {
     GLOB_Object out;
     CPDF_EXPECT_THROW_MSG(doc.LookupDestsEntry("A", out), 1128025,
                           ". Expecting Destination Dictionary, found: " + iCPDF_DumpText(GLOB_Object()));
@@ -347,7 +349,7 @@ TEST_F(CPDF_DocTest, NamedDestinations) {
                           ". Corrupt Root level Names Dictionary.");
 }
 
-TEST_F(CPDF_DocTest, CyclicNameTreeIsAnError) {
+TEST_P(CPDF_DocTest, CyclicNameTreeIsAnError) {
     GLOB_Object node = Indirect("<< >>");
     GLOB_Object kids = doc.NewArray(1, false);
     kids.PutAt(0, node);
@@ -376,7 +378,7 @@ TEST_F(CPDF_DocTest, CyclicNameTreeIsAnError) {
     EXPECT_FALSE(doc.LookupNameTree(shared, "a", out));
 }
 
-TEST_F(CPDF_DocTest, RemoveUnknownAnnotations) {
+TEST_P(CPDF_DocTest, RemoveUnknownAnnotations) {
     CPDF_AddPages(doc, 1);
     GLOB_Object page = doc.GetPage(0).GetObject();
     page.PutKey("Annots", Parse("[<< /Subtype /Link >> << /Subtype /Widget /F 2 >> << /Subtype /3D >> << /Subtype /Text "
@@ -398,7 +400,7 @@ TEST_F(CPDF_DocTest, RemoveUnknownAnnotations) {
     EXPECT_FALSE(page.Known("Annots"));
 }
 
-TEST_F(CPDF_DocTest, OptionalContentProperties) {
+TEST_P(CPDF_DocTest, OptionalContentProperties) {
     EXPECT_FALSE(doc.HasOCProperties());
     GLOB_Object fresh = doc.GetOCProperties();
     EXPECT_EQ(fresh.Get("OCGs").Length(), 0);
@@ -412,7 +414,7 @@ TEST_F(CPDF_DocTest, OptionalContentProperties) {
     EXPECT_FALSE(doc.HasOCProperties());
 }
 
-TEST_F(CPDF_DocTest, CopiedPageSharesAnEqualLayerGroup) {
+TEST_P(CPDF_DocTest, CopiedPageSharesAnEqualLayerGroup) {
     doc.SetOCProperties(Parse("<< /OCGs [] /D << >> >>"));
     GLOB_Object group = Indirect("<< /Type /OCG /Name (Layer) >>");
     doc.GetOCProperties().Get("OCGs").PutAt(0, group);

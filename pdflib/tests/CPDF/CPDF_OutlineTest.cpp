@@ -5,7 +5,7 @@
 
 namespace {
 
-struct CPDF_OutlineTest : ::testing::Test {
+struct CPDF_OutlineTest : CPDF_BackEndTest {
     CPDF_Doc src = CPDF_NewTestDoc();
     CPDF_Doc dst = CPDF_NewTestDoc();
     GLOB_Object outlines;
@@ -43,7 +43,9 @@ struct CPDF_OutlineTest : ::testing::Test {
 
 }  // namespace
 
-TEST_F(CPDF_OutlineTest, RetainedItemsHangUnderBookmarks) {
+CPDF_INSTANTIATE_BACK_ENDS(CPDF_OutlineTest);
+
+TEST_P(CPDF_OutlineTest, RetainedItemsHangUnderBookmarks) {
     GLOB_Object a = Item("A", 1), a1 = Item("A1", 5), b = Item("B", 5), c = Item("C", 2);
     Children(outlines, {a, b, c});
     Children(a, {a1});
@@ -87,13 +89,13 @@ TEST_F(CPDF_OutlineTest, RetainedItemsHangUnderBookmarks) {
     }
 }
 
-TEST_F(CPDF_OutlineTest, NothingWrittenWhenNoItemLeadsToACopiedPage) {
+TEST_P(CPDF_OutlineTest, NothingWrittenWhenNoItemLeadsToACopiedPage) {
     Children(outlines, {Item("A", 1), Item("B", 2), Item("None", -1)});
     dst.CopyPages(src, 5, 1, 0, 0, false, true);
     EXPECT_FALSE(dst.GetRoot().Known("Outlines"));
 }
 
-TEST_F(CPDF_OutlineTest, AppendsAfterExistingItems) {
+TEST_P(CPDF_OutlineTest, AppendsAfterExistingItems) {
     Children(outlines, {Item("A", 0)});
     const std::pair<const char*, int> counts[] = {{"3", 3}, {"-3", -4}, {nullptr, -1}};
     for (const auto& c : counts) {
@@ -126,7 +128,7 @@ TEST_F(CPDF_OutlineTest, AppendsAfterExistingItems) {
     EXPECT_EQ(Title(target.Get("First").Get("Next")), "Bookmarks");
 }
 
-TEST_F(CPDF_OutlineTest, NamedDestinationsAreResolved) {
+TEST_P(CPDF_OutlineTest, NamedDestinationsAreResolved) {
     GLOB_Object dests = src.ParseObject("<< >>");
     GLOB_Object d1 = src.NewArray(2, false);
     d1.PutAt(0, src.GetPage(3).GetObject());
@@ -160,7 +162,7 @@ TEST_F(CPDF_OutlineTest, NamedDestinationsAreResolved) {
     EXPECT_FALSE(other.GetRoot().Known("Outlines"));
 }
 
-TEST_F(CPDF_OutlineTest, CyclesAreErrorsAndLongChainsNeedNoDeepStack) {
+TEST_P(CPDF_OutlineTest, CyclesAreErrorsAndLongChainsNeedNoDeepStack) {
     GLOB_Object a = Item("A", 1), b = Item("B", 2);
     Children(outlines, {a, b});
     b.PutKey("Next", a);

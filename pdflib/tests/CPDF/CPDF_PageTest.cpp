@@ -7,7 +7,7 @@ namespace NC = CPDF_NameConstants;
 
 namespace {
 
-struct CPDF_PageTest : ::testing::Test {
+struct CPDF_PageTest : CPDF_BackEndTest {
     CPDF_Doc doc = CPDF_NewTestDoc();
     GLOB_Object Parse(const std::string& text) { return doc.ParseObject(text); }
     GLOB_Object Indirect(const std::string& text) { return doc.ParseObject(text, 1); }
@@ -29,14 +29,16 @@ void ExpectRect(const GRPH_Rect& r, double x0, double y0, double x1, double y1) 
 
 }  // namespace
 
-TEST_F(CPDF_PageTest, ConstructionRefusesNonDictionaries) {
+CPDF_INSTANTIATE_BACK_ENDS(CPDF_PageTest);
+
+TEST_P(CPDF_PageTest, ConstructionRefusesNonDictionaries) {
     CPDF_EXPECT_THROW_MSG(CPDF_Page page(Parse("[0 0 1 1]")), 1128005, "Page object must be a dictionary, found Array");
     CPDF_EXPECT_THROW_MSG(CPDF_Page page(GLOB_Object{}), 1128005, "Page object must be a dictionary, found Null");
     CPDF_Page empty;
     EXPECT_TRUE(empty.IsNull());
 }
 
-TEST_F(CPDF_PageTest, BoxesWithDefaultsAndInheritance) {
+TEST_P(CPDF_PageTest, BoxesWithDefaultsAndInheritance) {
     struct Case {
         const char* page;
         const char* parent;
@@ -71,14 +73,14 @@ TEST_F(CPDF_PageTest, BoxesWithDefaultsAndInheritance) {
     ExpectRect(r, 1, 1, 2, 2);
 }
 
-TEST_F(CPDF_PageTest, MediaBoxErrors) {
+TEST_P(CPDF_PageTest, MediaBoxErrors) {
     // The own unusable media box hides the parent's valid one.
     CPDF_EXPECT_THROW_MSG(PageUnder("<< /Type /Page /MediaBox [0 0 0] >>", "/MediaBox [0 0 1 1]").GetMediaBox(),
                           1128005, "Page missing media box");
     CPDF_EXPECT_THROW_MSG(PageUnder("<< /Type /Page >>", "").GetCropBox(), 1128005, "Page missing media box");
 }
 
-TEST_F(CPDF_PageTest, SetBoxWritesFourReals) {
+TEST_P(CPDF_PageTest, SetBoxWritesFourReals) {
     CPDF_Page page(Indirect("<< /Type /Page >>"));
     page.SetBox(NC::Page::CropBox, GRPH_Rect(1, 2, 3, 4));
     GLOB_Object box = page.GetObject().Get("CropBox");
@@ -88,7 +90,7 @@ TEST_F(CPDF_PageTest, SetBoxWritesFourReals) {
     ExpectRect(page.GetCropBox(), 1, 2, 3, 4);
 }
 
-TEST_F(CPDF_PageTest, RotationIsNormalised) {
+TEST_P(CPDF_PageTest, RotationIsNormalised) {
     struct Case {
         const char* value;
         int expected;
@@ -110,7 +112,7 @@ TEST_F(CPDF_PageTest, RotationIsNormalised) {
     }
 }
 
-TEST_F(CPDF_PageTest, InheritedRotationIsReadButNotOwned) {
+TEST_P(CPDF_PageTest, InheritedRotationIsReadButNotOwned) {
     CPDF_Page page = PageUnder("<< /Type /Page /MediaBox [0 0 1 1] >>", "/Rotate 90");
     EXPECT_EQ(page.GetRotate(), 90);
     EXPECT_FALSE(page.HasRotate());
@@ -123,7 +125,7 @@ TEST_F(CPDF_PageTest, InheritedRotationIsReadButNotOwned) {
     EXPECT_FALSE(CPDF_Page(Parse("<< /Rotate null >>")).HasRotate());
 }
 
-TEST_F(CPDF_PageTest, SetRotateRefusesValuesOutsideTheFour) {
+TEST_P(CPDF_PageTest, SetRotateRefusesValuesOutsideTheFour) {
     CPDF_Page page(Indirect("<< /Type /Page >>"));
     page.SetRotate(180);
     EXPECT_EQ(page.GetObject().Get("Rotate").GetInteger(), 180);
@@ -132,7 +134,7 @@ TEST_F(CPDF_PageTest, SetRotateRefusesValuesOutsideTheFour) {
     EXPECT_EQ(page.GetRotate(), 180);
 }
 
-TEST_F(CPDF_PageTest, OrientationAndScaleFactor) {
+TEST_P(CPDF_PageTest, OrientationAndScaleFactor) {
     CPDF_Page page(Indirect("<< /Type /Page >>"));
     EXPECT_EQ(page.GetOrientation(), 0);
     EXPECT_FALSE(page.HasOrientation());
@@ -163,7 +165,7 @@ TEST_F(CPDF_PageTest, OrientationAndScaleFactor) {
     GLOB_EXPECT_FATAL(page.SetScaleFactor(GRPH_Point(0, 1)), "Invalid page scale factor ( 0, 1 )");
 }
 
-TEST_F(CPDF_PageTest, ContentStreams) {
+TEST_P(CPDF_PageTest, ContentStreams) {
     CPDF_Page page(Indirect("<< /Type /Page >>"));
     EXPECT_EQ(page.GetContentStream().ReadDecoded(), " ");
     GLOB_Object s1 = doc.NewStream(GLOB_StreamData(std::string("q")), doc.NewDict(0, false));
@@ -180,7 +182,7 @@ TEST_F(CPDF_PageTest, ContentStreams) {
     EXPECT_EQ(page.GetContentStream().ReadDecoded(), "0 g q");
 }
 
-TEST_F(CPDF_PageTest, AnnotationsByName) {
+TEST_P(CPDF_PageTest, AnnotationsByName) {
     CPDF_Page page(Indirect("<< /Type /Page >>"));
     GLOB_Object out;
     EXPECT_FALSE(page.GetAnnots(out));
@@ -202,7 +204,7 @@ TEST_F(CPDF_PageTest, AnnotationsByName) {
     CPDF_EXPECT_THROW_MSG(page.GetAnnots(out), 1128005, "Annotations must be in an array, found 3");
 }
 
-TEST_F(CPDF_PageTest, ResourcesAreInherited) {
+TEST_P(CPDF_PageTest, ResourcesAreInherited) {
     CPDF_Page page = PageUnder("<< /Type /Page >>", "/Resources << /Font << >> >>");
     EXPECT_EQ(page.GetResources().GetFontDict().GetType(), GLOB_TypeDict);
     EXPECT_FALSE(page.GetResources().HasCache());
@@ -217,7 +219,7 @@ TEST_F(CPDF_PageTest, ResourcesAreInherited) {
     EXPECT_EQ(cyclic.GetRotate(), 0);
 }
 
-TEST_F(CPDF_PageTest, ClearKeepsPlaceAndMediaBox) {
+TEST_P(CPDF_PageTest, ClearKeepsPlaceAndMediaBox) {
     CPDF_Page page = PageUnder("<< /Type /Page /MediaBox [0 0 1 1] /Rotate 90 /Contents 4 /Resources << >> /X 1 >>", "");
     page.Clear();
     GLOB_KeyList keys;
@@ -226,7 +228,7 @@ TEST_F(CPDF_PageTest, ClearKeepsPlaceAndMediaBox) {
     EXPECT_EQ(page.GetObject().Get("Resources").GetType(), GLOB_TypeNull);
 }
 
-TEST_F(CPDF_PageTest, CopyAttributesToAnotherDocument) {
+TEST_P(CPDF_PageTest, CopyAttributesToAnotherDocument) {
     CPDF_Doc other = CPDF_NewTestDoc();
     GLOB_Object font = Indirect("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
     GLOB_Object changed = Indirect("<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>");
@@ -290,7 +292,7 @@ TEST_F(CPDF_PageTest, CopyAttributesToAnotherDocument) {
     EXPECT_EQ(newSaved.Get("ProcSet").Length(), 1);
 }
 
-TEST_F(CPDF_PageTest, CopyAttributesWithoutContents) {
+TEST_P(CPDF_PageTest, CopyAttributesWithoutContents) {
     CPDF_Doc other = CPDF_NewTestDoc();
     CPDF_Page src = PageUnder("<< /Type /Page /MediaBox [0 0 10 10] /Rotate 90 /Resources << /Font << >> >> >>", "");
     src.GetObject().PutKey("Contents", doc.NewStream(GLOB_StreamData(std::string("q")), doc.NewDict(0, false)));

@@ -10,7 +10,7 @@ namespace NC = CPDF_NameConstants;
 
 namespace {
 
-struct CPDF_ResourcesDictTest : ::testing::Test {
+struct CPDF_ResourcesDictTest : CPDF_BackEndTest {
     CPDF_Doc doc = CPDF_NewTestDoc();
     GLOB_Object Parse(const std::string& text) { return doc.ParseObject(text); }
     GLOB_Object Indirect(const std::string& text) { return doc.ParseObject(text, 1); }
@@ -18,14 +18,16 @@ struct CPDF_ResourcesDictTest : ::testing::Test {
 
 }  // namespace
 
-TEST_F(CPDF_ResourcesDictTest, ConstructionRefusesNonDictionaries) {
+CPDF_INSTANTIATE_BACK_ENDS(CPDF_ResourcesDictTest);
+
+TEST_P(CPDF_ResourcesDictTest, ConstructionRefusesNonDictionaries) {
     CPDF_EXPECT_THROW_MSG(CPDF_ResourcesDict view(Parse("[1 2]")), 1128005,
                           "Resources dictionary must be a dictionary, found Array");
     CPDF_EXPECT_THROW_MSG(CPDF_ResourcesDict view(GLOB_Object{}), 1128005,
                           "Resources dictionary must be a dictionary, found Null");
 }
 
-TEST_F(CPDF_ResourcesDictTest, EmptyViewGetsScratchDictionaryAtFirstWrite) {
+TEST_P(CPDF_ResourcesDictTest, EmptyViewGetsScratchDictionaryAtFirstWrite) {
     for (int op = 0; op < 3; ++op) {
         CPDF_ResourcesDict view;
         EXPECT_TRUE(view.GetObject().IsNullHandle());
@@ -38,7 +40,7 @@ TEST_F(CPDF_ResourcesDictTest, EmptyViewGetsScratchDictionaryAtFirstWrite) {
     }
 }
 
-TEST_F(CPDF_ResourcesDictTest, NamesWithoutCacheAreNeverReused) {
+TEST_P(CPDF_ResourcesDictTest, NamesWithoutCacheAreNeverReused) {
     CPDF_ResourcesDict view(Parse("<< >>"));
     GLOB_Object gs = Indirect("<< /Type /ExtGState /LW 2 >>");
     EXPECT_EQ(view.AddResource(CPDF_ResourcesDict::kExtGState, gs, "GS", 77), "GS1");
@@ -51,7 +53,7 @@ TEST_F(CPDF_ResourcesDictTest, NamesWithoutCacheAreNeverReused) {
     EXPECT_EQ(view.AddResource(CPDF_ResourcesDict::kExtGState, gs, "GS", 0), "GS1");
 }
 
-TEST_F(CPDF_ResourcesDictTest, CacheReusesTheSameOrAnEqualResource) {
+TEST_P(CPDF_ResourcesDictTest, CacheReusesTheSameOrAnEqualResource) {
     CPDF_ResourcesDict view(Parse("<< >>"), 0x7FF);
     GLOB_Object font = Indirect("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
     bool existed = true;
@@ -71,14 +73,14 @@ TEST_F(CPDF_ResourcesDictTest, CacheReusesTheSameOrAnEqualResource) {
     EXPECT_EQ(view.GetCache(), other.GetCache());
 }
 
-TEST_F(CPDF_ResourcesDictTest, CacheCounterProbesPastNamesInUseAndKeepsCounting) {
+TEST_P(CPDF_ResourcesDictTest, CacheCounterProbesPastNamesInUseAndKeepsCounting) {
     CPDF_ResourcesDict view(Parse("<< /ExtGState << /GS1 << /LW 1 >> /GS2 << /LW 2 >> >> >>"), 0x7FF);
     EXPECT_EQ(view.AddResource(CPDF_ResourcesDict::kExtGState, Parse("<< /LW 3 >>"), "GS", 3), "GS3");
     view.GetExtGStateDict().Remove("GS3");
     EXPECT_EQ(view.AddResource(CPDF_ResourcesDict::kExtGState, Parse("<< /LW 4 >>"), "GS", 4), "GS4");
 }
 
-TEST_F(CPDF_ResourcesDictTest, SameObjectWinsOverAnEarlierEqualCandidate) {
+TEST_P(CPDF_ResourcesDictTest, SameObjectWinsOverAnEarlierEqualCandidate) {
     GLOB_Object a = Indirect("<< /Type /ExtGState /LW 1 >>");
     GLOB_Object b = Indirect("<< /Type /ExtGState /LW 1 >>");
     CPDF_ResourcesDict view(Parse("<< >>"), 0x7FF);
@@ -90,7 +92,7 @@ TEST_F(CPDF_ResourcesDictTest, SameObjectWinsOverAnEarlierEqualCandidate) {
     EXPECT_EQ(view.FindEquivalent(view.GetExtGStateDict(), b, 0), "");
 }
 
-TEST_F(CPDF_ResourcesDictTest, CacheIsIndexedFromExistingEntries) {
+TEST_P(CPDF_ResourcesDictTest, CacheIsIndexedFromExistingEntries) {
     GLOB_Object font = Indirect("<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>");
     GLOB_Object res = Parse("<< >>");
     res.PutKey("Font", doc.NewDict(1, false));
@@ -106,7 +108,7 @@ TEST_F(CPDF_ResourcesDictTest, CacheIsIndexedFromExistingEntries) {
     EXPECT_EQ(other.GetCache()->Size(), 0u);
 }
 
-TEST_F(CPDF_ResourcesDictTest, ProcedureSets) {
+TEST_P(CPDF_ResourcesDictTest, ProcedureSets) {
     CPDF_ResourcesDict view(Parse("<< /ProcSet [/PDF /Text /Foo 3] >>"));
     EXPECT_EQ(view.GetProcSetFlags(), 0x03);
     view.AddProcSet(NC::ProcSet::Text);
@@ -123,7 +125,7 @@ TEST_F(CPDF_ResourcesDictTest, ProcedureSets) {
     EXPECT_EQ(fresh.GetProcSet().GetAt(0).GetName(), "ImageC");
 }
 
-TEST_F(CPDF_ResourcesDictTest, LookupsAndOwners) {
+TEST_P(CPDF_ResourcesDictTest, LookupsAndOwners) {
     GLOB_Object res = Parse("<< /Font << /F1 << /Type /Font >> >> /XObject 5 >>");
     CPDF_ResourcesDict view(res);
     EXPECT_EQ(view.GetFont("F1").GetType(), GLOB_TypeDict);
@@ -161,7 +163,7 @@ GLOB_Object MakeStream(GLOB_Doc& doc, const std::string& dict) {
 
 }  // namespace
 
-TEST_F(CPDF_ResourcesDictTest, NestedDictionariesInWalkOrder) {
+TEST_P(CPDF_ResourcesDictTest, NestedDictionariesInWalkOrder) {
     GLOB_Object fontRes = Parse("<< /ProcSet [/PDF] >>");
     GLOB_Object t3 = Parse("<< /Type /Font /Subtype /Type3 >>");
     t3.PutKey("Resources", fontRes);
@@ -198,7 +200,7 @@ TEST_F(CPDF_ResourcesDictTest, NestedDictionariesInWalkOrder) {
     EXPECT_EQ(list.size(), 2u);
 }
 
-TEST_F(CPDF_ResourcesDictTest, DeepNestingIsRefused) {
+TEST_P(CPDF_ResourcesDictTest, DeepNestingIsRefused) {
     GLOB_Object top = Parse("<< >>");
     GLOB_Object res = top;
     for (int i = 0; i < 300; ++i) {
@@ -213,7 +215,7 @@ TEST_F(CPDF_ResourcesDictTest, DeepNestingIsRefused) {
     EXPECT_THROW(CPDF_ResourcesDict(top).GetNestedResources(list, 15), CPDF_Exception);
 }
 
-TEST_F(CPDF_ResourcesDictTest, SharedFormsThatMultiplyEndInAnError) {
+TEST_P(CPDF_ResourcesDictTest, SharedFormsThatMultiplyEndInAnError) {
     // Each level lists the next form twice: 2^40 ways down without a cycle.
     GLOB_Object top = Parse("<< >>");
     GLOB_Object res = top;
@@ -232,7 +234,7 @@ TEST_F(CPDF_ResourcesDictTest, SharedFormsThatMultiplyEndInAnError) {
                           "Too many nested resource dictionaries at A");
 }
 
-TEST_F(CPDF_ResourcesDictTest, ColorantsAndColourSpaces) {
+TEST_P(CPDF_ResourcesDictTest, ColorantsAndColourSpaces) {
     GLOB_Object res = Parse(
         "<< /ColorSpace << /CS0 [/DeviceN [/Cyan /Spot1] /DeviceCMYK 0] /CS1 [/Separation /All /DeviceCMYK 0] "
         "/CS2 [/Separation /Spot2 /DeviceCMYK 0] >> /XObject << /Bad 3 >> /Pattern << /P 4 >> >>");
@@ -259,7 +261,7 @@ TEST_F(CPDF_ResourcesDictTest, ColorantsAndColourSpaces) {
     EXPECT_TRUE(view.FindColorSpaceByColorants({"Spot1"}).IsNullHandle());
 }
 
-TEST_F(CPDF_ResourcesDictTest, ColourSpacesInOrderOfKind) {
+TEST_P(CPDF_ResourcesDictTest, ColourSpacesInOrderOfKind) {
     GLOB_Object res = Parse(
         "<< /ColorSpace << /C [/Separation /Gold /DeviceCMYK 0] >> /Shading << /S << /ShadingType 2 /ColorSpace "
         "/DeviceRGB >> >> /Pattern << /P << /PatternType 2 /Shading << /ShadingType 2 /ColorSpace [/Indexed "
@@ -278,7 +280,7 @@ TEST_F(CPDF_ResourcesDictTest, ColourSpacesInOrderOfKind) {
     EXPECT_EQ(names, (std::vector<std::string>{"Gold", "Silver"}));
 }
 
-TEST_F(CPDF_ResourcesDictTest, FindShadingByContent) {
+TEST_P(CPDF_ResourcesDictTest, FindShadingByContent) {
     GLOB_Object res = Parse(
         "<< /Shading << /Sh1 << /ShadingType 2 /ColorSpace /DeviceGray >> /Sh2 << /ShadingType 3 /ColorSpace "
         "/DeviceGray >> >> >>");
@@ -293,7 +295,7 @@ TEST_F(CPDF_ResourcesDictTest, FindShadingByContent) {
     CPDF_EXPECT_THROW_MSG(view.FindShading(Parse("<< /ShadingType 4 >>")), 1128012, "Shading missing ShadingType entry");
 }
 
-TEST_F(CPDF_ResourcesDictTest, DuplicateKeepsArraysAndDictionariesOnly) {
+TEST_P(CPDF_ResourcesDictTest, DuplicateKeepsArraysAndDictionariesOnly) {
     GLOB_Object res = Parse("<< /Font << /F1 1 >> /ProcSet [/PDF] /Odd 5 >>");
     CPDF_ResourcesDict copy = CPDF_ResourcesDict::Duplicate(CPDF_ResourcesDict(res), true);
     EXPECT_TRUE(copy.GetObject().IsIndirect());

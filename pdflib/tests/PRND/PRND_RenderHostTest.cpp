@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "../COSF/COSF_TestSupport.h"
+#include "CPDF/CPDF_PDFL_Impl.h"
 #include "GLIB/GLIB_Exception.h"
 #include "HOST/HOST_AcroSupport.h"
 #include "HOST/HOST_Draw.h"
@@ -100,6 +102,23 @@ TEST_F(PrndRenderHost, PageDrawnExactlyThroughTheHost) {
     EXPECT_EQ(At(9, 60), 0xFFFFFFu);
     EXPECT_EQ(Count(0xFF0000), 20 * 30);
     EXPECT_EQ(Count(0x0000FF), 20 * 20);
+    EXPECT_EQ(HOST_PDModel::CountAcquiredPages(), 0u);
+}
+
+TEST_F(PrndRenderHost, PageOfADocumentIsNamedByItsHostDocumentAndIndex) {
+    COSF_UseSubstituteHost();
+    CPDF_Doc doc;
+    CPDF_PDFL_WrapPDDoc(doc, m_doc);
+    PRND_Utils::RenderPage(doc.GetPage(0), m_params, m_image, false);
+    EXPECT_EQ(Count(0xFF0000), 20 * 30);
+    EXPECT_EQ(Count(0x0000FF), 20 * 20);
+    EXPECT_EQ(HOST_PDModel::CountAcquiredPages(), 0u);
+    // A page that is no longer in the host's page tree: the host refuses it,
+    // the image stays white and nothing stays acquired.
+    CPDF_Page lost = doc.GetPage(0);
+    doc.DeletePages(0, 0);
+    EXPECT_ANY_THROW(PRND_Utils::RenderPage(lost, m_params, m_image, false));
+    EXPECT_EQ(Count(0xFFFFFF), 100 * 100);
     EXPECT_EQ(HOST_PDModel::CountAcquiredPages(), 0u);
 }
 
