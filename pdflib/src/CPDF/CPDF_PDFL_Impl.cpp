@@ -76,7 +76,7 @@ void CPDF_PDFL_Impl::Attach(GLOB_Impl* backEnd) {
     m_pdDoc = pdDoc;
 }
 
-void CPDF_PDFL_Impl::Detach(GLOB_Impl*) { ReleaseBackEnd(); }
+void CPDF_PDFL_Impl::Detach() { ReleaseBackEnd(); }
 
 void CPDF_PDFL_Impl::MovePage(int page, int after) {
     if (after == 0) {

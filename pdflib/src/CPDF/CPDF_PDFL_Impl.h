@@ -31,7 +31,7 @@ public:
     // dictionary.
     CPDF_Page CreatePage(int index, const GRPH_Rect& mediaBox) override;
     // Releases the held back end; the recorded host document stays.
-    void Detach(GLOB_Impl* backEnd) override;
+    void Detach() override;
 
     PDDoc GetPDDoc() const { return m_pdDoc; }
     COSF_PDFL_Impl* GetBackEnd() const { return m_backEnd; }

@@ -168,7 +168,7 @@ TEST_F(CPDF_PDFL_ImplTest, AttachingTheHeldBackEndAgainKeepsIt) {
     EXPECT_EQ(backEnd->GetRefCount(), 1);
     EXPECT_EQ(impl.GetBackEnd(), backEnd);
     EXPECT_EQ(impl.GetPDDoc(), Host());
-    impl.Detach(backEnd);
+    impl.Detach();
     EXPECT_EQ(impl.GetBackEnd(), nullptr);
 }
 
