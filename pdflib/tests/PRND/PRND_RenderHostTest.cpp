@@ -117,7 +117,8 @@ TEST_F(PrndRenderHost, PageOfADocumentIsNamedByItsHostDocumentAndIndex) {
     // the image stays white and nothing stays acquired.
     CPDF_Page lost = doc.GetPage(0);
     doc.DeletePages(0, 0);
-    EXPECT_ANY_THROW(PRND_Utils::RenderPage(lost, m_params, m_image, false));
+    // A host error arrives translated, as an exception of the system.
+    EXPECT_THROW(PRND_Utils::RenderPage(lost, m_params, m_image, false), GLIB_Exception);
     EXPECT_EQ(Count(0xFFFFFF), 100 * 100);
     EXPECT_EQ(HOST_PDModel::CountAcquiredPages(), 0u);
 }
