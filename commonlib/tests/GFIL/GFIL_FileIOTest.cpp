@@ -1,6 +1,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -238,12 +239,29 @@ TEST_F(GFIL_FileIO, ErrorCodesOnRealFiles) {
 }
 
 TEST_F(GFIL_FileIO, PermissionDenied) {
-    if (geteuid() == 0) GTEST_SKIP() << "root passes every permission check";
     WriteFile("secret", "x");
     chmod(P("secret").c_str(), 0);
-    Failure f = FailureOf([&] { GFIL_CopyFileSpec(W("secret"))->Open(GFIL_AccessRead); });
-    EXPECT_EQ(f.code, 1158003);
-    EXPECT_EQ(f.message, L"The file \"" + W("secret") + L"\" is busy or locked; Permission denied (code: 13)");
+    auto check = [&] {
+        Failure f = FailureOf([&] { GFIL_CopyFileSpec(W("secret"))->Open(GFIL_AccessRead); });
+        return f.code == 1158003 &&
+               f.message == L"The file \"" + W("secret") + L"\" is busy or locked; Permission denied (code: 13)";
+    };
+    if (geteuid() != 0) {
+        EXPECT_TRUE(check());
+        return;
+    }
+    // Root passes every permission check: a child process drops to an
+    // unprivileged user and makes the check there.
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+        _exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(GFIL_FileIO, ExclusiveOpenLocksOutOtherOpeners) {

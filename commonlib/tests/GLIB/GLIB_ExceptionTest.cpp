@@ -108,3 +108,23 @@ TEST(GLIB_Trace, FatalThrowsAndLevelNames) {
     EXPECT_STREQ(GLIB_TraceLevelName(-1), "INFO");
     EXPECT_STREQ(GLIB_TraceLevelName(3), "WARNING");
 }
+
+TEST(GLIB_Exception, BadAllocPrintAndTrackedNewNeverConstructsOnNull) {
+    GLIB_BadAllocException e(12, "commonlib/src/GLIB/a.cpp", 34);
+    EXPECT_STREQ(e.what(), "bad allocation");
+    std::ostringstream n;
+    n << e;
+    EXPECT_EQ(n.str(), "size : 12 file : commonlib/src/GLIB/a.cpp line : 34 \n");
+    std::wostringstream w;
+    w << e;
+    EXPECT_EQ(w.str(), L"size : 12 file : commonlib/src/GLIB/a.cpp line : 34 \n");
+
+    // The placement form never hands a null pointer to a constructor: with a
+    // handler that returns, it throws instead.
+    GLIB_Globals* g = GLIB_Globals::Get();
+    auto old = g->GetOutOfMemoryHandler();
+    g->SetOutOfMemoryHandler(ReturningOomHandler);
+    const std::size_t huge = static_cast<std::size_t>(-1) / 4;
+    EXPECT_THROW((void)(GLIB_NEW char[huge]), GLIB_BadAllocException);
+    g->SetOutOfMemoryHandler(old);
+}

@@ -217,6 +217,83 @@ GLOB_Object GLOB_Doc::NewExternalStream(const GFIL_FileSpec& file, bool absolute
     return Impl().NewStream(data, d);
 }
 
+// A container of the source on the current walk and what it is rebuilt as.
+struct GLOB_Doc::MakeCosPathEntry {
+    GLOB_Impl* impl;
+    uint32_t words[3];
+    GLOB_Object result;
+};
+
+GLOB_Object GLOB_Doc::MakeCosObj(const GLOB_Object& obj, int flags) {
+    std::vector<MakeCosPathEntry> path;
+    return MakeCosObjOn(obj, flags, path);
+}
+
+GLOB_Object GLOB_Doc::MakeCosObjOn(const GLOB_Object& obj, int flags, std::vector<MakeCosPathEntry>& path) {
+    if (obj.IsNullHandle()) return NewNull();
+    const int type = obj.GetType();
+    switch (type) {
+        case GLOB_TypeNull:
+            return NewNull();
+        case GLOB_TypeBoolean:
+            return NewBoolean(obj.GetBoolean(), false);
+        case GLOB_TypeInteger:
+            return NewInteger(obj.GetInteger(), false);
+        case GLOB_TypeReal:
+            return NewReal(obj.GetReal(), false);
+        case GLOB_TypeName:
+            return NewName(obj.GetName(), false);
+        case GLOB_TypeString:
+            return NewString(obj.GetString(), false);
+        case GLOB_TypeArray:
+        case GLOB_TypeDict:
+        case GLOB_TypeStream:
+            break;
+        default:
+            GLIB_FATAL("MakeCosObj: Unrecognized type: " << type);
+    }
+    for (const MakeCosPathEntry& e : path)
+        if (e.impl == obj.GetImpl() && e.words[0] == obj.GetWord(0) && e.words[1] == obj.GetWord(1) &&
+            e.words[2] == obj.GetWord(2))
+            return e.result;
+
+    // The flags a container's children receive: the nested flags become the
+    // flags of the children themselves; a flag for this container alone is
+    // not handed down (as in the parser).
+    int childFlags = flags & ~(ParseTopDictIndirect | ParseTopArrayIndirect);
+    if (flags & ParseNestedDictIndirect) childFlags |= ParseTopDictIndirect;
+    if (flags & ParseNestedArrayIndirect) childFlags |= ParseTopArrayIndirect;
+
+    GLOB_Object source = type == GLOB_TypeStream ? obj.GetStreamDict() : obj;
+    GLOB_Object result;
+    if (type == GLOB_TypeArray) {
+        const int n = source.Length();
+        result = NewArray(n, (flags & ParseTopArrayIndirect) != 0);
+    } else {
+        result = NewDict(source.CountKeys(), type == GLOB_TypeDict && (flags & ParseTopDictIndirect) != 0);
+    }
+    path.push_back(MakeCosPathEntry{obj.GetImpl(), {obj.GetWord(0), obj.GetWord(1), obj.GetWord(2)}, result});
+    try {
+        if (type == GLOB_TypeArray) {
+            const int n = source.Length();
+            for (int i = 0; i < n; ++i) {
+                GLOB_Object v = MakeCosObjOn(source.GetAt(i), childFlags, path);
+                Impl().ArrayPut(result, i, v);
+            }
+        } else {
+            GLOB_KeyList keys;
+            source.GetKeys(keys, true);
+            for (const std::string& key : keys) PutOwned(result, key, MakeCosObjOn(source.Get(key), childFlags, path));
+        }
+    } catch (...) {
+        path.pop_back();
+        throw;
+    }
+    path.pop_back();
+    if (type == GLOB_TypeStream) return NewStream(obj.GetStreamData(), result);
+    return result;
+}
+
 GLOB_Object GLOB_Doc::ParseObject(const std::string& text, int flags) {
     GLOB_OperatorParser parser(*this, flags);
     parser.SetText(text);

@@ -5,6 +5,7 @@
 // turns PDF-syntax text into objects.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "GLOB/GLOB_Impl.h"
 #include "GLOB/GLOB_Object.h"
@@ -88,6 +89,14 @@ public:
     GLOB_Object Copy(const GLOB_Object& obj, int deep);
     GLOB_Object Copy(const GLOB_Object& obj, const GLOB_ObjectMap& seed, int deep);
 
+    // Rebuilds an object of any document in this one by its type, without an
+    // object map: shared objects are rebuilt each time they are met. `flags`
+    // are the parser's indirect flags (1 this dictionary, 2 every nested
+    // dictionary, 16 this array, 32 every nested array). A container met again
+    // while it is still being rebuilt (a cycle) gets the container being
+    // built, so the rebuilt structure has the same cycle and the walk ends.
+    GLOB_Object MakeCosObj(const GLOB_Object& obj, int flags = 0);
+
     // Exactly one object from PDF syntax; `flags` are the parser's indirect flags.
     GLOB_Object ParseObject(const std::string& text, int flags = 0);
 
@@ -96,6 +105,8 @@ private:
     // Puts a value into a container of this document, copying it first when it
     // belongs to another document.
     void PutOwned(const GLOB_Object& dict, const std::string& key, const GLOB_Object& value);
+    struct MakeCosPathEntry;
+    GLOB_Object MakeCosObjOn(const GLOB_Object& obj, int flags, std::vector<MakeCosPathEntry>& path);
 
     GLOB_Impl* m_impl;
 };

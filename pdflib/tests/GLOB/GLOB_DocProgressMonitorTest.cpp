@@ -119,7 +119,9 @@ TEST(GLOB_DocProgressMonitor, CancelAndNoStreams) {
     op.AddStreams(s);
     ReadStream(s, 50, false);
     EXPECT_DOUBLE_EQ(op.GetMonitor().GetProgress(), 0.5);
-    ReadStream(s, 10, true);  // a lower position does not lower the value
+    ReadStream(s, 10, false);  // a lower position does not lower the value
+    EXPECT_DOUBLE_EQ(op.GetMonitor().GetProgress(), 0.5);
+    ReadStream(s, 10, true);  // closing the stream counts it as read
     EXPECT_DOUBLE_EQ(op.GetMonitor().GetProgress(), 1.0);
 }
 
