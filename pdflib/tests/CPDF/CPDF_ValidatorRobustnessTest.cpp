@@ -1,0 +1,161 @@
+// The validators of shadings, colour spaces, images and their parts answer
+// every malformed object with false and a message: they never throw, crash or
+// recurse without end. Handles whose shared bodies are held by more than
+// 65535 copies keep working when all but one go.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <exception>
+#include <vector>
+
+#include "GLIB/GLIB_Exception.h"
+
+#include "CPDF/CPDF_ColorSpace.h"
+#include "CPDF/CPDF_DecodeArray.h"
+#include "CPDF/CPDF_Function.h"
+#include "CPDF/CPDF_Image.h"
+#include "CPDF/CPDF_ImageParams.h"
+#include "CPDF/CPDF_IntervalSet.h"
+#include "CPDF/CPDF_MeshEncoding.h"
+#include "CPDF/CPDF_Pattern.h"
+#include "CPDF/CPDF_Shading.h"
+#include "CPDF_TestObjects.h"
+#include "GLOB/GLOB_Memory_Impl.h"
+
+using cpdf_test::Obj;
+
+namespace {
+
+class CPDF_ValidatorRobustnessTest : public ::testing::Test {
+protected:
+    GLOB_Doc doc = GLOB_Memory_Impl::NewDoc();
+};
+
+// Runs every validator over the object; none may throw.
+void ValidateAll(const GLOB_Object& obj, const std::string& label) {
+    using Validator = bool (*)(const GLOB_Object&, std::string&);
+    const std::pair<const char*, Validator> validators[] = {
+        {"Shading", &CPDF_Shading::Validate},        {"ColorSpace", &CPDF_ColorSpace::Validate},
+        {"Image", &CPDF_Image::Validate},            {"ImageParams", &CPDF_ImageParams::Validate},
+        {"MeshEncoding", &CPDF_MeshEncoding::Validate}, {"DecodeArray", &CPDF_DecodeArray::Validate},
+        {"IntervalSet", &CPDF_IntervalSet::Validate},
+    };
+    for (const auto& v : validators) {
+        std::string message;
+        bool ok = false;
+        EXPECT_NO_THROW(ok = v.second(obj, message)) << v.first << " on " << label;
+        EXPECT_EQ(ok, message.empty()) << v.first << " on " << label << ": " << message;
+    }
+    // The factories either make their object or throw this system's
+    // exception; a made object answers its basic questions.
+    auto onlyOurErrors = [&](const char* what, auto make) {
+        try {
+            make();
+        } catch (const GLIB_Exception&) {
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << what << " on " << label << " threw " << e.what();
+        }
+    };
+    onlyOurErrors("CPDF_Shading", [&] {
+        CPDF_Shading s(obj);
+        s.GetBBox();
+    });
+    onlyOurErrors("CPDF_ColorSpace", [&] {
+        CPDF_ColorSpace cs(obj);
+        cs.DefaultColor();
+        cs.GetColorants();
+    });
+    onlyOurErrors("CPDF_Function", [&] {
+        CPDF_Function f(obj);
+        std::vector<double> in(static_cast<size_t>(std::max(f.GetNumInputs(), 1)), 0.5);
+        std::vector<double> out(static_cast<size_t>(std::max(f.GetNumOutputs(), 1)) + 64);
+        f.Evaluate(in.data(), out.data(), 1);
+    });
+    onlyOurErrors("CPDF_Pattern", [&] { CPDF_Pattern p(obj); });
+}
+
+}  // namespace
+
+TEST_F(CPDF_ValidatorRobustnessTest, MalformedObjectsGiveMessagesNotExceptions) {
+    const char* texts[] = {
+        "null",
+        "12",
+        "/Name",
+        "[]",
+        "<< >>",
+        "<< /ShadingType 0 >>",
+        "<< /ShadingType -2147483648 >>",
+        "<< /ShadingType 2147483647 /ColorSpace /DeviceRGB >>",
+        "<< /ShadingType 2 /ColorSpace [/Indexed] /Coords [0 0 1 1] /Function 5 >>",
+        "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 1 1] /Function << /FunctionType 2 >> >>",
+        "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 1 1] /Function [1 2 3] >>",
+        "<< /ShadingType 3 /ColorSpace /DeviceGray /Coords [0 0 99999999999.0 0 0 -99999999999.0] >>",
+        "<< /ShadingType 1 /ColorSpace /DeviceGray /Domain [1 0 1 0] /Function << /FunctionType 4 >> >>",
+        "<< /ShadingType 4 /ColorSpace /DeviceGray /BitsPerCoordinate 99 /BitsPerComponent -1 /Decode [] >>",
+        "[/Indexed /DeviceRGB -5 (abc)]",
+        "[/Indexed /DeviceRGB 2147483647 (abc)]",
+        "[/Indexed [/Indexed /DeviceRGB 1 (abcdef)] 1 (ab)]",
+        "[/Separation /S /DeviceRGB 7]",
+        "[/Separation (S) /DeviceRGB << /FunctionType 2 /Domain [0 1] /N 1 >>]",
+        "[/DeviceN [] /DeviceCMYK << /FunctionType 2 /Domain [0 1] /N 1 >>]",
+        "[/DeviceN [/A /A] /DeviceCMYK << /FunctionType 2 /Domain [0 1] /N 1 >>]",
+        "[/DeviceN [/A] /Pattern << /FunctionType 2 /Domain [0 1] /N 1 >> 5]",
+        "[/Pattern /Pattern]",
+        "[/Lab << /WhitePoint [0 1] /Range [1 0 /a 2] >>]",
+        "[/CalRGB << /WhitePoint [0.9 1 1] /Gamma 3 /Matrix [1 2] >>]",
+        "[/ICCBased 3]",
+        "<< /Type /XObject /Subtype /Image /Width -1 /Height 2147483647 >>",
+        "<< /Width 2147483647 /Height 2147483647 /BitsPerComponent 16 /ColorSpace /DeviceCMYK /Decode [0] >>",
+        "<< /Width 1 /Height 1 /ImageMask true /BitsPerComponent 8 /Mask [1 2] /SMask 4 >>",
+        "<< /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Mask [1 2 3] >>",
+        "[0 1 0]",
+        "[99999999999.08 -99999999999.08 /x (y)]",
+    };
+    for (const char* text : texts) ValidateAll(Obj(doc, text), text);
+
+    // The same bodies as streams (the mesh and image forms).
+    for (const char* text : texts) {
+        GLOB_Object dict = Obj(doc, text);
+        if (dict.GetType() != GLOB_TypeDict) continue;
+        ValidateAll(doc.NewStream(GLOB_StreamData(std::string("\x01\x02\x03", 3)), dict), std::string("stream ") + text);
+    }
+
+    // Objects that hold themselves: an Indexed base, a shading colour space
+    // and an image mask that are the object itself.
+    GLOB_Object indexed = Obj(doc, "[/Indexed /DeviceRGB 1 (abcdef)]");
+    indexed.PutAt(1, indexed);
+    ValidateAll(indexed, "self Indexed");
+    GLOB_Object shading = Obj(doc, "<< /ShadingType 2 /Coords [0 0 1 1] >>");
+    GLOB_Object cs = Obj(doc, "[/Indexed /DeviceRGB 0 (abc)]");
+    cs.PutAt(1, cs);
+    shading.PutKey("ColorSpace", cs);
+    shading.PutKey("Function", shading);
+    ValidateAll(shading, "self shading");
+    GLOB_Object image = cpdf_test::Stream(
+        doc, "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray >>", "x");
+    image.PutKey("SMask", image);
+    image.PutKey("Mask", image);
+    ValidateAll(image, "self image");
+}
+
+TEST_F(CPDF_ValidatorRobustnessTest, SharedBodiesOutliveSixteenBitCounts) {
+    CPDF_Function f(Obj(doc, "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 2 >>"));
+    CPDF_Shading s(Obj(doc, "<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 10 0] "
+                            "/Function << /FunctionType 2 /Domain [0 1] /N 1 >> >>"));
+    CPDF_Pattern p(Obj(doc, "<< /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 1 1] "
+                            "/Function << /FunctionType 2 /Domain [0 1] /N 1 >> >> >>"));
+    double b[4] = {0, 1, 2, 3};
+    CPDF_IntervalSet set(b, 2);
+    {
+        std::vector<CPDF_Function> fs(70000, f);
+        std::vector<CPDF_Shading> ss(70000, s);
+        std::vector<CPDF_Pattern> ps(70000, p);
+        std::vector<CPDF_IntervalSet> is(70000, set);
+    }
+    double in[1] = {0.5}, out[1];
+    f.Evaluate(in, out, 1);
+    EXPECT_DOUBLE_EQ(out[0], 0.25);
+    EXPECT_EQ(s.GetShadingType(), 2);
+    EXPECT_EQ(p.GetPatternType(), 2);
+    EXPECT_EQ(set.GetMax(1), 3);
+}
