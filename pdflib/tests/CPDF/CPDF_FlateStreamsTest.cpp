@@ -75,6 +75,21 @@ TEST_F(CPDF_FlateStreamsTest, SampledFunctionsReadTheirDecodedSamples) {
         EXPECT_NEAR(out[0], c[1], 1e-9) << c[0];
     }
 
+    // A short body leaves the missing samples zero; a long one is read only
+    // as far as the table goes.
+    CPDF_Function shortBody(Flate("<< /FunctionType 0 /Domain [0 1] /Range [0 1] /Size [3] /BitsPerSample 8 >>",
+                                  Bytes({255})));
+    CPDF_Function longBody(Flate("<< /FunctionType 0 /Domain [0 1] /Range [0 1] /Size [3] /BitsPerSample 8 >>",
+                                 Bytes({0, 51, 255}) + std::string(100000, '\x7f')));
+    for (double x : {0.0, 0.5, 1.0}) {
+        double in[1] = {x}, a[1], b[1];
+        shortBody.Evaluate(in, a, 1);
+        in[0] = x;
+        longBody.Evaluate(in, b, 1);
+        EXPECT_NEAR(a[0], x == 0 ? 1.0 : 0.0, 1e-9) << x;
+        EXPECT_NEAR(b[0], x == 0 ? 0.0 : x == 0.5 ? 0.2 : 1.0, 1e-9) << x;
+    }
+
     // Two inputs, 16-bit samples, a 17 by 9 table of g(x, y) = x on the
     // first output and y on the second: long enough that the compressed
     // body is much shorter than the table.
