@@ -15,6 +15,7 @@
 #include "CPDF/CPDF_Function.h"
 #include "CPDF/CPDF_Image.h"
 #include "CPDF/CPDF_ImageParams.h"
+#include "CPDF/CPDF_IndexedColorSpace.h"
 #include "CPDF/CPDF_IntervalSet.h"
 #include "CPDF/CPDF_MeshEncoding.h"
 #include "CPDF/CPDF_Pattern.h"
@@ -158,4 +159,42 @@ TEST_F(CPDF_ValidatorRobustnessTest, SharedBodiesOutliveSixteenBitCounts) {
     EXPECT_EQ(s.GetShadingType(), 2);
     EXPECT_EQ(p.GetPatternType(), 2);
     EXPECT_EQ(set.GetMax(1), 3);
+}
+
+TEST_F(CPDF_ValidatorRobustnessTest, CorruptCompressedBodiesGiveErrors) {
+    // Bodies that claim FlateDecode but hold no zlib data, or a zlib stream
+    // cut in the middle: validators answer, readers throw this system's
+    // exceptions, and nothing reads past the bytes there are.
+    const std::string garbage = "this is not zlib data at all, just text";
+    GLOB_StreamData good(doc.NewName("FlateDecode"), GLOB_Object(), 1);
+    const std::string plain(3000, '\x11');
+    good.Write(plain.data(), static_cast<std::int64_t>(plain.size()));
+    good.FinishWriting();
+    const std::string raw = good.ReadRaw();
+    for (const std::string& body : {garbage, raw.substr(0, raw.size() / 2), std::string()}) {
+        auto flate = [&](const std::string& dict) {
+            return doc.NewStream(GLOB_StreamData(body, doc.NewName("FlateDecode")), Obj(doc, dict));
+        };
+        const std::string dicts[] = {
+            "<< /FunctionType 0 /Domain [0 1] /Range [0 1] /Size [3000] /BitsPerSample 8 >>",
+            "<< /FunctionType 4 /Domain [0 1] /Range [0 1] >>",
+            "<< /ShadingType 4 /ColorSpace /DeviceGray /BitsPerFlag 8 /BitsPerCoordinate 8 /BitsPerComponent 8 "
+            "/Decode [0 1 0 1 0 1] >>",
+            "<< /Type /XObject /Subtype /Image /Width 10 /Height 100 /BitsPerComponent 8 /ColorSpace /DeviceRGB "
+            "/Mask [0 0 0 0 0 0] >>",
+        };
+        for (const std::string& dict : dicts) ValidateAll(flate(dict), "corrupt " + dict);
+        GLOB_Object cs = Obj(doc, "[/Indexed /DeviceRGB 255 null]");
+        cs.PutAt(3, flate("<< >>"));
+        ValidateAll(cs, "corrupt lookup");
+        try {
+            CPDF_ColorSpace(cs).GetIndexed().LookupColor(3);
+        } catch (const GLIB_Exception&) {
+        }
+        try {
+            CPDF_Image mask;
+            CPDF_Image(flate(dicts[3])).MakePositionMask(mask);
+        } catch (const GLIB_Exception&) {
+        }
+    }
 }
