@@ -5,10 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <exception>
 #include <vector>
 
+#include "FILT/FILT_TableMapper.h"
+#include "GLIB/GLIB_Callback.h"
 #include "GLIB/GLIB_Exception.h"
+#include "GLIB/GLIB_MessageTarget.h"
+#include "GLOB/GLOB_StreamReadMessage.h"
+#include "GLOB/iGLOB_StreamData_Impl.h"
+#include "GLOB/iGLOB_StreamReadStateCore.h"
 
 #include "CPDF/CPDF_ColorSpace.h"
 #include "CPDF/CPDF_DecodeArray.h"
@@ -19,6 +26,7 @@
 #include "CPDF/CPDF_IntervalSet.h"
 #include "CPDF/CPDF_MeshEncoding.h"
 #include "CPDF/CPDF_Pattern.h"
+#include "CPDF/CPDF_SampleTable.h"
 #include "CPDF/CPDF_Shading.h"
 #include "CPDF_TestObjects.h"
 #include "GLOB/GLOB_Memory_Impl.h"
@@ -197,4 +205,77 @@ TEST_F(CPDF_ValidatorRobustnessTest, CorruptCompressedBodiesGiveErrors) {
         } catch (const GLIB_Exception&) {
         }
     }
+}
+
+namespace {
+
+// A body of 64 MiB of 0x80 bytes handed out 4 KiB at a time, counting what
+// it hands out: a reader that needs a few bytes must stop after a window.
+class LongStorage : public iGLOB_StreamData_Impl {
+public:
+    explicit LongStorage(std::size_t* served) : m_served(served), m_chunk(4096, '\x80') {}
+    bool IsSameData(const iGLOB_StreamData_Impl& other) const override { return &other == this; }
+    std::int64_t GetRawOffset() const override { return 0; }
+    std::int64_t GetRawLength() const override { return kLength; }
+    bool IsShareable() const override { return true; }
+    bool CanSeek() const override { return false; }
+    iGLOB_StreamReadStateCore* OpenRead(int mode, const GLOB_Object& filter, const GLOB_Object& parms) override {
+        auto* state = new iGLOB_StreamReadStateCore;
+        PrepareState(*state, mode, filter, parms);
+        return state;
+    }
+    void Rewind(iGLOB_StreamReadStateCore& state) override { state.ResetState(); }
+    void Read(iGLOB_StreamReadStateCore& state) override {
+        std::int64_t left = kLength - state.m_rawTotal;
+        unsigned n = static_cast<unsigned>(std::min<std::int64_t>(left, 4096));
+        state.m_raw.SetMemory(m_chunk.data(), static_cast<int>(n), false);
+        state.m_raw.Produce(n);
+        state.m_raw.SetEndOfData(state.m_rawTotal + n == kLength);
+        state.m_rawTotal += n;
+        *m_served += n;
+    }
+    void Seek(iGLOB_StreamReadStateCore&, std::int64_t) override {}
+    void CloseRead(iGLOB_StreamReadStateCore& state) override { state.ResetState(); }
+
+private:
+    static constexpr std::int64_t kLength = std::int64_t{64} << 20;
+    std::size_t* m_served;
+    std::string m_chunk;
+};
+
+}  // namespace
+
+// Counts the windows read from a stream body.
+class ReadCounter : public GLIB_MessageTarget {
+public:
+    void OnRead(GLOB_StreamReadMessage*) { ++reads; }
+    int reads = 0;
+};
+
+TEST_F(CPDF_ValidatorRobustnessTest, TablesReadOnlyTheBytesTheyHold) {
+    // A sample table and an Indexed lookup over bodies far longer than they
+    // need read a window or two, not the whole body.
+    std::size_t served = 0;
+    double d[2] = {0, 1};
+    CPDF_SampleTable table(GLOB_StreamData(nullptr, new LongStorage(&served)), {3}, 8, CPDF_IntervalSet(d, 1),
+                           CPDF_IntervalSet(d, 1));
+    double in[1] = {0.5}, out[1];
+    table.Evaluate(in, out, 1);
+    EXPECT_NEAR(out[0], 128 / 255.0, 1e-9);
+    EXPECT_LE(served, std::size_t{65536});
+
+    GLOB_Object cs = Obj(doc, "[/Indexed /DeviceRGB 255 null]");
+    GLOB_Object lookup = doc.NewStream(GLOB_StreamData(std::string(8 << 20, '\x80')), doc.NewDict(0));
+    cs.PutAt(3, lookup);
+    ReadCounter counter;
+    GLOB_StreamData body = lookup.GetStreamData();
+    body.Register(GLIB_NewCallback(&counter, &ReadCounter::OnRead));
+    CPDF_IndexedColorSpace idx = CPDF_ColorSpace(cs).GetIndexed();
+    EXPECT_NEAR(idx.LookupColor(255).GetComponent(2), 128 / 255.0, 1e-9);
+    std::unique_ptr<FILT_TableMapper> mapper(idx.CreateLookupFilter());
+    EXPECT_NE(mapper, nullptr);
+    EXPECT_GT(counter.reads, 0);
+    EXPECT_LE(counter.reads, 4);
+    EXPECT_EQ(idx.GetLookupBytes(5), std::string(5, '\x80'));
+    body.Unregister(&counter);
 }
