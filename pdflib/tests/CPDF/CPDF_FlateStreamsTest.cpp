@@ -21,6 +21,7 @@
 #include "CPDF_TestObjects.h"
 #include "FILT/FILT_FilterBuffer.h"
 #include "FILT/FILT_TableMapper.h"
+#include "GLIB/GLIB_Exception.h"
 #include "GLOB/GLOB_Memory_Impl.h"
 #include "PDFU/PDFU_ColorMaskFilter.h"
 
@@ -37,9 +38,10 @@ protected:
     // the given DecodeParms, or none).
     GLOB_Object Flate(const std::string& dictText, const std::string& plain, const std::string& parms = "null") {
         GLOB_StreamData data(doc.NewName("FlateDecode"), Obj(doc, parms), 1);
-        // Written in small pieces, as a producer streaming its output would.
-        for (size_t at = 0; at < plain.size(); at += 7)
-            data.Write(plain.data() + at, static_cast<std::int64_t>(std::min<size_t>(7, plain.size() - at)));
+        // Written in pieces, as a producer streaming its output would.
+        const size_t piece = plain.size() < 65536 ? 7 : 65536;
+        for (size_t at = 0; at < plain.size(); at += piece)
+            data.Write(plain.data() + at, static_cast<std::int64_t>(std::min(piece, plain.size() - at)));
         data.FinishWriting();
         GLOB_Object stream = doc.NewStream(data, Obj(doc, dictText));
         // The object really is compressed: its raw bytes are not the plain ones.
@@ -123,6 +125,20 @@ TEST_F(CPDF_FlateStreamsTest, CalculatorFunctionsCompileTheirDecodedProgram) {
     double in[1] = {0.25}, out[1];
     f.Evaluate(in, out, 1);
     EXPECT_DOUBLE_EQ(out[0], 0.5);
+
+    // A body that decodes to more text than any program needs is refused
+    // without being held whole.
+    std::string huge = "{ " + std::string((std::size_t{16} << 20) + 10, ' ') + "}";
+    GLOB_Object bomb = Flate("<< /FunctionType 4 /Domain [0 1] /Range [0 1] >>", huge);
+    huge.clear();
+    try {
+        CPDF_Function refused(bomb);
+        ADD_FAILURE() << "no exception";
+    } catch (const GLIB_Exception& e) {
+        EXPECT_EQ(e.GetCode(), 1128008);
+        EXPECT_EQ(e.GetDeveloperMessageNarrow(),
+                  "Error parsing PS function: Calculator program is longer than 16777216 bytes");
+    }
 
     // A Separation whose tint transform is a compressed calculator program.
     GLOB_Object cs = Obj(doc, "[/Separation /Spot /DeviceCMYK null]");
