@@ -145,6 +145,24 @@ TEST_F(CPDF_ValidatorRobustnessTest, MalformedObjectsGiveMessagesNotExceptions) 
     image.PutKey("SMask", image);
     image.PutKey("Mask", image);
     ValidateAll(image, "self image");
+
+    // Function arrays and stitching functions that hold themselves, directly
+    // or through each other.
+    GLOB_Object array = Obj(doc, "[<< /FunctionType 2 /Domain [0 1] /N 1 >> null]");
+    array.PutAt(1, array);
+    GLOB_Object stitch = Obj(doc, "<< /FunctionType 3 /Domain [0 1] /Bounds [] /Encode [0 1] /Functions [null] >>");
+    GLOB_Object inner = Obj(doc, "<< /FunctionType 3 /Domain [0 1] /Bounds [] /Encode [0 1] /Functions [null] >>");
+    stitch.Get("Functions").PutAt(0, inner);
+    inner.Get("Functions").PutAt(0, stitch);
+    for (const GLOB_Object& f : {array, stitch}) {
+        ValidateAll(f, "self function");
+        GLOB_Object sh = Obj(doc, "<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 1 1] >>");
+        sh.PutKey("Function", f);
+        ValidateAll(sh, "shading over a self function");
+        GLOB_Object sep = Obj(doc, "[/Separation /S /DeviceGray null]");
+        sep.PutAt(3, f);
+        ValidateAll(sep, "separation over a self function");
+    }
 }
 
 TEST_F(CPDF_ValidatorRobustnessTest, SharedBodiesOutliveSixteenBitCounts) {
