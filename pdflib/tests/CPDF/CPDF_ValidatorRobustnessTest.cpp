@@ -297,3 +297,21 @@ TEST_F(CPDF_ValidatorRobustnessTest, TablesReadOnlyTheBytesTheyHold) {
     EXPECT_EQ(idx.GetLookupBytes(5), std::string(5, '\x80'));
     body.Unregister(&counter);
 }
+
+TEST_F(CPDF_ValidatorRobustnessTest, DeeplyNestedFunctionsAreReadWithoutOverflow) {
+    // A chain of stitching functions, each the only sub-function of the one
+    // before, deeper than any real file nests them.
+    for (int depth : {50, 5000}) {
+        GLOB_Object leaf = Obj(doc, "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >>");
+        GLOB_Object top = leaf;
+        for (int i = 0; i < depth; ++i) {
+            GLOB_Object s = Obj(doc, "<< /FunctionType 3 /Domain [0 1] /Bounds [] /Encode [0 1] /Functions [null] >>");
+            s.Get("Functions").PutAt(0, top);
+            top = s;
+        }
+        ValidateAll(top, "deep stitching " + std::to_string(depth));
+        GLOB_Object sh = Obj(doc, "<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 1 1] >>");
+        sh.PutKey("Function", top);
+        ValidateAll(sh, "shading over deep stitching " + std::to_string(depth));
+    }
+}
