@@ -5,6 +5,7 @@
 
 #include "CPDF/CPDF_ValidationStream.h"
 #include "CPDF/iCPDF_ColorSpaceNesting.h"
+#include "CPDF/iCPDF_DecodedPrefix.h"
 #include "CPDF/iCPDF_ColorSpaceUtil.h"
 #include "FILT/FILT_TableMapper.h"
 #include "GLOB/GLOB_ObjectFactory.h"
@@ -89,11 +90,13 @@ void CPDF_IndexedColorSpace::SetLookup(const GLOB_Object& lookup) {
 
 GLOB_Object CPDF_IndexedColorSpace::GetLookup() const { return iCPDF_PartAt(m_object, 3, "Indexed"); }
 
-std::string CPDF_IndexedColorSpace::GetLookupBytes() const {
+std::string CPDF_IndexedColorSpace::GetLookupBytes() const { return GetLookupBytes(std::string::npos); }
+
+std::string CPDF_IndexedColorSpace::GetLookupBytes(std::size_t limit) const {
     GLOB_Object lookup = GetLookup();
     int t = iCPDF_TypeOf(lookup);
-    if (t == GLOB_TypeString) return lookup.GetString();
-    if (t == GLOB_TypeStream) return lookup.GetStreamData().ReadDecoded();
+    if (t == GLOB_TypeString) return lookup.GetString().substr(0, limit);
+    if (t == GLOB_TypeStream) return iCPDF_ReadDecodedPrefix(lookup.GetStreamData(), limit);
     return std::string();
 }
 
@@ -106,7 +109,7 @@ void CPDF_IndexedColorSpace::BuildPalette() const {
     int n = std::clamp(NumEntries(), 1, kMaxEntries);
     auto palette = std::make_shared<std::vector<CPDF_Color>>(static_cast<size_t>(n), CPDF_Color(8));
     int m = GetBaseSpace().NumComponents();
-    std::string bytes = GetLookupBytes();
+    std::string bytes = GetLookupBytes(static_cast<size_t>(n) * static_cast<size_t>(std::max(m, 0)));
     if (m > 0) {
         for (int i = 0; i < n; ++i) {
             size_t start = static_cast<size_t>(i) * static_cast<size_t>(m);
@@ -136,7 +139,7 @@ FILT_TableMapper* CPDF_IndexedColorSpace::CreateLookupFilter(const CPDF_DecodeAr
     size_t size = static_cast<size_t>(m) * static_cast<size_t>(n);
     // Entries missing from a short lookup stay 0.
     std::vector<unsigned char> table(size, 0);
-    std::string bytes = GetLookupBytes();
+    std::string bytes = GetLookupBytes(size);
     std::copy_n(bytes.begin(), std::min(size, bytes.size()), table.begin());
     if (decode && decode->NumPairs() > 0) {
         double dmin = decode->GetMin(0), dmax = decode->GetMax(0);

@@ -2,7 +2,9 @@
 // The Indexed colour space [/Indexed base hival lookup]: a colour is one
 // index into a palette of colours of the base space. The palette is read
 // from the lookup on first use and kept until the object changes.
+#include <cstddef>
 #include <memory>
+#include <string>
 
 #include "CPDF/CPDF_ColorSpace.h"
 #include "CPDF/CPDF_ColorSpaceCore.h"
@@ -45,6 +47,8 @@ public:
     // The lookup bytes (a string's bytes or a stream's decoded data).
     void GetLookupData(GLOB_StreamData& out) const;
     std::string GetLookupBytes() const;
+    // At most the first limit bytes of the lookup table.
+    std::string GetLookupBytes(std::size_t limit) const;
     void BuildPalette() const;
     void ClearPalette() const;
     bool HasPalette() const { return m_palette != nullptr; }

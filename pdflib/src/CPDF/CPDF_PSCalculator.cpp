@@ -1,4 +1,5 @@
 #include "CPDF/CPDF_PSCalculator.h"
+#include "CPDF/iCPDF_DecodedPrefix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -120,7 +121,19 @@ void CPDF_PSCalculator::SetError(const std::string& text) {
     m_error = text;
 }
 
-bool CPDF_PSCalculator::Compile(const GLOB_StreamData& program) { return Compile(program.ReadDecoded()); }
+bool CPDF_PSCalculator::Compile(const GLOB_StreamData& program) {
+    // A body that decodes to more than any calculator program needs is
+    // refused before it is held in memory whole.
+    std::string text = iCPDF_ReadDecodedPrefix(program, kMaxProgramBytes + 1);
+    if (text.size() > kMaxProgramBytes) {
+        m_error.clear();
+        GLIB_OStringStream os;
+        os << "Calculator program is longer than " << kMaxProgramBytes << " bytes";
+        SetError(os.str());
+        return false;
+    }
+    return Compile(text);
+}
 
 bool CPDF_PSCalculator::Compile(const std::string& text) {
     m_hasError = false;

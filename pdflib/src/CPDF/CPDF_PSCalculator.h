@@ -2,6 +2,7 @@
 // A program of the PostScript-calculator language of type-4 functions,
 // compiled into flat byte code (if and ifelse become two private jumps), and
 // its interpreter, which runs the byte code on a caller's operand stack.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,6 +24,8 @@ public:
     };
     // Procedures nest at most this deep.
     static constexpr int kMaxNesting = 100;
+    // Program texts read from a stream are refused beyond this size.
+    static constexpr std::size_t kMaxProgramBytes = std::size_t{16} << 20;
 
     CPDF_PSCalculator();
     explicit CPDF_PSCalculator(const GLOB_StreamData& program);

@@ -1,4 +1,5 @@
 #include "CPDF/CPDF_SampleTable.h"
+#include "CPDF/iCPDF_DecodedPrefix.h"
 
 #include <cmath>
 
@@ -27,7 +28,7 @@ CPDF_SampleTable::CPDF_SampleTable(const GLOB_StreamData& data, const std::vecto
                                    unsigned bitsPerSample, const CPDF_IntervalSet& domain,
                                    const CPDF_IntervalSet& range) {
     Init(size, bitsPerSample, domain, range);
-    Load(data.ReadDecoded());
+    Load(iCPDF_ReadDecodedPrefix(data, m_samples.size()));
 }
 
 CPDF_SampleTable::CPDF_SampleTable(const unsigned char* bytes, const std::vector<int32_t>& size,

@@ -109,6 +109,24 @@ TEST(UwinFolder, FindsCreatesAndFails) {
     rmdir(os.c_str());
 }
 
+TEST(UwinFolder, NamesDifferingInCaseAreDifferentFolders) {
+    // Names are compared exactly; on this case-sensitive file system a name
+    // that differs only in case is another folder, and it is made.
+    std::wstring parent = TempFolder();
+    std::wstring upper = UWIN_FindOrCreateFolder(parent, L"Vorn");
+    std::wstring lower = UWIN_FindOrCreateFolder(parent, L"vorn");
+    EXPECT_EQ(lower, parent + L"vorn/");
+    EXPECT_NE(lower, upper);
+    for (const std::wstring& w : {upper, lower, parent}) {
+        std::string os;
+        ASSERT_TRUE(GLIB_WideToOsText(w, os));
+        struct stat st;
+        EXPECT_EQ(stat(os.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        rmdir(os.c_str());
+    }
+}
+
 TEST(UwinHost, VersionOfTheRunningProgramAndFileTypes) {
     WIN32_ResetModel();
     EXPECT_EQ(UWIN_GetHostVersion(), "");
