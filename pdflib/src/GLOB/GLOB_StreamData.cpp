@@ -23,6 +23,7 @@
 #include "GLOB/GLOB_StreamWriteMessage.h"
 #include "GLOB/GLOB_VisitedSet.h"
 #include "GLOB/GLOB_Doc.h"
+#include "GLOB/iGLOB_StreamBytes.h"
 #include "GLOB/iGLOB_StreamDataCore.h"
 #include "GLOB/iGLOB_StreamData_Buffer.h"
 #include "GLOB/iGLOB_StreamData_FileHandle.h"
@@ -525,35 +526,7 @@ bool GLOB_StreamData::IsDataEqual(const GLOB_StreamData& other) const {
                GetDecodedLength() != other.GetDecodedLength()) {
         return false;
     }
-    int mode = raw ? 1 : 0;
-    GLOB_StreamReadState sa = OpenRead(mode);
-    GLOB_StreamReadState sb = other.OpenRead(mode);
-    bool equal = true;
-    try {
-        for (;;) {
-            FILT_FilterBuffer& ba = Read(sa);
-            FILT_FilterBuffer& bb = other.Read(sb);
-            unsigned na = ba.DataAvailable(), nb = bb.DataAvailable();
-            if (na == 0 || nb == 0) {
-                equal = na == 0 && nb == 0 && ba.IsEndOfData() && bb.IsEndOfData();
-                break;
-            }
-            unsigned n = std::min(na, nb);
-            if (std::memcmp(ba.GetReadPosition(), bb.GetReadPosition(), n) != 0) {
-                equal = false;
-                break;
-            }
-            ba.Consume(n);
-            bb.Consume(n);
-        }
-    } catch (...) {
-        CloseRead(sa);
-        other.CloseRead(sb);
-        throw;
-    }
-    CloseRead(sa);
-    other.CloseRead(sb);
-    return equal;
+    return iGLOB_SameBytes(*this, other, raw ? 1 : 0);
 }
 
 GLOB_StreamData GLOB_StreamData::Clone(bool forceCopy) const {
