@@ -48,6 +48,27 @@ public:
 };
 constexpr unsigned kMaxDecodedBlock = 131072;
 
+// The whole body in one text (mode 1 raw, 0 decoded); the read is closed
+// again, also when it fails.
+std::string ReadWhole(const GLOB_StreamData& data, int mode) {
+    std::string result;
+    GLOB_StreamReadState state = data.OpenRead(mode);
+    try {
+        for (;;) {
+            FILT_FilterBuffer& buf = data.Read(state);
+            unsigned n = buf.DataAvailable();
+            if (n == 0) break;
+            result.append(reinterpret_cast<const char*>(buf.GetReadPosition()), n);
+            buf.Consume(n);
+        }
+    } catch (...) {
+        data.CloseRead(state);
+        throw;
+    }
+    data.CloseRead(state);
+    return result;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -551,39 +572,9 @@ GLOB_StreamData GLOB_StreamData::Clone(bool forceCopy) const {
 }
 
 std::string GLOB_StreamData::ReadRaw() const {
-    std::string result;
-    GLOB_StreamReadState state = OpenRead(1);
-    try {
-        for (;;) {
-            FILT_FilterBuffer& buf = Read(state);
-            unsigned n = buf.DataAvailable();
-            if (n == 0) break;
-            result.append(reinterpret_cast<const char*>(buf.GetReadPosition()), n);
-            buf.Consume(n);
-        }
-    } catch (...) {
-        CloseRead(state);
-        throw;
-    }
-    CloseRead(state);
-    return result;
+    return ReadWhole(*this, 1);
 }
 
 std::string GLOB_StreamData::ReadDecoded() const {
-    std::string result;
-    GLOB_StreamReadState state = OpenRead(0);
-    try {
-        for (;;) {
-            FILT_FilterBuffer& buf = Read(state);
-            unsigned n = buf.DataAvailable();
-            if (n == 0) break;
-            result.append(reinterpret_cast<const char*>(buf.GetReadPosition()), n);
-            buf.Consume(n);
-        }
-    } catch (...) {
-        CloseRead(state);
-        throw;
-    }
-    CloseRead(state);
-    return result;
+    return ReadWhole(*this, 0);
 }
