@@ -75,8 +75,10 @@ void ThrowWithErrno(int code, const std::wstring& head, int error) {
 // Throws for a file that could not be created, opened or deleted: not found,
 // busy or locked, or else an unknown error of the operation `verb` names.
 void ThrowFileError(const std::wstring& path, const wchar_t* verb, int error) {
-    if (iGFIL_IsNotFound(error)) ThrowWithErrno(GFIL_ErrNotFound, L"Unable to find the file \"" + path + L"\"; ", error);
-    if (iGFIL_IsBusy(error)) ThrowWithErrno(GFIL_ErrBusy, L"The file \"" + path + L"\" is busy or locked; ", error);
+    if (iGFIL_IsNotFound(error))
+        ThrowWithErrno(GFIL_ErrNotFound, L"Unable to find the file \"" + path + L"\"; ", error);
+    if (iGFIL_IsBusy(error))
+        ThrowWithErrno(GFIL_ErrBusy, L"The file \"" + path + L"\" is busy or locked; ", error);
     ThrowWithErrno(GFIL_ErrOther,
                    std::wstring(L"Unable to ") + verb + L" the file \"" + path + L"\". An unknown error occured; ",
                    error);
