@@ -4,16 +4,9 @@
 #include <cstring>
 
 #include "FILT/FILT_FilterBuffer.h"
+#include "FILT/iFILT_TextOut.h"
 
 namespace {
-bool WriteText(FILT_FilterBuffer& out, const char* text) {
-    unsigned len = static_cast<unsigned>(std::strlen(text));
-    if (out.SpaceRemaining() < len) return false;
-    std::memcpy(out.GetWritePosition(), text, len);
-    out.Produce(len);
-    return true;
-}
-
 std::uint32_t BigEndian(const unsigned char* p) {
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
 }
@@ -30,14 +23,9 @@ void Digits(std::uint32_t v, unsigned char* dst) {
 FILT_ASCII85Encode::FILT_ASCII85Encode() : m_reader(4) { m_reader.SetAllowPartial(true); }
 FILT_ASCII85Encode::~FILT_ASCII85Encode() = default;
 
-void FILT_ASCII85Encode::CopyText(char (&dst)[11], const char* src) {
-    std::memset(dst, 0, sizeof dst);
-    if (src) std::strncpy(dst, src, 10);
-}
-
 bool FILT_ASCII85Encode::WriteEndMarker(FILT_FilterBuffer& out) {
     m_state = 2;
-    if (!WriteText(out, m_endMarker)) return false;
+    if (!iFILT_WriteText(out, m_endMarker)) return false;
     out.SetEndOfData();
     m_state = 3;
     return true;
@@ -59,7 +47,7 @@ void FILT_ASCII85Encode::ProcessBytes(FILT_FilterBuffer& in, FILT_FilterBuffer& 
     }
     for (;;) {
         if (m_lineLength != 0 && m_column >= m_lineLength) {
-            if (!WriteText(out, m_terminator)) return;
+            if (!iFILT_WriteText(out, m_terminator)) return;
             m_column = 0;
         }
         unsigned n = out.SpaceRemaining() / 5;

@@ -1,6 +1,7 @@
 #pragma once
 #include "FILT/FILT_Filter.h"
 #include "FILT/FILT_TupleBufferR.h"
+#include "FILT/iFILT_TextOut.h"
 
 // Encodes groups of four bytes as five base-85 digits ("z" for four zero
 // bytes), a line terminator once a line reaches the line length, and the end
@@ -14,12 +15,11 @@ public:
 
     // Characters per line; 0 means no line breaks.
     void SetLineLength(unsigned n) { m_lineLength = n; }
-    void SetLineTerminator(const char* text) { CopyText(m_terminator, text); }
-    void SetEndMarker(const char* text) { CopyText(m_endMarker, text); }
+    void SetLineTerminator(const char* text) { iFILT_CopyText(m_terminator, text); }
+    void SetEndMarker(const char* text) { iFILT_CopyText(m_endMarker, text); }
     void SetStartColumn(unsigned column) { m_startColumn = column; }
 
 private:
-    static void CopyText(char (&dst)[11], const char* src);
     bool WriteEndMarker(FILT_FilterBuffer& out);
 
     FILT_TupleBufferR m_reader;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "FILT/FILT_FilterBuffer.h"
+#include "FILT/iFILT_TextOut.h"
 
 namespace {
 // Two-character lower-case digits of every byte value.
@@ -21,24 +22,10 @@ const HexTable& Table() {
     static const HexTable t;
     return t;
 }
-
-// Writes text when it fits; false when the output lacks room.
-bool WriteText(FILT_FilterBuffer& out, const char* text) {
-    unsigned len = static_cast<unsigned>(std::strlen(text));
-    if (out.SpaceRemaining() < len) return false;
-    std::memcpy(out.GetWritePosition(), text, len);
-    out.Produce(len);
-    return true;
-}
 }  // namespace
 
 FILT_ASCIIHexEncode::FILT_ASCIIHexEncode() = default;
 FILT_ASCIIHexEncode::~FILT_ASCIIHexEncode() = default;
-
-void FILT_ASCIIHexEncode::CopyText(char (&dst)[11], const char* src) {
-    std::memset(dst, 0, sizeof dst);
-    if (src) std::strncpy(dst, src, 10);
-}
 
 void FILT_ASCIIHexEncode::ProcessBytes(FILT_FilterBuffer& in, FILT_FilterBuffer& out) {
     const HexTable& table = Table();
@@ -48,7 +35,7 @@ void FILT_ASCIIHexEncode::ProcessBytes(FILT_FilterBuffer& in, FILT_FilterBuffer&
     }
     while (m_state == 1) {
         if (m_lineLength != 0 && m_column >= m_lineLength) {
-            if (!WriteText(out, m_terminator)) return;
+            if (!iFILT_WriteText(out, m_terminator)) return;
             m_column = 0;
         }
         unsigned n = std::min(out.SpaceRemaining() / 2, in.DataAvailable());
@@ -69,7 +56,7 @@ void FILT_ASCIIHexEncode::ProcessBytes(FILT_FilterBuffer& in, FILT_FilterBuffer&
         m_column += n;
     }
     if (m_state == 2) {
-        if (!WriteText(out, m_endMarker)) return;
+        if (!iFILT_WriteText(out, m_endMarker)) return;
         out.SetEndOfData();
         m_state = 3;
         return;

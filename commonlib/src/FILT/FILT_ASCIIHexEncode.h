@@ -1,5 +1,6 @@
 #pragma once
 #include "FILT/FILT_Filter.h"
+#include "FILT/iFILT_TextOut.h"
 
 // Encodes bytes as lower-case hexadecimal digit pairs, a line terminator after
 // every line-length input bytes, and an optional end marker after the data.
@@ -12,12 +13,11 @@ public:
 
     // Input bytes per line; 0 means no line breaks.
     void SetLineLength(unsigned n) { m_lineLength = n; }
-    void SetLineTerminator(const char* text) { CopyText(m_terminator, text); }
-    void SetEndMarker(const char* text) { CopyText(m_endMarker, text); }
+    void SetLineTerminator(const char* text) { iFILT_CopyText(m_terminator, text); }
+    void SetEndMarker(const char* text) { iFILT_CopyText(m_endMarker, text); }
     void SetStartColumn(unsigned column) { m_startColumn = column; }
 
 private:
-    static void CopyText(char (&dst)[11], const char* src);
 
     unsigned m_column = 0;
     char m_endMarker[11] = {};

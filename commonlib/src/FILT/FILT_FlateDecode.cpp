@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "FILT/FILT_FilterBuffer.h"
+#include "FILT/iFILT_Zlib.h"
 #include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_OStringStream.h"
 #include "GLIB/GLIB_Trace.h"
@@ -47,20 +48,8 @@ void FILT_FlateDecode::ProcessBytes(FILT_FilterBuffer& in, FILT_FilterBuffer& ou
             GLIB_FATAL("Unrecognized state: " << m_state);
     }
 
-    const int flush = in.IsEndOfData() && in.DataAvailable() == 0 ? Z_FINISH : Z_NO_FLUSH;
-    const unsigned availIn = in.DataAvailable();
-    const unsigned availOut = out.SpaceRemaining();
-    m_stream.next_in = in.GetReadPosition();
-    m_stream.avail_in = availIn;
-    m_stream.next_out = out.GetWritePosition();
-    m_stream.avail_out = availOut;
-    int r = inflate(&m_stream, flush);
-    const unsigned taken = availIn - m_stream.avail_in;
-    const unsigned written = availOut - m_stream.avail_out;
-    m_stream.next_in = nullptr;
-    m_stream.next_out = nullptr;
-    if (taken) in.Consume(taken);
-    if (written) out.Produce(written);
+    const iFILT_ZlibStep step = iFILT_RunZlib(m_stream, inflate, in, out);
+    const int r = step.result;
 
     if (r == Z_OK) {
         m_state = Running;
@@ -77,7 +66,7 @@ void FILT_FlateDecode::ProcessBytes(FILT_FilterBuffer& in, FILT_FilterBuffer& ou
         // yet". Only an exhausted input at end of data with room in the
         // output and nothing written means the data was cut short; the other
         // cases just need more input or more output room.
-        const bool truncated = flush == Z_FINISH && availOut > 0 && written == 0;
+        const bool truncated = step.flush == Z_FINISH && step.availOut > 0 && step.written == 0;
         if (!truncated) {
             m_state = Running;
             return;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "FILT/FILT_FilterBuffer.h"
+#include "FILT/iFILT_Zlib.h"
 #include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_OStringStream.h"
 #include "GLIB/GLIB_Trace.h"
@@ -41,20 +42,8 @@ void FILT_FlateEncode::ProcessBytes(FILT_FilterBuffer& in, FILT_FilterBuffer& ou
             GLIB_FATAL("Unrecognized state: " << m_state);
     }
 
-    const int flush = in.IsEndOfData() && in.DataAvailable() == 0 ? Z_FINISH : Z_NO_FLUSH;
-    const unsigned availIn = in.DataAvailable();
-    const unsigned availOut = out.SpaceRemaining();
-    m_stream.next_in = in.GetReadPosition();
-    m_stream.avail_in = availIn;
-    m_stream.next_out = out.GetWritePosition();
-    m_stream.avail_out = availOut;
-    int r = deflate(&m_stream, flush);
-    const unsigned taken = availIn - m_stream.avail_in;
-    const unsigned written = availOut - m_stream.avail_out;
-    m_stream.next_in = nullptr;
-    m_stream.next_out = nullptr;
-    if (taken) in.Consume(taken);
-    if (written) out.Produce(written);
+    const iFILT_ZlibStep step = iFILT_RunZlib(m_stream, deflate, in, out);
+    const int r = step.result;
 
     if (r == Z_OK) {
         m_state = Running;
@@ -68,7 +57,7 @@ void FILT_FlateEncode::ProcessBytes(FILT_FilterBuffer& in, FILT_FilterBuffer& ou
     }
     // A call with no output room, or with no new input before end of data,
     // is one where zlib can do nothing; it is not a failure of the stream.
-    if (r == Z_BUF_ERROR && (availOut == 0 || (availIn == 0 && flush == Z_NO_FLUSH))) {
+    if (r == Z_BUF_ERROR && (step.availOut == 0 || (step.availIn == 0 && step.flush == Z_NO_FLUSH))) {
         m_state = Running;
         return;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "FILT/FILT_FilterBuffer.h"
+#include "FILT/iFILT_CyclicSteps.h"
 #include "GLIB/GLIB_Exception.h"
 
 FILT_MergeBitStream::FILT_MergeBitStream() = default;
@@ -31,19 +32,7 @@ void FILT_MergeBitStream::Process(FILT_FilterBuffer* inputs, FILT_FilterBuffer& 
     m_writer.Attach(out.GetWritePosition(), out.SpaceRemaining());
     for (int i = 0; i < m_count; ++i) m_readers[i].Attach(inputs[i].GetReadPosition(), inputs[i].DataAvailable());
 
-    // The input that runs dry first, counted in cyclic order from the next one.
-    unsigned m = m_readers[m_next].SamplesRemaining();
-    int j = m_next;
-    for (int s = 1; s < m_count; ++s) {
-        const int i = (m_next + s) % m_count;
-        const unsigned r = m_readers[i].SamplesRemaining();
-        if (r < m) {
-            m = r;
-            j = i;
-        }
-    }
-    const unsigned long r = static_cast<unsigned long>((j - m_next + m_count) % m_count);
-    unsigned long n = static_cast<unsigned long>(m) * static_cast<unsigned long>(m_count) + r;
+    unsigned long n = iFILT_CyclicSteps(m_readers, m_count, m_next);
     n = std::min<unsigned long>(n, m_writer.SamplesRemaining());
     if (m_left >= 0) n = std::min<unsigned long>(n, static_cast<unsigned long>(m_left));
     for (unsigned long s = 0; s < n; ++s) {

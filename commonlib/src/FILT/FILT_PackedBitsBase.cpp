@@ -1,5 +1,7 @@
 #include "FILT/FILT_PackedBitsBase.h"
 
+#include <climits>
+
 #include "GLIB/GLIB_OStringStream.h"
 #include "GLIB/GLIB_Trace.h"
 
@@ -26,4 +28,10 @@ void FILT_PackedBitsBase::SetBitOffset(int offset) {
         GLIB_FATAL("Must specify an alignment that is a multiple of the number of bits per int (" << m_bits
                                                                                                 << "), not " << inByte);
     m_slot = inByte / m_bits;
+}
+
+unsigned FILT_PackedBitsBase::SamplesBetween(const unsigned char* cur, const unsigned char* end, bool unlimited) const {
+    if (unlimited) return UINT_MAX / 8;
+    if (end <= cur) return 0;
+    return static_cast<unsigned>(((end - cur) * 8 - BitOffset()) / m_bits);
 }

@@ -16,6 +16,9 @@ protected:
     void Write(unsigned char* p, unsigned v) const {
         *p = static_cast<unsigned char>((m_masks[m_slot] & (v << m_shifts[m_slot])) | (*p & ~m_masks[m_slot]));
     }
+    // Whole samples from the current slot of `cur` up to `end`; a range
+    // without limit reports a large count that cannot overflow in bits.
+    unsigned SamplesBetween(const unsigned char* cur, const unsigned char* end, bool unlimited) const;
 
     int m_slot = 0;
     int m_samplesPerByte = 0;

@@ -1,6 +1,5 @@
 #include "FILT/FILT_PackedBitsR.h"
 
-#include <climits>
 #include <cstring>
 
 FILT_PackedBitsR::FILT_PackedBitsR() { Attach(nullptr, -1); }
@@ -31,11 +30,7 @@ void FILT_PackedBitsR::GetSamples(unsigned char* dest, unsigned count) {
     for (unsigned i = 0; i < count; ++i) dest[i] = static_cast<unsigned char>(GetSample());
 }
 
-unsigned FILT_PackedBitsR::SamplesRemaining() const {
-    if (m_unlimited) return UINT_MAX / 8;
-    if (m_end <= m_cur) return 0;
-    return static_cast<unsigned>(((m_end - m_cur) * 8 - BitOffset()) / m_bits);
-}
+unsigned FILT_PackedBitsR::SamplesRemaining() const { return SamplesBetween(m_cur, m_end, m_unlimited); }
 
 unsigned FILT_PackedBitsR::TakeConsumed() {
     const unsigned n = static_cast<unsigned>(m_cur - m_mark);

@@ -1,6 +1,5 @@
 #include "FILT/FILT_PackedBitsW.h"
 
-#include <climits>
 #include <cstring>
 
 FILT_PackedBitsW::FILT_PackedBitsW() { Attach(nullptr, -1); }
@@ -32,11 +31,7 @@ void FILT_PackedBitsW::PutSamples(const unsigned char* src, unsigned count) {
     for (unsigned i = 0; i < count; ++i) PutSample(src[i]);
 }
 
-unsigned FILT_PackedBitsW::SamplesRemaining() const {
-    if (m_unlimited) return UINT_MAX / 8;
-    if (m_end <= m_cur) return 0;
-    return static_cast<unsigned>(((m_end - m_cur) * 8 - BitOffset()) / m_bits);
-}
+unsigned FILT_PackedBitsW::SamplesRemaining() const { return SamplesBetween(m_cur, m_end, m_unlimited); }
 
 unsigned FILT_PackedBitsW::TakeProduced() {
     const unsigned n = static_cast<unsigned>(m_cur - m_mark);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "FILT/FILT_PredictorMath.h"
+#include "FILT/iFILT_PredictRows.h"
 #include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_OStringStream.h"
 #include "GLIB/GLIB_Trace.h"
@@ -20,29 +21,16 @@ void FILT_PredictDecode::Setup() {
     else
         GLIB_THROW(GLIB_Exception, 1130016, "Unrecognized Prediction: " << predictor);
 
-    // In 64 bits and limited step by step, so no product can overflow.
-    const std::int64_t bitsPerPixel = std::int64_t(colors) * bitsPerComponent;
-    std::int64_t rowBytes = 0;
-    if (bitsPerPixel > 0 && bitsPerPixel <= FILT_kMaxPredictorRowBytes * 8)
-        rowBytes = (bitsPerPixel * columns + 7) / 8;
-    if (columns <= 0 || colors <= 0 || bitsPerComponent <= 0 || rowBytes <= 0 ||
-        rowBytes > FILT_kMaxPredictorRowBytes)
+    const iFILT_PredictRowSize size = iFILT_PredictRowBytes(columns, colors, bitsPerComponent);
+    if (size.rowBytes == 0)
         GLIB_THROW(GLIB_Exception, 1130016,
                    "FILT_PredictDecode: Invalid parameters: Columns = " << columns << ", Colors = " << colors
                                                                         << ", BitsPerComponent = " << bitsPerComponent);
-    m_pixelBytes = static_cast<unsigned>((bitsPerPixel + 7) / 8);
-    m_rowBytes = static_cast<std::size_t>(rowBytes);
+    m_pixelBytes = size.pixelBytes;
+    m_rowBytes = size.rowBytes;
 
-    const std::size_t need = m_rowBytes * static_cast<std::size_t>(rows);
-    if (need > m_rowsSize) {
-        delete[] m_rows;
-        m_rows = nullptr;
-        m_rows = GLIB_NEW unsigned char[need];
-        m_rowsSize = need;
-    }
-    // Every byte starts known: the previous row of the PNG predictors must be
-    // zero, and no row ever shows memory that was not written.
-    std::memset(m_rows, 0, m_rowsSize);
+    // The previous row of the PNG predictors starts as zero.
+    iFILT_ReserveZeroedRows(m_rows, m_rowsSize, m_rowBytes * static_cast<std::size_t>(rows));
     m_raw = m_rows;
     m_decoded = m_rows + m_rowBytes;
     m_previous = rows == 3 ? m_rows + 2 * m_rowBytes : nullptr;
@@ -58,7 +46,7 @@ void FILT_PredictDecode::DecodeRow(unsigned received) {
     const std::size_t n = m_rowBytes;
     const std::size_t pb = m_pixelBytes;
     if (predictor == 2) {
-        if (bitsPerComponent != 1 && bitsPerComponent != 2 && bitsPerComponent != 4 && bitsPerComponent != 8)
+        if (!iFILT_TiffBitsSupported(bitsPerComponent))
             GLIB_THROW(GLIB_Exception, 1130016,
                        "FILT_BitComponent only supports 1, 2, 4, and 8 bits per component, not " << bitsPerComponent);
         FILT_TiffRow(raw, out, n, colors, columns, bitsPerComponent, true);
@@ -124,8 +112,7 @@ void FILT_PredictDecode::ProcessBytes(FILT_FilterBuffer& in, FILT_FilterBuffer& 
                 state = 2;
                 break;
             case 2: {
-                in.CopyTo(m_rawWindow);
-                if (m_rawWindow.SpaceRemaining() > 0 && !(in.IsEndOfData() && in.DataAvailable() == 0)) return;
+                if (!iFILT_CollectRow(in, m_rawWindow)) return;
                 const unsigned received = m_rawWindow.DataAvailable();
                 DecodeRow(received);
                 m_deliverWindow.SetMemory(m_decoded, static_cast<int>(m_rowBytes), false);
@@ -134,11 +121,7 @@ void FILT_PredictDecode::ProcessBytes(FILT_FilterBuffer& in, FILT_FilterBuffer& 
                 break;
             }
             case 3:
-                if (m_deliverWindow.DataAvailable() > 0) {
-                    if (out.SpaceRemaining() == 0) return;
-                    m_deliverWindow.CopyTo(out);
-                    if (m_deliverWindow.DataAvailable() > 0) return;
-                }
+                if (!iFILT_DeliverRow(m_deliverWindow, out)) return;
                 if (m_previous) std::swap(m_decoded, m_previous);
                 m_rawWindow.SetMemory(m_raw, static_cast<int>(m_rowBytes), false);
                 state = 1;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "FILT/FILT_PredictorMath.h"
+#include "FILT/iFILT_PredictRows.h"
 #include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_OStringStream.h"
 #include "GLIB/GLIB_Trace.h"
@@ -29,28 +30,18 @@ void FILT_PredictEncode::Setup() {
             throw GLIB_Exception(1130017, text, __FILE__, __LINE__);
         }
     }
-    const std::int64_t bitsPerPixel = std::int64_t(colors) * bitsPerComponent;
-    std::int64_t rowBytes = 0;
-    if (bitsPerPixel > 0 && bitsPerPixel <= FILT_kMaxPredictorRowBytes * 8)
-        rowBytes = (bitsPerPixel * columns + 7) / 8;
-    if (columns <= 0 || colors <= 0 || bitsPerComponent <= 0 || rowBytes <= 0 ||
-        rowBytes > FILT_kMaxPredictorRowBytes)
+    const iFILT_PredictRowSize size = iFILT_PredictRowBytes(columns, colors, bitsPerComponent);
+    if (size.rowBytes == 0)
         GLIB_THROW(GLIB_Exception, 1130017,
                    "FILT_PredictEncode: Invalid parameters: Columns = " << columns << ", Colors = " << colors
                                                                         << ", BitsPerComponent = " << bitsPerComponent);
-    m_pixelBytes = static_cast<unsigned>((bitsPerPixel + 7) / 8);
-    m_rowBytes = static_cast<std::size_t>(rowBytes);
+    m_pixelBytes = size.pixelBytes;
+    m_rowBytes = size.rowBytes;
 
     const bool hasPrevious = predictor >= 12;
     const int candidates = predictor == 15 ? 4 : (predictor == 1 || predictor == 10) ? 0 : 1;
-    const std::size_t need = m_rowBytes * static_cast<std::size_t>(1 + (hasPrevious ? 1 : 0) + candidates);
-    if (need > m_rowsSize) {
-        delete[] m_rows;
-        m_rows = nullptr;
-        m_rows = GLIB_NEW unsigned char[need];
-        m_rowsSize = need;
-    }
-    std::memset(m_rows, 0, m_rowsSize);
+    iFILT_ReserveZeroedRows(m_rows, m_rowsSize,
+                            m_rowBytes * static_cast<std::size_t>(1 + (hasPrevious ? 1 : 0) + candidates));
     unsigned char* p = m_rows;
     m_raw = p;
     p += m_rowBytes;
@@ -81,7 +72,7 @@ const unsigned char* FILT_PredictEncode::EncodeRow(unsigned received) {
     const std::size_t pb = m_pixelBytes;
     if (predictor == 1 || predictor == 10) return raw;
     if (predictor == 2) {
-        if (bitsPerComponent != 1 && bitsPerComponent != 2 && bitsPerComponent != 4 && bitsPerComponent != 8)
+        if (!iFILT_TiffBitsSupported(bitsPerComponent))
             GLIB_THROW(GLIB_Exception, 1130017,
                        "FILT_BitComponent only supports 1, 2, 4, and 8 bits per component, not " << bitsPerComponent);
         FILT_TiffRow(raw, m_candidates[0], n, colors, columns, bitsPerComponent, false);
@@ -136,8 +127,7 @@ void FILT_PredictEncode::ProcessBytes(FILT_FilterBuffer& in, FILT_FilterBuffer& 
                     state = 4;
                     break;
                 }
-                in.CopyTo(m_rawWindow);
-                if (m_rawWindow.SpaceRemaining() > 0 && !(in.IsEndOfData() && in.DataAvailable() == 0)) return;
+                if (!iFILT_CollectRow(in, m_rawWindow)) return;
                 const unsigned received = m_rawWindow.DataAvailable();
                 const unsigned char* row = EncodeRow(received);
                 m_deliverWindow.SetMemory(const_cast<unsigned char*>(row), static_cast<int>(m_rowBytes), false);
@@ -152,11 +142,7 @@ void FILT_PredictEncode::ProcessBytes(FILT_FilterBuffer& in, FILT_FilterBuffer& 
                 state = 3;
                 break;
             case 3:
-                if (m_deliverWindow.DataAvailable() > 0) {
-                    if (out.SpaceRemaining() == 0) return;
-                    m_deliverWindow.CopyTo(out);
-                    if (m_deliverWindow.DataAvailable() > 0) return;
-                }
+                if (!iFILT_DeliverRow(m_deliverWindow, out)) return;
                 if (m_previous) {
                     // The raw row becomes the previous row; the old previous
                     // row's memory takes the next raw row.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "FILT/FILT_FilterBuffer.h"
+#include "FILT/iFILT_CyclicSteps.h"
 #include "GLIB/GLIB_Exception.h"
 
 FILT_SplitBitStream::FILT_SplitBitStream() = default;
@@ -31,18 +32,7 @@ void FILT_SplitBitStream::Process(FILT_FilterBuffer& in, FILT_FilterBuffer* outp
     m_reader.Attach(in.GetReadPosition(), in.DataAvailable());
     for (int i = 0; i < m_count; ++i) m_writers[i].Attach(outputs[i].GetWritePosition(), outputs[i].SpaceRemaining());
 
-    unsigned m = m_writers[m_next].SamplesRemaining();
-    int j = m_next;
-    for (int s = 1; s < m_count; ++s) {
-        const int i = (m_next + s) % m_count;
-        const unsigned r = m_writers[i].SamplesRemaining();
-        if (r < m) {
-            m = r;
-            j = i;
-        }
-    }
-    const unsigned long r = static_cast<unsigned long>((j - m_next + m_count) % m_count);
-    unsigned long n = static_cast<unsigned long>(m) * static_cast<unsigned long>(m_count) + r;
+    unsigned long n = iFILT_CyclicSteps(m_writers, m_count, m_next);
     n = std::min<unsigned long>(n, m_reader.SamplesRemaining());
     if (m_left >= 0) n = std::min<unsigned long>(n, static_cast<unsigned long>(m_left));
     for (unsigned long s = 0; s < n; ++s) {

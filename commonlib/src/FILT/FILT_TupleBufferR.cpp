@@ -4,18 +4,14 @@
 #include <cstring>
 
 #include "FILT/FILT_FilterBuffer.h"
-#include "GLIB/GLIB_Exception.h"
+#include "FILT/iFILT_TupleStore.h"
 
 FILT_TupleBufferR::FILT_TupleBufferR() { SetTupleSize(1); }
 FILT_TupleBufferR::FILT_TupleBufferR(unsigned tupleSize) { SetTupleSize(tupleSize); }
 FILT_TupleBufferR::~FILT_TupleBufferR() { delete[] m_store; }
 
 void FILT_TupleBufferR::SetTupleSize(unsigned size) {
-    delete[] m_store;
-    m_store = nullptr;
-    if (size == 0) size = 1;
-    m_store = GLIB_NEW unsigned char[size];
-    m_tupleSize = size;
+    iFILT_ResizeTupleStore(m_store, m_tupleSize, size);
     Clear();
 }
 

@@ -4,18 +4,14 @@
 #include <cstring>
 
 #include "FILT/FILT_FilterBuffer.h"
-#include "GLIB/GLIB_Exception.h"
+#include "FILT/iFILT_TupleStore.h"
 
 FILT_TupleBufferW::FILT_TupleBufferW() { SetTupleSize(1); }
 FILT_TupleBufferW::FILT_TupleBufferW(unsigned tupleSize) { SetTupleSize(tupleSize); }
 FILT_TupleBufferW::~FILT_TupleBufferW() { delete[] m_store; }
 
 void FILT_TupleBufferW::SetTupleSize(unsigned size) {
-    delete[] m_store;
-    m_store = nullptr;
-    if (size == 0) size = 1;
-    m_store = GLIB_NEW unsigned char[size];
-    m_tupleSize = size;
+    iFILT_ResizeTupleStore(m_store, m_tupleSize, size);
     Clear();
 }
 

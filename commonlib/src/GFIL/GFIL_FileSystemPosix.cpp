@@ -72,6 +72,18 @@ void ThrowWithErrno(int code, const std::wstring& head, int error) {
     iGFIL_THROW(code, head << GLIB_ErrnoTextW(error));
 }
 
+// Throws for a file that could not be created, opened or deleted: not found,
+// busy or locked, or else an unknown error of the operation `verb` names.
+void ThrowFileError(const std::wstring& path, const wchar_t* verb, int error) {
+    if (iGFIL_IsNotFound(error))
+        ThrowWithErrno(GFIL_ErrNotFound, L"Unable to find the file \"" + path + L"\"; ", error);
+    if (iGFIL_IsBusy(error))
+        ThrowWithErrno(GFIL_ErrBusy, L"The file \"" + path + L"\" is busy or locked; ", error);
+    ThrowWithErrno(GFIL_ErrOther,
+                   std::wstring(L"Unable to ") + verb + L" the file \"" + path + L"\". An unknown error occured; ",
+                   error);
+}
+
 }  // namespace
 
 bool GFIL_FileSystemPosix::IsValidName(const std::wstring& name) {
@@ -217,22 +229,10 @@ void GFIL_FileSystemPosix::Create(int32_t mode) {
     }
     if (error != 0) {
         if (fd >= 0) ::close(fd);
-        GLIB_WOStringStream head;
-        int code;
-        if (iGFIL_IsNotFound(error)) {
-            code = GFIL_ErrNotFound;
-            head << L"Unable to find the file \"" << m_path << L"\"; ";
-        } else if (iGFIL_IsBusy(error)) {
-            code = GFIL_ErrBusy;
-            head << L"The file \"" << m_path << L"\" is busy or locked; ";
-        } else if (error == EEXIST) {
-            code = GFIL_ErrExists;
-            head << L"Unable to create the file \"" << m_path << L"\" because it already exists; ";
-        } else {
-            code = GFIL_ErrOther;
-            head << L"Unable to create the file \"" << m_path << L"\". An unknown error occured; ";
-        }
-        ThrowWithErrno(code, head.str(), error);
+        if (error == EEXIST)
+            ThrowWithErrno(GFIL_ErrExists, L"Unable to create the file \"" + m_path + L"\" because it already exists; ",
+                           error);
+        ThrowFileError(m_path, L"create", error);
     }
     m_handle = fd;
     m_open = true;
@@ -245,19 +245,7 @@ void GFIL_FileSystemPosix::Open(int32_t mode) {
     int error = fd < 0 ? errno : PrepareOpened(fd, mode);
     if (error != 0) {
         if (fd >= 0) ::close(fd);
-        GLIB_WOStringStream head;
-        int code;
-        if (iGFIL_IsNotFound(error)) {
-            code = GFIL_ErrNotFound;
-            head << L"Unable to find the file \"" << m_path << L"\"; ";
-        } else if (iGFIL_IsBusy(error)) {
-            code = GFIL_ErrBusy;
-            head << L"The file \"" << m_path << L"\" is busy or locked; ";
-        } else {
-            code = GFIL_ErrOther;
-            head << L"Unable to open the file \"" << m_path << L"\". An unknown error occured; ";
-        }
-        ThrowWithErrno(code, head.str(), error);
+        ThrowFileError(m_path, L"open", error);
     }
     m_handle = fd;
     m_open = true;
@@ -296,14 +284,7 @@ void GFIL_FileSystemPosix::Delete() {
     else
         r = ::unlink(os.c_str());
     if (r == 0) return;
-    int error = errno;
-    if (iGFIL_IsNotFound(error)) {
-        ThrowWithErrno(GFIL_ErrNotFound, L"Unable to find the file \"" + m_path + L"\"; ", error);
-    }
-    if (iGFIL_IsBusy(error)) {
-        ThrowWithErrno(GFIL_ErrBusy, L"The file \"" + m_path + L"\" is busy or locked; ", error);
-    }
-    ThrowWithErrno(GFIL_ErrOther, L"Unable to delete the file \"" + m_path + L"\". An unknown error occured; ", error);
+    ThrowFileError(m_path, L"delete", errno);
 }
 
 uint64_t GFIL_FileSystemPosix::GetSize() {

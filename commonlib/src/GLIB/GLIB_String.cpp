@@ -145,6 +145,39 @@ std::basic_string<Ch> TrimImpl(const std::basic_string<Ch>& s, Pred blank) {
     return s.substr(b, e - b);
 }
 
+// Appends text to the zero-terminated text in a buffer of `size` characters
+// (terminating zero included), as much as fits. A buffer with no zero in its
+// size gets one in its last place.
+template <class Ch>
+Ch* CatImpl(Ch* buffer, const Ch* text, std::size_t size) {
+    if (!buffer || size == 0) return buffer;
+    std::size_t len = 0;
+    while (len < size && buffer[len]) ++len;
+    if (len >= size) {
+        buffer[size - 1] = 0;
+        return buffer;
+    }
+    if (text) {
+        std::size_t n = 0;
+        while (n < size - 1 - len && text[n]) ++n;
+        std::char_traits<Ch>::copy(buffer + len, text, n);
+        buffer[len + n] = 0;
+    }
+    return buffer;
+}
+
+// Upper or lower case through the ctype facet of the global locale.
+template <class Ch>
+std::basic_string<Ch> CaseImpl(const std::basic_string<Ch>& s, bool upper) {
+    std::basic_string<Ch> out(s);
+    const auto& ct = std::use_facet<std::ctype<Ch>>(std::locale());
+    if (upper)
+        ct.toupper(out.data(), out.data() + out.size());
+    else
+        ct.tolower(out.data(), out.data() + out.size());
+    return out;
+}
+
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -391,40 +424,14 @@ const wchar_t* GLIB_wcsncpy(wchar_t* buffer, const wchar_t* text, std::size_t si
     return buffer + n;
 }
 
-char* GLIB_strncat(char* buffer, const char* text, std::size_t size) {
-    if (!buffer || size == 0) return buffer;
-    std::size_t len = strnlen(buffer, size);
-    if (len >= size) {
-        buffer[size - 1] = 0;
-        return buffer;
-    }
-    if (text) {
-        std::size_t n = strnlen(text, size - 1 - len);
-        std::memcpy(buffer + len, text, n);
-        buffer[len + n] = 0;
-    }
-    return buffer;
-}
+char* GLIB_strncat(char* buffer, const char* text, std::size_t size) { return CatImpl(buffer, text, size); }
 
 char* GLIB_strncatW(char* buffer, const wchar_t* text, std::size_t size) {
     if (!text) return GLIB_strncat(buffer, nullptr, size);
     return GLIB_strncat(buffer, GLIB_ToNarrow(text).c_str(), size);
 }
 
-wchar_t* GLIB_wcsncat(wchar_t* buffer, const wchar_t* text, std::size_t size) {
-    if (!buffer || size == 0) return buffer;
-    std::size_t len = wcsnlen(buffer, size);
-    if (len >= size) {
-        buffer[size - 1] = 0;
-        return buffer;
-    }
-    if (text) {
-        std::size_t n = wcsnlen(text, size - 1 - len);
-        std::wmemcpy(buffer + len, text, n);
-        buffer[len + n] = 0;
-    }
-    return buffer;
-}
+wchar_t* GLIB_wcsncat(wchar_t* buffer, const wchar_t* text, std::size_t size) { return CatImpl(buffer, text, size); }
 
 wchar_t* GLIB_wcsncatA(wchar_t* buffer, const char* text, std::size_t size) {
     if (!text) return GLIB_wcsncat(buffer, nullptr, size);
@@ -487,30 +494,10 @@ std::size_t GLIB_CopyWide(wchar_t* destination, const wchar_t* source, std::size
 
 // ------------------------------------------------------------ string objects
 
-std::string GLIB_ToUpper(const std::string& s) {
-    std::string out(s);
-    const auto& ct = std::use_facet<std::ctype<char>>(std::locale());
-    ct.toupper(out.data(), out.data() + out.size());
-    return out;
-}
-std::string GLIB_ToLower(const std::string& s) {
-    std::string out(s);
-    const auto& ct = std::use_facet<std::ctype<char>>(std::locale());
-    ct.tolower(out.data(), out.data() + out.size());
-    return out;
-}
-std::wstring GLIB_ToUpper(const std::wstring& s) {
-    std::wstring out(s);
-    const auto& ct = std::use_facet<std::ctype<wchar_t>>(std::locale());
-    ct.toupper(out.data(), out.data() + out.size());
-    return out;
-}
-std::wstring GLIB_ToLower(const std::wstring& s) {
-    std::wstring out(s);
-    const auto& ct = std::use_facet<std::ctype<wchar_t>>(std::locale());
-    ct.tolower(out.data(), out.data() + out.size());
-    return out;
-}
+std::string GLIB_ToUpper(const std::string& s) { return CaseImpl(s, true); }
+std::string GLIB_ToLower(const std::string& s) { return CaseImpl(s, false); }
+std::wstring GLIB_ToUpper(const std::wstring& s) { return CaseImpl(s, true); }
+std::wstring GLIB_ToLower(const std::wstring& s) { return CaseImpl(s, false); }
 
 std::string GLIB_Trim(const std::string& s) {
     return TrimImpl(s, [](char c) {

@@ -4,24 +4,42 @@
 #include <cstring>
 #include <cwchar>
 #include <ostream>
+#include <string>
 
 #include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_String.h"
 
 namespace {
-char* CopyText(const char* text) {
+// An owned copy of a narrow or wide text, terminator included; null stays null.
+template <class Ch>
+Ch* CopyText(const Ch* text) {
     if (!text) return nullptr;
-    std::size_t n = std::strlen(text) + 1;
-    char* copy = GLIB_NEW char[n];
-    std::memcpy(copy, text, n);
+    std::size_t n = std::char_traits<Ch>::length(text) + 1;
+    Ch* copy = GLIB_NEW Ch[n];
+    std::char_traits<Ch>::copy(copy, text, n);
     return copy;
 }
-wchar_t* CopyText(const wchar_t* text) {
-    if (!text) return nullptr;
-    std::size_t n = std::wcslen(text) + 1;
-    wchar_t* copy = GLIB_NEW wchar_t[n];
-    std::wmemcpy(copy, text, n);
-    return copy;
+
+// Writes an atom to a narrow or wide stream; a text of the other width goes
+// through the ANSI conversion writers, and a null text writes nothing.
+template <class Ch>
+std::basic_ostream<Ch>& WriteAtom(std::basic_ostream<Ch>& os, const GNRC_Atom& atom) {
+    switch (atom.GetKind()) {
+        case GNRC_Atom::kInteger:
+            return os << atom.GetInt();
+        case GNRC_Atom::kDouble:
+            return os << atom.GetDouble();
+        case GNRC_Atom::kBoolean:
+            return os << (atom.GetBool() ? "true" : "false");
+        case GNRC_Atom::kString:
+            if (atom.GetString()) os << atom.GetString();
+            return os;
+        case GNRC_Atom::kWideString:
+            if (atom.GetWideString()) os << atom.GetWideString();
+            return os;
+        default:
+            return os << atom.GetPointer();
+    }
 }
 }  // namespace
 
@@ -94,38 +112,6 @@ bool GNRC_Atom::operator==(const GNRC_Atom& other) const {
     }
 }
 
-std::ostream& operator<<(std::ostream& os, const GNRC_Atom& atom) {
-    switch (atom.GetKind()) {
-        case GNRC_Atom::kInteger:
-            return os << atom.GetInt();
-        case GNRC_Atom::kDouble:
-            return os << atom.GetDouble();
-        case GNRC_Atom::kBoolean:
-            return os << (atom.GetBool() ? "true" : "false");
-        case GNRC_Atom::kString:
-            if (atom.GetString()) os << atom.GetString();
-            return os;
-        case GNRC_Atom::kWideString:
-            return os << atom.GetWideString();  // ANSI conversion; nothing for null
-        default:
-            return os << atom.GetPointer();
-    }
-}
+std::ostream& operator<<(std::ostream& os, const GNRC_Atom& atom) { return WriteAtom(os, atom); }
 
-std::wostream& operator<<(std::wostream& os, const GNRC_Atom& atom) {
-    switch (atom.GetKind()) {
-        case GNRC_Atom::kInteger:
-            return os << atom.GetInt();
-        case GNRC_Atom::kDouble:
-            return os << atom.GetDouble();
-        case GNRC_Atom::kBoolean:
-            return os << (atom.GetBool() ? L"true" : L"false");
-        case GNRC_Atom::kString:
-            return os << atom.GetString();  // wide conversion; nothing for null
-        case GNRC_Atom::kWideString:
-            if (atom.GetWideString()) os << atom.GetWideString();
-            return os;
-        default:
-            return os << atom.GetPointer();
-    }
-}
+std::wostream& operator<<(std::wostream& os, const GNRC_Atom& atom) { return WriteAtom(os, atom); }

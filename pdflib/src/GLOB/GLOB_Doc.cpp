@@ -173,8 +173,8 @@ void GLOB_Doc::PutOwned(const GLOB_Object& dict, const std::string& key, const G
     Impl().DictPut(dict, key, v);
 }
 
-GLOB_Object GLOB_Doc::NewStream(const GLOB_StreamData& data, const GLOB_Object& dict) {
-    GLOB_Object d = NewDict(3, false);
+GLOB_Object GLOB_Doc::NewStreamDict(int capacity, const GLOB_Object& dict) {
+    GLOB_Object d = NewDict(capacity, false);
     if (!dict.IsNullHandle() && dict.GetType() == GLOB_TypeDict) {
         GLOB_KeyValueList entries;
         dict.GetKeyValues(entries, true);
@@ -183,6 +183,11 @@ GLOB_Object GLOB_Doc::NewStream(const GLOB_StreamData& data, const GLOB_Object& 
                                        &GLOB_KeyFDecodeParms()})
             Impl().DictRemove(d, *key);
     }
+    return d;
+}
+
+GLOB_Object GLOB_Doc::NewStream(const GLOB_StreamData& data, const GLOB_Object& dict) {
+    GLOB_Object d = NewStreamDict(3, dict);
     PutOwned(d, GLOB_KeyFilter(), data.GetFilter());
     PutOwned(d, GLOB_KeyDecodeParms(), data.GetDecodeParms());
     std::int64_t length = data.GetRawLength();
@@ -195,15 +200,7 @@ GLOB_Object GLOB_Doc::NewStream(const GLOB_StreamData& data, const GLOB_Object& 
 
 GLOB_Object GLOB_Doc::NewExternalStream(const GFIL_FileSpec& file, bool absolute, const GLOB_Object& fileFilter,
                                         const GLOB_Object& fileDecodeParms, const GLOB_Object& dict) {
-    GLOB_Object d = NewDict(4, false);
-    if (!dict.IsNullHandle() && dict.GetType() == GLOB_TypeDict) {
-        GLOB_KeyValueList entries;
-        dict.GetKeyValues(entries, true);
-        for (const auto& kv : entries) PutOwned(d, kv.first, Copy(kv.second, 0));
-        for (const std::string* key : {&GLOB_KeyFilter(), &GLOB_KeyDecodeParms(), &GLOB_KeyF(), &GLOB_KeyFFilter(),
-                                       &GLOB_KeyFDecodeParms()})
-            Impl().DictRemove(d, *key);
-    }
+    GLOB_Object d = NewStreamDict(4, dict);
     GLOB_FileSpecification spec(file, absolute, this);
     PutOwned(d, GLOB_KeyF(), spec);
     auto isNull = [](const GLOB_Object& o) { return o.IsNullHandle() || o.GetType() == GLOB_TypeNull; };

@@ -105,6 +105,10 @@ private:
     // Puts a value into a container of this document, copying it first when it
     // belongs to another document.
     void PutOwned(const GLOB_Object& dict, const std::string& key, const GLOB_Object& value);
+    // A new direct dictionary for a stream: the entries of `dict` (when it is
+    // one), copied, less those that describe where the body is and how it is
+    // coded; the caller puts its own.
+    GLOB_Object NewStreamDict(int capacity, const GLOB_Object& dict);
     struct MakeCosPathEntry;
     GLOB_Object MakeCosObjOn(const GLOB_Object& obj, int flags, std::vector<MakeCosPathEntry>& path);
 

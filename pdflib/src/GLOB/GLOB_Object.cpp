@@ -15,6 +15,7 @@
 #include "GLOB/GLOB_StreamData.h"
 #include "GLOB/GLOB_StreamLexer.h"
 #include "GLOB/GLOB_VisitedSet.h"
+#include "GLOB/iGLOB_StreamBytes.h"
 
 // ---------------------------------------------------------------------------
 // Lifetime.
@@ -676,40 +677,6 @@ bool CompareDicts(const GLOB_Object& a, const GLOB_Object& b, GLOB_VisitedSet& v
         if (!GLOB_Object::IsDeepEqual(la[i].second, lb[i].second, visited)) return false;
     }
     return true;
-}
-
-// Compares two bodies block by block as each reader delivers them (mode 1
-// raw, 0 decoded); equal when no byte differs and both end together.
-bool iGLOB_SameBytes(const GLOB_StreamData& a, const GLOB_StreamData& b, int mode) {
-    GLOB_StreamReadState sa = a.OpenRead(mode);
-    GLOB_StreamReadState sb;
-    bool equal = true;
-    try {
-        sb = b.OpenRead(mode);
-        for (;;) {
-            FILT_FilterBuffer& ba = a.Read(sa);
-            FILT_FilterBuffer& bb = b.Read(sb);
-            unsigned na = ba.DataAvailable(), nb = bb.DataAvailable();
-            if (na == 0 || nb == 0) {
-                equal = na == 0 && nb == 0;
-                break;
-            }
-            unsigned n = std::min(na, nb);
-            if (std::memcmp(ba.GetReadPosition(), bb.GetReadPosition(), n) != 0) {
-                equal = false;
-                break;
-            }
-            ba.Consume(n);
-            bb.Consume(n);
-        }
-    } catch (...) {
-        a.CloseRead(sa);
-        if (sb) b.CloseRead(sb);
-        throw;
-    }
-    a.CloseRead(sa);
-    b.CloseRead(sb);
-    return equal;
 }
 
 bool IsStreamKey(const std::string& k) {

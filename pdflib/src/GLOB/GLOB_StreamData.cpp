@@ -23,6 +23,7 @@
 #include "GLOB/GLOB_StreamWriteMessage.h"
 #include "GLOB/GLOB_VisitedSet.h"
 #include "GLOB/GLOB_Doc.h"
+#include "GLOB/iGLOB_StreamBytes.h"
 #include "GLOB/iGLOB_StreamDataCore.h"
 #include "GLOB/iGLOB_StreamData_Buffer.h"
 #include "GLOB/iGLOB_StreamData_FileHandle.h"
@@ -46,6 +47,27 @@ public:
     }
 };
 constexpr unsigned kMaxDecodedBlock = 131072;
+
+// The whole body in one text (mode 1 raw, 0 decoded); the read is closed
+// again, also when it fails.
+std::string ReadWhole(const GLOB_StreamData& data, int mode) {
+    std::string result;
+    GLOB_StreamReadState state = data.OpenRead(mode);
+    try {
+        for (;;) {
+            FILT_FilterBuffer& buf = data.Read(state);
+            unsigned n = buf.DataAvailable();
+            if (n == 0) break;
+            result.append(reinterpret_cast<const char*>(buf.GetReadPosition()), n);
+            buf.Consume(n);
+        }
+    } catch (...) {
+        data.CloseRead(state);
+        throw;
+    }
+    data.CloseRead(state);
+    return result;
+}
 
 }  // namespace
 
@@ -525,35 +547,7 @@ bool GLOB_StreamData::IsDataEqual(const GLOB_StreamData& other) const {
                GetDecodedLength() != other.GetDecodedLength()) {
         return false;
     }
-    int mode = raw ? 1 : 0;
-    GLOB_StreamReadState sa = OpenRead(mode);
-    GLOB_StreamReadState sb = other.OpenRead(mode);
-    bool equal = true;
-    try {
-        for (;;) {
-            FILT_FilterBuffer& ba = Read(sa);
-            FILT_FilterBuffer& bb = other.Read(sb);
-            unsigned na = ba.DataAvailable(), nb = bb.DataAvailable();
-            if (na == 0 || nb == 0) {
-                equal = na == 0 && nb == 0 && ba.IsEndOfData() && bb.IsEndOfData();
-                break;
-            }
-            unsigned n = std::min(na, nb);
-            if (std::memcmp(ba.GetReadPosition(), bb.GetReadPosition(), n) != 0) {
-                equal = false;
-                break;
-            }
-            ba.Consume(n);
-            bb.Consume(n);
-        }
-    } catch (...) {
-        CloseRead(sa);
-        other.CloseRead(sb);
-        throw;
-    }
-    CloseRead(sa);
-    other.CloseRead(sb);
-    return equal;
+    return iGLOB_SameBytes(*this, other, raw ? 1 : 0);
 }
 
 GLOB_StreamData GLOB_StreamData::Clone(bool forceCopy) const {
@@ -578,39 +572,9 @@ GLOB_StreamData GLOB_StreamData::Clone(bool forceCopy) const {
 }
 
 std::string GLOB_StreamData::ReadRaw() const {
-    std::string result;
-    GLOB_StreamReadState state = OpenRead(1);
-    try {
-        for (;;) {
-            FILT_FilterBuffer& buf = Read(state);
-            unsigned n = buf.DataAvailable();
-            if (n == 0) break;
-            result.append(reinterpret_cast<const char*>(buf.GetReadPosition()), n);
-            buf.Consume(n);
-        }
-    } catch (...) {
-        CloseRead(state);
-        throw;
-    }
-    CloseRead(state);
-    return result;
+    return ReadWhole(*this, 1);
 }
 
 std::string GLOB_StreamData::ReadDecoded() const {
-    std::string result;
-    GLOB_StreamReadState state = OpenRead(0);
-    try {
-        for (;;) {
-            FILT_FilterBuffer& buf = Read(state);
-            unsigned n = buf.DataAvailable();
-            if (n == 0) break;
-            result.append(reinterpret_cast<const char*>(buf.GetReadPosition()), n);
-            buf.Consume(n);
-        }
-    } catch (...) {
-        CloseRead(state);
-        throw;
-    }
-    CloseRead(state);
-    return result;
+    return ReadWhole(*this, 0);
 }

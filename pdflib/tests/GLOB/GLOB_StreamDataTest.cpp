@@ -282,6 +282,27 @@ TEST(GLOB_StreamData, FileRegions) {
     target->Delete();
 }
 
+// A comparison whose second body cannot be opened closes the first read
+// again; the first body's file is not left with a read open.
+TEST(GLOB_StreamData, ComparisonClosesTheFirstReadWhenTheSecondFailsToOpen) {
+    GLOB_ObjectFactory factory;
+    GFIL_FileSpec present = GFIL_CreateTempFileSpec();
+    GFIL_FileSpec gone = GFIL_CreateTempFileSpec();
+    for (const GFIL_FileSpec& spec : {present, gone}) {
+        std::ofstream out(GLIB_ToNarrow(GFIL_GetPath(spec)), std::ios::binary);
+        out << "ABCDE";
+    }
+    GLOB_StreamData good(present, 0, 5, GLOB_Object(), GLOB_Object());
+    GLOB_StreamData missing(gone, 0, 5, GLOB_Object(), GLOB_Object());
+    gone->Delete();
+    auto* file = dynamic_cast<iGLOB_StreamData_FileHandle*>(good.GetStorage());
+    ASSERT_NE(file, nullptr);
+    EXPECT_THROW(good.IsDataEqual(missing), GLIB_Exception);
+    EXPECT_EQ(file->GetOpenReads(), 0);
+    EXPECT_EQ(good.ReadRaw(), "ABCDE");
+    present->Delete();
+}
+
 TEST(GLOB_StreamData, Messages) {
     GLOB_ObjectFactory factory;
     Listener classWide;
