@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "HOST/HOST_Errors.h"
+#include "HOST/HOST_Exception.h"
 #include "HOST/HOST_HandleTable.h"
 
 namespace {
@@ -41,8 +42,17 @@ std::string NameOf(const std::string& path) {
     HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosWriteFailed, what);
 }
 
+// The text of an error number, or "" when there is none.
+std::string ErrorText(int error) { return error ? std::string(": ") + std::strerror(error) : std::string(); }
+
 // Writes through a temporary file in the target's folder and renames it over
 // the target. write receives the open FILE of the temporary file.
+//
+// A buffered write that fails (a full disk, a file size limit) marks the FILE
+// but may leave nothing for the final flush to report, so the error mark is
+// checked after writing and after the flush, and the results of fsync and
+// fclose count too. Any failure removes the temporary file, leaves the target
+// as it was and raises the host's write error.
 template <class W>
 void AtomicWrite(const std::string& given, W write) {
     if (given.empty()) HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosNoFile);
@@ -76,12 +86,25 @@ void AtomicWrite(const std::string& given, W write) {
             mode = 0666 & ~mask;
         }
         ::fchmod(fd, mode);
-        write(file, temp);
-        if (std::fflush(file) != 0 || ::fsync(fd) != 0)
-            RaiseWrite("cannot write \"" + temp + "\": " + std::strerror(errno));
+        errno = 0;
+        try {
+            write(file, temp);
+        } catch (HOST_Exception&) {
+            throw;
+        } catch (std::bad_alloc&) {
+            throw;
+        } catch (std::exception& e) {
+            // The writer's own report of a failed write (qpdf's file pipeline).
+            if (std::ferror(file)) RaiseWrite("cannot write \"" + temp + "\": " + e.what());
+            throw;
+        }
+        if (std::ferror(file)) RaiseWrite("cannot write \"" + temp + "\"" + ErrorText(errno));
+        if (std::fflush(file) != 0 || std::ferror(file))
+            RaiseWrite("cannot write \"" + temp + "\"" + ErrorText(errno));
+        if (::fsync(fd) != 0) RaiseWrite("cannot write \"" + temp + "\" to the disk" + ErrorText(errno));
         FILE* f = file;
         file = nullptr;
-        if (std::fclose(f) != 0) RaiseWrite("cannot close \"" + temp + "\"");
+        if (std::fclose(f) != 0) RaiseWrite("cannot close \"" + temp + "\"" + ErrorText(errno));
         if (::rename(temp.c_str(), target.c_str()) != 0)
             RaiseWrite("cannot rename the temporary file over \"" + target + "\": " + std::strerror(errno));
     } catch (...) {
