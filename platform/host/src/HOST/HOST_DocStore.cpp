@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 
+#include "HOST/HOST_Core.h"
 #include "HOST/HOST_Errors.h"
 #include "HOST/HOST_Exception.h"
 #include "HOST/HOST_HandleTable.h"
@@ -450,9 +451,20 @@ size_t HOST_DocStore::CountCosDocs() { return CosDocs().Count(); }
 HOST_CosDocRec::Slot& HOST_DocStore::GetSlot(CosObj obj) {
     HOST_CosDocRec* doc = CosDocs().Find(obj.a);
     if (!doc) HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosBadObject, "the object's document is not open");
-    if (obj.b == 0 || obj.b >= doc->slots.size())
-        HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosBadObject, "no such object");
-    return doc->slots[obj.b];
+    HOST_CosDocRec::Slot* slot = doc->slots.Find(obj.b);
+    if (!slot) HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosBadObject, "no such object");
+    return *slot;
+}
+
+QPDFObjectHandle& HOST_DocStore::Peek(CosObj obj, CosDoc* docOut) {
+    if (obj.a == 0 && obj.b == 0) {
+        if (docOut) *docOut = 0;
+        static QPDFObjectHandle null = QPDFObjectHandle::newNull();
+        return null;
+    }
+    QPDFObjectHandle& h = GetSlot(obj).object;
+    if (docOut) *docOut = obj.a;
+    return h;
 }
 
 QPDFObjectHandle HOST_DocStore::Resolve(CosObj obj, CosDoc* docOut) {
@@ -466,37 +478,14 @@ QPDFObjectHandle HOST_DocStore::Resolve(CosObj obj, CosDoc* docOut) {
 }
 
 CosObj HOST_DocStore::Wrap(CosDoc doc, const QPDFObjectHandle& object) {
-    HOST_CosDocRec& rec = GetCosDoc(doc);
-    QPDFObjectHandle h = object;
-    if (h.getObjectPtr() == nullptr) return CosObj{0, 0};
-    if (h.isIndirect()) {
-        QPDFObjGen og = h.getObjGen();
-        auto it = rec.indirectSlots.find(og);
-        if (it != rec.indirectSlots.end()) return CosObj{doc, it->second};
-        ASUns32 slot = static_cast<ASUns32>(rec.slots.size());
-        rec.slots.emplace_back();
-    rec.slots.back().object = h;
-        rec.indirectSlots.emplace(og, slot);
-        return CosObj{doc, slot};
-    }
-    if (h.isNull()) return CosObj{0, 0};
-    QPDFObject* p = h.getObjectPtr();
-    auto it = rec.directSlots.find(p);
-    if (it != rec.directSlots.end()) return CosObj{doc, it->second};
-    ASUns32 slot = static_cast<ASUns32>(rec.slots.size());
-    rec.slots.emplace_back();
-    rec.slots.back().object = h;
-    rec.directSlots.emplace(p, slot);
-    return CosObj{doc, slot};
+    ASUns32 slot = GetCosDoc(doc).slots.SlotOf(object);
+    return slot ? CosObj{doc, slot} : CosObj{0, 0};
 }
 
 CosObj HOST_DocStore::WrapKey(CosDoc doc, const std::string& key) {
     HOST_CosDocRec& rec = GetCosDoc(doc);
-    auto it = rec.keySlots.find(key);
-    if (it != rec.keySlots.end()) return CosObj{doc, it->second};
-    CosObj obj = Wrap(doc, QPDFObjectHandle::newName(key));
-    rec.keySlots.emplace(key, obj.b);
-    return obj;
+    ASAtom atom = HOST_Core::ASAtomFromString(key.c_str() + (key.empty() ? 0 : 1));
+    return CosObj{doc, rec.slots.KeySlot(atom, key)};
 }
 
 void HOST_DocStore::Touch(CosDoc doc) {
@@ -523,13 +512,14 @@ bool HOST_DocStore::Known(HOST_CosDocRec& doc, QPDFObjectHandle dict, const std:
     return doc.bare && dict.getDictAsMap().count(key);
 }
 
-std::vector<std::pair<std::string, QPDFObjectHandle>> HOST_DocStore::Entries(HOST_CosDocRec& doc,
-                                                                              QPDFObjectHandle dict) {
+std::map<std::string, QPDFObjectHandle> HOST_DocStore::Entries(HOST_CosDocRec& doc, QPDFObjectHandle dict) {
     std::map<std::string, QPDFObjectHandle> items = dict.getDictAsMap();
-    auto it = doc.nullKeys.find(dict.getObjectPtr());
-    if (it != doc.nullKeys.end())
-        for (const std::string& k : it->second) items.emplace(k, QPDFObjectHandle::newNull());
-    return {items.begin(), items.end()};
+    if (!doc.nullKeys.empty()) {
+        auto it = doc.nullKeys.find(dict.getObjectPtr());
+        if (it != doc.nullKeys.end())
+            for (const std::string& k : it->second) items.emplace(k, QPDFObjectHandle::newNull());
+    }
+    return items;
 }
 
 void HOST_DocStore::CheckNoDirectCycle(const QPDFObjectHandle& container, const QPDFObjectHandle& value) {
