@@ -90,9 +90,13 @@ ASUns32 HOST_ObjectSlots::IndirectSlot(const QPDFObjectHandle& object) {
 }
 
 size_t HOST_ObjectSlots::DirectIndex(const QPDFObject* p) const {
-    // Fibonacci hashing of the address: the top bits of the product.
+    // Objects that qpdf makes together lie together and are mostly asked for
+    // together: within each 16 MB of addresses the index follows the address
+    // (so neighbours share cache lines of the table), while the windows
+    // themselves are spread over the table by a multiplicative hash.
     std::uint64_t key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)) >> 4;
-    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> m_directShift);
+    std::uint64_t window = (key >> 20) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>((key ^ window) & m_directMask);
 }
 
 void HOST_ObjectSlots::GrowDirect() {
@@ -100,8 +104,7 @@ void HOST_ObjectSlots::GrowDirect() {
     old.swap(m_direct);
     size_t size = old.empty() ? 1024 : old.size() * 2;
     m_direct.assign(size, Direct{});
-    m_directShift = 64;
-    for (size_t s = size; s > 1; s >>= 1) --m_directShift;
+    m_directMask = size - 1;
     size_t mask = size - 1;
     for (const Direct& d : old) {
         if (!d.object) continue;

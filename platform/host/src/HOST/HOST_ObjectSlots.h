@@ -90,6 +90,6 @@ private:
     std::map<QPDFObjGen, ASUns32> m_otherIndirect;    // numbers too large for m_byNumber, second generations
     std::vector<Direct, HOST_MappedAllocator<Direct>> m_direct;                    // a power of two in size, at most half full
     size_t m_directCount = 0;
-    int m_directShift = 64;
+    size_t m_directMask = 0;
     std::vector<ASUns32> m_keys;                      // key names by atom
 };
