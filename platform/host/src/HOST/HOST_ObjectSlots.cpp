@@ -61,13 +61,13 @@ ASUns32 HOST_ObjectSlots::SlotOf(const QPDFObjectHandle& object) {
     QPDFObjectHandle& h = const_cast<QPDFObjectHandle&>(object);  // qpdf's queries are not const
     QPDFObject* p = h.getObjectPtr();
     if (p == nullptr) return 0;
-    if (h.isIndirect()) return IndirectSlot(h);
+    QPDFObjGen og = h.getObjGen();
+    if (og.getObj() != 0) return IndirectSlot(h, og);
     if (h.isNull()) return 0;
     return DirectSlot(h, p);
 }
 
-ASUns32 HOST_ObjectSlots::IndirectSlot(const QPDFObjectHandle& object) {
-    QPDFObjGen og = object.getObjGen();
+ASUns32 HOST_ObjectSlots::IndirectSlot(const QPDFObjectHandle& object, QPDFObjGen og) {
     size_t number = static_cast<size_t>(og.getObj());
     if (og.getObj() > 0 && number >= m_byNumber.size() && number <= m_count + kNumberSlack) {
         size_t size = std::max(number + 1, m_byNumber.size() * 2);

@@ -79,7 +79,7 @@ private:
 
     ASUns32 Add(const QPDFObjectHandle& object);
     void AddChunk();
-    ASUns32 IndirectSlot(const QPDFObjectHandle& object);
+    ASUns32 IndirectSlot(const QPDFObjectHandle& object, QPDFObjGen og);
     ASUns32 DirectSlot(const QPDFObjectHandle& object, QPDFObject* p);
     size_t DirectIndex(const QPDFObject* p) const;
     void GrowDirect();
