@@ -35,8 +35,8 @@ struct HOST_CosDocRec {
     std::string header;       // the file's first line
     std::string path;         // the file it was opened from or last saved to; "" when none
     PDDoc pdDoc = 0;
-    bool bare = false;
-    bool numbersMatchFile = false;  // the objects have the numbers they have in the file at path        // read by the host's own reader (not a PDF file)
+    bool bare = false;              // read by the host's own reader (not a PDF file)
+    bool numbersMatchFile = false;  // the objects have the numbers they have in the file at path
     bool modified = false;
     ASUns32 changeCount = 0;
 };

@@ -18,14 +18,14 @@ constexpr size_t kNumberSlack = 65536;
 }  // namespace
 
 template <class T>
-T* HOST_MappedAllocator<T>::allocate(size_t n) {
+T* HOST_ObjectSlots::MappedAllocator<T>::allocate(size_t n) {
     void* p = ::mmap(nullptr, n * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();
     return static_cast<T*>(p);
 }
 
 template <class T>
-void HOST_MappedAllocator<T>::deallocate(T* p, size_t n) {
+void HOST_ObjectSlots::MappedAllocator<T>::deallocate(T* p, size_t n) {
     ::munmap(p, n * sizeof(T));
 }
 
@@ -37,7 +37,7 @@ HOST_ObjectSlots::HOST_ObjectSlots() {
 
 void HOST_ObjectSlots::AddChunk() {
     m_chunks.reserve(m_chunks.size() + 1);
-    Slot* chunk = HOST_MappedAllocator<Slot>().allocate(kChunkSize);
+    Slot* chunk = MappedAllocator<Slot>().allocate(kChunkSize);
     // The slots are constructed one by one as they are added; pages never
     // touched cost nothing.
     m_chunks.push_back(chunk);
@@ -45,7 +45,7 @@ void HOST_ObjectSlots::AddChunk() {
 
 HOST_ObjectSlots::~HOST_ObjectSlots() {
     for (ASUns32 i = 0; i < m_count; ++i) m_chunks[i >> kChunkBits][i & kChunkMask].~Slot();
-    for (Slot* chunk : m_chunks) HOST_MappedAllocator<Slot>().deallocate(chunk, kChunkSize);
+    for (Slot* chunk : m_chunks) MappedAllocator<Slot>().deallocate(chunk, kChunkSize);
 }
 
 ASUns32 HOST_ObjectSlots::Add(const QPDFObjectHandle& object) {
@@ -100,7 +100,7 @@ size_t HOST_ObjectSlots::DirectIndex(const QPDFObject* p) const {
 }
 
 void HOST_ObjectSlots::GrowDirect() {
-    std::vector<Direct, HOST_MappedAllocator<Direct>> old;
+    std::vector<Direct, MappedAllocator<Direct>> old;
     old.swap(m_direct);
     size_t size = old.empty() ? 1024 : old.size() * 2;
     m_direct.assign(size, Direct{});

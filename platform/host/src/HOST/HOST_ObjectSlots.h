@@ -19,21 +19,6 @@
 #include "HOST/HOST_QPDF.h"
 #include "HOST/HOST_Types.h"
 
-// Memory for the large tables straight from the system, away from the heap
-// where qpdf keeps its many small objects: the tables grow by doubling, and
-// the blocks they leave behind on the heap would scatter those objects.
-template <class T>
-struct HOST_MappedAllocator {
-    using value_type = T;
-    HOST_MappedAllocator() = default;
-    template <class U>
-    HOST_MappedAllocator(const HOST_MappedAllocator<U>&) {}
-    T* allocate(size_t n);
-    void deallocate(T* p, size_t n);
-    template <class U>
-    bool operator==(const HOST_MappedAllocator<U>&) const { return true; }
-};
-
 class HOST_ObjectSlots {
 public:
     struct Slot {
@@ -64,6 +49,22 @@ public:
     ASUns32 KeySlot(ASAtom atom, const std::string& name);
 
 private:
+    // Memory for the large tables straight from the system, away from the
+    // heap where qpdf keeps its many small objects: the tables grow by
+    // doubling, and the blocks they left behind on the heap would scatter
+    // those objects.
+    template <class T>
+    struct MappedAllocator {
+        using value_type = T;
+        MappedAllocator() = default;
+        template <class U>
+        MappedAllocator(const MappedAllocator<U>&) {}
+        T* allocate(size_t n);
+        void deallocate(T* p, size_t n);
+        template <class U>
+        bool operator==(const MappedAllocator<U>&) const { return true; }
+    };
+
     static constexpr ASUns32 kChunkBits = 16;
     static constexpr ASUns32 kChunkSize = 1u << kChunkBits;
     static constexpr ASUns32 kChunkMask = kChunkSize - 1;
@@ -86,10 +87,13 @@ private:
 
     std::vector<Slot*> m_chunks;  // each kChunkSize slots, mapped
     ASUns32 m_count = 0;
-    std::vector<Numbered, HOST_MappedAllocator<Numbered>> m_byNumber;                // indirect objects by object number
-    std::map<QPDFObjGen, ASUns32> m_otherIndirect;    // numbers too large for m_byNumber, second generations
-    std::vector<Direct, HOST_MappedAllocator<Direct>> m_direct;                    // a power of two in size, at most half full
+    // Indirect objects by object number; numbers too large for the vector
+    // and second generations of a number in the map.
+    std::vector<Numbered, MappedAllocator<Numbered>> m_byNumber;
+    std::map<QPDFObjGen, ASUns32> m_otherIndirect;
+    // Direct objects by address: a power of two in size, at most half full.
+    std::vector<Direct, MappedAllocator<Direct>> m_direct;
     size_t m_directCount = 0;
     size_t m_directMask = 0;
-    std::vector<ASUns32> m_keys;                      // key names by atom
+    std::vector<ASUns32> m_keys;  // key names by atom
 };
