@@ -115,7 +115,7 @@ void HOST_ObjectSlots::GrowDirect() {
 }
 
 ASUns32 HOST_ObjectSlots::DirectSlot(const QPDFObjectHandle& object, QPDFObject* p) {
-    if ((m_directCount + 1) * 2 > m_direct.size()) GrowDirect();
+    if ((m_directCount + 1) * 4 > m_direct.size() * 3) GrowDirect();
     size_t mask = m_direct.size() - 1;
     size_t i = DirectIndex(p);
     while (m_direct[i].object) {

@@ -91,7 +91,8 @@ private:
     // and second generations of a number in the map.
     std::vector<Numbered, MappedAllocator<Numbered>> m_byNumber;
     std::map<QPDFObjGen, ASUns32> m_otherIndirect;
-    // Direct objects by address: a power of two in size, at most half full.
+    // Direct objects by address: a power of two in size, at most three
+    // quarters full.
     std::vector<Direct, MappedAllocator<Direct>> m_direct;
     size_t m_directCount = 0;
     size_t m_directMask = 0;
