@@ -65,7 +65,7 @@ private:
         bool operator==(const MappedAllocator<U>&) const { return true; }
     };
 
-    static constexpr ASUns32 kChunkBits = 16;
+    static constexpr ASUns32 kChunkBits = 14;
     static constexpr ASUns32 kChunkSize = 1u << kChunkBits;
     static constexpr ASUns32 kChunkMask = kChunkSize - 1;
 
