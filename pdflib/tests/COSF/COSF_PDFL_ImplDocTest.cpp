@@ -224,10 +224,10 @@ TEST_F(COSF_DocTest, FailedSaveLeavesTheTargetUntouched) {
     EXPECT_EQ("%VornPrefs-1.3", COSF_ReadBytes(target).substr(0, 14)) << "closing emptied the saved file";
 }
 
-// The substitute host does not yet notice a failed buffered write when it
-// writes a PDF document (the error is lost before its final flush), so the
-// save reports success over a cut file. Enabled once the host checks it.
-TEST_F(COSF_DocTest, DISABLED_FailedPdfSaveLeavesTheTargetUntouched) {
+// A PDF document larger than the file size limit: the writer's buffered
+// writes fail, and the save must say so instead of renaming a cut file over
+// the target.
+TEST_F(COSF_DocTest, FailedPdfSaveLeavesTheTargetUntouched) {
     std::string source = m_folder.File("big.pdf");
     COSF_MakePDF(source, 60);
     std::string target = m_folder.File("target.pdf");
@@ -244,6 +244,16 @@ TEST_F(COSF_DocTest, DISABLED_FailedPdfSaveLeavesTheTargetUntouched) {
     EXPECT_NE(0, toFresh);
     EXPECT_EQ("%PDF-1.4 the user's own file\n", COSF_ReadBytes(target));
     EXPECT_FALSE(std::filesystem::exists(fresh));
+    int files = 0;
+    for (auto& entry : std::filesystem::directory_iterator(m_folder.Path())) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(2, files) << "a temporary file was left behind";
+    // Without the limit the same save goes through.
+    doc.SaveAs(COSF_Spec(fresh), 0);
+    doc.Close();
+    ExpectEqualToQpdf(fresh);
 }
 
 TEST_F(COSF_DocTest, PreferencesAndTrapParameterDocumentsKeepTheirHeaders) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -14,9 +15,15 @@
 
 namespace {
 
+// Looks atoms up by any text (a C string, a view) without making a string.
+struct AtomHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
+
 struct AtomTable {
     std::deque<std::string> texts;  // a deque: the texts handed out never move
-    std::unordered_map<std::string, ASAtom> atoms;
+    std::unordered_map<std::string, ASAtom, AtomHash, std::equal_to<>> atoms;
 };
 
 AtomTable& Atoms() {
@@ -47,7 +54,7 @@ ASAtom HOST_Core::ASAtomFromString(const char* text) {
     return HOST_Guarded([&] {
         if (!text) HOST_Errors::Raise(HOST_ErrSysGeneral, HOST_ErrBadParameter, "null atom text");
         AtomTable& t = Atoms();
-        auto it = t.atoms.find(text);
+        auto it = t.atoms.find(std::string_view(text));
         if (it != t.atoms.end()) return it->second;
         if (t.texts.size() >= ASAtomNull) HOST_Errors::Raise(HOST_ErrSysGeneral, HOST_ErrTooManyAtoms);
         ASAtom atom = static_cast<ASAtom>(t.texts.size());
@@ -61,7 +68,7 @@ ASBool HOST_Core::ASAtomExistsForString(const char* text, ASAtom* atom) {
     return HOST_Guarded([&]() -> ASBool {
         if (!text) return 0;
         AtomTable& t = Atoms();
-        auto it = t.atoms.find(text);
+        auto it = t.atoms.find(std::string_view(text));
         if (it == t.atoms.end()) return 0;
         if (atom) *atom = it->second;
         return 1;

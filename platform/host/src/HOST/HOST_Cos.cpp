@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <vector>
 
 #include "HOST/HOST_QPDF.h"
 #include <qpdf/Pl_Buffer.hh>
@@ -86,7 +88,7 @@ ASBool HOST_Cos::CosObjEqual(CosObj a, CosObj b) {
 
 CosType HOST_Cos::CosObjGetType(CosObj obj) {
     return HOST_Guarded([&]() -> CosType {
-        QPDFObjectHandle h = Store::Resolve(obj);
+        QPDFObjectHandle& h = Store::Peek(obj);
         switch (h.getTypeCode()) {
         case ::ot_null:
             return CosNull;
@@ -113,23 +115,26 @@ CosType HOST_Cos::CosObjGetType(CosObj obj) {
 }
 
 ASBool HOST_Cos::CosObjIsIndirect(CosObj obj) {
-    return HOST_Guarded([&]() -> ASBool { return Store::Resolve(obj).isIndirect() ? 1 : 0; });
+    return HOST_Guarded([&]() -> ASBool { return Store::Peek(obj).isIndirect() ? 1 : 0; });
 }
 
 ASBool HOST_Cos::CosObjEnum(CosObj obj, CosObjEnumProc proc, void* clientData) {
     return HOST_Guarded([&]() -> ASBool {
         if (!proc) HOST_Errors::Raise(HOST_ErrSysGeneral, HOST_ErrBadParameter, "no enumeration procedure");
         CosDoc doc = 0;
-        QPDFObjectHandle h = Store::Resolve(obj, &doc);
+        QPDFObjectHandle& h = Store::Peek(obj, &doc);
         // The entries are taken before the first call, so the procedure may
         // change the object; every key and value keeps its slot.
         std::vector<std::pair<CosObj, CosObj>> entries;
         if (h.isArray()) {
-            for (auto& e : h.getArrayAsVector()) entries.emplace_back(Store::Wrap(doc, e), CosObj{0, 0});
+            std::vector<QPDFObjectHandle> items = h.getArrayAsVector();
+            entries.reserve(items.size());
+            for (auto& e : items) entries.emplace_back(Store::Wrap(doc, e), CosObj{0, 0});
         } else if (h.isDictionary() || h.isStream()) {
             HOST_CosDocRec& rec = Store::GetCosDoc(doc);
-            for (auto& [key, value] : Store::Entries(rec, Store::DictOf(h)))
-                entries.emplace_back(Store::WrapKey(doc, key), Store::Wrap(doc, value));
+            std::map<std::string, QPDFObjectHandle> items = Store::Entries(rec, Store::DictOf(h));
+            entries.reserve(items.size());
+            for (auto& [key, value] : items) entries.emplace_back(Store::WrapKey(doc, key), Store::Wrap(doc, value));
         } else {
             return 1;
         }
@@ -142,7 +147,7 @@ ASBool HOST_Cos::CosObjEnum(CosObj obj, CosObjEnumProc proc, void* clientData) {
 CosDoc HOST_Cos::CosObjGetDoc(CosObj obj) {
     return HOST_Guarded([&] {
         CosDoc doc = 0;
-        Store::Resolve(obj, &doc);
+        Store::Peek(obj, &doc);
         return doc;
     });
 }
@@ -224,7 +229,7 @@ CosObj HOST_Cos::CosNewStream(CosDoc doc, ASBool indirect, ASStm source, ASInt32
 
 ASInt32 HOST_Cos::CosIntegerValue(CosObj obj) {
     return HOST_Guarded([&]() -> ASInt32 {
-        QPDFObjectHandle h = Store::Resolve(obj);
+        QPDFObjectHandle& h = Store::Peek(obj);
         if (h.isInteger()) return Saturate(h.getIntValue());
         if (h.isReal()) {
             double v = h.getNumericValue();
@@ -239,7 +244,7 @@ ASInt32 HOST_Cos::CosIntegerValue(CosObj obj) {
 
 ASFixed HOST_Cos::CosFixedValue(CosObj obj) {
     return HOST_Guarded([&]() -> ASFixed {
-        QPDFObjectHandle h = Store::Resolve(obj);
+        QPDFObjectHandle& h = Store::Peek(obj);
         if (h.isInteger()) {
             long long v = h.getIntValue();
             if (v > 32767) return ASFixedMax;
@@ -253,7 +258,7 @@ ASFixed HOST_Cos::CosFixedValue(CosObj obj) {
 
 ASBool HOST_Cos::CosBooleanValue(CosObj obj) {
     return HOST_Guarded([&]() -> ASBool {
-        QPDFObjectHandle h = Store::Resolve(obj);
+        QPDFObjectHandle& h = Store::Peek(obj);
         if (!h.isBool()) BadObject(std::string("a boolean was expected, not ") + h.getTypeName());
         return h.getBoolValue() ? 1 : 0;
     });
@@ -261,28 +266,36 @@ ASBool HOST_Cos::CosBooleanValue(CosObj obj) {
 
 ASAtom HOST_Cos::CosNameValue(CosObj obj) {
     return HOST_Guarded([&] {
-        QPDFObjectHandle h = Store::Resolve(obj);
+        HOST_CosDocRec::Slot* slot = obj.b ? &Store::GetSlot(obj) : nullptr;
+        if (slot && slot->name != ASAtomNull) return slot->name;
+        QPDFObjectHandle& h = Store::Peek(obj);
         if (!h.isName()) BadObject(std::string("a name was expected, not ") + h.getTypeName());
-        return HOST_Core::ASAtomFromString(h.getName().c_str() + 1);
+        ASAtom atom = HOST_Core::ASAtomFromString(h.getName().c_str() + 1);
+        // A direct name never changes: its atom is kept with its slot.
+        if (slot && !h.isIndirect()) slot->name = atom;
+        return atom;
     });
 }
 
 const char* HOST_Cos::CosStringValue(CosObj obj, ASInt32* count) {
     return HOST_Guarded([&] {
-        QPDFObjectHandle h = Store::Resolve(obj);
+        QPDFObjectHandle& h = Store::Peek(obj);
         if (!h.isString()) BadObject(std::string("a string was expected, not ") + h.getTypeName());
-        HOST_CosDocRec::Slot& slot = Store::GetSlot(obj);
-        slot.bytes = h.getStringValue();
-        if (count) *count = static_cast<ASInt32>(slot.bytes.size());
-        return slot.bytes.c_str();
+        // The bytes stay where they are until the next call for the same
+        // object or the document's end.
+        std::string& bytes = Store::GetCosDoc(obj.a).stringBytes[obj.b];
+        bytes = h.getStringValue();
+        if (count) *count = static_cast<ASInt32>(bytes.size());
+        return bytes.c_str();
     });
 }
 
 CosObj HOST_Cos::CosDictGet(CosObj dict, ASAtom key) {
     return HOST_Guarded([&] {
         CosDoc doc = 0;
-        QPDFObjectHandle d = Store::DictOf(Store::Resolve(dict, &doc));
-        return Store::Wrap(doc, d.getKey(Key(key)));
+        QPDFObjectHandle& h = Store::Peek(dict, &doc);
+        if (h.isDictionary()) return Store::Wrap(doc, h.getKey(Key(key)));
+        return Store::Wrap(doc, Store::DictOf(h).getKey(Key(key)));
     });
 }
 
@@ -330,7 +343,8 @@ ASBool HOST_Cos::CosDictKnown(CosObj dict, ASAtom key) {
 CosObj HOST_Cos::CosArrayGet(CosObj array, ASInt32 index) {
     return HOST_Guarded([&] {
         CosDoc doc = 0;
-        QPDFObjectHandle a = ArrayOf(array, &doc);
+        QPDFObjectHandle& a = Store::Peek(array, &doc);
+        if (!a.isArray()) BadObject(std::string("an array was expected, not ") + a.getTypeName());
         CheckIndex(index, a.getArrayNItems());
         return Store::Wrap(doc, a.getArrayItem(index));
     });
@@ -371,7 +385,11 @@ void HOST_Cos::CosArrayInsert(CosObj array, ASInt32 position, CosObj value) {
 }
 
 ASInt32 HOST_Cos::CosArrayLength(CosObj array) {
-    return HOST_Guarded([&] { return static_cast<ASInt32>(ArrayOf(array, nullptr).getArrayNItems()); });
+    return HOST_Guarded([&] {
+        QPDFObjectHandle& a = Store::Peek(array);
+        if (!a.isArray()) BadObject(std::string("an array was expected, not ") + a.getTypeName());
+        return static_cast<ASInt32>(a.getArrayNItems());
+    });
 }
 
 void HOST_Cos::CosArrayRemoveNth(CosObj array, ASInt32 index) {
@@ -387,15 +405,17 @@ void HOST_Cos::CosArrayRemoveNth(CosObj array, ASInt32 index) {
 ASInt32 HOST_Cos::CosStreamLength(CosObj stream) {
     return HOST_Guarded([&] {
         QPDFObjectHandle s = StreamOf(stream);
-        HOST_CosDocRec::Slot& slot = Store::GetSlot(stream);
-        if (slot.rawLength < 0) {
-            try {
-                slot.rawLength = static_cast<long long>(s.getRawStreamData()->getSize());
-            } catch (std::exception& e) {
-                HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosStreamData, e.what());
-            }
+        HOST_CosDocRec& rec = Store::GetCosDoc(stream.a);
+        auto it = rec.rawLengths.find(stream.b);
+        if (it != rec.rawLengths.end()) return Saturate(it->second);
+        long long length = 0;
+        try {
+            length = static_cast<long long>(s.getRawStreamData()->getSize());
+        } catch (std::exception& e) {
+            HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosStreamData, e.what());
         }
-        return Saturate(slot.rawLength);
+        rec.rawLengths.emplace(stream.b, length);
+        return Saturate(length);
     });
 }
 
@@ -517,14 +537,14 @@ void HOST_Cos::CosDocSaveWithParams(CosDoc doc, ASFile file, ASUns32 flags, cons
 
 ASInt32 HOST_Cos::CosObjGetID(CosObj obj) {
     return HOST_Guarded([&]() -> ASInt32 {
-        QPDFObjectHandle h = Store::Resolve(obj);
+        QPDFObjectHandle& h = Store::Peek(obj);
         return h.isIndirect() ? h.getObjectID() : -1;
     });
 }
 
 ASUns16 HOST_Cos::CosObjGetGeneration(CosObj obj) {
     return HOST_Guarded([&]() -> ASUns16 {
-        QPDFObjectHandle h = Store::Resolve(obj);
+        QPDFObjectHandle& h = Store::Peek(obj);
         return h.isIndirect() ? static_cast<ASUns16>(h.getGeneration()) : 0;
     });
 }

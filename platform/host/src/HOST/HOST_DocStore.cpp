@@ -1,6 +1,7 @@
 #include "HOST/HOST_DocStore.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +12,9 @@
 #include <memory>
 #include <sstream>
 
+#include "HOST/HOST_Core.h"
 #include "HOST/HOST_Errors.h"
+#include "HOST/HOST_Exception.h"
 #include "HOST/HOST_HandleTable.h"
 
 namespace {
@@ -41,8 +44,17 @@ std::string NameOf(const std::string& path) {
     HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosWriteFailed, what);
 }
 
+// The text of an error number, or "" when there is none.
+std::string ErrorText(int error) { return error ? std::string(": ") + std::strerror(error) : std::string(); }
+
 // Writes through a temporary file in the target's folder and renames it over
 // the target. write receives the open FILE of the temporary file.
+//
+// A buffered write that fails (a full disk, a file size limit) marks the FILE
+// but may leave nothing for the final flush to report, so the error mark is
+// checked after writing and after the flush, and the results of fsync and
+// fclose count too. Any failure removes the temporary file, leaves the target
+// as it was and raises the host's write error.
 template <class W>
 void AtomicWrite(const std::string& given, W write) {
     if (given.empty()) HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosNoFile);
@@ -76,12 +88,25 @@ void AtomicWrite(const std::string& given, W write) {
             mode = 0666 & ~mask;
         }
         ::fchmod(fd, mode);
-        write(file, temp);
-        if (std::fflush(file) != 0 || ::fsync(fd) != 0)
-            RaiseWrite("cannot write \"" + temp + "\": " + std::strerror(errno));
+        errno = 0;
+        try {
+            write(file, temp);
+        } catch (HOST_Exception&) {
+            throw;
+        } catch (std::bad_alloc&) {
+            throw;
+        } catch (std::exception& e) {
+            // The writer's own report of a failed write (qpdf's file pipeline).
+            if (std::ferror(file)) RaiseWrite("cannot write \"" + temp + "\": " + e.what());
+            throw;
+        }
+        if (std::ferror(file)) RaiseWrite("cannot write \"" + temp + "\"" + ErrorText(errno));
+        if (std::fflush(file) != 0 || std::ferror(file))
+            RaiseWrite("cannot write \"" + temp + "\"" + ErrorText(errno));
+        if (::fsync(fd) != 0) RaiseWrite("cannot write \"" + temp + "\" to the disk" + ErrorText(errno));
         FILE* f = file;
         file = nullptr;
-        if (std::fclose(f) != 0) RaiseWrite("cannot close \"" + temp + "\"");
+        if (std::fclose(f) != 0) RaiseWrite("cannot close \"" + temp + "\"" + ErrorText(errno));
         if (::rename(temp.c_str(), target.c_str()) != 0)
             RaiseWrite("cannot rename the temporary file over \"" + target + "\": " + std::strerror(errno));
     } catch (...) {
@@ -89,6 +114,26 @@ void AtomicWrite(const std::string& given, W write) {
         ::unlink(temp.c_str());
         throw;
     }
+}
+
+// Closing a large document frees hundreds of thousands of small qpdf
+// objects. glibc would park them unsorted in its fast bins, and the next large
+// allocation anywhere in the process would then sort them all out at once
+// (costing more than the close itself); freed with the fast bins off for the
+// moment, they merge with their free neighbours as they go. The limit goes
+// back to glibc's default afterwards.
+void FreeDocument(std::unique_ptr<HOST_CosDocRec> rec) {
+#if defined(__GLIBC__) && defined(M_MXFAST)
+    constexpr ASUns32 kManySlots = 20000;
+    constexpr int kDefaultFastLimit = 64 * sizeof(size_t) / 4;
+    if (rec->slots.Count() >= kManySlots) {
+        ::mallopt(M_MXFAST, 0);
+        rec.reset();
+        ::mallopt(M_MXFAST, kDefaultFastLimit);
+        return;
+    }
+#endif
+    rec.reset();
 }
 
 std::string FirstLine(const std::string& bytes) {
@@ -420,16 +465,30 @@ HOST_CosDocRec& HOST_DocStore::GetCosDoc(CosDoc doc) {
 
 HOST_CosDocRec* HOST_DocStore::FindCosDoc(CosDoc doc) { return CosDocs().Find(doc); }
 
-void HOST_DocStore::RemoveCosDoc(CosDoc doc) { CosDocs().Remove(doc); }
+void HOST_DocStore::RemoveCosDoc(CosDoc doc) {
+    std::unique_ptr<HOST_CosDocRec> rec = CosDocs().Remove(doc);
+    if (rec) FreeDocument(std::move(rec));
+}
 
 size_t HOST_DocStore::CountCosDocs() { return CosDocs().Count(); }
 
 HOST_CosDocRec::Slot& HOST_DocStore::GetSlot(CosObj obj) {
     HOST_CosDocRec* doc = CosDocs().Find(obj.a);
     if (!doc) HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosBadObject, "the object's document is not open");
-    if (obj.b == 0 || obj.b >= doc->slots.size())
-        HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosBadObject, "no such object");
-    return doc->slots[obj.b];
+    HOST_CosDocRec::Slot* slot = doc->slots.Find(obj.b);
+    if (!slot) HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosBadObject, "no such object");
+    return *slot;
+}
+
+QPDFObjectHandle& HOST_DocStore::Peek(CosObj obj, CosDoc* docOut) {
+    if (obj.a == 0 && obj.b == 0) {
+        if (docOut) *docOut = 0;
+        static QPDFObjectHandle null = QPDFObjectHandle::newNull();
+        return null;
+    }
+    QPDFObjectHandle& h = GetSlot(obj).object;
+    if (docOut) *docOut = obj.a;
+    return h;
 }
 
 QPDFObjectHandle HOST_DocStore::Resolve(CosObj obj, CosDoc* docOut) {
@@ -443,37 +502,14 @@ QPDFObjectHandle HOST_DocStore::Resolve(CosObj obj, CosDoc* docOut) {
 }
 
 CosObj HOST_DocStore::Wrap(CosDoc doc, const QPDFObjectHandle& object) {
-    HOST_CosDocRec& rec = GetCosDoc(doc);
-    QPDFObjectHandle h = object;
-    if (h.getObjectPtr() == nullptr) return CosObj{0, 0};
-    if (h.isIndirect()) {
-        QPDFObjGen og = h.getObjGen();
-        auto it = rec.indirectSlots.find(og);
-        if (it != rec.indirectSlots.end()) return CosObj{doc, it->second};
-        ASUns32 slot = static_cast<ASUns32>(rec.slots.size());
-        rec.slots.emplace_back();
-    rec.slots.back().object = h;
-        rec.indirectSlots.emplace(og, slot);
-        return CosObj{doc, slot};
-    }
-    if (h.isNull()) return CosObj{0, 0};
-    QPDFObject* p = h.getObjectPtr();
-    auto it = rec.directSlots.find(p);
-    if (it != rec.directSlots.end()) return CosObj{doc, it->second};
-    ASUns32 slot = static_cast<ASUns32>(rec.slots.size());
-    rec.slots.emplace_back();
-    rec.slots.back().object = h;
-    rec.directSlots.emplace(p, slot);
-    return CosObj{doc, slot};
+    ASUns32 slot = GetCosDoc(doc).slots.SlotOf(object);
+    return slot ? CosObj{doc, slot} : CosObj{0, 0};
 }
 
 CosObj HOST_DocStore::WrapKey(CosDoc doc, const std::string& key) {
     HOST_CosDocRec& rec = GetCosDoc(doc);
-    auto it = rec.keySlots.find(key);
-    if (it != rec.keySlots.end()) return CosObj{doc, it->second};
-    CosObj obj = Wrap(doc, QPDFObjectHandle::newName(key));
-    rec.keySlots.emplace(key, obj.b);
-    return obj;
+    ASAtom atom = HOST_Core::ASAtomFromString(key.c_str() + (key.empty() ? 0 : 1));
+    return CosObj{doc, rec.slots.KeySlot(atom, key)};
 }
 
 void HOST_DocStore::Touch(CosDoc doc) {
@@ -500,13 +536,14 @@ bool HOST_DocStore::Known(HOST_CosDocRec& doc, QPDFObjectHandle dict, const std:
     return doc.bare && dict.getDictAsMap().count(key);
 }
 
-std::vector<std::pair<std::string, QPDFObjectHandle>> HOST_DocStore::Entries(HOST_CosDocRec& doc,
-                                                                              QPDFObjectHandle dict) {
+std::map<std::string, QPDFObjectHandle> HOST_DocStore::Entries(HOST_CosDocRec& doc, QPDFObjectHandle dict) {
     std::map<std::string, QPDFObjectHandle> items = dict.getDictAsMap();
-    auto it = doc.nullKeys.find(dict.getObjectPtr());
-    if (it != doc.nullKeys.end())
-        for (const std::string& k : it->second) items.emplace(k, QPDFObjectHandle::newNull());
-    return {items.begin(), items.end()};
+    if (!doc.nullKeys.empty()) {
+        auto it = doc.nullKeys.find(dict.getObjectPtr());
+        if (it != doc.nullKeys.end())
+            for (const std::string& k : it->second) items.emplace(k, QPDFObjectHandle::newNull());
+    }
+    return items;
 }
 
 void HOST_DocStore::CheckNoDirectCycle(const QPDFObjectHandle& container, const QPDFObjectHandle& value) {

@@ -7,8 +7,7 @@
 // hands out gets a slot in its document, kept until the document closes, so
 // the two words stay valid for indirect and direct objects alike. An object
 // handed out twice gets the same slot (indirect objects by number and
-// generation, direct objects by identity).
-#include <deque>
+// generation, direct objects by identity); see HOST_ObjectSlots.
 #include <map>
 #include <memory>
 #include <set>
@@ -16,30 +15,28 @@
 #include <unordered_map>
 #include <vector>
 
+#include "HOST/HOST_ObjectSlots.h"
 #include "HOST/HOST_QPDF.h"
 #include "HOST/HOST_Types.h"
 
 struct HOST_CosDocRec {
-    struct Slot {
-        QPDFObjectHandle object;
-        std::string bytes;        // string value handed out by CosStringValue
-        long long rawLength = -1; // cached stream length
-    };
+    using Slot = HOST_ObjectSlots::Slot;
 
     std::shared_ptr<std::string> memory;  // file bytes that qpdf reads from memory (kept alive)
     std::shared_ptr<QPDF> qpdf;
-    std::deque<Slot> slots{Slot{}};  // slot 0 is the null object; a deque keeps handed-out bytes in place
-    std::unordered_map<QPDFObject*, ASUns32> directSlots;
-    std::map<QPDFObjGen, ASUns32> indirectSlots;
-    std::map<std::string, ASUns32> keySlots;  // names handed to enumeration procedures
+    HOST_ObjectSlots slots;
+    // String values handed out by CosStringValue and stream lengths, by slot:
+    // few objects need them, so they are kept beside the slots.
+    std::unordered_map<ASUns32, std::string> stringBytes;
+    std::unordered_map<ASUns32, long long> rawLengths;
     // Keys put with the null object, by dictionary: qpdf drops such keys, the
     // Cos layer keeps them known.
     std::unordered_map<QPDFObject*, std::set<std::string>> nullKeys;
     std::string header;       // the file's first line
     std::string path;         // the file it was opened from or last saved to; "" when none
     PDDoc pdDoc = 0;
-    bool bare = false;
-    bool numbersMatchFile = false;  // the objects have the numbers they have in the file at path        // read by the host's own reader (not a PDF file)
+    bool bare = false;              // read by the host's own reader (not a PDF file)
+    bool numbersMatchFile = false;  // the objects have the numbers they have in the file at path
     bool modified = false;
     ASUns32 changeCount = 0;
 };
@@ -55,8 +52,11 @@ public:
 
     // Objects.
     static QPDFObjectHandle Resolve(CosObj obj, CosDoc* docOut = nullptr);
+    // The handle in the object's slot itself, without a copy, for callers
+    // that only read it during the call (a null handle for the null object).
+    static QPDFObjectHandle& Peek(CosObj obj, CosDoc* docOut = nullptr);
     static CosObj Wrap(CosDoc doc, const QPDFObjectHandle& object);
-    static CosObj WrapKey(CosDoc doc, const std::string& key);
+    static CosObj WrapKey(CosDoc doc, const std::string& key);  // key: "/" + name
     static HOST_CosDocRec::Slot& GetSlot(CosObj obj);
     static void Touch(CosDoc doc);  // the document changed
 
@@ -64,8 +64,7 @@ public:
     static QPDFObjectHandle DictOf(const QPDFObjectHandle& dictOrStream);
     static bool Known(HOST_CosDocRec& doc, QPDFObjectHandle dict, const std::string& key);
     // The entries of a dictionary in key order, keys put with null included.
-    static std::vector<std::pair<std::string, QPDFObjectHandle>> Entries(HOST_CosDocRec& doc,
-                                                                         QPDFObjectHandle dict);
+    static std::map<std::string, QPDFObjectHandle> Entries(HOST_CosDocRec& doc, QPDFObjectHandle dict);
     // Raises when putting value into container would make a cycle of direct objects.
     static void CheckNoDirectCycle(const QPDFObjectHandle& container, const QPDFObjectHandle& value);
 

@@ -1,0 +1,100 @@
+#pragma once
+// The objects that one Cos document has handed out, each in a numbered slot
+// that it keeps until the document closes: the slot number is the second
+// word of the object's CosObj. An object handed out again gets its slot
+// again: indirect objects by number and generation, direct objects by
+// identity (the qpdf object itself, kept alive by its slot), the key names of
+// enumerations by atom.
+//
+// The tables are built for documents with hundreds of thousands of objects:
+// slots live in fixed chunks (never moved, so a slot's address stays valid
+// while the document is open), indirect objects are found through a vector
+// indexed by object number, direct objects through an open-addressing table
+// keyed by address. Nothing is allocated per slot, and closing frees a few
+// large blocks.
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "HOST/HOST_QPDF.h"
+#include "HOST/HOST_Types.h"
+
+class HOST_ObjectSlots {
+public:
+    struct Slot {
+        QPDFObjectHandle object;
+        ASAtom name = ASAtomNull;  // a direct name's atom, once known
+    };
+
+    HOST_ObjectSlots();
+    ~HOST_ObjectSlots();
+    HOST_ObjectSlots(const HOST_ObjectSlots&) = delete;
+    HOST_ObjectSlots& operator=(const HOST_ObjectSlots&) = delete;
+
+    // The number of slots, slot 0 (the null object) included.
+    ASUns32 Count() const { return m_count; }
+
+    // The slot of a number, or nullptr for 0 and numbers never handed out.
+    Slot* Find(ASUns32 index) {
+        if (index == 0 || index >= m_count) return nullptr;
+        return &m_chunks[index >> kChunkBits][index & kChunkMask];
+    }
+
+    // The slot of an object, added when the object has none yet; 0 for the
+    // null object (direct) and for a handle without an object.
+    ASUns32 SlotOf(const QPDFObjectHandle& object);
+
+    // The slot of the name handed out as a key: one per atom. name is the
+    // key with its leading slash.
+    ASUns32 KeySlot(ASAtom atom, const std::string& name);
+
+private:
+    // Memory for the large tables straight from the system, away from the
+    // heap where qpdf keeps its many small objects: the tables grow by
+    // doubling, and the blocks they left behind on the heap would scatter
+    // those objects.
+    template <class T>
+    struct MappedAllocator {
+        using value_type = T;
+        MappedAllocator() = default;
+        template <class U>
+        MappedAllocator(const MappedAllocator<U>&) {}
+        T* allocate(size_t n);
+        void deallocate(T* p, size_t n);
+        template <class U>
+        bool operator==(const MappedAllocator<U>&) const { return true; }
+    };
+
+    static constexpr ASUns32 kChunkBits = 14;
+    static constexpr ASUns32 kChunkSize = 1u << kChunkBits;
+    static constexpr ASUns32 kChunkMask = kChunkSize - 1;
+
+    struct Numbered {
+        ASUns32 slot = 0;  // 0: none yet
+        int generation = 0;
+    };
+    struct Direct {
+        QPDFObject* object = nullptr;
+        ASUns32 slot = 0;
+    };
+
+    ASUns32 Add(const QPDFObjectHandle& object);
+    void AddChunk();
+    ASUns32 IndirectSlot(const QPDFObjectHandle& object, QPDFObjGen og);
+    ASUns32 DirectSlot(const QPDFObjectHandle& object, QPDFObject* p);
+    size_t DirectIndex(const QPDFObject* p) const;
+    void GrowDirect();
+
+    std::vector<Slot*> m_chunks;  // each kChunkSize slots, mapped
+    ASUns32 m_count = 0;
+    // Indirect objects by object number; numbers too large for the vector
+    // and second generations of a number in the map.
+    std::vector<Numbered, MappedAllocator<Numbered>> m_byNumber;
+    std::map<QPDFObjGen, ASUns32> m_otherIndirect;
+    // Direct objects by address: a power of two in size, at most three
+    // quarters full.
+    std::vector<Direct, MappedAllocator<Direct>> m_direct;
+    size_t m_directCount = 0;
+    size_t m_directMask = 0;
+    std::vector<ASUns32> m_keys;  // key names by atom
+};
