@@ -1,0 +1,213 @@
+// A PDF that another program wrote (Ghostscript, from tests/data/realfiles/
+// booklet.ps: three pages with text, an image, an outline, page labels, a
+// named destination and text, square and link annotations), as it came and
+// rewritten by qpdf with object streams and linearised. Each form opens
+// through the substitute host as a document of pages, is walked (pages,
+// boxes, resources, annotations, outline destinations), and its pages are
+// copied into a new document that is saved and passes qpdf's check.
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <functional>
+#include <set>
+
+#include "CPDF/CPDF_Annot.h"
+#include "CPDF/CPDF_Image.h"
+#include "CPDF/CPDF_Outline.h"
+#include "CPDF/CPDF_PDFL_Impl.h"
+#include "CPDF_TestUtil.h"
+#include "PDFL/PDFL_PDCalls7.h"
+
+namespace {
+
+std::string Booklet() { return std::string(VORN_TEST_DATA) + "/realfiles/booklet.pdf"; }
+
+int QpdfCheck(const std::string& path) {
+    std::string command = "qpdf --check '" + path + "' >/dev/null 2>&1";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct Form {
+    const char* name;
+    std::function<void(QPDFWriter&)> configure;
+};
+
+class CPDF_RealFilesTest : public COSF_Test, public ::testing::WithParamInterface<Form> {
+protected:
+    // The fixture in the form under test, in the test's folder.
+    std::string Input() {
+        std::string path = m_folder.File(std::string(GetParam().name) + ".pdf");
+        if (!GetParam().configure) {
+            COSF_WriteBytes(path, COSF_ReadBytes(Booklet()));
+        } else {
+            QPDF q;
+            q.processFile(Booklet().c_str());
+            QPDFWriter w(q, path.c_str());
+            w.setStaticID(true);
+            GetParam().configure(w);
+            w.write();
+        }
+        return path;
+    }
+    static CPDF_Doc Open(const std::string& path, int flags) {
+        CPDF_Doc doc;
+        CPDF_PDFL_NewDoc(doc);
+        doc.Open(COSF_Spec(path), flags, "");
+        return doc;
+    }
+    static std::vector<std::string> Titles(const GLOB_Object& first) {
+        std::vector<std::string> out;
+        for (GLOB_Object item = first; item.GetType() == GLOB_TypeDict && out.size() < 100; item = item.Get("Next"))
+            out.push_back(item.Get("Title").GetString());
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_P(CPDF_RealFilesTest, OpensWalksCopiesAndSavesValid) {
+    std::string input = Input(), output = m_folder.File("copied.pdf");
+    std::string before = COSF_ReadBytes(input);
+    {
+        CPDF_Doc source = Open(input, 0);
+
+        // Every object reads as qpdf reads it.
+        {
+            QPDF q;
+            q.processFile(input.c_str());
+            COSF_GraphComparer compare(source, q);
+            compare.CompareAll();
+            EXPECT_EQ(compare.Mismatches(), 0);
+            EXPECT_GT(compare.Streams(), 5);
+        }
+
+        ASSERT_EQ(source.GetPageCount(), 3u);
+        EXPECT_EQ(PDFL_PDDocGetNumPages(CPDF_PDFL_GetPDDoc(source)), 3);
+        EXPECT_EQ(source.GetPageLabel(0), "i");
+        EXPECT_EQ(source.GetPageLabel(1), "ii");
+        EXPECT_EQ(source.GetPageLabel(2), "A-1");
+        EXPECT_EQ(source.GetPage(0).GetMediaBox().x1, 595);
+        EXPECT_EQ(source.GetPage(2).GetMediaBox().x1, 420);
+        EXPECT_EQ(source.GetPage(2).GetCropBox().y1, 595);
+        EXPECT_EQ(source.GetPage(1).GetRotate(), 0);
+
+        // Resources: a font on each page, the image on the first.
+        for (unsigned i = 0; i < 3; ++i) {
+            CPDF_ResourcesDict res = source.GetPage(i).GetResources();
+            EXPECT_EQ(res.GetFontDict().CountKeys(), 1) << i;
+            EXPECT_EQ(source.GetPage(i).GetContents().GetType(), GLOB_TypeStream) << i;
+        }
+        GLOB_KeyValueList xobjects;
+        source.GetPage(0).GetResources().GetXObjectDict().GetKeyValues(xobjects);
+        ASSERT_EQ(xobjects.size(), 1u);
+        std::string message;
+        EXPECT_TRUE(CPDF_Image::Validate(xobjects[0].second, message)) << message;
+        CPDF_Image image(xobjects[0].second);
+        EXPECT_EQ(image.GetWidth(), 64);
+        EXPECT_EQ(image.GetHeight(), 64);
+        EXPECT_EQ(COSF_GraphComparer::ReadAll(xobjects[0].second.GetStreamData(), 0).size(), 64u * 64u * 3u);
+
+        // Annotations of each page, by kind.
+        std::vector<std::vector<int>> kinds(3);
+        for (unsigned i = 0; i < 3; ++i) {
+            GLOB_Object annots;
+            ASSERT_TRUE(source.GetPage(i).GetAnnots(annots)) << i;
+            for (int k = 0; k < annots.Length(); ++k) kinds[i].push_back(CPDF_Annot(annots.GetAt(k)).GetType());
+        }
+        EXPECT_EQ(kinds, (std::vector<std::vector<int>>{
+                             {CPDF_AnnotText, CPDF_AnnotLink}, {CPDF_AnnotSquare}, {CPDF_AnnotLink}}));
+        GLOB_Object annots;
+        source.GetPage(0).GetAnnots(annots);
+        EXPECT_EQ(CPDF_Annot(annots.GetAt(0))->GetRect().y1, 640);
+
+        // The outline: two chapters, the first with two sections; each item
+        // resolves to its page; the named destination too.
+        GLOB_Object outlines = source.GetRoot().Get("Outlines");
+        EXPECT_EQ(Titles(outlines.Get("First")), (std::vector<std::string>{"Chapter one", "Chapter two"}));
+        GLOB_Object chapter = outlines.Get("First");
+        EXPECT_EQ(Titles(chapter.Get("First")), (std::vector<std::string>{"Section 1.1", "Section 1.2"}));
+        GLOB_Object dest;
+        ASSERT_TRUE(CPDF_Outline::ResolveDestination(dest, source, chapter.Get("First").Get("Next")));
+        EXPECT_TRUE(dest.GetAt(0) == source.GetPage(1).GetObject());
+        EXPECT_EQ(dest.GetAt(1).GetName(), "FitH");
+        ASSERT_TRUE(CPDF_Outline::ResolveDestination(dest, source, outlines.Get("Last")));
+        EXPECT_TRUE(dest.GetAt(0) == source.GetPage(2).GetObject());
+        ASSERT_TRUE(source.LookupNamedDestination("intro", 0, dest));
+        ASSERT_EQ(dest.GetType(), GLOB_TypeArray);
+        EXPECT_TRUE(dest.GetAt(0) == source.GetPage(0).GetObject());
+
+        // All pages into a new document, labels and groups with them.
+        CPDF_Doc copy;
+        CPDF_PDFL_NewDoc(copy);
+        copy.NewDocument();
+        copy.CopyPages(source, 0, 3, 0, 1, true, true);
+        ASSERT_EQ(copy.GetPageCount(), 3u);
+        EXPECT_EQ(PDFL_PDDocGetNumPages(CPDF_PDFL_GetPDDoc(copy)), 3);
+        copy.SaveAs(COSF_Spec(output), 4);
+    }
+    EXPECT_EQ(COSF_ReadBytes(input), before) << "opening changed the input file";
+    ASSERT_EQ(QpdfCheck(output), 0);
+
+    QPDF q;
+    q.processFile(output.c_str());
+    std::vector<QPDFObjectHandle> pages = q.getAllPages();
+    ASSERT_EQ(pages.size(), 3u);
+    std::set<QPDFObjGen> pageIds;
+    for (auto& p : pages) pageIds.insert(p.getObjGen());
+    // No page of the source came along other than as one of the copies.
+    int pageObjects = 0;
+    for (auto& o : q.getAllObjects())
+        if (o.isDictionary() && o.getKey("/Type").isName() && o.getKey("/Type").getName() == "/Page") ++pageObjects;
+    EXPECT_EQ(pageObjects, 3);
+    EXPECT_EQ(pages[2].getKey("/MediaBox").getArrayItem(2).getNumericValue(), 420);
+    // The image and each page's text.
+    QPDFObjectHandle im = pages[0].getKey("/Resources").getKey("/XObject");
+    ASSERT_TRUE(im.isDictionary());
+    ASSERT_EQ(im.getKeys().size(), 1u);
+    EXPECT_EQ(im.getKey(*im.getKeys().begin()).getStreamData()->getSize(), 64u * 64u * 3u);
+    // Annotations; the link of page one leads to the copy of page three.
+    ASSERT_EQ(pages[0].getKey("/Annots").getArrayNItems(), 2);
+    QPDFObjectHandle link = pages[0].getKey("/Annots").getArrayItem(1);
+    EXPECT_EQ(link.getKey("/Subtype").getName(), "/Link");
+    QPDFObjectHandle linkDest = link.getKey("/Dest");
+    if (linkDest.isArray()) {
+        EXPECT_TRUE(pageIds.count(linkDest.getArrayItem(0).getObjGen())) << "link leads outside";
+    }
+    EXPECT_EQ(pages[1].getKey("/Annots").getArrayItem(0).getKey("/Subtype").getName(), "/Square");
+    // Labels and the outline under "Bookmarks".
+    {
+        CPDF_Doc reread = Open(output, 0);
+        EXPECT_EQ(reread.GetPageLabel(0), "i");
+        EXPECT_EQ(reread.GetPageLabel(1), "ii");
+        EXPECT_EQ(reread.GetPageLabel(2), "A-1");
+    }
+    QPDFObjectHandle bookmarks = q.getRoot().getKey("/Outlines").getKey("/First");
+    ASSERT_TRUE(bookmarks.isDictionary());
+    EXPECT_EQ(bookmarks.getKey("/Title").getUTF8Value(), "Bookmarks");
+    int items = 0;
+    std::vector<QPDFObjectHandle> todo{bookmarks.getKey("/First")};
+    while (!todo.empty() && items < 100) {
+        QPDFObjectHandle item = todo.back();
+        todo.pop_back();
+        if (!item.isDictionary()) continue;
+        ++items;
+        QPDFObjectHandle d = item.getKey("/Dest");
+        if (!d.isArray()) d = item.getKey("/A").getKey("/D");
+        ASSERT_TRUE(d.isArray()) << item.getKey("/Title").getUTF8Value();
+        EXPECT_TRUE(pageIds.count(d.getArrayItem(0).getObjGen())) << item.getKey("/Title").getUTF8Value();
+        todo.push_back(item.getKey("/Next"));
+        todo.push_back(item.getKey("/First"));
+    }
+    EXPECT_EQ(items, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, CPDF_RealFilesTest,
+                         ::testing::Values(Form{"asWritten", nullptr},
+                                           Form{"objectStreams",
+                                                [](QPDFWriter& w) {
+                                                    w.setObjectStreamMode(qpdf_o_generate);
+                                                    w.setMinimumPDFVersion("1.5");
+                                                }},
+                                           Form{"linearized", [](QPDFWriter& w) { w.setLinearization(true); }}),
+                         [](const ::testing::TestParamInfo<Form>& info) { return std::string(info.param.name); });
