@@ -1,7 +1,8 @@
 // A PDF that another program wrote (Ghostscript, from tests/data/realfiles/
 // booklet.ps: three pages with text, an image, an outline, page labels, a
 // named destination and text, square and link annotations), as it came and
-// rewritten by qpdf with object streams and linearised. Each form opens
+// rewritten by qpdf with object streams, linearised, encrypted (AES-256 and
+// RC4) and with a damaged cross-reference offset. Each form opens
 // through the substitute host as a document of pages, is walked (pages,
 // boxes, resources, annotations, outline destinations), and its pages are
 // copied into a new document that is saved and passes qpdf's check.
@@ -31,6 +32,8 @@ int QpdfCheck(const std::string& path) {
 struct Form {
     const char* name;
     std::function<void(QPDFWriter&)> configure;
+    const char* password = "";
+    bool damageXref = false;
 };
 
 class CPDF_RealFilesTest : public COSF_Test, public ::testing::WithParamInterface<Form> {
@@ -48,12 +51,18 @@ protected:
             GetParam().configure(w);
             w.write();
         }
+        if (GetParam().damageXref) {
+            std::string bytes = COSF_ReadBytes(path);
+            std::string::size_type at = bytes.rfind("startxref");
+            bytes.replace(at + 10, 3, "999");
+            COSF_WriteBytes(path, bytes);
+        }
         return path;
     }
-    static CPDF_Doc Open(const std::string& path, int flags) {
+    static CPDF_Doc Open(const std::string& path, int flags, const std::string& password = "") {
         CPDF_Doc doc;
         CPDF_PDFL_NewDoc(doc);
-        doc.Open(COSF_Spec(path), flags, "");
+        doc.Open(COSF_Spec(path), flags, password);
         return doc;
     }
     static std::vector<std::string> Titles(const GLOB_Object& first) {
@@ -70,12 +79,13 @@ TEST_P(CPDF_RealFilesTest, OpensWalksCopiesAndSavesValid) {
     std::string input = Input(), output = m_folder.File("copied.pdf");
     std::string before = COSF_ReadBytes(input);
     {
-        CPDF_Doc source = Open(input, 0);
+        CPDF_Doc source = Open(input, GetParam().damageXref ? COSF_PDFL_Impl::kOpenRepair : 0, GetParam().password);
 
         // Every object reads as qpdf reads it.
         {
             QPDF q;
-            q.processFile(input.c_str());
+            q.setSuppressWarnings(true);
+            q.processFile(input.c_str(), GetParam().password);
             COSF_GraphComparer compare(source, q);
             compare.CompareAll();
             EXPECT_EQ(compare.Mismatches(), 0);
@@ -209,5 +219,19 @@ INSTANTIATE_TEST_SUITE_P(Forms, CPDF_RealFilesTest,
                                                     w.setObjectStreamMode(qpdf_o_generate);
                                                     w.setMinimumPDFVersion("1.5");
                                                 }},
-                                           Form{"linearized", [](QPDFWriter& w) { w.setLinearization(true); }}),
+                                           Form{"linearized", [](QPDFWriter& w) { w.setLinearization(true); }},
+                                           Form{"aes256",
+                                                [](QPDFWriter& w) {
+                                                    w.setR6EncryptionParameters("user", "owner", true, true, true,
+                                                                                true, true, true, qpdf_r3p_full, true);
+                                                },
+                                                "user"},
+                                           Form{"rc4",
+                                                [](QPDFWriter& w) {
+                                                    w.setR3EncryptionParametersInsecure("user", "owner", true, true,
+                                                                                        true, true, true, true,
+                                                                                        qpdf_r3p_full);
+                                                },
+                                                "user"},
+                                           Form{"damagedXref", nullptr, "", true}),
                          [](const ::testing::TestParamInfo<Form>& info) { return std::string(info.param.name); });
