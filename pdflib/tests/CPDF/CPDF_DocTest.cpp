@@ -75,6 +75,9 @@ TEST_P(CPDF_DocTest, PageWalkErrors) {
         Catalog().PutKey("Pages", Parse(c.pages));
         CPDF_EXPECT_THROW_MSG(doc.GetPage(0), 1128025, c.message);
     }
+    CPDF_Doc unopened;
+    EXPECT_EQ(unopened.GetPageCount(), 0u);
+    CPDF_EXPECT_THROW_MSG(unopened.GetPage(0), 1128025, "Document missing catalog.");
 }
 
 TEST(CPDF_Doc, HandlesShareTheImplementation) {
