@@ -235,3 +235,76 @@ INSTANTIATE_TEST_SUITE_P(Forms, CPDF_RealFilesTest,
                                                 "user"},
                                            Form{"damagedXref", nullptr, "", true}),
                          [](const ::testing::TestParamInfo<Form>& info) { return std::string(info.param.name); });
+
+namespace {
+
+class CPDF_OtherWritersTest : public COSF_Test, public ::testing::WithParamInterface<const char*> {};
+
+}  // namespace
+
+// Rewrites of the booklet by other programs (see tests/data/realfiles/
+// README.txt): whatever they kept reads as qpdf reads it, and all their pages
+// copy into a new document that passes qpdf's check and holds no page outside
+// its page tree.
+TEST_P(CPDF_OtherWritersTest, OpenWalkCopyAndSave) {
+    std::string input = m_folder.File("input.pdf"), output = m_folder.File("copied.pdf");
+    COSF_WriteBytes(input, COSF_ReadBytes(std::string(VORN_TEST_DATA) + "/realfiles/" + GetParam()));
+    QPDF theirs;
+    theirs.setSuppressWarnings(true);
+    theirs.processFile(input.c_str());
+    std::vector<QPDFObjectHandle> theirPages = theirs.getAllPages();
+    {
+        CPDF_Doc source;
+        CPDF_PDFL_NewDoc(source);
+        source.Open(COSF_Spec(input), 0, "");
+        COSF_GraphComparer compare(source, theirs);
+        compare.CompareAll();
+        EXPECT_EQ(compare.Mismatches(), 0);
+
+        ASSERT_EQ(source.GetPageCount(), theirPages.size());
+        for (unsigned i = 0; i < source.GetPageCount(); ++i) {
+            CPDF_Page page = source.GetPage(i);
+            EXPECT_EQ(page.GetObject().GetObjectID().GetNumber(), theirPages[i].getObjectID()) << i;
+            GRPH_Rect box = page.GetMediaBox();
+            QPDFObjectHandle theirBox = theirPages[i].getKey("/MediaBox");
+            EXPECT_EQ(box.x1, theirBox.getArrayItem(2).getNumericValue()) << i;
+            EXPECT_EQ(box.y1, theirBox.getArrayItem(3).getNumericValue()) << i;
+            EXPECT_EQ(page.GetResources().GetFontDict().GetType(), GLOB_TypeDict) << i;
+            GLOB_Object annots;
+            if (page.GetAnnots(annots)) {
+                for (int k = 0; k < annots.Length(); ++k)
+                    EXPECT_NE(CPDF_Annot(annots.GetAt(k)).GetType(), CPDF_AnnotNone);
+            }
+        }
+        CPDF_Doc copy;
+        CPDF_PDFL_NewDoc(copy);
+        copy.NewDocument();
+        copy.CopyPages(source, 0, static_cast<int>(source.GetPageCount()), 0, 1, true, true);
+        ASSERT_EQ(copy.GetPageCount(), theirPages.size());
+        copy.SaveAs(COSF_Spec(output), 4);
+    }
+    ASSERT_EQ(QpdfCheck(output), 0);
+    QPDF q;
+    q.processFile(output.c_str());
+    std::vector<QPDFObjectHandle> pages = q.getAllPages();
+    ASSERT_EQ(pages.size(), theirPages.size());
+    int pageObjects = 0;
+    for (auto& o : q.getAllObjects())
+        if (o.isDictionary() && o.getKey("/Type").isName() && o.getKey("/Type").getName() == "/Page") ++pageObjects;
+    EXPECT_EQ(pageObjects, static_cast<int>(pages.size()));
+    for (size_t i = 0; i < pages.size(); ++i) {
+        QPDFObjectHandle a = pages[i].getKey("/Annots"), b = theirPages[i].getKey("/Annots");
+        EXPECT_EQ(a.isArray() ? a.getArrayNItems() : 0, b.isArray() ? b.getArrayNItems() : 0) << i;
+        std::shared_ptr<Buffer> ours = pages[i].getKey("/Contents").getStreamData();
+        std::shared_ptr<Buffer> orig = theirPages[i].getKey("/Contents").getStreamData();
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(ours->getBuffer()), ours->getSize()),
+                  std::string(reinterpret_cast<const char*>(orig->getBuffer()), orig->getSize()))
+            << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, CPDF_OtherWritersTest, ::testing::Values("booklet_cairo.pdf", "booklet_united.pdf"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             return name.substr(8, name.size() - 12);
+                         });
