@@ -16,6 +16,7 @@
 #include "CPDF/CPDF_Image.h"
 #include "CPDF/CPDF_Outline.h"
 #include "CPDF/CPDF_PDFL_Impl.h"
+#include "CPDF/CPDF_StampAnnotUtils.h"
 #include "CPDF_TestUtil.h"
 #include "PDFL/PDFL_PDCalls7.h"
 
@@ -23,8 +24,8 @@ namespace {
 
 std::string Booklet() { return std::string(VORN_TEST_DATA) + "/realfiles/booklet.pdf"; }
 
-int QpdfCheck(const std::string& path) {
-    std::string command = "qpdf --check '" + path + "' >/dev/null 2>&1";
+int QpdfCheck(const std::string& path, const std::string& password = "") {
+    std::string command = "qpdf --check --password='" + password + "' '" + path + "' >/dev/null 2>&1";
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -34,6 +35,7 @@ struct Form {
     std::function<void(QPDFWriter&)> configure;
     const char* password = "";
     bool damageXref = false;
+    bool appends = false;  // an in-place save for PDF 1.5 appends an update
 };
 
 class CPDF_RealFilesTest : public COSF_Test, public ::testing::WithParamInterface<Form> {
@@ -79,7 +81,9 @@ TEST_P(CPDF_RealFilesTest, OpensWalksCopiesAndSavesValid) {
     std::string input = Input(), output = m_folder.File("copied.pdf");
     std::string before = COSF_ReadBytes(input);
     {
-        CPDF_Doc source = Open(input, GetParam().damageXref ? COSF_PDFL_Impl::kOpenRepair : 0, GetParam().password);
+        // Writable, yet the file is not rewritten unless it is saved.
+        CPDF_Doc source = Open(input, COSF_PDFL_Impl::kOpenWritable | (GetParam().damageXref ? COSF_PDFL_Impl::kOpenRepair : 0),
+                               GetParam().password);
 
         // Every object reads as qpdf reads it.
         {
@@ -212,8 +216,46 @@ TEST_P(CPDF_RealFilesTest, OpensWalksCopiesAndSavesValid) {
     EXPECT_EQ(items, 4);
 }
 
+// A stamp added and the file saved in place for PDF 1.5: a 1.5 file gets an
+// appended update, any other a full rewrite (the version changes); either
+// way the file passes qpdf's check and every object reads back as qpdf reads
+// it.
+TEST_P(CPDF_RealFilesTest, IncrementalSaveAppendsAndKeepsEveryObject) {
+    std::string input = Input();
+    std::string before = COSF_ReadBytes(input);
+    int flags = COSF_PDFL_Impl::kOpenWritable | (GetParam().damageXref ? COSF_PDFL_Impl::kOpenRepair : 0);
+    {
+        CPDF_Doc doc = Open(input, flags, GetParam().password);
+        const double color[3] = {0, 1, 1};
+        CPDF_AddStampAnnot(doc.GetPage(1).GetObject(), "Checked", false, "VornReport", "Lumerant",
+                           CPDF_StampInfoAppearance, CPDF_StampFlags, color, CPDF_StampIconRect, CPDF_StampPopupRect);
+        doc.Save(5, false);
+    }
+    std::string after = COSF_ReadBytes(input);
+    if (GetParam().appends) {
+        EXPECT_EQ(after.substr(0, before.size()), before) << "not appended";
+    }
+    // AES-256 needs PDF 1.7; the writer keeps what the encryption needs.
+    EXPECT_EQ(after.substr(0, 8), GetParam().name == std::string("aes256") ? "%PDF-1.7" : "%PDF-1.5");
+    ASSERT_EQ(QpdfCheck(input, GetParam().password), 0);
+    CPDF_Doc doc = Open(input, 0, GetParam().password);
+    QPDF q;
+    q.setSuppressWarnings(true);
+    q.processFile(input.c_str(), GetParam().password);
+    COSF_GraphComparer compare(doc, q);
+    compare.CompareAll();
+    EXPECT_EQ(compare.Mismatches(), 0);
+    GLOB_Object stamp;
+    ASSERT_TRUE(doc.GetPage(1).FindAnnotByName("VornReport", stamp));
+    EXPECT_EQ(stamp.Get("Contents").GetString(), "Checked");
+    EXPECT_EQ(CPDF_Annot(stamp).GetType(), CPDF_AnnotStamp);
+    EXPECT_EQ(doc.GetPageLabel(2), "A-1");
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, CPDF_RealFilesTest,
                          ::testing::Values(Form{"asWritten", nullptr},
+                                           Form{"classic15", [](QPDFWriter& w) { w.setMinimumPDFVersion("1.5"); },
+                                                "", false, true},
                                            Form{"objectStreams",
                                                 [](QPDFWriter& w) {
                                                     w.setObjectStreamMode(qpdf_o_generate);
@@ -239,6 +281,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, CPDF_RealFilesTest,
 namespace {
 
 class CPDF_OtherWritersTest : public COSF_Test, public ::testing::WithParamInterface<const char*> {};
+class CPDF_HostSaveTest : public COSF_Test {};
 
 }  // namespace
 
@@ -308,3 +351,34 @@ INSTANTIATE_TEST_SUITE_P(Programs, CPDF_OtherWritersTest, ::testing::Values("boo
                              std::string name = info.param;
                              return name.substr(8, name.size() - 12);
                          });
+
+// The substitute host appends an update only to a file with a classic
+// cross-reference table; a file with cross-reference streams is rewritten
+// whole even when the save asks for an incremental one (the result is valid,
+// but not an update of the original bytes). Enabled once the host appends a
+// cross-reference stream section.
+TEST_F(CPDF_HostSaveTest, DISABLED_IncrementalSaveOfAnXrefStreamFileAppends) {
+    std::string path = m_folder.File("xrefstream.pdf");
+    {
+        QPDF q;
+        q.processFile(Booklet().c_str());
+        QPDFWriter w(q, path.c_str());
+        w.setStaticID(true);
+        w.setObjectStreamMode(qpdf_o_generate);
+        w.setMinimumPDFVersion("1.5");
+        w.write();
+    }
+    std::string before = COSF_ReadBytes(path);
+    {
+        CPDF_Doc doc;
+        CPDF_PDFL_NewDoc(doc);
+        doc.Open(COSF_Spec(path), COSF_PDFL_Impl::kOpenWritable, "");
+        const double color[3] = {0, 1, 1};
+        CPDF_AddStampAnnot(doc.GetPage(0).GetObject(), "Checked", false, "VornReport", "Lumerant",
+                           CPDF_StampInfoAppearance, CPDF_StampFlags, color, CPDF_StampIconRect, CPDF_StampPopupRect);
+        doc.Save(5, false);
+    }
+    std::string after = COSF_ReadBytes(path);
+    EXPECT_EQ(after.substr(0, before.size()), before);
+    EXPECT_EQ(QpdfCheck(path), 0);
+}
