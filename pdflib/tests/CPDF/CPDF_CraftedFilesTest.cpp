@@ -145,3 +145,53 @@ TEST_F(CPDF_CraftedFilesTest, CyclesEndInErrorsOrAnswers) {
         WalkAndCopy(path);
     }
 }
+
+// Every page links to the next one, as generated manuals and slides do.
+// Copying the first page must not walk the chain of all pages (one nesting
+// level per page) nor bring them along.
+TEST_F(CPDF_CraftedFilesTest, PagesLinkedInAChainCopyOneByOne) {
+    std::string path = m_folder.File("chain.pdf");
+    const int kPages = 20000;
+    {
+        QPDF q;
+        q.emptyPDF();
+        QPDFObjectHandle pages = q.getRoot().getKey("/Pages");
+        QPDFObjectHandle kids = QPDFObjectHandle::newArray();
+        std::vector<QPDFObjectHandle> made;
+        for (int i = 0; i < kPages; ++i) {
+            QPDFObjectHandle page =
+                q.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 100 100] /Resources << >> >>"));
+            page.replaceKey("/Parent", pages);
+            kids.appendItem(page);
+            made.push_back(page);
+        }
+        for (int i = 0; i + 1 < kPages; ++i) {
+            QPDFObjectHandle link = QPDFObjectHandle::parse("<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] >>");
+            QPDFObjectHandle dest = QPDFObjectHandle::newArray();
+            dest.appendItem(made[i + 1]);
+            dest.appendItem(QPDFObjectHandle::newName("/Fit"));
+            link.replaceKey("/Dest", dest);
+            QPDFObjectHandle annots = QPDFObjectHandle::newArray();
+            annots.appendItem(q.makeIndirectObject(link));
+            made[i].replaceKey("/Annots", annots);
+        }
+        pages.replaceKey("/Kids", kids);
+        pages.replaceKey("/Count", QPDFObjectHandle::newInteger(kPages));
+        QPDFWriter w(q, path.c_str());
+        w.setStaticID(true);
+        w.write();
+    }
+    CPDF_Doc doc;
+    CPDF_PDFL_NewDoc(doc);
+    doc.Open(COSF_Spec(path), 0, "");
+    ASSERT_EQ(doc.GetPageCount(), static_cast<unsigned>(kPages));
+    CPDF_Doc copy;
+    CPDF_PDFL_NewDoc(copy);
+    copy.NewDocument();
+    copy.CopyPages(doc, 0, 2, 0, 0, false, true);
+    ASSERT_EQ(copy.GetPageCount(), 2u);
+    GLOB_Object first = copy.GetPage(0).GetObject().Get("Annots").GetAt(0).Get("Dest");
+    EXPECT_TRUE(first.GetAt(0) == copy.GetPage(1).GetObject());
+    GLOB_Object second = copy.GetPage(1).GetObject().Get("Annots").GetAt(0).Get("Dest");
+    EXPECT_EQ(second.GetAt(0).GetType(), GLOB_TypeNull);
+}
