@@ -8,6 +8,7 @@
 // copied into a new document that is saved and passes qpdf's check.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <set>
@@ -17,6 +18,9 @@
 #include "CPDF/CPDF_Outline.h"
 #include "CPDF/CPDF_PDFL_Impl.h"
 #include "CPDF/CPDF_StampAnnotUtils.h"
+#include "HOST/HOST_AcroSupport.h"
+#include "HOST/HOST_FileTables.h"
+#include "HOST/HOST_PDModel.h"
 #include "CPDF_TestUtil.h"
 #include "PDFL/PDFL_PDCalls7.h"
 
@@ -381,4 +385,51 @@ TEST_F(CPDF_HostSaveTest, DISABLED_IncrementalSaveOfAnXrefStreamFileAppends) {
     std::string after = COSF_ReadBytes(path);
     EXPECT_EQ(after.substr(0, before.size()), before);
     EXPECT_EQ(QpdfCheck(path), 0);
+}
+
+// The booklet opened by the host itself and handed over as a document of
+// pages: its pages copy out (labels, outline and link included) into a file
+// that passes qpdf's check, and the host's document stays open and unchanged.
+TEST_F(CPDF_HostSaveTest, HostOpenedBookletCopiesOut) {
+    std::string input = m_folder.File("booklet.pdf"), output = m_folder.File("out.pdf");
+    COSF_WriteBytes(input, COSF_ReadBytes(Booklet()));
+    ASPathName name = HOST_FileTables::NewPath(input);
+    PDDoc pd = HOST_PDModel::PDDocOpenEx(name, 0, nullptr, nullptr, 0);
+    HOST_AcroSupport::ASFileSysReleasePath(0, name);
+    {
+        CPDF_Doc source;
+        CPDF_PDFL_OpenPDDoc(source, pd);
+        ASSERT_EQ(source.GetPageCount(), 3u);
+        EXPECT_EQ(source.GetPageLabel(2), "A-1");
+        CPDF_Doc copy;
+        CPDF_PDFL_NewDoc(copy);
+        copy.NewDocument();
+        copy.CopyPages(source, 1, 2, 0, 1, true, true);  // pages 2 and 3
+        ASSERT_EQ(copy.GetPageCount(), 2u);
+        EXPECT_EQ(copy.GetPageLabel(0), "ii");
+        EXPECT_EQ(copy.GetPageLabel(1), "A-1");
+        copy.SaveAs(COSF_Spec(output), 4);
+    }
+    EXPECT_EQ(PDFL_PDDocGetNumPages(pd), 3);
+    HOST_PDModel::PDDocClose(pd);
+    EXPECT_EQ(COSF_ReadBytes(input), COSF_ReadBytes(Booklet()));
+    ASSERT_EQ(QpdfCheck(output), 0);
+    QPDF q;
+    q.processFile(output.c_str());
+    ASSERT_EQ(q.getAllPages().size(), 2u);
+    // Only the items that lead to a copied page come over, under "Bookmarks".
+    QPDFObjectHandle bookmarks = q.getRoot().getKey("/Outlines").getKey("/First");
+    ASSERT_TRUE(bookmarks.isDictionary());
+    std::vector<std::string> titles;
+    std::vector<QPDFObjectHandle> todo{bookmarks.getKey("/First")};
+    while (!todo.empty() && titles.size() < 20) {
+        QPDFObjectHandle item = todo.back();
+        todo.pop_back();
+        if (!item.isDictionary()) continue;
+        titles.push_back(item.getKey("/Title").getUTF8Value());
+        todo.push_back(item.getKey("/Next"));
+        todo.push_back(item.getKey("/First"));
+    }
+    std::sort(titles.begin(), titles.end());
+    EXPECT_EQ(titles, (std::vector<std::string>{"Chapter one", "Chapter two", "Section 1.2"}));
 }
