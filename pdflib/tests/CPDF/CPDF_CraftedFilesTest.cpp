@@ -210,39 +210,44 @@ TEST_F(CPDF_CraftedFilesTest, PagesLinkedInAChainCopyOneByOne) {
     EXPECT_EQ(second.GetAt(0).GetType(), GLOB_TypeNull);
 }
 
-// A chain of form XObjects, each drawing the next through its resources.
-// The object layer's deep copy descends one nesting level per object and
-// overflows the stack on a long chain (a crash, not an error). Enabled once
-// the copy keeps its own stack or bounds its depth with an error.
-TEST_F(CPDF_CraftedFilesTest, DISABLED_LongChainOfFormsCopiesOrFails) {
-    std::string path = m_folder.File("forms.pdf");
-    MakeFile(path, [](QPDF& q, QPDFObjectHandle page) {
-        QPDFObjectHandle next = QPDFObjectHandle::newNull();
-        for (int i = 0; i < 20000; ++i) {
-            QPDFObjectHandle form = q.newStream();
-            form.replaceStreamData(next.isNull() ? "" : "/Fm0 Do", QPDFObjectHandle::newNull(),
-                                   QPDFObjectHandle::newNull());
-            form.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
-            form.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
-            form.getDict().replaceKey("/BBox", QPDFObjectHandle::parse("[0 0 10 10]"));
-            if (!next.isNull()) {
-                QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
-                xobjects.replaceKey("/Fm0", next);
-                QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
-                resources.replaceKey("/XObject", xobjects);
-                form.getDict().replaceKey("/Resources", resources);
+// A chain of form XObjects, each drawing the next through its resources:
+// the deep copy descends one nesting level per object, so a long chain is
+// refused with an error instead of exhausting the stack; a short one copies.
+TEST_F(CPDF_CraftedFilesTest, LongChainOfFormsCopiesOrFails) {
+    for (int forms : {680, 3000}) {
+        SCOPED_TRACE(forms);
+        std::string path = m_folder.File("forms" + std::to_string(forms) + ".pdf");
+        MakeFile(path, [forms](QPDF& q, QPDFObjectHandle page) {
+            QPDFObjectHandle next = QPDFObjectHandle::newNull();
+            for (int i = 0; i < forms; ++i) {
+                QPDFObjectHandle form = q.newStream();
+                form.replaceStreamData(next.isNull() ? "" : "/Fm0 Do", QPDFObjectHandle::newNull(),
+                                       QPDFObjectHandle::newNull());
+                form.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+                form.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+                form.getDict().replaceKey("/BBox", QPDFObjectHandle::parse("[0 0 10 10]"));
+                if (!next.isNull()) {
+                    QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
+                    xobjects.replaceKey("/Fm0", next);
+                    QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
+                    resources.replaceKey("/XObject", xobjects);
+                    form.getDict().replaceKey("/Resources", resources);
+                }
+                next = form;
             }
-            next = form;
-        }
-        QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
-        xobjects.replaceKey("/Fm0", next);
-        page.getKey("/Resources").replaceKey("/XObject", xobjects);
-    });
-    CPDF_Doc doc;
-    CPDF_PDFL_NewDoc(doc);
-    doc.Open(COSF_Spec(path), 0, "");
-    CPDF_Doc copy;
-    CPDF_PDFL_NewDoc(copy);
-    copy.NewDocument();
-    EXPECT_TRUE(Answers([&] { copy.CopyPages(doc, 0, 1, 0, 0, false, true); }));
+            QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
+            xobjects.replaceKey("/Fm0", next);
+            page.getKey("/Resources").replaceKey("/XObject", xobjects);
+        });
+        CPDF_Doc doc;
+        CPDF_PDFL_NewDoc(doc);
+        doc.Open(COSF_Spec(path), 0, "");
+        CPDF_Doc copy;
+        CPDF_PDFL_NewDoc(copy);
+        copy.NewDocument();
+        int code = 0;
+        EXPECT_TRUE(Answers([&] { copy.CopyPages(doc, 0, 1, 0, 0, false, true); }, &code));
+        // Three nesting levels per form: stream, resources, XObject names.
+        EXPECT_EQ(code, forms * 3 > 2048 ? 1151001 : 0);
+    }
 }
