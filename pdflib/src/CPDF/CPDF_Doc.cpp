@@ -70,6 +70,40 @@ std::string LabelPrefix(const GLOB_Object& label) {
     return std::string();
 }
 
+// A link of a copied page that leads to another page of the source was
+// copied together with a copy of that page (and, through its "Parent", the
+// source's page tree). Once every page is copied, the destination's first
+// element is pointed at the copy of its page, or at null when that page was
+// not copied; the stray copies are then no longer reachable. Source and copy
+// annotations are paired by their positions in "Annots".
+void RelinkAnnotationDestinations(GLOB_Doc& target, const std::vector<std::pair<GLOB_Object, GLOB_Object>>& pages,
+                                  const CPDF_PageMap& pageMap) {
+    auto relink = [&](const GLOB_Object& from, GLOB_Object to) {
+        if (from.GetType() != GLOB_TypeArray || to.GetType() != GLOB_TypeArray || from.Length() < 1 ||
+            to.Length() < 1)
+            return;
+        GLOB_Object page = from.GetAt(0);
+        if (!IsDict(page)) return;
+        GLOB_ObjectID id = page.GetObjectID();
+        auto found = id.IsDirect() ? pageMap.end() : pageMap.find(id);
+        to.PutAt(0, found != pageMap.end() ? found->second : target.NewNull());
+    };
+    for (const auto& [source, copy] : pages) {
+        GLOB_Object from = source.Get(NC::Page::Annots), to = copy.Get(NC::Page::Annots);
+        if (from.GetType() != GLOB_TypeArray || to.GetType() != GLOB_TypeArray || from.Length() != to.Length())
+            continue;
+        for (int k = 0; k < from.Length(); ++k) {
+            GLOB_Object a = from.GetAt(k), b = to.GetAt(k);
+            if (!IsDict(a) || !IsDict(b)) continue;
+            relink(a.Get("Dest"), b.Get("Dest"));
+            GLOB_Object action = a.Get("A"), actionCopy = b.Get("A");
+            if (IsDict(action) && IsDict(actionCopy) && action.Get("S").GetType() == GLOB_TypeName &&
+                action.Get("S").GetName() == "GoTo")
+                relink(action.Get("D"), actionCopy.Get("D"));
+        }
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -300,6 +334,7 @@ void CPDF_Doc::CopyPages(const CPDF_Doc& source, int first, int count, int index
         GLIB_THROW(CPDF_Exception, kDocError, "Copying pages from a document to itself not supported.");
     std::set<GLOB_ObjectID> copied;
     CPDF_PageMap pageMap;
+    std::vector<std::pair<GLOB_Object, GLOB_Object>> pagePairs;
     std::vector<int> labelSources, labelDests;
     int next = index;
     for (int i = first; i < first + count; ++i) {
@@ -356,6 +391,7 @@ void CPDF_Doc::CopyPages(const CPDF_Doc& source, int first, int count, int index
                 labelSources.push_back(found == indexMap.end() ? 0 : found->second);
                 newMembers.PutAt(j, copy.GetObject());
                 newPages.push_back(copy);
+                pagePairs.emplace_back(member, copy.GetObject());
             }
             for (CPDF_Page& copy : newPages) {
                 GLOB_Object info = copy.GetSeparationInfo();
@@ -367,8 +403,10 @@ void CPDF_Doc::CopyPages(const CPDF_Doc& source, int first, int count, int index
             ++next;
             if (!id.IsDirect()) pageMap[id] = copy.GetObject();
             labelSources.push_back(i);
+            pagePairs.emplace_back(page.GetObject(), copy.GetObject());
         }
     }
+    RelinkAnnotationDestinations(*this, pagePairs, pageMap);
     CopyOutlines(source, pageMap);
     if (labelsMode == 1) CopyPageLabels(source, labelSources, labelDests);
 }

@@ -110,7 +110,29 @@ struct GLOB_Impl::CopyState {
     // containers are shared) becomes the same copy, so the copy ends and the
     // cycle is kept.
     std::vector<std::pair<GLOB_Object, GLOB_Object>> directPath;
+    // Containers being copied one inside the other. The copy descends once
+    // per level; a file with a longer chain (forms drawing forms, pages
+    // linking pages) is refused with an error instead of exhausting the
+    // stack.
+    int depth = 0;
 };
+
+namespace {
+constexpr int kMaxCopyNesting = 2048;
+
+struct CopyNesting {
+    explicit CopyNesting(int& depth) : m_depth(depth) {
+        if (++m_depth > kMaxCopyNesting) {
+            --m_depth;
+            GLIB_THROW(GLIB_Exception, 1151001, "Objects are nested deeper than " << kMaxCopyNesting << " levels to copy");
+        }
+    }
+    ~CopyNesting() { --m_depth; }
+    CopyNesting(const CopyNesting&) = delete;
+    CopyNesting& operator=(const CopyNesting&) = delete;
+    int& m_depth;
+};
+}  // namespace
 
 GLOB_Object GLOB_Impl::Copy(const GLOB_Object& source, int deep) {
     GLOB_ObjectMap map;
@@ -180,6 +202,7 @@ GLOB_Object GLOB_Impl::CopyStep(const GLOB_Object& source, CopyState& state) {
             }
             if (indirect) state.map[id] = result;
             else state.directPath.emplace_back(source, result);
+            CopyNesting nesting(state.depth);
             if (type == GLOB_TypeArray) {
                 int n = source.Length();
                 for (int i = 0; i < n; ++i) PutCopied(result, nullptr, i, CopyStep(source.GetAt(i), state));
@@ -192,6 +215,7 @@ GLOB_Object GLOB_Impl::CopyStep(const GLOB_Object& source, CopyState& state) {
             return result;
         }
         case GLOB_TypeStream: {
+            CopyNesting nesting(state.depth);
             GLOB_Object dict = NewDict(0, false);
             GLOB_KeyValueList entries;
             source.GetKeyValues(entries, true);

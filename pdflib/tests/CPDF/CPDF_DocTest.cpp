@@ -75,6 +75,9 @@ TEST_P(CPDF_DocTest, PageWalkErrors) {
         Catalog().PutKey("Pages", Parse(c.pages));
         CPDF_EXPECT_THROW_MSG(doc.GetPage(0), 1128025, c.message);
     }
+    CPDF_Doc unopened;
+    EXPECT_EQ(unopened.GetPageCount(), 0u);
+    CPDF_EXPECT_THROW_MSG(unopened.GetPage(0), 1128025, "Document missing catalog.");
 }
 
 TEST(CPDF_Doc, HandlesShareTheImplementation) {
@@ -299,6 +302,37 @@ TEST_P(CPDF_DocTest, CopyingPagesOneByOneKeepsEachLabel) {
     ASSERT_EQ(nums.Length(), 2);
     EXPECT_EQ(nums.GetAt(0).GetInteger(), 0);
     EXPECT_EQ(nums.GetAt(1).Get("P").GetString(), "B-2");
+}
+
+// Links between copied pages lead to the copies; a link to a page that was
+// not copied leads nowhere instead of bringing that page (and the source's
+// page tree through its "Parent") along.
+TEST_P(CPDF_DocTest, CopiedLinksLeadToTheCopiedPages) {
+    CPDF_Doc src = CPDF_NewTestDoc();
+    CPDF_AddPages(src, 3);
+    for (int from : {0, 1}) {
+        GLOB_Object dest = src.NewArray(2, false);
+        dest.PutAt(0, src.GetPage(from == 0 ? 1 : 2).GetObject());
+        dest.PutAt(1, src.NewName("Fit"));
+        GLOB_Object link = src.ParseObject("<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] >>");
+        if (from == 0) {
+            link.PutKey("Dest", dest);
+        } else {
+            GLOB_Object action = src.ParseObject("<< /S /GoTo >>");
+            action.PutKey("D", dest);
+            link.PutKey("A", action);
+        }
+        GLOB_Object annots = src.NewArray(1, false);
+        annots.PutAt(0, link);
+        src.GetPage(static_cast<unsigned>(from)).GetObject().PutKey("Annots", annots);
+    }
+    doc.CopyPages(src, 0, 2, 0, 0, false, true);  // pages 0 and 1, not 2
+    ASSERT_EQ(doc.GetPageCount(), 2u);
+    GLOB_Object toSecond = doc.GetPage(0).GetObject().Get("Annots").GetAt(0).Get("Dest");
+    EXPECT_TRUE(toSecond.GetAt(0) == doc.GetPage(1).GetObject());
+    EXPECT_EQ(toSecond.GetAt(1).GetName(), "Fit");
+    GLOB_Object toThird = doc.GetPage(1).GetObject().Get("Annots").GetAt(0).Get("A").Get("D");
+    EXPECT_EQ(toThird.GetAt(0).GetType(), GLOB_TypeNull);
 }
 
 TEST_P(CPDF_DocTest, CopiedLabelsLeaveTheOtherPagesAlone) {
