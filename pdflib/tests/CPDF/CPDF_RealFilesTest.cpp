@@ -356,12 +356,10 @@ INSTANTIATE_TEST_SUITE_P(Programs, CPDF_OtherWritersTest, ::testing::Values("boo
                              return name.substr(8, name.size() - 12);
                          });
 
-// The substitute host appends an update only to a file with a classic
-// cross-reference table; a file with cross-reference streams is rewritten
-// whole even when the save asks for an incremental one (the result is valid,
-// but not an update of the original bytes). Enabled once the host appends a
-// cross-reference stream section.
-TEST_F(CPDF_HostSaveTest, DISABLED_IncrementalSaveOfAnXrefStreamFileAppends) {
+// An incremental save of a file with cross-reference streams and object
+// streams appends an update (with a cross-reference stream of its own) to the
+// original bytes, and the result passes qpdf's check.
+TEST_F(CPDF_HostSaveTest, IncrementalSaveOfAnXrefStreamFileAppends) {
     std::string path = m_folder.File("xrefstream.pdf");
     {
         QPDF q;

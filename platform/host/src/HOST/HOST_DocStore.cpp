@@ -5,10 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
+#include <map>
+#include <set>
 #include <memory>
 #include <sstream>
 
@@ -358,25 +362,124 @@ private:
 };
 
 // The offset that the file's last startxref names, when it names a
-// cross-reference table (not a stream); -1 otherwise.
-long long ClassicXrefOffset(const std::string& bytes) {
+// cross-reference table or a cross-reference stream object; -1 otherwise.
+// `stream` tells which of the two it is.
+long long LastXrefOffset(const std::string& bytes, bool& stream) {
+    stream = false;
     size_t at = bytes.rfind("startxref");
     if (at == std::string::npos) return -1;
     long long offset = std::strtoll(bytes.c_str() + at + 9, nullptr, 10);
     if (offset <= 0 || static_cast<size_t>(offset) + 4 > bytes.size()) return -1;
-    return bytes.compare(static_cast<size_t>(offset), 4, "xref") == 0 ? offset : -1;
+    size_t pos = static_cast<size_t>(offset);
+    if (bytes.compare(pos, 4, "xref") == 0) return offset;
+    // "<number> <generation> obj": the object that holds the stream.
+    auto digits = [&] {
+        size_t start = pos;
+        while (pos < at && std::isdigit(static_cast<unsigned char>(bytes[pos]))) ++pos;
+        return pos > start;
+    };
+    auto spaces = [&] {
+        size_t start = pos;
+        while (pos < at && std::isspace(static_cast<unsigned char>(bytes[pos]))) ++pos;
+        return pos > start;
+    };
+    if (!digits() || !spaces() || !digits() || !spaces() || bytes.compare(pos, 3, "obj") != 0) return -1;
+    stream = true;
+    return offset;
+}
+
+// Keys of a cross-reference stream's dictionary that describe the stream
+// itself or the section, not the document: they are not carried over into
+// the next section's trailer.
+bool IsSectionKey(const std::string& key) {
+    static const std::set<std::string> keys{"/Size",   "/Prev",        "/XRefStm", "/Type", "/W",
+                                            "/Index",  "/Length",      "/Filter",  "/DecodeParms",
+                                            "/DL",     "/F",           "/FFilter", "/FDecodeParms"};
+    return keys.count(key) != 0;
+}
+
+// The runs of consecutive object numbers among the entries, as (first, count).
+std::vector<std::pair<int, int>> Runs(const std::map<int, std::pair<size_t, int>>& offsets) {
+    std::vector<std::pair<int, int>> runs;
+    for (auto& entry : offsets) {
+        if (!runs.empty() && runs.back().first + runs.back().second == entry.first)
+            ++runs.back().second;
+        else
+            runs.push_back({entry.first, 1});
+    }
+    return runs;
+}
+
+// A classic cross-reference section and trailer for the update's objects.
+void AppendXrefTable(std::string& update, const std::map<int, std::pair<size_t, int>>& offsets, long long size,
+                     long long prev, const std::map<std::string, QPDFObjectHandle>& entries, BareWriter& writer) {
+    size_t xref = update.size();
+    update += "xref\n";
+    char line[32];
+    auto it = offsets.begin();
+    for (auto [first, count] : Runs(offsets)) {
+        update += std::to_string(first) + " " + std::to_string(count) + "\n";
+        for (int i = 0; i < count; ++i, ++it) {
+            std::snprintf(line, sizeof line, "%010zu %05d n \n", it->second.first, it->second.second);
+            update += line;
+        }
+    }
+    update += "trailer\n<< /Size " + std::to_string(size) + " /Prev " + std::to_string(prev);
+    for (auto& [key, value] : entries) {
+        if (key == "/Size" || key == "/Prev" || key == "/XRefStm") continue;
+        update += " " + QPDFObjectHandle::newName(key).unparse() + " " + writer.ValueText(value);
+    }
+    update += " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+}
+
+// A cross-reference stream for the update's objects, for a file whose
+// previous section is a stream too. The stream is an object of its own with
+// the next free number; it lists itself, as writers commonly do. Its data is
+// left uncompressed: an update is short.
+void AppendXrefStream(std::string& update, std::map<int, std::pair<size_t, int>> offsets, long long size,
+                      long long prev, const std::map<std::string, QPDFObjectHandle>& entries, BareWriter& writer) {
+    if (size >= std::numeric_limits<int>::max())
+        HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosBadObject, "too many objects for a cross-reference stream");
+    int number = static_cast<int>(size);
+    size_t xref = update.size();
+    offsets[number] = {xref, 0};
+    int offsetBytes = 1;
+    while (offsetBytes < 8 && (xref >> (8 * offsetBytes)) != 0) ++offsetBytes;
+    std::string data;
+    for (auto& [obj, entry] : offsets) {
+        data += '\x01';
+        for (int i = offsetBytes - 1; i >= 0; --i) data += static_cast<char>((entry.first >> (8 * i)) & 0xFF);
+        data += static_cast<char>((entry.second >> 8) & 0xFF);
+        data += static_cast<char>(entry.second & 0xFF);
+    }
+    update += std::to_string(number) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(size + 1) + " /W [ 1 " +
+              std::to_string(offsetBytes) + " 2 ] /Index [";
+    for (auto [first, count] : Runs(offsets)) update += " " + std::to_string(first) + " " + std::to_string(count);
+    update += " ] /Prev " + std::to_string(prev) + " /Length " + std::to_string(data.size());
+    for (auto& [key, value] : entries) {
+        if (IsSectionKey(key) || key == "/Encrypt") continue;
+        update += " " + QPDFObjectHandle::newName(key).unparse() + " " + writer.ValueText(value);
+    }
+    update += " >>\nstream\n" + data + "\nendstream\nendobj\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
 }
 
 }  // namespace
 
 bool HOST_DocStore::WriteIncremental(HOST_CosDocRec& doc, const std::string& target) {
     // An update is appended only to the very file whose object numbers the
-    // document still has, a file with a sound cross-reference table.
+    // document still has, a file with a sound cross-reference table or
+    // stream. Encrypted files are rewritten in full: the update's strings and
+    // streams would have to be encrypted with keys made from their object
+    // numbers, which this writer does not do. Files that needed repair are
+    // rewritten too: their offsets and cross-reference are not to be trusted,
+    // and an update whose /Prev leads into a broken section would leave the
+    // file as damaged as before.
     if (doc.bare || !doc.numbersMatchFile || doc.path.empty() || target != doc.path) return false;
     QPDF& q = *doc.qpdf;
     if (q.isEncrypted() || q.anyWarnings()) return false;
     std::string original = ReadFile(doc.path);
-    long long prev = ClassicXrefOffset(original);
+    bool xrefStream = false;
+    long long prev = LastXrefOffset(original, xrefStream);
     if (prev < 0) return false;
 
     auto before = std::make_shared<QPDF>();
@@ -421,29 +524,15 @@ bool HOST_DocStore::WriteIncremental(HOST_CosDocRec& doc, const std::string& tar
     }
     QPDFObjectHandle trailer = q.getTrailer();
     long long size = trailer.getKey("/Size").isInteger() ? trailer.getKey("/Size").getIntValue() : 0;
+    // The file may have grown since the document was read (an earlier update
+    // added its cross-reference stream object): its latest /Size counts too.
+    QPDFObjectHandle lastTrailer = before->getTrailer();
+    if (lastTrailer.getKey("/Size").isInteger()) size = std::max<long long>(size, lastTrailer.getKey("/Size").getIntValue());
     if (!offsets.empty()) size = std::max<long long>(size, offsets.rbegin()->first + 1);
-    size_t xref = update.size();
-    update += "xref\n";
-    char line[32];
-    for (auto it = offsets.begin(); it != offsets.end();) {
-        auto end = it;
-        int count = 0;
-        while (end != offsets.end() && end->first == it->first + count) {
-            ++end;
-            ++count;
-        }
-        update += std::to_string(it->first) + " " + std::to_string(count) + "\n";
-        for (; it != end; ++it) {
-            std::snprintf(line, sizeof line, "%010zu %05d n \n", it->second.first, it->second.second);
-            update += line;
-        }
-    }
-    update += "trailer\n<< /Size " + std::to_string(size) + " /Prev " + std::to_string(prev);
-    for (auto& [key, value] : Entries(doc, trailer)) {
-        if (key == "/Size" || key == "/Prev" || key == "/XRefStm") continue;
-        update += " " + QPDFObjectHandle::newName(key).unparse() + " " + now.ValueText(value);
-    }
-    update += " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    if (xrefStream)
+        AppendXrefStream(update, offsets, size, prev, Entries(doc, trailer), now);
+    else
+        AppendXrefTable(update, offsets, size, prev, Entries(doc, trailer), now);
     AtomicWrite(target, [&](FILE* file, const std::string& temp) {
         if (std::fwrite(update.data(), 1, update.size(), file) != update.size())
             RaiseWrite("cannot write \"" + temp + "\": " + std::strerror(errno));

@@ -2,12 +2,15 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "HOST/HOST_AcroSupport.h"
 #include "HOST/HOST_Core.h"
+#include "HOST/HOST_DocStore.h"
 #include "HOST/HOST_Cos.h"
 #include "HOST/HOST_Errors.h"
 #include "HOST/HOST_Exception.h"
@@ -179,6 +182,89 @@ TEST(HOST_PDModel, IncrementalSavesAppendToTheDocumentsOwnFile) {
     Save(again, "", 1, 5, false);
     EXPECT_EQ(HOST_ReadBytes(path).substr(0, 8), "%PDF-1.5");
     HOST_PDModel::PDDocClose(again);
+}
+
+// Every object of a host document as text: a stream's dictionary without
+// its length, then its raw data.
+std::map<std::pair<int, int>, std::string> Snapshot(PDDoc doc) {
+    QPDF& q = *HOST_DocStore::GetCosDoc(HOST_PDModel::PDDocGetCosDoc(doc)).qpdf;
+    std::map<std::pair<int, int>, std::string> out;
+    for (QPDFObjectHandle object : q.getAllObjects()) {
+        std::string text;
+        if (object.isStream()) {
+            QPDFObjectHandle dict = object.getDict().shallowCopy();
+            dict.removeKey("/Length");
+            std::shared_ptr<Buffer> data = object.getRawStreamData();
+            text = dict.unparse() + " stream " + std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+        } else {
+            text = object.unparseResolved();
+        }
+        out[{object.getObjectID(), object.getGeneration()}] = text;
+    }
+    return out;
+}
+
+int QpdfCheck(const std::string& path) {
+    return std::system(("qpdf --check '" + path + "' >/dev/null 2>&1").c_str());
+}
+
+TEST(HOST_PDModel, IncrementalSavesOfAnXrefStreamFileAppendAStream) {
+    HOST_TestFolder folder;
+    std::string path = folder.File("xrefstm.pdf");
+    HOST_MakePDF(path, 3, [](QPDFWriter& w) {
+        w.setObjectStreamMode(qpdf_o_generate);
+        w.setMinimumPDFVersion("1.5");
+    });
+    std::string original = HOST_ReadBytes(path);
+    ASSERT_NE(original.find("/ObjStm"), std::string::npos);
+    PDDoc doc = Open(path, nullptr, false);
+    CosDoc cos = HOST_PDModel::PDDocGetCosDoc(doc);
+    // A page dictionary, kept in an object stream, changes; a new object joins.
+    PDPage page = HOST_PDModel::PDDocAcquirePage(doc, 1);
+    HOST_Cos::CosDictPut(HOST_PDModel::PDPageGetCosObj(page), A("Marked"), HOST_Cos::CosNewInteger(cos, 0, 2));
+    HOST_PDModel::PDPageRelease(page);
+    CosObj extra = HOST_Cos::CosNewDict(cos, 1, 0);
+    HOST_Cos::CosDictPut(extra, A("Note"), HOST_Cos::CosNewString(cos, 0, "binary\x01\xff", 8));
+    HOST_Cos::CosDictPut(HOST_Cos::CosDocGetRoot(cos), A("Extra"), extra);
+    Save(doc, "", 0, 0, false);
+    std::string first = HOST_ReadBytes(path);
+    ASSERT_GT(first.size(), original.size());
+    EXPECT_EQ(first.substr(0, original.size()), original);
+    std::string appended = first.substr(original.size());
+    EXPECT_NE(appended.find("/Type /XRef"), std::string::npos);
+    EXPECT_EQ(appended.find("\nxref\n"), std::string::npos);
+    EXPECT_EQ(QpdfCheck(path), 0);
+    auto expected = Snapshot(doc);
+
+    // The same objects come back through the host, with no repair.
+    PDDoc again = Open(path, nullptr, false);
+    auto reread = Snapshot(again);
+    for (auto& [og, text] : expected) EXPECT_EQ(reread[og], text) << og.first << " " << og.second;
+    PDPage marked = HOST_PDModel::PDDocAcquirePage(again, 1);
+    EXPECT_EQ(HOST_Cos::CosIntegerValue(HOST_Cos::CosDictGet(HOST_PDModel::PDPageGetCosObj(marked), A("Marked"))), 2);
+    HOST_PDModel::PDPageRelease(marked);
+    HOST_PDModel::PDDocClose(again);
+
+    // A second update goes on top of the first, from the document still open.
+    HOST_PDModel::PDDocDeletePages(doc, 0, 0, nullptr, nullptr);
+    CosObj more = HOST_Cos::CosNewDict(cos, 1, 0);
+    HOST_Cos::CosDictPut(HOST_Cos::CosDocGetRoot(cos), A("More"), more);
+    Save(doc, "", 0, 0, false);
+    std::string second = HOST_ReadBytes(path);
+    ASSERT_GT(second.size(), first.size());
+    EXPECT_EQ(second.substr(0, first.size()), first);
+    EXPECT_EQ(QpdfCheck(path), 0);
+    expected = Snapshot(doc);
+    HOST_PDModel::PDDocClose(doc);
+
+    PDDoc third = Open(path, nullptr, false);
+    reread = Snapshot(third);
+    for (auto& [og, text] : expected) EXPECT_EQ(reread[og], text) << og.first << " " << og.second;
+    ASSERT_EQ(HOST_PDModel::PDDocGetNumPages(third), 2);
+    EXPECT_EQ(PageText(third, 0), "page 2");
+    CosObj root = HOST_Cos::CosDocGetRoot(HOST_PDModel::PDDocGetCosDoc(third));
+    EXPECT_EQ(HOST_Cos::CosObjGetType(HOST_Cos::CosDictGet(root, A("More"))), CosDict);
+    HOST_PDModel::PDDocClose(third);
 }
 
 TEST(HOST_PDModel, BoxesAndRotationAreInheritedAndNormalized) {
