@@ -109,7 +109,18 @@ struct GLOB_Impl::CopyState {
     // copy: a direct container met again inside itself (possible when direct
     // containers are shared) becomes the same copy, so the copy ends and the
     // cycle is kept.
+    // Only the part of the path since the innermost indirect object is
+    // searched: a cycle that passes through an indirect array or dictionary
+    // ends at that object's entry in the map, so only the rest of a cycle
+    // needs the path. This keeps the copy of a long chain (forms drawing
+    // forms) linear instead of searching the whole path at every level.
     std::vector<std::pair<GLOB_Object, GLOB_Object>> directPath;
+    size_t directBase = 0;
+    // An indirect stream enters the map only once its dictionary is copied.
+    // Met again inside itself, the search goes back to where the stream
+    // first began, so the direct containers between the two meetings end
+    // the cycle.
+    std::map<GLOB_ObjectID, size_t> streamsInProgress{};
     // Containers being copied one inside the other. The copy descends once
     // per level; a file with a longer chain (forms drawing forms, pages
     // linking pages) is refused with an error instead of exhausting the
@@ -131,6 +142,19 @@ struct CopyNesting {
     CopyNesting(const CopyNesting&) = delete;
     CopyNesting& operator=(const CopyNesting&) = delete;
     int& m_depth;
+};
+}  // namespace
+
+// Inside an indirect object or a stream, the search of the direct path
+// starts anew; it is restored when the object is done.
+namespace {
+struct DirectScope {
+    DirectScope(size_t& base, size_t newBase) : m_base(base), m_saved(base) { base = newBase; }
+    ~DirectScope() { m_base = m_saved; }
+    DirectScope(const DirectScope&) = delete;
+    DirectScope& operator=(const DirectScope&) = delete;
+    size_t& m_base;
+    size_t m_saved;
 };
 }  // namespace
 
@@ -191,8 +215,10 @@ GLOB_Object GLOB_Impl::CopyStep(const GLOB_Object& source, CopyState& state) {
         case GLOB_TypeArray:
         case GLOB_TypeDict: {
             if (!indirect) {
-                for (const auto& entry : state.directPath)
+                for (size_t i = state.directBase; i < state.directPath.size(); ++i) {
+                    const auto& entry = state.directPath[i];
                     if (entry.first.GetImpl() == source.GetImpl() && entry.first == source) return entry.second;
+                }
             }
             if (type == GLOB_TypeArray) {
                 int n = source.Length();
@@ -202,6 +228,7 @@ GLOB_Object GLOB_Impl::CopyStep(const GLOB_Object& source, CopyState& state) {
             }
             if (indirect) state.map[id] = result;
             else state.directPath.emplace_back(source, result);
+            DirectScope scope(state.directBase, indirect ? state.directPath.size() : state.directBase);
             CopyNesting nesting(state.depth);
             if (type == GLOB_TypeArray) {
                 int n = source.Length();
@@ -215,12 +242,21 @@ GLOB_Object GLOB_Impl::CopyStep(const GLOB_Object& source, CopyState& state) {
             return result;
         }
         case GLOB_TypeStream: {
+            size_t base = state.directBase;
+            bool first = false;
+            if (indirect) {
+                auto [at, inserted] = state.streamsInProgress.emplace(id, state.directPath.size());
+                base = at->second;
+                first = inserted;
+            }
+            DirectScope scope(state.directBase, base);
             CopyNesting nesting(state.depth);
             GLOB_Object dict = NewDict(0, false);
             GLOB_KeyValueList entries;
             source.GetKeyValues(entries, true);
             for (const auto& kv : entries) PutCopied(dict, &kv.first, 0, CopyStep(kv.second, state));
             result = NewStream(source.GetStreamData(), dict);
+            if (first) state.streamsInProgress.erase(id);
             break;
         }
         case GLOB_TypeMark:

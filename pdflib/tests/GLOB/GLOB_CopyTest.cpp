@@ -124,6 +124,19 @@ TEST(GLOB_Copy, DirectCyclesEnd) {
     twice.PutAt(1, shared);
     GLOB_Object tc = dst.Copy(twice, 0);
     EXPECT_FALSE(tc.GetAt(0) == tc.GetAt(1));
+    // A cycle through an indirect object ends at that object's copy; the
+    // direct array met again inside it is copied once more.
+    GLOB_Object outer = src.NewArray(1);
+    GLOB_Object inner = src.NewDict(1, true);
+    outer.PutAt(0, inner);
+    inner.PutKey("Back", outer);
+    GLOB_Object oc = dst.Copy(outer, 1);
+    ASSERT_TRUE(oc.GetAt(0).IsIndirect());
+    GLOB_Object back = oc.GetAt(0).Get("Back");
+    ASSERT_EQ(back.GetType(), GLOB_TypeArray);
+    EXPECT_TRUE(back.GetAt(0) == oc.GetAt(0));
+    inner.Remove("Back");  // break the cycle so the records go with their document
+    oc.GetAt(0).Remove("Back");
 }
 
 TEST(GLOB_Copy, DeepEqualityOfCopiedCyclesAcrossDocuments) {
