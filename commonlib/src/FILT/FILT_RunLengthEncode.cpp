@@ -75,8 +75,12 @@ void FILT_RunLengthEncode::ProcessBytes(FILT_FilterBuffer& in, FILT_FilterBuffer
                 break;
             }
             case LiteralPending: {
-                if (out.SpaceRemaining() <= m_literalCount) return;
+                // Room for what is written now: the length byte and at most
+                // 128 bytes. (The literal may hold up to 130 bytes; asking
+                // for room for all of them would stall an output window of
+                // exactly 130 bytes for ever.)
                 unsigned m = std::min(m_literalCount, 128u);
+                if (out.SpaceRemaining() < m + 1) return;
                 unsigned char* dst = out.GetWritePosition();
                 dst[0] = static_cast<unsigned char>(m - 1);
                 std::memcpy(dst + 1, m_literal, m);

@@ -14,8 +14,8 @@ std::string Bytes(std::initializer_list<int> b) {
     for (int c : b) s += static_cast<char>(c);
     return s;
 }
-// The encoder writes a literal only with room for all it holds (up to 130).
-constexpr unsigned kEncRoom = 130;
+// The encoder's largest unit: a literal of 128 bytes and its length byte.
+constexpr unsigned kEncRoom = 129;
 }  // namespace
 
 TEST(FILT_RunLength, EncodeExamples) {
@@ -77,6 +77,21 @@ TEST(FILT_RunLength, DataEndingInsideARunIsAnError) {
     FILT_RunLengthDecode d;
     FILT_TestRun r = FILT_TestDrive(d, Bytes({0xFE}), 1, 1);
     EXPECT_EQ(r.errorMessage, "RunLengthDecode: data ends inside a run, offset = 1");
+}
+
+// 129 distinct-ish bytes with a pair in them make the encoder hold a literal
+// of 130 bytes; with an output window of 129 or 130 it must still go on.
+TEST(FILT_RunLength, LongLiteralFitsTheLargestUnit) {
+    std::string in;
+    for (int i = 0; i < 127; ++i) in += static_cast<char>(i);
+    in += "\xc8\xc8\xc9\xca";  // the pair takes the literal to 129, the next byte to 130
+    for (unsigned room : {129u, 130u}) {
+        FILT_RunLengthEncode e;
+        FILT_TestRun r = FILT_TestDrive(e, in, 1, room);
+        ASSERT_EQ(r.end, FILT_TestEnd::Finished) << room;
+        FILT_RunLengthDecode d;
+        EXPECT_EQ(FILT_TestDrive(d, r.output, 1, 1).output, in);
+    }
 }
 
 TEST(FILT_RunLength, RoundTrip) {
