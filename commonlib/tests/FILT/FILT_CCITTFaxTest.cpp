@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "FILT/FILT_CCITTFaxDecode.h"
 #include "FILT/FILT_CCITTFaxEncode.h"
@@ -70,6 +71,34 @@ std::string MakePage(int columns, int rows, bool blackIs1) {
     if (!blackIs1 && columns % 8)  // white pad bits are 1 bits
         for (int y = 0; y < rows; ++y) page[static_cast<std::size_t>(y * rowBytes + rowBytes - 1)] |= static_cast<char>(0xFF >> (columns % 8));
     return page;
+}
+
+// A page whose runs take every length 1..130 and lengths around each multiple of 64 up to 2600, each in both colours.
+std::string RunPage(int cols, int& rowsOut) {
+    std::vector<int> lens;
+    for (int l = 1; l <= 130; ++l) lens.push_back(l);
+    for (int k = 2; k <= 40; ++k) for (int d : {-1, 0, 1, 63}) lens.push_back(64 * k + d);
+    for (int l : {2559, 2560, 2561, 2600, 5200}) lens.push_back(l);
+    long total = 0;
+    for (int l : lens) total += 2 * l;
+    const int rows = static_cast<int>((total + cols - 1) / cols);
+    const int rb = (cols + 7) / 8;
+    std::string page(static_cast<std::size_t>(rb * rows), '\xFF');
+    long pos = 0;
+    for (int l : lens) {
+        pos += l;  // white
+        for (int i = 0; i < l; ++i, ++pos) {
+            const long y = pos / cols, x = pos % cols;
+            page[static_cast<std::size_t>(y * rb + x / 8)] &= static_cast<char>(~(0x80 >> (x % 8)));
+        }
+    }
+    rowsOut = rows;
+    return page;
+}
+unsigned long long Fnv(const std::string& s) {
+    unsigned long long h = 1469598103934665603ull;
+    for (unsigned char c : s) { h ^= c; h *= 1099511628211ull; }
+    return h;
 }
 
 std::string Bits(const std::string& bits) {
@@ -318,5 +347,29 @@ TEST(FILT_CCITTFax, ArbitraryBytesEndInTime) {
                     EXPECT_EQ(r.errorCode, 1130008);
                 }
             }
+    }
+}
+
+TEST(FILT_CCITTFax, RunLengthPageMatchesReferenceCoding) {
+    // The coded bytes of this page were checked pixel by pixel against an
+    // independent decoder; the hashes lock the code tables in both directions.
+    int rows = 0;
+    const std::string page = RunPage(2999, rows);
+    struct Case {
+        FaxParams p;
+        unsigned long long hash;
+    } cases[] = {
+        {{-1, false, false, true, false, rows, 2999}, 0x119b4c0d93ce2cf8ull},
+        {{0, false, false, true, false, rows, 2999}, 0xbad773c3e4f467c5ull},
+        {{2, true, false, true, false, rows, 2999}, 0x541db3291dcb1e8bull},
+        {{0, true, true, true, false, rows, 2999}, 0x26c785da41428a99ull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.p.k);
+        const std::string data = Encode(c.p, page);
+        EXPECT_EQ(Fnv(data), c.hash);
+        FILT_TestRun r = Decode(c.p, data, 61, 1000);
+        ASSERT_EQ(r.end, FILT_TestEnd::Finished);
+        EXPECT_TRUE(r.output == page);
     }
 }
