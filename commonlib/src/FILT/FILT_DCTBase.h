@@ -3,7 +3,7 @@
 // /DecodeParms can carry, the optional image resolution that the encoder
 // records in a private APP1 marker, and the routing of the JPEG library's
 // errors and warnings into exceptions and trace.
-#include "FILT/FILT_DCTJpegCalls.h"
+#include "FILT/FILT_DCTErrorManager.h"
 #include "FILT/FILT_Filter.h"
 
 class FILT_DCTBase : public FILT_Filter {

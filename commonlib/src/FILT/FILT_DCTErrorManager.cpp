@@ -1,4 +1,4 @@
-#include "FILT/FILT_DCTJpegCalls.h"
+#include "FILT/FILT_DCTErrorManager.h"
 
 #include <cstdlib>
 #include <cstring>
