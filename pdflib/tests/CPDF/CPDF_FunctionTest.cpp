@@ -6,6 +6,7 @@
 #include "CPDF/CPDF_Function.h"
 #include "CPDF/CPDF_FunctionArray.h"
 #include "CPDF/CPDF_PSFunction.h"
+#include "CPDF_FunctionTestUtil.h"
 #include "CPDF_TestObjects.h"
 #include "GLIB/GLIB_Exception.h"
 #include "GLOB/GLOB_Memory_Impl.h"
@@ -13,29 +14,10 @@
 using cpdf_test::Obj;
 using cpdf_test::Stream;
 
-namespace {
-// The code and text of the CPDF exception thrown by f.
-template <class F>
-std::pair<int, std::string> Failure(F f) {
-    try {
-        f();
-    } catch (const CPDF_Exception& e) {
-        return {e.GetCode(), e.GetDeveloperMessageNarrow()};
-    }
-    return {0, "no exception"};
-}
+using cpdf_test::Failure;
 
-class CPDF_FunctionTest : public ::testing::Test {
-protected:
-    GLOB_Doc doc = GLOB_Memory_Impl::NewDoc();
-    CPDF_Function Read(const std::string& text) { return CPDF_Function(Obj(doc, text)); }
-    double Eval1(const CPDF_Function& f, double x, int output = 0) {
-        double in[1] = {x};
-        std::vector<double> out(static_cast<size_t>(f.GetNumOutputs()));
-        f.Evaluate(in, out.data(), 1);
-        return out[static_cast<size_t>(output)];
-    }
-};
+namespace {
+class CPDF_FunctionTest : public cpdf_test::FunctionDocTest {};
 }  // namespace
 
 TEST_F(CPDF_FunctionTest, FactoryRecognisesKindsAndRefusesOtherObjects) {
@@ -90,10 +72,10 @@ TEST_F(CPDF_FunctionTest, EvaluateClipsInputsInPlaceAndOutputsToRange) {
     EXPECT_EQ(in[0], 0.2);
     EXPECT_DOUBLE_EQ(out[0], 0.8);
     // Without Range the output is not clipped; with Range it is.
-    EXPECT_DOUBLE_EQ(Eval1(f, 1), 4.0);
+    EXPECT_DOUBLE_EQ(Eval(f, 1), 4.0);
     CPDF_Function r = Read("<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [4] /N 1 /Range [0 2] >>");
-    EXPECT_DOUBLE_EQ(Eval1(r, 1), 2.0);
-    EXPECT_DOUBLE_EQ(Eval1(r, 0.25), 1.0);
+    EXPECT_DOUBLE_EQ(Eval(r, 1), 2.0);
+    EXPECT_DOUBLE_EQ(Eval(r, 0.25), 1.0);
     // The MATH interface leaves the caller's buffer alone.
     const double constIn[1] = {-3};
     f.GetFunctionCore()->Evaluate(constIn, out, 1);
@@ -117,13 +99,13 @@ TEST_F(CPDF_FunctionTest, ExpInterpReadsDefaultsAndEvaluates) {
     CPDF_Function f = Read("<< /FunctionType 2 /Domain [0 1] /N 1 >>");
     EXPECT_EQ(f.GetNumOutputs(), 1);
     EXPECT_FALSE(f.GetFunctionCore()->HasRange());
-    EXPECT_DOUBLE_EQ(Eval1(f, 0.25), 0.25);
+    EXPECT_DOUBLE_EQ(Eval(f, 0.25), 0.25);
     EXPECT_TRUE(f.GetFunctionCore()->IsIdentity());
 
     CPDF_Function g = Read("<< /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 2 >>");
-    EXPECT_DOUBLE_EQ(Eval1(g, 0.5, 0), 0.75);
-    EXPECT_DOUBLE_EQ(Eval1(g, 0.5, 1), 0.0);
-    EXPECT_DOUBLE_EQ(Eval1(g, 0.5, 2), 0.25);
+    EXPECT_DOUBLE_EQ(Eval(g, 0.5, 0), 0.75);
+    EXPECT_DOUBLE_EQ(Eval(g, 0.5, 1), 0.0);
+    EXPECT_DOUBLE_EQ(Eval(g, 0.5, 2), 0.25);
     EXPECT_FALSE(g.GetFunctionCore()->IsIdentity());
 
     CPDF_Function h = Read("<< /FunctionType 2 /Domain [0 1] /C0 [0 1] /C1 [1 0] /N 1 >>");
@@ -141,7 +123,7 @@ TEST_F(CPDF_FunctionTest, ExpInterpReadsDefaultsAndEvaluates) {
 
     // A negative input with a fractional exponent gives NaN, which the Range clips to its minimum.
     CPDF_Function nan = Read("<< /FunctionType 2 /Domain [-1 1] /N 0.5 /Range [0.25 1] >>");
-    EXPECT_EQ(Eval1(nan, -1), 0.25);
+    EXPECT_EQ(Eval(nan, -1), 0.25);
 }
 
 TEST_F(CPDF_FunctionTest, ExpInterpValidationTexts) {
@@ -218,8 +200,8 @@ TEST_F(CPDF_FunctionTest, TypeTwoWithExponentTwo) {
     } cases[] = {{0, 0.1, 1}, {0.5, 0.1 + 0.25 * 0.4, 0.75}, {1, 0.5, 0}, {1.5, 0.1 + 2.25 * 0.4, 1 - 2.25},
                  {3, 0.1 + 4 * 0.4, -3}};
     for (const Case& c : cases) {
-        EXPECT_NEAR(Eval1(f, c.x, 0), c.y0, 1e-12) << c.x;
-        EXPECT_NEAR(Eval1(f, c.x, 1), c.y1, 1e-12) << c.x;
+        EXPECT_NEAR(Eval(f, c.x, 0), c.y0, 1e-12) << c.x;
+        EXPECT_NEAR(Eval(f, c.x, 1), c.y1, 1e-12) << c.x;
     }
     // Computed Range from the two ends of the Domain.
     CPDF_IntervalSet range = f.GetRangeSet();
@@ -239,9 +221,9 @@ TEST_F(CPDF_FunctionTest, FunctionArrays) {
     EXPECT_EQ(f.GetNumOutputs(), 3);
     double r[6] = {0, 1, 0, 1, 0.5, 0.75};
     EXPECT_TRUE(f.GetRangeSet() == CPDF_IntervalSet(r, 3));
-    EXPECT_NEAR(Eval1(f, 0.2, 0), 0.2, 1e-12);
-    EXPECT_NEAR(Eval1(f, 0.2, 1), 0.8, 1e-12);
-    EXPECT_NEAR(Eval1(f, 0.2, 2), 0.55, 1e-12);
+    EXPECT_NEAR(Eval(f, 0.2, 0), 0.2, 1e-12);
+    EXPECT_NEAR(Eval(f, 0.2, 1), 0.8, 1e-12);
+    EXPECT_NEAR(Eval(f, 0.2, 2), 0.55, 1e-12);
     EXPECT_FALSE(f.GetFunctionCore()->IsIdentity());
 
     for (const char* bad : {"[ << /FunctionType 2 /Domain [0 1] /C0 [0 0] /C1 [1 1] /N 1 >> ]",
@@ -278,7 +260,7 @@ TEST_F(CPDF_FunctionTest, FunctionArrayDefaultsAndNesting) {
     CPDF_Function nested = Read("[ [ << /FunctionType 2 /Domain [0 1] /N 1 >> ] ]");
     EXPECT_EQ(nested.GetNumOutputs(), 1);
     EXPECT_EQ(nested.GetFunctionArray().GetFunction(0).GetFunctionType(), CPDF_FT_Array);
-    EXPECT_DOUBLE_EQ(Eval1(nested, 0.4), 0.4);
+    EXPECT_DOUBLE_EQ(Eval(nested, 0.4), 0.4);
 
     // An array that holds itself is refused, not followed without end.
     GLOB_Object self = doc.NewArray(1, true);

@@ -2,26 +2,18 @@
 
 #include "CPDF/CPDF_Function.h"
 #include "CPDF/CPDF_PSFunction.h"
+#include "CPDF_FunctionTestUtil.h"
 #include "CPDF_TestObjects.h"
 #include "GLIB/GLIB_Exception.h"
 #include "GLOB/GLOB_Memory_Impl.h"
 
 using cpdf_test::Stream;
 
-namespace {
-template <class F>
-std::pair<int, std::string> Failure(F f) {
-    try {
-        f();
-    } catch (const CPDF_Exception& e) {
-        return {e.GetCode(), e.GetDeveloperMessageNarrow()};
-    }
-    return {0, "no exception"};
-}
+using cpdf_test::Failure;
 
-class CPDF_PSFunctionTest : public ::testing::Test {
+namespace {
+class CPDF_PSFunctionTest : public cpdf_test::FunctionDocTest {
 protected:
-    GLOB_Doc doc = GLOB_Memory_Impl::NewDoc();
     CPDF_Function Make(const std::string& program, const std::string& sets) {
         return CPDF_Function(Stream(doc, "<< /FunctionType 4 " + sets + " >>", program));
     }

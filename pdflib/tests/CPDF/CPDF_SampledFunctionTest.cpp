@@ -7,6 +7,7 @@
 #include "CPDF/CPDF_Function.h"
 #include "CPDF/CPDF_SampleTable.h"
 #include "CPDF/CPDF_SampledFunction.h"
+#include "CPDF_FunctionTestUtil.h"
 #include "CPDF_TestObjects.h"
 #include "GLIB/GLIB_Exception.h"
 #include "GLOB/GLOB_Memory_Impl.h"
@@ -14,17 +15,9 @@
 using cpdf_test::Obj;
 using cpdf_test::Stream;
 
-namespace {
-template <class F>
-std::pair<int, std::string> Failure(F f) {
-    try {
-        f();
-    } catch (const CPDF_Exception& e) {
-        return {e.GetCode(), e.GetDeveloperMessageNarrow()};
-    }
-    return {0, "no exception"};
-}
+using cpdf_test::Failure;
 
+namespace {
 std::string Bytes(std::initializer_list<int> b) {
     std::string s;
     for (int v : b) s.push_back(static_cast<char>(v));
@@ -37,10 +30,7 @@ std::string Repeat(const std::string& text, int times) {
     return s;
 }
 
-class CPDF_SampledFunctionTest : public ::testing::Test {
-protected:
-    GLOB_Doc doc = GLOB_Memory_Impl::NewDoc();
-};
+class CPDF_SampledFunctionTest : public cpdf_test::FunctionDocTest {};
 }  // namespace
 
 TEST(CPDF_SampleTable, DefaultTableAndSingleRow) {

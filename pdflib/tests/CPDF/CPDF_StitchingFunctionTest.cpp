@@ -3,36 +3,19 @@
 #include "CPDF/CPDF_ExpInterpFunction.h"
 #include "CPDF/CPDF_Function.h"
 #include "CPDF/CPDF_StitchingFunction.h"
+#include "CPDF_FunctionTestUtil.h"
 #include "CPDF_TestObjects.h"
 #include "GLIB/GLIB_Exception.h"
 #include "GLOB/GLOB_Memory_Impl.h"
 
 using cpdf_test::Obj;
 
-namespace {
-template <class F>
-std::pair<int, std::string> Failure(F f) {
-    try {
-        f();
-    } catch (const CPDF_Exception& e) {
-        return {e.GetCode(), e.GetDeveloperMessageNarrow()};
-    }
-    return {0, "no exception"};
-}
+using cpdf_test::Failure;
 
+namespace {
 const char* const kIdentity = "<< /FunctionType 2 /Domain [0 1] /N 1 >>";
 
-class CPDF_StitchingFunctionTest : public ::testing::Test {
-protected:
-    GLOB_Doc doc = GLOB_Memory_Impl::NewDoc();
-    CPDF_Function Read(const std::string& text) { return CPDF_Function(Obj(doc, text)); }
-    double Eval(const CPDF_Function& f, double x, int output = 0) {
-        double in[1] = {x};
-        std::vector<double> out(static_cast<size_t>(f.GetNumOutputs()));
-        f.Evaluate(in, out.data(), 1);
-        return out[static_cast<size_t>(output)];
-    }
-};
+class CPDF_StitchingFunctionTest : public cpdf_test::FunctionDocTest {};
 }  // namespace
 
 TEST_F(CPDF_StitchingFunctionTest, SubintervalSelection) {
