@@ -16,23 +16,14 @@
 #include "HOST/HOST_Exception.h"
 #include "HOST/HOST_FileTables.h"
 #include "HOST/HOST_PDModel.h"
+#include "HOST_TestErrors.h"
 #include "HOST_TestFiles.h"
 
+using host_test::A;
+using host_test::E;
+using host_test::ErrorOf;
+
 namespace {
-
-ASAtom A(const char* s) { return HOST_Core::ASAtomFromString(s); }
-
-std::pair<int, int> E(int system, int number) { return {system, number}; }
-
-template <class F>
-std::pair<int, int> ErrorOf(F f) {
-    try {
-        f();
-    } catch (const HOST_Exception& e) {
-        return {HOST_Errors::System(e.GetCode()), HOST_Errors::Number(e.GetCode())};
-    }
-    return {-1, -1};
-}
 
 // A path handle released at the end of the scope.
 struct Path {
