@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../platform/host/tests/HOST/HOST_DrawTestPdf.h"
 #include "../COSF/COSF_TestSupport.h"
 #include "CPDF/CPDF_PDFL_Impl.h"
 #include "GLIB/GLIB_Exception.h"
@@ -23,40 +24,18 @@
 
 namespace {
 
-std::string Pdf(const std::vector<std::string>& objects) {
-    std::string out = "%PDF-1.6\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(out.size());
-        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    std::size_t xref = out.size();
-    out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f\r\n";
-    for (std::size_t o : offsets) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%010zu 00000 n\r\n", o);
-        out += line;
-    }
-    return out + "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-}
-
-std::string Stream(const std::string& data) {
-    return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
-}
-
 class PrndRenderHost : public ::testing::Test {
 protected:
     void SetUp() override {
         WIN32_ResetModel();
         const char* t = std::getenv("TMPDIR");
         m_path = std::string(t && *t ? t : "/tmp") + "/prnd_render_" + std::to_string(::getpid()) + ".pdf";
-        std::ofstream(m_path, std::ios::binary) << Pdf({
+        std::ofstream(m_path, std::ios::binary) << HOST_MakePdf({
             "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [6 0 R] /D << >> >> >>",
             "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Rotate 180 /Contents 4 0 R"
             " /Resources << /Properties << /L 6 0 R >> >> >>",
-            Stream("1 0 0 rg 10 10 20 30 re f /OC /L BDC 0 0 1 rg 70 10 20 20 re f EMC"),
+            HOST_Stream("1 0 0 rg 10 10 20 30 re f /OC /L BDC 0 0 1 rg 70 10 20 20 re f EMC"),
             "null",
             "<< /Type /OCG /Name (L) >>",
         });
