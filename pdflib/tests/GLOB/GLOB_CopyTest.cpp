@@ -106,11 +106,7 @@ TEST(GLOB_Copy, DirectCyclesEnd) {
     // indirect object; copying and comparing must still end.
     GLOB_Doc src = GLOB_Memory_Impl::NewDoc();
     GLOB_Doc dst = GLOB_Memory_Impl::NewDoc();
-    GLOB_Object a = src.NewArray(2);
-    GLOB_Object d = src.NewDict(1);
-    a.PutAt(0, src.NewInteger(7));
-    a.PutAt(1, d);
-    d.PutKey("Back", a);
+    GLOB_Object a = GLOB_MakeDirectCycle(src);
     GLOB_Object c = dst.Copy(a, 0);
     EXPECT_EQ(c.GetAt(0).GetInteger(), 7);
     EXPECT_TRUE(c.GetAt(1).Get("Back") == c);  // the cycle is rebuilt

@@ -72,12 +72,7 @@ TEST(GLOB_MakeCosObj, StreamsKeepTheirData) {
 TEST(GLOB_MakeCosObj, CyclesEndAndAreRebuilt) {
     GLOB_Doc src = GLOB_Memory_Impl::NewDoc();
     GLOB_Doc dst = GLOB_Memory_Impl::NewDoc();
-    // A direct cycle: an array holding a dictionary that holds the array.
-    GLOB_Object a = src.NewArray(2);
-    GLOB_Object d = src.NewDict(1);
-    a.PutAt(0, src.NewInteger(7));
-    a.PutAt(1, d);
-    d.PutKey("Back", a);
+    GLOB_Object a = GLOB_MakeDirectCycle(src);
     GLOB_Object r = dst.MakeCosObj(a, 0);
     EXPECT_EQ(r.GetAt(0).GetInteger(), 7);
     EXPECT_TRUE(r.GetAt(1).Get("Back") == r);

@@ -7,6 +7,19 @@
 #include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_String.h"
 #include "GLIB/GLIB_Trace.h"
+#include "GLOB/GLOB_Doc.h"
+#include "GLOB/GLOB_Object.h"
+
+// A direct cycle without any indirect object: the array [7 d] in doc, whose
+// dictionary d holds the array again under /Back.
+inline GLOB_Object GLOB_MakeDirectCycle(GLOB_Doc& doc) {
+    GLOB_Object a = doc.NewArray(2);
+    GLOB_Object d = doc.NewDict(1);
+    a.PutAt(0, doc.NewInteger(7));
+    a.PutAt(1, d);
+    d.PutKey("Back", a);
+    return a;
+}
 
 // Collects trace lines instead of printing them, for the life of the object.
 class GLOB_TraceCapture {
