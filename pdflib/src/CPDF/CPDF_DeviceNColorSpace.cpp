@@ -225,27 +225,8 @@ bool CPDF_DeviceNColorSpace::ValidateSpace(const GLOB_Object& obj, std::string& 
         else
             colorantsValid = true;
     }
-    bool alternateValid = false;
     int alternateCount = 0;
-    try {
-        iCPDF_ColorSpaceNesting guard;
-        CPDF_ColorSpace alternate(obj.GetAt(2));
-        std::string local;
-        {
-            CPDF_ValidationStream inner(&local);
-            if (!iCPDF_IsAllowedAlternate(alternate.GetType()))
-                inner << "Invalid DeviceN alternate colorspace: " << alternate.GetFamilyName();
-        }
-        if (!local.empty()) {
-            vs << "DeviceN colorspace has invalid alternate colorspace: " << local;
-        } else {
-            alternateCount = alternate.NumComponents();
-            alternateValid = true;
-        }
-    } catch (const CPDF_Exception& e) {
-        if (e.GetCode() != 1128003) throw;
-        vs << "DeviceN colorspace has invalid alternate colorspace: " << iCPDF_PrintOf{e};
-    }
+    bool alternateValid = iCPDF_ValidateAlternate(obj, "DeviceN", "DeviceN", vs, &alternateCount);
     try {
         CPDF_Function function(obj.GetAt(3));
         if (colorantsValid && function.GetNumInputs() != colorantCount)

@@ -117,19 +117,6 @@ bool CPDF_SeparationColorSpace::ValidateSpace(const GLOB_Object& obj, std::strin
     GLOB_Object e1 = obj.GetAt(1);
     if (iCPDF_TypeOf(e1) != GLOB_TypeName)
         vs << "Separation colorspace array entry 1 must be a colornat name, found " << iCPDF_DumpOf{e1};
-    try {
-        iCPDF_ColorSpaceNesting guard;
-        CPDF_ColorSpace alternate(obj.GetAt(2));
-        std::string local;
-        {
-            CPDF_ValidationStream inner(&local);
-            if (!iCPDF_IsAllowedAlternate(alternate.GetType()))
-                inner << "Invalid separation alternate colorspace: " << alternate.GetFamilyName();
-        }
-        if (!local.empty()) vs << "Separation colorspace has invalid alternate colorspace: " << local;
-    } catch (const CPDF_Exception& e) {
-        if (e.GetCode() != 1128003) throw;
-        vs << "Separation colorspace has invalid alternate colorspace: " << iCPDF_PrintOf{e};
-    }
+    iCPDF_ValidateAlternate(obj, "Separation", "separation", vs);
     return vs.IsEmpty();
 }

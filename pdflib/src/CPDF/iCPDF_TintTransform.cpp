@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "CPDF/CPDF_ColorSpace.h"
+#include "CPDF/iCPDF_ColorSpaceNesting.h"
+#include "CPDF/iCPDF_ColorSpaceUtil.h"
 #include "GLIB/GLIB_Exception.h"
 
 CPDF_Color iCPDF_EvaluateTint(const CPDF_Function& function, std::vector<double> inputs, int alternateComponents) {
@@ -15,4 +18,28 @@ CPDF_Color iCPDF_EvaluateTint(const CPDF_Function& function, std::vector<double>
     CPDF_Color colour(alternateComponents);
     for (int i = 0; i < alternateComponents; ++i) colour.SetComponent(i, i < nout ? outputs[static_cast<size_t>(i)] : 0.0);
     return colour;
+}
+
+bool iCPDF_ValidateAlternate(const GLOB_Object& array, const char* family, const char* kind,
+                             CPDF_ValidationStream& vs, int* components) {
+    try {
+        iCPDF_ColorSpaceNesting guard;
+        CPDF_ColorSpace alternate(array.GetAt(2));
+        std::string local;
+        {
+            CPDF_ValidationStream inner(&local);
+            if (!iCPDF_IsAllowedAlternate(alternate.GetType()))
+                inner << "Invalid " << kind << " alternate colorspace: " << alternate.GetFamilyName();
+        }
+        if (!local.empty()) {
+            vs << family << " colorspace has invalid alternate colorspace: " << local;
+            return false;
+        }
+        if (components) *components = alternate.NumComponents();
+        return true;
+    } catch (const CPDF_Exception& e) {
+        if (e.GetCode() != 1128003) throw;
+        vs << family << " colorspace has invalid alternate colorspace: " << iCPDF_PrintOf{e};
+        return false;
+    }
 }
