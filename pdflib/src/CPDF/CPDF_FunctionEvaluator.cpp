@@ -7,11 +7,8 @@ namespace {
 constexpr int kBlock = 64;
 
 // Members of the array form must all take the inputs of the first and give
-// one output each.
-void CheckMembers(const std::vector<CPDF_Function>& functions) {
-    for (const CPDF_Function& f : functions)
-        if (!f.GetFunctionCore()) throw CPDF_Exception(1128008, "Null function in a function array", __FILE__, __LINE__);
-    if (functions.size() < 2) return;
+// one output each; functions is not empty.
+void CheckDimensions(const std::vector<CPDF_Function>& functions) {
     int m = functions[0].GetNumInputs();
     for (const CPDF_Function& f : functions) {
         if (f.GetNumInputs() != m)
@@ -23,6 +20,15 @@ void CheckMembers(const std::vector<CPDF_Function>& functions) {
                        "All functions in a function array must have range dimension 1.  Found dimension "
                            << f.GetNumOutputs());
     }
+}
+
+// A list given as such must hold functions; two or more are checked as
+// members of the array form.
+void CheckMembers(const std::vector<CPDF_Function>& functions) {
+    for (const CPDF_Function& f : functions)
+        if (!f.GetFunctionCore()) throw CPDF_Exception(1128008, "Null function in a function array", __FILE__, __LINE__);
+    if (functions.size() < 2) return;
+    CheckDimensions(functions);
 }
 }  // namespace
 
@@ -50,17 +56,7 @@ void CPDF_FunctionEvaluator::SetFunctionObject(const GLOB_Object& obj) {
     if (length == 0) throw CPDF_Exception(1128008, "A function array must have non-zero length", __FILE__, __LINE__);
     std::vector<CPDF_Function> functions;
     for (int i = 0; i < length; ++i) functions.emplace_back(obj.GetAt(i));
-    int m = functions[0].GetNumInputs();
-    for (const CPDF_Function& f : functions) {
-        if (f.GetNumInputs() != m)
-            GLIB_THROW(CPDF_Exception, 1128008,
-                       "All functions in a function array must have the same domain dimension.  Found dimensions"
-                           << m << "  and " << f.GetNumInputs());
-        if (f.GetNumOutputs() != 1)
-            GLIB_THROW(CPDF_Exception, 1128008,
-                       "All functions in a function array must have range dimension 1.  Found dimension "
-                           << f.GetNumOutputs());
-    }
+    CheckDimensions(functions);
     *m_functions = functions;
 }
 
