@@ -13,6 +13,25 @@
 
 [[noreturn]] void iPDFL_RaiserReturned(const char* file, int line);
 
+// Runs call inside a host exception frame: a host error pops the frame and
+// leaves through raiser; any other exception pops the frame and goes on.
+template <class Call>
+inline void iPDFL_InFrame(PDFL_Raiser raiser, const char* file, int line, Call call) {
+    int environment = 0;
+    PDFL_HostTables::PushFrame(&environment);
+    try {
+        call();
+    } catch (const HOST_Exception& e) {
+        PDFL_HostTables::PopFrame();
+        raiser(e.GetCode(), file, line);
+        iPDFL_RaiserReturned(file, line);
+    } catch (...) {
+        PDFL_HostTables::PopFrame();
+        throw;
+    }
+    PDFL_HostTables::PopFrame();
+}
+
 template <class Proc, class... Args>
 inline auto iPDFL_Call(const HOST_Table* table, ASUns32 selector, const char* file, int line, Args... args)
     -> std::invoke_result_t<Proc, Args...> {
@@ -20,33 +39,11 @@ inline auto iPDFL_Call(const HOST_Table* table, ASUns32 selector, const char* fi
     Proc proc = reinterpret_cast<Proc>(table->entries[selector]);
     PDFL_Raiser raiser = PDFL_ExceptionHandler::GetRaiser();
     if (!raiser) return proc(args...);
-    int environment = 0;
-    PDFL_HostTables::PushFrame(&environment);
     if constexpr (std::is_void_v<Result>) {
-        try {
-            proc(args...);
-        } catch (const HOST_Exception& e) {
-            PDFL_HostTables::PopFrame();
-            raiser(e.GetCode(), file, line);
-            iPDFL_RaiserReturned(file, line);
-        } catch (...) {
-            PDFL_HostTables::PopFrame();
-            throw;
-        }
-        PDFL_HostTables::PopFrame();
+        iPDFL_InFrame(raiser, file, line, [&] { proc(args...); });
     } else {
         Result result{};
-        try {
-            result = proc(args...);
-        } catch (const HOST_Exception& e) {
-            PDFL_HostTables::PopFrame();
-            raiser(e.GetCode(), file, line);
-            iPDFL_RaiserReturned(file, line);
-        } catch (...) {
-            PDFL_HostTables::PopFrame();
-            throw;
-        }
-        PDFL_HostTables::PopFrame();
+        iPDFL_InFrame(raiser, file, line, [&] { result = proc(args...); });
         return result;
     }
 }
