@@ -4,22 +4,16 @@
 
 #include "CPDF/CPDF_Utils.h"
 #include "CPDF/CPDF_ValidationStream.h"
+#include "CPDF/iCPDF_Tolerance.h"
 #include "GLIB/GLIB_Exception.h"
 #include "GLOB/GLOB_ObjectFactory.h"
 #include "GLOB/GLOB_ObjectType.h"
 
 namespace {
-constexpr double kTolerance = 1.0 / 65535.0;
-
-bool Near(double a, double b) {
-    double d = a - b;
-    return d >= -kTolerance && d <= kTolerance;
-}
-
 bool ColoursEqual(const std::vector<double>& a, const std::vector<double>& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (!Near(a[i], b[i])) return false;
+        if (!iCPDF_Near(a[i], b[i])) return false;
     return true;
 }
 
@@ -166,11 +160,11 @@ int CPDF_ExpInterpFunction::GetOutputCount() const {
 
 bool CPDF_ExpInterpFunction::IsIdentity() const {
     const Core& c = Sub();
-    if (!Near(c.m_n, 1.0) || GetOutputCount() != GetInputCount() || c.m_hasRange) return false;
+    if (!iCPDF_Near(c.m_n, 1.0) || GetOutputCount() != GetInputCount() || c.m_hasRange) return false;
     for (double v : c.m_c0)
-        if (!Near(v, 0.0)) return false;
+        if (!iCPDF_Near(v, 0.0)) return false;
     for (double v : c.m_c1)
-        if (!Near(v, 1.0)) return false;
+        if (!iCPDF_Near(v, 1.0)) return false;
     return true;
 }
 
@@ -219,7 +213,7 @@ void CPDF_ExpInterpFunction::SetRange(const CPDF_IntervalSet& set) {
 bool CPDF_ExpInterpFunction::IsEqual(const CPDF_ExpInterpFunction& other) const {
     const Core& a = Sub();
     const Core& b = other.Sub();
-    return ColoursEqual(a.m_c0, b.m_c0) && ColoursEqual(a.m_c1, b.m_c1) && Near(a.m_n, b.m_n) &&
+    return ColoursEqual(a.m_c0, b.m_c0) && ColoursEqual(a.m_c1, b.m_c1) && iCPDF_Near(a.m_n, b.m_n) &&
            a.m_domain == b.m_domain && GetRangeSet() == other.GetRangeSet();
 }
 

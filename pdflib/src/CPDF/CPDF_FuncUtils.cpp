@@ -8,19 +8,18 @@
 #include "CPDF/CPDF_SampledFunction.h"
 #include "CPDF/CPDF_StitchingFunction.h"
 #include "CPDF/iCPDF_FunctConstnessTester.h"
+#include "CPDF/iCPDF_Tolerance.h"
 #include "GLIB/GLIB_Exception.h"
 #include "MATH/MATH_FunctionPipe.h"
 
 namespace {
-constexpr double kTolerance = 1.0 / 65535.0;
-bool InUnit(double v) { return v >= -kTolerance && v <= 1.0 + kTolerance; }
+bool InUnit(double v) { return v >= -iCPDF_kTolerance && v <= 1.0 + iCPDF_kTolerance; }
 }  // namespace
 
 bool CPDF_IsFunctionConstant(const CPDF_Function& function, double* v) {
     iCPDF_FunctConstnessTester tester(function, v[0]);
     if (!tester.Test(v)) return false;
-    double d = v[0] - 1.0;
-    return d >= -kTolerance && d <= kTolerance;
+    return iCPDF_Near(v[0], 1.0);
 }
 
 void CPDF_InvertColor(std::vector<double>& colour) {

@@ -4,13 +4,10 @@
 
 #include "CPDF/CPDF_Utils.h"
 #include "CPDF/CPDF_ValidationStream.h"
+#include "CPDF/iCPDF_Tolerance.h"
 #include "GLIB/GLIB_Exception.h"
 #include "GLOB/GLOB_ObjectFactory.h"
 #include "GLOB/GLOB_ObjectType.h"
-
-namespace {
-constexpr double kTolerance = 1.0 / 65535.0;
-}  // namespace
 
 CPDF_IntervalSet::CPDF_IntervalSet() : m_body(GLIB_NEW std::vector<double>{0.0, 1.0}) {}
 
@@ -116,10 +113,8 @@ bool CPDF_IntervalSet::operator==(const CPDF_IntervalSet& other) const {
     const std::vector<double>& a = Bounds();
     const std::vector<double>& b = other.Bounds();
     if (a.size() / 2 != b.size() / 2) return false;
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
-        double d = a[i] - b[i];
-        if (!(d >= -kTolerance && d <= kTolerance)) return false;
-    }
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (!iCPDF_Near(a[i], b[i])) return false;
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "CPDF/CPDF_PSCalculator.h"
 #include "CPDF/iCPDF_DecodedPrefix.h"
+#include "CPDF/iCPDF_Tolerance.h"
 
 #include <algorithm>
 #include <cmath>
@@ -366,11 +367,9 @@ bool CPDF_PSCalculator::IsEqual(const CPDF_PSCalculator& other) const {
             case CPDF_PSCode::kInteger:
                 if (a.value.integer != b.value.integer) return false;
                 break;
-            case CPDF_PSCode::kFixed: {
-                double d = a.value.fixed - b.value.fixed;
-                if (!(d >= -1.0 / 65535.0 && d <= 1.0 / 65535.0)) return false;
+            case CPDF_PSCode::kFixed:
+                if (!iCPDF_Near(a.value.fixed, b.value.fixed)) return false;
                 break;
-            }
             case CPDF_PSCode::kOperator:
                 if (a.value.op != b.value.op) return false;
                 break;

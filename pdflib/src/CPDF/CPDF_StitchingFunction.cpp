@@ -3,17 +3,10 @@
 #include "CPDF/CPDF_FunctionPairs.h"
 #include "CPDF/CPDF_Utils.h"
 #include "CPDF/CPDF_ValidationStream.h"
+#include "CPDF/iCPDF_Tolerance.h"
 #include "GLIB/GLIB_Exception.h"
 #include "GLOB/GLOB_ObjectFactory.h"
 #include "GLOB/GLOB_ObjectType.h"
-
-namespace {
-constexpr double kTolerance = 1.0 / 65535.0;
-bool Near(double a, double b) {
-    double d = a - b;
-    return d >= -kTolerance && d <= kTolerance;
-}
-}  // namespace
 
 CPDF_StitchingFunction::CPDF_StitchingFunction(GLOB_Doc& doc, const std::vector<CPDF_Function>& functions,
                                                const std::vector<double>& boundaries, const CPDF_IntervalSet& encode) {
@@ -237,8 +230,8 @@ bool CPDF_StitchingFunction::IsIdentity() const {
     for (size_t i = 0; i < k; ++i) {
         const CPDF_Function& f = core.m_functions[i];
         if (!f.GetFunctionCore() || !f.GetFunctionCore()->IsIdentity()) return false;
-        if (!Near(core.m_encode.GetMin(static_cast<int>(i)), core.m_boundaries[i]) ||
-            !Near(core.m_encode.GetMax(static_cast<int>(i)), core.m_boundaries[i + 1]))
+        if (!iCPDF_Near(core.m_encode.GetMin(static_cast<int>(i)), core.m_boundaries[i]) ||
+            !iCPDF_Near(core.m_encode.GetMax(static_cast<int>(i)), core.m_boundaries[i + 1]))
             return false;
     }
     return true;
@@ -284,7 +277,7 @@ bool CPDF_StitchingFunction::IsEqual(const CPDF_StitchingFunction& other) const 
         if (!(a.m_functions[i] == b.m_functions[i])) return false;
     if (a.m_boundaries.size() != b.m_boundaries.size()) return false;
     for (size_t i = 0; i < a.m_boundaries.size(); ++i)
-        if (!Near(a.m_boundaries[i], b.m_boundaries[i])) return false;
+        if (!iCPDF_Near(a.m_boundaries[i], b.m_boundaries[i])) return false;
     if (!(a.m_encode == b.m_encode)) return false;
     if (!(a.m_domain == b.m_domain)) return false;
     return GetRangeSet() == other.GetRangeSet();

@@ -5,15 +5,8 @@
 
 #include "CPDF/CPDF_ExpInterpFunction.h"
 #include "CPDF/CPDF_SampledFunction.h"
+#include "CPDF/iCPDF_Tolerance.h"
 #include "GLIB/GLIB_Exception.h"
-
-namespace {
-constexpr double kTolerance = 1.0 / 65535.0;
-bool Near(double a, double b) {
-    double d = a - b;
-    return d >= -kTolerance && d <= kTolerance;
-}
-}  // namespace
 
 iCPDF_FunctConstnessTester::iCPDF_FunctConstnessTester(const CPDF_Function& function, double step)
     : m_function(function), m_step(step) {
@@ -35,7 +28,7 @@ iCPDF_FunctConstnessTester::iCPDF_FunctConstnessTester(const CPDF_Function& func
     for (int i = 0; i < m_m; ++i) {
         m_min[static_cast<size_t>(i)] = domain.GetMin(i);
         m_max[static_cast<size_t>(i)] = domain.GetMax(i);
-        if (!Near(domain.GetMin(i), domain.GetMax(i))) degenerate = false;
+        if (!iCPDF_Near(domain.GetMin(i), domain.GetMax(i))) degenerate = false;
     }
     m_state = degenerate ? kConstantDomain : kSample;
     std::vector<double> x = m_min;
@@ -65,7 +58,7 @@ bool iCPDF_FunctConstnessTester::Test(double* out) {
             }
             bool same = c0.size() == c1.size();
             for (size_t j = 0; same && j < c0.size(); ++j)
-                if (!Near(c0[j], c1[j])) same = false;
+                if (!iCPDF_Near(c0[j], c1[j])) same = false;
             if (same) {
                 if (c0.size() < n)
                     GLIB_THROW(CPDF_Exception, 1128008,
@@ -87,7 +80,7 @@ bool iCPDF_FunctConstnessTester::Test(double* out) {
             for (uint64_t p = 1; p < points; ++p) {
                 table.GetSample(p, other.data());
                 for (int j = 0; j < tn; ++j)
-                    if (!Near(first[static_cast<size_t>(j)], other[static_cast<size_t>(j)])) return false;
+                    if (!iCPDF_Near(first[static_cast<size_t>(j)], other[static_cast<size_t>(j)])) return false;
             }
             if (out)
                 for (size_t j = 0; j < n; ++j) out[j] = m_reference[j];
@@ -120,7 +113,7 @@ bool iCPDF_FunctConstnessTester::Sample(double* out) {
         if (!inside) break;
         m_function.Evaluate(x.data(), y.data(), 1);
         for (size_t j = 0; j < n; ++j) {
-            if (Near(y[j], m_reference[j])) continue;
+            if (iCPDF_Near(y[j], m_reference[j])) continue;
             constant = false;
             if (!out) return false;
             out[j] = std::numeric_limits<double>::max();
