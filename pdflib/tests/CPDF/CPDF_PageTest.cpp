@@ -1,9 +1,12 @@
 #include "CPDF/CPDF_Page.h"
 
 #include "CPDF/iCPDF_Util.h"
+#include "CPDF_RectTestUtil.h"
 #include "CPDF_TestUtil.h"
 
 namespace NC = CPDF_NameConstants;
+
+using cpdf_test::ExpectRect;
 
 namespace {
 
@@ -19,13 +22,6 @@ struct CPDF_PageTest : CPDF_BackEndTest {
         return CPDF_Page(page);
     }
 };
-
-void ExpectRect(const GRPH_Rect& r, double x0, double y0, double x1, double y1) {
-    EXPECT_NEAR(r.x0, x0, 1e-9);
-    EXPECT_NEAR(r.y0, y0, 1e-9);
-    EXPECT_NEAR(r.x1, x1, 1e-9);
-    EXPECT_NEAR(r.y1, y1, 1e-9);
-}
 
 }  // namespace
 

@@ -11,11 +11,13 @@
 #include "CPDF/CPDF_Shading.h"
 #include "CPDF/CPDF_TensorPatchShading.h"
 #include "CPDF_MeshTestUtil.h"
+#include "CPDF_RectTestUtil.h"
 #include "CPDF_TestObjects.h"
 #include "GLIB/GLIB_OStringStream.h"
 #include "GLOB/GLOB_Memory_Impl.h"
 
 using cpdf_test::BitPacker;
+using cpdf_test::ExpectRect;
 using cpdf_test::Obj;
 
 namespace {
@@ -50,13 +52,6 @@ std::vector<double> Numbers(const GLOB_Object& a) {
     std::vector<double> out;
     for (int i = 0; i < a.Length(); ++i) out.push_back(CPDF_ShadingCore::ReadNumber(a.GetAt(i)));
     return out;
-}
-
-void ExpectRect(const GRPH_Rect& r, double x0, double y0, double x1, double y1) {
-    EXPECT_NEAR(r.x0, x0, 1e-9);
-    EXPECT_NEAR(r.y0, y0, 1e-9);
-    EXPECT_NEAR(r.x1, x1, 1e-9);
-    EXPECT_NEAR(r.y1, y1, 1e-9);
 }
 
 }  // namespace
