@@ -184,20 +184,7 @@ void CPDF_DeviceNColorSpace::GetColorantAlternate(const std::string& name, CPDF_
 
 bool CPDF_DeviceNColorSpace::ValidateSpace(const GLOB_Object& obj, std::string& message) {
     CPDF_ValidationStream vs(&message);
-    if (iCPDF_TypeOf(obj) != GLOB_TypeArray) {
-        vs << "DeviceN colorspace must be type Array, found " << iCPDF_TypeNameOf(obj);
-        return false;
-    }
-    int n = obj.Length();
-    if (n != 4 && n != 5) {
-        vs << "DeviceN colorspace array length must be 4 or 5, found " << n;
-        return false;
-    }
-    GLOB_Object e0 = obj.GetAt(0);
-    if (!iCPDF_IsName(e0, "DeviceN")) {
-        vs << "DeviceN colorspace array entry 0 must be 'DeviceN', found " << iCPDF_DumpOf{e0};
-        return false;
-    }
+    if (!iCPDF_ValidateArrayHead(obj, "DeviceN", 4, 5, vs)) return false;
     GLOB_Object e1 = obj.GetAt(1);
     bool colorantsValid = false;
     int colorantCount = 0;

@@ -168,20 +168,7 @@ FILT_TableMapper* CPDF_IndexedColorSpace::CreateLookupFilter(const CPDF_DecodeAr
 
 bool CPDF_IndexedColorSpace::ValidateSpace(const GLOB_Object& obj, std::string& message) {
     CPDF_ValidationStream vs(&message);
-    if (iCPDF_TypeOf(obj) != GLOB_TypeArray) {
-        vs << "Indexed colorspace must be type Array, found " << iCPDF_TypeNameOf(obj);
-        return false;
-    }
-    int n = obj.Length();
-    if (n != 4) {
-        vs << "Indexed colorspace array length must be 4, found " << n;
-        return false;
-    }
-    GLOB_Object e0 = obj.GetAt(0);
-    if (!iCPDF_IsName(e0, "Indexed")) {
-        vs << "Indexed colorspace array entry 0 must be 'Indexed', found " << iCPDF_DumpOf{e0};
-        return false;
-    }
+    if (!iCPDF_ValidateArrayHead(obj, "Indexed", 4, 4, vs)) return false;
     try {
         CPDF_ColorSpace base(obj.GetAt(1));
         std::string local;

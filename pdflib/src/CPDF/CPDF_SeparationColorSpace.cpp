@@ -100,20 +100,7 @@ void CPDF_SeparationColorSpace::GetAlternateAtFullTint(CPDF_ColorSpace& space, C
 
 bool CPDF_SeparationColorSpace::ValidateSpace(const GLOB_Object& obj, std::string& message) {
     CPDF_ValidationStream vs(&message);
-    if (iCPDF_TypeOf(obj) != GLOB_TypeArray) {
-        vs << "Separation colorspace must be type Array, found " << iCPDF_TypeNameOf(obj);
-        return false;
-    }
-    int n = obj.Length();
-    if (n != 4) {
-        vs << "Separation colorspace array length must be 4, found " << n;
-        return false;
-    }
-    GLOB_Object e0 = obj.GetAt(0);
-    if (!iCPDF_IsName(e0, "Separation")) {
-        vs << "Separation colorspace array entry 0 must be 'Separation', found " << iCPDF_DumpOf{e0};
-        return false;
-    }
+    if (!iCPDF_ValidateArrayHead(obj, "Separation", 4, 4, vs)) return false;
     GLOB_Object e1 = obj.GetAt(1);
     if (iCPDF_TypeOf(e1) != GLOB_TypeName)
         vs << "Separation colorspace array entry 1 must be a colornat name, found " << iCPDF_DumpOf{e1};

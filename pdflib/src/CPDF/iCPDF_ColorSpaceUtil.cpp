@@ -1,5 +1,6 @@
 #include "CPDF/iCPDF_ColorSpaceUtil.h"
 
+#include "CPDF/CPDF_ValidationStream.h"
 #include "GLOB/GLOB_ObjectFactory.h"
 
 GLOB_Doc iCPDF_DocOf(const GLOB_Object& obj) {
@@ -49,4 +50,27 @@ double iCPDF_NumberAt(const GLOB_Object& array, int index, const char* family) {
         GLIB_THROW(CPDF_Exception, 1128003,
                    family << " colorspace entry " << index << " must be a number, found " << iCPDF_TypeNameOf(part));
     return iCPDF_NumberOf(part);
+}
+
+bool iCPDF_ValidateArrayHead(const GLOB_Object& obj, const char* family, int minLength, int maxLength,
+                             CPDF_ValidationStream& vs) {
+    const std::string f(family);
+    if (iCPDF_TypeOf(obj) != GLOB_TypeArray) {
+        vs << f << " colorspace must be type Array, found " << iCPDF_TypeNameOf(obj);
+        return false;
+    }
+    int n = obj.Length();
+    if (n != minLength && n != maxLength) {
+        std::ostream& os = vs << f;
+        os << " colorspace array length must be " << minLength;
+        if (maxLength != minLength) os << " or " << maxLength;
+        os << ", found " << n;
+        return false;
+    }
+    GLOB_Object e0 = obj.GetAt(0);
+    if (!iCPDF_IsName(e0, family)) {
+        vs << f << " colorspace array entry 0 must be '" << f << "', found " << iCPDF_DumpOf{e0};
+        return false;
+    }
+    return true;
 }

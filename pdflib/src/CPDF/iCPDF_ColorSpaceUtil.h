@@ -8,6 +8,8 @@
 #include "GLOB/GLOB_Object.h"
 #include "GLOB/GLOB_ObjectType.h"
 
+class CPDF_ValidationStream;
+
 // The type code of an object; an object without back end counts as Null.
 inline int iCPDF_TypeOf(const GLOB_Object& obj) { return obj.IsNullHandle() ? GLOB_TypeNull : obj.GetType(); }
 inline const char* iCPDF_TypeNameOf(const GLOB_Object& obj) { return GLOB_Object::TypeName(iCPDF_TypeOf(obj)); }
@@ -62,3 +64,9 @@ GLOB_Object iCPDF_PartAt(const GLOB_Object& array, int index, const char* family
 std::string iCPDF_NameAt(const GLOB_Object& array, int index, const char* family);
 int iCPDF_IntegerAt(const GLOB_Object& array, int index, const char* family);
 double iCPDF_NumberAt(const GLOB_Object& array, int index, const char* family);
+
+// Checks the head of a Separation, DeviceN or Indexed array: an array of
+// minLength to maxLength entries (at most two lengths) whose entry 0 is the
+// family name. A fault is written to vs and gives false.
+bool iCPDF_ValidateArrayHead(const GLOB_Object& obj, const char* family, int minLength, int maxLength,
+                             CPDF_ValidationStream& vs);
