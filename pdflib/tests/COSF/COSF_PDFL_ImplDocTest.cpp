@@ -7,21 +7,13 @@
 #include "COSF/iCOSF_PDFL_StreamProc.h"
 #include "GLOB/GLOB_ObjectFactory.h"
 #include "GLOB/GLOB_PreferencesDoc.h"
+#include "../GLOB/GLOB_TestUtil.h"
 #include "COSF_TestSupport.h"
 #include "GLIB/GLIB_Exception.h"
 #include "PDFL/PDFL_CosCalls7.h"
 
 class COSF_DocTest : public COSF_Test {
 protected:
-    static int CodeOf(const std::function<void()>& f, std::string* message = nullptr) {
-        try {
-            f();
-        } catch (const GLIB_Exception& e) {
-            if (message) *message = e.GetDeveloperMessageNarrow();
-            return e.GetCode();
-        }
-        return 0;
-    }
     void ExpectEqualToQpdf(const std::string& path, const std::string& password = "") {
         GLOB_Doc doc = COSF_PDFL_Impl::NewDoc();
         doc.Open(COSF_Spec(path), 0, password);
@@ -37,7 +29,7 @@ TEST_F(COSF_DocTest, CreateChecksTheHeader) {
     for (const char* bad : {"%!PS-1.0", "PDF-1.3", "%PDF1.3", "%PDF\n-1.3", ""}) {
         GLOB_Doc doc = COSF_PDFL_Impl::NewDoc();
         std::string message;
-        EXPECT_EQ(1127006, CodeOf([&] { doc.Create(bad, 0); }, &message)) << bad;
+        EXPECT_EQ(1127006, ThrownCode([&] { doc.Create(bad, 0); }, &message)) << bad;
         EXPECT_EQ("Invalid CosDoc header \"" + std::string(bad) + "\"; cannot Create() with this value", message);
         EXPECT_FALSE(doc.IsOpen());
     }
@@ -125,7 +117,7 @@ TEST_F(COSF_DocTest, ObjectsOfEveryType) {
     GLOB_Object foreignDict = other.NewDict(0, true);
     std::string message;
     EXPECT_EQ(1127009,
-              CodeOf([&] { COSF_PDFL_Impl::WrapCosObj(doc, COSF_PDFL_Impl::GetCosObj(foreignDict)); }, &message));
+              ThrownCode([&] { COSF_PDFL_Impl::WrapCosObj(doc, COSF_PDFL_Impl::GetCosObj(foreignDict)); }, &message));
     EXPECT_EQ("GLOB_Doc does not match PDFL_CosObj's document", message);
     EXPECT_TRUE(COSF_PDFL_Impl::WrapCosObj(doc, COSF_PDFL_Impl::GetCosObj(array)) == array);
 }
@@ -209,8 +201,8 @@ TEST_F(COSF_DocTest, FailedSaveLeavesTheTargetUntouched) {
     prefs.GetRoot().PutKey("Big", prefs.NewString(std::string(5000, 'p')));
     int toTarget = 0, toFresh = 0;
     WithSmallFileLimit([&] {
-        toTarget = CodeOf([&] { prefs.SaveAs(COSF_Spec(target), 4); });
-        toFresh = CodeOf([&] { prefs.SaveAs(COSF_Spec(fresh), 4); });
+        toTarget = ThrownCode([&] { prefs.SaveAs(COSF_Spec(target), 4); });
+        toFresh = ThrownCode([&] { prefs.SaveAs(COSF_Spec(fresh), 4); });
     });
     EXPECT_NE(0, toTarget);
     EXPECT_NE(0, toFresh);
@@ -237,8 +229,8 @@ TEST_F(COSF_DocTest, FailedPdfSaveLeavesTheTargetUntouched) {
     doc.Open(COSF_Spec(source), 0, "");
     int toTarget = 0, toFresh = 0;
     WithSmallFileLimit([&] {
-        toTarget = CodeOf([&] { doc.SaveAs(COSF_Spec(target), 0); });
-        toFresh = CodeOf([&] { doc.SaveAs(COSF_Spec(fresh), 0); });
+        toTarget = ThrownCode([&] { doc.SaveAs(COSF_Spec(target), 0); });
+        toFresh = ThrownCode([&] { doc.SaveAs(COSF_Spec(fresh), 0); });
     });
     EXPECT_NE(0, toTarget);
     EXPECT_NE(0, toFresh);
@@ -306,7 +298,7 @@ TEST_F(COSF_DocTest, Security) {
         GLOB_Doc doc = COSF_PDFL_Impl::NewDoc();
         doc.Open(COSF_Spec(path), COSF_PDFL_Impl::kOpenWritable, "");
         std::string message;
-        EXPECT_EQ(1127003, CodeOf([&] { doc.SetDocSecurity(std::string(256, 'u'), "owner", 0, ""); }, &message));
+        EXPECT_EQ(1127003, ThrownCode([&] { doc.SetDocSecurity(std::string(256, 'u'), "owner", 0, ""); }, &message));
         EXPECT_NE(std::string::npos, message.find("longer than 255"));
         doc.SetDocSecurity("user", "owner", 0x02, "");
         doc.Save(0, false);
@@ -319,13 +311,13 @@ TEST_F(COSF_DocTest, Security) {
         EXPECT_TRUE(q.allowModifyOther());
     }
     GLOB_Doc locked = COSF_PDFL_Impl::NewDoc();
-    EXPECT_EQ(1127003, CodeOf([&] { locked.Open(COSF_Spec(path), 0, ""); }));
+    EXPECT_EQ(1127003, ThrownCode([&] { locked.Open(COSF_Spec(path), 0, ""); }));
     {
         GLOB_Doc doc = COSF_PDFL_Impl::NewDoc();
         doc.Open(COSF_Spec(path), COSF_PDFL_Impl::kOpenWritable, "user");
         EXPECT_EQ(0x01 | 0x02, doc.GetPermissions());  // no security change, no printing
         std::string message;
-        EXPECT_EQ(1127003, CodeOf([&] { doc.SetDocSecurity("", "", 0, "wrong"); }, &message));
+        EXPECT_EQ(1127003, ThrownCode([&] { doc.SetDocSecurity("", "", 0, "wrong"); }, &message));
         EXPECT_EQ("Unable to change security; The owner password is required for this action.", message);
         doc.SetDocSecurity("", "", 0, "owner");
         doc.Save(0, false);

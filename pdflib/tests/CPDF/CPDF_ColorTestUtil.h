@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "../GLOB/GLOB_TestUtil.h"
 #include "GLIB/GLIB_Exception.h"
 #include "GLOB/GLOB_Doc.h"
 #include "GLOB/GLOB_Memory_Impl.h"
@@ -26,17 +27,4 @@ std::string DumpText(const T& value) {
     std::ostringstream os;
     value.Dump(os);
     return os.str();
-}
-
-// Runs f and returns the code of the GLIB_Exception it throws (0 when none),
-// with its developer message.
-template <class F>
-int ThrownCode(F f, std::string* message = nullptr) {
-    try {
-        f();
-    } catch (const GLIB_Exception& e) {
-        if (message) *message = e.GetDeveloperMessageNarrow();
-        return e.GetCode();
-    }
-    return 0;
 }

@@ -21,6 +21,19 @@ inline GLOB_Object GLOB_MakeDirectCycle(GLOB_Doc& doc) {
     return a;
 }
 
+// Runs f and returns the code of the GLIB_Exception it throws (0 when none),
+// with its developer message.
+template <class F>
+int ThrownCode(F f, std::string* message = nullptr) {
+    try {
+        f();
+    } catch (const GLIB_Exception& e) {
+        if (message) *message = e.GetDeveloperMessageNarrow();
+        return e.GetCode();
+    }
+    return 0;
+}
+
 // Collects trace lines instead of printing them, for the life of the object.
 class GLOB_TraceCapture {
 public:
