@@ -76,8 +76,20 @@ bool CPDF_ImageParams::Lookup(const std::string& key, GLOB_Object* out) const {
     return found;
 }
 
-int CPDF_ImageParams::GetWidth() const { return GetDict().GetInteger(std::string("Width")); }
-int CPDF_ImageParams::GetHeight() const { return GetDict().GetInteger(std::string("Height")); }
+namespace {
+
+// A required integer of the parameters; an error, not a fatal trace, when
+// the parameters are no dictionary.
+int RequiredInteger(const GLOB_Object& d, const char* key) {
+    if (!IsDictOrStream(d))
+        GLIB_THROW(CPDF_Exception, 1128009, "Image parameters must be a dictionary, found " << GLOB_Object::TypeName(d.GetType()));
+    return d.GetInteger(std::string(key));
+}
+
+}  // namespace
+
+int CPDF_ImageParams::GetWidth() const { return RequiredInteger(GetDict(), "Width"); }
+int CPDF_ImageParams::GetHeight() const { return RequiredInteger(GetDict(), "Height"); }
 
 int CPDF_ImageParams::GetBitsPerComponent() const {
     GLOB_Object v;

@@ -102,6 +102,8 @@ void CPDF_MakeColorSpaceKey(uint32_t& word, const GLOB_Object& obj, uint32_t fla
 void CPDF_MakeExtGStateKey(uint32_t& word, const GLOB_Object& obj, uint32_t flags) {
     word = 0;
     if (!(flags & 0x008)) return;
+    // Only a dictionary has entries to weigh; anything else has no identity.
+    if (obj.GetType() != GLOB_TypeDict && obj.GetType() != GLOB_TypeStream) return;
     auto has = [&](const char* key) { return obj.Known(key); };
     bool halftone = has("HT") || has("HT2");
     bool transfer = has("BG") || has("BG2") || has("TR") || has("TR2") || has("UCR") || has("UCR2");
@@ -137,6 +139,7 @@ void CPDF_MakeExtGStateKey(uint32_t& word, const GLOB_Object& obj, uint32_t flag
 void CPDF_MakeFontKey(uint32_t& word, const GLOB_Object& obj, uint32_t flags) {
     word = 0;
     if (!(flags & 0x010)) return;
+    if (obj.GetType() != GLOB_TypeDict && obj.GetType() != GLOB_TypeStream) return;
     GLOB_Object subtype = obj.Get("Subtype");
     int type = FontTypeFromName(subtype.GetType() == GLOB_TypeName ? subtype.GetName() : std::string());
     auto baseFontSum = [&]() {

@@ -1,5 +1,6 @@
 #include "CPDF/CPDF_TilingPattern.h"
 
+#include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_Trace.h"
 #include "GLOB/GLOB_Doc.h"
 #include "GLOB/GLOB_GeometryArrays.h"
@@ -32,10 +33,9 @@ void CPDF_TilingPattern::SetBBox(const GRPH_Rect& r) {
 }
 
 GRPH_Point CPDF_TilingPattern::GetSpacing() const {
-    auto num = [](const GLOB_Object& v) {
-        return v.GetType() == GLOB_TypeInteger ? static_cast<double>(v.GetInteger()) : v.GetReal();
-    };
-    return GRPH_Point(num(m_object.Get("XStep")), num(m_object.Get("YStep")));
+    // The typed getters refuse a missing or non-numeric step with an error
+    // instead of reading a value of another type.
+    return GRPH_Point(m_object.GetReal(std::string("XStep")), m_object.GetReal(std::string("YStep")));
 }
 
 void CPDF_TilingPattern::SetSpacing(const GRPH_Point& spacing) {
@@ -53,7 +53,7 @@ std::string CPDF_TilingPattern::PaintTypeName(int value) {
     switch (value) {
         case 1: return "Colored Tiling Pattern";
         case 2: return "Uncolored Tiling Pattern";
-        default: GLIB_FATAL("Unsupported pattern paint type: " << value);
+        default: GLIB_THROW(CPDF_Exception, 1128013, "Unsupported pattern paint type: " << value);
     }
 }
 
@@ -62,7 +62,7 @@ std::string CPDF_TilingPattern::TilingTypeName(int value) {
         case 1: return "Constant Spacing";
         case 2: return "No Distortion";
         case 3: return "Constant Spacing Faster Tiling";
-        default: GLIB_FATAL("Unsupported pattern tiling type: " << value);
+        default: GLIB_THROW(CPDF_Exception, 1128013, "Unsupported pattern tiling type: " << value);
     }
 }
 

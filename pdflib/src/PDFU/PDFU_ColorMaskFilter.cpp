@@ -13,14 +13,20 @@ PDFU_ColorMaskFilter::~PDFU_ColorMaskFilter() = default;
 
 void PDFU_ColorMaskFilter::ReadMask() {
     if (m_maskRead) return;
+    if (!m_mask.IsNullHandle() && m_mask.GetType() != GLOB_TypeArray)
+        GLIB_THROW(GLIB_Exception, 1128009, "Colour-key mask is no array");
     int length = m_mask.IsNullHandle() ? 0 : m_mask.Length();
     unsigned k = static_cast<unsigned>(length / 2);
     // Images have at most 32 components; a longer mask array is refused
     // rather than read into tables too small for it.
     if (k > 32) GLIB_THROW(GLIB_Exception, 1128009, "Colour-key mask with " << k << " components");
     for (unsigned j = 0; j < k; ++j) {
-        m_min[j] = m_mask.GetAt(static_cast<int>(2 * j)).GetInteger();
-        m_max[j] = m_mask.GetAt(static_cast<int>(2 * j + 1)).GetInteger();
+        GLOB_Object lo = m_mask.GetAt(static_cast<int>(2 * j)), hi = m_mask.GetAt(static_cast<int>(2 * j + 1));
+        // The bounds come from the file: anything but integers is an error.
+        if (lo.GetType() != GLOB_TypeInteger || hi.GetType() != GLOB_TypeInteger)
+            GLIB_THROW(GLIB_Exception, 1128009, "Colour-key mask bounds must be integers");
+        m_min[j] = lo.GetInteger();
+        m_max[j] = hi.GetInteger();
     }
     m_k = k;
     m_maskRead = true;

@@ -3,9 +3,15 @@
 #include <algorithm>
 
 #include "FILT/FILT_FilterBuffer.h"
+#include "GLIB/GLIB_Exception.h"
 
 PDFU_DecodeArrayFilter::PDFU_DecodeArrayFilter(const CPDF_DecodeArray& decode, int bitsPerComponent)
-    : m_decode(decode), m_bitsPerComponent(bitsPerComponent), m_reader(1), m_writer(1) {}
+    : m_decode(decode), m_bitsPerComponent(bitsPerComponent), m_reader(1), m_writer(1) {
+    // The width comes from the image's BitsPerComponent: one the sample
+    // arithmetic cannot take is an error of the image, not of the program.
+    if (bitsPerComponent < 0 || bitsPerComponent > 32)
+        GLIB_THROW(GLIB_Exception, 1128009, "Unsupported bits per component: " << bitsPerComponent);
+}
 
 PDFU_DecodeArrayFilter::~PDFU_DecodeArrayFilter() = default;
 

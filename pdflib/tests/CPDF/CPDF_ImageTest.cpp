@@ -8,6 +8,9 @@
 #include "GLIB/GLIB_OStringStream.h"
 #include "GLOB/GLOB_Memory_Impl.h"
 #include "GLOB/GLOB_VisitedSet.h"
+#include "FILT/FILT_FilterBuffer.h"
+#include "PDFU/PDFU_ColorMaskFilter.h"
+#include "PDFU/PDFU_DecodeArrayDecodeFilt.h"
 
 using cpdf_test::Obj;
 
@@ -300,4 +303,48 @@ TEST_F(CPDF_ImageTest, FormXObjects) {
     std::vector<CPDF_ResourcesDict> nested;
     made.GetResources().CollectNested(nested, 15);
     EXPECT_TRUE(nested.empty());
+}
+
+TEST_F(CPDF_ImageTest, ParametersThatAreNoDictionaryGiveErrors) {
+    // An image entry of another type (read from a file) is refused with an
+    // error by every required-entry getter, not a fatal trace.
+    for (const char* text : {"[1 2]", "7", "/Image"}) {
+        SCOPED_TRACE(text);
+        CPDF_ImageParams params(Obj(doc, text));
+        GLOB_EXPECT_THROW_MSG(params.GetWidth(), 1128009,
+                              std::string("Image parameters must be a dictionary, found ") +
+                                  GLOB_Object::TypeName(Obj(doc, text).GetType()));
+        EXPECT_THROW(params.GetHeight(), GLIB_Exception);
+        EXPECT_THROW(params.GetBitsPerComponent(), GLIB_Exception);
+        EXPECT_THROW(CPDF_Image(Obj(doc, text)).GetWidth(), GLIB_Exception);
+        EXPECT_FALSE(params.IsImageMask());
+    }
+}
+
+TEST_F(CPDF_ImageTest, ColourKeyMaskOfOtherTypesIsAnErrorInTheSampleFilter) {
+    // The colour-key filter reads the image's Mask as the file has it: bounds
+    // that are no integers, or a mask that is no array, are errors.
+    for (const char* mask : {"[0 /Mask 0 9]", "[0 9 (a) 9]", "[0.5 9]", "<< /A 1 >>", "7"}) {
+        SCOPED_TRACE(mask);
+        PDFU_ColorMaskFilter f(Obj(doc, mask), 8);
+        FILT_FilterBuffer in(8), out(64);
+        in.Produce(2);
+        in.SetEndOfData();
+        GLOB_EXPECT_THROW_MSG(f.ProcessBytes(in, out), 1128009,
+                              std::string(mask[0] == '[' ? "Colour-key mask bounds must be integers"
+                                                         : "Colour-key mask is no array"));
+    }
+}
+
+TEST_F(CPDF_ImageTest, DecodeFilterRefusesWidthsOfNoSample) {
+    // BitsPerComponent read from an image that no sample can have is refused
+    // when the Decode-array filter is made, before any sample is converted.
+    CPDF_DecodeArray decode(1);
+    for (int bits : {41, -1, 33}) {
+        SCOPED_TRACE(bits);
+        GLOB_EXPECT_THROW_MSG(PDFU_DecodeArrayDecodeFilt(decode, bits), 1128009,
+                              "Unsupported bits per component: " + std::to_string(bits));
+    }
+    PDFU_DecodeArrayDecodeFilt ok(decode, 8);
+    EXPECT_STREQ(ok.GetName(), "PDFU_DecodeArrayDecodeFilter");
 }

@@ -76,7 +76,9 @@ TEST_F(CPDF_PatternTest, Dumps) {
         << text;
     EXPECT_NE(text.find("Matrix      : "), std::string::npos);
     GLIB_OStringStream bad;
-    GLOB_EXPECT_FATAL(CPDF_Pattern(Tiling("/PaintType 7")).Dump(bad), "Unsupported pattern paint type: 7");
+    // Types a file may hold but the pattern does not know are errors, not fatal.
+    GLOB_EXPECT_THROW_MSG(CPDF_Pattern(Tiling("/PaintType 7")).Dump(bad), 1128013, "Unsupported pattern paint type: 7");
+    GLOB_EXPECT_THROW_MSG(CPDF_Pattern(Tiling("/TilingType 0")).Dump(bad), 1128013, "Unsupported pattern tiling type: 0");
     EXPECT_EQ(bad.str(), "");
 
     CPDF_ShadingPattern sp(CPDF_Shading(Shading()), &doc);
@@ -128,4 +130,21 @@ TEST_F(CPDF_PatternTest, PatternsThatReferToThemselves) {
     EXPECT_NE(word, 0u);
     CPDF_ResourcesDict shared(res, 0x7FF);
     EXPECT_EQ(shared.AddResource(CPDF_ResourcesDict::kPattern, doc.Copy(tiling, 0), "Pat", word), "P0");
+}
+
+TEST_F(CPDF_PatternTest, TilingSpacingThatIsNoNumberIsAnError) {
+    // A step of another type or none at all is refused with an error, also
+    // from Dump, instead of a fatal trace.
+    for (const char* extra : {"/XStep /DeviceN", "/YStep (10)", "/XStep null"}) {
+        SCOPED_TRACE(extra);
+        GLOB_Object tiling = Tiling(extra);
+        EXPECT_THROW(CPDF_TilingPattern(tiling).GetSpacing(), GLIB_Exception);
+        GLIB_OStringStream os;
+        EXPECT_THROW(CPDF_Pattern(tiling).Dump(os), GLIB_Exception);
+    }
+    GLOB_Object missing = Tiling("");
+    missing.Remove("XStep");
+    EXPECT_THROW(CPDF_TilingPattern(missing).GetSpacing(), GLIB_Exception);
+    EXPECT_EQ(CPDF_TilingPattern(Tiling("")).GetSpacing().y, 12.5);
+    EXPECT_EQ(CPDF_TilingPattern(Tiling("")).GetSpacing().x, 10);
 }

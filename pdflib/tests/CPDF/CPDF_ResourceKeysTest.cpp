@@ -164,3 +164,20 @@ TEST_F(CPDF_ResourceKeysTest, SelfReferringResourcesAreComparedWithoutEnd) {
     CPDF_MakeXObjectKey(word, form, 0x7FF);
     EXPECT_EQ(shared.AddResource(CPDF_ResourcesDict::kXObject, copy, "Fm", word), n1);
 }
+
+TEST_F(CPDF_ResourceKeysTest, EntriesThatAreNoDictionariesHaveNoWord) {
+    // A font or graphics-state entry of the wrong type has no identity; a
+    // view with every cache flag still opens over such a dictionary.
+    for (const char* text : {"1", "[/A]", "/Name", "(s)", "null"}) {
+        SCOPED_TRACE(text);
+        GLOB_Object o = Obj(doc, text);
+        EXPECT_EQ(Word(&CPDF_MakeFontKey, o), 0u);
+        EXPECT_EQ(Word(&CPDF_MakeExtGStateKey, o), 0u);
+        EXPECT_EQ(Word(&CPDF_MakeXObjectKey, o), 0u);
+        EXPECT_EQ(Word(&CPDF_MakePropertiesKey, o), 0u);
+    }
+    GLOB_Object res = Obj(doc, "<< /Font << /F1 7 /F2 [1] >> /ExtGState << /G0 /X >> >>");
+    CPDF_ResourcesDict rd(res, 0x7FF);
+    EXPECT_TRUE(rd.HasCache());
+    EXPECT_FALSE(rd.GetFont("F1").IsNullHandle());
+}
