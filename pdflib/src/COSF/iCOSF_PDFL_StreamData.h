@@ -12,4 +12,8 @@ public:
     iCOSF_PDFL_StreamData(CosObj stream, const GLOB_Object& filter, const GLOB_Object& decodeParms,
                           const GLIB_MessageDispatcher* dispatcher);
     ~iCOSF_PDFL_StreamData() override;
+
+private:
+    struct Parts;
+    iCOSF_PDFL_StreamData(const Parts& parts, const GLIB_MessageDispatcher* dispatcher);
 };
