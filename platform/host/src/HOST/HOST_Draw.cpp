@@ -50,6 +50,7 @@ struct DrawCopy {
     std::vector<QPDFObjGen> pages;     // page objects in page order
     std::vector<QPDFObjGen> parents;   // their /Parent
     std::vector<QPDFObjGen> forms;     // form XObject of each page's contents
+    std::vector<std::string> refused;  // why each page is not drawn (empty: it is)
 };
 
 std::mutex g_mutex;
@@ -89,6 +90,114 @@ bool ReadBox(QPDFObjectHandle box, double out[4]) {
     out[3] = std::max(v[1], v[3]);
     return true;
 }
+
+// Finds what in the resources reachable from a page would keep the renderer
+// busy almost forever or make it allocate without bound: images with an
+// absurd number of samples and tiling patterns whose steps are tiny against
+// their cells. Forms, patterns, Type 3 fonts and soft masks bring their own
+// resources; each object is looked at once, so cycles end.
+class ResourceCheck {
+public:
+    // The reason the page is refused, or empty.
+    std::string Check(QPDFObjectHandle resources) {
+        try {
+            Resources(resources);
+        } catch (std::exception&) {
+            // What cannot be read here is left to the renderer, as before.
+        }
+        return m_reason;
+    }
+
+private:
+    static constexpr double kMaxSamples = 268435456.0;  // 2^28
+    static constexpr double kMinStepRatio = 0.001;
+
+    bool First(QPDFObjectHandle h) {
+        if (!h.isIndirect()) return true;
+        return m_visited.insert(h.getObjGen()).second;
+    }
+    void Refuse(const std::string& why) {
+        if (m_reason.empty()) m_reason = why;
+    }
+    static bool Number(QPDFObjectHandle h, double& v) {
+        if (!h.isNumber()) return false;
+        v = h.getNumericValue();
+        return std::isfinite(v);
+    }
+
+    void Resources(QPDFObjectHandle res) {
+        if (!m_reason.empty() || !res.isDictionary() || !First(res)) return;
+        QPDFObjectHandle xobjects = res.getKey("/XObject");
+        if (xobjects.isDictionary() && First(xobjects))
+            for (auto& item : xobjects.ditems()) XObject(item.second);
+        QPDFObjectHandle patterns = res.getKey("/Pattern");
+        if (patterns.isDictionary() && First(patterns))
+            for (auto& item : patterns.ditems()) Pattern(item.second);
+        QPDFObjectHandle states = res.getKey("/ExtGState");
+        if (states.isDictionary() && First(states))
+            for (auto& item : states.ditems()) {
+                QPDFObjectHandle gs = item.second;
+                if (!gs.isDictionary() || !First(gs)) continue;
+                QPDFObjectHandle mask = gs.getKey("/SMask");
+                if (mask.isDictionary()) XObject(mask.getKey("/G"));
+            }
+        QPDFObjectHandle fonts = res.getKey("/Font");
+        if (fonts.isDictionary() && First(fonts))
+            for (auto& item : fonts.ditems()) {
+                QPDFObjectHandle font = item.second;
+                if (font.isDictionary() && First(font) && font.getKey("/Subtype").isNameAndEquals("/Type3"))
+                    Resources(font.getKey("/Resources"));
+            }
+    }
+
+    void XObject(QPDFObjectHandle x) {
+        if (!m_reason.empty() || !x.isStream() || !First(x)) return;
+        QPDFObjectHandle d = x.getDict();
+        QPDFObjectHandle subtype = d.getKey("/Subtype");
+        if (subtype.isNameAndEquals("/Image")) {
+            Image(d);
+            XObject(d.getKey("/SMask"));
+            XObject(d.getKey("/Mask"));  // an explicit mask; a colour-key array is skipped
+        } else if (subtype.isNameAndEquals("/Form")) {
+            Resources(d.getKey("/Resources"));
+        }
+    }
+
+    void Image(QPDFObjectHandle d) {
+        QPDFObjectHandle wh = d.hasKey("/Width") ? d.getKey("/Width") : d.getKey("/W");
+        QPDFObjectHandle hh = d.hasKey("/Height") ? d.getKey("/Height") : d.getKey("/H");
+        if (!wh.isNumber() || !hh.isNumber()) return;  // the renderer skips such an image
+        double w = wh.getNumericValue(), h = hh.getNumericValue();
+        if (!std::isfinite(w) || !std::isfinite(h) || w <= 0 || h <= 0 || w * h > kMaxSamples)
+            Refuse("an image of " + Num(w) + " x " + Num(h) + " samples");
+    }
+
+    void Pattern(QPDFObjectHandle p) {
+        if (!m_reason.empty() || !First(p)) return;
+        QPDFObjectHandle d = p.isStream() ? p.getDict() : p;
+        if (!d.isDictionary()) return;
+        QPDFObjectHandle type = d.getKey("/PatternType");
+        if (!type.isInteger() || type.getIntValue() != 1) return;
+        double box[4], xs = 0, ys = 0;
+        if (!ReadBox(d.getKey("/BBox"), box) || !std::isfinite(box[0]) || !std::isfinite(box[1]) ||
+            !std::isfinite(box[2]) || !std::isfinite(box[3]) || !(box[2] - box[0] > 0) || !(box[3] - box[1] > 0) ||
+            !std::isfinite(box[2] - box[0]) || !std::isfinite(box[3] - box[1]))
+            return Refuse("a tiling pattern with a degenerate bounding box");
+        if (!Number(d.getKey("/XStep"), xs) || !Number(d.getKey("/YStep"), ys) || xs == 0 || ys == 0 ||
+            std::fabs(xs) < (box[2] - box[0]) * kMinStepRatio || std::fabs(ys) < (box[3] - box[1]) * kMinStepRatio)
+            return Refuse("a tiling pattern with steps too small for its cell");
+        Resources(d.getKey("/Resources"));
+    }
+
+    static std::string Num(double v) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.17g", v);
+        return buf;
+    }
+
+    std::set<QPDFObjGen> m_visited;
+    std::string m_reason;
+};
 
 // Index of each group in /OCProperties /OCGs (positions survive renumbering).
 std::vector<QPDFObjGen> ListOCGs(QPDF& q) {
@@ -166,6 +275,7 @@ std::shared_ptr<const DrawCopy> MakeCopy(const HOST_DrawSource& source) {
         for (double v : bbox) bb.appendItem(QPDFObjectHandle::newReal(v, 6));
         fd.replaceKey("/BBox", bb);
         QPDFObjectHandle resources = page.getAttribute("/Resources", false);
+        copy->refused.push_back(ResourceCheck().Check(resources));
         if (resources.isDictionary()) fd.replaceKey("/Resources", resources);
         if (dict.hasKey("/Group")) fd.replaceKey("/Group", dict.getKey("/Group"));
 
@@ -397,6 +507,9 @@ void HOST_Draw::DrawPage(const HOST_DrawSource& source, int pageIndex, const PDD
     }
     if (pageIndex < 0 || static_cast<std::size_t>(pageIndex) >= copy->pages.size())
         Fail(HOST_ErrSysPDDoc, HOST_ErrPDBadPage, "no such page");
+    // Pages whose resources would hang the renderer are refused before it runs.
+    if (static_cast<std::size_t>(pageIndex) < copy->refused.size() && !copy->refused[pageIndex].empty())
+        Fail(HOST_ErrSysCos, HOST_ErrCosDamaged, "the page cannot be drawn: " + copy->refused[pageIndex]);
 
     // Page space to pixels: the caller's matrix. Poppler's device space for a
     // page of the bitmap's size at 72 dpi flips y, so the contents get the

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <unistd.h>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <sstream>
 
 #include "HOST/HOST_Draw.h"
+#include "HOST/HOST_Errors.h"
 #include "HOST/HOST_Exception.h"
 #include "HOST_DrawTestPdf.h"
 #include "WIN32/WIN32_Gdi.h"
@@ -340,6 +342,128 @@ TEST_F(HostDraw, AgreesWithPdftoppm) {
         EXPECT_EQ(far, 0) << "page " << c.page;
     }
     std::remove(pdf.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// One 100 x 100 page with the given contents and resources, and the given
+// extra objects numbered from 5 on.
+std::string OnePage(const std::string& contents, const std::string& resources, const std::vector<std::string>& extra) {
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R /Resources " + resources + " >>",
+        HOST_Stream(contents),
+    };
+    objects.insert(objects.end(), extra.begin(), extra.end());
+    return HOST_MakePdf(objects);
+}
+
+const char* const kFillWithPattern = "/Pattern cs /P scn 0 0 100 100 re f";
+
+// A coloured tiling pattern whose cell paints its lower-left quarter red.
+std::string TilingPattern(const std::string& bbox, const std::string& xstep, const std::string& ystep) {
+    return HOST_Stream("1 0 0 rg 0 0 5 5 re f", " /Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox " +
+                                                    bbox + " /XStep " + xstep + " /YStep " + ystep +
+                                                    " /Resources << >>");
+}
+
+std::string GrayImage(const std::string& width, const std::string& height, const std::string& more = "") {
+    return HOST_Stream("\x80", " /Type /XObject /Subtype /Image /Width " + width + " /Height " + height +
+                                   " /ColorSpace /DeviceGray /BitsPerComponent 8" + more);
+}
+
+class HostDrawDamaged : public HostDraw {
+protected:
+    void Load(const std::string& bytes) {
+        HOST_Draw::Forget(1);
+        m_bytes = bytes;
+        m_qpdf = std::make_unique<QPDF>();
+        m_qpdf->setSuppressWarnings(true);
+        m_qpdf->processMemoryFile("damaged", m_bytes.data(), m_bytes.size());
+        m_source.qpdf = m_qpdf.get();
+        ++m_source.changeCount;
+    }
+};
+
+// Tiling steps that are tiny against the cell and images with an absurd
+// number of samples would keep the renderer busy (nearly) forever: the draw
+// ends at once with a damaged-file error and leaves the bitmap alone.
+TEST_F(HostDrawDamaged, RunawayPatternsAndImagesAreRefusedPromptly) {
+    const std::string pattern = "<< /Pattern << /P 5 0 R >> >>";
+    const std::string image = "<< /XObject << /Im 5 0 R >> >>";
+    const std::string drawImage = "q 100 0 0 100 0 0 cm /Im Do Q";
+    struct Case {
+        const char* what;
+        std::string pdf;
+    } cases[] = {
+        {"negative tiny YStep", OnePage(kFillWithPattern, pattern, {TilingPattern("[0 0 10 10]", "10", "-0.0001")})},
+        {"tiny XStep", OnePage(kFillWithPattern, pattern, {TilingPattern("[0 0 10 10]", "0.00001", "10")})},
+        {"zero YStep", OnePage(kFillWithPattern, pattern, {TilingPattern("[0 0 10 10]", "10", "0")})},
+        {"step under a thousandth of the cell", OnePage(kFillWithPattern, pattern, {TilingPattern("[0 0 10 10]", "10", "0.0099")})},
+        {"flat cell", OnePage(kFillWithPattern, pattern, {TilingPattern("[0 0 10 0]", "10", "10")})},
+        {"missing step", OnePage(kFillWithPattern, pattern, {TilingPattern("[0 0 10 10]", "10", "/None")})},
+        {"huge height", OnePage(drawImage, image, {GrayImage("1", "2147483647")})},
+        {"huge area", OnePage(drawImage, image, {GrayImage("70000", "70000")})},
+        {"zero width", OnePage(drawImage, image, {GrayImage("0", "10")})},
+        {"negative height", OnePage(drawImage, image, {GrayImage("10", "-10")})},
+        {"huge soft mask", OnePage(drawImage, image, {GrayImage("1", "1", " /SMask 6 0 R"), GrayImage("65536", "65536")})},
+        // A form that uses itself, and the pattern it uses in turn holds the image.
+        {"inside forms and patterns",
+         OnePage("/F Do", "<< /XObject << /F 5 0 R >> >>",
+                 {HOST_Stream("/F Do", " /Type /XObject /Subtype /Form /BBox [0 0 100 100] /Resources << /XObject"
+                                       " << /F 5 0 R >> /Pattern << /P 6 0 R >> >>"),
+                  HOST_Stream("/Im Do", " /Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10]"
+                                        " /XStep 10 /YStep 10 /Resources << /XObject << /Im 7 0 R >> >>"),
+                  GrayImage("1", "2147483647")})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Load(c.pdf);
+        MakeBitmap(100, 100, 0xFF123456);
+        auto start = std::chrono::steady_clock::now();
+        try {
+            HOST_Draw::DrawPage(m_source, 0, Params(1, 0, 0, -1, 0, 100));
+            ADD_FAILURE() << "drawn";
+        } catch (const HOST_Exception& e) {
+            EXPECT_EQ(e.GetCode(), HOST_Errors::Error(HOST_ErrSysCos, HOST_ErrCosDamaged)) << e.GetDetail();
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        ExpectPixels({}, 0x123456);
+        SelectObject(m_dc, m_old);
+        DeleteDC(m_dc);
+        m_dc = 0;
+    }
+}
+
+// A sound tiling pattern and a sound image still draw.
+TEST_F(HostDrawDamaged, SoundPatternsAndImagesStillDraw) {
+    Load(OnePage(kFillWithPattern, "<< /Pattern << /P 5 0 R >> >>", {TilingPattern("[0 0 10 10]", "10", "10")}));
+    MakeBitmap(100, 100);
+    HOST_Draw::DrawPage(m_source, 0, Params(1, 0, 0, -1, 0, 100));
+    // A quarter of every 10 x 10 cell is red, and the cells repeat. Where the
+    // renderer puts the cell grid is its own affair.
+    int red = 0, white = 0, repeats = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) {
+            red += At(x, y) == kRed;
+            white += At(x, y) == 0xFFFFFF;
+            if (x < 90 && y < 90) repeats += At(x, y) == At(x + 10, y) && At(x, y) == At(x, y + 10);
+        }
+    EXPECT_GT(red, 1500);
+    EXPECT_LT(red, 3500);
+    EXPECT_GT(white, 6000);
+    EXPECT_GT(repeats, 90 * 90 * 9 / 10);
+    SelectObject(m_dc, m_old);
+    DeleteDC(m_dc);
+    m_dc = 0;
+
+    Load(OnePage("q 100 0 0 100 0 0 cm /Im Do Q", "<< /XObject << /Im 5 0 R >> >>", {GrayImage("1", "1")}));
+    MakeBitmap(100, 100);
+    HOST_Draw::DrawPage(m_source, 0, Params(1, 0, 0, -1, 0, 100));
+    ExpectPixels({{0, 0, 100, 100, 0x808080}});
 }
 
 }  // namespace
