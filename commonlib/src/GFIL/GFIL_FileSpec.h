@@ -32,7 +32,7 @@ private:
     GFIL_FileSystem* m_fs = nullptr;
 };
 
-// Path of the spec; an empty text for a null handle.
+// Path of the file handle; an empty text for a null handle.
 std::wstring GFIL_GetPath(const GFIL_FileSpec& spec);
 void GFIL_CopyPath(const GFIL_FileSpec& spec, std::wstring& out);
 bool GFIL_HasPath(const GFIL_FileSpec& spec);

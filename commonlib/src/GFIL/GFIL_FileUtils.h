@@ -24,7 +24,7 @@ GFIL_File GFIL_CreateTempFile(const GFIL_FileSpec& folder, int32_t mode);
 // Creates the folder (its parent must exist); 1158006 on failure.
 void GFIL_CreateDirectory(const GFIL_FileSpec& spec);
 
-// "file://" URL of the spec. Mode 1 leaves the name bytes as they are; any
+// "file://" URL of the file. Mode 1 leaves the name bytes as they are; any
 // other mode escapes every byte outside the URL-safe set as "%XX". Names are
 // taken in their file-system form (UTF-8 bytes).
 std::string GFIL_GetFileURL(const GFIL_FileSpec& spec, int mode);

@@ -124,7 +124,7 @@ TEST_F(GFIL_FileUtils, TemporaryNamesAreUniqueUnderParallelCreation) {
     std::set<std::wstring> all;
     for (const auto& v : names) all.insert(v.begin(), v.end());
     EXPECT_EQ(all.size(), static_cast<std::size_t>(kThreads * kEach));
-    // The spec-only files stay; the open ones went with their handles.
+    // Files only named (never opened) stay; the open ones went with their handles.
     std::size_t left = 0;
     for (auto& e : std::filesystem::directory_iterator(m_dir)) {
         (void)e;

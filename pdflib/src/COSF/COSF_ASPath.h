@@ -11,7 +11,7 @@ public:
     COSF_ASPath& operator=(const COSF_ASPath&) = delete;
     ~COSF_ASPath();
 
-    // Releases a path held, then makes the path of the specification in the
+    // Releases a path held, then makes the path of the given file in the
     // given file system (0: the host's default one).
     void Set(const GFIL_FileSpec& spec, ASFileSys fileSys = 0);
     // Takes over a path that the caller acquired.

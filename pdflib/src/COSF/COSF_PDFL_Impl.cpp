@@ -31,7 +31,7 @@ inline ASAtom AtomOf(const std::string& text) { return PDFL_ASAtomFromString(tex
 
 std::string PathText(const GFIL_FileSpec& spec) { return GLIB_ToNarrow(GFIL_GetPath(spec)); }
 
-// Opens the file of a specification for the duration of a scope.
+// Opens the named file for the duration of a scope.
 class ScopedFile {
 public:
     ScopedFile(const GFIL_FileSpec& spec, int32_t mode) : m_spec(spec) {

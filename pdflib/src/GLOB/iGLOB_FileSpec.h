@@ -5,7 +5,7 @@
 #include "GFIL/GFIL_FileSpec.h"
 
 bool iGLOB_SpecHasPath(const GFIL_FileSpec& spec);
-// The path text; empty for a null specification.
+// The path text; empty for a null file handle.
 std::wstring iGLOB_SpecPath(const GFIL_FileSpec& spec);
 GFIL_FileSpec iGLOB_SpecFromPath(const std::wstring& path);
 bool iGLOB_SpecExists(const GFIL_FileSpec& spec);

@@ -179,7 +179,7 @@ ASPathName HOST_AcroSupport::ASFileSysCreatePathName(ASFileSys fileSys, ASAtom p
         bool isC = HOST_Core::ASAtomExistsForString("Cstring", &cstring) && pathSpecType == cstring;
         bool isDI = HOST_Core::ASAtomExistsForString("DIPath", &diPath) && pathSpecType == diPath;
         if (!isC && !isDI)
-            HOST_Errors::Raise(HOST_ErrSysFile, HOST_ErrFileBadPath, "unknown path specification type");
+            HOST_Errors::Raise(HOST_ErrSysFile, HOST_ErrFileBadPath, "unknown path form");
         if (!pathSpec) HOST_Errors::Raise(HOST_ErrSysFile, HOST_ErrFileBadPath, "null path");
         return HOST_FileTables::NewPath(static_cast<const char*>(pathSpec));
     });
