@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "GLIB/GLIB_Exception.h"
+#include "GLIB/GLIB_QuietTraceTest.h"
 #include "GLIB/GLIB_Trace.h"
 #include "GRPH/GRPH_Bezier.h"
 #include "GRPH/GRPH_Line.h"
@@ -43,14 +44,7 @@ void ExpectLine(const Segment& s, double x0, double y0, double x1, double y1) {
     ExpectPoint(s.points[1], x1, y1);
 }
 
-// Swallows the FATAL trace line so that expected failures stay quiet.
-class QuietTrace : public ::testing::Test {
-protected:
-    void SetUp() override { m_old = GLIB_SetTraceHandler([](int, const wchar_t*, const char*, int) {}); }
-    void TearDown() override { GLIB_SetTraceHandler(m_old); }
-    GLIB_TraceHandler m_old = nullptr;
-};
-using GRPH_PathFailures = QuietTrace;
+using GRPH_PathFailures = GLIB_QuietTraceTest;
 }  // namespace
 
 TEST(GRPH_PathEnumerator, OpenAndClosedTriangle) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "GLIB/GLIB_Exception.h"
+#include "GLIB/GLIB_QuietTraceTest.h"
 #include "GLIB/GLIB_Trace.h"
 #include "GRPH/GRPH_Path.h"
 #include "GRPH/GRPH_PathEnumerator.h"
@@ -41,12 +42,7 @@ const double kR = 100;
 const double kK = 0.5522847498 * kR;
 GRPH_Bezier QuarterCircle() { return GRPH_Bezier(P(kR, 0), P(kR, kK), P(kK, kR), P(0, kR)); }
 
-class GRPH_UtilsFatal : public ::testing::Test {
-protected:
-    void SetUp() override { m_old = GLIB_SetTraceHandler([](int, const wchar_t*, const char*, int) {}); }
-    void TearDown() override { GLIB_SetTraceHandler(m_old); }
-    GLIB_TraceHandler m_old = nullptr;
-};
+using GRPH_UtilsFatal = GLIB_QuietTraceTest;
 }  // namespace
 
 TEST(GRPH_Utils, BoundsIncludeControlPointsAndRectangleCorner) {

@@ -4,18 +4,11 @@
 #include <string>
 
 #include "GLIB/GLIB_Exception.h"
+#include "GLIB/GLIB_QuietTraceTest.h"
 #include "GLIB/GLIB_Trace.h"
 #include "TMPL/TMPL_Stack.h"
 
 namespace {
-
-// Keeps the expected fatal traces off the test output.
-class QuietTrace : public ::testing::Test {
-protected:
-    void SetUp() override { m_old = GLIB_SetTraceHandler([](int, const wchar_t*, const char*, int) {}); }
-    void TearDown() override { GLIB_SetTraceHandler(m_old); }
-    GLIB_TraceHandler m_old = nullptr;
-};
 
 TEST(TMPL_Stack, LinearGrowth) {
     TMPL_Stack<int> s;
@@ -113,7 +106,7 @@ TEST(TMPL_Stack, FailedCopyDuringGrowthLeavesStackIntact) {
     EXPECT_EQ(Fragile::alive, 0);
 }
 
-using TMPL_StackChecks = QuietTrace;
+using TMPL_StackChecks = GLIB_QuietTraceTest;
 
 TEST_F(TMPL_StackChecks, OutOfRangeAccessIsFatal) {
     TMPL_Stack<int> s;
