@@ -14,6 +14,7 @@
 #include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_OStringStream.h"
 #include "GLIB/iGLIB_CaseFolder.h"
+#include "GLIB/iGLIB_Utf8.h"
 
 namespace {
 // Windows-1252 bytes 0x80..0x9F; the five bytes without a character keep the
@@ -28,60 +29,6 @@ const wchar_t kEmptyW[1] = {0};
 
 bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
-// Decodes one UTF-8 sequence at p (not at the terminating zero). Returns false
-// for malformed input: a bad lead byte, a missing or wrong continuation byte,
-// an overlong form, a surrogate or a value above U+10FFFF.
-bool DecodeUtf8(const unsigned char*& p, char32_t& cp) {
-    unsigned char b = *p;
-    int more;
-    char32_t min;
-    if (b < 0x80) {
-        cp = b;
-        ++p;
-        return true;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-        cp = b & 0x1F; more = 1; min = 0x80;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        cp = b & 0x0F; more = 2; min = 0x800;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        cp = b & 0x07; more = 3; min = 0x10000;
-    } else {
-        return false;
-    }
-    const unsigned char* q = p + 1;
-    for (int i = 0; i < more; ++i, ++q) {
-        if ((*q & 0xC0) != 0x80) return false;  // also stops at the terminating zero
-        cp = (cp << 6) | (*q & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || IsHighSurrogate(cp) || IsLowSurrogate(cp)) return false;
-    p = q;
-    return true;
-}
-
-// Encodes cp (a valid scalar value) into out; returns the byte count.
-int EncodeUtf8(char32_t cp, char* out) {
-    if (cp < 0x80) {
-        out[0] = static_cast<char>(cp);
-        return 1;
-    }
-    if (cp < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (cp >> 6));
-        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
-        return 2;
-    }
-    if (cp < 0x10000) {
-        out[0] = static_cast<char>(0xE0 | (cp >> 12));
-        out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (cp & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<char>(0xF0 | (cp >> 18));
-    out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out[3] = static_cast<char>(0x80 | (cp & 0x3F));
-    return 4;
-}
 
 // Shared encoder for wide (code point) and UTF-16 input: a high surrogate
 // must be followed by a low one, which together make one character.
@@ -110,7 +57,7 @@ std::size_t ToUtf8(const Unit* text, char* buffer, std::size_t capacity) {
             return 0;
         }
         char tmp[4];
-        int len = EncodeUtf8(c, tmp);
+        int len = iGLIB_EncodeUtf8(c, tmp);
         if (n + static_cast<std::size_t>(len) > capacity - 1) break;
         std::memcpy(buffer + n, tmp, static_cast<std::size_t>(len));
         n += static_cast<std::size_t>(len);
@@ -262,7 +209,7 @@ std::size_t GLIB_Utf8ToWide(const char* text, wchar_t* buffer, std::size_t capac
     std::size_t n = 0;
     while (*p && n < capacity - 1) {
         char32_t cp;
-        if (!DecodeUtf8(p, cp)) {
+        if (!iGLIB_DecodeUtf8(p, cp)) {
             buffer[0] = 0;
             return 0;
         }
@@ -281,7 +228,7 @@ std::size_t GLIB_Utf8ToUtf16(const char* text, char16_t* buffer, std::size_t cap
     while (*p) {
         const unsigned char* at = p;
         char32_t cp;
-        if (!DecodeUtf8(p, cp)) {
+        if (!iGLIB_DecodeUtf8(p, cp)) {
             buffer[0] = 0;
             return 0;
         }
