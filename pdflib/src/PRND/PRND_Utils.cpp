@@ -82,21 +82,25 @@ std::uint32_t ToByte(double c) {
     return static_cast<std::uint32_t>(b);
 }
 
-}  // namespace
-
-namespace {
+// Runs one host drawing call into the image through a memory device
+// context, then copies the image to the clipboard when asked.
+template <class HostDraw>
+void DrawThroughDC(const PRND_PDDrawParams& params, PRND_Image& image, bool copyToClipboard, HostDraw&& hostDraw) {
+    {
+        iPRND_MemoryDC dc(params, image);
+        PDDrawParamsRec record = *dc.GetParams().GetRecord();
+        hostDraw(&record);
+    }
+    if (copyToClipboard) PRND_Utils::CopyToClipboard(image);
+}
 
 // Draws the host's page into the image, which is already white.
 void DrawPage(PDDoc doc, ASInt32 pageIndex, const PRND_PDDrawParams& params, PRND_Image& image,
               bool copyToClipboard) {
     CheckDrawable(image);
     PageHolder page(doc, pageIndex);
-    {
-        iPRND_MemoryDC dc(params, image);
-        PDDrawParamsRec record = *dc.GetParams().GetRecord();
-        iPRND_HostCalls::DrawContents(page.Get(), &record);
-    }
-    if (copyToClipboard) PRND_Utils::CopyToClipboard(image);
+    DrawThroughDC(params, image, copyToClipboard,
+                  [&](const PDDrawParamsRec* record) { iPRND_HostCalls::DrawContents(page.Get(), record); });
 }
 
 }  // namespace
@@ -125,12 +129,8 @@ void PRND_Utils::RenderObject(CosObj object, const PRND_PDDrawParams& params, PR
     GuardedDraw(image, [&] {
         image.BeginDraw();
         CheckDrawable(image);
-        {
-            iPRND_MemoryDC dc(params, image);
-            PDDrawParamsRec record = *dc.GetParams().GetRecord();
-            iPRND_HostCalls::DrawCosObj(object, &record);
-        }
-        if (copyToClipboard) CopyToClipboard(image);
+        DrawThroughDC(params, image, copyToClipboard,
+                      [&](const PDDrawParamsRec* record) { iPRND_HostCalls::DrawCosObj(object, record); });
     });
 }
 

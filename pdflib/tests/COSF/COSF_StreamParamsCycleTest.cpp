@@ -2,6 +2,7 @@
 // DecodeParms is the catalog, which holds the stream): reading the stream
 // ends in a clear error instead of copying the parameters without end.
 #include "../../../platform/host/tests/HOST/HOST_DrawTestPdf.h"
+#include "../GLOB/GLOB_TestUtil.h"
 #include "COSF_TestSupport.h"
 
 TEST_F(COSF_Test, StreamWhoseParametersLeadBackToItFailsClearly) {
@@ -15,12 +16,8 @@ TEST_F(COSF_Test, StreamWhoseParametersLeadBackToItFailsClearly) {
     doc.Open(COSF_Spec(path), 0, "");
     GLOB_Object stream = doc.GetRoot().Get("VORN_Data");
     ASSERT_EQ(stream.GetType(), GLOB_TypeStream);
-    try {
-        stream.GetStreamData();
-        FAIL() << "no error";
-    } catch (const GLIB_Exception& e) {
-        EXPECT_EQ(e.GetCode(), 1127007) << e.GetDeveloperMessageNarrow();
-        EXPECT_NE(e.GetDeveloperMessageNarrow().find("damaged"), std::string::npos);
-    }
+    std::string message;
+    EXPECT_EQ(ThrownCode([&] { stream.GetStreamData(); }, &message), 1127007) << message;
+    EXPECT_NE(message.find("damaged"), std::string::npos);
     doc.Close();
 }
