@@ -18,7 +18,8 @@ inline unsigned FILT_FuzzWindow(std::uint8_t b, unsigned minimum) {
     return minimum + b % 61;
 }
 
-// `header` bytes are taken from the front: windows and pipe choice.
+// The first three bytes choose the input window, the output window and the
+// pipe; the rest is the data. Takes ownership of decoder.
 inline void FILT_FuzzRun(FILT_Filter* decoder, const std::uint8_t* data, std::size_t size, unsigned minOut) {
     std::unique_ptr<FILT_Filter> owned(decoder);
     if (size < 3) return;

@@ -14,17 +14,10 @@
 #include "GLOB/GLOB_Doc.h"
 #include "GLOB/GLOB_Memory_Impl.h"
 #include "GLOB/GLOB_StreamData.h"
-
-namespace {
-void QuietTrace(int level, const wchar_t*, const char*, int) {
-    if (level == GLIB_TRACE_FATAL) return;
-}
-
-}  // namespace
+#include "FUZZ_Support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool quiet = (GLIB_SetTraceHandler(QuietTrace), true);
-    (void)quiet;
+    FUZZ_SilenceTraces();
     if (size < 2) return 0;
     const int m = data[0] % 5;        // inputs
     const int n = data[1] % 4 + 1;    // outputs of the type-4 function

@@ -13,15 +13,11 @@
 #include "FILT/FILT_ComponentFilter.h"
 #include "FILT/FILT_FilterPipe.h"
 #include "GLIB/GLIB_Trace.h"
-
-namespace {
-void Quiet(int, const wchar_t*, const char*, int) {}
-}  // namespace
+#include "FUZZ_Support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 6) return 0;
-    static bool init = (GLIB_SetTraceHandler(Quiet), true);
-    (void)init;
+    FUZZ_SilenceTraces();
     const int kSel = data[0] % 7;
     const int k = kSel == 0 ? -1 : kSel == 1 ? 0 : kSel - 1;  // -1, 0, 1 ... 5
     const bool endOfLine = data[1] & 1;

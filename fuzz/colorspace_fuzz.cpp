@@ -14,10 +14,9 @@
 #include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_Trace.h"
 #include "GLOB/GLOB_Memory_Impl.h"
+#include "FUZZ_Support.h"
 
 namespace {
-void QuietTrace(int, const wchar_t*, const char*, int) {}
-
 // Makes arrays indirect and puts each array in place of /SELF inside it.
 GLOB_Object Tie(GLOB_Doc& doc, const GLOB_Object& obj, int depth) {
     if (depth > 8 || obj.IsNullHandle() || obj.GetType() != GLOB_TypeArray) return obj;
@@ -34,8 +33,7 @@ GLOB_Object Tie(GLOB_Doc& doc, const GLOB_Object& obj, int depth) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool quiet = (GLIB_SetTraceHandler(QuietTrace), true);
-    (void)quiet;
+    FUZZ_SilenceTraces();
     if (size > 4096) return 0;
     std::string text(reinterpret_cast<const char*>(data), size);
     try {

@@ -13,10 +13,9 @@
 #include "FILT/FILT_DCTDecode.h"
 #include "FILT/FILT_DCTEncode.h"
 #include "GLIB/GLIB_Trace.h"
+#include "FUZZ_Support.h"
 
 namespace {
-
-void QuietTrace(int, const wchar_t*, const char*, int) {}
 
 const unsigned kWindows[] = {1, 2, 3, 7, 64, 1000, 4096, 32768, 65536, 100000};
 
@@ -41,8 +40,7 @@ FILT_TestRun Decode(const std::string& jpeg, unsigned inWindow, unsigned outWind
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static bool once = (GLIB_SetTraceHandler(&QuietTrace), true);
-    (void)once;
+    FUZZ_SilenceTraces();
     if (size < 3) return 0;
     const unsigned inWindow = kWindows[data[0] % 10];
     const unsigned outWindow = kWindows[data[1] % 10];

@@ -11,14 +11,10 @@
 #include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_Trace.h"
 #include "GLOB/GLOB_Memory_Impl.h"
-
-namespace {
-void QuietTrace(int, const wchar_t*, const char*, int) {}
-}  // namespace
+#include "FUZZ_Support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool quiet = (GLIB_SetTraceHandler(QuietTrace), true);
-    (void)quiet;
+    FUZZ_SilenceTraces();
     std::string text(reinterpret_cast<const char*>(data), size);
     try {
         GLOB_Doc doc = GLOB_Memory_Impl::NewDoc();

@@ -14,18 +14,16 @@
 #include "GLOB/GLOB_Memory_Impl.h"
 #include "GLOB/GLOB_ObjectFactory.h"
 #include "GLOB/GLOB_StreamData.h"
+#include "FUZZ_Support.h"
 
 namespace {
 
 bool Expected(int code) { return code / 1000 == 1151 || code / 1000 == 1130; }
 
-void Quiet(int, const wchar_t*, const char*, int) {}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static GLIB_TraceHandler installed = GLIB_SetTraceHandler(&Quiet);
-    (void)installed;
+    FUZZ_SilenceTraces();
     std::string input(reinterpret_cast<const char*>(data), size);
     size_t eol = input.find('\n');
     if (eol == std::string::npos) return 0;

@@ -33,18 +33,9 @@
 #include "GLOB/GLOB_StreamData.h"
 #include "PDFU/PDFU_ColorMaskFilter.h"
 #include "PDFU/PDFU_DecodeArrayDecodeFilt.h"
+#include "FUZZ_Support.h"
 
 namespace {
-void QuietTrace(int, const wchar_t*, const char*, int) {}
-
-template <class F>
-void Ask(F f) {
-    try {
-        f();
-    } catch (const GLIB_Exception&) {
-    }
-}
-
 // At most limit decoded bytes of a stream.
 std::string ReadSome(const GLOB_StreamData& s, size_t limit) {
     std::string out;
@@ -82,8 +73,7 @@ void Pump(FILT_Filter& f, const std::string& bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool quiet = (GLIB_SetTraceHandler(QuietTrace), true);
-    (void)quiet;
+    FUZZ_SilenceTraces();
     if (size > 8192) return 0;
     std::string text(reinterpret_cast<const char*>(data), size);
     try {
@@ -93,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (obj.IsNullHandle()) return 0;
 
         // Pattern.
-        Ask([&] {
+        FUZZ_Ask([&] {
             CPDF_Pattern p(obj);
             if (p.IsNull()) return;
             std::ostringstream os;
@@ -102,55 +92,55 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             p.GetCore()->GetMatrix();
             if (p.GetPatternType() == 1) {
                 CPDF_TilingPattern t = p.GetTilingPattern();
-                Ask([&] { t.GetBBox(); });
-                Ask([&] { t.GetSpacing(); });
+                FUZZ_Ask([&] { t.GetBBox(); });
+                FUZZ_Ask([&] { t.GetSpacing(); });
             } else if (p.GetPatternType() == 2) {
                 CPDF_ShadingPattern s = p.GetShadingPattern();
-                Ask([&] { s.GetShading().GetBBox(); });
+                FUZZ_Ask([&] { s.GetShading().GetBBox(); });
             }
         });
 
         // Image.
         std::string message;
-        Ask([&] { CPDF_ImageParams::Validate(obj, message); });
+        FUZZ_Ask([&] { CPDF_ImageParams::Validate(obj, message); });
         bool valid = false;
-        Ask([&] { valid = CPDF_Image::Validate(obj, message); });
+        FUZZ_Ask([&] { valid = CPDF_Image::Validate(obj, message); });
         CPDF_Image image(obj);
         CPDF_ImageParams params = image.GetParams();
-        Ask([&] { params.GetWidth(); });
-        Ask([&] { params.GetHeight(); });
-        Ask([&] { params.GetIntentCode(); });
-        Ask([&] { params.HasColorKeyMask(); });
-        Ask([&] { params.HasStencilMask(); });
-        Ask([&] { params.HasSoftMask(); });
+        FUZZ_Ask([&] { params.GetWidth(); });
+        FUZZ_Ask([&] { params.GetHeight(); });
+        FUZZ_Ask([&] { params.GetIntentCode(); });
+        FUZZ_Ask([&] { params.HasColorKeyMask(); });
+        FUZZ_Ask([&] { params.HasStencilMask(); });
+        FUZZ_Ask([&] { params.HasSoftMask(); });
         CPDF_DecodeArray decode;
-        Ask([&] { decode = params.GetDecodeArray(); });
-        Ask([&] {
+        FUZZ_Ask([&] { decode = params.GetDecodeArray(); });
+        FUZZ_Ask([&] {
             std::ostringstream os;
             decode.Dump(os);
             decode.ToObject(&doc);
         });
         CPDF_ImageMaskKind kind = CPDF_IMK_NoMask;
-        Ask([&] { kind = image.GetMaskKind(); });
+        FUZZ_Ask([&] { kind = image.GetMaskKind(); });
         if (valid && kind == CPDF_IMK_MaskByColor) {
-            Ask([&] {
+            FUZZ_Ask([&] {
                 CPDF_Image mask;
                 image.MakePositionMask(mask);
                 ReadSome(mask.GetStream(), 1 << 16);
             });
         }
         if (obj.GetType() == GLOB_TypeStream) {
-            Ask([&] {
+            FUZZ_Ask([&] {
                 std::string samples = ReadSome(obj.GetStreamData(), 1 << 14);
                 int bits = 8;
-                Ask([&] { bits = params.GetBitsPerComponent(); });
+                FUZZ_Ask([&] { bits = params.GetBitsPerComponent(); });
                 if (decode.NumPairs() > 0 && decode.NumPairs() <= 32)
-                    Ask([&] {
+                    FUZZ_Ask([&] {
                         PDFU_DecodeArrayDecodeFilt f(decode, bits);
                         Pump(f, samples);
                     });
                 if (kind == CPDF_IMK_MaskByColor)
-                    Ask([&] {
+                    FUZZ_Ask([&] {
                         PDFU_ColorMaskFilter f(image.GetMask(), bits);
                         Pump(f, samples);
                     });
@@ -158,13 +148,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
 
         // Form.
-        Ask([&] {
+        FUZZ_Ask([&] {
             if (!CPDF_Form::IsValidForm(obj)) return;
             CPDF_Form form(obj);
-            Ask([&] { form.GetBBox(); });
-            Ask([&] { form.GetMatrix(); });
-            Ask([&] { form.GetResources().GetXObjectDict(); });
-            Ask([&] {
+            FUZZ_Ask([&] { form.GetBBox(); });
+            FUZZ_Ask([&] { form.GetMatrix(); });
+            FUZZ_Ask([&] { form.GetResources().GetXObjectDict(); });
+            FUZZ_Ask([&] {
                 std::ostringstream os;
                 form.Dump(os);
             });

@@ -26,18 +26,9 @@
 #include "GLIB/GLIB_Trace.h"
 #include "GLOB/GLOB_Memory_Impl.h"
 #include "GLOB/GLOB_StreamData.h"
+#include "FUZZ_Support.h"
 
 namespace {
-void QuietTrace(int, const wchar_t*, const char*, int) {}
-
-template <class F>
-void Ask(F f) {
-    try {
-        f();
-    } catch (const GLIB_Exception&) {
-    }
-}
-
 // Reads at most limit decoded bytes of a stream.
 void ReadSome(const GLOB_StreamData& s, size_t limit) {
     size_t total = 0;
@@ -74,8 +65,7 @@ uint32_t Word(int category, const GLOB_Object& obj, uint32_t flags) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool quiet = (GLIB_SetTraceHandler(QuietTrace), true);
-    (void)quiet;
+    FUZZ_SilenceTraces();
     if (size > 8192) return 0;
     std::string text(reinterpret_cast<const char*>(data), size);
     try {
@@ -86,11 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint32_t flags = size % 2 ? 0x7FF : 0x0FF;
 
         CPDF_ResourcesDict rd(resources, flags);
-        Ask([&] { rd.GetProcSetFlags(); });
-        Ask([&] { rd.GetProcSet(); });
+        FUZZ_Ask([&] { rd.GetProcSetFlags(); });
+        FUZZ_Ask([&] { rd.GetProcSet(); });
         for (int category = 0; category <= CPDF_ResourcesDict::kXObject; ++category) {
             if (category == CPDF_ResourcesDict::kProcSet) continue;
-            Ask([&] {
+            FUZZ_Ask([&] {
                 const std::string& key = CPDF_ResourcesDict::CategoryKey(category);
                 GLOB_Object dict = rd.GetCategory(key);
                 if (dict.IsNullHandle() || dict.GetType() != GLOB_TypeDict) return;
@@ -100,63 +90,63 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 for (const std::string& name : names) {
                     if (++count > 16) break;
                     GLOB_Object res;
-                    Ask([&] { res = rd.Lookup(key, name); });
+                    FUZZ_Ask([&] { res = rd.Lookup(key, name); });
                     if (res.IsNullHandle()) continue;
-                    Ask([&] { Word(category, res, flags); });
-                    Ask([&] {
+                    FUZZ_Ask([&] { Word(category, res, flags); });
+                    FUZZ_Ask([&] {
                         bool existed = false;
                         rd.AddResource(category, res, "R", Word(category, res, flags), &existed);
                     });
-                    Ask([&] { rd.FindEquivalent(dict, res, Word(category, res, flags)); });
+                    FUZZ_Ask([&] { rd.FindEquivalent(dict, res, Word(category, res, flags)); });
                     if (category == CPDF_ResourcesDict::kColorSpace) {
-                        Ask([&] { rd.GetColorSpace(name).NumComponents(); });
-                        Ask([&] { rd.AddColorSpaceObject(res, "CS"); });
+                        FUZZ_Ask([&] { rd.GetColorSpace(name).NumComponents(); });
+                        FUZZ_Ask([&] { rd.AddColorSpaceObject(res, "CS"); });
                     } else if (category == CPDF_ResourcesDict::kShading) {
-                        Ask([&] { rd.AddShadingObject(res, "Sh"); });
-                        Ask([&] { rd.FindShading(res); });
-                        Ask([&] { rd.FindShading(CPDF_Shading(res)); });
+                        FUZZ_Ask([&] { rd.AddShadingObject(res, "Sh"); });
+                        FUZZ_Ask([&] { rd.FindShading(res); });
+                        FUZZ_Ask([&] { rd.FindShading(CPDF_Shading(res)); });
                     } else if (category == CPDF_ResourcesDict::kXObject) {
-                        Ask([&] { rd.AddXObject(res, "X"); });
+                        FUZZ_Ask([&] { rd.AddXObject(res, "X"); });
                     }
                 }
             });
         }
-        Ask([&] { rd.FindColorSpaceByColorants({"Cyan", "Spot"}); });
-        Ask([&] {
+        FUZZ_Ask([&] { rd.FindColorSpaceByColorants({"Cyan", "Spot"}); });
+        FUZZ_Ask([&] {
             std::vector<CPDF_ResourcesDict> nested;
             rd.CollectNested(nested, 15);
         });
-        Ask([&] {
+        FUZZ_Ask([&] {
             std::vector<CPDF_ColorSpace> used;
             rd.GetUsedColorSpaces(used, false, true);
         });
-        Ask([&] {
+        FUZZ_Ask([&] {
             std::vector<std::string> colorants;
             rd.GetColorants(colorants, false, true, true);
         });
-        Ask([&] {
+        FUZZ_Ask([&] {
             std::ostringstream os;
             rd.Dump(os);
         });
-        Ask([&] { CPDF_ResourcesDict::Duplicate(rd, size % 3 == 0); });
+        FUZZ_Ask([&] { CPDF_ResourcesDict::Duplicate(rd, size % 3 == 0); });
 
         // A page around the dictionary.
-        Ask([&] {
+        FUZZ_Ask([&] {
             GLOB_Object page = doc.NewDict(0, true);
             page.PutName("Type", "Page");
             page.PutKey("MediaBox", cpdf_test::Obj(doc, "[0 0 612 792]"));
             page.PutKey("Resources", resources);
             if (objs.size() > 1 && !objs[1].IsNullHandle()) page.PutKey("Contents", objs[1]);
             CPDF_Page p(page);
-            Ask([&] { p.GetCropBox(); });
-            Ask([&] { p.GetRotate(); });
-            Ask([&] {
+            FUZZ_Ask([&] { p.GetCropBox(); });
+            FUZZ_Ask([&] { p.GetRotate(); });
+            FUZZ_Ask([&] {
                 CPDF_ResourcesDict pr = p.GetResources();
                 pr.GetColorSpaceDict();
                 std::vector<CPDF_ResourcesDict> nested;
                 pr.GetNestedResources(nested, 15);
             });
-            Ask([&] { ReadSome(p.GetContentStream(), 1 << 20); });
+            FUZZ_Ask([&] { ReadSome(p.GetContentStream(), 1 << 20); });
         });
     } catch (const GLIB_Exception&) {
     }

@@ -19,10 +19,9 @@
 #include "FILT/FILT_TableMapper.h"
 #include "FILT/FILT_To8BitFilter.h"
 #include "GLIB/GLIB_Trace.h"
+#include "FUZZ_Support.h"
 
 namespace {
-
-void Quiet(int, const wchar_t*, const char*, int) {}
 
 struct Params {
     const std::uint8_t* p;
@@ -83,8 +82,7 @@ FILT_Filter* Make(Params& q) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static bool init = (GLIB_SetTraceHandler(Quiet), true);
-    (void)init;
+    FUZZ_SilenceTraces();
     Params q{data, std::min<std::size_t>(size, 24)};
     const bool pipe = q.Next(2);
     std::unique_ptr<FILT_Filter> f;

@@ -26,18 +26,9 @@
 #include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_Trace.h"
 #include "GLOB/GLOB_Memory_Impl.h"
+#include "FUZZ_Support.h"
 
 namespace {
-void QuietTrace(int, const wchar_t*, const char*, int) {}
-
-template <class F>
-void Ask(F f) {
-    try {
-        f();
-    } catch (const GLIB_Exception&) {
-    }
-}
-
 // Evaluates a Function entry (one function or an array of them) at a few
 // points of [t0, t1] (each input takes the same value).
 void EvaluateFunctions(const GLOB_Object& fn, double t0, double t1) {
@@ -49,7 +40,7 @@ void EvaluateFunctions(const GLOB_Object& fn, double t0, double t1) {
         list.push_back(fn);
     }
     for (const GLOB_Object& o : list) {
-        Ask([&] {
+        FUZZ_Ask([&] {
             CPDF_Function f(o);
             const int m = f.GetNumInputs(), n = f.GetNumOutputs();
             if (m > 64 || n > 64) return;
@@ -64,8 +55,7 @@ void EvaluateFunctions(const GLOB_Object& fn, double t0, double t1) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool quiet = (GLIB_SetTraceHandler(QuietTrace), true);
-    (void)quiet;
+    FUZZ_SilenceTraces();
     if (size > 8192) return 0;
     std::string text(reinterpret_cast<const char*>(data), size);
     try {
@@ -78,20 +68,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             obj = cpdf_test::Obj(doc, text);
         std::string message;
         CPDF_Shading::Validate(obj, message);
-        Ask([&] { CPDF_Shading::ReadShadingType(obj); });
+        FUZZ_Ask([&] { CPDF_Shading::ReadShadingType(obj); });
         CPDF_Shading shading(obj);
         if (shading.IsNull()) return 0;
-        Ask([&] { shading.GetBBox(); });
-        Ask([&] { shading.GetCore()->ComputeBounds(); });
-        Ask([&] { shading.GetColorSpace().NumComponents(); });
-        Ask([&] {
+        FUZZ_Ask([&] { shading.GetBBox(); });
+        FUZZ_Ask([&] { shading.GetCore()->ComputeBounds(); });
+        FUZZ_Ask([&] { shading.GetColorSpace().NumComponents(); });
+        FUZZ_Ask([&] {
             std::ostringstream os;
             shading.Dump(os);
         });
-        Ask([&] { (void)(*shading.GetCore() == *CPDF_Shading(obj).GetCore()); });
+        FUZZ_Ask([&] { (void)(*shading.GetCore() == *CPDF_Shading(obj).GetCore()); });
         switch (shading.GetShadingType()) {
         case CPDF_SHT_FunctionBased:
-            Ask([&] {
+            FUZZ_Ask([&] {
                 CPDF_FunctionBasedShading s = shading.GetFunctionBasedShading();
                 GRPH_Rect d = s.GetDomain();
                 s.GetMatrix();
@@ -99,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             });
             break;
         case CPDF_SHT_Axial:
-            Ask([&] {
+            FUZZ_Ask([&] {
                 CPDF_AxialShading s = shading.GetAxialShading();
                 s.GetStartPoint();
                 s.GetEndPoint();
@@ -109,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             });
             break;
         case CPDF_SHT_Radial:
-            Ask([&] {
+            FUZZ_Ask([&] {
                 CPDF_RadialShading s = shading.GetRadialShading();
                 s.GetStartCenter();
                 s.GetStartRadius();
@@ -122,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         default:
             if (!shading.IsMeshShading()) break;
-            Ask([&] {
+            FUZZ_Ask([&] {
                 CPDF_MeshShading mesh = shading.GetMeshShading();
                 CPDF_MeshEncoding enc = mesh.GetMeshEncoding();
                 GLOB_Object fn;
@@ -132,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 for (int i = 0; i < 100000 && reader.ReadMesh(e); ++i) {
                 }
             });
-            Ask([&] {
+            FUZZ_Ask([&] {
                 CPDF_MeshShading mesh = shading.GetMeshShading();
                 CPDF_MeshReader reader(mesh.GetStream(), shading.GetShadingType(), mesh.GetMeshEncoding());
                 CPDF_MeshElement e;
