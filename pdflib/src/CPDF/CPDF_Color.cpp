@@ -4,14 +4,11 @@
 #include <cstring>
 
 #include "CPDF/CPDF_ValidationStream.h"
+#include "CPDF/iCPDF_ColorSpaceUtil.h"
 #include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_String.h"
 #include "GLOB/GLOB_ObjectFactory.h"
 #include "GLOB/GLOB_ObjectType.h"
-
-namespace {
-int TypeOf(const GLOB_Object& o) { return o.IsNullHandle() ? GLOB_TypeNull : o.GetType(); }
-}  // namespace
 
 CPDF_ColorComponents* CPDF_Color::NewRecord(uint32_t count) {
     CPDF_ColorComponents* rec = GLIB_NEW CPDF_ColorComponents;
@@ -162,7 +159,7 @@ GLOB_Object CPDF_Color::GetObject(const GLOB_Doc* doc) const {
 
 bool CPDF_Color::Validate(const GLOB_Object& obj, std::string& message) {
     CPDF_ValidationStream vs(&message);
-    int type = TypeOf(obj);
+    int type = iCPDF_TypeOf(obj);
     if (type != GLOB_TypeArray) {
         vs << "Color should be an array, found " << GLOB_Object::TypeName(type);
         return false;
@@ -170,7 +167,7 @@ bool CPDF_Color::Validate(const GLOB_Object& obj, std::string& message) {
     int n = obj.Length();
     if (n == 0) vs << "Color array has zero length.";
     for (int i = 0; i < n; ++i) {
-        int t = TypeOf(obj.GetAt(i));
+        int t = iCPDF_TypeOf(obj.GetAt(i));
         if (t != GLOB_TypeInteger && t != GLOB_TypeReal)
             vs << "Color array entries should be numeric. At index " << i << " found " << GLOB_Object::TypeName(t);
     }

@@ -3,23 +3,11 @@
 #include <cmath>
 
 #include "CPDF/CPDF_ValidationStream.h"
+#include "CPDF/iCPDF_ColorSpaceUtil.h"
 #include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_Trace.h"
 #include "GLOB/GLOB_ObjectFactory.h"
 #include "GLOB/GLOB_ObjectType.h"
-
-namespace {
-bool IsNumber(const GLOB_Object& o) {
-    int t = o.GetType();
-    return t == GLOB_TypeInteger || t == GLOB_TypeReal;
-}
-
-double NumberOf(const GLOB_Object& o) {
-    return o.GetType() == GLOB_TypeInteger ? static_cast<double>(o.GetInteger()) : o.GetReal();
-}
-
-int TypeOf(const GLOB_Object& o) { return o.IsNullHandle() ? GLOB_TypeNull : o.GetType(); }
-}  // namespace
 
 CPDF_DecodeArray::CPDF_DecodeArray() : m_min(1, 0.0), m_max(1, 1.0) {}
 
@@ -33,8 +21,8 @@ CPDF_DecodeArray::CPDF_DecodeArray(const GLOB_Object& obj) {
     m_min.resize(static_cast<size_t>(n));
     m_max.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
-        m_min[static_cast<size_t>(i)] = NumberOf(obj.GetAt(2 * i));
-        m_max[static_cast<size_t>(i)] = NumberOf(obj.GetAt(2 * i + 1));
+        m_min[static_cast<size_t>(i)] = iCPDF_NumberOf(obj.GetAt(2 * i));
+        m_max[static_cast<size_t>(i)] = iCPDF_NumberOf(obj.GetAt(2 * i + 1));
     }
 }
 
@@ -58,7 +46,7 @@ void CPDF_DecodeArray::SetPairs(const Pair* pairs, int count) {
 
 bool CPDF_DecodeArray::Validate(const GLOB_Object& obj, std::string& message) {
     CPDF_ValidationStream vs(&message);
-    int type = TypeOf(obj);
+    int type = iCPDF_TypeOf(obj);
     if (type != GLOB_TypeArray) {
         vs << "A decode array must be an Array, found " << GLOB_Object::TypeName(type);
         return false;
@@ -67,7 +55,7 @@ bool CPDF_DecodeArray::Validate(const GLOB_Object& obj, std::string& message) {
     if (n % 2 != 0) vs << "A decode array must be of even length, found " << n;
     for (int i = 0; i < n; ++i) {
         GLOB_Object e = obj.GetAt(i);
-        if (!IsNumber(e)) {
+        if (!iCPDF_IsNumber(e)) {
             std::ostream& os = vs << "A decode array must have numeric entries. ";
             os << "Found, in position " << i << ": ";
             e.Dump(os);

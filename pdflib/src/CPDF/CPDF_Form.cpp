@@ -1,15 +1,7 @@
 #include "CPDF/CPDF_Form.h"
 
+#include "CPDF/iCPDF_ColorSpaceUtil.h"
 #include "GLOB/GLOB_GeometryArrays.h"
-
-namespace {
-
-bool IsNumber(const GLOB_Object& o) {
-    int t = o.GetType();
-    return t == GLOB_TypeInteger || t == GLOB_TypeReal;
-}
-
-}  // namespace
 
 CPDF_Form::CPDF_Form(const GRPH_Rect& bbox, const GRPH_Matrix& matrix, const GLOB_Object& stream) : m_object(stream) {
     GLOB_Doc doc = m_object.GetDoc();
@@ -64,7 +56,7 @@ bool CPDF_Form::IsValidForm(const GLOB_Object& obj) {
         return false;
     }
     GLOB_Object ft;
-    if (!obj.Lookup("FormType", ft) || !IsNumber(ft)) return false;
+    if (!obj.Lookup("FormType", ft) || !iCPDF_IsNumber(ft)) return false;
     double v = ft.GetType() == GLOB_TypeInteger ? ft.GetInteger() : ft.GetReal();
     if (v != 1.0) return false;
     GLOB_Object box, matrix;
