@@ -504,9 +504,12 @@ bool HOST_DocStore::WriteIncremental(HOST_CosDocRec& doc, const std::string& tar
         if (object.isStream()) {
             data = object.getRawStreamData();
             if (!changed) {
+                // An empty stream's buffer may have no bytes at all (a null
+                // pointer), which memcmp must not be given.
                 std::shared_ptr<Buffer> oldData = old.getRawStreamData();
                 changed = oldData->getSize() != data->getSize() ||
-                          std::memcmp(oldData->getBuffer(), data->getBuffer(), data->getSize()) != 0;
+                          (data->getSize() != 0 &&
+                           std::memcmp(oldData->getBuffer(), data->getBuffer(), data->getSize()) != 0);
             }
         }
         if (!changed) continue;
