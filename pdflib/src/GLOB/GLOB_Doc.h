@@ -11,10 +11,8 @@
 #include "GLOB/GLOB_Object.h"
 
 class GLOB_StreamData;
-#ifdef GLOB_HAVE_OBSERVABLE
 class GLIB_CallbackBase;
 class GLIB_MessageTarget;
-#endif
 
 class GLOB_Doc {
 public:
@@ -52,10 +50,8 @@ public:
     bool IsSaved() const;
     GFIL_FileSpec GetFileSpec() const;
     bool HasFile() const;
-#ifdef GLOB_HAVE_OBSERVABLE
     void AddObserver(GLIB_CallbackBase* callback);
     void RemoveObserver(GLIB_MessageTarget* target);
-#endif
     void RemoveAllObservers();
     void CallDocumentHook(int value);
 

@@ -11,7 +11,7 @@
 #include "GLOB/GLOB_Object.h"
 #include "GLOB/GLOB_ObjectID.h"
 #include "GLOB/iGLOB_FileSpec.h"
-#include "GLOB/iGLOB_ObservableBase.h"
+#include "GLIB/GLIB_Observable.h"
 
 class GLOB_Doc;
 class GLOB_StreamData;
@@ -35,7 +35,7 @@ enum GLOB_ImplType {
     GLOB_ImplNone = 13,
 };
 
-class GLOB_Impl : public iGLOB_ObservableBase {
+class GLOB_Impl : public GLIB_Observable {
 public:
     GLOB_Impl();
     GLOB_Impl(const GLOB_Impl&) = delete;
