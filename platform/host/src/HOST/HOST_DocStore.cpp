@@ -600,7 +600,7 @@ CosObj HOST_DocStore::Wrap(CosDoc doc, const QPDFObjectHandle& object) {
 
 CosObj HOST_DocStore::WrapKey(CosDoc doc, const std::string& key) {
     HOST_CosDocRec& rec = GetCosDoc(doc);
-    ASAtom atom = HOST_Core::ASAtomFromString(key.c_str() + (key.empty() ? 0 : 1));
+    ASAtom atom = HOST_Core::AtomFromName(key);
     return CosObj{doc, rec.slots.KeySlot(atom, key)};
 }
 
