@@ -9,6 +9,7 @@
 #include "CPDF/CPDF_OutlineNode.h"
 #include "CPDF/iCPDF_Util.h"
 #include "GLIB/GLIB_Exception.h"
+#include "GLIB/GLIB_Trace.h"
 
 namespace NC = CPDF_NameConstants;
 
@@ -67,7 +68,13 @@ bool CPDF_OutlineNode::Build(const CPDF_Doc& source, const GLOB_Object& item, co
             continue;
         }
         GLOB_Object current = chain.item;
-        if (!seen.Insert(current)) GLIB_THROW(CPDF_Exception, 1128025, "Outline items refer back to each other.");
+        if (!seen.Insert(current)) {
+            // A chain that leads back to an item already read (a damaged
+            // outline) ends there; what was read so far stays.
+            GLIB_TRACE(GLIB_TRACE_WARNING, "Outline items refer back to each other; the chain ends at the repeated item.");
+            chain.item = GLOB_Object();
+            continue;
+        }
         if (stack.size() > static_cast<size_t>(iCPDF_MaxDepth))
             GLIB_THROW(CPDF_Exception, 1128025, "Outline items are nested too deeply.");
         // The first item is the given node; its siblings and children get

@@ -7,9 +7,10 @@
 // Nodes are reference-counted records reached through handles; a node's
 // children are the retained items below it, in source order. The source
 // outline is read with an explicit stack (sibling chains in a loop, children
-// one level deeper), so long sibling chains need no deeper native stack, and
-// an item met a second time ("Next" or "First" chains that come back) is an
-// error.
+// one level deeper), so long sibling chains need no deeper native stack; a
+// chain that comes back to an item met before ("Next" or "First" chains of a
+// damaged outline) ends there, with a WARNING trace, and nesting deeper than
+// any real outline is an error.
 #include <vector>
 
 #include "CPDF/CPDF_OutlineDest.h"

@@ -211,15 +211,30 @@ TEST_P(CPDF_OutlineTest, NamedDestinationsAreResolved) {
     EXPECT_FALSE(other.GetRoot().Known("Outlines"));
 }
 
-TEST_P(CPDF_OutlineTest, CyclesAreErrorsAndLongChainsNeedNoDeepStack) {
+TEST_P(CPDF_OutlineTest, CyclesEndTheirChainsAndLongChainsNeedNoDeepStack) {
+    // A damaged outline whose chains come back to an item read before: the
+    // chain ends there (a warning in the trace) and the pages copy with the
+    // items read so far.
     GLOB_Object a = Item("A", 1), b = Item("B", 2);
     Children(outlines, {a, b});
     b.PutKey("Next", a);
-    EXPECT_THROW(dst.CopyPages(src, 1, 1, 0, 0, false, true), CPDF_Exception);
+    {
+        GLOB_TraceCapture traces;
+        dst.CopyPages(src, 1, 1, 0, 0, false, true);
+        EXPECT_TRUE(GLOB_TraceCapture::Contains(GLIB_TRACE_WARNING, "refer back to each other"));
+    }
+    GLOB_Object firstBookmarks = dst.GetRoot().Get("Outlines").Get("First");
+    EXPECT_EQ(Title(firstBookmarks.Get("First")), "A");
+    EXPECT_EQ(firstBookmarks.Get("Count").GetInteger(), -1);
     b.Remove("Next");
     a.PutKey("First", outlines);  // a child chain that leads back to the top
     CPDF_Doc other = CPDF_NewTestDoc();
-    EXPECT_THROW(other.CopyPages(src, 1, 1, 0, 0, false, true), CPDF_Exception);
+    {
+        GLOB_TraceCapture traces;
+        other.CopyPages(src, 1, 1, 0, 0, false, true);
+    }
+    EXPECT_EQ(Title(other.GetRoot().Get("Outlines").Get("First").Get("First")), "A");
+    a.Remove("First");
 
     // Items nested deeper than any real outline are refused.
     GLOB_Object deep = Item("D", 1);
