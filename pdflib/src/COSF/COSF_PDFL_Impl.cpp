@@ -18,6 +18,7 @@
 #include "PDFL/PDFL_ASCalls7.h"
 #include "PDFL/PDFL_CorCalls7.h"
 #include "PDFL/PDFL_CosCalls7.h"
+#include "PDFL/PDFL_DocWarningCalls.h"
 #include "PDFL/PDFL_ExceptionHandler.h"
 #include "PDFL/PDFL_PDCalls7.h"
 
@@ -771,6 +772,20 @@ GLOB_Object COSF_PDFL_Impl::GetStreamDict(const GLOB_Object& stream) {
 
 int COSF_PDFL_Impl::GetStreamPos(const GLOB_Object& stream) { return PDFL_CosStreamPos(CosOf(stream)); }
 int COSF_PDFL_Impl::GetStreamLength(const GLOB_Object& stream) { return PDFL_CosStreamLength(CosOf(stream)); }
+
+std::vector<std::string> COSF_PDFL_Impl::GetWarnings() {
+    std::vector<std::string> out;
+    if (!m_cosDoc || !PDFL_HostTables::s_docWarnings) return out;
+    ASInt32 count = PDFL_CosDocGetWarningCount(m_cosDoc);
+    for (ASInt32 i = 0; i < count; ++i) {
+        ASInt32 length = PDFL_CosDocGetWarning(m_cosDoc, i, nullptr, 0);
+        std::string text(static_cast<size_t>(length < 0 ? 0 : length) + 1, '\0');
+        PDFL_CosDocGetWarning(m_cosDoc, i, text.data(), static_cast<ASInt32>(text.size()));
+        text.resize(text.size() - 1);
+        out.push_back(std::move(text));
+    }
+    return out;
+}
 
 bool COSF_PDFL_Impl::IsEqual(const GLOB_Object& a, const GLOB_Object& b) {
     return PDFL_CosObjEqual(CosOf(a), CosOf(b)) != 0;

@@ -145,6 +145,8 @@ void GLOB_Doc::RemoveAllObservers() { Impl().GetDispatcher().UnregisterAll(); }
 
 void GLOB_Doc::CallDocumentHook(int value) { Impl().DocumentHook(value); }
 
+std::vector<std::string> GLOB_Doc::GetWarnings() const { return m_impl ? m_impl->GetWarnings() : std::vector<std::string>(); }
+
 GLOB_Object GLOB_Doc::NewNull() { return Impl().NewNull(); }
 GLOB_Object GLOB_Doc::NewMark() { return Impl().NewMark(); }
 GLOB_Object GLOB_Doc::NewBoolean(bool value, bool indirect) { return Impl().NewBoolean(value, indirect); }

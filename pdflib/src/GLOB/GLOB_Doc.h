@@ -54,6 +54,11 @@ public:
     void RemoveObserver(GLIB_MessageTarget* target);
     void RemoveAllObservers();
     void CallDocumentHook(int value);
+    // What the back end noticed while reading the document's file: objects
+    // it recovered (a stream with a wrong /Length), a cross-reference table
+    // it rebuilt, a page count it repaired. Read when it matters (after
+    // walking or before saving): the list grows as objects are read.
+    std::vector<std::string> GetWarnings() const;
 
     // Making objects in this document.
     GLOB_Object NewNull();

@@ -101,6 +101,10 @@ public:
     virtual void ObjectHook(const GLOB_ObjectID& id, int value);
     virtual void DocumentHook(int value);
     virtual bool IsEqual(const GLOB_Object& a, const GLOB_Object& b);
+    // What the back end noticed while reading the document's file (objects
+    // it recovered, a cross-reference table it rebuilt), in the order
+    // noticed; the list grows as objects are read. None by default.
+    virtual std::vector<std::string> GetWarnings();
 
     // The copy algorithm with this back end as the target; `map` collects the
     // indirect source objects copied so far.

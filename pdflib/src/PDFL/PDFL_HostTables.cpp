@@ -10,6 +10,7 @@ const HOST_Table* PDFL_HostTables::s_acroSupport = nullptr;
 const HOST_Table* PDFL_HostTables::s_cos = nullptr;
 const HOST_Table* PDFL_HostTables::s_pdModel = nullptr;
 const HOST_Table* PDFL_HostTables::s_asExtra = nullptr;
+const HOST_Table* PDFL_HostTables::s_docWarnings = nullptr;
 ASRestoreProc PDFL_HostTables::s_restore = nullptr;
 
 void PDFL_HostTables::SetTables(const HOST_Table* core, const HOST_Table* acroSupport, const HOST_Table* cos,
@@ -42,8 +43,10 @@ bool PDFL_HostTables::ImportFrom(const HOST_Table* core) {
     const HOST_Table* cos = Lookup(core, "Cos", {0x70000, 0x60000, 0x50000, 0x40000, 0x20002});
     const HOST_Table* pdModel = Lookup(core, "PDModel", {0x70000, 0x60000, 0x50000, 0x40000, 0x20002});
     const HOST_Table* asExtra = Lookup(core, "ASExtra", {0x70000, 0x60000, 0x50000});
+    const HOST_Table* docWarnings = Lookup(core, "DocWarnings", {0x10000});
     if (!acroSupport || !newCore || !cos || !pdModel) return false;
     SetTables(newCore, acroSupport, cos, pdModel, asExtra);
+    s_docWarnings = docWarnings;
     return true;
 }
 

@@ -100,8 +100,18 @@ PageRec& GetPage(PDPage page) {
     return *p;
 }
 
-std::vector<QPDFObjectHandle> AllPages(QPDF& q) {
+std::vector<QPDFObjectHandle> AllPages(HOST_CosDocRec& cos) {
     // The page tree may have been changed through Cos calls: read it again.
+    QPDF& q = *cos.qpdf;
+    try {
+        q.updateAllPagesCache();
+        return q.getAllPages();
+    } catch (QPDFExc& e) {
+        // A page tree that leads back to itself is repaired once (the
+        // repeated entries dropped, with warnings) and read again.
+        if (std::string(e.what()).find("Loop detected") == std::string::npos) throw;
+    }
+    HOST_DocStore::RepairPageTree(cos);
     q.updateAllPagesCache();
     return q.getAllPages();
 }
@@ -361,12 +371,12 @@ void HOST_PDModel::PDDocGetVersion(PDDoc doc, ASInt16* major, ASInt16* minor) {
 }
 
 ASInt32 HOST_PDModel::PDDocGetNumPages(PDDoc doc) {
-    return HOST_Guarded([&] { return static_cast<ASInt32>(AllPages(QOf(GetDoc(doc))).size()); });
+    return HOST_Guarded([&] { return static_cast<ASInt32>(AllPages(CosOf(GetDoc(doc))).size()); });
 }
 
 PDPage HOST_PDModel::PDDocAcquirePage(PDDoc doc, ASInt32 index) {
     return HOST_Guarded([&] {
-        auto pages = AllPages(QOf(GetDoc(doc)));
+        auto pages = AllPages(CosOf(GetDoc(doc)));
         if (index < 0 || static_cast<size_t>(index) >= pages.size())
             HOST_Errors::Raise(HOST_ErrSysPDDoc, HOST_ErrPDBadPage, "page " + std::to_string(index));
         return AddTo(Pages(), std::make_unique<PageRec>(PageRec{doc, pages[index].getObjGen()}));
@@ -377,7 +387,7 @@ PDPage HOST_PDModel::PDDocCreatePage(PDDoc doc, ASInt32 afterIndex, ASFixedRect 
     return HOST_Guarded([&] {
         PDDocRec& r = GetDoc(doc);
         QPDF& q = QOf(r);
-        auto pages = AllPages(q);
+        auto pages = AllPages(CosOf(r));
         if (afterIndex < -1) HOST_Errors::Raise(HOST_ErrSysPDDoc, HOST_ErrPDBadPage, "page " + std::to_string(afterIndex));
         double x0 = HOST_Fixed::ToDouble(mediaBox.left), x1 = HOST_Fixed::ToDouble(mediaBox.right);
         double y0 = HOST_Fixed::ToDouble(mediaBox.bottom), y1 = HOST_Fixed::ToDouble(mediaBox.top);
@@ -402,7 +412,7 @@ void HOST_PDModel::PDDocDeletePages(PDDoc doc, ASInt32 first, ASInt32 last, void
     HOST_Guarded([&] {
         PDDocRec& r = GetDoc(doc);
         QPDF& q = QOf(r);
-        auto pages = AllPages(q);
+        auto pages = AllPages(CosOf(r));
         if (first < 0 || last < first || static_cast<size_t>(last) >= pages.size())
             HOST_Errors::Raise(HOST_ErrSysPDDoc, HOST_ErrPDBadPage,
                                "pages " + std::to_string(first) + " to " + std::to_string(last));
@@ -415,7 +425,7 @@ void HOST_PDModel::PDDocMovePage(PDDoc doc, ASInt32 afterIndex, ASInt32 index) {
     HOST_Guarded([&] {
         PDDocRec& r = GetDoc(doc);
         QPDF& q = QOf(r);
-        auto pages = AllPages(q);
+        auto pages = AllPages(CosOf(r));
         ASInt32 n = static_cast<ASInt32>(pages.size());
         if (index < 0 || index >= n || afterIndex < -1 || afterIndex >= n)
             HOST_Errors::Raise(HOST_ErrSysPDDoc, HOST_ErrPDBadPage,
@@ -543,7 +553,7 @@ ASInt32 HOST_PDModel::PDPageNumFromCosObj(CosObj page) {
         if (!cosDoc || !h.isIndirect()) return -1;
         HOST_CosDocRec& cos = Store::GetCosDoc(cosDoc);
         if (!cos.pdDoc) HOST_Errors::Raise(HOST_ErrSysPDDoc, HOST_ErrPDNotPDF);
-        auto pages = AllPages(*cos.qpdf);
+        auto pages = AllPages(cos);
         for (size_t i = 0; i < pages.size(); ++i)
             if (pages[i].getObjGen() == h.getObjGen()) return static_cast<ASInt32>(i);
         return -1;
