@@ -36,6 +36,8 @@ void PlacementStep(const char* what, Work&& work) {
                                                                                   << "); it is ignored");
     } catch (const std::bad_alloc&) {
         GLIB_TRACE(GLIB_TRACE_WARNING, "The dialog's saved placement could not be " << what << " (out of memory)");
+    } catch (...) {
+        GLIB_TRACE(GLIB_TRACE_WARNING, "The dialog's saved placement could not be " << what << "; it is ignored");
     }
 }
 
@@ -339,7 +341,7 @@ void ADMC_ModalDialogBase::EndHostModal() {
     XCHG_AVAppEndModal();
     try {
         XCHG_AVWindowDestroy(window);
-    } catch (const GLIB_Exception&) {
+    } catch (...) {
         // The host forgot the window with its platform window.
     }
 }

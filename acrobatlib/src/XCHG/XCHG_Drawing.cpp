@@ -15,7 +15,10 @@ std::string LastErrorText() {
     char text[256];
     DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, GetLastError(), 0,
                              text, static_cast<DWORD>(sizeof text), nullptr);
-    return n ? std::string(text, n) : std::string();
+    std::string result = n ? std::string(text, n) : std::string();
+    // The system's text ends with a line end; the trace line does not.
+    while (!result.empty() && (result.back() == '\n' || result.back() == '\r')) result.pop_back();
+    return result;
 }
 
 // Whether a is within tolerance of b.

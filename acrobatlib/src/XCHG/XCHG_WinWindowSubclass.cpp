@@ -1,5 +1,7 @@
 #include "XCHG/XCHG_WinWindowSubclass.h"
 
+#include <cstdio>
+
 #include "GLIB/GLIB_Exception.h"
 #include "PDFL/PDFL_HostTables.h"
 #include "XCHG/XCHG_TraceLog.h"
@@ -52,7 +54,7 @@ LRESULT XCHG_WinWindowSubclassProc(HWND window, UINT message, WPARAM wParam, LPA
     } catch (...) {
         char text[260];
         std::snprintf(text, sizeof text, "%s::%s caught an unknown exception", "XCHG_WinWindowSubclass", "WndProc");
-        XCHG_DebugPrintf("%s", text);
+        XCHG_DebugPrintf("%s\n", text);
         PDFL_HostTables::Raise(1);
     }
 }
