@@ -320,6 +320,7 @@ PDDoc HOST_PDModel::PDDocCreate() {
 void HOST_PDModel::PDDocClose(PDDoc doc) {
     HOST_Guarded([&] {
         if (!Docs().Find(doc)) HOST_Errors::Raise(HOST_ErrSysGeneral, HOST_ErrBadHandle, "the PDF document is not open");
+        HOST_Draw::Forget(doc);  // the copy for drawing goes with the document
         CloseDoc(doc);
     });
 }
