@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <set>
 #include <string>
 #include <thread>
@@ -39,9 +40,10 @@
 namespace {
 
 const char* const kFormName = "/VornPg";
-// Drawing pages are this many units square: one unit per pixel, so that a
-// bitmap of up to this size fits on every drawing page and only the part of
-// the page that the bitmap needs is rendered.
+// Drawing pages are this many units square, from 0 to this width and from
+// minus this height to 0, so that poppler's device space at a resolution is
+// the page space scaled and flipped with no offset; only the part of the
+// page that the bitmap needs is rendered.
 constexpr double kPageSide = 1048576.0;
 // The contents stream of the drawing pages has this fixed length: it holds
 // the caller's matrix and is rewritten in place for each drawing.
@@ -234,7 +236,12 @@ private:
 // Index of each group in /OCProperties /OCGs (positions survive renumbering).
 std::vector<QPDFObjGen> ListOCGs(QPDF& q) {
     std::vector<QPDFObjGen> list;
-    QPDFObjectHandle ocgs = q.getRoot().getKey("/OCProperties").getKey("/OCGs");
+    // (Keys are looked up in dictionaries only: qpdf records a warning for a
+    // key asked of anything else, and a document with warnings is drawn from
+    // a written copy rather than from its file.)
+    QPDFObjectHandle ocprops = q.getRoot().getKey("/OCProperties");
+    if (!ocprops.isDictionary()) return list;
+    QPDFObjectHandle ocgs = ocprops.getKey("/OCGs");
     if (ocgs.isArray())
         for (int i = 0; i < ocgs.getArrayNItems(); ++i) list.push_back(ocgs.getArrayItem(i).getObjGen());
     return list;
@@ -464,9 +471,16 @@ std::shared_ptr<DrawCopy> MakeCopy(const HOST_DrawSource& source) {
     copy->base = base;
     copy->lastXref = base->startXref;
     copy->root = copy->src->getRoot().getObjGen();
+    // The trailer's /Size of the base (a file read without warnings, or
+    // written by qpdf) is above every object number in it.
     QPDFObjectHandle size = copy->src->getTrailer().getKey("/Size");
-    long long next = static_cast<long long>(copy->src->getObjectCount()) + 1;
-    if (size.isInteger()) next = std::max(next, size.getIntValue());
+    long long next = 1;
+    if (size.isInteger()) {
+        next = std::max(next, size.getIntValue());
+    } else {
+        std::map<QPDFObjGen, QPDFXRefEntry> table = copy->src->getXRefTable();
+        if (!table.empty()) next = table.rbegin()->first.getObj() + 1LL;
+    }
     if (next >= INT_MAX / 2) Fail(HOST_ErrSysCos, HOST_ErrCosDamaged, "the document has too many objects to draw");
     copy->nextNumber = static_cast<int>(std::max(next, 1LL));
     copy->prepared.assign(copy->pages.size(), 0);
@@ -575,8 +589,8 @@ void PreparePages(DrawCopy& copy, std::size_t first, std::size_t count) {
         out += "<< /Type /Page";
         QPDFObjectHandle parent = dict.getKey("/Parent");
         if (parent.isIndirect()) out += " /Parent " + Ref(parent.getObjGen());
-        out += " /MediaBox [0 0 " + side + " " + side + "] /CropBox [0 0 " + side + " " + side +
-               "] /Rotate 0 /Resources << /XObject << " + kFormName + " " + Ref(form) + " >> >> /Contents " +
+        out += " /MediaBox [0 -" + side + " " + side + " 0] /CropBox [0 -" + side + " " + side +
+               " 0] /Rotate 0 /Resources << /XObject << " + kFormName + " " + Ref(form) + " >> >> /Contents " +
                Ref(copy.slot);
         // The page is drawn as a page: its transparency group stays on it.
         QPDFObjectHandle group = dict.getKey("/Group");
@@ -637,6 +651,65 @@ void WriteLayers(DrawCopy& copy, QPDF& host, const std::set<QPDFObjGen>& off) {
 
 void QuietPoppler(const std::string&, void*) {}
 
+// A fraction p / q (q > 0, lowest terms).
+struct Ratio {
+    long long p = 0, q = 1;
+
+    // The simplest fraction within the rounding of a 16.16 fixed value.
+    static Ratio FromFixed(ASFixed v) {
+        long long n = v;
+        bool negative = n < 0;
+        if (negative) n = -n;
+        Ratio r = n == 0 ? Ratio{0, 1} : Simplest(2 * n - 1, 131072, 2 * n + 1, 131072, 0);
+        if (negative) r.p = -r.p;
+        return r;
+    }
+    // The simplest fraction in [a/b, c/d], 0 <= a/b <= c/d.
+    static Ratio Simplest(long long a, long long b, long long c, long long d, int depth) {
+        long long whole = a / b;
+        if (whole * b == a) return {whole, 1};
+        if ((whole + 1) * d <= c || depth > 60) return {whole + 1, 1};
+        Ratio t = Simplest(d, c - whole * d, b, a - whole * b, depth + 1);
+        return {whole * t.p + t.q, t.p};
+    }
+    static Ratio Make(long long p, long long q) {
+        if (q < 0) {
+            p = -p;
+            q = -q;
+        }
+        long long g = std::gcd(p < 0 ? -p : p, q);
+        return g > 1 ? Ratio{p / g, q / g} : Ratio{p, q};
+    }
+    Ratio Abs() const { return {p < 0 ? -p : p, q}; }
+    Ratio Negated() const { return {-p, q}; }
+    Ratio Over(const Ratio& o) const { return Make(p * o.q, q * o.p); }
+    Ratio Times(long long n) const { return Make(p * n, q); }
+    double Value() const { return static_cast<double>(p) / static_cast<double>(q); }
+    // Exact decimal text where there is one of few digits, else the nearest double.
+    std::string Text() const {
+        long long rest = q;
+        int twos = 0, fives = 0;
+        while (rest % 2 == 0) rest /= 2, ++twos;
+        while (rest % 5 == 0) rest /= 5, ++fives;
+        int digits = std::max(twos, fives);
+        if (rest != 1 || digits > 15) {
+            char buf[40];
+            std::snprintf(buf, sizeof buf, "%.17g", Value());
+            return buf;
+        }
+        __int128 scale = 1;
+        for (int i = 0; i < digits; ++i) scale *= 10;
+        __int128 n = static_cast<__int128>(p) * (scale / q);
+        bool negative = n < 0;
+        if (negative) n = -n;
+        std::string whole = std::to_string(static_cast<long long>(n / scale));
+        std::string frac;
+        for (__int128 f = n % scale, s = scale / 10; s > 0; s /= 10) frac += static_cast<char>('0' + static_cast<int>(f / s % 10));
+        while (!frac.empty() && frac.back() == '0') frac.pop_back();
+        return (negative ? "-" : "") + whole + (frac.empty() ? "" : "." + frac);
+    }
+};
+
 // A rendering on one view. It runs beside the caller when the caller polls a
 // cancel procedure; a cancelled caller leaves it to finish on its own (the
 // view stays taken until then). Finished workers are joined by the next
@@ -647,6 +720,7 @@ struct RenderJob {
     std::string slot;     // the slot's bytes for this drawing
     std::size_t slotData = 0;
     int pageNumber = 0;
+    double xres = 72, yres = 72;
     int x = 0, y = 0, w = 0, h = 0;
     bool antialias = true;
     bool twoPapers = false;
@@ -678,10 +752,10 @@ struct RenderJob {
                 r.set_render_hint(poppler::page_renderer::text_antialiasing, antialias);
                 r.set_image_format(poppler::image::format_argb32);
                 r.set_paper_color(0xFFFFFFFF);
-                white = r.render_page(page.get(), 72.0, 72.0, x, y, w, h);
+                white = r.render_page(page.get(), xres, yres, x, y, w, h);
                 if (twoPapers) {
                     r.set_paper_color(0xFF000000);
-                    black = r.render_page(page.get(), 72.0, 72.0, x, y, w, h);
+                    black = r.render_page(page.get(), xres, yres, x, y, w, h);
                 }
             }
             v.Release();
@@ -899,8 +973,29 @@ void Draw(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, cons
     const int x0 = static_cast<int>(sx0), y0 = static_cast<int>(sy0);
     const int w = static_cast<int>(sx1) - x0, h = static_cast<int>(sy1) - y0;
 
+    // Poppler's device space at a resolution of 72 kx by 72 ky dpi is the
+    // drawing page's space scaled by (kx, -ky); the contents get the matrix
+    // divided by that. The scales come from the matrix itself, so that a
+    // matrix that poppler would make for a page at some resolution gives
+    // poppler's own numbers (each matrix entry is read as the simplest
+    // fraction that its fixed-point value stands for, and the quotients are
+    // written exactly where they have a finite decimal form): text and edges
+    // then fall on the same pixels as when poppler draws the page itself.
+    Ratio f[6];
+    for (int i = 0; i < 6; ++i) f[i] = Ratio::FromFixed(params.matrix[i]);
+    Ratio kx{1, 1}, ky{1, 1};
+    if (f[1].p == 0 && f[2].p == 0 && f[0].p != 0 && f[3].p != 0) {
+        kx = f[0].Abs();
+        ky = f[3].Abs();
+    } else if (f[0].p == 0 && f[3].p == 0 && f[1].p != 0 && f[2].p != 0) {
+        kx = f[2].Abs();
+        ky = f[1].Abs();
+    }
+    if (kPageSide * kx.Value() < W || kPageSide * ky.Value() < H) kx = ky = Ratio{1, 1};
     std::string contents = "q";
-    for (double v : {m[0], -m[1], m[2], -m[3], m[4], kPageSide - m[5]}) contents.append(" ").append(Num(v));
+    for (const Ratio& v : {f[0].Over(kx), f[1].Negated().Over(ky), f[2].Over(kx), f[3].Negated().Over(ky),
+                           f[4].Over(kx), f[5].Negated().Over(ky)})
+        contents.append(" ").append(v.Text());
     contents.append(" cm");
     const bool rectilinear = (m[1] == 0 && m[2] == 0) || (m[0] == 0 && m[3] == 0);
     if (!rectilinear) {
@@ -928,6 +1023,8 @@ void Draw(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, cons
     job->slot = std::move(contents);
     job->slotData = taken.slotData;
     job->pageNumber = static_cast<int>(taken.index);
+    job->xres = kx.Times(72).Value();  // exact when 72 kx is a whole number
+    job->yres = ky.Times(72).Value();
     job->x = x0;
     job->y = y0;
     job->w = w;
