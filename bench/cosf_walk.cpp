@@ -1,9 +1,11 @@
 // Walks every object of PDF files through the object layer over the Cos
 // back end (GLOB_Doc / GLOB_Object over the substitute host), through the
 // host's Cos calls alone, and the same walk in plain qpdf, each walk in a
-// fresh process, the processes alternated; prints the best time of each,
-// the ratios, the objects and checksums compared, and the machine's load.
-// Each time covers opening, walking and closing the document.
+// fresh process, the processes alternated; prints the best CPU time of each
+// (and the best wall time), the ratios of CPU times, the objects and
+// checksums compared, and the machine's load. Each time covers opening,
+// walking and closing the document. CPU time is compared because on a loaded
+// machine wall time mostly measures the wait for a processor.
 //
 //   cosf_walk [--rounds R] file.pdf...
 //   cosf_walk --make PAGES out.pdf     (a generated PDF with object and
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -254,12 +257,19 @@ std::string Load() {
 }
 
 struct Result {
-    double seconds = 0;
+    double seconds = 0;  // CPU
+    double wall = 0;
     Counts counts;
     bool ok = false;
 };
 
-// Runs one walk in a fresh process; it prints "seconds objects indirect checksum".
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Runs one walk in a fresh process; it prints "cpu objects indirect checksum wall".
 Result Run(const std::string& self, const char* side, const std::string& file) {
     int fds[2];
     if (pipe(fds) != 0) return {};
@@ -281,8 +291,8 @@ Result Run(const std::string& self, const char* side, const std::string& file) {
     waitpid(pid, &status, 0);
     Result r;
     r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-           std::sscanf(out.c_str(), "%lf %ld %ld %lld", &r.seconds, &r.counts.objects, &r.counts.indirect,
-                       &r.counts.checksum) == 4;
+           std::sscanf(out.c_str(), "%lf %ld %ld %lld %lf", &r.seconds, &r.counts.objects, &r.counts.indirect,
+                       &r.counts.checksum, &r.wall) == 5;
     return r;
 }
 
@@ -316,9 +326,11 @@ int main(int argc, char** argv) {
             return 1;
         }
         auto t0 = std::chrono::steady_clock::now();
+        double c0 = CpuSeconds();
         Counts c = side == "ours" ? WalkOurs(files[0]) : side == "host" ? WalkHost(files[0]) : WalkQpdf(files[0]);
+        double cpu = CpuSeconds() - c0;
         double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        std::printf("%.6f %ld %ld %lld\n", s, c.objects, c.indirect, c.checksum);
+        std::printf("%.6f %ld %ld %lld %.6f\n", cpu, c.objects, c.indirect, c.checksum, s);
         return 0;
     }
 
@@ -327,8 +339,8 @@ int main(int argc, char** argv) {
     ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
     if (n > 0) self.assign(exe, static_cast<std::size_t>(n));
     std::printf("load before: %s\n", Load().c_str());
-    std::printf("%-28s %9s %9s %9s %7s %7s  %s\n", "file", "qpdf s", "ours s", "host s", "ours/q", "host/q",
-                "objects (indirect)");
+    std::printf("%-22s %8s %8s %8s %7s %7s %8s %8s %7s  %s\n", "file", "qpdf cpu", "ours cpu", "host cpu", "ours/q",
+                "host/q", "qpdf wall", "ours wall", "wall/q", "objects (indirect)");
     int failures = 0;
     std::vector<double> ratios;
     for (const std::string& file : files) {
@@ -338,7 +350,9 @@ int main(int argc, char** argv) {
             for (int k = 0; k < 3; ++k) {
                 Result x = Run(self, sides[k], file);
                 if (!x.ok) continue;
+                double wall = best[k].ok ? std::min(best[k].wall, x.wall) : x.wall;
                 if (!best[k].ok || x.seconds < best[k].seconds) best[k] = x;
+                best[k].wall = wall;
             }
         std::string name = file.substr(file.find_last_of('/') + 1);
         if (!best[0].ok || !best[1].ok || !best[2].ok) {
@@ -350,15 +364,16 @@ int main(int argc, char** argv) {
                     best[1].counts.checksum == best[0].counts.checksum;
         double ratio = best[1].seconds / best[0].seconds;
         ratios.push_back(ratio);
-        std::printf("%-28s %9.4f %9.4f %9.4f %7.2f %7.2f  %ld (%ld)%s\n", name.c_str(), best[0].seconds,
-                    best[1].seconds, best[2].seconds, ratio, best[2].seconds / best[0].seconds, best[0].counts.objects,
+        std::printf("%-22s %8.4f %8.4f %8.4f %7.2f %7.2f %8.4f %8.4f %7.2f  %ld (%ld)%s\n", name.c_str(),
+                    best[0].seconds, best[1].seconds, best[2].seconds, ratio, best[2].seconds / best[0].seconds,
+                    best[0].wall, best[1].wall, best[1].wall / best[0].wall, best[0].counts.objects,
                     best[0].counts.indirect, same ? "" : "  THE WALKS DIFFER");
         if (!same) ++failures;
         std::fflush(stdout);
     }
     if (!ratios.empty()) {
         std::sort(ratios.begin(), ratios.end());
-        std::printf("object layer / qpdf: median %.2f, largest %.2f over %zu files (best of %d runs each)\n",
+        std::printf("object layer / qpdf (CPU): median %.2f, largest %.2f over %zu files (best of %d runs each)\n",
                     ratios[ratios.size() / 2], ratios.back(), ratios.size(), rounds);
     }
     std::printf("load after: %s\n", Load().c_str());

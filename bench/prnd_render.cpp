@@ -2,7 +2,7 @@
 // rendering's image and draw parameters on top) against poppler's own page
 // renderer, each side in a fresh process, the processes alternated.
 //
-//   prnd_render [--dpi D] [--rounds R] [--first N] [--check K] file.pdf...
+//   prnd_render [--dpi D] [--rounds R] [--first N] [--check K] [--first-only] file.pdf...
 //
 // For each file: the first N pages (default 10) and all pages are rendered
 // at D dpi (default 150) by each side, R times (default 3); the best wall
@@ -276,6 +276,7 @@ std::string WithoutAnnotations(const std::string& file, const std::string& dir) 
 int main(int argc, char** argv) {
     double dpi = 150;
     int rounds = 3, first = 10, check = 3, pages = -1;
+    bool firstOnly = false;  // time the first pages only, not all pages
     std::string side, dump;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
@@ -285,6 +286,7 @@ int main(int argc, char** argv) {
         else if (a == "--rounds") rounds = std::atoi(next().c_str());
         else if (a == "--first") first = std::atoi(next().c_str());
         else if (a == "--check") check = std::atoi(next().c_str());
+        else if (a == "--first-only") firstOnly = true;
         else if (a == "--side") side = next();
         else if (a == "--pages") pages = std::atoi(next().c_str());
         else if (a == "--dump") dump = next();
@@ -333,6 +335,7 @@ int main(int argc, char** argv) {
         std::remove(db.c_str());
 
         for (int count : {first, -1}) {
+            if (count < 0 && firstOnly) break;
             Result best[2];
             for (int r = 0; r < rounds; ++r) {
                 for (int s = 0; s < 2; ++s) {

@@ -655,12 +655,13 @@ void QuietPoppler(const std::string&, void*) {}
 struct Ratio {
     long long p = 0, q = 1;
 
-    // The simplest fraction within the rounding of a 16.16 fixed value.
+    // The simplest fraction within two units of a 16.16 fixed value (callers
+    // that compute a matrix in steps lose a unit or so on the way).
     static Ratio FromFixed(ASFixed v) {
         long long n = v;
         bool negative = n < 0;
         if (negative) n = -n;
-        Ratio r = n == 0 ? Ratio{0, 1} : Simplest(2 * n - 1, 131072, 2 * n + 1, 131072, 0);
+        Ratio r = n <= 2 ? Ratio{0, 1} : Simplest(n - 2, 65536, n + 2, 65536, 0);
         if (negative) r.p = -r.p;
         return r;
     }
