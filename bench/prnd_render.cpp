@@ -10,7 +10,8 @@
 // the peak memory (maximum resident set) are printed. Each side's time
 // includes opening the document. Annotations are left out on both sides:
 // the host never draws them, and poppler's side reads a copy of the file
-// whose pages have no /Annots (made before timing). The first K pages
+// whose pages have no /Annots (made before timing). Both sides run with the
+// glibc allocator limits that the host's drawing sets. The first K pages
 // (default 3) of both sides are compared pixel by pixel and the mean and
 // largest channel difference printed. The machine's load (/proc/loadavg) is
 // printed before and after.
@@ -25,6 +26,7 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -144,6 +146,11 @@ void Quiet(const std::string&, void*) {}
 
 int SidePoppler(const std::string& path, int pages, double dpi, std::FILE* dump, int dumpPages) {
     poppler::set_debug_error_function(&Quiet, nullptr);
+    // The host's drawing keeps page-size bitmaps on the heap (see HOST_Draw);
+    // poppler's side gets the same allocator limits, so that both sides
+    // measure rendering, not page faults.
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
     std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(path));
     if (!doc) {
         std::fprintf(stderr, "poppler cannot open %s\n", path.c_str());

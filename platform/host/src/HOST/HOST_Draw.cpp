@@ -1,6 +1,7 @@
 #include "HOST/HOST_Draw.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-global.h>
 #include <poppler/cpp/poppler-image.h>
@@ -898,8 +899,19 @@ bool Take(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, Take
 }
 
 void Draw(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, const PDDrawParamsRec& params) {
-    static const bool quiet = (poppler::set_debug_error_function(&QuietPoppler, nullptr), true);
-    (void)quiet;
+    static const bool once = [] {
+        poppler::set_debug_error_function(&QuietPoppler, nullptr);
+        // Each rendering allocates and frees bitmaps of the page's size. With
+        // glibc's adaptive limits these were, depending on what else the heap
+        // held, taken fresh from the system and given back for every page
+        // (a page fault per 4 KB, several times the rendering itself). The
+        // host keeps blocks of up to 32 MB on its heap and gives back its
+        // top only past 64 MB free, so the next page reuses them.
+        ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        return true;
+    }();
+    (void)once;
     if (!source.qpdf) Fail(HOST_ErrSysGeneral, HOST_ErrBadHandle, "no document to draw");
     if (params.size < sizeof(PDDrawParamsRec)) Fail(HOST_ErrSysGeneral, HOST_ErrBadParameter, "draw parameters too small");
 
