@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <unordered_map>
 
 #include "HOST/HOST_Core.h"
 #include "HOST/HOST_DocStore.h"
@@ -100,19 +101,37 @@ PageRec& GetPage(PDPage page) {
     return *p;
 }
 
-std::vector<QPDFObjectHandle> AllPages(HOST_CosDocRec& cos) {
-    // The page tree may have been changed through Cos calls: read it again.
+// Reads the page tree again. A tree that leads back to itself is repaired
+// once (the repeated entries dropped, with warnings) and read again.
+void ReadPageTree(HOST_CosDocRec& cos) {
     QPDF& q = *cos.qpdf;
     try {
         q.updateAllPagesCache();
-        return q.getAllPages();
+        return;
     } catch (QPDFExc& e) {
-        // A page tree that leads back to itself is repaired once (the
-        // repeated entries dropped, with warnings) and read again.
         if (std::string(e.what()).find("Loop detected") == std::string::npos) throw;
     }
     HOST_DocStore::RepairPageTree(cos);
     q.updateAllPagesCache();
+}
+
+std::vector<QPDFObjectHandle> AllPages(HOST_CosDocRec& cos) {
+    // The page tree may have been changed through Cos calls: read it again.
+    ReadPageTree(cos);
+    return cos.qpdf->getAllPages();
+}
+
+// The pages for reading: the page tree is read again only after the
+// document changed since it was last read (so that asking for page after
+// page of a long document costs no walk of the whole tree each time).
+const std::vector<QPDFObjectHandle>& PagesToRead(HOST_CosDocRec& cos) {
+    static std::unordered_map<const QPDF*, ASUns32> readAt;
+    QPDF& q = *cos.qpdf;
+    auto it = readAt.find(&q);
+    if (it == readAt.end() || it->second != cos.changeCount) {
+        ReadPageTree(cos);
+        readAt[&q] = cos.changeCount;
+    }
     return q.getAllPages();
 }
 
@@ -330,6 +349,7 @@ PDDoc HOST_PDModel::PDDocCreate() {
 void HOST_PDModel::PDDocClose(PDDoc doc) {
     HOST_Guarded([&] {
         if (!Docs().Find(doc)) HOST_Errors::Raise(HOST_ErrSysGeneral, HOST_ErrBadHandle, "the PDF document is not open");
+        HOST_Draw::Forget(doc);  // the copy for drawing goes with the document
         CloseDoc(doc);
     });
 }
@@ -371,12 +391,12 @@ void HOST_PDModel::PDDocGetVersion(PDDoc doc, ASInt16* major, ASInt16* minor) {
 }
 
 ASInt32 HOST_PDModel::PDDocGetNumPages(PDDoc doc) {
-    return HOST_Guarded([&] { return static_cast<ASInt32>(AllPages(CosOf(GetDoc(doc))).size()); });
+    return HOST_Guarded([&] { return static_cast<ASInt32>(PagesToRead(CosOf(GetDoc(doc))).size()); });
 }
 
 PDPage HOST_PDModel::PDDocAcquirePage(PDDoc doc, ASInt32 index) {
     return HOST_Guarded([&] {
-        auto pages = AllPages(CosOf(GetDoc(doc)));
+        const auto& pages = PagesToRead(CosOf(GetDoc(doc)));
         if (index < 0 || static_cast<size_t>(index) >= pages.size())
             HOST_Errors::Raise(HOST_ErrSysPDDoc, HOST_ErrPDBadPage, "page " + std::to_string(index));
         return AddTo(Pages(), std::make_unique<PageRec>(PageRec{doc, pages[index].getObjGen()}));
@@ -553,7 +573,7 @@ ASInt32 HOST_PDModel::PDPageNumFromCosObj(CosObj page) {
         if (!cosDoc || !h.isIndirect()) return -1;
         HOST_CosDocRec& cos = Store::GetCosDoc(cosDoc);
         if (!cos.pdDoc) HOST_Errors::Raise(HOST_ErrSysPDDoc, HOST_ErrPDNotPDF);
-        auto pages = AllPages(cos);
+        const auto& pages = PagesToRead(cos);
         for (size_t i = 0; i < pages.size(); ++i)
             if (pages[i].getObjGen() == h.getObjGen()) return static_cast<ASInt32>(i);
         return -1;
