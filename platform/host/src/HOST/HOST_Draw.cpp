@@ -508,8 +508,8 @@ void HOST_Draw::DrawPage(const HOST_DrawSource& source, int pageIndex, const PDD
     if (pageIndex < 0 || static_cast<std::size_t>(pageIndex) >= copy->pages.size())
         Fail(HOST_ErrSysPDDoc, HOST_ErrPDBadPage, "no such page");
     // Pages whose resources would hang the renderer are refused before it runs.
-    if (static_cast<std::size_t>(pageIndex) < copy->refused.size() && !copy->refused[pageIndex].empty())
-        Fail(HOST_ErrSysCos, HOST_ErrCosDamaged, "the page cannot be drawn: " + copy->refused[pageIndex]);
+    if (static_cast<std::size_t>(pageIndex) < copy->refused.size() && !copy->refused[static_cast<std::size_t>(pageIndex)].empty())
+        Fail(HOST_ErrSysCos, HOST_ErrCosDamaged, "the page cannot be drawn: " + copy->refused[static_cast<std::size_t>(pageIndex)]);
 
     // Page space to pixels: the caller's matrix. Poppler's device space for a
     // page of the bitmap's size at 72 dpi flips y, so the contents get the
