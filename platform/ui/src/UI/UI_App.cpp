@@ -104,7 +104,7 @@ bool UI_Script::Take(const std::string& kind, std::string& value) { return iUI_T
 
 size_t UI_Script::Pending(const std::string& kind) {
     size_t n = 0;
-    for (const auto& a : iUI_GetState().answers) n += a.kind == kind ? 1 : 0;
+    for (const auto& a : iUI_GetState().answers) n += a.kind == kind ? 1u : 0u;
     return n;
 }
 
