@@ -43,11 +43,14 @@ bool PDFL_HostTables::ImportFrom(const HOST_Table* core) {
     const HOST_Table* cos = Lookup(core, "Cos", {0x70000, 0x60000, 0x50000, 0x40000, 0x20002});
     const HOST_Table* pdModel = Lookup(core, "PDModel", {0x70000, 0x60000, 0x50000, 0x40000, 0x20002});
     const HOST_Table* asExtra = Lookup(core, "ASExtra", {0x70000, 0x60000, 0x50000});
-    const HOST_Table* docWarnings = Lookup(core, "DocWarnings", {0x10000});
     if (!acroSupport || !newCore || !cos || !pdModel) return false;
     SetTables(newCore, acroSupport, cos, pdModel, asExtra);
-    s_docWarnings = docWarnings;
+    ImportDocWarnings(newCore);
     return true;
+}
+
+void PDFL_HostTables::ImportDocWarnings(const HOST_Table* core) {
+    s_docWarnings = core ? Lookup(core, "DocWarnings", {0x10000}) : nullptr;
 }
 
 void PDFL_HostTables::Raise(ASErrorCode code) {

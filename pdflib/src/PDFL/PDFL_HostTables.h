@@ -27,6 +27,10 @@ public:
     // 0x70000 to 0x50000; "DocWarnings" 0x10000, optional too). False when a
     // required table is missing; the pointers are then left as they were.
     static bool ImportFrom(const HOST_Table* core);
+    // Looks up the host's optional "DocWarnings" table (0x10000) through the
+    // Core table; s_docWarnings stays null when the host offers none. The
+    // handshake calls it after importing the tables it lists.
+    static void ImportDocWarnings(const HOST_Table* core);
 
     // Core's exception operations, which have no wrappers.
     [[noreturn]] static void Raise(ASErrorCode code);
