@@ -35,6 +35,16 @@ constexpr int kMaxDirectDepth = 1000;
 // Warning texts kept per document; further ones are only counted.
 constexpr size_t kMaxWarnings = 1000;
 
+// Records a warning about the document's file: the document was read with
+// recovery.
+void AddWarning(HOST_CosDocRec& doc, std::string text) {
+    doc.readWithRecovery = true;
+    if (doc.warnings.size() < kMaxWarnings)
+        doc.warnings.push_back(std::move(text));
+    else
+        ++doc.moreWarnings;
+}
+
 std::string FolderOf(const std::string& path) {
     size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -257,8 +267,8 @@ void HOST_DocStore::RepairPageTree(HOST_CosDocRec& rec) {
             QPDFObjectHandle kid = top.kids.getArrayItem(top.next);
             if (isNode(kid)) {
                 if (kid.isIndirect() && !nodes.insert(kid.getObjGen()).second) {
-                    rec.warnings.push_back(Describe(top.node) + ": the page tree node " + Describe(kid) +
-                                           " is listed again; the repeated entry is dropped");
+                    AddWarning(rec, Describe(top.node) + ": the page tree node " + Describe(kid) +
+                                        " is listed again; the repeated entry is dropped");
                     top.kids.eraseItem(top.next);
                     continue;
                 }
@@ -274,8 +284,8 @@ void HOST_DocStore::RepairPageTree(HOST_CosDocRec& rec) {
         stack.pop_back();
         if (!stack.empty()) stack.back().pages += done.pages;
         if (!ImpossiblePageCount(q, done.node)) continue;
-        rec.warnings.push_back(Describe(done.node) + ": the page count " + done.node.getKey("/Count").unparse() +
-                               " is impossible; the " + std::to_string(done.pages) + " pages of the tree count");
+        AddWarning(rec, Describe(done.node) + ": the page count " + done.node.getKey("/Count").unparse() +
+                            " is impossible; the " + std::to_string(done.pages) + " pages of the tree count");
         done.node.replaceKey("/Count", QPDFObjectHandle::newInteger(done.pages));
     }
 }
@@ -562,7 +572,7 @@ bool HOST_DocStore::WriteIncremental(HOST_CosDocRec& doc, const std::string& tar
     if (doc.bare || !doc.numbersMatchFile || doc.path.empty() || target != doc.path) return false;
     QPDF& q = *doc.qpdf;
     CollectWarnings(doc);
-    if (q.isEncrypted() || !doc.warnings.empty()) return false;
+    if (q.isEncrypted() || doc.readWithRecovery) return false;
     std::string original = ReadFile(doc.path);
     bool xrefStream = false;
     long long prev = LastXrefOffset(original, xrefStream);
@@ -749,10 +759,7 @@ void HOST_DocStore::CollectWarnings(HOST_CosDocRec& doc) {
             if (end == p || errno != 0 || g < 0 || g > 65535) continue;
             doc.warned.insert(QPDFObjGen(static_cast<int>(n), static_cast<int>(g)));
         }
-        if (doc.warnings.size() < kMaxWarnings)
-            doc.warnings.push_back(std::move(text));
-        else
-            ++doc.moreWarnings;
+        AddWarning(doc, std::move(text));
     }
 }
 

@@ -48,6 +48,11 @@ struct HOST_CosDocRec {
     // Objects of the file that a warning named: such an object that reads
     // as null had content in the file that could not be recovered.
     std::set<QPDFObjGen> warned;
+    // Set once qpdf recovered anything of the file or the page tree was
+    // repaired: the file then no longer says exactly what the document holds
+    // (qpdf's own warnings are taken from it as they are collected, so its
+    // anyWarnings() stops telling).
+    bool readWithRecovery = false;
 };
 
 class HOST_DocStore {
