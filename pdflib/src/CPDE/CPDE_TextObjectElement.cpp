@@ -21,6 +21,87 @@ bool CPDE_TextObjectElement::Iterator::IsTextString() const {
     return !AtEnd() && m_object->m_subElements[m_position].Type() == CPDE_TextStringType;
 }
 
+CPDE_TextObjectElement::GlyphIterator::GlyphIterator(const CPDE_TextObjectElement& object) : m_object(&object) {
+    for (const CPDE_Element& e : object.m_subElements)
+        if (e.Type() == CPDE_TextStringType) ++m_strings;
+    m_index = -1;
+    SeekString();
+}
+
+void CPDE_TextObjectElement::GlyphIterator::SeekString() {
+    // m_position is on the string before the one to look at (or before the
+    // first sub-element when m_index is -1).
+    const std::vector<CPDE_Element>& subs = m_object->m_subElements;
+    std::size_t i = m_index < 0 ? 0 : m_position + 1;
+    for (; i < subs.size(); ++i) {
+        const CPDE_TextStringElement* s = subs[i].AsTextString();
+        if (!s) continue;
+        ++m_index;
+        m_glyphs.emplace(s->TextString());
+        if (m_glyphs->HasGlyph()) {
+            m_position = i;
+            return;
+        }
+    }
+    m_glyphs.reset();
+    m_position = subs.size();
+    m_index = static_cast<int>(m_strings);
+}
+
+bool CPDE_TextObjectElement::GlyphIterator::Next() {
+    if (AtEnd()) return false;
+    if (m_glyphs && m_glyphs->Next()) return true;
+    SeekString();
+    return !AtEnd();
+}
+
+const CPDE_TextStringElement* CPDE_TextObjectElement::GlyphIterator::CurrentString() const {
+    if (AtEnd()) return nullptr;
+    return m_object->m_subElements[m_position].AsTextString();
+}
+
+bool CPDE_TextObjectElement::GlyphIterator::IsFilled() const {
+    const CPDE_TextStringElement* s = CurrentString();
+    return s && s->IsFilled();
+}
+
+bool CPDE_TextObjectElement::GlyphIterator::IsStroked() const {
+    const CPDE_TextStringElement* s = CurrentString();
+    return s && s->IsStroked();
+}
+
+bool CPDE_TextObjectElement::GlyphIterator::IsClipping() const {
+    const CPDE_TextStringElement* s = CurrentString();
+    return s && s->IsClipping();
+}
+
+bool CPDE_TextObjectElement::GlyphIterator::HasGlyphOutlines() const {
+    const CPDE_TextStringElement* s = CurrentString();
+    return s && s->TextString().HasGlyphOutlines();
+}
+
+GRPH_Rect CPDE_TextObjectElement::GlyphIterator::GlyphBox() const {
+    return m_glyphs ? m_glyphs->GlyphBox(true) : GRPH_Rect();
+}
+
+bool CPDE_TextObjectElement::GlyphIterator::GlyphPath(CPDF_Path& path) const {
+    return m_glyphs && m_glyphs->GlyphPath(path, true);
+}
+
+CPDF_TextState CPDE_TextObjectElement::GlyphIterator::GlyphTextState() const {
+    const CPDE_TextStringElement* s = CurrentString();
+    if (!s || !m_glyphs) return CPDF_TextState();
+    return m_glyphs->GlyphTextState(s->TextString().State().TextState());
+}
+
+void CPDE_TextObjectElement::GlyphIterator::PrepareGlyphContent(CPDF_ContentParser& parser,
+                                                               const FONT_ResourceContext* context) const {
+    const CPDE_TextStringElement* s = CurrentString();
+    if (!s || !m_glyphs) GLIB_THROW(CPDF_Exception, 1128032, "No glyph to prepare the content of");
+    m_glyphs->PrepareGlyphContent(s->Resources().GetObject(), m_state, s->TextString().State().TextState(), parser,
+                                  context);
+}
+
 CPDE_TextObjectElement::CPDE_TextObjectElement(const CPDF_GraphicsState& state, const CPDF_MarksList& marks,
                                                const CPDF_ResourcesDict& resources)
     : CPDE_ElementBase(state, marks, resources) {}

@@ -3,10 +3,15 @@
 // operators met inside it, in content order. Its own state is the state at
 // BT, its marks the marked content around BT. Copies are deep: every
 // sub-element is cloned.
+#include <optional>
 #include <vector>
 
 #include "CPDE/CPDE_Element.h"
 #include "CPDE/CPDE_ElementBase.h"
+#include "CPDF/CPDF_TextString.h"
+
+class CPDF_ContentParser;
+class CPDE_TextStringElement;
 
 class CPDE_TextObjectElement : public CPDE_ElementBase {
 public:
@@ -24,6 +29,41 @@ public:
     private:
         const CPDE_TextObjectElement* m_object;
         std::size_t m_position = 0;
+    };
+
+    // Walks the glyphs of all text strings of the object, string by string.
+    class GlyphIterator {
+    public:
+        explicit GlyphIterator(const CPDE_TextObjectElement& object);
+        bool AtEnd() const { return m_index >= m_strings; }
+        // The next glyph; false at the end.
+        bool Next();
+
+        // The current string's render mode and font.
+        bool IsFilled() const;
+        bool IsStroked() const;
+        bool IsClipping() const;
+        bool HasGlyphOutlines() const;
+        // The current glyph.
+        GRPH_Rect GlyphBox() const;
+        bool GlyphPath(CPDF_Path& path) const;
+        CPDF_TextState GlyphTextState() const;
+        void PrepareGlyphContent(CPDF_ContentParser& parser, const FONT_ResourceContext* context) const;
+        const CPDF_TextString::GlyphIterator& Glyphs() const { return *m_glyphs; }
+        // The state the glyph content is prepared with (a default one).
+        CPDF_GraphicsState& GraphicsState() { return m_state; }
+
+    private:
+        const CPDE_TextStringElement* CurrentString() const;
+        // From the sub-element at the position on: the first string with glyphs.
+        void SeekString();
+
+        const CPDE_TextObjectElement* m_object;
+        CPDF_GraphicsState m_state;
+        std::optional<CPDF_TextString::GlyphIterator> m_glyphs;
+        std::size_t m_position = 0;
+        unsigned m_strings = 0;
+        int m_index = 0;
     };
 
     CPDE_TextObjectElement() = default;

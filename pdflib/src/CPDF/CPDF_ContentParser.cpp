@@ -1,5 +1,6 @@
 #include "CPDF/CPDF_ContentParser.h"
 
+#include "CPDF/CPDF_Type3Font.h"
 #include "CPDF/iCPDF_CPStateBase.h"
 #include "CPDF/iCPDF_ContentParserState.h"
 #include "GLIB/GLIB_Exception.h"
@@ -11,29 +12,36 @@ CPDF_ContentParser::CPDF_ContentParser(const CPDF_ContentParser& other) = defaul
 CPDF_ContentParser& CPDF_ContentParser::operator=(const CPDF_ContentParser& other) = default;
 
 void CPDF_ContentParser::SetUp(const GLOB_StreamData& stream, const GLOB_Object& resources,
-                               const CPDF_GraphicsState& initial) {
-    m_holder.Reset(GLIB_NEW iCPDF_ContentParserState(m_flags, stream, resources, initial));
+                               const CPDF_GraphicsState& initial, const FONT_ResourceContext* context,
+                               const CPDF_FontCache* fontCache) {
+    // The earlier parse (and the glyph procedure it ran) ends first.
+    m_holder.Release();
+    m_holder.Reset(GLIB_NEW iCPDF_ContentParserState(m_flags, stream, resources, initial, context, fontCache));
 }
 
-void CPDF_ContentParser::PreparePage(const GLOB_StreamData& stream, const GLOB_Object& resources) {
-    SetUp(stream, resources, CPDF_GraphicsState());
+void CPDF_ContentParser::PreparePage(const GLOB_StreamData& stream, const GLOB_Object& resources,
+                                     const FONT_ResourceContext* context, const CPDF_FontCache* fontCache) {
+    SetUp(stream, resources, CPDF_GraphicsState(), context, fontCache);
 }
 
 void CPDF_ContentParser::Prepare(const GLOB_StreamData& stream, const GLOB_Object& resources,
-                                 const CPDF_GraphicsState& state) {
-    SetUp(stream, resources, state);
+                                 const CPDF_GraphicsState& state, const FONT_ResourceContext* context,
+                                 const CPDF_FontCache* fontCache) {
+    SetUp(stream, resources, state, context, fontCache);
 }
 
 void CPDF_ContentParser::PrepareGlyph(const GLOB_StreamData& stream, const GLOB_Object& resources,
-                                      const CPDF_GraphicsState& state, const GRPH_Matrix& matrix) {
+                                      const CPDF_GraphicsState& state, const GRPH_Matrix& matrix,
+                                      const FONT_ResourceContext* context, const CPDF_FontCache* fontCache) {
     CPDF_GraphicsState gs(state);
     gs.ConcatCTM(matrix);
-    SetUp(stream, resources, gs);
+    SetUp(stream, resources, gs, context, fontCache);
 }
 
 void CPDF_ContentParser::PrepareForm(const GLOB_StreamData& stream, const GLOB_Object& resources,
                                      const CPDF_GraphicsState& state, const GRPH_Matrix& matrix,
-                                     const GRPH_Rect& bbox) {
+                                     const GRPH_Rect& bbox, const FONT_ResourceContext* context,
+                                     const CPDF_FontCache* fontCache) {
     CPDF_GraphicsState gs(state);
     gs.ConcatCTM(matrix);
     CPDF_Path clip;
@@ -42,7 +50,11 @@ void CPDF_ContentParser::PrepareForm(const GLOB_StreamData& stream, const GLOB_O
     clip.Transform(gs.GetCTM());
     clip.SetFillRule(1);
     gs.AddClipPath(clip);
-    SetUp(stream, resources, gs);
+    SetUp(stream, resources, gs, context, fontCache);
+}
+
+void CPDF_ContentParser::EnterGlyphProcedure(CPDF_Type3Font& font) {
+    State().m_glyphScope = std::make_unique<CPDF_Type3GlyphScope>(font);
 }
 
 iCPDF_ContentParserState& CPDF_ContentParser::State() const {
@@ -61,6 +73,8 @@ CPDF_Path CPDF_ContentParser::Path() const { return State().m_pathData; }
 CPDF_TextString CPDF_ContentParser::TextString() const { return State().m_textString; }
 CPDF_InlineImage CPDF_ContentParser::InlineImage() const { return State().m_inlineImage; }
 CPDF_ResourcesDict CPDF_ContentParser::Resources() const { return State().m_resources; }
+FONT_ResourceContext CPDF_ContentParser::ResourceContext() const { return State().m_resourceContext; }
+CPDF_FontCache CPDF_ContentParser::FontCache() const { return State().m_fontCache; }
 GLOB_StreamData CPDF_ContentParser::Stream() const { return State().m_stream; }
 bool CPDF_ContentParser::HasFailed() const { return State().HasFailed(); }
 bool CPDF_ContentParser::AtEndOfData() const { return State().AtEndOfData(); }

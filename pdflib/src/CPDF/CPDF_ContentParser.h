@@ -10,6 +10,7 @@
 #include <string>
 
 #include "CPDF/CPDF_ContentOperator.h"
+#include "CPDF/CPDF_FontCache.h"
 #include "CPDF/CPDF_GraphicsState.h"
 #include "CPDF/CPDF_InlineImage.h"
 #include "CPDF/CPDF_Path.h"
@@ -18,7 +19,10 @@
 #include "GLOB/GLOB_OperandStack.h"
 #include "GLOB/GLOB_StreamData.h"
 #include "GRPH/GRPH_Rect.h"
+#include "FONT/FONT_ResourceContext.h"
 #include "TMPL/TMPL_ReferenceCountPointer.h"
+
+class CPDF_Type3Font;
 
 class iCPDF_ContentParserState;
 
@@ -35,15 +39,23 @@ public:
     int GetFlags() const { return m_flags; }
     void SetFlags(int flags) { m_flags = flags; }
 
-    // Set-ups; each starts a fresh parse.
-    void PreparePage(const GLOB_StreamData& stream, const GLOB_Object& resources);
-    void Prepare(const GLOB_StreamData& stream, const GLOB_Object& resources, const CPDF_GraphicsState& state);
+    // Set-ups; each starts a fresh parse. Without a resource context or font
+    // cache the parse makes its own; given ones are shared.
+    void PreparePage(const GLOB_StreamData& stream, const GLOB_Object& resources,
+                     const FONT_ResourceContext* context = nullptr, const CPDF_FontCache* fontCache = nullptr);
+    void Prepare(const GLOB_StreamData& stream, const GLOB_Object& resources, const CPDF_GraphicsState& state,
+                 const FONT_ResourceContext* context = nullptr, const CPDF_FontCache* fontCache = nullptr);
     // The state's CTM is concatenated with the matrix (CTM = matrix × CTM).
     void PrepareGlyph(const GLOB_StreamData& stream, const GLOB_Object& resources, const CPDF_GraphicsState& state,
-                      const GRPH_Matrix& matrix);
+                      const GRPH_Matrix& matrix, const FONT_ResourceContext* context = nullptr,
+                      const CPDF_FontCache* fontCache = nullptr);
     // As PrepareGlyph, and the bounding box, mapped to the page, is added to the clip.
     void PrepareForm(const GLOB_StreamData& stream, const GLOB_Object& resources, const CPDF_GraphicsState& state,
-                     const GRPH_Matrix& matrix, const GRPH_Rect& bbox);
+                     const GRPH_Matrix& matrix, const GRPH_Rect& bbox, const FONT_ResourceContext* context = nullptr,
+                     const CPDF_FontCache* fontCache = nullptr);
+    // Marks this parse as running a glyph procedure of the font, for as long
+    // as the parse lives: a font whose procedures use it too deeply ends in 1128032.
+    void EnterGlyphProcedure(CPDF_Type3Font& font);
 
     bool IsPrepared() const { return !m_holder.IsNull(); }
     // One operator read and dispatched; false at the end of the stream.
@@ -59,6 +71,8 @@ public:
     CPDF_TextString TextString() const;
     CPDF_InlineImage InlineImage() const;
     CPDF_ResourcesDict Resources() const;
+    FONT_ResourceContext ResourceContext() const;
+    CPDF_FontCache FontCache() const;
     GLOB_StreamData Stream() const;
     bool HasFailed() const;
     bool AtEndOfData() const;
@@ -66,7 +80,8 @@ public:
     const char* StateName() const;
 
 private:
-    void SetUp(const GLOB_StreamData& stream, const GLOB_Object& resources, const CPDF_GraphicsState& initial);
+    void SetUp(const GLOB_StreamData& stream, const GLOB_Object& resources, const CPDF_GraphicsState& initial,
+               const FONT_ResourceContext* context, const CPDF_FontCache* fontCache);
     iCPDF_ContentParserState& State() const;
 
     int m_flags;

@@ -121,7 +121,7 @@ public:
     // Applies a graphics-state parameter dictionary; bad entries are traced
     // as warnings and skipped or clamped.
     void ApplyExtGState(const GLOB_Object& dict, CPDF_FontCache* fontCache = nullptr,
-                        FONT_ResourceContext* resourceContext = nullptr);
+                        const FONT_ResourceContext* resourceContext = nullptr);
     // A new dictionary of the scratch document with the entries that describe
     // this state (all, or those that differ from `other`).
     GLOB_Object MakeExtGState(bool all, const CPDF_GraphicsState& other) const;

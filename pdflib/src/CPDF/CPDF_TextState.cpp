@@ -3,15 +3,17 @@
 #include <cmath>
 
 #include "CPDF/CPDF_ResourcesDict.h"
+#include "CPDF/iCPDF_ResourceKeys.h"
 #include "GLOB/GLOB_ObjectWriterBase.h"
 
 namespace {
 bool Near(double u, double v) { return std::fabs(u - v) <= GRPH_Tolerance; }
 }  // namespace
 
-int CPDF_TextState::FontType() const { return 7; }
+int CPDF_TextState::FontType() const { return HasFont() ? GetFont().GetFontType() : 7; }
 
 void CPDF_TextState::Reset() { Write() = iCPDF_TextStateCore(); }
+void CPDF_TextState::SetFont(const CPDF_Font& font) { Write().m_font = font; }
 void CPDF_TextState::SetFontSize(double size) { Write().m_fontSize = size; }
 void CPDF_TextState::SetCharSpacing(double v) { Write().m_charSpacing = v; }
 void CPDF_TextState::SetWordSpacing(double v) { Write().m_wordSpacing = v; }
@@ -42,7 +44,13 @@ void CPDF_TextState::ApplyFontMatrix(GRPH_Matrix& out) const {
     out = m.Multiply(c.m_textMatrix);
 }
 
-bool CPDF_TextState::IsFontEqual(const CPDF_TextState&) const { return true; }
+bool CPDF_TextState::IsFontEqual(const CPDF_TextState& other) const {
+    const CPDF_Font& a = GetFont();
+    const CPDF_Font& b = other.GetFont();
+    if (a.IsEmpty() || b.IsEmpty()) return a.IsEmpty() && b.IsEmpty();
+    if (a.IsSameFont(b)) return true;
+    return a.GetDictionary() == b.GetDictionary();
+}
 
 bool CPDF_TextState::IsEqual(const CPDF_TextState& other) const {
     if (this == &other || SharesRecordWith(other)) return true;
@@ -83,7 +91,14 @@ void CPDF_TextState::WriteDifferences(GLOB_ObjectWriterBase& writer, CPDF_Resour
         writer.WriteInteger(n.m_renderMode);
         writer.WriteOperator("Tr");
     }
-    (void)resources;
+    if ((n.m_fontSize != w.m_fontSize || !IsFontEqual(written)) && !n.m_font.IsEmpty()) {
+        const GLOB_Object& dict = n.m_font.GetDictionary();
+        uint32_t word = 0;
+        CPDF_MakeFontKey(word, dict, resources.GetFlags());
+        writer.WriteName(resources.AddResource(CPDF_ResourcesDict::kFont, dict, "F", word));
+        writer.WriteReal(n.m_fontSize);
+        writer.WriteOperator("Tf");
+    }
 
     // The text position.
     const GRPH_Matrix& mo = w.m_textMatrix;
@@ -132,7 +147,12 @@ const char* CPDF_TextState::RenderModeName(int32_t mode) {
 std::ostream& CPDF_TextState::Dump(std::ostream& os) const {
     const iCPDF_TextStateCore& c = Read();
     os << "\n***** Text State *****\n";
-    os << "Font               : " << "<null font>" << "\n";
+    os << "Font               : ";
+    if (c.m_font.IsEmpty())
+        os << "<null font>";
+    else
+        c.m_font.Dump(os);
+    os << "\n";
     os << "Font Size          : " << c.m_fontSize << "\n";
     os << "Character Spacing  : " << c.m_charSpacing << "\n";
     os << "Word Spacing       : " << c.m_wordSpacing << "\n";

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ostream>
 
+#include "CPDF/CPDF_Font.h"
 #include "GRPH/GRPH_Matrix.h"
 #include "TMPL/TMPL_RefCountPrivateBase.h"
 
@@ -18,6 +19,7 @@ struct iCPDF_TextStateCore {
     double m_wordSpacing = 0.0;
     double m_horizontalScaling = 100.0;
     double m_fontSize = 0.0;
+    CPDF_Font m_font;
     double m_leading = 0.0;
     double m_rise = 0.0;
     GRPH_Matrix m_textMatrix;
@@ -37,6 +39,8 @@ public:
     double GetWordSpacing() const { return Read().m_wordSpacing; }
     double GetHorizontalScaling() const { return Read().m_horizontalScaling; }
     double GetFontSize() const { return Read().m_fontSize; }
+    const CPDF_Font& GetFont() const { return Read().m_font; }
+    bool HasFont() const { return !Read().m_font.IsEmpty(); }
     double GetLeading() const { return Read().m_leading; }
     double GetRise() const { return Read().m_rise; }
     const GRPH_Matrix& GetTextMatrix() const { return Read().m_textMatrix; }
@@ -45,6 +49,7 @@ public:
     int FontType() const;
 
     void Reset();
+    void SetFont(const CPDF_Font& font);
     void SetFontSize(double size);
     void SetCharSpacing(double v);
     void SetWordSpacing(double v);

@@ -26,6 +26,18 @@ void iCPDF_CPTextState::ShowText() {
     iCPDF_ContentParserState& p = Parse();
     if (p.HasFailed()) return;
     p.SetPending(iCPDF_ContentParserState::kAdvanceText);
+    const CPDF_TextState& t = p.m_state.TextState();
+    if (!CPDF_RenderModeClips(t.GetRenderMode()) || p.m_textString.IsType3Font()) return;
+    // Text that clips: its glyph outlines, in default user space, join the
+    // clip applied after ET.
+    if (!p.m_textString.ToPath(p.m_pendingClip, true)) {
+        const CPDF_Font& font = p.m_textString.State().TextState().GetFont();
+        if (font.IsEmbedded())
+            RaiseError("Failed to create clipping path from embedded font '" + font.GetBaseFont() + "'.");
+        RaiseError("Failed to create clipping path from unembedded font '" + font.GetFontName() + "'.");
+    }
+    p.m_pendingClip.MakeUnique();
+    p.m_pendingClip.SetFillRule(1);
 }
 
 void iCPDF_CPTextState::Op_Tj() {

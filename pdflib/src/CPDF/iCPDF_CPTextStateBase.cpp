@@ -5,6 +5,7 @@
 #include "CPDF/CPDF_ColorSpace.h"
 #include "CPDF/CPDF_ContentOperator.h"
 #include "CPDF/CPDF_DashPattern.h"
+#include "CPDF/CPDF_Font.h"
 #include "CPDF/CPDF_Pattern.h"
 #include "CPDF/iCPDF_ContentParserState.h"
 #include "GLIB/GLIB_OStringStream.h"
@@ -50,7 +51,8 @@ void iCPDF_CPTextStateBase::Op_gs() {
     ExpectOperands(1);
     const GLOB_Operand& top = Parse().m_operands.Top();
     if (top.GetKind() != GLOB_Operand::KindName) RaiseError("name operand required");
-    Parse().m_state.ApplyExtGState(Parse().m_resources.GetExtGState(top.GetText()));
+    Parse().m_state.ApplyExtGState(Parse().m_resources.GetExtGState(top.GetText()), &Parse().m_fontCache,
+                                   &Parse().m_resourceContext);
 }
 
 void iCPDF_CPTextStateBase::Op_i() {
@@ -251,7 +253,9 @@ void iCPDF_CPTextStateBase::Op_Tf() {
     GLOB_Object font = Parse().m_resources.GetFont(name.GetText());
     if (font.GetType() == GLOB_TypeNull)
         RaiseError("Font " + name.GetText() + " does not exist in the resources dictionary");
-    Parse().m_state.TextState().SetFontSize(NumberOf(size));
+    CPDF_TextState& t = Parse().m_state.TextState();
+    t.SetFont(CPDF_Font(font, &Parse().m_fontCache, &Parse().m_resourceContext));
+    t.SetFontSize(NumberOf(size));
 }
 
 void iCPDF_CPTextStateBase::Op_TL() {

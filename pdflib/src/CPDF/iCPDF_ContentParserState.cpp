@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CPDF/CPDF_ContentOperator.h"
+#include "CPDF/CPDF_Type3Font.h"
 #include "CPDF/iCPDF_CPImageState.h"
 #include "CPDF/iCPDF_CPNullPathState.h"
 #include "CPDF/iCPDF_CPNullTextState.h"
@@ -33,7 +34,9 @@ private:
 }  // namespace
 
 iCPDF_ContentParserState::iCPDF_ContentParserState(int flags, const GLOB_StreamData& stream,
-                                                   const GLOB_Object& resources, const CPDF_GraphicsState& initial)
+                                                   const GLOB_Object& resources, const CPDF_GraphicsState& initial,
+                                                   const FONT_ResourceContext* context,
+                                                   const CPDF_FontCache* fontCache)
     : GLOB_StreamLexer(std::unique_ptr<iGLOB_LexerSource>()),
       m_initialState(initial),
       m_state(initial),
@@ -42,6 +45,8 @@ iCPDF_ContentParserState::iCPDF_ContentParserState(int flags, const GLOB_StreamD
       m_markedContentLevels(32, 32),
       m_colorOperands(8),
       m_stream(stream),
+      m_resourceContext(context ? *context : FONT_ResourceContext()),
+      m_fontCache(fontCache ? *fontCache : CPDF_FontCache()),
       m_flags(flags) {
     m_markedContentLevels.Push(0);
     Restart(std::make_unique<iGLOB_StreamDataLexerSource>(stream));

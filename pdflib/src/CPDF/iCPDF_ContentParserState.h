@@ -9,6 +9,7 @@
 #include <string>
 
 #include "CPDF/CPDF_Color.h"
+#include "CPDF/CPDF_FontCache.h"
 #include "CPDF/CPDF_GraphicsState.h"
 #include "CPDF/CPDF_InlineImage.h"
 #include "CPDF/CPDF_Path.h"
@@ -17,7 +18,10 @@
 #include "GLOB/GLOB_OperandStack.h"
 #include "GLOB/GLOB_StreamData.h"
 #include "GLOB/GLOB_StreamLexer.h"
+#include "FONT/FONT_ResourceContext.h"
 #include "TMPL/TMPL_Stack.h"
+
+class CPDF_Type3GlyphScope;
 
 class iCPDF_CPStateBase;
 
@@ -31,7 +35,8 @@ public:
     static constexpr int kMaxNesting = 512;
 
     iCPDF_ContentParserState(int flags, const GLOB_StreamData& stream, const GLOB_Object& resources,
-                             const CPDF_GraphicsState& initial);
+                             const CPDF_GraphicsState& initial, const FONT_ResourceContext* context,
+                             const CPDF_FontCache* fontCache);
     ~iCPDF_ContentParserState() override;
 
     // Reads and dispatches one operator; false at the end of the stream.
@@ -76,6 +81,10 @@ public:
     CPDF_TextString m_textString;
     CPDF_Color m_colorOperands;
     GLOB_StreamData m_stream;
+    FONT_ResourceContext m_resourceContext;
+    CPDF_FontCache m_fontCache;
+    // The Type 3 font whose glyph procedure this parse runs, while it runs.
+    std::unique_ptr<CPDF_Type3GlyphScope> m_glyphScope;
 
 private:
     void RunPending();

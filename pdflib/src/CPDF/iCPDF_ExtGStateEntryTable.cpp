@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "CPDF/CPDF_DashPattern.h"
+#include "CPDF/CPDF_Font.h"
 #include "CPDF/CPDF_GraphicsState.h"
 #include "GLIB/GLIB_OStringStream.h"
 #include "GLIB/GLIB_Trace.h"
@@ -394,7 +395,7 @@ int ReadFont(const GLOB_Object& v, CPDF_GraphicsState& gs, const Context& contex
         WrongType("Non numeric font size found for '", "Font");
         return 0;
     }
-    (void)context;
+    gs.TextState().SetFont(CPDF_Font(font, context.fontCache, context.resourceContext));
     gs.TextState().SetFontSize(NumberOf(size));
     return 0;
 }
@@ -403,7 +404,7 @@ int ReadFont(const GLOB_Object& v, CPDF_GraphicsState& gs, const Context& contex
 // ------------------------------------------------------- application and making
 
 void CPDF_GraphicsState::ApplyExtGState(const GLOB_Object& dict, CPDF_FontCache* fontCache,
-                                        FONT_ResourceContext* resourceContext) {
+                                        const FONT_ResourceContext* resourceContext) {
     if (dict.IsNullHandle() || dict.GetType() != GLOB_TypeDict) return;
     const iCPDF_ExtGStateEntryTable& table = iCPDF_ExtGStateEntryTable::Instance();
     GLOB_KeyValueList entries;
@@ -451,6 +452,15 @@ GLOB_Object CPDF_GraphicsState::MakeExtGState(bool all, const CPDF_GraphicsState
         d.PutKey("HTP", p);
     }
     if (all || a.m_smoothness != b.m_smoothness) d.PutKey("SM", doc.NewReal(a.m_smoothness));
+    const CPDF_TextState& ta = TextState();
+    const CPDF_TextState& tb = other.TextState();
+    if (ta.HasFont() && ta.GetFontSize() > 0 &&
+        (all || ta.GetFontSize() != tb.GetFontSize() || !ta.IsFontEqual(tb))) {
+        GLOB_Object font = doc.NewArray(2);
+        font.PutAt(0, ta.GetFont().GetDictionary());
+        font.PutAt(1, doc.NewReal(ta.GetFontSize()));
+        d.PutKey("Font", font);
+    }
     if (all || a.m_lineWidth != b.m_lineWidth) d.PutKey("LW", doc.NewReal(a.m_lineWidth));
     if (all || a.m_lineCap != b.m_lineCap) d.PutKey("LC", doc.NewInteger(a.m_lineCap));
     if (all || a.m_lineJoin != b.m_lineJoin) d.PutKey("LJ", doc.NewInteger(a.m_lineJoin));

@@ -17,7 +17,7 @@ public:
     enum Flags { kHandledOP = 1, kHandledop = 2 };
     struct Context {
         CPDF_FontCache* fontCache;
-        FONT_ResourceContext* resourceContext;
+        const FONT_ResourceContext* resourceContext;
     };
     using Reader = int (*)(const GLOB_Object& value, CPDF_GraphicsState& state, const Context& context);
     struct Entry {

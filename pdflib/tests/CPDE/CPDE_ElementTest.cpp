@@ -16,6 +16,7 @@
 #include "CPDE/CPDE_TextObjectElement.h"
 #include "CPDE/CPDE_TextStringElement.h"
 #include "CPDF/CPDF_ContentOperator.h"
+#include "CPDF/CPDF_Font.h"
 #include "CPDF/CPDF_WrittenStateStack.h"
 #include "GLOB/GLOB_Memory_Impl.h"
 #include "GRPH/GRPH_PathOperator.h"
@@ -345,4 +346,68 @@ TEST_F(CPDE_ElementTest, TextStringsWriteTheirState) {
     std::ostringstream os;
     s.Dump(os);
     EXPECT_NE(os.str().find("Text String Operands   : [ (a) -500 (b)]\n"), std::string::npos) << os.str();
+}
+
+TEST_F(CPDE_ElementTest, TextThatClipsAndStrokes) {
+    GLOB_Object helvetica = m_doc.ParseObject("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    CPDF_GraphicsState gs;
+    gs.TextState().SetFont(CPDF_Font(helvetica));
+    gs.TextState().SetFontSize(20);
+    gs.TextState().SetRenderMode(7);
+    CPDF_GraphicsState second = gs;
+    second.TextState().SetTextMatrix(GRPH_Matrix(1, 0, 0, 1, 0, 30));
+    CPDE_Element a = CPDE_Element::MakeTextString(CPDF_TextString(CPDF_Op_Tj, CPDF_OperandsOf("(A) Tj"), gs),
+                                                  CPDF_MarksList(), CPDF_ResourcesDict());
+    CPDE_Element b = CPDE_Element::MakeTextString(CPDF_TextString(CPDF_Op_Tj, CPDF_OperandsOf("(B) Tj"), second),
+                                                  CPDF_MarksList(), CPDF_ResourcesDict());
+    EXPECT_TRUE(a.IsClipping());
+    EXPECT_FALSE(a.IsFilled());
+    CPDE_Element t = CPDE_Element::MakeTextObject({a, b}, CPDF_GraphicsState(), CPDF_MarksList(), CPDF_ResourcesDict());
+    std::string text = Write(t);
+    EXPECT_EQ(text.substr(0, 5), "q\nBT\n") << text;
+    EXPECT_NE(text.find("7 Tr\n/F1 20 Tf\n(A) Tj\n0 30 Td\n(B) Tj\nET\n"), std::string::npos) << text;
+    ASSERT_EQ(m_stack.Depth(), 2u);
+    const CPDF_PathList& clip = m_stack.Top().GetClipPathList();
+    ASSERT_EQ(clip.Count(), 1u);
+    EXPECT_EQ(clip.At(0).GetFillRule(), 1);
+    GRPH_Rect box = clip.At(0).BoundingBox();
+    EXPECT_GT(box.y1, 40);  // the B on the line above is in the same path
+    EXPECT_LT(box.y0, 1);
+
+    // A stroked string under a translation grows by half the line width.
+    CPDF_GraphicsState stroked = gs;
+    stroked.TextState().SetRenderMode(1);
+    stroked.SetLineWidth(4);
+    stroked.SetCTM(GRPH_Matrix(1, 0, 0, 1, 300, 400));
+    CPDE_Element s = CPDE_Element::MakeTextString(CPDF_TextString(CPDF_Op_Tj, CPDF_OperandsOf("(A) Tj"), stroked),
+                                                  CPDF_MarksList(), CPDF_ResourcesDict());
+    CPDF_GraphicsState filled = stroked;
+    filled.TextState().SetRenderMode(0);
+    CPDE_Element f = CPDE_Element::MakeTextString(CPDF_TextString(CPDF_Op_Tj, CPDF_OperandsOf("(A) Tj"), filled),
+                                                  CPDF_MarksList(), CPDF_ResourcesDict());
+    GRPH_Rect bs = s.BoundingBox(true);
+    GRPH_Rect bf = f.BoundingBox(true);
+    EXPECT_NEAR(bs.x0, bf.x0 - 2, 1e-9);
+    EXPECT_NEAR(bs.y1, bf.y1 + 2, 1e-9);
+    EXPECT_GT(bf.x0, 299);
+    EXPECT_LT(bf.x1, 320);
+
+    // The glyph iterator of a text object skips what is not a string.
+    CPDE_Element mp = CPDE_Element::MakeMarkPoint(CPDF_Mark("X", GLOB_Object(), true), gs, CPDF_MarksList(),
+                                                  CPDF_ResourcesDict());
+    CPDE_Element ab = CPDE_Element::MakeTextString(CPDF_TextString(CPDF_Op_Tj, CPDF_OperandsOf("(AB) Tj"), filled),
+                                                   CPDF_MarksList(), CPDF_ResourcesDict());
+    CPDE_Element none = CPDE_Element::MakeTextString(CPDF_TextString(CPDF_Op_Tj, CPDF_OperandsOf("() Tj"), filled),
+                                                     CPDF_MarksList(), CPDF_ResourcesDict());
+    CPDE_Element obj =
+        CPDE_Element::MakeTextObject({mp, none, ab, none, f}, gs, CPDF_MarksList(), CPDF_ResourcesDict());
+    int glyphs = 0;
+    for (CPDE_TextObjectElement::GlyphIterator it(*obj.AsTextObject()); !it.AtEnd(); it.Next()) {
+        EXPECT_TRUE(it.IsFilled());
+        EXPECT_TRUE(it.HasGlyphOutlines());
+        ++glyphs;
+    }
+    EXPECT_EQ(glyphs, 3);
+    EXPECT_TRUE(CPDF_RectIs(obj.BoundingBox(true), std::min(bf.x0, ab.BoundingBox(true).x0), std::min(bf.y0, ab.BoundingBox(true).y0),
+                            std::max(bf.x1, ab.BoundingBox(true).x1), std::max(bf.y1, ab.BoundingBox(true).y1)));
 }

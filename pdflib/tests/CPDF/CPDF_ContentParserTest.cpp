@@ -448,3 +448,37 @@ TEST_F(CPDF_ContentParserTest, QuoteRecordsTheStateBeforeItsMove) {
     EXPECT_EQ(m_parser.TextString().Code(), CPDF_Op_Quote);
     EXPECT_TRUE(CPDF_MatrixIs(m_parser.TextString().State().TextState().GetTextMatrix(), 1, 0, 0, 1, 0, 100));
 }
+
+TEST_F(CPDF_ContentParserTest, TextAdvancesAfterTheOperator) {
+    // Helvetica's widths come from the standard metrics: H 722, i 222.
+    Start("BT /F1 10 Tf 100 700 Td (Hi) Tj (Hi) Tj ET");
+    Skip(4);
+    EXPECT_TRUE(CPDF_MatrixIs(m_parser.TextString().State().TextState().GetTextMatrix(), 1, 0, 0, 1, 100, 700));
+    EXPECT_TRUE(CPDF_MatrixIs(m_parser.GraphicsState().TextState().GetTextMatrix(), 1, 0, 0, 1, 100, 700));
+    Skip(1);
+    EXPECT_TRUE(CPDF_MatrixIs(m_parser.GraphicsState().TextState().GetTextMatrix(), 1, 0, 0, 1, 109.44, 700, 1e-4));
+    EXPECT_TRUE(CPDF_MatrixIs(m_parser.TextString().State().TextState().GetTextMatrix(), 1, 0, 0, 1, 109.44, 700, 1e-4));
+    Start("/F1 12 Tf /F1 10 Tf");
+    Skip(1);
+    CPDF_Font first = m_parser.GraphicsState().TextState().GetFont();
+    Skip(1);
+    EXPECT_TRUE(first.IsSameFont(m_parser.GraphicsState().TextState().GetFont()));
+    EXPECT_EQ(m_parser.GraphicsState().TextState().GetFontSize(), 10);
+}
+
+TEST_F(CPDF_ContentParserTest, TextThatClips) {
+    Start("BT /F1 20 Tf 7 Tr (AB) Tj ET 0 0 m");
+    Skip(4);
+    EXPECT_EQ(m_parser.GraphicsState().GetClipPathList().Count(), 0u);
+    Skip(1);  // ET
+    EXPECT_EQ(m_parser.GraphicsState().GetClipPathList().Count(), 0u);
+    Skip(1);
+    const CPDF_PathList& clip = m_parser.GraphicsState().GetClipPathList();
+    ASSERT_EQ(clip.Count(), 1u);
+    EXPECT_EQ(clip.At(0).GetFillRule(), 1);
+    GRPH_Rect box = clip.At(0).BoundingBox();
+    EXPECT_GT(box.x1, 20);  // two letters of about two thirds of an em each
+    EXPECT_LT(box.x1, 30);
+    EXPECT_GT(box.y1, 10);
+    EXPECT_TRUE(m_parser.GraphicsState().TextState().GetTextMatrix().IsIdentity());
+}
