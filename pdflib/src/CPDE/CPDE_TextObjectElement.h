@@ -35,7 +35,7 @@ public:
     class GlyphIterator {
     public:
         explicit GlyphIterator(const CPDE_TextObjectElement& object);
-        bool AtEnd() const { return m_index >= m_strings; }
+        bool AtEnd() const { return m_index >= static_cast<int>(m_strings); }
         // The next glyph; false at the end.
         bool Next();
 
