@@ -1,5 +1,7 @@
 #include "CPDF/CPDF_Font.h"
 
+#include <algorithm>
+
 #include "CPDF/CPDF_BaseFont.h"
 #include "CPDF/CPDF_CIDBaseFont.h"
 #include "CPDF/CPDF_FontCache.h"
@@ -95,6 +97,29 @@ GRPH_Rect CPDF_Font::GetTransformedFontBBox(const GRPH_Matrix& matrix) const {
     GRPH_Rect box = Core().GetFontBBox();
     box.TransformCorners(matrix);
     return box;
+}
+
+GRPH_Rect CPDF_Font::MappedFontBBox(const GRPH_Matrix& matrix) const {
+    GRPH_Rect box = Core().GetFontBBox();
+    double xs[4] = {box.x0, box.x1, box.x0, box.x1}, ys[4] = {box.y0, box.y0, box.y1, box.y1};
+    GRPH_Rect out;
+    for (int i = 0; i < 4; ++i) {
+        matrix.TransformPoint(xs[i], ys[i]);
+        if (i == 0) {
+            out = GRPH_Rect(xs[0], ys[0], xs[0], ys[0]);
+        } else {
+            out.x0 = std::min(out.x0, xs[i]);
+            out.y0 = std::min(out.y0, ys[i]);
+            out.x1 = std::max(out.x1, xs[i]);
+            out.y1 = std::max(out.y1, ys[i]);
+        }
+    }
+    return out;
+}
+
+GRPH_Matrix CPDF_Font::GetFontMatrix() const {
+    if (Core().GetFontType() == CPDF_FontType_Type3) return static_cast<CPDF_Type3Font&>(Core()).GetFontMatrix();
+    return GRPH_Matrix(0.001, 0, 0, 0.001, 0, 0);
 }
 
 namespace {

@@ -84,6 +84,24 @@ public:
     }
     void Dump(std::ostream& os) const { Core().Dump(os); }
 
+    // The names other parts of the system call these operations by.
+    void DecodeToGlyphs(const std::string& bytes, CPDF_GlyphList& glyphs) const { DecodeString(bytes, glyphs); }
+    CPDF_Displacement GlyphDisplacement(const CPDF_Glyph& glyph, double charSpacing, double wordSpacing) const {
+        return GetGlyphDisplacement(glyph, charSpacing, wordSpacing);
+    }
+    CPDF_Displacement GetDisplacement(const std::string& bytes, double charSpacing, double wordSpacing) const {
+        return GetStringDisplacement(bytes, charSpacing, wordSpacing);
+    }
+    void AppendGlyphOutline(const CPDF_Glyph& glyph, const GRPH_Matrix& matrix, GRPH_Path& path) const {
+        AppendGlyphPath(glyph, matrix, path);
+    }
+    // The box with its corners mapped by the matrix, re-bounded (the rectangle
+    // spanning all four mapped corners).
+    GRPH_Rect MappedFontBBox(const GRPH_Matrix& matrix) const;
+    // Glyph space to text space: a Type 3 font's /FontMatrix, else
+    // [0.001 0 0 0.001 0 0].
+    GRPH_Matrix GetFontMatrix() const;
+
     // Typed copies: a new font object of the class over the same dictionary
     // and resource context (the core must be of that class).
     CPDF_Type1Font AsType1Font() const;

@@ -99,6 +99,13 @@ public:
     bool IsEqualDictionary(const GLOB_Object& object) const;
     void DumpToTrace();
 
+    // The names other parts of the system call these operations by.
+    int FontType() const { return GetFontType(); }
+    bool HasOutlines() { return HasGlyphOutlines(); }
+    std::string BaseFontName() { return GetBaseFont(); }
+    std::string FontName() { return GetFontName(); }
+    std::uint16_t GlyphPathKey() { return GetBaseFontKey(); }
+
 protected:
     // A new font dictionary of the subtype in the document (the scratch
     // document when none is given).

@@ -301,3 +301,23 @@ TEST(CPDF_GlyphPathID, KeysAndOrder) {
     CPDF_GlyphPathID empty;
     EXPECT_EQ(empty.GetFontKey(), 0);
 }
+
+TEST(CPDF_Font, OtherNamesOfTheOperations) {
+    GLOB_Object dict = Parse("<< /Type /Font /Subtype /Type3 /BaseFont /T3 /FontMatrix [0.002 0 0 0.002 0 0] "
+                             "/FontBBox [0 0 500 500] /FirstChar 65 /LastChar 65 /Widths [500] >>");
+    CPDF_Font font(dict);
+    CPDF_GlyphList glyphs;
+    font.DecodeToGlyphs("A", glyphs);
+    EXPECT_EQ(glyphs.Size(), 1u);
+    EXPECT_NEAR(font.GlyphDisplacement(glyphs[0], 0, 0).x, 1.0, 1e-12);
+    EXPECT_NEAR(font.GetDisplacement("AA", 0, 0).x, 2.0, 1e-12);
+    EXPECT_NEAR(font.GetFontMatrix().a, 0.002, 1e-12);
+    GRPH_Rect mapped = font.MappedFontBBox(GRPH_Matrix(0, 1, -1, 0, 0, 0));  // a quarter turn
+    EXPECT_NEAR(mapped.x0, -1, 1e-12);
+    EXPECT_NEAR(mapped.x1, 0, 1e-12);
+    GRPH_Rect corners = font.GetTransformedFontBBox(GRPH_Matrix(0, 1, -1, 0, 0, 0));
+    EXPECT_NEAR(corners.x1, -1, 1e-12);  // corners only, not re-bounded
+    EXPECT_EQ(font.GetCore()->FontType(), 3);
+    EXPECT_EQ(font.GetCore()->BaseFontName(), "T3");
+    EXPECT_EQ(CPDF_Font(Parse("<< /Type /Font /Subtype /Type1 /BaseFont /X >>")).GetFontMatrix().a, 0.001);
+}
