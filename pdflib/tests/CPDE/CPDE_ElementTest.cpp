@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 
 #include "../CPDF/CPDF_ContentTestUtil.h"
@@ -199,6 +200,18 @@ TEST_F(CPDE_ElementTest, PathKindsAndBoxes) {
     curve.AddOperator(GRPH_OpMoveTo, GRPH_Point(0, 0));
     curve.AddOperator(GRPH_OpCurveTo, GRPH_Point(0, 10), GRPH_Point(10, 10), GRPH_Point(10, 0));
     EXPECT_NEAR(Path(CPDF_Op_f, -1, curve).BoundingBox(false).y1, 7.5, 0.01);
+    // Curves far beyond any page (coordinates of 1e50) get their box at once,
+    // and still the box of the curve: a hundredth of a unit is below their
+    // resolution, so they are flattened relative to their size.
+    CPDF_Path huge;
+    huge.AddOperator(GRPH_OpMoveTo, GRPH_Point(0, 0));
+    for (int i = 0; i < 64; ++i)
+        huge.AddOperator(GRPH_OpCurveTo, GRPH_Point(0, 1e50), GRPH_Point(1e50, 1e50), GRPH_Point(1e50, 0));
+    auto start = std::chrono::steady_clock::now();
+    GRPH_Rect hb = Path(CPDF_Op_f, -1, huge).BoundingBox(false);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_NEAR(hb.y1 / 1e50, 0.75, 1e-6);
+    EXPECT_NEAR(hb.x1 / 1e50, 1.0, 1e-9);
 }
 
 TEST_F(CPDE_ElementTest, BlendCodes) {
