@@ -167,7 +167,12 @@ int convert_path_segments(const GRPH_Path& path, TENG_SpathSet& set, double scal
         dot1 = std::sqrt(TENG_Len2(P - Q)) <= set.dot_len ? TENG_Point{P.x + set.dot_len, P.y} : Q;
         dotPending = true;
     };
+    bool closed = false;  // the current spath was closed by the path itself
     auto finishSubpath = [&]() {
+        if (closed) {
+            closed = false;
+            return;
+        }
         if (set.nspaths > 0 && set.Spath(set.nspaths - 1).nsegs > 0)
             cv.Close(cur, start, false);
         else
@@ -213,7 +218,12 @@ int convert_path_segments(const GRPH_Path& path, TENG_SpathSet& set, double scal
                     GLIB_Trace(GLIB_TRACE_ERROR, "MISSING CURRENT POINT DEFINITION", kSource, __LINE__);
                     return fail();
                 }
-                if (set.nspaths == 0) openSpath();
+                if (set.nspaths == 0 || closed) {
+                    // Drawing on after a close starts a new spath at the current point.
+                    closed = false;
+                    start = cur;
+                    openSpath();
+                }
                 TENG_Point end;
                 if (op == GRPH_OpLineTo) {
                     end = Pt(p[0]);
@@ -241,10 +251,12 @@ int convert_path_segments(const GRPH_Path& path, TENG_SpathSet& set, double scal
                 break;
             }
             case GRPH_OpClosePath:
+                if (closed) break;
                 if (set.nspaths > 0 && set.Spath(set.nspaths - 1).nsegs > 0)
                     cv.Close(cur, start, true);
                 else
                     addDot();
+                closed = true;
                 cv.counter = 0;
                 dotPending = false;
                 break;
@@ -266,6 +278,7 @@ int convert_path_segments(const GRPH_Path& path, TENG_SpathSet& set, double scal
                 noCurrent = false;
                 cv.counter = 0;
                 dotPending = false;
+                closed = true;
                 break;
             }
             default:
