@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numeric>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "TENG/TENG_PathAna.h"
@@ -189,7 +190,27 @@ bool ProjectOnto(TENG_SpathSet& set, int b, int segFrom, int segTo, TENG_Point q
 // member of the stretch, at the same node, so that both members are cut at the same places.
 void ProjectOverlapEnds(TENG_SpathSet& set, std::vector<GraphEnd>& ends, double D) {
     const int nc = set.crossings.count;
+    bool anyOverlap = false;
+    for (int i = 0; i < nc && !anyOverlap; ++i) {
+        const int d = set.Crossing(i).dir;
+        if ((d == 2 || d == -2) && set.Crossing(i).cldl != -2) anyOverlap = true;
+    }
+    if (!anyOverlap) return;
+    auto inside = [](double x, double a, double b) {
+        const double m = 1e-9;
+        if (a <= b) return x > a + m && x < b - m;
+        return x > a + m || x < b - m;
+    };
     for (int round = 0; round < 2; ++round) {
+        // Ends per spath by position, and the places of each crossing on each spath.
+        std::vector<std::vector<std::pair<double, int>>> bySpath(static_cast<std::size_t>(set.nspaths));
+        std::unordered_multimap<long long, double> placeOf;
+        for (int k = 0; k < static_cast<int>(ends.size()); ++k) {
+            const GraphEnd& e = ends[static_cast<std::size_t>(k)];
+            bySpath[static_cast<std::size_t>(e.spath)].push_back({e.pos, k});
+            placeOf.insert({(static_cast<long long>(e.spath) << 32) | static_cast<unsigned>(e.rec), e.pos});
+        }
+        for (auto& v : bySpath) std::sort(v.begin(), v.end());
         std::vector<GraphEnd> added;
         for (int i = 0; i + 1 < nc; ++i) {
             const TENG_Crossing& f = set.Crossing(i);
@@ -208,29 +229,37 @@ void ProjectOverlapEnds(TENG_SpathSet& set, std::vector<GraphEnd>& ends, double 
                     std::swap(segFrom[s], segTo[s]);
                 }
             }
-            auto inside = [](double x, double a, double b) {
-                const double m = 1e-9;
-                if (a <= b) return x > a + m && x < b - m;
-                return x > a + m || x < b - m;
-            };
             for (int s = 0; s < 2; ++s) {
                 const int a = f.spath[s], b = f.spath[1 - s];
-                for (const GraphEnd& e : ends) {
-                    if (e.spath != a || e.rec == i || e.rec == i + 1) continue;
-                    if (!inside(e.pos, ps[s], pe[s])) continue;
-                    // Already cut on the other member at this node?
-                    bool have = false;
-                    for (const GraphEnd& o : ends)
-                        if (o.spath == b && o.rec == e.rec && inside(o.pos, ps[1 - s], pe[1 - s])) have = true;
-                    for (const GraphEnd& o : added)
-                        if (o.spath == b && o.rec == e.rec && inside(o.pos, ps[1 - s], pe[1 - s])) have = true;
-                    if (have) continue;
-                    TENG_Position pos;
-                    TENG_Point at;
-                    if (!ProjectOnto(set, b, segFrom[1 - s], segTo[1 - s], e.xy, 2 * D, pos, at)) continue;
-                    const double np = TENG_NormalisedPosition(set, b, pos);
-                    if (!inside(np, ps[1 - s], pe[1 - s])) continue;
-                    added.push_back({e.rec, 2, b, np, -1, true, pos, at});
+                const auto& list = bySpath[static_cast<std::size_t>(a)];
+                auto visit = [&](std::size_t from, std::size_t to) {
+                    for (std::size_t q = from; q < to; ++q) {
+                        const GraphEnd e = ends[static_cast<std::size_t>(list[q].second)];
+                        if (e.rec == i || e.rec == i + 1 || !inside(e.pos, ps[s], pe[s])) continue;
+                        bool have = false;
+                        const auto range = placeOf.equal_range((static_cast<long long>(b) << 32) | static_cast<unsigned>(e.rec));
+                        for (auto it = range.first; it != range.second && !have; ++it)
+                            if (inside(it->second, ps[1 - s], pe[1 - s])) have = true;
+                        for (const GraphEnd& o : added)
+                            if (o.spath == b && o.rec == e.rec && inside(o.pos, ps[1 - s], pe[1 - s])) have = true;
+                        if (have) continue;
+                        TENG_Position pos;
+                        TENG_Point at;
+                        if (!ProjectOnto(set, b, segFrom[1 - s], segTo[1 - s], e.xy, 2 * D, pos, at)) continue;
+                        const double np = TENG_NormalisedPosition(set, b, pos);
+                        if (!inside(np, ps[1 - s], pe[1 - s])) continue;
+                        added.push_back({e.rec, 2, b, np, -1, true, pos, at});
+                        placeOf.insert({(static_cast<long long>(b) << 32) | static_cast<unsigned>(e.rec), np});
+                    }
+                };
+                auto lb = [&](double x) {
+                    return static_cast<std::size_t>(std::lower_bound(list.begin(), list.end(), std::make_pair(x, -1)) - list.begin());
+                };
+                if (ps[s] <= pe[s]) {
+                    visit(lb(ps[s]), lb(pe[s]));
+                } else {
+                    visit(lb(ps[s]), list.size());
+                    visit(0, lb(pe[s]));
                 }
             }
         }
@@ -276,6 +305,16 @@ void GroupOverlapEdges(TENG_SpathSet& set, const std::vector<std::vector<int>>& 
         return p > s || p < e;
     };
     bool any = false;
+    std::vector<std::vector<std::pair<double, int>>> mids(spathEdges.size());
+    bool anyOverlap = false;
+    for (int i = 0; i + 1 < set.crossings.count && !anyOverlap; ++i)
+        if ((set.Crossing(i).dir == 2 || set.Crossing(i).dir == -2) && set.Crossing(i).cldl != -2) anyOverlap = true;
+    if (!anyOverlap) return;
+    for (std::size_t sp = 0; sp < spathEdges.size(); ++sp) {
+        for (int ei : spathEdges[sp])
+            if (set.Edge(ei).skip != 1) mids[sp].push_back({midPos(set.Edge(ei)), ei});
+        std::sort(mids[sp].begin(), mids[sp].end());
+    }
     for (int i = 0; i + 1 < set.crossings.count; ++i) {
         const TENG_Crossing& f = set.Crossing(i);
         if (!(f.dir == 2 || f.dir == -2) || f.cldl == -2) continue;
@@ -287,10 +326,19 @@ void GroupOverlapEdges(TENG_SpathSet& set, const std::vector<std::vector<int>>& 
             double ps = TENG_NormalisedPosition(set, sp, SidePos(f, s));
             double pe = TENG_NormalisedPosition(set, sp, SidePos(g, s));
             if (s == 1 && f.dir == -2) std::swap(ps, pe);
-            for (int ei : spathEdges[static_cast<std::size_t>(sp)]) {
-                const TENG_Edge& e = set.Edge(ei);
-                if (e.skip == 1) continue;
-                if (inside(midPos(e), ps, pe)) side[s].push_back(ei);
+            const auto& list = mids[static_cast<std::size_t>(sp)];
+            auto lb = [&](double x) {
+                return static_cast<std::size_t>(std::lower_bound(list.begin(), list.end(), std::make_pair(x, -1)) - list.begin());
+            };
+            auto take = [&](std::size_t from, std::size_t to) {
+                for (std::size_t q = from; q < to; ++q)
+                    if (inside(list[q].first, ps, pe)) side[s].push_back(list[q].second);
+            };
+            if (ps <= pe) {
+                take(lb(ps), lb(pe));
+            } else {
+                take(lb(ps), list.size());
+                take(0, lb(pe));
             }
         }
         if (f.spath[0] == f.spath[1]) {

@@ -32,7 +32,13 @@ struct LabelWork {
     int inOrder = 0;
     int n1 = 0, n2 = 0;  // clip-only and own-only groups in order mode
     double tol = 0;
-    std::vector<TENG_BandCrossing> scratch;
+    std::vector<TENG_BandCrossing>& scratch = Scratch();
+
+    // The band crossings of one part: a process-wide table made once (one record per flat piece).
+    static std::vector<TENG_BandCrossing>& Scratch() {
+        static std::vector<TENG_BandCrossing> s(TENG_MaxBandCrossings);
+        return s;
+    }
 };
 
 int RoundDiv65536(int w) { return static_cast<int>(std::lround(static_cast<double>(w) / 65536.0)); }
@@ -522,7 +528,6 @@ int cast_ray(int horizontal, double coord, int group, int singleGroup, TENG_Spat
     LabelWork w;
     w.set = &set;
     w.tol = tol;
-    w.scratch.resize(TENG_MaxBandCrossings);
     GroupSpaths(w);
     if (group < 0 || group >= static_cast<int>(w.groups.size())) return 0;
     return CastRay(w, horizontal, coord, group, singleGroup, minXTol) == 1 ? 1 : 0;
@@ -533,7 +538,6 @@ int label_edges(TENG_SpathSet& set, double tol, int operandsInOrder) {
     w.set = &set;
     w.tol = tol;
     w.inOrder = operandsInOrder;
-    w.scratch.resize(TENG_MaxBandCrossings);
     GroupSpaths(w);
     if (w.inOrder) {
         for (Group& g : w.groups) {
