@@ -360,18 +360,22 @@ namespace {
 bool ArcMiddle(TENG_Context& c, int arc, TENG_Point& mid, TENG_Point& right) {
     const TENG_Arc& a = c.arcs[arc];
     const double len = arc_length(c, arc);
-    if (len < 1e-5) return false;
-    double d = len / 2;
-    TENG_Position pos;
-    if (!advance_position(c, a.spath, arc_position(a), d, pos)) return false;
-    TENG_Point p, t;
-    if (!tangent_at_position(c, a.spath, pos, p, t)) {
-        TENG_Point u;
-        if (!direction_over_distance(c, a.spath, pos, std::min(len / 4, c.tol), p, u, 0, 0)) return false;
-        t = u;
-    }
-    mid = point_at_position(c, a.spath, pos.seg, pos.piece, pos.l);
-    right = {t.y, -t.x};
+    if (!(len >= 1e-5)) return false;
+    // The middle and the chord through two places just before and after it give the direction.
+    const double eps = std::min(len / 4, 10 * c.tol);
+    double d0 = len / 2 - eps, d1 = len / 2, d2 = len / 2 + eps;
+    TENG_Position p0, p1, p2;
+    const TENG_Position start = arc_position(a);
+    if (!advance_position(c, a.spath, start, d0, p0) || !advance_position(c, a.spath, start, d1, p1) ||
+        !advance_position(c, a.spath, start, d2, p2))
+        return false;
+    const TENG_Point q0 = point_at_position(c, a.spath, p0.seg, p0.piece, p0.l);
+    const TENG_Point q2 = point_at_position(c, a.spath, p2.seg, p2.piece, p2.l);
+    mid = point_at_position(c, a.spath, p1.seg, p1.piece, p1.l);
+    const TENG_Point t = q2 - q0;
+    const double tl = std::sqrt(TENG_Len2(t));
+    if (!(tl > 1e-12) || !std::isfinite(mid.x) || !std::isfinite(mid.y)) return false;
+    right = {t.y / tl, -t.x / tl};
     return true;
 }
 
@@ -387,6 +391,37 @@ bool Before(TENG_Context& c, int d, double x, double y, int& out) {
 }
 
 const double kOffsets[3] = {2.0, 3.0, 1.5};
+
+double SegmentDistance(const TENG_Context& c, int seg, TENG_Point p) {
+    const TENG_Segment& sg = c.Seg(seg);
+    if (sg.part > 0) {
+        const TENG_LinePart& l = c.Line(sg.part);
+        return point_chord_distance(p, TENG_LineStart(l), TENG_LineEnd(l));
+    }
+    return point_cubic_distance(p, c.Cubic(-sg.part), c.tol);
+}
+
+// Distance from p to the nearest segment of spaths [lo, hi] other than the spath skip, ignoring
+// segments closer than near (coincident ones); at most r.
+double OutlineDistance(TENG_Context& c, TENG_Point p, int lo, int hi, int skip, double near, double r) {
+    TENG_CellList cells;
+    c.net.box_cells({p.x - r, p.x + r, p.y - r, p.y + r}, cells);
+    double best = r;
+    std::vector<std::int32_t> seen;
+    for (std::int32_t cell : cells.cells) {
+        const std::vector<std::int32_t>* segs = c.net.CellSegments(cell);
+        if (!segs) continue;
+        for (std::int32_t sgi : *segs) {
+            const int sp = c.Seg(sgi).spath;
+            if (sp < lo || sp > hi || sp == skip) continue;
+            if (std::find(seen.begin(), seen.end(), sgi) != seen.end()) continue;
+            seen.push_back(sgi);
+            const double d = SegmentDistance(c, sgi, p);
+            if (d >= near && d < best) best = d;
+        }
+    }
+    return best;
+}
 }  // namespace
 
 namespace {
@@ -398,8 +433,11 @@ void SetNewArcSides(TENG_Context& c, int d, int v, int arc) {
         a.spec = -1;
         return;
     }
+    const double D = c.tol * std::max(c.same_side_tol, c.opposite_side_tol);
+    // Probes stay closer than any other outline that does not run along the arc.
+    const double room = OutlineDistance(c, m, 0, c.nspaths - 1, a.spath, D, 4 * c.pardlim);
     for (double k : kOffsets) {
-        const double dist = k * c.pardlim;
+        const double dist = std::min(k * c.pardlim, std::max(0.45 * room, 1.5 * D));
         int left = 0, under = 0;
         if (!Before(c, d, m.x - dist * n.x, m.y - dist * n.y, left)) continue;
         if (!Before(c, d, m.x + dist * n.x, m.y + dist * n.y, under)) continue;
@@ -420,11 +458,24 @@ void PaintEarlierArc(TENG_Context& c, int d, int v, int arc) {
         c.arcs[arc].spec = -1;
         return;
     }
+    const TENG_Object& o = c.Obj(d);
+    const double D = c.tol * std::max(c.same_side_tol, c.opposite_side_tol);
+    const int lo = o.first_spath, hi = o.first_spath + o.spath_count - 1;
+    const double toNew = OutlineDistance(c, m, lo, hi, -1, 0, 4 * c.pardlim);
+    // Along the new outline only when the middle and both ends of the arc lie on it.
+    bool alongNew = toNew < D;
+    if (alongNew) {
+        const TENG_Arc& a0 = c.arcs[arc];
+        const TENG_Arc& a1 = c.arcs[next_arc(c, a0.spath, arc)];
+        alongNew = OutlineDistance(c, {a0.x, a0.y}, lo, hi, -1, 0, 4 * c.pardlim) < D &&
+                   OutlineDistance(c, {a1.x, a1.y}, lo, hi, -1, 0, 4 * c.pardlim) < D;
+    }
     for (double k : kOffsets) {
-        const double dist = k * c.pardlim;
+        const double dist = alongNew ? k * c.pardlim : std::min(k * c.pardlim, 0.45 * toNew);
         int inL = 0, inR = 0;
         if (!point_in_object(m.x - dist * n.x, m.y - dist * n.y, c, d, inL)) continue;
         if (!point_in_object(m.x + dist * n.x, m.y + dist * n.y, c, d, inR)) continue;
+        if (!alongNew && inL != inR) continue;
         if (!inL && !inR) return;
         const int spath = c.arcs[arc].spath;
         SaveForProbe(c, spath, arc);

@@ -159,22 +159,6 @@ OracleStats Check(TENG_Context& c, std::vector<Painted>& objs, double size, doub
             int v = 0;
             if (!find_background_at(x, y, c, -c.nspaths - 1, 0, nullptr, 1, v)) {
                 ++st.failed;
-                if (getenv("TENG_DEBUG")) printf("fail at %g %g\n", x, y);
-                if (getenv("TENG_DEBUG") && st.failed == 1 && getenv("TENG_DUMP")) {
-                    printf("fail at %g %g\n", x, y);
-                    for (std::size_t k = 0; k < objs.size(); ++k) {
-                        printf("obj %zu idx %d pres %d:", k, objs[k].index, objs[k].presence);
-                        for (auto& q : objs[k].polys[0]) printf(" (%g,%g)", q.x, q.y);
-                        printf("\n");
-                    }
-                    for (int s = 0; s < c.nspaths; ++s) {
-                        printf("spath %d owner %d arcs %d cov %d one %d\n", s, c.CSpath(s).owner, c.CSpath(s).arc_count, c.CSpath(s).covered_count, c.CSpath(s).one_sided);
-                        for (int a = c.CSpath(s).first_arc; a >= 0; a = c.arcs[a].next) {
-                            const TENG_Arc& r = c.arcs[a];
-                            printf("   arc %d id %d seg %d t %g (%g,%g) rr %d ll %d spec %d\n", a, r.id, r.segment, r.t, r.x, r.y, r.rr, r.ll, r.spec);
-                        }
-                    }
-                }
             } else {
                 FromValue(c, v, got);
                 for (int i = 0; i < kInks; ++i)
@@ -199,7 +183,7 @@ OracleStats Check(TENG_Context& c, std::vector<Painted>& objs, double size, doub
 }  // namespace
 
 TEST_F(ArrangementOracle, RandomRectanglesAgreeWithThePainter) {
-    for (int seed = getenv("SEED") ? atoi(getenv("SEED")) : 1; seed <= (getenv("SEED") ? atoi(getenv("SEED")) : 12); ++seed) {
+    for (int seed = 1; seed <= 12; ++seed) {
         SCOPED_TRACE(seed);
         std::mt19937 rng(static_cast<unsigned>(seed));
         TENG_Context c;
