@@ -11,11 +11,6 @@
 #include "TENG/TENG_Sides.h"
 
 namespace {
-std::vector<TENG_BandCrossing>& Scratch() {
-    static std::vector<TENG_BandCrossing> s(TENG_MaxBandCrossings);
-    return s;
-}
-
 struct Scope {
     int lo, hi;  // spath range, inclusive
     bool Has(int s) const { return s >= lo && s <= hi; }
@@ -94,7 +89,7 @@ int NearestCrossing(TENG_Context& c, double px, double py, bool horizontal, int 
     hits.clear();
     cand.clear();
     std::size_t merged = static_cast<std::size_t>(-1);
-    TENG_BandCrossing* buf = Scratch().data();
+    TENG_BandCrossing* buf = TENG_BandCrossingScratch();
     for (int steps = 0; steps < 100000; ++steps) {
         const std::vector<std::int32_t>* segs = net.CellSegments(cell);
         if (segs) {
@@ -244,7 +239,7 @@ int find_background_at(double x, double y, TENG_Context& c, int first, int last,
 int inorout(double x, double y, const TENG_Geometry& g, int first, int last, int& inside) {
     const Scope scope = MakeScope(g, first, last);
     const double w = std::max(TENG_Engine().coordinateTolerance, 1e-12);
-    TENG_BandCrossing* buf = Scratch().data();
+    TENG_BandCrossing* buf = TENG_BandCrossingScratch();
     for (int attempt = 0; attempt < 3; ++attempt) {
         const bool horizontal = attempt != 1;
         const double py = attempt == 2 ? y + 0.37 * std::max(g.tol, 1e-6) : y;
