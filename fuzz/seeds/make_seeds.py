@@ -282,11 +282,41 @@ def content():
         seed("content_parser_fuzz", name, text)
 
 
+def trap_engine():
+    """teng_simplify_fuzz: byte 0 holds the fill rule (bit 0), a clip path first
+    (bit 1) and the clip's complement (bit 2); then five bytes per operator: the
+    code (0 close, 1 curve, 4 move, 5 line, 6 curve, 7 end of the clip) and a
+    point of two 16-bit coordinates in 1/64 units."""
+    def op(code, x, y):
+        return struct.pack("<Bhh", code, int(x * 64), int(y * 64))
+
+    def poly(points, close=True):
+        out = op(4, *points[0]) + b"".join(op(5, *p) for p in points[1:])
+        return out + (op(0, 0, 0) if close else b"")
+
+    square = [(0, 0), (10, 0), (10, 10), (0, 10)]
+    seed("teng_simplify_fuzz", "square_nonzero", bytes([0]) + poly(square))
+    seed("teng_simplify_fuzz", "figure_eight_even_odd", bytes([1]) + poly([(0, 0), (10, 10), (10, 0), (0, 10)]))
+    seed("teng_simplify_fuzz", "overlapping_squares",
+         bytes([0]) + poly(square) + poly([(5, 5), (15, 5), (15, 15), (5, 15)]))
+    seed("teng_simplify_fuzz", "star", bytes([0]) + poly([(0, 10), (6, -8), (-9, 3), (9, 3), (-6, -8)]))
+    seed("teng_simplify_fuzz", "shared_edge",
+         bytes([0]) + poly(square) + poly([(10, 0), (20, 0), (20, 10), (10, 10)]))
+    seed("teng_simplify_fuzz", "cubic_circle",
+         bytes([0]) + op(4, 10, 0) + op(1, 10, 5.5) + op(1, 5.5, 10) + op(1, 0, 10) +
+         op(1, -5.5, 10) + op(1, -10, 5.5) + op(1, -10, 0) + op(1, -10, -5.5) + op(1, -5.5, -10) +
+         op(1, 0, -10) + op(1, 5.5, -10) + op(1, 10, -5.5) + op(1, 10, 0) + op(0, 0, 0))
+    seed("teng_simplify_fuzz", "clip_complement",
+         bytes([6]) + poly(square) + op(7, 0, 0) + poly([(5, 5), (15, 5), (15, 15), (5, 15)]))
+    seed("teng_simplify_fuzz", "open_spike", bytes([0]) + poly([(0, 0), (10, 0), (0, 0.01)], close=False))
+
+
 def main():
     filters()
     objects()
     resources()
     content()
+    trap_engine()
     return 0
 
 
