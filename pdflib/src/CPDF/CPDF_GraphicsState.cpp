@@ -334,12 +334,7 @@ void CPDF_GraphicsState::WriteDifferences(GLOB_ObjectWriterBase& writer, CPDF_Re
         }
         CPDF_PathList added = n.m_clipPaths.Remainder(stack.Top().GetClipPathList());
         if (!added.IsEmpty()) {
-            std::size_t depth = stack.Depth();
-            if (depth <= 1 || (!pushed && depth <= 8)) {
-                stack.Push(stack.Top());
-                writer.WriteOperator("q");
-                pushed = true;
-            }
+            pushed = stack.OpenClipLevel(writer, pushed);
             stack.SetPushed(pushed);
             GRPH_Matrix inverse = stack.Top().GetCTM().Invert();
             CPDF_PathList::Iterator it(added);

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "CPDF/CPDF_GraphicsState.h"
+#include "GLOB/GLOB_ObjectWriterBase.h"
 #include "TMPL/TMPL_Stack.h"
 
 class CPDF_WrittenStateStack {
@@ -20,8 +21,26 @@ public:
     void Push(const CPDF_GraphicsState& state) { m_states.Push(state); }
     void Pop() { m_states.Pop(); }
 
+    // Where new clip paths go: a level of their own (q, and a copy of the top
+    // pushed) when the stack holds one state, or when the top level was not
+    // pushed for clipping and no more than 8 levels are open; otherwise the
+    // current level. Returns whether the top level now counts as pushed for
+    // clipping.
+    bool OpenClipLevel(GLOB_ObjectWriterBase& writer, bool topPushed) {
+        std::size_t depth = Depth();
+        if (depth <= 1 || (!topPushed && depth <= kMaxClipLevels)) {
+            Push(Top());
+            writer.WriteOperator("q");
+            return true;
+        }
+        return topPushed;
+    }
+
     bool GetPushed() const { return m_pushed; }
     void SetPushed(bool pushed) { m_pushed = pushed; }
+
+    // The most levels opened for clipping.
+    static constexpr std::size_t kMaxClipLevels = 8;
 
 private:
     TMPL_Stack<CPDF_GraphicsState> m_states;
