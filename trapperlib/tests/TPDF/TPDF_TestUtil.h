@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "CPDE/CPDE_Element.h"
+#include "CPDF/CPDF_Doc.h"
+#include "CPDF/CPDF_PDFL_Impl.h"
 #include "CPDF/CPDF_GraphicsState.h"
 #include "CPDF/CPDF_MarksList.h"
 #include "CPDF/CPDF_Path.h"
@@ -16,7 +18,11 @@
 #include "GLIB/GLIB_Trace.h"
 #include "GLOB/GLOB_Doc.h"
 #include "GLOB/GLOB_Memory_Impl.h"
+#include "GFIL/GFIL_FileSystemPosix.h"
 #include "GRPH/GRPH_PathOperator.h"
+#include "HOST/HOST_Core.h"
+#include "HOST/HOST_Kernel.h"
+#include "PDFL/PDFL_HostTables.h"
 
 // Collects trace lines for the life of the object.
 class TPDF_TraceCapture {
@@ -71,4 +77,20 @@ inline std::vector<std::string> TPDF_TagsOf(const CPDE_Element& e) {
     std::vector<std::string> tags;
     for (unsigned i = 0; i < e.Marks().Count(); ++i) tags.push_back(e.Marks().At(i).Tag());
     return tags;
+}
+
+// A file of the test data folder.
+inline std::string TPDF_TestData(const std::string& name) { return std::string(VORN_TEST_DATA) + "/" + name; }
+
+// Opens a PDF file through the substitute host, read-only.
+inline CPDF_Doc TPDF_OpenPDF(const std::string& path) {
+    static const bool ready = [] {
+        HOST_Kernel::Initialize();
+        return PDFL_HostTables::ImportFrom(&HOST_Core::GetTable());
+    }();
+    if (!ready) throw GLIB_Exception(1, "the substitute host did not start", __FILE__, __LINE__);
+    CPDF_Doc doc;
+    CPDF_PDFL_NewDoc(doc);
+    doc.Open(GFIL_CreateFileSpec(path), 0, "");
+    return doc;
 }
