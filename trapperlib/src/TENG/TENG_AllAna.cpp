@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_Trace.h"
 #include "GLIB/GLIB_UserMessageCallback.h"
 #include "TENG/TENG_EngineState.h"
@@ -703,6 +704,9 @@ void insert_object(TENG_SpathSet& set, TENG_Context& c, int a, int b, int clipRu
             for (int i = 0; i < c.ink_count; ++i)
                 if (!presence[i]) t[static_cast<std::size_t>(i)] = -1.0f;
     }
+    // Ids come from object marks in files: a negative one or one beyond the id index's limit is refused.
+    if (id < 0 || id > TENG_MaxObjectId)
+        GLIB_THROW(TENG_Exception, 1227001, "Object id " << id << " is out of range.");
     const bool hasClip = set.nclip > 0, hasOwn = set.nspaths > set.nclip;
     if ((hasClip && clipRule == 0) || (hasOwn && ownRule == 0)) {
         GLIB_TRACE(GLIB_TRACE_ERROR, "UNKNOWN WINDING RULE IN PATH: " << id);
@@ -774,7 +778,8 @@ void insert_object(TENG_SpathSet& set, TENG_Context& c, int a, int b, int clipRu
             if (t[static_cast<std::size_t>(i)] >= -0.5f && c.inks[static_cast<std::size_t>(i)].flags != 0) onlyExcluded = false;
         if (onlyExcluded) c.Obj(d).flags |= 0x20;
     }
-    const int v = c.probe_limit > 0 ? c.probe_inside : SideValueOf(c, d, presence != nullptr);
+    const int v = c.probe_limit > 0 ? d : SideValueOf(c, d, presence != nullptr);
+    if (c.probe_limit > 0) c.probe_inside = d;
     if (c.Obj(d).flags & 0xfa0) ++c.special_count;
     for (int s = o.first_spath; s < c.nspaths; ++s) c.CSpath(s).owner = d;
     if (!IntersectionPass(c, d, c.pardlim)) {
@@ -880,6 +885,33 @@ void clear_ink_presence(TENG_Context& c, int object, int& changed) {
         for (int i = 0; i < c.ink_count; ++i)
             if (t[i] < -0.5f) t[i] = 0;
     }
+}
+
+void probe_begin(TENG_Context& c, const int* listed, int n) {
+    c.probe_limit = std::max(c.nspaths, 1);
+    c.probe_refs = std::min(n, 3);
+    for (int i = 0; i < c.probe_refs; ++i) c.probe_objects[i] = listed[i];
+    c.probe_outside = c.class_count + c.objects.count + 1;
+    c.probe_inside = c.probe_outside + 1;
+    c.arcs.BeginCheckpoint(100);
+    save_counts(c);
+    c.saved_headers.count = 0;
+    c.probe_saved[0] = c.composites.count;
+    c.probe_saved[1] = c.stacked.count;
+    c.probe_saved[2] = c.members.count;
+    c.probe_saved[3] = c.tints.count;
+}
+
+void probe_end(TENG_Context& c) {
+    c.arcs.Rollback();
+    ring_headers_restore(c);
+    restore_counts(c);
+    c.composites.count = c.probe_saved[0];
+    c.stacked.count = c.probe_saved[1];
+    c.members.count = c.probe_saved[2];
+    c.tints.count = c.probe_saved[3];
+    c.probe_limit = 0;
+    c.probe_refs = 0;
 }
 
 void save_counts(TENG_Context& c) {

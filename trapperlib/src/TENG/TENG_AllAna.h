@@ -46,6 +46,11 @@ void ordnung_muss_sein_zwei(TENG_Context& c, double limit, double tol);
 void set_ink_presence(TENG_Context& c, int object, int& changed);
 void clear_ink_presence(TENG_Context& c, int object, int& changed);
 
+// A probe of the trap decisions: insertions between begin and end are temporary; the arcs they
+// changed are listed by the arc store's checkpoint (ChangedArcs) until the end rolls them back.
+void probe_begin(TENG_Context& c, const int* listed, int n);
+void probe_end(TENG_Context& c);
+
 // Counts snapshot and saved ring headers of probes.
 void save_counts(TENG_Context& c);
 void restore_counts(TENG_Context& c);

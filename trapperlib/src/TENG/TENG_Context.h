@@ -198,6 +198,7 @@ public:
     std::int32_t probe_outside = 99999999;
     TENG_GVec saved_headers;
     std::int32_t saved_counts[5] = {0, 0, 0, 0, 0};
+    std::int32_t probe_saved[4] = {0, 0, 0, 0};
     double page_box[4] = {0, 0, 0, 0};  // enlarged: x0, y0, x1, y1
     std::int32_t pass_stamp = 0;
     std::int32_t covered_arcs = 0;

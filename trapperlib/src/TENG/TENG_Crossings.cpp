@@ -273,7 +273,9 @@ int test_segment_pair(int sa, int ka, int sb, int kb, TENG_Geometry& set, TENG_G
                 break;
             }
         }
-    } else if (wrap && n > 0) {
+    }
+    // A spath of two segments shares both of their ends: both trivial meetings go.
+    if (wrap && n > 0) {
         const TENG_Crossing& r = out[0];
         if ((r.dir >= -1 && r.dir <= 1) && r.bpart[0].k == 1 && r.bpart[1].k == r.bpart[1].n) removeAt(0, 1);
         for (int i = 0; i < n; ++i) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "CPDF/CPDF_Path.h"
 #include "GLIB/GLIB_Trace.h"
 #include "GRPH/GRPH_Matrix.h"
 #include "GRPH/GRPH_Path.h"
@@ -302,6 +303,11 @@ int path_to_spaths(GRPH_Path& path, const GRPH_Matrix& matrix, double scale, dou
     rule = fr == 1 ? 1 : (fr == 2 ? 2 : 0);
     if (!matrix.IsIdentity()) path.Transform(matrix);
     return convert_path_segments(path, set, scale, splitTol);
+}
+
+int path_to_spaths(CPDF_Path& path, const GRPH_Matrix& matrix, double scale, double splitTol, TENG_SpathSet& set,
+                   int& rule) {
+    return path_to_spaths(static_cast<GRPH_Path&>(path), matrix, scale, splitTol, set, rule);
 }
 
 double matrix_max_scale(const GRPH_Matrix& m) {

@@ -82,15 +82,25 @@ int NearestCrossing(TENG_Context& c, double px, double py, bool horizontal, int 
     const double d = horizontal ? px : py;
     const double line = horizontal ? py : px;
     std::int32_t cell = net.grid_cell_of(px, py);
-    std::vector<TENG_BandCrossing> hits;
-    std::vector<std::int32_t> seen;
+    // Scratch lists kept between calls (the queries are not reentrant).
+    static std::vector<TENG_BandCrossing> hits, cand;
+    static std::vector<unsigned> seenStamp;
+    static unsigned stamp = 0;
+    if (seenStamp.size() < static_cast<std::size_t>(c.segs.count)) seenStamp.resize(static_cast<std::size_t>(c.segs.count) * 2, 0);
+    if (++stamp == 0) {
+        std::fill(seenStamp.begin(), seenStamp.end(), 0);
+        stamp = 1;
+    }
+    hits.clear();
+    cand.clear();
+    std::size_t merged = static_cast<std::size_t>(-1);
     TENG_BandCrossing* buf = Scratch().data();
     for (int steps = 0; steps < 100000; ++steps) {
         const std::vector<std::int32_t>* segs = net.CellSegments(cell);
         if (segs) {
             for (std::int32_t s : *segs) {
-                if (std::find(seen.begin(), seen.end(), s) != seen.end()) continue;
-                seen.push_back(s);
+                if (seenStamp[static_cast<std::size_t>(s)] == stamp) continue;
+                seenStamp[static_cast<std::size_t>(s)] = stamp;
                 const int sp = c.Seg(s).spath;
                 if (!scope.Has(sp)) continue;
                 if (mode != 0) {
@@ -117,8 +127,11 @@ int NearestCrossing(TENG_Context& c, double px, double py, bool horizontal, int 
         net.grid_cell_rect(cell, cx, cy, cw, ch);
         const double cellLo = horizontal ? cx : cy, cellHi = horizontal ? cx + cw : cy + ch;
         // Candidate: nearest crossing on the wanted side among those seen so far.
-        std::vector<TENG_BandCrossing> cand = hits;
-        MergeVertexReports(c, cand);
+        if (merged != hits.size()) {
+            cand = hits;
+            MergeVertexReports(c, cand);
+            merged = hits.size();
+        }
         const TENG_BandCrossing* best = nullptr;
         double bestNear = 1e300;
         for (const TENG_BandCrossing& b : cand) {

@@ -183,3 +183,25 @@ TEST_F(SimplifyTest, RandomPolygonsAgreeWithThePeer) {
         EXPECT_NEAR(m.area, peer, 1e-3 * std::max(1.0, peer));
     }
 }
+
+TEST_F(SimplifyTest, TwoCubicBlobKeepsItsArea) {
+    // A closed shape of two cubics shares both ends of its segments.
+    src.NewSpath();
+    const TENG_CubicPart a{0, 0, 10, -5, 15, 10, 5, 12};
+    const TENG_CubicPart b{5, 12, -5, 10, -3, 3, 0, 0};
+    src.AppendCubic(a, 0, 0);
+    src.AppendCubic(b, 0, 1);
+    src.Spath(0).nsegs = 2;
+    const TENG_ResultMeasure m = Run(1, 1);
+    ASSERT_EQ(m.spaths, 1);
+    // The area by the shoelace formula over finely sampled curves.
+    double area = 0;
+    TENG_Point prev = a.P(0);
+    for (const TENG_CubicPart* c : {&a, &b})
+        for (int i = 1; i <= 2000; ++i) {
+            const TENG_Point p = cubic_point_at(*c, i / 2000.0);
+            area += (prev.x * p.y - p.x * prev.y) / 2;
+            prev = p;
+        }
+    EXPECT_NEAR(m.area, std::fabs(area), 0.01 * std::fabs(area));
+}
