@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <unordered_map>
 
 #include "HOST/HOST_Core.h"
 #include "HOST/HOST_DocStore.h"
@@ -103,6 +104,20 @@ PageRec& GetPage(PDPage page) {
 std::vector<QPDFObjectHandle> AllPages(QPDF& q) {
     // The page tree may have been changed through Cos calls: read it again.
     q.updateAllPagesCache();
+    return q.getAllPages();
+}
+
+// The pages for reading: the page tree is read again only after the
+// document changed since it was last read (so that asking for page after
+// page of a long document costs no walk of the whole tree each time).
+const std::vector<QPDFObjectHandle>& PagesToRead(HOST_CosDocRec& cos) {
+    static std::unordered_map<const QPDF*, ASUns32> readAt;
+    QPDF& q = *cos.qpdf;
+    auto it = readAt.find(&q);
+    if (it == readAt.end() || it->second != cos.changeCount) {
+        q.updateAllPagesCache();
+        readAt[&q] = cos.changeCount;
+    }
     return q.getAllPages();
 }
 
@@ -320,6 +335,7 @@ PDDoc HOST_PDModel::PDDocCreate() {
 void HOST_PDModel::PDDocClose(PDDoc doc) {
     HOST_Guarded([&] {
         if (!Docs().Find(doc)) HOST_Errors::Raise(HOST_ErrSysGeneral, HOST_ErrBadHandle, "the PDF document is not open");
+        HOST_Draw::Forget(doc);  // the copy for drawing goes with the document
         CloseDoc(doc);
     });
 }
@@ -361,12 +377,12 @@ void HOST_PDModel::PDDocGetVersion(PDDoc doc, ASInt16* major, ASInt16* minor) {
 }
 
 ASInt32 HOST_PDModel::PDDocGetNumPages(PDDoc doc) {
-    return HOST_Guarded([&] { return static_cast<ASInt32>(AllPages(QOf(GetDoc(doc))).size()); });
+    return HOST_Guarded([&] { return static_cast<ASInt32>(PagesToRead(CosOf(GetDoc(doc))).size()); });
 }
 
 PDPage HOST_PDModel::PDDocAcquirePage(PDDoc doc, ASInt32 index) {
     return HOST_Guarded([&] {
-        auto pages = AllPages(QOf(GetDoc(doc)));
+        const auto& pages = PagesToRead(CosOf(GetDoc(doc)));
         if (index < 0 || static_cast<size_t>(index) >= pages.size())
             HOST_Errors::Raise(HOST_ErrSysPDDoc, HOST_ErrPDBadPage, "page " + std::to_string(index));
         return AddTo(Pages(), std::make_unique<PageRec>(PageRec{doc, pages[index].getObjGen()}));
@@ -543,7 +559,7 @@ ASInt32 HOST_PDModel::PDPageNumFromCosObj(CosObj page) {
         if (!cosDoc || !h.isIndirect()) return -1;
         HOST_CosDocRec& cos = Store::GetCosDoc(cosDoc);
         if (!cos.pdDoc) HOST_Errors::Raise(HOST_ErrSysPDDoc, HOST_ErrPDNotPDF);
-        auto pages = AllPages(*cos.qpdf);
+        const auto& pages = PagesToRead(cos);
         for (size_t i = 0; i < pages.size(); ++i)
             if (pages[i].getObjGen() == h.getObjGen()) return static_cast<ASInt32>(i);
         return -1;
