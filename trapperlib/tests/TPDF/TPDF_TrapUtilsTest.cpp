@@ -282,11 +282,19 @@ TEST(TPDF_TrapUtils, IsPageMarked) {
     }
 }
 
-// Pages written by other programs carry no marks of ours.
-TEST(TPDF_TrapUtils, IsPageMarkedOnForeignFiles) {
+// Pages written by other programs: without marks of ours, and with marks
+// put there through pdfmark (a trap mark's properties then stand in the
+// page's resources).
+TEST(TPDF_TrapUtils, IsPageMarkedOnFilesOfOtherPrograms) {
     for (const char* file : {"spot_colors.pdf", "teng_paths.pdf", "../../../pdflib/tests/data/realfiles/booklet.pdf"}) {
         CPDF_Doc doc = TPDF_OpenPDF(TPDF_TestData(file));
         EXPECT_FALSE(TPDF_IsPageMarked(doc.GetPage(0))) << file;
         doc.Close();
     }
+    CPDF_Doc doc = TPDF_OpenPDF(TPDF_TestData("marked_pages.pdf"));
+    ASSERT_EQ(doc.GetPageCount(), 3u);
+    EXPECT_TRUE(TPDF_IsPageMarked(doc.GetPage(0)));
+    EXPECT_FALSE(TPDF_IsPageMarked(doc.GetPage(1)));
+    EXPECT_TRUE(TPDF_IsPageMarked(doc.GetPage(2)));
+    doc.Close();
 }
