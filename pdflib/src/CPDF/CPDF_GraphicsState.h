@@ -10,7 +10,7 @@
 #include "CPDF/iCPDF_GraphicsStateCore.h"
 #include "TMPL/TMPL_RefCountPrivateBase.h"
 
-class CPDF_GraphicsState : private TMPL_RefCountPrivateBase<iCPDF_GraphicsStateCore> {
+class CPDF_GraphicsState : public TMPL_RefCountPrivateBase<iCPDF_GraphicsStateCore> {
 public:
     CPDF_GraphicsState() = default;
     CPDF_GraphicsState(const CPDF_GraphicsState&) = default;
@@ -19,44 +19,43 @@ public:
 
     // Gives this handle a record of its own when the record is shared.
     void MakeUnique() { TMPL_RefCountPrivateBase::MakeUnique(); }
-    using TMPL_RefCountPrivateBase::GetRefCount;
-    bool SharesRecordWith(const CPDF_GraphicsState& other) const {
-        return TMPL_RefCountPrivateBase::SharesRecordWith(other);
-    }
+    bool SharesCoreWith(const CPDF_GraphicsState& other) const { return SharesRecordWith(other); }
+    const iCPDF_GraphicsStateCore& Core() const { return Read(); }
 
-    bool GetStrokeOverprint() const { return Read().strokeOverprint; }
-    bool GetFillOverprint() const { return Read().fillOverprint; }
-    int32_t GetOverprintMode() const { return Read().overprintMode; }
-    const GLOB_Object& GetBlackGeneration() const { return Read().blackGeneration; }
-    const GLOB_Object& GetTransfer() const { return Read().transfer; }
-    const GLOB_Object& GetUndercolorRemoval() const { return Read().undercolorRemoval; }
-    const CPDF_ColorSpace& GetFillColorSpace() const { return Read().fillColorSpace; }
-    const CPDF_Color& GetFillColor() const { return Read().fillColor; }
-    const CPDF_Pattern& GetFillPattern() const { return Read().fillPattern; }
-    const CPDF_ColorSpace& GetStrokeColorSpace() const { return Read().strokeColorSpace; }
-    const CPDF_Color& GetStrokeColor() const { return Read().strokeColor; }
-    const CPDF_Pattern& GetStrokePattern() const { return Read().strokePattern; }
+    bool GetStrokeOverprint() const { return Read().m_strokeOverprint; }
+    bool GetFillOverprint() const { return Read().m_fillOverprint; }
+    int32_t GetOverprintMode() const { return Read().m_overprintMode; }
+    const GLOB_Object& GetBlackGeneration() const { return Read().m_blackGeneration; }
+    const GLOB_Object& GetTransfer() const { return Read().m_transfer; }
+    const GLOB_Object& GetUndercolorRemoval() const { return Read().m_undercolorRemoval; }
+    const CPDF_ColorSpace& GetFillColorSpace() const { return Read().m_fillColorSpace; }
+    const CPDF_Color& GetFillColor() const { return Read().m_fillColor; }
+    const CPDF_Pattern& GetFillPattern() const { return Read().m_fillPattern; }
+    const CPDF_ColorSpace& GetStrokeColorSpace() const { return Read().m_strokeColorSpace; }
+    const CPDF_Color& GetStrokeColor() const { return Read().m_strokeColor; }
+    const CPDF_Pattern& GetStrokePattern() const { return Read().m_strokePattern; }
 
-    void SetStrokeOverprint(bool on) { Write().strokeOverprint = on; }
-    void SetFillOverprint(bool on) { Write().fillOverprint = on; }
-    void SetOverprintMode(int32_t mode) { Write().overprintMode = mode; }
-    void SetBlackGeneration(const GLOB_Object& function) { Write().blackGeneration = function; }
-    void SetTransfer(const GLOB_Object& function) { Write().transfer = function; }
-    void SetUndercolorRemoval(const GLOB_Object& function) { Write().undercolorRemoval = function; }
     // Setting a colour space drops the paint's pattern and keeps its colour.
-    void SetFillColorSpace(const CPDF_ColorSpace& space);
-    void SetFillColor(const CPDF_Color& color) { Write().fillColor = color; }
-    void SetFillPattern(const CPDF_Pattern& pattern) { Write().fillPattern = pattern; }
-    void SetStrokeColorSpace(const CPDF_ColorSpace& space);
-    void SetStrokeColor(const CPDF_Color& color) { Write().strokeColor = color; }
-    void SetStrokePattern(const CPDF_Pattern& pattern) { Write().strokePattern = pattern; }
+    void SetFillColorSpace(const CPDF_ColorSpace& cs);
+    void SetFillColor(const CPDF_Color& color);
+    void SetFillPattern(const CPDF_Pattern& pattern);
+    void SetStrokeColorSpace(const CPDF_ColorSpace& cs);
+    void SetStrokeColor(const CPDF_Color& color);
+    void SetStrokePattern(const CPDF_Pattern& pattern);
+    void SetStrokeOverprint(bool v);
+    void SetFillOverprint(bool v);
+    void SetOverprintMode(int32_t v);
+    void SetBlackGeneration(const GLOB_Object& v);
+    void SetUndercolorRemoval(const GLOB_Object& v);
+    void SetTransfer(const GLOB_Object& v);
 
     // The one process-wide identity function object: an indirect type 2
     // function dictionary in the scratch document, made on first use and
     // kept until the process ends.
-    static GLOB_Object IdentityFunction();
+    static const GLOB_Object& IdentityFunction();
     // The default objects of BG, UCR and TR; each is the identity function.
-    static GLOB_Object DefaultBlackGeneration();
-    static GLOB_Object DefaultUndercolorRemoval();
-    static GLOB_Object DefaultTransfer();
+    static const GLOB_Object& DefaultBlackGeneration();
+    static const GLOB_Object& DefaultUndercolorRemoval();
+    static const GLOB_Object& DefaultTransfer();
+    static const GLOB_Object& DefaultFunction() { return DefaultTransfer(); }
 };

@@ -95,7 +95,10 @@ void CPDF_SeparationInfo::SetPages(const GLOB_Object& pages) {
 
 std::string CPDF_SeparationInfo::GetDeviceColorant() const {
     GLOB_Object colorant = m_object.Get(NC::SeparationInfo::DeviceColorant);
-    return iCPDF_TypeOf(colorant) == GLOB_TypeName ? colorant.GetName() : colorant.GetString();
+    if (iCPDF_TypeOf(colorant) == GLOB_TypeName) return colorant.GetName();
+    // An entry changed into something else since the view was made is an
+    // error of the object layer (1151007 or 1151008).
+    return m_object.GetString(NC::SeparationInfo::DeviceColorant);
 }
 
 void CPDF_SeparationInfo::SetDeviceColorant(const std::string& colorant, bool asString) {

@@ -80,9 +80,8 @@ double CPDF_Type1Halftone::GetAngle() const { return ConvertAngle(Entries().GetR
 GLOB_Object CPDF_Type1Halftone::GetSpotFunction() const { return Entries().Get(NC::Halftone::SpotFunction); }
 
 bool CPDF_Type1Halftone::GetAccurateScreens() const {
-    GLOB_Object value;
-    if (!Entries().Lookup(NC::Halftone::AccurateScreens, value)) return false;
-    return value.GetBoolean();
+    // A value of another type is an error of the object layer (1151007).
+    return Entries().GetBoolean(NC::Halftone::AccurateScreens, false);
 }
 
 GLOB_Object CPDF_Type1Halftone::GetTransferFunction() const {

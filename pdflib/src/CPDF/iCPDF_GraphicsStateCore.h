@@ -1,8 +1,9 @@
 #pragma once
-// The shared record of a graphics state: the parameters that the colour
-// utilities read and set (overprint, overprint mode, black generation,
+// The shared record of a graphics state: the parameters that colour mapping
+// and painting read and set (overprint, overprint mode, black generation,
 // transfer, undercolour removal, and the stroking and non-stroking colour
-// spaces, colours and patterns). Handles share it and copy it before a change.
+// spaces, colours and patterns). Shared copy-on-write between
+// CPDF_GraphicsState handles.
 #include <cstdint>
 
 #include "CPDF/CPDF_Color.h"
@@ -10,22 +11,22 @@
 #include "CPDF/CPDF_Pattern.h"
 #include "GLOB/GLOB_Object.h"
 
-struct iCPDF_GraphicsStateCore {
-    // The defaults of a new graphics state: no overprint, mode 0, the
-    // identity function as BG, TR and UCR, DeviceGray with its default colour
-    // for both paints and no patterns.
+class iCPDF_GraphicsStateCore {
+public:
+    // No overprint, mode 0, the identity function as BG, TR and UCR, and
+    // DeviceGray with its default colour for both paints, without patterns.
     iCPDF_GraphicsStateCore();
 
-    bool strokeOverprint;
-    bool fillOverprint;
-    int32_t overprintMode;
-    GLOB_Object blackGeneration;
-    GLOB_Object transfer;
-    GLOB_Object undercolorRemoval;
-    CPDF_ColorSpace fillColorSpace;
-    CPDF_Color fillColor;
-    CPDF_Pattern fillPattern;
-    CPDF_ColorSpace strokeColorSpace;
-    CPDF_Color strokeColor;
-    CPDF_Pattern strokePattern;
+    bool m_strokeOverprint = false;
+    bool m_fillOverprint = false;
+    int32_t m_overprintMode = 0;
+    GLOB_Object m_blackGeneration;
+    GLOB_Object m_transfer;
+    GLOB_Object m_undercolorRemoval;
+    CPDF_ColorSpace m_fillColorSpace;
+    CPDF_Color m_fillColor;
+    CPDF_Pattern m_fillPattern;
+    CPDF_ColorSpace m_strokeColorSpace;
+    CPDF_Color m_strokeColor;
+    CPDF_Pattern m_strokePattern;
 };

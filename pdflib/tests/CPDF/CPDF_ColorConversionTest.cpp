@@ -196,9 +196,9 @@ TEST_F(CPDF_ColorConversionTest, SharedIdentityFunction) {
     EXPECT_TRUE(gs.GetUndercolorRemoval() == identityObject);
     // Copies share their record until one of them changes.
     CPDF_GraphicsState copy = gs;
-    EXPECT_TRUE(copy.SharesRecordWith(gs));
+    EXPECT_TRUE(copy.SharesCoreWith(gs));
     copy.SetFillOverprint(true);
-    EXPECT_FALSE(copy.SharesRecordWith(gs));
+    EXPECT_FALSE(copy.SharesCoreWith(gs));
     EXPECT_FALSE(gs.GetFillOverprint());
     EXPECT_TRUE(copy.GetFillOverprint());
 }

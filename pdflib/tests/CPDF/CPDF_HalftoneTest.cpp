@@ -258,6 +258,13 @@ TEST_F(CPDF_HalftoneTest, Type1Description) {
               "Transfer Function  Name  ] ");
     CPDF_Halftone handle(ht.GetObject());
     EXPECT_EQ(DumpText(handle), DumpText(ht));
+    // Entries of the wrong type are errors of the object layer, not misuses.
+    CPDF_Type1Halftone wrong(P("<< /HalftoneType 1 /Frequency 60 /Angle 0 /SpotFunction /Line /AccurateScreens /Yes >>"));
+    EXPECT_EQ(ThrownCode([&] { wrong.GetAccurateScreens(); }), 1151007);
+    EXPECT_EQ(ThrownCode([&] { DumpText(wrong); }), 1151007);
+    CPDF_Type1Halftone noFrequency(P("<< /HalftoneType 1 /Angle 0 /SpotFunction /Line /HalftoneName 3 >>"));
+    EXPECT_EQ(ThrownCode([&] { noFrequency.GetFrequency(); }), 1151008);
+    EXPECT_EQ(ThrownCode([&] { noFrequency.GetHalftoneName(); }), 1151007);
 }
 
 TEST_F(CPDF_HalftoneTest, ReadingAType5HalftoneGivesItsColorantsATransferFunction) {
