@@ -60,6 +60,17 @@ void HOST_Kernel::RegisterTable(const HOST_Table* table) {
     s.tables.push_back(table);
 }
 
+void HOST_Kernel::UnregisterTable(const char* name, ASUns32 version) {
+    if (!name) return;
+    auto& tables = State().tables;
+    for (auto it = tables.begin(); it != tables.end(); ++it) {
+        if (std::strcmp((*it)->name, name) == 0 && (*it)->version == version) {
+            tables.erase(it);
+            return;
+        }
+    }
+}
+
 const HOST_Table* HOST_Kernel::FindTable(const char* name, ASUns32 version) {
     Initialize();
     if (!name) return nullptr;

@@ -33,6 +33,9 @@ public:
     // Adds a table under its name and version; a table of the same name and
     // version is replaced. The table must live as long as the process.
     static void RegisterTable(const HOST_Table* table);
+    // Withdraws the table of that name and version (a host that stops
+    // offering an optional table); nothing when there is none.
+    static void UnregisterTable(const char* name, ASUns32 version);
     // The table of that name whose version is the lowest that is at least
     // the one asked for, or null.
     static const HOST_Table* FindTable(const char* name, ASUns32 version);

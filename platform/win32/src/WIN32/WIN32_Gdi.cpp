@@ -13,6 +13,18 @@ iWIN32_State& iWIN32_GetState() {
     return state;
 }
 
+HANDLE iWIN32_NewHandle() {
+    iWIN32_State& s = iWIN32_GetState();
+    HANDLE h = s.next++;
+    if (s.next == 0) s.next = 0x100;  // 32-bit handles wrap only in very long runs
+    return h;
+}
+
+HANDLE WIN32_NewHandle() {
+    std::lock_guard<std::recursive_mutex> lock(iWIN32_GetState().mutex);
+    return iWIN32_NewHandle();
+}
+
 bool iWIN32_ShouldFail(WIN32_Call call) {
     iWIN32_State& s = iWIN32_GetState();
     auto it = s.failures.find(call);
@@ -61,12 +73,7 @@ bool MakeBitmap(iWIN32_Bitmap& bm, int width, int height, int bpp, bool topDown,
     return true;
 }
 
-HANDLE NewHandle() {
-    iWIN32_State& s = iWIN32_GetState();
-    HANDLE h = s.next++;
-    if (s.next == 0) s.next = 0x100;  // 32-bit handles wrap only in very long runs
-    return h;
-}
+HANDLE NewHandle() { return iWIN32_NewHandle(); }
 
 iWIN32_Bitmap* FindBitmap(HGDIOBJ h) {
     auto& m = iWIN32_GetState().bitmaps;
@@ -160,7 +167,7 @@ int GetObjectA(HGDIOBJ object, int size, void* buffer) {
 BOOL DeleteObject(HGDIOBJ object) {
     iWIN32_State& s = iWIN32_GetState();
     Lock lock(s.mutex);
-    if (object == iWIN32_StockBitmap) return TRUE;
+    if (object == iWIN32_StockBitmap || object == iWIN32_StockGuiFont || object == iWIN32_StockSystemFont) return TRUE;
     iWIN32_Bitmap* bm = FindBitmap(object);
     if (!bm) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -226,6 +233,11 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     Lock lock(iWIN32_GetState().mutex);
     if (iWIN32_ShouldFail(WIN32_Call::SelectObject)) return 0;
     iWIN32_DC* d = FindDC(dc);
+    if (d && (object == iWIN32_StockGuiFont || object == iWIN32_StockSystemFont)) {
+        HFONT previous = d->font;
+        d->font = object;
+        return previous;
+    }
     iWIN32_Bitmap* bm = FindBitmap(object);
     if (!d || (!bm && object != iWIN32_StockBitmap)) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -293,6 +305,119 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, in
     return TRUE;
 }
 
+namespace {
+
+// Nearest-pixel copy of a source rectangle onto a destination rectangle of
+// 24- or 32-bit bitmaps; with keyOut set, source pixels of that colour are skipped.
+BOOL Stretch(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth,
+             int srcHeight, bool keyOut, COLORREF key, WIN32_Call call) {
+    Lock lock(iWIN32_GetState().mutex);
+    if (iWIN32_ShouldFail(call)) return FALSE;
+    iWIN32_DC* dd = FindDC(dest);
+    iWIN32_DC* sd = FindDC(src);
+    if (!dd || !sd) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    iWIN32_Bitmap* db = FindBitmap(dd->selected);
+    iWIN32_Bitmap* sb = FindBitmap(sd->selected);
+    auto depthOk = [](const iWIN32_Bitmap* b) { return b && (b->bitsPerPixel == 24 || b->bitsPerPixel == 32); };
+    if (!depthOk(db) || !depthOk(sb)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (width <= 0 || height <= 0 || srcWidth <= 0 || srcHeight <= 0) return TRUE;
+    const int dbpp = db->bitsPerPixel / 8, sbpp = sb->bitsPerPixel / 8;
+    for (int r = 0; r < height; ++r) {
+        long long dy = static_cast<long long>(y) + r;
+        if (dy < 0 || dy >= db->height) continue;
+        long long sy = srcY + static_cast<long long>(r) * srcHeight / height;
+        if (sy < 0 || sy >= sb->height) continue;
+        BYTE* drow = db->pixels.get() + (db->topDown ? dy : db->height - 1 - dy) * db->stride;
+        const BYTE* srow = sb->pixels.get() + (sb->topDown ? sy : sb->height - 1 - sy) * sb->stride;
+        for (int c = 0; c < width; ++c) {
+            long long dx = static_cast<long long>(x) + c;
+            if (dx < 0 || dx >= db->width) continue;
+            long long sx = srcX + static_cast<long long>(c) * srcWidth / width;
+            if (sx < 0 || sx >= sb->width) continue;
+            const BYTE* s = srow + sx * sbpp;
+            if (keyOut && RGB(s[2], s[1], s[0]) == key) continue;
+            BYTE* d = drow + dx * dbpp;
+            d[0] = s[0];
+            d[1] = s[1];
+            d[2] = s[2];
+            if (dbpp == 4) d[3] = sbpp == 4 ? s[3] : 0;
+        }
+    }
+    return TRUE;
+}
+
+int CharWidth(unsigned char c) {
+    const auto& widths = iWIN32_GetState().charWidths;
+    auto it = widths.find(c);
+    return it == widths.end() ? 6 : it->second;
+}
+
+}  // namespace
+
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth,
+                int srcHeight, DWORD rop) {
+    if (rop != SRCCOPY) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return Stretch(dest, x, y, width, height, src, srcX, srcY, srcWidth, srcHeight, false, 0, WIN32_Call::BitBlt);
+}
+
+BOOL TransparentBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth,
+                    int srcHeight, UINT transparent) {
+    return Stretch(dest, x, y, width, height, src, srcX, srcY, srcWidth, srcHeight, true, transparent,
+                   WIN32_Call::BitBlt);
+}
+
+HGDIOBJ GetStockObject(int object) {
+    switch (object) {
+        case DEFAULT_GUI_FONT: return iWIN32_StockGuiFont;
+        case SYSTEM_FONT: return iWIN32_StockSystemFont;
+        default: return 0;
+    }
+}
+
+BOOL GetTextExtentPoint32A(HDC dc, const char* text, int count, SIZE* size) {
+    Lock lock(iWIN32_GetState().mutex);
+    if (iWIN32_ShouldFail(WIN32_Call::GetTextExtentPoint32)) return FALSE;
+    if (!FindDC(dc) || !size || count < 0 || (count > 0 && !text)) {
+        SetLastError(FindDC(dc) ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    LONG width = 0;
+    for (int i = 0; i < count; ++i) width += CharWidth(static_cast<unsigned char>(text[i]));
+    size->cx = width;
+    size->cy = 13;
+    return TRUE;
+}
+
+BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* metrics) {
+    Lock lock(iWIN32_GetState().mutex);
+    if (iWIN32_ShouldFail(WIN32_Call::GetTextMetrics)) return FALSE;
+    if (!FindDC(dc) || !metrics) {
+        SetLastError(FindDC(dc) ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    *metrics = TEXTMETRICA{13, 10, 3, 0, 0, 6, 12, 400, 0};
+    return TRUE;
+}
+
+void WIN32_SetCharWidth(unsigned char c, int width) {
+    Lock lock(iWIN32_GetState().mutex);
+    iWIN32_GetState().charWidths[c] = width;
+}
+
+void WIN32_ResetCharWidths() {
+    Lock lock(iWIN32_GetState().mutex);
+    iWIN32_GetState().charWidths.clear();
+}
+
 HBITMAP WIN32_GetSelectedBitmap(HDC dc) {
     Lock lock(iWIN32_GetState().mutex);
     iWIN32_DC* d = FindDC(dc);
@@ -349,4 +474,6 @@ void WIN32_ResetModel() {
     s.allocationLimit = std::size_t(1) << 30;
     s.screenWidth = 1920;
     s.screenHeight = 1080;
+    s.charWidths.clear();
+    s.virtualTicks = false;
 }

@@ -22,3 +22,30 @@ BOOL DeleteDC(HDC dc);
 // selected into one context at a time.
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop);
+
+// Copies with scaling (nearest pixel), between bitmaps of 24 or 32 bits per
+// pixel; a negative or zero size copies nothing.
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth,
+                int srcHeight, DWORD rop);
+// As StretchBlt, but source pixels of the transparent colour are left out.
+BOOL TransparentBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth,
+                    int srcHeight, UINT transparent);
+
+constexpr int DEFAULT_GUI_FONT = 17;
+constexpr int SYSTEM_FONT = 13;
+HGDIOBJ GetStockObject(int object);
+
+struct TEXTMETRICA {
+    LONG tmHeight;
+    LONG tmAscent;
+    LONG tmDescent;
+    LONG tmInternalLeading;
+    LONG tmExternalLeading;
+    LONG tmAveCharWidth;
+    LONG tmMaxCharWidth;
+    LONG tmWeight;
+    LONG tmOverhang;
+};
+// The extent of a text in the context's font.
+BOOL GetTextExtentPoint32A(HDC dc, const char* text, int count, SIZE* size);
+BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* metrics);

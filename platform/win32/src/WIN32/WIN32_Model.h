@@ -19,6 +19,10 @@ struct WIN32_PixelAccess {
     BYTE* Row(int y) const { return bits + static_cast<std::ptrdiff_t>(topDown ? y : height - 1 - y) * stride; }
 };
 
+// A new handle, unique among all handles of the model (windows of the
+// user-interface model share the numbering).
+HANDLE WIN32_NewHandle();
+
 // The bitmap that a device context has selected (0 for the stock bitmap or an
 // unknown context).
 HBITMAP WIN32_GetSelectedBitmap(HDC dc);
@@ -40,6 +44,11 @@ enum class WIN32_Call {
     OpenClipboard,
     EmptyClipboard,
     SetClipboardData,
+    SHGetSpecialFolderLocation,
+    SHGetPathFromIDList,
+    CreateDirectory,
+    GetTextExtentPoint32,
+    GetTextMetrics,
 };
 // The call fails (with error as last error) after skip more successful calls;
 // once only.
@@ -55,4 +64,17 @@ void WIN32_SetAllocationLimit(std::size_t bytes);
 void WIN32_ResetModel();
 
 void WIN32_SetFileVersion(const std::wstring& path, DWORD versionMS, DWORD versionLS);
+void WIN32_SetFileVersionString(const std::wstring& path, const std::string& key, const std::wstring& value);
 void WIN32_RegisterFileType(const std::wstring& extension, const std::wstring& typeName);
+
+// Text metrics of the model's fonts (both stock fonts measure alike): every
+// character is 6 pixels wide unless set otherwise here, a line 13 pixels
+// high, with no external leading and no overhang.
+void WIN32_SetCharWidth(unsigned char c, int width);
+void WIN32_ResetCharWidths();
+
+// The tick count (GetTickCount): milliseconds of real time by default; once
+// set, a virtual clock that moves only when advanced.
+void WIN32_SetTickCount(DWORD ticks);
+void WIN32_AdvanceTickCount(DWORD milliseconds);
+void WIN32_UseRealTickCount();

@@ -7,6 +7,8 @@
 #include "WIN32/WIN32_Types.h"
 
 int GetSystemMetrics(int index);
+// Milliseconds since the model started, or the virtual clock (WIN32_SetTickCount).
+DWORD GetTickCount();
 DWORD GetLastError();
 void SetLastError(DWORD error);
 
@@ -39,10 +41,17 @@ struct VS_FIXEDFILEINFO {
 };
 
 // Version resources: a file has one when the model was given one for its
-// path (WIN32_SetFileVersion); files on this system carry none of their own.
+// path (WIN32_SetFileVersion, WIN32_SetFileVersionString, or the VERSION
+// resources of a registered module); files on this system carry none of
+// their own. One translation exists: language 0x0409, code page 0x04E4.
 DWORD GetFileVersionInfoSizeW(const wchar_t* path, DWORD* handle);
 BOOL GetFileVersionInfoW(const wchar_t* path, DWORD handle, DWORD size, void* data);
-// Only the root block "\\" (the fixed file information) is known.
+DWORD GetFileVersionInfoSizeA(const char* path, DWORD* handle);
+BOOL GetFileVersionInfoA(const char* path, DWORD handle, DWORD size, void* data);
+// Blocks: "\\" (the fixed file information, when the file has one),
+// "\\VarFileInfo\\Translation" (the translation word) and
+// "\\StringFileInfo\\040904e4\\<key>" (a text; its length counts the terminator).
+BOOL VerQueryValueA(const void* block, const char* subBlock, void** value, UINT* length);
 BOOL VerQueryValueW(const void* block, const wchar_t* subBlock, void** value, UINT* length);
 
 struct SHFILEINFOW {

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "WIN32/WIN32_Model.h"
 
@@ -19,8 +20,14 @@ struct iWIN32_Bitmap {
     HDC selectedInto = 0;
 };
 
+// Stock objects: the 1 x 1 bitmap new contexts start with, and two fonts.
+constexpr HBITMAP iWIN32_StockBitmap = 1;
+constexpr HFONT iWIN32_StockGuiFont = 2;
+constexpr HFONT iWIN32_StockSystemFont = 3;
+
 struct iWIN32_DC {
     HBITMAP selected = 0;  // 0: the stock bitmap
+    HFONT font = iWIN32_StockSystemFont;
 };
 
 struct iWIN32_State {
@@ -39,10 +46,17 @@ struct iWIN32_State {
     // clipboard
     bool clipboardOpen = false;
     std::map<UINT, HANDLE> clipboardData;
+    // text metrics of the model's fonts
+    std::map<unsigned char, int> charWidths;  // widths other than the default
+    // the tick count: real time since start, or a virtual clock once set
+    bool virtualTicks = false;
+    DWORD ticks = 0;
 };
 
 iWIN32_State& iWIN32_GetState();
 // True (and last error set) when an injected failure of call is due.
 bool iWIN32_ShouldFail(WIN32_Call call);
-// The handle of the stock 1 x 1 bitmap that new contexts start with.
-constexpr HBITMAP iWIN32_StockBitmap = 1;
+// A new handle, unique among all objects of the model (callers hold the mutex).
+HANDLE iWIN32_NewHandle();
+// The string file information of a file (from a module's VERSION resources).
+void iWIN32_SetVersionStrings(const std::wstring& path, const std::map<std::string, std::wstring>& strings);

@@ -1,0 +1,183 @@
+#pragma once
+// The framework's tests run a plug-in inside the test program: the host's
+// user interface (platform/ui) loads it through its PlugInMain as it loads a
+// module, with the framework's strings and a few of its own as resources.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "GLIB/GLIB_Exception.h"
+#include "GLIB/GLIB_Trace.h"
+#include "HOST/HOST_Core.h"
+#include "HOST/HOST_Exception.h"
+#include "PDFL/PDFL_ExceptionHandler.h"
+#include "UI/UI_App.h"
+#include "UI/UI_PluginHost.h"
+#include "UI/UI_Transcript.h"
+#include "XCHG/XCHG_HostTables.h"
+#include "XCHG/XCHG_LocaleModule.h"
+#include "XCHG/XCHG_Plugin.h"
+#include "XCHG/XCHG_Report.h"
+#include "XCHG/XCHG_StartUp.h"
+#include "XCHG/XCHG_TraceLog.h"
+
+// A plug-in whose stages are set by the test; it records what ran.
+class XCHG_TestPlugin : public XCHG_Plugin {
+public:
+    std::string name = "VORN_Test";
+    ASInt32 required = 0x60000;
+    ASBool preInitialize = 1;
+    ASBool unloadResult = 1;
+    std::function<void()> onInitialize;
+    std::function<void()> onInitializeFinished;
+    std::function<void()> onAppWillQuit;
+    std::function<void()> onUnload;
+    std::vector<std::string> calls;
+
+    const char* GetName() override { return name.c_str(); }
+    ASInt32 GetRequiredAcrobatVersion() override { return required; }
+    ASBool PreInitialize() override {
+        calls.push_back("PreInitialize");
+        return preInitialize;
+    }
+    ASBool Initialize() override {
+        calls.push_back("Initialize");
+        if (onInitialize) onInitialize();
+        return 1;
+    }
+    void InitializeFinished() override {
+        calls.push_back("InitializeFinished");
+        if (onInitializeFinished) onInitializeFinished();
+    }
+    void AppWillQuit() override {
+        calls.push_back("AppWillQuit");
+        if (onAppWillQuit) onAppWillQuit();
+    }
+    ASBool Unload() override {
+        calls.push_back("Unload");
+        if (onUnload) onUnload();
+        return unloadResult;
+    }
+};
+
+inline XCHG_Plugin*& XCHG_CurrentTestPlugin() {
+    static XCHG_Plugin* plugin = nullptr;
+    return plugin;
+}
+
+inline XCHG_Plugin* XCHG_GetTestPlugin() { return XCHG_CurrentTestPlugin(); }
+
+inline ASBool XCHG_TestPlugInMain(ASUns32 version, HOST_HandshakeRec* handshake, const UI_WindowsData* windows) {
+    return XCHG_PlugInMain(version, handshake, windows, &XCHG_GetTestPlugin);
+}
+
+inline std::string XCHG_ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+inline std::string XCHG_FrameworkStrings() {
+    std::filesystem::path res = std::filesystem::path(VORN_TEST_DATA).parent_path().parent_path() / "res";
+    return XCHG_ReadFile((res / "XCHG_Strings.vres").string());
+}
+
+class XCHG_Fixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UI_App::Reset();
+        UI_PluginHost::Reset();
+        ResetFramework();
+        const char* tmp = std::getenv("TMPDIR");
+        m_folder = (tmp && *tmp ? std::string(tmp) : std::string("/tmp")) + "/xchgtest.XXXXXX";
+        if (!::mkdtemp(m_folder.data())) throw std::runtime_error("mkdtemp");
+        const char* config = std::getenv("XDG_CONFIG_HOME");
+        m_hadConfig = config != nullptr;
+        if (config) m_savedConfig = config;
+        ::setenv("XDG_CONFIG_HOME", (m_folder + "/config").c_str(), 1);
+        std::filesystem::create_directory(m_folder + "/config");
+    }
+
+    void TearDown() override {
+        UI_PluginHost::Quit();
+        UI_App::Reset();
+        UI_PluginHost::Reset();
+        ResetFramework();
+        XCHG_CurrentTestPlugin() = nullptr;
+        if (m_hadConfig)
+            ::setenv("XDG_CONFIG_HOME", m_savedConfig.c_str(), 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
+        std::error_code ec;
+        std::filesystem::remove_all(m_folder, ec);
+    }
+
+    static void ResetFramework() {
+        XCHG_HostTables::Clear();
+        XCHG_ResetTraceLog();
+        XCHG_DebugWindowHFT = nullptr;
+        XCHG_SetReportHook(nullptr);
+        XCHG_GetLocaleModule().ResetForTests();
+        GLIB_SetTraceHandler(&QuietTrace);
+        GLIB_SetAssertHandler(nullptr);
+        PDFL_ExceptionHandler::SetExceptionReporter(&PDFL_ExceptionHandler::DefaultExceptionReporter);
+        PDFL_ExceptionHandler::SetOutOfMemoryReporter(&PDFL_ExceptionHandler::DefaultOutOfMemoryReporter);
+        PDFL_ExceptionHandler::SetSystemExceptionReporter(&PDFL_ExceptionHandler::DefaultSystemExceptionReporter);
+        PDFL_ExceptionHandler::SetDepth(0);
+    }
+
+    static void QuietTrace(int, const wchar_t*, const char*, int) {}
+
+    // Loads the plug-in as the host loads a module named fileName whose
+    // resources are the framework's strings and extra.
+    void Load(XCHG_Plugin& plugin, const std::string& extra = std::string(),
+              const std::string& fileName = "XchgTest.api") {
+        XCHG_CurrentTestPlugin() = &plugin;
+        std::string error;
+        ASSERT_TRUE(UI_PluginHost::Add(m_folder + "/plug_ins/" + fileName, &XCHG_TestPlugInMain,
+                                       XCHG_FrameworkStrings() + "\n" + extra, error))
+            << error;
+    }
+
+    // Loads and starts the plug-in (start-up with the did-initialise notification).
+    void Start(XCHG_Plugin& plugin, const std::string& extra = std::string()) {
+        Load(plugin, extra);
+        UI_PluginHost::StartUp();
+    }
+
+    std::string ConfigFolder() const { return m_folder + "/config"; }
+    std::string Folder() const { return m_folder; }
+
+    // The host error code of what f throws (0 when it throws none).
+    static ASErrorCode HostError(const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const HOST_Exception& e) {
+            return e.GetCode();
+        }
+        return 0;
+    }
+    // The code of the GLIB_Exception that f throws (0 when it throws none).
+    static int ThrownCode(const std::function<void()>& f, std::string* message = nullptr) {
+        try {
+            f();
+        } catch (const GLIB_Exception& e) {
+            if (message) *message = e.GetDeveloperMessageNarrow();
+            return e.GetCode();
+        }
+        return 0;
+    }
+
+private:
+    std::string m_folder;
+    std::string m_savedConfig;
+    bool m_hadConfig = false;
+};

@@ -1,0 +1,348 @@
+#include "CPDF/CPDF_BaseFont.h"
+
+#include "CPDF/CPDF_FontDescriptor.h"
+#include "CPDF/CPDF_FontEncoding.h"
+#include "CPDF/CPDF_FontFile.h"
+#include "CPDF/CPDF_StandardFontMetrics.h"
+#include "CPDF/CPDF_ValidationStream.h"
+#include "FONT/FONT_FontFusionFace.h"
+#include "FONT/FONT_StubFace.h"
+#include "FONT/FONT_Utils.h"
+#include "GLIB/GLIB_Exception.h"
+#include "GLIB/GLIB_String.h"
+#include "GLIB/GLIB_Trace.h"
+#include "GLOB/GLOB_ObjectType.h"
+
+namespace {
+
+const FONT_CMap::Code kSpaceCode(static_cast<unsigned char>(32));
+
+// The face's encoding type of a base encoding.
+int FaceEncodingType(int baseEncoding) {
+    switch (baseEncoding) {
+        case CPDF_BaseEncodingMacRoman: return 2;
+        case CPDF_BaseEncodingMacExpert: return 3;
+        case CPDF_BaseEncodingWinAnsi: return 4;
+        default: GLIB_FATAL("Unsupported font encoding enumeration: " << baseEncoding);
+    }
+}
+
+}  // namespace
+
+CPDF_BaseFont::CPDF_BaseFont(const GLOB_Object& dict, const FONT_ResourceContext* context)
+    : CPDF_FontCore(dict, context) {}
+
+CPDF_BaseFont::CPDF_BaseFont(const std::string& subtype, const std::string& baseFont, const GLOB_Doc* doc)
+    : CPDF_FontCore(subtype, doc) {
+    SetBaseFont(baseFont);
+}
+
+CPDF_BaseFont::~CPDF_BaseFont() { ReleaseFace(); }
+
+void CPDF_BaseFont::ReleaseFace() { m_face.reset(); }
+
+bool CPDF_BaseFont::HasFontDescriptor() { return GetDictionary().Known("FontDescriptor"); }
+
+GLOB_Object CPDF_BaseFont::GetFontDescriptor() { return GetDictionary().Get("FontDescriptor"); }
+
+bool CPDF_BaseFont::IsEmbedded() {
+    return HasFontDescriptor() && CPDF_FontDescriptor(GetFontDescriptor()).HasEmbeddedFontFile();
+}
+
+bool CPDF_BaseFont::IsSymbolic() {
+    std::string name = GetFontName();
+    if (name == "Symbol" || name == "ZapfDingbats") return true;
+    if (HasFontDescriptor()) {
+        // A descriptor without usable Flags has no Nonsymbolic bit.
+        GLOB_Object flags = GetFontDescriptor().Get("Flags");
+        if (flags.GetType() != GLOB_TypeInteger) return true;
+        return (flags.GetInteger() & CPDF_FontDescriptor::kNonsymbolic) == 0;
+    }
+    return !IsStandardFont();
+}
+
+void CPDF_BaseFont::LoadFace() {
+    const std::string name = GetFontName();
+    const bool embedded = IsEmbedded();
+    if (embedded) {
+        CPDF_FontFile file = CPDF_FontDescriptor(GetFontDescriptor()).GetFontFile();
+        m_face.reset(FONT_CreateFaceFromStream(file.GetStream(), name));
+    } else {
+        const FONT_ResourceContext& context = GetResourceContext();
+        GFIL_FileSpec spec = context.FindFontFile(name);
+        if (spec.IsNull() && IsStandardFont()) spec = context.FindFontFile(FONT_Utils::GetSubstituteFontName(name));
+        if (!spec.IsNull()) {
+            try {
+                m_face.reset(FONT_CreateFaceFromFile(spec, name));
+            } catch (const GLIB_Exception& e) {
+                // A damaged file on the search path: go on as if none was found.
+                GLIB_TRACE(GLIB_TRACE_WARNING, "The font file '" << GLIB_ToNarrow(GFIL_GetPath(spec)) << "' of font "
+                                                                 << name << " cannot be used: "
+                                                                 << e.GetDeveloperMessageNarrow());
+            }
+        }
+        if (!m_face) {
+            GLIB_TRACE(GLIB_TRACE_WARNING, "Failed to located non-embedded font "
+                                               << name << ", trying to continue with stub font face");
+            m_face.reset(FONT_CreateStubFace(name));
+        }
+    }
+    m_codes = FONT_WordTable(256, 0xFFFF);
+    const bool fillStandard = !embedded && !IsSymbolic();
+    if (HasEncoding()) {
+        CPDF_FontEncoding encoding(GetEncoding());
+        int base = encoding.GetBaseEncoding();
+        if (base == CPDF_BaseEncodingNone) {
+            if (fillStandard) m_face->FillEncoding(1, m_codes);
+        } else {
+            m_face->FillEncoding(FaceEncodingType(base), m_codes);
+        }
+        if (encoding.HasDifferences()) {
+            const std::string notdef = m_face->GetGlyphName(0);
+            CPDF_FontEncoding::DifferencesIterator it(encoding);
+            std::uint16_t code = 0;
+            std::string glyphName;
+            while (it.HasNext()) {
+                if (!it.Next(code, glyphName) || code >= 256) continue;
+                std::uint16_t id = m_face->GetNameID(glyphName);
+                if (id == 0 && glyphName != notdef) id = 0xFFFF;
+                m_codes.Set(code, id);
+            }
+        }
+    } else if (fillStandard) {
+        m_face->FillEncoding(1, m_codes);
+    }
+    m_notdefGlyph = m_face->GetGlyphIndex(0);
+    m_spaceGlyph = m_face->GetGlyphIndex(1);
+    m_unresolved.fill(1);
+}
+
+std::uint16_t CPDF_BaseFont::GetGlyphForCode(unsigned code) {
+    if (code >= 256) return 0;
+    if (!m_face) LoadFace();
+    if (m_unresolved[code]) {
+        std::uint16_t entry = m_codes[static_cast<int>(code)];
+        std::uint16_t glyph = entry == 0xFFFF ? m_face->GetGlyphIndexByCID(code) : m_face->GetGlyphIndex(entry);
+        m_codes.Set(code, glyph);
+        m_unresolved[code] = 0;
+    }
+    return m_codes[static_cast<int>(code)];
+}
+
+void CPDF_BaseFont::DecodeString(const std::string& bytes, CPDF_GlyphList& glyphs) {
+    if (!m_face) LoadFace();
+    glyphs.MakeUnique();
+    glyphs.Clear();
+    glyphs.Reserve(bytes.size());
+    for (char c : bytes) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        glyphs.Append(CPDF_Glyph(FONT_CMap::Code(byte), FONT_CMap::CIDValue(GetGlyphForCode(byte))));
+    }
+}
+
+CPDF_Displacement CPDF_BaseFont::GetGlyphDisplacement(const CPDF_Glyph& glyph, double charSpacing, double wordSpacing) {
+    double w = 0;
+    if (!HasWidths()) {
+        if (!m_face) LoadFace();
+        std::int32_t g = glyph.GetInteger();
+        if (g < 0 || g >= m_face->GetGlyphCount()) g = 0;
+        m_face->LoadGlyph(static_cast<std::uint32_t>(g), GRPH_Matrix());
+        w = m_face->GetGlyphMetrics().first;
+    } else {
+        w = GetWidth(static_cast<std::int32_t>(glyph.GetCode().GetLength() <= 4 ? glyph.GetCode().ToDWord() : 0)) *
+            0.001;
+    }
+    double x = w + charSpacing;
+    if (glyph.GetCode() == kSpaceCode) x += wordSpacing;
+    return CPDF_Displacement(x, 0);
+}
+
+CPDF_Displacement CPDF_BaseFont::GetStringDisplacement(const std::string& bytes, double charSpacing,
+                                                       double wordSpacing) {
+    if (!m_face) LoadFace();
+    double sum = 0;
+    std::size_t spaces = 0;
+    for (char c : bytes) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if (byte == 32) ++spaces;
+        if (!HasWidths()) {
+            std::uint16_t g = GetGlyphForCode(byte);
+            if (g >= m_face->GetGlyphCount()) g = 0;
+            m_face->LoadGlyph(g, GRPH_Matrix());
+            sum += m_face->GetGlyphMetrics().first / 0.001;
+        } else {
+            sum += GetWidth(byte);
+        }
+    }
+    return CPDF_Displacement(static_cast<double>(bytes.size()) * charSpacing + static_cast<double>(spaces) * wordSpacing +
+                                 sum * 0.001,
+                             0);
+}
+
+bool CPDF_BaseFont::IsSpaceGlyph(const CPDF_Glyph& glyph) {
+    if (!m_face) LoadFace();
+    std::int32_t v = glyph.GetInteger();
+    return v == m_notdefGlyph || v == m_spaceGlyph;
+}
+
+bool CPDF_BaseFont::HasGlyphOutlines() {
+    if (!m_face) LoadFace();
+    return m_face->HasOutlines();
+}
+
+void CPDF_BaseFont::AppendGlyphPath(const CPDF_Glyph& glyph, const GRPH_Matrix& matrix, GRPH_Path& path) {
+    if (!m_face) LoadFace();
+    std::int32_t g = glyph.GetInteger();
+    if (g < 0 || g >= m_face->GetGlyphCount()) g = 0;
+    m_face->LoadGlyph(static_cast<std::uint32_t>(g), matrix);
+    m_face->GetGlyphOutline(path);
+}
+
+CPDF_StemWidths CPDF_BaseFont::GetStemWidths() {
+    if (m_stemV < 0) {
+        m_stemV = m_stemH = 0;
+        GLOB_Object descriptor;
+        if (HasFontDescriptor())
+            descriptor = GetFontDescriptor();
+        else if (IsStandardFont())
+            descriptor = CPDF_CreateStandardFontDescriptor(GetFontName()).GetObject();
+        if (descriptor.GetType() == GLOB_TypeDict) {
+            m_stemV = descriptor.GetReal(std::string("StemV"), 0.0) * 0.001;
+            m_stemH = descriptor.GetReal(std::string("StemH"), 0.0) * 0.001;
+        }
+    }
+    return {m_stemV, m_stemH};
+}
+
+GRPH_Rect CPDF_BaseFont::GetFontBBox() {
+    if (!m_bboxComputed) {
+        GRPH_Rect box;
+        if (HasFontDescriptor())
+            box = CPDF_FontDescriptor(GetFontDescriptor()).GetFontBBox();
+        else if (IsStandardFont())
+            box = CPDF_CreateStandardFontDescriptor(GetFontName()).GetFontBBox();
+        else
+            GLIB_THROW(CPDF_Exception, 1128032,
+                       "FontBox not available - font dictionary does not contain a font descriptor");
+        m_bbox = GRPH_Rect(box.x0 * 0.001, box.y0 * 0.001, box.x1 * 0.001, box.y1 * 0.001);
+        m_bboxComputed = true;
+    }
+    return m_bbox;
+}
+
+bool CPDF_BaseFont::Validate(std::string* messages) {
+    std::string local;
+    CPDF_ValidationStream vs(messages ? messages : &local);
+    if (!ValidateCore(vs)) return false;
+    ValidateNameKey(GetDictionary(), "BaseFont", nullptr, vs);
+    if (!IsStandardFont()) {
+        ValidateWidths(vs);
+        ValidateFontDescriptor(vs);
+    }
+    if (HasEncoding()) {
+        std::string text;
+        if (!CPDF_FontEncoding::Validate(GetEncoding(), &text)) vs << text;
+    }
+    return vs.IsEmpty();
+}
+
+bool CPDF_BaseFont::Embed() {
+    if (IsEmbedded()) return true;
+    FONT_ResourceContext context = GetResourceContext();
+    const std::string name = GetFontName();
+    GLOB_Object descriptor;
+    GFIL_FileSpec file;
+    if (IsStandardFont()) {
+        descriptor = HasFontDescriptor() ? GetFontDescriptor() : CPDF_CreateStandardFontDescriptor(name).GetObject();
+        file = context.FindFontFile(name);
+        if (file.IsNull()) file = context.FindFontFile(FONT_Utils::GetSubstituteFontName(name));
+    } else {
+        if (!HasFontDescriptor()) {
+            GLIB_TRACE(GLIB_TRACE_ERROR, "Error embedding font " << name << " - required font descriptor is missing.");
+            return false;
+        }
+        descriptor = GetFontDescriptor();
+        file = context.FindFontFile(name);
+    }
+    if (file.IsNull()) {
+        GLIB_OStringStream paths;
+        context.Dump(paths);
+        GLIB_TRACE(GLIB_TRACE_ERROR, "Error embedding font " << name << " - cannot locate font file on search path:\n"
+                                                             << paths.str());
+        return false;
+    }
+    GLOB_Doc doc = GetDictionary().GetDoc();
+    // Everything is prepared aside and put into the font only when the
+    // embedding has succeeded: a failed embedding leaves the font unchanged.
+    GLOB_Object widths;
+    if (!HasWidths()) {
+        if (!m_face) LoadFace();
+        widths = doc.NewArray(256, true);
+        for (unsigned code = 0; code < 256; ++code) {
+            std::uint16_t g = GetGlyphForCode(code);
+            if (g >= m_face->GetGlyphCount()) g = 0;
+            m_face->LoadGlyph(g, GRPH_Matrix());
+            double advance = m_face->GetGlyphMetrics().first;
+            widths.PutAt(static_cast<int>(code), doc.NewInteger(static_cast<std::int32_t>(advance / 0.001 + 0.5)));
+        }
+    }
+    if (!descriptor.IsIndirect() || descriptor.GetImpl() != GetDictionary().GetImpl())
+        descriptor = doc.MakeCosObj(descriptor, 1 | 2);
+    CPDF_FontDescriptor target(descriptor);
+    CPDF_FontFile fontFile;
+    try {
+        fontFile = CPDF_FontFile(file, &doc);
+    } catch (const GLIB_Exception& e) {
+        GLIB_TRACE(GLIB_TRACE_ERROR, "Error embedding font " << name << ": " << e.GetDeveloperMessageNarrow());
+        if (e.GetCode() == 1128034 || e.GetCode() == 1170004) return false;
+        throw;
+    }
+    std::string subtype;
+    switch (fontFile.GetType()) {
+        case CPDF_FontFile::kType1:
+        case CPDF_FontFile::kType1C: subtype = "Type1"; break;
+        case CPDF_FontFile::kTrueType: subtype = "TrueType"; break;
+        default:
+            GLIB_TRACE(GLIB_TRACE_ERROR, "Located unembedded font is the incorrect type to embed: "
+                                             << CPDF_FontFile::GetTypeName(fontFile.GetType()));
+            return false;
+    }
+    target.SetFontFile(fontFile);
+    const std::string oldSubtype = GetSubtype();
+    if (subtype != oldSubtype) {
+        GLIB_TRACE(GLIB_TRACE_INFO, "Changing font '" << GetBaseFont() << "' from " << oldSubtype << " to " << subtype
+                                                      << " to embed font file: "
+                                                      << GLIB_ToNarrow(GFIL_GetPath(file)));
+        GLOB_Object dict = GetDictionary();
+        dict.PutName("Subtype", subtype);
+    }
+    SetFontDescriptor(descriptor);
+    if (!widths.IsNullHandle()) SetWidths(0, 255, widths);
+    return true;
+}
+
+bool CPDF_Type1Font::IsStandardFont() {
+    GLOB_Object base = GetDictionary().Get("BaseFont");
+    return base.GetType() == GLOB_TypeName && FONT_Utils::IsStandardFontName(base.GetName());
+}
+
+CPDF_Type1Font::CPDF_Type1Font(const std::string& baseFont, std::int32_t first, std::int32_t last,
+                               const GLOB_Object& widths, const GLOB_Object& descriptor, const GLOB_Doc* doc)
+    : CPDF_BaseFont("Type1", baseFont, doc) {
+    SetWidths(first, last, widths);
+    SetFontDescriptorShared(descriptor);
+}
+
+CPDF_TrueTypeFont::CPDF_TrueTypeFont(const std::string& baseFont, std::int32_t first, std::int32_t last,
+                                     const GLOB_Object& widths, const GLOB_Object& descriptor, const GLOB_Doc* doc)
+    : CPDF_BaseFont("TrueType", baseFont, doc) {
+    SetWidths(first, last, widths);
+    SetFontDescriptorShared(descriptor);
+}
+
+CPDF_MMType1Font::CPDF_MMType1Font(const std::string& baseFont, std::int32_t first, std::int32_t last,
+                                   const GLOB_Object& widths, const GLOB_Object& descriptor, const GLOB_Doc* doc)
+    : CPDF_BaseFont("MMType1", baseFont, doc) {
+    SetWidths(first, last, widths);
+    SetFontDescriptorShared(descriptor);
+}

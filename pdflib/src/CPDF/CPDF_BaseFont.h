@@ -1,0 +1,87 @@
+#pragma once
+// The simple fonts (Type 1, MMType1, TrueType): one byte per character code,
+// each code mapped to a glyph of a font face through the font's encoding.
+#include <array>
+#include <memory>
+
+#include "CPDF/CPDF_FontCore.h"
+#include "FONT/FONT_FaceBase.h"
+#include "FONT/FONT_WordTable.h"
+
+class CPDF_BaseFont : public CPDF_FontCore {
+public:
+    ~CPDF_BaseFont() override;
+
+    bool Validate(std::string* messages) override;
+    bool IsStandardFont() override { return false; }
+    bool IsEmbedded() override;
+    bool Embed() override;
+    bool IsHorizontal() override { return true; }
+    bool HasFontDescriptor() override;
+    GLOB_Object GetFontDescriptor() override;
+    void SetFontDescriptor(const GLOB_Object& descriptor) override { SetFontDescriptorShared(descriptor); }
+    CPDF_StemWidths GetStemWidths() override;
+    GRPH_Rect GetFontBBox() override;
+    void DecodeString(const std::string& bytes, CPDF_GlyphList& glyphs) override;
+    CPDF_Displacement GetGlyphDisplacement(const CPDF_Glyph& glyph, double charSpacing, double wordSpacing) override;
+    CPDF_Displacement GetStringDisplacement(const std::string& bytes, double charSpacing, double wordSpacing) override;
+    bool IsSpaceGlyph(const CPDF_Glyph& glyph) override;
+    bool HasGlyphOutlines() override;
+    void AppendGlyphPath(const CPDF_Glyph& glyph, const GRPH_Matrix& matrix, GRPH_Path& path) override;
+
+    void LoadFace();
+    std::uint16_t GetGlyphForCode(unsigned code);
+    bool IsSymbolic();
+    void ReleaseFace();
+    // The face (loaded on first use).
+    FONT_FaceBase* GetFace() {
+        if (!m_face) LoadFace();
+        return m_face.get();
+    }
+
+protected:
+    CPDF_BaseFont(const GLOB_Object& dict, const FONT_ResourceContext* context);
+    CPDF_BaseFont(const std::string& subtype, const std::string& baseFont, const GLOB_Doc* doc);
+
+private:
+    FONT_WordTable m_codes{256, 0xFFFF};
+    std::array<std::uint8_t, 256> m_unresolved{};
+    std::int32_t m_notdefGlyph = -1;
+    std::int32_t m_spaceGlyph = -1;
+    GRPH_Rect m_bbox{0, 0, 0, 0};
+    bool m_bboxComputed = false;
+    double m_stemV = -1.0;
+    double m_stemH = -1.0;
+    std::unique_ptr<FONT_FaceBase> m_face;
+};
+
+class CPDF_Type1Font : public CPDF_BaseFont {
+public:
+    CPDF_Type1Font(const GLOB_Object& dict, const FONT_ResourceContext* context) : CPDF_BaseFont(dict, context) {}
+    CPDF_Type1Font(const CPDF_Type1Font& other) : CPDF_BaseFont(other.GetDictionary(), &other.GetResourceContext()) {}
+    CPDF_Type1Font(const std::string& baseFont, const GLOB_Doc* doc) : CPDF_BaseFont("Type1", baseFont, doc) {}
+    CPDF_Type1Font(const std::string& baseFont, std::int32_t first, std::int32_t last, const GLOB_Object& widths,
+                   const GLOB_Object& descriptor, const GLOB_Doc* doc);
+    int GetFontType() const override { return CPDF_FontType_Type1; }
+    bool IsStandardFont() override;
+};
+
+class CPDF_TrueTypeFont : public CPDF_BaseFont {
+public:
+    CPDF_TrueTypeFont(const GLOB_Object& dict, const FONT_ResourceContext* context) : CPDF_BaseFont(dict, context) {}
+    CPDF_TrueTypeFont(const CPDF_TrueTypeFont& other)
+        : CPDF_BaseFont(other.GetDictionary(), &other.GetResourceContext()) {}
+    CPDF_TrueTypeFont(const std::string& baseFont, std::int32_t first, std::int32_t last, const GLOB_Object& widths,
+                      const GLOB_Object& descriptor, const GLOB_Doc* doc);
+    int GetFontType() const override { return CPDF_FontType_TrueType; }
+};
+
+class CPDF_MMType1Font : public CPDF_BaseFont {
+public:
+    CPDF_MMType1Font(const GLOB_Object& dict, const FONT_ResourceContext* context) : CPDF_BaseFont(dict, context) {}
+    CPDF_MMType1Font(const CPDF_MMType1Font& other)
+        : CPDF_BaseFont(other.GetDictionary(), &other.GetResourceContext()) {}
+    CPDF_MMType1Font(const std::string& baseFont, std::int32_t first, std::int32_t last, const GLOB_Object& widths,
+                     const GLOB_Object& descriptor, const GLOB_Doc* doc);
+    int GetFontType() const override { return CPDF_FontType_MMType1; }
+};

@@ -1,0 +1,83 @@
+#pragma once
+// The face that runs a real font program (Type 1, TrueType, CFF) through the
+// font engine kit. The program is read into one block of the face's kit
+// memory handler; glyphs are rendered one at a time under a transformation
+// and their contours turned into lines and cubic curves in the caller's
+// coordinates.
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "FKIT/FKIT_Kit.h"
+#include "FONT/FONT_FaceBase.h"
+#include "FONT/FONT_GlyphNameTable.h"
+
+class FONT_FontFusionFace : public FONT_FaceBase {
+public:
+    // Both throw on failure and leave nothing allocated.
+    FONT_FontFusionFace(const GLOB_Object& fontFileStream, const std::string& fontName);
+    FONT_FontFusionFace(const GFIL_FileSpec& file, const std::string& fontName);
+    ~FONT_FontFusionFace() override;
+
+    std::uint32_t GetResolution() const override { return m_resolution; }
+    void SetResolution(std::uint32_t dpi) override;
+    const char* GetEngineName() const override { return "Bitstream FontFusion v1.1"; }
+    bool HasHorizontalMetrics() override;
+    void FillEncoding(int encodingType, FONT_WordTable& table) override;
+    std::uint16_t GetNameID(const std::string& glyphName) override;
+    std::string GetGlyphName(std::uint16_t nameID) override;
+    void MapCodes(FONT_WordTable& table) override;
+    std::uint16_t GetGlyphIndex(std::uint16_t nameID) override;
+    std::uint16_t GetBuiltinNameID(std::uint32_t code) override;
+    std::uint16_t GetGlyphIndexByCID(std::uint32_t cid) override;
+    std::uint16_t GetGlyphCount() override;
+    void LoadGlyph(std::uint32_t glyphIndex, const GRPH_Matrix& matrix) override;
+    void LoadGlyphByCID(std::uint32_t cid, const GRPH_Matrix& matrix) override;
+    bool HasOutlines() const override { return true; }
+    void GetGlyphOutline(GRPH_Path& path) override;
+    std::pair<double, double> GetGlyphMetrics() override;
+
+    // For tests: the kit's state.
+    const T2K_TRANS_MATRIX& GetKitTransform() const { return m_kitTransform; }
+    double GetUnitScale() const { return m_unitScale; }
+    int GetTransformationCount() const { return m_transformations; }
+    int GetKitFontType() const { return m_fontType; }
+    std::uint32_t GetFontDataSize() const { return m_fontDataSize; }
+
+    // Largest font program the face reads (decoded bytes).
+    static constexpr std::uint32_t kMaxProgramSize = 256u << 20;
+
+private:
+    void Initialise();
+    void ReadStream(const GLOB_Object& stream);
+    void ReadFile(const GFIL_FileSpec& file);
+    void CreateKitObjects();
+    void BuildGlyphNames();
+    void Purge();
+    void ReleaseKitObjects();
+    std::uint16_t FindGlyphOfName(std::uint16_t nameID, bool& found);
+
+    std::uint32_t m_resolution = 2400;
+    double m_unitScale = 1.0;
+    T2K_TRANS_MATRIX m_kitTransform{0, 0, 0, 0};
+    tsiMemObject* m_pMemHandler = nullptr;
+    unsigned char* m_fontBuffer = nullptr;
+    std::uint32_t m_fontDataSize = 0;
+    InputStream* m_pInputStream = nullptr;
+    sfntClass* m_pFontClass = nullptr;
+    T2K* m_pScalar = nullptr;
+    std::int32_t m_currentGlyph = -1;
+    double m_originX = 0.0, m_originY = 0.0;
+    int m_fontType = -1;
+    int m_transformations = 0;
+
+    // Glyph names of the program: its table and the name id of each glyph.
+    enum NamesKind { kNoNames, kType1Names, kCffNames, kTrueTypeNames };
+    NamesKind m_namesKind = kNoNames;
+    std::unique_ptr<FONT_GlyphNameTable> m_names;
+    std::vector<std::uint16_t> m_glyphIDs;  // per glyph; empty when none
+    bool m_hasGlyphIDs = false;
+    std::unordered_map<std::uint16_t, std::uint16_t> m_glyphOfID;  // first glyph per id
+    bool m_glyphOfIDBuilt = false;
+};

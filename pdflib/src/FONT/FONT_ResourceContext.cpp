@@ -1,0 +1,109 @@
+#include "FONT/FONT_ResourceContext.h"
+
+#include "FONT/FONT_AcrobatContextWin32.h"
+#include "FONT/FONT_AdobeFntLstParser.h"
+#include "FONT/FONT_Utils.h"
+#include "GFIL/GFIL_FileSystem.h"
+#include "GLIB/GLIB_Exception.h"
+#include "GLIB/GLIB_String.h"
+#include "GLIB/GLIB_Trace.h"
+#include "GLOB/GLOB_ObjectType.h"
+
+namespace {
+
+bool IsExistingFile(const GFIL_FileSpec& spec) {
+    return !spec.IsNull() && spec->HasPath() && spec->Exists() && !spec->IsDirectory();
+}
+
+void WritePaths(std::ostream& os, const std::vector<GFIL_FileSpec>& folders) {
+    bool first = true;
+    for (const GFIL_FileSpec& folder : folders) {
+        if (!first) os << ",";
+        first = false;
+        os << GLIB_ToNarrow(GFIL_GetPath(folder));
+    }
+}
+
+}  // namespace
+
+void FONT_ResourceContext::AddFontFolder(const GFIL_FileSpec& folder) {
+    auto& list = Write().fontFolders;
+    list.insert(list.begin(), folder);
+}
+
+void FONT_ResourceContext::AddCMapFolder(const GFIL_FileSpec& folder) {
+    auto& list = Write().cmapFolders;
+    list.insert(list.begin(), folder);
+}
+
+void FONT_ResourceContext::EnsureFilled() const {
+    iFONT_ResourceContextRecord& record = *GetRecord();
+    if (record.filled) return;
+    FONT_FolderList fonts = FONT_GetAcrobatFontFolders();
+    FONT_FolderList cmaps = FONT_GetAcrobatCMapFolders();
+    record.fontFolders.insert(record.fontFolders.end(), fonts.begin(), fonts.end());
+    record.cmapFolders.insert(record.cmapFolders.end(), cmaps.begin(), cmaps.end());
+    record.filled = true;
+}
+
+GFIL_FileSpec FONT_ResourceContext::FindFontFile(const std::string& name) const {
+    EnsureFilled();
+    return FindResourceFile(Read().fontFolders, FONT_AdobeFntLstParser::kFontName, name);
+}
+
+GFIL_FileSpec FONT_ResourceContext::FindCMapFile(const std::string& name) const {
+    EnsureFilled();
+    return FindResourceFile(Read().cmapFolders, FONT_AdobeFntLstParser::kCMapName, name);
+}
+
+std::ostream& FONT_ResourceContext::Dump(std::ostream& os) const {
+    EnsureFilled();
+    os << "Font Search Path: ";
+    WritePaths(os, Read().fontFolders);
+    os << "\nCMap Search Path: ";
+    WritePaths(os, Read().cmapFolders);
+    os << "\n";
+    return os;
+}
+
+GFIL_FileSpec FONT_ResourceContext::FindResourceFile(const std::vector<GFIL_FileSpec>& folders, const char* listKey,
+                                                     const std::string& name) {
+    const bool plainName = FONT_Utils::IsSafeResourceName(name);
+    for (const GFIL_FileSpec& folder : folders) {
+        if (plainName) {
+            try {
+                GFIL_FileSpec child = folder->GetChild(GLIB_ToWide(name));
+                if (IsExistingFile(child)) return child;
+            } catch (const GLIB_Exception&) {
+                // A name the file system refuses: look in the font list.
+            }
+        }
+        try {
+            GFIL_FileSpec list = folder->GetChild(GLIB_ToWide(FONT_AdobeFontListFileName()));
+            if (!IsExistingFile(list)) continue;
+            FONT_AdobeFntLstParser parser(list);
+            for (GLOB_Object record = parser.NextRecord(); !record.IsNullHandle();
+                 record = parser.NextRecord()) {
+                if (record.GetType() != GLOB_TypeDict) continue;
+                GLOB_Object key = record.Get(listKey);
+                if (key.GetType() != GLOB_TypeString || key.GetString() != name) continue;
+                GLOB_Object file = record.Get(FONT_AdobeFntLstParser::kOutlineFileName);
+                if (file.GetType() != GLOB_TypeString) continue;
+                std::string fileName = file.GetString();
+                if (!fileName.empty() && fileName[0] == '\\') fileName.erase(0, 1);
+                GFIL_FileSpec child;
+                try {
+                    child = folder->GetChild(GLIB_ToWide(fileName));
+                } catch (const GLIB_Exception&) {
+                    continue;
+                }
+                if (IsExistingFile(child)) return child;
+                GLIB_TRACE(GLIB_TRACE_WARNING,
+                           "Unable to locate resource file '" << GLIB_ToNarrow(GFIL_GetPath(child)) << "'");
+            }
+        } catch (const GLIB_Exception&) {
+            // The list cannot be read: go on with the next folder.
+        }
+    }
+    return GFIL_FileSpec();
+}

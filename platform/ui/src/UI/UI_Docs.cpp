@@ -1,0 +1,759 @@
+#include "UI/UI_Docs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "HOST/HOST_AcroSupport.h"
+#include "HOST/HOST_ASExtra.h"
+#include "HOST/HOST_Core.h"
+#include "HOST/HOST_Cos.h"
+#include "HOST/HOST_Errors.h"
+#include "HOST/HOST_PDModel.h"
+#include "UI/UI_AcroView.h"
+#include "UI/UI_WinUser.h"
+#include "UI/iUI_State.h"
+#include "WIN32/WIN32_Gdi.h"
+#include "WIN32/WIN32_Model.h"
+
+iUI_Doc& iUI_GetDoc(AVDoc doc) {
+    iUI_Doc* d = iUI_GetState().docs.Find(doc);
+    if (!d) iUI_BadHandle("document", doc);
+    return *d;
+}
+
+iUI_PageView& iUI_GetPageView(AVPageView view) {
+    iUI_PageView* v = iUI_GetState().pageViews.Find(view);
+    if (!v) iUI_BadHandle("page view", view);
+    return *v;
+}
+
+namespace {
+
+double ToDouble(ASFixed f) { return f / 65536.0; }
+
+ASFixed ToFixed(double d) {
+    double v = std::round(d * 65536.0);
+    if (!(v < 2147483647.0)) return ASFixedMax;
+    if (!(v > -2147483648.0)) return ASFixedMin;
+    return static_cast<ASFixed>(v);
+}
+
+// The shown part of the page: the crop box within the media box.
+void VisibleBox(PDPage page, double box[4]) {
+    ASFixedRect media{}, crop{};
+    HOST_PDModel::PDPageGetMediaBox(page, &media);
+    HOST_PDModel::PDPageGetCropBox(page, &crop);
+    double mx0 = std::min(ToDouble(media.left), ToDouble(media.right));
+    double mx1 = std::max(ToDouble(media.left), ToDouble(media.right));
+    double my0 = std::min(ToDouble(media.bottom), ToDouble(media.top));
+    double my1 = std::max(ToDouble(media.bottom), ToDouble(media.top));
+    double cx0 = std::min(ToDouble(crop.left), ToDouble(crop.right));
+    double cx1 = std::max(ToDouble(crop.left), ToDouble(crop.right));
+    double cy0 = std::min(ToDouble(crop.bottom), ToDouble(crop.top));
+    double cy1 = std::max(ToDouble(crop.bottom), ToDouble(crop.top));
+    box[0] = std::max(mx0, cx0);
+    box[1] = std::max(my0, cy0);
+    box[2] = std::max(box[0], std::min(mx1, cx1));
+    box[3] = std::max(box[1], std::min(my1, cy1));
+}
+
+// Page to device: the page's top-left corner (as turned) goes to
+// (-xOrigin, -yOrigin), one point is zoom pixels.
+void Matrix(const iUI_PageView& v, double m[6]) {
+    double box[4];
+    VisibleBox(v.page, box);
+    const double x0 = box[0], y0 = box[1], x1 = box[2], y1 = box[3];
+    const double s = ToDouble(v.zoom);
+    const double tx = -v.xOrigin, ty = v.yOrigin;
+    int rotate = ((HOST_PDModel::PDPageGetRotate(v.page) % 360) + 360) % 360;
+    switch (rotate) {
+        case 90: m[0] = 0; m[1] = s; m[2] = s; m[3] = 0; m[4] = tx - s * y0; m[5] = -ty - s * x0; break;
+        case 180: m[0] = -s; m[1] = 0; m[2] = 0; m[3] = s; m[4] = tx + s * x1; m[5] = -ty - s * y0; break;
+        case 270: m[0] = 0; m[1] = -s; m[2] = -s; m[3] = 0; m[4] = tx + s * y1; m[5] = s * x1 - ty; break;
+        default: m[0] = s; m[1] = 0; m[2] = 0; m[3] = -s; m[4] = tx - s * x0; m[5] = s * y1 - ty; break;
+    }
+}
+
+void Apply(const double m[6], double x, double y, double& u, double& w) {
+    u = m[0] * x + m[2] * y + m[4];
+    w = m[1] * x + m[3] * y + m[5];
+}
+
+bool Invert(const double m[6], double inv[6]) {
+    double det = m[0] * m[3] - m[1] * m[2];
+    if (std::fabs(det) < 1e-12) return false;
+    inv[0] = m[3] / det;
+    inv[1] = -m[1] / det;
+    inv[2] = -m[2] / det;
+    inv[3] = m[0] / det;
+    inv[4] = -(m[4] * inv[0] + m[5] * inv[2]);
+    inv[5] = -(m[4] * inv[1] + m[5] * inv[3]);
+    return true;
+}
+
+void ReleaseSurface(iUI_PageView& v) {
+    if (v.dc) {
+        SelectObject(v.dc, v.previousBitmap);
+        DeleteDC(v.dc);
+        v.dc = 0;
+    }
+    if (v.surface) {
+        DeleteObject(v.surface);
+        v.surface = 0;
+    }
+}
+
+void MakeSurface(iUI_PageView& v) {
+    ReleaseSurface(v);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = std::max(v.width, 1);
+    info.bmiHeader.biHeight = -std::max(v.height, 1);
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    v.surface = CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits, 0, 0);
+    v.dc = CreateCompatibleDC(0);
+    if (!v.surface || !v.dc) {
+        ReleaseSurface(v);
+        HOST_Errors::Raise(HOST_ErrSysGeneral, HOST_ErrNoMemory, "no surface for the page view");
+    }
+    v.previousBitmap = SelectObject(v.dc, v.surface);
+    if (bits) std::memset(bits, 0xFF, static_cast<size_t>(std::max(v.width, 1)) * static_cast<size_t>(std::max(v.height, 1)) * 4);
+    v.invalid = true;
+    v.invalidRect = AVDevRect{0, 0, v.width, v.height};
+}
+
+void ShowPage(iUI_PageView& v, ASInt32 pageNum) {
+    PDPage page = HOST_PDModel::PDDocAcquirePage(iUI_GetDoc(v.doc).pdDoc, pageNum);
+    if (v.page) HOST_PDModel::PDPageRelease(v.page);
+    v.page = page;
+    v.pageNum = pageNum;
+    v.hasFocusAnnot = false;
+    v.invalid = true;
+    v.invalidRect = AVDevRect{0, 0, v.width, v.height};
+}
+
+void SendPageViewDidChange(AVPageView view, ASInt16 how) {
+    iUI_Broadcast(AVPageViewDidChangeNSEL, [&](void* proc, void* data) {
+        reinterpret_cast<AVPageViewDidChangeProc>(proc)(view, how, data);
+    });
+}
+
+void SendDocNotification(NSelector selector, AVDoc doc) {
+    iUI_Broadcast(selector, [&](void* proc, void* data) { reinterpret_cast<AVDocNotificationProc>(proc)(doc, data); });
+}
+
+AVDoc NewDoc(PDDoc pdDoc, const std::string& title) {
+    iUI_State& s = iUI_GetState();
+    if (HOST_PDModel::PDDocGetNumPages(pdDoc) < 1) iUI_BadParameter("the document has no page to show");
+    auto d = std::make_unique<iUI_Doc>();
+    d->pdDoc = pdDoc;
+    d->title = title;
+    AVDoc doc = s.docs.Add(std::move(d));
+    if (!doc) iUI_BadParameter("too many documents");
+    try {
+        iUI_Doc& rd = iUI_GetDoc(doc);
+        rd.window = iUI_NewDocWindow(doc, title);
+        auto v = std::make_unique<iUI_PageView>();
+        v->doc = doc;
+        v->width = s.defaultViewWidth;
+        v->height = s.defaultViewHeight;
+        iUI_Window& w = iUI_GetWindow(rd.window);
+        v->hwnd = CreateWindowExA(0, "VornPageView", "", WS_CHILD | WS_VISIBLE, 0, 0, v->width, v->height, w.hwnd, 0, 0,
+                                  nullptr);
+        AVPageView view = s.pageViews.Add(std::move(v));
+        iUI_GetDoc(doc).pageView = view;
+        iUI_PageView& pv = iUI_GetPageView(view);
+        MakeSurface(pv);
+        ShowPage(pv, 0);
+    } catch (...) {
+        iUI_Doc* rd = s.docs.Find(doc);
+        if (rd) {
+            if (iUI_PageView* pv = s.pageViews.Find(rd->pageView)) {
+                ReleaseSurface(*pv);
+                if (pv->page) HOST_PDModel::PDPageRelease(pv->page);
+                s.pageViews.Remove(rd->pageView);
+            }
+            if (rd->window) iUI_DestroyWindow(rd->window);
+        }
+        s.docs.Remove(doc);
+        throw;
+    }
+    s.docOrder.insert(s.docOrder.begin(), doc);
+    iUI_Record("document", title, "opened");
+    SendDocNotification(AVAppFrontDocDidChangeNSEL, doc);
+    return doc;
+}
+
+void CloseDoc(AVDoc doc) {
+    iUI_State& s = iUI_GetState();
+    if (!s.docs.Find(doc)) return;
+    SendDocNotification(AVDocWillCloseNSEL, doc);
+    iUI_Doc* d = s.docs.Find(doc);
+    if (!d) return;
+    AVPageView view = d->pageView;
+    if (s.pageViews.Find(view)) {
+        iUI_Broadcast(AVPageViewWillDestroyNSEL, [&](void* proc, void* data) {
+            reinterpret_cast<AVPageViewNotificationProc>(proc)(view, data);
+        });
+    }
+    d = s.docs.Find(doc);
+    if (!d) return;
+    std::string title = d->title;
+    PDDoc pdDoc = d->pdDoc;
+    AVWindow window = d->window;
+    if (iUI_PageView* v = s.pageViews.Find(view)) {
+        ReleaseSurface(*v);
+        if (v->page) HOST_PDModel::PDPageRelease(v->page);
+        s.pageViews.Remove(view);
+    }
+    s.docs.Remove(doc);
+    s.docOrder.erase(std::remove(s.docOrder.begin(), s.docOrder.end(), doc), s.docOrder.end());
+    if (window) iUI_DestroyWindow(window);
+    HOST_PDModel::PDDocClose(pdDoc);
+    iUI_Record("document", title, "closed");
+    if (!s.docOrder.empty()) SendDocNotification(AVAppFrontDocDidChangeNSEL, s.docOrder.front());
+}
+
+std::string FileTitle(PDDoc pdDoc) {
+    std::string title = "Untitled";
+    ASFile file = HOST_PDModel::PDDocGetFile(pdDoc);
+    if (!file) return title;
+    ASPathName path = HOST_AcroSupport::ASFileAcquirePathName(file);
+    if (!path) return title;
+    char* text = HOST_AcroSupport::ASFileSysDIPathFromPath(HOST_AcroSupport::ASFileGetFileSys(file), path, 0);
+    if (text) {
+        std::string p(text);
+        HOST_AcroSupport::ASfree(text);
+        size_t slash = p.rfind('/');
+        title = slash == std::string::npos ? p : p.substr(slash + 1);
+    }
+    HOST_AcroSupport::ASFileSysReleasePath(HOST_AcroSupport::ASFileGetFileSys(file), path);
+    return title;
+}
+
+void Draw(AVPageView view) {
+    iUI_PageView& v = iUI_GetPageView(view);
+    if (!v.invalid) return;
+    AVDevRect r = v.invalidRect;
+    r.left = std::max(r.left, 0);
+    r.top = std::max(r.top, 0);
+    r.right = std::min(r.right, v.width);
+    r.bottom = std::min(r.bottom, v.height);
+    v.invalid = false;
+    v.invalidRect = AVDevRect{0, 0, 0, 0};
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    WIN32_PixelAccess px;
+    if (WIN32_GetBitmapPixels(v.surface, px)) {
+        for (int y = r.top; y < r.bottom; ++y)
+            std::memset(px.Row(y) + static_cast<std::ptrdiff_t>(r.left) * 4, 0xFF, static_cast<size_t>(r.right - r.left) * 4);
+    }
+    double m[6], inv[6];
+    Matrix(v, m);
+    PDDrawParamsRec params{};
+    params.size = sizeof params;
+    params.window = v.hwnd;
+    params.displayContext = v.dc;
+    for (int i = 0; i < 6; ++i) params.matrix[i] = ToFixed(m[i]);
+    if (Invert(m, inv)) {
+        double xs[2] = {static_cast<double>(r.left), static_cast<double>(r.right)};
+        double ys[2] = {static_cast<double>(r.top), static_cast<double>(r.bottom)};
+        double lx = 1e300, ly = 1e300, hx = -1e300, hy = -1e300;
+        for (double dx : xs)
+            for (double dy : ys) {
+                double x, y;
+                Apply(inv, dx, dy, x, y);
+                lx = std::min(lx, x);
+                hx = std::max(hx, x);
+                ly = std::min(ly, y);
+                hy = std::max(hy, y);
+            }
+        params.updateRect = ASFixedRect{ToFixed(lx), ToFixed(hy), ToFixed(hx), ToFixed(ly)};
+        HOST_PDModel::PDPageDrawContentsWithParams(v.page, &params);
+    }
+    ++iUI_GetPageView(view).drawCount;
+    AVDevRect update = r;
+    std::vector<iUI_Callback> procs = iUI_GetState().drawProcs;
+    for (const auto& p : procs)
+        if (auto proc = iUI_Proc<AVPageViewDrawProc>(p.proc)) HOST_CallOut([&] { proc(view, &update, p.data); });
+}
+
+// ---- entries -------------------------------------------------------------
+
+AVDoc AVAppGetActiveDoc() {
+    return HOST_Guarded([]() -> AVDoc {
+        const auto& order = iUI_GetState().docOrder;
+        return order.empty() ? 0 : order.front();
+    });
+}
+
+void AVAppEnumDocs(AVDocEnumProc proc, void* clientData) {
+    HOST_Guarded([&] {
+        if (!proc) iUI_BadParameter("null enumeration procedure");
+        std::vector<AVDoc> order = iUI_GetState().docOrder;
+        for (AVDoc doc : order) {
+            if (!iUI_GetState().docs.Find(doc)) continue;
+            if (!HOST_CallOut([&] { return proc(doc, clientData); })) break;
+        }
+    });
+}
+
+PDDoc AVDocGetPDDoc(AVDoc doc) {
+    return HOST_Guarded([&] { return iUI_GetDoc(doc).pdDoc; });
+}
+
+AVPageView AVDocGetPageView(AVDoc doc) {
+    return HOST_Guarded([&] { return iUI_GetDoc(doc).pageView; });
+}
+
+AVWindow AVDocGetAVWindow(AVDoc doc) {
+    return HOST_Guarded([&] { return iUI_GetDoc(doc).window; });
+}
+
+AVDoc AVPageViewGetAVDoc(AVPageView view) {
+    return HOST_Guarded([&] { return iUI_GetPageView(view).doc; });
+}
+
+PDPage AVPageViewGetPage(AVPageView view) {
+    return HOST_Guarded([&] { return iUI_GetPageView(view).page; });
+}
+
+ASFixed AVPageViewGetZoom(AVPageView view) {
+    return HOST_Guarded([&] { return iUI_GetPageView(view).zoom; });
+}
+
+ASInt32 AVPageViewGetPageNum(AVPageView view) {
+    return HOST_Guarded([&] { return iUI_GetPageView(view).pageNum; });
+}
+
+void AVPageViewDrawNow(AVPageView view) {
+    HOST_Guarded([&] { Draw(view); });
+}
+
+WinPort AVPageViewAcquireMachinePort(AVPageView view) {
+    return HOST_Guarded([&] {
+        iUI_PageView& v = iUI_GetPageView(view);
+        ++v.portsAcquired;
+        return WinPort{v.hwnd, v.dc};
+    });
+}
+
+void AVPageViewReleaseMachinePort(AVPageView view, WinPort port) {
+    HOST_Guarded([&] {
+        iUI_PageView& v = iUI_GetPageView(view);
+        if (v.portsAcquired <= 0 || port.hDC != v.dc) iUI_BadParameter("the machine port was not acquired");
+        --v.portsAcquired;
+    });
+}
+
+ASBool AVPageViewSetFocusAnnot(AVPageView view, PDAnnot annot, void* operationData) {
+    return HOST_Guarded([&]() -> ASBool {
+        iUI_PageView& v = iUI_GetPageView(view);
+        v.hasFocusAnnot = annot.a != 0 || annot.b != 0;
+        v.focusAnnot = annot;
+        return v.hasFocusAnnot ? 1 : 0;
+    });
+}
+
+ASBool AVPageViewIsFocusAnnot(AVPageView view, PDAnnot annot) {
+    return HOST_Guarded([&]() -> ASBool {
+        const iUI_PageView& v = iUI_GetPageView(view);
+        return v.hasFocusAnnot && v.focusAnnot == annot ? 1 : 0;
+    });
+}
+
+ASBool AVPageViewFocusAnnotPerformOp(AVPageView view, ASInt32 operation) {
+    return HOST_Guarded([&]() -> ASBool {
+        iUI_PageView& v = iUI_GetPageView(view);
+        if (!v.hasFocusAnnot) return 0;
+        PDAnnot annot = v.focusAnnot;
+        iUI_Record("annotation", "operation " + std::to_string(operation));
+        iUI_Broadcast(AVPageViewAnnotDidPerformOpNSEL, [&](void* proc, void* data) {
+            reinterpret_cast<AVPageViewAnnotOpProc>(proc)(view, annot, operation, data);
+        });
+        return 1;
+    });
+}
+
+void AVDocGetViewDef(AVDoc doc, AVDocViewDefRec* viewDef) {
+    HOST_Guarded([&] {
+        if (!viewDef || viewDef->size < sizeof(AVDocViewDefRec)) iUI_BadParameter("view definition record too small");
+        const iUI_PageView& v = iUI_GetPageView(iUI_GetDoc(doc).pageView);
+        viewDef->pageNum = v.pageNum;
+        viewDef->zoom = v.zoom;
+        viewDef->xOrigin = v.xOrigin;
+        viewDef->yOrigin = v.yOrigin;
+    });
+}
+
+void AVPageViewGetAperture(AVPageView view, AVDevRect* rect) {
+    HOST_Guarded([&] {
+        if (!rect) iUI_BadParameter("null rectangle");
+        const iUI_PageView& v = iUI_GetPageView(view);
+        *rect = AVDevRect{0, 0, v.width, v.height};
+    });
+}
+
+void AVPageViewInvalidateRect(AVPageView view, const AVDevRect* rect) {
+    HOST_Guarded([&] {
+        iUI_PageView& v = iUI_GetPageView(view);
+        AVDevRect r = rect ? *rect : AVDevRect{0, 0, v.width, v.height};
+        if (r.right < r.left) std::swap(r.left, r.right);
+        if (r.bottom < r.top) std::swap(r.top, r.bottom);
+        if (v.invalid) {
+            r.left = std::min(r.left, v.invalidRect.left);
+            r.top = std::min(r.top, v.invalidRect.top);
+            r.right = std::max(r.right, v.invalidRect.right);
+            r.bottom = std::max(r.bottom, v.invalidRect.bottom);
+        }
+        v.invalid = true;
+        v.invalidRect = r;
+    });
+}
+
+void AVPageViewDeviceRectToPage(AVPageView view, const AVDevRect* rect, ASFixedRect* pageRect) {
+    HOST_Guarded([&] {
+        if (!rect || !pageRect) iUI_BadParameter("null rectangle");
+        double m[6], inv[6];
+        Matrix(iUI_GetPageView(view), m);
+        if (!Invert(m, inv)) iUI_BadParameter("the page view has no extent");
+        double lx = 1e300, ly = 1e300, hx = -1e300, hy = -1e300;
+        for (double dx : {static_cast<double>(rect->left), static_cast<double>(rect->right)})
+            for (double dy : {static_cast<double>(rect->top), static_cast<double>(rect->bottom)}) {
+                double x, y;
+                Apply(inv, dx, dy, x, y);
+                lx = std::min(lx, x);
+                hx = std::max(hx, x);
+                ly = std::min(ly, y);
+                hy = std::max(hy, y);
+            }
+        *pageRect = ASFixedRect{ToFixed(lx), ToFixed(hy), ToFixed(hx), ToFixed(ly)};
+    });
+}
+
+void AVPageViewGetMousePosition(AVPageView view, AVDevCoord* x, AVDevCoord* y) {
+    HOST_Guarded([&] {
+        const iUI_PageView& v = iUI_GetPageView(view);
+        if (x) *x = v.mouseX;
+        if (y) *y = v.mouseY;
+    });
+}
+
+void AVPageViewDragOutNewRect(AVPageView view, AVDevCoord x, AVDevCoord y, AVDevRect* rect) {
+    HOST_Guarded([&] {
+        if (!rect) iUI_BadParameter("null rectangle");
+        iUI_PageView& v = iUI_GetPageView(view);
+        AVDevCoord ex = x, ey = y;
+        std::string answer;
+        bool scripted = iUI_TakeAnswer("drag", answer);
+        int ax = 0, ay = 0;
+        char comma = 0;
+        if (scripted && std::sscanf(answer.c_str(), "%d%c%d", &ax, &comma, &ay) == 3 && comma == ',') {
+            ex = ax;
+            ey = ay;
+        } else {
+            scripted = false;
+        }
+        *rect = AVDevRect{std::min(x, ex), std::min(y, ey), std::max(x, ex), std::max(y, ey)};
+        v.mouseX = ex;
+        v.mouseY = ey;
+        iUI_Record("drag", "(" + std::to_string(x) + ", " + std::to_string(y) + ")-(" + std::to_string(ex) + ", " +
+                               std::to_string(ey) + ")",
+                   scripted ? std::string() : "default");
+    });
+}
+
+ASBool AVPageViewIsAnnotAtPoint(AVPageView view, AVDevCoord x, AVDevCoord y, PDAnnot* annot) {
+    return HOST_Guarded([&]() -> ASBool {
+        const iUI_PageView& v = iUI_GetPageView(view);
+        double m[6], inv[6];
+        Matrix(v, m);
+        if (!Invert(m, inv)) return 0;
+        double px, py;
+        Apply(inv, x + 0.5, y + 0.5, px, py);
+        CosObj pageObj = HOST_PDModel::PDPageGetCosObj(v.page);
+        CosObj annots = HOST_Cos::CosDictGet(pageObj, HOST_Core::ASAtomFromString("Annots"));
+        if (HOST_Cos::CosObjGetType(annots) != CosArray) return 0;
+        ASAtom rectKey = HOST_Core::ASAtomFromString("Rect");
+        // The topmost annotation (the last one) answers first.
+        for (ASInt32 i = HOST_Cos::CosArrayLength(annots) - 1; i >= 0; --i) {
+            CosObj a = HOST_Cos::CosArrayGet(annots, i);
+            if (HOST_Cos::CosObjGetType(a) != CosDict) continue;
+            CosObj r = HOST_Cos::CosDictGet(a, rectKey);
+            if (HOST_Cos::CosObjGetType(r) != CosArray || HOST_Cos::CosArrayLength(r) < 4) continue;
+            double c[4];
+            bool numbers = true;
+            for (ASInt32 k = 0; k < 4; ++k) {
+                CosObj n = HOST_Cos::CosArrayGet(r, k);
+                CosType t = HOST_Cos::CosObjGetType(n);
+                if (t == CosInteger)
+                    c[k] = HOST_Cos::CosIntegerValue(n);
+                else if (t == CosFixed)
+                    c[k] = ToDouble(HOST_Cos::CosFixedValue(n));
+                else
+                    numbers = false;
+            }
+            if (!numbers) continue;
+            if (px >= std::min(c[0], c[2]) && px <= std::max(c[0], c[2]) && py >= std::min(c[1], c[3]) &&
+                py <= std::max(c[1], c[3])) {
+                if (annot) *annot = a;
+                return 1;
+            }
+        }
+        return 0;
+    });
+}
+
+void AVPageViewDevicePointToPage(AVPageView view, AVDevCoord x, AVDevCoord y, ASFixedPoint* point) {
+    HOST_Guarded([&] {
+        if (!point) iUI_BadParameter("null point");
+        double m[6], inv[6];
+        Matrix(iUI_GetPageView(view), m);
+        if (!Invert(m, inv)) iUI_BadParameter("the page view has no extent");
+        double px, py;
+        Apply(inv, x, y, px, py);
+        *point = ASFixedPoint{ToFixed(px), ToFixed(py)};
+    });
+}
+
+AVDoc AVDocOpenFromPDDoc(PDDoc doc, ASText tempTitle) {
+    return HOST_Guarded([&] {
+        std::string title = FileTitle(doc);
+        if (tempTitle) {
+            const char* t = HOST_ASExtra::ASTextGetEncoded(tempTitle, HOST_TEXT_UTF8);
+            if (t && *t) title = t;
+        }
+        return NewDoc(doc, title);
+    });
+}
+
+void AVPageViewGetPageToDevScaling(AVPageView view, float* scaleX, float* scaleY) {
+    HOST_Guarded([&] {
+        float s = static_cast<float>(ToDouble(iUI_GetPageView(view).zoom));
+        if (scaleX) *scaleX = s;
+        if (scaleY) *scaleY = s;
+    });
+}
+
+ASInt32 AVDocCheck(AVDoc doc) {
+    return HOST_Guarded([&]() -> ASInt32 { return iUI_GetState().docs.Find(doc) ? 1 : 0; });
+}
+
+}  // namespace
+
+void iUI_ResetDocs() {
+    iUI_State& s = iUI_GetState();
+    std::vector<AVDoc> order = s.docOrder;
+    for (AVDoc doc : order) {
+        try {
+            CloseDoc(doc);
+        } catch (...) {
+            // A reset goes on with the other documents.
+        }
+    }
+    s.docs = HOST_HandleTable<iUI_Doc>();
+    s.pageViews = HOST_HandleTable<iUI_PageView>();
+    s.docOrder.clear();
+    s.defaultViewWidth = 800;
+    s.defaultViewHeight = 600;
+}
+
+void iUI_AddDocEntries(HOST_Entry* e) {
+    e[HOST_SEL_AVAppGetActiveDoc] = HOST_ToEntry(&AVAppGetActiveDoc);
+    e[HOST_SEL_AVAppEnumDocs] = HOST_ToEntry(&AVAppEnumDocs);
+    e[HOST_SEL_AVDocGetPDDoc] = HOST_ToEntry(&AVDocGetPDDoc);
+    e[HOST_SEL_AVDocGetPageView] = HOST_ToEntry(&AVDocGetPageView);
+    e[HOST_SEL_AVDocGetAVWindow] = HOST_ToEntry(&AVDocGetAVWindow);
+    e[HOST_SEL_AVPageViewGetAVDoc] = HOST_ToEntry(&AVPageViewGetAVDoc);
+    e[HOST_SEL_AVPageViewGetPage] = HOST_ToEntry(&AVPageViewGetPage);
+    e[HOST_SEL_AVPageViewGetZoom] = HOST_ToEntry(&AVPageViewGetZoom);
+    e[HOST_SEL_AVPageViewGetPageNum] = HOST_ToEntry(&AVPageViewGetPageNum);
+    e[HOST_SEL_AVPageViewDrawNow] = HOST_ToEntry(&AVPageViewDrawNow);
+    e[HOST_SEL_AVPageViewAcquireMachinePort] = HOST_ToEntry(&AVPageViewAcquireMachinePort);
+    e[HOST_SEL_AVPageViewReleaseMachinePort] = HOST_ToEntry(&AVPageViewReleaseMachinePort);
+    e[HOST_SEL_AVPageViewSetFocusAnnot] = HOST_ToEntry(&AVPageViewSetFocusAnnot);
+    e[HOST_SEL_AVPageViewIsFocusAnnot] = HOST_ToEntry(&AVPageViewIsFocusAnnot);
+    e[HOST_SEL_AVPageViewFocusAnnotPerformOp] = HOST_ToEntry(&AVPageViewFocusAnnotPerformOp);
+    e[HOST_SEL_AVDocGetViewDef] = HOST_ToEntry(&AVDocGetViewDef);
+    e[HOST_SEL_AVPageViewGetAperture] = HOST_ToEntry(&AVPageViewGetAperture);
+    e[HOST_SEL_AVPageViewInvalidateRect] = HOST_ToEntry(&AVPageViewInvalidateRect);
+    e[HOST_SEL_AVPageViewDeviceRectToPage] = HOST_ToEntry(&AVPageViewDeviceRectToPage);
+    e[HOST_SEL_AVPageViewGetMousePosition] = HOST_ToEntry(&AVPageViewGetMousePosition);
+    e[HOST_SEL_AVPageViewDragOutNewRect] = HOST_ToEntry(&AVPageViewDragOutNewRect);
+    e[HOST_SEL_AVPageViewIsAnnotAtPoint] = HOST_ToEntry(&AVPageViewIsAnnotAtPoint);
+    e[HOST_SEL_AVPageViewDevicePointToPage] = HOST_ToEntry(&AVPageViewDevicePointToPage);
+    e[HOST_SEL_AVDocOpenFromPDDoc] = HOST_ToEntry(&AVDocOpenFromPDDoc);
+    e[HOST_SEL_AVPageViewGetPageToDevScaling] = HOST_ToEntry(&AVPageViewGetPageToDevScaling);
+    e[HOST_SEL_AVDocCheck] = HOST_ToEntry(&AVDocCheck);
+}
+
+// ---- UI_Docs -------------------------------------------------------------------
+
+AVDoc UI_Docs::Open(const std::string& path, std::string& error) {
+    PDDoc pdDoc = 0;
+    try {
+        ASFileSys fs = HOST_AcroSupport::ASGetDefaultFileSys();
+        ASPathName name = HOST_AcroSupport::ASFileSysCreatePathName(fs, HOST_Core::ASAtomFromString("Cstring"),
+                                                                    path.c_str(), nullptr);
+        try {
+            pdDoc = HOST_PDModel::PDDocOpen(name, fs, nullptr, 1);
+        } catch (...) {
+            HOST_AcroSupport::ASFileSysReleasePath(fs, name);
+            throw;
+        }
+        HOST_AcroSupport::ASFileSysReleasePath(fs, name);
+        std::string title = path;
+        size_t slash = title.rfind('/');
+        if (slash != std::string::npos) title = title.substr(slash + 1);
+        return NewDoc(pdDoc, title);
+    } catch (const HOST_Exception& e) {
+        if (pdDoc) {
+            try {
+                HOST_PDModel::PDDocClose(pdDoc);
+            } catch (...) {
+            }
+        }
+        error = HOST_Errors::GetText(e.GetCode());
+        return 0;
+    }
+}
+
+bool UI_Docs::Close(AVDoc doc) {
+    if (!iUI_GetState().docs.Find(doc)) return false;
+    CloseDoc(doc);
+    return true;
+}
+
+void UI_Docs::CloseAll() {
+    std::vector<AVDoc> order = iUI_GetState().docOrder;
+    for (AVDoc doc : order) CloseDoc(doc);
+}
+
+AVDoc UI_Docs::GetActive() { return AVAppGetActiveDoc(); }
+std::vector<AVDoc> UI_Docs::List() { return iUI_GetState().docOrder; }
+
+void UI_Docs::Activate(AVDoc doc) {
+    iUI_State& s = iUI_GetState();
+    if (!s.docs.Find(doc)) return;
+    auto& order = s.docOrder;
+    if (!order.empty() && order.front() == doc) return;
+    order.erase(std::remove(order.begin(), order.end(), doc), order.end());
+    order.insert(order.begin(), doc);
+    SendDocNotification(AVAppFrontDocDidChangeNSEL, doc);
+}
+
+PDDoc UI_Docs::GetPDDoc(AVDoc doc) {
+    const iUI_Doc* d = iUI_GetState().docs.Find(doc);
+    return d ? d->pdDoc : 0;
+}
+
+AVPageView UI_Docs::GetPageView(AVDoc doc) {
+    const iUI_Doc* d = iUI_GetState().docs.Find(doc);
+    return d ? d->pageView : 0;
+}
+
+std::string UI_Docs::GetTitle(AVDoc doc) {
+    const iUI_Doc* d = iUI_GetState().docs.Find(doc);
+    return d ? d->title : std::string();
+}
+
+bool UI_Docs::GoToPage(AVPageView view, ASInt32 pageNum) {
+    iUI_PageView* v = iUI_GetState().pageViews.Find(view);
+    if (!v || pageNum < 0 || pageNum >= HOST_PDModel::PDDocGetNumPages(iUI_GetDoc(v->doc).pdDoc)) return false;
+    ShowPage(*v, pageNum);
+    SendPageViewDidChange(view, 0);
+    return true;
+}
+
+void UI_Docs::SetZoom(AVPageView view, double zoom) {
+    iUI_PageView& v = iUI_GetPageView(view);
+    v.zoom = ToFixed(zoom);
+    v.invalid = true;
+    v.invalidRect = AVDevRect{0, 0, v.width, v.height};
+    SendPageViewDidChange(view, 0);
+}
+
+void UI_Docs::SetScroll(AVPageView view, AVDevCoord xOrigin, AVDevCoord yOrigin) {
+    iUI_PageView& v = iUI_GetPageView(view);
+    v.xOrigin = xOrigin;
+    v.yOrigin = yOrigin;
+    v.invalid = true;
+    v.invalidRect = AVDevRect{0, 0, v.width, v.height};
+    SendPageViewDidChange(view, 0);
+}
+
+void UI_Docs::SetViewSize(AVPageView view, AVDevCoord width, AVDevCoord height) {
+    iUI_PageView& v = iUI_GetPageView(view);
+    v.width = std::max(width, 1);
+    v.height = std::max(height, 1);
+    MakeSurface(v);
+    MoveWindow(v.hwnd, 0, 0, v.width, v.height, FALSE);
+    SendPageViewDidChange(view, 0);
+}
+
+void UI_Docs::SetDefaultViewSize(AVDevCoord width, AVDevCoord height) {
+    iUI_GetState().defaultViewWidth = std::max(width, 1);
+    iUI_GetState().defaultViewHeight = std::max(height, 1);
+}
+
+bool UI_Docs::GetPageToDevice(AVPageView view, double matrix[6]) {
+    const iUI_PageView* v = iUI_GetState().pageViews.Find(view);
+    if (!v) return false;
+    Matrix(*v, matrix);
+    return true;
+}
+
+bool UI_Docs::PageToDevice(AVPageView view, double x, double y, double& dx, double& dy) {
+    double m[6];
+    if (!GetPageToDevice(view, m)) return false;
+    Apply(m, x, y, dx, dy);
+    return true;
+}
+
+bool UI_Docs::DeviceToPage(AVPageView view, double dx, double dy, double& x, double& y) {
+    double m[6], inv[6];
+    if (!GetPageToDevice(view, m) || !Invert(m, inv)) return false;
+    Apply(inv, dx, dy, x, y);
+    return true;
+}
+
+void UI_Docs::DrawNow(AVPageView view) { Draw(view); }
+
+void UI_Docs::Invalidate(AVPageView view) {
+    iUI_PageView& v = iUI_GetPageView(view);
+    v.invalid = true;
+    v.invalidRect = AVDevRect{0, 0, v.width, v.height};
+}
+
+bool UI_Docs::IsInvalid(AVPageView view) {
+    const iUI_PageView* v = iUI_GetState().pageViews.Find(view);
+    return v && v->invalid;
+}
+
+int UI_Docs::GetDrawCount(AVPageView view) {
+    const iUI_PageView* v = iUI_GetState().pageViews.Find(view);
+    return v ? v->drawCount : 0;
+}
+
+bool UI_Docs::GetPixel(AVPageView view, int x, int y, DWORD& rgb) {
+    const iUI_PageView* v = iUI_GetState().pageViews.Find(view);
+    WIN32_PixelAccess px;
+    if (!v || !WIN32_GetBitmapPixels(v->surface, px) || x < 0 || y < 0 || x >= px.width || y >= px.height) return false;
+    const BYTE* p = px.Row(y) + static_cast<std::ptrdiff_t>(x) * 4;
+    rgb = (static_cast<DWORD>(p[2]) << 16) | (static_cast<DWORD>(p[1]) << 8) | p[0];
+    return true;
+}
+
+void UI_Docs::SetMousePosition(AVPageView view, AVDevCoord x, AVDevCoord y) {
+    iUI_PageView& v = iUI_GetPageView(view);
+    v.mouseX = x;
+    v.mouseY = y;
+}
+
+int UI_Docs::GetMachinePortsAcquired(AVPageView view) {
+    const iUI_PageView* v = iUI_GetState().pageViews.Find(view);
+    return v ? v->portsAcquired : 0;
+}

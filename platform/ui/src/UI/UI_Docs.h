@@ -1,0 +1,54 @@
+#pragma once
+// Documents in windows and their page views, as a user works with them.
+//
+// A document window shows one page at a time in its page view. The view's
+// device space has its origin at the view's top-left corner, one pixel per
+// point at zoom 1; the page (the intersection of its crop and media boxes,
+// turned by its /Rotate) stands with its top-left corner at (-xOrigin,
+// -yOrigin), the scroll offsets. The view draws into a 32-bit surface the
+// size of its aperture.
+#include <string>
+#include <vector>
+
+#include "UI/UI_Types.h"
+
+class UI_Docs {
+public:
+    // Opens a PDF file and shows it; 0 and a message when it cannot be opened.
+    static AVDoc Open(const std::string& path, std::string& error);
+    // Sends "document will close", then closes the window and the document.
+    static bool Close(AVDoc doc);
+    static void CloseAll();
+
+    static AVDoc GetActive();
+    static std::vector<AVDoc> List();
+    // Brings the document to the front ("front document did change").
+    static void Activate(AVDoc doc);
+    static PDDoc GetPDDoc(AVDoc doc);
+    static AVPageView GetPageView(AVDoc doc);
+    static std::string GetTitle(AVDoc doc);
+
+    // Changing what a view shows sends "page view did change".
+    static bool GoToPage(AVPageView view, ASInt32 pageNum);
+    static void SetZoom(AVPageView view, double zoom);
+    static void SetScroll(AVPageView view, AVDevCoord xOrigin, AVDevCoord yOrigin);
+    static void SetViewSize(AVPageView view, AVDevCoord width, AVDevCoord height);
+    // The size new page views get.
+    static void SetDefaultViewSize(AVDevCoord width, AVDevCoord height);
+
+    // The page-to-device matrix (a, b, c, d, e, f; x' = a x + c y + e,
+    // y' = b x + d y + f) and its use.
+    static bool GetPageToDevice(AVPageView view, double matrix[6]);
+    static bool PageToDevice(AVPageView view, double x, double y, double& dx, double& dy);
+    static bool DeviceToPage(AVPageView view, double dx, double dy, double& x, double& y);
+
+    // Draws what is invalid now (as AVPageViewDrawNow).
+    static void DrawNow(AVPageView view);
+    static void Invalidate(AVPageView view);
+    static bool IsInvalid(AVPageView view);
+    static int GetDrawCount(AVPageView view);
+    // A pixel of the view's surface as 0x00RRGGBB; false outside it.
+    static bool GetPixel(AVPageView view, int x, int y, DWORD& rgb);
+    static void SetMousePosition(AVPageView view, AVDevCoord x, AVDevCoord y);
+    static int GetMachinePortsAcquired(AVPageView view);
+};

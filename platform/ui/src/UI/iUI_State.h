@@ -1,0 +1,249 @@
+#pragma once
+// The state of the host's user interface: one process-wide record.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "HOST/HOST_Guard.h"
+#include "HOST/HOST_HandleTable.h"
+#include "HOST/HOST_Kernel.h"
+#include "UI/UI_Types.h"
+
+struct iUI_Callback {
+    ASCallback proc = 0;
+    void* data = nullptr;
+};
+
+struct iUI_Menu {
+    std::string title;
+    std::string name;
+    ASExtension owner = 0;
+    std::vector<AVMenuItem> items;
+    AVMenuItem parentItem = 0;  // the item that opens this menu as its submenu
+    bool onMenubar = false;
+    int refs = 0;               // references held by callers
+};
+
+struct iUI_MenuItem {
+    std::string title;
+    std::string name;
+    AVMenu submenu = 0;         // the item holds a reference to it
+    AVMenu parent = 0;
+    bool longMenusOnly = false;
+    char shortcut = 0;
+    AVFlagBits16 flags = 0;
+    AVIcon icon = 0;
+    ASExtension owner = 0;
+    iUI_Callback execute;
+    iUI_Callback computeEnabled;
+    iUI_Callback computeMarked;
+    int refs = 0;
+};
+
+struct iUI_ToolButton {
+    std::string name;
+    AVIcon icon = 0;
+    bool longOnly = false;
+    bool separator = false;
+    std::string helpText;
+    AVToolBar toolBar = 0;
+    iUI_Callback execute;
+    iUI_Callback computeEnabled;
+    iUI_Callback computeMarked;
+    bool enabled = true;        // as last computed
+    bool marked = false;
+};
+
+struct iUI_ToolBar {
+    std::string name;
+    std::string title;
+    std::vector<AVToolButton> buttons;
+    bool hasPosition = false;
+    AVToolBarPositionRec position{};
+    std::string floatingWindowName;
+};
+
+struct iUI_Tool {
+    // A copy of the caller's record: the host never reads the caller's memory
+    // after registration, so a plug-in that goes away leaves no dangling
+    // record; its destroyed callbacks make the tool inert.
+    bool hasRecord = false;
+    AVToolRec record{};
+    std::string builtInType;  // the host's own tools have no record
+};
+
+struct iUI_Window {
+    HWND hwnd = 0;
+    ASInt32 layer = 0;
+    AVFlagBits32 flags = 0;
+    bool hasHandler = false;
+    AVWindowHandlerRec handler{};  // a copy of the caller's record
+    ASExtension owner = 0;
+    void* ownerData = nullptr;
+    bool ownsPlatformWindow = false;
+    bool visible = false;
+    AVDoc doc = 0;
+};
+
+struct iUI_PageView {
+    AVDoc doc = 0;
+    ASInt32 pageNum = 0;
+    PDPage page = 0;            // acquired while shown
+    ASFixed zoom = ASFixedOne;
+    AVDevCoord xOrigin = 0;     // scroll offsets of the page's top-left corner
+    AVDevCoord yOrigin = 0;
+    AVDevCoord width = 800;     // aperture size
+    AVDevCoord height = 600;
+    HWND hwnd = 0;
+    HDC dc = 0;
+    HBITMAP surface = 0;
+    HGDIOBJ previousBitmap = 0;
+    bool invalid = true;
+    AVDevRect invalidRect{0, 0, 800, 600};
+    int drawCount = 0;
+    int portsAcquired = 0;
+    AVDevCoord mouseX = 0;
+    AVDevCoord mouseY = 0;
+    bool hasFocusAnnot = false;
+    PDAnnot focusAnnot{0, 0};
+};
+
+struct iUI_Doc {
+    PDDoc pdDoc = 0;
+    AVWindow window = 0;
+    AVPageView pageView = 0;
+    std::string title;
+    AVTool activeTool = 0;
+};
+
+struct iUI_Notification {
+    NSelector selector = 0;
+    ASExtension owner = 0;
+    ASCallback proc = 0;
+    void* data = nullptr;
+};
+
+struct iUI_Answer {
+    std::string kind;
+    std::string value;
+};
+
+struct iUI_State {
+    bool initialized = false;
+    // application
+    AVTVersionNumPart major = 7;
+    AVTVersionNumPart minor = 0;
+    std::string language = "ENU";
+    int modalDepth = 0;
+    std::vector<AVWindow> modalWindows;
+    AVCursor cursor = 1;
+    bool waitCursor = false;
+    AVFlagBits16 modifiers = 0;
+    int cancelAfterPolls = -1;  // the host's cancel procedure answers true after this many polls; -1 never
+    int cancelPolls = 0;
+    bool cancelRequested = false;
+    HWND mainWindow = 0;
+    std::vector<iUI_Notification> notifications;
+    std::vector<iUI_Callback> idleProcs;
+    std::vector<iUI_Callback> drawProcs;
+    std::vector<std::pair<ASAtom, iUI_Callback>> contextMenuProcs;
+    std::vector<std::string> debugText;
+    std::string debugPending;
+
+    // menus
+    AVMenubar menubar = 1;
+    std::vector<AVMenu> menubarMenus;
+    HOST_HandleTable<iUI_Menu> menus;
+    HOST_HandleTable<iUI_MenuItem> items;
+
+    // toolbars, buttons and tools
+    AVToolBar mainToolBar = 0;
+    HOST_HandleTable<iUI_ToolBar> toolBars;
+    HOST_HandleTable<iUI_ToolButton> buttons;
+    HOST_HandleTable<iUI_Tool> tools;
+    AVTool defaultTool = 0;
+    AVTool activeTool = 0;
+    AVTool lastActiveTool = 0;
+    bool activeToolPersistent = false;
+    int toolBarCapacity = 40;
+
+    // documents, page views and windows
+    HOST_HandleTable<iUI_Doc> docs;
+    std::vector<AVDoc> docOrder;  // front document first
+    HOST_HandleTable<iUI_PageView> pageViews;
+    HOST_HandleTable<iUI_Window> windows;
+    AVDevCoord defaultViewWidth = 800;
+    AVDevCoord defaultViewHeight = 600;
+
+    // transcript and script
+    struct Line {
+        std::string kind;
+        std::string text;
+        std::string detail;
+    };
+    std::vector<Line> transcript;
+    void* echo = nullptr;  // a FILE* that receives each transcript line
+    std::vector<iUI_Answer> answers;
+};
+
+iUI_State& iUI_GetState();
+
+// The procedure of a callback handle as the type the host calls.
+template <class Proc>
+Proc iUI_Proc(ASCallback callback) {
+    return reinterpret_cast<Proc>(HOST_Kernel::GetCallbackProc(callback));
+}
+
+// A bad handle or argument: raises the host error.
+[[noreturn]] void iUI_BadHandle(const char* what, ASUns32 handle);
+[[noreturn]] void iUI_BadParameter(const std::string& what);
+
+// The objects behind handles; a stale or unknown handle raises the host error.
+iUI_Menu& iUI_GetMenu(AVMenu menu);
+iUI_MenuItem& iUI_GetItem(AVMenuItem item);
+iUI_ToolBar& iUI_GetToolBar(AVToolBar toolBar);
+iUI_ToolButton& iUI_GetButton(AVToolButton button);
+iUI_Tool& iUI_GetTool(AVTool tool);
+iUI_Doc& iUI_GetDoc(AVDoc doc);
+iUI_PageView& iUI_GetPageView(AVPageView view);
+iUI_Window& iUI_GetWindow(AVWindow window);
+
+// Records a transcript line.
+void iUI_Record(const std::string& kind, const std::string& text, const std::string& detail = std::string());
+// The next scripted answer of a kind; false when none is left.
+bool iUI_TakeAnswer(const std::string& kind, std::string& value);
+
+// Calls every notification procedure of the selector in registration order.
+// Invoke receives the procedure's address and its client data.
+template <class Invoke>
+void iUI_Broadcast(NSelector selector, Invoke invoke) {
+    std::vector<iUI_Notification> copy = iUI_GetState().notifications;
+    for (const auto& n : copy) {
+        if (n.selector != selector) continue;
+        // A procedure unregistered by an earlier one in this round is skipped.
+        bool still = false;
+        for (const auto& m : iUI_GetState().notifications)
+            still = still || (m.selector == n.selector && m.owner == n.owner && m.proc == n.proc && m.data == n.data);
+        if (!still) continue;
+        void* proc = HOST_Kernel::GetCallbackProc(n.proc);
+        if (proc) invoke(proc, n.data);
+    }
+}
+
+// Set-up and reset of each area (called by UI_App).
+void iUI_ResetMenus();
+void iUI_ResetToolBars();
+void iUI_ResetDocs();
+void iUI_ResetWindows();
+
+// Entries of each area into the AcroView table.
+void iUI_AddAppEntries(HOST_Entry* entries);
+void iUI_AddMenuEntries(HOST_Entry* entries);
+void iUI_AddToolEntries(HOST_Entry* entries);
+void iUI_AddDocEntries(HOST_Entry* entries);
+void iUI_AddWindowEntries(HOST_Entry* entries);
+
+// Windows of documents and page views.
+AVWindow iUI_NewDocWindow(AVDoc doc, const std::string& title);
+void iUI_DestroyWindow(AVWindow window);
