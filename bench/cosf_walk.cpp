@@ -1,14 +1,26 @@
-// Walks every object of a large PDF through the object layer over the Cos
-// back end (GLOB_Doc / GLOB_Object over the substitute host), and the same
-// walk in plain qpdf, in one run; prints both times and their ratio.
+// Walks every object of PDF files through the object layer over the Cos
+// back end (GLOB_Doc / GLOB_Object over the substitute host), through the
+// host's Cos calls alone, and the same walk in plain qpdf, each walk in a
+// fresh process, the processes alternated; prints the best CPU time of each
+// (and the best wall time), the ratios of CPU times, the objects and
+// checksums compared, and the machine's load. Each time covers opening,
+// walking and closing the document. CPU time is compared because on a loaded
+// machine wall time mostly measures the wait for a processor.
 //
-// Usage: cosf_walk [pages] [file]. Without a file, a PDF of the given number
-// of pages (default 4000) with object streams and cross-reference streams
-// is made in $TMPDIR first.
+//   cosf_walk [--rounds R] file.pdf...
+//   cosf_walk --make PAGES out.pdf     (a generated PDF with object and
+//                                       cross-reference streams)
+//   cosf_walk --side ours|host|qpdf file.pdf   (one walk, used by the runs above)
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -237,54 +249,133 @@ Counts WalkQpdf(const std::string& path) {
     return c;
 }
 
-template <class F>
-double Seconds(F&& f) {
-    auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+std::string Load() {
+    std::ifstream f("/proc/loadavg");
+    std::string s;
+    std::getline(f, s);
+    return s;
+}
+
+struct Result {
+    double seconds = 0;  // CPU
+    double wall = 0;
+    Counts counts;
+    bool ok = false;
+};
+
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Runs one walk in a fresh process; it prints "cpu objects indirect checksum wall".
+Result Run(const std::string& self, const char* side, const std::string& file) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], 1);
+        close(fds[0]);
+        close(fds[1]);
+        execl(self.c_str(), self.c_str(), "--side", side, file.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string out;
+    char buf[256];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Result r;
+    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+           std::sscanf(out.c_str(), "%lf %ld %ld %lld %lf", &r.seconds, &r.counts.objects, &r.counts.indirect,
+                       &r.counts.checksum, &r.wall) == 5;
+    return r;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int pages = argc > 1 ? std::atoi(argv[1]) : 4000;
-    std::string path;
-    if (argc > 2) {
-        path = argv[2];
-    } else {
-        const char* tmp = std::getenv("TMPDIR");
-        path = std::string(tmp && *tmp ? tmp : "/tmp") + "/cosf_walk_" + std::to_string(pages) + ".pdf";
-        MakeLargePDF(path, pages);
+    int rounds = 5;
+    std::string side;
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--rounds" && i + 1 < argc) {
+            rounds = std::atoi(argv[++i]);
+        } else if (a == "--side" && i + 1 < argc) {
+            side = argv[++i];
+        } else if (a == "--make" && i + 2 < argc) {
+            MakeLargePDF(argv[i + 2], std::atoi(argv[i + 1]));
+            return 0;
+        } else {
+            files.push_back(a);
+        }
     }
-    HOST_Kernel::Initialize();
-    if (!PDFL_HostTables::ImportFrom(&HOST_Core::GetTable())) {
-        std::fprintf(stderr, "the host's tables are missing\n");
-        return 1;
-    }
-    Counts ours, theirs, host;
-    // One warm-up round each, then the best of three.
-    WalkQpdf(path);
-    WalkOurs(path);
-    double best[3] = {1e9, 1e9, 1e9};
-    for (int round = 0; round < 3; ++round) {
-        best[1] = std::min(best[1], Seconds([&] { theirs = WalkQpdf(path); }));
-        best[0] = std::min(best[0], Seconds([&] { ours = WalkOurs(path); }));
-        best[2] = std::min(best[2], Seconds([&] { host = WalkHost(path); }));
-    }
-    std::printf("file: %s (%d pages)\n", path.c_str(), pages);
-    std::printf("qpdf walk:         %8.3f s  %ld objects, %ld indirect, checksum %lld\n", best[1], theirs.objects,
-                theirs.indirect, theirs.checksum);
-    std::printf("object layer walk: %8.3f s  %ld objects, %ld indirect, checksum %lld\n", best[0], ours.objects,
-                ours.indirect, ours.checksum);
-    std::printf("host calls only:   %8.3f s  %ld objects, %ld indirect (the host's own cost, no object layer)\n",
-                best[2], host.objects, host.indirect);
-    std::printf("closing the host's document took %.3f s of the host walk (%.3f s of the object layer walk)\n",
-                host.closeSeconds, ours.closeSeconds);
-    std::printf("ratio (object layer / qpdf): %.2f\n", best[0] / best[1]);
-    std::printf("ratio (host calls / qpdf):   %.2f\n", best[2] / best[1]);
-    if (ours.indirect != theirs.indirect || ours.checksum != theirs.checksum) {
-        std::printf("the walks differ\n");
+    if (files.empty()) {
+        std::fprintf(stderr, "usage: cosf_walk [--rounds R] file.pdf... | --make PAGES out.pdf\n");
         return 2;
     }
-    return 0;
+    if (!side.empty()) {
+        HOST_Kernel::Initialize();
+        if (!PDFL_HostTables::ImportFrom(&HOST_Core::GetTable())) {
+            std::fprintf(stderr, "the host's tables are missing\n");
+            return 1;
+        }
+        auto t0 = std::chrono::steady_clock::now();
+        double c0 = CpuSeconds();
+        Counts c = side == "ours" ? WalkOurs(files[0]) : side == "host" ? WalkHost(files[0]) : WalkQpdf(files[0]);
+        double cpu = CpuSeconds() - c0;
+        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        std::printf("%.6f %ld %ld %lld %.6f\n", cpu, c.objects, c.indirect, c.checksum, s);
+        return 0;
+    }
+
+    std::string self = "/proc/self/exe";
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0) self.assign(exe, static_cast<std::size_t>(n));
+    std::printf("load before: %s\n", Load().c_str());
+    std::printf("%-22s %8s %8s %8s %7s %7s %8s %8s %7s  %s\n", "file", "qpdf cpu", "ours cpu", "host cpu", "ours/q",
+                "host/q", "qpdf wall", "ours wall", "wall/q", "objects (indirect)");
+    int failures = 0;
+    std::vector<double> ratios;
+    for (const std::string& file : files) {
+        const char* sides[3] = {"qpdf", "ours", "host"};
+        Result best[3];
+        for (int r = 0; r < rounds; ++r)
+            for (int k = 0; k < 3; ++k) {
+                Result x = Run(self, sides[k], file);
+                if (!x.ok) continue;
+                double wall = best[k].ok ? std::min(best[k].wall, x.wall) : x.wall;
+                if (!best[k].ok || x.seconds < best[k].seconds) best[k] = x;
+                best[k].wall = wall;
+            }
+        std::string name = file.substr(file.find_last_of('/') + 1);
+        if (!best[0].ok || !best[1].ok || !best[2].ok) {
+            std::printf("%-28s a walk failed\n", name.c_str());
+            ++failures;
+            continue;
+        }
+        bool same = best[1].counts.indirect == best[0].counts.indirect &&
+                    best[1].counts.checksum == best[0].counts.checksum;
+        double ratio = best[1].seconds / best[0].seconds;
+        ratios.push_back(ratio);
+        std::printf("%-22s %8.4f %8.4f %8.4f %7.2f %7.2f %8.4f %8.4f %7.2f  %ld (%ld)%s\n", name.c_str(),
+                    best[0].seconds, best[1].seconds, best[2].seconds, ratio, best[2].seconds / best[0].seconds,
+                    best[0].wall, best[1].wall, best[1].wall / best[0].wall, best[0].counts.objects,
+                    best[0].counts.indirect, same ? "" : "  THE WALKS DIFFER");
+        if (!same) ++failures;
+        std::fflush(stdout);
+    }
+    if (!ratios.empty()) {
+        std::sort(ratios.begin(), ratios.end());
+        std::printf("object layer / qpdf (CPU): median %.2f, largest %.2f over %zu files (best of %d runs each)\n",
+                    ratios[ratios.size() / 2], ratios.back(), ratios.size(), rounds);
+    }
+    std::printf("load after: %s\n", Load().c_str());
+    return failures ? 1 : 0;
 }

@@ -1,17 +1,43 @@
-// Renders every page of a PDF at 150 dpi through page rendering (the host's
-// draw entry over poppler, into a bitmap section) and, in the same run, with
-// poppler's page renderer directly; prints both times and their ratio.
+// Page rendering through the host (the draw entry over poppler, with page
+// rendering's image and draw parameters on top) against poppler's own page
+// renderer, each side in a fresh process, the processes alternated.
 //
-//   prnd_render [file.pdf] [dpi] [rounds]
+//   prnd_render [--dpi D] [--rounds R] [--first N] [--check K] [--first-only] file.pdf...
+//
+// For each file: the first N pages (default 10) and all pages are rendered
+// at D dpi (default 150) by each side, R times (default 3); the best wall
+// time and CPU time (process user + system time) of each side, the ratio and
+// the peak memory (maximum resident set) are printed. Each side's time
+// includes opening the document. Annotations are left out on both sides:
+// the host never draws them, and poppler's side reads a copy of the file
+// whose pages have no /Annots (made before timing). Both sides run with the
+// glibc allocator limits that the host's drawing sets. The first K pages
+// (default 3) of both sides are compared pixel by pixel and the mean and
+// largest channel difference printed. The machine's load (/proc/loadavg) is
+// printed before and after.
+//
+// A side alone (used by the runs above):
+//   prnd_render --side host|poppler --pages N --dpi D [--dump out] file.pdf
 #include <poppler/cpp/poppler-document.h>
+#include <poppler/cpp/poppler-global.h>
 #include <poppler/cpp/poppler-page-renderer.h>
 #include <poppler/cpp/poppler-page.h>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,100 +50,330 @@
 
 namespace {
 
-struct PageGeometry {
-    double x0, y0, x1, y1;  // crop box
-    int rotate;             // 0, 90, 180, 270
-    int width, height;      // pixels
-};
+double Now() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double CpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 +
+            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0);
+}
+
+long PeakKb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+std::string Load() {
+    std::ifstream f("/proc/loadavg");
+    std::string s;
+    std::getline(f, s);
+    return s;
+}
+
+// Pixel size of a page shown upright at scale s.
+void Size(double x0, double y0, double x1, double y1, int rotate, double s, int& w, int& h) {
+    double fw = (x1 - x0) * s, fh = (y1 - y0) * s;
+    if (rotate == 90 || rotate == 270) std::swap(fw, fh);
+    w = std::max(1, static_cast<int>(std::ceil(fw - 0.01)));
+    h = std::max(1, static_cast<int>(std::ceil(fh - 0.01)));
+}
 
 // The page-to-pixel matrix that shows the crop box upright as a viewer does.
-GRPH_Matrix ViewMatrix(const PageGeometry& g, double s) {
-    switch (g.rotate) {
-        case 90: return GRPH_Matrix(0, s, s, 0, -s * g.y0, -s * g.x0);
-        case 180: return GRPH_Matrix(-s, 0, 0, s, s * g.x1, -s * g.y0);
-        case 270: return GRPH_Matrix(0, -s, -s, 0, s * g.y1, s * g.x1);
-        default: return GRPH_Matrix(s, 0, 0, -s, -s * g.x0, s * g.y1);
+GRPH_Matrix ViewMatrix(double x0, double y0, double x1, double y1, int rotate, double s) {
+    switch (rotate) {
+        case 90: return GRPH_Matrix(0, s, s, 0, -s * y0, -s * x0);
+        case 180: return GRPH_Matrix(-s, 0, 0, s, s * x1, -s * y0);
+        case 270: return GRPH_Matrix(0, -s, -s, 0, s * y1, s * x1);
+        default: return GRPH_Matrix(s, 0, 0, -s, -s * x0, s * y1);
     }
 }
 
-double Now() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+// Dumped pages: "w h\n" and w * h RGB bytes each.
+void Dump(std::FILE* f, int w, int h, const std::uint8_t* data, std::size_t stride) {
+    if (!f) return;
+    std::fprintf(f, "%d %d\n", w, h);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * 3);
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* p = data + static_cast<std::size_t>(y) * stride;
+        for (int x = 0; x < w; ++x) {
+            row[static_cast<std::size_t>(x) * 3] = p[x * 4 + 2];  // BGRA in memory
+            row[static_cast<std::size_t>(x) * 3 + 1] = p[x * 4 + 1];
+            row[static_cast<std::size_t>(x) * 3 + 2] = p[x * 4];
+        }
+        std::fwrite(row.data(), 1, row.size(), f);
+    }
+}
+
+int SideHost(const std::string& path, int pages, double dpi, std::FILE* dump, int dumpPages) {
+    const double s = dpi / 72.0;
+    HOST_Draw::InstallDrawEntry();
+    ASPathName pathName = HOST_FileTables::NewPath(path);
+    PDDoc doc = HOST_PDModel::PDDocOpenEx(pathName, 0, nullptr, nullptr, 1);
+    HOST_AcroSupport::ASFileSysReleasePath(0, pathName);
+    int n = HOST_PDModel::PDDocGetNumPages(doc);
+    if (pages < 0 || pages > n) pages = n;
+    PRND_Image image;
+    image.Create(1, 1, 32);
+    for (int i = 0; i < pages; ++i) {
+        PDPage page = HOST_PDModel::PDDocAcquirePage(doc, i);
+        ASFixedRect crop{};
+        HOST_PDModel::PDPageGetCropBox(page, &crop);
+        int rotate = ((HOST_PDModel::PDPageGetRotate(page) % 360) + 360) % 360;
+        HOST_PDModel::PDPageRelease(page);
+        double x0 = std::min(crop.left, crop.right) / 65536.0, x1 = std::max(crop.left, crop.right) / 65536.0;
+        double y0 = std::min(crop.bottom, crop.top) / 65536.0, y1 = std::max(crop.bottom, crop.top) / 65536.0;
+        int w, h;
+        Size(x0, y0, x1, y1, rotate, s, w, h);
+        image.Resize(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), false);
+        PRND_PDDrawParams params;
+        params.SetMatrix(ViewMatrix(x0, y0, x1, y1, rotate, s));
+        params.SetUpdateRect(GRPH_Rect(x0, y0, x1, y1));
+        PRND_Utils::RenderPage(doc, i, params, image, false);
+        if (i < dumpPages) {
+            Dump(dump, w, h, image.LockBits(), image.GetStride());
+            image.UnlockBits();
+        }
+    }
+    HOST_PDModel::PDDocClose(doc);
+    return pages;
+}
+
+void Quiet(const std::string&, void*) {}
+
+int SidePoppler(const std::string& path, int pages, double dpi, std::FILE* dump, int dumpPages) {
+    poppler::set_debug_error_function(&Quiet, nullptr);
+    // The host's drawing keeps page-size bitmaps on the heap (see HOST_Draw);
+    // poppler's side gets the same allocator limits, so that both sides
+    // measure rendering, not page faults.
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(path));
+    if (!doc) {
+        std::fprintf(stderr, "poppler cannot open %s\n", path.c_str());
+        std::exit(1);
+    }
+    int n = doc->pages();
+    if (pages < 0 || pages > n) pages = n;
+    poppler::page_renderer renderer;
+    renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
+    renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
+    renderer.set_image_format(poppler::image::format_argb32);
+    for (int i = 0; i < pages; ++i) {
+        std::unique_ptr<poppler::page> p(doc->create_page(i));
+        poppler::rectf r = p->page_rect(poppler::crop_box);
+        int rotate = 0;
+        switch (p->orientation()) {
+            case poppler::page::landscape: rotate = 90; break;
+            case poppler::page::upside_down: rotate = 180; break;
+            case poppler::page::seascape: rotate = 270; break;
+            default: break;
+        }
+        int w, h;
+        Size(r.left(), r.top(), r.right(), r.bottom(), rotate, dpi / 72.0, w, h);
+        poppler::image img = renderer.render_page(p.get(), dpi, dpi, 0, 0, w, h);
+        if (!img.is_valid()) std::fprintf(stderr, "page %d not rendered\n", i + 1);
+        if (i < dumpPages && img.is_valid())
+            Dump(dump, img.width(), img.height(), reinterpret_cast<const std::uint8_t*>(img.const_data()),
+                 static_cast<std::size_t>(img.bytes_per_row()));
+    }
+    return pages;
+}
+
+struct Result {
+    double wall = 0, cpu = 0;
+    long peakKb = 0;
+    int pages = 0;
+    bool ok = false;
+};
+
+// Runs one side in a fresh process; it prints "wall cpu peak pages".
+Result Run(const char* self, const std::string& side, const std::string& file, int pages, double dpi,
+           const std::string& dump, int dumpPages) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], 1);
+        close(fds[0]);
+        close(fds[1]);
+        std::string p = std::to_string(pages), d = std::to_string(dpi), k = std::to_string(dumpPages);
+        std::vector<const char*> args = {self, "--side", side.c_str(), "--pages", p.c_str(), "--dpi", d.c_str()};
+        if (!dump.empty()) {
+            args.insert(args.end(), {"--dump", dump.c_str(), "--check", k.c_str()});
+        }
+        args.push_back(file.c_str());
+        args.push_back(nullptr);
+        execv(self, const_cast<char* const*>(args.data()));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string out;
+    char buf[256];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Result r;
+    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+           std::sscanf(out.c_str(), "%lf %lf %ld %d", &r.wall, &r.cpu, &r.peakKb, &r.pages) == 4;
+    return r;
+}
+
+// Mean and largest channel difference of two dumps; false when the pages differ in size.
+bool Compare(const std::string& a, const std::string& b, double& mean, int& largest, int& pagesCompared) {
+    std::FILE* fa = std::fopen(a.c_str(), "rb");
+    std::FILE* fb = std::fopen(b.c_str(), "rb");
+    bool ok = fa && fb;
+    double sum = 0, count = 0;
+    largest = 0;
+    pagesCompared = 0;
+    while (ok) {
+        int wa, ha, wb, hb;
+        int ra = std::fscanf(fa, "%d %d", &wa, &ha), rb = std::fscanf(fb, "%d %d", &wb, &hb);
+        if (ra != 2 || rb != 2) {
+            ok = ra != 2 && rb != 2;
+            break;
+        }
+        std::fgetc(fa);
+        std::fgetc(fb);
+        if (wa != wb || ha != hb) {
+            std::printf("  page %d: %dx%d against %dx%d\n", pagesCompared + 1, wa, ha, wb, hb);
+            ok = false;
+            break;
+        }
+        std::vector<std::uint8_t> pa(static_cast<std::size_t>(wa) * static_cast<std::size_t>(ha) * 3), pb(pa.size());
+        ok = std::fread(pa.data(), 1, pa.size(), fa) == pa.size() && std::fread(pb.data(), 1, pb.size(), fb) == pb.size();
+        for (std::size_t i = 0; ok && i < pa.size(); ++i) {
+            int d = std::abs(int(pa[i]) - int(pb[i]));
+            sum += d;
+            largest = std::max(largest, d);
+        }
+        count += static_cast<double>(pa.size());
+        ++pagesCompared;
+    }
+    if (fa) std::fclose(fa);
+    if (fb) std::fclose(fb);
+    mean = count > 0 ? sum / count : 0;
+    return ok && pagesCompared > 0;
+}
+
+// A copy of the file whose pages have no annotations, for poppler's side.
+std::string WithoutAnnotations(const std::string& file, const std::string& dir) {
+    QPDF q;
+    q.setSuppressWarnings(true);
+    q.processFile(file.c_str());
+    for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(q).getAllPages())
+        page.getObjectHandle().removeKey("/Annots");
+    std::string base = file.substr(file.find_last_of('/') + 1);
+    std::string out = dir + "/prnd_render_" + std::to_string(getpid()) + "_" + base;
+    QPDFWriter w(q, out.c_str());
+    w.setObjectStreamMode(qpdf_o_preserve);
+    w.setStreamDataMode(qpdf_s_preserve);
+    w.write();
+    return out;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string path = argc > 1 ? argv[1] : "/usr/share/doc/libtasn1-doc/libtasn1.pdf";
-    double dpi = argc > 2 ? std::atof(argv[2]) : 150.0;
-    int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
-    const double s = dpi / 72.0;
-
-    std::unique_ptr<poppler::document> direct(poppler::document::load_from_file(path));
-    if (!direct) {
-        std::fprintf(stderr, "cannot open %s\n", path.c_str());
-        return 1;
+    double dpi = 150;
+    int rounds = 3, first = 10, check = 3, pages = -1;
+    bool firstOnly = false;  // time the first pages only, not all pages
+    std::string side, dump;
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto next = [&] { return i + 1 < argc ? std::string(argv[++i]) : std::string(); };
+        if (a == "--dpi") dpi = std::atof(next().c_str());
+        else if (a == "--rounds") rounds = std::atoi(next().c_str());
+        else if (a == "--first") first = std::atoi(next().c_str());
+        else if (a == "--check") check = std::atoi(next().c_str());
+        else if (a == "--first-only") firstOnly = true;
+        else if (a == "--side") side = next();
+        else if (a == "--pages") pages = std::atoi(next().c_str());
+        else if (a == "--dump") dump = next();
+        else files.push_back(a);
     }
-    const int pages = direct->pages();
-    std::vector<PageGeometry> geometry;
-    for (int i = 0; i < pages; ++i) {
-        std::unique_ptr<poppler::page> p(direct->create_page(i));
-        poppler::rectf r = p->page_rect(poppler::crop_box);
-        PageGeometry g{r.left(), r.top(), r.right(), r.bottom(), 0, 0, 0};
-        // page_rect gives the box in page space; the orientation gives /Rotate.
-        switch (p->orientation()) {
-            case poppler::page::landscape: g.rotate = 90; break;
-            case poppler::page::upside_down: g.rotate = 180; break;
-            case poppler::page::seascape: g.rotate = 270; break;
-            default: g.rotate = 0;
-        }
-        double w = (g.x1 - g.x0) * s, h = (g.y1 - g.y0) * s;
-        if (g.rotate == 90 || g.rotate == 270) std::swap(w, h);
-        g.width = static_cast<int>(std::ceil(w - 0.01));
-        g.height = static_cast<int>(std::ceil(h - 0.01));
-        geometry.push_back(g);
+    if (files.empty()) {
+        std::fprintf(stderr, "usage: prnd_render [--dpi D] [--rounds R] [--first N] [--check K] file.pdf...\n");
+        return 2;
     }
 
-    HOST_Draw::InstallDrawEntry();
-    ASPathName pathName = HOST_FileTables::NewPath(path);
-    PDDoc doc = HOST_PDModel::PDDocOpenEx(pathName, 0, nullptr, nullptr, 1);
-    HOST_AcroSupport::ASFileSysReleasePath(0, pathName);
-
-    PRND_Image image;
-    image.Create(1, 1, 32);
-    poppler::page_renderer renderer;
-    renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
-    renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
-    renderer.set_image_format(poppler::image::format_argb32);
-
-    double bestOurs = 1e300, bestDirect = 1e300, first = 0;
-    for (int round = 0; round < rounds; ++round) {
-        double t0 = Now();
-        for (int i = 0; i < pages; ++i) {
-            const PageGeometry& g = geometry[static_cast<std::size_t>(i)];
-            image.Resize(static_cast<std::uint32_t>(g.width), static_cast<std::uint32_t>(g.height), false);
-            PRND_PDDrawParams params;
-            params.SetMatrix(ViewMatrix(g, s));
-            params.SetUpdateRect(GRPH_Rect(g.x0, g.y0, g.x1, g.y1));
-            PRND_Utils::RenderPage(doc, i, params, image, false);
-        }
-        double t1 = Now();
-        for (int i = 0; i < pages; ++i) {
-            const PageGeometry& g = geometry[static_cast<std::size_t>(i)];
-            std::unique_ptr<poppler::page> p(direct->create_page(i));
-            poppler::image img = renderer.render_page(p.get(), dpi, dpi, 0, 0, g.width, g.height);
-            if (!img.is_valid()) std::fprintf(stderr, "page %d not rendered\n", i + 1);
-        }
-        double t2 = Now();
-        if (round == 0) first = t1 - t0;
-        bestOurs = std::min(bestOurs, t1 - t0);
-        bestDirect = std::min(bestDirect, t2 - t1);
+    if (!side.empty()) {
+        std::FILE* f = dump.empty() ? nullptr : std::fopen(dump.c_str(), "wb");
+        double t0 = Now(), c0 = CpuMs();
+        int done = side == "host" ? SideHost(files[0], pages, dpi, f, check) : SidePoppler(files[0], pages, dpi, f, check);
+        double wall = Now() - t0, cpu = CpuMs() - c0;
+        if (f) std::fclose(f);
+        std::printf("%.3f %.3f %ld %d\n", wall, cpu, PeakKb(), done);
+        return 0;
     }
-    HOST_PDModel::PDDocClose(doc);
 
-    std::printf("file %s, %d pages at %.0f dpi, best of %d rounds\n", path.c_str(), pages, dpi, rounds);
-    std::printf("page rendering (host over poppler): %.1f ms (%.2f ms/page; first round with the document copy %.1f ms)\n",
-                bestOurs, bestOurs / pages, first);
-    std::printf("poppler page renderer directly:     %.1f ms (%.2f ms/page)\n", bestDirect, bestDirect / pages);
-    std::printf("ratio: %.3f\n", bestOurs / bestDirect);
-    return 0;
+    const char* t = std::getenv("TMPDIR");
+    std::string dir = t && *t ? t : "/tmp";
+    std::string self = "/proc/self/exe";
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0) self.assign(exe, static_cast<std::size_t>(n));
+    std::printf("load before: %s\n", Load().c_str());
+    int failures = 0;
+    for (const std::string& file : files) {
+        std::string plain = WithoutAnnotations(file, dir);
+        std::printf("%s at %.0f dpi, best of %d runs each side (fresh processes, alternated)\n", file.c_str(), dpi, rounds);
+
+        std::string da = dir + "/prnd_render_host.dump", db = dir + "/prnd_render_poppler.dump";
+        Result ca = Run(self.c_str(), "host", file, check, dpi, da, check);
+        Result cb = Run(self.c_str(), "poppler", plain, check, dpi, db, check);
+        double mean = 0;
+        int largest = 0, compared = 0;
+        if (!ca.ok || !cb.ok || !Compare(da, db, mean, largest, compared)) {
+            std::printf("  pixels: cannot compare\n");
+            ++failures;
+        } else {
+            std::printf("  pixels of the first %d pages: mean difference %.4f, largest %d (of 255)\n", compared, mean,
+                        largest);
+        }
+        std::remove(da.c_str());
+        std::remove(db.c_str());
+
+        for (int count : {first, -1}) {
+            if (count < 0 && firstOnly) break;
+            Result best[2];
+            for (int r = 0; r < rounds; ++r) {
+                for (int s = 0; s < 2; ++s) {
+                    Result x = Run(self.c_str(), s ? "poppler" : "host", s ? plain : file, count, dpi, "", 0);
+                    if (!x.ok) {
+                        ++failures;
+                        continue;
+                    }
+                    Result& b = best[s];
+                    if (!b.ok) b = x;
+                    b.wall = std::min(b.wall, x.wall);
+                    b.cpu = std::min(b.cpu, x.cpu);
+                    b.peakKb = std::max(b.peakKb, x.peakKb);
+                }
+            }
+            if (!best[0].ok || !best[1].ok) {
+                std::printf("  a side failed\n");
+                continue;
+            }
+            int p = best[0].pages;
+            std::printf("  %s (%d pages): host %.1f ms wall, %.1f ms cpu, %.2f ms/page, peak %ld KB | poppler %.1f ms "
+                        "wall, %.1f ms cpu, %.2f ms/page, peak %ld KB | ratio wall %.3f cpu %.3f memory %.3f\n",
+                        count < 0 ? "all pages" : "first pages", p, best[0].wall, best[0].cpu, best[0].wall / p,
+                        best[0].peakKb, best[1].wall, best[1].cpu, best[1].wall / best[1].pages, best[1].peakKb,
+                        best[0].wall / best[1].wall, best[0].cpu / best[1].cpu,
+                        static_cast<double>(best[0].peakKb) / static_cast<double>(best[1].peakKb));
+            if (best[0].pages != best[1].pages) std::printf("  the sides rendered different page counts\n");
+        }
+        std::remove(plain.c_str());
+        std::fflush(stdout);
+    }
+    std::printf("load after: %s\n", Load().c_str());
+    return failures ? 1 : 0;
 }

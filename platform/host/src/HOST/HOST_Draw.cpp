@@ -1,16 +1,22 @@
 #include "HOST/HOST_Draw.h"
 
+#include <fcntl.h>
+#include <malloc.h>
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-global.h>
 #include <poppler/cpp/poppler-image.h>
 #include <poppler/cpp/poppler-page-renderer.h>
 #include <poppler/cpp/poppler-page.h>
 #include <qpdf/Pl_Buffer.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -20,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <set>
 #include <string>
 #include <thread>
@@ -34,33 +41,36 @@
 namespace {
 
 const char* const kFormName = "/VornPg";
-
-// The rewritten copy of one host document.
-struct DrawCopy {
-    const QPDF* qpdf = nullptr;
-    std::weak_ptr<QPDF> owner;
-    bool owned = false;
-    ASUns32 changeCount = 0;
-    std::set<QPDFObjGen> ocgOff;
-    std::string bytes;                 // the copy, classic cross-reference table
-    std::size_t startXref = 0;         // offset of its cross-reference table
-    int size = 0;                      // its trailer's /Size
-    QPDFObjGen root;                   // its catalog
-    QPDFObjGen contents;               // the one contents stream all pages share
-    std::vector<QPDFObjGen> pages;     // page objects in page order
-    std::vector<QPDFObjGen> parents;   // their /Parent
-    std::vector<QPDFObjGen> forms;     // form XObject of each page's contents
-    std::vector<std::string> refused;  // why each page is not drawn (empty: it is)
-};
-
-std::mutex g_mutex;
-std::map<ASUns32, std::shared_ptr<const DrawCopy>> g_copies;
-bool g_antialias = true;
-std::size_t g_copiesMade = 0;
+// Drawing pages are this many units square, from 0 to this width and from
+// minus this height to 0, so that poppler's device space at a resolution is
+// the page space scaled and flipped with no offset; only the part of the
+// page that the bitmap needs is rendered.
+constexpr double kPageSide = 1048576.0;
+// The contents stream of the drawing pages has this fixed length: it holds
+// the caller's matrix and is rewritten in place for each drawing.
+constexpr std::size_t kSlotLength = 512;
+// Pages are prepared in groups: at least this many, at most this many.
+constexpr std::size_t kFirstGroup = 8, kLargestGroup = 1024;
+// Past this many bytes of prepared pages the copy starts over with only the
+// pages drawn from then on, so the memory held stays bounded.
+constexpr std::size_t kTailLimit = std::size_t(32) << 20;
+// At most this many renderer documents per copy (more than one only while a
+// cancelled drawing still runs on one).
+constexpr std::size_t kMaxViews = 4;
 
 [[noreturn]] void Fail(ASInt32 system, ASInt32 number, const std::string& detail) {
     HOST_Errors::Raise(system, number, detail);
 }
+
+std::size_t PageSize() {
+    static const std::size_t size = [] {
+        long v = sysconf(_SC_PAGESIZE);
+        return v > 0 ? static_cast<std::size_t>(v) : std::size_t(4096);
+    }();
+    return size;
+}
+
+std::size_t RoundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
 
 std::string WriteToMemory(QPDF& q) {
     QPDFWriter w(q);
@@ -73,6 +83,31 @@ std::string WriteToMemory(QPDF& q) {
     w.write();
     std::shared_ptr<Buffer> b = w.getBufferSharedPointer();
     return std::string(reinterpret_cast<const char*>(b->getBuffer()), b->getSize());
+}
+
+std::string Num(double v) {
+    if (std::fabs(v) < 1e-9) v = 0;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.9f", v);
+    std::string s(buf);
+    s.erase(s.find_last_not_of('0') + 1);
+    if (s.back() == '.') s.pop_back();
+    return s;
+}
+
+std::string Ref(QPDFObjGen og) { return std::to_string(og.getObj()) + " " + std::to_string(og.getGen()) + " R"; }
+
+// The offset after the last "startxref" in the last kilobytes of a file.
+long long StartXref(const char* tail, std::size_t length) {
+    std::string t(tail, length);
+    std::size_t at = t.rfind("startxref");
+    if (at == std::string::npos) return -1;
+    const char* p = t.c_str() + at + 9;
+    while (*p == ' ' || *p == '\r' || *p == '\n' || *p == '\t' || *p == '\f') ++p;
+    if (*p < '0' || *p > '9') return -1;
+    char* end = nullptr;
+    long long v = std::strtoll(p, &end, 10);
+    return v >= 0 ? v : -1;
 }
 
 // Lower-left and upper-right of a box array.
@@ -202,53 +237,332 @@ private:
 // Index of each group in /OCProperties /OCGs (positions survive renumbering).
 std::vector<QPDFObjGen> ListOCGs(QPDF& q) {
     std::vector<QPDFObjGen> list;
-    QPDFObjectHandle ocgs = q.getRoot().getKey("/OCProperties").getKey("/OCGs");
+    // (Keys are looked up in dictionaries only: qpdf records a warning for a
+    // key asked of anything else, and a document with warnings is drawn from
+    // a written copy rather than from its file.)
+    QPDFObjectHandle ocprops = q.getRoot().getKey("/OCProperties");
+    if (!ocprops.isDictionary()) return list;
+    QPDFObjectHandle ocgs = ocprops.getKey("/OCGs");
     if (ocgs.isArray())
         for (int i = 0; i < ocgs.getArrayNItems(); ++i) list.push_back(ocgs.getArrayItem(i).getObjGen());
     return list;
 }
 
-std::shared_ptr<const DrawCopy> MakeCopy(const HOST_DrawSource& source) {
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// The bytes a copy starts from: the document's own file while the host's
+// objects are those of the file, else the document written out in full into
+// memory. Either way they sit behind a descriptor, so that each renderer
+// document maps them without copying, and pages it no longer reads can be
+// given back.
+struct Base {
+    int fd = -1;
+    std::size_t length = 0;
+    long long startXref = -1;  // the last cross-reference section
+    std::string path;          // the file, when the bytes are the file's
+    struct stat identity {};
+    // A document written out: its bytes, mapped, and the document parsed
+    // from them (whose objects have the numbers of the written bytes).
+    void* map = nullptr;
+    std::shared_ptr<QPDF> own;
+
+    Base() = default;
+    Base(const Base&) = delete;
+    Base& operator=(const Base&) = delete;
+    ~Base() {
+        own.reset();
+        if (map) munmap(map, length);
+        if (fd >= 0) close(fd);
+    }
+
+    // False when the file cannot serve (then the document is written out).
+    bool OpenFile(const std::string& file) {
+        fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        if (fstat(fd, &identity) != 0 || !S_ISREG(identity.st_mode) || identity.st_size <= 0 ||
+            static_cast<unsigned long long>(identity.st_size) >= static_cast<unsigned long long>(INT_MAX) / 2)
+            return false;
+        length = static_cast<std::size_t>(identity.st_size);
+        char end[1024];
+        std::size_t n = std::min(length, sizeof end);
+        ssize_t got = pread(fd, end, n, static_cast<off_t>(length - n));
+        if (got != static_cast<ssize_t>(n)) return false;
+        startXref = StartXref(end, n);
+        if (startXref < 0 || static_cast<std::size_t>(startXref) >= length) return false;
+        path = file;
+        return true;
+    }
+
+    void WriteOut(QPDF& q) {
+        std::string bytes = WriteToMemory(q);
+        if (bytes.size() >= static_cast<std::size_t>(INT_MAX) / 2)
+            Fail(HOST_ErrSysGeneral, HOST_ErrUnsupported, "the document is too large to draw");
+        fd = memfd_create("vorn-draw-copy", MFD_CLOEXEC);
+        if (fd < 0) Fail(HOST_ErrSysGeneral, HOST_ErrInternal, std::string("no memory file: ") + std::strerror(errno));
+        for (std::size_t done = 0; done < bytes.size();) {
+            ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) Fail(HOST_ErrSysGeneral, HOST_ErrInternal, std::string("cannot fill a memory file: ") + std::strerror(errno));
+            done += static_cast<std::size_t>(w);
+        }
+        length = bytes.size();
+        std::size_t tailStart = length > 1024 ? length - 1024 : 0;
+        startXref = StartXref(bytes.data() + tailStart, length - tailStart);
+        if (startXref < 0) Fail(HOST_ErrSysGeneral, HOST_ErrInternal, "the written document has no cross-reference");
+        bytes = std::string();
+        map = mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
+        if (map == MAP_FAILED) {
+            map = nullptr;
+            Fail(HOST_ErrSysGeneral, HOST_ErrInternal, std::string("cannot map a memory file: ") + std::strerror(errno));
+        }
+        own = std::make_shared<QPDF>();
+        own->setSuppressWarnings(true);
+        own->processMemoryFile("draw copy", static_cast<const char*>(map), length);
+    }
+};
+
+// One renderer document over a private mapping of the base with room for the
+// copy's update after it. A drawing has the view to itself; the update grows
+// as pages are prepared and the renderer document is loaded again then.
+struct View {
+    std::size_t baseLength = 0;  // the base's bytes, mapped first
+    char* mem = nullptr;
+    std::size_t reserved = 0;
+    std::size_t capacity = 0;  // room for the update
+    std::size_t applied = 0;   // update bytes written into mem (and seen by doc)
+    std::unique_ptr<poppler::document> doc;
+    bool busy = false;
+
+    View() = default;
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+    ~View() {
+        doc.reset();
+        if (mem) munmap(mem, reserved);
+    }
+    // Gives back the pages of the base read so far (they are read again from
+    // the file or memory file when needed); the update stays.
+    void Release() const {
+        std::size_t whole = baseLength / PageSize() * PageSize();
+        if (whole) madvise(mem, whole, MADV_DONTNEED);
+    }
+};
+
+std::shared_ptr<View> MakeView(const std::shared_ptr<const Base>& base, std::size_t updateBytes) {
+    auto v = std::make_shared<View>();
+    v->baseLength = base->length;
+    std::size_t filePart = RoundUp(base->length, PageSize());
+    std::size_t room = RoundUp(std::max<std::size_t>(updateBytes * 2, std::size_t(1) << 20), PageSize());
+    void* p = mmap(nullptr, filePart + room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) Fail(HOST_ErrSysGeneral, HOST_ErrNoMemory, "no room to map the document for drawing");
+    v->mem = static_cast<char*>(p);
+    v->reserved = filePart + room;
+    if (mmap(p, filePart, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED, base->fd, 0) == MAP_FAILED)
+        Fail(HOST_ErrSysGeneral, HOST_ErrInternal, std::string("cannot map the document for drawing: ") + std::strerror(errno));
+    v->capacity = v->reserved - base->length;
+    return v;
+}
+
+// The copy of one host document that poppler draws from: the base, and an
+// update appended to it in sections. Each page drawn becomes, in the update,
+// a page of kPageSide units square, with no annotations and no rotation,
+// whose contents are the one fixed-length slot stream and whose only resource
+// is a form holding the page's own contents and resources, clipped to its
+// visible box; the page keeps its transparency group. The catalog shows the
+// current layer states. Pages are prepared when first drawn, a group at a
+// time, so the first drawing of a long document is as quick as of a short one.
+struct DrawCopy {
+    const QPDF* qpdf = nullptr;
+    std::weak_ptr<QPDF> owner;
+    bool owned = false;
+    ASUns32 changeCount = 0;
+    std::shared_ptr<const Base> base;
+    QPDF* src = nullptr;                   // objects numbered as in the base
+    std::vector<QPDFObjectHandle> pages;   // src's pages in page order
+    std::vector<QPDFObjGen> hostPages;     // the host's page objects in page order
+    QPDFObjGen root;
+    int nextNumber = 1;                    // first object number free in the base and update
+    std::string update;
+    long long lastXref = -1;               // offset of the latest cross-reference section
+    QPDFObjGen slot;
+    std::size_t slotData = 0;              // offset of the slot's bytes
+    std::vector<char> prepared;            // per page
+    std::vector<std::string> refused;      // per page: why it is not drawn (empty: it is)
+    std::size_t preparedCount = 0;
+    bool layersWritten = false;
+    std::set<QPDFObjGen> ocgOff;           // host groups shown off by the update's catalog
+    std::vector<std::shared_ptr<View>> views;
+};
+
+std::mutex g_mutex;
+// The copies by document. Never destroyed: copies left at exit would end
+// their qpdf documents after qpdf's own statics.
+std::map<ASUns32, std::shared_ptr<DrawCopy>>& g_copies = *new std::map<ASUns32, std::shared_ptr<DrawCopy>>;
+bool g_antialias = true;
+std::size_t g_copiesMade = 0;
+std::size_t g_pagesPrepared = 0;
+
+// Appends one section (objects, cross-reference table, trailer) to a copy's update.
+class Section {
+public:
+    explicit Section(DrawCopy& copy) : m_copy(copy) {}
+    std::string& Begin(QPDFObjGen og) {
+        std::string& out = m_copy.update;
+        out += "\n";
+        m_entries.push_back({og, m_copy.base->length + out.size()});
+        out += std::to_string(og.getObj()) + " " + std::to_string(og.getGen()) + " obj\n";
+        return out;
+    }
+    void End() { m_copy.update += "\nendobj\n"; }
+    void Finish() {
+        if (m_entries.empty()) return;
+        std::sort(m_entries.begin(), m_entries.end(),
+                  [](const Entry& a, const Entry& b) { return a.og.getObj() < b.og.getObj(); });
+        std::string& out = m_copy.update;
+        std::size_t xref = m_copy.base->length + out.size();
+        out += "xref\n";
+        for (const Entry& e : m_entries) {
+            char line[64];
+            std::snprintf(line, sizeof line, "%d 1\n%010zu %05d n\r\n", e.og.getObj(), e.offset, e.og.getGen());
+            out += line;
+        }
+        out += "trailer\n<< /Size " + std::to_string(m_copy.nextNumber) + " /Root " + Ref(m_copy.root) + " /Prev " +
+               std::to_string(m_copy.lastXref) + " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+        m_copy.lastXref = static_cast<long long>(xref);
+    }
+
+private:
+    struct Entry {
+        QPDFObjGen og;
+        std::size_t offset;
+    };
+    DrawCopy& m_copy;
+    std::vector<Entry> m_entries;
+};
+
+std::shared_ptr<DrawCopy> MakeCopy(const HOST_DrawSource& source) {
     auto copy = std::make_shared<DrawCopy>();
     copy->qpdf = source.qpdf;
     copy->owner = source.owner;
     copy->owned = !source.owner.expired();
     copy->changeCount = source.changeCount;
-    copy->ocgOff.insert(source.ocgOff.begin(), source.ocgOff.end());
-
-    // Positions of the groups that are off.
-    std::vector<QPDFObjGen> hostOCGs = ListOCGs(*source.qpdf);
-    std::set<std::size_t> offPositions;
-    for (std::size_t i = 0; i < hostOCGs.size(); ++i)
-        if (copy->ocgOff.count(hostOCGs[i])) offPositions.insert(i);
-
-    std::string first = WriteToMemory(*source.qpdf);
-    QPDF q;
-    q.setSuppressWarnings(true);
-    q.processMemoryFile("draw copy", first.data(), first.size());
-
-    // Layer states: the default configuration shows exactly the groups that are on.
-    QPDFObjectHandle ocprops = q.getRoot().getKey("/OCProperties");
-    if (ocprops.isDictionary()) {
-        QPDFObjectHandle ocgs = ocprops.getKey("/OCGs");
-        QPDFObjectHandle on = QPDFObjectHandle::newArray(), off = QPDFObjectHandle::newArray();
-        if (ocgs.isArray())
-            for (int i = 0; i < ocgs.getArrayNItems(); ++i)
-                (offPositions.count(static_cast<std::size_t>(i)) ? off : on).appendItem(ocgs.getArrayItem(i));
-        QPDFObjectHandle d = QPDFObjectHandle::newDictionary();
-        d.replaceKey("/BaseState", QPDFObjectHandle::newName("/ON"));
-        d.replaceKey("/ON", on);
-        d.replaceKey("/OFF", off);
-        ocprops.replaceKey("/D", d);
-        ocprops.removeKey("/Configs");
+    auto base = std::make_shared<Base>();
+    QPDF& host = *source.qpdf;
+    bool fromFile = !source.file.empty() && !host.isEncrypted() && !host.anyWarnings() && base->OpenFile(source.file);
+    if (fromFile) {
+        copy->pages = host.getAllPages();
+        // A page tree that qpdf had to mend no longer matches the file.
+        fromFile = !host.anyWarnings();
     }
-    q.getRoot().removeKey("/AcroForm");
-    q.getRoot().removeKey("/OpenAction");
+    if (fromFile) {
+        copy->src = &host;
+        for (const QPDFObjectHandle& p : copy->pages) copy->hostPages.push_back(p.getObjGen());
+    } else {
+        base = std::make_shared<Base>();
+        base->WriteOut(host);
+        copy->src = base->own.get();
+        copy->pages = copy->src->getAllPages();
+        // The page tree may have been changed through Cos calls: read it again.
+        host.updateAllPagesCache();
+        for (const QPDFObjectHandle& p : host.getAllPages()) copy->hostPages.push_back(p.getObjGen());
+    }
+    copy->base = base;
+    copy->lastXref = base->startXref;
+    copy->root = copy->src->getRoot().getObjGen();
+    // The trailer's /Size of the base (a file read without warnings, or
+    // written by qpdf) is above every object number in it.
+    QPDFObjectHandle size = copy->src->getTrailer().getKey("/Size");
+    long long next = 1;
+    if (size.isInteger()) {
+        next = std::max(next, size.getIntValue());
+    } else {
+        std::map<QPDFObjGen, QPDFXRefEntry> table = copy->src->getXRefTable();
+        if (!table.empty()) next = table.rbegin()->first.getObj() + 1LL;
+    }
+    if (next >= INT_MAX / 2) Fail(HOST_ErrSysCos, HOST_ErrCosDamaged, "the document has too many objects to draw");
+    copy->nextNumber = static_cast<int>(std::max(next, 1LL));
+    copy->prepared.assign(copy->pages.size(), 0);
+    copy->refused.assign(copy->pages.size(), std::string());
+    std::lock_guard<std::mutex> lock(g_mutex);
+    ++g_copiesMade;
+    return copy;
+}
 
-    QPDFObjectHandle shared = QPDFObjectHandle::newStream(&q, std::string());
-    std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(q).getAllPages();
-    for (QPDFPageObjectHelper& page : pages) {
-        QPDFObjectHandle dict = page.getObjectHandle();
+// The same base and pages, with an empty update: what a copy starts over
+// with when its update has grown past the limit.
+std::shared_ptr<DrawCopy> StartOver(const DrawCopy& old) {
+    auto copy = std::make_shared<DrawCopy>();
+    copy->qpdf = old.qpdf;
+    copy->owner = old.owner;
+    copy->owned = old.owned;
+    copy->changeCount = old.changeCount;
+    copy->base = old.base;
+    copy->src = old.src;
+    copy->pages = old.pages;
+    copy->hostPages = old.hostPages;
+    copy->root = old.root;
+    copy->nextNumber = old.nextNumber;
+    copy->lastXref = old.base->startXref;
+    copy->prepared.assign(copy->pages.size(), 0);
+    copy->refused.assign(copy->pages.size(), std::string());
+    return copy;
+}
+
+// The page's contents as one stream: a single stream keeps its encoded bytes
+// and filters; several are decoded and joined.
+void PageContents(QPDFPageObjectHelper& page, std::string& data, std::string& filters) {
+    QPDFObjectHandle contents = page.getObjectHandle().getKey("/Contents");
+    if (contents.isStream()) {
+        try {
+            std::shared_ptr<Buffer> raw = contents.getRawStreamData();
+            QPDFObjectHandle d = contents.getDict();
+            QPDFObjectHandle filter = d.getKey("/Filter"), parms = d.getKey("/DecodeParms");
+            std::string f;
+            if (!filter.isNull()) f += " /Filter " + filter.unparse();
+            if (!parms.isNull()) f += " /DecodeParms " + parms.unparse();
+            data.clear();
+            if (raw && raw->getSize()) data.assign(reinterpret_cast<const char*>(raw->getBuffer()), raw->getSize());
+            filters = f;
+            return;
+        } catch (std::exception&) {
+            // Read it decoded below.
+        }
+    }
+    data.clear();
+    filters.clear();
+    if (contents.isNull()) return;
+    Pl_Buffer buffer("page contents");
+    try {
+        page.pipeContents(&buffer);
+    } catch (std::exception&) {
+        // Unreadable contents draw nothing.
+        return;
+    }
+    std::shared_ptr<Buffer> bytes = buffer.getBufferSharedPointer();
+    if (bytes && bytes->getSize()) data.assign(reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize());
+}
+
+// Prepares the pages from first on that are not yet, count of them at most.
+void PreparePages(DrawCopy& copy, std::size_t first, std::size_t count) {
+    Section section(copy);
+    if (copy.slotData == 0) {
+        copy.slot = QPDFObjGen(copy.nextNumber++, 0);
+        std::string& out = section.Begin(copy.slot);
+        out += "<< /Length " + std::to_string(kSlotLength) + " >>\nstream\n";
+        copy.slotData = copy.base->length + out.size();
+        out.append(kSlotLength, ' ');
+        out += "\nendstream";
+        section.End();
+    }
+    const std::string side = Num(kPageSide);
+    std::string data, filters;
+    for (std::size_t i = first; i < copy.pages.size() && i < first + count; ++i) {
+        if (copy.prepared[i]) continue;
+        QPDFPageObjectHelper page(copy.pages[i]);
+        QPDFObjectHandle dict = copy.pages[i];
         double media[4] = {0, 0, 612, 792}, crop[4];
         ReadBox(page.getMediaBox(), media);
         if (!ReadBox(page.getAttribute("/CropBox", false), crop)) std::copy(media, media + 4, crop);
@@ -257,117 +571,158 @@ std::shared_ptr<const DrawCopy> MakeCopy(const HOST_DrawSource& source) {
                           std::min(crop[3], media[3])};
         if (bbox[2] < bbox[0]) bbox[2] = bbox[0];
         if (bbox[3] < bbox[1]) bbox[3] = bbox[1];
-
-        Pl_Buffer data("page contents");
-        try {
-            page.pipeContents(&data);
-        } catch (std::exception&) {
-            // Unreadable contents draw nothing.
-        }
-        std::shared_ptr<Buffer> bytes = data.getBufferSharedPointer();
-        std::string content = bytes ? std::string(reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize())
-                                    : std::string();
-        QPDFObjectHandle form = QPDFObjectHandle::newStream(&q, content);
-        QPDFObjectHandle fd = form.getDict();
-        fd.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
-        fd.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
-        QPDFObjectHandle bb = QPDFObjectHandle::newArray();
-        for (double v : bbox) bb.appendItem(QPDFObjectHandle::newReal(v, 6));
-        fd.replaceKey("/BBox", bb);
         QPDFObjectHandle resources = page.getAttribute("/Resources", false);
-        copy->refused.push_back(ResourceCheck().Check(resources));
-        if (resources.isDictionary()) fd.replaceKey("/Resources", resources);
-        if (dict.hasKey("/Group")) fd.replaceKey("/Group", dict.getKey("/Group"));
+        copy.refused[i] = ResourceCheck().Check(resources);
+        PageContents(page, data, filters);
 
-        QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
-        xobjects.replaceKey(kFormName, form);
-        QPDFObjectHandle res = QPDFObjectHandle::newDictionary();
-        res.replaceKey("/XObject", xobjects);
-        for (const char* key : {"/Annots", "/CropBox", "/BleedBox", "/TrimBox", "/ArtBox", "/Group", "/AA", "/B",
-                                "/Thumb", "/StructParents", "/PieceInfo"})
-            dict.removeKey(key);
-        dict.replaceKey("/Resources", res);
-        dict.replaceKey("/Contents", shared);
-        dict.replaceKey("/Rotate", QPDFObjectHandle::newInteger(0));
+        QPDFObjGen form(copy.nextNumber++, 0);
+        std::string& out = section.Begin(form);
+        out += "<< /Type /XObject /Subtype /Form /BBox [";
+        for (int k = 0; k < 4; ++k) out.append(k ? " " : "").append(Num(bbox[k]));
+        out += "]";
+        if (resources.isDictionary()) out += " /Resources " + resources.unparse();
+        out += filters + " /Length " + std::to_string(data.size()) + " >>\nstream\n";
+        out += data;
+        out += "\nendstream";
+        section.End();
+
+        section.Begin(dict.getObjGen());
+        out += "<< /Type /Page";
+        QPDFObjectHandle parent = dict.getKey("/Parent");
+        if (parent.isIndirect()) out += " /Parent " + Ref(parent.getObjGen());
+        out += " /MediaBox [0 -" + side + " " + side + " 0] /CropBox [0 -" + side + " " + side +
+               " 0] /Rotate 0 /Resources << /XObject << " + kFormName + " " + Ref(form) + " >> >> /Contents " +
+               Ref(copy.slot);
+        // The page is drawn as a page: its transparency group stays on it.
+        QPDFObjectHandle group = dict.getKey("/Group");
+        if (group.isDictionary()) out += " /Group " + group.unparse();
+        out += " >>";
+        section.End();
+        copy.prepared[i] = 1;
+        ++copy.preparedCount;
+        ++g_pagesPrepared;
     }
-
-    copy->bytes = WriteToMemory(q);
-
-    // The numbers that the written copy gave to its objects.
-    QPDF w;
-    w.setSuppressWarnings(true);
-    w.processMemoryFile("draw copy written", copy->bytes.data(), copy->bytes.size());
-    copy->root = w.getRoot().getObjGen();
-    copy->size = w.getTrailer().getKey("/Size").isInteger() ? w.getTrailer().getKey("/Size").getIntValueAsInt() : 0;
-    for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(w).getAllPages()) {
-        QPDFObjectHandle d = page.getObjectHandle();
-        copy->pages.push_back(d.getObjGen());
-        copy->parents.push_back(d.getKey("/Parent").getObjGen());
-        copy->forms.push_back(d.getKey("/Resources").getKey("/XObject").getKey(kFormName).getObjGen());
-        copy->contents = d.getKey("/Contents").getObjGen();
-    }
-    std::size_t sx = copy->bytes.rfind("startxref");
-    if (sx == std::string::npos) Fail(HOST_ErrSysGeneral, HOST_ErrInternal, "draw copy has no cross-reference");
-    copy->startXref = std::strtoull(copy->bytes.c_str() + sx + 9, nullptr, 10);
-    ++g_copiesMade;
-    return copy;
+    section.Finish();
 }
 
-std::string Num(double v) {
-    if (std::fabs(v) < 1e-9) v = 0;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.9f", v);
-    std::string s(buf);
-    s.erase(s.find_last_not_of('0') + 1);
-    if (s.back() == '.') s.pop_back();
-    return s;
-}
-
-std::string Ref(QPDFObjGen og) { return std::to_string(og.getObj()) + " " + std::to_string(og.getGen()) + " R"; }
-
-// The update that puts page index on a page of width x height pixels (one unit
-// per pixel) with the given contents.
-std::string MakeUpdate(const DrawCopy& copy, std::size_t index, int width, int height, const std::string& contents) {
-    std::string out = "\n";
-    struct Entry {
-        QPDFObjGen og;
-        std::size_t offset;
-    };
-    std::vector<Entry> entries;
-    std::size_t base = copy.bytes.size();
-    auto begin = [&](QPDFObjGen og) {
-        entries.push_back({og, base + out.size()});
-        out += std::to_string(og.getObj()) + " " + std::to_string(og.getGen()) + " obj\n";
-    };
-    std::string box = "[0 0 " + std::to_string(width) + " " + std::to_string(height) + "]";
-    begin(copy.pages[index]);
-    out += "<< /Type /Page /Parent " + Ref(copy.parents[index]) + " /MediaBox " + box + " /CropBox " + box +
-           " /Rotate 0 /Resources << /XObject << " + kFormName + " " + Ref(copy.forms[index]) +
-           " >> >> /Contents " + Ref(copy.contents) + " >>\nendobj\n";
-    begin(copy.contents);
-    out += "<< /Length " + std::to_string(contents.size()) + " >>\nstream\n" + contents + "\nendstream\nendobj\n";
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.og.getObj() < b.og.getObj(); });
-    std::size_t xref = base + out.size();
-    out += "xref\n";
-    for (const Entry& e : entries) {
-        char line[64];
-        std::snprintf(line, sizeof line, "%d 1\n%010zu %05d n\r\n", e.og.getObj(), e.offset, e.og.getGen());
-        out += line;
+// Shows the given layer states in the update's catalog (the default
+// configuration shows exactly the groups that are on); the catalog also
+// loses its form and opening action, which drawing page contents never needs.
+void WriteLayers(DrawCopy& copy, QPDF& host, const std::set<QPDFObjGen>& off) {
+    std::vector<QPDFObjGen> hostOCGs = ListOCGs(host);
+    std::set<std::size_t> offPositions;
+    for (std::size_t i = 0; i < hostOCGs.size(); ++i)
+        if (off.count(hostOCGs[i])) offPositions.insert(i);
+    QPDFObjectHandle root = copy.src->getRoot();
+    QPDFObjectHandle rootCopy = root.shallowCopy();
+    bool writeRoot = root.hasKey("/AcroForm") || root.hasKey("/OpenAction");
+    rootCopy.removeKey("/AcroForm");
+    rootCopy.removeKey("/OpenAction");
+    Section section(copy);
+    QPDFObjectHandle ocprops = root.getKey("/OCProperties");
+    if (ocprops.isDictionary()) {
+        QPDFObjectHandle oc = ocprops.shallowCopy();
+        QPDFObjectHandle ocgs = oc.getKey("/OCGs");
+        QPDFObjectHandle on = QPDFObjectHandle::newArray(), offs = QPDFObjectHandle::newArray();
+        if (ocgs.isArray())
+            for (int i = 0; i < ocgs.getArrayNItems(); ++i)
+                (offPositions.count(static_cast<std::size_t>(i)) ? offs : on).appendItem(ocgs.getArrayItem(i));
+        QPDFObjectHandle d = QPDFObjectHandle::newDictionary();
+        d.replaceKey("/BaseState", QPDFObjectHandle::newName("/ON"));
+        d.replaceKey("/ON", on);
+        d.replaceKey("/OFF", offs);
+        oc.replaceKey("/D", d);
+        oc.removeKey("/Configs");
+        if (ocprops.isIndirect()) {
+            section.Begin(ocprops.getObjGen()) += oc.unparse();
+            section.End();
+        } else {
+            rootCopy.replaceKey("/OCProperties", oc);
+            writeRoot = true;
+        }
     }
-    out += "trailer\n<< /Size " + std::to_string(copy.size) + " /Root " + Ref(copy.root) + " /Prev " +
-           std::to_string(copy.startXref) + " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    return out;
+    if (writeRoot) {
+        section.Begin(copy.root) += rootCopy.unparse();
+        section.End();
+    }
+    section.Finish();
+    copy.ocgOff = off;
+    copy.layersWritten = true;
 }
 
 void QuietPoppler(const std::string&, void*) {}
 
-// A rendering that runs beside the caller so that the caller can poll the
-// cancel procedure while poppler works; a cancelled caller leaves it to
-// finish on its own. Finished workers are joined by the next drawing and at
-// exit.
+// A fraction p / q (q > 0, lowest terms).
+struct Ratio {
+    long long p = 0, q = 1;
+
+    // The simplest fraction within two units of a 16.16 fixed value (callers
+    // that compute a matrix in steps lose a unit or so on the way).
+    static Ratio FromFixed(ASFixed v) {
+        long long n = v;
+        bool negative = n < 0;
+        if (negative) n = -n;
+        Ratio r = n <= 2 ? Ratio{0, 1} : Simplest(n - 2, 65536, n + 2, 65536, 0);
+        if (negative) r.p = -r.p;
+        return r;
+    }
+    // The simplest fraction in [a/b, c/d], 0 <= a/b <= c/d.
+    static Ratio Simplest(long long a, long long b, long long c, long long d, int depth) {
+        long long whole = a / b;
+        if (whole * b == a) return {whole, 1};
+        if ((whole + 1) * d <= c || depth > 60) return {whole + 1, 1};
+        Ratio t = Simplest(d, c - whole * d, b, a - whole * b, depth + 1);
+        return {whole * t.p + t.q, t.p};
+    }
+    static Ratio Make(long long p, long long q) {
+        if (q < 0) {
+            p = -p;
+            q = -q;
+        }
+        long long g = std::gcd(p < 0 ? -p : p, q);
+        return g > 1 ? Ratio{p / g, q / g} : Ratio{p, q};
+    }
+    Ratio Abs() const { return {p < 0 ? -p : p, q}; }
+    Ratio Negated() const { return {-p, q}; }
+    Ratio Over(const Ratio& o) const { return Make(p * o.q, q * o.p); }
+    Ratio Times(long long n) const { return Make(p * n, q); }
+    double Value() const { return static_cast<double>(p) / static_cast<double>(q); }
+    // Exact decimal text where there is one of few digits, else the nearest double.
+    std::string Text() const {
+        long long rest = q;
+        int twos = 0, fives = 0;
+        while (rest % 2 == 0) rest /= 2, ++twos;
+        while (rest % 5 == 0) rest /= 5, ++fives;
+        int digits = std::max(twos, fives);
+        if (rest != 1 || digits > 15) {
+            char buf[40];
+            std::snprintf(buf, sizeof buf, "%.17g", Value());
+            return buf;
+        }
+        __int128 scale = 1;
+        for (int i = 0; i < digits; ++i) scale *= 10;
+        __int128 n = static_cast<__int128>(p) * (scale / q);
+        bool negative = n < 0;
+        if (negative) n = -n;
+        std::string whole = std::to_string(static_cast<long long>(n / scale));
+        std::string frac;
+        for (__int128 f = n % scale, s = scale / 10; s > 0; s /= 10) frac += static_cast<char>('0' + static_cast<int>(f / s % 10));
+        while (!frac.empty() && frac.back() == '0') frac.pop_back();
+        return (negative ? "-" : "") + whole + (frac.empty() ? "" : "." + frac);
+    }
+};
+
+// A rendering on one view. It runs beside the caller when the caller polls a
+// cancel procedure; a cancelled caller leaves it to finish on its own (the
+// view stays taken until then). Finished workers are joined by the next
+// drawing and at exit.
 struct RenderJob {
-    std::string pdf;
+    std::shared_ptr<View> view;
+    std::string pending;  // update bytes the view has not seen yet
+    std::string slot;     // the slot's bytes for this drawing
+    std::size_t slotData = 0;
     int pageNumber = 0;
+    double xres = 72, yres = 72;
     int x = 0, y = 0, w = 0, h = 0;
     bool antialias = true;
     bool twoPapers = false;
@@ -380,8 +735,17 @@ struct RenderJob {
 
     void Run() {
         try {
-            std::unique_ptr<poppler::document> doc(poppler::document::load_from_raw_data(pdf.data(), static_cast<int>(pdf.size())));
-            std::unique_ptr<poppler::page> page(doc ? doc->create_page(pageNumber) : nullptr);
+            View& v = *view;
+            const std::size_t baseLength = v.baseLength;
+            if (!pending.empty()) {
+                std::memcpy(v.mem + baseLength + v.applied, pending.data(), pending.size());
+                v.applied += pending.size();
+                v.doc.reset();
+            }
+            if (!v.doc)
+                v.doc.reset(poppler::document::load_from_raw_data(v.mem, static_cast<int>(baseLength + v.applied)));
+            std::memcpy(v.mem + slotData, slot.data(), slot.size());
+            std::unique_ptr<poppler::page> page(v.doc ? v.doc->create_page(pageNumber) : nullptr);
             if (!page) {
                 failed = true;
             } else {
@@ -390,14 +754,19 @@ struct RenderJob {
                 r.set_render_hint(poppler::page_renderer::text_antialiasing, antialias);
                 r.set_image_format(poppler::image::format_argb32);
                 r.set_paper_color(0xFFFFFFFF);
-                white = r.render_page(page.get(), 72.0, 72.0, x, y, w, h);
+                white = r.render_page(page.get(), xres, yres, x, y, w, h);
                 if (twoPapers) {
                     r.set_paper_color(0xFF000000);
-                    black = r.render_page(page.get(), 72.0, 72.0, x, y, w, h);
+                    black = r.render_page(page.get(), xres, yres, x, y, w, h);
                 }
             }
+            v.Release();
         } catch (...) {
             error = std::current_exception();
+        }
+        {
+            std::lock_guard<std::mutex> lock(g_mutex);
+            view->busy = false;
         }
         std::lock_guard<std::mutex> lock(mutex);
         done = true;
@@ -443,31 +812,106 @@ Workers& GetWorkers() {
     return workers;
 }
 
-}  // namespace
-
-void HOST_Draw::SetAntialiasing(bool on) {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_antialias = on;
+bool CopyServes(const DrawCopy& copy, const HOST_DrawSource& source) {
+    if (copy.qpdf != source.qpdf || copy.owned == source.owner.expired()) return false;
+    if (copy.base->path.empty()) return copy.changeCount == source.changeCount;
+    // A copy over the file serves while the file is the one mapped and the
+    // document still holds what the file holds (layer states aside).
+    if (source.file != copy.base->path) return false;
+    struct stat now {};
+    return ::stat(source.file.c_str(), &now) == 0 && SameFile(now, copy.base->identity);
 }
 
-bool HOST_Draw::GetAntialiasing() {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    return g_antialias;
+// What a drawing needs from the cache: the copy with the page prepared and
+// the layer states shown, and a view taken for the drawing.
+struct Taken {
+    std::shared_ptr<View> view;
+    std::string pending;
+    std::size_t slotData = 0;
+    std::size_t index = 0;
+};
+
+// Takes a view for drawing page pageIndex (or the page whose host object is
+// pageObj, when pageIndex is negative); false when every view is busy.
+bool Take(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, Taken& taken) {
+    std::unique_lock<std::mutex> lock(g_mutex);
+    // Copies of documents that are gone are dropped.
+    for (auto e = g_copies.begin(); e != g_copies.end();)
+        e = e->second->owned && e->second->owner.expired() ? g_copies.erase(e) : std::next(e);
+    std::shared_ptr<DrawCopy> copy;
+    auto it = g_copies.find(source.docKey);
+    if (it != g_copies.end() && CopyServes(*it->second, source)) copy = it->second;
+    if (!copy) {
+        g_copies.erase(source.docKey);
+        lock.unlock();
+        copy = MakeCopy(source);
+        lock.lock();
+        g_copies[source.docKey] = copy;
+    }
+
+    std::size_t index = 0;
+    if (pageIndex >= 0) {
+        index = static_cast<std::size_t>(pageIndex);
+    } else {
+        auto at = std::find(copy->hostPages.begin(), copy->hostPages.end(), pageObj);
+        index = at == copy->hostPages.end() ? copy->pages.size() : static_cast<std::size_t>(at - copy->hostPages.begin());
+    }
+    if (index >= copy->pages.size() || copy->hostPages.size() != copy->pages.size())
+        Fail(HOST_ErrSysPDDoc, HOST_ErrPDBadPage, "no such page");
+
+    std::set<QPDFObjGen> off(source.ocgOff.begin(), source.ocgOff.end());
+    if (!copy->prepared[index] || !copy->layersWritten || copy->ocgOff != off) {
+        if (copy->update.size() > kTailLimit) {
+            copy = StartOver(*copy);
+            g_copies[source.docKey] = copy;
+        }
+        if (!copy->prepared[index])
+            PreparePages(*copy, index, std::min(kLargestGroup, std::max(kFirstGroup, copy->preparedCount)));
+        if (!copy->layersWritten || copy->ocgOff != off) WriteLayers(*copy, *source.qpdf, off);
+    }
+    // Pages whose resources would hang the renderer are refused before it runs.
+    if (!copy->refused[index].empty())
+        Fail(HOST_ErrSysCos, HOST_ErrCosDamaged, "the page cannot be drawn: " + copy->refused[index]);
+    if (copy->base->length + copy->update.size() >= static_cast<std::size_t>(INT_MAX))
+        Fail(HOST_ErrSysGeneral, HOST_ErrUnsupported, "the document is too large to draw");
+
+    std::shared_ptr<View> view;
+    for (auto v = copy->views.begin(); v != copy->views.end() && !view;) {
+        if ((*v)->busy) {
+            ++v;
+        } else if ((*v)->capacity < copy->update.size()) {
+            v = copy->views.erase(v);  // too small for the update: made again below
+        } else {
+            view = *v;
+        }
+    }
+    if (!view) {
+        if (copy->views.size() >= kMaxViews) return false;
+        view = MakeView(copy->base, copy->update.size());
+        copy->views.push_back(view);
+    }
+    view->busy = true;
+    taken.view = view;
+    taken.pending = copy->update.substr(view->applied);
+    taken.slotData = copy->slotData;
+    taken.index = index;
+    return true;
 }
 
-void HOST_Draw::Forget(ASUns32 docKey) {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_copies.erase(docKey);
-}
-
-std::size_t HOST_Draw::CountCopiesMade() {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    return g_copiesMade;
-}
-
-void HOST_Draw::DrawPage(const HOST_DrawSource& source, int pageIndex, const PDDrawParamsRec& params) {
-    static const bool quiet = (poppler::set_debug_error_function(&QuietPoppler, nullptr), true);
-    (void)quiet;
+void Draw(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, const PDDrawParamsRec& params) {
+    static const bool once = [] {
+        poppler::set_debug_error_function(&QuietPoppler, nullptr);
+        // Each rendering allocates and frees bitmaps of the page's size. With
+        // glibc's adaptive limits these were, depending on what else the heap
+        // held, taken fresh from the system and given back for every page
+        // (a page fault per 4 KB, several times the rendering itself). The
+        // host keeps blocks of up to 32 MB on its heap and gives back its
+        // top only past 64 MB free, so the next page reuses them.
+        ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        return true;
+    }();
+    (void)once;
     if (!source.qpdf) Fail(HOST_ErrSysGeneral, HOST_ErrBadHandle, "no document to draw");
     if (params.size < sizeof(PDDrawParamsRec)) Fail(HOST_ErrSysGeneral, HOST_ErrBadParameter, "draw parameters too small");
 
@@ -475,6 +919,8 @@ void HOST_Draw::DrawPage(const HOST_DrawSource& source, int pageIndex, const PDD
     if (!WIN32_GetBitmapPixels(WIN32_GetSelectedBitmap(params.displayContext), px))
         Fail(HOST_ErrSysGeneral, HOST_ErrBadHandle, "the device context has no bitmap to draw into");
     if (px.bitsPerPixel != 32) Fail(HOST_ErrSysGeneral, HOST_ErrUnsupported, "only 32-bit bitmaps are drawn into");
+    if (px.width > kPageSide || px.height > kPageSide)
+        Fail(HOST_ErrSysGeneral, HOST_ErrUnsupported, "the bitmap is too large to draw into");
 
     // The caller's procedure: what it throws leaves the host unchanged.
     auto cancelled = [&] {
@@ -482,38 +928,35 @@ void HOST_Draw::DrawPage(const HOST_DrawSource& source, int pageIndex, const PDD
     };
     if (cancelled()) return;
 
-    // The copy for poppler, made again only when the document or its layer
-    // states changed.
-    std::shared_ptr<const DrawCopy> copy;
-    {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        // Copies of documents that are gone are dropped.
-        for (auto e = g_copies.begin(); e != g_copies.end();)
-            e = e->second->owned && e->second->owner.expired() ? g_copies.erase(e) : std::next(e);
-        auto it = g_copies.find(source.docKey);
-        std::set<QPDFObjGen> off(source.ocgOff.begin(), source.ocgOff.end());
-        if (it != g_copies.end() && it->second->qpdf == source.qpdf && it->second->changeCount == source.changeCount &&
-            it->second->ocgOff == off && it->second->owned == !source.owner.expired())
-            copy = it->second;
-    }
-    if (!copy) {
+    // The copy for poppler and a view of it; the copy is made again only when
+    // the document changed, pages are prepared when first drawn.
+    Taken taken;
+    for (;;) {
+        bool got = false;
         try {
-            copy = MakeCopy(source);
+            got = Take(source, pageIndex, pageObj, taken);
+        } catch (HOST_Exception&) {
+            throw;
         } catch (std::exception& e) {
             Fail(HOST_ErrSysCos, HOST_ErrCosDamaged, std::string("cannot prepare the document for drawing: ") + e.what());
         }
-        std::lock_guard<std::mutex> lock(g_mutex);
-        g_copies[source.docKey] = copy;
+        if (got) break;
+        // Every view is still busy with cancelled drawings.
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (cancelled()) return;
     }
-    if (pageIndex < 0 || static_cast<std::size_t>(pageIndex) >= copy->pages.size())
-        Fail(HOST_ErrSysPDDoc, HOST_ErrPDBadPage, "no such page");
-    // Pages whose resources would hang the renderer are refused before it runs.
-    if (static_cast<std::size_t>(pageIndex) < copy->refused.size() && !copy->refused[pageIndex].empty())
-        Fail(HOST_ErrSysCos, HOST_ErrCosDamaged, "the page cannot be drawn: " + copy->refused[pageIndex]);
+    struct Giveback {
+        std::shared_ptr<View> view;
+        ~Giveback() {
+            if (!view) return;
+            std::lock_guard<std::mutex> lock(g_mutex);
+            view->busy = false;
+        }
+    } giveback{taken.view};
 
-    // Page space to pixels: the caller's matrix. Poppler's device space for a
-    // page of the bitmap's size at 72 dpi flips y, so the contents get the
-    // matrix followed by that flip.
+    // Page space to pixels: the caller's matrix. Poppler's device space for
+    // the drawing page at 72 dpi flips y, so the contents get the matrix
+    // followed by that flip.
     double m[6];
     for (int i = 0; i < 6; ++i) m[i] = params.matrix[i] / 65536.0;
     const int W = px.width, H = px.height;
@@ -543,8 +986,29 @@ void HOST_Draw::DrawPage(const HOST_DrawSource& source, int pageIndex, const PDD
     const int x0 = static_cast<int>(sx0), y0 = static_cast<int>(sy0);
     const int w = static_cast<int>(sx1) - x0, h = static_cast<int>(sy1) - y0;
 
+    // Poppler's device space at a resolution of 72 kx by 72 ky dpi is the
+    // drawing page's space scaled by (kx, -ky); the contents get the matrix
+    // divided by that. The scales come from the matrix itself, so that a
+    // matrix that poppler would make for a page at some resolution gives
+    // poppler's own numbers (each matrix entry is read as the simplest
+    // fraction that its fixed-point value stands for, and the quotients are
+    // written exactly where they have a finite decimal form): text and edges
+    // then fall on the same pixels as when poppler draws the page itself.
+    Ratio f[6];
+    for (int i = 0; i < 6; ++i) f[i] = Ratio::FromFixed(params.matrix[i]);
+    Ratio kx{1, 1}, ky{1, 1};
+    if (f[1].p == 0 && f[2].p == 0 && f[0].p != 0 && f[3].p != 0) {
+        kx = f[0].Abs();
+        ky = f[3].Abs();
+    } else if (f[0].p == 0 && f[3].p == 0 && f[1].p != 0 && f[2].p != 0) {
+        kx = f[2].Abs();
+        ky = f[1].Abs();
+    }
+    if (kPageSide * kx.Value() < W || kPageSide * ky.Value() < H) kx = ky = Ratio{1, 1};
     std::string contents = "q";
-    for (double v : {m[0], -m[1], m[2], -m[3], m[4], H - m[5]}) contents.append(" ").append(Num(v));
+    for (const Ratio& v : {f[0].Over(kx), f[1].Negated().Over(ky), f[2].Over(kx), f[3].Negated().Over(ky),
+                           f[4].Over(kx), f[5].Negated().Over(ky)})
+        contents.append(" ").append(v.Text());
     contents.append(" cm");
     const bool rectilinear = (m[1] == 0 && m[2] == 0) || (m[0] == 0 && m[3] == 0);
     if (!rectilinear) {
@@ -552,6 +1016,8 @@ void HOST_Draw::DrawPage(const HOST_DrawSource& source, int pageIndex, const PDD
         contents.append(" re W n");
     }
     contents.append(" ").append(kFormName).append(" Do Q");
+    if (contents.size() > kSlotLength) Fail(HOST_ErrSysGeneral, HOST_ErrBadParameter, "the drawing matrix cannot be written");
+    contents.resize(kSlotLength, ' ');
 
     // Poppler paints over white paper. Where the bitmap holds anything else,
     // a second rendering over black tells for each channel how much of the
@@ -565,17 +1031,20 @@ void HOST_Draw::DrawPage(const HOST_DrawSource& source, int pageIndex, const PDD
     }
 
     auto job = std::make_shared<RenderJob>();
-    std::string update = MakeUpdate(*copy, static_cast<std::size_t>(pageIndex), W, H, contents);
-    job->pdf.reserve(copy->bytes.size() + update.size());
-    job->pdf = copy->bytes;
-    job->pdf += update;
-    job->pageNumber = pageIndex;
+    job->view = taken.view;
+    job->pending = std::move(taken.pending);
+    job->slot = std::move(contents);
+    job->slotData = taken.slotData;
+    job->pageNumber = static_cast<int>(taken.index);
+    job->xres = kx.Times(72).Value();  // exact when 72 kx is a whole number
+    job->yres = ky.Times(72).Value();
     job->x = x0;
     job->y = y0;
     job->w = w;
     job->h = h;
-    job->antialias = GetAntialiasing();
+    job->antialias = HOST_Draw::GetAntialiasing();
     job->twoPapers = !allWhite;
+    giveback.view.reset();  // the job gives the view back
 
     Workers& workers = GetWorkers();
     workers.Reap();
@@ -634,24 +1103,65 @@ void HOST_Draw::DrawPage(const HOST_DrawSource& source, int pageIndex, const PDD
     }
 }
 
-namespace {
 ASBool CollectOCG(PDOCG ocg, void* clientData) {
     static_cast<std::vector<PDOCG>*>(clientData)->push_back(ocg);
     return 1;
 }
+
 }  // namespace
+
+void HOST_Draw::SetAntialiasing(bool on) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_antialias = on;
+}
+
+bool HOST_Draw::GetAntialiasing() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_antialias;
+}
+
+void HOST_Draw::Forget(ASUns32 docKey) {
+    std::shared_ptr<DrawCopy> gone;  // freed after the lock is let go
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto it = g_copies.find(docKey);
+    if (it == g_copies.end()) return;
+    gone = std::move(it->second);
+    g_copies.erase(it);
+}
+
+std::size_t HOST_Draw::CountCopiesMade() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_copiesMade;
+}
+
+std::size_t HOST_Draw::CountPagesPrepared() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_pagesPrepared;
+}
+
+std::size_t HOST_Draw::CountCopiesHeld() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_copies.size();
+}
+
+void HOST_Draw::DrawPage(const HOST_DrawSource& source, int pageIndex, const PDDrawParamsRec& params) {
+    if (pageIndex < 0) Fail(HOST_ErrSysPDDoc, HOST_ErrPDBadPage, "no such page");
+    Draw(source, pageIndex, QPDFObjGen(), params);
+}
 
 void HOST_Draw::DrawPageContents(PDPage page, const PDDrawParamsRec* params) {
     HOST_Guarded([&] {
         if (!params) Fail(HOST_ErrSysGeneral, HOST_ErrBadParameter, "no draw parameters");
         PDDoc doc = HOST_PDModel::PDPageGetDoc(page);
-        ASInt32 index = HOST_PDModel::PDPageNumFromCosObj(HOST_PDModel::PDPageGetCosObj(page));
+        QPDFObjGen pageObj = HOST_DocStore::Resolve(HOST_PDModel::PDPageGetCosObj(page)).getObjGen();
         HOST_CosDocRec& cos = HOST_DocStore::GetCosDoc(HOST_PDModel::PDDocGetCosDoc(doc));
         HOST_DrawSource source;
         source.docKey = doc;
         source.changeCount = HOST_PDModel::GetChangeCount(doc);
         source.qpdf = cos.qpdf.get();
         source.owner = cos.qpdf;
+        // Objects that are still the file's are drawn from the file itself.
+        if (!cos.bare && !cos.modified && cos.numbersMatchFile) source.file = cos.path;
         // The groups are enumerated in the order of /OCProperties /OCGs.
         std::vector<QPDFObjGen> listed = ListOCGs(*source.qpdf);
         if (!listed.empty()) {
@@ -661,7 +1171,7 @@ void HOST_Draw::DrawPageContents(PDPage page, const PDDrawParamsRec* params) {
             for (std::size_t i = 0; i < handles.size() && i < listed.size(); ++i)
                 if (!HOST_PDModel::PDOCGGetCurrentState(handles[i], context)) source.ocgOff.push_back(listed[i]);
         }
-        DrawPage(source, index, *params);
+        Draw(source, -1, pageObj, *params);
     });
 }
 

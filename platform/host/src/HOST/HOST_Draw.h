@@ -7,13 +7,17 @@
 // optional-content states, polling the cancel procedure. A cancelled drawing
 // returns normally.
 //
-// Poppler is given a rewritten copy of the document: every page's contents
-// become a form XObject, and each drawing appends a small update that places
-// that form on a page the size of the bitmap under the caller's matrix. The
-// copy is made again only when the host document changed (or its layer
-// states did) since the last drawing.
+// Poppler is given a copy of the document: the document's own file while the
+// host's objects are still those of the file (else the document written out
+// once into memory), with an update appended that turns each page drawn into
+// a page whose contents draw the page's own contents, as a form, under the
+// caller's matrix, and whose catalog shows the current layer states. Pages
+// are added to the update when first drawn; the loaded renderer document is
+// kept between drawings, and only the few bytes holding the matrix change.
+// The copy is made again only when the host document changed.
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "HOST/HOST_QPDF.h"
@@ -25,6 +29,9 @@ struct HOST_DrawSource {
     ASUns32 changeCount = 0;  // changes when the document's contents change
     QPDF* qpdf = nullptr;     // the document
     std::weak_ptr<QPDF> owner;  // when given, a cached copy lives no longer than it
+    // The file whose objects qpdf holds unchanged, with their numbers; empty
+    // when the document changed since it was read or saved (or has no file).
+    std::string file;
     // Optional-content groups whose current state is off (objects of qpdf).
     std::vector<QPDFObjGen> ocgOff;
 };
@@ -47,8 +54,14 @@ public:
     static void SetAntialiasing(bool on);
     static bool GetAntialiasing();
 
-    // Drops the cached copy of a document (when it closes).
+    // Drops the cached copy of a document (when it closes); a drawing still
+    // running keeps what it uses until it ends.
     static void Forget(ASUns32 docKey);
-    // How many times a rewritten copy has been made (for tests of the cache).
+    // How many times a copy has been made (for tests of the cache): a change
+    // of layer states or preparing more pages makes none.
     static std::size_t CountCopiesMade();
+    // How many pages have been prepared for drawing, and how many documents
+    // have a copy held (for tests of the cache).
+    static std::size_t CountPagesPrepared();
+    static std::size_t CountCopiesHeld();
 };

@@ -90,13 +90,13 @@ ASUns32 HOST_ObjectSlots::IndirectSlot(const QPDFObjectHandle& object, QPDFObjGe
 }
 
 size_t HOST_ObjectSlots::DirectIndex(const QPDFObject* p) const {
-    // Objects that qpdf makes together lie together and are mostly asked for
-    // together: within each 16 MB of addresses the index follows the address
-    // (so neighbours share cache lines of the table), while the windows
-    // themselves are spread over the table by a multiplicative hash.
+    // A multiplicative hash of the address. (An index that follows the
+    // address keeps neighbours together but lets the runs of objects that
+    // qpdf allocates side by side merge into long probe sequences once the
+    // table fills up; form and annotation dictionaries, with their many
+    // small direct entries, were slowed most.)
     std::uint64_t key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)) >> 4;
-    std::uint64_t window = (key >> 20) * 0x9E3779B97F4A7C15ull;
-    return static_cast<size_t>((key ^ window) & m_directMask);
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & m_directMask;
 }
 
 void HOST_ObjectSlots::GrowDirect() {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <unordered_map>
 
 #include "HOST/HOST_Core.h"
 #include "HOST/HOST_DocStore.h"
@@ -103,6 +104,20 @@ PageRec& GetPage(PDPage page) {
 std::vector<QPDFObjectHandle> AllPages(QPDF& q) {
     // The page tree may have been changed through Cos calls: read it again.
     q.updateAllPagesCache();
+    return q.getAllPages();
+}
+
+// The pages for reading: the page tree is read again only after the
+// document changed since it was last read (so that asking for page after
+// page of a long document costs no walk of the whole tree each time).
+const std::vector<QPDFObjectHandle>& PagesToRead(HOST_CosDocRec& cos) {
+    static std::unordered_map<const QPDF*, ASUns32> readAt;
+    QPDF& q = *cos.qpdf;
+    auto it = readAt.find(&q);
+    if (it == readAt.end() || it->second != cos.changeCount) {
+        q.updateAllPagesCache();
+        readAt[&q] = cos.changeCount;
+    }
     return q.getAllPages();
 }
 
@@ -320,6 +335,7 @@ PDDoc HOST_PDModel::PDDocCreate() {
 void HOST_PDModel::PDDocClose(PDDoc doc) {
     HOST_Guarded([&] {
         if (!Docs().Find(doc)) HOST_Errors::Raise(HOST_ErrSysGeneral, HOST_ErrBadHandle, "the PDF document is not open");
+        HOST_Draw::Forget(doc);  // the copy for drawing goes with the document
         CloseDoc(doc);
     });
 }
@@ -361,15 +377,15 @@ void HOST_PDModel::PDDocGetVersion(PDDoc doc, ASInt16* major, ASInt16* minor) {
 }
 
 ASInt32 HOST_PDModel::PDDocGetNumPages(PDDoc doc) {
-    return HOST_Guarded([&] { return static_cast<ASInt32>(AllPages(QOf(GetDoc(doc))).size()); });
+    return HOST_Guarded([&] { return static_cast<ASInt32>(PagesToRead(CosOf(GetDoc(doc))).size()); });
 }
 
 PDPage HOST_PDModel::PDDocAcquirePage(PDDoc doc, ASInt32 index) {
     return HOST_Guarded([&] {
-        auto pages = AllPages(QOf(GetDoc(doc)));
+        const auto& pages = PagesToRead(CosOf(GetDoc(doc)));
         if (index < 0 || static_cast<size_t>(index) >= pages.size())
             HOST_Errors::Raise(HOST_ErrSysPDDoc, HOST_ErrPDBadPage, "page " + std::to_string(index));
-        return AddTo(Pages(), std::make_unique<PageRec>(PageRec{doc, pages[index].getObjGen()}));
+        return AddTo(Pages(), std::make_unique<PageRec>(PageRec{doc, pages[static_cast<size_t>(index)].getObjGen()}));
     });
 }
 
@@ -392,7 +408,7 @@ PDPage HOST_PDModel::PDDocCreatePage(PDDoc doc, ASInt32 afterIndex, ASFixedRect 
         if (pages.empty() || afterIndex < 0)
             q.addPage(page, true);
         else
-            q.addPageAt(page, false, pages[std::min<size_t>(afterIndex, pages.size() - 1)]);
+            q.addPageAt(page, false, pages[std::min(static_cast<size_t>(afterIndex), pages.size() - 1)]);
         Store::Touch(r.cosDoc);
         return AddTo(Pages(), std::make_unique<PageRec>(PageRec{doc, page.getObjGen()}));
     });
@@ -406,7 +422,7 @@ void HOST_PDModel::PDDocDeletePages(PDDoc doc, ASInt32 first, ASInt32 last, void
         if (first < 0 || last < first || static_cast<size_t>(last) >= pages.size())
             HOST_Errors::Raise(HOST_ErrSysPDDoc, HOST_ErrPDBadPage,
                                "pages " + std::to_string(first) + " to " + std::to_string(last));
-        for (ASInt32 i = first; i <= last; ++i) q.removePage(pages[i]);
+        for (ASInt32 i = first; i <= last; ++i) q.removePage(pages[static_cast<size_t>(i)]);
         Store::Touch(r.cosDoc);
     });
 }
@@ -421,12 +437,12 @@ void HOST_PDModel::PDDocMovePage(PDDoc doc, ASInt32 afterIndex, ASInt32 index) {
             HOST_Errors::Raise(HOST_ErrSysPDDoc, HOST_ErrPDBadPage,
                                "move page " + std::to_string(index) + " after " + std::to_string(afterIndex));
         if (afterIndex == index) return;
-        QPDFObjectHandle page = pages[index];
+        QPDFObjectHandle page = pages[static_cast<size_t>(index)];
         q.removePage(page);
         if (afterIndex < 0)
             q.addPage(page, true);
         else
-            q.addPageAt(page, false, pages[afterIndex]);
+            q.addPageAt(page, false, pages[static_cast<size_t>(afterIndex)]);
         Store::Touch(r.cosDoc);
     });
 }
@@ -437,7 +453,7 @@ void HOST_PDModel::PDDocSetInfo(PDDoc doc, const char* key, const char* value, A
             HOST_Errors::Raise(HOST_ErrSysGeneral, HOST_ErrBadParameter, "bad information entry");
         PDDocRec& r = GetDoc(doc);
         InfoDict(QOf(r)).replaceKey(std::string("/") + key,
-                                    QPDFObjectHandle::newString(std::string(value ? value : "", count)));
+                                    QPDFObjectHandle::newString(std::string(value ? value : "", static_cast<size_t>(count))));
         Store::Touch(r.cosDoc);
     });
 }
@@ -543,7 +559,7 @@ ASInt32 HOST_PDModel::PDPageNumFromCosObj(CosObj page) {
         if (!cosDoc || !h.isIndirect()) return -1;
         HOST_CosDocRec& cos = Store::GetCosDoc(cosDoc);
         if (!cos.pdDoc) HOST_Errors::Raise(HOST_ErrSysPDDoc, HOST_ErrPDNotPDF);
-        auto pages = AllPages(*cos.qpdf);
+        const auto& pages = PagesToRead(cos);
         for (size_t i = 0; i < pages.size(); ++i)
             if (pages[i].getObjGen() == h.getObjGen()) return static_cast<ASInt32>(i);
         return -1;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -10,11 +11,18 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <vector>
 
+#include "HOST/HOST_AcroSupport.h"
+#include "HOST/HOST_Core.h"
+#include "HOST/HOST_Cos.h"
 #include "HOST/HOST_Draw.h"
 #include "HOST/HOST_Errors.h"
 #include "HOST/HOST_Exception.h"
+#include "HOST/HOST_FileTables.h"
+#include "HOST/HOST_PDModel.h"
 #include "HOST_DrawTestPdf.h"
+#include "HOST_TestFiles.h"
 #include "WIN32/WIN32_Gdi.h"
 #include "WIN32/WIN32_Model.h"
 
@@ -181,14 +189,15 @@ TEST_F(HostDraw, LayersSwitchedOffAreNotDrawnAndTheCopyIsReusedUntilAChange) {
     HOST_Draw::DrawPage(m_source, 2, Params(1, 0, 0, -1, -50, 150));
     EXPECT_EQ(HOST_Draw::CountCopiesMade(), copies + 1);
 
+    // Other layer states are shown without making the copy again.
     MakeBitmap(100, 100);
     m_source.ocgOff.clear();
     HOST_Draw::DrawPage(m_source, 0, Params(1, 0, 0, -1, 0, 100));
     ExpectPixels({{10, 60, 30, 90, kRed}, {50, 20, 80, 40, kGreen}, {70, 70, 90, 90, kBlue}});
-    EXPECT_EQ(HOST_Draw::CountCopiesMade(), copies + 2);
+    EXPECT_EQ(HOST_Draw::CountCopiesMade(), copies + 1);
     m_source.changeCount = 2;
     HOST_Draw::DrawPage(m_source, 0, Params(1, 0, 0, -1, 0, 100));
-    EXPECT_EQ(HOST_Draw::CountCopiesMade(), copies + 3);
+    EXPECT_EQ(HOST_Draw::CountCopiesMade(), copies + 2);
 }
 
 TEST_F(HostDraw, UpdateRectangleClipsAndOtherPixelsStay) {
@@ -464,6 +473,196 @@ TEST_F(HostDrawDamaged, SoundPatternsAndImagesStillDraw) {
     MakeBitmap(100, 100);
     HOST_Draw::DrawPage(m_source, 0, Params(1, 0, 0, -1, 0, 100));
     ExpectPixels({{0, 0, 100, 100, 0x808080}});
+}
+
+}  // namespace
+
+namespace {
+
+// Documents opened through the host from files and drawn through its
+// page-drawing entry, as page rendering does.
+class HostDrawDocs : public HostDraw {
+protected:
+    void TearDown() override {
+        for (PDDoc d : m_docs) HOST_PDModel::PDDocClose(d);
+        HostDraw::TearDown();
+    }
+    PDDoc Open(const std::string& name, const std::string& bytes) {
+        std::string path = m_folder.File(name);
+        HOST_WriteBytes(path, bytes);
+        ASPathName p = HOST_FileTables::NewPath(path);
+        PDDoc d = HOST_PDModel::PDDocOpenEx(p, 0, nullptr, nullptr, 0);
+        HOST_AcroSupport::ASFileSysReleasePath(0, p);
+        m_docs.push_back(d);
+        return d;
+    }
+    void Close(PDDoc doc) {
+        m_docs.erase(std::find(m_docs.begin(), m_docs.end(), doc));
+        HOST_PDModel::PDDocClose(doc);
+    }
+    static void Draw(PDDoc doc, int index, const PDDrawParamsRec& params) {
+        PDPage page = HOST_PDModel::PDDocAcquirePage(doc, index);
+        HOST_Draw::DrawPageContents(page, &params);
+        HOST_PDModel::PDPageRelease(page);
+    }
+    static CosObj Page(PDDoc doc, int index) {
+        PDPage page = HOST_PDModel::PDDocAcquirePage(doc, index);
+        CosObj o = HOST_PDModel::PDPageGetCosObj(page);
+        HOST_PDModel::PDPageRelease(page);
+        return o;
+    }
+    static ASAtom Key(const char* name) { return HOST_Core::ASAtomFromString(name); }
+    static void SetLayer(PDDoc doc, bool on) {
+        std::vector<PDOCG> groups;
+        HOST_PDModel::PDDocEnumOCGs(
+            doc, [](PDOCG g, void* data) -> ASBool {
+                static_cast<std::vector<PDOCG>*>(data)->push_back(g);
+                return 1;
+            },
+            &groups);
+        ASSERT_EQ(groups.size(), 1u);
+        HOST_PDModel::PDOCGSetCurrentState(groups[0], HOST_PDModel::PDDocGetOCContext(doc), on);
+    }
+
+    HOST_TestFolder m_folder;
+    std::vector<PDDoc> m_docs;
+};
+
+// Each drawing shows the document as it is now: after a layer is switched,
+// after an object that a page uses changed, and after the page's contents
+// changed; a change of layer states alone keeps the copy.
+TEST_F(HostDrawDocs, DrawingAfterAChangeShowsTheChangedDocument) {
+    PDDoc doc = Open("layers.pdf", TestDocument());
+    const std::vector<Box> all = {{10, 60, 30, 90, kRed}, {50, 20, 80, 40, kGreen}, {70, 70, 90, 90, kBlue}};
+    MakeBitmap(100, 100);
+    std::size_t copies = HOST_Draw::CountCopiesMade();
+    Draw(doc, 0, Params(1, 0, 0, -1, 0, 100));
+    ExpectPixels(all);
+
+    SetLayer(doc, false);
+    MakeBitmap(100, 100);
+    Draw(doc, 0, Params(1, 0, 0, -1, 0, 100));
+    ExpectPixels({all[0], all[1]});
+    EXPECT_EQ(HOST_Draw::CountCopiesMade(), copies + 1);
+
+    // The graphics state that page 3 uses becomes opaque.
+    MakeBitmap(100, 100);
+    Draw(doc, 3, Params(1, 0, 0, -1, 0, 100));
+    EXPECT_NE(At(50, 50), 0u);
+    CosObj states = HOST_Cos::CosDictGet(HOST_Cos::CosDictGet(Page(doc, 3), Key("Resources")), Key("ExtGState"));
+    CosObj gs = HOST_Cos::CosDictGet(states, Key("H"));
+    HOST_Cos::CosDictPut(gs, Key("ca"), HOST_Cos::CosNewFixed(HOST_Cos::CosObjGetDoc(gs), 0, 65536));
+    MakeBitmap(100, 100);
+    Draw(doc, 3, Params(1, 0, 0, -1, 0, 100));
+    ExpectPixels({{0, 0, 100, 100, 0}});
+
+    SetLayer(doc, true);
+    MakeBitmap(100, 100);
+    Draw(doc, 0, Params(1, 0, 0, -1, 0, 100));
+    ExpectPixels(all);
+
+    // Page 0 takes page 1's contents (the red rectangle alone).
+    CosObj contents = HOST_Cos::CosDictGet(Page(doc, 1), Key("Contents"));
+    HOST_Cos::CosDictPut(Page(doc, 0), Key("Contents"), contents);
+    MakeBitmap(100, 100);
+    Draw(doc, 0, Params(1, 0, 0, -1, 0, 100));
+    ExpectPixels({all[0]});
+}
+
+// Two documents whose objects have the same numbers, drawn in turn: each
+// drawing shows its own document's page.
+TEST_F(HostDrawDocs, DocumentsDrawnInTurnEachGiveTheirOwnPixels) {
+    PDDoc a = Open("a.pdf", TestDocument());
+    PDDoc b = Open("b.pdf", OnePage("0 0 1 rg 0 0 50 50 re f", "<< >>", {}));
+    for (int round = 0; round < 3; ++round) {
+        MakeBitmap(100, 100);
+        Draw(a, 0, Params(1, 0, 0, -1, 0, 100));
+        ExpectPixels({{10, 60, 30, 90, kRed}, {50, 20, 80, 40, kGreen}, {70, 70, 90, 90, kBlue}});
+        MakeBitmap(100, 100);
+        Draw(b, 0, Params(1, 0, 0, -1, 0, 100));
+        ExpectPixels({{0, 50, 50, 100, kBlue}});
+    }
+}
+
+// The first drawing of a long document prepares a few pages, not the whole
+// document; the copy goes when the document closes.
+TEST_F(HostDrawDocs, LongDocumentsArePreparedPageByPageAndFreedOnClose) {
+    std::string path = m_folder.File("long.pdf");
+    HOST_MakePDF(path, 400);
+    PDDoc doc = Open("long.pdf", HOST_ReadBytes(path));
+    std::size_t held = HOST_Draw::CountCopiesHeld();
+    std::size_t prepared = HOST_Draw::CountPagesPrepared();
+    MakeBitmap(200, 300);
+    Draw(doc, 200, Params(1, 0, 0, -1, 0, 300));
+    EXPECT_LE(HOST_Draw::CountPagesPrepared() - prepared, 8u);
+    EXPECT_EQ(HOST_Draw::CountCopiesHeld(), held + 1);
+    // Drawing page after page prepares groups that grow: at most twice the
+    // pages drawn.
+    for (int i = 0; i < 32; ++i) Draw(doc, i, Params(1, 0, 0, -1, 0, 300));
+    EXPECT_LE(HOST_Draw::CountPagesPrepared() - prepared, 8u + 2u * 32u);
+    Draw(doc, 399, Params(1, 0, 0, -1, 0, 300));
+    Close(doc);
+    EXPECT_EQ(HOST_Draw::CountCopiesHeld(), held);
+}
+
+// A page with a transparency group is drawn as a page, as pdftoppm draws it:
+// the group is not moved onto a form holding the page's contents.
+TEST_F(HostDrawDocs, PageWithATransparencyGroupAgreesWithPdftoppm) {
+    if (std::system("pdftoppm -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftoppm is not installed";
+    // Overlapping discs and bands in blend modes, half transparent.
+    std::string c;
+    const char* modes[] = {"/Multiply", "/Screen", "/Difference", "/Overlay"};
+    for (int i = 0; i < 12; ++i) {
+        double x = 20 + (i % 4) * 45, y = 30 + (i / 4) * 50, r = 28;
+        c += "/G" + std::to_string(i % 4) + " gs " + std::to_string((i * 37) % 100 / 100.0) + " " +
+             std::to_string((i * 61) % 100 / 100.0) + " " + std::to_string((i * 83) % 100 / 100.0) + " rg ";
+        double k = 0.5523 * r;
+        auto p = [](double v) { return std::to_string(v); };
+        c += p(x + r) + " " + p(y) + " m " + p(x + r) + " " + p(y + k) + " " + p(x + k) + " " + p(y + r) + " " +
+             p(x) + " " + p(y + r) + " c " + p(x - k) + " " + p(y + r) + " " + p(x - r) + " " + p(y + k) + " " +
+             p(x - r) + " " + p(y) + " c " + p(x - r) + " " + p(y - k) + " " + p(x - k) + " " + p(y - r) + " " +
+             p(x) + " " + p(y - r) + " c " + p(x + k) + " " + p(y - r) + " " + p(x + r) + " " + p(y - k) + " " +
+             p(x + r) + " " + p(y) + " c f\n";
+    }
+    c += "/G1 gs 0.2 0.6 0.9 rg 5 5 190 12.3 re f /G0 gs 0.9 0.3 0.1 rg 17.5 3 9.7 180 re f\n";
+    std::string states = "<< /ExtGState <<";
+    for (int i = 0; i < 4; ++i)
+        states += " /G" + std::to_string(i) + " << /BM " + modes[i] + " /ca 0." + std::to_string(5 + i) + " >>";
+    states += " >> >>";
+    std::string pdf = HOST_MakePdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Resources " + states +
+            " /Group << /S /Transparency /CS /DeviceRGB /I true /K false >> >>",
+        HOST_Stream(c),
+    });
+    PDDoc doc = Open("blend.pdf", pdf);
+    std::string out = m_folder.File("blend");
+    std::string cmd = "pdftoppm -r 72 -singlefile " + m_folder.File("blend.pdf") + " " + out;
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(out + ".ppm", std::ios::binary);
+    std::string magic;
+    int w = 0, h = 0, maxv = 0;
+    in >> magic >> w >> h >> maxv;
+    in.get();
+    ASSERT_EQ(w, 200);
+    ASSERT_EQ(h, 200);
+    std::vector<unsigned char> ref(static_cast<std::size_t>(w * h * 3));
+    in.read(reinterpret_cast<char*>(ref.data()), static_cast<std::streamsize>(ref.size()));
+
+    HOST_Draw::SetAntialiasing(true);
+    MakeBitmap(w, h);
+    Draw(doc, 0, Params(1, 0, 0, -1, 0, 200));
+    int off = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* p = &ref[static_cast<std::size_t>((y * w + x) * 3)];
+            std::uint32_t ours = At(x, y);
+            int d = std::max({std::abs(int(p[0]) - int((ours >> 16) & 0xFF)), std::abs(int(p[1]) - int((ours >> 8) & 0xFF)),
+                              std::abs(int(p[2]) - int(ours & 0xFF))});
+            if (d > 32) ++off;
+        }
+    EXPECT_EQ(off, 0) << "pixels off by more than 32";
 }
 
 }  // namespace
