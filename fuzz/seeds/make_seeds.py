@@ -311,12 +311,37 @@ def trap_engine():
     seed("teng_simplify_fuzz", "open_spike", bytes([0]) + poly([(0, 0), (10, 0), (0, 0.01)], close=False))
 
 
+def halftones_and_separations():
+    """Segment 0 is read as a halftone, a SeparationInfo dictionary and a
+    colour space; segment 1 serves as the transfer function."""
+    for name, text in (("type5_halftone_with_itself",
+                        "<</HalftoneType 5/Default<</HalftoneType 1/Frequency 60/Angle 45/SpotFunction/Round>>/Cyan/OBJ0>>"),
+                       ("separation_info",
+                        "<</Pages[/OBJ0 3]/DeviceColorant(Cyan)/ColorSpace[/Separation/Cyan/DeviceCMYK"
+                        "<</FunctionType 2/Domain[0 1]/C0[0 0 0 0]/C1[1 0 0 0]/N 1>>]>>"),
+                       ("indexed_devicen",
+                        "[/Indexed[/DeviceN[/Cyan/Spot]/DeviceCMYK/OBJ1]1<00FF8040>]%%"
+                        "<</FunctionType 4/Domain[0 1 0 1]/Range[0 1 0 1 0 1 0 1]>>stream{pop 0 0 0}"),
+                       ("type1_halftone_huge_angle",
+                        "<</HalftoneType 1/Frequency 60/Angle 1e300/SpotFunction<</FunctionType 2/Domain[0 1]/C0[0]/C1[1]/N 1>>"
+                        "/TransferFunction/Identity/AccurateScreens true/HalftoneName(x)>>"),
+                       ("iccbased_over_separation_all",
+                        "[/ICCBased/OBJ1]%%<</N 1/Alternate[/Separation/All/DeviceGray"
+                        "<</FunctionType 2/Domain[0 1]/C0[0]/C1[1]/N 1>>]>>stream ")):
+        seed("halftone_separation_fuzz", name, text)
+    # Found by this target: AccurateScreens of another type than boolean.
+    finding("halftone_separation_fuzz", "accurate_screens_not_boolean",
+            "<</HalftoneType 1/FreerFunction/IdenreerFunction/Identity/AccurateScIdentity/AccurateScreens tity"
+            "/AccurateScIdentity/AccurateScreens true/HalftoneName(x)>>")
+
+
 def main():
     filters()
     objects()
     resources()
     content()
     trap_engine()
+    halftones_and_separations()
     return 0
 
 
