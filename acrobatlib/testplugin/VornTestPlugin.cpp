@@ -1,10 +1,13 @@
 // A small plug-in built from the framework, to prove the whole path: the
 // handshake and start-up, preferences kept between runs, menu items in the
 // maker's shared tools submenu, a toolbar with buttons, a tool, and error
-// reports. Built twice, with two names, so that two plug-ins share the
+// reports, the about box, and a dialog-manager dialog answered from the
+// host's script. Built twice, with two names, so that two plug-ins share the
 // submenu.
 #include <string>
 
+#include "ADMC/ADMC_DialogBase.h"
+#include "ADMC/ADMC_Utils.h"
 #include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_Trace.h"
 #include "GLOB/GLOB_Object.h"
@@ -13,6 +16,7 @@
 #include "XCHG/XCHG_AVToolButtonObj.h"
 #include "XCHG/XCHG_AVToolObj.h"
 #include "XCHG/XCHG_AboutMenuItem.h"
+#include "XCHG/XCHG_FreebieAboutDialog.h"
 #include "XCHG/XCHG_HelpMenuItem.h"
 #include "XCHG/XCHG_MenuItem.h"
 #include "XCHG/XCHG_Plugin.h"
@@ -47,6 +51,32 @@ public:
     }
 };
 
+// Dialog 3000: a text to type, OK and Cancel; its placement is kept in the
+// preferences under "TestDialog".
+class TextDialog : public ADMC_ModalDialogBase {
+public:
+    explicit TextDialog(XCHG_PluginPreferences* preferences) : ADMC_ModalDialogBase(0, preferences) {}
+    std::string text;
+
+    ADMErr Initialize() override {
+        SetItemTextAndRedraw(3001, text);
+        return kADMNoErr;
+    }
+    void Notify(ADMNotifierRef notifier) override {
+        ADMItemRef item = sADMNotifier->GetItem(notifier);
+        ASInt32 id = item ? sADMItem->GetID(item) : 0;
+        if (id == 3002) {
+            text = GetItemText(3001);
+            EndDialog(3002, false);
+        } else if (id == 3003) {
+            EndDialog(3003, true);
+        } else {
+            ADMC_ModalDialogBase::Notify(notifier);
+        }
+    }
+    std::string GetPrefsKey() override { return "TestDialog"; }
+};
+
 class HelloButton : public XCHG_AVToolButtonObj {
 public:
     void Execute() override;
@@ -62,7 +92,7 @@ public:
         m_preferences.Load(nullptr, VORN_TEST_PREFS);
         m_runs = m_preferences.Get("Runs", GLOB_Object()).GetType() == 2 ? m_preferences.Get("Runs", GLOB_Object()).GetInteger() : 0;
         m_help.Create(10001, "VornTestHelp.pdf");
-        m_about.Create(10002, nullptr);
+        m_about.Create(10002, &m_aboutDialog);
         AVToolBarPositionRec position{};
         position.size = sizeof position;
         position.stackNum = 1;
@@ -84,8 +114,11 @@ public:
         m_fail.Create(10011, "Fail", 0, 0, 0);
         m_count.Create(10012, "Count", 0, 0, 0);
         m_assert.Create(10013, "Assert", 0, 0, 0);
-        for (XCHG_AVMenuItemObj* item : {static_cast<XCHG_AVMenuItemObj*>(&m_assert), static_cast<XCHG_AVMenuItemObj*>(&m_count),
-                                         static_cast<XCHG_AVMenuItemObj*>(&m_fail), static_cast<XCHG_AVMenuItemObj*>(&m_hello)})
+        m_dialog.Create(10016, "Dialog", 0, 0, 0);
+        for (XCHG_AVMenuItemObj* item :
+             {static_cast<XCHG_AVMenuItemObj*>(&m_dialog), static_cast<XCHG_AVMenuItemObj*>(&m_assert),
+              static_cast<XCHG_AVMenuItemObj*>(&m_count), static_cast<XCHG_AVMenuItemObj*>(&m_fail),
+              static_cast<XCHG_AVMenuItemObj*>(&m_hello)})
             m_toolBar.AddMenuItem(kToolBarName.c_str(), *item);
     }
 
@@ -99,7 +132,8 @@ public:
         m_helloButton.Remove();
         m_toolButton.Remove();
         for (XCHG_AVMenuItemObj* item : {static_cast<XCHG_AVMenuItemObj*>(&m_hello), static_cast<XCHG_AVMenuItemObj*>(&m_fail),
-                                         static_cast<XCHG_AVMenuItemObj*>(&m_count), static_cast<XCHG_AVMenuItemObj*>(&m_assert)})
+                                         static_cast<XCHG_AVMenuItemObj*>(&m_count), static_cast<XCHG_AVMenuItemObj*>(&m_assert),
+                                         static_cast<XCHG_AVMenuItemObj*>(&m_dialog)})
             item->Remove();
         m_help.Remove();
         m_about.Remove();
@@ -118,12 +152,20 @@ public:
     void CountRun() { ++m_runs; }
     void AssertOnPurpose() { GLIB_ASSERT(m_runs < 0); }
     ASBool IsCountMarked() { return m_runs > 0 ? 1 : 0; }
+    void AskText() {
+        TextDialog dialog(&m_preferences);
+        if (dialog.Run("VORN:TestDialog", 3000, ADMC_DialogBase::NotifyFlag, 0) == 3002)
+            ADMC_AlertNote(ADMC_FormatString(10022, dialog.text));
+        else
+            ADMC_AlertNote(ADMC_LoadString(10023));
+    }
 
 private:
     XCHG_PluginPreferences m_preferences;
     int m_runs = 0;
     XCHG_HelpMenuItem m_help;
     XCHG_AboutMenuItem m_about;
+    XCHG_FreebieAboutDialog m_aboutDialog;
     XCHG_ToolBar m_toolBar;
     TestTool m_tool;
     XCHG_ToolButtonTool m_toolButton;
@@ -132,6 +174,7 @@ private:
     XCHG_MenuItem<TestPlugin> m_fail{this, &TestPlugin::FailOnPurpose};
     XCHG_MenuItem<TestPlugin> m_count{this, &TestPlugin::CountRun, nullptr, &TestPlugin::IsCountMarked};
     XCHG_MenuItem<TestPlugin> m_assert{this, &TestPlugin::AssertOnPurpose};
+    XCHG_MenuItem<TestPlugin> m_dialog{this, &TestPlugin::AskText};
 };
 
 XCHG_Plugin* GetTestPlugin() {

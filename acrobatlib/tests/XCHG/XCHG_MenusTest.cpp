@@ -100,7 +100,7 @@ TEST_F(XCHG_MenusTest, TemplateItemsCallTheirMembersOrTheDefaults) {
 
 struct CountingDialog : XCHG_Dialog {
     int shown = 0;
-    long Show() override { return ++shown; }
+    LRESULT Show() override { return ++shown; }
 };
 
 TEST_F(XCHG_MenusTest, TheAboutItemStandsInTheAboutSubmenuAndShowsItsDialog) {

@@ -207,4 +207,33 @@ TEST_F(PDFHOST_Test, FailuresOfTheJobGiveStatusOne) {
     EXPECT_NE(std::string::npos, unused.err.find("warning: an answer of kind box was not used"));
 }
 
+TEST_F(PDFHOST_Test, DialogsAreAnsweredByIdOrNameAndByItemIdOrText) {
+    // By the dialog's name and an item's text, then by ids; the placement goes to the preferences.
+    Outcome r = Host({"-p", VORN_TEST_PLUGIN_A, "--answer", "dialog=VORN:TestDialog set 3001=hello there",
+                      "--answer", "dialog=3000 press OK", "--menu", "VORN_TestA:Dialog"});
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("dialog: 3000 \"Type a Text\" [opened, modal]")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("dialog: 3000 set 3001=hello there"));
+    EXPECT_NE(std::string::npos, r.out.find("box: You typed: hello there"));
+    std::string prefs = ReadFile(Config() + "/TestAPrefs.pref");
+    EXPECT_NE(std::string::npos, prefs.find("/TestDialog")) << prefs;
+    EXPECT_NE(std::string::npos, prefs.find("/PosX")) << prefs;
+    // Without answers the dialog's default item is pressed.
+    Outcome bare = Host({"-p", VORN_TEST_PLUGIN_A, "--menu", "VORN_TestA:Dialog"});
+    EXPECT_EQ(0, bare.status) << bare.err;
+    EXPECT_NE(std::string::npos, bare.out.find("dialog: 3000 press 3002 [default]")) << bare.out;
+    EXPECT_NE(std::string::npos, bare.out.find("box: You typed: "));
+    // Cancel by the item's id.
+    Outcome cancel = Host({"-p", VORN_TEST_PLUGIN_A, "-a", "dialog=3000 press 3003", "--menu", "VORN_TestA:Dialog"});
+    EXPECT_NE(std::string::npos, cancel.out.find("box: Nothing was typed.")) << cancel.out;
+}
+
+TEST_F(PDFHOST_Test, TheAboutBoxOpensAndAPressClosesIt) {
+    Outcome r = Host({"-p", VORN_TEST_PLUGIN_A, "-a", "dialog=20000 click 5,5", "--menu",
+                      "VORN_TestA:ExtensionAboutVORN_TestA"});
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("dialog: 20000 click 5,5")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("dialog: 20000 [ended with 1]")) << r.out;
+}
+
 }  // namespace

@@ -6,12 +6,14 @@
 
 #include "HOST/HOST_Core.h"
 #include "HOST/HOST_Errors.h"
+#include "UI/UI_ADM.h"
 #include "UI/UI_AcroView.h"
 #include "UI/UI_DebugWindow.h"
 #include "UI/UI_Script.h"
 #include "UI/UI_Transcript.h"
 #include "UI/UI_Win.h"
 #include "UI/iUI_State.h"
+#include "UI/iUI_WinUser.h"
 
 iUI_State& iUI_GetState() {
     static iUI_State state;
@@ -104,7 +106,8 @@ bool UI_Script::Take(const std::string& kind, std::string& value) { return iUI_T
 
 size_t UI_Script::Pending(const std::string& kind) {
     size_t n = 0;
-    for (const auto& a : iUI_GetState().answers) n += a.kind == kind ? 1 : 0;
+    for (const auto& a : iUI_GetState().answers)
+        if (a.kind == kind) ++n;
     return n;
 }
 
@@ -378,9 +381,11 @@ void UI_App::Initialize() {
     iUI_State& s = iUI_GetState();
     if (s.initialized) return;
     s.initialized = true;
+    iUI_RegisterDialogClasses();
     HOST_Kernel::Initialize();
     HOST_Kernel::RegisterTable(&UI_AcroView::GetTable());
     HOST_Kernel::RegisterTable(&UI_Win::GetTable());
+    HOST_Kernel::RegisterTable(&UI_ADM::GetSweetPeaTable());
     BuildInitialState();
 }
 
@@ -408,6 +413,8 @@ void UI_App::Reset() {
     s.cancelPolls = 0;
     s.cancelRequested = false;
     EnableDebugWindow(false);
+    iUI_ResetTimers();
+    UI_ADM::Reset();
     BuildInitialState();
 }
 

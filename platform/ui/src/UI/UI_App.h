@@ -43,6 +43,10 @@ public:
     static void EnableDebugWindow(bool on);
     static std::vector<std::string> GetDebugLines();
 
+    // Moves the virtual clock (and the tick count) on; timers that fall due
+    // on the way fire in the order of their due times.
+    static void AdvanceClock(unsigned milliseconds);
+
     // Calls every registered idle procedure once.
     static void RunIdleProcs();
     // Sends a notification that has no arguments (0 did initialise, 1 will quit).

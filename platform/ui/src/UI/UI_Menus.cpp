@@ -482,7 +482,7 @@ size_t UI_Menus::CountItemsNamed(const std::string& name) {
     size_t n = 0;
     WalkMenubar([](AVMenu, const iUI_Menu&, int) { return false; },
                 [&](AVMenuItem, const iUI_MenuItem& i, int) {
-                    n += i.name == name ? 1 : 0;
+                    if (i.name == name) ++n;
                     return false;
                 });
     return n;

@@ -12,6 +12,7 @@
 #include "HOST/HOST_Errors.h"
 #include "HOST/HOST_Exception.h"
 #include "HOST/HOST_Kernel.h"
+#include "UI/UI_ADM.h"
 #include "UI/UI_App.h"
 #include "UI/UI_Docs.h"
 #include "UI/iUI_State.h"
@@ -80,6 +81,7 @@ bool Attach(const std::string& path, const std::string& fileName, UI_PlugInMainP
     p.module = module;
     p.library = library;
     p.extension = HOST_Kernel::NewExtension(fileName);
+    UI_ADM::SetPluginModule(p.extension, module);
     HOST_HandshakeRec rec = HOST_Kernel::MakeHandshakeRec(p.extension);
     UI_WindowsData windows{sizeof(UI_WindowsData), module, UI_App::GetMainWindow()};
     ASBool ok = 0;

@@ -161,3 +161,117 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
 
 // The number of windows that exist (for tests).
 std::size_t UI_CountWindows();
+
+// Painting: a window's update region is a rectangle (client coordinates).
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+BOOL ValidateRect(HWND window, const RECT* rect);
+// The update rectangle; FALSE (and an empty rectangle) when there is none.
+BOOL GetUpdateRect(HWND window, RECT* rect, BOOL erase);
+// Sends WM_PAINT when the window has an update region. A window procedure
+// that leaves the region as it is gets at most one WM_PAINT per call.
+BOOL UpdateWindow(HWND window);
+
+// The keys held down now (the host's modifier keys, UI_App::SetModifiers):
+// the high bit (0x8000) is set while the key is down.
+constexpr int VK_SHIFT = 0x10;
+constexpr int VK_CONTROL = 0x11;
+constexpr int VK_MENU = 0x12;
+constexpr int VK_SPACE = 0x20;
+SHORT GetAsyncKeyState(int key);
+
+// A device context for a window (for measuring text: nothing is shown), to
+// be given back with ReleaseDC. Null for a window that does not exist.
+HDC GetDC(HWND window);
+int ReleaseDC(HWND window, HDC dc);
+
+// Timers on the host's virtual clock (UI_App::AdvanceClock): a due timer
+// sends WM_TIMER (wParam the timer id) or calls its procedure.
+typedef void (*TIMERPROC)(HWND window, UINT message, std::uintptr_t id, DWORD time);
+std::uintptr_t SetTimer(HWND window, std::uintptr_t id, UINT elapse, TIMERPROC procedure);
+BOOL KillTimer(HWND window, std::uintptr_t id);
+std::size_t UI_CountTimers();
+
+// Dialogs from the dialog templates of a module's resources. Controls are
+// made from the template's items: kinds "button" (styles "default",
+// "checkbox", "radio"), "edit", "static", "picture", "combobox", "listbox",
+// and "group"; their ids are their control ids. Dialog units become pixels
+// as x * 3 / 2 and y * 13 / 8.
+typedef LRESULT (*DLGPROC)(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+HWND CreateDialogParamA(HINSTANCE module, const char* templateName, HWND parent, DLGPROC procedure, LPARAM param);
+// Runs the dialog modally: its steps come from the script (UI_Script kind
+// "dialog", addressed to the template id), until EndDialog or its window is
+// destroyed. Without steps the dialog is pressed OK, then clicked, then
+// closed, then ended with IDCANCEL. Returns the EndDialog result, or -1 when
+// the template is missing (0 when the window went without EndDialog).
+LRESULT DialogBoxParamA(HINSTANCE module, const char* templateName, HWND parent, DLGPROC procedure, LPARAM param);
+BOOL EndDialog(HWND dialog, LRESULT result);
+HWND GetDlgItem(HWND dialog, int id);
+int GetDlgCtrlID(HWND control);
+LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
+UINT GetDlgItemTextA(HWND dialog, int id, char* buffer, int size);
+BOOL SetDlgItemTextA(HWND dialog, int id, const char* text);
+UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned);
+BOOL SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned);
+
+// Control messages.
+constexpr UINT BM_GETCHECK = 0x00F0;
+constexpr UINT BM_SETCHECK = 0x00F1;
+constexpr UINT BM_CLICK = 0x00F5;
+constexpr UINT BM_SETIMAGE = 0x00F7;
+constexpr UINT BM_GETIMAGE = 0x00F6;
+constexpr UINT STM_SETIMAGE = 0x0172;
+constexpr UINT STM_GETIMAGE = 0x0173;
+constexpr UINT EM_GETSEL = 0x00B0;
+constexpr UINT EM_SETSEL = 0x00B1;
+constexpr UINT CB_ADDSTRING = 0x0143;
+constexpr UINT CB_DELETESTRING = 0x0144;
+constexpr UINT CB_GETCOUNT = 0x0146;
+constexpr UINT CB_GETCURSEL = 0x0147;
+constexpr UINT CB_GETLBTEXT = 0x0148;
+constexpr UINT CB_GETLBTEXTLEN = 0x0149;
+constexpr UINT CB_INSERTSTRING = 0x014A;
+constexpr UINT CB_RESETCONTENT = 0x014B;
+constexpr UINT CB_SETCURSEL = 0x014E;
+constexpr UINT CB_GETITEMDATA = 0x0150;
+constexpr UINT CB_SETITEMDATA = 0x0151;
+constexpr UINT LB_ADDSTRING = 0x0180;
+constexpr UINT LB_INSERTSTRING = 0x0181;
+constexpr UINT LB_DELETESTRING = 0x0182;
+constexpr UINT LB_RESETCONTENT = 0x0184;
+constexpr UINT LB_SETSEL = 0x0185;
+constexpr UINT LB_SETCURSEL = 0x0186;
+constexpr UINT LB_GETSEL = 0x0187;
+constexpr UINT LB_GETCURSEL = 0x0188;
+constexpr UINT LB_GETTEXT = 0x0189;
+constexpr UINT LB_GETCOUNT = 0x018B;
+constexpr UINT LB_GETSELCOUNT = 0x0190;
+constexpr UINT LB_GETSELITEMS = 0x0191;
+constexpr LRESULT CB_ERR = -1;
+constexpr LRESULT LB_ERR = -1;
+constexpr WPARAM IMAGE_BITMAP = 0;
+constexpr WPARAM IMAGE_ICON = 1;
+constexpr WPARAM BST_UNCHECKED = 0;
+constexpr WPARAM BST_CHECKED = 1;
+constexpr WORD BN_CLICKED = 0;
+constexpr WORD CBN_SELCHANGE = 1;
+constexpr WORD EN_CHANGE = 0x0300;
+constexpr inline WPARAM MAKEWPARAM(WORD low, WORD high) {
+    return static_cast<WPARAM>(static_cast<DWORD>(low) | (static_cast<DWORD>(high) << 16));
+}
+
+// The colour chooser, answered from the script (kind "color": "r,g,b" or
+// "cancel"; without an answer it is cancelled).
+struct CHOOSECOLORA {
+    DWORD lStructSize;
+    HWND hwndOwner;
+    HWND hInstance;
+    COLORREF rgbResult;
+    COLORREF* lpCustColors;
+    DWORD Flags;
+    LPARAM lCustData;
+    void* lpfnHook;
+    const char* lpTemplateName;
+};
+constexpr DWORD CC_RGBINIT = 0x00000001;
+constexpr DWORD CC_FULLOPEN = 0x00000002;
+BOOL ChooseColorA(CHOOSECOLORA* choose);

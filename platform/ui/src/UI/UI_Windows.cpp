@@ -4,6 +4,7 @@
 
 #include "HOST/HOST_ASExtra.h"
 #include "UI/UI_AcroView.h"
+#include "UI/UI_HostWindows.h"
 #include "UI/UI_Win.h"
 #include "UI/UI_WinUser.h"
 #include "UI/iUI_State.h"
@@ -183,9 +184,19 @@ void iUI_DestroyWindow(AVWindow window) {
 }
 
 void iUI_OnWindowDestroyed(HWND hwnd) {
-    iUI_GetState().windows.ForEach([&](ASUns32, iUI_Window& w) {
-        if (w.hwnd == hwnd) w.hwnd = 0;
+    iUI_ForgetTimers(hwnd);
+    // A host window whose platform window is gone is gone too (a document's
+    // window keeps its record until the document closes).
+    std::vector<AVWindow> gone;
+    iUI_GetState().windows.ForEach([&](ASUns32 handle, iUI_Window& w) {
+        if (w.hwnd != hwnd) return;
+        w.hwnd = 0;
+        if (!w.doc) gone.push_back(handle);
     });
+    for (AVWindow window : gone) {
+        iUI_GetState().windows.Remove(window);
+        if (KeyWindow() == window) KeyWindow() = 0;
+    }
     auto& dialogs = ModelessDialogs();
     dialogs.erase(std::remove(dialogs.begin(), dialogs.end(), hwnd), dialogs.end());
 }
@@ -199,6 +210,83 @@ void iUI_ResetWindows() {
     s.mainWindow = CreateWindowExA(0, "VornMain", "Vorn", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 0, 0, 1024, 768, 0,
                                    0, 0, nullptr);
 }
+
+// ---- the host's own handling of its windows ------------------------------------
+
+bool UI_HostWindows::Click(AVWindow window, AVDevCoord x, AVDevCoord y) {
+    iUI_Window* w = iUI_GetState().windows.Find(window);
+    if (!w || !w->hasHandler) return false;
+    auto proc = iUI_Proc<AVWindowMouseDownProc>(w->handler.mouseDown);
+    if (!proc) return false;
+    AVPlatformEvent event{WM_LBUTTONDOWN, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y))};
+    proc(window, x, y, &event);
+    return true;
+}
+
+bool UI_HostWindows::Close(AVWindow window, bool quitting) {
+    iUI_Window* w = iUI_GetState().windows.Find(window);
+    if (!w) return false;
+    if (w->hasHandler) {
+        if (auto willClose = iUI_Proc<AVWindowWillCloseProc>(w->handler.willClose))
+            if (!willClose(window, quitting ? 1 : 0)) return false;
+    }
+    w = iUI_GetState().windows.Find(window);
+    if (!w) return true;
+    AVWindowHandlerRec handler = w->handler;
+    bool hasHandler = w->hasHandler;
+    HWND hwnd = w->hwnd;
+    bool owns = w->ownsPlatformWindow;
+    if (hasHandler)
+        if (auto didClose = iUI_Proc<AVWindowProc>(handler.didClose)) didClose(window);
+    iUI_GetState().windows.Remove(window);
+    if (owns && hwnd && IsWindow(hwnd)) {
+        auto destroy = hasHandler ? iUI_Proc<AVWindowDestroyPlatformThingProc>(handler.destroyPlatformThing) : nullptr;
+        if (destroy)
+            destroy(window, hwnd);
+        else
+            DestroyWindow(hwnd);
+    }
+    return true;
+}
+
+void UI_HostWindows::Draw(AVWindow window, const AVDevRect& area) {
+    iUI_Window* w = iUI_GetState().windows.Find(window);
+    if (!w || !w->hasHandler) return;
+    if (auto draw = iUI_Proc<AVWindowDrawProc>(w->handler.draw)) draw(window, &area);
+}
+
+void UI_HostWindows::Activate(AVWindow window, bool active) {
+    iUI_Window* w = iUI_GetState().windows.Find(window);
+    if (!w || !w->hasHandler) return;
+    if (auto proc = iUI_Proc<AVWindowProc>(active ? w->handler.didActivate : w->handler.willDeactivate)) proc(window);
+}
+
+bool UI_HostWindows::Resize(AVWindow window, const AVDevRect& frame) {
+    iUI_Window* w = iUI_GetState().windows.Find(window);
+    if (!w || !w->hasHandler) return false;
+    AVDevRect proposed = frame;
+    if (auto will = iUI_Proc<AVWindowWillBeResizedProc>(w->handler.willBeResized))
+        if (!will(window, &proposed)) return false;
+    w = iUI_GetState().windows.Find(window);
+    if (!w) return false;
+    if (w->hwnd)
+        SetWindowPos(w->hwnd, 0, proposed.left, proposed.top, proposed.right - proposed.left,
+                     proposed.bottom - proposed.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    w = iUI_GetState().windows.Find(window);
+    if (w && w->hasHandler)
+        if (auto did = iUI_Proc<AVWindowDidResizeProc>(w->handler.didResize)) did(window, &proposed);
+    return true;
+}
+
+AVWindow UI_HostWindows::FindByPlatformThing(HWND hwnd) {
+    AVWindow found = 0;
+    iUI_GetState().windows.ForEach([&](ASUns32 handle, const iUI_Window& w) {
+        if (!found && w.hwnd == hwnd) found = handle;
+    });
+    return found;
+}
+
+bool UI_HostWindows::Exists(AVWindow window) { return iUI_GetState().windows.Find(window) != nullptr; }
 
 void iUI_AddWindowEntries(HOST_Entry* e) {
     e[HOST_SEL_AVWindowNew] = HOST_ToEntry(&AVWindowNew);

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include "UI/UI_ADM.h"
+#include "UI/UI_Script.h"
+#include "UI/UI_WinUser.h"
+#include "UI_TestSupport.h"
+#include "WIN32/WIN32_Model.h"
+#include "WIN32/WIN32_Resources.h"
+
+namespace {
+
+const char kResources[] =
+    "STRING 7 \"Seven\"\n"
+    "ICON 9 16 16\n"
+    "DIALOG 100 0 0 200 100 caption\n"
+    "  TITLE \"Options\"\n"
+    "  ITEM 101 popup 5 5 100 14\n"
+    "  ITEM 102 button 5 25 100 12 \"Keep\" checkbox\n"
+    "  ITEM 103 edit 5 40 100 12\n"
+    "  ITEM 104 button 5 60 40 14 \"&Go\" default\n"
+    "  ITEM 105 button 50 60 40 14 \"Stop\" cancel\n"
+    "  ITEM 106 button 95 60 40 14 \"Off\" disabled\n"
+    "END\n";
+
+constexpr ASExtension kExtension = 5;
+
+// Calls of a suite acquired through the SweetPea table, as a plug-in makes them.
+template <class Suite>
+const Suite* Acquire(const char* name, ASInt32 version) {
+    const HOST_Table& t = UI_ADM::GetSweetPeaTable();
+    const UI_SPBasicSuite* basic = t.GetAs<HOST_PROC_AVSweetPeaGetBasicSuite>(HOST_SEL_AVSweetPeaGetBasicSuite)();
+    const void* suite = nullptr;
+    if (basic->AcquireSuite(name, version, &suite) != kADMNoErr) return nullptr;
+    return static_cast<const Suite*>(suite);
+}
+
+struct Recorded {
+    std::vector<std::string> events;
+    ADMDialogRef dialog = 0;
+};
+
+Recorded& Rec() {
+    static Recorded r;
+    return r;
+}
+
+const ADMDialogSuite7* Dialogs() { return Acquire<ADMDialogSuite7>("ADM Dialog Suite", 7); }
+const ADMItemSuite6* Items() { return Acquire<ADMItemSuite6>("ADM Item Suite", 6); }
+const ADMNotifierSuite2* Notifiers() { return Acquire<ADMNotifierSuite2>("ADM Notifier Suite", 2); }
+
+void NotifyProc(ADMDialogRef dialog, ADMNotifierRef notifier) {
+    ADMItemRef item = Notifiers()->GetItem(notifier);
+    char type[64];
+    Notifiers()->GetNotifierType(notifier, type, sizeof type);
+    Rec().events.push_back(std::string(type) + " " + std::to_string(item ? Items()->GetID(item) : 0));
+    Dialogs()->DefaultNotify(dialog, notifier);
+}
+
+void DrawProc(ADMItemRef item, ADMDrawerRef drawer) {
+    const ADMDrawerSuite4* draw = Acquire<ADMDrawerSuite4>("ADM Drawer Suite", 4);
+    ADMRGBColor red{0xFFFF, 0, 0};
+    draw->SetRGBColor(drawer, &red);
+    ADMPoint a{0, 0}, b{3, 4};
+    draw->DrawLine(drawer, &a, &b);
+    Rec().events.push_back("drawn " + std::to_string(Items()->GetID(item)));
+}
+
+ADMErr InitProc(ADMDialogRef dialog) {
+    Rec().dialog = dialog;
+    Dialogs()->SetNotifyProc(dialog, &NotifyProc);
+    const ADMListSuite3* lists = Acquire<ADMListSuite3>("ADM List Suite", 3);
+    const ADMEntrySuite5* entries = Acquire<ADMEntrySuite5>("ADM Entry Suite", 5);
+    ADMListRef list = Items()->GetList(Dialogs()->GetItem(dialog, 101));
+    entries->SetText(lists->InsertEntry(list, 0), "first");
+    entries->SetText(lists->InsertEntry(list, 1), "second");
+    Rec().events.push_back("init");
+    return kADMNoErr;
+}
+
+class UI_ADMTest : public UI_Fixture {
+protected:
+    void SetUp() override {
+        UI_Fixture::SetUp();
+        Rec() = Recorded();
+        std::string error;
+        m_module = WIN32_RegisterModule(L"/tmp/uiadm/Test.api", kResources, &error);
+        ASSERT_NE(0u, m_module) << error;
+        UI_ADM::SetPluginModule(kExtension, m_module);
+        const HOST_Table& t = UI_ADM::GetSweetPeaTable();
+        m_plugin = t.GetAs<HOST_PROC_AVSweetPeaGetPluginRef>(HOST_SEL_AVSweetPeaGetPluginRef)(kExtension);
+    }
+    void TearDown() override {
+        WIN32_UnregisterModule(m_module);
+        UI_Fixture::TearDown();
+    }
+    HMODULE m_module = 0;
+    SPPluginRef m_plugin = 0;
+};
+
+TEST_F(UI_ADMTest, TheSuitesAreAcquiredByNameAndVersionAndCounted) {
+    EXPECT_EQ(0, UI_ADM::CountAcquired("ADM Basic Suite"));
+    const ADMBasicSuite7* basic = Acquire<ADMBasicSuite7>("ADM Basic Suite", 7);
+    ASSERT_NE(nullptr, basic);
+    EXPECT_EQ(1, UI_ADM::CountAcquired("ADM Basic Suite"));
+    EXPECT_EQ(nullptr, Acquire<ADMBasicSuite7>("ADM Basic Suite", 8));
+    char text[16];
+    EXPECT_EQ(kADMNoErr, basic->GetIndexString(m_plugin, 7, 0, text, sizeof text));
+    EXPECT_STREQ("Seven", text);
+    EXPECT_EQ(kADMResourceNotFoundErr, basic->GetIndexString(m_plugin, 8, 0, text, sizeof text));
+    EXPECT_STREQ("", text);
+    basic->SetAppUnits(101, kADMInchUnits);
+    EXPECT_EQ(kADMInchUnits, basic->GetAppUnits(101));
+    UI_ADM::SetWinHostAvailable(false);
+    EXPECT_EQ(nullptr, Acquire<ADMWinHostSuite4>("ADM Win Host Suite", 4));
+    UI_ADM::SetWinHostAvailable(true);
+    const ADMWinHostSuite4* host = Acquire<ADMWinHostSuite4>("ADM Win Host Suite", 4);
+    ASSERT_NE(nullptr, host);
+    host->SetModalParent(UI_App::GetMainWindow());
+    EXPECT_EQ(UI_App::GetMainWindow(), UI_ADM::GetModalParent());
+    // The resource access: the plug-in's module until it is set.
+    const HOST_Table& t = UI_ADM::GetSweetPeaTable();
+    SPAccessRef access = 0;
+    t.GetAs<HOST_PROC_AVSweetPeaGetResourceAccess>(HOST_SEL_AVSweetPeaGetResourceAccess)(m_plugin, &access);
+    EXPECT_EQ(m_module, access);
+    EXPECT_TRUE(t.GetAs<HOST_PROC_AVSweetPeaIsADMAvailable>(HOST_SEL_AVSweetPeaIsADMAvailable)());
+}
+
+TEST_F(UI_ADMTest, AModalDialogRunsItsInitThenTheScriptedStepsUntilItEnds) {
+    UI_Script::Push("dialog", "Options select 101=second");
+    UI_Script::Push("dialog", "100 check Keep");
+    UI_Script::Push("dialog", "100 set 103=typed");
+    UI_Script::Push("dialog", "100 press Off");
+    UI_Script::Push("dialog", "100 press Go");
+    ASInt32 result = Dialogs()->Modal(m_plugin, "Options", 100, kADMModalDialogStyle, &InitProc, nullptr, 0);
+    EXPECT_EQ(104, result);
+    EXPECT_EQ((std::vector<std::string>{"init", "ADM User Changed Notifier 101", "ADM User Changed Notifier 102",
+                                        "ADM User Changed Notifier 103", "ADM User Changed Notifier 104"}),
+              Rec().events);
+    EXPECT_EQ(0u, UI_ADM::CountDialogs()) << "the dialog is gone when the run ends";
+    std::vector<UI_Transcript::Line> lines = UI_Transcript::GetLines();
+    bool disabled = false;
+    for (const auto& l : lines) disabled = disabled || l.detail == "the item is disabled or hidden";
+    EXPECT_TRUE(disabled);
+}
+
+TEST_F(UI_ADMTest, WithoutStepsTheDefaultItemThenCancelThenTheCloseBoxAreTried) {
+    // A notify procedure that ignores everything: the host ends the dialog at last.
+    auto ignore = [](ADMDialogRef dialog) -> ADMErr {
+        Dialogs()->SetNotifyProc(dialog, [](ADMDialogRef, ADMNotifierRef) { Rec().events.push_back("ignored"); });
+        return kADMNoErr;
+    };
+    EXPECT_EQ(105, Dialogs()->Modal(m_plugin, "Options", 100, kADMModalDialogStyle, ignore, nullptr, 0));
+    EXPECT_EQ(3u, Rec().events.size());
+    std::vector<std::string> texts = UI_Transcript::GetTexts("dialog");
+    bool byHost = false;
+    for (const auto& l : UI_Transcript::GetLines()) byHost = byHost || l.detail == "ended by the host";
+    EXPECT_TRUE(byHost);
+    // With the default handling the default item ends it.
+    EXPECT_EQ(104, Dialogs()->Modal(m_plugin, "Options", 100, kADMModalDialogStyle, nullptr, nullptr, 0));
+    // A failing initialisation and a missing resource end the run at once.
+    auto fail = [](ADMDialogRef) -> ADMErr { return kADMBadParameterErr; };
+    EXPECT_EQ(-1, Dialogs()->Modal(m_plugin, "Options", 100, kADMModalDialogStyle, fail, nullptr, 0));
+    EXPECT_EQ(-1, Dialogs()->Modal(m_plugin, "Nothing", 999, kADMModalDialogStyle, nullptr, nullptr, 0));
+    EXPECT_EQ(0u, UI_ADM::CountDialogs());
+}
+
+TEST_F(UI_ADMTest, AModelessDialogTakesItsStepsWhenItsEventsAreProcessed) {
+    ADMDialogRef dialog = Dialogs()->Create(m_plugin, "Options", 100, kADMFloatingDialogStyle, &InitProc, nullptr, 0);
+    ASSERT_NE(0u, dialog);
+    HWND window = Dialogs()->GetWindowRef(dialog);
+    EXPECT_TRUE(IsWindowVisible(window));
+    const HOST_Table& t = UI_ADM::GetSweetPeaTable();
+    auto process = t.GetAs<HOST_PROC_AVSweetPeaProcessADMEvent>(HOST_SEL_AVSweetPeaProcessADMEvent);
+    UI_Script::Push("dialog", "100 set 103=later");
+    EXPECT_EQ("", UI_ADM::GetItemText(UI_ADM::FindItem(dialog, 103)));
+    EXPECT_TRUE(process(window));
+    EXPECT_EQ("later", UI_ADM::GetItemText(UI_ADM::FindItem(dialog, 103)));
+    EXPECT_FALSE(process(UI_App::GetMainWindow())) << "not a dialog's window";
+    // Ctrl-C presses the cancel item, once.
+    UI_App::RequestCancel();
+    process(window);
+    process(window);
+    EXPECT_EQ("ADM User Changed Notifier 105", Rec().events.back());
+    EXPECT_EQ(1, std::count(Rec().events.begin(), Rec().events.end(), "ADM User Changed Notifier 105"));
+    Dialogs()->Destroy(dialog);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(0u, UI_ADM::CountDialogs());
+}
+
+TEST_F(UI_ADMTest, DrawersRecordWhatIsDrawnByItem) {
+    ADMDialogRef dialog = Dialogs()->Create(m_plugin, "Options", 100, kADMFloatingDialogStyle, nullptr, nullptr, 0);
+    ADMRect bounds{10, 10, 30, 40};
+    ADMItemRef item = Dialogs()->CreateItem(dialog, 200, kADMUserType, &bounds, nullptr, nullptr, 0);
+    ASSERT_NE(0u, item);
+    Items()->SetDrawProc(item, &DrawProc);
+    Items()->Update(item);
+    EXPECT_TRUE(UI_ADM::GetDrawing(item).empty()) << "only an invalid item is drawn";
+    Items()->Invalidate(item);
+    Items()->Update(item);
+    EXPECT_EQ((std::vector<std::string>{"SetRGBColor 65535,0,0", "DrawLine 0,0-3,4"}), UI_ADM::GetDrawing(item));
+    ADMRect local{};
+    Items()->GetLocalRect(item, &local);
+    EXPECT_EQ(20, local.right);
+    EXPECT_EQ(30, local.bottom);
+    const ADMIconSuite2* icons = Acquire<ADMIconSuite2>("ADM Icon Suite", 2);
+    ADMIconRef icon = icons->GetFromResource(m_plugin, 9, 0);
+    ASSERT_NE(0u, icon);
+    EXPECT_EQ(16, icons->GetWidth(icon));
+    EXPECT_EQ(0u, icons->GetFromResource(m_plugin, 10, 0));
+    icons->Destroy(icon);
+    Dialogs()->Destroy(dialog);
+}
+
+}  // namespace
