@@ -31,7 +31,9 @@
 #include "REND/REND_BitmapGraphics.h"
 #include "REND/REND_CarbonCopyBitmap.h"
 #include "REND/REND_FullColorBitmap.h"
+#include "GRPH/GRPH_PathOperator.h"
 #include "SSHD/SSHD_RenderShading.h"
+#include "SSHD/SSHD_ShadingAsPath.h"
 
 namespace {
 
@@ -174,10 +176,100 @@ protected:
         return c;
     }
 
+    // poppler's rendering of the page.
+    static std::vector<unsigned char> Reference(int index) {
+        char name[32];
+        std::snprintf(name, sizeof name, "compare-%02d.ppm.gz", index + 1);
+        int w = 0, h = 0;
+        std::vector<unsigned char> reference = ReadPpmGz(Data(name), w, h);
+        if (w != kSize || h != kSize) reference.clear();
+        return reference;
+    }
+
     GLOB_Doc m_doc;
 };
 
+// The closed polygons of a path, curves flattened into 16 lines each.
+std::vector<std::vector<GRPH_Point>> Flatten(const GRPH_Path& path) {
+    std::vector<std::vector<GRPH_Point>> out;
+    int pi = 0;
+    GRPH_Point current;
+    for (int i = 0; i < path.GetOperatorCount(); ++i) {
+        int op = path.GetOperator(i);
+        if (op == GRPH_OpMoveTo) {
+            current = path.GetPoint(pi);
+            out.push_back({current});
+        } else if (op == GRPH_OpLineTo) {
+            current = path.GetPoint(pi);
+            out.back().push_back(current);
+        } else if (op == GRPH_OpCurveTo) {
+            GRPH_Point a = current, b = path.GetPoint(pi), c = path.GetPoint(pi + 1), d = path.GetPoint(pi + 2);
+            for (int k = 1; k <= 16; ++k) {
+                double t = k / 16.0, u = 1 - t;
+                out.back().push_back(a * (u * u * u) + b * (3 * u * u * t) + c * (3 * u * t * t) + d * (t * t * t));
+            }
+            current = d;
+        }
+        pi += GRPH_OperatorPointCount(op);
+    }
+    return out;
+}
+
+int Winding(const std::vector<std::vector<GRPH_Point>>& polygons, double x, double y) {
+    int w = 0;
+    for (const auto& poly : polygons)
+        for (std::size_t k = 0; k < poly.size(); ++k) {
+            const GRPH_Point& a = poly[k];
+            const GRPH_Point& b = poly[(k + 1) % poly.size()];
+            double side = (b.x - a.x) * (y - a.y) - (x - a.x) * (b.y - a.y);
+            if (a.y <= y) {
+                if (b.y > y && side > 0) ++w;
+            } else if (b.y <= y && side < 0) {
+                --w;
+            }
+        }
+    return w;
+}
+
 }  // namespace
+
+// The outline of every shading, filled with the nonzero rule, covers what
+// poppler paints and leaves out what it leaves white (pixels within
+// kMargin of a change between the two left out).
+TEST_F(SSHD_PopplerComparisonTest, OutlinesCoverWhatPopplerPaints) {
+    const int pages = m_doc.GetRoot().Get("Pages").Get("Kids").Length();
+    for (int i = 0; i < pages; ++i) {
+        GRPH_Matrix matrix;
+        CPDF_Shading shading = PageShading(i, matrix);
+        auto polygons = Flatten(SSHD_ShadingAsPath(shading, matrix, GRPH_Rect(0, 0, kSize, kSize), 0));
+        std::vector<unsigned char> reference = Reference(i);
+        ASSERT_FALSE(reference.empty());
+        auto white = [&](int x, int y) {
+            const unsigned char* p = &reference[(static_cast<std::size_t>(y) * kSize + static_cast<std::size_t>(x)) * 3];
+            return p[0] == 255 && p[1] == 255 && p[2] == 255;
+        };
+        int inside = 0, outside = 0, unfilled = 0, filledWhite = 0;
+        for (int y = kMargin; y + kMargin < kSize; ++y)
+            for (int x = kMargin; x + kMargin < kSize; ++x) {
+                int whites = 0;
+                for (int dy = -kMargin; dy <= kMargin; ++dy)
+                    for (int dx = -kMargin; dx <= kMargin; ++dx) whites += white(x + dx, y + dy) ? 1 : 0;
+                bool filled = Winding(polygons, x + 0.5, y + 0.5) != 0;
+                if (whites == 0) {
+                    ++inside;
+                    if (!filled) ++unfilled;
+                } else if (whites == (2 * kMargin + 1) * (2 * kMargin + 1)) {
+                    ++outside;
+                    if (filled) ++filledWhite;
+                }
+            }
+        std::printf("page %2d type %d: outline filled at %d of %d painted, empty at %d of %d white\n", i + 1,
+                    shading.GetShadingType(), inside - unfilled, inside, outside - filledWhite, outside);
+        EXPECT_EQ(unfilled, 0) << "page " << i + 1;
+        EXPECT_EQ(filledWhite, 0) << "page " << i + 1;
+        EXPECT_GT(inside, 1000) << "page " << i + 1;
+    }
+}
 
 TEST_F(SSHD_PopplerComparisonTest, EveryShadingTypeAgreesWithPoppler) {
     const int pages = m_doc.GetRoot().Get("Pages").Get("Kids").Length();
