@@ -411,3 +411,14 @@ TEST_F(CPDE_ElementTest, TextThatClipsAndStrokes) {
     EXPECT_TRUE(CPDF_RectIs(obj.BoundingBox(true), std::min(bf.x0, ab.BoundingBox(true).x0), std::min(bf.y0, ab.BoundingBox(true).y0),
                             std::max(bf.x1, ab.BoundingBox(true).x1), std::max(bf.y1, ab.BoundingBox(true).y1)));
 }
+
+TEST_F(CPDE_ElementTest, CountsAreNotLimitedToSixteenBits) {
+    CPDE_Element e = Path(CPDF_Op_f, -1, Square());
+    std::vector<CPDE_Element> copies(70000, e);
+    CPDF_GraphicsState gs;
+    std::vector<CPDF_GraphicsState> states(70000, gs);
+    EXPECT_EQ(gs.GetRefCount(), 70001);
+    copies.clear();
+    EXPECT_EQ(e.Type(), CPDE_PathType);
+    EXPECT_NE(e.AsPath(), nullptr);
+}
