@@ -3,6 +3,12 @@
 // DCT decode through the filter against plain libjpeg, and MB/s of the
 // ASCIIHex, ASCII85, RunLength, CCITT G4 and PNG-predictor codecs.
 // Build with -DCMAKE_BUILD_TYPE=Release and without sanitizers for figures.
+// Each timed run of a filter and of its plain counterpart happens in a fresh
+// child process (forked from the same state, alternating which goes first),
+// and both sides' outputs are checked equal before any timing.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -56,6 +62,48 @@ double Seconds(const std::function<void()>& f, int repeat) {
     return best;
 }
 
+// Times one run of f in a child process forked for it, so that neither side
+// of a comparison inherits the other's heap or cache state.
+double SecondsInChild(const std::function<void()>& f) {
+    int fds[2];
+    if (pipe(fds) != 0) std::exit(1);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) std::exit(1);
+    if (child == 0) {
+        close(fds[0]);
+        auto t0 = std::chrono::steady_clock::now();
+        f();
+        auto t1 = std::chrono::steady_clock::now();
+        const double sec = std::chrono::duration<double>(t1 - t0).count();
+        const bool ok = write(fds[1], &sec, sizeof sec) == static_cast<ssize_t>(sizeof sec);
+        _exit(ok ? 0 : 1);
+    }
+    close(fds[1]);
+    double sec = 0;
+    const bool got = read(fds[0], &sec, sizeof sec) == static_cast<ssize_t>(sizeof sec);
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "a timed run failed\n");
+        std::exit(1);
+    }
+    return sec;
+}
+
+std::string LoadAverage() {
+    FILE* f = std::fopen("/proc/loadavg", "r");
+    char buf[128] = "unknown";
+    if (f) {
+        if (!std::fgets(buf, sizeof buf, f)) std::strcpy(buf, "unknown");
+        std::fclose(f);
+    }
+    std::string s(buf);
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+    return s;
+}
+
 // Drives a filter over the whole input (one window, end of data set) into
 // 64 KiB output windows; keeps the output when asked.
 std::size_t Drive(FILT_Filter& f, const std::string& input, std::string* keep = nullptr) {
@@ -107,7 +155,7 @@ std::string MixedData(std::size_t n) {
                 s += line;
                 break;
             case 1:
-                for (int i = 0; i < 256; ++i) s += static_cast<char>((r / 7 + i / 3) & 0xFF);
+                for (int i = 0; i < 256; ++i) s += static_cast<char>((r / 7 + static_cast<unsigned>(i) / 3) & 0xFF);
                 break;
             default:
                 for (int i = 0; i < 64; ++i) {
@@ -176,16 +224,17 @@ std::size_t ZlibDeflateCount(const std::string& in) {
 
 // A photograph-like RGB image: gradients, edges and a little noise.
 std::string PhotoImage(int w, int h) {
-    std::string s(static_cast<std::size_t>(w) * h * 3, '\0');
+    std::string s(static_cast<std::size_t>(w * h * 3), '\0');
     unsigned x = 7;
     for (int r = 0; r < h; ++r)
         for (int c = 0; c < w; ++c) {
             x = x * 214013u + 2531011u;
             int n = (x >> 16) & 15;
             bool edge = ((c / 97) + (r / 61)) % 3 == 0;
-            s[(static_cast<std::size_t>(r) * w + c) * 3 + 0] = static_cast<char>((c * 255 / w + n + (edge ? 60 : 0)) & 0xFF);
-            s[(static_cast<std::size_t>(r) * w + c) * 3 + 1] = static_cast<char>((r * 255 / h + n) & 0xFF);
-            s[(static_cast<std::size_t>(r) * w + c) * 3 + 2] = static_cast<char>(((c + r) * 127 / (w + h) + n + (edge ? 0 : 90)) & 0xFF);
+            const std::size_t at = static_cast<std::size_t>((r * w + c) * 3);
+            s[at + 0] = static_cast<char>((c * 255 / w + n + (edge ? 60 : 0)) & 0xFF);
+            s[at + 1] = static_cast<char>((r * 255 / h + n) & 0xFF);
+            s[at + 2] = static_cast<char>(((c + r) * 127 / (w + h) + n + (edge ? 0 : 90)) & 0xFF);
         }
     return s;
 }
@@ -198,14 +247,14 @@ std::string LibjpegEncode(const std::string& img, int w, int h) {
     unsigned char* mem = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&c, &mem, &size);
-    c.image_width = w;
-    c.image_height = h;
+    c.image_width = static_cast<JDIMENSION>(w);
+    c.image_height = static_cast<JDIMENSION>(h);
     c.input_components = 3;
     c.in_color_space = JCS_RGB;
     jpeg_set_defaults(&c);  // quality 75, 2x2 luma sampling
     jpeg_start_compress(&c, TRUE);
     while (c.next_scanline < c.image_height) {
-        JSAMPROW row = reinterpret_cast<JSAMPROW>(const_cast<char*>(img.data())) + std::size_t(c.next_scanline) * w * 3;
+        JSAMPROW row = reinterpret_cast<JSAMPROW>(const_cast<char*>(img.data())) + std::size_t(c.next_scanline) * static_cast<std::size_t>(w * 3);
         jpeg_write_scanlines(&c, &row, 1);
     }
     jpeg_finish_compress(&c);
@@ -217,7 +266,7 @@ std::string LibjpegEncode(const std::string& img, int w, int h) {
 
 // Plain libjpeg decode with the filter's settings (no fancy upsampling), one
 // scanline per call into 64 KiB output windows.
-std::size_t LibjpegDecode(const std::string& jpeg) {
+std::size_t LibjpegDecode(const std::string& jpeg, std::string* keep = nullptr) {
     jpeg_decompress_struct d;
     jpeg_error_mgr err;
     d.err = jpeg_std_error(&err);
@@ -226,7 +275,7 @@ std::size_t LibjpegDecode(const std::string& jpeg) {
     jpeg_read_header(&d, TRUE);
     d.do_fancy_upsampling = FALSE;
     jpeg_start_decompress(&d);
-    const std::size_t rowBytes = std::size_t(d.output_width) * d.output_components;
+    const std::size_t rowBytes = std::size_t(d.output_width) * static_cast<std::size_t>(d.output_components);
     unsigned char* chunk = OutputBlock();
     const std::size_t chunkSize = std::max(kOutChunk, rowBytes);
     if (chunkSize > kOutChunk + 65536) std::exit(1);
@@ -235,6 +284,7 @@ std::size_t LibjpegDecode(const std::string& jpeg) {
         if (chunkSize - used < rowBytes) used = 0;  // consumer drains the window
         JSAMPROW row = chunk + used;
         jpeg_read_scanlines(&d, &row, 1);
+        if (keep) keep->append(reinterpret_cast<const char*>(row), rowBytes);
         used += rowBytes;
         total += rowBytes;
     }
@@ -246,7 +296,7 @@ std::size_t LibjpegDecode(const std::string& jpeg) {
 // A scanned-text-like bilevel page, rows of ceil(w / 8) bytes (1 = black).
 std::string BilevelPage(int w, int h) {
     const int rowBytes = (w + 7) / 8;
-    std::string s(static_cast<std::size_t>(rowBytes) * h, '\0');
+    std::string s(static_cast<std::size_t>(rowBytes * h), '\0');
     unsigned x = 99;
     for (int r = 0; r < h; ++r) {
         int lineInBlock = r % 40;
@@ -256,32 +306,39 @@ std::string BilevelPage(int w, int h) {
             x = x * 214013u + 2531011u;
             bool word = (glyph * 7919 + r / 40 * 31) % 11 != 0;
             bool ink = word && ((c % 18) < 12) && (((c % 18) + lineInBlock * 3 + glyph) % 7 < 3 || lineInBlock % 9 == 4);
-            if (ink) s[static_cast<std::size_t>(r) * rowBytes + c / 8] |= static_cast<char>(0x80 >> (c % 8));
+            if (ink) s[static_cast<std::size_t>(r * rowBytes + c / 8)] |= static_cast<char>(0x80 >> (c % 8));
         }
     }
     return s;
 }
 
-// Times a filter run and its plain counterpart alternately (best of each),
-// so that both see the same machine load.
+// Times a filter run and its plain counterpart alternately, each run in a
+// fresh child process and the order swapped every round (best of each), so
+// that both see the same machine load and start from the same state.
 std::pair<double, double> Pair(const std::function<void()>& filter, const std::function<void()>& plain, int repeat) {
     double f = 1e30, b = 1e30;
     for (int i = 0; i < repeat; ++i) {
-        f = std::min(f, Seconds(filter, 1));
-        b = std::min(b, Seconds(plain, 1));
+        if (i % 2 == 0) {
+            f = std::min(f, SecondsInChild(filter));
+            b = std::min(b, SecondsInChild(plain));
+        } else {
+            b = std::min(b, SecondsInChild(plain));
+            f = std::min(f, SecondsInChild(filter));
+        }
     }
     return {f, b};
 }
 
 void Ratio(const char* name, std::pair<double, double> t, std::size_t bytes) {
     const double filterSec = t.first, baseSec = t.second;
-    const double mbF = bytes / filterSec / 1e6, mbB = bytes / baseSec / 1e6;
-    std::printf("%-34s filter %9.1f MB/s   plain %9.1f MB/s   ratio %.3f  (goal >= 0.9)\n", name, mbF, mbB,
-                baseSec / filterSec);
+    const double mb = static_cast<double>(bytes) / 1e6;
+    const double mbF = mb / filterSec, mbB = mb / baseSec;
+    std::printf("%-34s filter %9.1f MB/s   plain %9.1f MB/s   ratio (plain time / filter) %.3f  (goal >= 0.9)\n",
+                name, mbF, mbB, baseSec / filterSec);
 }
 
 void Speed(const char* name, double sec, std::size_t bytes) {
-    std::printf("%-34s %9.1f MB/s  (%zu bytes of unencoded data)\n", name, bytes / sec / 1e6, bytes);
+    std::printf("%-34s %9.1f MB/s  (%zu bytes of unencoded data)\n", name, static_cast<double>(bytes) / sec / 1e6, bytes);
 }
 
 void Require(bool ok, const char* what) {
@@ -295,6 +352,7 @@ void Require(bool ok, const char* what) {
 
 int main(int argc, char** argv) {
     const int repeat = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    std::printf("load before: %s\n", LoadAverage().c_str());
     try {
         // Flate.
         const std::string plain = MixedData(32u << 20);
@@ -306,6 +364,8 @@ int main(int argc, char** argv) {
             std::string enc;
             DriveNew([] { return InPipe(new FILT_FlateEncode); }, plain, &enc);
             Require(enc == deflated, "Flate encode output (level 1, same as zlib)");
+            std::printf("checked equal: Flate decode output = the %zu input bytes; Flate encode output = zlib's "
+                        "level-1 output (%zu bytes)\n", plain.size(), deflated.size());
         }
         std::printf("Flate: %zu bytes, %zu deflated (level 1); best of %d runs, 64 KiB output windows\n",
                     plain.size(), deflated.size(), repeat);
@@ -322,7 +382,14 @@ int main(int argc, char** argv) {
         const int w = 2400, h = 1800;
         const std::string photo = PhotoImage(w, h);
         const std::string jpeg = LibjpegEncode(photo, w, h);
-        Require(DriveNew([] { return new FILT_DCTDecode; }, jpeg) == photo.size(), "DCT decode size");
+        {
+            std::string viaFilter, viaLibrary;
+            DriveNew([] { return new FILT_DCTDecode; }, jpeg, &viaFilter);
+            LibjpegDecode(jpeg, &viaLibrary);
+            Require(viaFilter.size() == photo.size() && viaFilter == viaLibrary, "DCT decode output");
+            std::printf("checked equal: DCT decode output of the filter = plain libjpeg's (%zu bytes)\n",
+                        viaFilter.size());
+        }
         std::printf("DCT: %d x %d RGB, %zu bytes of JPEG (quality 75, 2x2 luma sampling)\n", w, h, jpeg.size());
         Ratio("DCT decode (filter)",
               Pair([&] { DriveNew([] { return new FILT_DCTDecode; }, jpeg); }, [&] { LibjpegDecode(jpeg); },
@@ -349,6 +416,7 @@ int main(int argc, char** argv) {
             DriveNew(enc, input, &encoded);
             DriveNew(dec, encoded, &decoded);
             Require(decoded == input, decName);
+            std::printf("checked equal: %s output = the %zu input bytes\n", decName, input.size());
             Speed(encName, Seconds([&] { DriveNew(enc, input); }, repeat), input.size());
             Speed(decName, Seconds([&] { DriveNew(dec, encoded); }, repeat), input.size());
         };
@@ -402,5 +470,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "exception %d: %s\n", e.GetCode(), e.GetDeveloperMessageNarrow().c_str());
         return 1;
     }
+    std::printf("load after: %s\n", LoadAverage().c_str());
     return 0;
 }

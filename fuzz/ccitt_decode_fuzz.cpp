@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool blackIs1 = data[1] & 8;
     const int rows = data[2] % 64;
     const int columns = 1 + ((data[3] | (data[4] << 8)) % 2500);
-    const unsigned inWin = 1 + (data[5] & 0x0F) * ((data[5] & 0x10) ? 97 : 1);
-    const unsigned outWin = 1 + (data[5] >> 5) * 37;
+    const unsigned inWin = 1u + (data[5] & 0x0Fu) * ((data[5] & 0x10) ? 97u : 1u);
+    const unsigned outWin = 1u + (data[5] >> 5u) * 37u;
     const std::string input(reinterpret_cast<const char*>(data + 6), size - 6);
 
     auto* dec = new FILT_CCITTFaxDecode();

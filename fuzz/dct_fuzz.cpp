@@ -83,13 +83,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (customHuffman) {
             // Counts from the input (often invalid), symbols from the samples.
             unsigned char table[FILT_DCTBase::HUFFMAN_TABLE_SIZE];
-            for (int i = 0; i < FILT_DCTBase::HUFFMAN_TABLE_SIZE; ++i) table[i] = p[12 + (i % (size - 15))];
+            for (int i = 0; i < FILT_DCTBase::HUFFMAN_TABLE_SIZE; ++i) table[i] = p[12 + (static_cast<std::size_t>(i) % (size - 15))];
             for (int i = 0; i < 16; ++i) table[i] &= 0x0F;
             if (p[3] & 0x40) e.SetDCHuffmanTable(p[4] & 3, table);
             else e.SetACHuffmanTable(p[4] & 3, table);
         }
         std::string samples(reinterpret_cast<const char*>(p) + 12, size - 15);
-        samples.resize(std::size_t(width) * height * comps, '\x80');
+        samples.resize(static_cast<std::size_t>(width * height * comps), '\x80');
         FILT_TestRun enc = FILT_TestDrive(e, samples, inWindow, outWindow < 1024 ? 1024 : outWindow);
         Check(enc, "encoder");
         if (enc.end == FILT_TestEnd::Finished) {

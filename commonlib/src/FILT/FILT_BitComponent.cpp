@@ -21,7 +21,7 @@ unsigned FILT_BitComponent::Get() {
         m_slot = 0;
         ++m_ptr;
     }
-    const unsigned v = (*m_ptr & m_masks[m_slot]) >> m_shifts[m_slot];
+    const unsigned v = static_cast<unsigned>(*m_ptr & m_masks[m_slot]) >> static_cast<unsigned>(m_shifts[m_slot]);
     ++m_slot;
     return v;
 }

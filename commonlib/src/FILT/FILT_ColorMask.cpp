@@ -26,8 +26,8 @@ void FILT_ColorMask::SetMask(int rows, int pixelsPerRow, int bitsPerComponent,
     m_min = GLIB_NEW std::uint32_t[static_cast<std::size_t>(std::max(m_components, 1))];
     m_max = GLIB_NEW std::uint32_t[static_cast<std::size_t>(std::max(m_components, 1))];
     for (int k = 0; k < m_components; ++k) {
-        m_min[k] = static_cast<std::uint32_t>(ranges[2 * k]);
-        m_max[k] = static_cast<std::uint32_t>(ranges[2 * k + 1]);
+        m_min[k] = static_cast<std::uint32_t>(ranges[2 * static_cast<std::size_t>(k)]);
+        m_max[k] = static_cast<std::uint32_t>(ranges[2 * static_cast<std::size_t>(k) + 1]);
     }
     m_rows = std::max(rows, 0);
     m_pixelsPerRow = std::max(pixelsPerRow, 0);

@@ -48,7 +48,7 @@ void FILT_FromPackedIntConverter::UnpackBits(unsigned count, const unsigned char
     unsigned long long bit = static_cast<unsigned>(bitOffset & 7);
     for (unsigned i = 0; i < count; ++i) {
         std::uint32_t v = 0;
-        for (int b = 0; b < m_bits; ++b, ++bit) v = (v << 1) | ((src[bit >> 3] >> (7 - (bit & 7))) & 1u);
+        for (int b = 0; b < m_bits; ++b, ++bit) v = (v << 1) | ((static_cast<unsigned>(src[bit >> 3]) >> (7 - (bit & 7))) & 1u);
         dest[i] = static_cast<std::int32_t>(v);
     }
 }

@@ -36,7 +36,7 @@ void FILT_TableMapper::ProcessBytes(FILT_FilterBuffer& in, FILT_FilterBuffer& ou
             // take the last entry.
             m_byte = std::min<unsigned>(*src++, last);
         }
-        *dst++ = table[m_bytesPerEntry * m_byte + static_cast<unsigned>(m_index)] ^ flip;
+        *dst++ = table[static_cast<unsigned>(m_bytesPerEntry) * m_byte + static_cast<unsigned>(m_index)] ^ flip;
         if (++m_index == m_bytesPerEntry) m_index = 0;
     }
     in.Consume(static_cast<unsigned>(src - in.GetReadPosition()));

@@ -322,7 +322,8 @@ void GFIL_FileSystemPosix::SetSize(uint64_t size) {
 
 GFIL_FileBuffer GFIL_FileSystemPosix::NewBuffer() {
     const int32_t size = m_blockSize > 0 ? m_blockSize : GFIL_GetDefaultBlockSize();
-    uint8_t* memory = GLIB_NEW uint8_t[static_cast<std::size_t>(size)];
+    const std::size_t count = static_cast<std::size_t>(size);
+    uint8_t* memory = GLIB_NEW uint8_t[count];
     GFIL_FileBuffer buffer;
     InitBuffer(buffer, memory, static_cast<uint32_t>(size));
     return buffer;

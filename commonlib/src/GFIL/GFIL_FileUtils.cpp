@@ -69,7 +69,8 @@ std::string UrlComponent(const std::wstring& name, int mode) {
     if (mode == 1) return bytes;
     static const char hex[] = "0123456789ABCDEF";
     std::string out;
-    for (unsigned char c : bytes) {
+    for (char ch : bytes) {
+        const unsigned char c = static_cast<unsigned char>(ch);
         if (c != 0 && std::strchr(kUrlSafe, c)) {
             out.push_back(static_cast<char>(c));
         } else {

@@ -28,7 +28,7 @@ double MATH_GetMinScale(const GRPH_Matrix& m, double w) {
 namespace {
 std::vector<int> Identity(int n) {
     std::vector<int> v(static_cast<size_t>(std::max(n, 0)));
-    for (int i = 0; i < n; ++i) v[i] = i;
+    for (int i = 0; i < n; ++i) v[static_cast<size_t>(i)] = i;
     return v;
 }
 }  // namespace
@@ -36,15 +36,15 @@ std::vector<int> Identity(int n) {
 std::vector<int> MATH_MoveForwardPermutation(int n, int lo, int hi) {
     GLIB_ASSERT(0 <= lo && lo < hi && hi < n);
     std::vector<int> v = Identity(n);
-    for (int i = lo; i < hi; ++i) v[i] = i + 1;
-    v[hi] = lo;
+    for (int i = lo; i < hi; ++i) v[static_cast<size_t>(i)] = i + 1;
+    v[static_cast<size_t>(hi)] = lo;
     return v;
 }
 
 std::vector<int> MATH_MoveBackwardPermutation(int n, int lo, int hi) {
     GLIB_ASSERT(0 <= lo && lo < hi && hi < n);
     std::vector<int> v = Identity(n);
-    for (int i = lo + 1; i <= hi; ++i) v[i] = i - 1;
-    v[lo] = hi;
+    for (int i = lo + 1; i <= hi; ++i) v[static_cast<size_t>(i)] = i - 1;
+    v[static_cast<size_t>(lo)] = hi;
     return v;
 }

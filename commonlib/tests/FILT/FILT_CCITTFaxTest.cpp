@@ -97,7 +97,7 @@ std::string RunPage(int cols, int& rowsOut) {
 }
 unsigned long long Fnv(const std::string& s) {
     unsigned long long h = 1469598103934665603ull;
-    for (unsigned char c : s) { h ^= c; h *= 1099511628211ull; }
+    for (char c : s) { h ^= static_cast<unsigned char>(c); h *= 1099511628211ull; }
     return h;
 }
 
@@ -369,7 +369,7 @@ TEST(FILT_CCITTFax, EncoderRefusesToWritePastEndOfData) {
     FILT_CCITTFaxEncode e;
     ASSERT_TRUE(e.SetParameters(-1, false, false, true, false, 1, 8));
     FILT_FilterBuffer in(4), out(16);
-    in.GetWritePosition()[0] = '\xFF';
+    in.GetWritePosition()[0] = 0xFF;
     in.Produce(1);
     in.SetEndOfData();
     out.SetEndOfData();

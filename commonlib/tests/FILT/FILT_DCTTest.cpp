@@ -21,7 +21,7 @@ namespace {
 
 // Smooth image with a little texture, so that JPEG keeps it close.
 std::string MakeImage(int w, int h, int comps, unsigned seed = 1) {
-    std::string s(static_cast<size_t>(w) * h * comps, '\0');
+    std::string s(static_cast<size_t>(w * h * comps), '\0');
     unsigned x = seed;
     for (int r = 0; r < h; ++r)
         for (int c = 0; c < w; ++c)
@@ -30,7 +30,7 @@ std::string MakeImage(int w, int h, int comps, unsigned seed = 1) {
                 int gx = 80 * c / w, gy = 80 * r / h;
                 int v = (k % 2 == 0) ? 40 + gx + gy - 10 * k : 200 - gx - gy / (k + 1);
                 v += static_cast<int>((x >> 16) & 3);
-                s[(static_cast<size_t>(r) * w + c) * comps + k] = static_cast<char>(v);
+                s[static_cast<size_t>((r * w + c) * comps + k)] = static_cast<char>(v);
             }
     return s;
 }
@@ -72,7 +72,7 @@ double MeanAbsError(const std::string& a, const std::string& b) {
     double sum = 0;
     for (size_t i = 0; i < a.size(); ++i)
         sum += std::abs(int(static_cast<unsigned char>(a[i])) - int(static_cast<unsigned char>(b[i])));
-    return sum / a.size();
+    return sum / static_cast<double>(a.size());
 }
 
 // Marker segments of a JPEG stream up to the first SOS: (marker, offset of its data).
@@ -86,7 +86,7 @@ std::vector<Segment> Segments(const std::string& j) {
     size_t i = 2;
     while (i + 4 <= j.size() && static_cast<unsigned char>(j[i]) == 0xFF) {
         int m = static_cast<unsigned char>(j[i + 1]);
-        size_t len = (static_cast<unsigned char>(j[i + 2]) << 8) | static_cast<unsigned char>(j[i + 3]);
+        size_t len = static_cast<size_t>(static_cast<unsigned char>(j[i + 2]) << 8 | static_cast<unsigned char>(j[i + 3]));
         out.push_back({m, i + 4, len - 2});
         if (m == 0xDA) break;
         i += 2 + len;
@@ -125,15 +125,15 @@ std::string LibraryEncode(int w, int h, int comps, bool progressive, const std::
     unsigned char* mem = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&c, &mem, &size);
-    c.image_width = w;
-    c.image_height = h;
+    c.image_width = static_cast<JDIMENSION>(w);
+    c.image_height = static_cast<JDIMENSION>(h);
     c.input_components = comps;
     c.in_color_space = comps == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&c);
     if (progressive) jpeg_simple_progression(&c);
     jpeg_start_compress(&c, TRUE);
     while (c.next_scanline < c.image_height) {
-        JSAMPROW row = reinterpret_cast<JSAMPROW>(const_cast<char*>(image.data())) + c.next_scanline * w * comps;
+        JSAMPROW row = reinterpret_cast<JSAMPROW>(const_cast<char*>(image.data())) + c.next_scanline * static_cast<JDIMENSION>(w * comps);
         jpeg_write_scanlines(&c, &row, 1);
     }
     jpeg_finish_compress(&c);
@@ -439,7 +439,7 @@ TEST(FILT_DCT, EncoderColorSpaces) {
     const std::string image = MakeImage(16, 16, 3);
     auto sof = [](const std::string& j, int comp) {
         auto s = FindSegment(Segments(j), 0xC0);
-        return static_cast<unsigned char>(j[s->data + 6 + 3 * comp + 1]);
+        return static_cast<unsigned char>(j[s->data + 6 + 3 * static_cast<size_t>(comp) + 1]);
     };
     // The default sampling factors are 1; factors of 0 take the library's (2x2 luma).
     EXPECT_EQ(sof(Encode({16, 16, 3}, image), 0), 0x11);

@@ -50,7 +50,7 @@ TEST(FILT_RunLength, DecodeExamples) {
 TEST(FILT_RunLength, DecoderResumesRunWithOneByteOfRoom) {
     FILT_RunLengthDecode d;
     FILT_FilterBuffer in(8), out(1);
-    in.GetWritePosition()[0] = static_cast<char>(0xFD);
+    in.GetWritePosition()[0] = 0xFD;
     in.GetWritePosition()[1] = 'k';
     in.Produce(2);
     std::string got;

@@ -104,18 +104,18 @@ TEST_F(GFIL_FileUtils, TemporaryNamesAreUniqueUnderParallelCreation) {
     std::vector<std::vector<std::wstring>> names(kThreads);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&, t] {
+        threads.emplace_back([&, slot = static_cast<size_t>(t)] {
             // Each thread works on its own specs and files.
             GFIL_FileSpec mine = GFIL_CopyFileSpec(Dir());
             for (int i = 0; i < kEach; ++i) {
                 if (i % 2)
-                    names[t].push_back(GFIL_GetPath(GFIL_CreateTempFileSpec(mine)));
+                    names[slot].push_back(GFIL_GetPath(GFIL_CreateTempFileSpec(mine)));
                 else {
                     GFIL_File f = GFIL_CreateTempFile(mine, GFIL_AccessReadWrite);
                     std::wstring p = GFIL_GetPath(f.GetFileSpec());
                     uint32_t n = static_cast<uint32_t>(p.size() * sizeof(wchar_t));
                     f.Write(p.data(), n);  // each file holds its own name
-                    names[t].push_back(p);
+                    names[slot].push_back(p);
                 }
             }
         });

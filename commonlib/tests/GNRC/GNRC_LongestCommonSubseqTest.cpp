@@ -10,10 +10,13 @@
 namespace {
 using Script = std::deque<GNRC_LCSEditRun>;
 
+// Element i of a sequence, indexed as the edit script counts.
+char At(const std::string& s, int i) { return s[static_cast<std::size_t>(i)]; }
+
 Script Diff(const std::string& a, const std::string& b) {
     Script out;
     GNRC_LongestCommonSubseq::ComputeEditScript(
-        static_cast<int>(a.size()), static_cast<int>(b.size()), [&](int i, int j) { return a[i] == b[j]; }, out);
+        static_cast<int>(a.size()), static_cast<int>(b.size()), [&](int i, int j) { return At(a, i) == At(b, j); }, out);
     return out;
 }
 
@@ -34,15 +37,15 @@ void ExpectValidScript(const std::string& a, const std::string& b, const Script&
         const int common = r.kind == 0 ? r.x - i : r.x + 1 - i;
         ASSERT_EQ(common, r.kind == 0 ? r.y + 1 - j : r.y - j) << a << " / " << b;
         ASSERT_GE(common, 0);
-        for (int c = 0; c < common; ++c, ++i, ++j) ASSERT_EQ(a[i], b[j]) << a << " / " << b;
+        for (int c = 0; c < common; ++c, ++i, ++j) ASSERT_EQ(At(a, i), At(b, j)) << a << " / " << b;
         if (r.kind == 0)
             i += r.length;
         else
             j += r.length;
         edits += r.length;
     }
-    ASSERT_EQ(a.size() - i, b.size() - j);
-    for (; i < static_cast<int>(a.size()); ++i, ++j) ASSERT_EQ(a[i], b[j]);
+    ASSERT_EQ(static_cast<int>(a.size()) - i, static_cast<int>(b.size()) - j);
+    for (; i < static_cast<int>(a.size()); ++i, ++j) ASSERT_EQ(At(a, i), At(b, j));
     // Shortest: every element outside the longest common subsequence is edited once.
     EXPECT_EQ(edits, static_cast<int>(a.size() + b.size()) - 2 * LcsLength(a, b)) << a << " / " << b;
 }
@@ -145,7 +148,7 @@ TEST(GNRC_LongestCommonSubseq, PollsTheCancelCallbackAfterEveryPass) {
     Script out;
     const std::string a = "abcdefgh", b = "hgfedcba";
     try {
-        GNRC_LongestCommonSubseq::ComputeEditScript(8, 8, [&](int i, int j) { return a[i] == b[j]; }, out, &cancel);
+        GNRC_LongestCommonSubseq::ComputeEditScript(8, 8, [&](int i, int j) { return At(a, i) == At(b, j); }, out, &cancel);
         FAIL() << "not cancelled";
     } catch (const GNRC_Exception& e) {
         EXPECT_EQ(e.GetCode(), 1206003);

@@ -108,7 +108,7 @@ TEST(GRPH_PathEnumerator, RectangleEdgesPlainAndTransformed) {
     auto t = Enumerate(rotated, false);
     ASSERT_EQ(t.size(), 4u);
     const P corners[5] = {P(0, 0), P(10, 0), P(10, 5), P(0, 5), P(0, 0)};
-    for (int i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < 4; ++i) {
         P a = corners[i], b = corners[i + 1];
         m.TransformPoint(a.x, a.y);
         m.TransformPoint(b.x, b.y);

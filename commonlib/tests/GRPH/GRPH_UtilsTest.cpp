@@ -33,9 +33,9 @@ void ExpectPoint(const P& p, double x, double y, double tol = 1e-9) {
 // Operators and points of a path, for whole-path comparisons.
 void ExpectPath(const GRPH_Path& path, const std::vector<int>& ops, const std::vector<P>& pts) {
     ASSERT_EQ(path.GetOperatorCount(), static_cast<int>(ops.size()));
-    for (int i = 0; i < path.GetOperatorCount(); ++i) EXPECT_EQ(path.GetOperator(i), ops[i]) << i;
+    for (int i = 0; i < path.GetOperatorCount(); ++i) EXPECT_EQ(path.GetOperator(i), ops[static_cast<size_t>(i)]) << i;
     ASSERT_EQ(path.GetPointCount(), static_cast<int>(pts.size()));
-    for (int i = 0; i < path.GetPointCount(); ++i) ExpectPoint(path.GetPoint(i), pts[i].x, pts[i].y);
+    for (int i = 0; i < path.GetPointCount(); ++i) ExpectPoint(path.GetPoint(i), pts[static_cast<size_t>(i)].x, pts[static_cast<size_t>(i)].y);
 }
 
 const double kR = 100;

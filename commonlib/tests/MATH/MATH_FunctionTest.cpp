@@ -25,7 +25,7 @@ public:
     bool IsIdentity() const override { return true; }
     void Evaluate(const double* in, double* out, int count) const override {
         std::size_t m = m_domain.size(), k = m_range.size();
-        for (int i = 0; i < count; ++i) {
+        for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
             for (std::size_t j = 0; j < m; ++j) seen.push_back(in[i * m + j]);
             for (std::size_t j = 0; j < k; ++j) out[i * k + j] = override_ ? *override_ : in[i * m + (j % m)];
         }

@@ -174,14 +174,14 @@ void CPDF_ExpInterpFunction::EvaluatePoints(const double* in, double* out, int c
     const int m = GetInputCount();
     for (int k = 0; k < count; ++k) {
         // A Domain without intervals gives points without inputs: x is 0.
-        double x = m > 0 ? in[static_cast<size_t>(k) * m] : 0.0;
+        double x = m > 0 ? in[static_cast<ptrdiff_t>(k) * m] : 0.0;
         double t = c.m_n == 1.0 ? x : std::pow(x, c.m_n);
         for (int i = 0; i < n; ++i) {
             // A colour shorter than the number of outputs (set by a caller)
             // counts its missing components as 0.
             double c0 = static_cast<size_t>(i) < c.m_c0.size() ? c.m_c0[static_cast<size_t>(i)] : 0.0;
             double c1 = static_cast<size_t>(i) < c.m_c1.size() ? c.m_c1[static_cast<size_t>(i)] : 0.0;
-            out[static_cast<size_t>(k) * n + i] = c0 + t * (c1 - c0);
+            out[static_cast<ptrdiff_t>(k) * n + i] = c0 + t * (c1 - c0);
         }
     }
 }

@@ -45,13 +45,13 @@ void CPDF_EncodeInts(const CPDF_IntervalSet& pairs, const double* values, uint32
     for (int k = 0; k < count; ++k)
         for (int j = 0; j < n; ++j) {
             double lo = pairs.GetMin(j), hi = pairs.GetMax(j);
-            double v = values[static_cast<size_t>(k) * n + j];
+            double v = values[static_cast<ptrdiff_t>(k) * n + j];
             double s = hi == lo ? 0.0 : (v - lo) / (hi - lo) * top;
             s = std::floor(s + 0.5);
             uint32_t r;
             if (!(s > 0.0)) r = 0;
             else if (s >= top) r = static_cast<uint32_t>(top);
             else r = static_cast<uint32_t>(s);
-            samples[static_cast<size_t>(k) * n + j] = r;
+            samples[static_cast<ptrdiff_t>(k) * n + j] = r;
         }
 }

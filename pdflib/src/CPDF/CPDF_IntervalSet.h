@@ -27,8 +27,8 @@ public:
     int GetCount() const { return static_cast<int>(Bounds().size() / 2); }
     int GetBoundCount() const { return static_cast<int>(Bounds().size()); }
     void GetInterval(int i, double& minimum, double& maximum) const;
-    double GetMin(int i) const { return Bounds()[2 * i]; }
-    double GetMax(int i) const { return Bounds()[2 * i + 1]; }
+    double GetMin(int i) const { return Bounds()[2 * static_cast<size_t>(i)]; }
+    double GetMax(int i) const { return Bounds()[2 * static_cast<size_t>(i) + 1]; }
     void SetInterval(int i, double minimum, double maximum);
     void SetSize(int count);
     void Set(const double* bounds, int count);

@@ -26,8 +26,8 @@ struct OutlineNode {
     GLOB_Object sourceItem;
     GLOB_Object newItem;
     bool retained = false;
-    int parent = -1;            // index of the parent node, -1 for the root
-    std::vector<int> children;  // retained children, in source order
+    size_t parent = 0;             // index of the parent node (none for the root, node 0)
+    std::vector<size_t> children;  // retained children, in source order
     CPDF_OutlineDestMapper dest;
 };
 
@@ -47,8 +47,8 @@ void CPDF_Doc::CopyOutlines(const CPDF_Doc& source, const CPDF_PageMap& pageMap)
     seen.Insert(outlines);
     struct Chain {
         GLOB_Object item;  // next item of the sibling chain to read
-        int parent;
-        std::vector<int> read;  // nodes of this chain read so far
+        size_t parent;
+        std::vector<size_t> read;  // nodes of this chain read so far
     };
     std::vector<Chain> stack;
     stack.push_back(Chain{outlines.Get(NC::Outline::First), 0, {}});
@@ -57,10 +57,10 @@ void CPDF_Doc::CopyOutlines(const CPDF_Doc& source, const CPDF_PageMap& pageMap)
         if (!IsDict(chain.item)) {
             // The chain is done: its retained items go to the parent, and a
             // parent with a retained child is retained itself.
-            int parent = chain.parent;
-            std::vector<int> read = std::move(chain.read);
+            size_t parent = chain.parent;
+            std::vector<size_t> read = std::move(chain.read);
             stack.pop_back();
-            for (int n : read) {
+            for (size_t n : read) {
                 if (!nodes[n].retained) continue;
                 nodes[parent].children.push_back(n);
                 nodes[parent].retained = true;
@@ -76,7 +76,7 @@ void CPDF_Doc::CopyOutlines(const CPDF_Doc& source, const CPDF_PageMap& pageMap)
             GLIB_THROW(CPDF_Exception, 1128025, "Outline items refer back to each other.");
         if (stack.size() > static_cast<size_t>(iCPDF_MaxDepth))
             GLIB_THROW(CPDF_Exception, 1128025, "Outline items are nested too deeply.");
-        int index = static_cast<int>(nodes.size());
+        size_t index = nodes.size();
         nodes.emplace_back();
         nodes[index].sourceItem = item;
         nodes[index].parent = chain.parent;
@@ -131,13 +131,13 @@ void CPDF_Doc::CopyOutlines(const CPDF_Doc& source, const CPDF_PageMap& pageMap)
     for (size_t i = 0; i < nodes.size(); ++i) {
         OutlineNode& node = nodes[i];
         if (!node.retained) continue;
-        const std::vector<int>& kids = node.children;
-        int n = static_cast<int>(kids.size());
-        for (int k = 0; k + 1 < n; ++k) {
+        const std::vector<size_t>& kids = node.children;
+        const size_t n = kids.size();
+        for (size_t k = 0; k + 1 < n; ++k) {
             nodes[kids[k]].newItem.PutKey(NC::Outline::Next, nodes[kids[k + 1]].newItem);
             nodes[kids[k + 1]].newItem.PutKey(NC::Outline::Prev, nodes[kids[k]].newItem);
         }
-        node.newItem.PutInteger(NC::Outline::Count, -n, false);
+        node.newItem.PutInteger(NC::Outline::Count, -static_cast<int32_t>(n), false);
         if (n > 0) {
             node.newItem.PutKey(NC::Outline::First, nodes[kids.front()].newItem);
             node.newItem.PutKey(NC::Outline::Last, nodes[kids.back()].newItem);

@@ -59,12 +59,12 @@ void CPDF_PSFunction::EvaluatePoints(const double* in, double* out, int count) c
     CPDF_PSCalculatorStack& stack = core.m_stack;
     for (int k = 0; k < count; ++k) {
         stack.Reset();
-        for (int i = 0; i < m; ++i) stack.Push(CPDF_PSCode::Fixed(in[static_cast<size_t>(k) * m + i]));
+        for (int i = 0; i < m; ++i) stack.Push(CPDF_PSCode::Fixed(in[static_cast<ptrdiff_t>(k) * m + i]));
         core.m_calculator.Run(stack);
         const int d = stack.Count();
         const int f = n < d ? n : d;
         for (int i = 0; i < f; ++i)
-            out[static_cast<size_t>(k) * n + i] = CPDF_PSCalculatorStack::GetNumber(stack.At(f - 1 - i));
+            out[static_cast<ptrdiff_t>(k) * n + i] = CPDF_PSCalculatorStack::GetNumber(stack.At(f - 1 - i));
         if (d < n)
             GLIB_THROW(CPDF_Exception, 1128018,
                        "Insufficient number of return values from PSCalcualator function.  Expected "

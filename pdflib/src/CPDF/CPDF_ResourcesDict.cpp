@@ -146,7 +146,7 @@ void CPDF_ResourcesDict::SetFromObject(const GLOB_Object& obj) {
     if (obj.IsType(NC::Page::Page.c_str()) || obj.IsType(NC::PageTree::Pages.c_str())) {
         GLOB_Object node = obj;
         iCPDF_VisitedObjects seen;
-        while (node.GetType() == GLOB_TypeDict && seen.Insert(node) && (int)seen.Size() <= iCPDF_MaxDepth) {
+        while (node.GetType() == GLOB_TypeDict && seen.Insert(node) && static_cast<int>(seen.Size()) <= iCPDF_MaxDepth) {
             GLOB_Object res = node.Get(NC::Page::Resources);
             if (res.GetType() == GLOB_TypeDict) {
                 m_resources = res;

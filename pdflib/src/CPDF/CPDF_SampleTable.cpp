@@ -48,30 +48,32 @@ CPDF_SampleTable::CPDF_SampleTable(const MATH_Function& function, const std::vec
     Init(size, bitsPerSample, domain, range);
 
     const int m = m_m, n = m_n;
+    const size_t mm = static_cast<size_t>(m), nn = static_cast<size_t>(n);
     const uint64_t points = GetNumSamplePoints();
     int widest = m > n ? m : n;
     if (widest < 1) widest = 1;
     int perBatch = (budget > 0 ? budget : 6144) / widest;
     if (perBatch < 1) perBatch = 1;
-    std::vector<double> in(static_cast<size_t>(perBatch) * m), out(static_cast<size_t>(perBatch) * n);
+    std::vector<double> in(static_cast<size_t>(perBatch) * mm), out(static_cast<size_t>(perBatch) * nn);
     std::vector<uint32_t> ints(static_cast<size_t>(n));
     std::vector<int32_t> coords(static_cast<size_t>(m));
     MATH_Function::CorePointer core = function.GetCore();
     for (uint64_t first = 0; first < points; first += static_cast<uint64_t>(perBatch)) {
-        int batch = static_cast<int>(points - first < static_cast<uint64_t>(perBatch) ? points - first : perBatch);
+        const uint64_t left = points - first;
+        int batch = left < static_cast<uint64_t>(perBatch) ? static_cast<int>(left) : perBatch;
         for (int k = 0; k < batch; ++k) {
             IndexToCoordinates(first + static_cast<uint64_t>(k), coords);
             for (int i = 0; i < m; ++i) {
                 double e0 = m_encode.GetMin(i), e1 = m_encode.GetMax(i);
                 double d0 = m_domain.GetMin(i), d1 = m_domain.GetMax(i);
                 double x = e1 == e0 ? d0 : (coords[static_cast<size_t>(i)] - e0) * (d1 - d0) / (e1 - e0) + d0;
-                in[static_cast<size_t>(k) * m + i] = x;
+                in[static_cast<size_t>(k) * mm + static_cast<size_t>(i)] = x;
             }
         }
         core->Evaluate(in.data(), out.data(), batch);
         for (int k = 0; k < batch; ++k) {
-            CPDF_EncodeInts(m_decode, &out[static_cast<size_t>(k) * n], ints.data(), static_cast<int>(m_bits), 1);
-            for (int j = 0; j < n; ++j) SetRawValue((first + static_cast<uint64_t>(k)) * n + j, ints[static_cast<size_t>(j)]);
+            CPDF_EncodeInts(m_decode, &out[static_cast<size_t>(k) * nn], ints.data(), static_cast<int>(m_bits), 1);
+            for (size_t j = 0; j < nn; ++j) SetRawValue((first + static_cast<uint64_t>(k)) * nn + j, ints[j]);
         }
     }
 }
@@ -281,7 +283,7 @@ void CPDF_SampleTable::SetRawValue(uint64_t index, uint32_t value) {
 void CPDF_SampleTable::GetSample(uint64_t point, double* values) const {
     double top = MaxSample();
     for (int j = 0; j < m_n; ++j) {
-        double raw = GetRawValue(point * static_cast<uint64_t>(m_n) + j);
+        double raw = GetRawValue(point * static_cast<uint64_t>(m_n) + static_cast<uint64_t>(j));
         values[j] = m_decode.GetMin(j) + (m_decode.GetMax(j) - m_decode.GetMin(j)) * raw / top;
     }
 }
@@ -289,7 +291,7 @@ void CPDF_SampleTable::GetSample(uint64_t point, double* values) const {
 void CPDF_SampleTable::SetSample(uint64_t point, const double* values) {
     std::vector<uint32_t> ints(static_cast<size_t>(m_n));
     CPDF_EncodeInts(m_decode, values, ints.data(), static_cast<int>(m_bits), 1);
-    for (int j = 0; j < m_n; ++j) SetRawValue(point * static_cast<uint64_t>(m_n) + j, ints[static_cast<size_t>(j)]);
+    for (size_t j = 0; j < ints.size(); ++j) SetRawValue(point * static_cast<uint64_t>(m_n) + j, ints[j]);
 }
 
 void CPDF_SampleTable::GetSample(int32_t c0, int32_t c1, double* values) const {
@@ -329,8 +331,8 @@ void CPDF_SampleTable::Evaluate(const double* in, double* out, int count) const 
     const size_t a = m_active.size();
     const double top = MaxSample();
     for (int k = 0; k < count; ++k) {
-        const double* x = in + static_cast<size_t>(k) * m;
-        double* y = out + static_cast<size_t>(k) * n;
+        const double* x = in + static_cast<ptrdiff_t>(k) * m;
+        double* y = out + static_cast<ptrdiff_t>(k) * n;
         uint64_t base = 0;
         for (int i = 0; i < m; ++i) {
             const int32_t size = m_size[static_cast<size_t>(i)];

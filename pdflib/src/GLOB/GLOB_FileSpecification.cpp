@@ -71,7 +71,7 @@ std::vector<std::wstring> GLOB_FileSpecification::SplitPath(const std::string& t
                 c.push_back(static_cast<wchar_t>(unit));
             }
         } else {
-            for (unsigned char ch : bytes) c.push_back(static_cast<wchar_t>(ch));
+            for (char ch : bytes) c.push_back(static_cast<wchar_t>(static_cast<unsigned char>(ch)));
         }
         out.push_back(c);
         bytes.clear();

@@ -628,7 +628,7 @@ GLOB_Object GLOB_Object::MakeArray(const GLOB_ObjectList& objects, const GLOB_Do
 }
 
 bool GLOB_IsEmptyStream(const GLOB_StreamData& data) {
-    int raw = data.GetRawLength();
+    const std::int64_t raw = data.GetRawLength();
     if (raw == 0) return true;
     return raw <= 16 && data.IsDecodedLengthKnown() && data.GetDecodedLength() == 0;
 }

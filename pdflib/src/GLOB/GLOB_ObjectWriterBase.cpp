@@ -91,7 +91,8 @@ void GLOB_ObjectWriterBase::WriteName(const std::string& name) {
     static const char kHex[] = "0123456789ABCDEF";
     TokenStart();
     Put('/');
-    for (unsigned char c : name) {
+    for (char ch : name) {
+        const unsigned char c = static_cast<unsigned char>(ch);
         if (EscapedInName(c)) {
             char esc[3] = {'#', kHex[c >> 4], kHex[c & 15]};
             Put(esc, 3);
@@ -104,7 +105,8 @@ void GLOB_ObjectWriterBase::WriteName(const std::string& name) {
 void GLOB_ObjectWriterBase::WriteString(const std::string& bytes) {
     TokenStart();
     Put('(');
-    for (unsigned char c : bytes) {
+    for (char ch : bytes) {
+        const unsigned char c = static_cast<unsigned char>(ch);
         if (!EscapedInString(c)) {
             Put(static_cast<char>(c));
             continue;

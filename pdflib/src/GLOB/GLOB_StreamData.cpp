@@ -237,7 +237,7 @@ GLOB_StreamData::GLOB_StreamData(const void* bytes, std::int64_t length, GLOB_St
 GLOB_StreamData::GLOB_StreamData(const char* text, GLOB_StreamSourceMode mode, int bufferSize)
     : GLOB_StreamData(text, text ? static_cast<std::int64_t>(std::strlen(text)) : 0, mode, GLOB_Object(),
                       GLOB_Object(), bufferSize) {
-    if (m_core && m_core->m_storage) m_core->m_storage->SetDecodedLength(text ? std::strlen(text) : 0);
+    if (m_core && m_core->m_storage) m_core->m_storage->SetDecodedLength(text ? static_cast<std::int64_t>(std::strlen(text)) : 0);
 }
 
 GLOB_StreamData::GLOB_StreamData(const std::string& text, int bufferSize) : m_core(GLIB_NEW iGLOB_StreamDataCore) {

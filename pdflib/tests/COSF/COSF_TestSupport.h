@@ -87,7 +87,8 @@ inline std::string COSF_LZWEncode(const std::string& bytes) {
     };
     put(256);
     int n = 0;
-    for (unsigned char c : bytes) {
+    for (char ch : bytes) {
+        const unsigned char c = static_cast<unsigned char>(ch);
         if (n == 250) {
             put(256);
             n = 0;

@@ -179,7 +179,7 @@ TEST_F(CPDF_CraftedFilesTest, PagesLinkedInAChainCopyOneByOne) {
             kids.appendItem(page);
             made.push_back(page);
         }
-        for (int i = 0; i + 1 < kPages; ++i) {
+        for (size_t i = 0; i + 1 < made.size(); ++i) {
             QPDFObjectHandle link = QPDFObjectHandle::parse("<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] >>");
             QPDFObjectHandle dest = QPDFObjectHandle::newArray();
             dest.appendItem(made[i + 1]);

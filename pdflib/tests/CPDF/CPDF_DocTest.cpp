@@ -45,7 +45,7 @@ TEST_P(CPDF_DocTest, PageWalkSkipsSubtreesByCount) {
     GLOB_Object root = Node({first, Leaf(2), second}, 5);
     Catalog().PutKey("Pages", root);
     EXPECT_EQ(doc.GetPageCount(), 5u);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(TagOf(i), i);
+    for (unsigned i = 0; i < 5; ++i) EXPECT_EQ(TagOf(i), static_cast<int>(i));
     first.PutInteger("Kids", 9);
     EXPECT_EQ(TagOf(2), 2);
     EXPECT_EQ(TagOf(4), 4);
@@ -158,7 +158,7 @@ TEST_P(CPDF_DocTest, InsertIntoPageTree) {
 
 TEST_P(CPDF_DocTest, CreateDeleteAndMovePages) {
     CPDF_AddPages(doc, 3);
-    for (int i = 0; i < 3; ++i) doc.GetPage(i).GetObject().PutInteger("Thumb", i);
+    for (unsigned i = 0; i < 3; ++i) doc.GetPage(i).GetObject().PutInteger("Thumb", static_cast<int32_t>(i));
     doc.CreatePage(0, GRPH_Rect(0, 0, 1, 1)).GetObject().PutInteger("Thumb", 10);
     doc.CreatePage(2, GRPH_Rect(0, 0, 1, 1)).GetObject().PutInteger("Thumb", 12);
     doc.CreatePage(70, GRPH_Rect(0, 0, 1, 1)).GetObject().PutInteger("Thumb", 17);
@@ -239,9 +239,9 @@ CPDF_Doc GroupSource(int n) {
     CPDF_Doc src = CPDF_NewTestDoc();
     CPDF_AddPages(src, n);
     GLOB_Object members = src.NewArray(3, true);
-    for (int i = 0; i < n; ++i) src.GetPage(i).GetObject().PutInteger("Thumb", i);
+    for (int i = 0; i < n; ++i) src.GetPage(static_cast<unsigned>(i)).GetObject().PutInteger("Thumb", i);
     for (int j = 0; j < 3; ++j) {
-        GLOB_Object page = src.GetPage(1 + j).GetObject();
+        GLOB_Object page = src.GetPage(static_cast<unsigned>(1 + j)).GetObject();
         members.PutAt(j, page);
         GLOB_Object info = src.ParseObject("<< /DeviceColorant /Cyan >>");
         info.PutKey("Pages", members);
@@ -273,9 +273,9 @@ TEST_P(CPDF_DocTest, CopyPagesWithSeparationGroups) {
     ASSERT_EQ(doc.GetPageCount(), 3u);
     GLOB_Object members = doc.GetPage(0).GetSeparationInfo().Get("Pages");
     ASSERT_EQ(members.Length(), 3);
-    for (int j = 0; j < 3; ++j) {
-        EXPECT_EQ(TagOf(j), j + 1);
-        EXPECT_TRUE(iCPDF_IsSameObject(members.GetAt(j), doc.GetPage(j).GetObject()));
+    for (unsigned j = 0; j < 3; ++j) {
+        EXPECT_EQ(TagOf(j), static_cast<int>(j) + 1);
+        EXPECT_TRUE(iCPDF_IsSameObject(members.GetAt(static_cast<int>(j)), doc.GetPage(j).GetObject()));
         EXPECT_TRUE(iCPDF_IsSameObject(doc.GetPage(j).GetSeparationInfo().Get("Pages"), members));
     }
     EXPECT_EQ(doc.GetPageLabel(0), "ii");

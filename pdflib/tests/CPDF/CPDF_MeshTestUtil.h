@@ -16,8 +16,10 @@ namespace cpdf_test {
 
 class BitPacker {
 public:
-    BitPacker& Put(int width, uint32_t value) {
-        for (int i = width - 1; i >= 0; --i) PutBit((value >> i) & 1u);
+    // Values of any integer type; the low `width` bits are written.
+    BitPacker& Put(int width, long long value) {
+        const auto bits = static_cast<unsigned long long>(value);
+        for (int i = width - 1; i >= 0; --i) PutBit(static_cast<uint32_t>((bits >> i) & 1u));
         return *this;
     }
     BitPacker& Align() {

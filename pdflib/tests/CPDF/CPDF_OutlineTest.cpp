@@ -21,7 +21,7 @@ struct CPDF_OutlineTest : CPDF_BackEndTest {
         item.PutString("Title", title);
         if (page >= 0) {
             GLOB_Object dest = src.NewArray(2, false);
-            dest.PutAt(0, src.GetPage(page).GetObject());
+            dest.PutAt(0, src.GetPage(static_cast<unsigned>(page)).GetObject());
             dest.PutAt(1, src.NewName("Fit"));
             item.PutKey("Dest", dest);
         }

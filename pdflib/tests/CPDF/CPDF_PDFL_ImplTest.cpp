@@ -39,7 +39,7 @@ struct CPDF_PDFL_ImplTest : COSF_Test {
             PDPage page = PDFL_PDDocAcquirePage(Host(), i);
             GLOB_Object obj = COSF_PDFL_Impl::WrapCosObj(doc, PDFL_PDPageGetCosObj(page));
             PDFL_PDPageRelease(page);
-            EXPECT_EQ(obj.Get("Thumb").GetInteger(), tags[i]) << "host page " << i;
+            EXPECT_EQ(obj.Get("Thumb").GetInteger(), tags[static_cast<size_t>(i)]) << "host page " << i;
         }
         return tags;
     }

@@ -41,7 +41,7 @@ void MakeSource(const std::string& path) {
     QPDFObjectHandle group = QPDFObjectHandle::newArray();
     group.appendItem(pages[1]);
     group.appendItem(pages[2]);
-    for (int i : {1, 2}) {
+    for (size_t i : {1u, 2u}) {
         QPDFObjectHandle info = QPDFObjectHandle::newDictionary();
         info.replaceKey("/Pages", group);
         info.replaceKey("/DeviceColorant", QPDFObjectHandle::newName(i == 1 ? "/Cyan" : "/Magenta"));
@@ -64,7 +64,7 @@ void MakeSource(const std::string& path) {
     QPDFObjectHandle outlines = q.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Outlines /Count 2 >>"));
     QPDFObjectHandle first = q.makeIndirectObject(QPDFObjectHandle::parse("<< /Title (To two) >>"));
     QPDFObjectHandle second = q.makeIndirectObject(QPDFObjectHandle::parse("<< /Title (To four) >>"));
-    for (auto [item, page] : {std::pair{first, 1}, std::pair{second, 3}}) {
+    for (auto [item, page] : {std::pair{first, size_t{1}}, std::pair{second, size_t{3}}}) {
         QPDFObjectHandle dest = QPDFObjectHandle::newArray();
         dest.appendItem(pages[page]);
         dest.appendItem(QPDFObjectHandle::newName("/Fit"));
@@ -211,6 +211,6 @@ TEST_F(CPDF_PDFL_RoundTripTest, PageTreeChangesKeepTheHostTreeConsistent) {
     ASSERT_EQ(pages.size(), 4u);
     EXPECT_FALSE(pages[0].hasKey("/Contents"));
     EXPECT_TRUE(pages[0].getKey("/Resources").isDictionary());
-    for (int i = 1; i < 4; ++i) EXPECT_EQ(ContentsOf(pages[i]), std::vector<std::string>({"0", "2", "3"})[i - 1]);
+    for (size_t i = 1; i < 4; ++i) EXPECT_EQ(ContentsOf(pages[i]), std::vector<std::string>({"0", "2", "3"})[i - 1]);
     EXPECT_EQ(q.getRoot().getKey("/Pages").getKey("/Count").getIntValue(), 4);
 }

@@ -280,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, CPDF_RealFilesTest,
                                                 },
                                                 "user"},
                                            Form{"damagedXref", nullptr, "", true}),
-                         [](const ::testing::TestParamInfo<Form>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Form>& p) { return std::string(p.param.name); });
 
 namespace {
 
@@ -351,8 +351,8 @@ TEST_P(CPDF_OtherWritersTest, OpenWalkCopyAndSave) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, CPDF_OtherWritersTest, ::testing::Values("booklet_cairo.pdf", "booklet_united.pdf"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
+                         [](const ::testing::TestParamInfo<const char*>& p) {
+                             std::string name = p.param;
                              return name.substr(8, name.size() - 12);
                          });
 

@@ -142,7 +142,7 @@ TEST(CPDF_SampleTable, SamplingAFunction) {
     double v[1];
     for (uint64_t p = 0; p < 5; ++p) {
         t.GetSample(p, v);
-        double x = p / 4.0;
+        double x = static_cast<double>(p) / 4.0;
         EXPECT_NEAR(v[0], x * x, 1.0 / 65535) << p;
     }
 }

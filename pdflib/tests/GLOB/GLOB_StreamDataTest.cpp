@@ -44,7 +44,7 @@ std::string Pattern(size_t n) {
 GLOB_StreamData WriteAll(const GLOB_Object& filter, const GLOB_Object& parms, int mode, const std::string& bytes,
                          size_t step = 1000) {
     GLOB_StreamData s(filter, parms, mode);
-    for (size_t pos = 0; pos < bytes.size(); pos += step) s.Write(bytes.data() + pos, std::min(step, bytes.size() - pos));
+    for (size_t pos = 0; pos < bytes.size(); pos += step) s.Write(bytes.data() + pos, static_cast<std::int64_t>(std::min(step, bytes.size() - pos)));
     s.FinishWriting();
     return s;
 }

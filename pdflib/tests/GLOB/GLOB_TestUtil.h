@@ -62,10 +62,10 @@ private:
         bool glob_thrown_ = false;                                                   \
         try {                                                                        \
             stmt;                                                                    \
-        } catch (const GLIB_Exception& e) {                                          \
+        } catch (const GLIB_Exception& glob_e_) {                                    \
             glob_thrown_ = true;                                                     \
-            EXPECT_EQ(e.GetCode(), (code));                                          \
-            EXPECT_EQ(e.GetDeveloperMessageNarrow(), std::string(message));          \
+            EXPECT_EQ(glob_e_.GetCode(), (code));                                    \
+            EXPECT_EQ(glob_e_.GetDeveloperMessageNarrow(), std::string(message));    \
         }                                                                            \
         EXPECT_TRUE(glob_thrown_) << "no GLIB_Exception from " #stmt;                \
     } while (0)

@@ -196,7 +196,7 @@ protected:
     }
     static std::uint32_t At(PRND_Image& img, int x, int y) {
         std::uint32_t v;
-        std::memcpy(&v, img.LockBits() + y * img.GetStride() + 4 * x, 4);
+        std::memcpy(&v, img.LockBits() + static_cast<std::size_t>(y) * img.GetStride() + 4 * static_cast<std::size_t>(x), 4);
         return v;
     }
 };

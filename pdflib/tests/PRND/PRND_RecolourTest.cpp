@@ -40,17 +40,17 @@ std::vector<PRND_PixelPattern> Table() {
 
 PRND_Image Filled(int w, int h, std::uint32_t value) {
     PRND_Image img;
-    img.Create(w, h, 32);
+    img.Create(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), 32);
     std::uint8_t* bits = img.LockBits();
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            std::memcpy(bits + y * img.GetStride() + 4 * x, &value, 4);
+            std::memcpy(bits + static_cast<std::size_t>(y) * img.GetStride() + 4 * static_cast<std::size_t>(x), &value, 4);
     return img;
 }
 
 std::uint32_t At(PRND_Image& img, int x, int y) {
     std::uint32_t v;
-    std::memcpy(&v, img.LockBits() + y * img.GetStride() + 4 * x, 4);
+    std::memcpy(&v, img.LockBits() + static_cast<std::size_t>(y) * img.GetStride() + 4 * static_cast<std::size_t>(x), 4);
     return v;
 }
 

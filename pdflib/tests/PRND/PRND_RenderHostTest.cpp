@@ -57,7 +57,7 @@ protected:
     }
     std::uint32_t At(int x, int y) {
         std::uint32_t v;
-        std::memcpy(&v, m_image.LockBits() + y * m_image.GetStride() + 4 * x, 4);
+        std::memcpy(&v, m_image.LockBits() + static_cast<std::size_t>(y) * m_image.GetStride() + 4 * static_cast<std::size_t>(x), 4);
         return v & 0x00FFFFFF;
     }
     int Count(std::uint32_t rgb) {

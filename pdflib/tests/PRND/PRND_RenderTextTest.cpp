@@ -50,7 +50,7 @@ TEST(PrndRenderText, UnembeddedStandardFontIsDrawn) {
     for (int y = 0; y < 50; ++y)
         for (int x = 0; x < 200; ++x) {
             std::uint32_t v;
-            std::memcpy(&v, image.LockBits() + y * image.GetStride() + 4 * x, 4);
+            std::memcpy(&v, image.LockBits() + static_cast<std::size_t>(y) * image.GetStride() + 4 * static_cast<std::size_t>(x), 4);
             dark += (v & 0xFF) < 0x80;
         }
     EXPECT_GT(dark, 200);

@@ -26,6 +26,18 @@ struct AtomTable {
     std::unordered_map<std::string, ASAtom, AtomHash, std::equal_to<>> atoms;
 };
 
+// Finds an atom's text. Looking up by view needs C++20's heterogeneous lookup
+// of unordered containers; the clang build compiles this library as C++17
+// (see CMakeLists.txt) and looks up a string made for the purpose.
+std::unordered_map<std::string, ASAtom, AtomHash, std::equal_to<>>::const_iterator FindAtom(const AtomTable& t,
+                                                                                          const char* text) {
+#if defined(__cpp_lib_generic_unordered_lookup) && __cpp_lib_generic_unordered_lookup >= 201811L
+    return t.atoms.find(std::string_view(text));
+#else
+    return t.atoms.find(std::string(text));
+#endif
+}
+
 AtomTable& Atoms() {
     static AtomTable table;
     return table;
@@ -54,7 +66,7 @@ ASAtom HOST_Core::ASAtomFromString(const char* text) {
     return HOST_Guarded([&] {
         if (!text) HOST_Errors::Raise(HOST_ErrSysGeneral, HOST_ErrBadParameter, "null atom text");
         AtomTable& t = Atoms();
-        auto it = t.atoms.find(std::string_view(text));
+        auto it = FindAtom(t, text);
         if (it != t.atoms.end()) return it->second;
         if (t.texts.size() >= ASAtomNull) HOST_Errors::Raise(HOST_ErrSysGeneral, HOST_ErrTooManyAtoms);
         ASAtom atom = static_cast<ASAtom>(t.texts.size());
@@ -68,7 +80,7 @@ ASBool HOST_Core::ASAtomExistsForString(const char* text, ASAtom* atom) {
     return HOST_Guarded([&]() -> ASBool {
         if (!text) return 0;
         AtomTable& t = Atoms();
-        auto it = t.atoms.find(std::string_view(text));
+        auto it = FindAtom(t, text);
         if (it == t.atoms.end()) return 0;
         if (atom) *atom = it->second;
         return 1;

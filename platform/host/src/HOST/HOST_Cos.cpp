@@ -138,8 +138,10 @@ ASBool HOST_Cos::CosObjEnum(CosObj obj, CosObjEnumProc proc, void* clientData) {
         } else {
             return 1;
         }
-        for (auto& [key, value] : entries)
+        for (auto& entry : entries) {
+            const CosObj key = entry.first, value = entry.second;
             if (!HOST_CallOut([&] { return proc(key, value, clientData); })) return 0;
+        }
         return 1;
     });
 }
@@ -174,7 +176,7 @@ CosObj HOST_Cos::CosNewString(CosDoc doc, ASBool indirect, const char* bytes, AS
     return HOST_Guarded([&] {
         if (count < 0 || (count > 0 && !bytes))
             HOST_Errors::Raise(HOST_ErrSysGeneral, HOST_ErrBadParameter, "bad string bytes");
-        return MakeNew(doc, indirect, QPDFObjectHandle::newString(std::string(bytes ? bytes : "", count)));
+        return MakeNew(doc, indirect, QPDFObjectHandle::newString(std::string(bytes ? bytes : "", static_cast<std::size_t>(count))));
     });
 }
 

@@ -75,7 +75,7 @@ std::string HOST_Errors::GetText(ASErrorCode code) {
     ASInt32 system = System(code);
     ASInt32 number = Number(code);
     if (system == HOST_ErrSysRegistered && number >= 1 && static_cast<size_t>(number) <= s.registered.size()) {
-        text = s.registered[number - 1];
+        text = s.registered[static_cast<size_t>(number - 1)];
     } else {
         auto it = KnownTexts().find({system, number});
         text = it != KnownTexts().end() ? it->second : "Unknown error";

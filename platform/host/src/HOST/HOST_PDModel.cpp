@@ -385,7 +385,7 @@ PDPage HOST_PDModel::PDDocAcquirePage(PDDoc doc, ASInt32 index) {
         const auto& pages = PagesToRead(CosOf(GetDoc(doc)));
         if (index < 0 || static_cast<size_t>(index) >= pages.size())
             HOST_Errors::Raise(HOST_ErrSysPDDoc, HOST_ErrPDBadPage, "page " + std::to_string(index));
-        return AddTo(Pages(), std::make_unique<PageRec>(PageRec{doc, pages[index].getObjGen()}));
+        return AddTo(Pages(), std::make_unique<PageRec>(PageRec{doc, pages[static_cast<size_t>(index)].getObjGen()}));
     });
 }
 
@@ -408,7 +408,7 @@ PDPage HOST_PDModel::PDDocCreatePage(PDDoc doc, ASInt32 afterIndex, ASFixedRect 
         if (pages.empty() || afterIndex < 0)
             q.addPage(page, true);
         else
-            q.addPageAt(page, false, pages[std::min<size_t>(afterIndex, pages.size() - 1)]);
+            q.addPageAt(page, false, pages[std::min(static_cast<size_t>(afterIndex), pages.size() - 1)]);
         Store::Touch(r.cosDoc);
         return AddTo(Pages(), std::make_unique<PageRec>(PageRec{doc, page.getObjGen()}));
     });
@@ -422,7 +422,7 @@ void HOST_PDModel::PDDocDeletePages(PDDoc doc, ASInt32 first, ASInt32 last, void
         if (first < 0 || last < first || static_cast<size_t>(last) >= pages.size())
             HOST_Errors::Raise(HOST_ErrSysPDDoc, HOST_ErrPDBadPage,
                                "pages " + std::to_string(first) + " to " + std::to_string(last));
-        for (ASInt32 i = first; i <= last; ++i) q.removePage(pages[i]);
+        for (ASInt32 i = first; i <= last; ++i) q.removePage(pages[static_cast<size_t>(i)]);
         Store::Touch(r.cosDoc);
     });
 }
@@ -437,12 +437,12 @@ void HOST_PDModel::PDDocMovePage(PDDoc doc, ASInt32 afterIndex, ASInt32 index) {
             HOST_Errors::Raise(HOST_ErrSysPDDoc, HOST_ErrPDBadPage,
                                "move page " + std::to_string(index) + " after " + std::to_string(afterIndex));
         if (afterIndex == index) return;
-        QPDFObjectHandle page = pages[index];
+        QPDFObjectHandle page = pages[static_cast<size_t>(index)];
         q.removePage(page);
         if (afterIndex < 0)
             q.addPage(page, true);
         else
-            q.addPageAt(page, false, pages[afterIndex]);
+            q.addPageAt(page, false, pages[static_cast<size_t>(afterIndex)]);
         Store::Touch(r.cosDoc);
     });
 }
@@ -453,7 +453,7 @@ void HOST_PDModel::PDDocSetInfo(PDDoc doc, const char* key, const char* value, A
             HOST_Errors::Raise(HOST_ErrSysGeneral, HOST_ErrBadParameter, "bad information entry");
         PDDocRec& r = GetDoc(doc);
         InfoDict(QOf(r)).replaceKey(std::string("/") + key,
-                                    QPDFObjectHandle::newString(std::string(value ? value : "", count)));
+                                    QPDFObjectHandle::newString(std::string(value ? value : "", static_cast<size_t>(count))));
         Store::Touch(r.cosDoc);
     });
 }

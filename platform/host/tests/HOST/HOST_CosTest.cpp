@@ -207,7 +207,7 @@ std::string ReadAll(ASStm stm) {
     for (;;) {
         ASInt32 n = HOST_AcroSupport::ASStmRead(buf, 1, sizeof buf, stm);
         if (n <= 0) break;
-        out.append(buf, n);
+        out.append(buf, static_cast<size_t>(n));
     }
     HOST_AcroSupport::ASStmClose(stm);
     return out;
@@ -289,7 +289,7 @@ TEST(HOST_CosFiles, BareDocumentsKeepTheirHeaderAndNullKeysOnSaveAndReopen) {
         EXPECT_EQ(HOST_Cos::CosFixedValue(HOST_Cos::CosDictGet(p2, A("Real"))), 0x18000);
         ASInt32 n = 0;
         const char* got = HOST_Cos::CosStringValue(HOST_Cos::CosDictGet(p2, A("Text")), &n);
-        EXPECT_EQ(std::string(got, n), std::string(text, sizeof text - 1));
+        EXPECT_EQ(std::string(got, static_cast<size_t>(n)), std::string(text, sizeof text - 1));
         EXPECT_TRUE(HOST_Cos::CosDictKnown(p2, A("Empty")));
         CosObj s1 = HOST_Cos::CosDictGet(p2, A("Shared"));
         EXPECT_TRUE(HOST_Cos::CosObjEqual(s1, HOST_Cos::CosDictGet(HOST_Cos::CosDocGetRoot(again), A("AlsoShared"))));

@@ -69,7 +69,7 @@ std::string PageText(PDDoc doc, int index) {
     char buffer[200];
     ASInt32 n = HOST_AcroSupport::ASStmRead(buffer, 1, sizeof buffer, stm);
     HOST_AcroSupport::ASStmClose(stm);
-    std::string text(buffer, n > 0 ? n : 0);
+    std::string text(buffer, n > 0 ? static_cast<size_t>(n) : 0);
     size_t open = text.find('('), close = text.find(')');
     return open == std::string::npos ? text : text.substr(open + 1, close - open - 1);
 }
@@ -124,7 +124,7 @@ TEST(HOST_PDModel, PagesAreCreatedMovedDeletedAndSaved) {
     CosObj info = HOST_Cos::CosDocGetInfoDict(HOST_PDModel::PDDocGetCosDoc(again));
     ASInt32 n = 0;
     const char* producer = HOST_Cos::CosStringValue(HOST_Cos::CosDictGet(info, A("Producer")), &n);
-    EXPECT_EQ(std::string(producer, n), "Vorn Plenarix RUV");
+    EXPECT_EQ(std::string(producer, static_cast<size_t>(n)), "Vorn Plenarix RUV");
     EXPECT_STREQ(HOST_Core::ASAtomGetString(HOST_Cos::CosNameValue(HOST_Cos::CosDictGet(info, A("Trapped")))), "True");
     EXPECT_EQ(HOST_PDModel::PDDocOfCosDoc(HOST_PDModel::PDDocGetCosDoc(again)), again);
     // An incremental save writes back to the document's own file.

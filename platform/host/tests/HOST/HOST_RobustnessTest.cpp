@@ -28,8 +28,8 @@ void Walk(CosObj obj, int depth, int& budget) {
         HOST_Cos::CosObjEnum(
             obj,
             [](CosObj, CosObj value, void* d) -> ASBool {
-                auto* data = static_cast<Data*>(d);
-                if (!HOST_Cos::CosObjIsIndirect(value)) Walk(value, data->depth + 1, *data->budget);
+                auto* walk = static_cast<Data*>(d);
+                if (!HOST_Cos::CosObjIsIndirect(value)) Walk(value, walk->depth + 1, *walk->budget);
                 return 1;
             },
             &data);

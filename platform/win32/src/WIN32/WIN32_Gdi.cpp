@@ -52,7 +52,8 @@ bool MakeBitmap(iWIN32_Bitmap& bm, int width, int height, int bpp, bool topDown,
         return false;
     }
     std::size_t bitsPerRow = static_cast<std::size_t>(width) * static_cast<std::size_t>(bpp);
-    std::size_t stride = (bitsPerRow + rowAlign * 8 - 1) / (rowAlign * 8) * rowAlign;
+    const std::size_t align = static_cast<std::size_t>(rowAlign);
+    std::size_t stride = (bitsPerRow + align * 8 - 1) / (align * 8) * align;
     if (stride > 0x7FFFFFFF || stride > s.allocationLimit / static_cast<std::size_t>(height)) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return false;
@@ -195,7 +196,7 @@ LONG GetBitmapBits(HBITMAP bitmap, LONG count, void* bits) {
     BYTE* out = static_cast<BYTE*>(bits);
     std::size_t done = 0;
     for (int y = 0; y < bm->height && done < n; ++y) {
-        const BYTE* row = bm->pixels.get() + static_cast<std::size_t>(bm->topDown ? y : bm->height - 1 - y) * bm->stride;
+        const BYTE* row = bm->pixels.get() + static_cast<std::size_t>(bm->topDown ? y : bm->height - 1 - y) * static_cast<std::size_t>(bm->stride);
         std::size_t part = std::min<std::size_t>(static_cast<std::size_t>(bm->stride), n - done);
         std::memcpy(out + done, row, part);
         done += part;

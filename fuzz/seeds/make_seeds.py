@@ -1,0 +1,276 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of every fuzz target (fuzz/seeds/<target>/) and the
+inputs of past findings (fuzz/findings/<target>/). Run from the repository
+root when a target's input format changes; the files are kept in git and
+replayed by CTest (fuzz_replay), so this script is not needed to build.
+
+JPEG seeds are drawn with Ghostscript (gs) from a small PostScript page."""
+import base64
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import zlib
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def put(kind, target, name, data):
+    folder = os.path.join(ROOT, kind, target)
+    os.makedirs(folder, exist_ok=True)
+    if isinstance(data, str):
+        data = data.encode("latin-1")
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def seed(target, name, data):
+    put("seeds", target, name, data)
+
+
+def finding(target, name, data):
+    put("findings", target, name, data)
+
+
+TEXT = b"The quick brown fox jumps over the lazy dog. " * 3
+
+
+def runlength(data):
+    """PDF RunLength encoding: literals and runs, end-of-data 128."""
+    out = bytearray()
+    i = 0
+    while i < len(data):
+        run = 1
+        while i + run < len(data) and run < 128 and data[i + run] == data[i]:
+            run += 1
+        if run > 1:
+            out += bytes([257 - run, data[i]])
+            i += run
+        else:
+            j = i
+            while j < len(data) and j - i < 128 and (j + 1 >= len(data) or data[j + 1] != data[j]):
+                j += 1
+            j = max(j, i + 1)
+            out += bytes([j - i - 1]) + data[i:j]
+            i = j
+    return bytes(out) + b"\x80"
+
+
+def png_rows(rows, tag):
+    return b"".join(bytes([tag]) + r for r in rows)
+
+
+def jpeg(gray):
+    """A small JPEG drawn by Ghostscript (64 x 64 pixels)."""
+    ps = b"%!PS\n<< /PageSize [64 64] >> setpagedevice\n1 0 0 setrgbcolor 0 0 40 40 rectfill\n" \
+         b"0 0 1 setrgbcolor 20 20 44 30 rectfill\n0 setgray 5 setlinewidth 0 64 moveto 64 0 lineto stroke\nshowpage\n"
+    with tempfile.TemporaryDirectory() as d:
+        src = os.path.join(d, "page.ps")
+        dst = os.path.join(d, "page.jpg")
+        with open(src, "wb") as f:
+            f.write(ps)
+        subprocess.run(["gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-r72",
+                        "-sDEVICE=" + ("jpeggray" if gray else "jpeg"), "-dJPEGQ=60",
+                        "-o", dst, src], check=True)
+        with open(dst, "rb") as f:
+            return f.read()
+
+
+def filters():
+    # The filter drivers: input window, output window, pipe mode, then data.
+    for target, encoded in (("flate_fuzz", zlib.compress(TEXT)),
+                            ("asciihex_fuzz", base64.b16encode(TEXT) + b">"),
+                            ("ascii85_fuzz", base64.a85encode(TEXT) + b"~>"),
+                            ("runlength_fuzz", runlength(TEXT + b"\0" * 40 + TEXT[:9]))):
+        seed(target, "whole_windows", b"\xfa\xfa\x00" + encoded)
+        seed(target, "small_windows", b"\x00\x02\x00" + encoded)
+        seed(target, "in_a_pipe", b"\x05\x07\x03" + encoded)
+    seed("asciihex_fuzz", "odd_digits_and_spaces", b"\x01\x01\x00" + b"4 8 6\n5 6c 6C 6F 7>")
+    seed("ascii85_fuzz", "z_and_partial_group", b"\x03\x04\x00" + b"z87cURD]i,\"Ebo8~>")
+    seed("flate_fuzz", "stored_block", b"\x10\x10\x01" + zlib.compress(TEXT, 0))
+
+    # Predictors: predictor and bit depth, columns, colours, row tag; windows; rows.
+    rows = [bytes([(r * 7 + c * 3) & 0xFF for c in range(8)]) for r in range(6)]
+    seed("predict_fuzz", "png_up_8bit", bytes([0x33, 8, 1, 0]) + b"\x05\x05\x00" + png_rows(rows, 2))
+    seed("predict_fuzz", "png_paeth_rgb", bytes([0x37, 2, 3, 0]) + b"\xfa\xfa\x00" + png_rows([r[:6] for r in rows], 4))
+    seed("predict_fuzz", "tiff_4bit", bytes([0x21, 16, 1, 0]) + b"\x01\x03\x01" + b"".join(rows))
+    seed("predict_fuzz", "png_optimum_mixed_tags", bytes([0x3f, 4, 2, 0]) + b"\x02\x02\x00" +
+         b"".join(bytes([t]) + r for t, r in zip([0, 1, 2, 3, 4, 1], rows)))
+
+    # Encoder then decoder: codec, predictor parameters, columns/colours, windows, data.
+    for codec, name in ((0, "asciihex"), (1, "ascii85"), (2, "runlength"), (3, "flate")):
+        seed("filt_roundtrip_fuzz", name, bytes([codec, 0, 0, 3, 20]) + TEXT + b"\0" * 30)
+    seed("filt_roundtrip_fuzz", "predictor_png", bytes([4, 3 | (3 << 3), 8, 7, 9]) + bytes(range(64)))
+    seed("filt_roundtrip_fuzz", "predictor_tiff_2bit", bytes([4, 1 | (1 << 3), 5, 0, 0]) + bytes(range(40)))
+    # Found by this target: the run-length encoder stalled when a literal of
+    # 129 and then 130 bytes met an output window of 130 bytes.
+    finding("filt_roundtrip_fuzz", "runlength_literal_fills_largest_unit",
+            bytes([2, 0, 0, 0, 1]) + bytes(range(127)) + b"\xc8\xc8\xc9\xca")
+    finding("filt_roundtrip_fuzz", "runlength_literal_in_129_bytes",
+            bytes([2, 0, 0, 0, 0]) + bytes(range(127)) + b"\xc8\xc8\xc9\xca")
+
+    # Facsimile: K, flags, rows, columns (two bytes), windows, data.
+    white_rows_g4 = b"\xff" + b"\x00\x10\x01"  # eight all-white rows (V0 each), end of block
+    seed("ccitt_decode_fuzz", "g4_white_rows", bytes([0, 0, 8, 15, 0, 0x25]) + white_rows_g4)
+    seed("ccitt_decode_fuzz", "g4_white_rows_in_pipe", bytes([0, 0x30, 0, 15, 0, 0x41]) + white_rows_g4)
+    # One-dimensional: white run of 16 ("101010") then a black run... packed rows.
+    seed("ccitt_decode_fuzz", "g3_1d_white_rows", bytes([1, 0, 4, 15, 0, 0xff]) + b"\xaa\xaa\xaa")
+    seed("ccitt_decode_fuzz", "g3_2d_with_eol", bytes([3, 1, 2, 15, 0, 0x10]) +
+         b"\x00\x1a\xa8\x00\x1b\x00\x10\x01\x00\x10\x01")
+
+    # Sample filters: up to 24 parameter bytes, then samples.
+    samples = bytes(range(0, 256, 3))
+    for i, params in enumerate((bytes([0, 0, 4, 4, 1, 0, 9, 0, 9]),
+                                bytes([0, 1, 4, 2, 1, 0, 1, 2, 3, 4, 5, 6, 7, 8]),
+                                bytes([0, 4, 8, 8, 3, 2, 2, 1]),
+                                bytes([0, 6, 40, 34, 1, 30, 34, 38, 36, 40]),
+                                bytes([1, 30, 5, 20, 3, 1, 7, 3, 1, 0, 1]),
+                                bytes([1, 8, 8, 28, 22, 4, 12, 12, 8, 12, 9, 31, 31, 31, 31, 31, 31, 31]))):
+        seed("sample_filters_fuzz", "params%d" % i, params.ljust(24, b"\x02") + samples)
+
+    # DCT: input window, output window, mode; then a JPEG (decoder) or the
+    # encoder's parameters and samples.
+    rgb, gray = jpeg(False), jpeg(True)
+    seed("dct_fuzz", "decode_rgb_whole", bytes([9, 9, 3]) + rgb)
+    seed("dct_fuzz", "decode_gray_small_windows", bytes([1, 2, 0]) + gray)
+    seed("dct_fuzz", "decode_rgb_no_transform", bytes([5, 4, 0]) + rgb)
+    seed("dct_fuzz", "encode_rgb", bytes([6, 6, 0x81]) + bytes([2, 15, 15, 1, 1, 1, 1, 1, 1, 1, 1, 0]) +
+         bytes((i * 37) & 0xFF for i in range(16 * 16 * 3)))
+    seed("dct_fuzz", "encode_cmyk_quality", bytes([4, 7, 0x80]) + bytes([0x93, 7, 9, 2, 1, 1, 1, 2, 1, 1, 1, 0x1b]) +
+         bytes((i * 11) & 0xFF for i in range(8 * 10 * 4)))
+    # Found by this target (a time-out): with a large input window and small
+    # output windows, the decoder took time that grew with both.
+    finding("dct_fuzz", "small_output_windows_large_input", bytes([9, 0, 3]) + rgb + b"\0" * 8000)
+
+
+def objects():
+    for name, text in (("dictionary", "<< /Type /Page /MediaBox [0 0 612 792] /Rotate 90 /Resources << >> >>"),
+                       ("array_of_everything", "[ 1 -2.5 +.5 true false null /N#41me (str\\(ing\\)\\n\\101) <48656C6C6F> [ ] << >> 12 0 R ]"),
+                       ("nested", "<< /A [ << /B [ [ [ 1 ] ] ] >> ] /C << /D << /E (x) >> >> >>"),
+                       ("string_escapes", "(a\\\nb\\t\\0053\\)) "),
+                       ("numbers", "[ 2147483647 2147483648 -2147483649 1e5 .000001 99999999999999999999 ]"),
+                       ("hex_odd", "<4 8 6>"),
+                       ("comment_and_mark", "[ %comment\n 1 2 ]")):
+        seed("glob_object_fuzz", name, text)
+    for name, content in (("path", "\x00q 1 0 0 1 10 10 cm 0 0 m 100 0 l 100 100 l h f Q\n"),
+                          ("text", "\x01BT /F1 12 Tf 72 712 Td (Hello) Tj [(W) -120 (orld)] TJ ET"),
+                          ("inline_image", "\x00BI /W 2 /H 2 /BPC 8 /CS /G ID \x00\xff\xff\x00 EI Q"),
+                          ("hex_body", "\x02" + base64.b16encode(b"0 g 1 0 0 RG 0 0 10 10 re S").decode() + ">"),
+                          ("marked_content", "\x04/OC /oc1 BDC 0 0 1 rg /Im0 Do EMC /P <</MCID 0>> BDC EMC")):
+        seed("glob_operator_fuzz", name, content)
+    body = zlib.compress(TEXT)
+    for name, text in (("plain", b"<< >>\n" + TEXT),
+                       ("flate", b"<< /Filter /FlateDecode >>\n" + body),
+                       ("flate_png_predictor", b"<< /Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 4 >> >>\n" +
+                        zlib.compress(png_rows([b"abcd", b"efgh", b"ijkl"], 2))),
+                       ("chain", b"<< /Filter [ /ASCIIHexDecode /FlateDecode ] >>\n" + base64.b16encode(body) + b">"),
+                       ("abbreviated", b"<< /Filter [ /AHx /RL ] /DecodeParms [ null null ] >>\n" +
+                        base64.b16encode(runlength(TEXT)) + b">"),
+                       ("ascii85_dct_name", b"<< /Filter /A85 >>\n" + base64.a85encode(TEXT) + b"~>")):
+        seed("glob_stream_fuzz", name, text)
+    # Found by this target: an empty Filter array crashed the chain builder.
+    finding("glob_stream_fuzz", "empty_filter_array", b"<< /Filter [] /DecodeParms [] >>\nabc")
+
+    seed("gnrc_datetime_fuzz", "full", "D:20240131120000+01'00'")
+    seed("gnrc_datetime_fuzz", "utc", "D:19991231235959Z")
+    seed("gnrc_datetime_fuzz", "year_only", "D:2024")
+    seed("gnrc_datetime_fuzz", "no_prefix_negative_zone", "20240229083000-05'30")
+    seed("gnrc_datetime_fuzz", "iso", "2024-01-31T12:00:00+01:00")
+    seed("gfil_path_fuzz", "absolute", "/tmp/folder/file.pdf")
+    seed("gfil_path_fuzz", "relative_dots", "a/./b/../c.pdf")
+    seed("gfil_path_fuzz", "root", "/")
+    seed("gfil_path_fuzz", "utf8_name", "/tmp/caf\xc3\xa9/\xe2\x82\xac.pdf")
+    seed("gfil_path_fuzz", "long", "/" + "d" * 70 + "/f")
+
+
+def resources():
+    for m, n, values, program in ((1, 1, [0.5], "{ dup mul }"),
+                                  (2, 2, [0.25, 0.75], "{ 2 copy add 3 1 roll sub }"),
+                                  (1, 3, [1.0], "{ dup 0.5 gt { 1 } { 0 } ifelse exch pop dup dup }"),
+                                  (3, 0, [0.1, 0.2, 0.3], "{ add add 3 div sin cos abs sqrt ln log neg truncate cvi cvr }"),
+                                  (0, 1, [], "{ 1 2 bitshift 7 and 3 or 1 xor not true false and or }")):
+        seed("calculator_fuzz", "program_%d_%d" % (m, n),
+             bytes([m, n - 1 if n else 0]) + b"".join(struct.pack("<d", v) for v in values) + program.encode())
+    for name, text in (("exponential", "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0] /C1 [1 0.5 0] /N 2 >>"),
+                       ("stitching", "<< /FunctionType 3 /Domain [0 1] /Functions [ << /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >> "
+                                     "<< /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >> ] /Bounds [0.5] /Encode [0 1 0 1] >>"),
+                       ("sampled", "<< /FunctionType 0 /Domain [0 1] /Range [0 1 0 1] /Size [4] /BitsPerSample 8 /Order 1 >>stream"
+                                   "\x00\xff\x40\xc0\x80\x80\xff\x00"),
+                       ("postscript", "<< /FunctionType 4 /Domain [0 1 0 1] /Range [0 1] >>stream{ add 2 div }"),
+                       ("array_of_functions", "[ << /FunctionType 2 /Domain [0 1] /N 1 >> << /FunctionType 2 /Domain [0 1] /N 3 >> ]")):
+        seed("function_fuzz", name, text)
+    tint = "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 0 0 1] /N 1 >>"
+    for name, text in (("device_gray", "/DeviceGray"),
+                       ("indexed_rgb", "[ /Indexed /DeviceRGB 2 <000000FF0000FFFFFF> ]"),
+                       ("separation", "[ /Separation /Spot /DeviceCMYK %s ]" % tint),
+                       ("devicen", "[ /DeviceN [ /Cyan /Spot ] /DeviceCMYK %s << /Colorants << /Spot [ /Separation /Spot /DeviceCMYK %s ] >> >> ]"
+                        % ("<< /FunctionType 2 /Domain [0 1 0 1] /C0 [0 0 0 0] /C1 [1 0 0 1] /N 1 >>", tint)),
+                       ("lab", "[ /Lab << /WhitePoint [0.9505 1 1.089] /Range [-100 100 -100 100] >> ]"),
+                       ("calrgb", "[ /CalRGB << /WhitePoint [0.9505 1 1.089] /Gamma [2.2 2.2 2.2] >> ]"),
+                       ("pattern_uncoloured", "[ /Pattern /DeviceRGB ]"),
+                       ("indexed_self", "[ /Indexed /SELF 1 <00FF> ]")):
+        seed("colorspace_fuzz", name, text)
+    fn = "/Function<</FunctionType 2/Domain[0 1]/C0[0]/C1[1]/N 1>>"
+    vertex = lambda f, x, y, c: bytes([f, x, y, c])
+    for name, text in (("axial", "<</ShadingType 2/ColorSpace/DeviceGray/Coords[0 0 100 0]%s/Extend[true false]>>" % fn),
+                       ("radial", "<</ShadingType 3/ColorSpace/DeviceGray/Coords[50 50 0 50 50 40]%s>>" % fn),
+                       ("function_based", "<</ShadingType 1/ColorSpace/DeviceGray/Domain[0 1 0 1]/Function<</FunctionType 4/Domain[0 1 0 1]/Range[0 1]>>>>"),
+                       ("free_form_mesh", "<</ShadingType 4/ColorSpace/DeviceGray/BitsPerCoordinate 8/BitsPerComponent 8/BitsPerFlag 8"
+                                          "/Decode[0 255 0 255 0 1]>>stream" + (vertex(0, 0, 0, 0) + vertex(0, 100, 0, 128) + vertex(0, 0, 100, 255)
+                                                                                 + vertex(1, 100, 100, 64)).decode("latin-1")),
+                       ("lattice_mesh", "<</ShadingType 5/ColorSpace/DeviceGray/BitsPerCoordinate 8/BitsPerComponent 8/VerticesPerRow 2"
+                                        "/Decode[0 255 0 255 0 1]>>stream" + bytes([0, 0, 0, 9, 0, 90, 9, 9, 200, 0, 9, 40]).decode("latin-1")),
+                       ("coons_patch", "<</ShadingType 6/ColorSpace/DeviceGray/BitsPerCoordinate 8/BitsPerComponent 8/BitsPerFlag 8"
+                                       "/Decode[0 255 0 255 0 1]>>stream" + bytes([0] + [i * 20 % 250 for i in range(24)] + [0, 80, 160, 240]).decode("latin-1"))):
+        seed("shading_fuzz", name, text)
+    for name, text in (("shading_pattern", "<</PatternType 2/Shading<</ShadingType 2/ColorSpace/DeviceGray/Coords[0 0 1 0]%s>>>>" % fn),
+                       ("tiling_pattern", "<</PatternType 1/PaintType 1/TilingType 1/BBox[0 0 10 10]/XStep 10/YStep 12.5/Resources<<>>>>stream"
+                                          "0 0 5 5 re f"),
+                       ("image_colour_key", "<</Subtype/Image/Width 2/Height 2/BitsPerComponent 8/ColorSpace/DeviceRGB/Mask[0 9 0 9 0 9]>>stream"
+                                            + "\x00\x05\x07\xff\x10\x20\x01\x02\x03\x30\x30\x30"),
+                       ("image_stencil_mask", "<</Subtype/Image/Width 1/Height 1/BitsPerComponent 8/ColorSpace/DeviceGray/Mask/OBJ1>>stream.%%"
+                                              "<</Subtype/Image/Width 1/Height 1/ImageMask true>>stream."),
+                       ("image_decode_indexed", "<</Subtype/Image/Width 4/Height 1/BitsPerComponent 2/ColorSpace[/Indexed/DeviceGray 3<004080FF>]"
+                                                "/Decode[3 0]>>stream\x1b"),
+                       ("form", "<</Subtype/Form/BBox[0 0 100 100]/Matrix[1 0 0 1 5 5]/Resources<</XObject<</Fm0/OBJ0>>>>>>stream/Fm0 Do")):
+        seed("pattern_image_fuzz", name, text)
+    # Found by this target: file data of the wrong type reached fatal traces
+    # instead of errors.
+    finding("pattern_image_fuzz", "tiling_step_that_is_no_number",
+            "<</PatternType 1/PaintType 1/TilingType 1/BBox[0 0 10 10]/XStep/DeviceN/YStep(10)/Resources<<>>>>stream.")
+    finding("pattern_image_fuzz", "tiling_unknown_paint_and_tiling_type",
+            "<</PatternType 1/PaintType 7/TilingType 9/BBox[0 0 10 10]/XStep 10/YStep 10/Resources<<>>>>stream.")
+    finding("pattern_image_fuzz", "image_parameters_that_are_no_dictionary", "[1 2]")
+    finding("pattern_image_fuzz", "colour_key_mask_of_other_types",
+            "<</Subtype/Image/Width 2/Height 1/BitsPerComponent 8/ColorSpace/DeviceGray/Mask[0/Mask 0 9]>>stream..")
+    finding("pattern_image_fuzz", "colour_key_mask_no_array",
+            "<</Subtype/Image/Width 2/Height 1/BitsPerComponent 8/ColorSpace/DeviceGray/Mask 7>>stream..")
+    finding("pattern_image_fuzz", "bits_per_component_of_no_sample",
+            "<</Subtype/Image/Width 1/Height 1/BitsPerComponent 41/ColorSpace/DeviceGray>>stream........")
+    for name, text in (("separation_and_form",
+                        "<</ColorSpace<</CS0[/Separation/Spot/DeviceCMYK<</FunctionType 2/Domain[0 1]/C0[0 0 0 0]/C1[0 0 0 1]/N 1>>]>>"
+                        "/XObject<</Fm0/OBJ2>>/ProcSet[/PDF/ImageC]>>%%<<>>stream q /CS0 cs 1 scn Q%%"
+                        "<</Subtype/Form/BBox[0 0 1 1]/Resources/OBJ0>>stream /Fm0 Do"),
+                       ("every_category",
+                        "<</Font<</F1<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>>>/ExtGState<</GS0<</CA 0.5/BM/Multiply>>>>"
+                        "/Shading<</Sh0<</ShadingType 2/ColorSpace/DeviceRGB/Coords[0 0 1 0]/Function<</FunctionType 2/Domain[0 1]/N 1>>>>>>"
+                        "/Pattern<</P0<</PatternType 2/Shading<</ShadingType 2/ColorSpace/DeviceGray/Coords[0 0 1 0]"
+                        "/Function<</FunctionType 2/Domain[0 1]/N 1>>>>>>>>/Properties<</oc1<</Type/OCG/Name(L)>>>>>>%%"
+                        "[/OBJ2 /OBJ3]%%<<>>stream BT /F1 9 Tf (a) Tj ET%%<<>>stream /GS0 gs /Sh0 sh"),
+                       ("self_reference", "<</XObject<</Fm0/OBJ1>>>>%%<</Subtype/Form/BBox[0 0 1 1]/Resources/OBJ0>>stream/Fm0 Do")):
+        seed("resources_fuzz", name, text)
+    # Found by this target: identity words of resources that are no dictionaries.
+    finding("resources_fuzz", "entries_that_are_no_dictionaries",
+            "<</Font<</F1 7/F2[1]/F3/Name/F4(s)>>/ExtGState<</G0/X/G1 null>>/XObject<</X0 1>>/Properties<</P0[/A]>>>>")
+
+
+def main():
+    filters()
+    objects()
+    resources()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
