@@ -8,11 +8,7 @@
 // content, object, font or filter layers; never a crash, a hang or a fatal
 // trace.
 //
-// Seeds (corpus files hold one each, after one flags byte such as "3"):
-//   q 1 0 0 1 10 10 cm /GS0 gs 0 0 100 100 re W n /CS0 cs 0.5 scn 0 0 m 50 50 l 20 80 10 10 5 5 c h B Q
-//   BT /F0 12 Tf 7 Tr 72 700 Td (Hello) Tj [(W) 120 (orld)] TJ 12 TL (Again) ' 1 2 (x) " ET /Sh0 sh
-//   /P0 BDC BT /F1 10 Tf (AB) Tj /MC0 MP EMC ET EMC BI /W 2 /H 1 /CS /G /BPC 8 ID ab EI /Im0 Do /Fm0 Do
-//   /Pattern cs /Pat0 scn 0 0 10 10 re f /Pat1 scn 1 1 5 5 re f* BX unknown EX [3 1] 0 d
+// Seeds: fuzz/seeds/content_parser_fuzz/ (written by fuzz/seeds/make_seeds.py).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -265,10 +265,28 @@ def resources():
             "<</Font<</F1 7/F2[1]/F3/Name/F4(s)>>/ExtGState<</G0/X/G1 null>>/XObject<</X0 1>>/Properties<</P0[/A]>>>>")
 
 
+def content():
+    # One flags byte (its low two bits go to the parser), then the content.
+    for name, text in (("paths_clips_and_state",
+                        "3q 1 0 0 1 10 10 cm /GS0 gs 0 0 100 100 re W n /CS0 cs 0.5 scn 0 0 m 50 50 l 20 80 10 10 5 5 c h B Q"),
+                       ("text_operators",
+                        "0BT /F0 12 Tf 7 Tr 72 700 Td (Hello) Tj [(W) 120 (orld)] TJ 12 TL (Again) ' 1 2 (x) \" ET /Sh0 sh"),
+                       ("marks_type3_images_and_forms",
+                        "1/P0 BDC BT /F1 10 Tf (AB) Tj /MC0 MP EMC ET EMC BI /W 2 /H 1 /CS /G /BPC 8 ID ab EI /Im0 Do /Fm0 Do"),
+                       ("patterns_and_compatibility",
+                        "2/Pattern cs /Pat0 scn 0 0 10 10 re f /Pat1 scn 1 1 5 5 re f* BX unknown EX [3 1] 0 d"),
+                       ("widths_and_zero_size",
+                        "3BT /F2 0 Tf 2 Tc 3 Tw 50 Tz (! \") Tj /F2 10 Tf 1 Ts [(!)-500( )] TJ ET /GS1 gs /PS0 Do"),
+                       ("filtered_inline_image",
+                        "0q 10 0 0 10 0 0 cm BI /W 4 /H 1 /CS /RGB /BPC 8 /F /AHx ID 00FF00FF00FF00FF00FF00FF> EI Q")):
+        seed("content_parser_fuzz", name, text)
+
+
 def main():
     filters()
     objects()
     resources()
+    content()
     return 0
 
 
