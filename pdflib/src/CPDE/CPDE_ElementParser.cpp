@@ -175,7 +175,14 @@ bool CPDE_ElementParser::ParseNext() {
         ReadResult r = ReadTop();
         if (!m_elements.empty()) break;
         if (r != kExhausted) continue;
+        std::shared_ptr<GlyphRun> run = Top().glyphRun;
+        const int depth = Top().depth;
+        const int flags = Top().parser.GetFlags();
         m_contexts.pop_back();
+        if (run && run->glyphs.Next()) {
+            PushGlyph(run, depth, flags);
+            continue;
+        }
         if (m_contexts.empty()) break;
         Context& below = Top();
         if (!below.pending.IsEmpty() && below.pending.Type() == CPDE_PathType) {
@@ -303,6 +310,13 @@ void CPDE_ElementParser::FlushTextBefore(Context& c) {
     if (c.pending.IsEmpty() || c.pending.Type() != CPDE_TextObjectType) return;
     if (c.pending.AsTextObject()->Count() == 0) return;
     StartNewTextObject(c);
+}
+
+void CPDE_ElementParser::PushGlyph(const std::shared_ptr<GlyphRun>& run, int depth, int flags) {
+    Context& g = Push(depth);
+    g.parser.SetFlags(flags);
+    g.glyphRun = run;
+    run->glyphs.PrepareGlyphContent(run->resources, run->text.State(), run->textState, g.parser, &run->context);
 }
 
 void CPDE_ElementParser::StartNewTextObject(Context& c) {
@@ -489,8 +503,7 @@ bool CPDE_ElementParser::FlattenPatternPath(Context& c, const CPDE_Element& elem
         stroke = CPDE_Element::MakePath(CPDF_StrokeOnlyOperator(p->PaintOperator()), p->ClipOperator(), p->GetPath(),
                                         gs, element.Marks(), element.Resources());
     const std::size_t level = m_contexts.size();
-    if (!PushPatternCells(c, gs.GetFillPattern(), clip, gs.GetFillColorSpace().GetBaseSpace(), gs.GetFillColor()))
-        return false;
+    if (!PushPatternCells(c, gs.GetFillPattern(), clip, gs.GetFillColorSpace(), gs.GetFillColor())) return false;
     if (!stroke.IsEmpty()) {
         if (m_contexts.size() > level)
             c.pending = stroke;
@@ -515,8 +528,7 @@ bool CPDE_ElementParser::FlattenPatternText(Context& c, const CPDE_Element& elem
     clip.Append(outlines);
     // The cells are read after what is dispatched here, so they may be
     // pushed first.
-    if (!PushPatternCells(c, gs.GetFillPattern(), clip, gs.GetFillColorSpace().GetBaseSpace(), gs.GetFillColor()))
-        return false;
+    if (!PushPatternCells(c, gs.GetFillPattern(), clip, gs.GetFillColorSpace(), gs.GetFillColor())) return false;
     StartNewTextObject(c);
     if (text.IsStroked()) {
         CPDE_Element copy = element.Clone();
@@ -529,7 +541,7 @@ bool CPDE_ElementParser::FlattenPatternText(Context& c, const CPDE_Element& elem
 }
 
 bool CPDE_ElementParser::PushPatternCells(Context& c, const CPDF_Pattern& pattern, const CPDF_PathList& clip,
-                                          const CPDF_ColorSpace& base, const CPDF_Color& color) {
+                                          const CPDF_ColorSpace& patternSpace, const CPDF_Color& color) {
     CPDF_TilingPattern tiling = pattern.GetTilingPattern();
     GLOB_Object object = tiling.GetObject();
     if (object.GetType() != GLOB_TypeStream) return false;
@@ -537,6 +549,8 @@ bool CPDE_ElementParser::PushPatternCells(Context& c, const CPDF_Pattern& patter
     CPDF_GraphicsState s(initial);
     s.SetClipPathList(clip);
     if (!pattern.IsColored()) {
+        // The colour is given in the underlying space of the Pattern space.
+        CPDF_ColorSpace base = patternSpace.GetBaseSpace();
         s.SetFillColorSpace(base);
         s.SetStrokeColorSpace(base);
         s.SetFillColor(color);
@@ -592,24 +606,11 @@ bool CPDE_ElementParser::FlattenType3Text(Context& c, const CPDE_Element& elemen
     const CPDF_TextString& text = s->TextString();
     if (!text.IsType3Font() || !m_textPredicate->Test(element)) return false;
     StartNewTextObject(c);
-    CPDF_TextState textState = text.State().TextState();
-    textState.ResetMatrices();
-    GLOB_Object resources = c.parser.Resources().GetObject();
-    FONT_ResourceContext context = c.parser.ResourceContext();
-    std::vector<std::unique_ptr<Context>> glyphs;
-    const int depth = c.depth + 1;
-    if (depth > kMaxNesting) Push(depth);  // throws
-    const int flags = c.parser.GetFlags();
-    for (CPDF_TextString::GlyphIterator it(text); it.HasGlyph(); it.Next()) {
-        CountNested();
-        auto g = std::make_unique<Context>(flags);
-        g->depth = depth;
-        it.PrepareGlyphContent(resources, text.State(), textState, g->parser, &context);
-        glyphs.push_back(std::move(g));
-    }
-    for (auto it = glyphs.rbegin(); it != glyphs.rend(); ++it) {
-        if (m_contexts.size() == m_contexts.capacity()) m_contexts.reserve(m_contexts.size() + 32);
-        m_contexts.push_back(std::move(*it));
-    }
+    auto run = std::make_shared<GlyphRun>(text);
+    run->textState = text.State().TextState();
+    run->textState.ResetMatrices();
+    run->resources = c.parser.Resources().GetObject();
+    run->context = c.parser.ResourceContext();
+    if (run->glyphs.HasGlyph()) PushGlyph(run, c.depth + 1, c.parser.GetFlags());
     return true;
 }

@@ -80,11 +80,22 @@ public:
     bool HasFailed() const;
 
 private:
+    // The glyphs of a Type 3 string still to be read, one procedure at a
+    // time (a glyph procedure counts as a use of its font while it is read).
+    struct GlyphRun {
+        CPDF_TextString text;
+        CPDF_TextString::GlyphIterator glyphs;
+        GLOB_Object resources;
+        CPDF_TextState textState;
+        FONT_ResourceContext context;
+        explicit GlyphRun(const CPDF_TextString& t) : text(t), glyphs(t) {}
+    };
     struct Context {
         CPDF_ContentParser parser;
         CPDE_Element pending;
         int clipOperator = -1;
         int depth = 0;
+        std::shared_ptr<GlyphRun> glyphRun;
         explicit Context(int flags) : parser(flags) {}
     };
     enum ReadResult { kElements, kPushed, kExhausted };
@@ -109,8 +120,9 @@ private:
     bool FlattenPatternText(Context& c, const CPDE_Element& text);
     bool FlattenType3Text(Context& c, const CPDE_Element& text);
     bool PushPatternCells(Context& c, const CPDF_Pattern& pattern, const CPDF_PathList& clip,
-                          const CPDF_ColorSpace& base, const CPDF_Color& color);
+                          const CPDF_ColorSpace& patternSpace, const CPDF_Color& color);
     void StartNewTextObject(Context& c);
+    void PushGlyph(const std::shared_ptr<GlyphRun>& run, int depth, int flags);
 
     std::vector<std::unique_ptr<Context>> m_contexts;
     CPDF_MarksList m_marks;

@@ -38,10 +38,12 @@ bool TransferIsConstantOne(const GLOB_Object& transfer) {
     auto constantOne = [](const GLOB_Object& f) {
         int t = f.GetType();
         if (t != GLOB_TypeDict && t != GLOB_TypeStream) return false;
-        double v = 0;
         CPDF_Function function(f);
-        if (function.GetNumOutputs() != 1 || !CPDF_IsFunctionConstant(function, &v)) return false;
-        return GRPH_Equal(v, 1.0);
+        if (function.GetNumOutputs() != 1) return false;
+        // In: the sampling step; out: the constant value (answered true
+        // only when it is 1).
+        double v = 0.1;
+        return CPDF_IsFunctionConstant(function, &v);
     };
     if (transfer.GetType() == GLOB_TypeArray) {
         if (transfer.Length() == 0) return false;

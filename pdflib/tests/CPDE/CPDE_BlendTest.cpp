@@ -73,8 +73,9 @@ TEST_F(BlendTest, ConcentricStepsFormARun) {
     for (int i = 1; i < 6; ++i) EXPECT_EQ(codes[static_cast<size_t>(i)], codes[0]);
     EXPECT_EQ(codes[6], -codes[0]);
 
-    in.pop_back();
-    EXPECT_EQ(Codes(Run(in)), std::vector<int>(6, 0));
+    std::vector<CPDE_Element> six;
+    for (int i = 0; i < 6; ++i) six.push_back(Square(50, 50, 10 + i, 0.2 + 0.02 * i));
+    EXPECT_EQ(Codes(Run(six)), std::vector<int>(6, 0));
 }
 
 TEST_F(BlendTest, MovingStepsMustTouch) {

@@ -42,7 +42,7 @@ TEST_F(DeleteInvisibleTest, PathsShadingsAndImages) {
         {"-10 -10 m 110 -10 l S", 0, 1},              // a thin line below the box
         {"20 w -5 -5 m 105 -5 l S", 1, 0},            // a wide line reaches into it
         {"20 w 0 J 2 j -30 50 m -30 60 l S", 0, 1},   // wide but too far away
-        {"-20 -20 10 10 re W n /Sh sh", 0, 1},        // shading clipped away
+        {"-20 -20 10 10 re W n /Sh sh", 0, 2},        // the clip path and the shading it clips away
         {"/Sh sh", 1, 0},
         {"q 1 0 0 1 99.99 0 cm 10 0 0 10 0 0 cm /Im Do Q", 0, 1},  // overlaps by a sliver
         {"q 10 0 0 10 95 0 cm /Im Do Q", 1, 0},

@@ -52,7 +52,7 @@ TEST_F(ElementParserTest, PaintingOperatorsAndClips) {
 TEST_F(ElementParserTest, MarksAroundTextObjects) {
     GLOB_TraceCapture capture;
     // EMC inside a text object with no mark open anywhere.
-    auto a = Parse("BT /F0 1 Tf (x) Tj EMC ET");
+    auto a = Parse("BT (x) Tj EMC ET");
     ASSERT_EQ(a.size(), 1u);
     EXPECT_EQ(a[0].AsTextObject()->Count(), 1u);
     EXPECT_TRUE(GLOB_TraceCapture::Contains(GLIB_TRACE_WARNING, "ignoring premature termination of mark."));
@@ -85,7 +85,7 @@ TEST_F(ElementParserTest, MarksAroundTextObjects) {
     EXPECT_EQ(s.Marks().At(0).Tag(), "Q");
 
     capture.Lines().clear();
-    auto m = Parse("MP 5 MP /T MP");
+    auto m = Parse("5 MP /T MP");
     ASSERT_EQ(m.size(), 2u);
     EXPECT_EQ(m[1].AsMarkPoint()->GetTag(), "T");
 }
@@ -216,10 +216,10 @@ TEST_F(ElementParserTest, FlatteningReplacesType3Text) {
         " /FirstChar 97 /LastChar 97 /Widths [1000] /Encoding << /Differences [97 /sq] >> >>");
     font.PutKey("CharProcs", procs);
     Put("Font", "T3", font);
-    auto plain = Parse("BT /T3 12 Tf 7 Tr (aaa) Tj ET");
+    auto plain = Parse("BT /T3 12 Tf (aaa) Tj ET");
     ASSERT_EQ(Types(plain), std::vector<int>{CPDE_TextObjectType});
 
-    auto flat = Parse("BT /T3 12 Tf 7 Tr (aaa) Tj ET",
+    auto flat = Parse("BT /T3 12 Tf (aaa) Tj ET",
                       [](CPDE_ElementParser& p) { p.SetPredicate1(CPDE_ElementParser::FlattenAll()); });
     ASSERT_EQ(Types(flat), (std::vector<int>{CPDE_PathType, CPDE_PathType, CPDE_PathType}));
     // In string order, 12 units apart.

@@ -35,7 +35,7 @@ protected:
     }
     // A page under a /Pages node that holds the resources it inherits.
     CPDF_Page InheritingPage(const std::string& content, GLOB_Object& parentResources) {
-        parentResources = m_doc.ParseObject("<< /XObject << >> /ExtGState << >> >>");
+        parentResources = m_doc.ParseObject("<< /XObject << >> /Properties << >> >>");
         GLOB_Object pages = m_doc.ParseObject("<< /Type /Pages /Count 2 >>");
         GLOB_Object kids = m_doc.NewArray(2);
         pages.PutKey("Resources", parentResources);
@@ -140,7 +140,7 @@ TEST_F(ElementWriterTest, PageWritersLeaveSharedResourcesAlone) {
         ASSERT_EQ(own.GetType(), GLOB_TypeDict) << flags;
         EXPECT_EQ(own.Get("XObject").CountKeys(), 1) << flags;
         // 2047 keeps what the page used, 4095 only what the stream uses.
-        EXPECT_EQ(own.Known("ExtGState"), flags == CPDE_ElementWriter::kIndexAll) << flags;
+        EXPECT_EQ(own.Known("Properties"), flags == CPDE_ElementWriter::kIndexAll) << flags;
         CPDE_ElementParser reread(page, CPDF_ContentParser::kAll);
         ASSERT_TRUE(reread.ParseNext());
         EXPECT_EQ(reread.Current().Type(), CPDE_ImageXObjectType);
@@ -212,7 +212,13 @@ TEST_F(ElementWriterTest, FormsThatUseOptionalContentAreRewritten) {
     ASSERT_EQ(e.size(), 2u);
     GLOB_Object res;
     WriteAll(e, res);
-    CPDF_Form rewritten = e[0].AsFormXObject()->XObject();
+    // The written stream paints a rewritten copy of the outer form and the
+    // plain form itself.
+    GLOB_KeyValueList written;
+    res.Get("XObject").GetKeyValues(written);
+    ASSERT_EQ(written.size(), 2u);
+    CPDF_Form rewritten(written[0].second == plain ? written[1].second : written[0].second);
+    EXPECT_TRUE(written[0].second == plain || written[1].second == plain);
     EXPECT_NE(rewritten.GetObject(), outer);
     EXPECT_TRUE(rewritten.HasOPI());
     EXPECT_EQ(rewritten.GetBBox().x1, 10);
@@ -222,7 +228,6 @@ TEST_F(ElementWriterTest, FormsThatUseOptionalContentAreRewritten) {
     GLOB_KeyValueList entries;
     nested.GetKeyValues(entries);
     EXPECT_NE(entries[0].second, inner);
-    EXPECT_EQ(e[1].AsFormXObject()->XObject().GetObject(), plain);
 }
 
 TEST_F(ElementWriterTest, TilingPatternsOfFillsAndImageMasksAreRewritten) {

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "../COSF/COSF_TestSupport.h"
+#include "../GLOB/GLOB_TestUtil.h"
 #include "CPDE/CPDE_DeleteInvisibleProcessor.h"
 #include "CPDE/CPDE_DontFlattenEmbeddingForms.h"
 #include "CPDE/CPDE_ElementParser.h"
@@ -100,7 +101,8 @@ protected:
             if (flatten & kType3) parser.SetPredicate1(CPDE_ElementParser::FlattenAll());
             parser.AddProcessor(CPDE_TeeWriter(page, 0, GLOB_Object(), GLOB_Object(), GLOB_Object(),
                                                CPDE_TeeWriter::kNewIndexedResources));
-            EXPECT_NO_THROW(parser.ParseAll()) << source;
+            std::string message;
+            EXPECT_EQ(ThrownCode([&] { parser.ParseAll(); }, &message), 0) << source << ": " << message;
         }
         std::string target = m_folder.File(name);
         doc.SaveAs(COSF_Spec(target), 7);

@@ -3,6 +3,7 @@
 
 #include "CPDE/CPDE_ImageSampleColorants.h"
 #include "CPDE/CPDE_PaintedColorantProc.h"
+#include "../GLOB/GLOB_TestUtil.h"
 #include "CPDE_ParseTestSupport.h"
 
 namespace {
@@ -24,6 +25,14 @@ protected:
         parser.AddProcessor(CPDE_PaintedColorantProc(&start));
         parser.ParseAll();
         return start;
+    }
+    // Colorants, with the code of a failure in the trace.
+    Names Checked(const std::string& content) {
+        Names names{"failed"};
+        std::string message;
+        int code = ThrownCode([&] { names = Colorants(content); }, &message);
+        EXPECT_EQ(code, 0) << content << ": " << message;
+        return names;
     }
     GLOB_Object Shading(const std::string& space, const std::string& rest) {
         return m_doc.ParseObject("<< /ShadingType 2 /ColorSpace " + space + " " + rest + " >>");
@@ -78,19 +87,19 @@ TEST_F(PaintedColorantTest, Shadings) {
                                             "/C0 [0 0 0] /C1 [1 1 1] /N 1 >>");
     Put("Shading", "RGB", rgb);
     GLOB_Object mesh = m_doc.NewStream(
-        GLOB_StreamData(std::string(9, '\0')),
+        GLOB_StreamData(std::string(15, '\0')),
         m_doc.ParseObject("<< /ShadingType 4 /ColorSpace [/DeviceN [/Gold /None] /DeviceCMYK << /FunctionType 2 "
                           "/Domain [0 1] /C0 [0 0 0 0] /C1 [1 1 1 1] /N 1 >>] /BitsPerCoordinate 8 "
                           "/BitsPerComponent 8 /BitsPerFlag 8 /Decode [0 1 0 1 0 1 0 1] >>"));
     Put("Shading", "Mesh", mesh);
     Put("ExtGState", "One", m_doc.ParseObject("<< /TR << /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [1] /N 1 >> >>"));
-    EXPECT_EQ(Colorants("/Flat sh"), Names{});
-    EXPECT_EQ(Colorants("/SpotZero sh"), Names{});
-    EXPECT_EQ(Colorants("/SpotRamp sh"), Names{"Gold"});
-    EXPECT_EQ(Colorants("/One gs /SpotRamp sh"), Names{});
-    EXPECT_EQ(Colorants("/Mesh sh"), Names{"Gold"});
+    EXPECT_EQ(Checked("/Flat sh"), Names{});
+    EXPECT_EQ(Checked("/SpotZero sh"), Names{});
+    EXPECT_EQ(Checked("/SpotRamp sh"), Names{"Gold"});
+    EXPECT_EQ(Checked("/One gs /SpotRamp sh"), Names{});
+    EXPECT_EQ(Checked("/Mesh sh"), Names{"Gold"});
     // Three components, four fallback colorants: none is read past the values.
-    EXPECT_EQ(Colorants("/RGB sh"), (Names{"Cyan", "Magenta", "Yellow", "Black"}));
+    EXPECT_EQ(Checked("/RGB sh"), (Names{"Cyan", "Magenta", "Yellow", "Black"}));
 }
 
 TEST_F(PaintedColorantTest, ImageSamples) {
@@ -98,7 +107,7 @@ TEST_F(PaintedColorantTest, ImageSamples) {
         Put("XObject", name, Image(dict, samples));
     };
     image("White", "/Width 3 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray", "\xff\xff\xff");
-    image("OneBlack", "/Width 3 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray", "\xff\xff\x00");
+    image("OneBlack", "/Width 3 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray", std::string("\xff\xff\x00", 3));
     image("Yellow", "/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceCMYK",
           std::string("\0\0\0\0\0\0\x40\0", 8));
     image("RGB", "/Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB", "\xff\xff\xff");
