@@ -1,4 +1,4 @@
-#include "CPDF/CPDF_OutlineDestMapper.h"
+#include "CPDF/CPDF_OutlineDest.h"
 
 #include <string>
 #include <utility>
@@ -89,9 +89,9 @@ bool CPDF_Outline::ResolveDestination(GLOB_Object& dest, const CPDF_Doc& doc, co
     return false;
 }
 
-bool CPDF_OutlineDestMapper::TargetsMappedPage(const CPDF_Doc& doc, const GLOB_Object& item) {
+bool CPDF_OutlineDest::IsOnCopiedPage(const CPDF_Doc& source, const GLOB_Object& item) {
     GLOB_Object dest;
-    if (!CPDF_Outline::ResolveDestination(dest, doc, item)) {
+    if (!CPDF_Outline::ResolveDestination(dest, source, item)) {
         m_dest = GLOB_Object();
         return false;
     }
@@ -99,7 +99,7 @@ bool CPDF_OutlineDestMapper::TargetsMappedPage(const CPDF_Doc& doc, const GLOB_O
     return m_pageMap && m_pageMap->count(dest.GetAt(0).GetObjectID()) != 0;
 }
 
-void CPDF_OutlineDestMapper::RemapDestination(CPDF_Doc& target) {
+void CPDF_OutlineDest::Remap(CPDF_Doc& target) {
     if (m_dest.IsNullHandle() || !m_pageMap) return;
     auto it = m_pageMap->find(m_dest.GetAt(0).GetObjectID());
     if (it == m_pageMap->end()) return;
@@ -107,15 +107,15 @@ void CPDF_OutlineDestMapper::RemapDestination(CPDF_Doc& target) {
     GLOB_Object array = target.NewArray(n, false);
     iCPDF_PutAt(array, 0, it->second);
     for (int i = 1; i < n; ++i) iCPDF_PutAt(array, i, m_dest.GetAt(i));
-    m_remapped = array;
+    m_newDest = array;
 }
 
-GLOB_Object CPDF_OutlineDestMapper::BuildItem(CPDF_Doc& target, const GLOB_Object& sourceItem) {
+GLOB_Object CPDF_OutlineDest::MakeItem(CPDF_Doc& target, const GLOB_Object& sourceItem) {
     GLOB_Object item = target.NewDict(0, true);
     if (!m_dest.IsNullHandle()) {
         GLOB_Object action = target.NewDict(2, true);
         action.PutName("S", "GoTo");
-        action.PutKey("D", m_remapped.IsNullHandle() ? target.NewNull() : m_remapped);
+        action.PutKey("D", m_newDest.IsNullHandle() ? target.NewNull() : m_newDest);
         item.PutKey("A", action);
     }
     GLOB_Object title;
