@@ -591,6 +591,7 @@ bool CPDE_ElementParser::PushPatternCells(Context& c, const CPDF_Pattern& patter
             CPDF_Path box;
             box.AddOperator(GRPH_OpRect, GRPH_Point(b.x0, b.y0), GRPH_Point(b.x1, b.y0), GRPH_Point(b.x0, b.y1));
             box.Transform(m);
+            box.SetFillRule(1);  // nonzero
             cs.AddClipPath(box);
             Context& inner = Push(depth);
             inner.parser.SetFlags(flags);

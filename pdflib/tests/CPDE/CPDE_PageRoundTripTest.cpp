@@ -134,7 +134,9 @@ TEST_F(PageRoundTripTest, WrittenPagesPaintWhatTheyPaintedBefore) {
 TEST_F(PageRoundTripTest, FlattenedPagesPaintWhatTheyPaintedBefore) {
     for (const char* file : {"content/forms.pdf", "content/nested.pdf", "content/content.pdf", "fonts/gs_type3.pdf"}) {
         ExpectSameRendering(file, kForms | kType3, 0.005);
-        ExpectSameRendering(file, kAll, 0.02);
+        // Cells drawn one by one antialias their edges and the hatching of
+        // the uncoloured pattern differently from a tiled fill.
+        ExpectSameRendering(file, kAll, 0.04);
     }
 }
 
