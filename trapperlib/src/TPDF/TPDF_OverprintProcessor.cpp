@@ -76,7 +76,7 @@ bool TPDF_OverprintProcessor::IsBlackPaint(const CPDF_GraphicsState& state, bool
     if (other.valid && SameColor(other.space, other.color, space, color)) return other.black;
 
     std::vector<CPDF_ColorantTint> tints;
-    CPDF_ColorUtils::MapColorToColorants(tints, m_colorants, space, color, GLOB_Object(),
+    CPDF_ColorUtils::MapColorToColorants(tints, m_colorants, space, color, state.GetTransfer(),
                                          stroke ? state.GetStrokeOverprint() : state.GetFillOverprint(),
                                          state.GetOverprintMode(), 0);
     bool anyBlack = false, allPainted = !tints.empty();
