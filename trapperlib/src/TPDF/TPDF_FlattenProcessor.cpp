@@ -1,5 +1,6 @@
 #include "TPDF/TPDF_FlattenProcessor.h"
 
+#include <cmath>
 #include <vector>
 
 #include "CPDE/CPDE_Element.h"
@@ -7,6 +8,8 @@
 #include "CPDE/CPDE_TextObjectElement.h"
 #include "CPDE/CPDE_TextStringElement.h"
 #include "CPDF/CPDF_Color.h"
+#include "CPDF/CPDF_ContentOperator.h"
+#include "CPDF/CPDF_Font.h"
 #include "CPDF/CPDF_ColorSpace.h"
 #include "CPDF/CPDF_GraphicsState.h"
 #include "CPDF/CPDF_Pattern.h"
@@ -17,13 +20,16 @@
 #include "CPDF/CPDF_TextString.h"
 #include "CPDF/CPDF_Utils.h"
 #include "GLOB/GLOB_Doc.h"
+#include "GLOB/GLOB_ObjectFactory.h"
+#include "GLOB/GLOB_Operand.h"
 #include "GLOB/GLOB_OperandStack.h"
 #include "GRPH/GRPH_PathOperator.h"
 #include "TPDF/TPDF_MarkUtils.h"
 
 namespace {
 
-const int kTj = 58;
+const int kTj = CPDF_Op_Tj;
+const int kTJ = CPDF_Op_TJ;
 
 struct BlackLevel {
     double k = 0.0;
@@ -92,6 +98,135 @@ std::vector<CPDE_Element> SplitGlyphs(const std::vector<CPDE_Element>& list) {
     return out;
 }
 
+const double kEps = 1.0 / 65535.0;
+
+bool Near(double a, double b) { return std::fabs(a - b) <= kEps; }
+
+bool SameColor(const CPDF_ColorSpace& s1, const CPDF_Color& c1, const CPDF_ColorSpace& s2, const CPDF_Color& c2) {
+    return s1.IsEqual(s2) && c1 == c2;
+}
+
+// One run of glyphs that becomes one text string.
+struct Run {
+    bool open = false;
+    std::vector<GLOB_Operand> entries;  // strings and numbers of a TJ array
+    CPDF_GraphicsState state;
+    CPDF_MarksList marks;
+    CPDF_ResourcesDict resources;
+    bool horizontal = true;
+    double gapLimit = 0.0;
+    GRPH_Matrix inverseFirst;
+    double expectedX = 0.0, expectedY = 0.0;
+};
+
+void EndRun(Run& run, std::vector<CPDE_Element>& out) {
+    if (!run.open) return;
+    run.open = false;
+    GLOB_OperandStack operands;
+    int code = kTj;
+    if (run.entries.size() == 1 && run.entries[0].GetKind() == GLOB_Operand::KindString) {
+        operands.Push(run.entries[0]);
+    } else {
+        GLOB_Doc scratch = GLOB_ObjectFactory::GetScratchDoc();
+        GLOB_Object array = scratch.NewArray(static_cast<int>(run.entries.size()));
+        for (std::size_t i = 0; i < run.entries.size(); ++i)
+            array.PutAt(static_cast<int>(i), run.entries[i].ToObject(&scratch));
+        operands.Push(GLOB_Operand(array));
+        code = kTJ;
+    }
+    out.push_back(CPDE_Element::MakeTextString(CPDF_TextString(code, operands, run.state), run.marks, run.resources));
+    run.entries.clear();
+}
+
+void AppendBytes(Run& run, const std::string& bytes) {
+    if (run.entries.empty() || run.entries.back().GetKind() != GLOB_Operand::KindString)
+        run.entries.push_back(GLOB_Operand::String(bytes));
+    else run.entries.back() = GLOB_Operand::String(run.entries.back().GetText() + bytes);
+}
+
+}  // namespace
+
+bool TPDF_SameTextAppearance(const CPDF_GraphicsState& a, const CPDF_GraphicsState& b) {
+    const CPDF_TextState& x = a.TextState();
+    const CPDF_TextState& y = b.TextState();
+    if (!x.GetFont().IsSameFont(y.GetFont()) || !Near(x.GetFontSize(), y.GetFontSize()) ||
+        !Near(x.GetCharSpacing(), y.GetCharSpacing()) || !Near(x.GetWordSpacing(), y.GetWordSpacing()) ||
+        !Near(x.GetHorizontalScaling(), y.GetHorizontalScaling()) || !Near(x.GetRise(), y.GetRise()) ||
+        !x.GetTextMatrix().EqualLinearPart(y.GetTextMatrix()) || x.GetRenderMode() != y.GetRenderMode())
+        return false;
+    const int mode = x.GetRenderMode();
+    const bool fill = mode == 0 || mode == 4 || mode == 2 || mode == 6;
+    const bool stroke = mode == 1 || mode == 5 || mode == 2 || mode == 6;
+    if (fill && !SameColor(a.GetFillColorSpace(), a.GetFillColor(), b.GetFillColorSpace(), b.GetFillColor()))
+        return false;
+    if (stroke) {
+        if (!SameColor(a.GetStrokeColorSpace(), a.GetStrokeColor(), b.GetStrokeColorSpace(), b.GetStrokeColor()) ||
+            !Near(a.GetLineWidth(), b.GetLineWidth()) || !Near(a.GetFlatness(), b.GetFlatness()) ||
+            a.GetStrokeAdjustment() != b.GetStrokeAdjustment() || a.GetLineCap() != b.GetLineCap() ||
+            a.GetLineJoin() != b.GetLineJoin())
+            return false;
+        if (a.GetLineJoin() == 0 && !Near(a.GetMiterLimit(), b.GetMiterLimit())) return false;
+    }
+    return true;
+}
+
+std::vector<CPDE_Element> TPDF_GroupTextRuns(bool words, const std::vector<CPDE_Element>& list) {
+    std::vector<CPDE_Element> out;
+    Run run;
+    for (const CPDE_Element& sub : list) {
+        if (sub.Type() != CPDE_TextStringType || TPDF_HasObjectMark(sub)) {
+            EndRun(run, out);
+            out.push_back(sub);
+            continue;
+        }
+        const CPDF_TextString& text = sub.AsTextString()->TextString();
+        const CPDF_GraphicsState& state = sub.GraphicsState();
+        if (text.Code() == CPDF_Op_Quote || text.Code() == CPDF_Op_DoubleQuote ||
+            (run.open && !TPDF_SameTextAppearance(run.state, state)))
+            EndRun(run, out);
+        const CPDF_TextState& ts = state.TextState();
+        const CPDF_Font& font = ts.GetFont();
+        for (CPDF_TextString::GlyphIterator it(text); it.HasGlyph(); it.Next()) {
+            const GRPH_Matrix& tm = it.TextMatrix();
+            const double px = tm.e, py = tm.f;
+            bool joins = false;
+            double along = 0.0;
+            if (run.open) {
+                double dx = px - run.expectedX, dy = py - run.expectedY;
+                run.inverseFirst.TransformVector(dx, dy);
+                along = run.horizontal ? dx : dy;
+                const double across = run.horizontal ? dy : dx;
+                joins = std::fabs(across) <= kEps && std::fabs(along) <= run.gapLimit &&
+                        !(words && font.IsSpaceGlyph(it.Glyph()));
+                if (!joins) EndRun(run, out);
+            }
+            if (!joins) {
+                run.open = true;
+                run.state.Assign(state);
+                run.state.TextState().SetTextMatrix(tm);
+                run.marks = sub.Marks();
+                run.resources = sub.Resources();
+                run.horizontal = font.IsHorizontal();
+                const GRPH_Rect box = font.GetFontBBox();
+                run.gapLimit = (run.horizontal ? box.x1 - box.x0 : box.y1 - box.y0) * (words ? 0.25 : 3.0);
+                const GRPH_Matrix first = it.GlyphMatrix(false);
+                run.inverseFirst = first.IsInvertible() ? first.Invert() : GRPH_Matrix();
+            } else if (std::fabs(along) > kEps) {
+                run.entries.push_back(GLOB_Operand(-along / 0.001));
+            }
+            AppendBytes(run, it.CharCode());
+            const CPDF_Displacement d = font.GetGlyphDisplacement(it.Glyph(), ts.GetCharSpacing(), ts.GetWordSpacing());
+            double ax = d.x * ts.GetHorizontalScaling() * ts.GetFontSize() * 0.01, ay = d.y * ts.GetFontSize();
+            tm.TransformVector(ax, ay);
+            run.expectedX = px + ax;
+            run.expectedY = py + ay;
+        }
+    }
+    EndRun(run, out);
+    return out;
+}
+
+namespace {
 }  // namespace
 
 bool TPDF_FillAndStrokeAgree(const CPDF_GraphicsState& gs) {
@@ -108,7 +243,8 @@ bool TPDF_SplitShadingBackground(bool stroke, CPDF_GraphicsState& g, CPDF_Graphi
     CPDF_Color background;
     if (shading.IsNull() || !shading.GetCore()->GetBackground(&background)) return false;
 
-    b = g;
+    // Both records: the graphics state and the text state.
+    b.Assign(g);
     GRPH_Rect box;
     if (shading.GetCore()->GetBBoxEntry(&box)) {
         CPDF_Path clip;
@@ -206,6 +342,7 @@ void TPDF_FlattenProcessor::TextObject(CPDE_Element& element) {
     std::vector<CPDE_Element> work;
     for (const CPDE_Element& sub : element.AsTextObject()->SubElements()) work.push_back(sub.Clone());
     if (m_textGrouping == 3) work = SplitGlyphs(work);
+    else if (m_textGrouping == 1 || m_textGrouping == 2) work = TPDF_GroupTextRuns(m_textGrouping == 2, work);
 
     std::vector<CPDE_Element> output, clips;
     const auto emit = [this, &element](std::vector<CPDE_Element>& list, const CPDF_GraphicsState& state) {

@@ -4,8 +4,12 @@
 // a stroke (unless both sides are black that can be unified), a shading
 // pattern's background colour becomes an element of its own, and text
 // strings are split by rendering (fill, stroke, clip) with clip-only copies
-// moved behind the painted strings. In characters mode every unlabelled
-// string is split into one string per glyph.
+// moved behind the painted strings. Unlabelled text is regrouped: into
+// runs of glyphs along one line (lines mode) or one word (words mode), or
+// into one string per glyph (characters mode).
+#include <vector>
+
+#include "CPDE/CPDE_Element.h"
 #include "CPDE/CPDE_ElementProcessorBase.h"
 
 class CPDF_GraphicsState;
@@ -34,3 +38,9 @@ bool TPDF_SplitShadingBackground(bool stroke, CPDF_GraphicsState& state, CPDF_Gr
 bool TPDF_UnifyBlackPaint(CPDF_GraphicsState& state);
 // Fill and stroke paint alike: same colour space, colour and overprint.
 bool TPDF_FillAndStrokeAgree(const CPDF_GraphicsState& state);
+
+// Text states agree in everything that decides how a run of glyphs looks.
+bool TPDF_SameTextAppearance(const CPDF_GraphicsState& a, const CPDF_GraphicsState& b);
+// Joins neighbouring glyphs of unlabelled text strings into runs, one text
+// string per run (words true: a space glyph starts a new run).
+std::vector<CPDE_Element> TPDF_GroupTextRuns(bool words, const std::vector<CPDE_Element>& list);

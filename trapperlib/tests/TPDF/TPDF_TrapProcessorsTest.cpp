@@ -221,6 +221,10 @@ TEST_F(TrapProcessors, ObjectIDMarkerNumbersAndDropsTraps) {
     CPDF_Page page = TPDF_AddPage(m_doc, content);
     TPDF_RunProcessor(page, TPDF_ObjectIDMarker(page));
     EXPECT_EQ(TPDF_FirstTags(page), (Tags{"VORN_o1", "VORN_o2", "VORN_o3", "VORN_o4", "VORN_o5"}));
+    TPDF_TempFile file(".pdf");
+    CPDF_Doc back = TPDF_SaveAndReopen(m_doc, file);
+    EXPECT_EQ(TPDF_FirstTags(back.GetPage(0)), (Tags{"VORN_o1", "VORN_o2", "VORN_o3", "VORN_o4", "VORN_o5"}));
+    back.Close();
 }
 
 TEST_F(TrapProcessors, ObjectIDMarkerGivesABlendOneIdentifier) {
@@ -303,6 +307,12 @@ TEST_F(TrapProcessors, MergeTrapsInterleavesAtPaintAfterObjects) {
     // The input's object 2 took the place of the page's own.
     const std::string content = TPDF_PageContent(page);
     EXPECT_NE(content.find("50 50 5 5 re"), std::string::npos);
+
+    // Saved through the host and read back, the interleave stays.
+    TPDF_TempFile file(".pdf");
+    CPDF_Doc back = TPDF_SaveAndReopen(m_doc, file);
+    EXPECT_EQ(TPDF_FirstTags(back.GetPage(0)), (Tags{"VORN_o1", tA, "VORN_o2", "VORN_o3", tB}));
+    back.Close();
 }
 
 TEST_F(TrapProcessors, MergeTrapsEndsBeforeATextObjectBeyondThePosition) {
