@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CPDE/CPDE_ElementWriter.h"
+#include "CPDE/CPDE_ImageXObjectElement.h"
 #include "CPDE/CPDE_PathElement.h"
 #include "TPDF/TPDF_DeleteTrapsProcessor.h"
 #include "TPDF/TPDF_MergeTrapsProcessor.h"
@@ -351,4 +352,34 @@ TEST_F(TrapProcessors, FixturePageGoesThroughTheOutputChainAndSurvivesASave) {
               (Tags{"VORN_o1", "VORN_o2", TPDF_MakeTrapMarkName(TPDF_BoundaryID({1}, {2}))}));
     EXPECT_TRUE(TPDF_PageTrapInfo(reread).HasTraps());
     back.Close();
+}
+
+TEST_F(TrapProcessors, DeletedImageMaskTrapRestoresItsObject) {
+    // An object trap of kind 2 for object 12, drawn as a clipped image mask,
+    // then the image mask of object 12 itself.
+    TPDF_TrapInk ink;
+    ink.tint = 1.0;
+    ink.flags = 1;
+    const TPDF_TrapRecord r(TPDF_BoundaryID({12}, {}), 2, 0.25, 0.25, 0, 1, 4.0, 0, 0, 2, 0, {ink}, 12);
+    const std::string trap = "/" + TPDF_MakeTrapMarkName(r.boundary) + " << /P " + Hex(TPDF_FormatTrapText(r)) +
+                             " >> BDC q 0 0 5 5 re W n 10 0 0 10 0 0 cm /M1 Do Q EMC\n";
+    const std::string object = "/VORN_o12 BMC q 10 0 0 10 0 0 cm /M2 Do Q EMC\n";
+    CPDF_Page page = TPDF_AddPage(m_doc, trap + object, "<< /XObject << >> >>");
+    GLOB_Object xobjects = page.GetObject().Get("Resources").Get("XObject");
+    const char* dict = "<< /Type /XObject /Subtype /Image /Width 8 /Height 1 /ImageMask true /Decode [1 0] >>";
+    xobjects.PutKey("M1", m_doc.NewStream(GLOB_StreamData(std::string(1, '\x0F')), m_doc.ParseObject(dict)));
+    xobjects.PutKey("M2", m_doc.NewStream(GLOB_StreamData(std::string(1, '\xF0')), m_doc.ParseObject(dict)));
+    const std::vector<TPDF_PageItem> before = TPDF_PageItems(page);
+    ASSERT_EQ(before.size(), 3u);  // the clip path, the trap and the object
+    ASSERT_TRUE(TPDF_IsObjectTrap(before[1].element));
+
+    const std::vector<CPDE_Element> out = TPDF_RunProcessor(page, TPDF_DeleteTrapsProcessor(true));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(TPDF_GetObjectID(out[0]), 12);
+    ASSERT_EQ(out[0].Type(), CPDE_ImageXObjectType);
+    const GLOB_Object image = out[0].AsImageXObject()->XObject().GetObject();
+    EXPECT_EQ(image.GetStreamData().ReadDecoded(), std::string(1, '\xFF'));
+    // The object takes the trap's clip.
+    EXPECT_EQ(out[0].GraphicsState().GetClipPathList().Count(), 1u);
+    EXPECT_EQ(before[2].element.GraphicsState().GetClipPathList().Count(), 0u);
 }
