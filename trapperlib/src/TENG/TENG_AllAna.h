@@ -39,6 +39,11 @@ double arc_length(TENG_Context& c, int arc);
 void insert_object(TENG_SpathSet& set, TENG_Context& c, int a, int b, int clipRule, int ownRule, int id,
                    const TENG_Descriptor& desc, int z, const float* tints, const unsigned char* presence);
 void set_object_tints(TENG_Context& c, int object, int n, const float* tints, const unsigned char* presence);
+// Earlier spaths without crossings whose start lies in the object's cells (its outline cells, and
+// the cells between two of them in a row) and inside the object get v on both sides; the excluded
+// spaths were settled by the crossings.
+void cover_cells(TENG_Context& c, int object, int v, int firstSpath, const TENG_CellList& cells, const int* excluded,
+                 int n);
 int reboot_allgeo(TENG_Context& c, int last, int buildSideTables);
 void ordnung_muss_sein_zwei(TENG_Context& c, double limit, double tol);
 
