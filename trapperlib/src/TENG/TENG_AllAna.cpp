@@ -226,6 +226,7 @@ int add_break(TENG_Context& c, int spath, int b, int seg, TENG_PieceIndex piece,
         ++s.covered_count;
         ++c.covered_arcs;
     }
+    const int bxp = ba.xp;
     if (ba.incl < 0) ba.incl = 0;
     if (c.probe_limit == 0 || spath >= c.probe_limit) {
         if (s.arc_count >= 21) {
@@ -239,11 +240,53 @@ int add_break(TENG_Context& c, int spath, int b, int seg, TENG_PieceIndex piece,
             }
         }
     }
-    // A stretch shorter than the thin length is dropped.
-    const double T = 50 * c.CoordTol();
-    if (std::hypot(x - ba.x, y - ba.y) < std::max(3 * c.tol, T)) {
-        const double L = arc_length_between(c, spath, arc_position(ba), {seg, piece, t});
-        if (L < T && b != q) ba.spec = -1;
+    // Short stretches: thinner than T they are dropped; shorter than S between two crossing points
+    // (or than N within one cluster of them) they are taken into their neighbours.
+    const double S = c.tol, N = 3 * S, T = 50 * c.CoordTol(), reach = std::max(N, T);
+    const TENG_Position here{seg, piece, t};
+    if (ba.incl > 0 && bxp >= 0 && xp >= 0) {
+        cluster_evaluate(c, bxp, xp, N);
+        cluster_join(c, bxp, xp);
+    }
+    auto shortTests = [&](int arc, double L, int xa, int xb) {
+        TENG_Arc& u = c.arcs[arc];
+        if (L < T) {
+            u.spec = -1;
+        } else if (L < S && xa >= 0 && xb >= 0) {
+            u.incl = 1;
+            cluster_evaluate(c, xa, xb, N);
+            cluster_join(c, xa, xb);
+        } else if (L < N && same_cluster(c, xa, xb)) {
+            u.incl = 1;
+        }
+    };
+    if (std::hypot(x - ba.x, y - ba.y) < reach) {
+        double L = arc_length_between(c, spath, arc_position(ba), here);
+        bool degenerate = false;
+        const double tolC = c.CoordTol();
+        if (s.arc_count == 2 && L < tolC && q == s.first_arc && s.nsegs > 0) {
+            // The two breaks may face each other across the contour's start.
+            if (!(want / s.nsegs < 0.1 && ArcKey(ba) / s.nsegs > 0.9) &&
+                arc_length_between(c, spath, here, arc_position(ba)) < tolC) {
+                double dist = 2 * tolC;
+                TENG_Position further;
+                L = advance_position(c, spath, here, dist, further) ? arc_length_between(c, spath, further, here) : 0;
+                degenerate = true;
+            }
+        }
+        shortTests(b, L, bxp, xp);
+        if (s.arc_count == 2) {
+            if (degenerate)
+                shortTests(q, 0, bxp, xp);
+            else if (L > std::max(S, T))
+                shortTests(q, arc_length_between(c, spath, here, arc_position(c.arcs[b])), bxp, xp);
+        }
+    }
+    if (s.arc_count >= 3) {
+        const int r = next_arc(c, spath, q);
+        const TENG_Arc& ra = c.arcs[r];
+        if (std::hypot(x - ra.x, y - ra.y) < reach)
+            shortTests(q, arc_length_between(c, spath, here, arc_position(ra)), xp, ra.xp);
     }
     return q;
 }
@@ -1301,6 +1344,7 @@ void probe_begin(TENG_Context& c, const int* listed, int n) {
     c.probe_outside = c.class_count + c.objects.count + 1;
     c.probe_inside = c.probe_outside + 1;
     c.arcs.BeginCheckpoint(100);
+    clusters_checkpoint(c);
     save_counts(c);
     c.saved_headers.count = 0;
     c.probe_saved[0] = c.composites.count;
@@ -1311,6 +1355,7 @@ void probe_begin(TENG_Context& c, const int* listed, int n) {
 
 void probe_end(TENG_Context& c) {
     c.arcs.Rollback();
+    clusters_rollback(c);
     ring_headers_restore(c);
     restore_counts(c);
     c.composites.count = c.probe_saved[0];
@@ -1378,6 +1423,22 @@ void clusters_reset(TENG_Context& c) {
     c.cluster_cursor = -1;
 }
 
+void clusters_checkpoint(TENG_Context& c) {
+    c.crossing_points.Checkpoint(100);
+    c.clusters.Checkpoint(100);
+    c.cluster_nodes.Checkpoint(100);
+    c.cluster_journal = 1;
+}
+
+void clusters_rollback(TENG_Context& c) {
+    if (!c.cluster_journal) return;
+    c.crossing_points.Rollback();
+    c.clusters.Rollback();
+    c.cluster_nodes.Rollback();
+    c.cluster_journal = 0;
+    c.cluster_cursor = -1;
+}
+
 int cluster_size(const TENG_Context& c, int cl) {
     if (cl < 0 || cl >= c.clusters.count) return -1;
     return c.clusters.At<ClusterRec>(cl).size;
@@ -1397,46 +1458,128 @@ int bucket_next(TENG_Context& c) {
     return c.cluster_nodes.At<ClusterNode>(n).member;
 }
 
+namespace {
+// While a probe's journal is open every cluster change saves the entry it changes first.
+void Journal(TENG_Context& c, TENG_GVec& table, int i) {
+    if (c.cluster_journal) table.SaveEntry(i);
+}
+}  // namespace
+
+void cluster_add(TENG_Context& c, int cl, int rec) {
+    Journal(c, c.clusters, cl);
+    ClusterRec& r = c.clusters.At<ClusterRec>(cl);
+    Journal(c, c.cluster_nodes, r.last);
+    Journal(c, c.crossing_points, rec);
+    const int n = c.cluster_nodes.count;
+    c.cluster_nodes.Append(ClusterNode{rec, -1});
+    ClusterRec& rr = c.clusters.At<ClusterRec>(cl);
+    c.cluster_nodes.At<ClusterNode>(rr.last).next = n;
+    rr.last = n;
+    ++rr.size;
+    c.XPoint(rec).cluster = cl;
+}
+
+void cluster_merge(TENG_Context& c, int a, int b) {
+    if (a == b) return;
+    if (c.clusters.At<ClusterRec>(b).size > c.clusters.At<ClusterRec>(a).size) std::swap(a, b);
+    Journal(c, c.clusters, a);
+    Journal(c, c.clusters, b);
+    ClusterRec& A = c.clusters.At<ClusterRec>(a);
+    const ClusterRec B = c.clusters.At<ClusterRec>(b);
+    Journal(c, c.cluster_nodes, A.last);
+    c.cluster_nodes.At<ClusterNode>(A.last).next = B.first;
+    A.last = B.last;
+    A.size += B.size;
+    for (int n = B.first; n >= 0; n = c.cluster_nodes.At<ClusterNode>(n).next) {
+        const int m = c.cluster_nodes.At<ClusterNode>(n).member;
+        Journal(c, c.crossing_points, m);
+        c.XPoint(m).cluster = a;
+    }
+    // Cluster indices stay dense: the last cluster moves into the freed slot.
+    const int lastIdx = c.clusters.count - 1;
+    if (b != lastIdx) {
+        Journal(c, c.clusters, lastIdx);
+        c.clusters.At<ClusterRec>(b) = c.clusters.At<ClusterRec>(lastIdx);
+        for (int n = c.clusters.At<ClusterRec>(b).first; n >= 0; n = c.cluster_nodes.At<ClusterNode>(n).next) {
+            const int m = c.cluster_nodes.At<ClusterNode>(n).member;
+            Journal(c, c.crossing_points, m);
+            c.XPoint(m).cluster = b;
+        }
+    }
+    --c.clusters.count;
+    c.cluster_cursor = -1;
+}
+
 void cluster_join(TENG_Context& c, int i, int j) {
-    TENG_CrossPoint& a = c.XPoint(i);
-    TENG_CrossPoint& b = c.XPoint(j);
-    auto add = [&](int cl, int rec) {
-        ClusterRec& r = c.clusters.At<ClusterRec>(cl);
-        const int n = c.cluster_nodes.count;
-        c.cluster_nodes.Append(ClusterNode{rec, -1});
-        c.cluster_nodes.At<ClusterNode>(r.last).next = n;
-        r.last = n;
-        ++r.size;
-        c.XPoint(rec).cluster = cl;
-    };
-    if (a.cluster < 0 && b.cluster < 0) {
+    if (i == j || i < 0 || j < 0) return;
+    const int ci = c.XPoint(i).cluster, cj = c.XPoint(j).cluster;
+    if (ci < 0 && cj < 0) {
+        Journal(c, c.crossing_points, i);
+        Journal(c, c.crossing_points, j);
         const int n = c.cluster_nodes.count;
         c.clusters.Append(ClusterRec{n, n + 1, 2, 0});
         c.cluster_nodes.Append(ClusterNode{i, n + 1});
         c.cluster_nodes.Append(ClusterNode{j, -1});
         c.XPoint(i).cluster = c.XPoint(j).cluster = c.clusters.count - 1;
-    } else if (a.cluster < 0) {
-        add(b.cluster, i);
-    } else if (b.cluster < 0) {
-        add(a.cluster, j);
-    } else if (a.cluster != b.cluster) {
-        int big = a.cluster, small = b.cluster;
-        if (c.clusters.At<ClusterRec>(small).size > c.clusters.At<ClusterRec>(big).size) std::swap(big, small);
-        ClusterRec& B = c.clusters.At<ClusterRec>(big);
-        const ClusterRec S = c.clusters.At<ClusterRec>(small);
-        c.cluster_nodes.At<ClusterNode>(B.last).next = S.first;
-        B.last = S.last;
-        B.size += S.size;
-        for (int n = S.first; n >= 0; n = c.cluster_nodes.At<ClusterNode>(n).next)
-            c.XPoint(c.cluster_nodes.At<ClusterNode>(n).member).cluster = big;
-        const int lastIdx = c.clusters.count - 1;
-        if (small != lastIdx) {
-            c.clusters.At<ClusterRec>(small) = c.clusters.At<ClusterRec>(lastIdx);
-            for (int n = c.clusters.At<ClusterRec>(small).first; n >= 0; n = c.cluster_nodes.At<ClusterNode>(n).next)
-                c.XPoint(c.cluster_nodes.At<ClusterNode>(n).member).cluster = small;
-        }
-        --c.clusters.count;
+    } else if (ci < 0) {
+        cluster_add(c, cj, i);
+    } else if (cj < 0) {
+        cluster_add(c, ci, j);
+    } else if (ci != cj) {
+        cluster_merge(c, ci, cj);
     }
+}
+
+bool cluster_tag_is(const TENG_Context& c, int cl, int value) {
+    return cl >= 0 && cl < c.clusters.count && c.clusters.At<ClusterRec>(cl).tag == value;
+}
+
+void cluster_set_tag(TENG_Context& c, int cl, int value) {
+    if (cl < 0 || cl >= c.clusters.count) return;
+    Journal(c, c.clusters, cl);
+    c.clusters.At<ClusterRec>(cl).tag = value;
+}
+
+bool same_cluster(const TENG_Context& c, int a, int b) {
+    if (a == b || a < 0 || b < 0) return false;
+    const int ca = c.XPoint(a).cluster;
+    return ca >= 0 && ca == c.XPoint(b).cluster;
+}
+
+int cluster_evaluate(TENG_Context& c, int i, int j, double limit) {
+    if (i == j || i < 0 || j < 0) return 0;
+    const int ci = c.XPoint(i).cluster, cj = c.XPoint(j).cluster;
+    if (ci >= 0 && ci == cj) return ci;
+    const int si = ci >= 0 ? cluster_size(c, ci) : 1, sj = cj >= 0 ? cluster_size(c, cj) : 1;
+    if (si > sj) std::swap(i, j);
+    const int visitCluster = c.XPoint(i).cluster, other = c.XPoint(j).cluster;
+    auto inOther = [&](int xp) { return xp >= 0 && (other >= 0 ? c.XPoint(xp).cluster == other : xp == j); };
+    std::vector<int> visit;
+    if (visitCluster < 0) {
+        visit.push_back(i);
+    } else {
+        for (int n = c.clusters.At<ClusterRec>(visitCluster).first; n >= 0; n = c.cluster_nodes.At<ClusterNode>(n).next)
+            visit.push_back(c.cluster_nodes.At<ClusterNode>(n).member);
+    }
+    for (int r : visit) {
+        const TENG_CrossPoint x = c.XPoint(r);
+        for (int side = 0; side < 2; ++side) {
+            const int arc = side == 0 ? x.arc_a : x.arc_b;
+            const int spath = side == 0 ? x.spath_a : x.spath_b;
+            if (arc < 0) continue;
+            const int prev = prev_arc(c, spath, arc);
+            const int next = next_arc(c, spath, arc);
+            // The arc ending here starts at a break of the other cluster; the arc starting here ends at one.
+            const int cand[2] = {inOther(c.arcs[prev].xp) ? prev : -1, inOther(c.arcs[next].xp) ? arc : -1};
+            for (int a : cand) {
+                if (a < 0 || c.arcs[a].incl != 0) continue;
+                const double len = arc_length(c, a);
+                SaveForProbe(c, spath, a);
+                c.arcs[a].incl = static_cast<std::int16_t>(len > 1e-15 && len <= limit ? 1 : -1);
+            }
+        }
+    }
+    return 0;
 }
 
 // ---- border value cache ----

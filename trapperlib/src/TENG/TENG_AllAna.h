@@ -64,6 +64,17 @@ void ring_headers_restore(TENG_Context& c);
 
 // Clusters of crossing points.
 void cluster_join(TENG_Context& c, int i, int j);
+void cluster_add(TENG_Context& c, int cluster, int i);
+void cluster_merge(TENG_Context& c, int a, int b);
+// Marks the short arcs between the breaks of the two records' clusters (incl 1, or -1 when not
+// short); the cluster both already share, else 0.
+int cluster_evaluate(TENG_Context& c, int i, int j, double limit);
+bool same_cluster(const TENG_Context& c, int a, int b);
+bool cluster_tag_is(const TENG_Context& c, int cluster, int value);
+void cluster_set_tag(TENG_Context& c, int cluster, int value);
+// The journal of a probe: every cluster change after the checkpoint is undone by the rollback.
+void clusters_checkpoint(TENG_Context& c);
+void clusters_rollback(TENG_Context& c);
 int cluster_size(const TENG_Context& c, int cluster);
 int bucket_first(TENG_Context& c, int cluster);
 int bucket_next(TENG_Context& c);

@@ -175,6 +175,7 @@ void free_context(TENG_Context& c) {
     c.position_indexes.clear();
     c.id_index.clear();
     c.border_cache.clear();
+    c.glyphs.Clear();
     c.nspaths = 0;
 }
 
