@@ -975,6 +975,7 @@ void cover_cells(TENG_Context& c, int d, int v, int firstSpath, const TENG_CellL
     auto coverCell = [&](std::int32_t cell, int mode) {
         const std::vector<std::int32_t>* starts = c.net.CellStarts(cell);
         if (!starts) return -1;
+        int found = -1;
         for (std::int32_t s : *starts) {
             if (s >= firstSpath || std::binary_search(ex.begin(), ex.end(), s)) continue;
             const TENG_CtxSpath& cs = c.CSpath(s);
@@ -991,9 +992,15 @@ void cover_cells(TENG_Context& c, int d, int v, int firstSpath, const TENG_CellL
             }
             if (verdict == 1) modarc_ring(c, s, 2, v, v);
             if (verdict == 2) modarc_ring(c, s, 0, d, d);
-            if (mode == 2 && verdict != 2) return verdict;
+            // In a gap the first definite verdict holds for the whole cell: outside ends it, inside
+            // counts the cell's other spaths inside without testing them.
+            if (mode == 2 && verdict == 0) return 0;
+            if (mode == 2 && verdict == 1) {
+                mode = 1;
+                found = 1;
+            }
         }
-        return -1;
+        return found;
     };
     const std::vector<std::int32_t>& list = cells.cells;
     for (std::size_t i = 0; i < list.size(); ++i) {
