@@ -922,8 +922,8 @@ void Paint(TENG_Context& c, int d, int v) {
                 same += StretchStep(s);
             else
                 opposite += StretchStep(s);
-            StretchArcs(c, spath, s.arc, e.arc, arcs);
             if (consistent && (same > 0 || opposite > 0)) {
+                StretchArcs(c, spath, s.arc, e.arc, arcs);
                 const int kind = same > 0 && opposite > 0 ? 5 : (same > 0 ? 3 : 4);
                 const bool cover = c.probe_limit == 0 && kind != 4 && Covers(c, v, c.CSpath(spath).owner);
                 c.CSpath(spath).one_sided = 1;
@@ -948,6 +948,9 @@ void Paint(TENG_Context& c, int d, int v) {
                 else
                     verdict = byStart >= 0 ? byStart : byEnd;
             }
+            // A stretch outside the new object keeps its sides: its arcs are not even walked.
+            if (verdict == 0) continue;
+            StretchArcs(c, spath, s.arc, e.arc, arcs);
             if (verdict == 1) {
                 for (int a : arcs) PaintInsideArc(c, v, spath, a);
             } else if (verdict < 0) {
