@@ -17,9 +17,10 @@ constexpr char kSource[] = "TENG_Stroke";
 const double kPi = 4.0 * std::atan(1.0);
 // More problem spots than this make the primary method give way to the fallback.
 constexpr int kMaxProblems = 5;
-// A dash walk never makes more pieces than this for one spath: a pattern
-// that would needs more pieces than any page can show.
-constexpr long kMaxDashSteps = 4000000;
+// A dash pattern that would cut the path into more pieces than this is
+// finer than any page can show: the path is stroked solid instead, so that
+// a file cannot make the stroke run or allocate without bound.
+constexpr double kMaxDashPieces = 1000000;
 
 // Segment, line and cubic tables of the stroke's own scratch copies.
 struct ScratchTables : TENG_Geometry {
@@ -240,9 +241,15 @@ void stroke_to_outline(TENG_StrokeRequest& req) {
         *req.mode = 0;
         allowFallback = true;
     }
+    if (req.spath < 0 || req.spath >= src.nspaths) return;
     const TENG_Spath& sp = src.Spath(req.spath);
     if (sp.nsegs <= 0) return;
     const bool closed = req.closed != 0;
+    auto valid = [&](const TENG_Position& q) {
+        return q.seg >= 0 && q.seg < sp.nsegs && q.piece.n >= 1 && q.piece.k >= 1 && q.piece.k <= q.piece.n &&
+               q.l >= 0 && q.l <= 1;
+    };
+    if (!closed && (!valid(req.start) || !valid(req.end))) return;
 
     // Short pieces within one segment.
     bool isShort = false;
@@ -371,7 +378,7 @@ private:
 // A dash array the walk can use: finite, no negative entry, a positive sum
 // and a period not finer than the tolerance. Anything else strokes solid.
 bool UsableDashes(const double* dashes, int n, double scale, double tol) {
-    if (n <= 0 || !dashes) return false;
+    if (n <= 0 || !dashes || !(scale > 0)) return false;
     double sum = 0;
     for (int i = 0; i < n; ++i) {
         if (!std::isfinite(dashes[i]) || dashes[i] < 0) return false;
@@ -415,7 +422,16 @@ std::int32_t stroke_path(TENG_SpathSet& src, int first, int last, TENG_SpathSet&
     req.smooth = 0;
 
     // The phase is consumed once: the state at the start of every spath.
-    const bool dashed = UsableDashes(dashes, ndashes, scale, tol);
+    bool dashed = UsableDashes(dashes, ndashes, scale, tol);
+    if (dashed) {
+        double sum = 0, length = 0;
+        for (int i = 0; i < ndashes; ++i) sum += dashes[i];
+        for (int s = std::max(first, 0); s <= last; ++s) {
+            const TENG_Spath& sp = src.Spath(s);
+            for (int k = 0; k < sp.nsegs; ++k) length += TENG_SegmentLength(src, sp.first_seg + k);
+        }
+        if (length / (sum * scale) * ndashes > kMaxDashPieces) dashed = false;
+    }
     int idx0 = 0;
     bool on0 = true;
     double rem0 = 0;
@@ -483,7 +499,10 @@ std::int32_t stroke_path(TENG_SpathSet& src, int first, int last, TENG_SpathSet&
             pos = np;
             next();
         }
-        for (long step = 0; step < kMaxDashSteps; ++step) {
+        // The walk moves on by at least a thousandth of the tolerance per dash;
+        // the bound only matters where the coordinates are too large for that.
+        const long maxSteps = static_cast<long>(4 * kMaxDashPieces) + 4L * ndashes;
+        for (long step = 0; step < maxSteps; ++step) {
             if (!on && len < 1e-20) {
                 next();
                 continue;

@@ -567,3 +567,69 @@ TEST_F(WidenTest, WidenThinloopsMakesABandAroundAHairline) {
     EXPECT_NEAR(box.xmin, 0, 1e-6);  // butt ends
     EXPECT_NEAR(box.ymax, 0.5, 1e-6);
 }
+
+TEST_F(StrokeTest, DashWalksStayBounded) {
+    // A pattern finer than the page can show over a long path strokes solid.
+    Load({{5, {0, 0}}, {4, {100000, 0}}});
+    std::int32_t mode = 0;
+    const double fine[2] = {0.01, 0.01};
+    auto t0 = std::chrono::steady_clock::now();
+    stroke_path(src, 0, -1, dst, 1.0, 0, 0, 10, fine, 2, 0, 1.0, 1.0, 0, mode);
+    EXPECT_EQ(dst.nspaths, 1);
+    // Far from the origin the dashes still end.
+    Init();
+    Load({{5, {1e15, 0}}, {4, {1e15 + 100, 0}}});
+    const double dashes[2] = {0.5, 0.5};
+    stroke_path(src, 0, -1, dst, 1.0, 0, 0, 10, dashes, 2, 0, 1.0, 1.0, 0, mode);
+    EXPECT_GT(dst.nspaths, 0);
+    // Scales and widths that make no sense stroke nothing or solid, and end.
+    for (double scale : {0.0, -1.0, std::nan("")}) {
+        Init();
+        Load(kLine);
+        stroke_path(src, 0, -1, dst, 1.0, 1, 0, 10, dashes, 2, 0, scale, 1.0, 0, mode);
+    }
+    Init();
+    Load(kLine);
+    stroke_path(src, 0, -1, dst, std::nan(""), 1, 0, std::nan(""), dashes, 2, std::nan(""), 1.0, 0.0, 0, mode);
+    EXPECT_EQ(dst.nspaths, 0);
+    EXPECT_EQ(src.tol, 0.01);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20));
+}
+
+TEST_F(StrokeTest, SmoothedPiecesOfAStaircase) {
+    // A staircase of small steps, smoothed before outlining (as trap shapes
+    // ask for), becomes a few straight runs: the outline needs fewer parts
+    // and loses no more than the steps' own zigzag across the sleeve of the
+    // smoothing (a quarter of the width).
+    std::vector<PathOp> stairs = {{5, {0, 0}}};
+    for (int i = 1; i <= 40; ++i) stairs.push_back({4, {i * 0.5, (i / 2) * 0.5}});
+    Load(stairs);
+    std::int32_t mode = 0;
+    TENG_StrokeRequest r{};
+    r.src = &src;
+    r.spath = 0;
+    r.dst = &dst;
+    r.start = {0, TENG_WholePiece, 0.0};
+    r.end = {src.Spath(0).nsegs - 2, TENG_WholePiece, 1.0};
+    r.left_width = r.right_width = 2;
+    r.cap = 1;
+    r.join = 1;
+    r.half_tol = 0.05;
+    r.tol = 0.1;
+    r.mode = &mode;
+    double areas[2];
+    int segs[2];
+    for (int smooth : {0, 1}) {
+        dst.Reset();
+        res.Reset();
+        r.smooth = smooth;
+        stroke_to_outline(r);
+        ASSERT_EQ(dst.nspaths, 1);
+        segs[smooth] = dst.segs.count;
+        ASSERT_EQ(simplify_path(dst, res, 0, 1, 1, 1, nullptr, 1), 1);
+        areas[smooth] = TENG_Measure(res).area;
+    }
+    EXPECT_LT(segs[1], segs[0]);
+    EXPECT_LT(areas[1], areas[0]);
+    EXPECT_GT(areas[1], 0.95 * areas[0]);
+}
