@@ -193,10 +193,11 @@ TEST_F(SimplifyTest, StarOfManyStrandsNeedsNoRetry) {
         SetUp();
         TENG_Engine().coordinateTolerance = 1e-10;
         std::mt19937 rng(42);
+        std::uniform_real_distribution<double> radius(0.6, 1.0);
         TENG_Polygon star;
         for (int i = 0; i < n; ++i) {
             const double a = 2 * 3.14159265358979323846 * static_cast<double>((static_cast<long long>(i) * 3) % n) / n;
-            const double r = 100 * (0.6 + 0.4 * static_cast<double>(rng()) / 4294967296.0);
+            const double r = 100 * radius(rng);
             star.push_back({r * std::cos(a), r * std::sin(a)});
         }
         TENG_AddPolygon(src, star);
