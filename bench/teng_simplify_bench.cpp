@@ -289,6 +289,10 @@ void Phases(const std::string& input, int n) {
     for (int i = 0; i < src.crossings.count; ++i)
         if (src.Crossing(i).dir >= -1 && src.Crossing(i).dir <= 1) ++single;
     const int records = src.crossings.count;
+    // Large inputs take long: the crossing count is shown as soon as it is known.
+    std::printf("%-6s %7d crossings found in %.2f ms: %d records, %d single\n", input.c_str(), n, ms(t0, t1), records,
+                single);
+    std::fflush(stdout);
     const int graph = build_crossing_graph(src, src.tol, eps, 0.1 * src.tol, src.tol);
     const auto t2 = Clock::now();
     const int labels = graph ? label_edges(src, src.tol, 0) : 0;
