@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "CPDF/CPDF_FontDescriptor.h"
+#include "CPDF/CPDF_Path.h"
 #include "CPDF/CPDF_ValidationStream.h"
 #include "FONT/FONT_Utils.h"
 #include "GLIB/GLIB_Exception.h"
@@ -18,34 +19,6 @@ namespace {
 constexpr double kUnset = std::numeric_limits<double>::max();
 
 bool IsNumber(const GLOB_Object& o) { return o.GetType() == GLOB_TypeInteger || o.GetType() == GLOB_TypeReal; }
-
-// Writes a path's operators (m, l, c, h) in PDF syntax.
-void WritePath(GLOB_ObjectWriter& w, const GRPH_Path& path) {
-    for (int i = 0, p = 0; i < path.GetOperatorCount(); ++i) {
-        switch (path.GetOperator(i)) {
-            case 5:
-                w.WritePoint(path.GetPoint(p).x, path.GetPoint(p).y);
-                w.WriteOperator("m");
-                p += 1;
-                break;
-            case 4:
-                w.WritePoint(path.GetPoint(p).x, path.GetPoint(p).y);
-                w.WriteOperator("l");
-                p += 1;
-                break;
-            case 1:
-                for (int k = 0; k < 3; ++k) w.WritePoint(path.GetPoint(p + k).x, path.GetPoint(p + k).y);
-                w.WriteOperator("c");
-                p += 3;
-                break;
-            case 0:
-                w.WriteOperator("h");
-                break;
-            default:
-                break;
-        }
-    }
-}
 
 }  // namespace
 
@@ -292,7 +265,7 @@ CPDF_GlyphContent CPDF_FontCore::GetGlyphContent(const CPDF_Glyph& glyph, const 
     if (path.IsEmpty()) path.AddOperator(0);
     CPDF_GlyphContent content;
     GLOB_ObjectWriter writer(content.stream);
-    WritePath(writer, path);
+    CPDF_Path(path).Write(writer, true);
     for (const char* op : kPaint[renderMode])
         if (op) writer.WriteOperator(op);
     writer.Finish();

@@ -22,6 +22,12 @@ CPDF_PatternBase& CPDF_Pattern::Core() const {
     return *m_core;
 }
 
+bool CPDF_Pattern::IsEqual(const CPDF_Pattern& other) const {
+    if (IsNull() || other.IsNull()) return IsNull() && other.IsNull();
+    if (m_core == other.m_core) return true;
+    return GLOB_Object::IsEqual(GetObject(), other.GetObject());
+}
+
 void CPDF_Pattern::Dump(std::ostream& os) const {
     if (m_core.IsNull()) os << "<null pattern>";
     else m_core->Dump(os);

@@ -21,6 +21,9 @@ public:
     GLOB_Object GetObject() const { return Core().GetObject(); }
     int GetPatternType() const { return Core().GetPatternType(); }
     bool IsColored() const { return Core().IsColored(); }
+    // Two null patterns are equal; otherwise both are patterns with deeply
+    // equal objects.
+    bool IsEqual(const CPDF_Pattern& other) const;
     void Dump(std::ostream& os) const;
     CPDF_TilingPattern GetTilingPattern() const;
     CPDF_ShadingPattern GetShadingPattern() const;

@@ -61,6 +61,8 @@ void GLOB_StreamLexer::Restart(const std::string& text) { Restart(std::make_uniq
 
 void GLOB_StreamLexer::Restart(std::unique_ptr<iGLOB_LexerSource> source) {
     m_source = std::move(source);
+    m_inPushback = false;
+    m_pushback.clear();
     m_hasWindow = m_source != nullptr;
     m_begin = m_pos = m_end = nullptr;
     if (m_hasWindow) {
@@ -92,6 +94,16 @@ void GLOB_StreamLexer::StartOver() {
 
 bool GLOB_StreamLexer::Fill() {
     if (!m_hasWindow) return false;
+    if (m_inPushback) {
+        // The given-back bytes are used up: on with the source.
+        m_inPushback = false;
+        m_begin = m_pos = m_end = nullptr;
+        if (!m_source) {
+            m_hasWindow = false;
+            m_pushback.clear();
+            return false;
+        }
+    }
     const unsigned char* b = nullptr;
     const unsigned char* e = nullptr;
     if (!m_source->Fill(b, e) || b == e) {
@@ -121,7 +133,36 @@ void GLOB_StreamLexer::GiveBack() {
 
 int GLOB_StreamLexer::GetOffset() const {
     if (!m_hasWindow) return -1;
+    if (m_inPushback) return m_pushbackOffset + static_cast<int>(m_pos - m_begin);
     return m_source->WindowOffset() + static_cast<int>(m_pos - m_begin);
+}
+
+bool GLOB_StreamLexer::RawWindow(const unsigned char*& begin, const unsigned char*& end) {
+    if (!m_hasWindow) return false;
+    if (m_pos == m_end && !Fill()) return false;
+    begin = m_pos;
+    end = m_end;
+    return true;
+}
+
+void GLOB_StreamLexer::RawConsume(std::size_t n) {
+    std::size_t left = static_cast<std::size_t>(m_end - m_pos);
+    m_pos += n < left ? n : left;
+}
+
+void GLOB_StreamLexer::RawUnread(const std::string& bytes) {
+    if (bytes.empty()) return;
+    int offset = GetOffset();
+    std::string rest = m_hasWindow ? std::string(m_pos, m_end) : std::string();
+    // The rest of the current window comes after the given-back bytes; when
+    // that window belongs to the source it has been read to its end.
+    std::string buffer = bytes + rest;
+    m_pushback.swap(buffer);
+    m_inPushback = true;
+    m_hasWindow = true;
+    m_pushbackOffset = (offset < 0 ? 0 : offset) - static_cast<int>(bytes.size());
+    m_begin = m_pos = reinterpret_cast<const unsigned char*>(m_pushback.data());
+    m_end = m_begin + m_pushback.size();
 }
 
 std::string GLOB_StreamLexer::GetName() const {

@@ -63,6 +63,15 @@ public:
     bool IsInError() const { return m_state == &GLOB_StreamLexer::StateError; }
     Handler GetState() const { return m_state; }
 
+    // Raw reading of data that stands between tokens (an inline image's
+    // samples), from the byte after the last token read. RawWindow gives the
+    // unread bytes of the current window, fetching the next window when it is
+    // used up; false at the end of the data. RawUnread makes bytes that were
+    // read raw unread again: they are read before anything not yet read.
+    bool RawWindow(const unsigned char*& begin, const unsigned char*& end);
+    void RawConsume(std::size_t n);
+    void RawUnread(const std::string& bytes);
+
     static const char* StateName(Handler state);
     static const char* TokenTypeName(int type);
 
@@ -118,4 +127,8 @@ private:
     int m_digits[3] = {0, 0, 0};
     GLIB_Exception m_error;
     int32_t m_depth = 0;
+    // Bytes given back by RawUnread, read before the source's next window.
+    std::string m_pushback;
+    bool m_inPushback = false;
+    int m_pushbackOffset = 0;
 };

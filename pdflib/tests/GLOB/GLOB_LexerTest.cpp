@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -240,4 +242,63 @@ TEST(GLOB_StreamLexer, Names) {
     EXPECT_STREQ(GLOB_StreamLexer::TokenTypeName(12), "Symbol");
     EXPECT_STREQ(GLOB_StreamLexer::TokenTypeName(14), "");
     EXPECT_STREQ(GLOB_StreamLexer::StateName(&GLOB_StreamLexer::StateHexString2), "StateHexString2");
+}
+
+namespace {
+// Delivers a text in windows of a few bytes.
+class SmallWindows : public iGLOB_LexerSource {
+public:
+    SmallWindows(const std::string& text, std::size_t size) : m_text(text), m_size(size) {}
+    bool Fill(const unsigned char*& begin, const unsigned char*& end) override {
+        if (m_next >= m_text.size()) return false;
+        m_offset = m_next;
+        begin = reinterpret_cast<const unsigned char*>(m_text.data()) + m_next;
+        m_next = std::min(m_text.size(), m_next + m_size);
+        end = reinterpret_cast<const unsigned char*>(m_text.data()) + m_next;
+        return true;
+    }
+    int WindowOffset() const override { return static_cast<int>(m_offset); }
+
+private:
+    std::string m_text;
+    std::size_t m_size, m_next = 0, m_offset = 0;
+};
+
+std::string NextToken(GLOB_StreamLexer& lexer) {
+    for (;;) {
+        lexer.Step();
+        if (lexer.GetTokenType() != GLOB_StreamLexer::MoreData) return lexer.GetTokenText();
+    }
+}
+}  // namespace
+
+TEST(GLOB_StreamLexer, RawBytesBetweenTokensAndGivingThemBack) {
+    for (std::size_t window : {1u, 3u, 100u}) {
+        GLOB_StreamLexer lexer(std::make_unique<SmallWindows>("ID abcdefgh EI x", window));
+        EXPECT_EQ(NextToken(lexer), "ID");
+        std::string raw;
+        const unsigned char* b = nullptr;
+        const unsigned char* e = nullptr;
+        while (raw.size() < 12 && lexer.RawWindow(b, e)) {
+            std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(e - b), 12 - raw.size());
+            raw.append(reinterpret_cast<const char*>(b), n);
+            lexer.RawConsume(n);
+        }
+        EXPECT_EQ(raw, " abcdefgh EI") << window;
+        // Give back "EI": the lexer reads it again, then goes on.
+        lexer.RawUnread("EI");
+        EXPECT_EQ(lexer.GetOffset(), 12) << window;
+        EXPECT_EQ(NextToken(lexer), "EI") << window;
+        EXPECT_EQ(NextToken(lexer), "x") << window;
+        lexer.Step();
+        EXPECT_EQ(lexer.GetTokenType(), GLOB_StreamLexer::EndOfData);
+    }
+    // Raw reading to the end, then giving bytes back at the end of the data.
+    GLOB_StreamLexer lexer(std::string("ID xy"));
+    NextToken(lexer);
+    const unsigned char* b = nullptr;
+    const unsigned char* e = nullptr;
+    while (lexer.RawWindow(b, e)) lexer.RawConsume(static_cast<std::size_t>(e - b));
+    lexer.RawUnread("q");
+    EXPECT_EQ(NextToken(lexer), "q");
 }
