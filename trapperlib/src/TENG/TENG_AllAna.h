@@ -1,0 +1,69 @@
+#pragma once
+// The arrangement of all object outlines in paint order: walking arc rings,
+// cutting them and setting their sides ("modarc"), inserting and painting an
+// object, rebuilding, the order of crossing ends, clusters of crossing points
+// and the probes of the trap decisions.
+#include "TENG/TENG_Context.h"
+#include "TENG/TENG_Sides.h"
+
+class TENG_SpathSet;
+
+// Walking arcs (all take the spath whose ring is walked).
+int current_arc(const TENG_Context& c, int spath);
+int first_arc(const TENG_Context& c, int spath, int mode);
+int next_arc(const TENG_Context& c, int spath, int arc);
+int next_arc_skip(const TENG_Context& c, int spath, int arc, int mode);
+int prev_arc(const TENG_Context& c, int spath, int arc);
+int prev_arc_skip(const TENG_Context& c, int spath, int arc, int mode);
+int arc_index_by_id(const TENG_Context& c, int spath, int id, int start);
+int main_object_of(const TENG_Context& c, int object);
+void object_group_of(const TENG_Context& c, int object, int& size, const int*& list);
+
+// Positions of arcs.
+TENG_Position arc_position(const TENG_Arc& a);
+int locate(TENG_Context& c, int spath, int seg, TENG_PieceIndex piece, double t, int start);
+int locate_free_position(TENG_Context& c, int spath, int seg, TENG_PieceIndex piece, double t, double x, double y,
+                         double e);
+int add_break(TENG_Context& c, int spath, int after, int seg, TENG_PieceIndex piece, double t, double x, double y,
+              int xp);
+void modarc_span(TENG_Context& c, int spath, int& startId, const TENG_Position& startPos, TENG_Point startXY,
+                 int startXp, int& endId, const TENG_Position& endPos, TENG_Point endXY, int endXp, int kind,
+                 int right, int left, int& startArc, int& endArc);
+void modarc_break(TENG_Context& c, int spath, const TENG_Position& pos, TENG_Point xy, int xp, int g, int p, int& id,
+                  int& arc);
+void modarc_ring(TENG_Context& c, int spath, int kind, int right, int left);
+// Length of an arc along its spath.
+double arc_length(TENG_Context& c, int arc);
+
+// Inserting objects.
+void insert_object(TENG_SpathSet& set, TENG_Context& c, int a, int b, int clipRule, int ownRule, int id,
+                   const TENG_Descriptor& desc, int z, const float* tints, const unsigned char* presence);
+void set_object_tints(TENG_Context& c, int object, int n, const float* tints, const unsigned char* presence);
+int reboot_allgeo(TENG_Context& c, int last, int buildSideTables);
+void ordnung_muss_sein_zwei(TENG_Context& c, double limit, double tol);
+
+// Ink presence switches.
+void set_ink_presence(TENG_Context& c, int object, int& changed);
+void clear_ink_presence(TENG_Context& c, int object, int& changed);
+
+// A probe of the trap decisions: insertions between begin and end are temporary; the arcs they
+// changed are listed by the arc store's checkpoint (ChangedArcs) until the end rolls them back.
+void probe_begin(TENG_Context& c, const int* listed, int n);
+void probe_end(TENG_Context& c);
+
+// Counts snapshot and saved ring headers of probes.
+void save_counts(TENG_Context& c);
+void restore_counts(TENG_Context& c);
+void ring_header_save(TENG_Context& c, int spath);
+void ring_headers_restore(TENG_Context& c);
+
+// Clusters of crossing points.
+void cluster_join(TENG_Context& c, int i, int j);
+int cluster_size(const TENG_Context& c, int cluster);
+int bucket_first(TENG_Context& c, int cluster);
+int bucket_next(TENG_Context& c);
+void clusters_reset(TENG_Context& c);
+
+// Border value cache.
+void border_cache_store(TENG_Context& c, int a, int b, const float* first, const float* second);
+int border_cache_lookup(TENG_Context& c, int a, int b, float* first, float* second);

@@ -1,0 +1,243 @@
+#pragma once
+// The engine context: the whole state of the trap engine for one page. Its
+// first part is laid out like a spath set (the final outlines of all inserted
+// objects); then the objects in paint order with their tints, the planar
+// arrangement of arcs with its side values, the net, and the bookkeeping of
+// probes and rebuilds. Records refer to one another by index only.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "TENG/TENG_BmpBailOut.h"
+#include "TENG/TENG_Net.h"
+#include "TENG/TENG_SpathSet.h"
+#include "TENG/TENG_TrapIds.h"
+
+// Spath record of the context: the spath head followed by the arc-ring header.
+struct TENG_CtxSpath {
+    std::int32_t nsegs;
+    std::int32_t first_seg;
+    std::int16_t open;
+    std::int16_t mark;
+    std::int32_t first_arc;
+    std::int32_t last_arc;
+    std::int32_t arc_count;
+    std::int32_t covered_count;
+    std::int32_t index_slot;
+    std::int32_t owner;
+    std::int32_t one_sided;
+};
+
+struct TENG_Arc {
+    std::int32_t id;
+    std::int32_t spath;
+    std::int32_t segment;
+    std::uint16_t npieces;
+    std::uint16_t piece;
+    double t;
+    double x, y;
+    std::int32_t xp;
+    std::int32_t rr;
+    std::int32_t ll;
+    std::int8_t ref;
+    std::int16_t incl;
+    std::int16_t spec;
+    std::int8_t par;
+    std::int8_t orig;
+    std::int8_t covered;
+    std::int16_t mark;
+    std::int32_t next;
+    std::int32_t prev;
+    std::int32_t index;
+};
+
+// The element descriptor every object carries from its input.
+struct TENG_Descriptor {
+    std::int32_t words[8];
+};
+
+struct TENG_Object {
+    std::int32_t id;
+    std::int32_t type;
+    std::int32_t flags;
+    std::int32_t desc[6];
+    std::int32_t z;
+    std::int32_t spath_count;
+    std::int32_t first_spath;
+    std::int32_t tint_index;
+    std::int32_t visit_stamp;
+    std::int32_t image;
+    std::int16_t mark;
+    TENG_FBox bounds;
+};
+
+struct TENG_Stacked {
+    std::int32_t base;
+    std::int32_t first;
+    std::int32_t count;
+};
+
+struct TENG_CrossPoint {
+    std::int32_t spath_a, spath_b;
+    std::int32_t id_a, id_b;
+    std::int32_t arc_a, arc_b;
+    std::int32_t kind;
+    std::int32_t cluster;
+};
+
+struct TENG_SideTableEntry {
+    std::int32_t arc, rr, ll;
+};
+
+// Per-ink description of the page.
+struct TENG_InkRecord {
+    double darkness;
+    std::int32_t colorant_type;
+    std::int32_t index;
+    std::int32_t flags;  // 0: the ink takes no part in trapping
+};
+
+constexpr std::int32_t TENG_StackedBase = -2000000000;
+inline bool TENG_IsStacked(std::int32_t v) { return v <= TENG_StackedBase; }
+inline bool TENG_IsComposite(std::int32_t v) { return v < 0 && v > TENG_StackedBase; }
+inline std::int32_t TENG_StackedIndex(std::int32_t v) { return -(v - TENG_StackedBase); }
+inline std::int32_t TENG_StackedValue(std::int32_t j) { return TENG_StackedBase - j; }
+
+// All arcs in one chunked array; indices stay stable as it grows.
+class TENG_ArcStore {
+public:
+    explicit TENG_ArcStore(int shift = 15) { Make(shift); }
+    void Make(int shift);
+    void Clear();
+    int NewArc();
+    TENG_Arc& operator[](int i) {
+        return m_chunks[static_cast<std::size_t>(i >> m_shift)][static_cast<std::size_t>(i & m_mask)];
+    }
+    const TENG_Arc& operator[](int i) const {
+        return m_chunks[static_cast<std::size_t>(i >> m_shift)][static_cast<std::size_t>(i & m_mask)];
+    }
+    int Count() const { return m_count; }
+
+    void BeginCheckpoint(int capacity);
+    void SaveArc(int i);
+    void Rollback();
+    int LogCount() const { return m_logOpen ? m_log.count : 0; }
+    void ChangedArcs(int* checkpointCount, int* buffer, int* n) const;
+    bool CheckpointOpen() const { return m_logOpen; }
+    void CloseCheckpoint() { m_logOpen = false; }
+
+private:
+    int m_shift = 15;
+    int m_mask = (1 << 15) - 1;
+    int m_count = 0;
+    std::vector<std::unique_ptr<TENG_Arc[]>> m_chunks;
+    int m_checkpoint = 0;
+    bool m_logOpen = false;
+    TENG_GVec m_log;
+};
+
+class TENG_Context : public TENG_Geometry {
+public:
+    TENG_Context();
+    ~TENG_Context() override;
+
+    double& CoordTol() { return dot_len; }
+    double CoordTol() const { return dot_len; }
+    TENG_CtxSpath& CSpath(int i) { return spaths.At<TENG_CtxSpath>(i); }
+    const TENG_CtxSpath& CSpath(int i) const { return spaths.At<TENG_CtxSpath>(i); }
+    TENG_Object& Obj(int i) { return objects.At<TENG_Object>(i); }
+    const TENG_Object& Obj(int i) const { return objects.At<TENG_Object>(i); }
+    std::int32_t* Composite(int k) {
+        return composites.Data<std::int32_t>() + static_cast<std::ptrdiff_t>(k) * InkStride();
+    }
+    float* Tints(int k) { return tints.Data<float>() + static_cast<std::ptrdiff_t>(k) * InkStride(); }
+    std::ptrdiff_t InkStride() const { return ink_count > 0 ? ink_count : 1; }
+    TENG_Stacked& Stacked(int j) { return stacked.At<TENG_Stacked>(j); }
+    std::int32_t& Member(int i) { return members.At<std::int32_t>(i); }
+    TENG_CrossPoint& XPoint(int i) { return crossing_points.At<TENG_CrossPoint>(i); }
+
+    double pardlim = 0.03;
+    std::int32_t ink_count = 0;
+    std::vector<TENG_InkRecord> inks;
+    std::int32_t excluded_inks = 0;  // some ink takes no part in trapping
+    double image_resolution = 100.0;
+    std::int32_t has_transparent_ink = 0;
+    TENG_GVec objects;
+    TENG_GVec composites;
+    TENG_GVec stacked;
+    TENG_GVec members;
+    TENG_ArcStore arcs;
+    TENG_GVec crossing_points;
+    TENG_GVec tints;
+    TENG_GVec side_table;
+    TENG_Net net;
+    TENG_TrapIds trap_ids;
+    std::vector<std::map<double, int>> position_indexes;
+    std::int32_t side_tables_built = 0;
+    std::int32_t special_count = 0;  // objects with flags & 0xfa0
+    std::int32_t blend_state = 0;
+    std::int32_t mark_counter = 0;
+    std::vector<std::int32_t> id_index;
+    // Composite classes and look-alike groups.
+    std::vector<std::int32_t> composite_class;
+    std::vector<std::int32_t> class_rep;
+    std::int32_t class_count = 0;
+    std::int32_t class_composite_count = -1;
+    std::int32_t class_object_count = 0;
+    std::vector<std::int32_t> lookalike;
+    std::vector<std::vector<std::int32_t>> group_members;
+    std::int32_t reboot_target = 0;
+    TENG_BmpBailOut bailout;
+    // Probe mode of the trap decisions.
+    std::int32_t probe_limit = 0;
+    std::int32_t probe_refs = 0;
+    std::int32_t probe_objects[3] = {0, 0, 0};
+    std::int32_t probe_inside = 100000000;
+    std::int32_t probe_outside = 99999999;
+    TENG_GVec saved_headers;
+    std::int32_t saved_counts[5] = {0, 0, 0, 0, 0};
+    std::int32_t probe_saved[4] = {0, 0, 0, 0};
+    double page_box[4] = {0, 0, 0, 0};  // enlarged: x0, y0, x1, y1
+    std::int32_t pass_stamp = 0;
+    std::int32_t covered_arcs = 0;
+    std::int32_t covered_rings = 0;
+    std::int32_t debug_value = -1;
+    std::int32_t input_flag = 0;
+    // Clusters of crossing points.
+    TENG_GVec clusters;
+    TENG_GVec cluster_nodes;
+    std::int32_t cluster_cursor = -1;
+    std::int32_t cluster_journal = 0;
+    // Border value cache.
+    std::map<TPDF_BoundaryID, std::pair<int, int>> border_cache;
+    TENG_GVec border_vectors;
+};
+
+// Set-up and tear-down.
+void init_context(TENG_Context& c);
+void set_capacities(TENG_Context& c, int objects, int spaths, int segs, int lines, int cubics, int crossings, int ends,
+                    int arcShift, int crossPoints, int cells, int images);
+void set_page_box(TENG_Context& c, int inks, double baseLimit, double sameSide, double oppositeSide, double x0,
+                  double y0, double x1, double y1, double cellW, double cellH);
+void free_context(TENG_Context& c);
+void clear_marks(TENG_Context& c);
+// The next 16-bit mark stamp (marks cleared when it would pass 65530).
+int next_mark(TENG_Context& c);
+
+// Object ids.
+int object_index_of(const TENG_Context& c, int id);
+bool ids_to_indices(const TENG_Context& c, int n, const int* ids, int* out);
+void indices_to_ids(const TENG_Context& c, int n, const int* indices, int* out);
+void build_id_index(TENG_Context& c);
+// The largest external id the id index accepts.
+constexpr int TENG_MaxObjectId = 50000000;
+
+double side_sign(int side);
+int side_of_value(double x);
+void context_page_box(const TENG_Context& c, double out[4]);
+
+// Rings.
+int new_ring(TENG_Context& c, int spath, int value);
+TENG_Point spath_start_point(const TENG_Context& c, int spath);

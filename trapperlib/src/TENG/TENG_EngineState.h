@@ -1,0 +1,61 @@
+#pragma once
+// The state the trap engine keeps for the whole process: the coordinate
+// tolerance of the context set up last, the retry state of the path
+// simplification, the current cancel callback, the clock and the random
+// generator of the labelling. All of it lives in one object so that tests
+// can put it back to its start with Reset.
+#include <cstdint>
+
+class GNRC_CancelCallback;
+
+class TENG_EngineState {
+public:
+    using Clock = std::int64_t (*)();
+
+    // Values as after loading the engine; the clock back to the default.
+    void Reset();
+
+    // Smallest length the geometry treats as non-zero (set with a page box).
+    double coordinateTolerance = 1e-10;
+    // 1 during the second attempt of simplify_path, with the tolerance it saved.
+    int retryFlag = 0;
+    double savedTol = 0.0;
+    // The cancel callback of the engine call under way, or none.
+    GNRC_CancelCallback* cancel = nullptr;
+    // Milliseconds; the steady clock unless a test installs another.
+    Clock clock = nullptr;
+
+    std::int64_t NowMilliseconds() const;
+
+    // Called at the start of every attempt of the path analysis (tests use it
+    // to stand for a broken invariant deep in the analysis).
+    void (*analysisProbe)(int attempt) = nullptr;
+
+    // The engine's own generator with 15-bit results, so that results do not
+    // depend on the C library.
+    void Seed(unsigned seed) { m_rand = seed; }
+    int Rand15() {
+        m_rand = m_rand * 214013u + 2531011u;
+        return static_cast<int>((m_rand >> 16) & 0x7FFFu);
+    }
+
+private:
+    unsigned m_rand = 1;
+};
+
+// The one engine state of the process.
+TENG_EngineState& TENG_Engine();
+
+// Re-reports the current progress of the installed cancel callback, so that a
+// pending cancel request throws "Cancel requested"; nothing without one.
+void TENG_PollCancel();
+
+// Makes a callback the current one for the scope's lifetime; the end of the
+// scope sets the current callback to none (scopes do not nest).
+class TENG_CancelScope {
+public:
+    explicit TENG_CancelScope(GNRC_CancelCallback* cb) { TENG_Engine().cancel = cb; }
+    ~TENG_CancelScope() { TENG_Engine().cancel = nullptr; }
+    TENG_CancelScope(const TENG_CancelScope&) = delete;
+    TENG_CancelScope& operator=(const TENG_CancelScope&) = delete;
+};

@@ -1,0 +1,102 @@
+#pragma once
+// The trap engine's one container: a table of fixed-size plain records,
+// addressed by index, that grows by a step which may double up to a cap.
+// Entries are raw bytes: the table copies them byte for byte and never
+// constructs or destroys them. An optional undo log keeps the bytes of
+// entries changed after a checkpoint so that a run of changes can be
+// rolled back.
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+class TENG_GVec {
+public:
+    TENG_GVec() = default;
+    TENG_GVec(const TENG_GVec&) = delete;
+    TENG_GVec& operator=(const TENG_GVec&) = delete;
+    ~TENG_GVec();
+
+    // Sets the layout; storage for initialCount entries. Throws
+    // GLIB_BadAllocException when that storage cannot be had (the table is
+    // then without storage and with allocated 0).
+    void Init(int elementSize, int initialCount, int doubling, int maxBytes);
+    // As Init, first freeing the storage held; the undo log stays.
+    void Reinit(int elementSize, int initialCount, int doubling, int maxBytes);
+    // Adds the grow step to the allocation; throws GLIB_BadAllocException and
+    // keeps the table as it was when storage cannot be had.
+    void Grow();
+    void Free();
+    void Reset();
+    // Fresh storage of the initial count without freeing the old one, which
+    // another table owns now.
+    void Renew();
+    void HandOver(TENG_GVec& target);
+    void CopyTo(TENG_GVec& target) const;
+    void Shift(int i, int n);
+
+    void Checkpoint(int logCapacity);
+    void SaveEntry(int i);
+    void Rollback();
+    int LogCount() const;
+    // The checkpoint count, and the logged entry indices sorted and unique.
+    void ChangedEntries(int* checkpointCount, int* indices, int* count) const;
+
+    // Growth for one more entry, then a pointer to the new (uninitialised)
+    // entry at index count, whose count is taken.
+    void* AppendRaw();
+    template <class T>
+    T& Append(const T& value) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        void* p = AppendRaw();
+        std::memcpy(p, &value, sizeof(T));
+        return *static_cast<T*>(p);
+    }
+    // Makes room for at least n entries beyond count.
+    void Reserve(int n);
+
+    template <class T>
+    T& At(int i) {
+        return reinterpret_cast<T*>(m_data)[i];
+    }
+    template <class T>
+    const T& At(int i) const {
+        return reinterpret_cast<const T*>(m_data)[i];
+    }
+    template <class T>
+    T* Data() {
+        return reinterpret_cast<T*>(m_data);
+    }
+    template <class T>
+    const T* Data() const {
+        return reinterpret_cast<const T*>(m_data);
+    }
+    void* EntryRaw(int i) { return m_data + static_cast<std::size_t>(i) * static_cast<std::size_t>(m_elementSize); }
+
+    bool HasStorage() const { return m_data != nullptr; }
+    int ElementSize() const { return m_elementSize; }
+    int Allocated() const { return m_allocated; }
+    int GrowStep() const { return m_growStep; }
+    int InitialCount() const { return m_initialCount; }
+    int StepCap() const { return m_stepCap; }
+    int Doubling() const { return m_doubling; }
+    int CheckpointCount() const { return m_checkpointCount; }
+    const TENG_GVec* UndoLog() const { return m_undo; }
+
+    // Entries in use; code appends through AppendRaw or sets count itself.
+    int count = 0;
+
+private:
+    void SetLayout(int elementSize, int initialCount, int doubling, int maxBytes);
+    // Resizes the storage to n entries; false when the heap refuses.
+    bool ResizeTo(int n);
+
+    unsigned char* m_data = nullptr;
+    int m_elementSize = 0;
+    int m_allocated = 0;
+    int m_growStep = 0;
+    int m_initialCount = 0;
+    int m_stepCap = 999999999;
+    int m_doubling = 0;
+    int m_checkpointCount = 0;
+    TENG_GVec* m_undo = nullptr;
+};

@@ -1,0 +1,766 @@
+// The crossing graph: spaths cut at their crossings into edges between nodes;
+// stretches where spaths coincide count once, on a representative edge that
+// carries the combined winding weight of all coinciding edges.
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "TENG/TENG_PathAna.h"
+#include "TENG/TENG_Positions.h"
+
+namespace {
+bool IsOverlapDir(int dir) { return dir == 2 || dir == -2 || dir >= 3; }
+
+struct EndRef {
+    int rec;   // crossing record
+    int side;  // 0 or 1
+    int spath;
+    double pos;  // normalised position
+};
+
+TENG_Position SidePos(const TENG_Crossing& c, int side) { return {c.seg[side], c.bpart[side], c.l[side]}; }
+
+void SetSidePos(TENG_Crossing& c, int side, const TENG_Position& p, TENG_Point xy) {
+    c.seg[side] = p.seg;
+    c.bpart[side] = p.piece;
+    c.l[side] = p.l;
+    c.xy[side] = xy;
+}
+
+struct UnionFind {
+    std::vector<int> parent;
+    explicit UnionFind(std::size_t n = 0) : parent(n) { std::iota(parent.begin(), parent.end(), 0); }
+    int Find(int x) {
+        while (parent[static_cast<std::size_t>(x)] != x) {
+            parent[static_cast<std::size_t>(x)] = parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(x)])];
+            x = parent[static_cast<std::size_t>(x)];
+        }
+        return x;
+    }
+    void Unite(int a, int b) {
+        a = Find(a);
+        b = Find(b);
+        if (a == b) return;
+        if (a < b)
+            parent[static_cast<std::size_t>(b)] = a;
+        else
+            parent[static_cast<std::size_t>(a)] = b;
+    }
+};
+
+// Reconciles clusters of crossing ends that describe one meeting of two spaths.
+void ReconcileClusters(TENG_SpathSet& set, double D) {
+    const int nc = set.crossings.count;
+    std::vector<EndRef> ends;
+    ends.reserve(static_cast<std::size_t>(nc));
+    for (int i = 0; i < nc; ++i) {
+        const TENG_Crossing& c = set.Crossing(i);
+        ends.push_back({i, 0, c.spath[0], TENG_NormalisedPosition(set, c.spath[0], SidePos(c, 0))});
+        if (c.spath[0] == c.spath[1])
+            ends.push_back({i, 1, c.spath[1], TENG_NormalisedPosition(set, c.spath[1], SidePos(c, 1))});
+    }
+    std::sort(ends.begin(), ends.end(), [](const EndRef& a, const EndRef& b) {
+        return a.spath != b.spath ? a.spath < b.spath : (a.pos != b.pos ? a.pos < b.pos : a.rec < b.rec);
+    });
+    auto active = [&](const EndRef& e) { return set.Crossing(e.rec).cldl != -2; };
+    std::size_t i = 0;
+    while (i < ends.size()) {
+        if (!active(ends[i])) {
+            ++i;
+            continue;
+        }
+        const EndRef& e = ends[i];
+        const TENG_Crossing& ce = set.Crossing(e.rec);
+        const int other = ce.spath[1 - e.side];
+        std::vector<std::size_t> members{i};
+        std::size_t j = i + 1;
+        for (; j < ends.size() && members.size() < 6; ++j) {
+            if (ends[j].spath != e.spath) break;
+            if (!active(ends[j])) continue;
+            const TENG_Crossing& cj = set.Crossing(ends[j].rec);
+            if (std::sqrt(TENG_Len2(cj.xy[ends[j].side] - ce.xy[e.side])) > D) break;
+            if (cj.spath[1 - ends[j].side] != other) continue;
+            bool sameRecord = false;
+            for (std::size_t m : members)
+                if (ends[m].rec == ends[j].rec) sameRecord = true;
+            if (sameRecord) continue;
+            members.push_back(j);
+        }
+        if (members.size() >= 2) {
+            bool hasOverlap = false, hasTouch = false, plus = false, minus = false;
+            for (std::size_t m : members) {
+                const int d = set.Crossing(ends[m].rec).dir;
+                if (IsOverlapDir(d)) hasOverlap = true;
+                if (d == 0) hasTouch = true;
+                if (d == 1) plus = true;
+                if (d == -1) minus = true;
+            }
+            if (hasOverlap) {
+                for (std::size_t m : members) {
+                    TENG_Crossing& c = set.Crossing(ends[m].rec);
+                    if (IsOverlapDir(c.dir)) continue;
+                    const double f = std::min({c.l[0], 1 - c.l[0], c.l[1], 1 - c.l[1]});
+                    const bool nearEnd = (c.bpart[0].k == 1 && c.l[0] < 1e-6) ||
+                                         (c.bpart[0].k == c.bpart[0].n && c.l[0] > 1 - 1e-6) ||
+                                         (c.bpart[1].k == 1 && c.l[1] < 1e-6) ||
+                                         (c.bpart[1].k == c.bpart[1].n && c.l[1] > 1 - 1e-6);
+                    (void)f;
+                    if (nearEnd)
+                        c.cldl = -2;
+                    else
+                        c.dir = 0;
+                }
+            } else {
+                std::size_t best = members[0];
+                double bestF = -1;
+                bool allSmall = true;
+                for (std::size_t m : members) {
+                    const TENG_Crossing& c = set.Crossing(ends[m].rec);
+                    const double f1 = std::min(c.l[0], 1 - c.l[0]), f2 = std::min(c.l[1], 1 - c.l[1]);
+                    if (std::min(f1, f2) > bestF) {
+                        bestF = std::min(f1, f2);
+                        best = m;
+                    }
+                    if (std::max(f1, f2) >= 0.001) allSmall = false;
+                }
+                for (std::size_t m : members)
+                    if (m != best) set.Crossing(ends[m].rec).cldl = -2;
+                TENG_Crossing& keep = set.Crossing(ends[best].rec);
+                if (hasTouch || (plus && minus) || (members.size() != 4 && allSmall)) keep.dir = 0;
+            }
+        }
+        i = members.back() + 1;
+        if (i <= members.front()) i = members.front() + 1;
+    }
+}
+
+struct GraphEnd {
+    int rec;
+    int side;  // 0, 1, or 2 for an end projected onto a coinciding spath
+    int spath;
+    double pos;
+    int node;
+    bool overlap;
+    TENG_Position p;
+    TENG_Point xy;
+};
+
+// The place on spath b, within the stretch [from, to] of its segments, nearest to the point q.
+bool ProjectOnto(TENG_SpathSet& set, int b, int segFrom, int segTo, TENG_Point q, double maxDist, TENG_Position& out,
+                 TENG_Point& at) {
+    const TENG_SpathHead& h = set.Head(b);
+    const int n = h.nsegs;
+    if (n <= 0) return false;
+    double best = maxDist;
+    bool found = false;
+    for (int k = segFrom, guard = 0; guard < n; k = (k + 1) % n, ++guard) {
+        const TENG_Segment& sg = set.Seg(h.first_seg + k);
+        auto tryChord = [&](TENG_Point a, TENG_Point c, TENG_PieceIndex piece) {
+            const TENG_Point d = c - a;
+            const double l2 = TENG_Len2(d);
+            double t = l2 > 0 ? TENG_Dot(q - a, d) / l2 : 0.0;
+            t = std::clamp(t, 0.0, 1.0);
+            const TENG_Point x = a + t * d;
+            const double dist = std::sqrt(TENG_Len2(x - q));
+            if (dist < best) {
+                best = dist;
+                out = {k, piece, t};
+                at = x;
+                found = true;
+            }
+            return true;
+        };
+        if (sg.part > 0) {
+            const TENG_LinePart& l = set.Line(sg.part);
+            tryChord(TENG_LineStart(l), TENG_LineEnd(l), TENG_WholePiece);
+        } else {
+            TENG_ForEachFlatPiece(set.Cubic(-sg.part), set.tol, false, [&](const TENG_CurvePiece& pc) {
+                return tryChord(pc.c.P(0), pc.c.P(3), {pc.n, pc.k});
+            });
+        }
+        if (k == segTo) break;
+    }
+    return found;
+}
+
+// Every crossing end lying inside an overlap stretch gets a corresponding end on the other
+// member of the stretch, at the same node, so that both members are cut at the same places.
+void ProjectOverlapEnds(TENG_SpathSet& set, std::vector<GraphEnd>& ends, double D) {
+    const int nc = set.crossings.count;
+    bool anyOverlap = false;
+    for (int i = 0; i < nc && !anyOverlap; ++i) {
+        const int d = set.Crossing(i).dir;
+        if ((d == 2 || d == -2) && set.Crossing(i).cldl != -2) anyOverlap = true;
+    }
+    if (!anyOverlap) return;
+    auto inside = [](double x, double a, double b) {
+        const double m = 1e-9;
+        if (a <= b) return x > a + m && x < b - m;
+        return x > a + m || x < b - m;
+    };
+    for (int round = 0; round < 2; ++round) {
+        // Ends per spath by position, and the places of each crossing on each spath.
+        std::vector<std::vector<std::pair<double, int>>> bySpath(static_cast<std::size_t>(set.nspaths));
+        std::unordered_multimap<long long, double> placeOf;
+        for (int k = 0; k < static_cast<int>(ends.size()); ++k) {
+            const GraphEnd& e = ends[static_cast<std::size_t>(k)];
+            bySpath[static_cast<std::size_t>(e.spath)].push_back({e.pos, k});
+            placeOf.insert({(static_cast<long long>(e.spath) << 32) | static_cast<unsigned>(e.rec), e.pos});
+        }
+        for (auto& v : bySpath) std::sort(v.begin(), v.end());
+        std::vector<GraphEnd> added;
+        for (int i = 0; i + 1 < nc; ++i) {
+            const TENG_Crossing& f = set.Crossing(i);
+            if (!(f.dir == 2 || f.dir == -2) || f.cldl == -2) continue;
+            const TENG_Crossing& g = set.Crossing(i + 1);
+            if (g.cldl == -2 || g.dir < 3) continue;
+            double ps[2], pe[2];
+            int segFrom[2], segTo[2];
+            for (int s = 0; s < 2; ++s) {
+                ps[s] = TENG_NormalisedPosition(set, f.spath[s], SidePos(f, s));
+                pe[s] = TENG_NormalisedPosition(set, f.spath[s], SidePos(g, s));
+                segFrom[s] = f.seg[s];
+                segTo[s] = g.seg[s];
+                if (s == 1 && f.dir == -2) {
+                    std::swap(ps[s], pe[s]);
+                    std::swap(segFrom[s], segTo[s]);
+                }
+            }
+            for (int s = 0; s < 2; ++s) {
+                const int a = f.spath[s], b = f.spath[1 - s];
+                const auto& list = bySpath[static_cast<std::size_t>(a)];
+                auto visit = [&](std::size_t from, std::size_t to) {
+                    for (std::size_t q = from; q < to; ++q) {
+                        const GraphEnd e = ends[static_cast<std::size_t>(list[q].second)];
+                        if (e.rec == i || e.rec == i + 1 || !inside(e.pos, ps[s], pe[s])) continue;
+                        bool have = false;
+                        const auto range = placeOf.equal_range((static_cast<long long>(b) << 32) | static_cast<unsigned>(e.rec));
+                        for (auto it = range.first; it != range.second && !have; ++it)
+                            if (inside(it->second, ps[1 - s], pe[1 - s])) have = true;
+                        for (const GraphEnd& o : added)
+                            if (o.spath == b && o.rec == e.rec && inside(o.pos, ps[1 - s], pe[1 - s])) have = true;
+                        if (have) continue;
+                        TENG_Position pos;
+                        TENG_Point at;
+                        if (!ProjectOnto(set, b, segFrom[1 - s], segTo[1 - s], e.xy, 2 * D, pos, at)) continue;
+                        const double np = TENG_NormalisedPosition(set, b, pos);
+                        if (!inside(np, ps[1 - s], pe[1 - s])) continue;
+                        added.push_back({e.rec, 2, b, np, -1, true, pos, at});
+                        placeOf.insert({(static_cast<long long>(b) << 32) | static_cast<unsigned>(e.rec), np});
+                    }
+                };
+                auto lb = [&](double x) {
+                    return static_cast<std::size_t>(std::lower_bound(list.begin(), list.end(), std::make_pair(x, -1)) - list.begin());
+                };
+                if (ps[s] <= pe[s]) {
+                    visit(lb(ps[s]), lb(pe[s]));
+                } else {
+                    visit(lb(ps[s]), list.size());
+                    visit(0, lb(pe[s]));
+                }
+            }
+        }
+        if (added.empty()) return;
+        ends.insert(ends.end(), added.begin(), added.end());
+    }
+}
+
+TENG_Point EdgeDirectionAt(TENG_SpathSet& set, const TENG_Edge& e, bool atStart, double len) {
+    double dist = std::min(len * 0.5, std::max(len * 0.25, 1e-9));
+    if (!(dist > 0)) dist = 1e-9;
+    const TENG_Position from = atStart ? TENG_Position{e.start_seg, e.start_piece, e.start_l}
+                                       : TENG_Position{e.end_seg, e.end_piece, e.end_l};
+    double d = atStart ? dist : -dist;
+    TENG_Position to;
+    const TENG_Point base = atStart ? e.start_xy : e.end_xy;
+    if (advance_position(set, e.spath, from, d, to)) {
+        const TENG_Point p = point_at_position(set, e.spath, to.seg, to.piece, to.l);
+        return p - base;
+    }
+    return (atStart ? e.end_xy : e.start_xy) - base;
+}
+
+// Marks, per overlap pair, the edges inside its stretch on both spaths and
+// joins the coinciding edges into clusters with a representative.
+void GroupOverlapEdges(TENG_SpathSet& set, const std::vector<std::vector<int>>& spathEdges,
+                       const std::vector<int>& nodeOf) {
+    const int ne = set.edges.count;
+    UnionFind uf(static_cast<std::size_t>(ne));
+    std::vector<int> relDir(static_cast<std::size_t>(ne), 1);
+    std::vector<char> grouped(static_cast<std::size_t>(ne), 0);
+    auto root = [&](int n) { return n < 0 ? n : nodeOf[static_cast<std::size_t>(n)]; };
+    auto midPos = [&](const TENG_Edge& e) {
+        const double a = TENG_NormalisedPosition(set, e.spath, {e.start_seg, e.start_piece, e.start_l});
+        double b = TENG_NormalisedPosition(set, e.spath, {e.end_seg, e.end_piece, e.end_l});
+        if (b < a) b += 1;
+        double m = 0.5 * (a + b);
+        if (m >= 1) m -= 1;
+        return m;
+    };
+    auto inside = [](double p, double s, double e) {
+        if (s <= e) return p > s && p < e;
+        return p > s || p < e;
+    };
+    bool any = false;
+    std::vector<std::vector<std::pair<double, int>>> mids(spathEdges.size());
+    bool anyOverlap = false;
+    for (int i = 0; i + 1 < set.crossings.count && !anyOverlap; ++i)
+        if ((set.Crossing(i).dir == 2 || set.Crossing(i).dir == -2) && set.Crossing(i).cldl != -2) anyOverlap = true;
+    if (!anyOverlap) return;
+    for (std::size_t sp = 0; sp < spathEdges.size(); ++sp) {
+        for (int ei : spathEdges[sp])
+            if (set.Edge(ei).skip != 1) mids[sp].push_back({midPos(set.Edge(ei)), ei});
+        std::sort(mids[sp].begin(), mids[sp].end());
+    }
+    for (int i = 0; i + 1 < set.crossings.count; ++i) {
+        const TENG_Crossing& f = set.Crossing(i);
+        if (!(f.dir == 2 || f.dir == -2) || f.cldl == -2) continue;
+        const TENG_Crossing& g = set.Crossing(i + 1);
+        if (g.cldl == -2 || g.dir < 3) continue;
+        std::vector<int> side[2];
+        for (int s = 0; s < 2; ++s) {
+            const int sp = f.spath[s];
+            double ps = TENG_NormalisedPosition(set, sp, SidePos(f, s));
+            double pe = TENG_NormalisedPosition(set, sp, SidePos(g, s));
+            if (s == 1 && f.dir == -2) std::swap(ps, pe);
+            const auto& list = mids[static_cast<std::size_t>(sp)];
+            auto lb = [&](double x) {
+                return static_cast<std::size_t>(std::lower_bound(list.begin(), list.end(), std::make_pair(x, -1)) - list.begin());
+            };
+            auto take = [&](std::size_t from, std::size_t to) {
+                for (std::size_t q = from; q < to; ++q)
+                    if (inside(list[q].first, ps, pe)) side[s].push_back(list[q].second);
+            };
+            if (ps <= pe) {
+                take(lb(ps), lb(pe));
+            } else {
+                take(lb(ps), list.size());
+                take(0, lb(pe));
+            }
+        }
+        if (f.spath[0] == f.spath[1]) {
+            // A spath running along itself: both stretches come from the same edge list.
+        }
+        std::vector<char> used(side[1].size(), 0);
+        std::vector<int> unmatched;
+        for (int a : side[0]) {
+            const TENG_Edge& ea = set.Edge(a);
+            const int na0 = root(ea.start_node), na1 = root(ea.end_node);
+            bool found = false;
+            for (std::size_t k = 0; k < side[1].size(); ++k) {
+                if (used[k]) continue;
+                const TENG_Edge& eb = set.Edge(side[1][k]);
+                const int nb0 = root(eb.start_node), nb1 = root(eb.end_node);
+                if ((na0 == nb0 && na1 == nb1) || (na0 == nb1 && na1 == nb0)) {
+                    used[k] = 1;
+                    found = true;
+                    uf.Unite(a, side[1][k]);
+                    any = true;
+                    break;
+                }
+            }
+            if (!found) unmatched.push_back(a);
+        }
+        for (std::size_t k = 0; k < side[1].size(); ++k)
+            if (!used[k]) unmatched.push_back(side[1][k]);
+        (void)g;
+    }
+    if (!any) return;
+    std::unordered_map<int, std::vector<int>> classes;
+    for (int e = 0; e < ne; ++e) {
+        const int r = uf.Find(e);
+        if (r != e || uf.parent[static_cast<std::size_t>(e)] != e) classes[r].push_back(e);
+    }
+    for (auto& kv : classes) {
+        std::vector<int>& mem = kv.second;
+        if (std::find(mem.begin(), mem.end(), kv.first) == mem.end()) mem.push_back(kv.first);
+        if (mem.size() < 2) continue;
+        std::sort(mem.begin(), mem.end(), [&](int a, int b) {
+            const int sa = set.Edge(a).spath, sb = set.Edge(b).spath;
+            return sa != sb ? sa < sb : a < b;
+        });
+        const int rep = mem[0];
+        const TENG_Edge& er = set.Edge(rep);
+        const int r0 = root(er.start_node), r1 = root(er.end_node);
+        const TENG_Point repDir = er.end_xy - er.start_xy;
+        int combined = 0, kinds = 0;
+        const int firstRecord = set.overlaps.count;
+        int pos = 0;
+        for (int m : mem) {
+            TENG_Edge& e = set.Edge(m);
+            int rel = 1;
+            const int s0 = root(e.start_node), s1 = root(e.end_node);
+            if (s0 == r1 && s1 == r0 && r0 != r1)
+                rel = -1;
+            else if (!(s0 == r0 && s1 == r1) || r0 == r1)
+                rel = TENG_Dot(e.end_xy - e.start_xy, repDir) >= 0 ? 1 : -1;
+            combined += rel * e.weight;
+            kinds |= e.weight >= 65536 ? 1 : 2;
+            TENG_Overlap o{};
+            o.spath = e.spath;
+            o.start_seg = e.start_seg;
+            o.end_seg = e.end_seg;
+            o.start_piece = e.start_piece;
+            o.end_piece = e.end_piece;
+            o.start_l = e.start_l;
+            o.end_l = e.end_l;
+            o.start_xy = e.start_xy;
+            o.end_xy = e.end_xy;
+            o.start_node = e.start_node;
+            o.end_node = e.end_node;
+            o.weight = rel;
+            o.size = static_cast<int>(mem.size());
+            o.position = ++pos;
+            o.duplicate = m == rep ? 0 : 1;
+            set.overlaps.Append(o);
+            e.overlap = set.overlaps.count - 1;
+            relDir[static_cast<std::size_t>(m)] = rel;
+            grouped[static_cast<std::size_t>(m)] = 1;
+        }
+        for (int m : mem) {
+            TENG_Edge& e = set.Edge(m);
+            e.overlap_kinds = kinds;
+            if (m == rep) {
+                e.weight = combined;
+            } else {
+                e.skip = -1;
+            }
+        }
+        set.Overlap(firstRecord).weight = combined;
+        set.Overlap(firstRecord).overlap_kinds = kinds;
+    }
+}
+}  // namespace
+
+int build_crossing_graph(TENG_SpathSet& set, double tol, double eps, double shortLen, double D) {
+    set.ends.Reset();
+    set.edges.Reset();
+    set.node_ends.Reset();
+    set.nodes.Reset();
+    set.overlap_links.Reset();
+    set.overlaps.Reset();
+    const int nc = set.crossings.count;
+    for (int i = 0; i < nc; ++i) {
+        TENG_Crossing& c = set.Crossing(i);
+        if ((c.dir == 2 || c.dir == -2) && i + 1 < nc) {
+            c.partner = i + 1;
+            set.Crossing(i + 1).partner = i;
+        }
+    }
+    if (nc > 0) ReconcileClusters(set, D);
+    const double longLen = std::max(D, shortLen);
+
+    // Ends of every crossing that stays, on both of its spaths.
+    std::vector<GraphEnd> ends;
+    for (int i = 0; i < nc; ++i) {
+        const TENG_Crossing& c = set.Crossing(i);
+        if (c.cldl == -2) continue;
+        for (int s = 0; s < 2; ++s)
+            ends.push_back({i, s, c.spath[s], TENG_NormalisedPosition(set, c.spath[s], SidePos(c, s)), -1,
+                            IsOverlapDir(c.dir), SidePos(c, s), c.xy[s]});
+    }
+    ProjectOverlapEnds(set, ends, D);
+    std::vector<char> projectedRec(static_cast<std::size_t>(nc), 0);
+    for (const GraphEnd& e : ends)
+        if (e.side == 2) projectedRec[static_cast<std::size_t>(e.rec)] = 1;
+    std::sort(ends.begin(), ends.end(), [](const GraphEnd& a, const GraphEnd& b) {
+        return a.spath != b.spath ? a.spath < b.spath : (a.pos != b.pos ? a.pos < b.pos : (a.rec != b.rec ? a.rec < b.rec : a.side < b.side));
+    });
+    // Separate coincident ends.
+    for (std::size_t k = 1; k < ends.size(); ++k) {
+        GraphEnd& e = ends[k];
+        const GraphEnd& p = ends[k - 1];
+        if (e.spath != p.spath || e.pos - p.pos >= 1e-10) continue;
+        double d = 2 * eps;
+        TENG_Position to;
+        if (advance_position(set, e.spath, p.p, d, to)) {
+            const double np = TENG_NormalisedPosition(set, e.spath, to);
+            if (np > p.pos) {
+                e.p = to;
+                e.xy = point_at_position(set, e.spath, to.seg, to.piece, to.l);
+                e.pos = np;
+                if (e.side < 2) SetSidePos(set.Crossing(e.rec), e.side, to, e.xy);
+            }
+        }
+    }
+    // Nodes: one per crossing.
+    std::vector<int> nodeOfRec(static_cast<std::size_t>(nc), -1);
+    int nnodes = 0;
+    std::vector<int> nodeCrossDir;
+    std::vector<char> nodeOverlap;
+    std::vector<TENG_Point> nodePoint;
+    for (GraphEnd& e : ends) {
+        int& n = nodeOfRec[static_cast<std::size_t>(e.rec)];
+        if (n < 0) {
+            n = nnodes++;
+            const TENG_Crossing& c = set.Crossing(e.rec);
+            nodeCrossDir.push_back((c.dir == 1 || c.dir == -1) ? c.dir : 0);
+            nodeOverlap.push_back((IsOverlapDir(c.dir) || projectedRec[static_cast<std::size_t>(e.rec)]) ? 1 : 0);
+            nodePoint.push_back(c.xy[0]);
+        }
+        e.node = n;
+    }
+    UnionFind uf(static_cast<std::size_t>(nnodes));
+    std::vector<char> unitedFlag(static_cast<std::size_t>(nnodes), 0);
+
+    // Edges, spath by spath.
+    std::vector<std::vector<int>> spathEdges(static_cast<std::size_t>(set.nspaths));
+    std::size_t k = 0;
+    std::vector<char> spathHasEnds(static_cast<std::size_t>(set.nspaths), 0);
+    while (k < ends.size()) {
+        std::size_t j = k;
+        while (j < ends.size() && ends[j].spath == ends[k].spath) ++j;
+        const int sp = ends[k].spath;
+        spathHasEnds[static_cast<std::size_t>(sp)] = 1;
+        const int weight = sp < set.nclip ? 65536 : 1;
+        const std::size_t m = j - k;
+        for (std::size_t a = 0; a < m; ++a) {
+            const GraphEnd& e0 = ends[k + a];
+            const GraphEnd& e1 = ends[k + (a + 1) % m];
+            TENG_Edge ed{};
+            ed.spath = sp;
+            const TENG_Position p0 = e0.p;
+            TENG_Position p1 = e1.p;
+            TENG_Point x1 = e1.xy;
+            bool degenerate = false;
+            if (m == 1) {
+                const double lim = e0.overlap ? longLen : shortLen;
+                double d = lim;
+                TENG_Position to;
+                double back = -eps;
+                TENG_Position bp;
+                if (advance_position(set, sp, p0, d, to) && advance_position(set, sp, p0, back, bp)) {
+                    p1 = bp;
+                    x1 = point_at_position(set, sp, bp.seg, bp.piece, bp.l);
+                } else {
+                    degenerate = true;
+                }
+                unitedFlag[static_cast<std::size_t>(e0.node)] = 1;
+            } else {
+                const double dd = std::sqrt(TENG_Len2(x1 - e0.xy));
+                const bool ov = e0.overlap || e1.overlap;
+                const double lim = ov ? longLen : shortLen;
+                if (dd < lim) {
+                    const double arc = arc_length_between(set, sp, p0, p1);
+                    if (arc < lim) {
+                        degenerate = true;
+                        uf.Unite(e0.node, e1.node);
+                        unitedFlag[static_cast<std::size_t>(e0.node)] = 1;
+                        unitedFlag[static_cast<std::size_t>(e1.node)] = 1;
+                    }
+                }
+            }
+            ed.start_seg = p0.seg;
+            ed.start_piece = p0.piece;
+            ed.start_l = p0.l;
+            ed.start_xy = e0.xy;
+            ed.end_seg = p1.seg;
+            ed.end_piece = p1.piece;
+            ed.end_l = p1.l;
+            ed.end_xy = x1;
+            ed.start_node = e0.node;
+            ed.end_node = e1.node;
+            ed.overlap = -1;
+            ed.weight = weight;
+            ed.skip = degenerate ? 1 : 0;
+            set.edges.Append(ed);
+            spathEdges[static_cast<std::size_t>(sp)].push_back(set.edges.count - 1);
+        }
+        k = j;
+    }
+    for (int s = 0; s < set.nspaths; ++s) {
+        TENG_Spath& sp = set.Spath(s);
+        sp.nedges = static_cast<int>(spathEdges[static_cast<std::size_t>(s)].size());
+        sp.first_edge = sp.nedges ? spathEdges[static_cast<std::size_t>(s)][0] : set.edges.count;
+    }
+    // Spaths without crossings: one edge each, appended after the others.
+    for (int s = 0; s < set.nspaths; ++s) {
+        if (spathHasEnds[static_cast<std::size_t>(s)]) continue;
+        TENG_Spath& sp = set.Spath(s);
+        if (sp.nsegs <= 0) {
+            sp.nedges = 0;
+            sp.first_edge = set.edges.count;
+            continue;
+        }
+        TENG_Edge ed{};
+        ed.spath = s;
+        ed.start_seg = 0;
+        ed.start_piece = TENG_WholePiece;
+        ed.start_l = 0;
+        const TENG_Segment& last = set.SegOf(s, sp.nsegs - 1);
+        ed.end_seg = sp.nsegs - 1;
+        if (last.part > 0) {
+            ed.end_piece = TENG_WholePiece;
+        } else {
+            TENG_PieceIndex pi;
+            TENG_Point pt;
+            end_flat_piece(set.Cubic(-last.part), set.tol, 1, pi, pt);
+            ed.end_piece = pi;
+        }
+        ed.end_l = 1.0;
+        ed.start_xy = segment_start_point(set.SegOf(s, 0), set);
+        ed.end_xy = segment_end_point(last, set);
+        ed.start_node = ed.end_node = -1;
+        ed.overlap = -1;
+        ed.weight = sp.open ? 0 : (s < set.nclip ? 65536 : 1);
+        set.edges.Append(ed);
+        sp.first_edge = set.edges.count - 1;
+        sp.nedges = 1;
+    }
+
+    // Node classes.
+    std::vector<int> classOf(static_cast<std::size_t>(nnodes));
+    std::vector<char> isClass(static_cast<std::size_t>(nnodes), 0);
+    for (int n = 0; n < nnodes; ++n) {
+        classOf[static_cast<std::size_t>(n)] = uf.Find(n);
+        if (unitedFlag[static_cast<std::size_t>(n)] || nodeOverlap[static_cast<std::size_t>(n)])
+            isClass[static_cast<std::size_t>(classOf[static_cast<std::size_t>(n)])] = 1;
+    }
+    for (int n = 0; n < nnodes; ++n)
+        if (classOf[static_cast<std::size_t>(n)] != n) isClass[static_cast<std::size_t>(classOf[static_cast<std::size_t>(n)])] = 1;
+    // Coinciding edges of overlap stretches.
+    GroupOverlapEdges(set, spathEdges, classOf);
+    // Final node numbering: roots in index order.
+    std::vector<int> finalOf(static_cast<std::size_t>(nnodes), -1);
+    int nfinal = 0;
+    for (int n = 0; n < nnodes; ++n)
+        if (classOf[static_cast<std::size_t>(n)] == n) finalOf[static_cast<std::size_t>(n)] = nfinal++;
+    for (int n = 0; n < nnodes; ++n)
+        finalOf[static_cast<std::size_t>(n)] = finalOf[static_cast<std::size_t>(classOf[static_cast<std::size_t>(n)])];
+    for (int e = 0; e < set.edges.count; ++e) {
+        TENG_Edge& ed = set.Edge(e);
+        if (ed.start_node >= 0) ed.start_node = finalOf[static_cast<std::size_t>(ed.start_node)];
+        if (ed.end_node >= 0) ed.end_node = finalOf[static_cast<std::size_t>(ed.end_node)];
+    }
+    std::vector<int> recOfFinal(static_cast<std::size_t>(nfinal), -1);
+    for (int i = 0; i < nc; ++i) {
+        TENG_Crossing& c = set.Crossing(i);
+        if (c.cldl != -2 && nodeOfRec[static_cast<std::size_t>(i)] >= 0) {
+            c.cldl = finalOf[static_cast<std::size_t>(nodeOfRec[static_cast<std::size_t>(i)])];
+            if (recOfFinal[static_cast<std::size_t>(c.cldl)] < 0) recOfFinal[static_cast<std::size_t>(c.cldl)] = i;
+        }
+    }
+    // Node records and their ends.
+    std::vector<std::vector<std::pair<int, int>>> nodeEnds(static_cast<std::size_t>(nfinal));
+    for (int e = 0; e < set.edges.count; ++e) {
+        const TENG_Edge& ed = set.Edge(e);
+        if (ed.start_node >= 0) nodeEnds[static_cast<std::size_t>(ed.start_node)].push_back({e, -1});
+        if (ed.end_node >= 0) nodeEnds[static_cast<std::size_t>(ed.end_node)].push_back({e, 1});
+    }
+    std::vector<int> rootOfFinal(static_cast<std::size_t>(nfinal));
+    for (int n = 0; n < nnodes; ++n)
+        if (classOf[static_cast<std::size_t>(n)] == n) rootOfFinal[static_cast<std::size_t>(finalOf[static_cast<std::size_t>(n)])] = n;
+    for (int f = 0; f < nfinal; ++f) {
+        const int r = rootOfFinal[static_cast<std::size_t>(f)];
+        const bool merged = isClass[static_cast<std::size_t>(r)] != 0;
+        std::vector<std::pair<int, int>>& list = nodeEnds[static_cast<std::size_t>(f)];
+        TENG_Node nd{};
+        nd.xy = nodePoint[static_cast<std::size_t>(r)];
+        nd.box = TENG_EmptyBox;
+        nd.cross_dir = merged ? 0 : nodeCrossDir[static_cast<std::size_t>(r)];
+        nd.merged = merged ? 1 : 0;
+        nd.walk_state = nd.cross_dir == 0 ? 2 : 0;
+        nd.came_from = -1;
+        nd.leave_by = -1;
+        std::vector<std::pair<int, int>> kept;
+        for (const auto& pe : list)
+            if (set.Edge(pe.first).skip == 0) kept.push_back(pe);
+        if (!merged && nd.cross_dir != 0 && kept.size() == 4) {
+            // Fixed slots: the angular order around a single crossing.
+            const int rec = recOfFinal[static_cast<std::size_t>(f)];
+            const TENG_Crossing& c = set.Crossing(rec);
+            auto find = [&](int side, int dir) {
+                for (const auto& pe : kept) {
+                    const TENG_Edge& ed = set.Edge(pe.first);
+                    if (pe.second != dir) continue;
+                    if (ed.spath != c.spath[side]) continue;
+                    const TENG_Position ep = dir == 1 ? TENG_Position{ed.end_seg, ed.end_piece, ed.end_l}
+                                                      : TENG_Position{ed.start_seg, ed.start_piece, ed.start_l};
+                    const TENG_Position cp = SidePos(c, side);
+                    if (c.spath[0] != c.spath[1] ||
+                        (ep.seg == cp.seg && ep.piece == cp.piece && std::fabs(ep.l - cp.l) < 1e-12))
+                        return pe;
+                }
+                return std::pair<int, int>{-1, 0};
+            };
+            std::pair<int, int> order[4];
+            if (nd.cross_dir == 1) {
+                order[0] = find(0, 1);
+                order[1] = find(1, -1);
+                order[2] = find(0, -1);
+                order[3] = find(1, 1);
+            } else {
+                order[0] = find(0, 1);
+                order[1] = find(1, 1);
+                order[2] = find(0, -1);
+                order[3] = find(1, -1);
+            }
+            bool ok = true;
+            for (const auto& o : order)
+                if (o.first < 0) ok = false;
+            if (ok) {
+                nd.first_end = set.node_ends.count;
+                nd.nends = 4;
+                for (const auto& o : order)
+                    set.node_ends.Append(TENG_NodeEnd{o.first, o.second, set.Edge(o.first).weight});
+                for (const auto& o : order) {
+                    const TENG_Edge& ed = set.Edge(o.first);
+                    const TENG_Point p = o.second == 1 ? ed.end_xy : ed.start_xy;
+                    extend_box(p.x, p.y, nd.box);
+                }
+                set.nodes.Append(nd);
+                continue;
+            }
+            nd.merged = 1;
+            nd.cross_dir = 0;
+            nd.walk_state = 2;
+        }
+        // Other nodes: ends in counter-clockwise order of their directions.
+        std::vector<std::pair<double, std::pair<int, int>>> sorted;
+        for (const auto& pe : kept) {
+            const TENG_Edge& ed = set.Edge(pe.first);
+            const TENG_Point p = pe.second == 1 ? ed.end_xy : ed.start_xy;
+            extend_box(p.x, p.y, nd.box);
+            const double len = arc_length_between(set, ed.spath, {ed.start_seg, ed.start_piece, ed.start_l},
+                                                  {ed.end_seg, ed.end_piece, ed.end_l});
+            const TENG_Point v = EdgeDirectionAt(set, ed, pe.second == -1, len);
+            sorted.push_back({std::atan2(v.y, v.x), pe});
+        }
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        if (nd.merged && !kept.empty()) nd.xy = {0.5 * (nd.box.xmin + nd.box.xmax), 0.5 * (nd.box.ymin + nd.box.ymax)};
+        if (kept.empty()) nd.box = {nd.xy.x, nd.xy.x, nd.xy.y, nd.xy.y};
+        nd.first_end = set.node_ends.count;
+        nd.nends = static_cast<int>(sorted.size());
+        for (const auto& s : sorted)
+            set.node_ends.Append(TENG_NodeEnd{s.second.first, s.second.second, set.Edge(s.second.first).weight});
+        set.nodes.Append(nd);
+    }
+    // Loops at one node too short to bound anything.
+    for (int e = 0; e < set.edges.count; ++e) {
+        TENG_Edge& ed = set.Edge(e);
+        if (ed.skip != 0 || ed.start_node < 0 || ed.start_node != ed.end_node) continue;
+        const double len = arc_length_between(set, ed.spath, {ed.start_seg, ed.start_piece, ed.start_l},
+                                              {ed.end_seg, ed.end_piece, ed.end_l});
+        if (len > 1.5 * longLen) continue;
+        ed.skip = 1;
+        TENG_Node& nd = set.Node(ed.start_node);
+        int w = nd.first_end;
+        for (int i = nd.first_end; i < nd.first_end + nd.nends; ++i) {
+            const TENG_NodeEnd ne = set.NodeEnd(i);
+            if (ne.edge == e) continue;
+            set.NodeEnd(w++) = ne;
+        }
+        nd.nends = w - nd.first_end;
+        if (!nd.merged) {
+            nd.merged = 1;
+            nd.cross_dir = 0;
+            nd.walk_state = 2;
+        }
+    }
+    (void)tol;
+    return 1;
+}

@@ -1,0 +1,383 @@
+#include "TENG/TENG_Intersect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+// Writes n records (1 or 2) at the count when they fit below the capacity.
+bool Reserve(int& count, int n, int capacity) {
+    count += n;
+    return count < capacity;
+}
+
+void ClearRecord(TENG_Crossing& r) {
+    r = TENG_Crossing{};
+    r.bpart[0] = r.bpart[1] = TENG_WholePiece;
+    r.partner = -1;
+    r.cldl = -1;
+}
+}  // namespace
+
+int intersect_segments(TENG_Point P, TENG_Point Q, TENG_Point R, TENG_Point S, int& count, TENG_Crossing* records,
+                       int capacity, double scale, double tS, double tO, double m, double e) {
+    const TENG_Point A = Q - P, B = S - R;
+    const double lenA = std::sqrt(TENG_Len2(A)), lenB = std::sqrt(TENG_Len2(B));
+    if (!(lenA >= e) || !(lenB >= e) || lenA <= 0 || lenB <= 0) return 1;
+    const TENG_Point uA = (1.0 / lenA) * A;
+    double hR = TENG_Dot(R - P, uA), hS = TENG_Dot(S - P, uA);
+    if ((hR < -100 * e && hS < -100 * e) || (hR > lenA + 100 * e && hS > lenA + 100 * e)) return 1;
+    const double t = hS >= hR ? tS : tO;
+    auto d = [&](TENG_Point X) { return TENG_Cross(X - P, uA); };
+    const double dR = d(R), dS = d(S);
+    if ((dR > t && dS > t) || (dR < -t && dS < -t)) return 1;
+
+    // Single crossing.
+    const double lo = std::min(dR, dS), hi = std::max(dR, dS);
+    if ((lo - e) * (hi + e) < 0 && hi - lo > e) {
+        const double u = dR / (dR - dS);
+        const double h = hR + u * (hS - hR);
+        double s = (std::fabs((hR - hS) / (dR - dS)) + 1) * e;
+        s = std::min(s, 100 * e);
+        if (h > -s && h - s < lenA && u * lenB > -s && u * lenB - s < lenB) {
+            const int at = count;
+            if (!Reserve(count, 1, capacity)) return 0;
+            TENG_Crossing& r = records[at];
+            ClearRecord(r);
+            const double la = std::clamp(h / lenA, 0.0, 1.0), lb = std::clamp(u, 0.0, 1.0);
+            r.l[0] = la;
+            r.l[1] = lb;
+            const TENG_Point pa = P + la * A, pb = R + lb * B;
+            const TENG_Point mid = 0.5 * (pa + pb);
+            r.xy[0] = r.xy[1] = mid;
+            r.dir = dS > dR ? 1 : -1;
+        }
+    }
+
+    // Overlap.
+    bool opposite = false;
+    TENG_Point r0 = R, s0 = S;
+    if (hS < hR) {
+        std::swap(r0, s0);
+        std::swap(hR, hS);
+        opposite = true;
+    }
+    const TENG_Point uB = (1.0 / lenB) * (s0 - r0);
+    const double gP = TENG_Dot(P - r0, uB), gQ = TENG_Dot(Q - r0, uB);
+    const double eP = TENG_Cross(P - r0, uB), eQ = TENG_Cross(Q - r0, uB);
+    if (std::fabs(gQ - gP) < std::fabs(eQ - eP)) return 1;
+    const double half = t / 2;
+    const double dR2 = d(r0), dS2 = d(s0);
+    const bool pOnB = std::fabs(eP) < t && gP > -half && gP < lenB + e;
+    const bool rOnA = std::fabs(dR2) < t && hR > -half && hR < lenA + e;
+    if (!pOnB && !rOnA) return 1;
+    const bool qOnB = std::fabs(eQ) < t && gQ < lenB + half && gQ > -e;
+    const bool sOnA = std::fabs(dS2) < t && hS < lenA + half && hS > -e;
+    if (!qOnB && !sOnA) return 1;
+    double a0 = std::max(hR, 0.0), a1 = std::min(hS, lenA);
+    double b0 = std::max(gP, 0.0), b1 = std::min(gQ, lenB);
+    if ((a1 - a0 + b1 - b0) / 2 <= e) return 1;
+    if (std::sqrt(TENG_Len2(P - r0)) < t) a0 = b0 = 0;
+    if (std::sqrt(TENG_Len2(Q - s0)) < t) {
+        a1 = lenA;
+        b1 = lenB;
+    }
+    const double L = (a1 - a0 + b1 - b0) / 2;
+    if (!(L > m)) return 1;
+    const int at = count;
+    if (!Reserve(count, 2, capacity)) return 0;
+    TENG_Crossing& f = records[at];
+    TENG_Crossing& g = records[at + 1];
+    ClearRecord(f);
+    ClearRecord(g);
+    f.l[0] = a0 / lenA;
+    g.l[0] = a1 / lenA;
+    f.l[1] = opposite ? (lenB - b0) / lenB : b0 / lenB;
+    g.l[1] = opposite ? (lenB - b1) / lenB : b1 / lenB;
+    f.dir = opposite ? -2 : 2;
+    g.dir = 3 + static_cast<int>(10 * L / scale + 0.5);
+    if (!(g.l[0] >= f.l[0] + 1e-10)) {
+        if (g.l[0] > 1e-10)
+            f.l[0] = g.l[0] - 1e-10;
+        else
+            g.l[0] = f.l[0] + 1e-10;
+    }
+    if (!opposite) {
+        if (!(g.l[1] >= f.l[1] + 1e-10)) {
+            if (g.l[1] > 1e-10)
+                f.l[1] = g.l[1] - 1e-10;
+            else
+                g.l[1] = f.l[1] + 1e-10;
+        }
+    } else {
+        if (!(f.l[1] >= g.l[1] + 1e-10)) {
+            if (f.l[1] > 1e-10)
+                g.l[1] = f.l[1] - 1e-10;
+            else
+                f.l[1] = g.l[1] + 1e-10;
+        }
+    }
+    for (TENG_Crossing* r : {&f, &g}) {
+        r->xy[0] = P + r->l[0] * A;
+        r->xy[1] = R + r->l[1] * B;
+    }
+    return 1;
+}
+
+namespace {
+// Ranges of x, y, x + y and x - y of two point sets overlap within D (D·√2 diagonally).
+int RangesMeet(const TENG_Point* a, int na, const TENG_Point* b, int nb, double D) {
+    double r[2][8];
+    for (int s = 0; s < 2; ++s) {
+        const TENG_Point* p = s ? b : a;
+        const int n = s ? nb : na;
+        double* v = r[s];
+        v[0] = v[2] = v[4] = v[6] = 1e300;
+        v[1] = v[3] = v[5] = v[7] = -1e300;
+        for (int i = 0; i < n; ++i) {
+            const double q[4] = {p[i].x, p[i].y, p[i].x + p[i].y, p[i].x - p[i].y};
+            for (int j = 0; j < 4; ++j) {
+                v[2 * j] = std::min(v[2 * j], q[j]);
+                v[2 * j + 1] = std::max(v[2 * j + 1], q[j]);
+            }
+        }
+    }
+    for (int j = 0; j < 4; ++j) {
+        const double dd = j < 2 ? D : D * M_SQRT2;
+        if (r[0][2 * j] > r[1][2 * j + 1] + dd || r[1][2 * j] > r[0][2 * j + 1] + dd) return 0;
+    }
+    return 1;
+}
+
+void CubicPoints(const TENG_CubicPart& c, TENG_Point* p) {
+    for (int i = 0; i < 4; ++i) p[i] = c.P(i);
+}
+
+double PiecePos(TENG_PieceIndex p, double l) { return (p.k - 1 + l) / p.n; }
+
+void SetPieces(TENG_Crossing* records, int from, int to, TENG_PieceIndex a, TENG_PieceIndex b) {
+    for (int i = from; i < to; ++i) {
+        records[i].bpart[0] = a;
+        records[i].bpart[1] = b;
+    }
+}
+}  // namespace
+
+int cubic_line_may_meet(const TENG_CubicPart& c, const TENG_LinePart& line, double distance) {
+    TENG_Point a[4], b[2] = {TENG_LineStart(line), TENG_LineEnd(line)};
+    CubicPoints(c, a);
+    return RangesMeet(a, 4, b, 2, distance);
+}
+
+int cubics_may_meet(const TENG_CurvePiece& x, const TENG_CurvePiece& y, double distance) {
+    TENG_Point a[4], b[4];
+    CubicPoints(x.c, a);
+    CubicPoints(y.c, b);
+    return RangesMeet(a, 4, b, 4, distance);
+}
+
+int intersect_lines(const TENG_LinePart& a, const TENG_LinePart& b, int& count, TENG_Crossing* records, int capacity,
+                    const TENG_IsectTol& tol) {
+    count = 0;
+    const double D = tol.scale * std::max(tol.same_side, tol.opposite_side);
+    TENG_Box ba, bb;
+    line_part_box(a, ba);
+    line_part_box(b, bb);
+    if (ba.xmin - D > bb.xmax + D || bb.xmin - D > ba.xmax + D || ba.ymin - D > bb.ymax + D ||
+        bb.ymin - D > ba.ymax + D)
+        return 1;
+    if (!intersect_segments(TENG_LineStart(a), TENG_LineEnd(a), TENG_LineStart(b), TENG_LineEnd(b), count, records,
+                            capacity, tol.scale, tol.same_side * tol.scale, tol.opposite_side * tol.scale,
+                            tol.min_overlap * tol.scale, tol.eps))
+        return 0;
+    if (count == 3) {
+        // A crossing and an overlap of the same pair: the overlap stands.
+        records[0] = records[1];
+        records[1] = records[2];
+        count = 2;
+    }
+    return 1;
+}
+
+int intersect_cubic_line(const TENG_CubicPart& c, const TENG_LinePart& line, int which, int& count,
+                         TENG_Crossing* records, int capacity, const TENG_IsectTol& tol) {
+    count = 0;
+    const double D = tol.scale * std::max(tol.same_side, tol.opposite_side);
+    if (!cubic_line_may_meet(c, line, D)) return 1;
+    TENG_CurvePiece stack[TENG_MaxHalvings + 2];
+    int top = 0;
+    init_curve_piece(c, tol.scale, stack[top++]);
+    const TENG_Point L0 = TENG_LineStart(line), L1 = TENG_LineEnd(line);
+    while (top > 0) {
+        const TENG_CurvePiece p = stack[--top];
+        if (p.flat || p.n >= (1u << TENG_MaxHalvings)) {
+            const int before = count;
+            const double b = p.tol;
+            int ok;
+            if (which == 1)
+                ok = intersect_segments(p.c.P(0), p.c.P(3), L0, L1, count, records, capacity, b, tol.same_side * b,
+                                        tol.opposite_side * b, tol.min_overlap * b, tol.eps);
+            else
+                ok = intersect_segments(L0, L1, p.c.P(0), p.c.P(3), count, records, capacity, b, tol.same_side * b,
+                                        tol.opposite_side * b, tol.min_overlap * b, tol.eps);
+            if (!ok) {
+                count = 0;
+                return 0;
+            }
+            const TENG_PieceIndex pi{p.n, p.k};
+            if (which == 1)
+                SetPieces(records, before, count, pi, TENG_WholePiece);
+            else
+                SetPieces(records, before, count, TENG_WholePiece, pi);
+            continue;
+        }
+        TENG_CurvePiece left, right;
+        halve_piece(p, &left, &right);
+        left.flat = piece_is_flat(left, tol.scale);
+        right.flat = piece_is_flat(right, tol.scale);
+        if (cubic_line_may_meet(right.c, line, D)) stack[top++] = right;
+        if (cubic_line_may_meet(left.c, line, D)) stack[top++] = left;
+    }
+    if (count >= 2) tidy_crossings(count, records);
+    return 1;
+}
+
+int intersect_cubics(const TENG_CubicPart& a, const TENG_CubicPart& b, int& count, TENG_Crossing* records,
+                     int capacity, const TENG_IsectTol& tol) {
+    count = 0;
+    TENG_CurvePiece pa, pb;
+    init_curve_piece(a, tol.scale, pa);
+    init_curve_piece(b, tol.scale, pb);
+    const double D0 = tol.scale * std::max(tol.same_side, tol.opposite_side);
+    if (!cubics_may_meet(pa, pb, D0)) return 1;
+    struct Pair {
+        TENG_CurvePiece a, b;
+    };
+    std::vector<Pair> stack;
+    stack.push_back({pa, pb});
+    const unsigned limit = 1u << TENG_MaxHalvings;
+    while (!stack.empty()) {
+        const Pair pr = stack.back();
+        stack.pop_back();
+        const double bt = std::min(pr.a.tol, pr.b.tol);
+        const bool fa = pr.a.flat || pr.a.n >= limit, fb = pr.b.flat || pr.b.n >= limit;
+        if (fa && fb) {
+            const int before = count;
+            if (!intersect_segments(pr.a.c.P(0), pr.a.c.P(3), pr.b.c.P(0), pr.b.c.P(3), count, records, capacity, bt,
+                                    tol.same_side * bt, tol.opposite_side * bt, tol.min_overlap * bt, tol.eps)) {
+                count = 0;
+                return 0;
+            }
+            SetPieces(records, before, count, {pr.a.n, pr.a.k}, {pr.b.n, pr.b.k});
+            continue;
+        }
+        TENG_CurvePiece al = pr.a, ar{}, bl = pr.b, br{};
+        bool hasAr = false, hasBr = false;
+        if (!fa) {
+            halve_piece(pr.a, &al, &ar);
+            al.flat = piece_is_flat(al, tol.scale);
+            ar.flat = piece_is_flat(ar, tol.scale);
+            hasAr = true;
+        }
+        if (!fb) {
+            halve_piece(pr.b, &bl, &br);
+            bl.flat = piece_is_flat(bl, tol.scale);
+            br.flat = piece_is_flat(br, tol.scale);
+            hasBr = true;
+        }
+        const double D = bt * std::max(tol.same_side, tol.opposite_side);
+        // Order of visits: (al, bl), (ar, bl), (ar, br), (al, br); pushed in reverse.
+        Pair cand[4] = {{al, bl}, {ar, bl}, {ar, br}, {al, br}};
+        bool exists[4] = {true, hasAr, hasAr && hasBr, hasBr};
+        for (int i = 3; i >= 0; --i)
+            if (exists[i] && cubics_may_meet(cand[i].a, cand[i].b, D)) stack.push_back(cand[i]);
+    }
+    if (count >= 2) tidy_crossings(count, records);
+    return 1;
+}
+
+void tidy_crossings(int& count, TENG_Crossing* records) {
+    std::vector<TENG_Crossing> singles, pairs;
+    for (int i = 0; i < count; ++i) {
+        if (std::abs(records[i].dir) == 1 || records[i].dir == 0) {
+            singles.push_back(records[i]);
+        } else if (i + 1 < count) {
+            pairs.push_back(records[i]);
+            pairs.push_back(records[i + 1]);
+            ++i;
+        }
+    }
+    auto pos = [](const TENG_Crossing& r, int s) { return PiecePos(r.bpart[s], r.l[s]); };
+    const int np = static_cast<int>(pairs.size()) / 2;
+    if (np > 1) {
+        std::vector<int> order(static_cast<std::size_t>(np));
+        for (int i = 0; i < np; ++i) order[static_cast<std::size_t>(i)] = i;
+        std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+            return pos(pairs[static_cast<std::size_t>(2 * x)], 0) < pos(pairs[static_cast<std::size_t>(2 * y)], 0);
+        });
+        std::vector<TENG_Crossing> merged;
+        for (int oi : order) {
+            const TENG_Crossing& f = pairs[static_cast<std::size_t>(2 * oi)];
+            const TENG_Crossing& g = pairs[static_cast<std::size_t>(2 * oi + 1)];
+            if (!merged.empty()) {
+                TENG_Crossing& pf = merged[merged.size() - 2];
+                TENG_Crossing& pg = merged[merged.size() - 1];
+                const bool same = pf.dir == f.dir;
+                const bool adj = piece_relation(pg.bpart[0], f.bpart[0]) != 0 && piece_relation(pg.bpart[1], f.bpart[1]) != 0;
+                const bool orderA = pos(f, 0) >= pos(pg, 0) - 1e-12;
+                bool orderB;
+                if (f.dir == 2)
+                    orderB = pos(f, 1) >= pos(pg, 1) - 1e-12 && pos(f, 1) >= pos(pf, 1);
+                else
+                    orderB = pos(f, 1) <= pos(pg, 1) + 1e-12 && pos(f, 1) <= pos(pf, 1);
+                if (same && adj && orderA && orderB) {
+                    const int dsum = pg.dir + g.dir;
+                    pg = g;
+                    pg.dir = dsum;
+                    continue;
+                }
+            }
+            merged.push_back(f);
+            merged.push_back(g);
+        }
+        pairs.swap(merged);
+    }
+    // Single crossings inside an overlap are gone.
+    for (TENG_Crossing& s : singles) {
+        for (std::size_t p = 0; p + 1 < pairs.size(); p += 2) {
+            const TENG_Crossing& f = pairs[p];
+            const TENG_Crossing& g = pairs[p + 1];
+            const double a = pos(s, 0), b = pos(s, 1);
+            const double lo1 = std::min(pos(f, 1), pos(g, 1)), hi1 = std::max(pos(f, 1), pos(g, 1));
+            if (a >= pos(f, 0) - 1e-7 && a <= pos(g, 0) + 1e-7 && b >= lo1 - 1e-7 && b <= hi1 + 1e-7) {
+                s.dir = -10;
+                break;
+            }
+        }
+    }
+    std::vector<TENG_Crossing> kept;
+    for (const TENG_Crossing& s : singles)
+        if (s.dir != -10) kept.push_back(s);
+    std::stable_sort(kept.begin(), kept.end(),
+                     [&](const TENG_Crossing& x, const TENG_Crossing& y) { return pos(x, 0) < pos(y, 0); });
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        if (kept[i].dir == -10) continue;
+        bool differs = false;
+        for (std::size_t j = i + 1; j < kept.size(); ++j) {
+            if (kept[j].dir == -10) continue;
+            const TENG_Point d = kept[j].xy[0] - kept[i].xy[0];
+            const bool near = TENG_Len2(d) < 1e-14;
+            const bool pieces = piece_relation(kept[i].bpart[0], kept[j].bpart[0]) != 0 &&
+                                piece_relation(kept[i].bpart[1], kept[j].bpart[1]) != 0;
+            if (!near || !pieces) break;
+            if (kept[j].dir != kept[i].dir) differs = true;
+            kept[j].dir = -10;
+        }
+        if (differs) kept[i].dir = 0;
+    }
+    int n = 0;
+    for (const TENG_Crossing& s : kept)
+        if (s.dir != -10) records[n++] = s;
+    for (const TENG_Crossing& p : pairs) records[n++] = p;
+    count = n;
+}

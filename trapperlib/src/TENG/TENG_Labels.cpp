@@ -1,0 +1,580 @@
+// Winding labels: every edge of the crossing graph gets the winding words of
+// the regions on its right and on its left, found by casting rays through
+// groups of connected spaths and carried around single-crossing nodes.
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+#include "TENG/TENG_BandCrossing.h"
+#include "TENG/TENG_BmpBailOut.h"
+#include "TENG/TENG_EngineState.h"
+#include "TENG/TENG_PathAna.h"
+#include "TENG/TENG_Positions.h"
+
+namespace {
+constexpr char kSource[] = "TENG_PathAna";
+
+struct Group {
+    int nmembers = 0;
+    int first_member = 0;
+    double ymin = 1e20, ymax = -1e20, xmin = 1e20, xmax = -1e20;
+    int kind = 0;
+    int winding = 0;
+    int known = 0;
+};
+
+struct LabelWork {
+    TENG_SpathSet* set = nullptr;
+    std::vector<Group> groups;
+    std::vector<int> members;
+    std::vector<int> groupOf;  // per spath: its group index
+    int inOrder = 0;
+    int n1 = 0, n2 = 0;  // clip-only and own-only groups in order mode
+    double tol = 0;
+    std::vector<TENG_BandCrossing>& scratch = Scratch();
+
+    // The band crossings of one part: a process-wide table made once (one record per flat piece).
+    static std::vector<TENG_BandCrossing>& Scratch() {
+        static std::vector<TENG_BandCrossing> s(TENG_MaxBandCrossings);
+        return s;
+    }
+};
+
+int RoundDiv65536(int w) { return static_cast<int>(std::lround(static_cast<double>(w) / 65536.0)); }
+
+int ClipPart(int w) { return RoundDiv65536(w) * 65536; }
+
+void GroupSpaths(LabelWork& w) {
+    TENG_SpathSet& set = *w.set;
+    const int n = set.nspaths;
+    std::vector<int> parent(static_cast<std::size_t>(n));
+    std::iota(parent.begin(), parent.end(), 0);
+    auto find = [&](int x) {
+        while (parent[static_cast<std::size_t>(x)] != x) {
+            parent[static_cast<std::size_t>(x)] = parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(x)])];
+            x = parent[static_cast<std::size_t>(x)];
+        }
+        return x;
+    };
+    auto unite = [&](int a, int b) {
+        a = find(a);
+        b = find(b);
+        if (a == b) return;
+        if (a < b)
+            parent[static_cast<std::size_t>(b)] = a;
+        else
+            parent[static_cast<std::size_t>(a)] = b;
+    };
+    std::vector<int> nodeSpath(static_cast<std::size_t>(set.nodes.count), -1);
+    for (int e = 0; e < set.edges.count; ++e) {
+        const TENG_Edge& ed = set.Edge(e);
+        for (int nd : {ed.start_node, ed.end_node}) {
+            if (nd < 0) continue;
+            int& s = nodeSpath[static_cast<std::size_t>(nd)];
+            if (s < 0)
+                s = ed.spath;
+            else
+                unite(s, ed.spath);
+        }
+    }
+    w.groupOf.assign(static_cast<std::size_t>(n), -1);
+    w.groups.clear();
+    std::vector<int> rootGroup(static_cast<std::size_t>(n), -1);
+    for (int s = 0; s < n; ++s) {
+        const int r = find(s);
+        if (rootGroup[static_cast<std::size_t>(r)] < 0) {
+            rootGroup[static_cast<std::size_t>(r)] = static_cast<int>(w.groups.size());
+            w.groups.emplace_back();
+        }
+        w.groupOf[static_cast<std::size_t>(s)] = rootGroup[static_cast<std::size_t>(r)];
+        ++w.groups[static_cast<std::size_t>(rootGroup[static_cast<std::size_t>(r)])].nmembers;
+    }
+    int at = 0;
+    for (Group& g : w.groups) {
+        g.first_member = at;
+        at += g.nmembers;
+        g.nmembers = 0;
+    }
+    w.members.assign(static_cast<std::size_t>(n), 0);
+    for (int s = 0; s < n; ++s) {
+        Group& g = w.groups[static_cast<std::size_t>(w.groupOf[static_cast<std::size_t>(s)])];
+        w.members[static_cast<std::size_t>(g.first_member + g.nmembers++)] = s;
+        set.Spath(s).group = w.groupOf[static_cast<std::size_t>(s)];
+    }
+    for (Group& g : w.groups) {
+        for (int m = g.first_member; m < g.first_member + g.nmembers; ++m) {
+            TENG_Box b;
+            spath_bounds(w.members[static_cast<std::size_t>(m)], set, b, 1);
+            g.xmin = std::min(g.xmin, b.xmin);
+            g.xmax = std::max(g.xmax, b.xmax);
+            g.ymin = std::min(g.ymin, b.ymin);
+            g.ymax = std::max(g.ymax, b.ymax);
+        }
+    }
+}
+
+// Moves the groups of one kind into the slots [from, to), renumbering the spaths' group fields.
+void ReorderGroups(LabelWork& w, int kind, int from, int to) {
+    int slot = from;
+    for (int g = from; g < static_cast<int>(w.groups.size()) && slot < to; ++g) {
+        if (w.groups[static_cast<std::size_t>(g)].kind != kind) continue;
+        while (slot < to && w.groups[static_cast<std::size_t>(slot)].kind == kind && slot < g) ++slot;
+        if (slot >= to) break;
+        if (slot != g) std::swap(w.groups[static_cast<std::size_t>(slot)], w.groups[static_cast<std::size_t>(g)]);
+        ++slot;
+    }
+    for (int g = 0; g < static_cast<int>(w.groups.size()); ++g) {
+        const Group& gr = w.groups[static_cast<std::size_t>(g)];
+        for (int m = gr.first_member; m < gr.first_member + gr.nmembers; ++m) {
+            const int s = w.members[static_cast<std::size_t>(m)];
+            w.groupOf[static_cast<std::size_t>(s)] = g;
+            w.set->Spath(s).group = g;
+        }
+    }
+}
+
+int SpathWeightAlone(const TENG_SpathSet& set, int spath) { return spath < set.nclip ? 65536 : 1; }
+
+int Contribution(const TENG_SpathSet& set, const TENG_BandCrossing& h) {
+    if (h.counts_alone) return h.dir * SpathWeightAlone(set, h.spath);
+    return h.dir * const_cast<TENG_SpathSet&>(set).Edge(h.edge).weight;
+}
+
+// Places a hit on its edge: the edge of the spath whose stretch holds the hit's position.
+int EdgeOfHit(TENG_SpathSet& set, const TENG_BandCrossing& h) {
+    const TENG_Spath& sp = set.Spath(h.spath);
+    if (sp.nedges <= 0) return -1;
+    if (sp.nedges == 1) return sp.first_edge;
+    const double p = TENG_NormalisedPosition(set, h.spath, {h.seg, h.bpart, h.l});
+    const TENG_Edge& e0 = set.Edge(sp.first_edge);
+    const double p0 = TENG_NormalisedPosition(set, h.spath, {e0.start_seg, e0.start_piece, e0.start_l});
+    auto rel = [&](double x) {
+        double r = x - p0;
+        if (r < -1e-12) r += 1;
+        return r;
+    };
+    double target = rel(p);
+    if (target >= 1 - 1e-12) target -= 1;
+    int lo = 0, hi = sp.nedges - 1;
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        const TENG_Edge& em = set.Edge(sp.first_edge + mid);
+        const double rs = rel(TENG_NormalisedPosition(set, h.spath, {em.start_seg, em.start_piece, em.start_l}));
+        if (rs <= target + 1e-10)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return sp.first_edge + lo;
+}
+
+// Joint rule between the last hit L of a segment and the first hit R of the next one.
+void MergeJoint(TENG_BandCrossing* L, bool lAt, TENG_BandCrossing* R, bool rAt) {
+    const bool l2 = L && lAt && L->end_in_band == 2;
+    const bool r1 = R && rAt && R->end_in_band == 1;
+    if (!l2 && !r1) return;
+    if (l2 && r1) {
+        if (L->dir != R->dir) {
+            L->end_in_band = -1;
+            R->end_in_band = -1;
+        } else if (1 - L->l >= R->l) {
+            L->end_in_band = 0;
+            R->end_in_band = -1;
+        } else {
+            R->end_in_band = 0;
+            L->end_in_band = -1;
+        }
+    } else if (l2) {
+        if (R && rAt)
+            L->end_in_band = (R->dir == 0 || R->dir == L->dir) ? -1 : 0;
+        else
+            L->end_in_band = 0;
+    } else {
+        if (L && lAt)
+            R->end_in_band = (L->dir == 0 || L->dir == R->dir) ? -1 : 0;
+        else
+            R->end_in_band = 0;
+    }
+}
+
+bool ScanSpath(LabelWork& w, int given, int spath) {
+    if (!w.inOrder) return true;
+    const Group& g = w.groups[static_cast<std::size_t>(given)];
+    if (g.kind != 1 && g.kind != 2) return true;
+    const bool clip = spath < w.set->nclip;
+    if (w.groupOf[static_cast<std::size_t>(spath)] == given) return true;
+    // Spaths of the given group's own operand do not count for its outside winding.
+    return (g.kind == 1) ? !clip : clip;
+}
+
+int CastRay(LabelWork& w, int horizontal, double c, int given, int single, double minXTol) {
+    TENG_SpathSet& set = *w.set;
+    set.ray_hits.count = 0;
+    const Group& gg = w.groups[static_cast<std::size_t>(given)];
+    std::vector<int> scan;
+    if (single) {
+        scan.push_back(given);
+    } else if (w.inOrder && (gg.kind == 1 || gg.kind == 2)) {
+        bool allSame = true;
+        for (const Group& g : w.groups)
+            if (g.kind != gg.kind) allSame = false;
+        if (allSame) return 2;  // nothing of the other operand: winding 0
+        for (int g = 0; g < static_cast<int>(w.groups.size()); ++g)
+            if (g == given || w.groups[static_cast<std::size_t>(g)].kind != gg.kind) scan.push_back(g);
+    } else {
+        for (int g = 0; g < static_cast<int>(w.groups.size()); ++g) scan.push_back(g);
+    }
+    const double eps = TENG_Engine().coordinateTolerance;
+    std::vector<TENG_BandCrossing> hits;
+    for (int g : scan) {
+        const Group& gr = w.groups[static_cast<std::size_t>(g)];
+        if (horizontal ? (c < gr.ymin - eps || c > gr.ymax + eps) : (c < gr.xmin - eps || c > gr.xmax + eps)) continue;
+        if (!(gr.xmin <= gg.xmax && gg.xmin <= gr.xmax) && horizontal == 0) {
+        }
+        for (int m = gr.first_member; m < gr.first_member + gr.nmembers; ++m) {
+            const int s = w.members[static_cast<std::size_t>(m)];
+            if (!ScanSpath(w, given, s)) continue;
+            const TENG_SpathHead& h = set.Head(s);
+            const std::size_t firstHit = hits.size();
+            for (int k = 0; k < h.nsegs; ++k) {
+                const TENG_Segment& sg = set.Seg(h.first_seg + k);
+                int n = 0;
+                if (sg.part > 0) {
+                    TENG_BandCrossing b;
+                    n = horizontal ? line_band_crossing(c, set.Line(sg.part), b, eps)
+                                   : line_band_crossing_vertical(c, set.Line(sg.part), b, eps);
+                    if (n) w.scratch[0] = b;
+                } else {
+                    n = horizontal ? cubic_band_crossings(c, set.Cubic(-sg.part), w.scratch.data(), w.tol, eps)
+                                   : cubic_band_crossings_vertical(c, set.Cubic(-sg.part), w.scratch.data(), w.tol, eps);
+                }
+                for (int i = 0; i < n; ++i) {
+                    TENG_BandCrossing b = w.scratch[static_cast<std::size_t>(i)];
+                    if (b.dir == 0) return 0;
+                    b.spath = s;
+                    b.seg = k;
+                    b.counts_alone = 0;
+                    b.edge = -1;
+                    b.arc_mark = 0;
+                    hits.push_back(b);
+                }
+            }
+            const std::size_t nh = hits.size() - firstHit;
+            if (nh == 0) continue;
+            TENG_BandCrossing* hs = hits.data() + firstHit;
+            if (nh == 1) {
+                if (hs[0].end_in_band != 0) hits.pop_back();
+                continue;
+            }
+            // Joints between consecutive segments, cyclically.
+            for (std::size_t i = 0; i < nh; ++i) {
+                TENG_BandCrossing& L = hs[i];
+                if (L.end_in_band != 2) continue;
+                TENG_BandCrossing& R = hs[(i + 1) % nh];
+                const int nextSeg = (L.seg + 1) % h.nsegs;
+                const bool rAt = R.seg == nextSeg && (R.end_in_band == 1 || R.bpart.k == 1);
+                MergeJoint(&L, true, rAt ? &R : nullptr, rAt);
+            }
+            for (std::size_t i = 0; i < nh; ++i) {
+                TENG_BandCrossing& R = hs[i];
+                if (R.end_in_band != 1) continue;
+                TENG_BandCrossing& L = hs[(i + nh - 1) % nh];
+                const int prevSeg = (R.seg + h.nsegs - 1) % h.nsegs;
+                const bool lAt = L.seg == prevSeg && (L.end_in_band == 2 || L.bpart.k == L.bpart.n);
+                MergeJoint(lAt ? &L : nullptr, lAt, &R, true);
+            }
+            std::size_t wpos = firstHit;
+            for (std::size_t i = firstHit; i < hits.size(); ++i) {
+                if (hits[i].end_in_band == -1) continue;
+                hits[i].end_in_band = 0;
+                hits[wpos++] = hits[i];
+            }
+            hits.resize(wpos);
+        }
+    }
+    for (TENG_BandCrossing& h : hits) {
+        h.edge = EdgeOfHit(set, h);
+        if (h.edge < 0) return 0;
+        if (h.x_tol < minXTol) h.x_tol = minXTol;
+    }
+    std::stable_sort(hits.begin(), hits.end(), [](const TENG_BandCrossing& a, const TENG_BandCrossing& b) { return a.x < b.x; });
+    // Coinciding edges of one overlap cluster count once, on the representative.
+    std::vector<char> drop(hits.size(), 0);
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        const TENG_Edge& ei = set.Edge(hits[i].edge);
+        if (ei.overlap < 0 || drop[i] || hits[i].counts_alone) continue;
+        const TENG_Overlap& oi = set.Overlap(ei.overlap);
+        const int first = ei.overlap - (oi.position - 1);
+        const int size = oi.size;
+        std::vector<std::size_t> found;
+        for (std::size_t j = 0; j < hits.size(); ++j) {
+            const TENG_Edge& ej = set.Edge(hits[j].edge);
+            if (ej.overlap >= first && ej.overlap < first + size) found.push_back(j);
+        }
+        bool complete = static_cast<int>(found.size()) == size;
+        if (complete) {
+            // The representative's record holds the combined weight; its own direction is +1.
+            auto rel = [&](std::size_t j) {
+                const TENG_Overlap& o = set.Overlap(set.Edge(hits[j].edge).overlap);
+                return o.duplicate ? o.weight : 1;
+            };
+            const int ref = hits[found[0]].dir * rel(found[0]);
+            for (std::size_t j : found)
+                if (hits[j].dir * rel(j) != ref) complete = false;
+        }
+        if (complete) {
+            for (std::size_t j : found)
+                if (set.Edge(hits[j].edge).skip == -1) drop[j] = 1;
+        } else {
+            if (set.labelling_fallback) return 0;
+            for (std::size_t j : found) hits[j].counts_alone = 1;
+        }
+    }
+    std::size_t wpos = 0;
+    for (std::size_t i = 0; i < hits.size(); ++i)
+        if (!drop[i]) hits[wpos++] = hits[i];
+    hits.resize(wpos);
+    for (std::size_t i = 0; i + 1 < hits.size(); ++i) {
+        if (hits[i].x + hits[i].x_tol >= hits[i + 1].x - hits[i + 1].x_tol) {
+            hits[i].end_in_band = 2;
+            hits[i + 1].end_in_band = 2;
+        }
+    }
+    if (hits.empty()) return 0;
+    if (hits.size() == 1) {
+        const TENG_BandCrossing& h = hits[0];
+        if (!(set.Edge(h.edge).weight == 0 && w.groupOf[static_cast<std::size_t>(h.spath)] == given)) return 0;
+    } else {
+        long long sum = 0;
+        for (const TENG_BandCrossing& h : hits) sum += Contribution(set, h);
+        if (w.inOrder && (gg.kind == 1 || gg.kind == 2) && !single) {
+            if (gg.kind == 2 && std::llabs(sum) > 32768) return 0;
+            if (gg.kind == 1 && (sum & 0xFFFF) != 0) return 0;
+        } else if (sum != 0) {
+            return 0;
+        }
+    }
+    bool hitGiven = false;
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        if (w.groupOf[static_cast<std::size_t>(hits[i].spath)] != given) continue;
+        hitGiven = true;
+        if (!single && hits[i].end_in_band == 2 && i > 0) {
+            const bool prevAmb = hits[i - 1].end_in_band == 2;
+            const bool nextSame = i + 1 < hits.size() && w.groupOf[static_cast<std::size_t>(hits[i + 1].spath)] == given;
+            if (prevAmb || !nextSame) return 0;
+        }
+        break;
+    }
+    if (!hitGiven) return 0;
+    for (const TENG_BandCrossing& h : hits) set.ray_hits.Append(h);
+    return 1;
+}
+
+int PropagateLabels(TENG_SpathSet& set, int edge) {
+    int labelled = 0;
+    std::vector<int> stack;
+    const TENG_Edge& e = set.Edge(edge);
+    for (int nd : {e.start_node, e.end_node})
+        if (nd >= 0) stack.push_back(nd);
+    while (!stack.empty()) {
+        const int n = stack.back();
+        stack.pop_back();
+        TENG_Node& node = set.Node(n);
+        if (node.walk_state != 0) continue;
+        int k = -1;
+        for (int i = 0; i < node.nends; ++i) {
+            const TENG_Edge& ed = set.Edge(set.NodeEnd(node.first_end + i).edge);
+            if (ed.state >= 1 && ed.skip == 0) {
+                k = i;
+                break;
+            }
+        }
+        if (k < 0) continue;
+        node.walk_state = 2;
+        const TENG_NodeEnd& ke = set.NodeEnd(node.first_end + k);
+        const TENG_Edge& kedge = set.Edge(ke.edge);
+        long long running = ke.dir == 1 ? kedge.wind_right : kedge.wind_left;
+        for (int i = 1; i < node.nends; ++i) {
+            const TENG_NodeEnd ne = set.NodeEnd(node.first_end + (k + i) % node.nends);
+            TENG_Edge& ed = set.Edge(ne.edge);
+            const long long next = running + static_cast<long long>(ne.dir) * ne.weight;
+            if (ed.state == 0 && ed.skip == 0) {
+                if (ne.dir == 1) {
+                    ed.wind_left = static_cast<int>(running);
+                    ed.wind_right = static_cast<int>(next);
+                } else {
+                    ed.wind_right = static_cast<int>(running);
+                    ed.wind_left = static_cast<int>(next);
+                }
+                ed.state = 1;
+                ++labelled;
+            }
+            running = next;
+            if (ed.start_node != ed.end_node)
+                for (int nd : {ed.start_node, ed.end_node})
+                    if (nd >= 0 && nd != n && set.Node(nd).walk_state == 0) stack.push_back(nd);
+        }
+    }
+    return labelled;
+}
+
+// Walks the accepted ray's hits; sets outside windings of groups met first and
+// labels the crossed edges when asked.
+void WalkHits(LabelWork& w, int given, bool singleOperand, int startA, bool labelAll, int onlyEdge) {
+    TENG_SpathSet& set = *w.set;
+    long long A = startA;
+    const int n = set.ray_hits.count;
+    for (int i = 0; i < n; ++i) {
+        const TENG_BandCrossing h = set.ray_hits.At<TENG_BandCrossing>(i);
+        const int g = w.groupOf[static_cast<std::size_t>(h.spath)];
+        Group& gr = w.groups[static_cast<std::size_t>(g)];
+        if (!gr.known && (!singleOperand || g == given)) {
+            const bool prevAmb = i > 0 && set.ray_hits.At<TENG_BandCrossing>(i - 1).end_in_band == 2;
+            if (!(h.end_in_band == 2 && prevAmb)) {
+                gr.winding = static_cast<int>(A);
+                gr.known = 1;
+            }
+        }
+        const int contrib = Contribution(set, h);
+        TENG_Edge& ed = set.Edge(h.edge);
+        if ((labelAll || h.edge == onlyEdge) && ed.state == 0 && ed.skip == 0 && !h.counts_alone &&
+            h.end_in_band != 2) {
+            if (h.dir == 1) {
+                ed.wind_left = static_cast<int>(A);
+                ed.wind_right = static_cast<int>(A + contrib);
+            } else {
+                ed.wind_right = static_cast<int>(A);
+                ed.wind_left = static_cast<int>(A + contrib);
+            }
+            ed.state = 1;
+            PropagateLabels(set, h.edge);
+        }
+        A += contrib;
+    }
+}
+
+int LabelGroup(LabelWork& w, int g) {
+    Group& gr = w.groups[static_cast<std::size_t>(g)];
+    const bool single = w.inOrder && (gr.kind == 1 || gr.kind == 2);
+    const double H = gr.ymax - gr.ymin, W = gr.xmax - gr.xmin;
+    const bool horizontal = H > W;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt == 1) TENG_Engine().Seed(static_cast<unsigned>(g));
+        for (int j = 0; j < 20; ++j) {
+            double c;
+            if (attempt == 0)
+                c = horizontal ? gr.ymin + (j + 1) * H / 21 : gr.xmin + (j + 1) * W / 21;
+            else
+                c = horizontal ? gr.ymin + TENG_Engine().Rand15() * H / 32767 : gr.xmin + TENG_Engine().Rand15() * W / 32767;
+            const int r = CastRay(w, horizontal, c, g, 0, attempt == 0 ? 1e-4 * w.tol : 0.0);
+            if (r == 2) {
+                gr.winding = 0;
+                gr.known = 1;
+                return 1;
+            }
+            if (!r) continue;
+            WalkHits(w, g, single, 0, attempt == 0 && !single, -1);
+            if (gr.known) {
+                if (single) gr.winding = gr.kind == 2 ? ClipPart(gr.winding) : gr.winding - ClipPart(gr.winding);
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
+
+int LabelEdge(LabelWork& w, int e) {
+    TENG_SpathSet& set = *w.set;
+    TENG_Edge& ed = set.Edge(e);
+    if (ed.state) return 1;
+    const int g = w.groupOf[static_cast<std::size_t>(ed.spath)];
+    const Group& gr = w.groups[static_cast<std::size_t>(g)];
+    if (!gr.known) return 0;
+    TENG_Box box{std::min(ed.start_xy.x, ed.end_xy.x), std::max(ed.start_xy.x, ed.end_xy.x),
+                 std::min(ed.start_xy.y, ed.end_xy.y), std::max(ed.start_xy.y, ed.end_xy.y)};
+    if (box.xmax - box.xmin < 5 * w.tol && box.ymax - box.ymin < 5 * w.tol) edge_bounds(e, set, box, 0);
+    const double H = box.ymax - box.ymin, W = box.xmax - box.xmin;
+    const bool horizontal = H > W;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt == 1) TENG_Engine().Seed(static_cast<unsigned>(e));
+        for (int j = 0; j < 5; ++j) {
+            double c;
+            if (attempt == 0)
+                c = horizontal ? box.ymin + (j + 1) * H / 6 : box.xmin + (j + 1) * W / 6;
+            else
+                c = horizontal ? box.ymin + TENG_Engine().Rand15() * H / 32767 : box.xmin + TENG_Engine().Rand15() * W / 32767;
+            if (!CastRay(w, horizontal, c, g, 1, attempt == 0 ? 1e-4 * w.tol : 0.0)) continue;
+            WalkHits(w, g, false, gr.winding, attempt == 0, e);
+            if (set.Edge(e).state) return 1;
+        }
+    }
+    if (ed.start_node >= 0 && ed.start_node == ed.end_node) {
+        ed.skip = 1;
+        ed.state = 1;
+        return 1;
+    }
+    return 0;
+}
+
+bool CheckTime(TENG_SpathSet& set, bool active) {
+    TENG_PollCancel();
+    if (active && set.bailout && bailout_check_clock(*set.bailout, kSource)) return true;
+    return false;
+}
+}  // namespace
+
+int cast_ray(int horizontal, double coord, int group, int singleGroup, TENG_SpathSet& set, double tol, double minXTol) {
+    LabelWork w;
+    w.set = &set;
+    w.tol = tol;
+    GroupSpaths(w);
+    if (group < 0 || group >= static_cast<int>(w.groups.size())) return 0;
+    return CastRay(w, horizontal, coord, group, singleGroup, minXTol) == 1 ? 1 : 0;
+}
+
+int label_edges(TENG_SpathSet& set, double tol, int operandsInOrder) {
+    LabelWork w;
+    w.set = &set;
+    w.tol = tol;
+    w.inOrder = operandsInOrder;
+    GroupSpaths(w);
+    if (w.inOrder) {
+        for (Group& g : w.groups) {
+            g.kind = 0;
+            for (int m = g.first_member; m < g.first_member + g.nmembers && g.kind != 3; ++m)
+                g.kind |= w.members[static_cast<std::size_t>(m)] < set.nclip ? 1 : 2;
+        }
+        const int ng = static_cast<int>(w.groups.size());
+        int n1 = 0, n2 = 0;
+        for (const Group& g : w.groups) {
+            if (g.kind == 1) ++n1;
+            if (g.kind == 2) ++n2;
+        }
+        if (n1 > 0 && n1 < ng) ReorderGroups(w, 1, 0, n1);
+        if (n2 > 0 && n1 + n2 < ng) ReorderGroups(w, 2, n1, n1 + n2);
+        w.n1 = n1;
+        w.n2 = n2;
+    }
+    const bool active = set.bailout && set.bailout->LimitActive();
+    for (int g = 0; g < static_cast<int>(w.groups.size()); ++g) {
+        if (!w.groups[static_cast<std::size_t>(g)].known) LabelGroup(w, g);
+        if ((g + 1) % 100 == 0 && CheckTime(set, active)) return 0;
+    }
+    int done = 0;
+    for (int e = 0; e < set.edges.count; ++e) {
+        TENG_Edge& ed = set.Edge(e);
+        if (ed.skip != 0 || ed.state != 0) continue;
+        const Group& gr = w.groups[static_cast<std::size_t>(w.groupOf[static_cast<std::size_t>(ed.spath)])];
+        if (w.inOrder && (gr.kind == 1 || gr.kind == 2)) {
+            if (!gr.known) return 0;
+            ed.wind_left = gr.winding;
+            ed.wind_right = gr.winding + ed.weight;
+            ed.state = 1;
+        } else if (!LabelEdge(w, e)) {
+            return 0;
+        }
+        if (++done % 100 == 0 && CheckTime(set, active)) return 0;
+    }
+    return 1;
+}

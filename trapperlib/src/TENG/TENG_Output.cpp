@@ -1,0 +1,423 @@
+// Output of simplified outlines: the edges whose two sides differ in
+// insideness are traced into new closed spaths that keep the inside of the
+// result on their right (clockwise in a y-up frame).
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+#include "TENG/TENG_EngineState.h"
+#include "TENG/TENG_PathAna.h"
+#include "TENG/TENG_Positions.h"
+
+namespace {
+bool RuleInside(int number, int rule) {
+    int n = number;
+    if (rule == 2 || rule == 4) n = n % 2;
+    const bool in = n != 0;
+    return (rule == 3 || rule == 4) ? !in : in;
+}
+
+struct Counts {
+    int spaths, segs, lines, cubics, nspaths;
+};
+
+Counts Remember(const TENG_Geometry& g) {
+    return {g.spaths.count, g.segs.count, g.lines.count, g.cubics.count, g.nspaths};
+}
+
+void Restore(TENG_Geometry& g, const Counts& c) {
+    g.spaths.count = c.spaths;
+    g.segs.count = c.segs;
+    g.lines.count = c.lines;
+    g.cubics.count = c.cubics;
+    g.nspaths = c.nspaths;
+}
+
+// The current spath of the destination: its last record.
+TENG_SpathHead& Current(TENG_Geometry& dst) { return dst.Head(dst.spaths.count - 1); }
+
+void AppendLineTo(TENG_Geometry& dst, const TENG_LinePart& l, int& counter) {
+    const int s = dst.spaths.count - 1;
+    dst.AppendLine(l, s, Current(dst).nsegs);
+    ++Current(dst).nsegs;
+    ++counter;
+}
+
+void AppendCubicTo(TENG_Geometry& dst, const TENG_CubicPart& c, int& counter) {
+    const int s = dst.spaths.count - 1;
+    dst.AppendCubic(c, s, Current(dst).nsegs);
+    ++Current(dst).nsegs;
+    ++counter;
+}
+
+void AppendLinePiece(TENG_Geometry& dst, const TENG_LinePart& l, bool reverse, int& counter) {
+    TENG_LinePart r;
+    copy_line_part(r, l, reverse ? 1 : 0);
+    AppendLineTo(dst, r, counter);
+}
+
+void AppendCubicPiece(TENG_Geometry& dst, const TENG_CubicPart& c, bool reverse, int& counter) {
+    TENG_CubicPart r;
+    copy_cubic_part(r, c, reverse ? 1 : 0);
+    AppendCubicTo(dst, r, counter);
+}
+
+TENG_Point LastEnd(TENG_Geometry& dst) {
+    const TENG_SpathHead& h = Current(dst);
+    return segment_end_point(dst.Seg(h.first_seg + h.nsegs - 1), dst);
+}
+
+void MoveLastEnd(TENG_Geometry& dst, TENG_Point p) {
+    const TENG_SpathHead& h = Current(dst);
+    const TENG_Segment& s = dst.Seg(h.first_seg + h.nsegs - 1);
+    if (s.part > 0) {
+        dst.Line(s.part).x1 = p.x;
+        dst.Line(s.part).y1 = p.y;
+    } else {
+        TENG_CubicPart& c = dst.Cubic(-s.part);
+        c.x2 += p.x - c.x3;
+        c.y2 += p.y - c.y3;
+        c.x3 = p.x;
+        c.y3 = p.y;
+    }
+}
+
+void MoveFirstStart(TENG_Geometry& dst, TENG_Point p) {
+    const TENG_SpathHead& h = Current(dst);
+    const TENG_Segment& s = dst.Seg(h.first_seg);
+    if (s.part > 0) {
+        dst.Line(s.part).x0 = p.x;
+        dst.Line(s.part).y0 = p.y;
+    } else {
+        TENG_CubicPart& c = dst.Cubic(-s.part);
+        c.x1 += p.x - c.x0;
+        c.y1 += p.y - c.y0;
+        c.x0 = p.x;
+        c.y0 = p.y;
+    }
+}
+
+// Joins the next piece starting at p to what was appended: a bridge when far, else a snap.
+void Join(TENG_Geometry& dst, TENG_Point p, int& counter) {
+    if (Current(dst).nsegs == 0) return;
+    const TENG_Point e = LastEnd(dst);
+    const double eps = TENG_Engine().coordinateTolerance;
+    if (std::sqrt(TENG_Len2(p - e)) > M_SQRT2 * eps) {
+        TENG_LinePart l;
+        AppendLineTo(dst, make_line_part(l, e, p), counter);
+    } else {
+        MoveLastEnd(dst, p);
+    }
+}
+
+bool AtSegmentEnd(TENG_PieceIndex p, double l) { return p.k == p.n && l >= 1 - 1e-13; }
+bool AtSegmentStart(TENG_PieceIndex p, double l) { return p.k == 1 && l <= 1e-13; }
+
+// Pieces of one cubic cut, in curve order: head line, middle cubic, tail line.
+void AppendCut(TENG_Geometry& dst, int bits, const TENG_LinePart& head, const TENG_CubicPart& mid,
+               const TENG_LinePart& tail, bool reverse, int& counter) {
+    if (!reverse) {
+        if (bits & 1) AppendLinePiece(dst, head, false, counter);
+        if (bits & 2) AppendCubicPiece(dst, mid, false, counter);
+        if (bits & 4) AppendLinePiece(dst, tail, false, counter);
+    } else {
+        if (bits & 4) AppendLinePiece(dst, tail, true, counter);
+        if (bits & 2) AppendCubicPiece(dst, mid, true, counter);
+        if (bits & 1) AppendLinePiece(dst, head, true, counter);
+    }
+}
+
+void AppendTail(const TENG_Geometry& src, const TENG_Segment& sg, const TENG_Position& a, bool reverse,
+                TENG_Geometry& dst, int& counter) {
+    if (sg.part > 0) {
+        TENG_LinePart l;
+        line_subpart(src.Line(sg.part), a.l, 1, l);
+        AppendLinePiece(dst, l, reverse, counter);
+    } else {
+        int bits = 0;
+        TENG_LinePart head{};
+        TENG_CubicPart mid{};
+        cubic_tail_from(src.Cubic(-sg.part), a.piece, a.l, bits, head, mid);
+        AppendCut(dst, bits, head, mid, head, reverse, counter);
+    }
+}
+
+void AppendHead(const TENG_Geometry& src, const TENG_Segment& sg, const TENG_Position& b, bool reverse,
+                TENG_Geometry& dst, int& counter) {
+    if (sg.part > 0) {
+        TENG_LinePart l;
+        line_subpart(src.Line(sg.part), 0, b.l, l);
+        AppendLinePiece(dst, l, reverse, counter);
+    } else {
+        int bits = 0;
+        TENG_CubicPart c{};
+        TENG_LinePart l{};
+        cubic_head_to(src.Cubic(-sg.part), b.piece, b.l, bits, c, l);
+        // Recoded bits: 1 cubic, 2 line after it.
+        const int cut = (bits & 1 ? 2 : 0) | (bits & 2 ? 4 : 0);
+        AppendCut(dst, cut, l, c, l, reverse, counter);
+    }
+}
+
+void AppendWhole(const TENG_Geometry& src, const TENG_Segment& sg, bool reverse, TENG_Geometry& dst, int& counter) {
+    if (sg.part > 0)
+        AppendLinePiece(dst, src.Line(sg.part), reverse, counter);
+    else
+        AppendCubicPiece(dst, src.Cubic(-sg.part), reverse, counter);
+}
+}  // namespace
+
+bool TENG_WindingInside(int word, int hasClip, int clipRule, int ownRule) {
+    if (!hasClip) return RuleInside(word, ownRule);
+    const int clip = static_cast<int>(std::lround(static_cast<double>(word) / 65536.0));
+    const int own = word - clip * 65536;
+    return RuleInside(clip, clipRule) && RuleInside(own, ownRule);
+}
+
+void append_edge_parts(const TENG_Geometry& src, int spath, const TENG_Position& a, const TENG_Position& b,
+                       int direction, TENG_Geometry& dst, int& counter) {
+    const TENG_SpathHead& h = src.Head(spath);
+    const int n = h.nsegs;
+    const bool within = a.seg == b.seg && TENG_InSegment(a.piece, a.l) < TENG_InSegment(b.piece, b.l);
+    const TENG_Segment& sa = src.Seg(h.first_seg + a.seg);
+    const TENG_Segment& sb = src.Seg(h.first_seg + b.seg);
+    if (within) {
+        if (sa.part > 0) {
+            TENG_LinePart l;
+            line_subpart(src.Line(sa.part), a.l, b.l, l);
+            AppendLinePiece(dst, l, direction <= 0, counter);
+        } else {
+            TENG_CubicCut r{};
+            r.cubic = src.Cubic(-sa.part);
+            r.a = a.piece;
+            r.la = a.l;
+            r.b = b.piece;
+            r.lb = b.l;
+            cubic_cut(r);
+            AppendCut(dst, r.result, r.head, r.middle, r.tail, direction <= 0, counter);
+        }
+        return;
+    }
+    if (direction > 0) {
+        if (!AtSegmentEnd(a.piece, a.l)) AppendTail(src, sa, a, false, dst, counter);
+        for (int k = (a.seg + 1) % n; k != b.seg; k = (k + 1) % n) AppendWhole(src, src.Seg(h.first_seg + k), false, dst, counter);
+        if (!AtSegmentStart(b.piece, b.l)) AppendHead(src, sb, b, false, dst, counter);
+    } else {
+        if (!AtSegmentStart(b.piece, b.l)) AppendHead(src, sb, b, true, dst, counter);
+        for (int k = (b.seg + n - 1) % n; k != a.seg; k = (k + n - 1) % n)
+            AppendWhole(src, src.Seg(h.first_seg + k), true, dst, counter);
+        if (!AtSegmentEnd(a.piece, a.l)) AppendTail(src, sa, a, true, dst, counter);
+    }
+}
+
+void copy_spath_whole(const TENG_Geometry& src, int spath, int reversed, TENG_Geometry& dst) {
+    const TENG_SpathHead sh = src.Head(spath);
+    dst.spaths.count = std::max(dst.spaths.count, dst.nspaths);
+    TENG_SpathHead& h = dst.AppendSpathRecord();
+    h.first_seg = dst.segs.count;
+    int counter = 0;
+    for (int i = 0; i < sh.nsegs; ++i) {
+        const int k = reversed ? sh.nsegs - 1 - i : i;
+        AppendWhole(src, src.Seg(sh.first_seg + k), reversed != 0, dst, counter);
+    }
+}
+
+namespace {
+struct Step {
+    int edge;
+    bool forward;
+};
+
+// One closed chain of edges into a new spath of the destination; false when it
+// is too small to bound anything.
+bool EmitLoop(TENG_SpathSet& src, const std::vector<Step>& chain, std::size_t from, TENG_Geometry& dst, int open,
+              int dropOpen) {
+    const Counts before = Remember(dst);
+    if (open && dropOpen) return false;
+    dst.spaths.count = std::max(dst.spaths.count, dst.nspaths);
+    TENG_SpathHead& h = dst.AppendSpathRecord();
+    h.first_seg = dst.segs.count;
+    int counter = 0;
+    for (std::size_t i = from; i < chain.size(); ++i) {
+        const TENG_Edge& e = src.Edge(chain[i].edge);
+        const TENG_Position a{e.start_seg, e.start_piece, e.start_l}, b{e.end_seg, e.end_piece, e.end_l};
+        const TENG_Point leave = chain[i].forward ? e.start_xy : e.end_xy;
+        const int segsBefore = Current(dst).nsegs;
+        if (segsBefore > 0) Join(dst, point_at_position(src, e.spath, chain[i].forward ? a.seg : b.seg,
+                                                        chain[i].forward ? a.piece : b.piece,
+                                                        chain[i].forward ? a.l : b.l),
+                                 counter);
+        (void)leave;
+        append_edge_parts(src, e.spath, a, b, chain[i].forward ? 1 : -1, dst, counter);
+    }
+    TENG_SpathHead& cur = Current(dst);
+    if (cur.nsegs == 0) {
+        Restore(dst, before);
+        return false;
+    }
+    if (!open) {
+        const TENG_Point s = segment_start_point(dst.Seg(cur.first_seg), dst);
+        const TENG_Point e = LastEnd(dst);
+        const double eps = TENG_Engine().coordinateTolerance;
+        if (std::sqrt(TENG_Len2(s - e)) > M_SQRT2 * eps) {
+            TENG_LinePart l;
+            AppendLineTo(dst, make_line_part(l, e, s), counter);
+        } else {
+            MoveLastEnd(dst, s);
+        }
+        TENG_SpathHead& c2 = Current(dst);
+        if (c2.nsegs == 1) {
+            const TENG_Segment& sg = dst.Seg(c2.first_seg);
+            bool keep = false;
+            if (sg.part <= 0) {
+                const TENG_CubicPart& cb = dst.Cubic(-sg.part);
+                keep = cubic_length(cb, src.tol) > src.tol;
+            }
+            if (!keep) {
+                Restore(dst, before);
+                return false;
+            }
+        }
+        if (c2.nsegs == 2) {
+            // Out and back along one line bounds nothing.
+            const TENG_Segment& s0 = dst.Seg(c2.first_seg);
+            const TENG_Segment& s1 = dst.Seg(c2.first_seg + 1);
+            if (s0.part > 0 && s1.part > 0) {
+                Restore(dst, before);
+                return false;
+            }
+        }
+    }
+    Current(dst).open = static_cast<std::int16_t>(open ? 1 : 0);
+    Current(dst).mark = 0;
+    (void)MoveFirstStart;
+    return true;
+}
+
+int TraceFrom(TENG_SpathSet& src, int first, bool firstForward, int hasClip, int clipRule, int ownRule,
+              TENG_Geometry& dst, int& made, int dropOpen) {
+    std::vector<Step> chain;
+    std::unordered_map<int, std::size_t> nodeAt;  // node -> index in chain where the walk left it
+    const TENG_Edge& fe = src.Edge(first);
+    int startNode = firstForward ? fe.start_node : fe.end_node;
+    int cur = first;
+    bool fwd = firstForward;
+    nodeAt[startNode] = 0;
+    const int limit = src.edges.count + 2;
+    for (int guard = 0; guard < limit; ++guard) {
+        chain.push_back({cur, fwd});
+        src.Edge(cur).state = 2;
+        const TENG_Edge& ce = src.Edge(cur);
+        const int m = fwd ? ce.end_node : ce.start_node;
+        auto it = nodeAt.find(m);
+        if (it != nodeAt.end()) {
+            const std::size_t from = it->second;
+            if (EmitLoop(src, chain, from, dst, 0, dropOpen)) ++made;
+            for (std::size_t i = from; i < chain.size(); ++i) {
+                const TENG_Edge& e = src.Edge(chain[i].edge);
+                nodeAt.erase(chain[i].forward ? e.start_node : e.end_node);
+            }
+            chain.resize(from);
+            if (chain.empty()) return 1;
+            nodeAt[m] = from;
+        } else {
+            nodeAt[m] = chain.size();
+        }
+        // The next boundary edge at m, turning from the arriving edge.
+        const TENG_Node& nd = src.Node(m);
+        int arrive = -1;
+        const int arriveDir = fwd ? 1 : -1;
+        for (int i = 0; i < nd.nends; ++i) {
+            const TENG_NodeEnd& ne = src.NodeEnd(nd.first_end + i);
+            if (ne.edge == cur && ne.dir == arriveDir) {
+                arrive = i;
+                break;
+            }
+        }
+        if (arrive < 0) return 0;
+        int next = -1;
+        bool nextFwd = true;
+        for (int i = 1; i <= nd.nends && next < 0; ++i) {
+            const TENG_NodeEnd& ne = src.NodeEnd(nd.first_end + (arrive + i) % nd.nends);
+            TENG_Edge& e = src.Edge(ne.edge);
+            if (e.state == 2 || e.skip != 0) continue;
+            const bool R = TENG_WindingInside(e.wind_right, hasClip, clipRule, ownRule);
+            const bool L = TENG_WindingInside(e.wind_left, hasClip, clipRule, ownRule);
+            if (R && L) {
+                e.state = 2;
+                continue;
+            }
+            if (R == L) continue;
+            if (R && ne.dir == -1) {
+                next = ne.edge;
+                nextFwd = true;
+            } else if (L && ne.dir == 1) {
+                next = ne.edge;
+                nextFwd = false;
+            }
+        }
+        if (next < 0) return 0;
+        cur = next;
+        fwd = nextFwd;
+    }
+    return 0;
+}
+}  // namespace
+
+int output_outlines(TENG_SpathSet& src, int clipRule, int ownRule, TENG_Geometry& dst, int dropOpen) {
+    const int hasClip = src.nclip > 0;
+    for (int n = 0; n < src.nodes.count; ++n) {
+        src.Node(n).walk_state = 0;
+        src.Node(n).leave_by = -1;
+        src.Node(n).came_from = -1;
+    }
+    const int firstNew = dst.nspaths;
+    dst.spaths.count = dst.nspaths;
+    int made = 0;
+    for (int e = 0; e < src.edges.count; ++e) {
+        TENG_Edge& ed = src.Edge(e);
+        if (ed.state == 2 || ed.skip != 0) continue;
+        const bool R = TENG_WindingInside(ed.wind_right, hasClip, clipRule, ownRule);
+        const bool L = TENG_WindingInside(ed.wind_left, hasClip, clipRule, ownRule);
+        if (R && L) {
+            ed.state = 2;
+            continue;
+        }
+        if (!R && !L) {
+            bool coincident = false;
+            if (hasClip && ed.overlap_kinds) {
+                const bool ownBoth = TENG_WindingInside(ed.wind_right, 0, 0, ownRule) &&
+                                     TENG_WindingInside(ed.wind_left, 0, 0, ownRule);
+                const int cr = static_cast<int>(std::lround(ed.wind_right / 65536.0));
+                const int cl = static_cast<int>(std::lround(ed.wind_left / 65536.0));
+                const bool clipBoth = RuleInside(cr, clipRule) && RuleInside(cl, clipRule);
+                coincident = ((ed.overlap_kinds & 1) && ((ed.overlap_kinds & 2) || ownBoth)) ||
+                             ((ed.overlap_kinds & 2) && clipBoth);
+            }
+            ed.state = 2;
+            if (coincident && !dropOpen) {
+                std::vector<Step> one{{e, true}};
+                if (EmitLoop(src, one, 0, dst, 1, dropOpen)) ++made;
+            }
+            continue;
+        }
+        if (ed.start_node < 0) {
+            copy_spath_whole(src, ed.spath, L ? 1 : 0, dst);
+            TENG_SpathHead& h = Current(dst);
+            h.open = 0;
+            h.mark = 0;
+            ed.state = 2;
+            ++made;
+            continue;
+        }
+        if (!TraceFrom(src, e, R, hasClip, clipRule, ownRule, dst, made, dropOpen)) {
+            dst.spaths.count = dst.nspaths;
+            return 0;
+        }
+    }
+    dst.spaths.count = firstNew + made;
+    number_segments(dst, made);
+    dst.nspaths = firstNew + made;
+    return 1;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The path analysis: simple closed outlines from spaths that may cross
+// themselves and each other, run along each other or be combined with a clip
+// operand. Four stages: crossing detection, the crossing graph of edges and
+// nodes, winding labels by ray casting, and the output of the boundary edges.
+#include "TENG/TENG_SpathSet.h"
+
+// Crossing detection.
+void find_crossings(TENG_SpathSet& set, double tol, double eps, double sameSideTol, double oppositeSideTol,
+                    int clipFlag, int ownFlag, const int* ranges);
+int test_segment_pair(int spathA, int segA, int spathB, int segB, TENG_Geometry& set, TENG_GVec& records,
+                      const TENG_IsectTol& tol);
+int adjacent_lines_diverge(const TENG_LinePart& l1, const TENG_LinePart& l2, int whichEnd, double D);
+int adjacent_line_cubic_diverge(const TENG_LinePart& line, const TENG_CubicPart& c, int whichEnd, double D);
+int adjacent_cubics_diverge(const TENG_CubicPart& c1, const TENG_CubicPart& c2, int whichEnd, double D);
+int direction_sector(const TENG_Point* v, int count, double D2, double& start, double& end);
+
+// Crossing graph.
+int build_crossing_graph(TENG_SpathSet& set, double tol, double eps, double shortLen, double D);
+
+// Winding labels.
+int label_edges(TENG_SpathSet& set, double tol, int operandsInOrder);
+int cast_ray(int horizontal, double coord, int group, int singleGroup, TENG_SpathSet& set, double tol, double minXTol);
+
+// Output.
+int output_outlines(TENG_SpathSet& src, int clipRule, int ownRule, TENG_Geometry& dst, int dropOpen);
+void append_edge_parts(const TENG_Geometry& src, int spath, const TENG_Position& a, const TENG_Position& b,
+                       int direction, TENG_Geometry& dst, int& counter);
+void copy_spath_whole(const TENG_Geometry& src, int spath, int reversed, TENG_Geometry& dst);
+// Inside test of a winding word under two rule codes (1 nonzero, 2 even-odd, 3 and 4 their complements).
+bool TENG_WindingInside(int word, int hasClip, int clipRule, int ownRule);
+
+// Simplification and its drivers.
+int simplify_path(TENG_SpathSet& src, TENG_Geometry& dst, int clipFlag, int ownFlag, int clipRule, int ownRule,
+                  const int* ranges, int dropOpen);
+int batch_simplify(TENG_SpathSet& src, TENG_SpathSet& s1, TENG_SpathSet& s2, int batchSize);
+struct TENG_SmoothParams {
+    double p0, p1, p2;
+};
+int group_simplify(TENG_SpathSet& src, TENG_SpathSet& s1, TENG_SpathSet& s2, int groupsPerBatch, int useGroupLabels,
+                   int growthLimit, const TENG_SmoothParams* smoothing);
+int simplify_incr2(TENG_SpathSet& src, TENG_SpathSet& s1, TENG_SpathSet& s2, TENG_SpathSet& s3, int groupsPerBatch,
+                   int useGroupLabels, int smoothingPeriod, const TENG_SmoothParams* smoothing);
+void split_long_spaths(TENG_SpathSet& src, TENG_SpathSet& scratch, int minLength, int pieceLength);

@@ -1,0 +1,362 @@
+#include "TENG/TENG_Queries.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "TENG/TENG_AllAna.h"
+#include "TENG/TENG_BandCrossing.h"
+#include "TENG/TENG_EngineState.h"
+#include "TENG/TENG_Positions.h"
+#include "TENG/TENG_Sides.h"
+
+namespace {
+std::vector<TENG_BandCrossing>& Scratch() {
+    static std::vector<TENG_BandCrossing> s(TENG_MaxBandCrossings);
+    return s;
+}
+
+struct Scope {
+    int lo, hi;  // spath range, inclusive
+    bool Has(int s) const { return s >= lo && s <= hi; }
+};
+
+Scope MakeScope(const TENG_Geometry& g, int first, int last) {
+    const int n = g.nspaths;
+    if (first >= 0) return {first, last < first ? n - 1 : std::min(last, n - 1)};
+    const int top = -first;
+    return {0, top >= n ? n - 1 : top};
+}
+
+// Band crossings of one segment with the probe line (horizontal: y = v; vertical: x = v).
+int SegmentCrossings(const TENG_Geometry& g, int absSeg, bool horizontal, double v, double w, double flat,
+                     TENG_BandCrossing* out) {
+    const TENG_Segment& sg = g.Seg(absSeg);
+    if (sg.part > 0)
+        return horizontal ? line_band_crossing(v, g.Line(sg.part), out[0], w)
+                          : line_band_crossing_vertical(v, g.Line(sg.part), out[0], w);
+    return horizontal ? cubic_band_crossings(v, g.Cubic(-sg.part), out, flat, w)
+                      : cubic_band_crossings_vertical(v, g.Cubic(-sg.part), out, flat, w);
+}
+
+// Keeps one report of a crossing through a vertex shared by consecutive segments of a spath.
+void MergeVertexReports(const TENG_Geometry& g, std::vector<TENG_BandCrossing>& hits) {
+    std::sort(hits.begin(), hits.end(), [](const TENG_BandCrossing& a, const TENG_BandCrossing& b) {
+        return a.spath != b.spath ? a.spath < b.spath : (a.seg != b.seg ? a.seg < b.seg : a.l < b.l);
+    });
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        TENG_BandCrossing& h = hits[i];
+        if (h.end_in_band != 2) continue;
+        const int n = g.Head(h.spath).nsegs;
+        const int nextSeg = (h.seg + 1) % n;
+        for (std::size_t j = 0; j < hits.size(); ++j) {
+            TENG_BandCrossing& r = hits[j];
+            if (j == i || r.spath != h.spath || r.seg != nextSeg || r.end_in_band != 1) continue;
+            if (r.dir == h.dir) {
+                r.end_in_band = -1;
+                h.end_in_band = 0;
+            } else {
+                r.end_in_band = -1;
+                h.end_in_band = -1;
+            }
+            break;
+        }
+    }
+    hits.erase(std::remove_if(hits.begin(), hits.end(), [](const TENG_BandCrossing& b) { return b.end_in_band == -1; }),
+               hits.end());
+}
+
+struct Slot {
+    bool found = false;
+    bool ambiguous = false;
+    TENG_BandCrossing hit{};
+    double near = 0;
+};
+
+// The nearest crossing after (dir +1) or before (dir -1) the point along the probe line, walking
+// the net's cells; fails (returns -1) when the point lies in a crossing's band.
+int NearestCrossing(TENG_Context& c, double px, double py, bool horizontal, int dir, const Scope& scope, int mode,
+                    Slot& slot) {
+    TENG_Net& net = c.net;
+    const double w = std::max(c.CoordTol(), 1e-12);
+    const double d = horizontal ? px : py;
+    const double line = horizontal ? py : px;
+    std::int32_t cell = net.grid_cell_of(px, py);
+    // Scratch lists kept between calls (the queries are not reentrant).
+    static std::vector<TENG_BandCrossing> hits, cand;
+    static std::vector<unsigned> seenStamp;
+    static unsigned stamp = 0;
+    if (seenStamp.size() < static_cast<std::size_t>(c.segs.count)) seenStamp.resize(static_cast<std::size_t>(c.segs.count) * 2, 0);
+    if (++stamp == 0) {
+        std::fill(seenStamp.begin(), seenStamp.end(), 0);
+        stamp = 1;
+    }
+    hits.clear();
+    cand.clear();
+    std::size_t merged = static_cast<std::size_t>(-1);
+    TENG_BandCrossing* buf = Scratch().data();
+    for (int steps = 0; steps < 100000; ++steps) {
+        const std::vector<std::int32_t>* segs = net.CellSegments(cell);
+        if (segs) {
+            for (std::int32_t s : *segs) {
+                if (seenStamp[static_cast<std::size_t>(s)] == stamp) continue;
+                seenStamp[static_cast<std::size_t>(s)] = stamp;
+                const int sp = c.Seg(s).spath;
+                if (!scope.Has(sp)) continue;
+                if (mode != 0) {
+                    const TENG_CtxSpath& cs = c.CSpath(sp);
+                    if (cs.arc_count > 0 && cs.covered_count >= cs.arc_count) continue;
+                }
+                const int n = SegmentCrossings(c, s, horizontal, line, w, c.tol, buf);
+                const bool oneSided = mode != 0 && c.CSpath(sp).one_sided;
+                for (int k = 0; k < n; ++k) {
+                    TENG_BandCrossing b = buf[k];
+                    b.spath = sp;
+                    b.seg = c.Seg(s).index;
+                    if (oneSided) {
+                        // An arc whose border a coincident later arc carries counts once, there.
+                        const int a = locate(c, sp, b.seg, b.bpart, b.l, -1);
+                        if (c.arcs[a].spec == 2) continue;
+                    }
+                    hits.push_back(b);
+                }
+            }
+        }
+        // Cell extent along the probe.
+        double cx, cy, cw, ch;
+        net.grid_cell_rect(cell, cx, cy, cw, ch);
+        const double cellLo = horizontal ? cx : cy, cellHi = horizontal ? cx + cw : cy + ch;
+        // Candidate: nearest crossing on the wanted side among those seen so far.
+        if (merged != hits.size()) {
+            cand = hits;
+            MergeVertexReports(c, cand);
+            merged = hits.size();
+        }
+        const TENG_BandCrossing* best = nullptr;
+        double bestNear = 1e300;
+        for (const TENG_BandCrossing& b : cand) {
+            const double coord = b.x;
+            const double lo = coord - b.x_tol, hi = coord + b.x_tol;
+            if (d >= lo && d <= hi) return -1;
+            const double nearDist = dir > 0 ? lo - d : d - hi;
+            if ((dir > 0 && coord > d) || (dir < 0 && coord < d)) {
+                if (nearDist < bestNear) {
+                    bestNear = nearDist;
+                    best = &b;
+                }
+            }
+        }
+        const double reach = dir > 0 ? cellHi - d : d - cellLo;
+        if (best && bestNear <= reach) {
+            slot.found = true;
+            slot.hit = *best;
+            slot.near = bestNear;
+            // Another crossing whose band meets the nearest one makes the side ambiguous.
+            const double bc = best->x;
+            for (const TENG_BandCrossing& b : cand) {
+                if (&b == best) continue;
+                const double coord = b.x;
+                if (std::fabs(coord - bc) <= b.x_tol + best->x_tol) slot.ambiguous = true;
+            }
+            if (best->dir == 0 || best->end_in_band != 0) slot.ambiguous = true;
+            return 1;
+        }
+        // Next cell along the probe.
+        int row = TENG_CellRow(cell), col = TENG_CellCol(cell);
+        if (horizontal)
+            col += dir;
+        else
+            row += dir;
+        if (col < 0 || row < 0 || col >= net.Columns() || row >= net.Rows()) break;
+        cell = TENG_CellId(row, col);
+    }
+    return 0;
+}
+
+// 1 with the answer, 0 no crossing, -1 ambiguous.
+int Classify(TENG_Context& c, const Slot& slot, int dir, bool horizontal, int mode, int& out) {
+    if (!slot.found) return 0;
+    if (slot.ambiguous) return -1;
+    const TENG_BandCrossing& h = slot.hit;
+    // Inside (on the right) when the crossing lies after the point with direction -1, or before with +1.
+    const bool inside = (dir > 0 && h.dir == -1) || (dir < 0 && h.dir == 1);
+    (void)horizontal;
+    if (mode == 0) {
+        out = inside ? 1 : 0;
+        return 1;
+    }
+    const TENG_Point pt = point_at_position(c, h.spath, h.seg, h.bpart, h.l);
+    const int a = locate_free_position(c, h.spath, h.seg, h.bpart, h.l, pt.x, pt.y, h.x_tol);
+    if (a < 0) return -1;
+    const TENG_Arc& arc = c.arcs[a];
+    if (arc.spec < 0) return -1;
+    out = mode == 1 ? (inside ? arc.rr : arc.ll) : arc_side_object(c, arc, inside ? 'r' : 'l');
+    return 1;
+}
+
+int ProbeOnce(TENG_Context& c, double x, double y, const Scope& scope, int mode, int& out, bool& onOutline) {
+    onOutline = false;
+    for (int axis = 0; axis < 2; ++axis) {
+        const bool horizontal = axis == 0;
+        bool none = true;
+        for (int dir : {1, -1}) {
+            Slot slot;
+            const int r = NearestCrossing(c, x, y, horizontal, dir, scope, mode, slot);
+            if (r < 0) {
+                onOutline = true;
+                return 0;
+            }
+            if (r == 0) {
+                if (dir > 0 && none) {
+                    // Nothing lies beyond the point: nothing covers it.
+                    out = 0;
+                    return 1;
+                }
+                continue;
+            }
+            none = false;
+            const int k = Classify(c, slot, dir, horizontal, mode, out);
+            if (k == 1) return 1;
+        }
+    }
+    return 0;
+}
+}  // namespace
+
+int find_background_at(double x, double y, TENG_Context& c, int first, int last, const TENG_CellList* cells, int mode,
+                       int& out) {
+    (void)cells;
+    out = 0;
+    if (c.nspaths <= 0 || !c.net.Ready()) return 1;
+    const Scope scope = MakeScope(c, first, last);
+    if (scope.hi < scope.lo) return 1;
+    bool onOutline = false;
+    if (ProbeOnce(c, x, y, scope, mode, out, onOutline)) return 1;
+    if (onOutline) return 0;
+    // A second try a little higher or lower.
+    const double shift = 0.37 * c.tol;
+    for (double dy : {shift, -shift}) {
+        if (ProbeOnce(c, x, y + dy, scope, mode, out, onOutline)) return 1;
+    }
+    return 0;
+}
+
+int inorout(double x, double y, const TENG_Geometry& g, int first, int last, int& inside) {
+    const Scope scope = MakeScope(g, first, last);
+    const double w = std::max(TENG_Engine().coordinateTolerance, 1e-12);
+    TENG_BandCrossing* buf = Scratch().data();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const bool horizontal = attempt != 1;
+        const double py = attempt == 2 ? y + 0.37 * std::max(g.tol, 1e-6) : y;
+        const double d = horizontal ? x : py;
+        const double line = horizontal ? py : x;
+        std::vector<TENG_BandCrossing> hits;
+        for (int s = scope.lo; s <= scope.hi; ++s) {
+            const TENG_SpathHead& h = g.Head(s);
+            if (h.open) continue;
+            for (int k = 0; k < h.nsegs; ++k) {
+                const int n = SegmentCrossings(g, h.first_seg + k, horizontal, line, w, g.tol > 0 ? g.tol : 0.03, buf);
+                for (int i = 0; i < n; ++i) {
+                    TENG_BandCrossing b = buf[i];
+                    b.spath = s;
+                    b.seg = k;
+                    hits.push_back(b);
+                }
+            }
+        }
+        MergeVertexReports(g, hits);
+        int winding = 0;
+        bool ambiguous = false;
+        for (const TENG_BandCrossing& b : hits) {
+            const double coord = b.x;
+            if (d >= coord - b.x_tol && d <= coord + b.x_tol) return -1;
+            if (b.dir == 0 || b.end_in_band != 0) ambiguous = true;
+            if (coord > d) winding += b.dir;
+        }
+        if (ambiguous) continue;
+        inside = winding != 0 ? 1 : 0;
+        return 1;
+    }
+    return 0;
+}
+
+int point_in_object(double x, double y, TENG_Context& c, int object, int& inside) {
+    const TENG_Object& o = c.Obj(object);
+    const int first = o.first_spath, last = o.first_spath + o.spath_count - 1;
+    int segs = 0;
+    for (int s = first; s <= last; ++s) segs += c.CSpath(s).nsegs;
+    if ((c.probe_limit == 0 || first < c.probe_limit) && segs >= 10) {
+        int v = 0;
+        if (!find_background_at(x, y, c, first, last, nullptr, 0, v)) return 0;
+        inside = v;
+        return 1;
+    }
+    return inorout(x, y, c, first, last, inside) == 1 ? 1 : 0;
+}
+
+int ink_probe(double x, double y, TENG_Context& c, int lowest, int highest, int& out) {
+    out = 0;
+    const int compositesBefore = c.composites.count;
+    int k = 0;
+    for (int o = highest; o >= lowest && o >= 1; --o) {
+        const TENG_Object& ob = c.Obj(o);
+        if (x < ob.bounds.xmin - 0.01 || x > ob.bounds.xmax + 0.01 || y < ob.bounds.ymin - 0.01 ||
+            y > ob.bounds.ymax + 0.01)
+            continue;
+        int in = 0;
+        if (!point_in_object(x, y, c, o, in)) {
+            c.composites.count = compositesBefore;
+            return 0;
+        }
+        if (!in) continue;
+        const bool presence = (ob.flags & 4) != 0;
+        if (!presence) {
+            if (k) {
+                int* kk = c.Composite(k);
+                for (int i = 0; i < c.ink_count; ++i)
+                    if (!kk[i]) kk[i] = o;
+                out = -k;
+            } else {
+                out = o;
+            }
+            return 1;
+        }
+        if (!k) k = new_composite(c);
+        int* kk = c.Composite(k);
+        const float* t = ob.tint_index >= 0 ? c.Tints(ob.tint_index) : nullptr;
+        bool full = true;
+        for (int i = 0; i < c.ink_count; ++i) {
+            if (!kk[i] && (!t || t[i] >= -0.5f)) kk[i] = o;
+            if (!kk[i]) full = false;
+        }
+        if (full) {
+            out = -k;
+            return 1;
+        }
+    }
+    out = k ? -k : 0;
+    return 1;
+}
+
+int spath_side_probe(TENG_Context& c, int spath, int first, int last, int mode, int& out) {
+    const TENG_CtxSpath& s = c.CSpath(spath);
+    double total = 0;
+    for (int k = 0; k < s.nsegs; ++k) total += TENG_SegmentLength(c, s.first_seg + k);
+    for (int i = 0; i < 10; ++i) {
+        double d = total * (i / 10.0 + 0.013);
+        TENG_Position pos;
+        if (!advance_position(c, spath, {0, TENG_WholePiece, 0}, d, pos)) continue;
+        const TENG_Point p = point_at_position(c, spath, pos.seg, pos.piece, pos.l);
+        int v = 0;
+        if (mode == 0 && first >= 0) {
+            if (inorout(p.x, p.y, c, first, last, v) == 1) {
+                out = v;
+                return 1;
+            }
+        } else if (find_background_at(p.x, p.y, c, first, last, nullptr, mode, v)) {
+            out = v;
+            return 1;
+        }
+    }
+    return 0;
+}

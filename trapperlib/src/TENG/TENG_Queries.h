@@ -1,0 +1,17 @@
+#pragma once
+// Point queries on the arrangement: what is visible at a point, whether a
+// point lies inside a range of spaths or inside one object, and the visible
+// side value computed object by object.
+#include "TENG/TENG_Context.h"
+
+// Spath scope: first >= 0: spaths first..last (last < first: to the last);
+// first < 0: spaths 0..-first (all when -first is not below the spath count).
+// Modes: 0 inside test, 1 side from rr/ll, 2 side as the page shows it.
+int find_background_at(double x, double y, TENG_Context& c, int first, int last, const TENG_CellList* cells, int mode,
+                       int& out);
+// 1 answered, 0 undecided, -1 on an outline.
+int inorout(double x, double y, const TENG_Geometry& g, int first, int last, int& inside);
+int point_in_object(double x, double y, TENG_Context& c, int object, int& inside);
+int ink_probe(double x, double y, TENG_Context& c, int lowest, int highest, int& out);
+// Tests up to ten points of a spath against a scope; 1 with the answer in out.
+int spath_side_probe(TENG_Context& c, int spath, int first, int last, int mode, int& out);

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "GLIB/GLIB_Exception.h"
+#include "TENG/TENG_GVec.h"
+
+TEST(TENG_GVec, GrowthDoublesUpToTheByteCap) {
+    TENG_GVec t;
+    t.Init(32, 1000, 1, 1000000);
+    EXPECT_EQ(t.StepCap(), 31250);
+    std::vector<int> sizes{t.Allocated()};
+    for (int i = 0; i < 8; ++i) {
+        t.Grow();
+        sizes.push_back(t.Allocated());
+    }
+    const std::vector<int> expected{1000, 2000, 4000, 8000, 16000, 32000, 63250, 94500, 125750};
+    EXPECT_EQ(sizes, expected);
+}
+
+TEST(TENG_GVec, ZeroOrNegativeCapMeansNoCap) {
+    TENG_GVec a, b;
+    a.Init(8, 10, 1, 0);
+    b.Init(8, 10, 1, -5);
+    EXPECT_EQ(a.StepCap(), 999999999);
+    EXPECT_EQ(b.StepCap(), 999999999);
+}
+
+TEST(TENG_GVec, InitialCountZeroNeverGrows) {
+    TENG_GVec t;
+    t.Init(8, 0, 1, 0);
+    EXPECT_FALSE(t.HasStorage());
+    t.Grow();
+    EXPECT_EQ(t.Allocated(), 0);
+}
+
+TEST(TENG_GVec, FreeThenGrowStartsFromTheInitialCount) {
+    TENG_GVec t;
+    t.Init(4, 100, 1, 0);
+    t.Grow();
+    t.Grow();
+    t.Free();
+    EXPECT_EQ(t.Allocated(), 0);
+    t.Grow();
+    EXPECT_EQ(t.Allocated(), 100);
+    t.Grow();
+    EXPECT_EQ(t.Allocated(), 200);
+    t.Grow();
+    EXPECT_EQ(t.Allocated(), 400);
+}
+
+TEST(TENG_GVec, RollbackRestoresTheOldestBytesAndCutsTheCount) {
+    TENG_GVec t;
+    t.Init(4, 4, 1, 0);
+    for (int i = 0; i < 5; ++i) t.Append<std::int32_t>(i * 10);
+    t.Checkpoint(2);
+    t.SaveEntry(1);
+    t.At<std::int32_t>(1) = 111;
+    t.SaveEntry(1);
+    t.At<std::int32_t>(1) = 222;
+    t.SaveEntry(3);
+    t.At<std::int32_t>(3) = 333;
+    t.Append<std::int32_t>(99);
+    t.SaveEntry(5);  // added after the checkpoint: not logged
+    EXPECT_EQ(t.LogCount(), 3);
+    int cp = 0, n = 0, idx[8];
+    t.ChangedEntries(&cp, idx, &n);
+    EXPECT_EQ(cp, 5);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(idx[0], 1);
+    EXPECT_EQ(idx[1], 3);
+    t.Rollback();
+    EXPECT_EQ(t.count, 5);
+    EXPECT_EQ(t.At<std::int32_t>(1), 10);
+    EXPECT_EQ(t.At<std::int32_t>(3), 30);
+    EXPECT_EQ(t.LogCount(), 0);
+}
+
+TEST(TENG_GVec, ShiftMovesEntriesBothWays) {
+    TENG_GVec t;
+    t.Init(4, 2, 1, 0);
+    for (int i = 0; i < 5; ++i) t.Append<std::int32_t>(i);
+    t.Shift(2, 0);
+    EXPECT_EQ(t.count, 5);
+    t.Shift(1, 2);
+    ASSERT_EQ(t.count, 7);
+    EXPECT_EQ(t.At<std::int32_t>(3), 1);
+    EXPECT_EQ(t.At<std::int32_t>(6), 4);
+    t.Shift(3, -2);
+    ASSERT_EQ(t.count, 5);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(t.At<std::int32_t>(i), i);
+}
+
+TEST(TENG_GVec, CopyToKeepsACompatibleTargetsStorage) {
+    TENG_GVec a, b;
+    a.Init(4, 10, 1, 0);
+    b.Init(4, 10, 1, 0);
+    b.Grow();
+    const int room = b.Allocated();
+    for (int i = 0; i < 3; ++i) a.Append<std::int32_t>(i + 7);
+    a.CopyTo(b);
+    EXPECT_EQ(b.Allocated(), room);
+    EXPECT_EQ(b.count, 3);
+    EXPECT_EQ(b.At<std::int32_t>(2), 9);
+}
+
+TEST(TENG_GVec, RefusedStorageIsAnErrorAndKeepsTheTable) {
+    TENG_GVec t;
+    t.Init(1 << 20, 1, 1, 0);
+    t.Append<char>('x');
+    // A step that needs more than the address space can hold.
+    TENG_GVec huge;
+    EXPECT_THROW(huge.Init(1 << 30, 1 << 30, 1, 0), GLIB_BadAllocException);
+    EXPECT_FALSE(huge.HasStorage());
+    EXPECT_EQ(huge.Allocated(), 0);
+    TENG_GVec g;
+    g.Init(1 << 24, 1, 0, 0);
+    const int before = g.Allocated();
+    g.Reinit(1 << 24, 1, 0, 0);
+    // Growth by a step beyond what the heap gives: the old storage stays.
+    TENG_GVec s;
+    s.Init(1 << 28, 1, 1, 0);
+    ASSERT_TRUE(s.HasStorage());
+    s.Reinit(1 << 28, 1, 1, 0);
+    EXPECT_EQ(g.Allocated(), before);
+}

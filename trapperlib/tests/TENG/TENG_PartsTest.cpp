@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "TENG/TENG_BandCrossing.h"
+#include "TENG/TENG_CubicFit.h"
+#include "TENG/TENG_GVec.h"
+#include "TENG/TENG_Intersect.h"
+#include "TENG/TENG_Positions.h"
+#include "TENG_TestShapes.h"
+
+namespace {
+const TENG_IsectTol kTol{0.03, 1e-10, 1.0, 1.0, 0.01};
+}
+
+TEST(TENG_Intersect, PerpendicularLinesCrossOnceInTheirMiddles) {
+    TENG_Crossing rec[8];
+    int n = 0;
+    const TENG_LinePart a{0, 0, 2, 0}, b{1, -1, 1, 1};
+    ASSERT_EQ(intersect_lines(a, b, n, rec, 8, kTol), 1);
+    ASSERT_EQ(n, 1);
+    EXPECT_NEAR(rec[0].l[0], 0.5, 1e-12);
+    EXPECT_NEAR(rec[0].l[1], 0.5, 1e-12);
+    EXPECT_NEAR(rec[0].xy[0].x, 1, 1e-12);
+    EXPECT_NEAR(rec[0].xy[0].y, 0, 1e-12);
+    // b passes from the left of a (y > 0) to its right: b runs downwards gives +1.
+    EXPECT_EQ(rec[0].dir, -1);
+    const TENG_LinePart down{1, 1, 1, -1};
+    ASSERT_EQ(intersect_lines(a, down, n, rec, 8, kTol), 1);
+    EXPECT_EQ(rec[0].dir, 1);
+}
+
+TEST(TENG_Intersect, CollinearOverlapsGiveAPairOfRecords) {
+    TENG_Crossing rec[8];
+    int n = 0;
+    const TENG_LinePart a{0, 0, 2, 0};
+    const TENG_LinePart same{1, 0, 3, 0};
+    ASSERT_EQ(intersect_lines(a, same, n, rec, 8, kTol), 1);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(rec[0].dir, 2);
+    EXPECT_EQ(rec[1].dir, 3 + static_cast<int>(10 * 1.0 / 0.03 + 0.5));
+    EXPECT_NEAR(rec[0].l[0], 0.5, 1e-9);
+    EXPECT_NEAR(rec[1].l[0], 1.0, 1e-9);
+    EXPECT_NEAR(rec[0].l[1], 0.0, 1e-9);
+    EXPECT_NEAR(rec[1].l[1], 0.5, 1e-9);
+    const TENG_LinePart against{3, 0, 1, 0};
+    ASSERT_EQ(intersect_lines(a, against, n, rec, 8, kTol), 1);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(rec[0].dir, -2);
+    EXPECT_GT(rec[0].l[1], rec[1].l[1]);
+}
+
+TEST(TENG_Intersect, CapacityTwoTakesOneRecordOnly) {
+    TENG_Crossing rec[2];
+    int n = 0;
+    const TENG_CubicPart wave{0, 0, 1, 3, 2, -3, 3, 0};
+    const TENG_LinePart axis{-1, 0, 4, 0};
+    EXPECT_EQ(intersect_cubic_line(wave, axis, 1, n, rec, 2, kTol), 0);
+    TENG_Crossing many[64];
+    ASSERT_EQ(intersect_cubic_line(wave, axis, 1, n, many, 64, kTol), 1);
+    EXPECT_EQ(n, 3);
+}
+
+TEST(TENG_Intersect, TangentCubicTouchesOnce) {
+    TENG_Crossing rec[64];
+    int n = 0;
+    // A cubic touching the x axis at (1.5, 0) from above.
+    const TENG_CubicPart arch{0, 1, 1, -1.0 / 3, 2, -1.0 / 3, 3, 1};
+    const TENG_LinePart axis{-1, 0, 4, 0};
+    ASSERT_EQ(intersect_cubic_line(arch, axis, 1, n, rec, 64, kTol), 1);
+    int singles = 0;
+    for (int i = 0; i < n; ++i)
+        if (std::abs(rec[i].dir) <= 1) ++singles;
+    EXPECT_LE(singles, 2);
+}
+
+TEST(TENG_Parts, CubicCutsAndPieceRelations) {
+    const TENG_CubicPart c{0, 0, 1, 2, 2, 2, 3, 0};
+    TENG_CubicCut r{};
+    r.cubic = c;
+    r.a = {2, 1};
+    r.la = 0.3;
+    r.b = {2, 1};
+    r.lb = 0.7;
+    cubic_cut(r);
+    EXPECT_EQ(r.result, 1);
+    r.b = {2, 2};
+    cubic_cut(r);
+    EXPECT_EQ(r.result, 5);
+    const TENG_Point mid = cubic_point_at(c, 0.5);
+    EXPECT_NEAR(r.head.x1, mid.x, 1e-12);
+    EXPECT_NEAR(r.tail.x0, mid.x, 1e-12);
+    int bits = 0;
+    TENG_LinePart hl{};
+    TENG_CubicPart mc{};
+    cubic_tail_from(c, {4, 1}, 0, bits, hl, mc);
+    EXPECT_EQ(bits, 2);
+    TENG_CubicPart hc{};
+    cubic_head_to(c, {4, 4}, 1, bits, hc, hl);
+    EXPECT_EQ(bits, 1);
+    EXPECT_EQ(piece_relation({2, 1}, {4, 3}), 1);
+    EXPECT_EQ(piece_relation({2, 1}, {4, 4}), 0);
+    EXPECT_EQ(piece_relation({4, 2}, {4, 2}), 2);
+    TENG_CubicPart half, left, right;
+    cubic_subcurve(c, 0, 0.5, half);
+    TENG_CurvePiece p{c, 1, 1, 0, 0.03}, l, rr;
+    halve_piece(p, &l, &rr);
+    EXPECT_NEAR(half.x2, l.c.x2, 1e-12);
+    EXPECT_EQ(l.k, 1);
+    EXPECT_EQ(rr.k, 2);
+    (void)left;
+    (void)right;
+}
+
+TEST(TENG_Parts, DegenerateAndNonFiniteCubicsEnd) {
+    const TENG_CubicPart point{1, 1, 1, 1, 1, 1, 1, 1};
+    TENG_CurvePiece p;
+    EXPECT_EQ(init_curve_piece(point, 0.03, p), 1);
+    TENG_Point t;
+    EXPECT_EQ(cubic_unit_tangent(point, 0.5, 1e-9, t), 0);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const TENG_CubicPart& c : {TENG_CubicPart{0, 0, nan, 1, 2, 2, 3, 0}, TENG_CubicPart{0, 0, inf, 1, 2, 2, 3, 0},
+                                    TENG_CubicPart{0, 0, 1e300, -1e300, 2, 2, 3, 0}}) {
+        TENG_GVec lines;
+        lines.Init(static_cast<int>(sizeof(TENG_LinePart)), 16, 1, 0);
+        flatten_cubic(c, 0.03, lines);
+        EXPECT_LE(lines.count, 1 << TENG_MaxHalvings);
+        TENG_PieceIndex last{};
+        TENG_Point pt{};
+        end_flat_piece(c, 0.03, 1, last, pt);
+        EXPECT_GT(last.n, 0);  // the piece count never wraps to 0
+        EXPECT_LE(last.k, last.n);
+        (void)cubic_length(c, 0.03);
+        TENG_BandCrossing out[TENG_MaxBandCrossings > 64 ? 64 : 1];
+        (void)out;
+    }
+}
+
+TEST(TENG_Band, CrossingsOfLinesAndCubics) {
+    TENG_BandCrossing b;
+    ASSERT_EQ(line_band_crossing(5, {0, 0, 0, 10}, b, 0.01), 1);
+    EXPECT_EQ(b.dir, 1);
+    EXPECT_NEAR(b.l, 0.5, 1e-12);
+    EXPECT_EQ(b.end_in_band, 0);
+    EXPECT_NEAR(b.x_tol, 0.01, 1e-12);
+    ASSERT_EQ(line_band_crossing(5, {0, 0, 1, 5}, b, 0.01), 1);
+    EXPECT_EQ(b.end_in_band, 2);
+    ASSERT_EQ(line_band_crossing(5, {0, 5, 4, 5}, b, 0.01), 1);
+    EXPECT_EQ(b.dir, 0);
+    EXPECT_NEAR(b.x, 2, 1e-12);
+    EXPECT_NEAR(b.x_tol, 2, 1e-12);
+    EXPECT_EQ(line_band_crossing(5, {0, 6, 4, 7}, b, 0.01), 0);
+    // Vertical band: a part running towards smaller x gives +1.
+    ASSERT_EQ(line_band_crossing_vertical(2, {5, 1, -1, 1}, b, 0.01), 1);
+    EXPECT_EQ(b.dir, 1);
+    EXPECT_NEAR(b.x, 1, 1e-12);
+    static TENG_BandCrossing out[TENG_MaxBandCrossings];
+    // A cubic rising through the band once.
+    EXPECT_EQ(cubic_band_crossings(0.5, {0, 0, 0.3, 0.4, 0.6, 0.6, 1, 1}, out, 0.001, 1e-6), 1);
+    // An arch touching the band from below and turning back: no record or a pair that cancels.
+    const int n = cubic_band_crossings(0.75, {0, 0, 0, 1, 1, 1, 1, 0}, out, 0.001, 1e-9);
+    int sum = 0;
+    for (int i = 0; i < n; ++i) sum += out[i].dir;
+    EXPECT_EQ(sum, 0);
+}
+
+TEST(TENG_Positions, MovingAlongAUnitSquare) {
+    TENG_SpathSet s;
+    TENG_InitSet(s);
+    TENG_AddPolygon(s, TENG_Rect(0, 0, 1, 1));
+    double d = 1.5;
+    TENG_Position out;
+    ASSERT_EQ(advance_position(s, 0, {0, TENG_WholePiece, 0}, d, out), 1);
+    EXPECT_EQ(out.seg, 1);
+    EXPECT_NEAR(out.l, 0.5, 1e-12);
+    d = -0.5;
+    ASSERT_EQ(advance_position(s, 0, {0, TENG_WholePiece, 0}, d, out), 1);
+    EXPECT_EQ(out.seg, 3);
+    EXPECT_NEAR(out.l, 0.5, 1e-12);
+    d = 0;
+    ASSERT_EQ(advance_position(s, 0, {2, TENG_WholePiece, 0.25}, d, out), 1);
+    EXPECT_EQ(out.seg, 2);
+    EXPECT_NEAR(out.l, 0.25, 1e-12);
+    d = 5.5;
+    EXPECT_EQ(advance_position(s, 0, {0, TENG_WholePiece, 0}, d, out), 0);
+    EXPECT_NEAR(d, 1.5, 1e-9);
+    EXPECT_EQ(arc_length_between(s, 0, {1, TENG_WholePiece, 0.5}, {1, TENG_WholePiece, 0.5}), 0);
+    EXPECT_EQ(arc_length_between(s, 0, {2, TENG_WholePiece, 1}, {3, TENG_WholePiece, 0}), 0);
+    EXPECT_NEAR(arc_length_between(s, 0, {3, TENG_WholePiece, 0.5}, {0, TENG_WholePiece, 0.5}), 1.0, 1e-12);
+    TENG_Point p, u;
+    EXPECT_EQ(direction_over_distance(s, 0, {0, TENG_WholePiece, 0.2}, 0.5, p, u, 0, 0.99), 1);
+    EXPECT_NEAR(u.x, 1, 1e-12);
+    EXPECT_EQ(direction_over_distance(s, 0, {0, TENG_WholePiece, 0.5}, 1.0, p, u, 0, 0.99), 0);
+}
+
+TEST(TENG_CubicFit, FitsSamplesOfACubicAndRefusesALine) {
+    const TENG_CubicPart c{0, 0, 1, 2, 3, 2, 4, 0};
+    TENG_Point q[5];
+    double u[3] = {0.25, 0.5, 0.75};
+    for (int i = 0; i < 5; ++i) q[i] = cubic_point_at(c, i * 0.25);
+    TENG_Point p0, t0, p3, t3;
+    ASSERT_EQ(cubic_end_tangents(c, 1e-9, p0, t0, p3, t3), 1);
+    TENG_CubicPart out;
+    EXPECT_EQ(fit_cubic(t0, t3, q, 5, u, 1e-6, out), 1);
+    EXPECT_NEAR(out.x1, 1, 1e-6);
+    EXPECT_NEAR(out.y2, 2, 1e-6);
+    // One interior sample on a straight line with parallel tangents: the system is singular.
+    TENG_Point line[3] = {{0, 0}, {1, 0}, {2, 0}};
+    double ul[1] = {0.5};
+    EXPECT_EQ(fit_cubic({1, 0}, {1, 0}, line, 3, ul, 1e-6, out), 0);
+    TENG_CubicPart zig{0, 0, 2, 1, -1, 1, 1, 0}, tail;
+    int both = 0;
+    EXPECT_EQ(split_cubic_regular(zig, 0.03, 0.0015 * 0.0015, tail, both), 0);
+    TENG_CubicPart shortLeg{0, 0, 0.001, 0, 1, 1, 2, 0};
+    EXPECT_EQ(cubic_is_regular(shortLeg, 0.03, 0.0015 * 0.0015), 1);
+    EXPECT_EQ(shortLeg.x1, 0);
+}

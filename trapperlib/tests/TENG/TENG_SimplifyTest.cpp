@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "GLIB/GLIB_Exception.h"
+#include "GLIB/GLIB_Trace.h"
+#include "TENG/TENG_EngineState.h"
+#include "TENG/TENG_PathAna.h"
+#include "TENG_TestShapes.h"
+
+namespace {
+class SimplifyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TENG_Engine().Reset();
+        TENG_Engine().coordinateTolerance = 6.02e-11;
+        TENG_InitSet(src);
+        TENG_InitSet(dst);
+    }
+    TENG_ResultMeasure Run(int clipRule, int ownRule, int expectOk = 1) {
+        const int ok = simplify_path(src, dst, 1, 1, clipRule, ownRule, nullptr, 1);
+        EXPECT_EQ(ok, expectOk);
+        return TENG_Measure(dst);
+    }
+    TENG_SpathSet src, dst;
+};
+
+struct ShapeCase {
+    const char* name;
+    std::vector<TENG_Polygon> own;
+    std::vector<TENG_Polygon> clip;
+    int clipRule, ownRule;
+    int spaths;
+    double area;
+};
+}  // namespace
+
+TEST_F(SimplifyTest, TableOfShapes) {
+    const std::vector<ShapeCase> cases = {
+        {"ccw unit square", {TENG_Rect(0, 0, 1, 1)}, {}, 1, 1, 1, 1.0},
+        {"cw unit square", {TENG_Rect(0, 0, 1, 1, false)}, {}, 1, 1, 1, 1.0},
+        {"figure eight nonzero", {{{0, 0}, {2, 2}, {2, 0}, {0, 2}}}, {}, 1, 1, 2, 2.0},
+        {"figure eight even-odd", {{{0, 0}, {2, 2}, {2, 0}, {0, 2}}}, {}, 1, 2, 2, 2.0},
+        {"overlapping squares nonzero", {TENG_Rect(0, 0, 2, 2), TENG_Rect(1, 1, 3, 3)}, {}, 1, 1, 1, 7.0},
+        {"overlapping squares even-odd", {TENG_Rect(0, 0, 2, 2), TENG_Rect(1, 1, 3, 3)}, {}, 1, 2, -1, 6.0},
+        {"clip intersection", {TENG_Rect(0, 0, 2, 2)}, {TENG_Rect(1, -1, 3, 3)}, 1, 1, 1, 2.0},
+        {"clip complement", {TENG_Rect(0, 0, 2, 2)}, {TENG_Rect(1, -1, 3, 3)}, 3, 1, 1, 2.0},
+        {"shared edge", {TENG_Rect(0, 0, 1, 1), TENG_Rect(1, 0, 2, 1)}, {}, 1, 1, 1, 2.0},
+        {"nested opposite", {TENG_Rect(0, 0, 4, 4, false), TENG_Rect(1, 1, 3, 3, true)}, {}, 1, 1, 2, 12.0},
+        {"nested same nonzero", {TENG_Rect(0, 0, 4, 4), TENG_Rect(1, 1, 3, 3)}, {}, 1, 1, 1, 16.0},
+        {"nested same even-odd", {TENG_Rect(0, 0, 4, 4), TENG_Rect(1, 1, 3, 3)}, {}, 1, 2, 2, 12.0},
+        {"spike", {{{0, 0}, {1, 0}, {1, 0.5}, {3, 0.5}, {1, 0.5}, {1, 1}, {0, 1}}}, {}, 1, 1, 1, 1.0},
+        {"identical squares", {TENG_Rect(0, 0, 1, 1), TENG_Rect(0, 0, 1, 1)}, {}, 1, 1, 1, 1.0},
+        {"identical squares even-odd", {TENG_Rect(0, 0, 1, 1), TENG_Rect(0, 0, 1, 1)}, {}, 1, 2, 0, 0.0},
+        {"corner touch", {TENG_Rect(0, 0, 1, 1), TENG_Rect(1, 1, 2, 2)}, {}, 1, 1, -1, 2.0},
+    };
+    for (const ShapeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        for (const TENG_Polygon& p : c.clip) TENG_AddPolygon(src, p);
+        src.nclip = static_cast<int>(c.clip.size());
+        for (const TENG_Polygon& p : c.own) TENG_AddPolygon(src, p);
+        const TENG_ResultMeasure m = Run(c.clipRule, c.ownRule);
+        if (c.spaths >= 0) {
+            EXPECT_EQ(m.spaths, c.spaths);
+        }
+        EXPECT_NEAR(m.area, c.area, 1e-6);
+        if (m.spaths > 0) {
+            EXPECT_TRUE(m.allClockwiseOuter);
+        }
+        const double peer =
+            TENG_PeerArea(c.own, c.clip, c.clipRule == 3 ? ClipperLib::ctDifference : ClipperLib::ctIntersection,
+                          c.ownRule == 2 ? ClipperLib::pftEvenOdd : ClipperLib::pftNonZero);
+        EXPECT_NEAR(m.area, peer, 1e-6);
+    }
+}
+
+TEST_F(SimplifyTest, CubicCircleKeepsItsAreaAndCurves) {
+    TENG_AddCircle(src, 0, 0, 10);
+    const TENG_ResultMeasure m = Run(1, 1);
+    EXPECT_EQ(m.spaths, 1);
+    EXPECT_NEAR(m.area, M_PI * 100, 0.01 * M_PI * 100);
+    EXPECT_GT(dst.cubics.count, 1);
+}
+
+TEST_F(SimplifyTest, OverlappingCirclesUnion) {
+    TENG_AddCircle(src, 0, 0, 10);
+    TENG_AddCircle(src, 12, 0, 10);
+    const TENG_ResultMeasure m = Run(1, 1);
+    EXPECT_EQ(m.spaths, 1);
+    // Two discs of radius 10 at distance 12: lens area 2r²acos(d/2r) - (d/2)·sqrt(4r²-d²).
+    const double lens = 2 * 100 * std::acos(0.6) - 6 * std::sqrt(400 - 144);
+    EXPECT_NEAR(m.area, 2 * M_PI * 100 - lens, 0.02 * 2 * M_PI * 100);
+}
+
+TEST_F(SimplifyTest, RetryLeavesTheToleranceUnchanged) {
+    // The first attempt is made to fail; the retry at 0.05 × tol succeeds.
+    TENG_AddPolygon(src, TENG_Rect(0, 0, 1, 1));
+    static int calls;
+    calls = 0;
+    TENG_Engine().analysisProbe = [](int attempt) {
+        ++calls;
+        if (attempt == 0) GLIB_Trace(GLIB_TRACE_FATAL, "test: broken invariant", __FILE__, __LINE__);
+    };
+    GLIB_TraceHandler old = GLIB_SetTraceHandler([](int, const wchar_t*, const char*, int) {});
+    const double tol = src.tol;
+    EXPECT_EQ(simplify_path(src, dst, 1, 1, 1, 1, nullptr, 1), 1);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(src.tol, tol);
+    EXPECT_EQ(TENG_Engine().retryFlag, 0);
+    EXPECT_NEAR(TENG_Measure(dst).area, 1.0, 1e-9);
+    GLIB_SetTraceHandler(old);
+}
+
+TEST_F(SimplifyTest, FatalTwiceIsACodedErrorAndTheStateIsBack) {
+    TENG_AddPolygon(src, TENG_Rect(0, 0, 1, 1));
+    TENG_Engine().analysisProbe = [](int) { GLIB_Trace(GLIB_TRACE_FATAL, "test: broken invariant", __FILE__, __LINE__); };
+    GLIB_TraceHandler old = GLIB_SetTraceHandler([](int, const wchar_t*, const char*, int) {});
+    const double tol = src.tol;
+    const int before = dst.nspaths;
+    try {
+        simplify_path(src, dst, 1, 1, 1, 1, nullptr, 1);
+        ADD_FAILURE() << "no error";
+    } catch (const GLIB_Exception& e) {
+        EXPECT_EQ(e.GetCode(), 1227001);
+    }
+    EXPECT_EQ(src.tol, tol);
+    EXPECT_EQ(TENG_Engine().retryFlag, 0);
+    EXPECT_EQ(dst.nspaths, before);
+    GLIB_SetTraceHandler(old);
+}
+
+TEST_F(SimplifyTest, NonFiniteGeometryFailsWithoutOutput) {
+    TENG_AddPolygon(src, {{0, 0}, {NAN, 1}, {1, 1}});
+    EXPECT_EQ(simplify_path(src, dst, 1, 1, 1, 1, nullptr, 1), 0);
+    EXPECT_EQ(dst.nspaths, 0);
+    TENG_SpathSet s2;
+    TENG_InitSet(s2);
+    TENG_AddPolygon(s2, {{0, 0}, {1e300, 1}, {1, 1}});
+    EXPECT_EQ(simplify_path(s2, dst, 1, 1, 1, 1, nullptr, 1), 0);
+}
+
+TEST_F(SimplifyTest, BatchDriverOf250Spaths) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> u(0, 100);
+    std::vector<TENG_Polygon> polys;
+    for (int i = 0; i < 250; ++i) {
+        const double x = u(rng), y = u(rng);
+        polys.push_back(TENG_Rect(x, y, x + 3 + u(rng) / 20, y + 3 + u(rng) / 20));
+        TENG_AddPolygon(src, polys.back());
+    }
+    TENG_SpathSet s1, s2;
+    TENG_InitSet(s1);
+    TENG_InitSet(s2);
+    ASSERT_EQ(batch_simplify(src, s1, s2, 100), 1);
+    EXPECT_EQ(src.nclip, 0);
+    const TENG_ResultMeasure m = TENG_Measure(src);
+    const double peer = TENG_PeerArea(polys, {}, ClipperLib::ctUnion, ClipperLib::pftNonZero);
+    // Slivers narrower than the tolerance (0.03) between random rectangles may close or vanish.
+    EXPECT_NEAR(m.area, peer, 1e-4 * peer);
+}
+
+TEST_F(SimplifyTest, RandomPolygonsAgreeWithThePeer) {
+    for (int seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        SetUp();
+        std::mt19937 rng(static_cast<unsigned>(seed));
+        std::uniform_real_distribution<double> u(0, 10);
+        std::vector<TENG_Polygon> polys;
+        const int n = 1 + seed % 3;
+        for (int p = 0; p < n; ++p) {
+            TENG_Polygon poly;
+            const int k = 3 + static_cast<int>(u(rng));
+            for (int i = 0; i < k; ++i) poly.push_back({u(rng), u(rng)});
+            polys.push_back(poly);
+            TENG_AddPolygon(src, poly);
+        }
+        const int rule = 1 + seed % 2;
+        const TENG_ResultMeasure m = Run(1, rule);
+        const double peer = TENG_PeerArea(polys, {}, ClipperLib::ctUnion,
+                                          rule == 2 ? ClipperLib::pftEvenOdd : ClipperLib::pftNonZero);
+        EXPECT_NEAR(m.area, peer, 1e-3 * std::max(1.0, peer));
+    }
+}
+
+TEST_F(SimplifyTest, TwoCubicBlobKeepsItsArea) {
+    // A closed shape of two cubics shares both ends of its segments.
+    src.NewSpath();
+    const TENG_CubicPart a{0, 0, 10, -5, 15, 10, 5, 12};
+    const TENG_CubicPart b{5, 12, -5, 10, -3, 3, 0, 0};
+    src.AppendCubic(a, 0, 0);
+    src.AppendCubic(b, 0, 1);
+    src.Spath(0).nsegs = 2;
+    const TENG_ResultMeasure m = Run(1, 1);
+    ASSERT_EQ(m.spaths, 1);
+    // The area by the shoelace formula over finely sampled curves.
+    double area = 0;
+    TENG_Point prev = a.P(0);
+    for (const TENG_CubicPart* c : {&a, &b})
+        for (int i = 1; i <= 2000; ++i) {
+            const TENG_Point p = cubic_point_at(*c, i / 2000.0);
+            area += (prev.x * p.y - p.x * prev.y) / 2;
+            prev = p;
+        }
+    EXPECT_NEAR(m.area, std::fabs(area), 0.01 * std::fabs(area));
+}

@@ -1,0 +1,101 @@
+#pragma once
+// Small helpers of the engine tests: spath sets from polygons and cubics,
+// measures of a simplified result, and the same union by the polygon library.
+#include <clipper.hpp>
+
+#include <cmath>
+#include <vector>
+
+#include "TENG/TENG_EngineState.h"
+#include "TENG/TENG_PathAna.h"
+#include "TENG/TENG_SpathSet.h"
+
+using TENG_Polygon = std::vector<TENG_Point>;
+
+inline void TENG_InitSet(TENG_SpathSet& s, double tol = 0.03) {
+    s.Init(50, 500, 500, 50, 500, 500, 200, 100, 500, 500, 50, 50);
+    s.tol = tol;
+    s.dot_len = 1e-10;
+    s.same_side_tol = 1.0;
+    s.opposite_side_tol = 1.0;
+}
+
+inline void TENG_AddPolygon(TENG_SpathSet& s, const TENG_Polygon& p) {
+    TENG_Spath& sp = s.NewSpath();
+    (void)sp;
+    const int idx = s.nspaths - 1;
+    const int n = static_cast<int>(p.size());
+    for (int i = 0; i < n; ++i) {
+        TENG_LinePart l;
+        s.AppendLine(make_line_part(l, p[static_cast<std::size_t>(i)], p[static_cast<std::size_t>((i + 1) % n)]), idx, i);
+    }
+    s.Spath(idx).nsegs = n;
+}
+
+inline TENG_Polygon TENG_Rect(double x0, double y0, double x1, double y1, bool ccw = true) {
+    if (ccw) return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    return {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}};
+}
+
+// A circle of four cubics, counter-clockwise.
+inline void TENG_AddCircle(TENG_SpathSet& s, double cx, double cy, double r) {
+    const double k = 0.5522847498 * r;
+    s.NewSpath();
+    const int idx = s.nspaths - 1;
+    const TENG_CubicPart parts[4] = {
+        {cx + r, cy, cx + r, cy + k, cx + k, cy + r, cx, cy + r},
+        {cx, cy + r, cx - k, cy + r, cx - r, cy + k, cx - r, cy},
+        {cx - r, cy, cx - r, cy - k, cx - k, cy - r, cx, cy - r},
+        {cx, cy - r, cx + k, cy - r, cx + r, cy - k, cx + r, cy},
+    };
+    for (int i = 0; i < 4; ++i) s.AppendCubic(parts[i], idx, i);
+    s.Spath(idx).nsegs = 4;
+}
+
+struct TENG_ResultMeasure {
+    int spaths = 0;
+    double area = 0;
+    bool allClockwiseOuter = true;  // the largest spath has positive area
+};
+
+inline TENG_ResultMeasure TENG_Measure(const TENG_Geometry& g, int first = 0) {
+    TENG_ResultMeasure m;
+    m.spaths = g.nspaths - first;
+    double largest = 0, largestArea = 0;
+    for (int s = first; s < g.nspaths; ++s) {
+        double a = 0, p = 0;
+        spath_area(g, s, 0, 0, a, p);
+        m.area += a;
+        if (std::fabs(a) > largest) {
+            largest = std::fabs(a);
+            largestArea = a;
+        }
+    }
+    m.allClockwiseOuter = largestArea > 0;
+    return m;
+}
+
+// Area of the union (nonzero) of polygons, or of subject and clip, by the polygon library.
+inline double TENG_PeerArea(const std::vector<TENG_Polygon>& subject, const std::vector<TENG_Polygon>& clip,
+                            ClipperLib::ClipType type, ClipperLib::PolyFillType fill, double scale = 1e6) {
+    auto toPaths = [&](const std::vector<TENG_Polygon>& ps) {
+        ClipperLib::Paths out;
+        for (const TENG_Polygon& p : ps) {
+            ClipperLib::Path path;
+            for (const TENG_Point& q : p)
+                path.push_back(ClipperLib::IntPoint(static_cast<ClipperLib::cInt>(std::llround(q.x * scale)),
+                                                    static_cast<ClipperLib::cInt>(std::llround(q.y * scale))));
+            out.push_back(path);
+        }
+        return out;
+    };
+    ClipperLib::Clipper c;
+    c.AddPaths(toPaths(subject), ClipperLib::ptSubject, true);
+    if (!clip.empty()) c.AddPaths(toPaths(clip), ClipperLib::ptClip, true);
+    ClipperLib::Paths solution;
+    if (clip.empty()) type = ClipperLib::ctUnion;
+    c.Execute(type, solution, fill, fill);
+    double area = 0;
+    for (const auto& p : solution) area += ClipperLib::Area(p);
+    return std::fabs(area) / (scale * scale);
+}
