@@ -37,16 +37,11 @@ CPDF_MeshEncoding::CPDF_MeshEncoding() = default;
 
 CPDF_MeshEncoding::CPDF_MeshEncoding(int bitsPerFlag, int bitsPerCoordinate, int bitsPerComponent,
                                      const CPDF_DecodeArray& decode, int verticesPerRow) {
-    CPDF_MeshEncodingBody& b = Write();
-    b.bitsPerFlag = bitsPerFlag;
-    b.bitsPerCoordinate = bitsPerCoordinate;
-    b.bitsPerComponent = bitsPerComponent;
-    b.decode = decode;
-    b.verticesPerRow = verticesPerRow;
+    Write() = CPDF_MeshDecodeRanges(bitsPerCoordinate, bitsPerComponent, bitsPerFlag, decode, verticesPerRow);
 }
 
 CPDF_MeshEncoding::CPDF_MeshEncoding(const GLOB_Object& dict) {
-    CPDF_MeshEncodingBody& b = Write();
+    CPDF_MeshDecodeRanges& b = Write();
     b.bitsPerFlag = dict.Known("BitsPerFlag") ? dict.GetInteger(std::string("BitsPerFlag")) : 0;
     b.verticesPerRow = dict.Known("VerticesPerRow") ? dict.GetInteger(std::string("VerticesPerRow")) : 0;
     b.decode = CPDF_DecodeArray(dict.Get("Decode"));
@@ -61,7 +56,7 @@ unsigned CPDF_MeshEncoding::NumColorValues() const {
 void CPDF_MeshEncoding::SetDecodeRanges(const CPDF_DecodeArray& decode) { Write().decode = decode; }
 
 GRPH_Point CPDF_MeshEncoding::DecodePoint(uint32_t rawX, uint32_t rawY) const {
-    const CPDF_MeshEncodingBody& b = Read();
+    const CPDF_MeshDecodeRanges& b = Read();
     uint32_t max = MaxRaw(b.bitsPerCoordinate);
     if (b.decode.NumPairs() < 2) return GRPH_Point(0, 0);
     return GRPH_Point(static_cast<double>(Map(b.decode.GetMin(0), b.decode.GetMax(0), rawX, max)),
@@ -69,14 +64,14 @@ GRPH_Point CPDF_MeshEncoding::DecodePoint(uint32_t rawX, uint32_t rawY) const {
 }
 
 double CPDF_MeshEncoding::DecodeColor(int index, uint32_t raw) const {
-    const CPDF_MeshEncodingBody& b = Read();
+    const CPDF_MeshDecodeRanges& b = Read();
     int pair = index + 2;
     if (index < 0 || pair >= b.decode.NumPairs()) return 0.0;
     return static_cast<double>(Map(b.decode.GetMin(pair), b.decode.GetMax(pair), raw, MaxRaw(b.bitsPerComponent)));
 }
 
 void CPDF_MeshEncoding::EncodePoint(const GRPH_Point& point, uint32_t& rawX, uint32_t& rawY) const {
-    const CPDF_MeshEncodingBody& b = Read();
+    const CPDF_MeshDecodeRanges& b = Read();
     rawX = rawY = 0;
     if (b.decode.NumPairs() < 2) return;
     uint32_t max = MaxRaw(b.bitsPerCoordinate);
@@ -85,14 +80,14 @@ void CPDF_MeshEncoding::EncodePoint(const GRPH_Point& point, uint32_t& rawX, uin
 }
 
 uint32_t CPDF_MeshEncoding::EncodeColor(int index, double value) const {
-    const CPDF_MeshEncodingBody& b = Read();
+    const CPDF_MeshDecodeRanges& b = Read();
     int pair = index + 2;
     if (index < 0 || pair >= b.decode.NumPairs()) return 0;
     return Unmap(b.decode.GetMin(pair), b.decode.GetMax(pair), value, MaxRaw(b.bitsPerComponent));
 }
 
 bool CPDF_MeshEncoding::IsReadable(std::string* why) const {
-    const CPDF_MeshEncodingBody& b = Read();
+    const CPDF_MeshDecodeRanges& b = Read();
     GLIB_OStringStream os;
     if (b.decode.NumPairs() < 2)
         os << "Mesh encoding needs Decode ranges for x and y, found " << b.decode.NumPairs() << " pair(s)";

@@ -7,19 +7,12 @@
 #include <string>
 
 #include "CPDF/CPDF_DecodeArray.h"
+#include "CPDF/CPDF_MeshDecodeRanges.h"
 #include "GLOB/GLOB_Object.h"
 #include "GRPH/GRPH_Point.h"
 #include "TMPL/TMPL_RefCountPrivateBase.h"
 
-struct CPDF_MeshEncodingBody {
-    int32_t bitsPerFlag = 8;
-    int32_t bitsPerCoordinate = 8;
-    int32_t bitsPerComponent = 8;
-    int32_t verticesPerRow = 0;
-    CPDF_DecodeArray decode = CPDF_DecodeArray(3);
-};
-
-class CPDF_MeshEncoding : private TMPL_RefCountPrivateBase<CPDF_MeshEncodingBody> {
+class CPDF_MeshEncoding : private TMPL_RefCountPrivateBase<CPDF_MeshDecodeRanges> {
 public:
     CPDF_MeshEncoding();
     CPDF_MeshEncoding(int bitsPerFlag, int bitsPerCoordinate, int bitsPerComponent, const CPDF_DecodeArray& decode,
