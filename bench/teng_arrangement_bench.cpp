@@ -4,7 +4,7 @@
 // queries at random places. Each size runs in a fresh process so that its
 // peak memory is its own; times are the best of several runs.
 //
-//   teng_arrangement_bench [PDF]          the table
+//   teng_arrangement_bench [PDF [N...]]   the table (sizes default to 1000 10000 50000)
 //   teng_arrangement_bench one PDF N      one run (used by the table)
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -152,6 +153,13 @@ void ToSet(const Path& p, TENG_SpathSet& set) {
     if (set.nspaths > 0 && set.Spath(set.nspaths - 1).nsegs == 0) --set.nspaths;
 }
 
+// Processor time of this process: the machine is shared, so wall time alone says little.
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 long PeakKilobytes() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -175,6 +183,7 @@ int RunOne(const char* file, int n) {
     TENG_SpathSet set;
     set.Init(50, 500, 500, 50, 500, 500, 200, 100, 500, 500, 50, 50);
     const auto t0 = std::chrono::steady_clock::now();
+    const double cpu0 = CpuSeconds();
     int inserted = 0;
     for (int i = 0; i < n && i < static_cast<int>(paths.size()); ++i) {
         set.Clear();
@@ -186,17 +195,42 @@ int RunOne(const char* file, int n) {
         ++inserted;
     }
     const double insertSec = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double insertCpu = CpuSeconds() - cpu0;
+    if (std::getenv("TENG_BENCH_STATS")) {
+        int full = 0, open = 0, dropped = 0, covered = 0, stuck = 0;
+        for (int s = 0; s < c.nspaths; ++s) {
+            const TENG_CtxSpath& sp = c.CSpath(s);
+            if (sp.arc_count > 0 && sp.covered_count >= sp.arc_count) { ++full; continue; }
+            ++open;
+            int d = 0, cv = 0;
+            for (int a = sp.first_arc; a >= 0; a = c.arcs[a].next) {
+                if (c.arcs[a].spec < 0) ++d;
+                if (c.arcs[a].covered) ++cv;
+            }
+            dropped += d;
+            covered += cv;
+            if (d > 0 && d + cv >= sp.arc_count) ++stuck;
+        }
+        std::fprintf(stderr, "rings full %d open %d; open rings: dropped arcs %d covered arcs %d, rings only dropped+covered %d\n",
+                     full, open, dropped, covered, stuck);
+    }
     std::mt19937 rng(11);
     std::uniform_real_distribution<double> u(0, 600);
     int answered = 0;
+    unsigned checksum = 0;  // of the answers, to see that two builds agree
     const auto t1 = std::chrono::steady_clock::now();
+    const double cpu1 = CpuSeconds();
     for (int q = 0; q < 100000; ++q) {
         int v = 0;
-        if (find_background_at(u(rng), u(rng), c, -c.nspaths - 1, 0, nullptr, 1, v)) ++answered;
+        if (find_background_at(u(rng), u(rng), c, -c.nspaths - 1, 0, nullptr, 1, v)) {
+            ++answered;
+            checksum = checksum * 31u + static_cast<unsigned>(v);
+        }
     }
     const double querySec = std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
-    std::printf("%d %.6f %.6f %ld %d %d %d\n", inserted, insertSec, querySec, PeakKilobytes(), answered,
-                c.objects.count - 1, c.arcs.Count());
+    const double queryCpu = CpuSeconds() - cpu1;
+    std::printf("%d %.6f %.6f %ld %d %d %d %.6f %.6f %u\n", inserted, insertSec, querySec, PeakKilobytes(), answered,
+                c.objects.count - 1, c.arcs.Count(), insertCpu, queryCpu, checksum);
     return 0;
 }
 
@@ -211,13 +245,20 @@ std::string LoadAvg() {
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "one") == 0) return RunOne(argv[2], std::atoi(argv[3]));
     const char* file = argc > 1 ? argv[1] : "trapperlib/tests/data/teng_paths.pdf";
+    std::vector<int> sizes;
+    for (int i = 2; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty()) sizes = {1000, 10000, 50000};
     std::printf("load before: %s\n", LoadAvg().c_str());
-    std::printf("%7s %12s %14s %12s %10s %10s %9s %9s\n", "paths", "insert s", "us per path", "100k q s", "peak MiB",
-                "answered", "objects", "arcs");
-    for (int n : {1000, 10000, 50000}) {
-        double bestIns = 1e30, bestQ = 1e30;
+    std::printf("%7s %10s %10s %12s %10s %10s %9s %9s %9s %10s\n", "paths", "insert s", "cpu s", "us cpu/path",
+                "100k q s", "q cpu s", "peak MiB", "answered", "arcs", "checksum");
+    double prevCpu = 0;
+    int prevN = 0;
+    for (int n : sizes) {
+        double bestIns = 1e30, bestQ = 1e30, bestInsCpu = 1e30, bestQCpu = 1e30;
         long peak = 0;
         int answered = 0, objects = 0, arcs = 0, got = 0;
+        unsigned sum = 0, firstSum = 0;
+        bool agree = true;
         const int runs = n >= 50000 ? 1 : 3;
         for (int r = 0; r < runs; ++r) {
             int fd[2];
@@ -231,21 +272,32 @@ int main(int argc, char** argv) {
                 _exit(127);
             }
             close(fd[1]);
-            char buf[256] = {0};
+            char buf[512] = {0};
             const ssize_t len = read(fd[0], buf, sizeof buf - 1);
             close(fd[0]);
             int status = 0;
             waitpid(pid, &status, 0);
-            double ins = 0, q = 0;
+            double ins = 0, q = 0, insCpu = 0, qCpu = 0;
             long kb = 0;
-            if (len > 0 && std::sscanf(buf, "%d %lf %lf %ld %d %d %d", &got, &ins, &q, &kb, &answered, &objects, &arcs) == 7) {
+            if (len > 0 && std::sscanf(buf, "%d %lf %lf %ld %d %d %d %lf %lf %u", &got, &ins, &q, &kb, &answered,
+                                       &objects, &arcs, &insCpu, &qCpu, &sum) == 10) {
                 bestIns = std::min(bestIns, ins);
                 bestQ = std::min(bestQ, q);
+                bestInsCpu = std::min(bestInsCpu, insCpu);
+                bestQCpu = std::min(bestQCpu, qCpu);
                 peak = std::max(peak, kb);
+                if (r == 0) firstSum = sum;
+                agree = agree && sum == firstSum;
             }
         }
-        std::printf("%7d %12.3f %14.1f %12.3f %10.1f %10d %9d %9d\n", got, bestIns, bestIns / got * 1e6, bestQ,
-                    peak / 1024.0, answered, objects, arcs);
+        std::printf("%7d %10.3f %10.3f %12.1f %10.3f %10.3f %9.1f %9d %9d %10u%s\n", got, bestIns, bestInsCpu,
+                    bestInsCpu / got * 1e6, bestQ, bestQCpu, static_cast<double>(peak) / 1024.0, answered, arcs, sum,
+                    agree ? "" : " (runs disagree)");
+        if (prevN > 0)
+            std::printf("        growth of insert cpu x%.2f for x%.2f paths\n", bestInsCpu / prevCpu,
+                        static_cast<double>(got) / prevN);
+        prevCpu = bestInsCpu;
+        prevN = got;
         std::fflush(stdout);
     }
     std::printf("load after: %s\n", LoadAvg().c_str());

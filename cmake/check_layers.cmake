@@ -44,10 +44,11 @@ set(_tiers
 # The regex is matched against the including file's path below ROOT. An entry
 # whose files exist but no longer make that include is reported as stale.
 set(_exceptions
-  "^pdflib/src/PRND/iPRND_Color\\.h$ => CPDF: recolouring rendered pixels works on the document model's colour values (CPDF_Color), which the binding's recolour operation takes as its input"
+  "^pdflib/src/PRND/PRND_(PixelPattern|Utils)\\.h$ => CPDF: recolouring rendered pixels works on the document model's colour values (CPDF_Color), which the binding's recolour operation and its pixel patterns take as their input"
   "^pdflib/src/PRND/PRND_Utils\\.cpp$ => CPDF: RenderPage draws a CPDF_Page: the page's host document and index come from CPDF_PDFL_GetPDPage"
   "^pdflib/tests/PRND/PRND_Render(Host|Text)Test\\.cpp$ => CPDF: tests of RenderPage make the CPDF_Page it draws"
   "^pdflib/(src|tests)/CPDF/CPDF_[A-Za-z0-9]*(Font|Glyph)[A-Za-z0-9]*\\.(h|cpp)$ => FONT: the PDF font model (the CPDF font classes and their tests) stands on the font faces, font files and CMaps of FONT: CPDF holds the document model, resources, fonts and content classes in one folder"
+  "^pdflib/src/CPDF/i?CPDF_ContentParser(State)?\\.h$ => FONT: the content parser and its parser state (CPDF content classes) load the fonts named by Tf through the font resource context of FONT, which they keep for Type 3 glyph procedures"
 )
 
 set(_rank_of_base 0)

@@ -265,10 +265,83 @@ def resources():
             "<</Font<</F1 7/F2[1]/F3/Name/F4(s)>>/ExtGState<</G0/X/G1 null>>/XObject<</X0 1>>/Properties<</P0[/A]>>>>")
 
 
+def content():
+    # One flags byte (its low two bits go to the parser), then the content.
+    for name, text in (("paths_clips_and_state",
+                        "3q 1 0 0 1 10 10 cm /GS0 gs 0 0 100 100 re W n /CS0 cs 0.5 scn 0 0 m 50 50 l 20 80 10 10 5 5 c h B Q"),
+                       ("text_operators",
+                        "0BT /F0 12 Tf 7 Tr 72 700 Td (Hello) Tj [(W) 120 (orld)] TJ 12 TL (Again) ' 1 2 (x) \" ET /Sh0 sh"),
+                       ("marks_type3_images_and_forms",
+                        "1/P0 BDC BT /F1 10 Tf (AB) Tj /MC0 MP EMC ET EMC BI /W 2 /H 1 /CS /G /BPC 8 ID ab EI /Im0 Do /Fm0 Do"),
+                       ("patterns_and_compatibility",
+                        "2/Pattern cs /Pat0 scn 0 0 10 10 re f /Pat1 scn 1 1 5 5 re f* BX unknown EX [3 1] 0 d"),
+                       ("widths_and_zero_size",
+                        "3BT /F2 0 Tf 2 Tc 3 Tw 50 Tz (! \") Tj /F2 10 Tf 1 Ts [(!)-500( )] TJ ET /GS1 gs /PS0 Do"),
+                       ("filtered_inline_image",
+                        "0q 10 0 0 10 0 0 cm BI /W 4 /H 1 /CS /RGB /BPC 8 /F /AHx ID 00FF00FF00FF00FF00FF00FF> EI Q")):
+        seed("content_parser_fuzz", name, text)
+
+
+def trap_engine():
+    """teng_simplify_fuzz: byte 0 holds the fill rule (bit 0), a clip path first
+    (bit 1) and the clip's complement (bit 2); then five bytes per operator: the
+    code (0 close, 1 curve, 4 move, 5 line, 6 curve, 7 end of the clip) and a
+    point of two 16-bit coordinates in 1/64 units."""
+    def op(code, x, y):
+        return struct.pack("<Bhh", code, int(x * 64), int(y * 64))
+
+    def poly(points, close=True):
+        out = op(4, *points[0]) + b"".join(op(5, *p) for p in points[1:])
+        return out + (op(0, 0, 0) if close else b"")
+
+    square = [(0, 0), (10, 0), (10, 10), (0, 10)]
+    seed("teng_simplify_fuzz", "square_nonzero", bytes([0]) + poly(square))
+    seed("teng_simplify_fuzz", "figure_eight_even_odd", bytes([1]) + poly([(0, 0), (10, 10), (10, 0), (0, 10)]))
+    seed("teng_simplify_fuzz", "overlapping_squares",
+         bytes([0]) + poly(square) + poly([(5, 5), (15, 5), (15, 15), (5, 15)]))
+    seed("teng_simplify_fuzz", "star", bytes([0]) + poly([(0, 10), (6, -8), (-9, 3), (9, 3), (-6, -8)]))
+    seed("teng_simplify_fuzz", "shared_edge",
+         bytes([0]) + poly(square) + poly([(10, 0), (20, 0), (20, 10), (10, 10)]))
+    seed("teng_simplify_fuzz", "cubic_circle",
+         bytes([0]) + op(4, 10, 0) + op(1, 10, 5.5) + op(1, 5.5, 10) + op(1, 0, 10) +
+         op(1, -5.5, 10) + op(1, -10, 5.5) + op(1, -10, 0) + op(1, -10, -5.5) + op(1, -5.5, -10) +
+         op(1, 0, -10) + op(1, 5.5, -10) + op(1, 10, -5.5) + op(1, 10, 0) + op(0, 0, 0))
+    seed("teng_simplify_fuzz", "clip_complement",
+         bytes([6]) + poly(square) + op(7, 0, 0) + poly([(5, 5), (15, 5), (15, 15), (5, 15)]))
+    seed("teng_simplify_fuzz", "open_spike", bytes([0]) + poly([(0, 0), (10, 0), (0, 0.01)], close=False))
+
+
+def halftones_and_separations():
+    """Segment 0 is read as a halftone, a SeparationInfo dictionary and a
+    colour space; segment 1 serves as the transfer function."""
+    for name, text in (("type5_halftone_with_itself",
+                        "<</HalftoneType 5/Default<</HalftoneType 1/Frequency 60/Angle 45/SpotFunction/Round>>/Cyan/OBJ0>>"),
+                       ("separation_info",
+                        "<</Pages[/OBJ0 3]/DeviceColorant(Cyan)/ColorSpace[/Separation/Cyan/DeviceCMYK"
+                        "<</FunctionType 2/Domain[0 1]/C0[0 0 0 0]/C1[1 0 0 0]/N 1>>]>>"),
+                       ("indexed_devicen",
+                        "[/Indexed[/DeviceN[/Cyan/Spot]/DeviceCMYK/OBJ1]1<00FF8040>]%%"
+                        "<</FunctionType 4/Domain[0 1 0 1]/Range[0 1 0 1 0 1 0 1]>>stream{pop 0 0 0}"),
+                       ("type1_halftone_huge_angle",
+                        "<</HalftoneType 1/Frequency 60/Angle 1e300/SpotFunction<</FunctionType 2/Domain[0 1]/C0[0]/C1[1]/N 1>>"
+                        "/TransferFunction/Identity/AccurateScreens true/HalftoneName(x)>>"),
+                       ("iccbased_over_separation_all",
+                        "[/ICCBased/OBJ1]%%<</N 1/Alternate[/Separation/All/DeviceGray"
+                        "<</FunctionType 2/Domain[0 1]/C0[0]/C1[1]/N 1>>]>>stream ")):
+        seed("halftone_separation_fuzz", name, text)
+    # Found by this target: AccurateScreens of another type than boolean.
+    finding("halftone_separation_fuzz", "accurate_screens_not_boolean",
+            "<</HalftoneType 1/FreerFunction/IdenreerFunction/Identity/AccurateScIdentity/AccurateScreens tity"
+            "/AccurateScIdentity/AccurateScreens true/HalftoneName(x)>>")
+
+
 def main():
     filters()
     objects()
     resources()
+    content()
+    trap_engine()
+    halftones_and_separations()
     return 0
 
 

@@ -84,8 +84,11 @@ const char* XCHG_RectToText(const AVDevRect& rect, char* buffer, int size) {
     return text;
 }
 
-unsigned char XCHG_HitTestRectEdges(int x, int y, const AVDevRect& rect) {
-    constexpr int tolerance = 3;
+namespace {
+
+// Which edges of the rectangle the point lies on within the tolerance (1 top,
+// 2 left, 4 bottom, 8 right), or 15 when it lies inside, clear of them all.
+unsigned char EdgeFlags(int x, int y, const AVDevRect& rect, int tolerance) {
     unsigned char flags = 0;
     bool insideX = false, insideY = false;
     if (Near(x, rect.left, tolerance))
@@ -104,27 +107,16 @@ unsigned char XCHG_HitTestRectEdges(int x, int y, const AVDevRect& rect) {
     return flags;
 }
 
+}  // namespace
+
+unsigned char XCHG_HitTestRectEdges(int x, int y, const AVDevRect& rect) { return EdgeFlags(x, y, rect, 3); }
+
 unsigned char XCHG_HitTestRectEdgesStrict(int x, int y, const AVDevRect& rect) {
     constexpr int tolerance = 1;
     if (x < rect.left - tolerance || x > rect.right + tolerance || y < rect.top - tolerance ||
         y > rect.bottom + tolerance)
         return 0;
-    unsigned char flags = 0;
-    bool insideX = false, insideY = false;
-    if (Near(x, rect.left, tolerance))
-        flags |= 2;
-    else if (x > rect.left + tolerance && x < rect.right - tolerance)
-        insideX = true;
-    else if (Near(x, rect.right, tolerance))
-        flags |= 8;
-    if (Near(y, rect.top, tolerance))
-        flags |= 1;
-    else if (y > rect.top + tolerance && y < rect.bottom - tolerance)
-        insideY = true;
-    else if (Near(y, rect.bottom, tolerance))
-        flags |= 4;
-    if (insideX && insideY) return 15;
-    return flags;
+    return EdgeFlags(x, y, rect, tolerance);
 }
 
 bool XCHG_PointsNear(int x1, int y1, int x2, int y2) { return Near(x1, x2, 3) && Near(y1, y2, 3); }

@@ -81,6 +81,8 @@ ASBool ImportHostFunctionTables(ASUns32 handshakeVersion, HOST_HandshakeRec* han
     using T = XCHG_HostTables;
     PDFL_HostTables::SetTables(T::Get(T::Core), T::Get(T::AcroSupport), T::Get(T::Cos), T::Get(T::PDModel),
                                T::Get(T::ASExtra));
+    // The host's warnings about documents' files, when it offers them.
+    PDFL_HostTables::ImportDocWarnings(T::Get(T::Core));
     PDFL_HostTables::SetRestoreProc(&RestoreHostFrame);
     // The binding's error raiser is installed as soon as the tables are there
     // (a module that loads with its tables imported at once would do it when

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "HOST/HOST_DocWarnings.h"
 #include "HOST/HOST_Errors.h"
 #include "HOST/HOST_Kernel.h"
 #include "PDFL/PDFL_HostTables.h"
@@ -41,6 +42,17 @@ TEST_F(XCHG_PluginTest, TheHandshakeHandsOverFourCallbacksInOrder) {
     EXPECT_FALSE(plugin.Handshake(0x10000, &other));
     EXPECT_EQ(before, HOST_Kernel::CountCallbacks());
     EXPECT_EQ("XCHG_Plugin::Handshake: Unexpected handshake version", UI_Transcript::GetTexts("alert").back());
+}
+
+// The handshake imports the host's optional table of document warnings along
+// with the tables it lists, so that the plug-in's documents report what the
+// host recovered while reading their files.
+TEST_F(XCHG_PluginTest, TheHandshakeImportsTheHostsDocumentWarnings) {
+    PDFL_HostTables::s_docWarnings = nullptr;
+    XCHG_TestPlugin plugin;
+    Load(plugin);
+    ASSERT_NE(PDFL_HostTables::s_docWarnings, nullptr);
+    EXPECT_EQ(PDFL_HostTables::s_docWarnings, HOST_Kernel::FindTable("DocWarnings", HOST_DOCWARNINGS_VERSION));
 }
 
 TEST_F(XCHG_PluginTest, WithoutAPluginObjectTheHandshakeFails) {

@@ -1,5 +1,6 @@
 #include "FILT/FILT_DCTEncode.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "FILT/FILT_FilterBuffer.h"
@@ -188,6 +189,15 @@ void FILT_DCTEncode::DetachOutput() {
 
 void FILT_DCTEncode::ProcessBytes(FILT_FilterBuffer& in, FILT_FilterBuffer& out) {
     if (m_state == 0) {
+        // QFactor multiplies the quantisation tables (and divides the
+        // library's own ones); it may come unchecked from a file's
+        // /DecodeParms, and zero, a negative or a non-finite factor makes no
+        // table at all.
+        if (!(std::isfinite(m_qFactor) && m_qFactor > 0.0f)) {
+            GLIB_OStringStream os;
+            os << "QFactor must be a positive number; found " << m_qFactor;
+            throw GLIB_Exception(kEncodeError, os.str().c_str(), __FILE__, __LINE__);
+        }
         if (out.SpaceRemaining() < MIN_OUTPUT_SPACE) return;
         if (m_created) {
             jpeg_destroy_compress(&m_cinfo);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -527,6 +528,28 @@ TEST(FILT_DCT, QFactorScalesGivenTables) {
         // Precision/table byte, then 64 values in zigzag order.
         EXPECT_EQ(static_cast<unsigned char>(r.output[dqt->data + 1 + 5]), c.expected);
         EXPECT_EQ(static_cast<unsigned char>(r.output[dqt->data + 1 + 4]), static_cast<int>(16 * c.qfactor + 0.5f));
+    }
+}
+
+// A QFactor that is no positive finite number (it comes from a file's
+// /DecodeParms unchecked) is refused before the library sees it, with
+// quantisation tables given or not.
+TEST(FILT_DCT, QFactorThatIsNoPositiveNumberIsRefused) {
+    for (float q : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        for (bool tables : {true, false}) {
+            FILT_DCTEncode* e = NewEncoder({8, 8, 1});
+            std::unique_ptr<FILT_DCTEncode> owner(e);
+            if (tables) {
+                float table[64];
+                for (float& v : table) v = 16.0f;
+                e->SetQuantTable(0, table);
+            }
+            e->SetQFactor(q);
+            FILT_TestRun r = FILT_TestDrive(*e, MakeImage(8, 8, 1), 64, 4096);
+            ASSERT_EQ(r.end, FILT_TestEnd::Error) << q << " " << tables;
+            EXPECT_EQ(r.errorCode, 1130010);
+            EXPECT_NE(r.errorMessage.find("QFactor"), std::string::npos) << r.errorMessage;
+        }
     }
 }
 

@@ -18,6 +18,7 @@
 #include "PDFL/PDFL_ASCalls7.h"
 #include "PDFL/PDFL_CorCalls7.h"
 #include "PDFL/PDFL_CosCalls7.h"
+#include "PDFL/PDFL_DocWarningCalls.h"
 #include "PDFL/PDFL_ExceptionHandler.h"
 #include "PDFL/PDFL_PDCalls7.h"
 
@@ -27,7 +28,22 @@ namespace {
 
 inline CosObj CosOf(const GLOB_Object& obj) { return CosObj{obj.GetWord(0), obj.GetWord(1)}; }
 
-inline ASAtom AtomOf(const std::string& text) { return PDFL_ASAtomFromString(text.c_str()); }
+// Host atoms are texts without NUL bytes. A name holding one would be cut
+// at the NUL and become another name (two different keys one), so it cannot
+// be stored in a host document: putting it is refused, and a lookup of it
+// finds nothing, as no key of the document can hold it.
+bool HoldsNul(const std::string& name) { return name.find('\0') != std::string::npos; }
+
+void CheckName(const std::string& name) {
+    if (HoldsNul(name))
+        COSF_THROW(1151045, "The name /" << name.substr(0, name.find('\0'))
+                                         << "#00... holds a NUL byte and cannot be stored in a host document");
+}
+
+ASAtom AtomOf(const std::string& name) {
+    CheckName(name);
+    return PDFL_ASAtomFromString(name.c_str());
+}
 
 std::string PathText(const GFIL_FileSpec& spec) { return GLIB_ToNarrow(GFIL_GetPath(spec)); }
 
@@ -327,12 +343,13 @@ int COSF_PDFL_Impl::GetPermissions() {
 }
 
 void COSF_PDFL_Impl::SetInfo(const std::string& key, const std::string& text) {
+    CheckName(key);
     PDFL_PDDocSetInfo(m_pdDoc, key.c_str(), text.data(), static_cast<ASInt32>(text.size()));
 }
 
 void COSF_PDFL_Impl::SetTrapped(const std::string& text) {
     ASAtom atom = ASAtomNull;
-    if (!text.empty() && !PDFL_ASAtomExistsForString(text.c_str(), &atom)) atom = PDFL_ASAtomFromString(text.c_str());
+    if (!text.empty() && !PDFL_ASAtomExistsForString(text.c_str(), &atom)) atom = AtomOf(text);
     PDFL_PDDocSetInfo(m_pdDoc, "Trapped", text.data(), static_cast<ASInt32>(text.size()));
     PDFL_PDDocSetTrapped(m_pdDoc, atom);
 }
@@ -637,6 +654,7 @@ std::string COSF_PDFL_Impl::GetString(const GLOB_Object& obj) {
 }
 
 GLOB_Object COSF_PDFL_Impl::DictGet(const GLOB_Object& dict, const std::string& key) {
+    if (HoldsNul(key)) return MakeObject(PDFL_CosNewNull());
     return MakeObject(PDFL_CosDictGet(CosOf(dict), AtomOf(key)));
 }
 
@@ -661,12 +679,13 @@ void COSF_PDFL_Impl::ArrayPut(const GLOB_Object& array, int index, const GLOB_Ob
 void COSF_PDFL_Impl::DictRemove(const GLOB_Object& dict, const std::string& key) {
     CosObj d = CosOf(dict);
     if (PDFL_CosObjGetType(d) == CosStream) d = PDFL_CosStreamDict(d);
-    PDFL_CosDictRemove(d, AtomOf(key));
+    if (!HoldsNul(key)) PDFL_CosDictRemove(d, AtomOf(key));
 }
 
 void COSF_PDFL_Impl::ArrayRemove(const GLOB_Object& array, int index) { PDFL_CosArrayRemoveNth(CosOf(array), index); }
 
 bool COSF_PDFL_Impl::DictLookup(const GLOB_Object& dict, const std::string& key, GLOB_Object& out) {
+    if (HoldsNul(key)) return false;
     CosObj v = PDFL_CosDictGet(CosOf(dict), AtomOf(key));
     if (PDFL_CosObjGetType(v) == CosNull) return false;
     out = MakeObject(v);
@@ -674,7 +693,7 @@ bool COSF_PDFL_Impl::DictLookup(const GLOB_Object& dict, const std::string& key,
 }
 
 bool COSF_PDFL_Impl::DictKnown(const GLOB_Object& dict, const std::string& key) {
-    return PDFL_CosDictKnown(CosOf(dict), AtomOf(key)) != 0;
+    return !HoldsNul(key) && PDFL_CosDictKnown(CosOf(dict), AtomOf(key)) != 0;
 }
 
 CosObj COSF_PDFL_Impl::DictOf(const GLOB_Object& obj) {
@@ -753,6 +772,20 @@ GLOB_Object COSF_PDFL_Impl::GetStreamDict(const GLOB_Object& stream) {
 
 int COSF_PDFL_Impl::GetStreamPos(const GLOB_Object& stream) { return PDFL_CosStreamPos(CosOf(stream)); }
 int COSF_PDFL_Impl::GetStreamLength(const GLOB_Object& stream) { return PDFL_CosStreamLength(CosOf(stream)); }
+
+std::vector<std::string> COSF_PDFL_Impl::GetWarnings() {
+    std::vector<std::string> out;
+    if (!m_cosDoc || !PDFL_HostTables::s_docWarnings) return out;
+    ASInt32 count = PDFL_CosDocGetWarningCount(m_cosDoc);
+    for (ASInt32 i = 0; i < count; ++i) {
+        ASInt32 length = PDFL_CosDocGetWarning(m_cosDoc, i, nullptr, 0);
+        std::string text(static_cast<size_t>(length < 0 ? 0 : length) + 1, '\0');
+        PDFL_CosDocGetWarning(m_cosDoc, i, text.data(), static_cast<ASInt32>(text.size()));
+        text.resize(text.size() - 1);
+        out.push_back(std::move(text));
+    }
+    return out;
+}
 
 bool COSF_PDFL_Impl::IsEqual(const GLOB_Object& a, const GLOB_Object& b) {
     return PDFL_CosObjEqual(CosOf(a), CosOf(b)) != 0;

@@ -89,6 +89,8 @@ public:
     int GetStreamPos(const GLOB_Object& stream) override;
     int GetStreamLength(const GLOB_Object& stream) override;
     bool IsEqual(const GLOB_Object& a, const GLOB_Object& b) override;
+    // The host's warnings about the document's file, when the host offers them.
+    std::vector<std::string> GetWarnings() override;
 
     // The procedures that the host calls back, each guarded.
     static ASBool CountKeysEnumProc(CosObj key, CosObj value, void* clientData);

@@ -20,6 +20,8 @@ public:
     // The image whose samples tell where the image paints, in the target document.
     virtual GLOB_Object GetShapeImage(GLOB_Doc& target) const = 0;
     virtual GLOB_StreamData GetStreamData() const = 0;
+    GLOB_Object MaskImage(GLOB_Doc& target) const { return GetShapeImage(target); }
+    GLOB_StreamData GetStream() const { return GetStreamData(); }
 
     // Samples per unit length of page space along the image's two axes.
     void Resolution(double& x, double& y) const;

@@ -1,5 +1,8 @@
 #include "CPDE/CPDE_PathElement.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "CPDF/CPDF_ContentOperator.h"
 #include "CPDF/CPDF_WrittenStateStack.h"
 #include "GLOB/GLOB_ObjectWriterBase.h"
@@ -87,8 +90,15 @@ bool CPDE_PathElement::IsClipping() const { return m_clipOperator != -1; }
 GRPH_Rect CPDE_PathElement::BoundingBox(bool inPageSpace) const {
     CPDF_Path p = m_path;
     if (inPageSpace) p.Transform(GraphicsState().GetCTM());
+    // Flattening at a hundredth of a unit gives a tight box; on coordinates
+    // so large that a hundredth is below their floating-point resolution the
+    // curves would never test flat and each would split to the depth limit,
+    // so the tolerance grows with the size of the path there.
+    GRPH_Rect hull = GRPH_GetBounds(p);
+    double extent = std::max(std::fabs(hull.x1 - hull.x0), std::fabs(hull.y1 - hull.y0));
+    double tol = std::isfinite(extent) ? std::max(0.01, extent * 1e-10) : 0.01;
     GRPH_Path flat;
-    GRPH_FlattenPath(p, false, flat, 0.01, false);
+    GRPH_FlattenPath(p, false, flat, tol, false);
     GRPH_Rect box = GRPH_GetBounds(flat);
     if (IsStroked()) box = GrowForStroke(box, inPageSpace);
     return box;

@@ -27,6 +27,7 @@ public:
 
     // Whether the painting operator closes the path itself (b, b*, s).
     bool IsClosingPaint() const;
+    bool ClosesBeforeStroke() const { return IsClosingPaint(); }
     // 1 nonzero, 2 even-odd, 0 none: of the painting and the clipping operator.
     int FillRule() const;
     int ClipRule() const;

@@ -31,6 +31,7 @@ public:
     void FinishAll();
     void SetParameterAt(CPDE_ElementProcessorBase::ParameterBase* parameter, int index);
     void GetResultAt(CPDE_ElementProcessorBase::ResultBase* result, int index);
+    void GetResult(CPDE_ElementProcessorBase::ResultBase* result, int index) { GetResultAt(result, index); }
     CPDE_ElementProcessorBase* At(int index) const;
 
 private:

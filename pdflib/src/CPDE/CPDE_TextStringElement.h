@@ -13,6 +13,7 @@ public:
                            const CPDF_MarksList& marks, const CPDF_ResourcesDict& resources);
 
     const CPDF_TextString& TextString() const { return m_text; }
+    CPDF_TextString::GlyphIterator Glyphs() const { return CPDF_TextString::GlyphIterator(m_text); }
     // The string's text state advanced past the string.
     CPDF_TextState TextStateAfter() const;
 

@@ -62,6 +62,12 @@ public:
     bool NextOperator();
 
     int CurrentOperator() const;
+    int GetOperator() const { return CurrentOperator(); }
+    std::string GetOperatorName() const { return OperatorText(); }
+    GLOB_OperandStack GetOperands() const { return Operands(); }
+    CPDF_GraphicsState GetGraphicsState() const { return GraphicsState(); }
+    CPDF_GraphicsState GetInitialGraphicsState() const { return InitialGraphicsState(); }
+    CPDF_InlineImage GetInlineImage() const { return InlineImage(); }
     std::string OperatorText() const;
     GLOB_OperandStack Operands() const;
     CPDF_GraphicsState GraphicsState() const;

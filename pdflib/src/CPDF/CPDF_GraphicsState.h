@@ -146,6 +146,10 @@ public:
     static const GLOB_Object& DefaultUndercolorRemoval();
     static const GLOB_Object& DefaultTransfer();
     static const GLOB_Object& DefaultFunction() { return DefaultTransfer(); }
+    // Names other parts of the system use for the defaults and a new state.
+    static const GLOB_Object& NewBlackGeneration() { return DefaultBlackGeneration(); }
+    static const GLOB_Object& NewUndercolorRemoval() { return DefaultUndercolorRemoval(); }
+    static CPDF_GraphicsState NewCoreHolder() { return CPDF_GraphicsState(); }
     static const GLOB_Object& DefaultHalftone();
     // Whether obj is the shared default object (an identity test).
     static bool IsDefaultObject(const GLOB_Object& obj, const GLOB_Object& def);

@@ -42,6 +42,11 @@ public:
     CPDF_InlineImage(const GLOB_Object& dict, const CPDF_ResourcesDict& resources, const GLOB_StreamData& data);
 
     bool IsEmpty() const { return m_record.IsNull(); }
+    // Sharing, under the names other parts use: share another's record, or
+    // drop this handle's share.
+    void Share(const CPDF_InlineImage& other) { *this = other; }
+    void Assign(const CPDF_InlineImage& other) { *this = other; }
+    void Release() { m_record.Release(); }
     // A copy of the parameters.
     CPDF_ImageParams Dictionary() const;
     GLOB_StreamData StreamData() const;
@@ -49,6 +54,7 @@ public:
     int Height() const;
     // The filter object of the data (full names).
     GLOB_Object Filters() const;
+    GLOB_Object Filter() const { return Filters(); }
     GLOB_Object DecodeParms() const;
 
     // BI, the dictionary with abbreviated keys, ID, the data and EI.

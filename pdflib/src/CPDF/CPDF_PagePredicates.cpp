@@ -1,9 +1,9 @@
 #include "CPDF/CPDF_PagePredicates.h"
 
 #include "CPDF/CPDF_Page.h"
+#include "CPDF/iCPDF_IdentityFunction.h"
 #include "CPDF/iCPDF_OCUtil.h"
 #include "CPDF/iCPDF_Util.h"
-#include "GLOB/GLOB_ObjectFactory.h"
 
 namespace {
 
@@ -84,22 +84,6 @@ bool HaveFonts(const GLOB_Object& res, int nesting, bool def, iCPDF_VisitedObjec
         }
     }
     return false;
-}
-
-GLOB_Object IdentityFunction(GLOB_Doc doc) {
-    GLOB_Object f = doc.NewDict(5, true);
-    f.PutInteger("FunctionType", 2);
-    GLOB_Object domain = doc.NewArray(2, false);
-    domain.PutAt(0, doc.NewInteger(0));
-    domain.PutAt(1, doc.NewInteger(1));
-    f.PutKey("Domain", domain);
-    GLOB_Object c0 = doc.NewArray(1, false), c1 = doc.NewArray(1, false);
-    c0.PutAt(0, doc.NewInteger(0));
-    c1.PutAt(0, doc.NewInteger(1));
-    f.PutKey("C0", c0);
-    f.PutKey("C1", c1);
-    f.PutInteger("N", 1);
-    return f;
 }
 
 }  // namespace
@@ -196,7 +180,7 @@ bool CPDF_ResourcesHaveFonts(const CPDF_ResourcesDict& resources, int nesting, b
 GLOB_Object CPDF_ResolveTransferFunction(const GLOB_Object& obj) {
     if (iCPDF_IsName(obj)) {
         std::string name = obj.GetName();
-        if (name == "Identity" || name == "Default") return IdentityFunction(GLOB_ObjectFactory::GetScratchDoc());
+        if (name == "Identity" || name == "Default") return iCPDF_SharedIdentityFunction();
         GLIB_THROW(CPDF_Exception, 1128008,
                    "Invalid Gray Transfer Function 'Name' (not /Identity or /Default): " << name);
     }

@@ -40,6 +40,7 @@ public:
     double GetHorizontalScaling() const { return Read().m_horizontalScaling; }
     double GetFontSize() const { return Read().m_fontSize; }
     const CPDF_Font& GetFont() const { return Read().m_font; }
+    const CPDF_Font& Font() const { return GetFont(); }
     bool HasFont() const { return !Read().m_font.IsEmpty(); }
     double GetLeading() const { return Read().m_leading; }
     double GetRise() const { return Read().m_rise; }

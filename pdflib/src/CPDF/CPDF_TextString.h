@@ -37,6 +37,7 @@ public:
 
     // The bytes shown; 1128005 when the operands do not fit the operator.
     std::string ShownText() const;
+    std::string ShownBytes() const { return ShownText(); }
     bool IsFilled() const;
     bool IsStroked() const;
     bool IsClipping() const;
@@ -76,6 +77,7 @@ public:
     GRPH_Matrix GlyphMatrix(bool withCTM) const;
     std::string CharCode() const;
     CPDF_Glyph GlyphRecord() const;
+    CPDF_Glyph Glyph() const { return GlyphRecord(); }
     GRPH_Rect GlyphBox(bool withCTM) const;
     CPDF_GlyphPathID GlyphPathID(bool withCTM) const;
     // Appends the glyph's outline; false when the font has no outlines.

@@ -9,11 +9,9 @@
 #include "GLOB/GLOB_OperatorParser.h"
 #include "GLOB/GLOB_StreamData.h"
 
-#ifdef GLOB_HAVE_OBSERVABLE
 #include "GLIB/GLIB_CallbackBase.h"
 #include "GLIB/GLIB_MessageDispatcher.h"
 #include "GLIB/GLIB_MessageTarget.h"
-#endif
 
 GLOB_Doc::GLOB_Doc(GLOB_Impl* impl) : m_impl(impl) {
     if (m_impl) m_impl->AddRef();
@@ -139,17 +137,15 @@ bool GLOB_Doc::HasFile() const {
     return iGLOB_SpecHasPath(impl.GetFileSpec());
 }
 
-#ifdef GLOB_HAVE_OBSERVABLE
 void GLOB_Doc::AddObserver(GLIB_CallbackBase* callback) { Impl().Register(callback); }
 void GLOB_Doc::RemoveObserver(GLIB_MessageTarget* target) { Impl().Unregister(target); }
 
 // Each callback is told OnUnregister and removed, first to last.
 void GLOB_Doc::RemoveAllObservers() { Impl().GetDispatcher().UnregisterAll(); }
-#else
-void GLOB_Doc::RemoveAllObservers() { (void)Impl(); }
-#endif
 
 void GLOB_Doc::CallDocumentHook(int value) { Impl().DocumentHook(value); }
+
+std::vector<std::string> GLOB_Doc::GetWarnings() const { return m_impl ? m_impl->GetWarnings() : std::vector<std::string>(); }
 
 GLOB_Object GLOB_Doc::NewNull() { return Impl().NewNull(); }
 GLOB_Object GLOB_Doc::NewMark() { return Impl().NewMark(); }

@@ -11,10 +11,8 @@
 #include "GLOB/GLOB_Object.h"
 
 class GLOB_StreamData;
-#ifdef GLOB_HAVE_OBSERVABLE
 class GLIB_CallbackBase;
 class GLIB_MessageTarget;
-#endif
 
 class GLOB_Doc {
 public:
@@ -52,12 +50,15 @@ public:
     bool IsSaved() const;
     GFIL_FileSpec GetFileSpec() const;
     bool HasFile() const;
-#ifdef GLOB_HAVE_OBSERVABLE
     void AddObserver(GLIB_CallbackBase* callback);
     void RemoveObserver(GLIB_MessageTarget* target);
-#endif
     void RemoveAllObservers();
     void CallDocumentHook(int value);
+    // What the back end noticed while reading the document's file: objects
+    // it recovered (a stream with a wrong /Length), a cross-reference table
+    // it rebuilt, a page count it repaired. Read when it matters (after
+    // walking or before saving): the list grows as objects are read.
+    std::vector<std::string> GetWarnings() const;
 
     // Making objects in this document.
     GLOB_Object NewNull();

@@ -66,6 +66,8 @@ bool GLOB_Impl::HasValidHeader(const std::string& text) {
 // ---------------------------------------------------------------------------
 // Shallow equality.
 
+std::vector<std::string> GLOB_Impl::GetWarnings() { return {}; }
+
 bool GLOB_Impl::IsEqual(const GLOB_Object& a, const GLOB_Object& b) {
     bool ia = IsIndirect(a);
     if (ia != IsIndirect(b)) return false;

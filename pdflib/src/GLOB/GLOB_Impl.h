@@ -11,7 +11,7 @@
 #include "GLOB/GLOB_Object.h"
 #include "GLOB/GLOB_ObjectID.h"
 #include "GLOB/iGLOB_FileSpec.h"
-#include "GLOB/iGLOB_ObservableBase.h"
+#include "GLIB/GLIB_Observable.h"
 
 class GLOB_Doc;
 class GLOB_StreamData;
@@ -35,7 +35,7 @@ enum GLOB_ImplType {
     GLOB_ImplNone = 13,
 };
 
-class GLOB_Impl : public iGLOB_ObservableBase {
+class GLOB_Impl : public GLIB_Observable {
 public:
     GLOB_Impl();
     GLOB_Impl(const GLOB_Impl&) = delete;
@@ -101,6 +101,10 @@ public:
     virtual void ObjectHook(const GLOB_ObjectID& id, int value);
     virtual void DocumentHook(int value);
     virtual bool IsEqual(const GLOB_Object& a, const GLOB_Object& b);
+    // What the back end noticed while reading the document's file (objects
+    // it recovered, a cross-reference table it rebuilt), in the order
+    // noticed; the list grows as objects are read. None by default.
+    virtual std::vector<std::string> GetWarnings();
 
     // The copy algorithm with this back end as the target; `map` collects the
     // indirect source objects copied so far.

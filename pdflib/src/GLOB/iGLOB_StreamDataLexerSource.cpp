@@ -15,6 +15,9 @@ iGLOB_StreamDataLexerSource::~iGLOB_StreamDataLexerSource() {
 
 bool iGLOB_StreamDataLexerSource::Fill(const unsigned char*& begin, const unsigned char*& end) {
     if (!m_open) {
+        // A stream still being written has no storage to read from: there is
+        // no read and no window, and the lexer is at the end of its data.
+        if (!m_stream.GetStorage()) return false;
         m_state = m_stream.OpenRead(0);
         m_open = true;
     }

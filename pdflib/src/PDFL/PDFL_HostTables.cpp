@@ -10,6 +10,7 @@ const HOST_Table* PDFL_HostTables::s_acroSupport = nullptr;
 const HOST_Table* PDFL_HostTables::s_cos = nullptr;
 const HOST_Table* PDFL_HostTables::s_pdModel = nullptr;
 const HOST_Table* PDFL_HostTables::s_asExtra = nullptr;
+const HOST_Table* PDFL_HostTables::s_docWarnings = nullptr;
 ASRestoreProc PDFL_HostTables::s_restore = nullptr;
 
 void PDFL_HostTables::SetTables(const HOST_Table* core, const HOST_Table* acroSupport, const HOST_Table* cos,
@@ -44,7 +45,12 @@ bool PDFL_HostTables::ImportFrom(const HOST_Table* core) {
     const HOST_Table* asExtra = Lookup(core, "ASExtra", {0x70000, 0x60000, 0x50000});
     if (!acroSupport || !newCore || !cos || !pdModel) return false;
     SetTables(newCore, acroSupport, cos, pdModel, asExtra);
+    ImportDocWarnings(newCore);
     return true;
+}
+
+void PDFL_HostTables::ImportDocWarnings(const HOST_Table* core) {
+    s_docWarnings = core ? Lookup(core, "DocWarnings", {0x10000}) : nullptr;
 }
 
 void PDFL_HostTables::Raise(ASErrorCode code) {

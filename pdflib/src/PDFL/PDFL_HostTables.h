@@ -12,6 +12,8 @@ public:
     static const HOST_Table* s_cos;
     static const HOST_Table* s_pdModel;
     static const HOST_Table* s_asExtra;
+    // Optional: the host's per-document warnings; null when the host has none.
+    static const HOST_Table* s_docWarnings;
     // The restore procedure registered with every exception frame.
     static ASRestoreProc s_restore;
 
@@ -22,9 +24,13 @@ public:
     // Imports the tables by name through the Core table, trying the versions
     // from the newest down (ASExtra is optional): "Core" 0x50000, 0x40000,
     // 0x20000; "AcroSupport", "Cos", "PDModel" 0x70000 to 0x20002; "ASExtra"
-    // 0x70000 to 0x50000. False when a required table is missing; the
-    // pointers are then left as they were.
+    // 0x70000 to 0x50000; "DocWarnings" 0x10000, optional too). False when a
+    // required table is missing; the pointers are then left as they were.
     static bool ImportFrom(const HOST_Table* core);
+    // Looks up the host's optional "DocWarnings" table (0x10000) through the
+    // Core table; s_docWarnings stays null when the host offers none. The
+    // handshake calls it after importing the tables it lists.
+    static void ImportDocWarnings(const HOST_Table* core);
 
     // Core's exception operations, which have no wrappers.
     [[noreturn]] static void Raise(ASErrorCode code);

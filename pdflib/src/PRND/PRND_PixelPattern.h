@@ -3,7 +3,7 @@
 // a contrasting colour over the background, or the background.
 #include <cstdint>
 
-#include "PRND/iPRND_Color.h"
+#include "CPDF/CPDF_Color.h"
 
 class PRND_PixelPattern {
 public:

@@ -11,9 +11,9 @@
 #include "GLIB/GLIB_WOStringStream.h"
 #include "GLIB/GLIB_String.h"
 #include "GLIB/GLIB_Trace.h"
+#include "PDFL/PDFL_PDCalls7.h"
 #include "PRND/PRND_ImageLock.h"
 #include "PRND/PRND_PixelToDrawTypeIndexBase.h"
-#include "PRND/iPRND_HostCalls.h"
 #include "PRND/iPRND_MemoryDC.h"
 #include "WIN32/WIN32_Clipboard.h"
 #include "WIN32/WIN32_Gdi.h"
@@ -32,13 +32,15 @@ std::string SystemErrorText(DWORD error) {
     return GLIB_ToNarrow(os.str());
 }
 
-// Holds an acquired host page and releases it on every way out.
+// Holds an acquired host page and releases it on every way out. Like every
+// host call, these go through the binding's wrappers: a host error leaves
+// them as the raiser makes it (unchanged when no raiser is installed).
 class PageHolder {
 public:
-    PageHolder(PDDoc doc, ASInt32 index) : m_page(iPRND_HostCalls::AcquirePage(doc, index)) {}
+    PageHolder(PDDoc doc, ASInt32 index) : m_page(PDFL_PDDocAcquirePage(doc, index)) {}
     ~PageHolder() {
         try {
-            iPRND_HostCalls::ReleasePage(m_page);
+            PDFL_PDPageRelease(m_page);
         } catch (...) {
             GLIB_TRACE(GLIB_TRACE_ERROR, "Failed to release rendered page");
         }
@@ -100,7 +102,7 @@ void DrawPage(PDDoc doc, ASInt32 pageIndex, const PRND_PDDrawParams& params, PRN
     CheckDrawable(image);
     PageHolder page(doc, pageIndex);
     DrawThroughDC(params, image, copyToClipboard,
-                  [&](const PDDrawParamsRec* record) { iPRND_HostCalls::DrawContents(page.Get(), record); });
+                  [&](const PDDrawParamsRec* record) { PDFL_PDPageDrawContentsWithParams(page.Get(), record); });
 }
 
 }  // namespace
@@ -130,7 +132,7 @@ void PRND_Utils::RenderObject(CosObj object, const PRND_PDDrawParams& params, PR
         image.BeginDraw();
         CheckDrawable(image);
         DrawThroughDC(params, image, copyToClipboard,
-                      [&](const PDDrawParamsRec* record) { iPRND_HostCalls::DrawCosObj(object, record); });
+                      [&](const PDDrawParamsRec* record) { PDFL_PDDrawCosObjWithParams(object, record); });
     });
 }
 

@@ -9,7 +9,7 @@
 #include "PRND/PRND_Image.h"
 #include "PRND/PRND_PDDrawParams.h"
 #include "PRND/PRND_PixelPattern.h"
-#include "PRND/iPRND_Color.h"
+#include "CPDF/CPDF_Color.h"
 
 class CPDF_Page;
 class PRND_PixelToDrawTypeIndexBase;

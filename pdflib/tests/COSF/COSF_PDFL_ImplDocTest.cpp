@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "COSF/iCOSF_PDFL_StreamProc.h"
+#include "GLOB/GLOB_Memory_Impl.h"
 #include "GLOB/GLOB_ObjectFactory.h"
 #include "GLOB/GLOB_PreferencesDoc.h"
 #include "../GLOB/GLOB_TestUtil.h"
@@ -120,6 +121,35 @@ TEST_F(COSF_DocTest, ObjectsOfEveryType) {
               ThrownCode([&] { COSF_PDFL_Impl::WrapCosObj(doc, COSF_PDFL_Impl::GetCosObj(foreignDict)); }, &message));
     EXPECT_EQ("GLOB_Doc does not match PDFL_CosObj's document", message);
     EXPECT_TRUE(COSF_PDFL_Impl::WrapCosObj(doc, COSF_PDFL_Impl::GetCosObj(array)) == array);
+}
+
+// Host atoms are texts without NUL bytes: a name holding one (written #00)
+// would be cut and meet another key. Storing it is refused with a coded
+// error; looking it up finds nothing, and the key it would meet stays as it
+// was. A copy of such an object from a memory document is refused too.
+TEST_F(COSF_DocTest, NamesHoldingANulByteAreRefused) {
+    GLOB_Doc doc = COSF_PDFL_Impl::NewDoc();
+    doc.Create("%PDF-1.4", 0);
+    const std::string nul("A\0B", 3);
+    GLOB_Object dict = doc.NewDict(2, true);
+    dict.PutKey("A", doc.NewInteger(1));
+    std::string message;
+    EXPECT_EQ(1151045, ThrownCode([&] { dict.PutKey(nul, doc.NewInteger(2)); }, &message));
+    EXPECT_NE(message.find("NUL"), std::string::npos) << message;
+    EXPECT_EQ(1151045, ThrownCode([&] { doc.NewName(nul); }));
+    EXPECT_EQ(dict.Get("A").GetInteger(), 1);
+    EXPECT_EQ(dict.Get(nul).GetType(), GLOB_TypeNull);
+    EXPECT_FALSE(dict.Known(nul));
+    GLOB_Object found;
+    EXPECT_FALSE(dict.Lookup(nul, found));
+    dict.Remove(nul);
+    EXPECT_EQ(dict.CountKeys(), 1);
+
+    GLOB_Doc memory = GLOB_Memory_Impl::NewDoc();
+    GLOB_Object source = memory.NewDict(2);
+    source.PutKey("A", memory.NewInteger(1));
+    source.PutKey(nul, memory.NewInteger(2));
+    EXPECT_EQ(1151045, ThrownCode([&] { doc.Copy(source, 1); }));
 }
 
 TEST_F(COSF_DocTest, StreamsMadeFromAnyBody) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 
 #include "../CPDF/CPDF_ContentTestUtil.h"
@@ -199,6 +200,18 @@ TEST_F(CPDE_ElementTest, PathKindsAndBoxes) {
     curve.AddOperator(GRPH_OpMoveTo, GRPH_Point(0, 0));
     curve.AddOperator(GRPH_OpCurveTo, GRPH_Point(0, 10), GRPH_Point(10, 10), GRPH_Point(10, 0));
     EXPECT_NEAR(Path(CPDF_Op_f, -1, curve).BoundingBox(false).y1, 7.5, 0.01);
+    // Curves far beyond any page (coordinates of 1e50) get their box at once,
+    // and still the box of the curve: a hundredth of a unit is below their
+    // resolution, so they are flattened relative to their size.
+    CPDF_Path huge;
+    huge.AddOperator(GRPH_OpMoveTo, GRPH_Point(0, 0));
+    for (int i = 0; i < 64; ++i)
+        huge.AddOperator(GRPH_OpCurveTo, GRPH_Point(0, 1e50), GRPH_Point(1e50, 1e50), GRPH_Point(1e50, 0));
+    auto start = std::chrono::steady_clock::now();
+    GRPH_Rect hb = Path(CPDF_Op_f, -1, huge).BoundingBox(false);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_NEAR(hb.y1 / 1e50, 0.75, 1e-6);
+    EXPECT_NEAR(hb.x1 / 1e50, 1.0, 1e-9);
 }
 
 TEST_F(CPDE_ElementTest, BlendCodes) {
@@ -410,4 +423,15 @@ TEST_F(CPDE_ElementTest, TextThatClipsAndStrokes) {
     EXPECT_EQ(glyphs, 3);
     EXPECT_TRUE(CPDF_RectIs(obj.BoundingBox(true), std::min(bf.x0, ab.BoundingBox(true).x0), std::min(bf.y0, ab.BoundingBox(true).y0),
                             std::max(bf.x1, ab.BoundingBox(true).x1), std::max(bf.y1, ab.BoundingBox(true).y1)));
+}
+
+TEST_F(CPDE_ElementTest, CountsAreNotLimitedToSixteenBits) {
+    CPDE_Element e = Path(CPDF_Op_f, -1, Square());
+    std::vector<CPDE_Element> copies(70000, e);
+    CPDF_GraphicsState gs;
+    std::vector<CPDF_GraphicsState> states(70000, gs);
+    EXPECT_EQ(gs.GetRefCount(), 70001);
+    copies.clear();
+    EXPECT_EQ(e.Type(), CPDE_PathType);
+    EXPECT_NE(e.AsPath(), nullptr);
 }

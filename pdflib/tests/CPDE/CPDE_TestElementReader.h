@@ -38,9 +38,10 @@ struct CPDE_TestElementCounts {
 
 // Reads the elements of one content stream; each goes to `sink`.
 inline CPDE_TestElementCounts CPDE_ReadTestElements(const GLOB_StreamData& stream, const GLOB_Object& resources,
-                                                    const std::function<void(CPDE_Element&)>& sink) {
+                                                    const std::function<void(CPDE_Element&)>& sink,
+                                                    int flags = CPDF_ContentParser::kAll) {
     CPDE_TestElementCounts counts;
-    CPDF_ContentParser parser;
+    CPDF_ContentParser parser(flags);
     parser.PreparePage(stream, resources);
     CPDF_MarksList marks;
     CPDE_Element text;

@@ -227,10 +227,17 @@ TEST_F(CPDF_CreateDeviceNSpaceTest, ProcessColorantsPaintInDeviceCMYK) {
     Paint(cmyk, {{"Cyan", 0}, {"Magenta", 0.1}, {"Yellow", 0}, {"Black", 1}}, true, CU::kStroke);
     EXPECT_FALSE(gs.GetStrokeOverprint());
     // Nothing painted: an all-zero colour that overprints everything.
-    Paint(cmyk, {}, true, CU::kStroke);
-    EXPECT_TRUE(ColourNear(gs.GetStrokeColor(), {0, 0, 0, 0}));
-    EXPECT_TRUE(gs.GetStrokeOverprint());
-    EXPECT_EQ(gs.GetOverprintMode(), 1);
+    // Without the overprint mode as well: no empty DeviceN, the same colour.
+    for (bool useOPM : {true, false}) {
+        SCOPED_TRACE(useOPM);
+        gs = fresh;
+        Paint(cmyk, {}, useOPM, CU::kStroke);
+        EXPECT_EQ(gs.GetStrokeColorSpace().GetType(), CPDF_CST_DeviceCMYK);
+        EXPECT_TRUE(ColourNear(gs.GetStrokeColor(), {0, 0, 0, 0}));
+        EXPECT_TRUE(gs.GetStrokeOverprint());
+        EXPECT_EQ(gs.GetOverprintMode(), 1);
+        EXPECT_EQ(ColorSpaceCount(), 0);
+    }
 }
 
 TEST_F(CPDF_CreateDeviceNSpaceTest, AZeroTintNeedsADeviceNSpace) {

@@ -482,3 +482,19 @@ TEST_F(CPDF_ContentParserTest, TextThatClips) {
     EXPECT_GT(box.y1, 10);
     EXPECT_TRUE(m_parser.GraphicsState().TextState().GetTextMatrix().IsIdentity());
 }
+
+TEST_F(CPDF_ContentParserTest, DebuggingOperators) {
+    Start("2 w DumpGS (a word) Print");
+    All();
+    bool state = false, word = false;
+    for (const auto& l : GLOB_TraceCapture::Lines()) {
+        if (l.first != GLIB_TRACE_INFO) continue;
+        if (l.second.find("***** Graphics State *****") != std::string::npos &&
+            l.second.find("Line Width         : 2\n") != std::string::npos)
+            state = true;
+        if (l.second == "a word") word = true;
+    }
+    EXPECT_TRUE(state);
+    EXPECT_TRUE(word);
+    EXPECT_EQ(ErrorOf("Print"), "Print is expecting 1 operands, but found 0: ");
+}

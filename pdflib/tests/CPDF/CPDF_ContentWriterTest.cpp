@@ -3,10 +3,14 @@
 // of, before or after what the page had.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "../COSF/COSF_TestSupport.h"
 #include "CPDF/CPDF_ContentWriter.h"
+#include "CPDF/CPDF_Memory_Impl.h"
 #include "CPDF_TestUtil.h"
 #include "GFIL/GFIL_FileSpec.h"
 #include "GLOB/GLOB_StreamData.h"
@@ -183,6 +187,54 @@ TEST(CPDF_ContentWriterFileTest, ExternalFileStream) {
     EXPECT_TRUE(d.Known("F"));
     std::string onDisk = COSF_ReadBytes(path);
     EXPECT_EQ(onDisk.substr(0, 4), "6e0a");  // "n\n" in hexadecimal
+}
+
+
+// Content written into pages of a copy of a Ghostscript file through the
+// host: the saved file passes qpdf's check and reads back with the new
+// streams around and in place of the old ones.
+TEST(CPDF_ContentWriterFileTest, ContentOfAGhostscriptFileSavesValid) {
+    COSF_UseSubstituteHost();
+    COSF_TempFolder folder;
+    std::string path = folder.File("separated.pdf");
+    std::filesystem::copy_file(std::string(VORN_TEST_DATA) + "/separations/separated.pdf", path);
+    auto openCopy = [&](int flags) {
+        GLOB_Doc cos = COSF_PDFL_Impl::NewDoc();
+        CPDF_Doc doc(cos.GetImpl(), new CPDF_Memory_Impl());
+        doc.Open(COSF_Spec(path), flags, "");
+        return doc;
+    };
+    auto write = [](const CPDF_Page& page, int placement, const std::string& op, const GLOB_Object& filter) {
+        CPDF_ContentWriter writer(page, placement, filter, GLOB_Object(), GLOB_Object());
+        writer.WriteOperator(op);
+        writer.Finish();
+    };
+    std::string original;
+    {
+        CPDF_Doc doc = openCopy(COSF_PDFL_Impl::kOpenWritable);
+        ASSERT_EQ(doc.GetPageCount(), 6u);
+        CPDF_Page first = doc.GetPage(0);
+        original = first.GetContents().GetStreamData().ReadDecoded();
+        GLOB_Object flate = doc.NewName("FlateDecode");
+        write(first, CPDF_ContentWriter::kPrepend, "q", flate);
+        write(first, CPDF_ContentWriter::kAppend, "Q", GLOB_Object());
+        write(doc.GetPage(1), CPDF_ContentWriter::kReplace, "n", flate);
+        doc.Save(5, true);
+    }
+    std::string check = "qpdf --check '" + path + "' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(check.c_str()), 0);
+
+    CPDF_Doc doc = openCopy(0);
+    GLOB_Object contents = doc.GetPage(0).GetContents();
+    ASSERT_EQ(contents.GetType(), GLOB_TypeArray);
+    ASSERT_EQ(contents.Length(), 3);
+    EXPECT_EQ(contents.GetAt(0).GetStreamDict().GetName(std::string("Filter")), "FlateDecode");
+    EXPECT_EQ(contents.GetAt(0).GetStreamData().ReadDecoded(), "q\n");
+    EXPECT_EQ(contents.GetAt(1).GetStreamData().ReadDecoded(), original);
+    EXPECT_EQ(contents.GetAt(2).GetStreamData().ReadDecoded(), "Q\n");
+    GLOB_Object replaced = doc.GetPage(1).GetContents();
+    ASSERT_EQ(replaced.GetType(), GLOB_TypeStream);
+    EXPECT_EQ(replaced.GetStreamData().ReadDecoded(), "n\n");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // of every check, descriptions, and the halftones of a Ghostscript file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -440,6 +441,79 @@ TEST(CPDF_HalftoneFileTest, HalftonesOfAGhostscriptFile) {
     }
     std::sort(frequencies.begin(), frequencies.end());
     EXPECT_EQ(frequencies, (std::vector<double>{133, 150}));
+}
+
+
+// A file with a halftone of every type, rewritten by qpdf with object streams
+// (halftone_types.py): each is read through the handle and its core and
+// validated with the exact texts.
+TEST(CPDF_HalftoneFileTest, HalftonesOfEveryTypeInAQpdfFile) {
+    COSF_UseSubstituteHost();
+    CPDF_Doc doc;
+    CPDF_PDFL_NewDoc(doc);
+    doc.Open(COSF_Spec(std::string(VORN_TEST_DATA) + "/halftones/halftone_types.pdf"), 0, "");
+    GLOB_Object states = doc.GetPage(0).GetResources().GetExtGStateDict();
+    auto halftoneOf = [&](const char* state) { return states.Get(state).Get("HT"); };
+    ASSERT_FALSE(halftoneOf("GSBad5").Get("Cyan").Known("TransferFunction"));
+    struct Case {
+        const char* state;
+        int type;
+        bool valid;           // the core's validation
+        const char* message;  // its message
+    } cases[] = {
+        {"GS1", 1, true, ""},
+        {"GS5", 5, true, ""},
+        {"GS6", 6, true, ""},
+        {"GS10", 10, true, ""},
+        {"GS16", 16, true, ""},
+        {"GSBad1", 1, false, "Type 1 Halftone SpotFunction as name must be one of 21 values, found InvertedEllipseB"},
+        // Its Cyan screen has no transfer function until the halftone is read.
+        {"GSBad5", 5, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        GLOB_Object object = halftoneOf(c.state);
+        std::string message = "left over";
+        EXPECT_TRUE(CPDF_Halftone::Validate(object, message));
+        EXPECT_EQ(message, "");
+        CPDF_Halftone ht(object);
+        ASSERT_EQ(ht.GetHalftoneType(), c.type);
+        EXPECT_EQ(ht.GetCore()->Validate(object, message), c.valid);
+        EXPECT_EQ(message, c.message);
+        if (c.type != 1 && c.type != 5) {
+            EXPECT_EQ(object.GetType(), GLOB_TypeStream);
+            EXPECT_EQ(DumpText(ht), "Unknown Halftone (Type 6, 10 or 16)");
+        }
+    }
+
+    CPDF_Type1Halftone screen = CPDF_Halftone(halftoneOf("GS1")).GetType1Halftone();
+    EXPECT_EQ(DumpText(screen), "Type 1 Halftone: [ Frequency 133 Angle 45 Spot Function Round Accurate Screens 1 "
+                                "Transfer Function Identity Name Screen 133 ] ");
+
+    // The colorants are listed in the order the document lists its keys.
+    GLOB_Object press = halftoneOf("GS5");
+    CPDF_Type5Halftone type5 = CPDF_Halftone(press).GetType5Halftone();
+    GLOB_KeyList keys;
+    press.GetKeys(keys, true);
+    std::vector<std::string> expected;
+    for (const std::string& key : keys)
+        if (key != "Default" && press.Get(key).GetType() == GLOB_TypeDict) expected.push_back(key);
+    EXPECT_EQ(type5.GetColorantNames(), expected);
+    std::vector<std::string> sorted = type5.GetColorantNames();
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<std::string>{"Black", "Cyan", "Magenta", "Rubine Red", "Yellow"}));
+    EXPECT_EQ(type5.GetHalftoneName(), "Press");
+    CPDF_Type1Halftone rubine = type5.GetColorantHalftone("Rubine Red").GetType1Halftone();
+    EXPECT_DOUBLE_EQ(rubine.GetFrequency(), 120);
+    EXPECT_DOUBLE_EQ(rubine.GetAngle(), 30);
+    EXPECT_EQ(rubine.GetSpotFunction().GetName(), "Ellipse");
+    EXPECT_EQ(type5.GetColorantHalftone("Cyan").GetType1Halftone().GetSpotFunction().GetInteger(
+                  std::string("FunctionType")),
+              4);
+
+    GLOB_Object incomplete = halftoneOf("GSBad5");
+    EXPECT_EQ(incomplete.Get("Cyan").Get("TransferFunction").GetName(), "Identity");
+    EXPECT_FALSE(incomplete.Get("Default").Known("TransferFunction"));
 }
 
 }  // namespace

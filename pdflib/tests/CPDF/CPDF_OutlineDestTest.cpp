@@ -1,5 +1,5 @@
 #include "CPDF/CPDF_Outline.h"
-#include "CPDF/CPDF_OutlineDestMapper.h"
+#include "CPDF/CPDF_OutlineDest.h"
 #include "CPDF/iCPDF_Util.h"
 #include "CPDF_ViewTestUtil.h"
 
@@ -86,33 +86,33 @@ TEST_F(CPDF_OutlineDestTest, GoToActionsThroughNextAndArrays) {
     EXPECT_FALSE(CPDF_Outline::FindGoToDestination(out, loop));
 }
 
-TEST_F(CPDF_OutlineDestTest, MapperRemapsAndBuilds) {
+TEST_F(CPDF_OutlineDestTest, RecordRemapsAndMakesItems) {
     CPDF_Doc target = CPDF_NewTestDoc();
     CPDF_AddPages(target, 1);
     CPDF_PageMap map;
     map[page.GetObjectID()] = target.GetPage(0).GetObject();
-    CPDF_OutlineDestMapper mapper(&map);
+    CPDF_OutlineDest record(&map);
     GLOB_Object item = Item("/XYZ 0 792 0");
-    ASSERT_TRUE(mapper.TargetsMappedPage(doc, item));
-    mapper.RemapDestination(target);
-    GLOB_Object remapped = mapper.GetRemappedDestination();
+    ASSERT_TRUE(record.IsOnCopiedPage(doc, item));
+    record.Remap(target);
+    GLOB_Object remapped = record.GetNewDestination();
     ASSERT_EQ(remapped.Length(), 5);
     EXPECT_TRUE(iCPDF_IsSameObject(remapped.GetAt(0), target.GetPage(0).GetObject()));
     EXPECT_EQ(remapped.GetAt(3).GetInteger(), 792);
     EXPECT_TRUE(iCPDF_IsSameObject(item.Get("Dest").GetAt(0), page));  // the source stays
-    GLOB_Object built = mapper.BuildItem(target, item);
+    GLOB_Object built = record.MakeItem(target, item);
     EXPECT_EQ(built.Get("Title").GetString(), "T");
     EXPECT_EQ(built.Get("A").Get("S").GetName(), "GoTo");
     EXPECT_FALSE(built.Known("Dest"));
 
-    CPDF_OutlineDestMapper other(&map);
+    CPDF_OutlineDest other(&map);
     GLOB_Object second = Item("/Fit");
     second.Get("Dest").PutAt(0, doc.GetPage(1).GetObject());
-    EXPECT_FALSE(other.TargetsMappedPage(doc, second));
-    GLOB_Object bare = other.BuildItem(target, doc.ParseObject("<< >>", 1));
+    EXPECT_FALSE(other.IsOnCopiedPage(doc, second));
+    GLOB_Object bare = other.MakeItem(target, doc.ParseObject("<< >>", 1));
     EXPECT_TRUE(bare.Known("A"));  // resolved, though not to a copied page
-    CPDF_OutlineDestMapper none(&map);
-    EXPECT_EQ(none.BuildItem(target, doc.ParseObject("<< >>", 1)).CountKeys(), 0);
+    CPDF_OutlineDest none(&map);
+    EXPECT_EQ(none.MakeItem(target, doc.ParseObject("<< >>", 1)).CountKeys(), 0);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "CPDF/CPDF_Doc.h"
+#include "CPDF/CPDF_OutlineNode.h"
 
 #include "CPDF/iCPDF_Util.h"
 #include "CPDF_TestUtil.h"
@@ -44,6 +45,54 @@ struct CPDF_OutlineTest : CPDF_BackEndTest {
 }  // namespace
 
 CPDF_INSTANTIATE_BACK_ENDS(CPDF_OutlineTest);
+
+// The node tree of an outline copy, step by step: Build keeps the items that
+// lead to a copied page (A through its child A1, and B) in source order,
+// RemapDestinations rebuilds their destinations, MakeItems makes the new
+// items and WriteItems links them under "Bookmarks".
+TEST_P(CPDF_OutlineTest, NodesBuildRemapMakeAndWrite) {
+    GLOB_Object a = Item("A", 1), a1 = Item("A1", 5), b = Item("B", 5), c = Item("C", 2);
+    Children(outlines, {a, b, c});
+    Children(a, {a1});
+    CPDF_AddPages(dst, 1);
+    CPDF_PageMap map;
+    map[src.GetPage(5).GetObject().GetObjectID()] = dst.GetPage(0).GetObject();
+    using Node = CPDF_OutlineNode;
+    Node::Handle root(new Node(CPDF_OutlineDest(&map)));
+    root->SetTopLevel();
+    root->SetSourceItem(outlines);
+    Node::Handle first(new Node(CPDF_OutlineDest(&map)));
+    EXPECT_TRUE(Node::Build(src, a, root, first));
+    EXPECT_TRUE(root->IsRetained());
+    ASSERT_EQ(root->GetChildren().size(), 2u);
+    EXPECT_TRUE(root->GetChildren()[0] == first);
+    EXPECT_EQ(Title(root->GetChildren()[0]->GetSourceItem()), "A");
+    EXPECT_EQ(Title(root->GetChildren()[1]->GetSourceItem()), "B");
+    ASSERT_EQ(first->GetChildren().size(), 1u);
+    Node::Handle nodeA1 = first->GetChildren()[0];
+    EXPECT_EQ(Title(nodeA1->GetSourceItem()), "A1");
+    EXPECT_FALSE(first->IsTopLevel());
+
+    for (const Node::Handle& child : root->GetChildren()) Node::RemapDestinations(dst, child);
+    EXPECT_TRUE(first->GetDest().GetNewDestination().IsNullHandle());  // page 1 was not copied
+    EXPECT_TRUE(iCPDF_IsSameObject(nodeA1->GetDest().GetNewDestination().GetAt(0), dst.GetPage(0).GetObject()));
+    Node::MakeItems(dst, root);
+    EXPECT_EQ(Title(nodeA1->GetNewItem()), "A1");
+    Node::WriteItems(dst, Node::Handle(), root);
+    GLOB_Object bookmarks = dst.GetRoot().Get("Outlines").Get("First");
+    EXPECT_TRUE(iCPDF_IsSameObject(bookmarks, root->GetNewItem()));
+    EXPECT_EQ(Title(bookmarks), "Bookmarks");
+    EXPECT_EQ(bookmarks.Get("Count").GetInteger(), -2);
+    EXPECT_TRUE(iCPDF_IsSameObject(bookmarks.Get("First"), first->GetNewItem()));
+    EXPECT_TRUE(iCPDF_IsSameObject(first->GetNewItem().Get("First"), nodeA1->GetNewItem()));
+    EXPECT_TRUE(iCPDF_IsSameObject(nodeA1->GetNewItem().Get("Parent"), first->GetNewItem()));
+
+    // Without a parent the items are top-level and nobody's children.
+    Node::Handle lone(new Node(CPDF_OutlineDest(&map)));
+    EXPECT_TRUE(Node::Build(src, b, Node::Handle(), lone));
+    EXPECT_TRUE(lone->IsTopLevel());
+    EXPECT_FALSE(Node::Build(src, src.NewInteger(3), Node::Handle(), lone));
+}
 
 TEST_P(CPDF_OutlineTest, RetainedItemsHangUnderBookmarks) {
     GLOB_Object a = Item("A", 1), a1 = Item("A1", 5), b = Item("B", 5), c = Item("C", 2);
@@ -162,15 +211,30 @@ TEST_P(CPDF_OutlineTest, NamedDestinationsAreResolved) {
     EXPECT_FALSE(other.GetRoot().Known("Outlines"));
 }
 
-TEST_P(CPDF_OutlineTest, CyclesAreErrorsAndLongChainsNeedNoDeepStack) {
+TEST_P(CPDF_OutlineTest, CyclesEndTheirChainsAndLongChainsNeedNoDeepStack) {
+    // A damaged outline whose chains come back to an item read before: the
+    // chain ends there (a warning in the trace) and the pages copy with the
+    // items read so far.
     GLOB_Object a = Item("A", 1), b = Item("B", 2);
     Children(outlines, {a, b});
     b.PutKey("Next", a);
-    EXPECT_THROW(dst.CopyPages(src, 1, 1, 0, 0, false, true), CPDF_Exception);
+    {
+        GLOB_TraceCapture traces;
+        dst.CopyPages(src, 1, 1, 0, 0, false, true);
+        EXPECT_TRUE(GLOB_TraceCapture::Contains(GLIB_TRACE_WARNING, "refer back to each other"));
+    }
+    GLOB_Object firstBookmarks = dst.GetRoot().Get("Outlines").Get("First");
+    EXPECT_EQ(Title(firstBookmarks.Get("First")), "A");
+    EXPECT_EQ(firstBookmarks.Get("Count").GetInteger(), -1);
     b.Remove("Next");
     a.PutKey("First", outlines);  // a child chain that leads back to the top
     CPDF_Doc other = CPDF_NewTestDoc();
-    EXPECT_THROW(other.CopyPages(src, 1, 1, 0, 0, false, true), CPDF_Exception);
+    {
+        GLOB_TraceCapture traces;
+        other.CopyPages(src, 1, 1, 0, 0, false, true);
+    }
+    EXPECT_EQ(Title(other.GetRoot().Get("Outlines").Get("First").Get("First")), "A");
+    a.Remove("First");
 
     // Items nested deeper than any real outline are refused.
     GLOB_Object deep = Item("D", 1);

@@ -1,6 +1,8 @@
 #include "CPDF/CPDF_PagePredicates.h"
 
 #include "CPDF/iCPDF_Util.h"
+#include "GLOB/GLOB_Memory_Impl.h"
+#include "GLOB/GLOB_ObjectFactory.h"
 #include "CPDF_ViewTestUtil.h"
 
 namespace {
@@ -116,6 +118,26 @@ TEST_F(CPDF_PagePredicatesTest, TransferFunctionNames) {
     EXPECT_EQ(resolved.GetAt(1).Get("N").GetInteger(), 2);
     EXPECT_EQ(resolved.GetAt(3).Get("FunctionType").GetInteger(), 2);
     EXPECT_EQ(array.GetAt(0).GetType(), GLOB_TypeName);
+}
+
+// /Identity and /Default give the one shared identity function, made once in
+// the scratch document: every call hands out the same object, and the
+// scratch document does not grow with the calls.
+TEST_F(CPDF_PagePredicatesTest, TransferFunctionNamesShareOneIdentityFunction) {
+    GLOB_Object first = CPDF_ResolveTransferFunction(doc.NewName("Identity"));
+    auto* scratch = dynamic_cast<GLOB_Memory_Impl*>(GLOB_ObjectFactory::GetScratchDoc().GetImpl());
+    ASSERT_NE(scratch, nullptr);
+    const int records = scratch->CountRecords();
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_TRUE(CPDF_ResolveTransferFunction(doc.NewName(i % 2 ? "Identity" : "Default")) == first);
+    }
+    // An array of names lives in its own document: the function is copied
+    // in there, and the scratch document still holds the one function.
+    GLOB_Object resolved = CPDF_ResolveTransferFunction(doc.ParseObject("[/Identity /Default]", 1));
+    EXPECT_EQ(resolved.GetAt(0).Get("FunctionType").GetInteger(), 2);
+    EXPECT_EQ(scratch->CountRecords(), records);
+    EXPECT_TRUE(first.IsIndirect());
+    EXPECT_EQ(first.GetImpl(), scratch);
 }
 
 }  // namespace

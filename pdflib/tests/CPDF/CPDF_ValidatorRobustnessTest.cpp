@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <exception>
+#include <functional>
 #include <vector>
 
 #include "FILT/FILT_TableMapper.h"
@@ -24,7 +25,9 @@
 #include "CPDF/CPDF_ImageParams.h"
 #include "CPDF/CPDF_IndexedColorSpace.h"
 #include "CPDF/CPDF_IntervalSet.h"
+#include "CPDF/CPDF_MeshElement.h"
 #include "CPDF/CPDF_MeshEncoding.h"
+#include "CPDF/CPDF_MeshReader.h"
 #include "CPDF/CPDF_Pattern.h"
 #include "CPDF/CPDF_SampleTable.h"
 #include "CPDF/CPDF_Shading.h"
@@ -189,17 +192,25 @@ TEST_F(CPDF_ValidatorRobustnessTest, SharedBodiesOutliveSixteenBitCounts) {
 
 TEST_F(CPDF_ValidatorRobustnessTest, CorruptCompressedBodiesGiveErrors) {
     // Bodies that claim FlateDecode but hold no zlib data, or a zlib stream
-    // cut in the middle: validators answer, readers throw this system's
-    // exceptions, and nothing reads past the bytes there are.
+    // cut in the middle: validators answer, and every reader of the body
+    // throws the filter's error (1130012) instead of working on what it got.
+    // An empty body is no corrupt one: readers of it answer or throw this
+    // system's exception, and nothing reads past the bytes there are.
     const std::string garbage = "this is not zlib data at all, just text";
     GLOB_StreamData good(doc.NewName("FlateDecode"), GLOB_Object(), 1);
     const std::string plain(3000, '\x11');
     good.Write(plain.data(), static_cast<std::int64_t>(plain.size()));
     good.FinishWriting();
     const std::string raw = good.ReadRaw();
-    for (const std::string& body : {garbage, raw.substr(0, raw.size() / 2), std::string()}) {
+    struct Body {
+        const char* name;
+        std::string bytes;
+        bool corrupt;
+    };
+    for (const Body& body : {Body{"garbage", garbage, true}, Body{"cut", raw.substr(0, raw.size() / 2), true},
+                             Body{"empty", std::string(), false}}) {
         auto flate = [&](const std::string& dict) {
-            return doc.NewStream(GLOB_StreamData(body, doc.NewName("FlateDecode")), Obj(doc, dict));
+            return doc.NewStream(GLOB_StreamData(body.bytes, doc.NewName("FlateDecode")), Obj(doc, dict));
         };
         const std::string dicts[] = {
             "<< /FunctionType 0 /Domain [0 1] /Range [0 1] /Size [3000] /BitsPerSample 8 >>",
@@ -209,18 +220,51 @@ TEST_F(CPDF_ValidatorRobustnessTest, CorruptCompressedBodiesGiveErrors) {
             "<< /Type /XObject /Subtype /Image /Width 10 /Height 100 /BitsPerComponent 8 /ColorSpace /DeviceRGB "
             "/Mask [0 0 0 0 0 0] >>",
         };
-        for (const std::string& dict : dicts) ValidateAll(flate(dict), "corrupt " + dict);
+        for (const std::string& dict : dicts) ValidateAll(flate(dict), std::string(body.name) + " " + dict);
         GLOB_Object cs = Obj(doc, "[/Indexed /DeviceRGB 255 null]");
         cs.PutAt(3, flate("<< >>"));
-        ValidateAll(cs, "corrupt lookup");
-        try {
-            CPDF_ColorSpace(cs).GetIndexed().LookupColor(3);
-        } catch (const GLIB_Exception&) {
-        }
-        try {
-            CPDF_Image mask;
-            CPDF_Image(flate(dicts[3])).MakePositionMask(mask);
-        } catch (const GLIB_Exception&) {
+        ValidateAll(cs, std::string(body.name) + " lookup");
+
+        const std::pair<const char*, std::function<void()>> readers[] = {
+            {"indexed lookup", [&] { CPDF_ColorSpace(cs).GetIndexed().LookupColor(3); }},
+            {"position mask",
+             [&] {
+                 CPDF_Image mask;
+                 CPDF_Image(flate(dicts[3])).MakePositionMask(mask);
+             }},
+            {"sampled function",
+             [&] {
+                 CPDF_Function f(flate(dicts[0]));
+                 double in = 0.5, out[4] = {};
+                 f.Evaluate(&in, out, 1);
+             }},
+            {"calculator function",
+             [&] {
+                 CPDF_Function f(flate(dicts[1]));
+                 double in = 0.5, out[4] = {};
+                 f.Evaluate(&in, out, 1);
+             }},
+            {"mesh",
+             [&] {
+                 GLOB_Object shading = flate(dicts[2]);
+                 CPDF_MeshReader reader(shading.GetStreamData(), 4, CPDF_MeshEncoding(shading));
+                 CPDF_MeshElement element;
+                 for (int guard = 0; guard < 100000 && reader.ReadMesh(element); ++guard) {
+                 }
+             }},
+        };
+        for (const auto& [what, read] : readers) {
+            int code = -1;
+            try {
+                read();
+                code = 0;
+            } catch (const GLIB_Exception& e) {
+                code = e.GetCode();
+            }
+            if (body.corrupt)
+                EXPECT_EQ(code, 1130012) << what << " of the " << body.name << " body";
+            else
+                EXPECT_NE(code, -1) << what << " of the " << body.name << " body";
         }
     }
 }

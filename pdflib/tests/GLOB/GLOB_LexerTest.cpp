@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "GLOB/GLOB_CharClass.h"
+#include "GLOB/GLOB_ObjectFactory.h"
+#include "GLOB/GLOB_StreamData.h"
 #include "GLOB/GLOB_StreamLexer.h"
+#include "GLOB/iGLOB_StreamDataLexerSource.h"
 #include "GLOB_TestUtil.h"
 
 namespace {
@@ -236,6 +239,27 @@ TEST(GLOB_StreamLexer, NoSourceIsAtEnd) {
     lexer.Step();
     EXPECT_EQ(lexer.GetTokenType(), L::EndOfData);
     EXPECT_EQ(lexer.GetOffset(), -1);
+}
+
+// A stream whose writing was never finished has nothing to read yet: the
+// lexer over it has no read and no window and reports the end at once.
+TEST(GLOB_StreamLexer, UnfinishedStreamIsAtEnd) {
+    GLOB_ObjectFactory factory;
+    GLOB_StreamData unfinished(GLOB_Object(), GLOB_Object(), 0);
+    unfinished.Write("1 2 re", 6);
+    GLOB_StreamLexer lexer{std::make_unique<iGLOB_StreamDataLexerSource>(unfinished)};
+    for (int i = 0; i < 2; ++i) {
+        lexer.Step();
+        EXPECT_EQ(lexer.GetTokenType(), L::EndOfData);
+        EXPECT_EQ(lexer.GetOffset(), -1);
+    }
+    // Once finished, the same stream lexes from its start.
+    unfinished.FinishWriting();
+    lexer.Restart(std::make_unique<iGLOB_StreamDataLexerSource>(unfinished));
+    do lexer.Step();
+    while (lexer.GetTokenType() == L::MoreData);
+    EXPECT_EQ(lexer.GetTokenType(), L::Integer);
+    EXPECT_EQ(lexer.GetInteger(), 1);
 }
 
 TEST(GLOB_StreamLexer, Names) {

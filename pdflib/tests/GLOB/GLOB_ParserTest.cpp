@@ -6,6 +6,7 @@
 #include "GLOB/GLOB_ObjectFactory.h"
 #include "GLOB/GLOB_OperandStack.h"
 #include "GLOB/GLOB_OperatorParser.h"
+#include "GLOB/GLOB_StreamData.h"
 #include "GLOB_TestUtil.h"
 
 TEST(GLOB_OperatorParser, OperatorWithOperands) {
@@ -34,6 +35,21 @@ TEST(GLOB_OperatorParser, OperatorWithOperands) {
     EXPECT_EQ(ops.GetCount(), 4);
     EXPECT_FALSE(parser.ParseNext());
     EXPECT_FALSE(parser.ParseNext());
+}
+
+// A parser made on a stream whose writing was never finished, or given one,
+// finds nothing to parse.
+TEST(GLOB_OperatorParser, UnfinishedStreamHasNoOperators) {
+    GLOB_ObjectFactory factory;
+    GLOB_StreamData unfinished(GLOB_Object(), GLOB_Object(), 0);
+    unfinished.Write("0 0 m S", 7);
+    GLOB_OperatorParser made(unfinished, 0);
+    EXPECT_FALSE(made.ParseNext());
+    GLOB_OperatorParser given;
+    given.SetText("q");
+    given.SetStream(unfinished);
+    EXPECT_FALSE(given.ParseNext());
+    EXPECT_FALSE(given.ParseNext());
 }
 
 TEST(GLOB_OperatorParser, OperandsWithoutOperatorStay) {

@@ -471,6 +471,17 @@ TEST(GLOB_Filter, DCTParameters) {
     GLOB_StreamData jpeg = WriteAll(Parse("/DCTDecode"), Parse("<< /Colors 3 /Columns 16 /Rows 16 >>"), 1, pixels, 48);
     EXPECT_EQ(jpeg.ReadRaw().substr(0, 2), "\xFF\xD8");
     EXPECT_EQ(jpeg.ReadDecoded().size(), pixels.size());
+    // A QFactor of 0 from the parameters is refused when the stream is written.
+    for (const char* factor : {"0", "-2"}) {
+        EXPECT_EQ(ThrownCode([&] {
+                      WriteAll(Parse("/DCTDecode"),
+                               Parse(std::string("<< /Colors 1 /Columns 8 /Rows 8 /QFactor ") + factor +
+                                     " /QuantTables [" + Table(1, 64) + "] >>"),
+                               1, std::string(64, 'x'), 64);
+                  }),
+                  1130010)
+            << factor;
+    }
 
     auto encoder = [](const std::string& parms) {
         return std::unique_ptr<FILT_Filter>(GLOB_Filter::BuildChain(Parse("/DCTDecode"), Parse(parms), 0));

@@ -285,6 +285,9 @@ TEST(PDFL_FixedTest, Conversions) {
                          Row{1.0 / 131072, 1}}) {
         EXPECT_EQ(r.fixed, PDFL_ASFloatToFixed(r.value)) << r.value;
     }
+    // Outside 16.16 the value wraps in the low 32 bits; it does not saturate.
+    EXPECT_EQ(static_cast<ASFixed>(0x80000000u), PDFL_ASFloatToFixed(32768.0));
+    EXPECT_EQ(65536, PDFL_ASFloatToFixed(65537.0));
     EXPECT_EQ(1.0f, PDFL_ASFixedToFloat(65536));
     EXPECT_EQ(-0.5f, PDFL_ASFixedToFloat(-32768));
     EXPECT_EQ(32768.0f, PDFL_ASFixedToFloat(0x7FFFFFFF));

@@ -185,15 +185,11 @@ class PrndRender : public ::testing::Test {
 protected:
     void SetUp() override {
         WIN32_ResetModel();
-        HOST_Kernel::Initialize();
-        HOST_Kernel::RegisterTable(&FakeHost::Table());
         FakeHost::acquired = 0;
         FakeHost::drawnRows = 0;
     }
-    void TearDown() override {
-        HOST_Kernel::RegisterTable(&HOST_PDModel::GetTable());
-        WIN32_ResetModel();
-    }
+    void TearDown() override { WIN32_ResetModel(); }
+    PRND_HostTables m_tables{&FakeHost::Table()};
     static std::uint32_t At(PRND_Image& img, int x, int y) {
         std::uint32_t v;
         std::memcpy(&v, img.LockBits() + static_cast<std::size_t>(y) * img.GetStride() + 4 * static_cast<std::size_t>(x), 4);

@@ -12,11 +12,16 @@
 #include "../COSF/COSF_TestSupport.h"
 #include "CPDF/CPDF_PDFL_Impl.h"
 #include "GLIB/GLIB_Exception.h"
+#include "COSF/COSF_PDFL_Library.h"
 #include "HOST/HOST_AcroSupport.h"
+#include "HOST/HOST_Core.h"
+#include "HOST/HOST_Errors.h"
+#include "HOST/HOST_Exception.h"
 #include "HOST/HOST_Draw.h"
 #include "HOST/HOST_FileTables.h"
 #include "HOST/HOST_Kernel.h"
 #include "HOST/HOST_PDModel.h"
+#include "PDFL/PDFL_ExceptionHandler.h"
 #include "PRND/PRND_CancelCallbackBase.h"
 #include "PRND/PRND_Utils.h"
 #include "PRND_TestSupport.h"
@@ -51,7 +56,6 @@ protected:
     void TearDown() override {
         HOST_PDModel::PDDocClose(m_doc);
         HOST_Draw::SetAntialiasing(true);
-        HOST_Kernel::RegisterTable(&HOST_PDModel::GetTable());
         std::remove(m_path.c_str());
         WIN32_ResetModel();
     }
@@ -67,6 +71,7 @@ protected:
         return n;
     }
 
+    PRND_HostTables m_tables;
     std::string m_path;
     PDDoc m_doc = 0;
     PRND_Image m_image;
@@ -100,6 +105,34 @@ TEST_F(PrndRenderHost, PageOfADocumentIsNamedByItsHostDocumentAndIndex) {
     EXPECT_THROW(PRND_Utils::RenderPage(lost, m_params, m_image, false), GLIB_Exception);
     EXPECT_EQ(Count(0xFFFFFF), 100 * 100);
     EXPECT_EQ(HOST_PDModel::CountAcquiredPages(), 0u);
+}
+
+// Rendering's host calls go through the binding's wrappers: with no raiser
+// installed a host error comes through unchanged, with one it arrives as the
+// raiser's exception; the host calls run inside an exception frame then.
+TEST_F(PrndRenderHost, HostErrorsLeaveThroughTheWrappers) {
+    COSF_UseSubstituteHost();
+    PDFL_Raiser saved = PDFL_ExceptionHandler::SetRaiser(nullptr);
+    try {
+        PRND_Utils::RenderPage(m_doc, 5, m_params, m_image, false);
+        ADD_FAILURE() << "no error";
+    } catch (const HOST_Exception& e) {
+        EXPECT_EQ(e.GetCode(), HOST_Errors::Error(HOST_ErrSysPDDoc, HOST_ErrPDBadPage));
+    }
+    PDFL_ExceptionHandler::SetRaiser(saved);
+    {
+        COSF_PDFL_Library library;  // installs the binding's raiser
+        ASSERT_NE(PDFL_ExceptionHandler::GetRaiser(), nullptr);
+        try {
+            PRND_Utils::RenderPage(m_doc, 5, m_params, m_image, false);
+            ADD_FAILURE() << "no error";
+        } catch (const GLIB_Exception& e) {
+            EXPECT_EQ(e.GetParameter(0), std::to_wstring(HOST_Errors::Error(HOST_ErrSysPDDoc, HOST_ErrPDBadPage)));
+        }
+    }
+    EXPECT_EQ(Count(0xFFFFFF), 100 * 100);
+    EXPECT_EQ(HOST_PDModel::CountAcquiredPages(), 0u);
+    EXPECT_EQ(HOST_Core::GetFrameDepth(), 0);
 }
 
 ASBool SwitchOff(PDOCG ocg, void* context) {

@@ -367,8 +367,11 @@ bool ArcMiddle(TENG_Context& c, int arc, TENG_Point& mid, TENG_Point& right) {
     double d0 = len / 2 - eps, d1 = len / 2, d2 = len / 2 + eps;
     TENG_Position p0, p1, p2;
     const TENG_Position start = arc_position(a);
-    if (!advance_position(c, a.spath, start, d0, p0) || !advance_position(c, a.spath, start, d1, p1) ||
-        !advance_position(c, a.spath, start, d2, p2))
+    // Each place is reached from the one before, so the arc is measured only once along its length.
+    d1 = eps;
+    d2 = eps;
+    if (!advance_position(c, a.spath, start, d0, p0) || !advance_position(c, a.spath, p0, d1, p1) ||
+        !advance_position(c, a.spath, p1, d2, p2))
         return false;
     const TENG_Point q0 = point_at_position(c, a.spath, p0.seg, p0.piece, p0.l);
     const TENG_Point q2 = point_at_position(c, a.spath, p2.seg, p2.piece, p2.l);
@@ -408,15 +411,14 @@ double OutlineDistance(TENG_Context& c, TENG_Point p, int lo, int hi, int skip, 
     TENG_CellList cells;
     c.net.box_cells({p.x - r, p.x + r, p.y - r, p.y + r}, cells);
     double best = r;
-    std::vector<std::int32_t> seen;
+    c.seen.seen_reset();
     for (std::int32_t cell : cells.cells) {
         const std::vector<std::int32_t>* segs = c.net.CellSegments(cell);
         if (!segs) continue;
         for (std::int32_t sgi : *segs) {
             const int sp = c.Seg(sgi).spath;
             if (sp < lo || sp > hi || sp == skip) continue;
-            if (std::find(seen.begin(), seen.end(), sgi) != seen.end()) continue;
-            seen.push_back(sgi);
+            if (!c.seen.seen_insert(sgi)) continue;
             const double d = SegmentDistance(c, sgi, p);
             if (d >= near && d < best) best = d;
         }
@@ -451,13 +453,50 @@ void SetNewArcSides(TENG_Context& c, int d, int v, int arc) {
     c.arcs[arc].spec = -1;
 }
 
-// An earlier arc under object d: v is painted on the sides that d covers.
-void PaintEarlierArc(TENG_Context& c, int d, int v, int arc) {
+// Whether any part of the arc (its segments' hulls) reaches into the box.
+bool ArcMeetsBox(const TENG_Context& c, int spath, int arc, const TENG_Box& box) {
+    const TENG_CtxSpath& sp = c.CSpath(spath);
+    const TENG_Arc& a = c.arcs[arc];
+    const int nx = next_arc(c, spath, arc);
+    int from = a.segment, to = c.arcs[nx].segment;
+    // One arc on the ring, or an arc that runs on past the spath's end: every segment may belong to it.
+    const bool all = nx == arc || to < from || (to == from && c.arcs[nx].id != a.id &&
+                                                 PosKey(to, {c.arcs[nx].npieces, c.arcs[nx].piece}, c.arcs[nx].t) <
+                                                     PosKey(from, {a.npieces, a.piece}, a.t));
+    if (all) {
+        from = 0;
+        to = sp.nsegs - 1;
+    }
+    for (int k = from; k <= to && k < sp.nsegs; ++k) {
+        const TENG_Segment& sg = c.Seg(sp.first_seg + k);
+        double x0, x1, y0, y1;
+        if (sg.part > 0) {
+            const TENG_LinePart& l = c.Line(sg.part);
+            x0 = std::min(l.x0, l.x1);
+            x1 = std::max(l.x0, l.x1);
+            y0 = std::min(l.y0, l.y1);
+            y1 = std::max(l.y0, l.y1);
+        } else {
+            const TENG_CubicPart& q = c.Cubic(-sg.part);
+            x0 = std::min(std::min(q.x0, q.x1), std::min(q.x2, q.x3));
+            x1 = std::max(std::max(q.x0, q.x1), std::max(q.x2, q.x3));
+            y0 = std::min(std::min(q.y0, q.y1), std::min(q.y2, q.y3));
+            y1 = std::max(std::max(q.y0, q.y1), std::max(q.y2, q.y3));
+        }
+        if (x1 >= box.xmin && x0 <= box.xmax && y1 >= box.ymin && y0 <= box.ymax) return true;
+    }
+    return false;
+}
+
+// An earlier arc under object d: v is painted on the sides that d covers. With classifyOnly
+// nothing changes and the verdict is returned: 0 the arc lies outside d, 1 inside d on both
+// sides (away from d's outline), 2 anything else (along d's outline, undecided, or dropped).
+int PaintEarlierArc(TENG_Context& c, int d, int v, int arc, bool classifyOnly = false) {
     TENG_Point m, n;
-    if (c.arcs[arc].spec < 0) return;
+    if (c.arcs[arc].spec < 0) return 2;
     if (!ArcMiddle(c, arc, m, n)) {
-        c.arcs[arc].spec = -1;
-        return;
+        if (!classifyOnly) c.arcs[arc].spec = -1;
+        return 2;
     }
     const TENG_Object& o = c.Obj(d);
     const double D = c.tol * std::max(c.same_side_tol, c.opposite_side_tol);
@@ -471,13 +510,15 @@ void PaintEarlierArc(TENG_Context& c, int d, int v, int arc) {
         alongNew = OutlineDistance(c, {a0.x, a0.y}, lo, hi, -1, 0, 4 * c.pardlim) < D &&
                    OutlineDistance(c, {a1.x, a1.y}, lo, hi, -1, 0, 4 * c.pardlim) < D;
     }
+    if (classifyOnly && alongNew) return 2;
     for (double k : kOffsets) {
         const double dist = alongNew ? k * c.pardlim : std::min(k * c.pardlim, 0.45 * toNew);
         int inL = 0, inR = 0;
         if (!point_in_object(m.x - dist * n.x, m.y - dist * n.y, c, d, inL)) continue;
         if (!point_in_object(m.x + dist * n.x, m.y + dist * n.y, c, d, inR)) continue;
         if (!alongNew && inL != inR) continue;
-        if (!inL && !inR) return;
+        if (!inL && !inR) return 0;
+        if (classifyOnly) return inL && inR ? 1 : 2;
         const int spath = c.arcs[arc].spath;
         SaveForProbe(c, spath, arc);
         TENG_Arc& a = c.arcs[arc];
@@ -489,12 +530,79 @@ void PaintEarlierArc(TENG_Context& c, int d, int v, int arc) {
             // The arc runs along the new outline, which carries the border.
             a.spec = 2;
             c.CSpath(spath).one_sided = 1;
-            return;
+            return 2;
         }
         if (a.spec >= 0) a.spec = sides_equal(c, a.rr, a.ll, 1) ? static_cast<std::int16_t>(a.spec | 1) : static_cast<std::int16_t>(a.spec & ~1);
+        return 1;
+    }
+    if (!classifyOnly) c.arcs[arc].spec = -1;
+    return 2;
+}
+
+// v painted on both sides of an arc that lies inside object d.
+void PaintInsideArc(TENG_Context& c, int v, int spath, int arc) {
+    if (c.arcs[arc].spec < 0) {
+        // A dropped arc keeps its sides, but under a covering object it is hidden like the rest of
+        // the stretch; otherwise its ring could never count as wholly covered.
+        if (c.probe_limit == 0 && !c.arcs[arc].covered && Covers(c, v, c.CSpath(spath).owner)) {
+            SaveForProbe(c, spath, arc);
+            SetCovered(c, spath, arc);
+        }
         return;
     }
-    c.arcs[arc].spec = -1;
+    SaveForProbe(c, spath, arc);
+    TENG_Arc& a = c.arcs[arc];
+    a.rr = combine_sides(c, a.rr, v);
+    a.ll = combine_sides(c, a.ll, v);
+    if (c.probe_limit == 0 && Covers(c, v, c.CSpath(spath).owner)) SetCovered(c, spath, arc);
+    a.spec = sides_equal(c, a.rr, a.ll, 1) ? static_cast<std::int16_t>(a.spec | 1)
+                                            : static_cast<std::int16_t>(a.spec & ~1);
+}
+
+// An earlier ring cut by object d: between two consecutive cuts the ring lies wholly inside or
+// wholly outside d (or runs along its outline). A stretch whose two end arcs agree is settled from
+// them; only stretches that touch d's outline otherwise are painted arc by arc.
+void PaintEarlierRing(TENG_Context& c, int d, int v, int spath, int stamp, const TENG_Box& near) {
+    const TENG_CtxSpath& sp = c.CSpath(spath);
+    int start = -1;
+    for (int a = sp.first_arc; a >= 0; a = c.arcs[a].next)
+        if (c.arcs[a].mark == static_cast<std::int16_t>(stamp)) {
+            start = a;
+            break;
+        }
+    if (start < 0) {
+        for (int a = sp.first_arc; a >= 0; a = c.arcs[a].next)
+            if (ArcMeetsBox(c, spath, a, near)) PaintEarlierArc(c, d, v, a);
+        return;
+    }
+    std::vector<int> stretch;
+    int a = start;
+    do {
+        stretch.clear();
+        int b = a;
+        do {
+            stretch.push_back(b);
+            b = next_arc(c, spath, b);
+        } while (b != start && c.arcs[b].mark != static_cast<std::int16_t>(stamp));
+        // The verdicts of the first and the last arc of the stretch that can be measured.
+        int first = -1, last = -1;
+        for (int x : stretch)
+            if (c.arcs[x].spec >= 0 && ArcMeetsBox(c, spath, x, near)) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        if (first >= 0) {
+            const int v1 = PaintEarlierArc(c, d, v, first, true);
+            const int v2 = last == first ? v1 : PaintEarlierArc(c, d, v, last, true);
+            if (v1 == 1 && v2 == 1) {
+                for (int x : stretch) PaintInsideArc(c, v, spath, x);
+            } else if (!(v1 == 0 && v2 == 0)) {
+                for (int x : stretch)
+                    if (ArcMeetsBox(c, spath, x, near)) PaintEarlierArc(c, d, v, x);
+            }
+        }
+        a = b;
+    } while (a != start);
 }
 
 struct End {
@@ -522,6 +630,7 @@ void Paint(TENG_Context& c, int d, int v) {
         return a.spath != b.spath ? a.spath < b.spath : a.key < b.key;
     });
     std::vector<int> touched;
+    const int stamp = next_mark(c);
     const double nudge = 2 * c.CoordTol();
     for (std::size_t i = 0; i < ends.size(); ++i) {
         End& e = ends[i];
@@ -537,7 +646,11 @@ void Paint(TENG_Context& c, int d, int v) {
             if (e.key <= ends[i - 1].key) continue;
         }
         const int b = locate(c, e.spath, e.pos.seg, e.pos.piece, e.pos.l, -1);
-        add_break(c, e.spath, b, e.pos.seg, e.pos.piece, e.pos.l, e.xy.x, e.xy.y, -1);
+        const int cut = add_break(c, e.spath, b, e.pos.seg, e.pos.piece, e.pos.l, e.xy.x, e.xy.y, -1);
+        if (e.spath < first) {
+            SaveForProbe(c, e.spath, cut);
+            c.arcs[cut].mark = static_cast<std::int16_t>(stamp);
+        }
         if (touched.empty() || touched.back() != e.spath) touched.push_back(e.spath);
     }
     // The new object's arcs learn what lies beside them.
@@ -546,10 +659,13 @@ void Paint(TENG_Context& c, int d, int v) {
         if (c.CSpath(s).open) continue;
         for (int a = c.CSpath(s).first_arc; a >= 0; a = c.arcs[a].next) SetNewArcSides(c, d, v, a);
     }
-    // Earlier arcs with cuts: painted where the new object covers them.
+    // Earlier arcs with cuts: painted where the new object covers them. Only arcs that come near the
+    // object's box can change; the rest of a long ring is passed over without measuring it.
+    TENG_Box near;
+    fbox_to_box(o.bounds, 4 * c.pardlim + c.tol, near);
     for (int s : touched) {
         if (s >= first || c.CSpath(s).open) continue;
-        for (int a = c.CSpath(s).first_arc; a >= 0; a = c.arcs[a].next) PaintEarlierArc(c, d, v, a);
+        PaintEarlierRing(c, d, v, s, stamp, near);
     }
     // Earlier spaths without cuts whose start lies in the object's box: inside or outside as a whole.
     TENG_Box box;
@@ -605,8 +721,13 @@ bool IntersectionPass(TENG_Context& c, int d, double h) {
     c.crossings.count = 0;
     const TENG_Object& o = c.Obj(d);
     const int firstSeg = c.CSpath(o.first_spath).first_seg;
-    std::vector<int> seenSeg;
-    std::vector<int> objectState(static_cast<std::size_t>(d), 0);  // 1 examined and near, 2 apart
+    // Candidate segments are taken once per new segment (a stamp per segment), and every earlier
+    // object is examined once per pass: its visit stamp is the pass stamp when its box is near,
+    // the pass stamp + 1 when it lies apart.
+    static std::vector<unsigned> segStamp;
+    static unsigned segTick = 0;
+    if (segStamp.size() < static_cast<std::size_t>(firstSeg)) segStamp.resize(static_cast<std::size_t>(firstSeg) * 2 + 64, 0);
+    const int near = c.pass_stamp, apart = c.pass_stamp + 1;
     const double half = c.pardlim / 2 + c.CoordTol();
     const TENG_IsectTol tol{c.tol, c.CoordTol(), h / c.tol, h / c.tol, 0.01};
     int candidates = 0;
@@ -618,27 +739,31 @@ bool IntersectionPass(TENG_Context& c, int d, double h) {
             const int seg = sp.first_seg + k;
             cells.cells.clear();
             c.net.grid_cells_of_part(c, seg, half, cells);
-            seenSeg.clear();
+            if (++segTick == 0) {
+                std::fill(segStamp.begin(), segStamp.end(), 0u);
+                segTick = 1;
+            }
             for (std::int32_t cell : cells.cells) {
                 const std::vector<std::int32_t>* list = c.net.CellSegments(cell);
                 if (!list) continue;
                 for (std::int32_t cand : *list) {
                     if (cand >= firstSeg) continue;
-                    if (std::find(seenSeg.begin(), seenSeg.end(), cand) != seenSeg.end()) continue;
-                    seenSeg.push_back(cand);
+                    unsigned& seen = segStamp[static_cast<std::size_t>(cand)];
+                    if (seen == segTick) continue;
+                    seen = segTick;
                     const int cs = c.Seg(cand).spath;
                     const TENG_CtxSpath& csp = c.CSpath(cs);
                     if (csp.arc_count > 0 && csp.covered_count >= csp.arc_count) continue;
                     const int owner = csp.owner;
-                    int& st = objectState[static_cast<std::size_t>(owner)];
-                    if (st == 0) {
-                        st = fboxes_overlap(c.Obj(owner).bounds, o.bounds, h) ? 1 : 2;
+                    std::int32_t& st = c.Obj(owner).visit_stamp;
+                    if (st != near && st != apart) {
+                        st = fboxes_overlap(c.Obj(owner).bounds, o.bounds, h) ? near : apart;
                         if (++candidates % 101 == 0) {
                             TENG_PollCancel();
                             if (bo && bo->LimitActive() && bailout_check_clock(*bo, kSource)) return false;
                         }
                     }
-                    if (st == 2) continue;
+                    if (st == apart) continue;
                     c.crossings.Reserve(500);
                     while (!test_segment_pair(cs, c.Seg(cand).index, s, k, c, c.crossings, tol))
                         c.crossings.Reserve(c.crossings.Allocated() + 500);

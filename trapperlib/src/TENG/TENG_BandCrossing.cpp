@@ -131,3 +131,10 @@ int cubic_band_crossings_vertical(double c, const TENG_CubicPart& cubic, TENG_Ba
                                   double w) {
     return cubic_band_crossings(-c, TurnCubic(cubic), out, flatness, w);
 }
+
+TENG_BandCrossing* TENG_BandCrossingScratch() {
+    // Zero-initialised static storage: its pages are mapped by the loader and only
+    // touched as far as records are written, with no allocation at run time.
+    static TENG_BandCrossing buffer[TENG_MaxBandCrossings];
+    return buffer;
+}

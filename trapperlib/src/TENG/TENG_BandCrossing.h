@@ -12,3 +12,7 @@ int cubic_band_crossings_vertical(double c, const TENG_CubicPart& cubic, TENG_Ba
                                   double w);
 // Upper bound of the records a cubic can give.
 constexpr int TENG_MaxBandCrossings = 1 << TENG_MaxHalvings;
+
+// A process-wide buffer of TENG_MaxBandCrossings records for the cubic crossings
+// (the callers are not reentrant).
+TENG_BandCrossing* TENG_BandCrossingScratch();

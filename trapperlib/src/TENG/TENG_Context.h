@@ -201,6 +201,10 @@ public:
     std::int32_t probe_saved[4] = {0, 0, 0, 0};
     double page_box[4] = {0, 0, 0, 0};  // enlarged: x0, y0, x1, y1
     std::int32_t pass_stamp = 0;
+    // The segments seen in one pass of the arrangement.
+    TENG_SeenSet seen;
+    // The net cells visited by the last intersection pass, sorted at its end.
+    TENG_CellList pass_cells;
     std::int32_t covered_arcs = 0;
     std::int32_t covered_rings = 0;
     std::int32_t debug_value = -1;

@@ -319,6 +319,8 @@ void find_crossings(TENG_SpathSet& set, double tol, double eps, double sst, doub
     if (set.crossings.Allocated() < 600) set.crossings.Reserve(600);
     const int n = set.nspaths;
     TreeWork w;
+    // A tree of m leaves with fan-out 2 or more has fewer than 2m nodes; roots are copied once more.
+    w.nodes.reserve(static_cast<std::size_t>(2 * set.segs.count + 4 * n + 4));
     w.set = &set;
     w.tol = {tol, eps, sst, ost, 0.01};
     const double D = tol * std::max(sst, ost);

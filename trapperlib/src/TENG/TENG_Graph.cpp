@@ -455,6 +455,7 @@ int build_crossing_graph(TENG_SpathSet& set, double tol, double eps, double shor
 
     // Ends of every crossing that stays, on both of its spaths.
     std::vector<GraphEnd> ends;
+    ends.reserve(static_cast<std::size_t>(2 * nc));
     for (int i = 0; i < nc; ++i) {
         const TENG_Crossing& c = set.Crossing(i);
         if (c.cldl == -2) continue;

@@ -24,6 +24,104 @@ struct Group {
     int known = 0;
 };
 
+// Segments by the band of coordinates they cover, so that a ray looks only at the
+// segments that can cross it. The buckets split the range of one coordinate (y for
+// horizontal rays, x for vertical ones); a segment is listed in every bucket its
+// extent (hull for cubics) touches, widened by a margin beyond the band's half-width.
+// Each bucket lists its entries by spath and segment order.
+struct RayIndex {
+    bool built = false;
+    bool used = false;
+    double lo = 0, scale = 0;
+    int nbuckets = 0;
+    std::vector<int> start;  // nbuckets + 1 offsets into entries
+    std::vector<std::pair<int, int>> entries;  // (spath, segment index in the spath)
+
+    int Bucket(double v) const {
+        const double b = std::floor((v - lo) * scale);
+        if (!(b > 0)) return 0;
+        if (b >= nbuckets - 1) return nbuckets - 1;
+        return static_cast<int>(b);
+    }
+};
+
+// Lowest and highest value of one coordinate over a segment (control points for a cubic).
+void SegmentRange(const TENG_SpathSet& set, const TENG_Segment& sg, bool horizontal, double& a, double& b) {
+    if (sg.part > 0) {
+        const TENG_LinePart& l = set.Line(sg.part);
+        const double u = horizontal ? l.y0 : l.x0, v = horizontal ? l.y1 : l.x1;
+        a = std::min(u, v);
+        b = std::max(u, v);
+    } else {
+        const TENG_CubicPart& c = set.Cubic(-sg.part);
+        const double v[4] = {horizontal ? c.y0 : c.x0, horizontal ? c.y1 : c.x1, horizontal ? c.y2 : c.x2,
+                             horizontal ? c.y3 : c.x3};
+        a = std::min(std::min(v[0], v[1]), std::min(v[2], v[3]));
+        b = std::max(std::max(v[0], v[1]), std::max(v[2], v[3]));
+    }
+}
+
+void BuildRayIndex(const TENG_SpathSet& set, bool horizontal, double w, RayIndex& ix) {
+    ix.built = true;
+    ix.used = false;
+    long long total = 0;
+    double lo = 1e300, hi = -1e300;
+    for (int s = 0; s < set.nspaths; ++s) {
+        const TENG_SpathHead& h = set.Head(s);
+        total += h.nsegs;
+        for (int k = 0; k < h.nsegs; ++k) {
+            double a = 0, b = 0;
+            SegmentRange(set, set.Seg(h.first_seg + k), horizontal, a, b);
+            lo = std::min(lo, a);
+            hi = std::max(hi, b);
+        }
+    }
+    // Small sets are scanned whole.
+    if (total < 64 || !(hi > lo)) return;
+    const double margin = 2 * w + 1e-9 * (hi - lo);
+    lo -= margin;
+    hi += margin;
+    int nb = static_cast<int>(std::min<long long>(total / 2, 1 << 16));
+    std::vector<int> first, last;
+    first.reserve(static_cast<std::size_t>(total));
+    last.reserve(static_cast<std::size_t>(total));
+    for (;;) {
+        ix.lo = lo;
+        ix.nbuckets = nb;
+        ix.scale = nb / (hi - lo);
+        first.clear();
+        last.clear();
+        long long listed = 0;
+        for (int s = 0; s < set.nspaths; ++s) {
+            const TENG_SpathHead& h = set.Head(s);
+            for (int k = 0; k < h.nsegs; ++k) {
+                double a = 0, b = 0;
+                SegmentRange(set, set.Seg(h.first_seg + k), horizontal, a, b);
+                first.push_back(ix.Bucket(a - margin));
+                last.push_back(ix.Bucket(b + margin));
+                listed += last.back() - first.back() + 1;
+            }
+        }
+        // Long segments are listed in many buckets: fewer buckets keep the lists near the segment count.
+        if (listed <= 4 * total || nb <= 16) break;
+        nb /= 4;
+    }
+    ix.start.assign(static_cast<std::size_t>(nb) + 1, 0);
+    for (std::size_t i = 0; i < first.size(); ++i)
+        for (int b = first[i]; b <= last[i]; ++b) ++ix.start[static_cast<std::size_t>(b) + 1];
+    for (int b = 0; b < nb; ++b) ix.start[static_cast<std::size_t>(b) + 1] += ix.start[static_cast<std::size_t>(b)];
+    ix.entries.resize(static_cast<std::size_t>(ix.start[static_cast<std::size_t>(nb)]));
+    std::vector<int> fill(ix.start.begin(), ix.start.end() - 1);
+    std::size_t i = 0;
+    for (int s = 0; s < set.nspaths; ++s) {
+        const TENG_SpathHead& h = set.Head(s);
+        for (int k = 0; k < h.nsegs; ++k, ++i)
+            for (int b = first[i]; b <= last[i]; ++b)
+                ix.entries[static_cast<std::size_t>(fill[static_cast<std::size_t>(b)]++)] = {s, k};
+    }
+    ix.used = true;
+}
+
 struct LabelWork {
     TENG_SpathSet* set = nullptr;
     std::vector<Group> groups;
@@ -32,13 +130,15 @@ struct LabelWork {
     int inOrder = 0;
     int n1 = 0, n2 = 0;  // clip-only and own-only groups in order mode
     double tol = 0;
-    std::vector<TENG_BandCrossing>& scratch = Scratch();
-
-    // The band crossings of one part: a process-wide table made once (one record per flat piece).
-    static std::vector<TENG_BandCrossing>& Scratch() {
-        static std::vector<TENG_BandCrossing> s(TENG_MaxBandCrossings);
-        return s;
-    }
+    // The band crossings of one part (one record per flat piece).
+    TENG_BandCrossing* scratch = TENG_BandCrossingScratch();
+    // Segment indexes for horizontal [1] and vertical [0] rays, made at the first ray of each kind.
+    RayIndex index[2];
+    // Lists reused from ray to ray.
+    std::vector<int> scan;
+    std::vector<TENG_BandCrossing> hits;
+    std::vector<char> drop;
+    std::vector<std::size_t> found;
 };
 
 int RoundDiv65536(int w) { return static_cast<int>(std::lround(static_cast<double>(w) / 65536.0)); }
@@ -212,7 +312,8 @@ int CastRay(LabelWork& w, int horizontal, double c, int given, int single, doubl
     TENG_SpathSet& set = *w.set;
     set.ray_hits.count = 0;
     const Group& gg = w.groups[static_cast<std::size_t>(given)];
-    std::vector<int> scan;
+    std::vector<int>& scan = w.scan;
+    scan.clear();
     if (single) {
         scan.push_back(given);
     } else if (w.inOrder && (gg.kind == 1 || gg.kind == 2)) {
@@ -226,7 +327,41 @@ int CastRay(LabelWork& w, int horizontal, double c, int given, int single, doubl
         for (int g = 0; g < static_cast<int>(w.groups.size()); ++g) scan.push_back(g);
     }
     const double eps = TENG_Engine().coordinateTolerance;
-    std::vector<TENG_BandCrossing> hits;
+    std::vector<TENG_BandCrossing>& hits = w.hits;
+    hits.clear();
+    RayIndex& ix = w.index[horizontal ? 1 : 0];
+    if (!ix.built) BuildRayIndex(set, horizontal != 0, eps, ix);
+    const std::pair<int, int>* bucketBegin = nullptr;
+    const std::pair<int, int>* bucketEnd = nullptr;
+    if (ix.used) {
+        const int b = ix.Bucket(c);
+        bucketBegin = ix.entries.data() + ix.start[static_cast<std::size_t>(b)];
+        bucketEnd = ix.entries.data() + ix.start[static_cast<std::size_t>(b) + 1];
+    }
+    auto testSegment = [&](int s, int k) {
+        const TENG_Segment& sg = set.Seg(set.Head(s).first_seg + k);
+        int n = 0;
+        if (sg.part > 0) {
+            TENG_BandCrossing b;
+            n = horizontal ? line_band_crossing(c, set.Line(sg.part), b, eps)
+                           : line_band_crossing_vertical(c, set.Line(sg.part), b, eps);
+            if (n) w.scratch[0] = b;
+        } else {
+            n = horizontal ? cubic_band_crossings(c, set.Cubic(-sg.part), w.scratch, w.tol, eps)
+                           : cubic_band_crossings_vertical(c, set.Cubic(-sg.part), w.scratch, w.tol, eps);
+        }
+        for (int i = 0; i < n; ++i) {
+            TENG_BandCrossing b = w.scratch[i];
+            if (b.dir == 0) return false;
+            b.spath = s;
+            b.seg = k;
+            b.counts_alone = 0;
+            b.edge = -1;
+            b.arc_mark = 0;
+            hits.push_back(b);
+        }
+        return true;
+    };
     for (int g : scan) {
         const Group& gr = w.groups[static_cast<std::size_t>(g)];
         if (horizontal ? (c < gr.ymin - eps || c > gr.ymax + eps) : (c < gr.xmin - eps || c > gr.xmax + eps)) continue;
@@ -237,28 +372,16 @@ int CastRay(LabelWork& w, int horizontal, double c, int given, int single, doubl
             if (!ScanSpath(w, given, s)) continue;
             const TENG_SpathHead& h = set.Head(s);
             const std::size_t firstHit = hits.size();
-            for (int k = 0; k < h.nsegs; ++k) {
-                const TENG_Segment& sg = set.Seg(h.first_seg + k);
-                int n = 0;
-                if (sg.part > 0) {
-                    TENG_BandCrossing b;
-                    n = horizontal ? line_band_crossing(c, set.Line(sg.part), b, eps)
-                                   : line_band_crossing_vertical(c, set.Line(sg.part), b, eps);
-                    if (n) w.scratch[0] = b;
-                } else {
-                    n = horizontal ? cubic_band_crossings(c, set.Cubic(-sg.part), w.scratch.data(), w.tol, eps)
-                                   : cubic_band_crossings_vertical(c, set.Cubic(-sg.part), w.scratch.data(), w.tol, eps);
-                }
-                for (int i = 0; i < n; ++i) {
-                    TENG_BandCrossing b = w.scratch[static_cast<std::size_t>(i)];
-                    if (b.dir == 0) return 0;
-                    b.spath = s;
-                    b.seg = k;
-                    b.counts_alone = 0;
-                    b.edge = -1;
-                    b.arc_mark = 0;
-                    hits.push_back(b);
-                }
+            if (ix.used) {
+                // Only the segments listed in the ray's bucket, in segment order.
+                const std::pair<int, int>* it = std::lower_bound(
+                    bucketBegin, bucketEnd, std::make_pair(s, 0),
+                    [](const std::pair<int, int>& a, const std::pair<int, int>& b) { return a.first < b.first; });
+                for (; it != bucketEnd && it->first == s; ++it)
+                    if (!testSegment(s, it->second)) return 0;
+            } else {
+                for (int k = 0; k < h.nsegs; ++k)
+                    if (!testSegment(s, k)) return 0;
             }
             const std::size_t nh = hits.size() - firstHit;
             if (nh == 0) continue;
@@ -300,14 +423,16 @@ int CastRay(LabelWork& w, int horizontal, double c, int given, int single, doubl
     }
     std::stable_sort(hits.begin(), hits.end(), [](const TENG_BandCrossing& a, const TENG_BandCrossing& b) { return a.x < b.x; });
     // Coinciding edges of one overlap cluster count once, on the representative.
-    std::vector<char> drop(hits.size(), 0);
+    std::vector<char>& drop = w.drop;
+    drop.assign(hits.size(), 0);
     for (std::size_t i = 0; i < hits.size(); ++i) {
         const TENG_Edge& ei = set.Edge(hits[i].edge);
         if (ei.overlap < 0 || drop[i] || hits[i].counts_alone) continue;
         const TENG_Overlap& oi = set.Overlap(ei.overlap);
         const int first = ei.overlap - (oi.position - 1);
         const int size = oi.size;
-        std::vector<std::size_t> found;
+        std::vector<std::size_t>& found = w.found;
+        found.clear();
         for (std::size_t j = 0; j < hits.size(); ++j) {
             const TENG_Edge& ej = set.Edge(hits[j].edge);
             if (ej.overlap >= first && ej.overlap < first + size) found.push_back(j);

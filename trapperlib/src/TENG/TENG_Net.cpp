@@ -248,3 +248,34 @@ void TENG_Net::sort_cells(TENG_CellList& list) {
     if (list.cells.size() > 1) std::sort(list.cells.begin(), list.cells.end());
     list.sorted = 1;
 }
+
+void TENG_SeenSet::seen_reset() {
+    if (++m_stamp == 0x7fffffff) {
+        for (Bucket& b : m_buckets) b.stamp = 0;
+        m_stamp = 1;
+    }
+    m_nodes.clear();
+}
+
+int TENG_SeenSet::seen_insert(std::int32_t value) {
+    Bucket& b = m_buckets[value & 127];
+    const std::int32_t node = static_cast<std::int32_t>(m_nodes.size());
+    if (b.stamp != m_stamp) {
+        b.stamp = m_stamp;
+        b.first = node;
+        m_nodes.push_back({value, -1});
+        return 1;
+    }
+    std::int32_t n = b.first;
+    for (;;) {
+        Node& x = m_nodes[static_cast<std::size_t>(n)];
+        if (x.value == value) return 0;
+        if (x.next < 0) {
+            x.next = node;
+            break;
+        }
+        n = x.next;
+    }
+    m_nodes.push_back({value, -1});
+    return 1;
+}

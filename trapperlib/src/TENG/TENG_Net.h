@@ -19,6 +19,28 @@ inline std::int32_t TENG_CellId(int row, int col) { return static_cast<std::int3
 inline int TENG_CellRow(std::int32_t id) { return static_cast<int>(static_cast<unsigned>(id) >> 16); }
 inline int TENG_CellCol(std::int32_t id) { return static_cast<int>(static_cast<unsigned>(id) & 0xFFFFu); }
 
+// A set of values seen in one pass (segments of the arrangement): 128 buckets whose stamps make
+// the whole set empty again when the stamp is raised.
+class TENG_SeenSet {
+public:
+    // Empties the set.
+    void seen_reset();
+    // 1 when the value was not in the set (it is now), 0 when it was.
+    int seen_insert(std::int32_t value);
+
+private:
+    struct Bucket {
+        std::int32_t stamp = 0;
+        std::int32_t first = -1;
+    };
+    struct Node {
+        std::int32_t value, next;
+    };
+    Bucket m_buckets[128];
+    std::vector<Node> m_nodes;
+    std::int32_t m_stamp = 1;
+};
+
 class TENG_Net {
 public:
     // Cells per axis at most (the ids keep 16 bits for each).

@@ -3,7 +3,6 @@
 // result on their right (clockwise in a y-up frame).
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 #include <vector>
 
 #include "TENG/TENG_EngineState.h"
@@ -295,10 +294,39 @@ bool EmitLoop(TENG_SpathSet& src, const std::vector<Step>& chain, std::size_t fr
     return true;
 }
 
+// Node -> index in the chain where the walk left it; one table for all walks of an
+// output, put back to empty (-1) for the nodes a walk touched when it ends.
+struct NodeAtTable {
+    std::vector<long long> at;
+    std::vector<int> touched;
+    struct Ref {
+        NodeAtTable& t;
+        int node;
+        Ref& operator=(std::size_t v) {
+            long long& a = t.at[static_cast<std::size_t>(node)];
+            if (a < 0) t.touched.push_back(node);
+            a = static_cast<long long>(v);
+            return *this;
+        }
+    };
+    Ref operator[](int node) { return {*this, node}; }
+    bool Find(int node, std::size_t& v) const {
+        const long long a = at[static_cast<std::size_t>(node)];
+        if (a < 0) return false;
+        v = static_cast<std::size_t>(a);
+        return true;
+    }
+    void erase(int node) { at[static_cast<std::size_t>(node)] = -1; }
+    void Clear() {
+        for (int n : touched) at[static_cast<std::size_t>(n)] = -1;
+        touched.clear();
+    }
+};
+
 int TraceFrom(TENG_SpathSet& src, int first, bool firstForward, int hasClip, int clipRule, int ownRule,
-              TENG_Geometry& dst, int& made, int dropOpen) {
-    std::vector<Step> chain;
-    std::unordered_map<int, std::size_t> nodeAt;  // node -> index in chain where the walk left it
+              TENG_Geometry& dst, int& made, int dropOpen, NodeAtTable& nodeAt, std::vector<Step>& chain) {
+    nodeAt.Clear();
+    chain.clear();
     const TENG_Edge& fe = src.Edge(first);
     int startNode = firstForward ? fe.start_node : fe.end_node;
     int cur = first;
@@ -310,9 +338,8 @@ int TraceFrom(TENG_SpathSet& src, int first, bool firstForward, int hasClip, int
         src.Edge(cur).state = 2;
         const TENG_Edge& ce = src.Edge(cur);
         const int m = fwd ? ce.end_node : ce.start_node;
-        auto it = nodeAt.find(m);
-        if (it != nodeAt.end()) {
-            const std::size_t from = it->second;
+        std::size_t from = 0;
+        if (nodeAt.Find(m, from)) {
             if (EmitLoop(src, chain, from, dst, 0, dropOpen)) ++made;
             for (std::size_t i = from; i < chain.size(); ++i) {
                 const TENG_Edge& e = src.Edge(chain[i].edge);
@@ -375,6 +402,9 @@ int output_outlines(TENG_SpathSet& src, int clipRule, int ownRule, TENG_Geometry
     const int firstNew = dst.nspaths;
     dst.spaths.count = dst.nspaths;
     int made = 0;
+    NodeAtTable nodeAt;
+    nodeAt.at.assign(static_cast<std::size_t>(src.nodes.count), -1);
+    std::vector<Step> chain;
     for (int e = 0; e < src.edges.count; ++e) {
         TENG_Edge& ed = src.Edge(e);
         if (ed.state == 2 || ed.skip != 0) continue;
@@ -411,7 +441,7 @@ int output_outlines(TENG_SpathSet& src, int clipRule, int ownRule, TENG_Geometry
             ++made;
             continue;
         }
-        if (!TraceFrom(src, e, R, hasClip, clipRule, ownRule, dst, made, dropOpen)) {
+        if (!TraceFrom(src, e, R, hasClip, clipRule, ownRule, dst, made, dropOpen, nodeAt, chain)) {
             dst.spaths.count = dst.nspaths;
             return 0;
         }

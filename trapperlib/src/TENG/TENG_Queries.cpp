@@ -9,15 +9,15 @@
 #include "TENG/TENG_EngineState.h"
 #include "TENG/TENG_Positions.h"
 #include "TENG/TENG_Sides.h"
+#include "TENG/TENG_SpathSet.h"
+#include "GLIB/GLIB_Trace.h"
 
 namespace {
-std::vector<TENG_BandCrossing>& Scratch() {
-    static std::vector<TENG_BandCrossing> s(TENG_MaxBandCrossings);
-    return s;
-}
-
 struct Scope {
     int lo, hi;  // spath range, inclusive
+    // Optional box that holds every segment of the scope: a walk along the probe ends once its cell
+    // reaches past it.
+    const TENG_Box* bound = nullptr;
     bool Has(int s) const { return s >= lo && s <= hi; }
 };
 
@@ -76,7 +76,7 @@ struct Slot {
 // The nearest crossing after (dir +1) or before (dir -1) the point along the probe line, walking
 // the net's cells; fails (returns -1) when the point lies in a crossing's band.
 int NearestCrossing(TENG_Context& c, double px, double py, bool horizontal, int dir, const Scope& scope, int mode,
-                    Slot& slot) {
+                    const TENG_CellList* cells, Slot& slot) {
     TENG_Net& net = c.net;
     const double w = std::max(c.CoordTol(), 1e-12);
     const double d = horizontal ? px : py;
@@ -94,7 +94,7 @@ int NearestCrossing(TENG_Context& c, double px, double py, bool horizontal, int 
     hits.clear();
     cand.clear();
     std::size_t merged = static_cast<std::size_t>(-1);
-    TENG_BandCrossing* buf = Scratch().data();
+    TENG_BandCrossing* buf = TENG_BandCrossingScratch();
     for (int steps = 0; steps < 100000; ++steps) {
         const std::vector<std::int32_t>* segs = net.CellSegments(cell);
         if (segs) {
@@ -161,13 +161,27 @@ int NearestCrossing(TENG_Context& c, double px, double py, bool horizontal, int 
             if (best->dir == 0 || best->end_in_band != 0) slot.ambiguous = true;
             return 1;
         }
-        // Next cell along the probe.
+        // The scope's segments all lie inside its box: past it there is nothing more to find.
+        if (scope.bound) {
+            const TENG_Box& b = *scope.bound;
+            if (horizontal ? (dir > 0 ? cellHi > b.xmax : cellLo < b.xmin) : (dir > 0 ? cellHi > b.ymax : cellLo < b.ymin))
+                break;
+        }
+        // Next cell along the probe; with a cell list only the listed cells are visited.
+        if (horizontal && cells) {
+            if (!net.grid_step(cell, dir, cells)) break;
+            continue;
+        }
         int row = TENG_CellRow(cell), col = TENG_CellCol(cell);
-        if (horizontal)
-            col += dir;
-        else
-            row += dir;
-        if (col < 0 || row < 0 || col >= net.Columns() || row >= net.Rows()) break;
+        bool inGrid = true;
+        do {
+            if (horizontal)
+                col += dir;
+            else
+                row += dir;
+            inGrid = col >= 0 && row >= 0 && col < net.Columns() && row < net.Rows();
+        } while (inGrid && cells && !std::binary_search(cells->cells.begin(), cells->cells.end(), TENG_CellId(row, col)));
+        if (!inGrid) break;
         cell = TENG_CellId(row, col);
     }
     return 0;
@@ -194,14 +208,15 @@ int Classify(TENG_Context& c, const Slot& slot, int dir, bool horizontal, int mo
     return 1;
 }
 
-int ProbeOnce(TENG_Context& c, double x, double y, const Scope& scope, int mode, int& out, bool& onOutline) {
+int ProbeOnce(TENG_Context& c, double x, double y, const Scope& scope, int mode, const TENG_CellList* cells, int& out,
+              bool& onOutline) {
     onOutline = false;
     for (int axis = 0; axis < 2; ++axis) {
         const bool horizontal = axis == 0;
         bool none = true;
         for (int dir : {1, -1}) {
             Slot slot;
-            const int r = NearestCrossing(c, x, y, horizontal, dir, scope, mode, slot);
+            const int r = NearestCrossing(c, x, y, horizontal, dir, scope, mode, cells, slot);
             if (r < 0) {
                 onOutline = true;
                 return 0;
@@ -223,28 +238,42 @@ int ProbeOnce(TENG_Context& c, double x, double y, const Scope& scope, int mode,
 }
 }  // namespace
 
-int find_background_at(double x, double y, TENG_Context& c, int first, int last, const TENG_CellList* cells, int mode,
-                       int& out) {
-    (void)cells;
+namespace {
+int FindBackground(double x, double y, TENG_Context& c, int first, int last, const TENG_CellList* cells, int mode,
+                   const TENG_Box* bound, int& out) {
     out = 0;
     if (c.nspaths <= 0 || !c.net.Ready()) return 1;
-    const Scope scope = MakeScope(c, first, last);
+    Scope scope = MakeScope(c, first, last);
     if (scope.hi < scope.lo) return 1;
+    scope.bound = bound;
+    // A cell list is searched in sorted order.
+    TENG_CellList sortedCopy;
+    if (cells && !cells->sorted) {
+        sortedCopy = *cells;
+        TENG_Net::sort_cells(sortedCopy);
+        cells = &sortedCopy;
+    }
     bool onOutline = false;
-    if (ProbeOnce(c, x, y, scope, mode, out, onOutline)) return 1;
+    if (ProbeOnce(c, x, y, scope, mode, cells, out, onOutline)) return 1;
     if (onOutline) return 0;
     // A second try a little higher or lower.
     const double shift = 0.37 * c.tol;
     for (double dy : {shift, -shift}) {
-        if (ProbeOnce(c, x, y + dy, scope, mode, out, onOutline)) return 1;
+        if (ProbeOnce(c, x, y + dy, scope, mode, cells, out, onOutline)) return 1;
     }
     return 0;
+}
+}  // namespace
+
+int find_background_at(double x, double y, TENG_Context& c, int first, int last, const TENG_CellList* cells, int mode,
+                       int& out) {
+    return FindBackground(x, y, c, first, last, cells, mode, nullptr, out);
 }
 
 int inorout(double x, double y, const TENG_Geometry& g, int first, int last, int& inside) {
     const Scope scope = MakeScope(g, first, last);
     const double w = std::max(TENG_Engine().coordinateTolerance, 1e-12);
-    TENG_BandCrossing* buf = Scratch().data();
+    TENG_BandCrossing* buf = TENG_BandCrossingScratch();
     for (int attempt = 0; attempt < 3; ++attempt) {
         const bool horizontal = attempt != 1;
         const double py = attempt == 2 ? y + 0.37 * std::max(g.tol, 1e-6) : y;
@@ -287,7 +316,10 @@ int point_in_object(double x, double y, TENG_Context& c, int object, int& inside
     for (int s = first; s <= last; ++s) segs += c.CSpath(s).nsegs;
     if ((c.probe_limit == 0 || first < c.probe_limit) && segs >= 10) {
         int v = 0;
-        if (!find_background_at(x, y, c, first, last, nullptr, 0, v)) return 0;
+        // The walk needs to go no further than the object's box.
+        TENG_Box box;
+        fbox_to_box(o.bounds, c.tol + c.pardlim, box);
+        if (!FindBackground(x, y, c, first, last, nullptr, 0, &box, v)) return 0;
         inside = v;
         return 1;
     }
@@ -359,4 +391,79 @@ int spath_side_probe(TENG_Context& c, int spath, int first, int last, int mode, 
         }
     }
     return 0;
+}
+
+namespace {
+// Boundary cells of spaths first..last of a container (each once, sorted), then every gap between
+// two boundary cells of a row whose first cell's centre lies inside.
+template <class Inside>
+void OutlineCells(TENG_Context& c, const TENG_Geometry& g, int first, int last, double halfWidth, Inside inside,
+                  TENG_CellList& out) {
+    out.cells.clear();
+    static std::vector<std::uint32_t> stamps;
+    static std::uint32_t tick = 0;
+    const std::size_t size = static_cast<std::size_t>(c.net.Columns()) * static_cast<std::size_t>(c.net.Rows());
+    if (stamps.size() != size) {
+        stamps.assign(size, 0);
+        tick = 0;
+    }
+    if (++tick == 0) {
+        std::fill(stamps.begin(), stamps.end(), 0u);
+        tick = 1;
+    }
+    TENG_CellList part;
+    for (int s = first; s <= last; ++s) {
+        const TENG_SpathHead& h = g.Head(s);
+        for (int k = 0; k < h.nsegs; ++k) {
+            part.cells.clear();
+            c.net.grid_cells_of_part(g, h.first_seg + k, halfWidth, part);
+            for (std::int32_t cell : part.cells) {
+                const std::size_t i = static_cast<std::size_t>(TENG_CellRow(cell)) * static_cast<std::size_t>(c.net.Columns()) +
+                                      static_cast<std::size_t>(TENG_CellCol(cell));
+                if (stamps[i] == tick) continue;
+                stamps[i] = tick;
+                out.cells.push_back(cell);
+            }
+        }
+    }
+    TENG_Net::sort_cells(out);
+    const std::size_t boundary = out.cells.size();
+    const TENG_CellList boundaryList = out;
+    for (std::size_t i = 0; i + 1 < boundary; ++i) {
+        const std::int32_t a = out.cells[i], b = out.cells[i + 1];
+        if (TENG_CellRow(a) != TENG_CellRow(b) || TENG_CellCol(b) - TENG_CellCol(a) < 2) continue;
+        const int row = TENG_CellRow(a), col = TENG_CellCol(a) + 1;
+        const double x = (col + 0.5) * c.net.CellWidth() + c.net.X0(), y = (row + 0.5) * c.net.CellHeight() + c.net.Y0();
+        if (!inside(x, y, boundaryList)) continue;
+        for (int k = col; k < TENG_CellCol(b); ++k) out.cells.push_back(TENG_CellId(row, k));
+    }
+    if (out.cells.size() > boundary) TENG_Net::sort_cells(out);
+    out.sorted = 1;
+}
+}  // namespace
+
+void object_cells(TENG_Context& c, int object, TENG_CellList& out) {
+    const TENG_Object& o = c.Obj(object);
+    const int first = o.first_spath, last = o.first_spath + o.spath_count - 1;
+    OutlineCells(c, c, first, last, c.tol, [&](double x, double y, const TENG_CellList& boundary) {
+        int v = 0;
+        if (!find_background_at(x, y, c, first, last, &boundary, 0, v)) {
+            // A gap whose test fails counts as inside: a cell too many costs time, one too few an answer.
+            GLIB_Trace(GLIB_TRACE_ERROR, "find_background_at FAILED", "TENG_Net", __LINE__);
+            return true;
+        }
+        return v != 0;
+    }, out);
+}
+
+void spathset_cells(TENG_Context& c, const TENG_SpathSet& set, int first, int last, TENG_CellList& out) {
+    if (last < first) last = set.nspaths - 1;
+    OutlineCells(c, set, first, last, set.tol, [&](double x, double y, const TENG_CellList&) {
+        int v = 0;
+        if (inorout(x, y, set, first, last, v) <= 0) {
+            GLIB_Trace(GLIB_TRACE_ERROR, "inorout FAILED", "TENG_Net", __LINE__);
+            return true;
+        }
+        return v != 0;
+    }, out);
 }

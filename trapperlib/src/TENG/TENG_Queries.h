@@ -4,6 +4,8 @@
 // side value computed object by object.
 #include "TENG/TENG_Context.h"
 
+class TENG_SpathSet;
+
 // Spath scope: first >= 0: spaths first..last (last < first: to the last);
 // first < 0: spaths 0..-first (all when -first is not below the spath count).
 // Modes: 0 inside test, 1 side from rr/ll, 2 side as the page shows it.
@@ -15,3 +17,7 @@ int point_in_object(double x, double y, TENG_Context& c, int object, int& inside
 int ink_probe(double x, double y, TENG_Context& c, int lowest, int highest, int& out);
 // Tests up to ten points of a spath against a scope; 1 with the answer in out.
 int spath_side_probe(TENG_Context& c, int spath, int first, int last, int mode, int& out);
+// The net cells of an object's outline and of its inside, sorted (row, then column).
+void object_cells(TENG_Context& c, int object, TENG_CellList& out);
+// The same for spaths first..last of a spath set (last < first: to the last spath).
+void spathset_cells(TENG_Context& c, const TENG_SpathSet& set, int first, int last, TENG_CellList& out);

@@ -7,10 +7,7 @@
 
 #include "CPDF/CPDF_Color.h"
 #include "CPDF/CPDF_ColorSpace.h"
-#include "TENG/TENG_InkEntry.h"
-#include "TENG/TENG_InkSetup.h"
-#include "TENG/TENG_KeepAwayParams.h"
-#include "TENG/TENG_TrapParams.h"
+#include "TPDF/TPDF_EngineRecords.h"
 
 class TPDF_ColorantDetails;
 class TPDF_TrappingParameters;

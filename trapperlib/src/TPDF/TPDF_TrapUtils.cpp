@@ -7,6 +7,8 @@
 
 #include "CPDF/CPDF_Color.h"
 #include "CPDF/CPDF_ColorSpace.h"
+#include "CPDF/CPDF_ContentOperator.h"
+#include "CPDF/CPDF_ContentParser.h"
 #include "CPDF/CPDF_Font.h"
 #include "CPDF/CPDF_GraphicsState.h"
 #include "CPDF/CPDF_Page.h"
@@ -19,6 +21,7 @@
 #include "GLOB/GLOB_Doc.h"
 #include "GLOB/GLOB_ObjectFactory.h"
 #include "GLOB/GLOB_ObjectType.h"
+#include "TPDF/TPDF_MarkUtils.h"
 #include "TPDF/TPDF_TrapEnums.h"
 
 namespace {
@@ -251,6 +254,50 @@ GLOB_StreamData TPDF_UnionImageMasks(const CPDF_ImageParams& params, const GLOB_
     }
     result.FinishWriting();
     return result;
+}
+
+namespace {
+
+// Operators after which the content holds one painted element: paths
+// (including those that only clip), XObjects, inline images, shadings and
+// text strings.
+bool PaintsElement(int op) {
+    switch (op) {
+        case CPDF_Op_b: case CPDF_Op_B: case CPDF_Op_bStar: case CPDF_Op_BStar:
+        case CPDF_Op_f: case CPDF_Op_F: case CPDF_Op_fStar: case CPDF_Op_n:
+        case CPDF_Op_s: case CPDF_Op_S:
+        case CPDF_Op_Do: case CPDF_Op_EI: case CPDF_Op_sh:
+        case CPDF_Op_Tj: case CPDF_Op_TJ: case CPDF_Op_Quote: case CPDF_Op_DoubleQuote:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+bool TPDF_IsPageMarked(const CPDF_Page& page) {
+    CPDF_ContentParser parser(0);
+    parser.PreparePage(page.GetContentStream(), page.GetResources().GetObject());
+    // The tags of the marked-content sequences open at the current operator,
+    // outermost first.
+    std::vector<std::string> tags;
+    while (parser.NextOperator()) {
+        const int op = parser.CurrentOperator();
+        if (op == CPDF_Op_BMC || op == CPDF_Op_BDC) {
+            const GLOB_OperandStack operands = parser.Operands();
+            const int first = operands.GetCount() - (op == CPDF_Op_BDC ? 2 : 1);
+            const bool named = first >= 0 && operands[first].GetKind() == GLOB_Operand::KindName;
+            tags.push_back(named ? operands[first].GetText() : std::string());
+        } else if (op == CPDF_Op_EMC) {
+            if (!tags.empty()) tags.pop_back();
+        } else if (PaintsElement(op)) {
+            for (const std::string& tag : tags)
+                if (TPDF_ParseObjectMarkName(tag) != 0 || TPDF_IsTrapMarkName(tag)) return true;
+            return false;
+        }
+    }
+    return false;
 }
 
 void TPDF_EmbedPageFonts(const CPDF_Page& page, FONT_ResourceContext* context, CPDF_FontCache* cache) {

@@ -33,6 +33,13 @@ bool TPDF_AnyInkRoleIOrG(const std::vector<TPDF_TrapInk>& inks);
 bool TPDF_AllUsedInksRoleC(const std::vector<TPDF_TrapInk>& inks);
 bool TPDF_AnyUsedInkRoleC(const std::vector<TPDF_TrapInk>& inks);
 
+// Whether the page's content has already been marked: the first painted
+// element (for a text object, its first text string; mark points and
+// operators that paint nothing are passed over) decides, true when it lies
+// inside an object mark naming a non-zero identifier or inside a trap mark.
+// A page without painted elements is not marked.
+bool TPDF_IsPageMarked(const CPDF_Page& page);
+
 // The boundary of the painted areas of a 1-bit mask: a painted pixel whose
 // four neighbours are all painted becomes unpainted; the first and last rows
 // and columns stay as they are. The result is unfiltered. A mask whose data

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -385,4 +386,58 @@ TEST(TENG_TrapIds, OrientationAndIncrements) {
     t.start_incr();
     EXPECT_THROW(t.start_incr(), GLIB_FatalException);
     GLIB_SetTraceHandler(old);
+}
+
+TEST_F(ContextTest, ObjectCellsHoldTheOutlineAndTheInsideOnly) {
+    // A frame: the square 10..40 with the hole 20..30 (two spaths of one object).
+    TENG_SpathSet set;
+    TENG_InitSet(set, c.tol);
+    TENG_AddPolygon(set, TENG_Rect(10, 10, 40, 40));
+    TENG_AddPolygon(set, TENG_Rect(20, 20, 30, 30, false));
+    insert_object(set, c, 1, 1, 1, 1, 1, TENG_Descriptor{}, 1, nullptr, nullptr);
+    ASSERT_EQ(c.objects.count, 2);
+    TENG_CellList cells;
+    object_cells(c, 1, cells);
+    ASSERT_EQ(cells.sorted, 1);
+    EXPECT_TRUE(std::is_sorted(cells.cells.begin(), cells.cells.end()));
+    EXPECT_EQ(std::adjacent_find(cells.cells.begin(), cells.cells.end()), cells.cells.end());
+    auto has = [&](double x, double y) {
+        return std::binary_search(cells.cells.begin(), cells.cells.end(), c.net.grid_cell_of(x, y));
+    };
+    EXPECT_TRUE(has(10, 25));    // on the outline
+    EXPECT_TRUE(has(15.5, 25));  // inside the frame, away from every outline
+    EXPECT_TRUE(has(35.5, 12.5));
+    EXPECT_FALSE(has(25.5, 25.5));  // in the hole
+    EXPECT_FALSE(has(5.5, 25.5));   // outside
+    EXPECT_FALSE(has(45.5, 45.5));
+    // The same cells from the spath set itself.
+    TENG_CellList fromSet;
+    spathset_cells(c, set, 0, -1, fromSet);
+    EXPECT_EQ(fromSet.cells, cells.cells);
+    // Walking only the listed cells gives the answers of the whole net.
+    for (double y = 5.25; y < 45; y += 1.5)
+        for (double x = 5.25; x < 45; x += 1.5) {
+            int a = -1, b = -1;
+            const int ra = find_background_at(x, y, c, 0, 1, nullptr, 0, a);
+            const int rb = find_background_at(x, y, c, 0, 1, &cells, 0, b);
+            ASSERT_EQ(ra, rb) << x << " " << y;
+            if (ra) {
+                EXPECT_EQ(a, b) << x << " " << y;
+            }
+            int in = -1;
+            if (ra && point_in_object(x, y, c, 1, in)) {
+                EXPECT_EQ(in, a) << x << " " << y;
+            }
+        }
+}
+
+TEST(TENG_SeenSet, InsertsEachValueOnceAndEmptiesByItsStamp) {
+    TENG_SeenSet s;
+    s.seen_reset();
+    for (int v = 0; v < 1000; v += 3) EXPECT_EQ(s.seen_insert(v), 1);
+    for (int v = 0; v < 1000; ++v) EXPECT_EQ(s.seen_insert(v), v % 3 == 0 ? 0 : 1) << v;
+    s.seen_reset();
+    EXPECT_EQ(s.seen_insert(128), 1);  // same bucket as 0: the old chain is gone
+    EXPECT_EQ(s.seen_insert(0), 1);
+    EXPECT_EQ(s.seen_insert(128), 0);
 }

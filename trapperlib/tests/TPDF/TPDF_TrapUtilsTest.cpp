@@ -224,3 +224,77 @@ TEST(TPDF_TrapUtils, EmbedPageFonts) {
     EXPECT_TRUE(TPDF_TraceCapture::Has(GLIB_TRACE_WARNING, "Failed to embed font DejaVuSans"));
     EXPECT_FALSE(TPDF_TraceCapture::Has(GLIB_TRACE_WARNING, "Failed to embed font Helvetica"));
 }
+
+// The first painted element decides whether a page counts as marked; mark
+// points, state operators and text objects without text pass over.
+TEST(TPDF_TrapUtils, IsPageMarked) {
+    struct Case {
+        const char* content;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"", false},
+        {"0 0 1 1 re f", false},
+        {"/VORN_o3 BMC 0 0 1 1 re f EMC", true},
+        {"/VORN_obl12 BMC 0 0 1 1 re f EMC", true},
+        {"/VORN_t3_9 << /P (!!0 0.25 0.25 5 ,*** ~.1) >> BDC 0 0 1 1 re f EMC", true},
+        // An object mark naming no identifier is no mark.
+        {"/VORN_o BMC 0 0 1 1 re f EMC", false},
+        {"/VORN_ox BMC 0 0 1 1 re f EMC", false},
+        // Nested: the marks in force at the element count, outermost first.
+        {"/Span BMC /VORN_o4 BMC 0 0 1 1 re f EMC EMC", true},
+        // Closed before the element: no longer in force.
+        {"/VORN_o3 BMC EMC 0 0 1 1 re f", false},
+        // The first element has no mark; later marks do not matter.
+        {"0 0 1 1 re f /VORN_o3 BMC 0 0 1 1 re f EMC", false},
+        // Mark points and state operators are passed over.
+        {"/VORN_o1 MP q 1 0 0 RG Q /VORN_o5 BMC 0 0 1 1 re S EMC", true},
+        // A path that only clips is an element.
+        {"0 0 1 1 re W n /VORN_o5 BMC 0 0 1 1 re f EMC", false},
+        // A text object without text strings is passed over; the first text
+        // string decides, with marks inside or around the text object.
+        {"BT 1 0 0 1 0 0 Tm ET /VORN_o6 BMC 0 0 1 1 re f EMC", true},
+        {"BT /F1 12 Tf /VORN_o7 BMC (a) Tj EMC ET", true},
+        {"/VORN_o7 BMC BT /F1 12 Tf [(a)] TJ ET EMC", true},
+        {"BT /F1 12 Tf (a) Tj /VORN_o7 BMC (b) Tj EMC ET", false},
+        // Shadings, XObjects and inline images are elements.
+        {"/Sh0 sh /VORN_o1 BMC 0 0 1 1 re f EMC", false},
+        {"/VORN_o8 BMC /Sh0 sh EMC", true},
+        {"/VORN_o9 BMC /Im0 Do EMC", true},
+        {"/VORN_o10 BMC BI /W 1 /H 1 /IM true ID \x7f EI EMC", true},
+        {"BI /W 1 /H 1 /IM true ID \x7f EI /VORN_o10 BMC 0 0 1 1 re f EMC", false},
+    };
+    for (const Case& c : cases) {
+        GLOB_Doc doc = TPDF_NewMemoryDoc();
+        GLOB_Object page = doc.ParseObject(
+            "<< /Type /Page /MediaBox [0 0 200 200] /Resources << "
+            "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> "
+            "/Shading << /Sh0 << /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 1 0] "
+            "/Function << /FunctionType 2 /Domain [0 1] /N 1 >> >> >> >> >>",
+            1);
+        GLOB_Object image = doc.NewStream(GLOB_StreamData(std::string("\x7f")),
+                                          doc.ParseObject("<< /Type /XObject /Subtype /Image /Width 1 /Height 1 "
+                                                          "/ImageMask true >>"));
+        page.Get("Resources").PutKey("XObject", doc.NewDict(1));
+        page.Get("Resources").Get("XObject").PutKey("Im0", image);
+        page.PutKey("Contents", doc.NewStream(GLOB_StreamData(std::string(c.content)), doc.NewDict(0)));
+        EXPECT_EQ(TPDF_IsPageMarked(CPDF_Page(page)), c.marked) << c.content;
+    }
+}
+
+// Pages written by other programs: without marks of ours, and with marks
+// put there through pdfmark (a trap mark's properties then stand in the
+// page's resources).
+TEST(TPDF_TrapUtils, IsPageMarkedOnFilesOfOtherPrograms) {
+    for (const char* file : {"spot_colors.pdf", "teng_paths.pdf", "../../../pdflib/tests/data/realfiles/booklet.pdf"}) {
+        CPDF_Doc doc = TPDF_OpenPDF(TPDF_TestData(file));
+        EXPECT_FALSE(TPDF_IsPageMarked(doc.GetPage(0))) << file;
+        doc.Close();
+    }
+    CPDF_Doc doc = TPDF_OpenPDF(TPDF_TestData("marked_pages.pdf"));
+    ASSERT_EQ(doc.GetPageCount(), 3u);
+    EXPECT_TRUE(TPDF_IsPageMarked(doc.GetPage(0)));
+    EXPECT_FALSE(TPDF_IsPageMarked(doc.GetPage(1)));
+    EXPECT_TRUE(TPDF_IsPageMarked(doc.GetPage(2)));
+    doc.Close();
+}

@@ -76,6 +76,15 @@ ASAtom HOST_Core::ASAtomFromString(const char* text) {
     });
 }
 
+ASAtom HOST_Core::AtomFromName(const std::string& name) {
+    std::string_view text(name);
+    if (!text.empty() && text.front() == '/') text.remove_prefix(1);
+    if (text.find('\0') != std::string_view::npos)
+        HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosBadObject, "the name /" + std::string(text.substr(0, text.find('\0'))) +
+                                                                     "#00... holds a NUL byte");
+    return ASAtomFromString(std::string(text).c_str());
+}
+
 ASBool HOST_Core::ASAtomExistsForString(const char* text, ASAtom* atom) {
     return HOST_Guarded([&]() -> ASBool {
         if (!text) return 0;

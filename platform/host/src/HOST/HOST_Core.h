@@ -7,6 +7,8 @@
 // it on every path out, and in its handler reads ASGetExceptionErrorCode; the
 // restore procedure given to the push is kept but never called, since the
 // exception itself unwinds to the handler.
+#include <string>
+
 #include "HOST/HOST_Table.h"
 
 enum : ASUns32 {
@@ -59,4 +61,10 @@ public:
 
     // Number of exception frames pushed and not yet popped.
     static int GetFrameDepth();
+
+    // For the host's other parts: the atom of a PDF name as the document
+    // holds it ("/" and the name's bytes). Atoms are texts without NUL bytes,
+    // so a name holding one is refused (a Cos bad-object error) instead of
+    // being cut at the NUL, which would make two different keys one.
+    static ASAtom AtomFromName(const std::string& name);
 };

@@ -272,7 +272,7 @@ ASAtom HOST_Cos::CosNameValue(CosObj obj) {
         if (slot && slot->name != ASAtomNull) return slot->name;
         QPDFObjectHandle& h = Store::Peek(obj);
         if (!h.isName()) BadObject(std::string("a name was expected, not ") + h.getTypeName());
-        ASAtom atom = HOST_Core::ASAtomFromString(h.getName().c_str() + 1);
+        ASAtom atom = HOST_Core::AtomFromName(h.getName());
         // A direct name never changes: its atom is kept with its slot.
         if (slot && !h.isIndirect()) slot->name = atom;
         return atom;

@@ -32,6 +32,19 @@ HOST_HandleTable<HOST_CosDocRec>& CosDocs() {
 // refuses deeper nesting long before.
 constexpr int kMaxDirectDepth = 1000;
 
+// Warning texts kept per document; further ones are only counted.
+constexpr size_t kMaxWarnings = 1000;
+
+// Records a warning about the document's file: the document was read with
+// recovery.
+void AddWarning(HOST_CosDocRec& doc, std::string text) {
+    doc.readWithRecovery = true;
+    if (doc.warnings.size() < kMaxWarnings)
+        doc.warnings.push_back(std::move(text));
+    else
+        ++doc.moreWarnings;
+}
+
 std::string FolderOf(const std::string& path) {
     size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -196,6 +209,88 @@ std::shared_ptr<QPDF> NewQPDF(bool repair) {
     q->setAttemptRecovery(repair);
     return q;
 }
+
+// The repair flag decides whether a file whose cross-reference table is
+// broken opens at all. Objects are read later, when first used; a damaged
+// one (a wrong stream length, an offset that misses) is then recovered as
+// far as qpdf can, with warnings, instead of silently becoming null.
+void RecoverObjectsFromNowOn(HOST_CosDocRec& rec) {
+    rec.qpdf->setAttemptRecovery(true);
+    HOST_DocStore::CollectWarnings(rec);
+}
+
+// Every page is an object of its own: a count above the number of objects
+// the file has (its trailer's /Size, else its cross-reference entries; qpdf's
+// own object count would read every object) cannot be true.
+bool ImpossiblePageCount(QPDF& q, QPDFObjectHandle node) {
+    QPDFObjectHandle count = node.getKey("/Count");
+    if (!count.isInteger()) return false;
+    long long v = count.getIntValue();
+    if (v > 0x7FFFFFFFLL) return true;
+    QPDFObjectHandle size = q.getTrailer().getKey("/Size");
+    if (size.isInteger() && v <= size.getIntValue()) return false;
+    return v > static_cast<long long>(q.getXRefTable().size());
+}
+
+std::string Describe(QPDFObjectHandle h) {
+    return h.isIndirect() ? "object " + std::to_string(h.getObjectID()) + " " + std::to_string(h.getGeneration())
+                          : std::string("a direct page tree node");
+}
+
+}  // namespace
+
+void HOST_DocStore::RepairPageTree(HOST_CosDocRec& rec) {
+    QPDF& q = *rec.qpdf;
+    QPDFObjectHandle root = q.getRoot().getKey("/Pages");
+    if (!root.isDictionary()) return;
+    // The tree is walked once, without recursion. A node listed again (a
+    // loop, or a node under two parents) is dropped from the later Kids
+    // array; a page met again is not counted again; the walk stops at a
+    // depth no tree needs.
+    struct Frame {
+        QPDFObjectHandle node;
+        QPDFObjectHandle kids;
+        int next = 0;
+        long long pages = 0;
+    };
+    auto isNode = [](QPDFObjectHandle h) {
+        return h.isDictionary() && (h.getKey("/Kids").isArray() ||
+                                    (h.getKey("/Type").isName() && h.getKey("/Type").getName() == "/Pages"));
+    };
+    std::set<QPDFObjGen> nodes, pages;
+    if (root.isIndirect()) nodes.insert(root.getObjGen());
+    std::vector<Frame> stack;
+    stack.push_back(Frame{root, root.getKey("/Kids")});
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.kids.isArray() && top.next < top.kids.getArrayNItems()) {
+            QPDFObjectHandle kid = top.kids.getArrayItem(top.next);
+            if (isNode(kid)) {
+                if (kid.isIndirect() && !nodes.insert(kid.getObjGen()).second) {
+                    AddWarning(rec, Describe(top.node) + ": the page tree node " + Describe(kid) +
+                                        " is listed again; the repeated entry is dropped");
+                    top.kids.eraseItem(top.next);
+                    continue;
+                }
+                ++top.next;
+                if (stack.size() < static_cast<size_t>(kMaxDirectDepth)) stack.push_back(Frame{kid, kid.getKey("/Kids")});
+            } else {
+                ++top.next;
+                if (kid.isDictionary() && (!kid.isIndirect() || pages.insert(kid.getObjGen()).second)) ++top.pages;
+            }
+            continue;
+        }
+        Frame done = std::move(top);
+        stack.pop_back();
+        if (!stack.empty()) stack.back().pages += done.pages;
+        if (!ImpossiblePageCount(q, done.node)) continue;
+        AddWarning(rec, Describe(done.node) + ": the page count " + done.node.getKey("/Count").unparse() +
+                            " is impossible; the " + std::to_string(done.pages) + " pages of the tree count");
+        done.node.replaceKey("/Count", QPDFObjectHandle::newInteger(done.pages));
+    }
+}
+
+namespace {
 
 // The writer of bare Cos documents: the objects reachable from the trailer,
 // with their own numbers, in PDF syntax, after the document's own header.
@@ -476,7 +571,8 @@ bool HOST_DocStore::WriteIncremental(HOST_CosDocRec& doc, const std::string& tar
     // file as damaged as before.
     if (doc.bare || !doc.numbersMatchFile || doc.path.empty() || target != doc.path) return false;
     QPDF& q = *doc.qpdf;
-    if (q.isEncrypted() || q.anyWarnings()) return false;
+    CollectWarnings(doc);
+    if (q.isEncrypted() || doc.readWithRecovery) return false;
     std::string original = ReadFile(doc.path);
     bool xrefStream = false;
     long long prev = LastXrefOffset(original, xrefStream);
@@ -504,9 +600,12 @@ bool HOST_DocStore::WriteIncremental(HOST_CosDocRec& doc, const std::string& tar
         if (object.isStream()) {
             data = object.getRawStreamData();
             if (!changed) {
+                // An empty stream's buffer may have no bytes at all (a null
+                // pointer), which memcmp must not be given.
                 std::shared_ptr<Buffer> oldData = old.getRawStreamData();
                 changed = oldData->getSize() != data->getSize() ||
-                          std::memcmp(oldData->getBuffer(), data->getBuffer(), data->getSize()) != 0;
+                          (data->getSize() != 0 &&
+                           std::memcmp(oldData->getBuffer(), data->getBuffer(), data->getSize()) != 0);
             }
         }
         if (!changed) continue;
@@ -591,13 +690,22 @@ QPDFObjectHandle HOST_DocStore::Resolve(CosObj obj, CosDoc* docOut) {
 }
 
 CosObj HOST_DocStore::Wrap(CosDoc doc, const QPDFObjectHandle& object) {
-    ASUns32 slot = GetCosDoc(doc).slots.SlotOf(object);
+    HOST_CosDocRec& rec = GetCosDoc(doc);
+    // An object of the file that could not be read is not handed out as
+    // null: its content would vanish without a word.
+    if (IsLost(rec, object)) {
+        QPDFObjGen og = object.getObjGen();
+        HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosDamaged,
+                           "object " + std::to_string(og.getObj()) + " " + std::to_string(og.getGen()) +
+                               " of the file cannot be read");
+    }
+    ASUns32 slot = rec.slots.SlotOf(object);
     return slot ? CosObj{doc, slot} : CosObj{0, 0};
 }
 
 CosObj HOST_DocStore::WrapKey(CosDoc doc, const std::string& key) {
     HOST_CosDocRec& rec = GetCosDoc(doc);
-    ASAtom atom = HOST_Core::ASAtomFromString(key.c_str() + (key.empty() ? 0 : 1));
+    ASAtom atom = HOST_Core::AtomFromName(key);
     return CosObj{doc, rec.slots.KeySlot(atom, key)};
 }
 
@@ -633,6 +741,63 @@ std::map<std::string, QPDFObjectHandle> HOST_DocStore::Entries(HOST_CosDocRec& d
             for (const std::string& k : it->second) items.emplace(k, QPDFObjectHandle::newNull());
     }
     return items;
+}
+
+void HOST_DocStore::CollectWarnings(HOST_CosDocRec& doc) {
+    if (!doc.qpdf) return;
+    for (QPDFExc& warning : doc.qpdf->getWarnings()) {
+        std::string text = warning.what();
+        // Every "object N G" in the text names an object of the file.
+        for (size_t at = text.find("object "); at != std::string::npos; at = text.find("object ", at + 1)) {
+            const char* p = text.c_str() + at + 7;
+            char* end = nullptr;
+            errno = 0;
+            long n = std::strtol(p, &end, 10);
+            if (end == p || *end != ' ' || errno != 0 || n <= 0 || n > std::numeric_limits<int>::max()) continue;
+            p = end + 1;
+            long g = std::strtol(p, &end, 10);
+            if (end == p || errno != 0 || g < 0 || g > 65535) continue;
+            doc.warned.insert(QPDFObjGen(static_cast<int>(n), static_cast<int>(g)));
+        }
+        AddWarning(doc, std::move(text));
+    }
+}
+
+bool HOST_DocStore::IsLost(HOST_CosDocRec& doc, QPDFObjectHandle object) {
+    if (!object.isIndirect() || !object.isNull()) return false;
+    CollectWarnings(doc);
+    return doc.warned.count(object.getObjGen()) != 0;
+}
+
+void HOST_DocStore::CheckNothingLost(HOST_CosDocRec& doc) {
+    CollectWarnings(doc);
+    if (doc.warned.empty()) return;
+    QPDF& q = *doc.qpdf;
+    std::set<QPDFObjGen> lost;
+    for (const QPDFObjGen& og : doc.warned)
+        if (q.getObjectByObjGen(og).isNull()) lost.insert(og);
+    if (lost.empty()) return;
+    // Only what a save writes counts: the objects reachable from the trailer.
+    std::set<QPDFObjGen> seen;
+    std::vector<QPDFObjectHandle> work{q.getTrailer()};
+    while (!work.empty()) {
+        QPDFObjectHandle h = work.back();
+        work.pop_back();
+        if (h.isIndirect()) {
+            QPDFObjGen og = h.getObjGen();
+            if (lost.count(og))
+                HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosDamaged,
+                                   "object " + std::to_string(og.getObj()) + " " + std::to_string(og.getGen()) +
+                                       " of the file cannot be read; a copy would hold null in its place");
+            if (!seen.insert(og).second) continue;
+        }
+        if (h.isStream()) h = h.getDict();
+        if (h.isDictionary()) {
+            for (auto& kv : h.getDictAsMap()) work.push_back(kv.second);
+        } else if (h.isArray()) {
+            for (auto& item : h.getArrayAsVector()) work.push_back(item);
+        }
+    }
 }
 
 void HOST_DocStore::CheckNoDirectCycle(const QPDFObjectHandle& container, const QPDFObjectHandle& value) {
@@ -673,8 +838,14 @@ std::unique_ptr<HOST_CosDocRec> HOST_DocStore::OpenPDF(const std::string& path, 
     auto rec = std::make_unique<HOST_CosDocRec>();
     rec->qpdf = NewQPDF(repair);
     rec->qpdf->processFile(path.c_str(), password.c_str());
+    RecoverObjectsFromNowOn(*rec);
     QPDFObjectHandle root = rec->qpdf->getTrailer().getKey("/Root");
     if (!root.isDictionary()) HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosDamaged, "the file has no catalog");
+    // A page tree's /Count that cannot be true (beyond the host's 32-bit
+    // integers, or more pages than the file has objects) is replaced by the
+    // number of pages the tree holds, as qpdf counts them; a warning says so.
+    // Counts that are possible are left as the file has them.
+    if (ImpossiblePageCount(*rec->qpdf, root.getKey("/Pages"))) RepairPageTree(*rec);
     rec->header = ReadHeaderLine(path);
     rec->path = path;
     rec->numbersMatchFile = true;
@@ -701,6 +872,7 @@ std::unique_ptr<HOST_CosDocRec> HOST_DocStore::OpenBare(const std::string& path,
     }
     rec->qpdf = NewQPDF(repair);
     rec->qpdf->processMemoryFile(path.c_str(), bytes.data(), bytes.size());
+    RecoverObjectsFromNowOn(*rec);
     rec->path = path;
     return rec;
 }
@@ -761,6 +933,9 @@ void HOST_DocStore::WritePDF(HOST_CosDocRec& doc, const std::string& target, con
             }
         }
         w.write();
+        // The writer has read every object it wrote; one that could not be
+        // read would stand in the copy as null.
+        CheckNothingLost(doc);
     });
     doc.numbersMatchFile = false;  // the writer numbers the objects anew
 }
@@ -769,6 +944,7 @@ void HOST_DocStore::WriteBare(HOST_CosDocRec& doc, const std::string& target, co
     if (header.empty() || header[0] != '%' || header.find_first_of("\r\n") != std::string::npos)
         HOST_Errors::Raise(HOST_ErrSysGeneral, HOST_ErrBadParameter, "the header must be one line beginning with '%'");
     std::string bytes = BareWriter(doc).Write(header);
+    CheckNothingLost(doc);
     AtomicWrite(target, [&](FILE* file, const std::string& temp) {
         if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
             RaiseWrite("cannot write \"" + temp + "\": " + std::strerror(errno));

@@ -39,6 +39,20 @@ struct HOST_CosDocRec {
     bool numbersMatchFile = false;  // the objects have the numbers they have in the file at path
     bool modified = false;
     ASUns32 changeCount = 0;
+    // What the host noticed while reading the document's file (a rebuilt
+    // cross-reference table, a stream whose length was recovered, an object
+    // that could not be read, a repaired page count), in the order noticed;
+    // the texts stay until the document closes (HOST_DocWarnings reads them).
+    std::vector<std::string> warnings;
+    size_t moreWarnings = 0;  // warnings beyond those kept
+    // Objects of the file that a warning named: such an object that reads
+    // as null had content in the file that could not be recovered.
+    std::set<QPDFObjGen> warned;
+    // Set once qpdf recovered anything of the file or the page tree was
+    // repaired: the file then no longer says exactly what the document holds
+    // (qpdf's own warnings are taken from it as they are collected, so its
+    // anyWarnings() stops telling).
+    bool readWithRecovery = false;
 };
 
 class HOST_DocStore {
@@ -67,6 +81,21 @@ public:
     static std::map<std::string, QPDFObjectHandle> Entries(HOST_CosDocRec& doc, QPDFObjectHandle dict);
     // Raises when putting value into container would make a cycle of direct objects.
     static void CheckNoDirectCycle(const QPDFObjectHandle& container, const QPDFObjectHandle& value);
+
+    // Warnings. qpdf reads objects when they are first used and recovers
+    // what it can (stream lengths, the cross-reference table); what it
+    // reports is moved into the document's warnings here.
+    static void CollectWarnings(HOST_CosDocRec& doc);
+    // True for an indirect object of the file that reads as null because it
+    // could not be read: the file had content there.
+    static bool IsLost(HOST_CosDocRec& doc, QPDFObjectHandle object);
+    // Raises HOST_ErrCosDamaged when an object that could not be read is
+    // reachable from the trailer: a save would write null in its place.
+    static void CheckNothingLost(HOST_CosDocRec& doc);
+    // Repairs the page tree in memory, with a warning for each repair: a
+    // node listed again (a loop) is dropped from the later Kids array, and a
+    // /Count that cannot be true is replaced by the pages the tree holds.
+    static void RepairPageTree(HOST_CosDocRec& doc);
 
     // Files.
     static std::unique_ptr<HOST_CosDocRec> OpenPDF(const std::string& path, const std::string& password,

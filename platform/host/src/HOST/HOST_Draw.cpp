@@ -1160,8 +1160,11 @@ void HOST_Draw::DrawPageContents(PDPage page, const PDDrawParamsRec* params) {
         source.changeCount = HOST_PDModel::GetChangeCount(doc);
         source.qpdf = cos.qpdf.get();
         source.owner = cos.qpdf;
-        // Objects that are still the file's are drawn from the file itself.
-        if (!cos.bare && !cos.modified && cos.numbersMatchFile) source.file = cos.path;
+        // Objects that are still the file's are drawn from the file itself,
+        // unless reading it needed recovery (qpdf's warnings may have been
+        // collected from it already, so the document's own flag tells).
+        HOST_DocStore::CollectWarnings(cos);
+        if (!cos.bare && !cos.modified && cos.numbersMatchFile && !cos.readWithRecovery) source.file = cos.path;
         // The groups are enumerated in the order of /OCProperties /OCGs.
         std::vector<QPDFObjGen> listed = ListOCGs(*source.qpdf);
         if (!listed.empty()) {

@@ -8,6 +8,7 @@
 #include "HOST/HOST_AcroSupport.h"
 #include "HOST/HOST_Core.h"
 #include "HOST/HOST_Cos.h"
+#include "HOST/HOST_DocWarnings.h"
 #include "HOST/HOST_Errors.h"
 #include "HOST/HOST_HandleTable.h"
 #include "HOST/HOST_PDModel.h"
@@ -46,6 +47,7 @@ void HOST_Kernel::Initialize() {
     RegisterTable(&HOST_Cos::GetTable());
     RegisterTable(&HOST_PDModel::GetTable());
     RegisterTable(&HOST_ASExtra::GetTable());
+    RegisterTable(&HOST_DocWarnings::GetTable());
 }
 
 void HOST_Kernel::RegisterTable(const HOST_Table* table) {

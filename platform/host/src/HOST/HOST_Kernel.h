@@ -27,7 +27,7 @@
 class HOST_Kernel {
 public:
     // Registers the host's own tables (Core, AcroSupport, Cos, PDModel,
-    // ASExtra) once; later calls do nothing. Every lookup calls it.
+    // ASExtra, DocWarnings) once; later calls do nothing. Every lookup calls it.
     static void Initialize();
 
     // Adds a table under its name and version; a table of the same name and

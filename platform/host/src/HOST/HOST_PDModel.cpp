@@ -101,10 +101,24 @@ PageRec& GetPage(PDPage page) {
     return *p;
 }
 
-std::vector<QPDFObjectHandle> AllPages(QPDF& q) {
-    // The page tree may have been changed through Cos calls: read it again.
+// Reads the page tree again. A tree that leads back to itself is repaired
+// once (the repeated entries dropped, with warnings) and read again.
+void ReadPageTree(HOST_CosDocRec& cos) {
+    QPDF& q = *cos.qpdf;
+    try {
+        q.updateAllPagesCache();
+        return;
+    } catch (QPDFExc& e) {
+        if (std::string(e.what()).find("Loop detected") == std::string::npos) throw;
+    }
+    HOST_DocStore::RepairPageTree(cos);
     q.updateAllPagesCache();
-    return q.getAllPages();
+}
+
+std::vector<QPDFObjectHandle> AllPages(HOST_CosDocRec& cos) {
+    // The page tree may have been changed through Cos calls: read it again.
+    ReadPageTree(cos);
+    return cos.qpdf->getAllPages();
 }
 
 // The pages for reading: the page tree is read again only after the
@@ -115,7 +129,7 @@ const std::vector<QPDFObjectHandle>& PagesToRead(HOST_CosDocRec& cos) {
     QPDF& q = *cos.qpdf;
     auto it = readAt.find(&q);
     if (it == readAt.end() || it->second != cos.changeCount) {
-        q.updateAllPagesCache();
+        ReadPageTree(cos);
         readAt[&q] = cos.changeCount;
     }
     return q.getAllPages();
@@ -393,7 +407,7 @@ PDPage HOST_PDModel::PDDocCreatePage(PDDoc doc, ASInt32 afterIndex, ASFixedRect 
     return HOST_Guarded([&] {
         PDDocRec& r = GetDoc(doc);
         QPDF& q = QOf(r);
-        auto pages = AllPages(q);
+        auto pages = AllPages(CosOf(r));
         if (afterIndex < -1) HOST_Errors::Raise(HOST_ErrSysPDDoc, HOST_ErrPDBadPage, "page " + std::to_string(afterIndex));
         double x0 = HOST_Fixed::ToDouble(mediaBox.left), x1 = HOST_Fixed::ToDouble(mediaBox.right);
         double y0 = HOST_Fixed::ToDouble(mediaBox.bottom), y1 = HOST_Fixed::ToDouble(mediaBox.top);
@@ -418,7 +432,7 @@ void HOST_PDModel::PDDocDeletePages(PDDoc doc, ASInt32 first, ASInt32 last, void
     HOST_Guarded([&] {
         PDDocRec& r = GetDoc(doc);
         QPDF& q = QOf(r);
-        auto pages = AllPages(q);
+        auto pages = AllPages(CosOf(r));
         if (first < 0 || last < first || static_cast<size_t>(last) >= pages.size())
             HOST_Errors::Raise(HOST_ErrSysPDDoc, HOST_ErrPDBadPage,
                                "pages " + std::to_string(first) + " to " + std::to_string(last));
@@ -431,7 +445,7 @@ void HOST_PDModel::PDDocMovePage(PDDoc doc, ASInt32 afterIndex, ASInt32 index) {
     HOST_Guarded([&] {
         PDDocRec& r = GetDoc(doc);
         QPDF& q = QOf(r);
-        auto pages = AllPages(q);
+        auto pages = AllPages(CosOf(r));
         ASInt32 n = static_cast<ASInt32>(pages.size());
         if (index < 0 || index >= n || afterIndex < -1 || afterIndex >= n)
             HOST_Errors::Raise(HOST_ErrSysPDDoc, HOST_ErrPDBadPage,

@@ -8,6 +8,7 @@
 #include "HOST/HOST_AcroSupport.h"
 #include "HOST/HOST_Core.h"
 #include "HOST/HOST_Cos.h"
+#include "HOST/HOST_DocStore.h"
 #include "HOST/HOST_Errors.h"
 #include "HOST/HOST_Exception.h"
 #include "HOST/HOST_FileTables.h"
@@ -149,6 +150,22 @@ TEST_F(HOST_CosTest, EnumerationVisitsEveryEntryAndLetsCallbackExceptionsThrough
     // A host error raised by the callback leaves as that host error.
     auto raising = [](CosObj, CosObj, void*) -> ASBool { HOST_Core::ASRaise(HOST_Errors::Error(3, 40)); };
     EXPECT_EQ(ErrorOf([&] { HOST_Cos::CosObjEnum(d, raising, nullptr); }), E(3, 40));
+}
+
+// A name holding a NUL byte (written #00) cannot be an atom: atoms are texts,
+// and cutting it would make /A#00B the key /A. The host refuses it where it
+// would hand it out as an atom, instead of meeting another key.
+TEST_F(HOST_CosTest, NamesHoldingANulByteAreRefusedNotCut) {
+    CosObj d = HOST_Cos::CosNewDict(m_doc, 1, 2);
+    HOST_Cos::CosDictPut(d, A("A"), HOST_Cos::CosNewInteger(m_doc, 0, 1));
+    QPDFObjectHandle dict = HOST_DocStore::Resolve(d);
+    const std::string nul("/A\0B", 4);
+    dict.replaceKey(nul, QPDFObjectHandle::newInteger(2));
+    CosObj name = HOST_DocStore::Wrap(m_doc, QPDFObjectHandle::newName(nul));
+    EXPECT_EQ(ErrorOf([&] { HOST_Cos::CosNameValue(name); }), E(HOST_ErrSysCos, HOST_ErrCosBadObject));
+    EnumLog log;
+    EXPECT_EQ(ErrorOf([&] { HOST_Cos::CosObjEnum(d, &LogEntry, &log); }), E(HOST_ErrSysCos, HOST_ErrCosBadObject));
+    EXPECT_EQ(HOST_Cos::CosIntegerValue(HOST_Cos::CosDictGet(d, A("A"))), 1);
 }
 
 TEST_F(HOST_CosTest, ArraysPutInsertAndRemove) {

@@ -15,11 +15,13 @@
 
 #include "HOST/HOST_AcroSupport.h"
 #include "HOST/HOST_Core.h"
+#include "HOST/HOST_DocWarnings.h"
 #include "HOST/HOST_Cos.h"
 #include "HOST/HOST_Draw.h"
 #include "HOST/HOST_Errors.h"
 #include "HOST/HOST_Exception.h"
 #include "HOST/HOST_FileTables.h"
+#include "HOST/HOST_Kernel.h"
 #include "HOST/HOST_PDModel.h"
 #include "HOST_DrawTestPdf.h"
 #include "HOST_TestFiles.h"
@@ -487,11 +489,11 @@ protected:
         for (PDDoc d : m_docs) HOST_PDModel::PDDocClose(d);
         HostDraw::TearDown();
     }
-    PDDoc Open(const std::string& name, const std::string& bytes) {
+    PDDoc Open(const std::string& name, const std::string& bytes, bool repair = false) {
         std::string path = m_folder.File(name);
         HOST_WriteBytes(path, bytes);
         ASPathName p = HOST_FileTables::NewPath(path);
-        PDDoc d = HOST_PDModel::PDDocOpenEx(p, 0, nullptr, nullptr, 0);
+        PDDoc d = HOST_PDModel::PDDocOpenEx(p, 0, nullptr, nullptr, repair);
         HOST_AcroSupport::ASFileSysReleasePath(0, p);
         m_docs.push_back(d);
         return d;
@@ -603,6 +605,33 @@ TEST_F(HostDrawDocs, LongDocumentsArePreparedPageByPageAndFreedOnClose) {
     Draw(doc, 399, Params(1, 0, 0, -1, 0, 300));
     Close(doc);
     EXPECT_EQ(HOST_Draw::CountCopiesHeld(), held);
+}
+
+// A file that was read with recovery is not drawn from the file itself: its
+// damaged cross-reference table and its trailer's /Size (here below the
+// numbers of its objects, so that objects added for the drawing would take
+// the numbers of the page tree) no longer say what the document holds. Its
+// warnings have been read by then, which must not make the file look sound.
+TEST_F(HostDrawDocs, AFileReadWithRecoveryIsDrawnFromWhatWasRecovered) {
+    std::string bytes = HOST_MakePdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R >>",
+        HOST_Stream("1 0 0 rg 10 10 20 30 re f"),
+    });
+    bytes.replace(bytes.find("/Size 5"), 7, "/Size 2");
+    size_t start = bytes.rfind("startxref\n") + 10;
+    bytes.replace(start, bytes.find('\n', start) - start, "9");
+    PDDoc doc = Open("broken.pdf", bytes, true);
+    // The warnings of the rebuilt cross-reference table are read (and so
+    // taken from qpdf) before the page is drawn.
+    CosDoc cos = HOST_PDModel::PDDocGetCosDoc(doc);
+    const HOST_Table* table = HOST_Kernel::FindTable("DocWarnings", HOST_DOCWARNINGS_VERSION);
+    ASSERT_NE(table, nullptr);
+    EXPECT_GT(table->GetAs<HOST_PROC_CosDocGetWarningCount>(HOST_SEL_CosDocGetWarningCount)(cos), 0);
+    MakeBitmap(100, 100);
+    Draw(doc, 0, Params(1, 0, 0, -1, 0, 100));
+    ExpectPixels({{10, 60, 30, 90, kRed}});
 }
 
 // A page with a transparency group is drawn as a page, as pdftoppm draws it:

@@ -258,6 +258,47 @@ TEST(HOST_PDModel, IncrementalSavesOfAnXrefStreamFileAppendAStream) {
     HOST_PDModel::PDDocClose(third);
 }
 
+// Empty streams, unchanged and changed, take part in an incremental save like
+// any other stream: the update is appended and the file reads back whole.
+TEST(HOST_PDModel, IncrementalSavesKeepEmptyStreams) {
+    HOST_TestFolder folder;
+    std::string path = folder.File("empty.pdf");
+    {
+        QPDF q;
+        q.emptyPDF();
+        QPDFObjectHandle page = QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 200 300] >>");
+        page.replaceKey("/Contents", q.newStream(std::string()));
+        page.replaceKey("/Spare", q.newStream(std::string()));
+        q.addPage(q.makeIndirectObject(page), false);
+        QPDFWriter w(q, path.c_str());
+        w.setStaticID(true);
+        w.setCompressStreams(false);
+        w.write();
+    }
+    std::string original = HOST_ReadBytes(path);
+    PDDoc doc = Open(path, nullptr, false);
+    PDPage page = HOST_PDModel::PDDocAcquirePage(doc, 0);
+    CosObj dict = HOST_PDModel::PDPageGetCosObj(page);
+    CosDoc cos = HOST_PDModel::PDDocGetCosDoc(doc);
+    HOST_PDModel::PDPageRelease(page);
+    // The spare stream's dictionary changes; the contents stay as they are.
+    HOST_Cos::CosDictPut(HOST_Cos::CosDictGet(dict, A("Spare")), A("Marked"), HOST_Cos::CosNewInteger(cos, 0, 1));
+    Save(doc, "", 0, 0, false);
+    HOST_PDModel::PDDocClose(doc);
+    std::string saved = HOST_ReadBytes(path);
+    ASSERT_GT(saved.size(), original.size());
+    EXPECT_EQ(saved.substr(0, original.size()), original);
+    EXPECT_EQ(QpdfCheck(path), 0);
+    PDDoc again = Open(path, nullptr, false);
+    PDPage reread = HOST_PDModel::PDDocAcquirePage(again, 0);
+    CosObj spare = HOST_Cos::CosDictGet(HOST_PDModel::PDPageGetCosObj(reread), A("Spare"));
+    HOST_PDModel::PDPageRelease(reread);
+    EXPECT_EQ(HOST_Cos::CosObjGetType(spare), CosStream);
+    EXPECT_EQ(HOST_Cos::CosIntegerValue(HOST_Cos::CosDictGet(spare, A("Marked"))), 1);
+    EXPECT_EQ(PageText(again, 0), "");
+    HOST_PDModel::PDDocClose(again);
+}
+
 TEST(HOST_PDModel, BoxesAndRotationAreInheritedAndNormalized) {
     HOST_TestFolder folder;
     std::string path = folder.File("boxes.pdf");

@@ -1,0 +1,3 @@
+#include "REND/REND_Graphics.h"
+
+REND_Graphics::~REND_Graphics() = default;

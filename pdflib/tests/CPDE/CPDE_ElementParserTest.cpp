@@ -1,0 +1,228 @@
+// The element parser: operators to elements, marked content around text
+// objects, processors that hold elements back, and the flattening of forms,
+// tiling-pattern cells and Type 3 glyph procedures, with limits on nesting.
+#include <gtest/gtest.h>
+
+#include "../CPDF/CPDF_ContentTestUtil.h"
+#include "../GLOB/GLOB_TestUtil.h"
+#include "CPDE/CPDE_FormXObjectElement.h"
+#include "CPDE/CPDE_MarkPointElement.h"
+#include "CPDE/CPDE_RawElement.h"
+#include "CPDE/CPDE_TextStringElement.h"
+#include "CPDE_ParseTestSupport.h"
+#include "CPDF/CPDF_PathList.h"
+#include "GLIB/GLIB_Trace.h"
+
+namespace {
+
+class ElementParserTest : public CPDE_ParseTest {};
+
+// Holds every element back until Finish.
+class HoldBack : public CPDE_ElementProcessorBase {
+public:
+    void ProcessElement(CPDE_Element& e) override { m_held.push_back(e); }
+    void Finish() override {
+        std::vector<CPDE_Element> held;
+        held.swap(m_held);
+        for (CPDE_Element& e : held) PassToNext(e);
+        ++*m_finishes;
+    }
+    CPDE_ElementProcessorBase* Clone() const override { return new HoldBack(*this); }
+    std::vector<CPDE_Element> m_held;
+    int* m_finishes = nullptr;
+};
+
+const CPDE_PathElement& PathOf(const CPDE_Element& e) { return *e.AsPath(); }
+
+}  // namespace
+
+TEST_F(ElementParserTest, PaintingOperatorsAndClips) {
+    EXPECT_TRUE(Parse("BT ET").empty());
+    EXPECT_TRUE(Parse("f").empty());  // nothing painted over an empty path
+    auto e = Parse("0 0 m 10 0 l n 0 0 5 5 re W n 1 1 2 2 re f");
+    ASSERT_EQ(e.size(), 3u);
+    EXPECT_EQ(PathOf(e[0]).PaintOperator(), CPDF_Op_n);
+    EXPECT_EQ(PathOf(e[0]).ClipOperator(), -1);
+    EXPECT_EQ(PathOf(e[1]).ClipOperator(), CPDF_Op_W);
+    EXPECT_EQ(PathOf(e[2]).ClipOperator(), -1);
+    // The clip of W applies from the next element on.
+    EXPECT_EQ(e[2].GraphicsState().GetClipPathList().Count(), 1u);
+}
+
+TEST_F(ElementParserTest, MarksAroundTextObjects) {
+    GLOB_TraceCapture capture;
+    // EMC inside a text object with no mark open anywhere.
+    auto a = Parse("BT (x) Tj EMC ET");
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(a[0].AsTextObject()->Count(), 1u);
+    EXPECT_TRUE(GLOB_TraceCapture::Contains(GLIB_TRACE_WARNING, "ignoring premature termination of mark."));
+    Parse("EMC");
+    EXPECT_TRUE(GLOB_TraceCapture::Contains(GLIB_TRACE_WARNING, "Ignoring mismatched BDC/BMC and EMC operator."));
+
+    // P opened before BT survives an EMC inside the text object.
+    auto b = Parse("/P BMC BT (x) Tj EMC ET 0 0 1 1 re f EMC");
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_EQ(b[1].Marks().Count(), 1u);
+
+    // P opened inside and never closed: ET removes it; only the string carries it.
+    capture.Lines().clear();
+    auto c = Parse("BT (x) Tj /P BMC (y) Tj ET 0 0 1 1 re f");
+    ASSERT_EQ(c.size(), 2u);
+    const CPDE_TextObjectElement* t = c[0].AsTextObject();
+    EXPECT_EQ(c[0].Marks().Count(), 0u);
+    EXPECT_EQ(t->SubElements()[0].Marks().Count(), 0u);
+    EXPECT_EQ(t->SubElements()[1].Marks().Count(), 1u);
+    EXPECT_EQ(c[1].Marks().Count(), 0u);
+    EXPECT_TRUE(GLOB_TraceCapture::Contains(GLIB_TRACE_WARNING, "terminating nested marks."));
+
+    // P outside, Q inside: the object carries P, the string only Q.
+    auto d = Parse("/P BMC BT /Q BMC (x) Tj EMC ET EMC");
+    ASSERT_EQ(d.size(), 1u);
+    ASSERT_EQ(d[0].Marks().Count(), 1u);
+    EXPECT_EQ(d[0].Marks().At(0).Tag(), "P");
+    const CPDE_Element& s = d[0].AsTextObject()->SubElements()[0];
+    ASSERT_EQ(s.Marks().Count(), 1u);
+    EXPECT_EQ(s.Marks().At(0).Tag(), "Q");
+
+    capture.Lines().clear();
+    auto m = Parse("5 MP /T MP");
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m[1].AsMarkPoint()->GetTag(), "T");
+}
+
+TEST_F(ElementParserTest, FormsWholeOrFlattened) {
+    Put("XObject", "Fm", Form("0 0 4 4 re f 1 1 2 2 re S", "/Matrix [2 0 0 2 100 0]"));
+    auto whole = Parse("q 1 0 0 1 5 5 cm /Fm Do Q");
+    ASSERT_EQ(Types(whole), std::vector<int>{CPDE_FormXObjectType});
+
+    auto flat = Parse("/Fm Do 1 0 0 1 50 0 cm /Fm Do",
+                      [](CPDE_ElementParser& p) { p.SetFlattenPredicate(CPDE_ElementParser::FlattenAll()); });
+    ASSERT_EQ(Types(flat), (std::vector<int>{CPDE_PathType, CPDE_PathType, CPDE_PathType, CPDE_PathType}));
+    EXPECT_TRUE(CPDF_MatrixIs(flat[0].GraphicsState().GetCTM(), 2, 0, 0, 2, 100, 0));
+    EXPECT_TRUE(CPDF_MatrixIs(flat[2].GraphicsState().GetCTM(), 2, 0, 0, 2, 150, 0));
+    // The form's box, mapped to the page, clips its content.
+    ASSERT_EQ(flat[0].GraphicsState().GetClipPathList().Count(), 1u);
+    EXPECT_TRUE(CPDF_RectIs(flat[0].GraphicsState().GetClipPathList().BoundingBox(), 100, 0, 120, 20, 1e-6));
+
+    Put("XObject", "Odd", Stream("<< /Type /XObject /Subtype /Foo >>", ""));
+    GLOB_TraceCapture capture;
+    auto odd = Parse("/Odd Do /Missing Do");
+    ASSERT_EQ(Types(odd), (std::vector<int>{CPDE_RawType, CPDE_RawType}));
+    EXPECT_TRUE(GLOB_TraceCapture::Contains(GLIB_TRACE_INFO,
+                                            "XObject Odd is not image and not form - processed as raw element."));
+}
+
+TEST_F(ElementParserTest, SelfReferencingContentEndsWithAnError) {
+    GLOB_Object res = m_doc.NewDict(1);
+    GLOB_Object self = Form("0 0 1 1 re f /Me Do", "", res);
+    GLOB_Object xo = m_doc.NewDict(1);
+    xo.PutKey("Me", self);
+    res.PutKey("XObject", xo);
+    Put("XObject", "Me", self);
+    EXPECT_EQ(ThrownCode([&] {
+                  Parse("/Me Do", [](CPDE_ElementParser& p) {
+                      p.SetFlattenPredicate(CPDE_ElementParser::FlattenAll());
+                  });
+              }),
+              1128037);
+
+    // A pattern whose cell fills with itself.
+    GLOB_Object cell = Tiling("/Pattern cs /Me scn 0 0 10 10 re f", 1, 10, 10);
+    GLOB_Object cellRes = m_doc.NewDict(1);
+    GLOB_Object pats = m_doc.NewDict(1);
+    pats.PutKey("Me", cell);
+    cellRes.PutKey("Pattern", pats);
+    cell.PutKey("Resources", cellRes);
+    Put("Pattern", "Me", cell);
+    EXPECT_EQ(ThrownCode([&] {
+                  Parse("/Pattern cs /Me scn 0 0 5 5 re f",
+                        [](CPDE_ElementParser& p) { p.SetPredicate3(CPDE_ElementParser::FlattenAll()); });
+              }),
+              1128037);
+}
+
+TEST_F(ElementParserTest, TilingCellsReplaceAPatternFill) {
+    Put("Pattern", "P", Tiling("0 0 5 5 re f", 1, 10, 10));
+    // A rectangle meeting 2 x 3 cells: six copies of the cell, bottom row
+    // first, left to right; the stroke of B follows as S.
+    auto e = Parse("/Pattern cs /P scn 2 2 15 25 re B",
+                   [](CPDE_ElementParser& p) { p.SetPredicate3(CPDE_ElementParser::FlattenAll()); });
+    ASSERT_EQ(e.size(), 7u);
+    double lastX = -1, lastY = -1;
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_EQ(e[static_cast<size_t>(i)].Type(), CPDE_PathType);
+        const GRPH_Matrix& m = e[static_cast<size_t>(i)].GraphicsState().GetCTM();
+        EXPECT_TRUE(m.f > lastY || (m.f == lastY && m.e > lastX)) << i;
+        lastX = m.e;
+        lastY = m.f;
+        // Each cell is clipped to the painted area and to its own box.
+        EXPECT_EQ(e[static_cast<size_t>(i)].GraphicsState().GetClipPathList().Count(), 2u);
+    }
+    EXPECT_EQ(PathOf(e[6]).PaintOperator(), CPDF_Op_S);
+
+    // Without the predicate: one path element.
+    EXPECT_EQ(Parse("/Pattern cs /P scn 2 2 15 25 re f").size(), 1u);
+}
+
+TEST_F(ElementParserTest, TilingStepsThatCannotBeFlattenedAreRefused) {
+    GLOB_TraceCapture capture;
+    Put("Pattern", "Zero", Tiling("0 0 5 5 re f", 1, 0, 10));
+    Put("Pattern", "Tiny", Tiling("0 0 5 5 re f", 1, 0.001, 0.001));
+    auto setup = [](CPDE_ElementParser& p) { p.SetPredicate3(CPDE_ElementParser::FlattenAll()); };
+    for (const char* name : {"Zero", "Tiny"}) {
+        auto e = Parse(std::string("/Pattern cs /") + name + " scn 0 0 500 500 re f", setup);
+        ASSERT_EQ(e.size(), 1u) << name;
+        EXPECT_EQ(PathOf(e[0]).PaintOperator(), CPDF_Op_f);
+    }
+    EXPECT_TRUE(GLOB_TraceCapture::Contains(GLIB_TRACE_WARNING, "is not flattened"));
+}
+
+TEST_F(ElementParserTest, UncolouredCellsTakeTheGivenColour) {
+    Put("Pattern", "U", Tiling("0 0 5 5 re f", 2, 10, 10));
+    Put("ColorSpace", "PC", m_doc.ParseObject("[/Pattern /DeviceCMYK]"));
+    auto e = Parse("/PC cs 0 1 0 0 /U scn 0 0 8 8 re f",
+                   [](CPDE_ElementParser& p) { p.SetPredicate3(CPDE_ElementParser::FlattenAll()); });
+    ASSERT_EQ(e.size(), 1u);
+    const CPDF_GraphicsState& gs = e[0].GraphicsState();
+    EXPECT_EQ(gs.GetFillColorSpace().GetType(), CPDF_CST_DeviceCMYK);
+    ASSERT_EQ(gs.GetFillColor().NumComponents(), 4);
+    EXPECT_EQ(gs.GetFillColor().GetComponent(1), 1.0);
+}
+
+TEST_F(ElementParserTest, ImagesInsideTextObjectsKeepPaintOrder) {
+    Put("XObject", "Im", Image("/Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray", "\x80"));
+    auto e = Parse("BT (a) Tj /Im Do (b) Tj ET");
+    ASSERT_EQ(Types(e), (std::vector<int>{CPDE_TextObjectType, CPDE_ImageXObjectType, CPDE_TextObjectType}));
+    EXPECT_EQ(e[0].AsTextObject()->Count(), 1u);
+    EXPECT_EQ(e[2].AsTextObject()->Count(), 1u);
+}
+
+TEST_F(ElementParserTest, HeldBackElementsComeAfterTheLastAndFinishRunsAgain) {
+    int finishes = 0;
+    HoldBack hold;
+    hold.m_finishes = &finishes;
+    auto e = Parse("0 0 1 1 re f 0 0 2 2 re f", [&](CPDE_ElementParser& p) { EXPECT_EQ(p.AddProcessor(hold), 0); });
+    EXPECT_EQ(e.size(), 2u);
+    EXPECT_EQ(finishes, 2);  // the second call releases nothing
+}
+
+TEST_F(ElementParserTest, FlatteningReplacesType3Text) {
+    // A Type 3 font with one glyph procedure that fills a square.
+    GLOB_Object proc = Stream("<< >>", "0 0 d0 0 0 1000 1000 re f");
+    GLOB_Object procs = m_doc.NewDict(1);
+    procs.PutKey("sq", proc);
+    GLOB_Object font = m_doc.ParseObject(
+        "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0]"
+        " /FirstChar 97 /LastChar 97 /Widths [1000] /Encoding << /Differences [97 /sq] >> >>");
+    font.PutKey("CharProcs", procs);
+    Put("Font", "T3", font);
+    auto plain = Parse("BT /T3 12 Tf (aaa) Tj ET");
+    ASSERT_EQ(Types(plain), std::vector<int>{CPDE_TextObjectType});
+
+    auto flat = Parse("BT /T3 12 Tf (aaa) Tj ET",
+                      [](CPDE_ElementParser& p) { p.SetPredicate1(CPDE_ElementParser::FlattenAll()); });
+    ASSERT_EQ(Types(flat), (std::vector<int>{CPDE_PathType, CPDE_PathType, CPDE_PathType}));
+    // In string order, 12 units apart.
+    EXPECT_NEAR(flat[1].BoundingBox(true).x0 - flat[0].BoundingBox(true).x0, 12, 1e-6);
+    EXPECT_NEAR(flat[2].BoundingBox(true).x0 - flat[1].BoundingBox(true).x0, 12, 1e-6);
+}

@@ -1,0 +1,227 @@
+// Files whose objects are damaged: what qpdf can recover is recovered when
+// the object is first read, with warnings that the caller reads per document
+// (the "DocWarnings" table); an object that cannot be read is an error where
+// it would be handed out, never a silent null, and a save that would write
+// null in its place fails. An impossible page count is repaired on open.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "HOST/HOST_AcroSupport.h"
+#include "HOST/HOST_Cos.h"
+#include "HOST/HOST_DocWarnings.h"
+#include "HOST/HOST_FileTables.h"
+#include "HOST/HOST_Kernel.h"
+#include "HOST/HOST_PDModel.h"
+#include "HOST_DrawTestPdf.h"
+#include "HOST_TestErrors.h"
+#include "HOST_TestFiles.h"
+
+using host_test::A;
+using host_test::E;
+using host_test::ErrorOf;
+
+namespace {
+
+const std::string kFirst = "1 0 0 rg 10 10 30 30 re f";
+const std::string kSecond = "0 0 1 rg 50 50 30 30 re f";
+
+// One page whose /Contents are two streams, objects 4 and 5; second is the
+// text of object 5.
+std::string TwoStreamPage(const std::string& second, const std::string& count = "1") {
+    return HOST_MakePdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count " + count + " >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents [4 0 R 5 0 R] >>",
+        HOST_Stream(kFirst),
+        second,
+    });
+}
+
+// The second stream with a /Length 40 bytes too long.
+std::string WrongLength() {
+    return "<< /Length " + std::to_string(kSecond.size() + 40) + " >>\nstream\n" + kSecond + "\nendstream";
+}
+
+PDDoc Open(const std::string& path, bool repair) {
+    ASPathName name = HOST_FileTables::NewPath(path);
+    PDDoc doc = 0;
+    try {
+        doc = HOST_PDModel::PDDocOpenEx(name, 0, nullptr, nullptr, repair);
+    } catch (...) {
+        HOST_AcroSupport::ASFileSysReleasePath(0, name);
+        throw;
+    }
+    HOST_AcroSupport::ASFileSysReleasePath(0, name);
+    return doc;
+}
+
+void SaveFull(PDDoc doc, const std::string& path) {
+    PDDocSaveParamsRec rec{};
+    rec.size = sizeof rec;
+    rec.saveFlags = PDSaveFull;
+    ASPathName name = HOST_FileTables::NewPath(path);
+    rec.newPath = name;
+    try {
+        HOST_PDModel::PDDocSaveWithParams(doc, &rec);
+    } catch (...) {
+        HOST_AcroSupport::ASFileSysReleasePath(0, name);
+        throw;
+    }
+    HOST_AcroSupport::ASFileSysReleasePath(0, name);
+}
+
+CosObj Contents(PDDoc doc) {
+    PDPage page = HOST_PDModel::PDDocAcquirePage(doc, 0);
+    CosObj contents = HOST_Cos::CosDictGet(HOST_PDModel::PDPageGetCosObj(page), A("Contents"));
+    HOST_PDModel::PDPageRelease(page);
+    return contents;
+}
+
+std::string ReadStream(CosObj stream) {
+    ASStm stm = HOST_Cos::CosStreamOpenStm(stream, CosStreamDecoded);
+    std::string out;
+    char buffer[256];
+    for (;;) {
+        ASInt32 n = HOST_AcroSupport::ASStmRead(buffer, 1, sizeof buffer, stm);
+        if (n <= 0) break;
+        out.append(buffer, static_cast<size_t>(n));
+    }
+    HOST_AcroSupport::ASStmClose(stm);
+    return out;
+}
+
+// The document's warnings through the host's table, as a caller reads them.
+std::vector<std::string> Warnings(PDDoc doc) {
+    const HOST_Table* table = HOST_Kernel::FindTable("DocWarnings", HOST_DOCWARNINGS_VERSION);
+    EXPECT_NE(table, nullptr);
+    if (!table) return {};
+    auto count = table->GetAs<HOST_PROC_CosDocGetWarningCount>(HOST_SEL_CosDocGetWarningCount);
+    auto get = table->GetAs<HOST_PROC_CosDocGetWarning>(HOST_SEL_CosDocGetWarning);
+    CosDoc cos = HOST_PDModel::PDDocGetCosDoc(doc);
+    std::vector<std::string> out;
+    for (ASInt32 i = 0, n = count(cos); i < n; ++i) {
+        std::string text(static_cast<size_t>(get(cos, i, nullptr, 0)) + 1, '\0');
+        get(cos, i, text.data(), static_cast<ASInt32>(text.size()));
+        text.resize(text.size() - 1);
+        out.push_back(text);
+    }
+    return out;
+}
+
+bool Mentions(const std::vector<std::string>& warnings, const std::string& words) {
+    for (const std::string& w : warnings)
+        if (w.find(words) != std::string::npos) return true;
+    return false;
+}
+
+int QpdfCheck(const std::string& path) {
+    return std::system(("qpdf --check '" + path + "' >/dev/null 2>&1").c_str());
+}
+
+}  // namespace
+
+// A content stream whose /Length is wrong is recovered when it is read, also
+// in a file opened without repair; the warnings say what happened, and a
+// copy saved from the document holds the stream.
+TEST(HOST_DamagedFiles, AStreamWithAWrongLengthIsRecoveredWithWarnings) {
+    HOST_Kernel::Initialize();
+    HOST_TestFolder folder;
+    std::string path = folder.File("length.pdf"), saved = folder.File("saved.pdf");
+    HOST_WriteBytes(path, TwoStreamPage(WrongLength()));
+    PDDoc doc = Open(path, false);
+    for (const std::string& w : Warnings(doc)) ADD_FAILURE() << "before reading: " << w;
+    CosObj contents = Contents(doc);
+    ASSERT_EQ(HOST_Cos::CosArrayLength(contents), 2);
+    CosObj second = HOST_Cos::CosArrayGet(contents, 1);
+    ASSERT_EQ(HOST_Cos::CosObjGetType(second), CosStream);
+    EXPECT_EQ(ReadStream(second).substr(0, kSecond.size()), kSecond);
+    std::vector<std::string> warnings = Warnings(doc);
+    EXPECT_TRUE(Mentions(warnings, "object 5 0")) << warnings.size();
+    EXPECT_TRUE(Mentions(warnings, "stream length"));
+    // A text cut to the caller's buffer is still terminated.
+    const HOST_Table* table = HOST_Kernel::FindTable("DocWarnings", HOST_DOCWARNINGS_VERSION);
+    char small[4] = {'x', 'x', 'x', 'x'};
+    auto get = table->GetAs<HOST_PROC_CosDocGetWarning>(HOST_SEL_CosDocGetWarning);
+    EXPECT_GT(get(HOST_PDModel::PDDocGetCosDoc(doc), 0, small, 4), 3);
+    EXPECT_EQ(small[3], '\0');
+    EXPECT_EQ(ErrorOf([&] { get(HOST_PDModel::PDDocGetCosDoc(doc), static_cast<ASInt32>(warnings.size()), small, 4); }),
+              E(HOST_ErrSysGeneral, HOST_ErrBadParameter));
+
+    SaveFull(doc, saved);
+    HOST_PDModel::PDDocClose(doc);
+    EXPECT_EQ(QpdfCheck(saved), 0);
+    PDDoc again = Open(saved, false);
+    CosObj copied = HOST_Cos::CosArrayGet(Contents(again), 1);
+    ASSERT_EQ(HOST_Cos::CosObjGetType(copied), CosStream);
+    EXPECT_EQ(ReadStream(copied).substr(0, kSecond.size()), kSecond);
+    EXPECT_TRUE(Warnings(again).empty());
+    HOST_PDModel::PDDocClose(again);
+}
+
+// An object that cannot be read (its offset leads to garbage, and it is
+// nowhere else in the file) is an error where it would be handed out, and a
+// save that would write null in its place fails and leaves no file.
+TEST(HOST_DamagedFiles, AnObjectThatCannotBeReadIsAnErrorNotNull) {
+    HOST_Kernel::Initialize();
+    HOST_TestFolder folder;
+    std::string path = folder.File("gone.pdf"), saved = folder.File("saved.pdf");
+    std::string bytes = TwoStreamPage(HOST_Stream(kSecond));
+    size_t at = bytes.find("5 0 obj");
+    bytes.replace(at, 7, "garbage");
+    HOST_WriteBytes(path, bytes);
+    PDDoc doc = Open(path, false);
+    CosObj contents = Contents(doc);
+    EXPECT_EQ(HOST_Cos::CosObjGetType(HOST_Cos::CosArrayGet(contents, 0)), CosStream);
+    EXPECT_EQ(ErrorOf([&] { HOST_Cos::CosArrayGet(contents, 1); }), E(HOST_ErrSysCos, HOST_ErrCosDamaged));
+    EXPECT_TRUE(Mentions(Warnings(doc), "object 5 0"));
+    EXPECT_EQ(ErrorOf([&] { SaveFull(doc, saved); }), E(HOST_ErrSysPDDoc, HOST_ErrPDSaveFailed));
+    EXPECT_TRUE(HOST_ReadBytes(saved).empty());
+    HOST_PDModel::PDDocClose(doc);
+}
+
+// A root /Count that does not fit the host's integers, or names more pages
+// than the file has objects, is replaced by the number of pages the tree
+// holds, with a warning; a possible count stays as the file has it.
+TEST(HOST_DamagedFiles, AnImpossiblePageCountCountsThePagesThatExist) {
+    HOST_Kernel::Initialize();
+    HOST_TestFolder folder;
+    struct Case {
+        const char* count;
+        ASInt32 read;
+        bool repaired;
+    } cases[] = {{"4294967297", 1, true}, {"-4294967297", static_cast<ASInt32>(0x80000000u), false},
+                 {"1000", 1, true}, {"3", 3, false}, {"1", 1, false}};
+    for (const Case& c : cases) {
+        std::string path = folder.File("count.pdf");
+        HOST_WriteBytes(path, TwoStreamPage(HOST_Stream(kSecond), c.count));
+        PDDoc doc = Open(path, false);
+        EXPECT_EQ(HOST_PDModel::PDDocGetNumPages(doc), 1) << c.count;
+        CosObj pages = HOST_Cos::CosDictGet(HOST_Cos::CosDocGetRoot(HOST_PDModel::PDDocGetCosDoc(doc)), A("Pages"));
+        EXPECT_EQ(HOST_Cos::CosIntegerValue(HOST_Cos::CosDictGet(pages, A("Count"))), c.read) << c.count;
+        EXPECT_EQ(Mentions(Warnings(doc), "page count"), c.repaired) << c.count;
+        HOST_PDModel::PDDocClose(doc);
+    }
+}
+
+// A page tree that lists itself among its kids is repaired when its pages
+// are first counted: the repeated entry is dropped, with a warning.
+TEST(HOST_DamagedFiles, APageTreeThatListsItselfIsRepaired) {
+    HOST_Kernel::Initialize();
+    HOST_TestFolder folder;
+    std::string path = folder.File("loop.pdf"), saved = folder.File("saved.pdf");
+    HOST_WriteBytes(path, HOST_MakePdf({
+                              "<< /Type /Catalog /Pages 2 0 R >>",
+                              "<< /Type /Pages /Kids [3 0 R 2 0 R] /Count 1 >>",
+                              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R >>",
+                              HOST_Stream(kFirst),
+                          }));
+    PDDoc doc = Open(path, false);
+    EXPECT_EQ(HOST_PDModel::PDDocGetNumPages(doc), 1);
+    EXPECT_TRUE(Mentions(Warnings(doc), "listed again"));
+    SaveFull(doc, saved);
+    HOST_PDModel::PDDocClose(doc);
+    EXPECT_EQ(QpdfCheck(saved), 0);
+}
