@@ -33,6 +33,8 @@ MERG_ElementParserBase::~MERG_ElementParserBase() = default;
 
 bool MERG_ElementParserBase::Filter(CPDE_Element&) { return true; }
 
+void MERG_ElementParserBase::Drain(std::deque<CPDE_Element>&) {}
+
 bool MERG_ElementParserBase::Next() {
     switch (m_step) {
         case kFirst:
@@ -81,6 +83,8 @@ void MERG_ElementParserBase::Take(const CPDE_Element& element) {
 bool MERG_ElementParserBase::Step() {
     if (!m_queue.empty()) m_queue.pop_front();
     while (m_queue.empty() && m_parser->ParseNext()) Take(m_parser->Current());
+    if (!m_queue.empty()) return true;
+    Drain(m_queue);
     if (!m_queue.empty()) return true;
     End(*m_parser);
     m_step = kDone;

@@ -44,6 +44,9 @@ protected:
     virtual void End(CPDE_ElementParser& parser) = 0;
     // Whether to deliver the element; it may be replaced.
     virtual bool Filter(CPDE_Element& element);
+    // Once the content is exhausted, before End: elements still held back
+    // by the subclass, delivered in order (none in the base).
+    virtual void Drain(std::deque<CPDE_Element>& out);
 
 private:
     enum StepKind { kFirst, kStep, kDone };
