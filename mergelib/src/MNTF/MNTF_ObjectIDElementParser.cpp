@@ -235,6 +235,7 @@ bool MNTF_ObjectIDElementParser::Filter(CPDE_Element& element) {
             m_blendId = TPDF_GetObjectID(element);
         }
         m_blendWriter->Write(element);
+        m_blendLast = element;
         return false;
     }
     if (!m_blendWriter) return true;
@@ -262,6 +263,7 @@ CPDE_Element MNTF_ObjectIDElementParser::CloseBlend(const CPDE_Element& last) {
     std::int32_t id = m_blendId ? m_blendId : TPDF_GetObjectID(last);
     TPDF_SetObjectMark(TPDF_MakeObjectMarkName(id, 0), e);
     m_blendFirst = CPDE_Element();
+    m_blendLast = CPDE_Element();
     m_blendId = 0;
     return e;
 }
@@ -269,7 +271,7 @@ CPDE_Element MNTF_ObjectIDElementParser::CloseBlend(const CPDE_Element& last) {
 void MNTF_ObjectIDElementParser::Drain(std::deque<CPDE_Element>& out) {
     // A blend the page ends inside keeps its paths: they are delivered as
     // the one object they were numbered as.
-    if (m_blendWriter) out.push_back(CloseBlend(m_blendFirst));
+    if (m_blendWriter) out.push_back(CloseBlend(m_blendLast));
 }
 
 void MNTF_ObjectIDElementParser::End(CPDE_ElementParser&) {

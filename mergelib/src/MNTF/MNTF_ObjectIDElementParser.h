@@ -49,5 +49,6 @@ private:
     std::unique_ptr<CPDE_ElementWriter> m_blendWriter;
     GRPH_Rect m_blendBox;
     CPDE_Element m_blendFirst;
+    CPDE_Element m_blendLast;
     std::int32_t m_blendId = 0;
 };

@@ -171,3 +171,61 @@ TEST_F(MNTF_MergeLayersOpTest, TrapsOfBothInputsGoToTheTrapLayers) {
 }
 
 }  // namespace
+
+namespace {
+
+// One printed page separated into inks: page i paints a box in ink i.
+CPDF_Doc SeparatedDoc(const std::vector<std::string>& inks, double shift) {
+    CPDF_Doc doc = MNTF_NewPDF();
+    GLOB_Object pages = doc.NewArray(0, true);
+    for (std::size_t i = 0; i < inks.size(); ++i) {
+        CPDF_Page page = doc.CreatePage(static_cast<int>(i), GRPH_Rect(0, 0, 100, 100));
+        pages.Insert(pages.Length(), page.GetObject());
+        GLOB_Object info = doc.NewDict(2, false);
+        info.PutKey("Pages", pages);
+        info.PutName("DeviceColorant", inks[i]);
+        page.GetObject().PutKey("SeparationInfo", info);
+        GLOB_Object spaces = doc.NewDict(1, false);
+        spaces.PutKey("CS0", doc.ParseObject("[/Separation /" + inks[i] +
+                                             " /DeviceGray << /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >>]"));
+        page.GetObject().Get("Resources").PutKey("ColorSpace", spaces);
+        std::string content = "/CS0 cs 1 scn " + std::to_string(10 + shift) + " 10 50 50 re f";
+        page.GetObject().PutKey("Contents", doc.NewStream(GLOB_StreamData(content), doc.NewDict(0, false)));
+    }
+    return doc;
+}
+
+TEST(MNTF_SeparatedMergeTest, SeparationsArePairedByInkAndLinkedAgain) {
+    MNTF_StartHost();
+    MNTF_TempFolder folder;
+    CPDF_Doc a = SeparatedDoc({"Cyan", "Magenta", "Black"}, 0);
+    CPDF_Doc b = SeparatedDoc({"Black", "Yellow", "Cyan"}, 5);
+    CPDF_Doc out = MNTF_NewPDF();
+    std::vector<MNTF_PagePair> pairs;
+    MNTF_MatchPages(a, b, pairs);
+    ASSERT_EQ(MNTF_PagePairsText(pairs), "(0,2),(1,Invalid),(2,0),(Invalid,1)");
+    MNTF_LayerNameSet names;
+    names.SetKeepUniqueA(1);
+    MNTF_UserMessages messages;
+    MNTF_CreateMergeLayersOp op(L"", L"", MNTF_Encoding(), FONT_ResourceContext(), a, b, pairs, names, out);
+    ASSERT_TRUE(op.Run(nullptr));
+    ASSERT_EQ(out.GetPageCount(), 4u);
+    // Every separation of the result names the four pages of its printed page.
+    for (unsigned i = 0; i < 4; ++i) {
+        GLOB_Object info = out.GetPage(i).GetObject().Get("SeparationInfo");
+        ASSERT_EQ(info.Get("Pages").Length(), 4) << i;
+    }
+    EXPECT_EQ(out.GetPage(1).GetObject().Get("SeparationInfo").GetName("DeviceColorant"), "Magenta");
+    EXPECT_EQ(out.GetPage(3).GetObject().Get("SeparationInfo").GetName("DeviceColorant"), "Yellow");
+    // Page 0 pairs two boxes 5 points apart: each is unique to its input.
+    std::map<int, int> codes;
+    for (const MNTF_UserMessage& m : messages.Messages())
+        if (m.page == 0) ++codes[m.code];
+    EXPECT_EQ(codes[1566015], 2);
+    std::string path = folder.File("separated.pdf");
+    out.SaveAs(GFIL_CreateFileSpec(path), 5);
+    out.Close();
+    EXPECT_EQ(MNTF_Run("qpdf --check '" + path + "'"), 0);
+}
+
+}  // namespace
