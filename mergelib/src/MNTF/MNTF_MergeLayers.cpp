@@ -432,3 +432,72 @@ CPDF_MarksList MNTF_MergeLayers::MarksOfMergeGroups(const CPDF_Page& page) const
     for (int i = 0; !ocgs.IsNullHandle() && i < ocgs.Length(); ++i) ids.push_back(ocgs.GetAt(i).GetObjectID());
     return MarksReferringTo(page, ids);
 }
+
+void MNTF_AddCompareLayers(const MNTF_CompareSettings& settings, CPDF_Doc& document, CPDF_MarksList& marks1,
+                           CPDF_MarksList& marks2, CPDF_MarksList& marks3, CPDF_MarksList& marks4) {
+    GLOB_Object groups[4];
+    CPDF_MarksList* lists[4] = {&marks1, &marks2, &marks3, &marks4};
+    for (int k = 0; k < 4; ++k) {
+        GLOB_Object group = document.NewDict(4, true);
+        group.PutName("Type", "OCG");
+        group.PutString("Name", settings.layerNames[static_cast<std::size_t>(k)]);
+        group.PutName("Intent", "View");
+        GLOB_Object usage = document.NewDict(1, false);
+        GLOB_Object info = document.NewDict(2, false);
+        info.PutString("Creator", MNTF_kCompareCreator);
+        info.PutName("Subtype", MNTF_kCompareSubtype);
+        usage.PutKey("CreatorInfo", info);
+        group.PutKey("Usage", usage);
+        groups[k] = group;
+        lists[k]->Append(CPDF_Mark("OC", group, false));
+    }
+    const int listed = settings.useOutlineLayer ? 4 : 3;
+    GLOB_Object root = document.GetRoot();
+    GLOB_Object props = root.Get("OCProperties");
+    if (!IsDict(props)) {
+        GLOB_Object d = document.NewDict(2, false);
+        d.PutString("Name", MNTF_kCompareConfigName);
+        d.PutName("BaseState", "ON");
+        props = document.NewDict(2, true);
+        props.PutKey("OCGs", document.NewArray(0, false));
+        props.PutKey("D", d);
+        root.PutKey("OCProperties", props);
+    }
+    GLOB_Object d = props.Get("D");
+    if (!IsDict(d)) {
+        d = document.NewDict(2, false);
+        props.PutKey("D", d);
+    }
+    d.PutString("Creator", MNTF_kCompanyName);
+    GLOB_Object intent = d.Get("Intent");
+    if (IsArray(intent)) {
+        bool hasView = false;
+        for (int i = 0; i < intent.Length(); ++i) hasView = hasView || TextOf(intent.GetAt(i)) == "View";
+        if (!hasView) intent.Insert(intent.Length(), document.NewName("View"));
+    } else if (TextOf(intent) != "View") {
+        GLOB_Object list = document.NewArray(2, false);
+        if (!intent.IsNullHandle() && intent.GetType() == GLOB_TypeName) list.Insert(0, intent);
+        list.Insert(list.Length(), document.NewName("View"));
+        d.PutKey("Intent", list);
+    }
+    auto appendTo = [&](const char* key, std::initializer_list<int> which) {
+        GLOB_Object array = d.Get(key);
+        if (!IsArray(array)) {
+            array = document.NewArray(0, false);
+            d.PutKey(key, array);
+        }
+        for (int k : which)
+            if (k < listed) array.Insert(array.Length(), groups[k]);
+    };
+    if (TextOf(d.Get("BaseState")) == "OFF")
+        appendTo("ON", {0, 1, 3});
+    else
+        appendTo("OFF", {2});
+    appendTo("Order", {0, 1, 2, 3});
+    GLOB_Object ocgs = props.Get("OCGs");
+    if (!IsArray(ocgs)) {
+        ocgs = document.NewArray(0, false);
+        props.PutKey("OCGs", ocgs);
+    }
+    for (int k = 0; k < listed; ++k) ocgs.Insert(ocgs.Length(), groups[k]);
+}

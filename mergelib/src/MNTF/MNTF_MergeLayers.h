@@ -16,6 +16,7 @@
 #include "CPDF/CPDF_Page.h"
 #include "GFIL/GFIL_FileSpec.h"
 #include "GLOB/GLOB_Object.h"
+#include "MNTF/MNTF_CompareSettings.h"
 #include "MNTF/MNTF_LayerNameSet.h"
 
 // Fixed texts and keys of the merge.
@@ -59,6 +60,12 @@ bool MNTF_IsUniqueADrawType(int drawType);
 bool MNTF_IsUniqueBDrawType(int drawType);
 // Whether the mark's property is a merge group or a membership of one.
 bool MNTF_IsMergeMembership(const CPDF_Mark& mark);
+
+// The compare layers: four groups (unique to input 1, unique to input 2,
+// common, outlines) added to the document's optional content, and one OC
+// mark per group appended to the matching marks list.
+void MNTF_AddCompareLayers(const MNTF_CompareSettings& settings, CPDF_Doc& document, CPDF_MarksList& marks1,
+                           CPDF_MarksList& marks2, CPDF_MarksList& marks3, CPDF_MarksList& marks4);
 
 class MNTF_MergeLayers {
 public:

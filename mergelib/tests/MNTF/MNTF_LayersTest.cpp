@@ -149,6 +149,32 @@ TEST_F(MNTF_LayersTest, MembershipMarksOfDrawTypes) {
     EXPECT_EQ(layers.MarksOfMergeGroups(page).Count(), 4u);
 }
 
+TEST_F(MNTF_LayersTest, CompareLayersWithAndWithoutTheBaseStateOff) {
+    MNTF_CompareSettings settings;
+    settings.layerNames = {"Unique 1", "Unique 2", "Common", "Outlines"};
+    CPDF_MarksList m1, m2, m3, m4;
+    MNTF_AddCompareLayers(settings, m_doc, m1, m2, m3, m4);
+    EXPECT_EQ(Props().Get("OCGs").Length(), 3);
+    EXPECT_EQ(Props().Get("D").GetString("Name"), "Differences");
+    EXPECT_EQ(Props().Get("D").Get("OFF").Length(), 1);
+    EXPECT_EQ(Props().Get("D").Get("Order").Length(), 3);
+    ASSERT_EQ(m4.Count(), 1u);  // the fourth mark is made in every case
+    EXPECT_EQ(m4.At(0).GetProperties().Get("Usage").Get("CreatorInfo").GetString("Creator"), "Vorn Ostrevo");
+    CPDF_Doc other = MNTF_NewPDF();
+    GLOB_Object d = other.ParseObject("<< /BaseState /OFF /Intent /Design >>");
+    GLOB_Object props = other.NewDict(2, false);
+    props.PutKey("OCGs", other.NewArray(0, false));
+    props.PutKey("D", d);
+    other.GetRoot().PutKey("OCProperties", props);
+    settings.useOutlineLayer = true;
+    MNTF_AddCompareLayers(settings, other, m1, m2, m3, m4);
+    GLOB_Object on = other.GetRoot().Get("OCProperties").Get("D").Get("ON");
+    ASSERT_EQ(on.Length(), 3);  // unique 1, unique 2 and the outlines
+    EXPECT_EQ(on.GetAt(2).GetString("Name"), "Outlines");
+    EXPECT_EQ(other.GetRoot().Get("OCProperties").Get("D").Get("Intent").Length(), 2);
+    EXPECT_EQ(other.GetRoot().Get("OCProperties").Get("OCGs").Length(), 4);
+}
+
 TEST(MNTF_DrawTypeTest, Tests) {
     struct Case {
         int type;
