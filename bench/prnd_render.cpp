@@ -43,9 +43,12 @@
 #include <vector>
 
 #include "HOST/HOST_AcroSupport.h"
+#include "HOST/HOST_Core.h"
 #include "HOST/HOST_Draw.h"
 #include "HOST/HOST_FileTables.h"
+#include "HOST/HOST_Kernel.h"
 #include "HOST/HOST_PDModel.h"
+#include "PDFL/PDFL_HostTables.h"
 #include "PRND/PRND_Utils.h"
 
 namespace {
@@ -110,6 +113,10 @@ void Dump(std::FILE* f, int w, int h, const std::uint8_t* data, std::size_t stri
 
 int SideHost(const std::string& path, int pages, double dpi, std::FILE* dump, int dumpPages) {
     const double s = dpi / 72.0;
+    // Page rendering reaches the host through the binding's tables: import
+    // them as the plug-in handshake does.
+    HOST_Kernel::Initialize();
+    PDFL_HostTables::ImportFrom(&HOST_Core::GetTable());
     HOST_Draw::InstallDrawEntry();
     ASPathName pathName = HOST_FileTables::NewPath(path);
     PDDoc doc = HOST_PDModel::PDDocOpenEx(pathName, 0, nullptr, nullptr, 1);
