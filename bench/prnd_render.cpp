@@ -43,9 +43,12 @@
 #include <vector>
 
 #include "HOST/HOST_AcroSupport.h"
+#include "HOST/HOST_Core.h"
 #include "HOST/HOST_Draw.h"
 #include "HOST/HOST_FileTables.h"
+#include "HOST/HOST_Kernel.h"
 #include "HOST/HOST_PDModel.h"
+#include "PDFL/PDFL_HostTables.h"
 #include "PRND/PRND_Utils.h"
 
 namespace {
@@ -110,6 +113,10 @@ void Dump(std::FILE* f, int w, int h, const std::uint8_t* data, std::size_t stri
 
 int SideHost(const std::string& path, int pages, double dpi, std::FILE* dump, int dumpPages) {
     const double s = dpi / 72.0;
+    // Page rendering reaches the host through the binding's tables: import
+    // them as the plug-in handshake does.
+    HOST_Kernel::Initialize();
+    PDFL_HostTables::ImportFrom(&HOST_Core::GetTable());
     HOST_Draw::InstallDrawEntry();
     ASPathName pathName = HOST_FileTables::NewPath(path);
     PDDoc doc = HOST_PDModel::PDDocOpenEx(pathName, 0, nullptr, nullptr, 1);
@@ -262,20 +269,39 @@ bool Compare(const std::string& a, const std::string& b, double& mean, int& larg
     return ok && pagesCompared > 0;
 }
 
+void WriteWithoutAnnotations(const std::string& file, const std::string& out);
+
 // A copy of the file whose pages have no annotations, for poppler's side.
+// It is written by a child process: the peak memory a process reports
+// includes what its parent held when it was started, so the runner itself
+// must stay small.
 std::string WithoutAnnotations(const std::string& file, const std::string& dir) {
+    std::string base = file.substr(file.find_last_of('/') + 1);
+    std::string out = dir + "/prnd_render_" + std::to_string(getpid()) + "_" + base;
+    pid_t pid = fork();
+    if (pid == 0) {
+        try {
+            WriteWithoutAnnotations(file, out);
+        } catch (std::exception&) {
+            _exit(1);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return out;
+}
+
+void WriteWithoutAnnotations(const std::string& file, const std::string& out) {
     QPDF q;
     q.setSuppressWarnings(true);
     q.processFile(file.c_str());
     for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(q).getAllPages())
         page.getObjectHandle().removeKey("/Annots");
-    std::string base = file.substr(file.find_last_of('/') + 1);
-    std::string out = dir + "/prnd_render_" + std::to_string(getpid()) + "_" + base;
     QPDFWriter w(q, out.c_str());
     w.setObjectStreamMode(qpdf_o_preserve);
     w.setStreamDataMode(qpdf_s_preserve);
     w.write();
-    return out;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include "HOST/HOST_Core.h"
 #include "HOST/HOST_Errors.h"
+#include "HOST/HOST_FileSource.h"
 #include "HOST/HOST_Exception.h"
 #include "HOST/HOST_HandleTable.h"
 
@@ -837,7 +838,7 @@ std::unique_ptr<HOST_CosDocRec> HOST_DocStore::OpenPDF(const std::string& path, 
     CheckIsFile(path);
     auto rec = std::make_unique<HOST_CosDocRec>();
     rec->qpdf = NewQPDF(repair);
-    rec->qpdf->processFile(path.c_str(), password.c_str());
+    rec->qpdf->processInputSource(std::make_shared<HOST_FileSource>(path), password.c_str());
     RecoverObjectsFromNowOn(*rec);
     QPDFObjectHandle root = rec->qpdf->getTrailer().getKey("/Root");
     if (!root.isDictionary()) HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosDamaged, "the file has no catalog");

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "HOST/HOST_ObjectSlots.h"
+#include "HOST/HOST_PageList.h"
 #include "HOST/HOST_QPDF.h"
 #include "HOST/HOST_Types.h"
 
@@ -53,6 +54,11 @@ struct HOST_CosDocRec {
     // (qpdf's own warnings are taken from it as they are collected, so its
     // anyWarnings() stops telling).
     bool readWithRecovery = false;
+    // The pages in page order as far as they were asked for, while the
+    // document has the change count and qpdf document they were found in.
+    std::unique_ptr<HOST_PageList> pageList;
+    ASUns32 pageListAt = 0;
+    const QPDF* pageListOf = nullptr;
 };
 
 class HOST_DocStore {

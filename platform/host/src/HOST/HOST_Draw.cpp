@@ -381,15 +381,20 @@ struct DrawCopy {
     ASUns32 changeCount = 0;
     std::shared_ptr<const Base> base;
     QPDF* src = nullptr;                   // objects numbered as in the base
-    std::vector<QPDFObjectHandle> pages;   // src's pages in page order
-    std::vector<QPDFObjGen> hostPages;     // the host's page objects in page order
+    // src's pages in page order, found as they are drawn; and the host's
+    // own when src is a copy written out (null when src is the host itself).
+    std::shared_ptr<HOST_PageList> pages;
+    std::shared_ptr<HOST_PageList> hostPages;
+    // Set when qpdf, reading an irregular page tree of the host whole, mended
+    // it: the file then no longer holds what the document does.
+    std::shared_ptr<bool> mended = std::make_shared<bool>(false);
     QPDFObjGen root;
     int nextNumber = 1;                    // first object number free in the base and update
     std::string update;
     long long lastXref = -1;               // offset of the latest cross-reference section
     QPDFObjGen slot;
     std::size_t slotData = 0;              // offset of the slot's bytes
-    std::vector<char> prepared;            // per page
+    std::vector<char> prepared;            // per page, as far as pages were prepared
     std::vector<std::string> refused;      // per page: why it is not drawn (empty: it is)
     std::size_t preparedCount = 0;
     bool layersWritten = false;
@@ -453,21 +458,26 @@ std::shared_ptr<DrawCopy> MakeCopy(const HOST_DrawSource& source) {
     QPDF& host = *source.qpdf;
     bool fromFile = !source.file.empty() && !host.isEncrypted() && !host.anyWarnings() && base->OpenFile(source.file);
     if (fromFile) {
-        copy->pages = host.getAllPages();
-        // A page tree that qpdf had to mend no longer matches the file.
-        fromFile = !host.anyWarnings();
-    }
-    if (fromFile) {
+        // The pages are found as they are drawn; a tree that qpdf has to
+        // mend on the way no longer matches the file and makes the copy
+        // again, written out (see Take).
         copy->src = &host;
-        for (const QPDFObjectHandle& p : copy->pages) copy->hostPages.push_back(p.getObjGen());
+        std::shared_ptr<bool> mended = copy->mended;
+        copy->pages = std::make_shared<HOST_PageList>(host, [&host, mended] {
+            host.updateAllPagesCache();
+            host.getAllPages();
+            *mended = host.anyWarnings();
+        });
     } else {
         base = std::make_shared<Base>();
         base->WriteOut(host);
         copy->src = base->own.get();
-        copy->pages = copy->src->getAllPages();
+        QPDF* src = copy->src;
+        copy->pages = std::make_shared<HOST_PageList>(*src, [src] { src->updateAllPagesCache(); });
         // The page tree may have been changed through Cos calls: read it again.
-        host.updateAllPagesCache();
-        for (const QPDFObjectHandle& p : host.getAllPages()) copy->hostPages.push_back(p.getObjGen());
+        copy->hostPages = std::make_shared<HOST_PageList>(host, [&host] { host.updateAllPagesCache(); });
+        copy->pages->ReadAll();
+        copy->hostPages->ReadAll();
     }
     copy->base = base;
     copy->lastXref = base->startXref;
@@ -484,8 +494,6 @@ std::shared_ptr<DrawCopy> MakeCopy(const HOST_DrawSource& source) {
     }
     if (next >= INT_MAX / 2) Fail(HOST_ErrSysCos, HOST_ErrCosDamaged, "the document has too many objects to draw");
     copy->nextNumber = static_cast<int>(std::max(next, 1LL));
-    copy->prepared.assign(copy->pages.size(), 0);
-    copy->refused.assign(copy->pages.size(), std::string());
     std::lock_guard<std::mutex> lock(g_mutex);
     ++g_copiesMade;
     return copy;
@@ -502,12 +510,11 @@ std::shared_ptr<DrawCopy> StartOver(const DrawCopy& old) {
     copy->base = old.base;
     copy->src = old.src;
     copy->pages = old.pages;
+    copy->mended = old.mended;
     copy->hostPages = old.hostPages;
     copy->root = old.root;
     copy->nextNumber = old.nextNumber;
     copy->lastXref = old.base->startXref;
-    copy->prepared.assign(copy->pages.size(), 0);
-    copy->refused.assign(copy->pages.size(), std::string());
     return copy;
 }
 
@@ -559,10 +566,15 @@ void PreparePages(DrawCopy& copy, std::size_t first, std::size_t count) {
     }
     const std::string side = Num(kPageSide);
     std::string data, filters;
-    for (std::size_t i = first; i < copy.pages.size() && i < first + count; ++i) {
+    for (std::size_t i = first; i < first + count; ++i) {
+        QPDFObjectHandle dict = copy.pages->At(static_cast<long long>(i));
+        if (!dict.isDictionary()) break;
+        if (copy.prepared.size() <= i) {
+            copy.prepared.resize(i + 1, 0);
+            copy.refused.resize(i + 1);
+        }
         if (copy.prepared[i]) continue;
-        QPDFPageObjectHelper page(copy.pages[i]);
-        QPDFObjectHandle dict = copy.pages[i];
+        QPDFPageObjectHelper page(dict);
         double media[4] = {0, 0, 612, 792}, crop[4];
         ReadBox(page.getMediaBox(), media);
         if (!ReadBox(page.getAttribute("/CropBox", false), crop)) std::copy(media, media + 4, crop);
@@ -849,23 +861,31 @@ bool Take(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, Take
         g_copies[source.docKey] = copy;
     }
 
-    std::size_t index = 0;
-    if (pageIndex >= 0) {
-        index = static_cast<std::size_t>(pageIndex);
-    } else {
-        auto at = std::find(copy->hostPages.begin(), copy->hostPages.end(), pageObj);
-        index = at == copy->hostPages.end() ? copy->pages.size() : static_cast<std::size_t>(at - copy->hostPages.begin());
+    long long at = pageIndex;
+    if (pageIndex < 0) at = (copy->hostPages ? *copy->hostPages : *copy->pages).IndexOf(pageObj);
+    bool found = at >= 0 && copy->pages->At(at).isDictionary();
+    if (*copy->mended) {
+        // The page tree was not regular: qpdf read it whole and mended it,
+        // so the file no longer holds what the document does.
+        lock.unlock();
+        copy = MakeCopy(source);
+        lock.lock();
+        g_copies[source.docKey] = copy;
+        if (pageIndex < 0) at = (copy->hostPages ? *copy->hostPages : *copy->pages).IndexOf(pageObj);
+        found = at >= 0 && copy->pages->At(at).isDictionary();
     }
-    if (index >= copy->pages.size() || copy->hostPages.size() != copy->pages.size())
+    if (!found || (copy->hostPages && copy->hostPages->Count() != copy->pages->Count()))
         Fail(HOST_ErrSysPDDoc, HOST_ErrPDBadPage, "no such page");
+    const std::size_t index = static_cast<std::size_t>(at);
 
     std::set<QPDFObjGen> off(source.ocgOff.begin(), source.ocgOff.end());
-    if (!copy->prepared[index] || !copy->layersWritten || copy->ocgOff != off) {
+    bool prepared = index < copy->prepared.size() && copy->prepared[index];
+    if (!prepared || !copy->layersWritten || copy->ocgOff != off) {
         if (copy->update.size() > kTailLimit) {
             copy = StartOver(*copy);
             g_copies[source.docKey] = copy;
         }
-        if (!copy->prepared[index])
+        if (!prepared)
             PreparePages(*copy, index, std::min(kLargestGroup, std::max(kFirstGroup, copy->preparedCount)));
         if (!copy->layersWritten || copy->ocgOff != off) WriteLayers(*copy, *source.qpdf, off);
     }

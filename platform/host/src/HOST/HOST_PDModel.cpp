@@ -1,6 +1,7 @@
 #include "HOST/HOST_PDModel.h"
 #include "HOST/HOST_Draw.h"
 
+#include <algorithm>
 #include <unistd.h>
 
 #include <cstring>
@@ -121,18 +122,17 @@ std::vector<QPDFObjectHandle> AllPages(HOST_CosDocRec& cos) {
     return cos.qpdf->getAllPages();
 }
 
-// The pages for reading: the page tree is read again only after the
-// document changed since it was last read (so that asking for page after
-// page of a long document costs no walk of the whole tree each time).
-const std::vector<QPDFObjectHandle>& PagesToRead(HOST_CosDocRec& cos) {
-    static std::unordered_map<const QPDF*, ASUns32> readAt;
-    QPDF& q = *cos.qpdf;
-    auto it = readAt.find(&q);
-    if (it == readAt.end() || it->second != cos.changeCount) {
-        ReadPageTree(cos);
-        readAt[&q] = cos.changeCount;
+// The pages for reading, found as they are asked for; found again after the
+// document changed (so that asking for page after page of a long document
+// costs no walk of the whole tree each time, and opening it none at all).
+HOST_PageList& PageList(HOST_CosDocRec& cos) {
+    if (!cos.pageList || cos.pageListAt != cos.changeCount || cos.pageListOf != cos.qpdf.get()) {
+        HOST_CosDocRec* c = &cos;
+        cos.pageList = std::make_unique<HOST_PageList>(*cos.qpdf, [c] { ReadPageTree(*c); });
+        cos.pageListAt = cos.changeCount;
+        cos.pageListOf = cos.qpdf.get();
     }
-    return q.getAllPages();
+    return *cos.pageList;
 }
 
 ASInt32 PermissionsOf(QPDF& q) {
@@ -391,15 +391,17 @@ void HOST_PDModel::PDDocGetVersion(PDDoc doc, ASInt16* major, ASInt16* minor) {
 }
 
 ASInt32 HOST_PDModel::PDDocGetNumPages(PDDoc doc) {
-    return HOST_Guarded([&] { return static_cast<ASInt32>(PagesToRead(CosOf(GetDoc(doc))).size()); });
+    return HOST_Guarded([&] {
+        return static_cast<ASInt32>(std::min<long long>(PageList(CosOf(GetDoc(doc))).Count(), 0x7FFFFFFF));
+    });
 }
 
 PDPage HOST_PDModel::PDDocAcquirePage(PDDoc doc, ASInt32 index) {
     return HOST_Guarded([&] {
-        const auto& pages = PagesToRead(CosOf(GetDoc(doc)));
-        if (index < 0 || static_cast<size_t>(index) >= pages.size())
+        QPDFObjectHandle page = PageList(CosOf(GetDoc(doc))).At(index);
+        if (!page.isDictionary())
             HOST_Errors::Raise(HOST_ErrSysPDDoc, HOST_ErrPDBadPage, "page " + std::to_string(index));
-        return AddTo(Pages(), std::make_unique<PageRec>(PageRec{doc, pages[static_cast<size_t>(index)].getObjGen()}));
+        return AddTo(Pages(), std::make_unique<PageRec>(PageRec{doc, page.getObjGen()}));
     });
 }
 
@@ -573,10 +575,8 @@ ASInt32 HOST_PDModel::PDPageNumFromCosObj(CosObj page) {
         if (!cosDoc || !h.isIndirect()) return -1;
         HOST_CosDocRec& cos = Store::GetCosDoc(cosDoc);
         if (!cos.pdDoc) HOST_Errors::Raise(HOST_ErrSysPDDoc, HOST_ErrPDNotPDF);
-        const auto& pages = PagesToRead(cos);
-        for (size_t i = 0; i < pages.size(); ++i)
-            if (pages[i].getObjGen() == h.getObjGen()) return static_cast<ASInt32>(i);
-        return -1;
+        long long i = PageList(cos).IndexOf(h.getObjGen());
+        return i <= 0x7FFFFFFF ? static_cast<ASInt32>(i) : -1;
     });
 }
 

@@ -24,6 +24,7 @@
 #include "HOST/HOST_Kernel.h"
 #include "HOST/HOST_PDModel.h"
 #include "HOST_DrawTestPdf.h"
+#include "HOST_PageTree.h"
 #include "HOST_TestFiles.h"
 #include "WIN32/WIN32_Gdi.h"
 #include "WIN32/WIN32_Model.h"
@@ -605,6 +606,24 @@ TEST_F(HostDrawDocs, LongDocumentsArePreparedPageByPageAndFreedOnClose) {
     Draw(doc, 399, Params(1, 0, 0, -1, 0, 300));
     Close(doc);
     EXPECT_EQ(HOST_Draw::CountCopiesHeld(), held);
+}
+
+// Pages of a long document drawn out of order show their own contents;
+// when the walk to a page meets a page that qpdf has to mend, the copy is
+// made again from the mended document, and later drawings still agree.
+TEST_F(HostDrawDocs, PagesOfALongTreeAreDrawnFromTheirPlaces) {
+    for (bool untyped : {false, true}) {
+        HOST_PageTreeShape shape;
+        shape.fanout = 7;
+        shape.untypedLastPage = untyped;
+        PDDoc doc = Open(untyped ? "untyped.pdf" : "tree.pdf", HOST_PageTreePdf(shape));
+        for (int i : {600, 0, 1199, 1, 1198, 2}) {
+            MakeBitmap(100, 100);
+            Draw(doc, i, Params(1, 0, 0, -1, 0, 100));
+            EXPECT_EQ(At(50, 50), HOST_PageTreeColour(i)) << i << (untyped ? " untyped" : "");
+        }
+        Close(doc);
+    }
 }
 
 // A file that was read with recovery is not drawn from the file itself: its
