@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "TENG/TENG_BmpBailOut.h"
+#include "TENG/TENG_GlyphCache.h"
 #include "TENG/TENG_Net.h"
 #include "TENG/TENG_SpathSet.h"
 #include "TENG/TENG_TrapIds.h"
@@ -157,6 +158,7 @@ public:
     TENG_Stacked& Stacked(int j) { return stacked.At<TENG_Stacked>(j); }
     std::int32_t& Member(int i) { return members.At<std::int32_t>(i); }
     TENG_CrossPoint& XPoint(int i) { return crossing_points.At<TENG_CrossPoint>(i); }
+    const TENG_CrossPoint& XPoint(int i) const { return crossing_points.At<TENG_CrossPoint>(i); }
 
     double pardlim = 0.03;
     std::int32_t ink_count = 0;
@@ -214,6 +216,8 @@ public:
     TENG_GVec cluster_nodes;
     std::int32_t cluster_cursor = -1;
     std::int32_t cluster_journal = 0;
+    // Glyph outlines of the text input, kept for the page.
+    TENG_GlyphCache glyphs;
     // Border value cache.
     std::map<TPDF_BoundaryID, std::pair<int, int>> border_cache;
     TENG_GVec border_vectors;
