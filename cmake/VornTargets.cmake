@@ -17,6 +17,34 @@ function(vorn_warnings target)
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${_w}>)
 endfunction()
 
+# Unity builds: the sources of a target are compiled in batches of
+# VORN_UNITY_BATCH, one compiler run per batch. Most of the time of a compile
+# goes to the headers each source includes (the standard library, GoogleTest,
+# the lower layers) and to the template code instantiated again in every
+# source; a batch pays that once. Sources of a batch share one translation
+# unit, so names in anonymous namespaces and static helpers must differ
+# between the sources of one target.
+# Sources listed in cmake/unity_separate.txt still share a private name
+# with a neighbour; they are compiled on their own until renamed.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/unity_separate.txt VORN_UNITY_SEPARATE REGEX "^[^#]")
+function(vorn_unity target)
+  if(VORN_UNITY)
+    get_target_property(_srcs ${target} SOURCES)
+    foreach(_s IN LISTS _srcs)
+      file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${_s})
+      if(_rel IN_LIST VORN_UNITY_SEPARATE)
+        set_source_files_properties(${_s} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VORN_UNITY_BATCH})
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # A test fixture in an anonymous namespace is sound in its own source;
+      # gcc warns about it only because the batch includes that source.
+      target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+    endif()
+  endif()
+endfunction()
+
 # Tests of one program that CTest runs in one process: more tests than this
 # make the program run in several shards side by side.
 set(VORN_TESTS_PER_SHARD 250 CACHE STRING "Tests of a test program run in one CTest process")
@@ -86,6 +114,7 @@ function(vorn_library NAME)
   target_include_directories(${NAME} PUBLIC ${_root}/src)
   target_link_libraries(${NAME} PUBLIC ${V_DEPS})
   vorn_warnings(${NAME})
+  vorn_unity(${NAME})
   if(VORN_TESTS)
     file(GLOB_RECURSE _tests CONFIGURE_DEPENDS ${_root}/tests/*.cpp)
     if(_tests)
@@ -94,6 +123,7 @@ function(vorn_library NAME)
       target_link_libraries(${NAME}_tests PRIVATE ${NAME} ${V_TEST_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
       target_compile_definitions(${NAME}_tests PRIVATE VORN_TEST_DATA="${_root}/tests/data")
       vorn_warnings(${NAME}_tests)
+      vorn_unity(${NAME}_tests)
       if(VORN_PCH)
         # GoogleTest's headers are the heaviest part of every test source.
         target_precompile_headers(${NAME}_tests PRIVATE <gtest/gtest.h> <gmock/gmock.h>)

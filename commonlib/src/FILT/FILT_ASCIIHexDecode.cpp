@@ -5,23 +5,23 @@
 #include "GLIB/GLIB_OStringStream.h"
 
 namespace {
-enum : signed char { kWhite = -1, kEnd = -2, kIllegal = -3 };
+enum : signed char { kHexWhite = -1, kHexEnd = -2, kHexIllegal = -3 };
 
 // Class of every byte: digit value 0..15, or one of the codes above.
 struct HexClasses {
     signed char cls[256];
     HexClasses() {
-        for (int i = 0; i < 256; ++i) cls[i] = kIllegal;
-        for (int c : {8, 9, 10, 11, 12, 13, 32}) cls[c] = kWhite;
+        for (int i = 0; i < 256; ++i) cls[i] = kHexIllegal;
+        for (int c : {8, 9, 10, 11, 12, 13, 32}) cls[c] = kHexWhite;
         for (int i = 0; i < 10; ++i) cls['0' + i] = static_cast<signed char>(i);
         for (int i = 0; i < 6; ++i) {
             cls['a' + i] = static_cast<signed char>(10 + i);
             cls['A' + i] = static_cast<signed char>(10 + i);
         }
-        cls[static_cast<unsigned char>('>')] = kEnd;
+        cls[static_cast<unsigned char>('>')] = kHexEnd;
     }
 };
-const HexClasses& Classes() {
+const HexClasses& HexClassTable() {
     static const HexClasses t;
     return t;
 }
@@ -38,7 +38,7 @@ void FILT_ASCIIHexDecode::ProcessBytes(FILT_FilterBuffer& in, FILT_FilterBuffer&
     if (m_state == 2)
         GLIB_THROW(GLIB_Exception, 1130004, "ASCIIHExDecode: ProcessBytes called while in the Error state");
 
-    const HexClasses& classes = Classes();
+    const HexClasses& classes = HexClassTable();
     while (in.DataAvailable() > 0 && out.SpaceRemaining() > 0) {
         while (m_digits < 2 && in.DataAvailable() > 0) {
             unsigned char c = *in.GetReadPosition();
@@ -47,9 +47,9 @@ void FILT_ASCIIHexDecode::ProcessBytes(FILT_FilterBuffer& in, FILT_FilterBuffer&
             if (k >= 0) {
                 m_byte = static_cast<unsigned char>(m_byte * 16 + k);
                 ++m_digits;
-            } else if (k == kWhite) {
+            } else if (k == kHexWhite) {
                 continue;
-            } else if (k == kEnd) {
+            } else if (k == kHexEnd) {
                 if (m_digits == 1) {
                     *out.GetWritePosition() = static_cast<unsigned char>(m_byte * 16);
                     out.Produce(1);

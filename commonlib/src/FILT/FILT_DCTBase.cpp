@@ -6,13 +6,12 @@
 #include "GLIB/GLIB_OStringStream.h"
 #include "GLIB/GLIB_Trace.h"
 
-namespace {
-
-// Position in natural (row-major) order of the k-th coefficient in zigzag order.
-const int kZigzagToNatural[64] = {
+const int FILT_DCTBase::ZIGZAG_TO_NATURAL[64] = {
     0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
     41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
     30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+
+namespace {
 
 struct QualityPreset {
     int sampling[4];
@@ -170,7 +169,7 @@ void FILT_DCTBase::SetQuality(int level) {
                 q[k] = static_cast<float>(p.quantFirstRow[t][k]);
                 continue;
             }
-            unsigned v = (std.quant[t][kZigzagToNatural[k]] * static_cast<unsigned>(p.quantMax[t]) + stdMax / 2) / stdMax;
+            unsigned v = (std.quant[t][ZIGZAG_TO_NATURAL[k]] * static_cast<unsigned>(p.quantMax[t]) + stdMax / 2) / stdMax;
             if (v < 1) v = 1;
             q[k] = static_cast<float>(v);
         }

@@ -15,6 +15,8 @@ public:
     // Identifier at the start of the resolution marker's data (22 bytes with its zero).
     static constexpr const char* RESOLUTION_MARKER_ID = "VornHalden:resolution";
     static constexpr int RESOLUTION_MARKER_SIZE = 32;
+    // Position in natural (row-major) order of the k-th coefficient in zigzag order.
+    static const int ZIGZAG_TO_NATURAL[64];
 
     FILT_DCTBase();
     ~FILT_DCTBase() override;

@@ -12,11 +12,6 @@ namespace {
 
 constexpr int kEncodeError = 1130010;
 
-const int kZigzagToNatural[64] = {
-    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
-    41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
-    30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
-
 // Library steps run under the error guard; they hold nothing with a destructor.
 struct EncodeStep {
     j_compress_ptr cinfo;
@@ -25,7 +20,7 @@ struct EncodeStep {
     int result;
 };
 
-void StartStep(void* c) {
+void StartCompressStep(void* c) {
     EncodeStep* s = static_cast<EncodeStep*>(c);
     jpeg_start_compress(s->cinfo, TRUE);
     if (s->marker)
@@ -36,7 +31,7 @@ void WriteLineStep(void* c) {
     JSAMPROW row = const_cast<JSAMPROW>(s->row);
     s->result = static_cast<int>(jpeg_write_scanlines(s->cinfo, &row, 1));
 }
-void FinishStep(void* c) { jpeg_finish_compress(static_cast<EncodeStep*>(c)->cinfo); }
+void FinishCompressStep(void* c) { jpeg_finish_compress(static_cast<EncodeStep*>(c)->cinfo); }
 
 void CopyHuffmanIn(const unsigned char* table, JHUFF_TBL* t) {
     t->bits[0] = 0;
@@ -72,7 +67,7 @@ void FILT_DCTEncode::TermDestination(j_compress_ptr) {}
 void FILT_DCTEncode::RunStep(FILT_DCTLibraryStep step) {
     unsigned char marker[RESOLUTION_MARKER_SIZE];
     int x = 0, y = 0;
-    const bool withMarker = step == StartStep && GetResolution(&x, &y);
+    const bool withMarker = step == StartCompressStep && GetResolution(&x, &y);
     if (withMarker) BuildResolutionMarker(x, y, marker);
     EncodeStep s{&m_cinfo, m_stepRow, withMarker ? marker : nullptr, 0};
     RunLibraryStep(reinterpret_cast<j_common_ptr>(&m_cinfo), step, &s, kEncodeError);
@@ -142,14 +137,14 @@ void FILT_DCTEncode::Setup(void* context) {
                 // is installed unchanged below); zeros when it has none.
                 const JQUANT_TBL* lib = c->quant_tbl_ptrs[t];
                 for (int k = 0; k < 64; ++k)
-                    self->m_quantTables[t][k] = lib ? lib->quantval[kZigzagToNatural[k]] / q : 0.0f;
+                    self->m_quantTables[t][k] = lib ? lib->quantval[FILT_DCTBase::ZIGZAG_TO_NATURAL[k]] / q : 0.0f;
                 if (!lib) continue;  // no table to install
             }
             unsigned int basic[64];
             for (int k = 0; k < 64; ++k) {
                 float v = q * self->m_quantTables[t][k] + 0.5f;
                 long iv = v >= 32767.0f ? 32767L : (v <= 0.0f ? 0L : static_cast<long>(v));
-                basic[kZigzagToNatural[k]] = static_cast<unsigned int>(iv);
+                basic[FILT_DCTBase::ZIGZAG_TO_NATURAL[k]] = static_cast<unsigned int>(iv);
             }
             jpeg_add_quant_table(c, t, basic, 100, TRUE);
         }
@@ -208,7 +203,7 @@ void FILT_DCTEncode::ProcessBytes(FILT_FilterBuffer& in, FILT_FilterBuffer& out)
         RunLibraryStep(reinterpret_cast<j_common_ptr>(&m_cinfo), &FILT_DCTEncode::Setup, this, kEncodeError);
         AttachOutput(out);
         try {
-            RunStep(StartStep);
+            RunStep(StartCompressStep);
         } catch (...) {
             DetachOutput();
             throw;
@@ -250,7 +245,7 @@ void FILT_DCTEncode::ProcessBytes(FILT_FilterBuffer& in, FILT_FilterBuffer& out)
         if (out.SpaceRemaining() < MIN_OUTPUT_SPACE) return;
         AttachOutput(out);
         try {
-            RunStep(FinishStep);
+            RunStep(FinishCompressStep);
         } catch (...) {
             DetachOutput();
             throw;

@@ -12,7 +12,7 @@
 
 namespace {
 // A callback that records what it is told and cancels from a given report on.
-class Recorder : public GNRC_CancelCallback {
+class ProgressRecorder : public GNRC_CancelCallback {
 public:
     bool OnProgress(double progress) override {
         seen.push_back(progress);
@@ -46,7 +46,7 @@ int CancelCode(GNRC_CancelCallback& cb, double x) {
 }  // namespace
 
 TEST(GNRC_CancelCallback, KeepsTheHighestProgress) {
-    Recorder r;
+    ProgressRecorder r;
     EXPECT_FALSE(r.ReportProgress(0.2));
     EXPECT_FALSE(r.ReportProgress(0.5));
     EXPECT_FALSE(r.ReportProgress(0.3));
@@ -59,7 +59,7 @@ TEST(GNRC_CancelCallback, KeepsTheHighestProgress) {
 }
 
 TEST(GNRC_CancelCallback, CancelThrowsOnceUntilReset) {
-    Recorder r;
+    ProgressRecorder r;
     r.cancelAt = 1;
     EXPECT_FALSE(r.ReportProgress(0.1));
     EXPECT_EQ(CancelCode(r, 0.2), 1206003);
@@ -71,12 +71,12 @@ TEST(GNRC_CancelCallback, CancelThrowsOnceUntilReset) {
     EXPECT_FALSE(r.ReportProgress(0.4));
 
     // A flag set beforehand makes the report return true without throwing.
-    Recorder s;
+    ProgressRecorder s;
     s.SetCancelled(true);
     EXPECT_TRUE(s.ReportProgress(0.5));
 
     // The cancel exception is a GNRC exception, caught as GLIB_Exception too.
-    Recorder t;
+    ProgressRecorder t;
     t.cancelAt = 0;
     EXPECT_THROW(t.ReportProgress(0.1), GLIB_Exception);
 }
@@ -93,7 +93,7 @@ TEST(GNRC_ProgressIntervalCallback, MapsIntoTheRange) {
         {0.25, 0.75, 1.5, 0.75}, {0.25, 0.75, -1.0, 0.25},
     };
     for (const Case& c : cases) {
-        Recorder parent;
+        ProgressRecorder parent;
         GNRC_ProgressIntervalCallback cb({c.start, c.end}, &parent, 0.0);
         EXPECT_DOUBLE_EQ(parent.GetProgress(), std::min(c.start, c.end));  // set, not reported
         EXPECT_TRUE(parent.seen.empty());
@@ -106,7 +106,7 @@ TEST(GNRC_ProgressIntervalCallback, MapsIntoTheRange) {
 
 TEST(GNRC_ProgressIntervalCallback, ThrottlesByInterval) {
     FakeClockScope clock;
-    Recorder parent;
+    ProgressRecorder parent;
     GNRC_ProgressIntervalCallback cb({0.0, 1.0}, &parent, 1.0);
     EXPECT_FALSE(cb.ReportProgress(0.1));  // the first report passes at once
     g_now += 500;
@@ -127,7 +127,7 @@ TEST(GNRC_ProgressIntervalCallback, ThrottlesByInterval) {
 }
 
 TEST(GNRC_ProgressIntervalCallback, NestedRangesAndCancel) {
-    Recorder top;
+    ProgressRecorder top;
     GNRC_ProgressIntervalCallback mid({0.5, 1.0}, &top, 0.0);
     GNRC_ProgressIntervalCallback leaf({0.0, 0.5}, &mid, 0.0);
     leaf.ReportProgress(0.5);  // 0.25 of mid, 0.625 of top
@@ -145,7 +145,7 @@ TEST(GNRC_ProgressIntervalCallback, NestedRangesAndCancel) {
     EXPECT_TRUE(leaf.ReportProgress(1.0));  // no second throw
 
     // SetCancelled travels up to the top.
-    Recorder top2;
+    ProgressRecorder top2;
     GNRC_ProgressIntervalCallback sub({0.0, 1.0}, &top2, 0.0);
     sub.SetCancelled(true);
     EXPECT_TRUE(top2.IsCancelled());
@@ -207,7 +207,7 @@ TEST(GNRC_Operation, SharesAndDeletesTheCoreOnce) {
 TEST(GNRC_Operation, PreparedOperationRunsUnderACancelCallback) {
     int destroyed = 0;
     GNRC_Operation op(new CountingCore(&destroyed));
-    Recorder dialog;
+    ProgressRecorder dialog;
     {
         GNRC_PreparedOperation prepared(op, &dialog, 0.5);
         EXPECT_EQ(op.GetCancelCallback(), &dialog);
