@@ -14,6 +14,10 @@
 #include "TENG/TENG_Net.h"
 #include "TENG/TENG_SpathSet.h"
 #include "TENG/TENG_TrapIds.h"
+#include "GLOB/GLOB_Doc.h"
+#include "TPDF/TPDF_EngineRecords.h"
+
+class TENG_GlyphCache;
 
 // Spath record of the context: the spath head followed by the arc-ring header.
 struct TENG_CtxSpath {
@@ -209,6 +213,11 @@ public:
     std::int32_t covered_rings = 0;
     std::int32_t debug_value = -1;
     std::int32_t input_flag = 0;
+    // The page's inks as the display list set them up, the document of the
+    // page's resources, and the outlines of the glyphs met so far.
+    TENG_InkSetup ink_setup;
+    GLOB_Doc scratch_doc;
+    std::shared_ptr<TENG_GlyphCache> glyph_cache;
     // Clusters of crossing points.
     TENG_GVec clusters;
     TENG_GVec cluster_nodes;
