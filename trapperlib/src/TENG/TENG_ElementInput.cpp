@@ -604,7 +604,14 @@ int input_element(const CPDE_Element& E, const CPDE_Element* E2, TENG_Context& c
     const int nInks = c.ink_count;
     int notAll = 0;
     const bool fill = !stroked;
-    ink_tints_of_colour(fill, col, inks, nInks, tints, presence, notAll);
+    try {
+        ink_tints_of_colour(fill, col, inks, nInks, tints, presence, notAll);
+    } catch (const GLIB_Exception& ex) {
+        // Colours that are no mix of the page's inks would need colour matching.
+        if (ex.GetCode() != 1128003) throw;
+        GLIB_THROW(TENG_Exception, 1227002,
+                   "The colour of object " << id << " would need colour matching: " << ex.GetDeveloperMessageNarrow());
+    }
     if (blend)
         GLIB_THROW(TENG_Exception, 1227001,
                    "Blend elements cannot be entered: the blend input is not part of this build (object " << id
