@@ -36,6 +36,11 @@ constexpr char kSource[] = "TENG_Input";
         GLIB_Trace((level), os_.str().c_str(), kSource, __LINE__); \
     } while (0)
 
+TENG_Context*& CurrentContext() {
+    static TENG_Context* current = nullptr;
+    return current;
+}
+
 void InitWorkSet(TENG_SpathSet& s) { s.Init(40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100); }
 
 // The five work sets live for the whole process.
@@ -76,10 +81,21 @@ void AddPageRect(TENG_SpathSet& s, const double b[4]) {
 void PutDouble(TENG_Descriptor& d, int word, double v) { std::memcpy(&d.words[word], &v, sizeof v); }
 void PutFloat(TENG_Descriptor& d, int word, float v) { std::memcpy(&d.words[word], &v, sizeof v); }
 
-// The stroker: the outline of one spath stroked with a graphics state.
-[[noreturn]] void StrokerUnavailable(int id) {
-    GLIB_THROW(TENG_Exception, 1227001,
-               "Stroked paths cannot be entered: the stroker is not part of this build (object " << id << ").");
+
+// The repair after a simplification that needed its second attempt: thin
+// gaps of the m new spaths are closed when they are few.
+void SecondAttemptRepair(TENG_SpathSet& source, TENG_SpathSet& out, int firstNew, const TENG_WorkSets& W) {
+    const int m = out.nspaths - firstNew;
+    if (source.second_attempt && m > 0 && m < 500 && (m < 50 || m < source.nspaths / 3))
+        close_gaps(out, firstNew, 0.5 * source.tol, W);
+}
+
+bool WidenBlend(TENG_Context& c, TENG_SpathSet& set, int firstNew, double d, TENG_SpathSet& work) {
+    if (set.nspaths <= firstNew) return true;
+    if (widen_thinloops(set, firstNew, 1.5 * d, work)) return true;
+    GLIB_Trace(GLIB_TRACE_ERROR, "widen_thinloops FAILED", kSource, __LINE__);
+    c.blend_state = -2;
+    return false;
 }
 }  // namespace
 
@@ -393,6 +409,71 @@ int input_special_form(const CPDE_Element& E, const GRPH_Matrix& ctm, TENG_Spath
     return 0;
 }
 
+namespace {
+// The outlines of a stroked path (and of its fill) into S, group by group,
+// merged into one outline; the path's spaths are those of T after its clip
+// operand. False (with the trace) when a step failed.
+bool StrokeOutlines(TENG_SpathSet& T, TENG_SpathSet& S, const TENG_WorkSets& W, const CPDF_GraphicsState& col,
+                    const GRPH_Matrix& ctm, bool userSpace, double s, double f1, double w2, bool filled, bool blend,
+                    bool closing, int rule, double drop, double d, int id, int clipSpaths) {
+    TENG_Context& c = *CurrentContext();
+    TENG_SpathSet& W1 = *W.w[0];
+    const double m[6] = {ctm.a, ctm.b, ctm.c, ctm.d, ctm.e, ctm.f};
+    const int pathEnd = T.nspaths;
+    const int dropOpenFill = blend ? 0 : 1;
+    S.Reset();
+    S.nclip = 0;
+    int group = 1;
+    if (filled) {
+        W1.Reset();
+        copy_spaths(W1, T, clipSpaths, -1);
+        drop_degenerate_spaths(W1, drop);
+        if (userSpace) transform_spaths(W1, 0, -1, m);
+        split_long_spaths(W1, *W.w[1], 3500, 700);
+        if (!simplify_path(W1, S, 0, 1, rule, rule, nullptr, dropOpenFill)) {
+            TRACE_AT(GLIB_TRACE_WARNING, "simplify_path FAILED AT OBJECT NUMBER " << id);
+            return false;
+        }
+        if (!blend)
+            SecondAttemptRepair(W1, S, 0, W);
+        else if (!WidenBlend(c, S, 0, d, W1))
+            return false;
+        for (int k = 0; k < S.nspaths; ++k) S.Spath(k).group = 1;
+        group = 2;
+    }
+    for (int i = clipSpaths; i < pathEnd; ++i) {
+        W1.Reset();
+        std::int32_t mode = (blend && w2 < 2.0) ? 0 : 2;
+        stroke_path(T, i, i, W1, col, userSpace ? 1.0 : s, userSpace ? f1 : 1.0, (closing && i == pathEnd - 1) ? 1 : 0,
+                    mode);
+        if (userSpace) transform_spaths(W1, 0, -1, m);
+        const int before = S.nspaths;
+        if (mode == 1) {
+            if (!simplify_incr2(W1, *W.w[1], *W.w[2], *W.w[3], 2, 0, 0, nullptr)) {
+                TRACE_AT(GLIB_TRACE_ERROR, "simplify_incr2 FAILED AT OBJECT NUMBER" << id);
+                return false;
+            }
+            copy_spaths(S, W1, W1.nclip, -1);
+        } else if (W1.nspaths > 0 && !simplify_path(W1, S, 0, 1, 1, 1, nullptr, filled ? dropOpenFill : 1)) {
+            TRACE_AT(GLIB_TRACE_WARNING, "simplify_path FAILED AT OBJECT NUMBER " << id);
+            return false;
+        }
+        if (blend && !WidenBlend(c, S, before, d, W1)) return false;
+        if (S.nspaths > before) {
+            for (int k = before; k < S.nspaths; ++k) S.Spath(k).group = group;
+            ++group;
+        }
+    }
+    if (group - 1 >= 2 || blend) {
+        if (!simplify_incr2(S, *W.w[1], *W.w[2], *W.w[3], 2, 1, 0, nullptr)) {
+            TRACE_AT(GLIB_TRACE_ERROR, "simplify_incr2 FAILED AT OBJECT NUMBER" << id);
+            return false;
+        }
+    }
+    return true;
+}
+}  // namespace
+
 // ---- the element ----
 
 int input_element(const CPDE_Element& E, const CPDE_Element* E2, TENG_Context& c, int id, int& z,
@@ -420,6 +501,7 @@ int input_element(const CPDE_Element& E, const CPDE_Element* E2, TENG_Context& c
         ~Restore() { O.tol = K.tol = d; }
     } restoreTol{O, K, d};
     do_clock(c.bailout);
+    CurrentContext() = &c;
     int markKind = 0;
     TPDF_GetObjectID(E, &markKind);
     const bool blend = markKind == 1 || markKind == 2;
@@ -498,6 +580,7 @@ int input_element(const CPDE_Element& E, const CPDE_Element* E2, TENG_Context& c
                 O.Reset();
                 return 1;
             }
+            if (S.second_attempt && S.nspaths < 500) close_gaps(S, 0, 0.5 * S.tol, W);
             S.nclip = S.nspaths;
         } else {
             S.Reset();
@@ -578,21 +661,29 @@ int input_element(const CPDE_Element& E, const CPDE_Element* E2, TENG_Context& c
                     K.tol *= 0.3;
                     for (TENG_SpathSet* ws : W.w) ws->tol *= 0.3;
                 }
+                if (!StrokeOutlines(T, S, W, col, ctm, userSpace, s, f1, w2, filled != 0, blend, closing != 0, rule,
+                                    drop, d, id, clipSpaths))
+                    return fail();
+                CutBack(T, clipSpaths, clipSegs, clipLines, clipCubics);
+                copy_spaths(T, S, S.nclip, -1);
                 if (!filled) {
                     flags |= 1;
                     PutDouble(desc, 2, userSpace ? -1.0 : (w * s < 0 ? -1.0 : w * s));
                 }
-                (void)closing;
-                StrokerUnavailable(id);
             }
         }
         if (!stroked) {
             drop_degenerate_spaths(S, drop);
             split_long_spaths(S, *W.w[1], 3500, 700);
+            const int firstNew = T.nspaths;
             if (!simplify_path(S, T, 0, 1, 1, rule, nullptr, blend ? 0 : 1)) {
                 TRACE_AT(GLIB_TRACE_WARNING, "simplify_path FAILED AT OBJECT NUMBER " << id);
                 return fail();
             }
+            if (!blend)
+                SecondAttemptRepair(S, T, firstNew, W);
+            else if (!WidenBlend(c, T, firstNew, d, *W.w[0]))
+                return fail();
         }
     }
 

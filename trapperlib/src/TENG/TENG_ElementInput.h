@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TENG/TENG_SpathSet.h"
+#include "TENG/TENG_Stroke.h"
 
 class CPDE_Element;
 class CPDF_GraphicsState;
@@ -17,10 +18,6 @@ class CPDF_PathList;
 class GRPH_Matrix;
 class TENG_Context;
 
-// The five process-wide work sets W1..W5.
-struct TENG_WorkSets {
-    TENG_SpathSet* w[5];
-};
 
 // 1 entered or nothing visible, 0 not entered. E2 (or none) supplies the
 // colours when E is a held-back trap element.

@@ -295,6 +295,27 @@ TEST_F(DisplayListTest, CairoRewriteWithMarksAddedAnswersLikeTheRenderedPage) {
     EXPECT_GE(seen, 6);
 }
 
+TEST_F(DisplayListTest, GhostscriptStrokesAnswerLikeTheRenderedPage) {
+    PageFixture f("teng_page_strokes.pdf");
+    TENG_DisplayList dl(f.box, f.details, 1, 30.0);
+    CPDE_ElementParser parser(f.page, CPDF_ContentParser::kAll);
+    dl.Build(parser, nullptr);
+    ASSERT_TRUE(dl.IsBuilt());
+    // Dashed curves with mitred joins, round caps and bevels are strokes.
+    struct Expect {
+        int id, code;
+    };
+    for (const Expect& e : {Expect{1, 0}, Expect{7, 1}, Expect{8, 1}, Expect{9, 1}, Expect{10, 0}, Expect{11, 1}}) {
+        TPDF_ObjectProperties p;
+        dl.GetObjectProperties(e.id, p);
+        EXPECT_EQ(p.ElementClass(), e.code) << "object " << e.id;
+    }
+    const Raster r = Render(TPDF_TestData("teng_page_strokes.pdf"), 144);
+    int seen = 0;
+    ExpectAgreesWithRendering(dl, r, seen);
+    EXPECT_GE(seen, 5);
+}
+
 TEST_F(DisplayListTest, OneContextAtATime) {
     PageFixture f("teng_page.pdf");
     TENG_DisplayList first(f.box, f.details, 1, 30.0);
