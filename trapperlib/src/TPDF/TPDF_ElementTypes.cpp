@@ -95,5 +95,6 @@ bool TPDF_IsOPIBypassProxyElement(const CPDE_Element& element) {
 
 bool TPDF_IsEmbeddingFormElement(const CPDE_Element& element) {
     if (!FormOf(element)) return false;
-    return CPDE_DontFlattenEmbeddingForms(false, 0.0).Test(element);
+    // The predicate answers true for the forms a parser may flatten.
+    return !CPDE_DontFlattenEmbeddingForms(false, 0.0).Test(element);
 }

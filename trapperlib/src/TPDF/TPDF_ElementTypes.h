@@ -22,6 +22,7 @@ bool TPDF_IsRasterImageFormElement(const CPDE_Element& element);
 bool TPDF_IsPlainBypassProxyElement(const CPDE_Element& element);
 bool TPDF_IsBypassProxyElement(const CPDE_Element& element);
 bool TPDF_IsOPIBypassProxyElement(const CPDE_Element& element);
-// A form that the element model keeps whole (the form predicate of
-// CPDE_DontFlattenEmbeddingForms with its flag false and threshold 0).
+// A form that the element model keeps whole (one that the form predicate
+// CPDE_DontFlattenEmbeddingForms, flag false and threshold 0, does not
+// flatten).
 bool TPDF_IsEmbeddingFormElement(const CPDE_Element& element);
