@@ -114,7 +114,8 @@ bool build_loop(CPDE_ElementParser& parser, TENG_Context& c, const std::vector<s
             }
         }
         if (first) {
-            c.scratch_doc = e.Resources().GetObject().GetDoc();
+            const GLOB_Object resources = e.Resources().GetObject();
+            if (!resources.IsNullHandle()) c.scratch_doc = resources.GetDoc();
             first = false;
         }
         if (e.Type() != CPDE_TextObjectType) {

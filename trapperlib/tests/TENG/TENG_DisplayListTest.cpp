@@ -351,6 +351,19 @@ TEST_F(DisplayListTest, OneContextAtATime) {
     EXPECT_FALSE(empty.IsBuilt());
 }
 
+TEST_F(DisplayListTest, AFailedDestructionIsTracedAndTheCoreGoesOn) {
+    PageFixture f("teng_page.pdf");
+    TPDF_TraceCapture traces;
+    {
+        TENG_DisplayList dl(f.box, f.details, 1, 30.0);
+        CPDE_ElementParser parser(f.page, CPDF_ContentParser::kAll);
+        dl.Build(parser, nullptr);
+        // The context goes away behind the display list's back.
+        TENG_DestroyDisplayList(TENG_RegisteredContext());
+    }
+    EXPECT_TRUE(TPDF_TraceCapture::Has(GLIB_TRACE_ERROR, "Exception destorying display list: Invalid display list."));
+}
+
 TEST_F(DisplayListTest, OperationsOfTheTrapDecisionsFailWithACode) {
     PageFixture f("teng_page.pdf");
     TENG_DisplayList dl(f.box, f.details, 1, 30.0);
