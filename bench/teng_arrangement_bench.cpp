@@ -220,15 +220,38 @@ int RunOne(const char* file, int n) {
     unsigned checksum = 0;  // of the answers, to see that two builds agree
     const auto t1 = std::chrono::steady_clock::now();
     const double cpu1 = CpuSeconds();
+    std::vector<std::array<double, 3>> asked;  // x, y, answer (-1 failed)
     for (int q = 0; q < 100000; ++q) {
         int v = 0;
-        if (find_background_at(u(rng), u(rng), c, -c.nspaths - 1, 0, nullptr, 1, v)) {
+        const double x = u(rng), y = u(rng);
+        if (find_background_at(x, y, c, -c.nspaths - 1, 0, nullptr, 1, v)) {
             ++answered;
             checksum = checksum * 31u + static_cast<unsigned>(v);
         }
+        asked.push_back({x, y, static_cast<double>(v)});
     }
     const double querySec = std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
     const double queryCpu = CpuSeconds() - cpu1;
+    if (std::getenv("TENG_BENCH_VERIFY")) {
+        // The answers against the object-by-object painter (ink_probe), which reads no arcs.
+        int agree = 0, differ = 0, noProbe = 0;
+        for (const auto& a : asked) {
+            int pv = 0;
+            if (!ink_probe(a[0], a[1], c, 1, c.objects.count - 1, pv)) {
+                ++noProbe;
+                continue;
+            }
+            if (pv == static_cast<int>(a[2])) {
+                ++agree;
+            } else {
+                ++differ;
+                if (std::getenv("TENG_BENCH_VERIFY")[0] == '2')
+                    std::fprintf(stderr, "  at %.4f %.4f: arcs %d, painter %d\n", a[0], a[1], static_cast<int>(a[2]), pv);
+            }
+        }
+        std::fprintf(stderr, "verify: %d agree with the painter, %d differ, %d painter undecided\n", agree, differ,
+                     noProbe);
+    }
     std::printf("%d %.6f %.6f %ld %d %d %d %.6f %.6f %u\n", inserted, insertSec, querySec, PeakKilobytes(), answered,
                 c.objects.count - 1, c.arcs.Count(), insertCpu, queryCpu, checksum);
     return 0;

@@ -226,6 +226,7 @@ int add_break(TENG_Context& c, int spath, int b, int seg, TENG_PieceIndex piece,
         ++s.covered_count;
         ++c.covered_arcs;
     }
+    const int bxp = ba.xp;
     if (ba.incl < 0) ba.incl = 0;
     if (c.probe_limit == 0 || spath >= c.probe_limit) {
         if (s.arc_count >= 21) {
@@ -239,11 +240,53 @@ int add_break(TENG_Context& c, int spath, int b, int seg, TENG_PieceIndex piece,
             }
         }
     }
-    // A stretch shorter than the thin length is dropped.
-    const double T = 50 * c.CoordTol();
-    if (std::hypot(x - ba.x, y - ba.y) < std::max(3 * c.tol, T)) {
-        const double L = arc_length_between(c, spath, arc_position(ba), {seg, piece, t});
-        if (L < T && b != q) ba.spec = -1;
+    // Short stretches: thinner than T they are dropped; shorter than S between two crossing points
+    // (or than N within one cluster of them) they are taken into their neighbours.
+    const double S = c.tol, N = 3 * S, T = 50 * c.CoordTol(), reach = std::max(N, T);
+    const TENG_Position here{seg, piece, t};
+    if (ba.incl > 0 && bxp >= 0 && xp >= 0) {
+        cluster_evaluate(c, bxp, xp, N);
+        cluster_join(c, bxp, xp);
+    }
+    auto shortTests = [&](int arc, double L, int xa, int xb) {
+        TENG_Arc& u = c.arcs[arc];
+        if (L < T) {
+            u.spec = -1;
+        } else if (L < S && xa >= 0 && xb >= 0) {
+            u.incl = 1;
+            cluster_evaluate(c, xa, xb, N);
+            cluster_join(c, xa, xb);
+        } else if (L < N && same_cluster(c, xa, xb)) {
+            u.incl = 1;
+        }
+    };
+    if (std::hypot(x - ba.x, y - ba.y) < reach) {
+        double L = arc_length_between(c, spath, arc_position(ba), here);
+        bool degenerate = false;
+        const double tolC = c.CoordTol();
+        if (s.arc_count == 2 && L < tolC && q == s.first_arc && s.nsegs > 0) {
+            // The two breaks may face each other across the contour's start.
+            if (!(want / s.nsegs < 0.1 && ArcKey(ba) / s.nsegs > 0.9) &&
+                arc_length_between(c, spath, here, arc_position(ba)) < tolC) {
+                double dist = 2 * tolC;
+                TENG_Position further;
+                L = advance_position(c, spath, here, dist, further) ? arc_length_between(c, spath, further, here) : 0;
+                degenerate = true;
+            }
+        }
+        shortTests(b, L, bxp, xp);
+        if (s.arc_count == 2) {
+            if (degenerate)
+                shortTests(q, 0, bxp, xp);
+            else if (L > std::max(S, T))
+                shortTests(q, arc_length_between(c, spath, here, arc_position(c.arcs[b])), bxp, xp);
+        }
+    }
+    if (s.arc_count >= 3) {
+        const int r = next_arc(c, spath, q);
+        const TENG_Arc& ra = c.arcs[r];
+        if (std::hypot(x - ra.x, y - ra.y) < reach)
+            shortTests(q, arc_length_between(c, spath, here, arc_position(ra)), xp, ra.xp);
     }
     return q;
 }
@@ -264,18 +307,71 @@ bool Covers(TENG_Context& c, int value, int owner) {
     return c.Obj(value).z > c.Obj(owner).z && !(c.Obj(value).flags & 0xfc0);
 }
 
+// The probe's own values: Q on its outline, P where it lies over a listed object.
+bool IsProbeValue(const TENG_Context& c, int v) { return c.probe_limit > 0 && v >= c.probe_outside; }
+
+// Whether a side value is in the same look-alike class as one of the objects listed for the probe.
+bool Listed(TENG_Context& c, int value) {
+    if (value == 0 || IsProbeValue(c, value)) return false;
+    for (int i = 0; i < c.probe_refs; ++i) {
+        const int o = c.probe_objects[i];
+        if (value == o || same_lookalike_class(c, value, o)) return true;
+    }
+    return false;
+}
+
+// While a probe runs nothing is painted over: the arcs only learn where the probe lies over a
+// listed object (P) and, on the probe's own outline, what lies outside it.
+void ProbeChange(TENG_Context& c, TENG_Arc& a, bool right, bool left, int o, int t) {
+    const int P = c.probe_outside, Q = c.probe_inside;
+    bool leaveLeft = false;
+    if (right) {
+        if (a.rr == Q) {
+            if (Listed(c, o)) a.rr = P;
+        } else if (o == Q && Listed(c, a.rr)) {
+            if (left && Listed(c, a.ll))
+                leaveLeft = true;
+            else
+                a.rr = P;
+        } else if ((a.ll == Q || a.ll == P) && a.rr == 0 && o != Q && o != P) {
+            a.rr = o;
+        }
+    }
+    if (left && !leaveLeft) {
+        if ((a.ll == Q && Listed(c, t)) || (t == Q && Listed(c, a.ll)))
+            a.ll = P;
+        else if ((a.rr == Q || a.rr == P) && a.ll == 0 && t != Q && t != P)
+            a.ll = t;
+    }
+}
+
+void SetEqualBit(TENG_Context& c, TENG_Arc& a) {
+    if (a.spec < 0) return;
+    if (sides_equal(c, a.rr, a.ll, 1))
+        a.spec = static_cast<std::int16_t>(a.spec | 1);
+    else
+        a.spec = static_cast<std::int16_t>(a.spec & ~1);
+}
+
+// Paints new values over the sides of an arc: kinds 2, 3 (right only), 4 (left only), 5 (both).
+void PaintSides(TENG_Context& c, TENG_Arc& a, int kind, int right, int left) {
+    const bool r = kind == 2 || kind == 3 || kind == 5, l = kind == 2 || kind == 4 || kind == 5;
+    if (c.probe_limit > 0) {
+        ProbeChange(c, a, r, l, right, left);
+    } else {
+        if (r) a.rr = combine_sides(c, a.rr, right);
+        if (l) a.ll = combine_sides(c, a.ll, left);
+    }
+    SetEqualBit(c, a);
+}
+
 void ChangeSides(TENG_Context& c, TENG_Arc& a, int kind, int right, int left) {
     if (a.spec < 0) return;
     if (kind == 0) {
         a.spec = -1;
         return;
     }
-    if (kind == 2 || kind == 3 || kind == 5) a.rr = combine_sides(c, a.rr, right);
-    if (kind == 2 || kind == 4 || kind == 5) a.ll = combine_sides(c, a.ll, left);
-    if (sides_equal(c, a.rr, a.ll, 1))
-        a.spec = static_cast<std::int16_t>(a.spec | 1);
-    else
-        a.spec = static_cast<std::int16_t>(a.spec & ~1);
+    PaintSides(c, a, kind, right, left);
 }
 }  // namespace
 
@@ -445,8 +541,14 @@ void SetNewArcSides(TENG_Context& c, int d, int v, int arc) {
         if (!Before(c, d, m.x - dist * n.x, m.y - dist * n.y, left)) continue;
         if (!Before(c, d, m.x + dist * n.x, m.y + dist * n.y, under)) continue;
         TENG_Arc& b = c.arcs[arc];
-        b.ll = left;
-        b.rr = combine_sides(c, under, v);
+        if (c.probe_limit > 0) {
+            b.rr = v;
+            b.ll = 0;
+            ProbeChange(c, b, true, true, under, left);
+        } else {
+            b.ll = left;
+            b.rr = combine_sides(c, under, v);
+        }
         b.spec = sides_equal(c, b.rr, b.ll, 1) ? 1 : 0;
         return;
     }
@@ -522,8 +624,9 @@ int PaintEarlierArc(TENG_Context& c, int d, int v, int arc, bool classifyOnly = 
         const int spath = c.arcs[arc].spath;
         SaveForProbe(c, spath, arc);
         TENG_Arc& a = c.arcs[arc];
-        if (inR) a.rr = combine_sides(c, a.rr, v);
-        if (inL) a.ll = combine_sides(c, a.ll, v);
+        const int spec = a.spec;
+        PaintSides(c, a, inL && inR ? 2 : (inR ? 3 : 4), v, v);
+        a.spec = static_cast<std::int16_t>(spec);
         if (inL && inR) {
             if (c.probe_limit == 0 && Covers(c, v, c.CSpath(spath).owner)) SetCovered(c, spath, arc);
         } else if (a.spec >= 0) {
@@ -552,146 +655,372 @@ void PaintInsideArc(TENG_Context& c, int v, int spath, int arc) {
     }
     SaveForProbe(c, spath, arc);
     TENG_Arc& a = c.arcs[arc];
-    a.rr = combine_sides(c, a.rr, v);
-    a.ll = combine_sides(c, a.ll, v);
+    PaintSides(c, a, 2, v, v);
     if (c.probe_limit == 0 && Covers(c, v, c.CSpath(spath).owner)) SetCovered(c, spath, arc);
-    a.spec = sides_equal(c, a.rr, a.ll, 1) ? static_cast<std::int16_t>(a.spec | 1)
-                                            : static_cast<std::int16_t>(a.spec & ~1);
 }
 
-// An earlier ring cut by object d: between two consecutive cuts the ring lies wholly inside or
-// wholly outside d (or runs along its outline). A stretch whose two end arcs agree is settled from
-// them; only stretches that touch d's outline otherwise are painted arc by arc.
-void PaintEarlierRing(TENG_Context& c, int d, int v, int spath, int stamp, const TENG_Box& near) {
-    const TENG_CtxSpath& sp = c.CSpath(spath);
-    int start = -1;
-    for (int a = sp.first_arc; a >= 0; a = c.arcs[a].next)
-        if (c.arcs[a].mark == static_cast<std::int16_t>(stamp)) {
-            start = a;
-            break;
-        }
-    if (start < 0) {
-        for (int a = sp.first_arc; a >= 0; a = c.arcs[a].next)
-            if (ArcMeetsBox(c, spath, a, near)) PaintEarlierArc(c, d, v, a);
-        return;
-    }
-    std::vector<int> stretch;
-    int a = start;
-    do {
-        stretch.clear();
-        int b = a;
-        do {
-            stretch.push_back(b);
-            b = next_arc(c, spath, b);
-        } while (b != start && c.arcs[b].mark != static_cast<std::int16_t>(stamp));
-        // The verdicts of the first and the last arc of the stretch that can be measured.
-        int first = -1, last = -1;
-        for (int x : stretch)
-            if (c.arcs[x].spec >= 0 && ArcMeetsBox(c, spath, x, near)) {
-                if (first < 0) first = x;
-                last = x;
-            }
-        if (first >= 0) {
-            const int v1 = PaintEarlierArc(c, d, v, first, true);
-            const int v2 = last == first ? v1 : PaintEarlierArc(c, d, v, last, true);
-            if (v1 == 1 && v2 == 1) {
-                for (int x : stretch) PaintInsideArc(c, v, spath, x);
-            } else if (!(v1 == 0 && v2 == 0)) {
-                for (int x : stretch)
-                    if (ArcMeetsBox(c, spath, x, near)) PaintEarlierArc(c, d, v, x);
-            }
-        }
-        a = b;
-    } while (a != start);
-}
-
+// One end of a crossing on one of its two spaths.
 struct End {
+    int rec;   // crossing record
+    int side;  // 0 on the earlier spath (the record's part 1), 1 on the new one
     int spath;
     TENG_Position pos;
     TENG_Point xy;
     double key;
+    // 1 / -1 single crossing, 0 touching; 14 / 6 start and 2 / 10 end of a stretch where the two
+    // contours run together (same / opposite directions).
+    int kind;
+    bool flagged;  // within the thin length of a neighbouring end
+    int arc;       // the break made for it, -1 when none could be made
 };
 
+// Kinds of the crossing records of the intersection pass: single crossings keep their direction,
+// overlap pairs (a record of direction +-2 followed by its end) become 14 / 2 or 6 / 10.
+void RecordKinds(TENG_Context& c, std::vector<int>& kinds) {
+    const int n = c.crossings.count;
+    kinds.assign(static_cast<std::size_t>(n), 0);
+    for (int i = 0; i < n; ++i) {
+        TENG_Crossing& x = c.Crossing(i);
+        x.partner = -1;
+        if ((x.dir == 2 || x.dir == -2) && i + 1 < n && c.Crossing(i + 1).dir >= 3) {
+            kinds[static_cast<std::size_t>(i)] = x.dir == 2 ? 14 : 6;
+            kinds[static_cast<std::size_t>(i) + 1] = x.dir == 2 ? 2 : 10;
+            x.partner = i + 1;
+            c.Crossing(i + 1).partner = i;
+            ++i;
+        } else if (x.dir == 1 || x.dir == -1) {
+            kinds[static_cast<std::size_t>(i)] = x.dir;
+        }
+    }
+}
+
+// +1 when the end opens a stretch along the other contour (walking its own spath), -1 when it closes one.
+int StretchStep(const End& e) {
+    switch (e.kind) {
+        case 14: return 1;
+        case 2: return -1;
+        case 6: return e.side == 0 ? 1 : -1;
+        case 10: return e.side == 0 ? -1 : 1;
+        default: return 0;
+    }
+}
+
+bool Decisive(const End& e) { return (e.kind == 1 || e.kind == -1) && !e.flagged && e.arc >= 0; }
+
+// The arcs from one break up to (not including) the next; the whole ring when both are the same.
+void StretchArcs(const TENG_Context& c, int spath, int from, int to, std::vector<int>& out) {
+    out.clear();
+    int a = from;
+    do {
+        out.push_back(a);
+        a = next_arc(c, spath, a);
+    } while (a != to && a != from);
+}
+
+// Crossing-point record of a crossing, made when its first end is applied.
+int CrossPointOf(TENG_Context& c, std::vector<int>& cpOf, const std::vector<int>& kinds, int rec) {
+    int& cp = cpOf[static_cast<std::size_t>(rec)];
+    if (cp < 0) {
+        const TENG_Crossing& x = c.Crossing(rec);
+        c.crossing_points.Append(TENG_CrossPoint{x.spath[0], x.spath[1], -1, -1, -1, -1,
+                                                 kinds[static_cast<std::size_t>(rec)], -1});
+        cp = c.crossing_points.count - 1;
+    }
+    return cp;
+}
+
+// The value that the earlier arc at a crossing shows on the outside of the new contour. At a
+// crossing of kind 1 the new contour passes from the earlier arc's left to its right, so the
+// outside lies beside the arc that starts there; at kind -1 beside the arc that ends there.
+// before: the stretch of the new contour ends at the crossing (else it starts there).
+bool OutsideValue(TENG_Context& c, const End& e, int earlierArc, bool before, int& out) {
+    if (!Decisive(e) || earlierArc < 0) return false;
+    const TENG_Arc& x = c.arcs[earlierArc];
+    const int a = e.kind == 1 ? earlierArc : prev_arc(c, x.spath, earlierArc);
+    const TENG_Arc& arc = c.arcs[a];
+    if (arc.spec < 0 || arc.par != 0 || c.CSpath(arc.spath).open) return false;
+    if (e.kind == 1)
+        out = before ? arc.ll : arc.rr;
+    else
+        out = before ? arc.rr : arc.ll;
+    return true;
+}
+
+// Paints object d (side value v) into the arrangement after its intersection pass: every
+// crossing end cuts its spath; the stretches between the cuts take their sides from the
+// directions of the crossings at their ends, and only stretches that no crossing decides (touching
+// points, ends crowded within the thin length, contours running together) are probed.
 void Paint(TENG_Context& c, int d, int v) {
     const TENG_Object& o = c.Obj(d);
     const int first = o.first_spath, last = o.first_spath + o.spath_count - 1;
-    // Ends of every crossing, on both spaths.
+    std::vector<int> kinds;
+    RecordKinds(c, kinds);
     std::vector<End> ends;
+    ends.reserve(static_cast<std::size_t>(c.crossings.count) * 2);
     for (int i = 0; i < c.crossings.count; ++i) {
         const TENG_Crossing& x = c.Crossing(i);
         for (int s = 0; s < 2; ++s) {
             TENG_Position p{x.seg[s], x.bpart[s], x.l[s]};
             // The end of a segment is the start of the next one (the end of the last, the spath's start).
             if (p.piece.k == p.piece.n && p.l >= 1 - 1e-12) p = {(p.seg + 1) % c.CSpath(x.spath[s]).nsegs, TENG_WholePiece, 0};
-            ends.push_back({x.spath[s], p, x.xy[s], PosKey(p.seg, p.piece, p.l)});
+            ends.push_back({i, s, x.spath[s], p, x.xy[s], PosKey(p.seg, p.piece, p.l), kinds[static_cast<std::size_t>(i)],
+                            false, -1});
         }
     }
+    // By spath and position; at one place a stretch opens before anything closes.
     std::sort(ends.begin(), ends.end(), [](const End& a, const End& b) {
-        return a.spath != b.spath ? a.spath < b.spath : a.key < b.key;
+        if (a.spath != b.spath) return a.spath < b.spath;
+        if (a.key != b.key) return a.key < b.key;
+        return StretchStep(a) > StretchStep(b);
     });
-    std::vector<int> touched;
-    const int stamp = next_mark(c);
     const double nudge = 2 * c.CoordTol();
-    for (std::size_t i = 0; i < ends.size(); ++i) {
-        End& e = ends[i];
-        if (i > 0 && ends[i - 1].spath == e.spath && e.key - ends[i - 1].key < 1e-10 * c.CSpath(e.spath).nsegs) {
-            // Two cuts at one place: the later one moves a little further along.
-            double dist = nudge;
-            TENG_Position to;
-            if (advance_position(c, e.spath, ends[i - 1].pos, dist, to)) {
-                e.pos = to;
-                e.xy = point_at_position(c, e.spath, to.seg, to.piece, to.l);
-                e.key = PosKey(to.seg, to.piece, to.l);
+    const double T = 50 * c.CoordTol();
+    std::vector<int> cpOf(static_cast<std::size_t>(c.crossings.count), -1);
+    // Runs: the ends of one spath.
+    struct Run {
+        std::size_t from, to;
+    };
+    std::vector<Run> runs;
+    for (std::size_t i = 0; i < ends.size();) {
+        std::size_t j = i;
+        while (j < ends.size() && ends[j].spath == ends[i].spath) ++j;
+        runs.push_back({i, j});
+        i = j;
+    }
+    std::vector<int> touched;
+    for (const Run& r : runs) {
+        const int spath = ends[r.from].spath;
+        touched.push_back(spath);
+        if (c.CSpath(spath).open) continue;
+        const double nsegs = c.CSpath(spath).nsegs;
+        // Strictly increasing positions: two cuts at one place move the later one a little further along.
+        for (std::size_t i = r.from + 1; i < r.to; ++i) {
+            End& e = ends[i];
+            const End& p = ends[i - 1];
+            if (e.key - p.key < 1e-10 * nsegs) {
+                double dist = nudge;
+                TENG_Position to;
+                if (advance_position(c, spath, p.pos, dist, to)) {
+                    e.pos = to;
+                    e.xy = point_at_position(c, spath, to.seg, to.piece, to.l);
+                    e.key = PosKey(to.seg, to.piece, to.l);
+                }
             }
-            if (e.key <= ends[i - 1].key) continue;
         }
-        const int b = locate(c, e.spath, e.pos.seg, e.pos.piece, e.pos.l, -1);
-        const int cut = add_break(c, e.spath, b, e.pos.seg, e.pos.piece, e.pos.l, e.xy.x, e.xy.y, -1);
-        if (e.spath < first) {
-            SaveForProbe(c, e.spath, cut);
-            c.arcs[cut].mark = static_cast<std::int16_t>(stamp);
+        // Ends within the thin length of their neighbour (both straight and along the contour) decide nothing.
+        const std::size_t m = r.to - r.from;
+        for (std::size_t i = r.from; i < r.to && m > 1; ++i) {
+            End& e = ends[i];
+            End& nx = ends[i + 1 < r.to ? i + 1 : r.from];
+            if (std::hypot(e.xy.x - nx.xy.x, e.xy.y - nx.xy.y) < T &&
+                arc_length_between(c, spath, e.pos, nx.pos) < T) {
+                e.flagged = true;
+                nx.flagged = true;
+            }
         }
-        if (touched.empty() || touched.back() != e.spath) touched.push_back(e.spath);
+        double lastKey = -1;
+        for (std::size_t i = r.from; i < r.to; ++i) {
+            End& e = ends[i];
+            if (e.key <= lastKey) continue;  // could not be moved past the previous cut
+            lastKey = e.key;
+            const int cp = CrossPointOf(c, cpOf, kinds, e.rec);
+            const int b = locate(c, spath, e.pos.seg, e.pos.piece, e.pos.l, -1);
+            e.arc = add_break(c, spath, b, e.pos.seg, e.pos.piece, e.pos.l, e.xy.x, e.xy.y, cp);
+            TENG_CrossPoint& x = c.XPoint(cp);
+            if (e.side == 0) {
+                x.id_a = c.arcs[e.arc].id;
+                x.arc_a = e.arc;
+            } else {
+                x.id_b = c.arcs[e.arc].id;
+                x.arc_b = e.arc;
+            }
+        }
     }
+    // Applied ends of a run in position order (ends that could not be cut are left out).
+    std::vector<const End*> run;
+    auto collect = [&](const Run& r) {
+        run.clear();
+        for (std::size_t i = r.from; i < r.to; ++i)
+            if (ends[i].arc >= 0) run.push_back(&ends[i]);
+    };
+    // Stretches along another contour open at the run's start (per direction on earlier spaths), and
+    // whether the run's opening and closing records match up.
+    auto openAtStart = [&](int dirFilter, int& start) {
+        int count = 0, low = 0;
+        for (const End* e : run) {
+            if (dirFilter != 0 && (e->kind == 14 || e->kind == 2) != (dirFilter > 0)) continue;
+            count += StretchStep(*e);
+            low = std::min(low, count);
+        }
+        start = -low;
+        return count == 0;
+    };
+    std::vector<int> arcs;
     // The new object's arcs learn what lies beside them.
-    for (int s = first; s <= last; ++s) {
+    for (const Run& r : runs) {
+        const int spath = ends[r.from].spath;
+        if (spath < first || c.CSpath(spath).open) continue;
+        collect(r);
+        int open = 0;
+        const bool consistent = !run.empty() && openAtStart(0, open);
         TENG_PollCancel();
-        if (c.CSpath(s).open) continue;
-        for (int a = c.CSpath(s).first_arc; a >= 0; a = c.arcs[a].next) SetNewArcSides(c, d, v, a);
+        for (std::size_t i = 0; i < run.size(); ++i) {
+            const End& s = *run[i];
+            const End& e = *run[(i + 1) % run.size()];
+            open += StretchStep(s);
+            StretchArcs(c, spath, s.arc, e.arc, arcs);
+            int value = 0;
+            bool decided = false;
+            if (consistent && open == 0 && run.size() > 1) {
+                int fromEnd = 0, fromStart = 0;
+                const bool byEnd = OutsideValue(c, e, c.XPoint(cpOf[static_cast<std::size_t>(e.rec)]).arc_a, true, fromEnd);
+                const bool byStart =
+                    OutsideValue(c, s, c.XPoint(cpOf[static_cast<std::size_t>(s.rec)]).arc_a, false, fromStart);
+                if (byEnd && byStart) {
+                    decided = sides_equal(c, fromEnd, fromStart, 1) != 0;
+                    value = fromEnd;
+                } else if (byEnd || byStart) {
+                    decided = true;
+                    value = byEnd ? fromEnd : fromStart;
+                }
+            }
+            for (int a : arcs) {
+                if (!decided) {
+                    SetNewArcSides(c, d, v, a);
+                    continue;
+                }
+                TENG_Arc& arc = c.arcs[a];
+                if (arc.spec < 0) continue;
+                arc.rr = v;
+                arc.ll = 0;
+                PaintSides(c, arc, 2, value, value);
+            }
+        }
     }
-    // Earlier arcs with cuts: painted where the new object covers them. Only arcs that come near the
-    // object's box can change; the rest of a long ring is passed over without measuring it.
+    // New spaths without crossings.
+    for (int s = first; s <= last; ++s) {
+        if (c.CSpath(s).open || c.CSpath(s).arc_count != 1 || c.arcs[c.CSpath(s).first_arc].id != 0) continue;
+        TENG_PollCancel();
+        SetNewArcSides(c, d, v, c.CSpath(s).first_arc);
+    }
+    // Earlier spaths with crossings: inside stretches get v on both sides, stretches along the new
+    // outline on the side the new object lies (their border is carried by the new arcs).
     TENG_Box near;
     fbox_to_box(o.bounds, 4 * c.pardlim + c.tol, near);
-    for (int s : touched) {
-        if (s >= first || c.CSpath(s).open) continue;
-        PaintEarlierRing(c, d, v, s, stamp, near);
-    }
-    // Earlier spaths without cuts whose start lies in the object's box: inside or outside as a whole.
-    TENG_Box box;
-    fbox_to_box(o.bounds, c.tol, box);
-    TENG_CellList cells;
-    c.net.box_cells(box, cells);
-    std::vector<char> done;
-    for (std::int32_t cell : cells.cells) {
-        const std::vector<std::int32_t>* starts = c.net.CellStarts(cell);
-        if (!starts) continue;
-        for (std::int32_t s : *starts) {
-            if (s >= first || std::binary_search(touched.begin(), touched.end(), s)) continue;
-            const TENG_CtxSpath& cs = c.CSpath(s);
-            if (cs.open || (cs.arc_count > 0 && cs.covered_count >= cs.arc_count)) continue;
-            const TENG_Point p = spath_start_point(c, s);
-            if (!point_in_box(p, box)) continue;
-            int inside = 0;
-            if (!spath_side_probe(c, s, first, last, 0, inside)) {
-                modarc_ring(c, s, 0, d, d);
+    for (const Run& r : runs) {
+        const int spath = ends[r.from].spath;
+        if (spath >= first || c.CSpath(spath).open) continue;
+        TENG_PollCancel();
+        collect(r);
+        if (run.empty()) continue;
+        int same = 0, opposite = 0;
+        const bool consistent = openAtStart(1, same) & openAtStart(-1, opposite);
+        for (std::size_t i = 0; i < run.size(); ++i) {
+            const End& s = *run[i];
+            const End& e = *run[(i + 1) % run.size()];
+            if (s.kind == 14 || s.kind == 2)
+                same += StretchStep(s);
+            else
+                opposite += StretchStep(s);
+            if (consistent && (same > 0 || opposite > 0)) {
+                StretchArcs(c, spath, s.arc, e.arc, arcs);
+                const int kind = same > 0 && opposite > 0 ? 5 : (same > 0 ? 3 : 4);
+                const bool cover = c.probe_limit == 0 && kind != 4 && Covers(c, v, c.CSpath(spath).owner);
+                c.CSpath(spath).one_sided = 1;
+                for (int a : arcs) {
+                    SaveForProbe(c, spath, a);
+                    TENG_Arc& arc = c.arcs[a];
+                    arc.par = 1;
+                    if (cover) SetCovered(c, spath, a);
+                    if (arc.spec < 0) continue;
+                    PaintSides(c, arc, kind, v, v);
+                    arc.spec = 2;
+                }
                 continue;
             }
-            if (inside) modarc_ring(c, s, 2, v, v);
+            // 1 inside, 0 outside, -1 undecided.
+            int verdict = -1;
+            if (consistent && run.size() > 1) {
+                const int byStart = Decisive(s) ? (s.kind == -1 ? 1 : 0) : -1;
+                const int byEnd = Decisive(e) ? (e.kind == 1 ? 1 : 0) : -1;
+                if (byStart >= 0 && byEnd >= 0)
+                    verdict = byStart == byEnd ? byStart : -1;
+                else
+                    verdict = byStart >= 0 ? byStart : byEnd;
+            }
+            // A stretch outside the new object keeps its sides: its arcs are not even walked.
+            if (verdict == 0) continue;
+            StretchArcs(c, spath, s.arc, e.arc, arcs);
+            if (verdict == 1) {
+                for (int a : arcs) PaintInsideArc(c, v, spath, a);
+            } else if (verdict < 0) {
+                for (int a : arcs)
+                    if (ArcMeetsBox(c, spath, a, near)) PaintEarlierArc(c, d, v, a);
+            }
         }
     }
+    // Earlier spaths without crossings that lie inside the new object.
+    std::sort(touched.begin(), touched.end());
+    cover_cells(c, d, v, first, c.pass_cells, touched.data(), static_cast<int>(touched.size()));
 }
 }  // namespace
+
+void cover_cells(TENG_Context& c, int d, int v, int firstSpath, const TENG_CellList& cells, const int* excluded,
+                 int n) {
+    std::vector<int> ex(excluded, excluded + n);
+    std::sort(ex.begin(), ex.end());
+    const TENG_Object& o = c.Obj(d);
+    const int last = o.first_spath + o.spath_count - 1;
+    TENG_Box box;
+    fbox_to_box(o.bounds, c.tol, box);
+    // mode 0: test every spath; 1: every spath is inside; 2: the first definite verdict decides the
+    // cell. Returns 1 inside, 0 outside, -1 no verdict.
+    auto coverCell = [&](std::int32_t cell, int mode) {
+        const std::vector<std::int32_t>* starts = c.net.CellStarts(cell);
+        if (!starts) return -1;
+        int found = -1;
+        for (std::int32_t s : *starts) {
+            if (s >= firstSpath || std::binary_search(ex.begin(), ex.end(), s)) continue;
+            const TENG_CtxSpath& cs = c.CSpath(s);
+            if (cs.open || (cs.arc_count > 0 && cs.covered_count >= cs.arc_count)) continue;
+            int verdict = 1;  // 1 inside, 0 outside, 2 undecided
+            if (mode != 1) {
+                int inside = 0;
+                if (!point_in_box(spath_start_point(c, s), box))
+                    verdict = 0;
+                else if (spath_side_probe(c, s, o.first_spath, last, 0, inside))
+                    verdict = inside ? 1 : 0;
+                else
+                    verdict = 2;
+            }
+            if (verdict == 1) modarc_ring(c, s, 2, v, v);
+            if (verdict == 2) modarc_ring(c, s, 0, d, d);
+            // In a gap the first definite verdict holds for the whole cell: outside ends it, inside
+            // counts the cell's other spaths inside without testing them.
+            if (mode == 2 && verdict == 0) return 0;
+            if (mode == 2 && verdict == 1) {
+                mode = 1;
+                found = 1;
+            }
+        }
+        return found;
+    };
+    const std::vector<std::int32_t>& list = cells.cells;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::int32_t cell = list[i];
+        if (i > 0 && TENG_CellRow(list[i - 1]) == TENG_CellRow(cell) && TENG_CellCol(list[i - 1]) + 1 < TENG_CellCol(cell)) {
+            // The cells between two outline cells of a row lie wholly inside or wholly outside.
+            int mode = 2;
+            const int row = TENG_CellRow(cell);
+            for (int col = TENG_CellCol(list[i - 1]) + 1; col < TENG_CellCol(cell); ++col) {
+                const int verdict = coverCell(TENG_CellId(row, col), mode);
+                if (mode == 2 && verdict == 0) break;
+                if (mode == 2 && verdict == 1) mode = 1;
+            }
+        }
+        coverCell(cell, 0);
+    }
+}
 
 // ---- insertion ----
 
@@ -719,6 +1048,8 @@ bool IntersectionPass(TENG_Context& c, int d, double h) {
     if (bo && bo->expired) return false;
     c.pass_stamp += 2;
     c.crossings.count = 0;
+    c.pass_cells.cells.clear();
+    c.pass_cells.sorted = 0;
     const TENG_Object& o = c.Obj(d);
     const int firstSeg = c.CSpath(o.first_spath).first_seg;
     // Candidate segments are taken once per new segment (a stamp per segment), and every earlier
@@ -739,6 +1070,7 @@ bool IntersectionPass(TENG_Context& c, int d, double h) {
             const int seg = sp.first_seg + k;
             cells.cells.clear();
             c.net.grid_cells_of_part(c, seg, half, cells);
+            c.pass_cells.cells.insert(c.pass_cells.cells.end(), cells.cells.begin(), cells.cells.end());
             if (++segTick == 0) {
                 std::fill(segStamp.begin(), segStamp.end(), 0u);
                 segTick = 1;
@@ -771,6 +1103,10 @@ bool IntersectionPass(TENG_Context& c, int d, double h) {
             }
         }
     }
+    std::vector<std::int32_t>& pc = c.pass_cells.cells;
+    std::sort(pc.begin(), pc.end());
+    pc.erase(std::unique(pc.begin(), pc.end()), pc.end());
+    c.pass_cells.sorted = 1;
     return true;
 }
 }  // namespace
@@ -903,8 +1239,7 @@ void insert_object(TENG_SpathSet& set, TENG_Context& c, int a, int b, int clipRu
             if (t[static_cast<std::size_t>(i)] >= -0.5f && c.inks[static_cast<std::size_t>(i)].flags != 0) onlyExcluded = false;
         if (onlyExcluded) c.Obj(d).flags |= 0x20;
     }
-    const int v = c.probe_limit > 0 ? d : SideValueOf(c, d, presence != nullptr);
-    if (c.probe_limit > 0) c.probe_inside = d;
+    const int v = c.probe_limit > 0 ? c.probe_inside : SideValueOf(c, d, presence != nullptr);
     if (c.Obj(d).flags & 0xfa0) ++c.special_count;
     for (int s = o.first_spath; s < c.nspaths; ++s) c.CSpath(s).owner = d;
     if (!IntersectionPass(c, d, c.pardlim)) {
@@ -1019,6 +1354,7 @@ void probe_begin(TENG_Context& c, const int* listed, int n) {
     c.probe_outside = c.class_count + c.objects.count + 1;
     c.probe_inside = c.probe_outside + 1;
     c.arcs.BeginCheckpoint(100);
+    clusters_checkpoint(c);
     save_counts(c);
     c.saved_headers.count = 0;
     c.probe_saved[0] = c.composites.count;
@@ -1029,6 +1365,7 @@ void probe_begin(TENG_Context& c, const int* listed, int n) {
 
 void probe_end(TENG_Context& c) {
     c.arcs.Rollback();
+    clusters_rollback(c);
     ring_headers_restore(c);
     restore_counts(c);
     c.composites.count = c.probe_saved[0];
@@ -1096,6 +1433,22 @@ void clusters_reset(TENG_Context& c) {
     c.cluster_cursor = -1;
 }
 
+void clusters_checkpoint(TENG_Context& c) {
+    c.crossing_points.Checkpoint(100);
+    c.clusters.Checkpoint(100);
+    c.cluster_nodes.Checkpoint(100);
+    c.cluster_journal = 1;
+}
+
+void clusters_rollback(TENG_Context& c) {
+    if (!c.cluster_journal) return;
+    c.crossing_points.Rollback();
+    c.clusters.Rollback();
+    c.cluster_nodes.Rollback();
+    c.cluster_journal = 0;
+    c.cluster_cursor = -1;
+}
+
 int cluster_size(const TENG_Context& c, int cl) {
     if (cl < 0 || cl >= c.clusters.count) return -1;
     return c.clusters.At<ClusterRec>(cl).size;
@@ -1115,46 +1468,128 @@ int bucket_next(TENG_Context& c) {
     return c.cluster_nodes.At<ClusterNode>(n).member;
 }
 
+namespace {
+// While a probe's journal is open every cluster change saves the entry it changes first.
+void Journal(TENG_Context& c, TENG_GVec& table, int i) {
+    if (c.cluster_journal) table.SaveEntry(i);
+}
+}  // namespace
+
+void cluster_add(TENG_Context& c, int cl, int rec) {
+    Journal(c, c.clusters, cl);
+    ClusterRec& r = c.clusters.At<ClusterRec>(cl);
+    Journal(c, c.cluster_nodes, r.last);
+    Journal(c, c.crossing_points, rec);
+    const int n = c.cluster_nodes.count;
+    c.cluster_nodes.Append(ClusterNode{rec, -1});
+    ClusterRec& rr = c.clusters.At<ClusterRec>(cl);
+    c.cluster_nodes.At<ClusterNode>(rr.last).next = n;
+    rr.last = n;
+    ++rr.size;
+    c.XPoint(rec).cluster = cl;
+}
+
+void cluster_merge(TENG_Context& c, int a, int b) {
+    if (a == b) return;
+    if (c.clusters.At<ClusterRec>(b).size > c.clusters.At<ClusterRec>(a).size) std::swap(a, b);
+    Journal(c, c.clusters, a);
+    Journal(c, c.clusters, b);
+    ClusterRec& A = c.clusters.At<ClusterRec>(a);
+    const ClusterRec B = c.clusters.At<ClusterRec>(b);
+    Journal(c, c.cluster_nodes, A.last);
+    c.cluster_nodes.At<ClusterNode>(A.last).next = B.first;
+    A.last = B.last;
+    A.size += B.size;
+    for (int n = B.first; n >= 0; n = c.cluster_nodes.At<ClusterNode>(n).next) {
+        const int m = c.cluster_nodes.At<ClusterNode>(n).member;
+        Journal(c, c.crossing_points, m);
+        c.XPoint(m).cluster = a;
+    }
+    // Cluster indices stay dense: the last cluster moves into the freed slot.
+    const int lastIdx = c.clusters.count - 1;
+    if (b != lastIdx) {
+        Journal(c, c.clusters, lastIdx);
+        c.clusters.At<ClusterRec>(b) = c.clusters.At<ClusterRec>(lastIdx);
+        for (int n = c.clusters.At<ClusterRec>(b).first; n >= 0; n = c.cluster_nodes.At<ClusterNode>(n).next) {
+            const int m = c.cluster_nodes.At<ClusterNode>(n).member;
+            Journal(c, c.crossing_points, m);
+            c.XPoint(m).cluster = b;
+        }
+    }
+    --c.clusters.count;
+    c.cluster_cursor = -1;
+}
+
 void cluster_join(TENG_Context& c, int i, int j) {
-    TENG_CrossPoint& a = c.XPoint(i);
-    TENG_CrossPoint& b = c.XPoint(j);
-    auto add = [&](int cl, int rec) {
-        ClusterRec& r = c.clusters.At<ClusterRec>(cl);
-        const int n = c.cluster_nodes.count;
-        c.cluster_nodes.Append(ClusterNode{rec, -1});
-        c.cluster_nodes.At<ClusterNode>(r.last).next = n;
-        r.last = n;
-        ++r.size;
-        c.XPoint(rec).cluster = cl;
-    };
-    if (a.cluster < 0 && b.cluster < 0) {
+    if (i == j || i < 0 || j < 0) return;
+    const int ci = c.XPoint(i).cluster, cj = c.XPoint(j).cluster;
+    if (ci < 0 && cj < 0) {
+        Journal(c, c.crossing_points, i);
+        Journal(c, c.crossing_points, j);
         const int n = c.cluster_nodes.count;
         c.clusters.Append(ClusterRec{n, n + 1, 2, 0});
         c.cluster_nodes.Append(ClusterNode{i, n + 1});
         c.cluster_nodes.Append(ClusterNode{j, -1});
         c.XPoint(i).cluster = c.XPoint(j).cluster = c.clusters.count - 1;
-    } else if (a.cluster < 0) {
-        add(b.cluster, i);
-    } else if (b.cluster < 0) {
-        add(a.cluster, j);
-    } else if (a.cluster != b.cluster) {
-        int big = a.cluster, small = b.cluster;
-        if (c.clusters.At<ClusterRec>(small).size > c.clusters.At<ClusterRec>(big).size) std::swap(big, small);
-        ClusterRec& B = c.clusters.At<ClusterRec>(big);
-        const ClusterRec S = c.clusters.At<ClusterRec>(small);
-        c.cluster_nodes.At<ClusterNode>(B.last).next = S.first;
-        B.last = S.last;
-        B.size += S.size;
-        for (int n = S.first; n >= 0; n = c.cluster_nodes.At<ClusterNode>(n).next)
-            c.XPoint(c.cluster_nodes.At<ClusterNode>(n).member).cluster = big;
-        const int lastIdx = c.clusters.count - 1;
-        if (small != lastIdx) {
-            c.clusters.At<ClusterRec>(small) = c.clusters.At<ClusterRec>(lastIdx);
-            for (int n = c.clusters.At<ClusterRec>(small).first; n >= 0; n = c.cluster_nodes.At<ClusterNode>(n).next)
-                c.XPoint(c.cluster_nodes.At<ClusterNode>(n).member).cluster = small;
-        }
-        --c.clusters.count;
+    } else if (ci < 0) {
+        cluster_add(c, cj, i);
+    } else if (cj < 0) {
+        cluster_add(c, ci, j);
+    } else if (ci != cj) {
+        cluster_merge(c, ci, cj);
     }
+}
+
+bool cluster_tag_is(const TENG_Context& c, int cl, int value) {
+    return cl >= 0 && cl < c.clusters.count && c.clusters.At<ClusterRec>(cl).tag == value;
+}
+
+void cluster_set_tag(TENG_Context& c, int cl, int value) {
+    if (cl < 0 || cl >= c.clusters.count) return;
+    Journal(c, c.clusters, cl);
+    c.clusters.At<ClusterRec>(cl).tag = value;
+}
+
+bool same_cluster(const TENG_Context& c, int a, int b) {
+    if (a == b || a < 0 || b < 0) return false;
+    const int ca = c.XPoint(a).cluster;
+    return ca >= 0 && ca == c.XPoint(b).cluster;
+}
+
+int cluster_evaluate(TENG_Context& c, int i, int j, double limit) {
+    if (i == j || i < 0 || j < 0) return 0;
+    const int ci = c.XPoint(i).cluster, cj = c.XPoint(j).cluster;
+    if (ci >= 0 && ci == cj) return ci;
+    const int si = ci >= 0 ? cluster_size(c, ci) : 1, sj = cj >= 0 ? cluster_size(c, cj) : 1;
+    if (si > sj) std::swap(i, j);
+    const int visitCluster = c.XPoint(i).cluster, other = c.XPoint(j).cluster;
+    auto inOther = [&](int xp) { return xp >= 0 && (other >= 0 ? c.XPoint(xp).cluster == other : xp == j); };
+    std::vector<int> visit;
+    if (visitCluster < 0) {
+        visit.push_back(i);
+    } else {
+        for (int n = c.clusters.At<ClusterRec>(visitCluster).first; n >= 0; n = c.cluster_nodes.At<ClusterNode>(n).next)
+            visit.push_back(c.cluster_nodes.At<ClusterNode>(n).member);
+    }
+    for (int r : visit) {
+        const TENG_CrossPoint x = c.XPoint(r);
+        for (int side = 0; side < 2; ++side) {
+            const int arc = side == 0 ? x.arc_a : x.arc_b;
+            const int spath = side == 0 ? x.spath_a : x.spath_b;
+            if (arc < 0) continue;
+            const int prev = prev_arc(c, spath, arc);
+            const int next = next_arc(c, spath, arc);
+            // The arc ending here starts at a break of the other cluster; the arc starting here ends at one.
+            const int cand[2] = {inOther(c.arcs[prev].xp) ? prev : -1, inOther(c.arcs[next].xp) ? arc : -1};
+            for (int a : cand) {
+                if (a < 0 || c.arcs[a].incl != 0) continue;
+                const double len = arc_length(c, a);
+                SaveForProbe(c, spath, a);
+                c.arcs[a].incl = static_cast<std::int16_t>(len > 1e-15 && len <= limit ? 1 : -1);
+            }
+        }
+    }
+    return 0;
 }
 
 // ---- border value cache ----

@@ -39,6 +39,11 @@ double arc_length(TENG_Context& c, int arc);
 void insert_object(TENG_SpathSet& set, TENG_Context& c, int a, int b, int clipRule, int ownRule, int id,
                    const TENG_Descriptor& desc, int z, const float* tints, const unsigned char* presence);
 void set_object_tints(TENG_Context& c, int object, int n, const float* tints, const unsigned char* presence);
+// Earlier spaths without crossings whose start lies in the object's cells (its outline cells, and
+// the cells between two of them in a row) and inside the object get v on both sides; the excluded
+// spaths were settled by the crossings.
+void cover_cells(TENG_Context& c, int object, int v, int firstSpath, const TENG_CellList& cells, const int* excluded,
+                 int n);
 int reboot_allgeo(TENG_Context& c, int last, int buildSideTables);
 void ordnung_muss_sein_zwei(TENG_Context& c, double limit, double tol);
 
@@ -59,6 +64,17 @@ void ring_headers_restore(TENG_Context& c);
 
 // Clusters of crossing points.
 void cluster_join(TENG_Context& c, int i, int j);
+void cluster_add(TENG_Context& c, int cluster, int i);
+void cluster_merge(TENG_Context& c, int a, int b);
+// Marks the short arcs between the breaks of the two records' clusters (incl 1, or -1 when not
+// short); the cluster both already share, else 0.
+int cluster_evaluate(TENG_Context& c, int i, int j, double limit);
+bool same_cluster(const TENG_Context& c, int a, int b);
+bool cluster_tag_is(const TENG_Context& c, int cluster, int value);
+void cluster_set_tag(TENG_Context& c, int cluster, int value);
+// The journal of a probe: every cluster change after the checkpoint is undone by the rollback.
+void clusters_checkpoint(TENG_Context& c);
+void clusters_rollback(TENG_Context& c);
 int cluster_size(const TENG_Context& c, int cluster);
 int bucket_first(TENG_Context& c, int cluster);
 int bucket_next(TENG_Context& c);

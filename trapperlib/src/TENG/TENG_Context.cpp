@@ -34,13 +34,14 @@ int TENG_ArcStore::NewArc() {
     const int i = m_count;
     const std::size_t chunk = static_cast<std::size_t>(i >> m_shift);
     if (chunk >= m_chunks.size()) {
-        TENG_Arc* block = new (std::nothrow) TENG_Arc[static_cast<std::size_t>(1) << m_shift]();
+        // Every arc is set when it is handed out, so the chunk is not cleared beforehand.
+        TENG_Arc* block = new (std::nothrow) TENG_Arc[static_cast<std::size_t>(1) << m_shift];
         if (!block) throw GLIB_BadAllocException(static_cast<unsigned>((1u << m_shift) * sizeof(TENG_Arc)), kSource, __LINE__);
         m_chunks.emplace_back(block);
     }
     ++m_count;
     TENG_Arc& a = (*this)[i];
-    a = TENG_Arc{};
+    std::memset(&a, 0, sizeof a);
     a.index = i;
     return i;
 }
@@ -175,6 +176,7 @@ void free_context(TENG_Context& c) {
     c.position_indexes.clear();
     c.id_index.clear();
     c.border_cache.clear();
+    c.glyphs.Clear();
     c.nspaths = 0;
 }
 

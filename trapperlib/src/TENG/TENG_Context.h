@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "TENG/TENG_BmpBailOut.h"
+#include "TENG/TENG_GlyphCache.h"
 #include "TENG/TENG_Net.h"
 #include "TENG/TENG_SpathSet.h"
 #include "TENG/TENG_TrapIds.h"
 #include "GLOB/GLOB_Doc.h"
 #include "TPDF/TPDF_EngineRecords.h"
 
-class TENG_GlyphCache;
 
 // Spath record of the context: the spath head followed by the arc-ring header.
 struct TENG_CtxSpath {
@@ -161,6 +161,7 @@ public:
     TENG_Stacked& Stacked(int j) { return stacked.At<TENG_Stacked>(j); }
     std::int32_t& Member(int i) { return members.At<std::int32_t>(i); }
     TENG_CrossPoint& XPoint(int i) { return crossing_points.At<TENG_CrossPoint>(i); }
+    const TENG_CrossPoint& XPoint(int i) const { return crossing_points.At<TENG_CrossPoint>(i); }
 
     double pardlim = 0.03;
     std::int32_t ink_count = 0;
@@ -213,16 +214,17 @@ public:
     std::int32_t covered_rings = 0;
     std::int32_t debug_value = -1;
     std::int32_t input_flag = 0;
-    // The page's inks as the display list set them up, the document of the
-    // page's resources, and the outlines of the glyphs met so far.
+    // The page's inks as the display list set them up, and the document of
+    // the page's resources.
     TENG_InkSetup ink_setup;
     GLOB_Doc scratch_doc;
-    std::shared_ptr<TENG_GlyphCache> glyph_cache;
     // Clusters of crossing points.
     TENG_GVec clusters;
     TENG_GVec cluster_nodes;
     std::int32_t cluster_cursor = -1;
     std::int32_t cluster_journal = 0;
+    // Glyph outlines of the text input, kept for the page.
+    TENG_GlyphCache glyphs;
     // Border value cache.
     std::map<TPDF_BoundaryID, std::pair<int, int>> border_cache;
     TENG_GVec border_vectors;

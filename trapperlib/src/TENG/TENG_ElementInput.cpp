@@ -267,8 +267,9 @@ int texttosimpath(const CPDE_Element& e, TENG_Context& c, double dropThreshold, 
     bool fallback = false;
     do {
         const int g = A.nspaths;
-        const CPDF_GlyphPathID key = it.GlyphPathID(true);
-        if (glyph_cache_lookup(c, key, A)) {
+        const CPDF_GlyphPathID id = it.GlyphPathID(true);
+        const TENG_GlyphRecord key{id, id.GetE(), id.GetF()};
+        if (c.glyphs.glyph_cache_lookup(key, A)) {
             if (A.nspaths > g) {
                 ranges.push_back(g);
                 ranges.push_back(A.nspaths - 1);
@@ -296,7 +297,7 @@ int texttosimpath(const CPDE_Element& e, TENG_Context& c, double dropThreshold, 
         if (A.nspaths > g) {
             ranges.push_back(g);
             ranges.push_back(A.nspaths - 1);
-            glyph_cache_store(c, key, A, g, A.nspaths - g);
+            c.glyphs.glyph_cache_store(key, A, g, A.nspaths - g);
         }
     } while (it.Next());
     if (!fallback) {

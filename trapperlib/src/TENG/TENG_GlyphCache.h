@@ -1,41 +1,37 @@
 #pragma once
-// The outlines of glyphs met on a page, simplified once and reused: a later
-// occurrence of the same glyph (same font, glyph and linear transform) gets
-// a copy of the first occurrence's outline moved to its own origin.
+// Glyph outlines of the text input, made once per page and reused: a later
+// occurrence of the same glyph (same font, glyph and linear transformation)
+// gets the first one's outline moved to its own origin.
 #include <map>
+#include <utility>
 
 #include "CPDF/CPDF_GlyphPathID.h"
 #include "TENG/TENG_SpathSet.h"
 
-class TENG_Context;
+// One glyph as the text input meets it: its selector and its origin. Two records
+// are the same glyph when their selectors are; the origins do not take part.
+struct TENG_GlyphRecord {
+    CPDF_GlyphPathID id;
+    double x = 0, y = 0;
+    bool operator<(const TENG_GlyphRecord& o) const { return id < o.id; }
+};
 
 class TENG_GlyphCache {
 public:
     TENG_GlyphCache();
-
-    struct Entry {
-        int first = 0;
-        int count = 0;
-        double x = 0, y = 0;  // the origin of the occurrence that was stored
-    };
-
-    // 1 when cached: the outline is appended to the target, moved to this glyph's origin.
-    int Lookup(const CPDF_GlyphPathID& glyph, TENG_SpathSet& target) const;
-    // Copies spaths first.. (count -1: to the last) of the source and enters the glyph
-    // unless an equal one is entered already.
-    void Store(const CPDF_GlyphPathID& glyph, const TENG_SpathSet& source, int first, int count);
-    int Size() const { return static_cast<int>(m_entries.size()); }
+    // 1 when the glyph is cached: its outline is appended to target, moved to the glyph's origin.
+    int glyph_cache_lookup(const TENG_GlyphRecord& glyph, TENG_Geometry& target);
+    // Copies count spaths of source from first (-1: to the last) into the cache, under the glyph
+    // unless an equal glyph is already there.
+    void glyph_cache_store(const TENG_GlyphRecord& glyph, const TENG_Geometry& source, int first, int count);
+    void Clear();
+    int Size() const { return static_cast<int>(m_map.size()); }
 
 private:
-    struct Less {
-        bool operator()(const CPDF_GlyphPathID& a, const CPDF_GlyphPathID& b) const { return a.Compare(b); }
+    struct Entry {
+        int first, count;
+        double x, y;
     };
+    std::map<TENG_GlyphRecord, Entry> m_map;
     TENG_SpathSet m_set;
-    std::map<CPDF_GlyphPathID, Entry, Less> m_entries;
 };
-
-// The context's cache (made on first use).
-TENG_GlyphCache& context_glyph_cache(TENG_Context& c);
-int glyph_cache_lookup(TENG_Context& c, const CPDF_GlyphPathID& glyph, TENG_SpathSet& target);
-void glyph_cache_store(TENG_Context& c, const CPDF_GlyphPathID& glyph, const TENG_SpathSet& source, int first,
-                       int count);

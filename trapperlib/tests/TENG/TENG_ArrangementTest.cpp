@@ -212,3 +212,39 @@ TEST_F(ArrangementOracle, PolygonsAndCurvesAgreeWithThePainter) {
         EXPECT_EQ(st.probeWrong, 0);
     }
 }
+
+// Earlier objects without crossings that start in one net cell inside a later object's outline are
+// all covered by it, not only the first one found there.
+TEST_F(ArrangementOracle, EverySpathStartingInACoveredCellIsPainted) {
+    TENG_Context c;
+    SetUpContext(c, 20);
+    std::vector<Painted> objs(4);
+    objs[0].polys.push_back(TENG_Rect(5.05, 5.05, 5.45, 5.45));
+    objs[1].polys.push_back(TENG_Rect(5.55, 5.55, 5.95, 5.95));
+    objs[2].polys.push_back(TENG_Rect(5.1, 5.6, 5.4, 5.9, false));
+    objs[3].polys.push_back(TENG_Rect(1, 1, 15, 15));
+    for (std::size_t k = 0; k < objs.size(); ++k) Insert(c, objs[k], static_cast<int>(k) + 1);
+    const OracleStats st = Check(c, objs, 20, 0.1);
+    EXPECT_GT(st.points, 30000);
+    EXPECT_EQ(st.wrong, 0) << "of " << st.points;
+    EXPECT_EQ(st.failed, 0) << "of " << st.points;
+    EXPECT_EQ(st.probeWrong, 0);
+}
+
+// An object that paints some inks only, over an earlier object that lies wholly inside it: the
+// earlier object stays visible in the other inks.
+TEST_F(ArrangementOracle, CoveringInSomeInksKeepsTheOthers) {
+    TENG_Context c;
+    SetUpContext(c, 20);
+    std::vector<Painted> objs(3);
+    objs[0].polys.push_back(TENG_Rect(5, 5, 6, 6));
+    objs[1].polys.push_back(TENG_Rect(12, 12, 13.5, 13.5, false));
+    objs[2].polys.push_back(TENG_Rect(2, 2, 15, 15));
+    objs[2].presence = true;
+    objs[2].paints[1] = objs[2].paints[3] = false;
+    for (std::size_t k = 0; k < objs.size(); ++k) Insert(c, objs[k], static_cast<int>(k) + 1);
+    const OracleStats st = Check(c, objs, 20, 0.1);
+    EXPECT_EQ(st.wrong, 0) << "of " << st.points;
+    EXPECT_EQ(st.failed, 0) << "of " << st.points;
+    EXPECT_EQ(st.probeWrong, 0);
+}

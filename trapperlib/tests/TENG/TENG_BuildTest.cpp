@@ -228,8 +228,7 @@ TEST_F(BuildTest, TextGlyphsComeFromTheCacheAndOrdinaryFormsAreNotEntered) {
     EXPECT_EQ(object_class_of(c.Obj(3)), 6);
     // Three glyphs, two of them alike: the cache holds two glyph outlines;
     // the O of object 2 is the O of object 1 moved by 100 up.
-    ASSERT_TRUE(c.glyph_cache);
-    EXPECT_EQ(c.glyph_cache->Size(), 2);
+    EXPECT_EQ(c.glyphs.Size(), 2);
     EXPECT_NEAR(c.Obj(2).bounds.ymin - c.Obj(1).bounds.ymin, 100.0, 0.01);
     EXPECT_EQ(c.Obj(1).flags & 2, 2);
     float size = 0;

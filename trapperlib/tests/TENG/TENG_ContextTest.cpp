@@ -441,3 +441,40 @@ TEST(TENG_SeenSet, InsertsEachValueOnceAndEmptiesByItsStamp) {
     EXPECT_EQ(s.seen_insert(0), 1);
     EXPECT_EQ(s.seen_insert(128), 0);
 }
+
+TEST_F(ContextTest, ProbeMarksWhereItLiesOverAListedObject) {
+    const int o1 = Insert(TENG_Rect(10, 10, 30, 30), 1);
+    const int o2 = Insert(TENG_Rect(50, 10, 70, 30), 2);
+    const int listed[1] = {o1};
+    const int first = c.nspaths;
+    probe_begin(c, listed, 1);
+    const int P = c.probe_outside, Q = c.probe_inside;
+    EXPECT_EQ(Q, P + 1);
+    Insert(TENG_Rect(20, 15, 60, 25), Q);
+    int overListed = 0, overOther = 0, alone = 0;
+    for (int s = first; s < c.nspaths; ++s)
+        for (int a = c.CSpath(s).first_arc; a >= 0; a = c.arcs[a].next) {
+            const TENG_Arc& arc = c.arcs[a];
+            if (arc.spec < 0) continue;
+            if (arc.rr == P) {
+                ++overListed;
+                EXPECT_EQ(arc.ll, o1);
+            } else if (arc.rr == Q && arc.ll == o2) {
+                ++overOther;
+            } else if (arc.rr == Q && arc.ll == 0) {
+                ++alone;
+            } else {
+                ADD_FAILURE() << "probe arc " << arc.rr << " " << arc.ll;
+            }
+        }
+    EXPECT_GT(overListed, 0);
+    EXPECT_GT(overOther, 0);
+    EXPECT_GT(alone, 0);
+    // The listed object's arcs under the probe take P on its inside; the other object's stay.
+    int marked = 0;
+    for (int a = c.CSpath(c.Obj(o1).first_spath).first_arc; a >= 0; a = c.arcs[a].next)
+        if (c.arcs[a].rr == P) ++marked;
+    EXPECT_GT(marked, 0);
+    for (int a = c.CSpath(c.Obj(o2).first_spath).first_arc; a >= 0; a = c.arcs[a].next) EXPECT_EQ(c.arcs[a].rr, o2);
+    probe_end(c);
+}
