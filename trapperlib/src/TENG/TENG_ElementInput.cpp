@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "CPDE/CPDE_DontFlattenEmbeddingForms.h"
 #include "CPDE/CPDE_Element.h"
 #include "CPDE/CPDE_PathElement.h"
 #include "CPDE/CPDE_TextStringElement.h"
@@ -382,7 +383,9 @@ int input_special_form(const CPDE_Element& E, const GRPH_Matrix& ctm, TENG_Spath
     } else if (TPDF_IsOPIBypassProxyElement(E)) {
         kind = 8;
         flags = 0x400;
-    } else if (TPDF_IsEmbeddingFormElement(E)) {
+    } else if (!CPDE_DontFlattenEmbeddingForms(false, 0.0).Test(E)) {
+        // A form the element model keeps whole (the form predicate answers
+        // true for the forms a parser may flatten).
         kind = 9;
         flags = 0x800;
     } else {

@@ -349,6 +349,8 @@ void tidy_offset_cubics(std::vector<TENG_CubicPart>& v, size_t first, double a, 
 
 int offset_cubic(const TENG_CubicPart& c, double w, double fitTol, double a, double b, double eps,
                  std::vector<TENG_CubicPart>* left, std::vector<TENG_CubicPart>* right) {
+    // Without a positive fit tolerance no fit is ever close enough.
+    if (!(fitTol > 0) || !(w >= 0)) return 0;
     Sample s[5];
     if (!SampleAt(c, 0, eps, s[0]) || !SampleAt(c, 0.5, eps, s[2]) || !SampleAt(c, 1, eps, s[4])) return 0;
     const size_t l0 = left ? left->size() : 0, r0 = right ? right->size() : 0;

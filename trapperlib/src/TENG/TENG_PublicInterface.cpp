@@ -92,8 +92,7 @@ void object_description(TENG_Context& c, int id, TPDF_ObjectProperties& out) {
     bool hasColour = false;
     TENG_ColourEntries colour;
     if (!TENG_ObjectProperties(c, id, code, hasColour, colour, stroked, text, transparentOnly)) {
-        out = TPDF_ObjectProperties(id, -1, false, {}, 0, TPDF_ObjectProperties::kUnsetScreen,
-                                    TPDF_ObjectProperties::kUnsetScreen, false);
+        out = TPDF_ObjectProperties(id, -1, false, {}, 0, -3, -3, {});
         return;
     }
     if (code == 0) code = text ? 2 : (stroked ? 1 : 0);
@@ -114,8 +113,8 @@ void object_description(TENG_Context& c, int id, TPDF_ObjectProperties& out) {
         if (code == 8) e.role = 2;
     }
     const int stored = transparentOnly ? 12 : code;
-    out = TPDF_ObjectProperties(id, stored, hasColour, colour, overprint, TPDF_ObjectProperties::kUnsetScreen,
-                                TPDF_ObjectProperties::kUnsetScreen, false);
+    // The trap part (screen and calibration) is unset: -3.
+    out = TPDF_ObjectProperties(id, stored, hasColour, colour, overprint, -3, -3, {});
     if (transparentOnly) out.SetEngineKind(TPDF_ElementKindOf(code));
 }
 

@@ -181,7 +181,12 @@ void compact_spaths(TENG_SpathSet& set) {
     int kept = 0;
     for (int i = 0; i < set.spaths.count; ++i) {
         if (set.Spath(i).nsegs <= 0) continue;
-        if (kept != i) set.Spath(kept) = set.Spath(i);
+        if (kept != i) {
+            set.Spath(kept) = set.Spath(i);
+            // The segments name their spath by index.
+            const TENG_Spath& sp = set.Spath(kept);
+            for (int k = 0; k < sp.nsegs; ++k) set.Seg(sp.first_seg + k).spath = kept;
+        }
         ++kept;
     }
     set.spaths.count = kept;
@@ -395,6 +400,7 @@ std::int32_t stroke_path(TENG_SpathSet& src, int first, int last, TENG_SpathSet&
                          double scale, double tolDivisor, int closeLast, std::int32_t& mode) {
     if (!(tolDivisor > 0) || !std::isfinite(tolDivisor)) tolDivisor = 1.0;
     if (!std::isfinite(scale)) scale = 1.0;
+    first = std::max(first, 0);
     if (last < first) last = src.nspaths - 1;
     last = std::min(last, src.nspaths - 1);
     const double h = lineWidth * scale * 0.5;

@@ -100,7 +100,7 @@ bool MatchesColour(TENG_Context& c, const TENG_Object& o, const std::vector<unsi
 
 std::vector<unsigned char> FilterQuanta(const TENG_Context& c, const TPDF_ObjectProperties& d) {
     std::vector<unsigned char> q(static_cast<std::size_t>(c.ink_count), 0);
-    const auto& inks = d.Inks();
+    const auto& inks = d.inks;
     for (int i = 0; i < c.ink_count && i < static_cast<int>(inks.size()); ++i) {
         const TENG_InkValue& e = inks[static_cast<std::size_t>(i)];
         q[static_cast<std::size_t>(i)] = e.InUse() ? Quantum(e.tint) : 0;
@@ -242,23 +242,23 @@ bool TENG_ObjectProperties(TENG_Context& c, int id, int& code, bool& hasColour, 
 }
 
 void query_objects(TENG_Context& c, const TPDF_ObjectProperties& d, std::vector<int>& out) {
-    if (d.Test(2)) {
-        out.push_back(d.ObjectId());
+    if (d.Has(2)) {
+        out.push_back(d.objectId);
         return;
     }
-    if (d.Test(1)) {
+    if (d.Has(1)) {
         out.clear();
         return;
     }
-    const bool byCode = d.Test(3);
-    const bool byKind = !byCode && d.Test(4);
-    const int code = d.ElementClass();
-    const int kind = d.EngineKind();
+    const bool byCode = d.Has(3);
+    const bool byKind = !byCode && d.Has(4);
+    const int code = d.elementClass;
+    const int kind = d.engineKind;
     if (byCode && !ValidCode(code)) Fatal(" UNSUPPORTED TYPE");
     if (byKind && (kind < 0 || kind > 3)) Fatal(" UNSUPPORTED TYPE");
-    const bool byOverprint = d.Test(6);
-    const bool wantOverprint = d.PartialPaint() == 1;
-    const bool byColour = d.Test(5);
+    const bool byOverprint = d.Has(6);
+    const bool wantOverprint = d.partialPaint == 1;
+    const bool byColour = d.Has(5);
     const std::vector<unsigned char> filter = byColour ? FilterQuanta(c, d) : std::vector<unsigned char>();
     for (int k = 1; k < c.objects.count; ++k) {
         if (main_object_of(c, k) != k) continue;
@@ -273,16 +273,16 @@ void query_objects(TENG_Context& c, const TPDF_ObjectProperties& d, std::vector<
 
 void query_objects_like(TENG_Context& c, bool matchColour, bool matchType, bool matchOverprint, bool keepTransparent,
                         const TPDF_ObjectProperties& d, std::vector<int>& out) {
-    const int code = d.ElementClass();
+    const int code = d.elementClass;
     if (!ValidCode(code)) Fatal(" UNSUPPORTED TYPE");
-    const bool wantOverprint = d.PartialPaint() == 1;
+    const bool wantOverprint = d.partialPaint == 1;
     const std::vector<unsigned char> filter = FilterQuanta(c, d);
     for (int k = 1; k < c.objects.count; ++k) {
         if (main_object_of(c, k) != k) continue;
         const TENG_Object& o = c.Obj(k);
         if (matchType && !MatchesCode(o, code)) continue;
         if (matchOverprint && ((o.flags & 4) != 0) != wantOverprint) continue;
-        if (matchColour && (!d.Test(5) || !MatchesColour(c, o, filter))) continue;
+        if (matchColour && (!d.Has(5) || !MatchesColour(c, o, filter))) continue;
         out.push_back(o.id);
     }
     if (!keepTransparent) drop_unselectable_ids(c, out);

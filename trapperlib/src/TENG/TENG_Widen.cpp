@@ -90,6 +90,8 @@ private:
 }  // namespace
 
 int widen_thinloops(TENG_SpathSet& set, int start, double a, TENG_SpathSet& work) {
+    // A distance of nothing (or no number) leaves the outline as it is.
+    if (!(std::fabs(a) >= 1e-20) || !std::isfinite(a)) return 1;
     work.Reset();
     std::int32_t mode = 0;
     for (int s = start; s < set.nspaths; ++s) {
@@ -120,6 +122,7 @@ int widen_thinloops(TENG_SpathSet& set, int start, double a, TENG_SpathSet& work
 }
 
 int offset_outline(TENG_SpathSet& set, int start, double a, const TENG_WorkSets& ws) {
+    if (!(std::fabs(a) >= 1e-20) || !std::isfinite(a)) return 1;
     TENG_SpathSet& work = *ws.w[0];
     TENG_SpathSet& strokes = *ws.w[1];
     std::vector<int> groups;

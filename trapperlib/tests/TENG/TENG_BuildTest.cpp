@@ -328,8 +328,8 @@ TEST_F(BuildTest, TransparentInksAndTheQueryLike) {
     EXPECT_EQ(c.Obj(1).flags & 0x20, 0x20);
     TPDF_ObjectProperties p;
     object_description(c, 1, p);
-    EXPECT_EQ(p.ElementClass(), 12);
-    EXPECT_EQ(p.EngineKind(), 0);
+    EXPECT_EQ(p.elementClass, 12);
+    EXPECT_EQ(p.engineKind, 0);
     std::vector<int> ids;
     TPDF_ObjectProperties fills;
     fills.SetElementClass(0);

@@ -220,18 +220,18 @@ TEST_F(DisplayListTest, GhostscriptPageAnswersLikeTheRenderedPage) {
 
     TPDF_ObjectProperties p;
     dl.GetObjectProperties(1, p);
-    EXPECT_EQ(p.ElementClass(), 0);
-    EXPECT_EQ(p.EngineKind(), 0);
-    ASSERT_EQ(p.Inks().size(), 4u);
-    EXPECT_NEAR(p.Inks()[cyan].tint, 1.0, 1e-6);
-    EXPECT_NEAR(p.Inks()[magenta].tint, 0.0, 1e-6);
-    EXPECT_TRUE(p.Test(2) && p.Test(3) && p.Test(4) && p.Test(5) && p.Test(6));
-    EXPECT_EQ(p.PartialPaint(), 0);
+    EXPECT_EQ(p.elementClass, 0);
+    EXPECT_EQ(p.engineKind, 0);
+    ASSERT_EQ(p.inks.size(), 4u);
+    EXPECT_NEAR(p.inks[cyan].tint, 1.0, 1e-6);
+    EXPECT_NEAR(p.inks[magenta].tint, 0.0, 1e-6);
+    EXPECT_TRUE(p.Has(2) && p.Has(3) && p.Has(4) && p.Has(5) && p.Has(6));
+    EXPECT_EQ(p.partialPaint, 0);
     dl.GetObjectProperties(5, p);
-    EXPECT_EQ(p.ElementClass(), 2);  // text
-    EXPECT_EQ(p.EngineKind(), 1);
+    EXPECT_EQ(p.elementClass, 2);  // text
+    EXPECT_EQ(p.engineKind, 1);
     dl.GetObjectProperties(6, p);
-    EXPECT_EQ(p.ElementClass(), 2);
+    EXPECT_EQ(p.elementClass, 2);
 
     // The trap of the border between objects 1 and 2 is known, not entered.
     TPDF_BoundaryID trap;
@@ -261,9 +261,9 @@ TEST_F(DisplayListTest, GhostscriptPageAnswersLikeTheRenderedPage) {
     // Overprint on the magenta disc: it keeps cyan of the square below.
     dl.FlagObjects({2}, {});
     dl.GetObjectProperties(2, p);
-    EXPECT_EQ(p.PartialPaint(), 1);
-    EXPECT_FALSE(p.Inks()[cyan].InUse());
-    EXPECT_TRUE(p.Inks()[magenta].InUse());
+    EXPECT_EQ(p.partialPaint, 1);
+    EXPECT_FALSE(p.inks[cyan].InUse());
+    EXPECT_TRUE(p.inks[magenta].InUse());
     TPDF_ObjectProperties overprinting;
     overprinting.SetPartialPaint(1);
     EXPECT_TRUE(dl.QueryObjects(overprinting, ids));
@@ -273,7 +273,7 @@ TEST_F(DisplayListTest, GhostscriptPageAnswersLikeTheRenderedPage) {
     EXPECT_EQ(id, 2);
     dl.FlagObjects({}, {2});
     dl.GetObjectProperties(2, p);
-    EXPECT_EQ(p.PartialPaint(), 0);
+    EXPECT_EQ(p.partialPaint, 0);
     EXPECT_FALSE(dl.QueryObjects(overprinting, ids));
     ASSERT_TRUE(dl.ObjectAtPoint(100, 100, id));
     EXPECT_EQ(id, 2);
@@ -308,7 +308,7 @@ TEST_F(DisplayListTest, GhostscriptStrokesAnswerLikeTheRenderedPage) {
     for (const Expect& e : {Expect{1, 0}, Expect{7, 1}, Expect{8, 1}, Expect{9, 1}, Expect{10, 0}, Expect{11, 1}}) {
         TPDF_ObjectProperties p;
         dl.GetObjectProperties(e.id, p);
-        EXPECT_EQ(p.ElementClass(), e.code) << "object " << e.id;
+        EXPECT_EQ(p.elementClass, e.code) << "object " << e.id;
     }
     const Raster r = Render(TPDF_TestData("teng_page_strokes.pdf"), 144);
     int seen = 0;

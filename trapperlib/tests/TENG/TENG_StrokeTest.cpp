@@ -633,3 +633,40 @@ TEST_F(StrokeTest, SmoothedPiecesOfAStaircase) {
     EXPECT_LT(areas[1], areas[0]);
     EXPECT_GT(areas[1], 0.95 * areas[0]);
 }
+
+TEST_F(StrokeTest, RandomPathsAgainstThePolygonLibrary) {
+    // Seeded random open paths of lines and curves with round joins and each
+    // cap: the simplified stroke outline covers what the polygon library's
+    // offset of the finely flattened path covers.
+    unsigned x = 12345;
+    auto rnd = [&]() {
+        x = x * 214013u + 2531011u;
+        return static_cast<double>((x >> 16) & 0x7FFF) / 32767.0;
+    };
+    int worse = 0;
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        Init();
+        std::vector<PathOp> ops = {{5, {rnd() * 50, rnd() * 50}}};
+        const int n = 1 + static_cast<int>(rnd() * 5);
+        for (int i = 0; i < n; ++i) {
+            if (rnd() < 0.5)
+                ops.push_back({4, {rnd() * 50, rnd() * 50}});
+            else
+                ops.push_back({1, {rnd() * 50, rnd() * 50, rnd() * 50, rnd() * 50, rnd() * 50, rnd() * 50}});
+        }
+        Load(ops);
+        Style s;
+        s.width = 0.5 + rnd() * 6;
+        s.join = 1;
+        s.cap = static_cast<int>(rnd() * 3);
+        const double area = Stroke(s, 2);
+        const ClipperLib::EndType et = s.cap == 0   ? ClipperLib::etOpenButt
+                                       : s.cap == 1 ? ClipperLib::etOpenRound
+                                                    : ClipperLib::etOpenSquare;
+        const double peer = PeerStrokeArea(FlattenOps(ops), false, s.width / 2, ClipperLib::jtRound, et);
+        EXPECT_NEAR(area, peer, 0.03 * peer);
+        if (std::fabs(area - peer) > 0.005 * peer) ++worse;
+    }
+    EXPECT_LE(worse, 6);
+}
