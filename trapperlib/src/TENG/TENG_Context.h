@@ -15,6 +15,9 @@
 #include "TENG/TENG_Net.h"
 #include "TENG/TENG_SpathSet.h"
 #include "TENG/TENG_TrapIds.h"
+#include "GLOB/GLOB_Doc.h"
+#include "TPDF/TPDF_EngineRecords.h"
+
 
 // Spath record of the context: the spath head followed by the arc-ring header.
 struct TENG_CtxSpath {
@@ -211,6 +214,10 @@ public:
     std::int32_t covered_rings = 0;
     std::int32_t debug_value = -1;
     std::int32_t input_flag = 0;
+    // The page's inks as the display list set them up, and the document of
+    // the page's resources.
+    TENG_InkSetup ink_setup;
+    GLOB_Doc scratch_doc;
     // Clusters of crossing points.
     TENG_GVec clusters;
     TENG_GVec cluster_nodes;

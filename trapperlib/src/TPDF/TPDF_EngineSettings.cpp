@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "TPDF/TPDF_ColorantDetails.h"
 #include "TPDF/TPDF_ColorantZoneDetail.h"
@@ -29,8 +30,11 @@ void TPDF_FillEngineTrapParams(const TPDF_ColorantDetails& details, const TPDF_T
                                TENG_TrapParams& r) {
     const double tw = p.GetTrapWidth();
     const double twy = p.GetTrapHeight();
-    const double lower = 0.03 / std::min(tw, twy);
-    const double upper = TPDF_MaxTrapWidth / std::max(tw, twy);
+    // A width of 0 or less (or one that is not a number) gives no bound on
+    // its side rather than a division by zero.
+    const double wMin = std::min(tw, twy), wMax = std::max(tw, twy);
+    const double lower = wMin > 0 ? 0.03 / wMin : -std::numeric_limits<double>::infinity();
+    const double upper = wMax > 0 ? TPDF_MaxTrapWidth / wMax : std::numeric_limits<double>::infinity();
 
     r.blackColorLimit = p.GetBlackColorLimit();
     r.blackFontSizeOverprintLimit = p.GetBlackFontSizeOverprint();

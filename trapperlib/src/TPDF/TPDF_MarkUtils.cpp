@@ -387,6 +387,11 @@ TPDF_BoundaryID TPDF_GetTrapBoundaryID(const CPDE_Element& element) {
     return TPDF_BoundaryID();
 }
 
+bool TPDF_IsCommonBorderTrap(const CPDE_Element& element) {
+    const TPDF_BoundaryID id = TPDF_GetTrapBoundaryID(element);
+    return id.GetFirstCount() > 0 && id.GetSecondCount() > 0;
+}
+
 std::string TPDF_FormatTrapText(const TPDF_TrapRecord& r) {
     std::string text = "!!";
     text += std::to_string(r.paintAfter);

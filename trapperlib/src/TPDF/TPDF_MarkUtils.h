@@ -46,6 +46,8 @@ TPDF_BoundaryID TPDF_ParseTrapMarkName(const std::string& tag);
 // The identifier lists after "VORN_t".
 TPDF_BoundaryID TPDF_ParseTrapIds(const std::string& text);
 TPDF_BoundaryID TPDF_GetTrapBoundaryID(const CPDE_Element& element);
+// A trap whose border has objects on both of its sides.
+bool TPDF_IsCommonBorderTrap(const CPDE_Element& element);
 // The trap settings in their text form, as "P" holds them.
 std::string TPDF_FormatTrapText(const TPDF_TrapRecord& record);
 CPDF_Mark TPDF_MakeTrapMark(const TPDF_TrapRecord& record);

@@ -1,0 +1,40 @@
+#pragma once
+// The build loop: a page's elements, read one by one from the element
+// parser, go to the element input in paint order; elements without an object
+// mark are registered as existing traps. While it runs the loop polls for
+// cancel and every 30 seconds checks whether the arrangement has become so
+// dense that the part-distance limit should be reduced. At the end it builds
+// the id index and the side tables.
+#include <string>
+#include <vector>
+
+class CPDE_ElementParser;
+class TENG_Context;
+
+struct TENG_ComplexityState {
+    int kept = 0;
+    int given_up = 0;
+    double saved_pardlim = 0.0;
+    int element_count = 0;
+};
+
+struct TENG_ComplexityStats {
+    int largest_cluster = 0;  // M
+    int cluster = -1;
+    int most_arcs = 0;
+    int most_arcs_spath = -1;
+    double smallest_mean_arc = 10000.0;  // L
+    int smallest_mean_spath = -1;
+    int smallest_mean_arcs = 0;
+    double diagonal = 0.0;  // D
+};
+
+// Ids above this end the loop (after the element that carries one).
+constexpr int TENG_LastObjectId = 10000000;
+
+bool build_loop(CPDE_ElementParser& parser, TENG_Context& c, const std::vector<std::string>& inks);
+void complexity_statistics(TENG_Context& c, TENG_ComplexityStats& s);
+// The decision of the check: M >= 500 and (M >= 1000 or D >= 10 or L <= 0.06),
+// and pardlim not reduced yet.
+bool very_complex(const TENG_ComplexityStats& s, double pardlim, double baseLimit);
+void complexity_check(TENG_Context& c, TENG_ComplexityState& state, double seconds, int elementCount);

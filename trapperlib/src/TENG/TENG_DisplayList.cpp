@@ -1,0 +1,214 @@
+#include "TENG/TENG_DisplayList.h"
+
+#include <cstring>
+
+#include "CPDF/CPDF_Path.h"
+#include "GLIB/GLIB_Exception.h"
+#include "TENG/TENG_Context.h"
+#include "TENG/TENG_EngineState.h"
+#include "TENG/TENG_Unavailable.h"
+#include "TENG/iTENG_DisplayListCore.h"
+#include "TPDF/TPDF_ObjectProperties.h"
+
+TENG_HitTestOptions::TENG_HitTestOptions(std::int32_t v, bool first, bool second, double t, bool third) : value(v) {
+    if (second) {
+        bits |= 1;
+        tolerance = t >= 0 ? t : -1.0;
+    }
+    if (third) bits |= 2;
+    if (first) bits |= 4;
+}
+
+TENG_DisplayList::TENG_DisplayList() = default;
+
+TENG_DisplayList::TENG_DisplayList(const double box[4], const GLOB_Object& details, int mode, double limit) {
+    auto* core = new iTENG_DisplayListCore(box, details, mode, limit);
+    m_block = new Block{1, core};
+}
+
+TENG_DisplayList::TENG_DisplayList(const TENG_DisplayList& other) : m_block(other.m_block) {
+    if (m_block) ++m_block->count;
+}
+
+TENG_DisplayList& TENG_DisplayList::operator=(const TENG_DisplayList& other) {
+    if (this == &other || m_block == other.m_block) return *this;
+    Release();
+    m_block = other.m_block;
+    if (m_block) ++m_block->count;
+    return *this;
+}
+
+TENG_DisplayList::~TENG_DisplayList() { Release(); }
+
+void TENG_DisplayList::Release() {
+    Block* b = m_block;
+    m_block = nullptr;
+    if (!b) return;
+    if (--b->count > 0) return;
+    delete b->core;
+    delete b;
+}
+
+iTENG_DisplayListCore& TENG_DisplayList::Core() const {
+    if (!m_block) GLIB_THROW(TENG_Exception, 1227001, "Invalid display list.");
+    return *m_block->core;
+}
+
+bool TENG_DisplayList::IsEmpty() const { return m_block == nullptr; }
+void TENG_DisplayList::UpdateSettings(const GLOB_Object& details) { Core().UpdateSettings(details); }
+void TENG_DisplayList::Build(CPDE_ElementParser& parser, GNRC_CancelCallback* cancel) { Core().Build(parser, cancel); }
+std::bitset<9> TENG_DisplayList::GetObjectClasses() const { return Core().ObjectClasses(); }
+void TENG_DisplayList::GetObjectProperties(int id, TPDF_ObjectProperties& out) const { Core().ObjectProperties(id, out); }
+
+bool TENG_DisplayList::AppendObjectOutline(int, CPDF_Path& path) const {
+    Core().Built();
+    path.Clear();
+    TENG_TrapDecisionsUnavailable("append_object_outline");
+}
+
+bool TENG_DisplayList::AppendObjectsOutline(const std::vector<int>&, CPDF_Path& path) const {
+    Core().Built();
+    path.Clear();
+    TENG_TrapDecisionsUnavailable("append_objects_outline");
+}
+
+void TENG_DisplayList::ObjectsOutlineLists(const std::vector<int>&, std::vector<CPDF_Path>&, std::vector<int>&) const {
+    Core().Built();
+    TENG_TrapDecisionsUnavailable("objects_outline_lists");
+}
+
+void TENG_DisplayList::ObjectsBoundsLists(const std::vector<int>&, std::vector<CPDF_Path>&, std::vector<int>&) const {
+    Core().Built();
+    TENG_TrapDecisionsUnavailable("TENG_VisObjsBounds");
+}
+
+bool TENG_DisplayList::VisibleBoundsPath(const std::vector<int>&, CPDF_Path&) const {
+    Core().Built();
+    TENG_TrapDecisionsUnavailable("visible_bounds_path");
+}
+
+void TENG_DisplayList::FlagObjects(const std::vector<int>& on, const std::vector<int>& off) const {
+    Core().FlagObjects(on, off);
+}
+
+bool TENG_DisplayList::HitTestObjects(const TENG_HitTestOptions&, std::vector<int>& ids) const {
+    Core().Built();
+    ids.clear();
+    TENG_TrapDecisionsUnavailable("hit_test_objects");
+}
+
+bool TENG_DisplayList::ObjectsInBox(const GRPH_Rect&, std::vector<int>& ids) const {
+    Core().Built();
+    ids.clear();
+    TENG_TrapDecisionsUnavailable("objects_in_box");
+}
+
+bool TENG_DisplayList::QueryObjects(const TPDF_ObjectProperties& filter, std::vector<int>& ids) const {
+    ids.clear();
+    Core().QueryObjects(filter, ids);
+    return !ids.empty();
+}
+
+bool TENG_DisplayList::QueryObjectsInRange(bool colour, bool type, bool overprint, bool keepTransparent,
+                                           const TPDF_ObjectProperties& filter, std::vector<int>& ids) const {
+    ids.clear();
+    Core().QueryObjectsInRange(colour, type, overprint, keepTransparent, filter, ids);
+    return !ids.empty();
+}
+
+bool TENG_DisplayList::SelectObject(int, int, std::vector<int>& ids) const {
+    Core().Built();
+    ids.clear();
+    TENG_TrapDecisionsUnavailable("select_object");
+}
+
+bool TENG_DisplayList::SelectObjects(const GRPH_Rect&, int, std::vector<int>& ids) const {
+    Core().Built();
+    ids.clear();
+    TENG_TrapDecisionsUnavailable("select_objects");
+}
+
+void TENG_DisplayList::BorderColours(const TPDF_BoundaryID& id, TENG_ColourEntries& a, TENG_ColourEntries& b,
+                                     bool decide) const {
+    Core().BorderColours(id, a, b, decide);
+}
+
+bool TENG_DisplayList::IsKnownTrap(const TPDF_BoundaryID& id) const { return Core().Built().trap_ids.Contains(id); }
+bool TENG_DisplayList::HasTrapIds() const { return !Core().Built().trap_ids.Empty(); }
+void TENG_DisplayList::ClearTrapIds() const { Core().Built().trap_ids.Clear(1); }
+void TENG_DisplayList::AddTrapIds(const std::vector<TPDF_BoundaryID>& ids) const {
+    Core().Built().trap_ids.AddList(ids, 1);
+}
+
+bool TENG_DisplayList::ObjectsAlongBorders(const std::vector<TPDF_BoundaryID>&, CPDF_Path&) const {
+    Core().Built();
+    TENG_TrapDecisionsUnavailable("objects_along_borders");
+}
+
+bool TENG_DisplayList::BoundaryNearestTo(const TENG_HitTestOptions&, const GRPH_Rect&, int, std::vector<int>&,
+                                         std::vector<int>&, int) const {
+    Core().Built();
+    TENG_TrapDecisionsUnavailable("TENG_BoundaryNearestTo");
+}
+
+bool TENG_DisplayList::SelectionTest(const GRPH_Rect&, std::vector<int>&, std::vector<int>&) const {
+    Core().Built();
+    TENG_TrapDecisionsUnavailable("selection_test");
+}
+
+bool TENG_DisplayList::GetTrapRecords(const TPDF_BoundaryID& id, bool allInks, std::vector<TPDF_BoundaryID>* trapped,
+                                      std::vector<TPDF_BoundaryID>* untrapped) const {
+    if (trapped) trapped->clear();
+    if (untrapped) untrapped->clear();
+    return Core().FindLikeBorders(id, allInks, trapped, untrapped);
+}
+
+void TENG_DisplayList::Reinitialise(const double box[4], const GLOB_Object& details, int mode, double limit) {
+    if (m_block) {
+        m_block->core->Reinitialise(box, details, mode, limit);
+        return;
+    }
+    TENG_DisplayList fresh(box, details, mode, limit);
+    *this = fresh;
+}
+
+void TENG_DisplayList::GetPageBox(double out[4]) const {
+    for (int i = 0; i < 4; ++i) out[i] = Core().pageBox[i];
+}
+GLOB_Object TENG_DisplayList::GetTrapSettings() const { return Core().colorantDetails; }
+int TENG_DisplayList::GetMode() const { return Core().bitmapMode; }
+double TENG_DisplayList::GetLimit() const { return Core().bitmapTimeLimit; }
+
+void TENG_DisplayList::SetParams(std::uint32_t low, std::uint32_t high) {
+    const std::uint64_t bits = (static_cast<std::uint64_t>(high) << 32) | low;
+    double v = 0;
+    std::memcpy(&v, &bits, sizeof v);
+    Core().bitmapTimeLimit = v;
+}
+
+bool TENG_DisplayList::IsBuilt() const { return m_block && m_block->core->Context(); }
+iTENG_DisplayListCore* TENG_DisplayList::GetCore() { return m_block ? m_block->core : nullptr; }
+const iTENG_DisplayListCore* TENG_DisplayList::GetCore() const { return m_block ? m_block->core : nullptr; }
+
+bool TENG_DisplayList::ObjectAtPoint(double x, double y, int& id) const { return Core().ObjectAtPoint(x, y, id); }
+
+void TENG_DisplayList::TrapRecords(const std::vector<TPDF_TrapRecord>&, CPDE_ElementWriter&,
+                                   GNRC_CancelCallback* cancel) {
+    TENG_CancelScope scope(cancel);
+    Core().Built();
+    TENG_TrapDecisionsUnavailable("TENG_TrapRecords");
+}
+
+int TENG_DisplayList::AdjustTraps(const std::vector<TPDF_TrapRecord>&, const std::vector<TPDF_TrapRecord>&,
+                                  const std::vector<std::vector<CPDE_Element>>&, CPDE_ElementWriter&,
+                                  GNRC_CancelCallback* cancel) {
+    TENG_CancelScope scope(cancel);
+    Core().Built();
+    TENG_TrapDecisionsUnavailable("TENG_AdjustTraps");
+}
+
+int TENG_DisplayList::TrapNewBorders(const TPDF_TrappingParameters&, CPDE_ElementWriter&, GNRC_CancelCallback* cancel) {
+    TENG_CancelScope scope(cancel);
+    Core().Built();
+    TENG_TrapDecisionsUnavailable("TENG_TrapNewBorders");
+}

@@ -1,0 +1,112 @@
+#pragma once
+// The trap engine's interface for one page: a small handle sharing one
+// engine-side core by reference count. Through its virtual operations a
+// client builds the engine's model of the page from an element parser and
+// asks which objects lie where, what they are and how they look, flags
+// overprint, keeps the borders that carry traps and has traps made.
+// Operations that need the trap decisions fail with TENG error 1227001 while
+// those are not part of the build.
+#include <bitset>
+#include <cstdint>
+#include <vector>
+
+#include "GLOB/GLOB_Object.h"
+#include "TENG/TENG_InkValue.h"
+#include "TPDF/TPDF_BoundaryID.h"
+
+class CPDE_Element;
+class CPDE_ElementParser;
+class CPDE_ElementWriter;
+class CPDF_Path;
+class GNRC_CancelCallback;
+class GRPH_Rect;
+class TPDF_ObjectProperties;
+class TPDF_TrapRecord;
+class TPDF_TrappingParameters;
+class iTENG_DisplayListCore;
+
+// Options of hit tests: bit 0 with the tolerance (t when t >= 0, else -1)
+// when the second flag is set, bit 1 for the third flag, bit 2 for the first.
+struct TENG_HitTestOptions {
+    TENG_HitTestOptions(std::int32_t value, bool first, bool second, double t, bool third);
+    std::int32_t value = 0;
+    std::int32_t bits = 0;
+    double tolerance = -1.0;
+};
+
+class TENG_DisplayList {
+public:
+    TENG_DisplayList();
+    TENG_DisplayList(const double pageBox[4], const GLOB_Object& colorantDetails, int bitmapMode,
+                     double bitmapTimeLimit);
+    TENG_DisplayList(const TENG_DisplayList& other);
+    TENG_DisplayList& operator=(const TENG_DisplayList& other);
+    virtual ~TENG_DisplayList();
+
+    virtual bool IsEmpty() const;
+    virtual void UpdateSettings(const GLOB_Object& colorantDetails);
+    virtual void Build(CPDE_ElementParser& parser, GNRC_CancelCallback* cancel);
+    virtual std::bitset<9> GetObjectClasses() const;
+    virtual void GetObjectProperties(int id, TPDF_ObjectProperties& out) const;
+    virtual bool AppendObjectOutline(int id, CPDF_Path& path) const;
+    virtual bool AppendObjectsOutline(const std::vector<int>& ids, CPDF_Path& path) const;
+    virtual void ObjectsOutlineLists(const std::vector<int>& ids, std::vector<CPDF_Path>& outlines,
+                                     std::vector<int>& owners) const;
+    virtual void ObjectsBoundsLists(const std::vector<int>& ids, std::vector<CPDF_Path>& bounds,
+                                    std::vector<int>& record) const;
+    virtual bool VisibleBoundsPath(const std::vector<int>& ids, CPDF_Path& path) const;
+    virtual void FlagObjects(const std::vector<int>& on, const std::vector<int>& off) const;
+    virtual bool HitTestObjects(const TENG_HitTestOptions& options, std::vector<int>& ids) const;
+    virtual bool ObjectsInBox(const GRPH_Rect& box, std::vector<int>& ids) const;
+    virtual bool QueryObjects(const TPDF_ObjectProperties& filter, std::vector<int>& ids) const;
+    virtual bool QueryObjectsInRange(bool colour, bool type, bool overprint, bool keepTransparent,
+                                     const TPDF_ObjectProperties& filter, std::vector<int>& ids) const;
+    virtual bool SelectObject(int value, int flag, std::vector<int>& ids) const;
+    virtual bool SelectObjects(const GRPH_Rect& box, int flag, std::vector<int>& ids) const;
+    virtual void BorderColours(const TPDF_BoundaryID& id, TENG_ColourEntries& a, TENG_ColourEntries& b,
+                               bool decide) const;
+    virtual bool IsKnownTrap(const TPDF_BoundaryID& id) const;
+    virtual bool HasTrapIds() const;
+    virtual void ClearTrapIds() const;
+    virtual void AddTrapIds(const std::vector<TPDF_BoundaryID>& ids) const;
+    virtual bool ObjectsAlongBorders(const std::vector<TPDF_BoundaryID>& ids, CPDF_Path& path) const;
+    virtual bool BoundaryNearestTo(const TENG_HitTestOptions& options, const GRPH_Rect& box, int value,
+                                   std::vector<int>& first, std::vector<int>& second, int flag) const;
+    virtual bool SelectionTest(const GRPH_Rect& box, std::vector<int>& first, std::vector<int>& second) const;
+    virtual bool GetTrapRecords(const TPDF_BoundaryID& id, bool allInks, std::vector<TPDF_BoundaryID>* trapped,
+                                std::vector<TPDF_BoundaryID>* untrapped) const;
+
+    // Destroys a shared core's context (every handle sees it) and takes the
+    // new values, or makes a new core.
+    void Reinitialise(const double pageBox[4], const GLOB_Object& colorantDetails, int bitmapMode,
+                      double bitmapTimeLimit);
+    void GetPageBox(double out[4]) const;
+    GLOB_Object GetTrapSettings() const;
+    int GetMode() const;
+    double GetLimit() const;
+    // The time limit given as the two 32-bit halves of a double.
+    void SetParams(std::uint32_t low, std::uint32_t high);
+    bool IsBuilt() const;
+    iTENG_DisplayListCore* GetCore();
+    const iTENG_DisplayListCore* GetCore() const;
+    // The id of the top object at a point (0 paper); false when the query failed.
+    bool ObjectAtPoint(double x, double y, int& id) const;
+
+    // Trapping through the trap decisions.
+    void TrapRecords(const std::vector<TPDF_TrapRecord>& records, CPDE_ElementWriter& writer,
+                     GNRC_CancelCallback* cancel);
+    int AdjustTraps(const std::vector<TPDF_TrapRecord>& newRecords, const std::vector<TPDF_TrapRecord>& existing,
+                    const std::vector<std::vector<CPDE_Element>>& existingElements, CPDE_ElementWriter& writer,
+                    GNRC_CancelCallback* cancel);
+    int TrapNewBorders(const TPDF_TrappingParameters& parameters, CPDE_ElementWriter& writer,
+                       GNRC_CancelCallback* cancel);
+
+private:
+    struct Block {
+        std::int32_t count;
+        iTENG_DisplayListCore* core;
+    };
+    void Release();
+    iTENG_DisplayListCore& Core() const;
+    Block* m_block = nullptr;
+};

@@ -1,0 +1,49 @@
+#pragma once
+// Element input: a page-content element that carries an object id becomes
+// one object of the arrangement. Its outline (paths, text through glyph
+// outlines, special form XObjects) is clipped by the element's clip paths and
+// the page and simplified; its colour becomes one tint per page ink; the
+// object is inserted in paint order. Also the clip input, the text input and
+// the input of existing trap elements.
+#include <string>
+#include <vector>
+
+#include "TENG/TENG_SpathSet.h"
+#include "TENG/TENG_Stroke.h"
+
+class CPDE_Element;
+class CPDF_GraphicsState;
+class CPDF_Path;
+class CPDF_PathList;
+class GRPH_Matrix;
+class TENG_Context;
+
+
+// 1 entered or nothing visible, 0 not entered. E2 (or none) supplies the
+// colours when E is a held-back trap element.
+int input_element(const CPDE_Element& E, const CPDE_Element* E2, TENG_Context& c, int id, int& z,
+                  const std::vector<std::string>& inks, TENG_SpathSet& O, TENG_SpathSet& K, float* tints,
+                  unsigned char* presence);
+void init_work_sets(TENG_Context& c, const TENG_SpathSet& K, TENG_WorkSets& out);
+int input_special_form(const CPDE_Element& E, const GRPH_Matrix& ctm, TENG_SpathSet& O, TENG_Context& c, int id,
+                       int& z);
+// The path of a path element (shared) and its stroked and filled answers.
+void path_element_paint(const CPDE_Element& e, CPDF_Path& path, int& stroked, int& filled);
+
+// Clip input: the first n clip paths as one simple region in R (R.nclip =
+// its spath count; empty R: nothing visible). 0 on failure.
+int simplify_clip(const CPDF_PathList& clips, int n, TENG_SpathSet& R, TENG_SpathSet& W);
+// The clip operand of A (or none) cut to the page box {x0, y0, x1, y1} as
+// B's clip operand; 0 when nothing is visible or the cut failed.
+int clip_to_page(TENG_SpathSet& A, const double box[4], TENG_SpathSet& B);
+
+// Text input.
+void text_string_info(const CPDE_Element& e, const CPDF_GraphicsState& gs, int& stroked, int& filled, double& size);
+int texttopath(const CPDE_Element& e, CPDF_Path& path);
+int texttosimpath(const CPDE_Element& e, TENG_Context& c, double dropThreshold, TENG_SpathSet& R, TENG_SpathSet& A,
+                  TENG_SpathSet& W);
+// ranges: pairs (first spath, last spath) of the glyphs, n pairs.
+bool glyph_boxes_overlap(const TENG_Geometry& set, const int* ranges, int n, double margin);
+
+// The area an existing trap element covers, as simple spaths in R.
+int input_trap_element(const CPDE_Element& E, TENG_SpathSet& R, TENG_SpathSet& W);

@@ -1,0 +1,61 @@
+#pragma once
+// The engine side of a display list: what a page's engine context is built
+// from (page box, colorant details, bitmap mode and time limit) and, once
+// built, the context itself. Display-list handles share one core.
+#include <bitset>
+#include <vector>
+
+#include "GLOB/GLOB_Object.h"
+#include "TENG/TENG_InkValue.h"
+#include "TPDF/TPDF_BoundaryID.h"
+
+class CPDE_Element;
+class CPDE_ElementParser;
+class CPDE_ElementWriter;
+class GNRC_CancelCallback;
+class TENG_Context;
+class TPDF_ObjectProperties;
+class TPDF_TrapRecord;
+class TPDF_TrappingParameters;
+
+class iTENG_DisplayListCore {
+public:
+    iTENG_DisplayListCore(const double pageBox[4], const GLOB_Object& colorantDetails, int bitmapMode,
+                          double bitmapTimeLimit);
+    // Destroys the context; an exception on the way is traced, not thrown.
+    ~iTENG_DisplayListCore();
+    iTENG_DisplayListCore(const iTENG_DisplayListCore&) = delete;
+    iTENG_DisplayListCore& operator=(const iTENG_DisplayListCore&) = delete;
+
+    // Destroys the context and takes the new values.
+    void Reinitialise(const double pageBox[4], const GLOB_Object& colorantDetails, int bitmapMode,
+                      double bitmapTimeLimit);
+    void UpdateSettings(const GLOB_Object& colorantDetails);
+    void Build(CPDE_ElementParser& parser, GNRC_CancelCallback* cancel);
+
+    TENG_Context* Context() const { return m_context; }
+    // Throws 1227001 "Invalid display list." when not built.
+    TENG_Context& Built() const;
+
+    std::bitset<9> ObjectClasses() const;
+    void ObjectProperties(int id, TPDF_ObjectProperties& out) const;
+    void FlagObjects(const std::vector<int>& on, const std::vector<int>& off) const;
+    void QueryObjects(const TPDF_ObjectProperties& filter, std::vector<int>& out) const;
+    void QueryObjectsInRange(bool colour, bool type, bool overprint, bool keepTransparent,
+                             const TPDF_ObjectProperties& filter, std::vector<int>& out) const;
+    void BorderColours(const TPDF_BoundaryID& id, TENG_ColourEntries& a, TENG_ColourEntries& b, bool decide) const;
+    bool FindLikeBorders(const TPDF_BoundaryID& id, bool allInks, std::vector<TPDF_BoundaryID>* trapped,
+                         std::vector<TPDF_BoundaryID>* untrapped) const;
+    void TrappableObjects(std::vector<int>& out) const;
+    // Id of the top object at a point (0 paper); false when the query failed.
+    bool ObjectAtPoint(double x, double y, int& id) const;
+
+    double pageBox[4];
+    GLOB_Object colorantDetails;
+    int bitmapMode;
+    double bitmapTimeLimit;
+
+private:
+    void DestroyContext();
+    TENG_Context* m_context = nullptr;
+};
