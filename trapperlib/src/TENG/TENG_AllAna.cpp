@@ -755,25 +755,43 @@ void Paint(TENG_Context& c, int d, int v) {
     const int first = o.first_spath, last = o.first_spath + o.spath_count - 1;
     std::vector<int> kinds;
     RecordKinds(c, kinds);
-    std::vector<End> ends;
-    ends.reserve(static_cast<std::size_t>(c.crossings.count) * 2);
+    // The crossing ends, by spath and position, made strictly increasing along every spath.
+    c.ends.count = 0;
     for (int i = 0; i < c.crossings.count; ++i) {
-        const TENG_Crossing& x = c.Crossing(i);
+        TENG_Crossing& x = c.Crossing(i);
         for (int s = 0; s < 2; ++s) {
-            TENG_Position p{x.seg[s], x.bpart[s], x.l[s]};
             // The end of a segment is the start of the next one (the end of the last, the spath's start).
-            if (p.piece.k == p.piece.n && p.l >= 1 - 1e-12) p = {(p.seg + 1) % c.CSpath(x.spath[s]).nsegs, TENG_WholePiece, 0};
-            ends.push_back({i, s, x.spath[s], p, x.xy[s], PosKey(p.seg, p.piece, p.l), kinds[static_cast<std::size_t>(i)],
-                            false, -1});
+            if (x.bpart[s].k == x.bpart[s].n && x.l[s] >= 1 - 1e-12) {
+                x.seg[s] = (x.seg[s] + 1) % c.CSpath(x.spath[s]).nsegs;
+                x.bpart[s] = TENG_WholePiece;
+                x.l[s] = 0;
+            }
+            c.ends.Append(TENG_CrossingEnd{i, x.spath[s], x.spath[1 - s], s + 1});
         }
     }
-    // By spath and position; at one place a stretch opens before anything closes.
-    std::sort(ends.begin(), ends.end(), [](const End& a, const End& b) {
-        if (a.spath != b.spath) return a.spath < b.spath;
-        if (a.key != b.key) return a.key < b.key;
-        return StretchStep(a) > StretchStep(b);
-    });
-    const double nudge = 2 * c.CoordTol();
+    {
+        TENG_CrossingEnd* e0 = c.ends.Data<TENG_CrossingEnd>();
+        auto key = [&](const TENG_CrossingEnd& e) {
+            const TENG_Crossing& x = c.Crossing(e.ref);
+            const int s = e.side - 1;
+            return PosKey(x.seg[s], x.bpart[s], x.l[s]);
+        };
+        std::stable_sort(e0, e0 + c.ends.count, [&](const TENG_CrossingEnd& a, const TENG_CrossingEnd& b) {
+            if (a.spath != b.spath) return a.spath < b.spath;
+            return key(a) < key(b);
+        });
+    }
+    if (c.ends.count >= 2) ordnung_muss_sein_zwei(c, c.pardlim, c.CoordTol());
+    std::vector<End> ends;
+    ends.reserve(static_cast<std::size_t>(c.ends.count));
+    for (int i = 0; i < c.ends.count; ++i) {
+        const TENG_CrossingEnd& ce = c.ends.At<TENG_CrossingEnd>(i);
+        const TENG_Crossing& x = c.Crossing(ce.ref);
+        const int s = ce.side - 1;
+        const TENG_Position p{x.seg[s], x.bpart[s], x.l[s]};
+        ends.push_back({ce.ref, s, x.spath[s], p, x.xy[s], PosKey(p.seg, p.piece, p.l),
+                        kinds[static_cast<std::size_t>(ce.ref)], false, -1});
+    }
     const double T = 50 * c.CoordTol();
     std::vector<int> cpOf(static_cast<std::size_t>(c.crossings.count), -1);
     // Runs: the ends of one spath.
@@ -793,20 +811,6 @@ void Paint(TENG_Context& c, int d, int v) {
         touched.push_back(spath);
         if (c.CSpath(spath).open) continue;
         const double nsegs = c.CSpath(spath).nsegs;
-        // Strictly increasing positions: two cuts at one place move the later one a little further along.
-        for (std::size_t i = r.from + 1; i < r.to; ++i) {
-            End& e = ends[i];
-            const End& p = ends[i - 1];
-            if (e.key - p.key < 1e-10 * nsegs) {
-                double dist = nudge;
-                TENG_Position to;
-                if (advance_position(c, spath, p.pos, dist, to)) {
-                    e.pos = to;
-                    e.xy = point_at_position(c, spath, to.seg, to.piece, to.l);
-                    e.key = PosKey(to.seg, to.piece, to.l);
-                }
-            }
-        }
         // Ends within the thin length of their neighbour (both straight and along the contour) decide nothing.
         const std::size_t m = r.to - r.from;
         for (std::size_t i = r.from; i < r.to && m > 1; ++i) {
@@ -818,10 +822,12 @@ void Paint(TENG_Context& c, int d, int v) {
                 nx.flagged = true;
             }
         }
+        // The ends are in order along the spath from the run's first one (ends pushed past the spath's
+        // start come last); an end that could not be moved off the previous cut makes no cut of its own.
         double lastKey = -1;
         for (std::size_t i = r.from; i < r.to; ++i) {
             End& e = ends[i];
-            if (e.key <= lastKey) continue;  // could not be moved past the previous cut
+            if (lastKey >= 0 && std::fabs(e.key - lastKey) < 1e-10 * nsegs) continue;
             lastKey = e.key;
             const int cp = CrossPointOf(c, cpOf, kinds, e.rec);
             const int b = locate(c, spath, e.pos.seg, e.pos.piece, e.pos.l, -1);
@@ -1313,12 +1319,120 @@ int reboot_allgeo(TENG_Context& c, int n, int buildSideTables) {
     return 1;
 }
 
+namespace {
+// Place of a crossing end along its spath, as a fraction of the spath: [0, 1).
+double EndFraction(TENG_Context& c, const TENG_CrossingEnd& e) {
+    const TENG_Crossing& x = c.Crossing(e.ref);
+    const int s = e.side - 1;
+    return PosKey(x.seg[s], x.bpart[s], x.l[s]) / std::max(c.CSpath(e.spath).nsegs, 1);
+}
+
+// Kind of a crossing record of an overlap pair once the pair is linked: 14 / 6 for the start of a
+// stretch where the contours run the same / opposite ways, 2 / 10 for its end; 0 otherwise.
+int OverlapKind(TENG_Context& c, int rec) {
+    const TENG_Crossing& x = c.Crossing(rec);
+    if (x.partner < 0 || x.partner >= c.crossings.count) return 0;
+    if (x.dir == 2 || x.dir == -2) return x.dir == 2 ? 14 : 6;
+    const int start = c.Crossing(x.partner).dir;
+    if (x.dir >= 3 && (start == 2 || start == -2)) return start == 2 ? 2 : 10;
+    return 0;
+}
+
+// Moves a crossing end to the place `distance` further along its spath from `from` and rewrites its
+// record there; false when the spath is too short to go that far (the end stays where the advance left it).
+bool MoveEnd(TENG_Context& c, const TENG_CrossingEnd& e, const TENG_Position& from, double distance) {
+    TENG_Position to;
+    const int ok = advance_position(c, e.spath, from, distance, to);
+    TENG_Crossing& x = c.Crossing(e.ref);
+    const int s = e.side - 1;
+    x.seg[s] = to.seg;
+    x.bpart[s] = to.piece;
+    x.l[s] = to.l;
+    x.xy[s] = point_at_position(c, e.spath, to.seg, to.piece, to.l);
+    return ok != 0;
+}
+
+TENG_Position EndPosition(TENG_Context& c, const TENG_CrossingEnd& e) {
+    const TENG_Crossing& x = c.Crossing(e.ref);
+    const int s = e.side - 1;
+    return {x.seg[s], x.bpart[s], x.l[s]};
+}
+
+// One pass over the run [from, to): false when a wrapped pass found an end it had to move (the
+// run goes round and round). In wrap mode every place counts one more and `last` comes from the
+// first pass.
+bool OrderRun(TENG_Context& c, int from, int to, double nudge, bool wrap, double& last, bool& wrapped) {
+    TENG_CrossingEnd* e = c.ends.Data<TENG_CrossingEnd>();
+    if (!wrap) last = EndFraction(c, e[from]);
+    for (int i = wrap ? from : from + 1; i < to; ++i) {
+        double p = EndFraction(c, e[i]) + (wrap ? 1 : 0);
+        if (p - last > 1e-10) {
+            if (wrap) return true;
+            last = p;
+            continue;
+        }
+        if (i > from) {
+            // The two ends of an overlap pair that arrive the wrong way round: the one that closes a
+            // stretch along the other spath goes first.
+            const TENG_Crossing& x = c.Crossing(e[i].ref);
+            const int kind = OverlapKind(c, e[i].ref);
+            const int bit = e[i].side == 1 ? 4 : 8;
+            if (e[i].other == e[i - 1].other && kind > 1 && !(kind & bit) && x.partner != e[i - 1].ref) {
+                std::swap(e[i], e[i - 1]);
+                last = EndFraction(c, e[i - 1]) + (wrap ? 1 : 0);
+            }
+        }
+        // The previous end's place, 2 x the tolerance further along: in wrap mode the first end of
+        // the run is pushed past the last one, which went round the spath's start.
+        const TENG_CrossingEnd& prev = i > from ? e[i - 1] : e[to - 1];
+        if (!MoveEnd(c, e[i], EndPosition(c, prev), nudge))
+            GLIB_Trace(GLIB_TRACE_ERROR, "ERROR IN ordnung_muss_sein_zwei: A WHOLE LOOP IS NOT ENOUGH", kSource,
+                       __LINE__);
+        p = EndFraction(c, e[i]) + (wrap ? 1 : 0);
+        if (p < last) {
+            wrapped = true;
+            p += 1;
+        }
+        last = p;
+    }
+    if (wrap) {
+        // Every end of the run had to move again: the ends cannot be put in order.
+        GLIB_Trace(GLIB_TRACE_ERROR, "ERROR IN ordnung_muss_sein_zwei: ROUND AND ROUND", kSource, __LINE__);
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
 void ordnung_muss_sein_zwei(TENG_Context& c, double limit, double tol) {
-    (void)limit;
-    (void)tol;
-    (void)c;
-    // The ends of every spath are made strictly increasing when they are cut (Paint): two cuts at one
-    // place move the later one 2 × the coordinate tolerance along the spath.
+    (void)limit;  // the position routines take their distance limit from the context
+    const double nudge = 2 * tol;
+    const int n = c.ends.count;
+    int from = 0;
+    while (from < n) {
+        const int spath = c.ends.At<TENG_CrossingEnd>(from).spath;
+        int to = from + 1;
+        while (to < n && c.ends.At<TENG_CrossingEnd>(to).spath == spath) ++to;
+        double last = 0;
+        bool wrapped = false;
+        OrderRun(c, from, to, nudge, false, last, wrapped);
+        if (last > 0.9999999999) wrapped = true;
+        if (to - from == 1) {
+            // A lone end just after the start of an earlier spath's only arc moves off it.
+            const TENG_CrossingEnd e = c.ends.At<TENG_CrossingEnd>(from);
+            const TENG_CtxSpath& sp = c.CSpath(spath);
+            if (to < n && sp.owner != c.objects.count - 1 && sp.arc_count >= 1 && sp.first_arc == sp.last_arc &&
+                c.arcs[sp.first_arc].id > 0) {
+                const TENG_Position ap = arc_position(c.arcs[sp.first_arc]);
+                if (arc_length_between(c, spath, ap, EndPosition(c, e)) < tol) MoveEnd(c, e, EndPosition(c, e), nudge);
+            }
+        } else if (wrapped) {
+            // Ends just after the spath's start are pushed beyond those that went round it.
+            bool again = false;
+            if (!OrderRun(c, from, to, nudge, true, last, again)) return;
+        }
+        from = to;
+    }
 }
 
 void set_ink_presence(TENG_Context& c, int object, int& changed) {
