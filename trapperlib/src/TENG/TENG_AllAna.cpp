@@ -746,6 +746,145 @@ bool OutsideValue(TENG_Context& c, const End& e, int earlierArc, bool before, in
     return true;
 }
 
+// The sides a pending arc was found to have beside it when it was made pending.
+struct PendingSides {
+    int rr, ll, spec;
+};
+
+// Settles the pending arcs of object d's spaths, with the sides found beside them when they were
+// made pending where known, else by probing both sides now; true when none stays pending.
+bool ResolvePending(TENG_Context& c, int d, const std::map<int, PendingSides>* known) {
+    const TENG_Object& o = c.Obj(d);
+    int unresolved = 0;
+    for (int s = o.first_spath; s < o.first_spath + o.spath_count; ++s) {
+        const TENG_CtxSpath& sp = c.CSpath(s);
+        if (sp.open) continue;
+        int a = sp.first_arc;
+        for (int k = 0; k < sp.arc_count && a >= 0; ++k, a = c.arcs[a].next) {
+            if (c.arcs[a].incl > 0 || c.arcs[a].spec >= -1 || c.arcs[a].ref != 1) continue;
+            SaveForProbe(c, s, a);
+            TENG_Arc& arc = c.arcs[a];
+            arc.ref = 0;
+            const auto it = known ? known->find(a) : decltype(known->end()){};
+            if (known && it != known->end()) {
+                arc.rr = it->second.rr;
+                arc.ll = it->second.ll;
+                arc.spec = static_cast<std::int16_t>(it->second.spec);
+            } else {
+                // The new object's value is on the arc's right; what lies beside it is found by
+                // probing both sides, away from the earlier outline it runs along.
+                SetNewArcSides(c, d, arc.rr, a);
+            }
+            if (c.arcs[a].spec == -1) {
+                ++unresolved;
+                c.arcs[a].ref = 1;
+                c.arcs[a].spec = -2;
+            }
+        }
+    }
+    return unresolved == 0;
+}
+
+// The start points of the arcs of a stretch [from, to) and the stretch's end point.
+void StretchBreaks(const TENG_Context& c, const std::vector<int>& arcs, int to, std::vector<TENG_Point>& out) {
+    out.clear();
+    for (int a : arcs) out.push_back({c.arcs[a].x, c.arcs[a].y});
+    out.push_back({c.arcs[to].x, c.arcs[to].y});
+}
+
+// Where the new object's outline runs along an earlier one, one of the two arcs keeps the border:
+// the new arcs of each stretch take their sides from the earlier arcs they lie on (the earlier
+// arcs, painted on the new object's side already, then carry no border of their own). Pairs whose
+// breaks do not match, and earlier arcs that already hand their border to a coincident arc, leave
+// the new arcs pending.
+void CoincidentEdges(TENG_Context& c, int d, int v, const std::vector<int>& kinds, const std::vector<int>& cpOf,
+                     int stamp) {
+    bool any = false;
+    for (int k : kinds) any = any || k == 14 || k == 6;
+    if (!any) return;
+    const double T = 50 * c.CoordTol();
+    std::vector<int> arcsL, arcsI;
+    std::vector<TENG_Point> breaksL, breaksI;
+    // The new arcs each earlier arc was paired with in this painting.
+    std::map<int, std::vector<int>> pairs;
+    for (int i = 0; i < c.crossings.count; ++i) {
+        const int kind = kinds[static_cast<std::size_t>(i)];
+        if (kind != 14 && kind != 6) continue;
+        const int partner = c.Crossing(i).partner;
+        if (partner < 0) continue;
+        const int cs = cpOf[static_cast<std::size_t>(i)], ce = cpOf[static_cast<std::size_t>(partner)];
+        if (cs < 0 || ce < 0) continue;
+        const TENG_CrossPoint start = c.XPoint(cs), end = c.XPoint(ce);
+        if (start.arc_a < 0 || start.arc_b < 0 || end.arc_a < 0 || end.arc_b < 0) continue;
+        const bool same = kind == 14;
+        const int sl = start.spath_a, si = start.spath_b;
+        if (c.CSpath(sl).open || c.CSpath(si).open) continue;
+        // On the earlier spath the stretch runs from its start record to its end; on the new one
+        // the same way round, or from the end record to the start when the two run opposite ways.
+        if (start.arc_a == end.arc_a || start.arc_b == end.arc_b) continue;
+        StretchArcs(c, sl, start.arc_a, end.arc_a, arcsL);
+        if (same)
+            StretchArcs(c, si, start.arc_b, end.arc_b, arcsI);
+        else
+            StretchArcs(c, si, end.arc_b, start.arc_b, arcsI);
+        StretchBreaks(c, arcsL, end.arc_a, breaksL);
+        StretchBreaks(c, arcsI, same ? end.arc_b : start.arc_b, breaksI);
+        const std::size_t n = arcsI.size();
+        bool aligned = arcsL.size() == n;
+        for (std::size_t k = 0; aligned && k <= n; ++k) {
+            const TENG_Point q = breaksL[same ? k : n - k];
+            aligned = std::hypot(breaksI[k].x - q.x, breaksI[k].y - q.y) < T;
+        }
+        if (!aligned) {
+            // The breaks of the two contours differ: the earlier arcs hand their border to the new
+            // ones, which are settled with the pending ones.
+            for (int a : arcsL) {
+                TENG_Arc& L = c.arcs[a];
+                if (L.spec < 0) continue;
+                SaveForProbe(c, sl, a);
+                L.spec = 2;
+            }
+            continue;
+        }
+        for (std::size_t k = 0; k < n; ++k) {
+            const int li = arcsL[same ? k : n - 1 - k], ii = arcsI[k];
+            TENG_Arc& L = c.arcs[li];
+            const bool handedNow = L.mark == stamp && pairs.find(li) == pairs.end();
+            if (L.spec >= 0 && ((L.spec & 2) || L.ref > 0) && !handedNow) {
+                if (L.mark != stamp) continue;  // an earlier coincident arc keeps the border: I stays pending
+                // A second new arc on the same earlier arc: both are settled by probing their sides.
+                for (int other : pairs[li]) {
+                    SaveForProbe(c, si, other);
+                    c.arcs[other].spec = 2;
+                }
+                SaveForProbe(c, si, ii);
+                c.arcs[ii].ref = 0;
+                SetNewArcSides(c, d, v, ii);
+                pairs[li].push_back(ii);
+                continue;
+            }
+            TENG_Arc& I = c.arcs[ii];
+            // A dropped earlier arc has no sides to give: the new arc is settled as a pending one.
+            if (I.ref <= 0 || L.spec < 0) continue;
+            SaveForProbe(c, si, ii);
+            SaveForProbe(c, sl, li);
+            TENG_Arc& L2 = c.arcs[li];
+            TENG_Arc& I2 = c.arcs[ii];
+            I2.rr = same ? L2.rr : L2.ll;
+            I2.ll = same ? L2.ll : L2.rr;
+            I2.ref = 0;
+            if (L2.spec < 0) {
+                I2.spec = L2.spec;
+            } else {
+                I2.spec = sides_equal(c, I2.rr, I2.ll, 1) ? 1 : 0;
+                L2.spec = 2;
+            }
+            L2.mark = static_cast<std::int16_t>(stamp);
+            pairs[li].push_back(ii);
+        }
+    }
+}
+
 // Paints object d (side value v) into the arrangement after its intersection pass: every
 // crossing end cuts its spath; the stretches between the cuts take their sides from the
 // directions of the crossings at their ends, and only stretches that no crossing decides (touching
@@ -823,7 +962,8 @@ void Paint(TENG_Context& c, int d, int v) {
             }
         }
         // The ends are in order along the spath from the run's first one (ends pushed past the spath's
-        // start come last); an end that could not be moved off the previous cut makes no cut of its own.
+        // start come last); an end still within 1e-10 of a segment from the previous cut (the nudge
+        // is shorter than that where the coordinate tolerance is tiny) makes no cut of its own.
         double lastKey = -1;
         for (std::size_t i = r.from; i < r.to; ++i) {
             End& e = ends[i];
@@ -862,6 +1002,7 @@ void Paint(TENG_Context& c, int d, int v) {
         return count == 0;
     };
     std::vector<int> arcs;
+    std::map<int, PendingSides> beside;
     // The new object's arcs learn what lies beside them.
     for (const Run& r : runs) {
         const int spath = ends[r.from].spath;
@@ -890,6 +1031,25 @@ void Paint(TENG_Context& c, int d, int v) {
                     value = byEnd ? fromEnd : fromStart;
                 }
             }
+            if (consistent && open > 0) {
+                // The new contour runs along an earlier one here: its arcs wait for the coincident-edge
+                // step (or the resolution of what it leaves pending).
+                for (int a : arcs) {
+                    SaveForProbe(c, spath, a);
+                    // What lies beside the arc is found now, while the earlier arcs it runs along still
+                    // keep their borders; it is used if no earlier arc gives the arc its sides.
+                    SetNewArcSides(c, d, v, a);
+                    const TENG_Arc& probed = c.arcs[a];
+                    beside[a] = {probed.rr, probed.ll, probed.spec};
+                    TENG_Arc& arc = c.arcs[a];
+                    arc.rr = v;
+                    arc.ll = 0;
+                    arc.ref = 1;
+                    arc.par = 1;
+                    if (arc.spec != -1) arc.spec = -2;
+                }
+                continue;
+            }
             for (int a : arcs) {
                 if (!decided) {
                     SetNewArcSides(c, d, v, a);
@@ -913,6 +1073,7 @@ void Paint(TENG_Context& c, int d, int v) {
     // outline on the side the new object lies (their border is carried by the new arcs).
     TENG_Box near;
     fbox_to_box(o.bounds, 4 * c.pardlim + c.tol, near);
+    const int stamp = next_mark(c);
     for (const Run& r : runs) {
         const int spath = ends[r.from].spath;
         if (spath >= first || c.CSpath(spath).open) continue;
@@ -940,6 +1101,9 @@ void Paint(TENG_Context& c, int d, int v) {
                     if (cover) SetCovered(c, spath, a);
                     if (arc.spec < 0) continue;
                     PaintSides(c, arc, kind, v, v);
+                    // The new arc along it carries the border; the mark tells the coincident-edge step
+                    // that this painting handed it over.
+                    if (!(arc.spec & 2)) arc.mark = static_cast<std::int16_t>(stamp);
                     arc.spec = 2;
                 }
                 continue;
@@ -965,11 +1129,15 @@ void Paint(TENG_Context& c, int d, int v) {
             }
         }
     }
+    CoincidentEdges(c, d, v, kinds, cpOf, stamp);
+    if (c.probe_limit == 0) ResolvePending(c, d, &beside);
     // Earlier spaths without crossings that lie inside the new object.
     std::sort(touched.begin(), touched.end());
     cover_cells(c, d, v, first, c.pass_cells, touched.data(), static_cast<int>(touched.size()));
 }
 }  // namespace
+
+bool resolve_pending(TENG_Context& c, int d) { return ResolvePending(c, d, nullptr); }
 
 void cover_cells(TENG_Context& c, int d, int v, int firstSpath, const TENG_CellList& cells, const int* excluded,
                  int n) {

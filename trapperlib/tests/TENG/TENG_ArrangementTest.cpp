@@ -319,7 +319,8 @@ TEST_F(ArrangementOracle, CoincidentEdgesAgreeWithThePainter) {
         EXPECT_EQ(st.probeWrong, 0);
     }
     for (int seed = 200; seed <= 240; ++seed) {
-        // Seeds whose lattices still leave places the arrangement cannot decide.
+        // Seeds whose lattices still leave places that find_background_at cannot decide (an earlier
+        // pair of identical outlines under a later object; the point probe answers them rightly).
         if (seed == 212 || seed == 221 || seed == 223 || seed == 234) continue;
         SCOPED_TRACE(seed);
         std::mt19937 rng(static_cast<unsigned>(seed));
@@ -420,5 +421,45 @@ TEST_F(ArrangementOracle, CrossingEndsAreMadeStrictlyIncreasing) {
         EXPECT_EQ(f.EndRec(2), r2);
         EXPECT_EQ(f.c.Crossing(r1).l[0], 0.5);
         EXPECT_GT(f.c.Crossing(r2).l[0], 0.5);
+    }
+}
+
+// Two squares sharing a side: the later square's arcs along it take their sides from the earlier
+// arcs there and carry the border; the earlier arcs hand it over; nothing stays pending.
+TEST_F(ArrangementOracle, SharedSideIsCarriedByTheNewArcs) {
+    for (bool ccw : {true, false}) {
+        SCOPED_TRACE(ccw);
+        TENG_Context c;
+        SetUpContext(c, 20);
+        std::vector<Painted> objs(2);
+        objs[0].polys.push_back(TENG_Rect(2, 2, 8, 8));
+        objs[1].polys.push_back(TENG_Rect(8, 4, 14, 6, ccw));
+        for (std::size_t k = 0; k < objs.size(); ++k) Insert(c, objs[k], static_cast<int>(k) + 1);
+        ASSERT_EQ(c.nspaths, 2);
+        // The arcs of a spath that lie on x = 8 between y = 4 and y = 6 (not the thin ones at its ends).
+        auto onShared = [&](int sp) {
+            std::vector<int> out;
+            int a = c.CSpath(sp).first_arc;
+            for (int k = 0; k < c.CSpath(sp).arc_count; ++k, a = c.arcs[a].next) {
+                const TENG_Arc& x = c.arcs[a];
+                const TENG_Arc& n = c.arcs[next_arc(c, sp, a)];
+                if (x.x == 8 && n.x == 8 && std::min(x.y, n.y) >= 4 - 1e-9 && std::max(x.y, n.y) <= 6 + 1e-9 &&
+                    std::fabs(x.y - n.y) > 1 && arc_length(c, a) < 3)
+                    out.push_back(a);
+            }
+            return out;
+        };
+        const std::vector<int> earlier = onShared(0), later = onShared(1);
+        ASSERT_EQ(earlier.size(), 1u);
+        ASSERT_EQ(later.size(), 1u);
+        EXPECT_EQ(c.arcs[earlier[0]].spec, 2);
+        const TENG_Arc& i = c.arcs[later[0]];
+        EXPECT_EQ(i.spec, 0);
+        EXPECT_EQ(i.ref, 0);
+        EXPECT_EQ(std::min(i.rr, i.ll), 1);
+        EXPECT_EQ(std::max(i.rr, i.ll), 2);
+
+        const OracleStats st = Check(c, objs, 20, 0.25);
+        EXPECT_EQ(st.wrong + st.failed + st.probeWrong, 0);
     }
 }
