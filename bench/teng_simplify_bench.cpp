@@ -6,6 +6,7 @@
 //
 //   teng_simplify_bench                 the whole table
 //   teng_simplify_bench one SIDE INPUT N   one timed run (used by the table)
+//   teng_simplify_bench phases INPUT N     the stages of one call, timed, with their counts
 #include <clipper.hpp>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -161,15 +162,13 @@ std::vector<Contour> Make(const std::string& input, int n) {
     return Glyphs(n);
 }
 
-double Ours(const std::vector<Contour>& cs, double& seconds) {
-    TENG_Engine().Reset();
-    TENG_Engine().coordinateTolerance = 1e-10;
-    TENG_SpathSet src, dst, s1, s2;
-    for (TENG_SpathSet* s : {&src, &dst, &s1, &s2}) {
-        s->Init(100, 1000, 1000, 100, 1000, 1000, 500, 100, 1000, 1000, 100, 100);
-        s->tol = 0.03;
-        s->same_side_tol = s->opposite_side_tol = 1.0;
-    }
+void InitSet(TENG_SpathSet& s) {
+    s.Init(100, 1000, 1000, 100, 1000, 1000, 500, 100, 1000, 1000, 100, 100);
+    s.tol = 0.03;
+    s.same_side_tol = s.opposite_side_tol = 1.0;
+}
+
+void Fill(TENG_SpathSet& src, const std::vector<Contour>& cs) {
     for (const Contour& c : cs) {
         src.NewSpath();
         const int idx = src.nspaths - 1;
@@ -182,6 +181,16 @@ double Ours(const std::vector<Contour>& cs, double& seconds) {
         }
         src.Spath(idx).nsegs = k;
     }
+}
+
+int g_attempts = 0;
+
+double Ours(const std::vector<Contour>& cs, double& seconds) {
+    TENG_Engine().Reset();
+    TENG_Engine().coordinateTolerance = 1e-10;
+    TENG_SpathSet src, dst, s1, s2;
+    for (TENG_SpathSet* s : {&src, &dst, &s1, &s2}) InitSet(*s);
+    Fill(src, cs);
     const auto t0 = std::chrono::steady_clock::now();
     int ok;
     TENG_Geometry* out = &dst;
@@ -259,7 +268,56 @@ std::string LoadAvg() {
 }
 }  // namespace
 
+// The stages of one simplify_path of a single set, timed one by one, with the counts
+// that set the work: segments, crossing records (single crossings apart), edges, nodes.
+void Phases(const std::string& input, int n) {
+    const std::vector<Contour> cs = Make(input, n);
+    TENG_Engine().Reset();
+    TENG_Engine().coordinateTolerance = 1e-10;
+    TENG_Engine().analysisProbe = [](int) { ++g_attempts; };
+    TENG_SpathSet src, dst;
+    InitSet(src);
+    InitSet(dst);
+    Fill(src, cs);
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count() * 1e3; };
+    const double eps = TENG_Engine().coordinateTolerance;
+    const auto t0 = Clock::now();
+    find_crossings(src, src.tol, eps, src.same_side_tol, src.opposite_side_tol, 1, 1, nullptr);
+    const auto t1 = Clock::now();
+    int single = 0;
+    for (int i = 0; i < src.crossings.count; ++i)
+        if (src.Crossing(i).dir >= -1 && src.Crossing(i).dir <= 1) ++single;
+    const int records = src.crossings.count;
+    // Large inputs take long: the crossing count is shown as soon as it is known.
+    std::printf("%-6s %7d crossings found in %.2f ms: %d records, %d single\n", input.c_str(), n, ms(t0, t1), records,
+                single);
+    std::fflush(stdout);
+    const int graph = build_crossing_graph(src, src.tol, eps, 0.1 * src.tol, src.tol);
+    const auto t2 = Clock::now();
+    const int labels = graph ? label_edges(src, src.tol, 0) : 0;
+    const auto t3 = Clock::now();
+    const int out = labels ? output_outlines(src, 1, 1, dst, 1) : 0;
+    const auto t4 = Clock::now();
+    std::printf("%-6s %7d segs %7d records %7d single %7d edges %7d nodes %7d | crossings %9.2f ms graph %9.2f ms "
+                "labels %9.2f ms output %9.2f ms | graph %d labels %d output %d\n",
+                input.c_str(), n, src.segs.count, records, single, src.edges.count, src.nodes.count, ms(t0, t1),
+                ms(t1, t2), ms(t2, t3), ms(t3, t4), graph, labels, out);
+    TENG_SpathSet again, dst2;
+    InitSet(again);
+    InitSet(dst2);
+    Fill(again, cs);
+    g_attempts = 0;
+    const auto t5 = Clock::now();
+    const int ok = simplify_path(again, dst2, 1, 1, 1, 1, nullptr, 1);
+    std::printf("       simplify_path %d in %.2f ms, %d attempt(s)\n", ok, ms(t5, Clock::now()), g_attempts);
+}
+
 int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "phases") == 0) {
+        Phases(argv[2], std::atoi(argv[3]));
+        return 0;
+    }
     if (argc == 5 && std::strcmp(argv[1], "one") == 0) {
         const std::vector<Contour> cs = Make(argv[3], std::atoi(argv[4]));
         double sec = 0;

@@ -335,12 +335,42 @@ def halftones_and_separations():
             "/AccurateScIdentity/AccurateScreens true/HalftoneName(x)>>")
 
 
+def strokes():
+    """teng_stroke_fuzz: byte 0 holds the cap (bits 0-1), join (bits 2-3),
+    close-last (bit 4), mode word (bits 5-6) and widening (bit 7); bytes 1-2
+    the width and byte 3 the miter limit (1/64 and 1/8 units); byte 4 the dash
+    count, then the 16-bit dash entries and phase; then the path as for
+    teng_simplify_fuzz (code 5 move, 4 line, 1 curve, 0 close)."""
+    def op(code, x, y):
+        return struct.pack("<Bhh", code, int(x * 64), int(y * 64))
+
+    def head(flags, width, miter, dashes=(), phase=0):
+        out = struct.pack("<BHB", flags, int(width * 64), int(miter * 8)) + bytes([len(dashes)])
+        if dashes:
+            out += b"".join(struct.pack("<h", int(d * 64)) for d in dashes) + struct.pack("<h", int(phase * 64))
+        return out
+
+    corner = op(5, 0, 0) + op(4, 10, 0) + op(4, 10, 10)
+    square = op(5, 0, 0) + op(4, 10, 0) + op(4, 10, 10) + op(4, 0, 10) + op(0, 0, 0)
+    arch = op(5, 0, 0) + op(1, 0, 8) + op(1, 10, 8) + op(1, 10, 0)
+    seed("teng_stroke_fuzz", "corner_miter", head(0x00, 2, 10) + corner)
+    seed("teng_stroke_fuzz", "corner_round_caps_bevel", head(0x09, 2, 10) + corner)
+    seed("teng_stroke_fuzz", "square_dashed", head(0x02, 1, 10, (4, 2), 1) + square)
+    seed("teng_stroke_fuzz", "arch_dashed_fallback", head(0x25, 3, 4, (3, 1, 0, 1), 0.5) + arch)
+    seed("teng_stroke_fuzz", "zero_sum_dashes", head(0x00, 1, 10, (0, 0)) + corner)
+    seed("teng_stroke_fuzz", "negative_dash", head(0x00, 1, 10, (-2, 1)) + corner)
+    seed("teng_stroke_fuzz", "dot", head(0x01, 2, 10) + op(5, 3, 3) + op(4, 3, 3))
+    seed("teng_stroke_fuzz", "square_widened", head(0x80, 2, 10) + square + op(5, 12, 0) + op(4, 20, 0) +
+         op(4, 20, 10) + op(4, 12, 10) + op(0, 0, 0))
+
+
 def main():
     filters()
     objects()
     resources()
     content()
     trap_engine()
+    strokes()
     halftones_and_separations()
     return 0
 

@@ -51,7 +51,30 @@ struct UnionFind {
     }
 };
 
-// Reconciles clusters of crossing ends that describe one meeting of two spaths.
+// Arc length along spath sp from a forward to b, or a value above limit as soon as the
+// walk passes it (so that far-apart positions cost no more than the stretch up to limit).
+double ArcForwardUpTo(const TENG_Geometry& g, int sp, const TENG_Position& a, const TENG_Position& b, double limit) {
+    const TENG_SpathHead& h = g.Head(sp);
+    const int n = h.nsegs;
+    if (n <= 0) return 0;
+    const double pa = TENG_InSegment(a.piece, a.l), pb = TENG_InSegment(b.piece, b.l);
+    if (a.seg == b.seg && pa <= pb)
+        return std::max(0.0, TENG_SegmentLengthAfter(g, h.first_seg + a.seg, a.piece, a.l) -
+                                 TENG_SegmentLengthAfter(g, h.first_seg + b.seg, b.piece, b.l));
+    double total = TENG_SegmentLengthAfter(g, h.first_seg + a.seg, a.piece, a.l);
+    for (int k = (a.seg + 1) % n; k != b.seg && total <= limit; k = (k + 1) % n) total += TENG_SegmentLength(g, h.first_seg + k);
+    if (total > limit) return total;
+    return total + TENG_SegmentLengthBefore(g, h.first_seg + b.seg, b.piece, b.l);
+}
+
+// True when two positions of one spath lie within the arc length D of each other, the shorter way.
+bool WithinArc(const TENG_Geometry& g, int sp, const TENG_Position& a, const TENG_Position& b, double D) {
+    return ArcForwardUpTo(g, sp, a, b, D) <= D || ArcForwardUpTo(g, sp, b, a, D) <= D;
+}
+
+// Reconciles clusters of crossing ends that describe one meeting of two spaths: ends close
+// along the spath whose other ends are close along the other spath as well. Two crossings
+// that only lie near each other (three strands through one small place) are two meetings.
 void ReconcileClusters(TENG_SpathSet& set, double D) {
     const int nc = set.crossings.count;
     std::vector<EndRef> ends;
@@ -87,6 +110,9 @@ void ReconcileClusters(TENG_SpathSet& set, double D) {
             for (std::size_t m : members)
                 if (ends[m].rec == ends[j].rec) sameRecord = true;
             if (sameRecord) continue;
+            if (!WithinArc(set, e.spath, SidePos(ce, e.side), SidePos(cj, ends[j].side), D) ||
+                !WithinArc(set, other, SidePos(ce, 1 - e.side), SidePos(cj, 1 - ends[j].side), D))
+                continue;
             members.push_back(j);
         }
         if (members.size() >= 2) {

@@ -1,6 +1,7 @@
 // simplify_path and its drivers for large inputs.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "GLIB/GLIB_Exception.h"
@@ -214,48 +215,88 @@ struct TolScale {
 int batch_simplify(TENG_SpathSet& src, TENG_SpathSet& s1, TENG_SpathSet& s2, int batchSize) {
     if (batchSize <= 0) batchSize = 100;
     const double tol0 = src.tol;
+    // Every batch is made simple on its own, then the results are merged pairwise like a
+    // binary counter: a result merges with the one before it when both stand for the same
+    // number of batches. Each spath then takes part in about log2(batches) merges instead of
+    // one merge per later batch. The union under the nonzero rule does not depend on the order
+    // in which the simple pieces are merged.
+    struct Level {
+        TENG_SpathSet* set;
+        int batches;
+    };
     for (int attempt = 0; attempt < 2; ++attempt) {
         TolScale scale;
         if (attempt == 1) scale.Apply({&src, &s1, &s2});
-        CopyTolerances(src, s1);
-        CopyTolerances(src, s2);
         s1.Clear();
         s2.Clear();
         CopyTolerances(src, s1);
         CopyTolerances(src, s2);
-        TENG_SpathSet* acc = &s1;
-        TENG_SpathSet* other = &s2;
-                bool ok = true;
+        std::vector<std::unique_ptr<TENG_SpathSet>> owned;
+        std::vector<TENG_SpathSet*> spare{&s2, &s1};
+        auto take = [&]() {
+            TENG_SpathSet* t;
+            if (!spare.empty()) {
+                t = spare.back();
+                spare.pop_back();
+            } else {
+                owned.push_back(std::make_unique<TENG_SpathSet>());
+                t = owned.back().get();
+                t->Init(100, 1000, 1000, 100, 1000, 1000, 500, 100, 1000, 1000, 100, 100);
+            }
+            t->Clear();
+            CopyTolerances(src, *t);
+            return t;
+        };
+        auto give = [&](TENG_SpathSet* t) {
+            t->Clear();
+            spare.push_back(t);
+        };
+        std::vector<Level> stack;
+        bool ok = true;
+        // Merges the two results on top of the stack into one.
+        auto mergeTop = [&]() {
+            Level b = stack.back();
+            stack.pop_back();
+            Level a = stack.back();
+            stack.pop_back();
+            const int na = a.set->nspaths;
+            if (b.set->nspaths > 0) copy_spaths(*a.set, *b.set, 0, -1);
+            give(b.set);
+            if (na == 0 || a.set->nspaths == na) {
+                stack.push_back({a.set, a.batches + b.batches});
+                return true;
+            }
+            TENG_SpathSet* out = take();
+            const int ranges[6] = {0, na - 1, na, a.set->nspaths - 1, -1, -1};
+            if (!simplify_path(*a.set, *out, 0, 1, 1, 1, ranges, 1)) {
+                give(out);
+                give(a.set);
+                return false;
+            }
+            drop_small_spaths(*out, 15, 4 * tol0, 0.5 * tol0);
+            give(a.set);
+            stack.push_back({out, a.batches + b.batches});
+            return true;
+        };
         TENG_SpathSet batch;
         batch.Init(batchSize, 500, 500, 50, 500, 500, 200, 100, 500, 500, 50, 50);
-        for (int b = src.nclip; b < src.nspaths; b += batchSize) {
-            // The batch is made simple on its own first: the merged result keeps its inside on
-            // the right, and raw spaths of the other orientation would cancel it where they overlap.
+        for (int b = src.nclip; b < src.nspaths && ok; b += batchSize) {
             batch.Clear();
             CopyTolerances(src, batch);
             copy_spaths(batch, src, b, std::min(batchSize, src.nspaths - b));
-            const int accN = acc->nspaths;
-            if (!simplify_path(batch, *acc, 0, 1, 1, 1, nullptr, 1)) {
+            TENG_SpathSet* r = take();
+            if (!simplify_path(batch, *r, 0, 1, 1, 1, nullptr, 1)) {
+                give(r);
                 ok = false;
                 break;
             }
-            if (accN == 0) continue;
-            other->Clear();
-            CopyTolerances(src, *other);
-            const int ranges[6] = {0, accN - 1, accN, acc->nspaths - 1, -1, -1};
-            if (acc->nspaths > accN && !simplify_path(*acc, *other, 0, 1, 1, 1, ranges, 1)) {
-                ok = false;
-                break;
-            }
-            if (acc->nspaths == accN) continue;
-            drop_small_spaths(*other, 15, 4 * tol0, 0.5 * tol0);
-            std::swap(acc, other);
-            other->Clear();
-            CopyTolerances(src, *other);
+            stack.push_back({r, 1});
+            while (ok && stack.size() >= 2 && stack[stack.size() - 2].batches == stack.back().batches) ok = mergeTop();
         }
+        while (ok && stack.size() >= 2) ok = mergeTop();
         if (!ok) continue;
         CutBackToClip(src);
-        copy_spaths(src, *acc, 0, -1);
+        if (!stack.empty()) copy_spaths(src, *stack.back().set, 0, -1);
         return 1;
     }
     return 0;

@@ -161,6 +161,57 @@ TEST_F(SimplifyTest, BatchDriverOf250Spaths) {
     EXPECT_NEAR(m.area, peer, 1e-4 * peer);
 }
 
+TEST_F(SimplifyTest, BatchDriverMergesAnUnevenNumberOfBatches) {
+    // Seven batches of 40 spaths (the last one short) are merged four, two and one: every
+    // merge of two partial results must keep the union, whatever their sizes.
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> u(0, 60);
+    std::vector<TENG_Polygon> polys;
+    for (int i = 0; i < 270; ++i) {
+        const double x = u(rng), y = u(rng);
+        polys.push_back(TENG_Rect(x, y, x + 2 + u(rng) / 10, y + 2 + u(rng) / 10));
+        TENG_AddPolygon(src, polys.back());
+    }
+    TENG_SpathSet s1, s2;
+    TENG_InitSet(s1);
+    TENG_InitSet(s2);
+    ASSERT_EQ(batch_simplify(src, s1, s2, 40), 1);
+    EXPECT_EQ(src.nclip, 0);
+    const TENG_ResultMeasure m = TENG_Measure(src);
+    const double peer = TENG_PeerArea(polys, {}, ClipperLib::ctUnion, ClipperLib::pftNonZero);
+    EXPECT_NEAR(m.area, peer, 1e-4 * peer);
+}
+
+TEST_F(SimplifyTest, StarOfManyStrandsNeedsNoRetry) {
+    // A closed zigzag that winds three times around a ring: its strands cross each other
+    // at many places, and here and there two crossings of different strand pairs lie
+    // within the working distance of each other. Those are two meetings, not one: merging
+    // them would drop a real crossing, the windings would not agree around the nodes, and
+    // only the retry with the finer tolerance would find the outline.
+    for (const int n : {700, 1000}) {
+        SCOPED_TRACE(n);
+        SetUp();
+        TENG_Engine().coordinateTolerance = 1e-10;
+        std::mt19937 rng(42);
+        std::uniform_real_distribution<double> radius(0.6, 1.0);
+        TENG_Polygon star;
+        for (int i = 0; i < n; ++i) {
+            const double a = 2 * 3.14159265358979323846 * static_cast<double>((static_cast<long long>(i) * 3) % n) / n;
+            const double r = 100 * radius(rng);
+            star.push_back({r * std::cos(a), r * std::sin(a)});
+        }
+        TENG_AddPolygon(src, star);
+        static int attempts;
+        attempts = 0;
+        TENG_Engine().analysisProbe = [](int) { ++attempts; };
+        const TENG_ResultMeasure m = Run(1, 1);
+        TENG_Engine().analysisProbe = nullptr;
+        EXPECT_EQ(attempts, 1);
+        const double peer = TENG_PeerArea({star}, {}, ClipperLib::ctUnion, ClipperLib::pftNonZero);
+        EXPECT_NEAR(std::fabs(m.area), peer, 1e-4 * peer);
+    }
+}
+
 TEST_F(SimplifyTest, RandomPolygonsAgreeWithThePeer) {
     for (int seed = 1; seed <= 40; ++seed) {
         SCOPED_TRACE(seed);

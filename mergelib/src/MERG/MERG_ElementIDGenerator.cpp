@@ -1,0 +1,135 @@
+#include "MERG/MERG_ElementIDGenerator.h"
+
+#include <cmath>
+#include <limits>
+
+#include "GLIB/GLIB_Trace.h"
+
+namespace {
+
+constexpr std::uint32_t kTableSizes[] = {5003, 10007, 20011, 40009, 80021, 160001, 200003, 240007, 280001, 320009};
+
+}  // namespace
+
+std::uint32_t MERG_NextTableSize(std::uint32_t n) {
+    for (std::uint32_t size : kTableSizes)
+        if (size >= n) return size;
+    return kTableSizes[std::size(kTableSizes) - 1];
+}
+
+MERG_ElementIDGenerator::MERG_ElementIDGenerator(std::uint32_t initialSize, const std::vector<std::string>& colorants,
+                                                 const MERG_ComparatorSettings& settings, double loadFactor)
+    : m_buckets(MERG_NextTableSize(initialSize), 0),
+      m_comparator(colorants, settings),
+      m_hasher(colorants, settings) {
+    double limit = std::floor(loadFactor * 100.0 + 0.5);
+    m_loadLimit = limit <= 0.0 ? 0u : limit >= 4294967295.0 ? 4294967295u : static_cast<std::uint32_t>(limit);
+}
+
+std::int32_t MERG_ElementIDGenerator::IdFor(const CPDE_Element& element) {
+    MERG_HashList hashes;
+    m_hasher.Hash(element, hashes);
+    const std::int32_t none = std::numeric_limits<std::int32_t>::max();
+    std::int32_t n = none;
+    std::vector<std::uint32_t> missing;
+    for (std::uint32_t h : hashes) {
+        std::vector<std::int32_t> found = FindEntries(h);
+        if (found.empty()) {
+            missing.push_back(h);
+            continue;
+        }
+        for (std::int32_t position : found) {
+            std::int32_t id = EntryOf(position).id;
+            if (id < n && m_comparator.Compare(ElementAt(id), element) == 0) n = id;
+        }
+    }
+    if (n == none) {
+        Add(element);
+        n = Count();
+        for (std::uint32_t h : hashes) Insert(n, h);
+    } else {
+        for (std::uint32_t h : missing) Insert(n, h);
+    }
+    if (OverLoaded()) Grow();
+    return n;
+}
+
+CPDE_Element MERG_ElementIDGenerator::ElementAt(std::int32_t id) const {
+    if (id < 1 || id > Count()) return CPDE_Element();
+    return m_elements[static_cast<std::size_t>(id - 1)];
+}
+
+void MERG_ElementIDGenerator::Add(const CPDE_Element& element) { m_elements.push_back(element); }
+
+std::vector<std::int32_t> MERG_ElementIDGenerator::FindEntries(std::uint32_t hash) const {
+    std::vector<std::int32_t> found;
+    std::uint32_t bucket = MERG_HashBucket(hash, BucketCount());
+    for (std::int32_t position = m_buckets[bucket]; position != 0; position = EntryOf(position).next)
+        if (EntryOf(position).hash == hash) found.push_back(position);
+    return found;
+}
+
+void MERG_ElementIDGenerator::Insert(std::int32_t id, std::uint32_t hash) {
+    MERG_ElementIDEntry entry;
+    entry.id = id;
+    entry.hash = hash;
+    m_entries.push_back(entry);
+    Link(static_cast<std::int32_t>(m_entries.size()));
+}
+
+void MERG_ElementIDGenerator::Link(std::int32_t position) {
+    MERG_ElementIDEntry& entry = EntryOf(position);
+    entry.next = 0;
+    std::uint32_t bucket = MERG_HashBucket(entry.hash, BucketCount());
+    std::int32_t length = 1;
+    if (m_buckets[bucket] == 0) {
+        m_buckets[bucket] = position;
+        ++m_usedBuckets;
+    } else {
+        std::int32_t last = m_buckets[bucket];
+        ++length;
+        while (EntryOf(last).next != 0) {
+            last = EntryOf(last).next;
+            ++length;
+        }
+        EntryOf(last).next = position;
+    }
+    if (length > m_longestChain) m_longestChain = length;
+}
+
+bool MERG_ElementIDGenerator::OverLoaded() const {
+    std::uint32_t hundredth = BucketCount() / 100u;
+    if (hundredth == 0) return false;
+    return static_cast<std::uint32_t>(m_usedBuckets) / hundredth > m_loadLimit;
+}
+
+void MERG_ElementIDGenerator::Grow() {
+    for (;;) {
+        std::uint32_t size = MERG_NextTableSize(BucketCount() + 1);
+        if (size == BucketCount()) {
+            GLIB_TRACE(GLIB_TRACE_WARNING,
+                       "A request to grow a MERG_ElementIDGenerator's table failed because the table is already "
+                           << size << "entries long.");
+            return;
+        }
+        m_buckets.assign(size, 0);
+        m_usedBuckets = 0;
+        m_longestChain = 0;
+        for (std::size_t i = 0; i < m_entries.size(); ++i) Link(static_cast<std::int32_t>(i + 1));
+        if (!OverLoaded()) return;
+    }
+}
+
+std::int32_t MERG_ElementIDGenerator::IdOf(const MERG_ElementIDEntry& entry) const {
+    for (std::size_t i = 0; i < m_entries.size(); ++i)
+        if (&m_entries[i] == &entry) return static_cast<std::int32_t>(i + 1);
+    return 0;
+}
+
+MERG_ElementIDEntry& MERG_ElementIDGenerator::EntryOf(std::int32_t position) {
+    return m_entries[static_cast<std::size_t>(position - 1)];
+}
+
+const MERG_ElementIDEntry& MERG_ElementIDGenerator::EntryOf(std::int32_t position) const {
+    return m_entries[static_cast<std::size_t>(position - 1)];
+}

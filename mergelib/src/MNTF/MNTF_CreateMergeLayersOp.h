@@ -1,0 +1,79 @@
+#pragma once
+// Turns two input documents into one layered document: for each page pair
+// one output page whose content holds the objects of both inputs, matched
+// into common and unique objects, each wrapped in the optional-content
+// marks of its draw type, with the traps of either input on the trap
+// layers. Per page it counts what it did and sends the counts as user
+// messages.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CPDF/CPDF_Doc.h"
+#include "CPDF/CPDF_MarksList.h"
+#include "FONT/FONT_ResourceContext.h"
+#include "GLOB/GLOB_StreamReadOperation.h"
+#include "GNRC/GNRC_AtomDict.h"
+#include "MERG/MERG_MatchRunList.h"
+#include "MNTF/MNTF_LayerNameSet.h"
+#include "MNTF/MNTF_PagePair.h"
+
+class MNTF_ObjectIDElementParser;
+class TPDF_TrapRecord;
+
+// The match kind of a merged position.
+enum MNTF_MatchKind { MatchCommon = 1, MatchCommonOverprint = 2, MatchUnique = 3 };
+
+// The three encoding objects of the content the operation writes: the
+// filter (FlateDecode by default), its parameters and further stream
+// dictionary entries.
+struct MNTF_Encoding {
+    GLOB_Object filter;
+    GLOB_Object filterParms;
+    GLOB_Object streamDict;
+};
+
+class MNTF_CreateMergeLayersOp : public GLOB_StreamReadOperation {
+public:
+    MNTF_CreateMergeLayersOp(const std::wstring& title, const std::wstring& cancelLabel, const MNTF_Encoding& encoding,
+                             const FONT_ResourceContext& context, const CPDF_Doc& inputA, const CPDF_Doc& inputB,
+                             const std::vector<MNTF_PagePair>& pairs, const MNTF_LayerNameSet& names,
+                             const CPDF_Doc& output);
+
+    // True when every pair was merged, false when the user cancelled.
+    bool Run(void* argument) override;
+
+    void ChoosePageScreen(const CPDF_Page* pageA, const CPDF_Page* pageB, CPDF_Page& output, std::int32_t& source);
+    void MergeSinglePage(double from, double to, CPDF_Page& page, const CPDF_MarksList& objectMarks,
+                         const CPDF_MarksList& trapMarks, std::int32_t& objects, std::int32_t& traps,
+                         std::int32_t& screened);
+    void ReportPageCounts(const std::string& pageText, std::int32_t keepUniqueA, const GNRC_AtomDict& counters);
+    void MatchElements(const std::vector<std::string>& colorants, MNTF_ObjectIDElementParser& parserA,
+                       MNTF_ObjectIDElementParser& parserB, std::vector<std::int32_t>& mapA,
+                       std::vector<std::int32_t>& mapB, std::vector<std::int32_t>& kinds, MERG_MatchRunList& runs);
+    void WriteLayers(double from, double to, const std::vector<std::string>& colorants, const CPDF_Page& pageA,
+                     const CPDF_Page& pageB, std::int32_t keepUniqueA, CPDF_Doc& output,
+                     const std::vector<std::int32_t>& mapA, const std::vector<std::int32_t>& mapB,
+                     const std::vector<std::int32_t>& kinds, const MERG_MatchRunList& runs, CPDF_Page& outputPage,
+                     GNRC_AtomDict& counters);
+    // Maps the trap's boundary and anchor to merged positions; true when
+    // every object it touches is common. Identifiers outside the map are
+    // dropped from the boundary (and make the trap not common).
+    static bool MapTrapBoundary(const std::vector<std::int32_t>& map, const std::vector<std::int32_t>& kinds,
+                                TPDF_TrapRecord& record);
+
+    // The counter keys, in the order of the key table.
+    static const std::vector<std::string>& CounterKeys();
+
+private:
+    void MergePair(std::size_t index, const std::string& pageText, double d0, double d1, GNRC_AtomDict& counters);
+    void SetProgressRange(double from, double to) { RestartProgress(from, to); }
+    void WatchStreams(const CPDF_Page& page);
+
+    MNTF_Encoding m_encoding;
+    FONT_ResourceContext m_context;
+    CPDF_Doc m_inputA, m_inputB;
+    std::vector<MNTF_PagePair> m_pairs;
+    MNTF_LayerNameSet m_names;
+    CPDF_Doc m_output;
+};

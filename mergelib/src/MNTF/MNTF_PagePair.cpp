@@ -1,0 +1,206 @@
+#include "MNTF/MNTF_PagePair.h"
+
+#include <algorithm>
+
+#include "CPDF/CPDF_ColorSpace.h"
+#include "CPDF/CPDF_SeparationInfo.h"
+#include "GLIB/GLIB_Exception.h"
+#include "GLIB/GLIB_String.h"
+#include "GLOB/GLOB_ObjectType.h"
+#include "MNTF/MNTF_Utils.h"
+#include "PDFU/PDFU_PageScan.h"
+#include "TPDF/TPDF_ColorantDetails.h"
+#include "TPDF/TPDF_TrappingInfo.h"
+
+namespace {
+
+std::string PageText(std::int32_t p) { return p == MNTF_InvalidPage ? "Invalid" : std::to_string(p); }
+
+bool HasSeparationInfo(const CPDF_Page& page) {
+    GLOB_Object info = page.GetObject().Get("SeparationInfo");
+    return !info.IsNullHandle() && info.GetType() == GLOB_TypeDict;
+}
+
+std::string InkOf(const CPDF_Doc& doc, std::int32_t index) {
+    CPDF_SeparationInfo info(doc.GetPage(static_cast<unsigned>(index)).GetObject().Get("SeparationInfo"));
+    return info.GetDeviceColorant();
+}
+
+}  // namespace
+
+std::string MNTF_PagePair::Text() const { return "(" + PageText(pageA) + "," + PageText(pageB) + ")"; }
+
+std::string MNTF_PagePairsText(const std::vector<MNTF_PagePair>& pairs) {
+    std::string out;
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        if (i) out += ",";
+        out += pairs[i].Text();
+    }
+    return out;
+}
+
+void MNTF_MatchPages(const CPDF_Doc& a, const CPDF_Doc& b, std::vector<MNTF_PagePair>& pairs) {
+    pairs.clear();
+    PDFU_PageScan scanA(a), scanB(b);
+    if (scanA.groups.size() != scanB.groups.size()) {
+        MNTF_Exception e(1566501, "Documents have a different number of printed pages.", __FILE__, __LINE__);
+        e.SetParameter(0, std::to_wstring(scanA.groups.size()));
+        e.SetParameter(1, std::to_wstring(scanB.groups.size()));
+        throw e;
+    }
+    for (std::size_t i = 0; i < scanA.groups.size(); ++i) {
+        bool sepA = scanA.kinds[i] == PDFU_PageScan::kSeparationSet;
+        bool sepB = scanB.kinds[i] == PDFU_PageScan::kSeparationSet;
+        if (sepA != sepB) {
+            std::string n = std::to_string(i + 1);
+            std::string message = "Page " + n + " is contone in 1 document and separated in the other.";
+            MNTF_Exception e(1566502, message.c_str(), __FILE__, __LINE__);
+            e.SetParameter(0, n);
+            throw e;
+        }
+        const std::vector<std::int32_t>& ga = scanA.groups[i];
+        const std::vector<std::int32_t>& gb = scanB.groups[i];
+        if (!sepA) {
+            pairs.emplace_back(ga.empty() ? MNTF_InvalidPage : ga[0], gb.empty() ? MNTF_InvalidPage : gb[0]);
+            continue;
+        }
+        std::vector<MNTF_PagePair> these;
+        std::vector<std::string> inksA;
+        for (std::int32_t p : ga) {
+            these.emplace_back(p, MNTF_InvalidPage);
+            inksA.push_back(InkOf(a, p));
+        }
+        for (std::int32_t p : gb) {
+            std::string ink = InkOf(b, p);
+            auto it = std::find(inksA.begin(), inksA.end(), ink);
+            if (it != inksA.end()) {
+                MNTF_PagePair& pair = these[static_cast<std::size_t>(it - inksA.begin())];
+                // A second separation of B with an ink already paired is not
+                // dropped: it gets a pair of its own, so no page is lost.
+                if (pair.pageB == MNTF_InvalidPage) {
+                    pair.pageB = p;
+                    continue;
+                }
+            }
+            these.emplace_back(MNTF_InvalidPage, p);
+        }
+        pairs.insert(pairs.end(), these.begin(), these.end());
+    }
+}
+
+void MNTF_RebuildSeparationInfo(const CPDF_Doc& a, const CPDF_Doc& b, const std::vector<MNTF_PagePair>& pairs,
+                                CPDF_Doc& result) {
+    PDFU_PageScan scanA(a), scanB(b);
+    for (std::size_t j = 0; j < scanA.groups.size(); ++j) {
+        const std::vector<std::int32_t>& pa = scanA.groups[j];
+        if (scanA.kinds[j] == PDFU_PageScan::kSeparationSet) {
+            std::vector<std::int32_t> pb = j < scanB.groups.size() ? scanB.groups[j] : std::vector<std::int32_t>();
+            GLOB_Object array = result.NewArray(0, true);
+            std::vector<std::size_t> members;
+            for (std::size_t k = 0; k < pairs.size() && k < result.GetPageCount(); ++k) {
+                bool inA = std::find(pa.begin(), pa.end(), pairs[k].pageA) != pa.end();
+                bool inB = std::find(pb.begin(), pb.end(), pairs[k].pageB) != pb.end();
+                if (!inA && !inB) continue;
+                members.push_back(k);
+                array.Insert(array.Length(), result.GetPage(static_cast<unsigned>(k)).GetObject());
+            }
+            for (std::size_t k : members) {
+                const MNTF_PagePair& pair = pairs[k];
+                CPDF_Page source = pair.pageA != MNTF_InvalidPage ? a.GetPage(static_cast<unsigned>(pair.pageA))
+                                                                   : b.GetPage(static_cast<unsigned>(pair.pageB));
+                CPDF_SeparationInfo old(source.GetObject().Get("SeparationInfo"));
+                GLOB_Object info = result.NewDict(3, false);
+                info.PutKey("Pages", array);
+                GLOB_Object colorant = old.GetObject().Get("DeviceColorant");
+                if (!colorant.IsNullHandle()) info.PutKey("DeviceColorant", result.Copy(colorant, 1));
+                GLOB_Object space = old.GetObject().Get("ColorSpace");
+                if (!space.IsNullHandle() && space.GetType() != GLOB_TypeNull)
+                    info.PutKey("ColorSpace", result.Copy(space, 1));
+                result.GetPage(static_cast<unsigned>(k)).GetObject().PutKey("SeparationInfo", info);
+            }
+        } else {
+            for (std::size_t k = 0; k < pairs.size() && k < result.GetPageCount(); ++k) {
+                if (pa.empty() || pairs[k].pageA != pa[0]) continue;
+                GLOB_Object page = result.GetPage(static_cast<unsigned>(k)).GetObject();
+                if (page.Known("SeparationInfo")) page.Remove("SeparationInfo");
+                break;
+            }
+        }
+    }
+}
+
+void MNTF_PageInks(const CPDF_Page& page, std::vector<std::string>& names) {
+    names.clear();
+    if (!HasSeparationInfo(page)) {
+        GLOB_Object info = MNTF_PageTrapInfo(page);
+        try {
+            if (!info.IsNullHandle()) {
+                names = TPDF_TrappingInfo(info).GetColorantDetails().GetColorantNames();
+            } else {
+                names = TPDF_ColorantDetails(page).GetColorantNames();
+            }
+        } catch (const GLIB_Exception&) {
+            names = {"Cyan", "Magenta", "Yellow", "Black"};
+        }
+        return;
+    }
+    GLOB_Object spaces = page.GetResources().GetObject().Get("ColorSpace");
+    if (!spaces.IsNullHandle() && spaces.GetType() == GLOB_TypeDict) {
+        GLOB_KeyValueList entries;
+        spaces.GetKeyValues(entries, true);
+        for (const auto& entry : entries) {
+            const GLOB_Object& cs = entry.second;
+            if (cs.GetType() != GLOB_TypeArray || cs.Length() < 2) continue;
+            GLOB_Object family = cs.GetAt(0);
+            if (family.GetType() != GLOB_TypeName) continue;
+            if (family.GetName() == "Separation" && cs.GetAt(1).GetType() == GLOB_TypeName) {
+                names.push_back(cs.GetAt(1).GetName());
+                return;
+            }
+            if (family.GetName() == "DeviceN" && cs.GetAt(1).GetType() == GLOB_TypeArray &&
+                cs.GetAt(1).Length() == 1 && cs.GetAt(1).GetAt(0).GetType() == GLOB_TypeName) {
+                names.push_back(cs.GetAt(1).GetAt(0).GetName());
+                return;
+            }
+        }
+    }
+    names.push_back("Black");
+}
+
+bool MNTF_PagesPrintDifferentInks(const CPDF_Page& a, const CPDF_Page& b, std::vector<std::string>& names) {
+    std::vector<std::string> other;
+    MNTF_PageInks(a, names);
+    MNTF_PageInks(b, other);
+    bool result = names.size() != other.size();
+    for (const std::string& ink : other) {
+        if (std::find(names.begin(), names.end(), ink) != names.end()) continue;
+        names.push_back(ink);
+        result = true;
+    }
+    std::sort(names.begin(), names.end());
+    return result;
+}
+
+bool MNTF_ReadNameList(const std::string& key, const GLOB_Object& dictionary, std::vector<std::string>& names) {
+    names.clear();
+    if (!dictionary.Known(key)) return false;
+    GLOB_Object array = dictionary.Get(key);
+    if (array.GetType() != GLOB_TypeArray) return false;
+    names.reserve(static_cast<std::size_t>(array.Length()));
+    bool all = true;
+    for (int i = 0; i < array.Length(); ++i) {
+        GLOB_Object item = array.GetAt(i);
+        if (item.GetType() == GLOB_TypeName)
+            names.push_back(item.GetName());
+        else
+            all = false;
+    }
+    return all;
+}
+
+void MNTF_WriteNameList(const std::vector<std::string>& names, const std::string& key, GLOB_Object& dictionary) {
+    GLOB_Doc doc = dictionary.GetDoc();
+    GLOB_Object array = doc.NewArray(static_cast<int>(names.size()), true);
+    for (std::size_t i = 0; i < names.size(); ++i) array.Insert(static_cast<int>(i), doc.NewName(names[i]));
+    dictionary.PutKey(key, array);
+}

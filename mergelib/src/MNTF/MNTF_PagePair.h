@@ -1,0 +1,37 @@
+#pragma once
+// Pairs the pages of two documents for a merge or a compare, and answers
+// which inks a page prints. A printed page is one composite page or a set of
+// separated pages, one per ink; the documents must have the same number of
+// printed pages, each composite in both or separated in both, and
+// separations are paired by ink.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CPDF/CPDF_Doc.h"
+#include "CPDF/CPDF_Page.h"
+
+constexpr std::int32_t MNTF_InvalidPage = -1;
+
+struct MNTF_PagePair {
+    MNTF_PagePair() = default;
+    MNTF_PagePair(std::int32_t a, std::int32_t b) : pageA(a), pageB(b) {}
+    bool operator==(const MNTF_PagePair& o) const { return pageA == o.pageA && pageB == o.pageB; }
+    // "(" a "," b ")" with "Invalid" for -1.
+    std::string Text() const;
+
+    std::int32_t pageA = MNTF_InvalidPage;
+    std::int32_t pageB = MNTF_InvalidPage;
+};
+
+std::string MNTF_PagePairsText(const std::vector<MNTF_PagePair>& pairs);
+
+// Throws 1566501 (different numbers of printed pages) or 1566502 (a printed
+// page composite in one document and separated in the other).
+void MNTF_MatchPages(const CPDF_Doc& a, const CPDF_Doc& b, std::vector<MNTF_PagePair>& pairs);
+void MNTF_RebuildSeparationInfo(const CPDF_Doc& a, const CPDF_Doc& b, const std::vector<MNTF_PagePair>& pairs,
+                                CPDF_Doc& result);
+void MNTF_PageInks(const CPDF_Page& page, std::vector<std::string>& names);
+bool MNTF_PagesPrintDifferentInks(const CPDF_Page& a, const CPDF_Page& b, std::vector<std::string>& names);
+bool MNTF_ReadNameList(const std::string& key, const GLOB_Object& dictionary, std::vector<std::string>& names);
+void MNTF_WriteNameList(const std::vector<std::string>& names, const std::string& key, GLOB_Object& dictionary);

@@ -1,0 +1,109 @@
+// Element hashing and identifiers: the mixing table, the cells of the
+// coordinate hash, the table sizes and growth, and identifiers shared by
+// elements the comparator finds equal.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "../../../pdflib/tests/CPDE/CPDE_ParseTestSupport.h"
+#include "MERG/MERG_ElementHasher.h"
+#include "MERG/MERG_ElementIDGenerator.h"
+
+namespace {
+
+const std::vector<std::string> kInks = {"Cyan", "Magenta", "Yellow", "Black"};
+
+TEST(MERG_HashTableTest, ConstantsAreDistinctAndOfTwoFifteenBitHalves) {
+    const std::uint32_t* t = MERG_HashTable();
+    const std::uint32_t first[8] = {1704723652u, 1815568455u, 1497968994u, 1471033648u,
+                                    1994737864u, 1561291160u, 1917742570u, 399272505u};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(t[i], first[i]);
+    std::set<std::uint32_t> seen;
+    for (int i = 0; i < 256; ++i) {
+        EXPECT_EQ(t[i] & 0x80008000u, 0u) << i;
+        seen.insert(t[i]);
+    }
+    EXPECT_EQ(seen.size(), 256u);
+}
+
+TEST(MERG_HashTableTest, MixingAndCells) {
+    std::uint32_t h = 0;
+    MERG_HashMixByte(h, 257);  // low byte 1
+    EXPECT_EQ(h, MERG_HashTable()[1]);
+    std::uint32_t i = 0;
+    MERG_HashMixInt(i, 0x00000102);  // bytes 2, 1, 0, 0
+    EXPECT_EQ(i, MERG_HashTable()[2] + MERG_HashTable()[1] + 2 * MERG_HashTable()[0]);
+
+    struct Case {
+        double v;
+        std::size_t size;
+    } cases[] = {
+        {1.2, 1},     // [1.14, 1.26] inside cell 2 of 0.48
+        {0.48, 2},    // spans the boundary of cells 0 and 1
+        {0.0, 1},     // truncation toward zero: -0.06 and 0.06 both give cell 0
+        {-0.5, 2},
+    };
+    for (const Case& c : cases) {
+        MERG_HashList list{0};
+        MERG_HashCoordinate(c.v, 0.06, 0.48, list);
+        EXPECT_EQ(list.size(), c.size) << c.v;
+    }
+    // Both coordinates on a boundary: four values.
+    MERG_HashList list{0};
+    MERG_HashCoordinate(0.48, 0.06, 0.48, list);
+    MERG_HashCoordinate(0.96, 0.06, 0.48, list);
+    EXPECT_EQ(list.size(), 4u);
+}
+
+TEST(MERG_HashTableTest, HugeCoordinatesHaveDefinedCells) {
+    EXPECT_EQ(MERG_TruncateToInt32(1e300), 2147483647);
+    EXPECT_EQ(MERG_TruncateToInt32(-1e300), -2147483647 - 1);
+    EXPECT_EQ(MERG_TruncateToInt32(std::nan("")), 0);
+    EXPECT_EQ(MERG_TruncateToInt32(-2.9), -2);
+    MERG_HashList list{0};
+    MERG_HashCoordinate(1e300, 0.06, 0.48, list);
+    EXPECT_EQ(list.size(), 1u);
+}
+
+TEST(MERG_HashTableTest, TableSizes) {
+    EXPECT_EQ(MERG_NextTableSize(0), 5003u);
+    EXPECT_EQ(MERG_NextTableSize(5003), 5003u);
+    EXPECT_EQ(MERG_NextTableSize(5004), 10007u);
+    EXPECT_EQ(MERG_NextTableSize(300000), 320009u);
+    EXPECT_EQ(MERG_NextTableSize(4000000), 320009u);
+}
+
+class MERG_ElementIDGeneratorTest : public CPDE_ParseTest {
+protected:
+    CPDE_Element First(const std::string& content) { return Parse(content).front(); }
+    MERG_ElementIDGenerator m_ids{5000, kInks, MERG_ComparatorSettings(), 0.75};
+};
+
+TEST_F(MERG_ElementIDGeneratorTest, EqualElementsShareAnIdentifier) {
+    EXPECT_EQ(m_ids.BucketCount(), 5003u);
+    EXPECT_EQ(m_ids.LoadLimit(), 75u);
+    CPDE_Element a = First("0 0 0 1 k 10 10 20 20 re f");
+    EXPECT_EQ(m_ids.IdFor(a), 1);
+    EXPECT_EQ(m_ids.IdFor(a), 1);
+    EXPECT_EQ(m_ids.Count(), 1);
+    // 0.05 away, across the cell boundary at 9.6 + ... as well as inside a cell.
+    EXPECT_EQ(m_ids.IdFor(First("0 0 0 1 k 10.05 10.05 20 20 re f")), 1);
+    EXPECT_EQ(m_ids.IdFor(First("0 0 0 1 k 0.45 0.45 5 5 re f")), 2);
+    EXPECT_EQ(m_ids.IdFor(First("0 0 0 1 k 0.5 0.5 5 5 re f")), 2);  // the other side of 0.48
+    EXPECT_EQ(m_ids.IdFor(First("1 0 0 0 k 10 10 20 20 re f")), 3);  // another ink
+    EXPECT_EQ(m_ids.Count(), 3);
+    EXPECT_TRUE(m_ids.ElementAt(4).IsEmpty());
+}
+
+TEST_F(MERG_ElementIDGeneratorTest, TheTableGrowsPastItsLoadLimit) {
+    // 3801 used buckets of 5003 pass the limit of 75 per cent (3801 / 50 > 75).
+    for (std::uint32_t h = 0; h < 3801; ++h) m_ids.Insert(1, h);
+    EXPECT_EQ(m_ids.BucketCount(), 5003u);
+    m_ids.IdFor(Parse("0 0 1 1 re f").front());
+    EXPECT_EQ(m_ids.BucketCount(), 10007u);
+    EXPECT_LE(static_cast<std::uint32_t>(m_ids.UsedBuckets()) / 100u, 75u);
+    // Every entry is still found after the entries were re-linked.
+    for (std::uint32_t h = 0; h < 3801; h += 97) EXPECT_EQ(m_ids.FindEntries(h).size(), 1u) << h;
+}
+
+}  // namespace

@@ -1,0 +1,231 @@
+// The merge of two versions of a document, run headless through the
+// substitute host: the merged file is checked with qpdf and rendered with
+// poppler with each view's layers switched on.
+#include <map>
+
+#include "COSF/COSF_PDFL_Impl.h"
+#include "GLIB/GLIB_String.h"
+#include "MNTF/MNTF_CreateMergeLayersOp.h"
+#include "MNTF/MNTF_MergeLayers.h"
+#include "MNTF/MNTF_UserMessages.h"
+#include "MNTF_TestUtil.h"
+
+namespace {
+
+struct MergeResult {
+    std::string path;
+    std::vector<MNTF_UserMessage> messages;
+    bool completed = false;
+};
+
+class MNTF_MergeLayersOpTest : public ::testing::Test {
+protected:
+    void SetUp() override { MNTF_StartHost(); }
+
+    MergeResult Merge(const std::string& a, const std::string& b, int keepUniqueA, const std::string& name) {
+        MergeResult result;
+        CPDF_Doc docA = MNTF_OpenPDF(MNTF_TestData(a));
+        CPDF_Doc docB = MNTF_OpenPDF(MNTF_TestData(b));
+        CPDF_Doc out = MNTF_NewPDF();
+        std::vector<MNTF_PagePair> pairs;
+        MNTF_MatchPages(docA, docB, pairs);
+        MNTF_LayerNameSet names;
+        const char* texts[12] = {"Input A",      "Input B",     "Output",   "Output from A",
+                                 "Output from B", "Output from Common", "Output Traps", "Discarded",
+                                 "Discarded from A", "Discarded from B", "Discarded from Common",
+                                 "Discarded Traps"};
+        for (int i = 0; i < 12; ++i) names.SetName(i, texts[i]);
+        names.SetInputFileSpec(1, GFIL_CreateFileSpec(MNTF_TestData(a)));
+        names.SetInputFileSpec(2, GFIL_CreateFileSpec(MNTF_TestData(b)));
+        names.SetKeepUniqueA(keepUniqueA);
+        MNTF_Encoding encoding;
+        encoding.filter = out.NewName("FlateDecode");
+        MNTF_UserMessages messages;
+        MNTF_CreateMergeLayersOp op(L"Merge", L"Cancel", encoding, FONT_ResourceContext(), docA, docB, pairs, names,
+                                    out);
+        result.completed = op.Run(nullptr);
+        result.messages = messages.Messages();
+        result.path = m_folder.File(name);
+        out.SaveAs(GFIL_CreateFileSpec(result.path), 5);
+        out.Close();
+        docA.Close();
+        docB.Close();
+        return result;
+    }
+
+    // A copy of the merged file whose default view shows only the layers of
+    // the given kinds.
+    std::string View(const std::string& merged, const std::vector<int>& onKinds, const std::string& name) {
+        std::string path = m_folder.File(name);
+        CPDF_Doc doc = MNTF_OpenPDF(merged, COSF_PDFL_Impl::kOpenWritable);
+        MNTF_MergeLayers layers(doc);
+        GLOB_Object d = doc.GetRoot().Get("OCProperties").Get("D");
+        GLOB_Object off = doc.NewArray(0, false);
+        for (int kind = 0; kind < 12; ++kind) {
+            GLOB_Object g = layers.GroupOfKind(kind);
+            if (g.IsNullHandle() || std::find(onKinds.begin(), onKinds.end(), kind) != onKinds.end()) continue;
+            off.Insert(off.Length(), g);
+        }
+        d.PutKey("OFF", off);
+        d.Remove("RBGroups");
+        doc.SaveAs(GFIL_CreateFileSpec(path), 5);
+        doc.Close();
+        return path;
+    }
+
+    static std::map<int, std::vector<std::string>> ByCode(const std::vector<MNTF_UserMessage>& messages, int page) {
+        std::map<int, std::vector<std::string>> out;
+        for (const MNTF_UserMessage& m : messages) {
+            if (m.page != page || m.code < 1566014 || m.code > 1566029) continue;
+            std::string text;
+            for (std::size_t i = 1; i < m.parameters.size(); ++i) text += (i > 1 ? "," : "") + GLIB_ToNarrow(m.parameters[i]);
+            out[m.code].push_back(text);
+        }
+        return out;
+    }
+
+    MNTF_TempFolder m_folder;
+};
+
+TEST_F(MNTF_MergeLayersOpTest, TwoVersionsMergeIntoLayersThatRenderAsEitherInput) {
+    MergeResult r = Merge("composite_a.pdf", "composite_b.pdf", 1, "merged.pdf");
+    ASSERT_TRUE(r.completed);
+    EXPECT_EQ(MNTF_Run("qpdf --check '" + r.path + "'"), 0);
+
+    // Page 0: the stroke and the black box are A's own, the grey and green
+    // boxes B's; the rest is common. Page 1 is all common.
+    auto page0 = ByCode(r.messages, 0);
+    EXPECT_EQ(page0[1566015], (std::vector<std::string>{"2,0", "2,1"}));
+    ASSERT_EQ(page0[1566017].size(), 1u);
+    EXPECT_EQ(page0[1566017][0], "5");
+    EXPECT_TRUE(page0[1566014].empty());
+    auto page1 = ByCode(r.messages, 1);
+    EXPECT_EQ(page1[1566017], (std::vector<std::string>{"2"}));
+    EXPECT_TRUE(page1[1566015].empty());
+
+    CPDF_Doc merged = MNTF_OpenPDF(r.path);
+    MNTF_MergeLayers layers(merged);
+    EXPECT_TRUE(layers.IsMergeDocument());
+    std::string reasons;
+    EXPECT_TRUE(layers.ValidateOCProperties(&reasons)) << reasons;
+    EXPECT_FALSE(layers.HasTrapGroups());
+    merged.Close();
+
+    std::string scratch = m_folder.File("r");
+    for (int page = 1; page <= 2; ++page) {
+        MNTF_Bitmap a = MNTF_Render(MNTF_TestData("composite_a.pdf"), page, scratch + "a");
+        MNTF_Bitmap b = MNTF_Render(MNTF_TestData("composite_b.pdf"), page, scratch + "b");
+        MNTF_Bitmap viewA = MNTF_Render(View(r.path, {0}, "viewA.pdf"), page, scratch + "va");
+        MNTF_Bitmap viewB = MNTF_Render(View(r.path, {1}, "viewB.pdf"), page, scratch + "vb");
+        MNTF_Bitmap common = MNTF_Render(View(r.path, {2, 5}, "common.pdf"), page, scratch + "vc");
+        ASSERT_FALSE(a.pixels.empty());
+        EXPECT_LT(MNTF_Difference(a, viewA), 0.002) << "page " << page;
+        EXPECT_LT(MNTF_Difference(b, viewB), 0.002) << "page " << page;
+        // The common view is what both inputs paint alike, and white where
+        // they differ (the changed objects of the fixture lie on white).
+        MNTF_Bitmap expected = a;
+        for (std::size_t i = 0; i < expected.pixels.size(); ++i)
+            if (std::abs(int(a.pixels[i]) - int(b.pixels[i])) > 8) expected.pixels[i] = 255;
+        EXPECT_LT(MNTF_Difference(expected, common), 0.002) << "page " << page;
+    }
+}
+
+TEST_F(MNTF_MergeLayersOpTest, ReorderedObjectsMatchAlongTheLongestCommonOrder) {
+    MergeResult r = Merge("reorder_a.pdf", "reorder_b.pdf", 0, "reorder.pdf");
+    ASSERT_TRUE(r.completed);
+    EXPECT_EQ(MNTF_Run("qpdf --check '" + r.path + "'"), 0);
+    auto page0 = ByCode(r.messages, 0);
+    // Boxes 1, 2 and 4 keep their order; box 3 moved, so it is A's discarded
+    // object and B's unique one.
+    EXPECT_EQ(page0[1566017], (std::vector<std::string>{"3"}));
+    EXPECT_EQ(page0[1566016], (std::vector<std::string>{"1,0"}));
+    EXPECT_EQ(page0[1566015], (std::vector<std::string>{"1,1"}));
+    std::string scratch = m_folder.File("r");
+    MNTF_Bitmap a = MNTF_Render(MNTF_TestData("reorder_a.pdf"), 1, scratch + "a");
+    MNTF_Bitmap b = MNTF_Render(MNTF_TestData("reorder_b.pdf"), 1, scratch + "b");
+    EXPECT_LT(MNTF_Difference(a, MNTF_Render(View(r.path, {0}, "va.pdf"), 1, scratch + "va")), 0.002);
+    EXPECT_LT(MNTF_Difference(b, MNTF_Render(View(r.path, {1}, "vb.pdf"), 1, scratch + "vb")), 0.002);
+    // The output view: the common boxes and B's box 3; A's copy is discarded.
+    EXPECT_LT(MNTF_Difference(b, MNTF_Render(View(r.path, {2, 3, 4, 5, 6}, "vo.pdf"), 1, scratch + "vo")), 0.002);
+}
+
+TEST_F(MNTF_MergeLayersOpTest, TrapsOfBothInputsGoToTheTrapLayers) {
+    MergeResult r = Merge("traps_a.pdf", "traps_b.pdf", 1, "traps.pdf");
+    ASSERT_TRUE(r.completed);
+    EXPECT_EQ(MNTF_Run("qpdf --check '" + r.path + "'"), 0);
+    auto page0 = ByCode(r.messages, 0);
+    EXPECT_EQ(page0[1566017], (std::vector<std::string>{"2"}));
+    EXPECT_EQ(page0[1566015], (std::vector<std::string>{"1,1"}));
+    // The trap of the common border once, and B's trap of its new object.
+    EXPECT_EQ(page0[1566019], (std::vector<std::string>{"2"}));
+    EXPECT_TRUE(page0[1566020].empty());
+    CPDF_Doc merged = MNTF_OpenPDF(r.path);
+    EXPECT_TRUE(MNTF_MergeLayers(merged).HasTrapGroups());
+    merged.Close();
+    std::string scratch = m_folder.File("r");
+    MNTF_Bitmap a = MNTF_Render(MNTF_TestData("traps_a.pdf"), 1, scratch + "a");
+    MNTF_Bitmap b = MNTF_Render(MNTF_TestData("traps_b.pdf"), 1, scratch + "b");
+    EXPECT_LT(MNTF_Difference(a, MNTF_Render(View(r.path, {0}, "va.pdf"), 1, scratch + "va")), 0.002);
+    EXPECT_LT(MNTF_Difference(b, MNTF_Render(View(r.path, {1}, "vb.pdf"), 1, scratch + "vb")), 0.002);
+    EXPECT_LT(MNTF_Difference(b, MNTF_Render(View(r.path, {2, 3, 4, 5, 6}, "vo.pdf"), 1, scratch + "vo")), 0.002);
+}
+
+}  // namespace
+
+namespace {
+
+// One printed page separated into inks: page i paints a box in ink i.
+CPDF_Doc SeparatedDoc(const std::vector<std::string>& inks, double shift) {
+    CPDF_Doc doc = MNTF_NewPDF();
+    GLOB_Object pages = doc.NewArray(0, true);
+    for (std::size_t i = 0; i < inks.size(); ++i) {
+        CPDF_Page page = doc.CreatePage(static_cast<int>(i), GRPH_Rect(0, 0, 100, 100));
+        pages.Insert(pages.Length(), page.GetObject());
+        GLOB_Object info = doc.NewDict(2, false);
+        info.PutKey("Pages", pages);
+        info.PutName("DeviceColorant", inks[i]);
+        page.GetObject().PutKey("SeparationInfo", info);
+        GLOB_Object spaces = doc.NewDict(1, false);
+        spaces.PutKey("CS0", doc.ParseObject("[/Separation /" + inks[i] +
+                                             " /DeviceGray << /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >>]"));
+        page.GetObject().Get("Resources").PutKey("ColorSpace", spaces);
+        std::string content = "/CS0 cs 1 scn " + std::to_string(10 + shift) + " 10 50 50 re f";
+        page.GetObject().PutKey("Contents", doc.NewStream(GLOB_StreamData(content), doc.NewDict(0, false)));
+    }
+    return doc;
+}
+
+TEST(MNTF_SeparatedMergeTest, SeparationsArePairedByInkAndLinkedAgain) {
+    MNTF_StartHost();
+    MNTF_TempFolder folder;
+    CPDF_Doc a = SeparatedDoc({"Cyan", "Magenta", "Black"}, 0);
+    CPDF_Doc b = SeparatedDoc({"Black", "Yellow", "Cyan"}, 5);
+    CPDF_Doc out = MNTF_NewPDF();
+    std::vector<MNTF_PagePair> pairs;
+    MNTF_MatchPages(a, b, pairs);
+    ASSERT_EQ(MNTF_PagePairsText(pairs), "(0,2),(1,Invalid),(2,0),(Invalid,1)");
+    MNTF_LayerNameSet names;
+    names.SetKeepUniqueA(1);
+    MNTF_UserMessages messages;
+    MNTF_CreateMergeLayersOp op(L"", L"", MNTF_Encoding(), FONT_ResourceContext(), a, b, pairs, names, out);
+    ASSERT_TRUE(op.Run(nullptr));
+    ASSERT_EQ(out.GetPageCount(), 4u);
+    // Every separation of the result names the four pages of its printed page.
+    for (unsigned i = 0; i < 4; ++i) {
+        GLOB_Object info = out.GetPage(i).GetObject().Get("SeparationInfo");
+        ASSERT_EQ(info.Get("Pages").Length(), 4) << i;
+    }
+    EXPECT_EQ(out.GetPage(1).GetObject().Get("SeparationInfo").GetName("DeviceColorant"), "Magenta");
+    EXPECT_EQ(out.GetPage(3).GetObject().Get("SeparationInfo").GetName("DeviceColorant"), "Yellow");
+    // Page 0 pairs two boxes 5 points apart: each is unique to its input.
+    std::map<int, int> codes;
+    for (const MNTF_UserMessage& m : messages.Messages())
+        if (m.page == 0) ++codes[m.code];
+    EXPECT_EQ(codes[1566015], 2);
+    std::string path = folder.File("separated.pdf");
+    out.SaveAs(GFIL_CreateFileSpec(path), 5);
+    out.Close();
+    EXPECT_EQ(MNTF_Run("qpdf --check '" + path + "'"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#pragma once
+// Helpers of the merge tests: documents opened and made through the
+// substitute host, a temporary folder, the merge run headless, and pages
+// rendered with poppler with chosen layers switched on.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CPDF/CPDF_Doc.h"
+#include "CPDF/CPDF_PDFL_Impl.h"
+#include "GFIL/GFIL_FileSystemPosix.h"
+#include "GLIB/GLIB_Exception.h"
+#include "HOST/HOST_Core.h"
+#include "HOST/HOST_Kernel.h"
+#include "PDFL/PDFL_HostTables.h"
+
+inline std::string MNTF_TestData(const std::string& name) { return std::string(VORN_TEST_DATA) + "/" + name; }
+
+inline void MNTF_StartHost() {
+    static const bool ready = [] {
+        HOST_Kernel::Initialize();
+        return PDFL_HostTables::ImportFrom(&HOST_Core::GetTable());
+    }();
+    ASSERT_TRUE(ready);
+}
+
+inline CPDF_Doc MNTF_OpenPDF(const std::string& path, int flags = 0) {
+    CPDF_Doc doc;
+    CPDF_PDFL_NewDoc(doc);
+    doc.Open(GFIL_CreateFileSpec(path), flags, "");
+    return doc;
+}
+
+inline CPDF_Doc MNTF_NewPDF() {
+    CPDF_Doc doc;
+    CPDF_PDFL_NewDoc(doc);
+    doc.NewDocument();
+    return doc;
+}
+
+class MNTF_TempFolder {
+public:
+    MNTF_TempFolder() {
+        const char* tmp = std::getenv("TMPDIR");
+        m_path = (tmp && *tmp ? std::string(tmp) : std::string("/tmp")) + "/mntftest.XXXXXX";
+        if (!::mkdtemp(m_path.data())) throw std::runtime_error("mkdtemp");
+    }
+    ~MNTF_TempFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    std::string File(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+inline int MNTF_Run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+
+// A grey bitmap of one page: width, height and one byte per pixel.
+struct MNTF_Bitmap {
+    int width = 0, height = 0;
+    std::vector<unsigned char> pixels;
+    unsigned char At(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+};
+
+// Renders page `page` (1-based) of the file at 72 dpi without antialiasing.
+inline MNTF_Bitmap MNTF_Render(const std::string& pdf, int page, const std::string& scratch) {
+    MNTF_Bitmap bm;
+    std::string base = scratch + ".render";
+    std::string cmd = "pdftoppm -gray -r 72 -aa no -aaVector no -singlefile -f " + std::to_string(page) + " -l " +
+                      std::to_string(page) + " '" + pdf + "' '" + base + "'";
+    if (MNTF_Run(cmd) != 0) return bm;
+    std::ifstream in(base + ".pgm", std::ios::binary);
+    std::string magic;
+    int maxval = 0;
+    in >> magic >> bm.width >> bm.height >> maxval;
+    in.get();
+    bm.pixels.resize(static_cast<std::size_t>(bm.width * bm.height));
+    in.read(reinterpret_cast<char*>(bm.pixels.data()), static_cast<std::streamsize>(bm.pixels.size()));
+    return bm;
+}
+
+// The share of pixels that differ by more than a few levels.
+inline double MNTF_Difference(const MNTF_Bitmap& a, const MNTF_Bitmap& b) {
+    if (a.width != b.width || a.height != b.height || a.pixels.empty()) return 1.0;
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i)
+        if (std::abs(int(a.pixels[i]) - int(b.pixels[i])) > 8) ++differ;
+    return static_cast<double>(differ) / static_cast<double>(a.pixels.size());
+}
