@@ -746,6 +746,145 @@ bool OutsideValue(TENG_Context& c, const End& e, int earlierArc, bool before, in
     return true;
 }
 
+// The sides a pending arc was found to have beside it when it was made pending.
+struct PendingSides {
+    int rr, ll, spec;
+};
+
+// Settles the pending arcs of object d's spaths, with the sides found beside them when they were
+// made pending where known, else by probing both sides now; true when none stays pending.
+bool ResolvePending(TENG_Context& c, int d, const std::map<int, PendingSides>* known) {
+    const TENG_Object& o = c.Obj(d);
+    int unresolved = 0;
+    for (int s = o.first_spath; s < o.first_spath + o.spath_count; ++s) {
+        const TENG_CtxSpath& sp = c.CSpath(s);
+        if (sp.open) continue;
+        int a = sp.first_arc;
+        for (int k = 0; k < sp.arc_count && a >= 0; ++k, a = c.arcs[a].next) {
+            if (c.arcs[a].incl > 0 || c.arcs[a].spec >= -1 || c.arcs[a].ref != 1) continue;
+            SaveForProbe(c, s, a);
+            TENG_Arc& arc = c.arcs[a];
+            arc.ref = 0;
+            const auto it = known ? known->find(a) : decltype(known->end()){};
+            if (known && it != known->end()) {
+                arc.rr = it->second.rr;
+                arc.ll = it->second.ll;
+                arc.spec = static_cast<std::int16_t>(it->second.spec);
+            } else {
+                // The new object's value is on the arc's right; what lies beside it is found by
+                // probing both sides, away from the earlier outline it runs along.
+                SetNewArcSides(c, d, arc.rr, a);
+            }
+            if (c.arcs[a].spec == -1) {
+                ++unresolved;
+                c.arcs[a].ref = 1;
+                c.arcs[a].spec = -2;
+            }
+        }
+    }
+    return unresolved == 0;
+}
+
+// The start points of the arcs of a stretch [from, to) and the stretch's end point.
+void StretchBreaks(const TENG_Context& c, const std::vector<int>& arcs, int to, std::vector<TENG_Point>& out) {
+    out.clear();
+    for (int a : arcs) out.push_back({c.arcs[a].x, c.arcs[a].y});
+    out.push_back({c.arcs[to].x, c.arcs[to].y});
+}
+
+// Where the new object's outline runs along an earlier one, one of the two arcs keeps the border:
+// the new arcs of each stretch take their sides from the earlier arcs they lie on (the earlier
+// arcs, painted on the new object's side already, then carry no border of their own). Pairs whose
+// breaks do not match, and earlier arcs that already hand their border to a coincident arc, leave
+// the new arcs pending.
+void CoincidentEdges(TENG_Context& c, int d, int v, const std::vector<int>& kinds, const std::vector<int>& cpOf,
+                     int stamp) {
+    bool any = false;
+    for (int k : kinds) any = any || k == 14 || k == 6;
+    if (!any) return;
+    const double T = 50 * c.CoordTol();
+    std::vector<int> arcsL, arcsI;
+    std::vector<TENG_Point> breaksL, breaksI;
+    // The new arcs each earlier arc was paired with in this painting.
+    std::map<int, std::vector<int>> pairs;
+    for (int i = 0; i < c.crossings.count; ++i) {
+        const int kind = kinds[static_cast<std::size_t>(i)];
+        if (kind != 14 && kind != 6) continue;
+        const int partner = c.Crossing(i).partner;
+        if (partner < 0) continue;
+        const int cs = cpOf[static_cast<std::size_t>(i)], ce = cpOf[static_cast<std::size_t>(partner)];
+        if (cs < 0 || ce < 0) continue;
+        const TENG_CrossPoint start = c.XPoint(cs), end = c.XPoint(ce);
+        if (start.arc_a < 0 || start.arc_b < 0 || end.arc_a < 0 || end.arc_b < 0) continue;
+        const bool same = kind == 14;
+        const int sl = start.spath_a, si = start.spath_b;
+        if (c.CSpath(sl).open || c.CSpath(si).open) continue;
+        // On the earlier spath the stretch runs from its start record to its end; on the new one
+        // the same way round, or from the end record to the start when the two run opposite ways.
+        if (start.arc_a == end.arc_a || start.arc_b == end.arc_b) continue;
+        StretchArcs(c, sl, start.arc_a, end.arc_a, arcsL);
+        if (same)
+            StretchArcs(c, si, start.arc_b, end.arc_b, arcsI);
+        else
+            StretchArcs(c, si, end.arc_b, start.arc_b, arcsI);
+        StretchBreaks(c, arcsL, end.arc_a, breaksL);
+        StretchBreaks(c, arcsI, same ? end.arc_b : start.arc_b, breaksI);
+        const std::size_t n = arcsI.size();
+        bool aligned = arcsL.size() == n;
+        for (std::size_t k = 0; aligned && k <= n; ++k) {
+            const TENG_Point q = breaksL[same ? k : n - k];
+            aligned = std::hypot(breaksI[k].x - q.x, breaksI[k].y - q.y) < T;
+        }
+        if (!aligned) {
+            // The breaks of the two contours differ: the earlier arcs hand their border to the new
+            // ones, which are settled with the pending ones.
+            for (int a : arcsL) {
+                TENG_Arc& L = c.arcs[a];
+                if (L.spec < 0) continue;
+                SaveForProbe(c, sl, a);
+                L.spec = 2;
+            }
+            continue;
+        }
+        for (std::size_t k = 0; k < n; ++k) {
+            const int li = arcsL[same ? k : n - 1 - k], ii = arcsI[k];
+            TENG_Arc& L = c.arcs[li];
+            const bool handedNow = L.mark == stamp && pairs.find(li) == pairs.end();
+            if (L.spec >= 0 && ((L.spec & 2) || L.ref > 0) && !handedNow) {
+                if (L.mark != stamp) continue;  // an earlier coincident arc keeps the border: I stays pending
+                // A second new arc on the same earlier arc: both are settled by probing their sides.
+                for (int other : pairs[li]) {
+                    SaveForProbe(c, si, other);
+                    c.arcs[other].spec = 2;
+                }
+                SaveForProbe(c, si, ii);
+                c.arcs[ii].ref = 0;
+                SetNewArcSides(c, d, v, ii);
+                pairs[li].push_back(ii);
+                continue;
+            }
+            TENG_Arc& I = c.arcs[ii];
+            // A dropped earlier arc has no sides to give: the new arc is settled as a pending one.
+            if (I.ref <= 0 || L.spec < 0) continue;
+            SaveForProbe(c, si, ii);
+            SaveForProbe(c, sl, li);
+            TENG_Arc& L2 = c.arcs[li];
+            TENG_Arc& I2 = c.arcs[ii];
+            I2.rr = same ? L2.rr : L2.ll;
+            I2.ll = same ? L2.ll : L2.rr;
+            I2.ref = 0;
+            if (L2.spec < 0) {
+                I2.spec = L2.spec;
+            } else {
+                I2.spec = sides_equal(c, I2.rr, I2.ll, 1) ? 1 : 0;
+                L2.spec = 2;
+            }
+            L2.mark = static_cast<std::int16_t>(stamp);
+            pairs[li].push_back(ii);
+        }
+    }
+}
+
 // Paints object d (side value v) into the arrangement after its intersection pass: every
 // crossing end cuts its spath; the stretches between the cuts take their sides from the
 // directions of the crossings at their ends, and only stretches that no crossing decides (touching
@@ -755,25 +894,43 @@ void Paint(TENG_Context& c, int d, int v) {
     const int first = o.first_spath, last = o.first_spath + o.spath_count - 1;
     std::vector<int> kinds;
     RecordKinds(c, kinds);
-    std::vector<End> ends;
-    ends.reserve(static_cast<std::size_t>(c.crossings.count) * 2);
+    // The crossing ends, by spath and position, made strictly increasing along every spath.
+    c.ends.count = 0;
     for (int i = 0; i < c.crossings.count; ++i) {
-        const TENG_Crossing& x = c.Crossing(i);
+        TENG_Crossing& x = c.Crossing(i);
         for (int s = 0; s < 2; ++s) {
-            TENG_Position p{x.seg[s], x.bpart[s], x.l[s]};
             // The end of a segment is the start of the next one (the end of the last, the spath's start).
-            if (p.piece.k == p.piece.n && p.l >= 1 - 1e-12) p = {(p.seg + 1) % c.CSpath(x.spath[s]).nsegs, TENG_WholePiece, 0};
-            ends.push_back({i, s, x.spath[s], p, x.xy[s], PosKey(p.seg, p.piece, p.l), kinds[static_cast<std::size_t>(i)],
-                            false, -1});
+            if (x.bpart[s].k == x.bpart[s].n && x.l[s] >= 1 - 1e-12) {
+                x.seg[s] = (x.seg[s] + 1) % c.CSpath(x.spath[s]).nsegs;
+                x.bpart[s] = TENG_WholePiece;
+                x.l[s] = 0;
+            }
+            c.ends.Append(TENG_CrossingEnd{i, x.spath[s], x.spath[1 - s], s + 1});
         }
     }
-    // By spath and position; at one place a stretch opens before anything closes.
-    std::sort(ends.begin(), ends.end(), [](const End& a, const End& b) {
-        if (a.spath != b.spath) return a.spath < b.spath;
-        if (a.key != b.key) return a.key < b.key;
-        return StretchStep(a) > StretchStep(b);
-    });
-    const double nudge = 2 * c.CoordTol();
+    {
+        TENG_CrossingEnd* e0 = c.ends.Data<TENG_CrossingEnd>();
+        auto key = [&](const TENG_CrossingEnd& e) {
+            const TENG_Crossing& x = c.Crossing(e.ref);
+            const int s = e.side - 1;
+            return PosKey(x.seg[s], x.bpart[s], x.l[s]);
+        };
+        std::stable_sort(e0, e0 + c.ends.count, [&](const TENG_CrossingEnd& a, const TENG_CrossingEnd& b) {
+            if (a.spath != b.spath) return a.spath < b.spath;
+            return key(a) < key(b);
+        });
+    }
+    if (c.ends.count >= 2) ordnung_muss_sein_zwei(c, c.pardlim, c.CoordTol());
+    std::vector<End> ends;
+    ends.reserve(static_cast<std::size_t>(c.ends.count));
+    for (int i = 0; i < c.ends.count; ++i) {
+        const TENG_CrossingEnd& ce = c.ends.At<TENG_CrossingEnd>(i);
+        const TENG_Crossing& x = c.Crossing(ce.ref);
+        const int s = ce.side - 1;
+        const TENG_Position p{x.seg[s], x.bpart[s], x.l[s]};
+        ends.push_back({ce.ref, s, x.spath[s], p, x.xy[s], PosKey(p.seg, p.piece, p.l),
+                        kinds[static_cast<std::size_t>(ce.ref)], false, -1});
+    }
     const double T = 50 * c.CoordTol();
     std::vector<int> cpOf(static_cast<std::size_t>(c.crossings.count), -1);
     // Runs: the ends of one spath.
@@ -793,20 +950,6 @@ void Paint(TENG_Context& c, int d, int v) {
         touched.push_back(spath);
         if (c.CSpath(spath).open) continue;
         const double nsegs = c.CSpath(spath).nsegs;
-        // Strictly increasing positions: two cuts at one place move the later one a little further along.
-        for (std::size_t i = r.from + 1; i < r.to; ++i) {
-            End& e = ends[i];
-            const End& p = ends[i - 1];
-            if (e.key - p.key < 1e-10 * nsegs) {
-                double dist = nudge;
-                TENG_Position to;
-                if (advance_position(c, spath, p.pos, dist, to)) {
-                    e.pos = to;
-                    e.xy = point_at_position(c, spath, to.seg, to.piece, to.l);
-                    e.key = PosKey(to.seg, to.piece, to.l);
-                }
-            }
-        }
         // Ends within the thin length of their neighbour (both straight and along the contour) decide nothing.
         const std::size_t m = r.to - r.from;
         for (std::size_t i = r.from; i < r.to && m > 1; ++i) {
@@ -818,10 +961,13 @@ void Paint(TENG_Context& c, int d, int v) {
                 nx.flagged = true;
             }
         }
+        // The ends are in order along the spath from the run's first one (ends pushed past the spath's
+        // start come last); an end still within 1e-10 of a segment from the previous cut (the nudge
+        // is shorter than that where the coordinate tolerance is tiny) makes no cut of its own.
         double lastKey = -1;
         for (std::size_t i = r.from; i < r.to; ++i) {
             End& e = ends[i];
-            if (e.key <= lastKey) continue;  // could not be moved past the previous cut
+            if (lastKey >= 0 && std::fabs(e.key - lastKey) < 1e-10 * nsegs) continue;
             lastKey = e.key;
             const int cp = CrossPointOf(c, cpOf, kinds, e.rec);
             const int b = locate(c, spath, e.pos.seg, e.pos.piece, e.pos.l, -1);
@@ -856,6 +1002,7 @@ void Paint(TENG_Context& c, int d, int v) {
         return count == 0;
     };
     std::vector<int> arcs;
+    std::map<int, PendingSides> beside;
     // The new object's arcs learn what lies beside them.
     for (const Run& r : runs) {
         const int spath = ends[r.from].spath;
@@ -884,6 +1031,25 @@ void Paint(TENG_Context& c, int d, int v) {
                     value = byEnd ? fromEnd : fromStart;
                 }
             }
+            if (consistent && open > 0) {
+                // The new contour runs along an earlier one here: its arcs wait for the coincident-edge
+                // step (or the resolution of what it leaves pending).
+                for (int a : arcs) {
+                    SaveForProbe(c, spath, a);
+                    // What lies beside the arc is found now, while the earlier arcs it runs along still
+                    // keep their borders; it is used if no earlier arc gives the arc its sides.
+                    SetNewArcSides(c, d, v, a);
+                    const TENG_Arc& probed = c.arcs[a];
+                    beside[a] = {probed.rr, probed.ll, probed.spec};
+                    TENG_Arc& arc = c.arcs[a];
+                    arc.rr = v;
+                    arc.ll = 0;
+                    arc.ref = 1;
+                    arc.par = 1;
+                    if (arc.spec != -1) arc.spec = -2;
+                }
+                continue;
+            }
             for (int a : arcs) {
                 if (!decided) {
                     SetNewArcSides(c, d, v, a);
@@ -907,6 +1073,7 @@ void Paint(TENG_Context& c, int d, int v) {
     // outline on the side the new object lies (their border is carried by the new arcs).
     TENG_Box near;
     fbox_to_box(o.bounds, 4 * c.pardlim + c.tol, near);
+    const int stamp = next_mark(c);
     for (const Run& r : runs) {
         const int spath = ends[r.from].spath;
         if (spath >= first || c.CSpath(spath).open) continue;
@@ -934,6 +1101,9 @@ void Paint(TENG_Context& c, int d, int v) {
                     if (cover) SetCovered(c, spath, a);
                     if (arc.spec < 0) continue;
                     PaintSides(c, arc, kind, v, v);
+                    // The new arc along it carries the border; the mark tells the coincident-edge step
+                    // that this painting handed it over.
+                    if (!(arc.spec & 2)) arc.mark = static_cast<std::int16_t>(stamp);
                     arc.spec = 2;
                 }
                 continue;
@@ -959,11 +1129,15 @@ void Paint(TENG_Context& c, int d, int v) {
             }
         }
     }
+    CoincidentEdges(c, d, v, kinds, cpOf, stamp);
+    if (c.probe_limit == 0) ResolvePending(c, d, &beside);
     // Earlier spaths without crossings that lie inside the new object.
     std::sort(touched.begin(), touched.end());
     cover_cells(c, d, v, first, c.pass_cells, touched.data(), static_cast<int>(touched.size()));
 }
 }  // namespace
+
+bool resolve_pending(TENG_Context& c, int d) { return ResolvePending(c, d, nullptr); }
 
 void cover_cells(TENG_Context& c, int d, int v, int firstSpath, const TENG_CellList& cells, const int* excluded,
                  int n) {
@@ -1313,12 +1487,120 @@ int reboot_allgeo(TENG_Context& c, int n, int buildSideTables) {
     return 1;
 }
 
+namespace {
+// Place of a crossing end along its spath, as a fraction of the spath: [0, 1).
+double EndFraction(TENG_Context& c, const TENG_CrossingEnd& e) {
+    const TENG_Crossing& x = c.Crossing(e.ref);
+    const int s = e.side - 1;
+    return PosKey(x.seg[s], x.bpart[s], x.l[s]) / std::max(c.CSpath(e.spath).nsegs, 1);
+}
+
+// Kind of a crossing record of an overlap pair once the pair is linked: 14 / 6 for the start of a
+// stretch where the contours run the same / opposite ways, 2 / 10 for its end; 0 otherwise.
+int OverlapKind(TENG_Context& c, int rec) {
+    const TENG_Crossing& x = c.Crossing(rec);
+    if (x.partner < 0 || x.partner >= c.crossings.count) return 0;
+    if (x.dir == 2 || x.dir == -2) return x.dir == 2 ? 14 : 6;
+    const int start = c.Crossing(x.partner).dir;
+    if (x.dir >= 3 && (start == 2 || start == -2)) return start == 2 ? 2 : 10;
+    return 0;
+}
+
+// Moves a crossing end to the place `distance` further along its spath from `from` and rewrites its
+// record there; false when the spath is too short to go that far (the end stays where the advance left it).
+bool MoveEnd(TENG_Context& c, const TENG_CrossingEnd& e, const TENG_Position& from, double distance) {
+    TENG_Position to;
+    const int ok = advance_position(c, e.spath, from, distance, to);
+    TENG_Crossing& x = c.Crossing(e.ref);
+    const int s = e.side - 1;
+    x.seg[s] = to.seg;
+    x.bpart[s] = to.piece;
+    x.l[s] = to.l;
+    x.xy[s] = point_at_position(c, e.spath, to.seg, to.piece, to.l);
+    return ok != 0;
+}
+
+TENG_Position EndPosition(TENG_Context& c, const TENG_CrossingEnd& e) {
+    const TENG_Crossing& x = c.Crossing(e.ref);
+    const int s = e.side - 1;
+    return {x.seg[s], x.bpart[s], x.l[s]};
+}
+
+// One pass over the run [from, to): false when a wrapped pass found an end it had to move (the
+// run goes round and round). In wrap mode every place counts one more and `last` comes from the
+// first pass.
+bool OrderRun(TENG_Context& c, int from, int to, double nudge, bool wrap, double& last, bool& wrapped) {
+    TENG_CrossingEnd* e = c.ends.Data<TENG_CrossingEnd>();
+    if (!wrap) last = EndFraction(c, e[from]);
+    for (int i = wrap ? from : from + 1; i < to; ++i) {
+        double p = EndFraction(c, e[i]) + (wrap ? 1 : 0);
+        if (p - last > 1e-10) {
+            if (wrap) return true;
+            last = p;
+            continue;
+        }
+        if (i > from) {
+            // The two ends of an overlap pair that arrive the wrong way round: the one that closes a
+            // stretch along the other spath goes first.
+            const TENG_Crossing& x = c.Crossing(e[i].ref);
+            const int kind = OverlapKind(c, e[i].ref);
+            const int bit = e[i].side == 1 ? 4 : 8;
+            if (e[i].other == e[i - 1].other && kind > 1 && !(kind & bit) && x.partner != e[i - 1].ref) {
+                std::swap(e[i], e[i - 1]);
+                last = EndFraction(c, e[i - 1]) + (wrap ? 1 : 0);
+            }
+        }
+        // The previous end's place, 2 x the tolerance further along: in wrap mode the first end of
+        // the run is pushed past the last one, which went round the spath's start.
+        const TENG_CrossingEnd& prev = i > from ? e[i - 1] : e[to - 1];
+        if (!MoveEnd(c, e[i], EndPosition(c, prev), nudge))
+            GLIB_Trace(GLIB_TRACE_ERROR, "ERROR IN ordnung_muss_sein_zwei: A WHOLE LOOP IS NOT ENOUGH", kSource,
+                       __LINE__);
+        p = EndFraction(c, e[i]) + (wrap ? 1 : 0);
+        if (p < last) {
+            wrapped = true;
+            p += 1;
+        }
+        last = p;
+    }
+    if (wrap) {
+        // Every end of the run had to move again: the ends cannot be put in order.
+        GLIB_Trace(GLIB_TRACE_ERROR, "ERROR IN ordnung_muss_sein_zwei: ROUND AND ROUND", kSource, __LINE__);
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
 void ordnung_muss_sein_zwei(TENG_Context& c, double limit, double tol) {
-    (void)limit;
-    (void)tol;
-    (void)c;
-    // The ends of every spath are made strictly increasing when they are cut (Paint): two cuts at one
-    // place move the later one 2 × the coordinate tolerance along the spath.
+    (void)limit;  // the position routines take their distance limit from the context
+    const double nudge = 2 * tol;
+    const int n = c.ends.count;
+    int from = 0;
+    while (from < n) {
+        const int spath = c.ends.At<TENG_CrossingEnd>(from).spath;
+        int to = from + 1;
+        while (to < n && c.ends.At<TENG_CrossingEnd>(to).spath == spath) ++to;
+        double last = 0;
+        bool wrapped = false;
+        OrderRun(c, from, to, nudge, false, last, wrapped);
+        if (last > 0.9999999999) wrapped = true;
+        if (to - from == 1) {
+            // A lone end just after the start of an earlier spath's only arc moves off it.
+            const TENG_CrossingEnd e = c.ends.At<TENG_CrossingEnd>(from);
+            const TENG_CtxSpath& sp = c.CSpath(spath);
+            if (to < n && sp.owner != c.objects.count - 1 && sp.arc_count >= 1 && sp.first_arc == sp.last_arc &&
+                c.arcs[sp.first_arc].id > 0) {
+                const TENG_Position ap = arc_position(c.arcs[sp.first_arc]);
+                if (arc_length_between(c, spath, ap, EndPosition(c, e)) < tol) MoveEnd(c, e, EndPosition(c, e), nudge);
+            }
+        } else if (wrapped) {
+            // Ends just after the spath's start are pushed beyond those that went round it.
+            bool again = false;
+            if (!OrderRun(c, from, to, nudge, true, last, again)) return;
+        }
+        from = to;
+    }
 }
 
 void set_ink_presence(TENG_Context& c, int object, int& changed) {

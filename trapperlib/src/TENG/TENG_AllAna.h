@@ -45,6 +45,9 @@ void set_object_tints(TENG_Context& c, int object, int n, const float* tints, co
 void cover_cells(TENG_Context& c, int object, int v, int firstSpath, const TENG_CellList& cells, const int* excluded,
                  int n);
 int reboot_allgeo(TENG_Context& c, int last, int buildSideTables);
+// Settles the arcs of object d's spaths that painting left pending (new arcs along an earlier
+// outline that no coincident earlier arc could give its sides); true when none stays pending.
+bool resolve_pending(TENG_Context& c, int d);
 void ordnung_muss_sein_zwei(TENG_Context& c, double limit, double tol);
 
 // Ink presence switches.
