@@ -34,7 +34,7 @@ int WidthOf(PDDoc doc, int index) {
     return (box.right - box.left) / 65536;
 }
 
-std::vector<std::string> Warnings(PDDoc doc) {
+std::vector<std::string> DocumentWarnings(PDDoc doc) {
     const HOST_Table* table = HOST_Kernel::FindTable("DocWarnings", HOST_DOCWARNINGS_VERSION);
     if (!table) return {};
     auto count = table->GetAs<HOST_PROC_CosDocGetWarningCount>(HOST_SEL_CosDocGetWarningCount);
@@ -113,7 +113,9 @@ TEST(HOST_PageList, OnlyIrregularTreesAreReadWhole) {
         EXPECT_EQ(list.IndexOf(q.getRoot().getObjGen()), -1) << c.what;  // walks to the end
         EXPECT_EQ(reads, c.whole ? 1 : 0) << c.what;
         EXPECT_EQ(list.ReadWhole(), c.whole) << c.what;
-        if (!c.whole || c.shape.rootCount >= 0) EXPECT_EQ(list.Count(), 1200) << c.what;
+        if (!c.whole || c.shape.rootCount >= 0) {
+            EXPECT_EQ(list.Count(), 1200) << c.what;
+        }
     }
 }
 
@@ -131,7 +133,7 @@ TEST(HOST_PageList, ARepeatedNodeInALongDocumentIsRepaired) {
     CosObj root = HOST_Cos::CosDocGetRoot(HOST_PDModel::PDDocGetCosDoc(doc));
     EXPECT_EQ(HOST_PDModel::PDPageNumFromCosObj(root), -1);
     bool warned = false;
-    for (const std::string& w : Warnings(doc)) warned = warned || w.find("listed again") != std::string::npos;
+    for (const std::string& w : DocumentWarnings(doc)) warned = warned || w.find("listed again") != std::string::npos;
     EXPECT_TRUE(warned);
     EXPECT_EQ(HOST_PDModel::PDDocGetNumPages(doc), 1200);
     EXPECT_EQ(WidthOf(doc, 0), 100);
