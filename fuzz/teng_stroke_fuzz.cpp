@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FUZZ_Support.h"
+#include "FUZZ_TengInput.h"
 #include "GRPH/GRPH_Matrix.h"
 #include "GRPH/GRPH_Path.h"
 #include "TENG/TENG_EngineState.h"
@@ -20,45 +21,12 @@
 #include "TENG/TENG_Stroke.h"
 
 namespace {
-void InitSet(TENG_SpathSet& s) {
-    s.Init(50, 500, 500, 50, 500, 500, 200, 100, 500, 500, 50, 50);
-    s.tol = 0.03;
-    s.dot_len = 6e-11;
-    s.same_side_tol = s.opposite_side_tol = 1.0;
-}
-
 double Read16(const std::uint8_t* data, std::size_t size, std::size_t& at) {
     if (at + 2 > size) return 0;
     std::int16_t v;
     std::memcpy(&v, data + at, 2);
     at += 2;
     return v / 64.0;
-}
-
-void ReadPath(const std::uint8_t* data, std::size_t size, std::size_t at, GRPH_Path& path) {
-    GRPH_Point pts[3];
-    int have = 0;
-    while (at + 5 <= size) {
-        const int code = data[at] & 7;
-        std::int16_t x, y;
-        std::memcpy(&x, data + at + 1, 2);
-        std::memcpy(&y, data + at + 3, 2);
-        at += 5;
-        const GRPH_Point p(x / 64.0, y / 64.0);
-        switch (code) {
-            case 0: path.AddOperator(0); break;
-            case 5: path.AddOperator(5, p); break;
-            case 1:
-            case 6:
-                pts[have++] = p;
-                if (have == 3) {
-                    path.AddOperator(code == 1 ? 1 : 6, pts[0], pts[1], pts[2]);
-                    have = 0;
-                }
-                break;
-            default: path.AddOperator(4, p); break;
-        }
-    }
 }
 }  // namespace
 
@@ -81,11 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < ndashes; ++i) dashes.push_back(Read16(data, size, at));
     const double phase = ndashes ? Read16(data, size, at) : 0.0;
     TENG_SpathSet src, dst, res;
-    InitSet(src);
-    InitSet(dst);
-    InitSet(res);
+    FUZZ_InitSpathSet(src);
+    FUZZ_InitSpathSet(dst);
+    FUZZ_InitSpathSet(res);
     GRPH_Path path;
-    ReadPath(data, size, at, path);
+    FUZZ_ReadPath(data, size, at, path, false);
     int rule = 0;
     if (path_to_spaths(path, GRPH_Matrix(), 1.0, src.tol, src, rule) == 0) return 0;
     FUZZ_Ask([&] {
@@ -96,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TENG_SpathSet w[5];
         TENG_WorkSets ws{};
         for (int i = 0; i < 5; ++i) {
-            InitSet(w[i]);
+            FUZZ_InitSpathSet(w[i]);
             ws.w[i] = &w[i];
         }
         close_gaps(res, 0, 0.5 + width / 4, ws);

@@ -14,7 +14,6 @@
 // pixels also agree with poppler's own pixel within kTolerance is counted
 // and must be nearly all.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -24,6 +23,7 @@
 #include <vector>
 
 #include "../COSF/COSF_TestSupport.h"
+#include "../../../commonlib/tests/GFIL/GFIL_PnmGz.h"
 #include "CPDF/CPDF_Page.h"
 #include "CPDF/CPDF_Pattern.h"
 #include "CPDF/CPDF_ResourcesDict.h"
@@ -50,27 +50,6 @@ constexpr int kMargin = 2;
 
 std::string Data(const std::string& name) { return std::string(VORN_TEST_DATA) + "/shadings/" + name; }
 
-// A binary PPM (P6, 8 bits) compressed with gzip, as RGB bytes.
-std::vector<unsigned char> ReadPpmGz(const std::string& path, int& width, int& height) {
-    std::string bytes;
-    gzFile f = gzopen(path.c_str(), "rb");
-    if (!f) return {};
-    char buffer[65536];
-    int got;
-    while ((got = gzread(f, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<std::size_t>(got));
-    gzclose(f);
-    std::istringstream in(bytes);
-    std::string magic;
-    int maxval = 0;
-    in >> magic >> width >> height >> maxval;
-    in.get();
-    if (magic != "P6" || maxval != 255 || width <= 0 || height <= 0) return {};
-    std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
-    std::size_t at = static_cast<std::size_t>(in.tellg());
-    if (bytes.size() < at + size) return {};
-    return std::vector<unsigned char>(bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                                      bytes.begin() + static_cast<std::ptrdiff_t>(at + size));
-}
 
 struct Comparison {
     int inside = 0;           // pixels compared inside the painted area
@@ -127,7 +106,7 @@ protected:
         char name[32];
         std::snprintf(name, sizeof name, "compare-%02d.ppm.gz", index + 1);
         int w = 0, h = 0;
-        std::vector<unsigned char> reference = ReadPpmGz(Data(name), w, h);
+        std::vector<unsigned char> reference = GFIL_ReadPnmGz(Data(name), "P6", w, h);
         Comparison c;
         if (reference.empty() || w != kSize || h != kSize) {
             ADD_FAILURE() << "cannot read " << name;
@@ -181,7 +160,7 @@ protected:
         char name[32];
         std::snprintf(name, sizeof name, "compare-%02d.ppm.gz", index + 1);
         int w = 0, h = 0;
-        std::vector<unsigned char> reference = ReadPpmGz(Data(name), w, h);
+        std::vector<unsigned char> reference = GFIL_ReadPnmGz(Data(name), "P6", w, h);
         if (w != kSize || h != kSize) reference.clear();
         return reference;
     }

@@ -141,45 +141,39 @@ TEST_F(SimplifyTest, NonFiniteGeometryFailsWithoutOutput) {
     EXPECT_EQ(simplify_path(s2, dst, 1, 1, 1, 1, nullptr, 1), 0);
 }
 
-TEST_F(SimplifyTest, BatchDriverOf250Spaths) {
-    std::mt19937 rng(5);
-    std::uniform_real_distribution<double> u(0, 100);
-    std::vector<TENG_Polygon> polys;
-    for (int i = 0; i < 250; ++i) {
-        const double x = u(rng), y = u(rng);
-        polys.push_back(TENG_Rect(x, y, x + 3 + u(rng) / 20, y + 3 + u(rng) / 20));
-        TENG_AddPolygon(src, polys.back());
+// The batch driver keeps the union of random rectangles: 250 spaths in
+// batches of 100, and 270 in seven batches of 40 (the last one short), merged
+// four, two and one, so that partial results of every size meet. Slivers
+// narrower than the tolerance (0.03) between rectangles may close or vanish.
+TEST_F(SimplifyTest, BatchDriverKeepsTheUnion) {
+    struct Case {
+        unsigned seed;
+        int spaths;
+        int batch;
+        double field, side, growth;
+    } cases[] = {{5, 250, 100, 100, 3, 1.0 / 20}, {11, 270, 40, 60, 2, 1.0 / 10}};
+    for (const Case& c : cases) {
+        TENG_Engine().Reset();
+        TENG_Engine().coordinateTolerance = 6.02e-11;
+        TENG_SpathSet in;
+        TENG_InitSet(in);
+        std::mt19937 rng(c.seed);
+        std::uniform_real_distribution<double> u(0, c.field);
+        std::vector<TENG_Polygon> polys;
+        for (int i = 0; i < c.spaths; ++i) {
+            const double x = u(rng), y = u(rng);
+            polys.push_back(TENG_Rect(x, y, x + c.side + u(rng) * c.growth, y + c.side + u(rng) * c.growth));
+            TENG_AddPolygon(in, polys.back());
+        }
+        TENG_SpathSet s1, s2;
+        TENG_InitSet(s1);
+        TENG_InitSet(s2);
+        ASSERT_EQ(batch_simplify(in, s1, s2, c.batch), 1) << c.spaths;
+        EXPECT_EQ(in.nclip, 0) << c.spaths;
+        const TENG_ResultMeasure m = TENG_Measure(in);
+        const double peer = TENG_PeerArea(polys, {}, ClipperLib::ctUnion, ClipperLib::pftNonZero);
+        EXPECT_NEAR(m.area, peer, 1e-4 * peer) << c.spaths;
     }
-    TENG_SpathSet s1, s2;
-    TENG_InitSet(s1);
-    TENG_InitSet(s2);
-    ASSERT_EQ(batch_simplify(src, s1, s2, 100), 1);
-    EXPECT_EQ(src.nclip, 0);
-    const TENG_ResultMeasure m = TENG_Measure(src);
-    const double peer = TENG_PeerArea(polys, {}, ClipperLib::ctUnion, ClipperLib::pftNonZero);
-    // Slivers narrower than the tolerance (0.03) between random rectangles may close or vanish.
-    EXPECT_NEAR(m.area, peer, 1e-4 * peer);
-}
-
-TEST_F(SimplifyTest, BatchDriverMergesAnUnevenNumberOfBatches) {
-    // Seven batches of 40 spaths (the last one short) are merged four, two and one: every
-    // merge of two partial results must keep the union, whatever their sizes.
-    std::mt19937 rng(11);
-    std::uniform_real_distribution<double> u(0, 60);
-    std::vector<TENG_Polygon> polys;
-    for (int i = 0; i < 270; ++i) {
-        const double x = u(rng), y = u(rng);
-        polys.push_back(TENG_Rect(x, y, x + 2 + u(rng) / 10, y + 2 + u(rng) / 10));
-        TENG_AddPolygon(src, polys.back());
-    }
-    TENG_SpathSet s1, s2;
-    TENG_InitSet(s1);
-    TENG_InitSet(s2);
-    ASSERT_EQ(batch_simplify(src, s1, s2, 40), 1);
-    EXPECT_EQ(src.nclip, 0);
-    const TENG_ResultMeasure m = TENG_Measure(src);
-    const double peer = TENG_PeerArea(polys, {}, ClipperLib::ctUnion, ClipperLib::pftNonZero);
-    EXPECT_NEAR(m.area, peer, 1e-4 * peer);
 }
 
 TEST_F(SimplifyTest, StarOfManyStrandsNeedsNoRetry) {

@@ -5,7 +5,6 @@
 // rendered pixels (grey levels summed, so that anti-aliased edges count
 // with their share).
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <array>
 #include <sstream>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "../TPDF/TPDF_TestUtil.h"
+#include "../../../commonlib/tests/GFIL/GFIL_PnmGz.h"
 #include "CPDE/CPDE_ElementParser.h"
 #include "CPDE/CPDE_PathElement.h"
 #include "CPDF/CPDF_ContentParser.h"
@@ -21,26 +21,6 @@
 #include "TENG_TestShapes.h"
 
 namespace {
-std::vector<unsigned char> ReadPgmGz(const std::string& path, int& width, int& height) {
-    std::string bytes;
-    gzFile f = gzopen(path.c_str(), "rb");
-    if (!f) return {};
-    char buffer[65536];
-    int got;
-    while ((got = gzread(f, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<std::size_t>(got));
-    gzclose(f);
-    std::istringstream in(bytes);
-    std::string magic;
-    int maxval = 0;
-    in >> magic >> width >> height >> maxval;
-    in.get();
-    if (magic != "P5" || maxval != 255 || width <= 0 || height <= 0) return {};
-    const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    const std::size_t at = static_cast<std::size_t>(in.tellg());
-    if (bytes.size() < at + size) return {};
-    return std::vector<unsigned char>(bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                                      bytes.begin() + static_cast<std::ptrdiff_t>(at + size));
-}
 
 // Quarter of the 400 x 400 page: 0 upper left, 1 upper right, 2 lower left, 3 lower right.
 int Quarter(double x, double y) { return (y < 200 ? 2 : 0) + (x < 200 ? 0 : 1); }
@@ -79,7 +59,7 @@ TEST(TENG_StrokeRender, StrokesOfARealPageAgreeWithTheRenderer) {
     }
     doc.Close();
     int w = 0, h = 0;
-    const std::vector<unsigned char> grey = ReadPgmGz(TPDF_TestData("teng_strokes.pgm.gz"), w, h);
+    const std::vector<unsigned char> grey = GFIL_ReadPnmGz(TPDF_TestData("teng_strokes.pgm.gz"), "P5", w, h);
     ASSERT_EQ(w, 1600);
     ASSERT_EQ(h, 1600);
     std::array<double, 4> theirs{};
