@@ -173,6 +173,22 @@ void iTENG_ImageProcessorCore::RequestResolution(double dpi) {
     }
 }
 
+void ImageAverageGrid(int W, int H, int& cols, int& rows, int& cstep, int& rstep, int& c0, int& r0) {
+    cols = W;
+    rows = H;
+    if (static_cast<long long>(W) * H > 512) {
+        int c = static_cast<int>(std::sqrt(static_cast<double>(W) * 512.0 / H) + 0.5);
+        c = std::clamp(c, 1, 512);
+        const int r = std::clamp((512 + c - 1) / c, 1, 512);
+        cols = c < W ? W / (W / c) : W;
+        rows = r < H ? H / (H / r) : H;
+    }
+    cstep = std::max(1, W / std::max(cols, 1));
+    rstep = std::max(1, H / std::max(rows, 1));
+    c0 = (W - (cols - 1) * cstep) / 2;
+    r0 = (H - (rows - 1) * rstep) / 2;
+}
+
 void iTENG_ImageProcessorCore::GetAverageInks(TENG_ColourEntries& out) {
     if (m_averaged) {
         out = m_inks;
@@ -180,16 +196,8 @@ void iTENG_ImageProcessorCore::GetAverageInks(TENG_ColourEntries& out) {
     }
     if (!m_decoded) LoadSamples();
     const int W = m_bitmap->Width(), H = m_bitmap->Height(), n = m_bitmap->NumComponents();
-    int cols = W, rows = H;
-    if (static_cast<long long>(W) * H > 512) {
-        int c = static_cast<int>(std::sqrt(static_cast<double>(W) * 512.0 / H) + 0.5);
-        c = std::clamp(c, 1, 512);
-        int r = std::clamp((512 + c - 1) / c, 1, 512);
-        cols = c < W ? W / (W / c) : W;
-        rows = r < H ? H / (H / r) : H;
-    }
-    const int cstep = std::max(1, W / std::max(cols, 1)), rstep = std::max(1, H / std::max(rows, 1));
-    const int c0 = (W - (cols - 1) * cstep) / 2, r0 = (H - (rows - 1) * rstep) / 2;
+    int cols = 0, rows = 0, cstep = 1, rstep = 1, c0 = 0, r0 = 0;
+    ImageAverageGrid(W, H, cols, rows, cstep, rstep, c0, r0);
     // One sum per component of the sample space, however many it has.
     std::vector<long long> sums(static_cast<std::size_t>(std::max(n, 1)), 0);
     for (int j = 0; j < rows; ++j)

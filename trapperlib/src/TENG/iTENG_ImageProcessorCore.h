@@ -99,6 +99,8 @@ private:
     std::size_t m_bytesDecoded = 0;
 };
 
+// The grid of about 512 pixels, centred, over which an average is taken.
+void ImageAverageGrid(int w, int h, int& cols, int& rows, int& cstep, int& rstep, int& c0, int& r0);
 // Pixels per page unit along the image's x and y axes.
 void ImageResolution(int w, int h, const GRPH_Matrix& m, double& rx, double& ry);
 // Appends the conversion filters for source parameters p sub-sampled by

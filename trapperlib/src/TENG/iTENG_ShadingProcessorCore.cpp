@@ -242,7 +242,9 @@ void iTENG_ShadingProcessorCore::StoreComponents(const std::vector<double>& valu
 }
 
 void iTENG_ShadingProcessorCore::GetInksAt(const GRPH_Point& p, TENG_ColourEntries& out) {
+    // Object space to the page through the state's CTM, then into shading space.
     double x = p.x, y = p.y;
+    m_gs.GetCTM().TransformPoint(x, y);
     m_inverse.TransformPoint(x, y);
     std::vector<double> values;
     ComponentsAt(x, y, values);
@@ -252,7 +254,8 @@ void iTENG_ShadingProcessorCore::GetInksAt(const GRPH_Point& p, TENG_ColourEntri
 
 void iTENG_ShadingProcessorCore::GetAverageInks(TENG_ColourEntries& out) {
     if (!m_averaged) {
-        const GRPH_Matrix toShading = m_matrix.Multiply(m_gs.GetCTM()).Invert();
+        // The clip paths lie in page space.
+        const GRPH_Matrix& toShading = m_inverse;
         GRPH_Rect box;
         const CPDF_PathList& clips = m_gs.GetClipPathList();
         if (clips.Count() > 0) {

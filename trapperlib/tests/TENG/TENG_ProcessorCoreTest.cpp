@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "CPDE/CPDE_ElementParser.h"
 #include "CPDE/CPDE_ImageXObjectElement.h"
 #include "CPDE/CPDE_InlineImageElement.h"
+#include "CPDE/CPDE_ShadingElement.h"
 #include "CPDF/CPDF_AxialShading.h"
 #include "CPDF/CPDF_ContentParser.h"
 #include "CPDF/CPDF_ExpInterpFunction.h"
@@ -420,6 +422,56 @@ TEST_F(ProcessorCoreTest, ImageTrapsSplitIntoFlatAndImageParts) {
     EXPECT_EQ(RegionMatrix(GRPH_Matrix(40, 0, 0, 40, 0, 0), 4, 4, -1, 3, 2, 1), GRPH_Matrix(20, 0, 0, 10, -10, 0));
 }
 
+TEST(TENG_ImageAverage, GridOfAbout512PixelsIsCentred) {
+    struct Case {
+        int w, h, cols, rows, cstep, rstep, c0, r0;
+    } cases[] = {
+        {16, 32, 16, 32, 1, 1, 0, 0},
+        {1000, 10, 250, 3, 4, 3, 2, 2},
+        {1000, 1000, 23, 23, 43, 43, 27, 27},
+        {1, 1, 1, 1, 1, 1, 0, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.w) + " x " + std::to_string(k.h));
+        int cols = 0, rows = 0, cs = 0, rs = 0, c0 = 0, r0 = 0;
+        ImageAverageGrid(k.w, k.h, cols, rows, cs, rs, c0, r0);
+        EXPECT_EQ(cols, k.cols);
+        EXPECT_EQ(rows, k.rows);
+        EXPECT_EQ(cs, k.cstep);
+        EXPECT_EQ(rs, k.rstep);
+        EXPECT_EQ(c0, k.c0);
+        EXPECT_EQ(r0, k.r0);
+    }
+}
+
+TEST_F(ProcessorCoreTest, ShadingTrapFunctionsFollowTheWeights) {
+    const CPDF_Shading s = Axial(CPDF_ColorSpace::DeviceCMYK(), {0, 0, 0, 0}, {0, 0, 0.8, 1});
+    iTENG_ShadingProcessorCore core(kProcessInks, PcCmykSpaces(4), PcInkColours(4), s, ClippedState(0, 0, 100, 10),
+                                    GRPH_Matrix(), 100.0);
+    CPDF_ResourcesDict res = Resources();
+    TENG_ElementList out;
+    TENG_ColourEntries trap(4, TENG_InkValue{});
+    trap[2] = TENG_InkValue{0.25, TPDF_TrapInk::kInUse, 0};
+    CPDF_Color w(4);
+    for (int i = 0; i < 4; ++i) w.SetComponent(i, 0.5);
+    core.WriteTrap(TENG_RectPath(0, 0, 10, 10), GRPH_Point(3, 4), 0, 0, trap, &w, res, out);
+    ASSERT_EQ(out.size(), 1u);
+    ASSERT_EQ(out[0].Type(), CPDE_ShadingType);
+    EXPECT_EQ(out[0].GraphicsState().GetCTM(), GRPH_Matrix(1, 0, 0, 1, 3, 4));
+    EXPECT_TRUE(out[0].GraphicsState().GetFillOverprint());
+    const CPDF_Shading written = out[0].AsShading()->GetShading();
+    EXPECT_EQ(written.GetColorSpace().GetColorants(), std::vector<std::string>{"Yellow"});
+    GLOB_Object f;
+    ASSERT_TRUE(written.GetCore()->GetFunction(&f));
+    const CPDF_Function fn(f);
+    double t = 1.0, v[1] = {0};
+    fn.Evaluate(&t, v, 1);
+    EXPECT_NEAR(v[0], 0.4, 1e-9);  // C1 0.8 scaled by 0.5
+    t = 0.0;
+    fn.Evaluate(&t, v, 1);
+    EXPECT_NEAR(v[0], 0.25, 1e-9);  // the Range starts at the trap tint
+}
+
 // ---- mask core ----
 
 TEST_F(ProcessorCoreTest, ColourKeyMasksAndTheirErrors) {
@@ -517,6 +569,46 @@ TEST_F(ProcessorCoreTest, ImageMasksDecodeWithTheirPolarityAndCropWithMargins) {
                    res, out);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].Type(), CPDE_PathType);
+}
+
+TEST_F(ProcessorCoreTest, BitmapTrapsAndMaskedElementsCarryTheTrapBitmap) {
+    std::string bytes(2 * 2 * 4, '\0');
+    for (std::size_t i = 1; i < bytes.size(); i += 4) bytes[i] = static_cast<char>(255);
+    GLOB_Object maskImage = Image("<< /Type /XObject /Subtype /Image /Width 8 /Height 8 /ImageMask true >>",
+                                  std::string(8, '\x0f'));
+    GLOB_Object dict = Obj("<< /Type /XObject /Subtype /Image /Width 2 /Height 2 /BitsPerComponent 8 "
+                           "/ColorSpace /DeviceCMYK >>");
+    dict.PutKey("Mask", maskImage);
+    const GLOB_Object image = m_doc.NewStream(GLOB_StreamData(bytes), dict);
+    const CPDE_Element e = ImageElement(image, GRPH_Matrix(80, 0, 0, 80, 0, 0));
+    iTENG_MaskProcessorCore core(kProcessInks, PcCmykSpaces(4), PcInkColours(4), e, 100.0);
+    EXPECT_TRUE(core.IsMaskedImage());
+    EXPECT_EQ(core.MaskParams().GetWidth(), 8);
+    TENG_ColourEntries inks;
+    core.GetAverageInks(inks);
+    EXPECT_NEAR(inks[1].tint, 1.0, 1e-9);
+    REND_OneBitBitmap trapBits;
+    trapBits.Allocate(4, 4, 1, 0, 0);
+    std::memset(trapBits.Buffer(), 0x50, trapBits.BufferSize());
+    CPDF_ResourcesDict res = Resources();
+    CPDE_Element masked;
+    core.MakeMaskedElement(trapBits, GRPH_Point(1, 2), res, masked);
+    ASSERT_EQ(masked.Type(), CPDE_ImageXObjectType);
+    const CPDF_Image withMask = masked.AsImageXObject()->XObject();
+    EXPECT_EQ(withMask.GetMaskKind(), CPDF_IMK_MaskByPosition);
+    EXPECT_EQ(withMask.GetMaskImage().GetWidth(), 4);
+    EXPECT_EQ(masked.GraphicsState().GetCTM(), GRPH_Matrix(80, 0, 0, 80, 1, 2));
+    TENG_ElementList out;
+    core.WriteBitmapTrap(trapBits, GRPH_Point(0, 0), 0, GRPH_Point(0, 0), PcTrapInks(4, 0.5), nullptr, res, out);
+    ASSERT_FALSE(out.empty());
+    for (const CPDE_Element& el : out) {
+        ASSERT_EQ(el.Type(), CPDE_ImageXObjectType);
+        const CPDF_Image img = el.AsImageXObject()->XObject();
+        // The trap image got the stencil as its mask, or the flat fill became the stencil.
+        EXPECT_TRUE(img.GetParams().IsImageMask() || img.GetMaskKind() == CPDF_IMK_MaskByPosition);
+        // The stencil covers pixels 0..4 of 8: half the mask's unit square, from its top.
+        EXPECT_EQ(el.GraphicsState().GetCTM(), GRPH_Matrix(40, 0, 0, 40, 0, 40));
+    }
 }
 
 TEST_F(ProcessorCoreTest, MaskUnionCoversTheLargerMaskAndInlineColourKeys) {
