@@ -820,3 +820,35 @@ TEST_F(ImagePageTest, GhostscriptPageOfImagesMasksAndShadings) {
     EXPECT_NEAR(Tint(c, o6, 1), 1.0, 1e-6);
     EXPECT_EQ(Find(c, 7), -1);
 }
+
+#if __has_include("TENG/TENG_Bitmap.h")
+// With the bitmap tracer in the build, masks enter as their traced pixels.
+TEST_F(ImagePageTest, GhostscriptMasksAreTracedIntoTheirPixels) {
+    CPDF_Doc doc = TPDF_OpenPDF(TPDF_TestData("teng_images.pdf"));
+    CPDF_Page page = doc.GetPage(0);
+    const GRPH_Rect r = page.GetMediaBox();
+    const double box[4] = {r.x0, r.y0, r.x1, r.y1};
+    CPDE_ElementParser parser(page, CPDF_ContentParser::kAll);
+    TENG_Context& c = *TENG_CreateDisplayList(box, PcCmykSetup(), parser, nullptr);
+    auto area = [&](int object) {
+        double sum = 0;
+        const TENG_Object& o = c.Obj(object);
+        for (int s = o.first_spath; s < o.first_spath + o.spath_count; ++s) {
+            double a = 0, p = 0;
+            spath_area(c, s, 0, 0, a, p);
+            sum += a;
+        }
+        return std::fabs(sum);
+    };
+    // The ring mask paints 40 of its 64 pixels of 7.5 x 7.5 units.
+    const int o3 = Find(c, 3);
+    ASSERT_GT(o3, 0);
+    EXPECT_EQ(c.Obj(o3).flags & 0x50, 0x10);
+    EXPECT_NEAR(area(o3), 40 * 7.5 * 7.5, 1.0);
+    // The stencil lets the image through on two quarters of its 80 x 80 units.
+    const int o6 = Find(c, 6);
+    ASSERT_GT(o6, 0);
+    EXPECT_EQ(c.Obj(o6).flags & 0x50, 0x10);
+    EXPECT_NEAR(area(o6), 2 * 40 * 40, 1.0);
+}
+#endif
