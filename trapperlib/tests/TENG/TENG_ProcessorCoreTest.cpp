@@ -751,6 +751,57 @@ TEST_F(ImagePageTest, ImagesShadingsAndPatternsEnterWithTheirCores) {
     EXPECT_NEAR(inks[3].tint, 0.5, 1e-9);
 }
 
+TEST_F(ImagePageTest, PatternOverprintAndClipsOfShadingCores) {
+    struct Case {
+        const char* extGState;
+        int given;
+        bool fill, stroke;
+    } cases[] = {
+        {"", 0, false, false},
+        {"/ExtGState << /OP true >>", 1, true, true},
+        {"/ExtGState << /op true >>", 1, true, false},
+        {"/ExtGState << /OP false /op true >>", 1, true, false},
+        {"/ExtGState << >>", 1, false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.extGState);
+        GLOB_Object pattern = Obj(std::string("<< /Type /Pattern /PatternType 2 ") + k.extGState + " >>");
+        pattern.PutKey("Shading", Obj("<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 1 0] "
+                                      "/Function << /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >> >>"));
+        const CPDF_Pattern p(pattern);
+        int given = -1;
+        bool value = true;
+        pattern_overprint(p, true, given, value);
+        EXPECT_EQ(given, k.given);
+        EXPECT_EQ(value, k.fill);
+        pattern_overprint(p, false, given, value);
+        EXPECT_EQ(value, k.stroke);
+    }
+    // A sh element without clip: its core is clipped to the enlarged page.
+    m_resources.PutKey("Shading", Obj("<< /Sh1 << /ShadingType 2 /ColorSpace /DeviceCMYK /Coords [0 0 300 0] "
+                                      "/Function << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [1 0 0 0] "
+                                      "/N 1 >> >> >>"));
+    // A path filled with a shading pattern whose clip leaves nothing: no object.
+    GLOB_Object pattern = Obj("<< /Type /Pattern /PatternType 2 >>");
+    pattern.PutKey("Shading", m_resources.Get("Shading").Get("Sh1"));
+    m_resources.PutKey("Pattern", Obj("<< >>"));
+    m_resources.Get("Pattern").PutKey("P1", pattern);
+    TENG_Context& c = Build(Mark(1, "/Sh1 sh") +
+                            Mark(2, "q 0 0 10 10 re W n /Pattern cs /P1 scn 100 100 10 10 re f Q"));
+    const int o = Find(c, 1);
+    ASSERT_GT(o, 0);
+    EXPECT_EQ(Find(c, 2), -1);
+    const TENG_ImageRecord& rec = c.image_records[static_cast<std::size_t>(
+        c.image_placements[static_cast<std::size_t>(c.Obj(o).image)].record)];
+    const CPDF_PathList clips = rec.handle->GetGraphicsState().GetClipPathList();
+    ASSERT_EQ(clips.Count(), 1u);
+    const GRPH_Rect b = clips.BoundingBox();
+    EXPECT_DOUBLE_EQ(b.x0, c.page_box[0]);
+    EXPECT_DOUBLE_EQ(b.x1, c.page_box[2]);
+    EXPECT_LT(b.x0, 0.0);
+    EXPECT_GT(b.x1, 300.0);
+}
+
 TEST_F(ImagePageTest, ImageMasksUnderBitmapModeTwoBecomeTheirRectangle) {
     TENG_InkSetup setup = PcCmykSetup();
     setup.bitmapTrapping = 2;
