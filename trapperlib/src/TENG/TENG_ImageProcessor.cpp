@@ -247,7 +247,8 @@ int insert_processed_object(const CPDE_Element& e, const CPDE_Element* e2, TENG_
     const int n = c.ink_count;
     TENG_ColourEntries& inks = RoadInks(n);
     const GRPH_Matrix matrix = e.GraphicsState().GetCTM();
-    TENG_ImageProcessor handle = e2 ? make_mask_core_pair(c, e, *e2) : make_processor_core(c, e);
+    TENG_ImageProcessor handle =
+        e2 && e2->AsImage() ? make_mask_core_pair(c, e, *e2) : make_processor_core(c, e);
     handle->GetInks(inks);
     int notAll = 0;
     colour_entries_to_inks(inks, n, tints, presence, notAll, nullptr, nullptr);

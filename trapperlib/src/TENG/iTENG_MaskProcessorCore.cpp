@@ -87,6 +87,8 @@ iTENG_MaskProcessorCore::~iTENG_MaskProcessorCore() = default;
 void iTENG_MaskProcessorCore::Setup(const CPDE_Element& a, const CPDE_Element& b, double dpi,
                                     const std::vector<CPDF_ColorSpace>& spaces,
                                     const std::vector<CPDF_Color>& colors) {
+    if (!b.AsImage())
+        GLIB_THROW(TENG_Exception, 1227001, "iTENG_MaskProcessorCore needs an image XObject or an inline image");
     m_element = b;
     m_maskMatrix = b.GraphicsState().GetCTM();
     m_inverseMask = m_maskMatrix.Invert();

@@ -611,6 +611,26 @@ TEST_F(ProcessorCoreTest, BitmapTrapsAndMaskedElementsCarryTheTrapBitmap) {
     }
 }
 
+TEST_F(ProcessorCoreTest, PairsOfImageMasksPaintTheirUnion) {
+    CPDF_GraphicsState gs;
+    gs.SetCTM(GRPH_Matrix(8, 0, 0, 2, 0, 0));
+    gs.SetFillColorSpace(CPDF_ColorSpace::DeviceGray());
+    gs.SetFillColor(CPDF_Color(std::vector<double>{0}));
+    const std::string dict = "<< /Type /XObject /Subtype /Image /Width 8 /Height 2 /ImageMask true >>";
+    const CPDE_Element a = CPDE_Element::MakeImageXObject("Im1", Image(dict, std::string("\xf0\xf0", 2)), gs,
+                                                          CPDF_MarksList(), Resources());
+    const CPDE_Element b = CPDE_Element::MakeImageXObject("Im2", Image(dict, std::string("\x0f\xff", 2)), gs,
+                                                          CPDF_MarksList(), Resources());
+    iTENG_MaskProcessorCore core(kProcessInks, PcCmykSpaces(4), PcInkColours(4), a, b, 100.0);
+    const REND_OneBitBitmap bits = core.GetMaskBitmap();
+    // A clear bit paints: the union of the painted pixels is the AND of the bytes.
+    EXPECT_EQ(bits.Buffer()[0], 0x00);
+    EXPECT_EQ(bits.Buffer()[1], 0xf0);
+    TENG_ColourEntries inks;
+    core.GetInks(inks);
+    EXPECT_NEAR(inks[3].tint, 1.0, 1e-9);  // gray 0 is full Black
+}
+
 TEST_F(ProcessorCoreTest, MaskUnionCoversTheLargerMaskAndInlineColourKeys) {
     CPDF_ImageParams params(8, 4);
     GLOB_StreamData merged;
