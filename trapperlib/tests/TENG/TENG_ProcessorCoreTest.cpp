@@ -25,6 +25,7 @@
 #include "GLOB/GLOB_Memory_Impl.h"
 #include "GLOB/GLOB_ObjectType.h"
 #include "GLOB/GLOB_StreamData.h"
+#include "FILT/FILT_FilterPipe.h"
 #include "TENG/TENG_Context.h"
 #include "TENG/TENG_EngineState.h"
 #include "TENG/TENG_ImageInput.h"
@@ -328,6 +329,41 @@ TEST_F(ProcessorCoreTest, ShortImageStreamLeavesZeroSamplesNotStaleMemory) {
         core.GetAverageInks(inks);
         EXPECT_NEAR(inks[0].tint, 127.0 / 255.0, 1e-9);
     }
+}
+
+TEST_F(ProcessorCoreTest, LzwStreamsAreLeftToTheDocumentOthersGoThroughOurChain) {
+    struct Case {
+        const char* filter;
+        int mode, filters;
+    } cases[] = {
+        {"/FlateDecode", 1, 1},
+        {"/LZWDecode", 0, 0},
+        {"[/ASCII85Decode /LZWDecode]", 0, 0},
+        {"[/ASCIIHexDecode /FlateDecode]", 1, 1},
+        {"null", 0, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.filter);
+        const GLOB_StreamData data(std::string("x"), Obj(k.filter));
+        FILT_FilterPipe pipe;
+        EXPECT_EQ(TENG_StreamReadMode(data, pipe), k.mode);
+        EXPECT_EQ(pipe.GetFilterCount() > 0 ? 1 : 0, k.filters);
+    }
+    // A Flate image read raw through the chain.
+    GLOB_StreamData flate(CPDF_MakeName("FlateDecode"), GLOB_Object(), 1);
+    const std::string gray("\x00\xff\x80\x40", 4);
+    flate.Write(gray.data(), 4);
+    flate.FinishWriting();
+    const GLOB_Object image = m_doc.NewStream(
+        flate, Obj("<< /Type /XObject /Subtype /Image /Width 2 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceGray "
+                   "/Filter /FlateDecode >>"));
+    iTENG_ImageProcessorCore core(kProcessInks, PcCmykSpaces(4), PcInkColours(4),
+                                  ImageElement(image, GRPH_Matrix(2, 0, 0, 2, 0, 0)), 100.0);
+    TENG_ColourEntries inks;
+    core.GetInksAt(GRPH_Point(0.25, 0.75), inks);
+    EXPECT_NEAR(inks[3].tint, 1.0, 1e-9);
+    core.GetInksAt(GRPH_Point(0.75, 0.25), inks);
+    EXPECT_NEAR(inks[3].tint, 1.0 - 64.0 / 255.0, 1e-9);
 }
 
 TEST_F(ProcessorCoreTest, ManyComponentImagesReadEveryComponent) {
