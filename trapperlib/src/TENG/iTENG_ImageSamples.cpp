@@ -99,7 +99,10 @@ void SetupSampleChain(const CPDF_ImageParams& p, int a, int b, CPDF_ImageParams&
     const int n = mask ? 1 : std::max(1, space.NumComponents());
     const int W = p.GetWidth(), H = p.GetHeight();
     const int bpc = p.GetBitsPerComponent();
-    if (bpc != 8) {
+    if (bpc == 16) {
+        // The high byte of every sample: every other byte of a row.
+        pipe.AddLast(new FILT_SubSampler(2 * W * n, H, 1, 2, 1));
+    } else if (bpc != 8) {
         auto* widen = new FILT_To8BitFilter();
         widen->SetFormat(W * n, bpc, indexed);
         pipe.AddLast(widen);

@@ -366,6 +366,40 @@ TEST_F(ProcessorCoreTest, LzwStreamsAreLeftToTheDocumentOthersGoThroughOurChain)
     EXPECT_NEAR(inks[3].tint, 1.0 - 64.0 / 255.0, 1e-9);
 }
 
+TEST_F(ProcessorCoreTest, OddImagesFromFilesGiveCodedErrorsOrSamples) {
+    struct Case {
+        const char* dict;
+        std::size_t bytes;
+        bool decodes;
+    } cases[] = {
+        {"/Width 0 /Height 4 /BitsPerComponent 8 /ColorSpace /DeviceGray", 4, false},
+        {"/Width 2 /Height 2 /BitsPerComponent 16 /ColorSpace /DeviceGray", 8, true},
+        {"/Width 100000 /Height 100000 /BitsPerComponent 8 /ColorSpace /DeviceGray", 16, true},
+        {"/Width 3 /Height 3 /BitsPerComponent 1 /ColorSpace /DeviceGray", 0, true},
+        {"/Width 2 /Height 1 /BitsPerComponent 4 /ColorSpace [/Indexed /DeviceCMYK 1 <00000000ff000000>]", 1, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.dict);
+        const GLOB_Object image =
+            Image(std::string("<< /Type /XObject /Subtype /Image ") + k.dict + " >>", std::string(k.bytes, '\x10'));
+        iTENG_ImageProcessorCore core(kProcessInks, PcCmykSpaces(4), PcInkColours(4),
+                                      ImageElement(image, GRPH_Matrix(100, 0, 0, 100, 0, 0)), 100.0);
+        TENG_ColourEntries inks;
+        try {
+            core.GetAverageInks(inks);
+            EXPECT_TRUE(k.decodes);
+            EXPECT_EQ(inks.size(), 4u);
+            // Samples of 0x10 (0x1010 at 16 bits) are gray 16 / 255.
+            if (std::string(k.dict).find("BitsPerComponent 16") != std::string::npos) {
+                EXPECT_NEAR(inks[3].tint, 1.0 - 16.0 / 255.0, 1e-9);
+            }
+        } catch (const GLIB_Exception& ex) {
+            EXPECT_FALSE(k.decodes) << ex.GetCode() << " " << ex.GetDeveloperMessageNarrow();
+            EXPECT_EQ(ex.GetCode(), 1227001);
+        }
+    }
+}
+
 TEST_F(ProcessorCoreTest, ManyComponentImagesReadEveryComponent) {
     // Twelve colorants: the component arrays follow the space.
     std::vector<std::string> names;
