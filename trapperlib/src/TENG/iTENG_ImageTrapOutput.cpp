@@ -168,7 +168,8 @@ CPDE_Element iTENG_ImageProcessorCore::MakeTrapImage(const GRPH_Rect& box, const
     if (left || right || top || bottom) pipe.AddLast(new FILT_MarginAdjuster(rw, rh, comps, left, right, top, bottom));
     const int iw = rw + left + right, ih = rh + top + bottom;
     // Weights: per kept component, the trap tint and the weight of its first ink.
-    if (weights && !indexed) {
+    std::vector<unsigned char> table;
+    if (weights) {
         std::vector<double> t(static_cast<std::size_t>(comps), 0.0), w(static_cast<std::size_t>(comps), 1.0);
         bool change = false;
         for (int j = 0; j < comps; ++j) {
@@ -185,7 +186,7 @@ CPDE_Element iTENG_ImageProcessorCore::MakeTrapImage(const GRPH_Rect& box, const
                 change = true;
         }
         if (change) {
-            std::vector<unsigned char> table(256 * static_cast<std::size_t>(comps));
+            table.assign(256 * static_cast<std::size_t>(comps), 0);
             for (int v = 0; v < 256; ++v)
                 for (int j = 0; j < comps; ++j) {
                     const double lo = decode.GetMin(j), hi = decode.GetMax(j);
@@ -195,7 +196,26 @@ CPDE_Element iTENG_ImageProcessorCore::MakeTrapImage(const GRPH_Rect& box, const
                     const double y = m_grayInverted ? std::min(tk, x) : std::max(tk, x);
                     table[static_cast<std::size_t>(v * comps + j)] = static_cast<unsigned char>(NormalizeSample(y, lo, hi, 255));
                 }
-            pipe.AddLast(new FILT_TableMapper(table.data(), 256, comps, 1, false));
+            if (!indexed) pipe.AddLast(new FILT_TableMapper(table.data(), 256, comps, 1, false));
+        }
+    }
+    if (indexed) {
+        // One sample reaches every listed ink through the palette: the
+        // sample's Decode and the weights go into the palette's entries.
+        const CPDF_ColorSpace base = space.GetBaseSpace();
+        const auto m = static_cast<std::size_t>(std::max(1, base.NumComponents()));
+        const bool hasDecode = m_sampleParams.Lookup("Decode");
+        std::string lookup(256 * m, '\0');
+        for (int v = 0; v < 256; ++v) {
+            int value = v;
+            if (hasDecode) value = NormalizeSample(decode.GetMin(0) + (decode.GetMax(0) - decode.GetMin(0)) * v / 255.0, 0, 1, 255);
+            if (!table.empty()) value = table[static_cast<std::size_t>(value)];
+            for (std::size_t j = 0; j < m; ++j) lookup[static_cast<std::size_t>(v) * m + j] = static_cast<char>(value);
+        }
+        if (hasDecode || !table.empty()) {
+            resources.EnsureDict();
+            GLOB_Doc indexedDoc = resources.GetObject().GetDoc();
+            space = CPDF_ColorSpace(CPDF_IndexedColorSpace(indexedDoc, base, 255, GLOB_StreamData(lookup)));
         }
     }
     CPDF_ImageParams params(iw, ih, 8, space);

@@ -542,6 +542,35 @@ TEST_F(ProcessorCoreTest, ShadingTrapFunctionsFollowTheWeights) {
     EXPECT_NEAR(v[0], 0.25, 1e-9);  // the Range starts at the trap tint
 }
 
+TEST_F(ProcessorCoreTest, AllInkImagesTrapThroughAPaletteOverTheTrapInks) {
+    m_resources.PutKey("ColorSpace", Obj("<< /CSAll [/Separation /All /DeviceCMYK << /FunctionType 2 /Domain [0 1] "
+                                         "/C0 [0 0 0 0] /C1 [1 1 1 1] /N 1 >>] >>"));
+    GLOB_Object dict = Obj("<< /Type /XObject /Subtype /Image /Width 2 /Height 1 /BitsPerComponent 8 "
+                           "/Decode [1 0] >>");
+    dict.PutKey("ColorSpace", m_resources.Get("ColorSpace").Get("CSAll"));
+    const GLOB_Object image = m_doc.NewStream(GLOB_StreamData(std::string("\x00\xff", 2)), dict);
+    iTENG_ImageProcessorCore core(kProcessInks, PcCmykSpaces(4), PcInkColours(4),
+                                  ImageElement(image, GRPH_Matrix(2, 0, 0, 1, 0, 0)), 100.0);
+    TENG_ColourEntries inks;
+    core.GetInksAt(GRPH_Point(0.25, 0.5), inks);
+    for (const TENG_InkValue& v : inks) EXPECT_NEAR(v.tint, 1.0, 1e-9);  // sample 0 decodes to 1
+    TENG_ColourEntries trap(4, TENG_InkValue{});
+    trap[0] = TENG_InkValue{0.5, TPDF_TrapInk::kInUse, 0};
+    trap[1] = TENG_InkValue{0.5, TPDF_TrapInk::kInUse, 0};
+    CPDF_ResourcesDict res = Resources();
+    TENG_ElementList out;
+    core.WriteTrap(TENG_RectPath(0, 0, 2, 1), GRPH_Point(0, 0), 0, 0, trap, nullptr, res, out);
+    ASSERT_EQ(out.size(), 1u);
+    const CPDF_ColorSpace cs = out[0].AsImageXObject()->XObject().GetColorSpace();
+    ASSERT_EQ(cs.GetType(), CPDF_CST_Indexed);
+    EXPECT_EQ(cs.GetBaseSpace().GetColorants(), (std::vector<std::string>{"Cyan", "Magenta"}));
+    const std::string lookup = cs.GetIndexed().GetLookupBytes();
+    ASSERT_EQ(lookup.size(), 512u);
+    EXPECT_EQ(static_cast<unsigned char>(lookup[0]), 255);  // the Decode went into the palette
+    EXPECT_EQ(static_cast<unsigned char>(lookup[1]), 255);
+    EXPECT_EQ(static_cast<unsigned char>(lookup[510]), 0);
+}
+
 // ---- mask core ----
 
 TEST_F(ProcessorCoreTest, ColourKeyMasksAndTheirErrors) {
