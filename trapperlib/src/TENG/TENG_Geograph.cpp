@@ -296,7 +296,8 @@ void dump_object(std::ostream& os, const TENG_Context& c, int index, const std::
 
 void append_debug_spaths(TENG_Context& c, const TENG_Geometry& src, int first, int count) {
     DebugStarts& d = Starts();
-    if (d.context != &c || d.first < 0) {
+    // A context made anew at the same address starts again.
+    if (d.context != &c || d.first < 0 || d.first > c.nspaths) {
         d.context = &c;
         d.first = c.nspaths;
     }

@@ -380,3 +380,41 @@ TEST_F(BlendTest, StripesOfOneColourAreAFlatObjectAndFailedBlendsCloseAtTheirEnd
     EXPECT_EQ(c.Obj(2).id, 4);
     EXPECT_EQ(c.blend_state, 0);
 }
+
+TEST_F(BlendTest, GhostscriptBlendIntoASpotInkIsOneObjectInTheInksItPaints) {
+    CPDF_Doc doc = TPDF_OpenPDF(TPDF_TestData("blend_page.pdf"));
+    CPDF_Page page = doc.GetPage(0);
+    CPDE_ElementParser parser(page, CPDF_ContentParser::kAll);
+    const double box[4] = {0, 0, 400, 300};
+    TENG_Context& c =
+        *TENG_CreateDisplayList(box, Inks({"Cyan", "Magenta", "Yellow", "Black", "Orange", "Green"}), parser, nullptr);
+    ASSERT_EQ(c.objects.count, 3);
+    EXPECT_EQ(c.Obj(1).id, 1);
+    EXPECT_EQ(c.Obj(1).type, 3);
+    EXPECT_EQ(c.Obj(2).id, 2);
+    EXPECT_NEAR(c.Obj(1).bounds.xmin, 20, 0.5);
+    EXPECT_NEAR(c.Obj(1).bounds.xmax, 320.3, 0.5);
+    EXPECT_NEAR(c.Obj(1).bounds.ymin, 40, 0.5);
+    EXPECT_NEAR(c.Obj(1).bounds.ymax, 240, 0.5);
+    const TENG_LastBlend& last = TENG_LastRenderedBlend();
+    EXPECT_EQ(last.stripes, 300);
+    // The process inks and Orange; Green is painted by no stripe.
+    ASSERT_EQ(last.space.GetType(), CPDF_CST_DeviceN);
+    EXPECT_EQ(last.space.GetColorants(), (std::vector<std::string>{"Cyan", "Magenta", "Yellow", "Black", "Orange"}));
+    const CPDE_ImageXObjectElement* img = last.image.AsImageXObject();
+    ASSERT_NE(img, nullptr);
+    const CPDF_ColorSpace cs = img->GetParams().GetColorSpace();
+    ASSERT_EQ(cs.GetType(), CPDF_CST_Indexed);
+    EXPECT_EQ(cs.GetObject().GetAt(2).GetInteger(), 255);
+    // Palette: entry 1 full black, entry 255 nearly full Orange and no black.
+    const std::string palette = cs.GetObject().GetAt(3).GetStreamData().ReadDecoded();
+    ASSERT_EQ(palette.size(), 256u * 5u);
+    EXPECT_EQ(static_cast<unsigned char>(palette[5 + 3]), 255);
+    EXPECT_EQ(static_cast<unsigned char>(palette[5 + 4]), 0);
+    EXPECT_EQ(static_cast<unsigned char>(palette[255 * 5 + 3]), 0);
+    EXPECT_GT(static_cast<unsigned char>(palette[255 * 5 + 4]), 250);
+    std::set<int> values;
+    for (char ch : img->GetStream().ReadDecoded()) values.insert(static_cast<unsigned char>(ch));
+    values.erase(0);
+    EXPECT_EQ(values.size(), 255u);
+}

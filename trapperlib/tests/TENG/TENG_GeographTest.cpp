@@ -9,7 +9,14 @@
 #include <string>
 
 #include "../TPDF/TPDF_TestUtil.h"
+#include "CPDE/CPDE_ElementParser.h"
+#include "CPDF/CPDF_ContentParser.h"
+#include "GLOB/GLOB_StreamData.h"
+#include "TENG/TENG_Context.h"
+#include "TENG/TENG_EngineState.h"
 #include "TENG/TENG_Geograph.h"
+#include "TENG/TENG_PublicInterface.h"
+#include "TPDF/TPDF_EngineRecords.h"
 
 namespace {
 
@@ -87,4 +94,37 @@ TEST(GeographTest, MarkersAndDumps) {
     std::ostringstream os;
     print_pair_list(os, {{1, 2}, {3, 4}});
     EXPECT_EQ(os.str(), "1 , 2\n3 , 4\n");
+}
+
+TEST(GeographTest, ObjectDumpsAndDebugSpathsOfAContext) {
+    TENG_Engine().Reset();
+    GLOB_Doc doc = GLOB_Memory_Impl::NewDoc();
+    CPDE_ElementParser parser(GLOB_StreamData(std::string("/VORN_o5 BMC 1 0 0 0 k 10 10 20 20 re f EMC\n")),
+                              doc.NewDict(4, true), CPDF_ContentParser::kAll);
+    TENG_InkSetup inks;
+    inks.colorantNames = {"Cyan", "Magenta", "Yellow", "Black"};
+    for (int i = 0; i < 4; ++i) {
+        TENG_InkEntry e;
+        e.colorantType = 1;
+        e.trapOrder = i;
+        inks.inks.push_back(e);
+        inks.colorSpaces.push_back(CPDF_ColorSpace::DeviceCMYK());
+    }
+    const double box[4] = {0, 0, 100, 100};
+    TENG_Context& c = *TENG_CreateDisplayList(box, inks, parser, nullptr);
+    ASSERT_EQ(c.objects.count, 2);
+    std::ostringstream os;
+    dump_object(os, c, 1, "SA");
+    EXPECT_EQ(os.str().rfind(" PATH # 1 ID # 5\n ======================== \nSPATH # ", 0), 0u) << os.str();
+    EXPECT_NE(os.str().find(" ------------------------ "), std::string::npos);
+    // Debug spaths go after the objects' spaths; the first call remembers where.
+    const int before = c.nspaths;
+    GeoSet extra;
+    Square(extra, 50, 50, 5);
+    append_debug_spaths(c, extra, 0, 1);
+    append_debug_spaths(c, extra, 0, 1);
+    EXPECT_EQ(first_debug_spath(c), before);
+    EXPECT_EQ(c.nspaths, before + 2);
+    TENG_DestroyDisplayList(&c);
+    TENG_Engine().Reset();
 }
