@@ -418,3 +418,28 @@ TEST_F(BlendTest, GhostscriptBlendIntoASpotInkIsOneObjectInTheInksItPaints) {
     values.erase(0);
     EXPECT_EQ(values.size(), 255u);
 }
+
+TEST_F(BlendTest, ALastElementOpensABlendAndTheClipOfTheFirstElementHolds) {
+    GLOB_Doc doc = GLOB_Memory_Impl::NewDoc();
+    GLOB_Object resources = doc.NewDict(4, true);
+    // A last-element mark with no blend open opens one; a later one ends it.
+    // The first element's clip (x below 100) cuts every stripe.
+    std::string content = "q 0 0 100 300 re W n\n";
+    content += "/VORN_obl9 BMC 0.1 0 0 0 k 20 20 50 100 re f EMC\n";
+    content += "/VORN_obe9 BMC 0.5 0 0 0 k 60 20 50 100 re f EMC\n";
+    content += "/VORN_obl9 BMC 0.9 0 0 0 k 100 20 50 100 re f EMC\nQ\n";
+    content += "/VORN_o10 BMC 0 0 0 1 k 200 200 20 20 re f EMC\n";
+    CPDE_ElementParser parser(GLOB_StreamData(content), resources, CPDF_ContentParser::kAll);
+    const double box[4] = {0, 0, 300, 300};
+    TENG_Context& c = *TENG_CreateDisplayList(box, Inks({"Cyan", "Magenta", "Yellow", "Black"}), parser, nullptr);
+    ASSERT_EQ(c.objects.count, 3);
+    EXPECT_EQ(c.Obj(1).id, 9);
+    EXPECT_EQ(c.Obj(1).type, 3);
+    EXPECT_EQ(TENG_LastRenderedBlend().stripes, 3);
+    EXPECT_NEAR(c.Obj(1).bounds.xmin, 20, 0.5);
+    EXPECT_LE(c.Obj(1).bounds.xmax, 100.01);
+    EXPECT_GT(c.Obj(1).bounds.xmax, 99);
+    EXPECT_EQ(c.Obj(2).id, 10);
+    // The blend used one paint position: the next object follows it.
+    EXPECT_EQ(c.Obj(2).z, c.Obj(1).z + 1);
+}
