@@ -99,8 +99,10 @@ TEST_F(MNTF_MergeLayersOpTest, TwoVersionsMergeIntoLayersThatRenderAsEitherInput
     ASSERT_EQ(page0[1566017].size(), 1u);
     EXPECT_EQ(page0[1566017][0], "5");
     EXPECT_TRUE(page0[1566014].empty());
+    // Page 1: the box and the two words of its text, each word an object
+    // of its own (untrapped pages are compared word by word).
     auto page1 = ByCode(r.messages, 1);
-    EXPECT_EQ(page1[1566017], (std::vector<std::string>{"2"}));
+    EXPECT_EQ(page1[1566017], (std::vector<std::string>{"3"}));
     EXPECT_TRUE(page1[1566015].empty());
 
     CPDF_Doc merged = MNTF_OpenPDF(r.path);
