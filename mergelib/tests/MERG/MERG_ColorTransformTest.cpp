@@ -146,3 +146,64 @@ TEST_F(MERG_ColorTransformTest, ColorantDetailsDescribeTheOneInk) {
 }
 
 }  // namespace
+
+// A Ghostscript page, given object identifiers by the merge parser and then
+// repainted: it covers what the page covers, each object in its own tint.
+#include "CPDE/CPDE_ElementWriter.h"
+#include "CPDF/CPDF_ContentParser.h"
+#include "MNTF/MNTF_ObjectIDElementParser.h"
+#include "MNTF/MNTF_Utils.h"
+#include "../MNTF/MNTF_TestUtil.h"
+
+#include <set>
+
+namespace {
+
+TEST(MERG_ColorTransformRealTest, RepaintedGhostscriptPageCoversTheSameAreaInOneTintPerObject) {
+    MNTF_StartHost();
+    MNTF_TempFolder folder;
+    CPDF_Doc input = MNTF_OpenPDF(MNTF_TestData("composite_a.pdf"));
+    CPDF_Doc out = MNTF_NewPDF();
+    CPDF_Page source = input.GetPage(0);
+    const GRPH_Rect box = source.GetMediaBox();
+    CPDF_Page marked = out.CreatePage(0, box);
+    int objects = 0;
+    {
+        MNTF_ObjectIDElementParser parser(source, "0", FONT_ResourceContext(), CPDF_Page(), GLOB_Object(),
+                                          GLOB_Object(), GLOB_Object(), marked);
+        while (parser.Next()) ++objects;
+    }
+    CPDF_Page painted = out.CreatePage(1, box);
+    {
+        CPDE_ElementParser parser(marked, CPDF_ContentParser::kAll);
+        parser.AddProcessor(MERG_ColorTransformProcessor(box));
+        CPDE_ElementWriter writer(painted, 0, GLOB_Object(), GLOB_Object(), GLOB_Object(),
+                                  CPDE_ElementWriter::kIndexAll);
+        while (parser.ParseNext()) writer.Write(parser.Current());
+        writer.Close();
+    }
+    std::string path = folder.File("painted.pdf");
+    out.SaveAs(GFIL_CreateFileSpec(path), 5);
+    out.Close();
+    input.Close();
+    ASSERT_EQ(MNTF_Run("qpdf --check '" + path + "'"), 0);
+
+    MNTF_Bitmap original = MNTF_Render(MNTF_TestData("composite_a.pdf"), 1, folder.File("o"));
+    MNTF_Bitmap repainted = MNTF_Render(path, 2, folder.File("p"));
+    ASSERT_FALSE(original.pixels.empty());
+    ASSERT_EQ(original.pixels.size(), repainted.pixels.size());
+    std::size_t differ = 0;
+    std::set<int> levels;
+    for (std::size_t i = 0; i < original.pixels.size(); ++i) {
+        bool paintedHere = repainted.pixels[i] < 255;
+        if ((original.pixels[i] < 255) != paintedHere) ++differ;
+        if (paintedHere) levels.insert(repainted.pixels[i]);
+    }
+    EXPECT_LT(static_cast<double>(differ) / static_cast<double>(original.pixels.size()), 0.002);
+    // Tints 1, 254/255, ... print as grey levels 0, 1, ...: one per object.
+    EXPECT_EQ(static_cast<int>(levels.size()), objects);
+    EXPECT_EQ(*levels.begin(), 0);
+    EXPECT_EQ(*levels.rbegin(), objects - 1);
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 // The merge of two versions of a document, run headless through the
 // substitute host: the merged file is checked with qpdf and rendered with
 // poppler with each view's layers switched on.
+#include <functional>
 #include <map>
 
 #include "COSF/COSF_PDFL_Impl.h"
@@ -9,6 +10,11 @@
 #include "MNTF/MNTF_MergeLayers.h"
 #include "MNTF/MNTF_UserMessages.h"
 #include "MNTF_TestUtil.h"
+#include "TPDF/TPDF_ColorantDetails.h"
+#include "TPDF/TPDF_HdagTools.h"
+#include "TPDF/TPDF_PageTrapInfo.h"
+#include "TPDF/TPDF_TrappingInfo.h"
+#include "TPDF/TPDF_TrappingParameters.h"
 
 namespace {
 
@@ -24,8 +30,9 @@ protected:
 
     MergeResult Merge(const std::string& a, const std::string& b, int keepUniqueA, const std::string& name) {
         MergeResult result;
-        CPDF_Doc docA = MNTF_OpenPDF(MNTF_TestData(a));
-        CPDF_Doc docB = MNTF_OpenPDF(MNTF_TestData(b));
+        const std::string pathA = Input(a), pathB = Input(b);
+        CPDF_Doc docA = MNTF_OpenPDF(pathA);
+        CPDF_Doc docB = MNTF_OpenPDF(pathB);
         CPDF_Doc out = MNTF_NewPDF();
         std::vector<MNTF_PagePair> pairs;
         MNTF_MatchPages(docA, docB, pairs);
@@ -35,8 +42,8 @@ protected:
                                  "Discarded from A", "Discarded from B", "Discarded from Common",
                                  "Discarded Traps"};
         for (int i = 0; i < 12; ++i) names.SetName(i, texts[i]);
-        names.SetInputFileSpec(1, GFIL_CreateFileSpec(MNTF_TestData(a)));
-        names.SetInputFileSpec(2, GFIL_CreateFileSpec(MNTF_TestData(b)));
+        names.SetInputFileSpec(1, GFIL_CreateFileSpec(pathA));
+        names.SetInputFileSpec(2, GFIL_CreateFileSpec(pathB));
         names.SetKeepUniqueA(keepUniqueA);
         MNTF_Encoding encoding;
         encoding.filter = out.NewName("FlateDecode");
@@ -51,6 +58,23 @@ protected:
         docA.Close();
         docB.Close();
         return result;
+    }
+
+    // A fixture by its name, or a file made by the test by its path.
+    static std::string Input(const std::string& name) {
+        return name.find('/') == std::string::npos ? MNTF_TestData(name) : name;
+    }
+
+    // A copy of the fixture with its first page changed.
+    std::string Prepare(const std::string& fixture, const std::function<void(CPDF_Doc&, CPDF_Page&)>& edit,
+                        const std::string& name) {
+        std::string path = m_folder.File(name);
+        CPDF_Doc doc = MNTF_OpenPDF(MNTF_TestData(fixture), COSF_PDFL_Impl::kOpenWritable);
+        CPDF_Page page = doc.GetPage(0);
+        edit(doc, page);
+        doc.SaveAs(GFIL_CreateFileSpec(path), 5);
+        doc.Close();
+        return path;
     }
 
     // A copy of the merged file whose default view shows only the layers of
@@ -170,6 +194,79 @@ TEST_F(MNTF_MergeLayersOpTest, TrapsOfBothInputsGoToTheTrapLayers) {
     EXPECT_LT(MNTF_Difference(a, MNTF_Render(View(r.path, {0}, "va.pdf"), 1, scratch + "va")), 0.002);
     EXPECT_LT(MNTF_Difference(b, MNTF_Render(View(r.path, {1}, "vb.pdf"), 1, scratch + "vb")), 0.002);
     EXPECT_LT(MNTF_Difference(b, MNTF_Render(View(r.path, {2, 3, 4, 5, 6}, "vo.pdf"), 1, scratch + "vo")), 0.002);
+}
+
+// Two Ghostscript pages that print different spot inks, both trapped (at
+// different text groupings), A with a page screen and B still carrying the
+// Heidelberg trapper's saved content.
+TEST_F(MNTF_MergeLayersOpTest, TrappingAndScreensOfRealPagesMergeIntoTheOutputPage) {
+    auto trap = [](int textGrouping) {
+        return [textGrouping](CPDF_Doc& doc, CPDF_Page& page) {
+            TPDF_TrappingParameters parameters(&doc);
+            parameters.SetTextGrouping(textGrouping);
+            TPDF_TrappingInfo info("TRAPPARAMS", parameters, TPDF_ColorantDetails(page, &doc), &doc);
+            TPDF_PageTrapInfo view(page);
+            view.SetTrapInfo(info);
+            view.GetOrCreateToolsDict().PutBoolean("HasTraps", true);
+        };
+    };
+    std::string a = Prepare("spots_a.pdf", [&](CPDF_Doc& doc, CPDF_Page& page) {
+        trap(3)(doc, page);
+        GLOB_Object ht = doc.ParseObject("<< /Type /Halftone /HalftoneType 1 /Frequency 60 /Angle 45 /SpotFunction /Round >>");
+        TPDF_PageTrapInfo(page).SetScreeningInfo(TPDF_Halftone(CPDF_Halftone(ht), "S60"), false);
+    }, "a.pdf");
+    std::string b = Prepare("spots_b.pdf", [&](CPDF_Doc& doc, CPDF_Page& page) {
+        trap(1)(doc, page);
+        GLOB_Object hdag = doc.NewDict(3, true);
+        hdag.PutKey("SaveContents", doc.Copy(page.GetObject().Get("Contents"), 1));
+        hdag.PutKey("SaveResource", doc.Copy(page.GetObject().Get("Resources"), 1));
+        hdag.PutInteger("TrapMagicNumber", 7);
+        page.GetObject().PutKey("HDAG_Tools", hdag);
+    }, "b.pdf");
+    MergeResult r = Merge(a, b, 1, "spots.pdf");
+    ASSERT_TRUE(r.completed);
+    EXPECT_EQ(MNTF_Run("qpdf --check '" + r.path + "'"), 0);
+    std::map<int, std::vector<std::string>> warnings;
+    for (const MNTF_UserMessage& m : r.messages) {
+        std::string text;
+        for (std::size_t i = 1; i < m.parameters.size(); ++i) text += GLIB_ToNarrow(m.parameters[i]);
+        warnings[m.code].push_back(text);
+    }
+    EXPECT_EQ(warnings[1566022], (std::vector<std::string>{""}));   // A groups its text finer than B
+    EXPECT_EQ(warnings[1566023], (std::vector<std::string>{""}));   // Gold against Silver
+    EXPECT_EQ(warnings[1566024], (std::vector<std::string>{"1"}));  // B's Heidelberg traps
+    EXPECT_EQ(warnings[1566025], (std::vector<std::string>{"0"}));  // the page screen is A's
+
+    CPDF_Doc merged = MNTF_OpenPDF(r.path);
+    CPDF_Page page = merged.GetPage(0);
+    TPDF_PageTrapInfo view(page);
+    ASSERT_TRUE(view.HasTrapInfo());
+    std::vector<std::string> inks = view.GetTrapInfo().GetColorantDetails().ReadColorants();
+    EXPECT_NE(std::find(inks.begin(), inks.end(), "Gold"), inks.end());
+    EXPECT_NE(std::find(inks.begin(), inks.end(), "Silver"), inks.end());
+    // A is primary: its text grouping is the merged page's.
+    EXPECT_EQ(view.GetTrapInfo().GetTrapParams().GetTextGrouping(), 3);
+    GLOB_Object hdag = page.GetObject().Get("HDAG_Tools");
+    EXPECT_FALSE(hdag.Known("SaveContents"));
+    EXPECT_TRUE(hdag.Get("CD").Known("Gold"));
+    EXPECT_TRUE(hdag.Get("CD").Known("Silver"));
+    EXPECT_EQ(view.GetPageScreens().GetScreenName(), "S60");
+    // Every object without a screen of its own prints with the page screen.
+    GLOB_Object states = page.GetResources().GetObject().Get("ExtGState");
+    ASSERT_EQ(states.GetType(), GLOB_TypeDict);
+    GLOB_KeyValueList entries;
+    states.GetKeyValues(entries, true);
+    int withScreen = 0;
+    for (const auto& entry : entries)
+        if (entry.second.GetType() == GLOB_TypeDict && entry.second.Known("HT")) ++withScreen;
+    EXPECT_GT(withScreen, 0);
+    merged.Close();
+
+    std::string scratch = m_folder.File("r");
+    MNTF_Bitmap ra = MNTF_Render(a, 1, scratch + "a");
+    MNTF_Bitmap rb = MNTF_Render(b, 1, scratch + "b");
+    EXPECT_LT(MNTF_Difference(ra, MNTF_Render(View(r.path, {0}, "va.pdf"), 1, scratch + "va")), 0.002);
+    EXPECT_LT(MNTF_Difference(rb, MNTF_Render(View(r.path, {1}, "vb.pdf"), 1, scratch + "vb")), 0.002);
 }
 
 }  // namespace
