@@ -21,40 +21,40 @@
 
 namespace {
 
-const char* const kColorant = "Colorant1";
+const char* const kTransformColorant = "Colorant1";
 // Thinner strokes are widened so that they still cover area.
-constexpr double kMinLineWidth = 0.12;
-constexpr int kNonZero = 1;
+constexpr double kTransformMinLineWidth = 0.12;
+constexpr int kTransformNonZero = 1;
 
-CPDF_Color CmykBlack() {
+CPDF_Color TransformCmykBlack() {
     CPDF_Color black(4);
     black.SetComponent(3, 1.0);
     return black;
 }
 
-CPDF_Color OneTint(double t) {
+CPDF_Color TransformTint(double t) {
     CPDF_Color c(1);
     c.SetComponent(0, t);
     return c;
 }
 
-void SetFill(CPDF_GraphicsState& state, const CPDF_ColorSpace& space, const CPDF_Color& color) {
+void TransformFill(CPDF_GraphicsState& state, const CPDF_ColorSpace& space, const CPDF_Color& color) {
     state.SetFillColorSpace(space);
     state.SetFillColor(color);
     state.SetFillOverprint(false);
 }
 
-void SetStroke(CPDF_GraphicsState& state, const CPDF_ColorSpace& space, const CPDF_Color& color) {
+void TransformStroke(CPDF_GraphicsState& state, const CPDF_ColorSpace& space, const CPDF_Color& color) {
     state.SetStrokeColorSpace(space);
     state.SetStrokeColor(color);
     state.SetStrokeOverprint(false);
-    if (state.GetLineWidth() < kMinLineWidth) state.SetLineWidth(kMinLineWidth);
+    if (state.GetLineWidth() < kTransformMinLineWidth) state.SetLineWidth(kTransformMinLineWidth);
 }
 
-CPDF_Path RectanglePath(const GRPH_Rect& r) {
+CPDF_Path TransformRectangle(const GRPH_Rect& r) {
     CPDF_Path path;
     path.AddOperator(GRPH_OpRect, GRPH_Point(r.x0, r.y0), GRPH_Point(r.x1, r.y0), GRPH_Point(r.x0, r.y1));
-    path.SetFillRule(kNonZero);
+    path.SetFillRule(kTransformNonZero);
     return path;
 }
 
@@ -62,7 +62,7 @@ CPDF_Path RectanglePath(const GRPH_Rect& r) {
 
 CPDF_ColorSpace MERG_MakeColorantSpace() {
     GLOB_Doc scratch = GLOB_ObjectFactory::GetScratchDoc();
-    CPDF_SeparationColorSpace space(scratch, kColorant, CPDF_ColorSpace::DeviceCMYK(), CmykBlack(), false);
+    CPDF_SeparationColorSpace space(scratch, kTransformColorant, CPDF_ColorSpace::DeviceCMYK(), TransformCmykBlack(), false);
     return CPDF_ColorSpace(space);
 }
 
@@ -74,25 +74,25 @@ CPDF_MarksList MERG_ObjectMarksOnly(const CPDF_MarksList& marks) {
 }
 
 MERG_ColorTransformProcessor::MERG_ColorTransformProcessor(const GRPH_Rect& box)
-    : m_box(box), m_space(MERG_MakeColorantSpace()), m_tint(OneTint(1.0)) {}
+    : m_box(box), m_space(MERG_MakeColorantSpace()), m_tint(TransformTint(1.0)) {}
 
 MERG_ColorTransformProcessor::~MERG_ColorTransformProcessor() = default;
 
 CPDE_ElementProcessorBase* MERG_ColorTransformProcessor::Clone() const {
     auto* copy = new MERG_ColorTransformProcessor(m_box);
     copy->m_space = m_space;
-    copy->m_tint = OneTint(CurrentTint());
+    copy->m_tint = TransformTint(CurrentTint());
     return copy;
 }
 
 void MERG_ColorTransformProcessor::NextColor(int kind, CPDF_ColorSpace& space, CPDF_Color& color) {
     space = m_space;
-    color = OneTint(CurrentTint());
+    color = TransformTint(CurrentTint());
     if (kind == 1) return;
     // 1, 254/255, ..., 1/255, then 1 again: computed from the step count so
     // that rounding never adds or drops a tint.
     const double steps = CurrentTint() * 255.0 - 1.0;
-    m_tint = OneTint(steps >= 1.0 - 1e-9 ? std::round(steps) / 255.0 : 1.0);
+    m_tint = TransformTint(steps >= 1.0 - 1e-9 ? std::round(steps) / 255.0 : 1.0);
 }
 
 void MERG_ColorTransformProcessor::ProcessElement(CPDE_Element&) {}
@@ -105,8 +105,8 @@ void MERG_ColorTransformProcessor::Path(CPDE_Element& element) {
     NextColor(kind, space, color);
     CPDF_GraphicsState state;
     state.Assign(element.GraphicsState());
-    if (element.IsFilled()) SetFill(state, space, color);
-    if (element.IsStroked()) SetStroke(state, space, color);
+    if (element.IsFilled()) TransformFill(state, space, color);
+    if (element.IsStroked()) TransformStroke(state, space, color);
     element.SetGraphicsState(state);
     element.SetMarks(MERG_ObjectMarksOnly(element.Marks()));
     PassToNext(element);
@@ -122,8 +122,8 @@ void MERG_ColorTransformProcessor::TextObject(CPDE_Element& element) {
         NextColor(0, space, color);
         CPDF_GraphicsState state;
         state.Assign(s.GraphicsState());
-        if (s.IsFilled()) SetFill(state, space, color);
-        if (s.IsStroked()) SetStroke(state, space, color);
+        if (s.IsFilled()) TransformFill(state, space, color);
+        if (s.IsStroked()) TransformStroke(state, space, color);
         s.SetGraphicsState(state);
         s.SetMarks(MERG_ObjectMarksOnly(s.Marks()));
         kept.push_back(s);
@@ -159,8 +159,8 @@ void MERG_ColorTransformProcessor::PaintBox(CPDE_Element& element) {
     NextColor(0, space, color);
     CPDF_GraphicsState state;
     state.SetClipPathList(clips);
-    SetFill(state, space, color);
-    CPDE_Element box = CPDE_Element::MakePath(CPDF_Op_f, -1, RectanglePath(r), state,
+    TransformFill(state, space, color);
+    CPDE_Element box = CPDE_Element::MakePath(CPDF_Op_f, -1, TransformRectangle(r), state,
                                               MERG_ObjectMarksOnly(element.Marks()), element.Resources());
     PassToNext(box);
 }
@@ -179,7 +179,7 @@ void MERG_ColorTransformProcessor::PaintImage(CPDE_Element& element) {
     CPDF_GraphicsState state;
     state.SetClipPathList(element.GraphicsState().GetClipPathList());
     state.SetCTM(element.GraphicsState().GetCTM());
-    SetFill(state, space, color);
+    TransformFill(state, space, color);
     CPDE_Element painted = CPDE_Element::MakeImageXObject("", mask, state, MERG_ObjectMarksOnly(element.Marks()),
                                                           element.Resources());
     PassToNext(painted);
@@ -191,13 +191,13 @@ void MERG_ColorTransformProcessor::Shading(CPDE_Element& element) {
     CPDF_Color color;
     NextColor(0, space, color);
     CPDF_GraphicsState state;
-    SetFill(state, space, color);
+    TransformFill(state, space, color);
     const CPDF_GraphicsState& own = element.GraphicsState();
     GRPH_Rect q = m_box;
     if (!own.GetClipPathList().IsEmpty()) q.Intersect(own.GetClipPathList().BoundingBox());
     state.SetClipPathList(own.GetClipPathList());
     CPDF_Path outline(SSHD_ShadingAsPath(element.AsShading()->GetShading(), own.GetCTM(), q, own.GetFlatness()));
-    outline.SetFillRule(kNonZero);
+    outline.SetFillRule(kTransformNonZero);
     CPDE_Element area = CPDE_Element::MakePath(CPDF_Op_f, -1, outline, state, MERG_ObjectMarksOnly(element.Marks()),
                                                element.Resources());
     PassToNext(area);
@@ -205,6 +205,6 @@ void MERG_ColorTransformProcessor::Shading(CPDE_Element& element) {
 
 void MERG_ColorTransformProcessor::MakeColorantDetails(TPDF_ColorantDetails& out) {
     GLOB_Doc scratch = GLOB_ObjectFactory::GetScratchDoc();
-    TPDF_DeviceColorant colorant(kColorant, 0.5, 1, CPDF_ColorSpace::DeviceCMYK(), CmykBlack(), &scratch);
-    out = TPDF_ColorantDetails({colorant}, {kColorant}, &scratch);
+    TPDF_DeviceColorant colorant(kTransformColorant, 0.5, 1, CPDF_ColorSpace::DeviceCMYK(), TransformCmykBlack(), &scratch);
+    out = TPDF_ColorantDetails({colorant}, {kTransformColorant}, &scratch);
 }

@@ -108,7 +108,7 @@ bool MNTF_CreateMergeLayersOp::Run(void*) {
             m_output.CopyOCProperties(m_inputB);
         else if (m_inputA.HasOCProperties())
             m_output.CopyOCProperties(m_inputA);
-        bool traps = MNTF_HasTrappedPages(m_inputA) || MNTF_HasTrappedPages(m_inputB);
+        bool traps = TPDF_HasTrappedPages(m_inputA) || TPDF_HasTrappedPages(m_inputB);
         MNTF_MergeLayers(m_output).Begin(m_names, traps);
 
         std::size_t n = m_pairs.size();

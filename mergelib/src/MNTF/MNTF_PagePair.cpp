@@ -11,6 +11,7 @@
 #include "PDFU/PDFU_PageScan.h"
 #include "TPDF/TPDF_ColorantDetails.h"
 #include "TPDF/TPDF_DeviceColorant.h"
+#include "TPDF/TPDF_PageTrapInfo.h"
 #include "TPDF/TPDF_TrappingInfo.h"
 #include "TPDF/TPDF_TrappingParameters.h"
 
@@ -134,13 +135,9 @@ void MNTF_RebuildSeparationInfo(const CPDF_Doc& a, const CPDF_Doc& b, const std:
 void MNTF_PageInks(const CPDF_Page& page, std::vector<std::string>& names) {
     names.clear();
     if (!HasSeparationInfo(page)) {
-        GLOB_Object info = MNTF_PageTrapInfo(page);
         try {
-            if (!info.IsNullHandle()) {
-                names = TPDF_TrappingInfo(info).GetColorantDetails().GetColorantNames();
-            } else {
-                names = TPDF_ColorantDetails(page).GetColorantNames();
-            }
+            // The page's own trapping information, else one made from its content.
+            names = TPDF_PageTrapInfo(page).GetTrapInfo().GetColorantDetails().GetColorantNames();
         } catch (const GLIB_Exception&) {
             names = {"Cyan", "Magenta", "Yellow", "Black"};
         }

@@ -7,7 +7,13 @@
 #include "COSF/COSF_PDFL_Impl.h"
 #include "GLIB/GLIB_String.h"
 #include "MNTF/MNTF_CreateMergeLayersOp.h"
+#include "CPDE/CPDE_ElementParser.h"
+#include "CPDF/CPDF_ContentParser.h"
 #include "MNTF/MNTF_MergeLayers.h"
+#include "MNTF/MNTF_ObjectIDElementParser.h"
+#include "MNTF/MNTF_Utils.h"
+#include "TPDF/TPDF_MarkUtils.h"
+#include "TPDF/TPDF_TrapRecord.h"
 #include "MNTF/MNTF_UserMessages.h"
 #include "MNTF_TestUtil.h"
 #include "TPDF/TPDF_ColorantDetails.h"
@@ -175,25 +181,61 @@ TEST_F(MNTF_MergeLayersOpTest, ReorderedObjectsMatchAlongTheLongestCommonOrder) 
     EXPECT_LT(MNTF_Difference(b, MNTF_Render(View(r.path, {2, 3, 4, 5, 6}, "vo.pdf"), 1, scratch + "vo")), 0.002);
 }
 
+// The same trapped page as A, once with the identifiers B uses and once as
+// an earlier trapping run left it (objects 5 and 9): its trap is relabelled
+// to the new identifiers and still found as the twin of B's.
 TEST_F(MNTF_MergeLayersOpTest, TrapsOfBothInputsGoToTheTrapLayers) {
-    MergeResult r = Merge("traps_a.pdf", "traps_b.pdf", 1, "traps.pdf");
-    ASSERT_TRUE(r.completed);
-    EXPECT_EQ(MNTF_Run("qpdf --check '" + r.path + "'"), 0);
-    auto page0 = ByCode(r.messages, 0);
-    EXPECT_EQ(page0[1566017], (std::vector<std::string>{"2"}));
-    EXPECT_EQ(page0[1566015], (std::vector<std::string>{"1,1"}));
-    // The trap of the common border once, and B's trap of its new object.
-    EXPECT_EQ(page0[1566019], (std::vector<std::string>{"2"}));
-    EXPECT_TRUE(page0[1566020].empty());
-    CPDF_Doc merged = MNTF_OpenPDF(r.path);
-    EXPECT_TRUE(MNTF_MergeLayers(merged).HasTrapGroups());
-    merged.Close();
-    std::string scratch = m_folder.File("r");
-    MNTF_Bitmap a = MNTF_Render(MNTF_TestData("traps_a.pdf"), 1, scratch + "a");
-    MNTF_Bitmap b = MNTF_Render(MNTF_TestData("traps_b.pdf"), 1, scratch + "b");
-    EXPECT_LT(MNTF_Difference(a, MNTF_Render(View(r.path, {0}, "va.pdf"), 1, scratch + "va")), 0.002);
-    EXPECT_LT(MNTF_Difference(b, MNTF_Render(View(r.path, {1}, "vb.pdf"), 1, scratch + "vb")), 0.002);
-    EXPECT_LT(MNTF_Difference(b, MNTF_Render(View(r.path, {2, 3, 4, 5, 6}, "vo.pdf"), 1, scratch + "vo")), 0.002);
+    for (const char* inputA : {"traps_a.pdf", "traps_renumbered.pdf"}) {
+        SCOPED_TRACE(inputA);
+        MergeResult r = Merge(inputA, "traps_b.pdf", 1, "traps.pdf");
+        ASSERT_TRUE(r.completed);
+        EXPECT_EQ(MNTF_Run("qpdf --check '" + r.path + "'"), 0);
+        auto page0 = ByCode(r.messages, 0);
+        EXPECT_EQ(page0[1566017], (std::vector<std::string>{"2"}));
+        EXPECT_EQ(page0[1566015], (std::vector<std::string>{"1,1"}));
+        // The trap of the common border once, and B's trap of its new object.
+        EXPECT_EQ(page0[1566019], (std::vector<std::string>{"2"}));
+        EXPECT_TRUE(page0[1566020].empty());
+        CPDF_Doc merged = MNTF_OpenPDF(r.path);
+        EXPECT_TRUE(MNTF_MergeLayers(merged).HasTrapGroups());
+        merged.Close();
+        std::string scratch = m_folder.File("r");
+        MNTF_Bitmap a = MNTF_Render(MNTF_TestData(inputA), 1, scratch + "a");
+        MNTF_Bitmap b = MNTF_Render(MNTF_TestData("traps_b.pdf"), 1, scratch + "b");
+        EXPECT_LT(MNTF_Difference(a, MNTF_Render(View(r.path, {0}, "va.pdf"), 1, scratch + "va")), 0.002);
+        EXPECT_LT(MNTF_Difference(b, MNTF_Render(View(r.path, {1}, "vb.pdf"), 1, scratch + "vb")), 0.002);
+        EXPECT_LT(MNTF_Difference(b, MNTF_Render(View(r.path, {2, 3, 4, 5, 6}, "vo.pdf"), 1, scratch + "vo")),
+                  0.002);
+    }
+}
+
+TEST_F(MNTF_MergeLayersOpTest, TrapsOfAnEarlierRunAreRelabelledToTheNewIdentifiers) {
+    CPDF_Doc doc = MNTF_OpenPDF(MNTF_TestData("traps_renumbered.pdf"));
+    CPDF_Doc out = MNTF_NewPDF();
+    CPDF_Page page = doc.GetPage(0);
+    CPDF_Page target = MNTF_NewPageDict(page.GetMediaBox(), out);
+    std::vector<std::int32_t> delivered;
+    {
+        MNTF_ObjectIDElementParser parser(page, "0", FONT_ResourceContext(), CPDF_Page(), GLOB_Object(),
+                                          GLOB_Object(), GLOB_Object(), target);
+        while (parser.Next()) delivered.push_back(TPDF_GetObjectID(parser.Current()));
+    }
+    EXPECT_EQ(delivered, (std::vector<std::int32_t>{1, 2}));
+    std::vector<std::string> traps;
+    CPDE_ElementParser reread(target, CPDF_ContentParser::kAll);
+    while (reread.ParseNext()) {
+        CPDE_Element e = reread.Current();
+        if (!TPDF_IsTrapElement(e)) continue;
+        std::vector<std::int32_t> first, second;
+        TPDF_GetTrapRecord(e).boundary.ToObjects(&first, &second);
+        std::string text;
+        for (std::int32_t id : first) text += std::to_string(id) + " ";
+        text += "|";
+        for (std::int32_t id : second) text += " " + std::to_string(id);
+        traps.push_back(text);
+    }
+    EXPECT_EQ(traps, (std::vector<std::string>{"1 | 2"}));
+    doc.Close();
 }
 
 // Two Ghostscript pages that print different spot inks, both trapped (at

@@ -177,7 +177,7 @@ TEST_F(MNTF_PageTrappingTest, TrappingOfBothPagesMergesIntoTheOutput) {
     TPDF_PageTrapInfo view(out);
     // B is trapped and A is not: B's settings are primary, A's inks join.
     ASSERT_TRUE(view.HasTrapInfo());
-    EXPECT_TRUE(MNTF_PageHasTraps(out));
+    EXPECT_TRUE(view.HasTraps());
     TPDF_TrappingInfo info = view.GetTrapInfo();
     EXPECT_EQ(info.GetTrapParams().GetTextGrouping(), 3);
     EXPECT_EQ(info.GetColorantDetails().ReadColorants(),
@@ -195,7 +195,7 @@ TEST_F(MNTF_PageTrappingTest, TrappingOfBothPagesMergesIntoTheOutput) {
     SetTrapping(c, {"Black"}, false);
     op.ChoosePageScreen(&c, &d, out2, source);
     EXPECT_FALSE(TPDF_PageTrapInfo(out2).HasTrapInfo());
-    EXPECT_FALSE(MNTF_PageHasTraps(out2));
+    EXPECT_FALSE(TPDF_PageTrapInfo(out2).HasTraps());
     EXPECT_TRUE(out2.GetObject().Known("HDAG_Tools"));
 }
 
