@@ -117,48 +117,53 @@ protected:
     MNTF_TempFolder m_folder;
 };
 
+// Version B as Ghostscript wrote it, and rewritten by qpdf (object streams,
+// normalised content): the merge depends on what the pages paint only.
 TEST_F(MNTF_MergeLayersOpTest, TwoVersionsMergeIntoLayersThatRenderAsEitherInput) {
-    MergeResult r = Merge("composite_a.pdf", "composite_b.pdf", 1, "merged.pdf");
-    ASSERT_TRUE(r.completed);
-    EXPECT_EQ(MNTF_Run("qpdf --check '" + r.path + "'"), 0);
+    for (const char* inputB : {"composite_b.pdf", "composite_b_qpdf.pdf"}) {
+        SCOPED_TRACE(inputB);
+        MergeResult r = Merge("composite_a.pdf", inputB, 1, "merged.pdf");
+        ASSERT_TRUE(r.completed);
+        EXPECT_EQ(MNTF_Run("qpdf --check '" + r.path + "'"), 0);
 
-    // Page 0: the stroke and the black box are A's own, the grey and green
-    // boxes B's; the rest is common. Page 1 is all common.
-    auto page0 = ByCode(r.messages, 0);
-    EXPECT_EQ(page0[1566015], (std::vector<std::string>{"2,0", "2,1"}));
-    ASSERT_EQ(page0[1566017].size(), 1u);
-    EXPECT_EQ(page0[1566017][0], "5");
-    EXPECT_TRUE(page0[1566014].empty());
-    // Page 1: the box and the two words of its text, each word an object
-    // of its own (untrapped pages are compared word by word).
-    auto page1 = ByCode(r.messages, 1);
-    EXPECT_EQ(page1[1566017], (std::vector<std::string>{"3"}));
-    EXPECT_TRUE(page1[1566015].empty());
+        // Page 0: the stroke and the black box are A's own, the grey and green
+        // boxes B's; the rest is common. Page 1 is all common.
+        auto page0 = ByCode(r.messages, 0);
+        EXPECT_EQ(page0[1566015], (std::vector<std::string>{"2,0", "2,1"}));
+        ASSERT_EQ(page0[1566017].size(), 1u);
+        EXPECT_EQ(page0[1566017][0], "5");
+        EXPECT_TRUE(page0[1566014].empty());
+        // Page 1: the box and the two words of its text, each word an object
+        // of its own (untrapped pages are compared word by word).
+        auto page1 = ByCode(r.messages, 1);
+        EXPECT_EQ(page1[1566017], (std::vector<std::string>{"3"}));
+        EXPECT_TRUE(page1[1566015].empty());
 
-    CPDF_Doc merged = MNTF_OpenPDF(r.path);
-    MNTF_MergeLayers layers(merged);
-    EXPECT_TRUE(layers.IsMergeDocument());
-    std::string reasons;
-    EXPECT_TRUE(layers.ValidateOCProperties(&reasons)) << reasons;
-    EXPECT_FALSE(layers.HasTrapGroups());
-    merged.Close();
+        CPDF_Doc merged = MNTF_OpenPDF(r.path);
+        MNTF_MergeLayers layers(merged);
+        EXPECT_TRUE(layers.IsMergeDocument());
+        std::string reasons;
+        EXPECT_TRUE(layers.ValidateOCProperties(&reasons)) << reasons;
+        EXPECT_FALSE(layers.HasTrapGroups());
+        merged.Close();
 
-    std::string scratch = m_folder.File("r");
-    for (int page = 1; page <= 2; ++page) {
-        MNTF_Bitmap a = MNTF_Render(MNTF_TestData("composite_a.pdf"), page, scratch + "a");
-        MNTF_Bitmap b = MNTF_Render(MNTF_TestData("composite_b.pdf"), page, scratch + "b");
-        MNTF_Bitmap viewA = MNTF_Render(View(r.path, {0}, "viewA.pdf"), page, scratch + "va");
-        MNTF_Bitmap viewB = MNTF_Render(View(r.path, {1}, "viewB.pdf"), page, scratch + "vb");
-        MNTF_Bitmap common = MNTF_Render(View(r.path, {2, 5}, "common.pdf"), page, scratch + "vc");
-        ASSERT_FALSE(a.pixels.empty());
-        EXPECT_LT(MNTF_Difference(a, viewA), 0.002) << "page " << page;
-        EXPECT_LT(MNTF_Difference(b, viewB), 0.002) << "page " << page;
-        // The common view is what both inputs paint alike, and white where
-        // they differ (the changed objects of the fixture lie on white).
-        MNTF_Bitmap expected = a;
-        for (std::size_t i = 0; i < expected.pixels.size(); ++i)
-            if (std::abs(int(a.pixels[i]) - int(b.pixels[i])) > 8) expected.pixels[i] = 255;
-        EXPECT_LT(MNTF_Difference(expected, common), 0.002) << "page " << page;
+        std::string scratch = m_folder.File("r");
+        for (int page = 1; page <= 2; ++page) {
+            MNTF_Bitmap a = MNTF_Render(MNTF_TestData("composite_a.pdf"), page, scratch + "a");
+            MNTF_Bitmap b = MNTF_Render(MNTF_TestData(inputB), page, scratch + "b");
+            MNTF_Bitmap viewA = MNTF_Render(View(r.path, {0}, "viewA.pdf"), page, scratch + "va");
+            MNTF_Bitmap viewB = MNTF_Render(View(r.path, {1}, "viewB.pdf"), page, scratch + "vb");
+            MNTF_Bitmap common = MNTF_Render(View(r.path, {2, 5}, "common.pdf"), page, scratch + "vc");
+            ASSERT_FALSE(a.pixels.empty());
+            EXPECT_LT(MNTF_Difference(a, viewA), 0.002) << "page " << page;
+            EXPECT_LT(MNTF_Difference(b, viewB), 0.002) << "page " << page;
+            // The common view is what both inputs paint alike, and white where
+            // they differ (the changed objects of the fixture lie on white).
+            MNTF_Bitmap expected = a;
+            for (std::size_t i = 0; i < expected.pixels.size(); ++i)
+                if (std::abs(int(a.pixels[i]) - int(b.pixels[i])) > 8) expected.pixels[i] = 255;
+            EXPECT_LT(MNTF_Difference(expected, common), 0.002) << "page " << page;
+        }
     }
 }
 
