@@ -264,4 +264,44 @@ TEST_F(MNTF_PageTrappingTest, TextGroupingWarningDependsOnTheFontsOfThePage) {
     }
 }
 
+// Warning 1566021: the other page's traps were made with tiling patterns
+// flattened, this trapped page was not, and it uses a tiling pattern (also
+// one nested in a form). This page's patterns are flattened from now on.
+TEST_F(MNTF_PageTrappingTest, PatternFlatteningWarning) {
+    GLOB_Object form = m_doc.NewStream(
+        GLOB_StreamData(""),
+        m_doc.ParseObject("<< /Type /XObject /Subtype /Form /BBox [0 0 1 1] /Resources << /Pattern << /P << "
+                          "/PatternType 1 >> >> >> >>"));
+    const std::string nested = "nested";
+    struct Case {
+        const char* what;
+        std::string resources;
+        bool traps, flattens, otherFlattens, warns;
+    } cases[] = {
+        {"pattern in a form", nested, true, false, true, true},
+        {"own pattern", "<< /Pattern << /P << /PatternType 1 >> >> >>", true, false, true, true},
+        {"shading pattern only", "<< /Pattern << /P << /PatternType 2 >> >> >>", true, false, true, false},
+        {"untrapped page", nested, false, false, true, false},
+        {"flattened already", nested, true, true, true, false},
+        {"other not flattened", nested, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        CPDF_Page page = NewPage("", c.resources == nested ? "<< >>" : c.resources), other = NewPage();
+        if (c.resources == nested) {
+            GLOB_Object xobjects = m_doc.NewDict(1, false);
+            xobjects.PutKey("Fm", form);
+            page.GetObject().Get("Resources").PutKey("XObject", xobjects);
+        }
+        SetTrapping(page, {"Black"}, c.traps, 2, c.flattens);
+        SetTrapping(other, {"Black"}, true, 2, c.otherFlattens);
+        MNTF_UserMessages messages;
+        MNTF_ObjectIDElementParser parser(page, "1", FONT_ResourceContext(), other, GLOB_Object(), GLOB_Object(),
+                                          GLOB_Object(), MNTF_NewPageDict(GRPH_Rect(0, 0, 100, 100), m_doc));
+        int warned = 0;
+        for (const MNTF_UserMessage& m : messages.Messages()) warned += m.code == 1566021 ? 1 : 0;
+        EXPECT_EQ(warned, c.warns ? 1 : 0) << c.what;
+        EXPECT_EQ(parser.FlattenPatterns(), c.flattens || c.otherFlattens) << c.what;
+    }
+}
+
 }  // namespace
