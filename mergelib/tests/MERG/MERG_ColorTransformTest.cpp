@@ -1,12 +1,17 @@
 // The repainting of a merged page for its display list: one tint of one ink
 // per marked object, areas for forms, shadings and images.
 #include <cmath>
+#include <set>
 
 #include "../../../pdflib/tests/CPDE/CPDE_ParseTestSupport.h"
+#include "../MNTF/MNTF_TestUtil.h"
+#include "CPDE/CPDE_ElementWriter.h"
 #include "CPDE/CPDE_ImageElementBase.h"
+#include "CPDF/CPDF_ContentParser.h"
 #include "CPDF/CPDF_GraphicsState.h"
 #include "CPDF/CPDF_Path.h"
 #include "MERG/MERG_ColorTransformProcessor.h"
+#include "MNTF/MNTF_ObjectIDElementParser.h"
 #include "TPDF/TPDF_ColorantDetails.h"
 #include "TPDF/TPDF_MarkUtils.h"
 
@@ -149,14 +154,6 @@ TEST_F(MERG_ColorTransformTest, ColorantDetailsDescribeTheOneInk) {
 
 // A Ghostscript page, given object identifiers by the merge parser and then
 // repainted: it covers what the page covers, each object in its own tint.
-#include "CPDE/CPDE_ElementWriter.h"
-#include "CPDF/CPDF_ContentParser.h"
-#include "MNTF/MNTF_ObjectIDElementParser.h"
-#include "MNTF/MNTF_Utils.h"
-#include "../MNTF/MNTF_TestUtil.h"
-
-#include <set>
-
 namespace {
 
 TEST(MERG_ColorTransformRealTest, RepaintedGhostscriptPageCoversTheSameAreaInOneTintPerObject) {
