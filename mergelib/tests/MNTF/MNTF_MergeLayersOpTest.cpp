@@ -243,6 +243,55 @@ TEST_F(MNTF_MergeLayersOpTest, TrapsOfAnEarlierRunAreRelabelledToTheNewIdentifie
     doc.Close();
 }
 
+// Objects with screens of their own: box 1 (screened) and box 3 are common,
+// box 2 (screened) is A's alone, B's new box is screened. A's page screen
+// goes to the output page and to every object without a screen of its own.
+TEST_F(MNTF_MergeLayersOpTest, ScreenedObjectsAreCountedAndTheRestTakeThePageScreen) {
+    MergeResult r = Merge("screens_a.pdf", "screens_b.pdf", 1, "screens.pdf");
+    ASSERT_TRUE(r.completed);
+    EXPECT_EQ(MNTF_Run("qpdf --check '" + r.path + "'"), 0);
+    auto page0 = ByCode(r.messages, 0);
+    EXPECT_EQ(page0[1566025], (std::vector<std::string>{"0"}));
+    EXPECT_EQ(page0[1566017], (std::vector<std::string>{"2"}));
+    EXPECT_EQ(page0[1566015], (std::vector<std::string>{"1,0", "1,1"}));
+    EXPECT_EQ(page0[1566026], (std::vector<std::string>{"1,0", "1,1"}));
+    EXPECT_EQ(page0[1566028], (std::vector<std::string>{"1"}));
+    // B's copy of box 1 carries a screen that does not reach the output.
+    EXPECT_EQ(page0[1566029], (std::vector<std::string>{"1"}));
+
+    CPDF_Doc merged = MNTF_OpenPDF(r.path);
+    CPDF_Page page = merged.GetPage(0);
+    EXPECT_EQ(TPDF_PageTrapInfo(page).GetPageScreens().GetScreenName(), "S60");
+    // Box 3 (the only object without a screen of its own) prints with the
+    // page screen: one graphics state with a halftone dictionary, used once
+    // (the objects after it go back to the default halftone).
+    GLOB_Object states = page.GetResources().GetObject().Get("ExtGState");
+    ASSERT_EQ(states.GetType(), GLOB_TypeDict);
+    GLOB_KeyValueList entries;
+    states.GetKeyValues(entries, true);
+    std::vector<std::string> withScreen;
+    for (const auto& entry : entries)
+        if (entry.second.GetType() == GLOB_TypeDict && entry.second.Known("HT") &&
+            entry.second.Get("HT").GetType() == GLOB_TypeDict)
+            withScreen.push_back(entry.first);
+    ASSERT_EQ(withScreen.size(), 1u);
+    const std::string content = page.GetContentStream().ReadDecoded();
+    std::size_t uses = 0;
+    for (std::size_t at = content.find("/" + withScreen[0] + " gs"); at != std::string::npos;
+         at = content.find("/" + withScreen[0] + " gs", at + 1))
+        ++uses;
+    EXPECT_EQ(uses, 1u);
+    EXPECT_LT(content.find("/" + withScreen[0] + " gs"), content.find("/VORN_o3 BMC"));
+    EXPECT_GT(content.find("/" + withScreen[0] + " gs"), content.find("/VORN_o2 BMC"));
+    merged.Close();
+
+    std::string scratch = m_folder.File("r");
+    MNTF_Bitmap a = MNTF_Render(MNTF_TestData("screens_a.pdf"), 1, scratch + "a");
+    MNTF_Bitmap b = MNTF_Render(MNTF_TestData("screens_b.pdf"), 1, scratch + "b");
+    EXPECT_LT(MNTF_Difference(a, MNTF_Render(View(r.path, {0}, "va.pdf"), 1, scratch + "va")), 0.002);
+    EXPECT_LT(MNTF_Difference(b, MNTF_Render(View(r.path, {1}, "vb.pdf"), 1, scratch + "vb")), 0.002);
+}
+
 // Two Ghostscript pages that print different spot inks, both trapped (at
 // different text groupings), A with a page screen and B still carrying the
 // Heidelberg trapper's saved content.
