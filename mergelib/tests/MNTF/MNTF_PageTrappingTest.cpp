@@ -304,4 +304,32 @@ TEST_F(MNTF_PageTrappingTest, PatternFlatteningWarning) {
     }
 }
 
+// The text grouping a page is parsed with: its own when it is trapped, the
+// other page's when only that one is trapped, else words (2); a page
+// without a partner keeps its own.
+TEST_F(MNTF_PageTrappingTest, TextGroupingLevelOfEachSide) {
+    struct Case {
+        bool traps;
+        int level;
+        bool otherTraps;
+        int otherLevel;
+        bool alone;
+        int expected;
+    } cases[] = {
+        {true, 3, true, 1, false, 3},  {false, 3, true, 1, false, 1}, {false, 3, false, 1, false, 2},
+        {true, 0, false, 3, false, 0}, {true, 1, false, 3, true, 1},  {false, 3, false, 1, true, 3},
+    };
+    for (const Case& c : cases) {
+        CPDF_Page page = NewPage(), other = NewPage();
+        SetTrapping(page, {"Black"}, c.traps, c.level);
+        SetTrapping(other, {"Black"}, c.otherTraps, c.otherLevel);
+        MNTF_ObjectIDElementParser parser(page, "0", FONT_ResourceContext(), c.alone ? CPDF_Page() : other,
+                                          GLOB_Object(), GLOB_Object(), GLOB_Object(),
+                                          MNTF_NewPageDict(GRPH_Rect(0, 0, 100, 100), m_doc));
+        EXPECT_EQ(parser.TextGroupingLevel(), c.expected)
+            << c.traps << " " << c.level << " " << c.otherTraps << " " << c.otherLevel << " " << c.alone;
+        EXPECT_EQ(parser.PageHasTraps(), c.traps);
+    }
+}
+
 }  // namespace
