@@ -308,8 +308,11 @@ TEST_F(MNTF_MergeLayersOpTest, TrappingAndScreensOfRealPagesMergeIntoTheOutputPa
     };
     std::string a = Prepare("spots_a.pdf", [&](CPDF_Doc& doc, CPDF_Page& page) {
         trap(3)(doc, page);
-        GLOB_Object ht = doc.ParseObject("<< /Type /Halftone /HalftoneType 1 /Frequency 60 /Angle 45 /SpotFunction /Round >>");
+        GLOB_Object ht =
+            doc.ParseObject("<< /Type /Halftone /HalftoneType 1 /Frequency 60 /Angle 45 /SpotFunction /Round >>");
         TPDF_PageTrapInfo(page).SetScreeningInfo(TPDF_Halftone(CPDF_Halftone(ht), "S60"), false);
+        // Heidelberg colorant details without saved content are no traps.
+        page.GetObject().PutKey("HDAG_Tools", doc.ParseObject("<< /CD << >> /TO [] >>"));
     }, "a.pdf");
     std::string b = Prepare("spots_b.pdf", [&](CPDF_Doc& doc, CPDF_Page& page) {
         trap(1)(doc, page);
