@@ -251,16 +251,22 @@ bool TENG_DisplayList::AppendBordersOutline(const std::vector<TPDF_BoundaryID>& 
     return append_borders_outline(c, borders, path);
 }
 
-bool TENG_DisplayList::BordersInBox(const double[4], std::vector<TPDF_BoundaryID>&,
-                                    std::vector<TPDF_BoundaryID>*) const {
-    Core().Built();
-    TENG_TrapDecisionsUnavailable("borders_in_box");
+bool TENG_DisplayList::BordersInBox(const double box[4], std::vector<TPDF_BoundaryID>& registered,
+                                    std::vector<TPDF_BoundaryID>* unregistered) const {
+    TENG_Context& c = Core().Built();
+    registered.clear();
+    if (unregistered) unregistered->clear();
+    return borders_in_box(c, box, registered, unregistered);
 }
 
-bool TENG_DisplayList::BoundaryNearestTo(const GRPH_Point&, const GRPH_Rect&, double, std::vector<TPDF_BoundaryID>&,
-                                         std::vector<TPDF_BoundaryID>*) const {
-    Core().Built();
-    TENG_TrapDecisionsUnavailable("TENG_BoundaryNearestTo");
+bool TENG_DisplayList::BoundaryNearestTo(const GRPH_Point& at, const GRPH_Rect& rect, double maxDistance,
+                                         std::vector<TPDF_BoundaryID>& registered,
+                                         std::vector<TPDF_BoundaryID>* unregistered) const {
+    TENG_Context& c = Core().Built();
+    registered.clear();
+    if (unregistered) unregistered->clear();
+    const double r[4] = {rect.x0, rect.y0, rect.x1, rect.y1};
+    return TENG_BoundaryNearestTo(c, at.x, at.y, r, maxDistance, registered, unregistered);
 }
 
 void TENG_DisplayList::RemoveTrapIds(const std::vector<TPDF_BoundaryID>& sorted) const {

@@ -51,3 +51,11 @@ void split_trap_objects(TENG_Context& c, const std::vector<int>& ids, std::vecto
 bool visible_bounds_path(TENG_Context& c, const std::vector<int>& ids, GRPH_Path& path);
 bool TENG_VisBoundOfObjects(TENG_Context& c, const std::vector<int>& ids, GRPH_Path* path);
 bool append_borders_outline(TENG_Context& c, const std::vector<TPDF_BoundaryID>& borders, GRPH_Path& path);
+// The borders whose arcs cross the box {xmin, xmax, ymin, ymax}; without an
+// unregistered list only registered borders are wanted.
+bool borders_in_box(TENG_Context& c, const double box[4], std::vector<TPDF_BoundaryID>& registered,
+                    std::vector<TPDF_BoundaryID>* unregistered);
+// The border nearest to (x, y) within maxDistance and the rectangle
+// (x0, y0, x1, y1); false when there is none.
+bool TENG_BoundaryNearestTo(TENG_Context& c, double x, double y, const double rect[4], double maxDistance,
+                            std::vector<TPDF_BoundaryID>& registered, std::vector<TPDF_BoundaryID>* unregistered);

@@ -1,9 +1,13 @@
 // The borders of what a selection shows on the page, the outline of that
 // region, the borders of trap objects, and given borders drawn as paths.
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "GLIB/GLIB_Trace.h"
 #include "GRPH/GRPH_Path.h"
+#include "GRPH/GRPH_PathEnumerator.h"
+#include "TENG/TENG_Queries.h"
 #include "TENG/TENG_AllAna.h"
 #include "TENG/TENG_IO.h"
 #include "TENG/TENG_Selection.h"
@@ -306,4 +310,305 @@ bool append_borders_outline(TENG_Context& c, const std::vector<TPDF_BoundaryID>&
         }
     }
     return !path.IsEmpty();
+}
+
+// ---- borders near a place ----
+
+namespace {
+// The geometry of a run of arcs as straight pieces (curves flattened finely).
+void RunPieces(TENG_Context& c, int spath, int a, int e, std::vector<TENG_Point>& pts,
+               std::vector<std::pair<std::size_t, std::size_t>>& pieces) {
+    pts.clear();
+    pieces.clear();
+    GRPH_Path path;
+    append_arc_run(c, spath, a, e, 1, path);
+    GRPH_PathEnumerator en(path, false);
+    for (int k = en.Next(); k != GRPH_PathEnumerator::End; k = en.Next()) {
+        const GRPH_Point p0 = en.GetPoint(0);
+        if (k == GRPH_PathEnumerator::Line) {
+            pts.push_back({p0.x, p0.y});
+            const GRPH_Point p1 = en.GetPoint(1);
+            pts.push_back({p1.x, p1.y});
+            pieces.emplace_back(pts.size() - 2, pts.size() - 1);
+            continue;
+        }
+        const GRPH_Point p1 = en.GetPoint(1), p2 = en.GetPoint(2), p3 = en.GetPoint(3);
+        const int n = 64;
+        pts.push_back({p0.x, p0.y});
+        for (int i = 1; i <= n; ++i) {
+            const double t = static_cast<double>(i) / n, u = 1 - t;
+            const double b0 = u * u * u, b1 = 3 * u * u * t, b2 = 3 * u * t * t, b3 = t * t * t;
+            pts.push_back({b0 * p0.x + b1 * p1.x + b2 * p2.x + b3 * p3.x, b0 * p0.y + b1 * p1.y + b2 * p2.y + b3 * p3.y});
+            pieces.emplace_back(pts.size() - 2, pts.size() - 1);
+        }
+    }
+}
+
+bool PieceMeetsBox(TENG_Point p, TENG_Point q, const TENG_Box& b) {
+    // Liang-Barsky clipping of the segment against the box.
+    double t0 = 0, t1 = 1;
+    const double dx = q.x - p.x, dy = q.y - p.y;
+    const double pp[4] = {-dx, dx, -dy, dy}, qq[4] = {p.x - b.xmin, b.xmax - p.x, p.y - b.ymin, b.ymax - p.y};
+    for (int i = 0; i < 4; ++i) {
+        if (pp[i] == 0) {
+            if (qq[i] < 0) return false;
+            continue;
+        }
+        const double r = qq[i] / pp[i];
+        if (pp[i] < 0) {
+            if (r > t1) return false;
+            if (r > t0) t0 = r;
+        } else {
+            if (r < t0) return false;
+            if (r < t1) t1 = r;
+        }
+    }
+    return true;
+}
+
+double PieceDistance(TENG_Point p, TENG_Point q, double x, double y) {
+    const double dx = q.x - p.x, dy = q.y - p.y, l2 = dx * dx + dy * dy;
+    double t = l2 > 0 ? ((x - p.x) * dx + (y - p.y) * dy) / l2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double ex = p.x + t * dx - x, ey = p.y + t * dy - y;
+    return std::sqrt(ex * ex + ey * ey);
+}
+
+bool InBox(const TENG_Arc& a, const TENG_Box& b) {
+    return a.x >= b.xmin && a.x <= b.xmax && a.y >= b.ymin && a.y <= b.ymax;
+}
+
+// Whether a run may be a border at all; trapped tells whether it carries a
+// registered trap.
+bool RunQualifies(TENG_Context& c, const TENG_Arc& a, bool registeredOnly, bool& trapped) {
+    if (a.incl > 0 || a.spec != 0) return false;
+    const int r = arc_side_object(c, a, 'r'), l = arc_side_object(c, a, 'l');
+    if (r == l) return false;
+    trapped = is_trapped_border(c, r, l);
+    if (registeredOnly && !trapped) return false;
+    if (tints_look_alike(c, resolve_side(c, r), resolve_side(c, l))) return false;
+    return true;
+}
+
+bool RunMeetsBox(TENG_Context& c, int spath, int a, int e, const TENG_Box& box) {
+    if (InBox(c.arcs[a], box) || InBox(c.arcs[e], box)) return true;
+    std::vector<TENG_Point> pts;
+    std::vector<std::pair<std::size_t, std::size_t>> pieces;
+    RunPieces(c, spath, a, e, pts, pieces);
+    for (const auto& pc : pieces)
+        if (PieceMeetsBox(pts[pc.first], pts[pc.second], box)) return true;
+    return false;
+}
+
+void PathsNearBox(TENG_Context& c, const TENG_Box& box, std::vector<int>& out) {
+    out.clear();
+    const TENG_Net& net = c.net;
+    const double cells = net.Ready() ? (box.xmax - box.xmin) * (box.ymax - box.ymin) /
+                                           (net.CellWidth() * net.CellHeight())
+                                     : 1e9;
+    if (cells > 9) {
+        const TENG_FBox fb{static_cast<float>(box.xmin), static_cast<float>(box.xmax), static_cast<float>(box.ymin),
+                           static_cast<float>(box.ymax)};
+        for (int k = 1; k < c.objects.count; ++k) {
+            const TENG_Object& o = c.Obj(k);
+            if (!fboxes_overlap(o.bounds, fb, 0)) continue;
+            for (int s = o.first_spath; s < o.first_spath + o.spath_count; ++s) {
+                TENG_Box sb;
+                spath_bounds(s, c, sb, 0);
+                if (o.spath_count == 1 || boxes_overlap(sb, box, 0)) out.push_back(s);
+            }
+        }
+        return;
+    }
+    TENG_CellList list;
+    net.box_cells(box, list);
+    std::vector<char> seen(static_cast<std::size_t>(c.spaths.count), 0);
+    for (std::int32_t cell : list.cells) {
+        const std::vector<std::int32_t>* segs = net.CellSegments(cell);
+        if (!segs) continue;
+        for (std::int32_t seg : *segs) {
+            if (seg < 0 || seg >= c.segs.count) continue;
+            const int s = c.Seg(seg).spath;
+            if (s < 0 || s >= c.spaths.count || seen[static_cast<std::size_t>(s)]) continue;
+            seen[static_cast<std::size_t>(s)] = 1;
+            TENG_Box sb;
+            spath_bounds(s, c, sb, 0);
+            if (boxes_overlap(sb, box, 0)) out.push_back(s);
+        }
+    }
+}
+
+// Calls f(a, e) for every run of arcs of a spath with the same two sides.
+template <class F>
+void ForEachRun(TENG_Context& c, int s, F f) {
+    const int start = first_arc(c, s, 1);
+    if (start < 0) return;
+    auto sameSides = [&](int x, int y) {
+        const TENG_Arc& ax = c.arcs[x];
+        const TENG_Arc& ay = c.arcs[y];
+        return ax.spec == 0 && ay.spec == 0 && arc_side_object(c, ax, 'r') == arc_side_object(c, ay, 'r') &&
+               arc_side_object(c, ax, 'l') == arc_side_object(c, ay, 'l');
+    };
+    int begin = start;
+    if (c.arcs[start].spec == 0) {
+        int p = start;
+        for (;;) {
+            const int q = next_arc_skip(c, s, p, 1);
+            if (q < 0 || q == start) break;
+            if (!sameSides(start, q)) {
+                begin = q;
+                break;
+            }
+            p = q;
+        }
+    }
+    int a = begin;
+    do {
+        int e = next_arc_skip(c, s, a, 1);
+        if (e < 0) return;
+        if (c.arcs[a].spec == 0)
+            while (e != begin && sameSides(a, e)) {
+                e = next_arc_skip(c, s, e, 1);
+                if (e < 0) return;
+            }
+        if (c.arcs[a].spec == 0) f(a, e);
+        a = e;
+    } while (a != begin);
+}
+}  // namespace
+
+bool borders_in_box(TENG_Context& c, const double box[4], std::vector<TPDF_BoundaryID>& registered,
+                    std::vector<TPDF_BoundaryID>* unregistered) {
+    const TENG_Box b{box[0], box[1], box[2], box[3]};
+    std::vector<int> spaths;
+    PathsNearBox(c, b, spaths);
+    if (spaths.empty()) return false;
+    const bool registeredOnly = unregistered == nullptr;
+    for (int s : spaths) {
+        if (first_arc(c, s, 1) < 0) {
+            GLIB_Trace(GLIB_TRACE_ERROR, " ALL THE ARCBEGS IN AN SPATH ARE CLUSTER_INTERNAL", kBordersSource,
+                       __LINE__);
+            continue;
+        }
+        ForEachRun(c, s, [&](int a, int e) {
+            bool trapped = false;
+            if (!RunQualifies(c, c.arcs[a], registeredOnly, trapped) || !RunMeetsBox(c, s, a, e, b)) return;
+            TPDF_BoundaryID id;
+            make_boundary_id(c, arc_side_object(c, c.arcs[a], 'r'), arc_side_object(c, c.arcs[a], 'l'), id);
+            if (trapped)
+                registered.push_back(id);
+            else if (unregistered)
+                unregistered->push_back(id);
+        });
+    }
+    TidyBorders(&registered);
+    TidyBorders(unregistered);
+    return !registered.empty() || (unregistered && !unregistered->empty());
+}
+
+bool TENG_BoundaryNearestTo(TENG_Context& c, double x, double y, const double rect[4], double maxDistance,
+                            std::vector<TPDF_BoundaryID>& registered, std::vector<TPDF_BoundaryID>* unregistered) {
+    const double t = c.CoordTol();
+    int v = 0;
+    if (!find_background_at(x, y, c, -c.nspaths - 1, 0, nullptr, 1, v) &&
+        !find_background_at(x, y + 10 * t, c, -c.nspaths - 1, 0, nullptr, 1, v) &&
+        !find_background_at(x + 10 * t, y - 10 * t, c, -c.nspaths - 1, 0, nullptr, 1, v))
+        return false;
+    v = resolve_side(c, v);
+    const bool registeredOnly = unregistered == nullptr;
+    const TENG_Box r{rect[0], rect[2], rect[1], rect[3]};
+    double best = maxDistance;
+    int bestArc = -1;
+    std::vector<TENG_Point> pts;
+    std::vector<std::pair<std::size_t, std::size_t>> pieces;
+    auto measure = [&](int s, int a, int e, const TENG_Box& box, double limit) {
+        bool trapped = false;
+        if (!RunQualifies(c, c.arcs[a], registeredOnly, trapped)) return;
+        RunPieces(c, s, a, e, pts, pieces);
+        if (!InBox(c.arcs[a], box) && !InBox(c.arcs[e], box)) {
+            bool meets = false;
+            for (const auto& pc : pieces)
+                if (PieceMeetsBox(pts[pc.first], pts[pc.second], box)) meets = true;
+            if (!meets) return;
+        }
+        double d = 1e20;
+        for (const auto& pc : pieces) d = std::min(d, PieceDistance(pts[pc.first], pts[pc.second], x, y));
+        if (d > limit) return;
+        if (d < best) {
+            best = d;
+            bestArc = a;
+        }
+    };
+    // The outline arcs of the region at the point come first.
+    if (v != 0) {
+        TENG_CellList cells;
+        if (v > 0) {
+            object_cells(c, v, cells);
+        } else {
+            const std::int32_t* k = c.Composite(-v);
+            for (int i = 0; i < c.ink_count; ++i)
+                if (k[i] > 0) {
+                    object_cells(c, k[i], cells);
+                    break;
+                }
+        }
+        std::vector<char> seen(static_cast<std::size_t>(c.spaths.count), 0);
+        for (std::int32_t cell : cells.cells) {
+            const std::vector<std::int32_t>* segs = c.net.CellSegments(cell);
+            if (!segs) continue;
+            for (std::int32_t seg : *segs) {
+                if (seg < 0 || seg >= c.segs.count) continue;
+                const int s = c.Seg(seg).spath;
+                if (s < 0 || s >= c.spaths.count || seen[static_cast<std::size_t>(s)]) continue;
+                seen[static_cast<std::size_t>(s)] = 1;
+                const int start = first_arc(c, s, 1);
+                if (start < 0) continue;
+                int a = start;
+                do {
+                    const int e = next_arc_skip(c, s, a, 1);
+                    if (e < 0) break;
+                    const TENG_Arc& arc = c.arcs[a];
+                    const int rr = resolve_side(c, arc_side_object(c, arc, 'r')),
+                              ll = resolve_side(c, arc_side_object(c, arc, 'l'));
+                    const bool shows = v > 0 ? (rr == v || ll == v) : ((rr == v) != (ll == v));
+                    if (arc.spec == 0 && shows) measure(s, a, e, r, 1e20);
+                    a = e;
+                } while (a != start);
+            }
+        }
+    }
+    if (bestArc < 0) {
+        const double d = maxDistance;
+        const TENG_Box sb{std::max(x - d, r.xmin), std::min(x + d, r.xmax), std::max(y - d, r.ymin),
+                          std::min(y + d, r.ymax)};
+        if (!(sb.xmax > sb.xmin) || !(sb.ymax > sb.ymin)) {
+            GLIB_Trace(GLIB_TRACE_ERROR, " TENG_BoundaryNearestTo: BAD BOX", kBordersSource, __LINE__);
+            return false;
+        }
+        std::vector<int> spaths;
+        PathsNearBox(c, sb, spaths);
+        for (int s : spaths) {
+            const int start = first_arc(c, s, 1);
+            if (start < 0) continue;
+            int a = start;
+            do {
+                const int e = next_arc_skip(c, s, a, 1);
+                if (e < 0) break;
+                measure(s, a, e, sb, d);
+                a = e;
+            } while (a != start);
+        }
+        if (bestArc < 0) return false;
+    }
+    const TENG_Arc& u = c.arcs[bestArc];
+    const int R = arc_side_object(c, u, 'r'), L = arc_side_object(c, u, 'l');
+    TPDF_BoundaryID id;
+    make_boundary_id(c, R, L, id);
+    if (registeredOnly || is_trapped_border(c, R, L))
+        registered.push_back(id);
+    else
+        unregistered->push_back(id);
+    TidyBorders(&registered);
+    TidyBorders(unregistered);
+    return true;
 }

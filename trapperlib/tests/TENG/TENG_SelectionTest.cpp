@@ -306,3 +306,42 @@ TEST_F(SelectionTest, BordersOfASelectionAndItsOutline) {
     EXPECT_TRUE(traps.empty());
     EXPECT_TRUE(unregistered.empty());
 }
+
+TEST_F(SelectionTest, NearestBorderAndBordersInABox) {
+    Build();
+    std::vector<TPDF_BoundaryID> registered, unregistered;
+    const GRPH_Rect page(0, 0, 300, 300);
+    // Just above the disc's lower edge, inside the square: the trapped border.
+    EXPECT_TRUE(dl.BoundaryNearestTo(GRPH_Point(125, 72), page, 5, registered, &unregistered));
+    EXPECT_EQ(registered, std::vector<TPDF_BoundaryID>{SelBorder({1}, {2})});
+    EXPECT_TRUE(unregistered.empty());
+    // Deep inside the square: no border within the distance.
+    EXPECT_FALSE(dl.BoundaryNearestTo(GRPH_Point(40, 40), page, 5, registered, &unregistered));
+    // On the paper: the square's edge is 21.2 away.
+    EXPECT_FALSE(dl.BoundaryNearestTo(GRPH_Point(5, 5), page, 20, registered, &unregistered));
+    EXPECT_TRUE(dl.BoundaryNearestTo(GRPH_Point(5, 5), page, 30, registered, &unregistered));
+    EXPECT_TRUE(registered.empty());
+    EXPECT_EQ(unregistered, std::vector<TPDF_BoundaryID>{SelBorder({1}, {})});
+    // Registered borders only: the untrapped edge close by is passed over.
+    EXPECT_TRUE(dl.BoundaryNearestTo(GRPH_Point(30, 21), page, 100, registered, nullptr));
+    EXPECT_EQ(registered, std::vector<TPDF_BoundaryID>{SelBorder({1}, {2})});
+    {
+        TPDF_TraceCapture traces;
+        EXPECT_FALSE(dl.BoundaryNearestTo(GRPH_Point(5, 5), GRPH_Rect(200, 200, 300, 300), 10, registered,
+                                          &unregistered));
+        EXPECT_TRUE(TPDF_TraceCapture::Has(GLIB_TRACE_ERROR, " TENG_BoundaryNearestTo: BAD BOX"));
+    }
+
+    const double nearDisc[4] = {120, 130, 65, 75}, corner[4] = {10, 30, 10, 30}, empty[4] = {280, 290, 280, 290};
+    EXPECT_TRUE(dl.BordersInBox(nearDisc, registered, &unregistered));
+    EXPECT_EQ(registered, std::vector<TPDF_BoundaryID>{SelBorder({1}, {2})});
+    EXPECT_TRUE(dl.BordersInBox(corner, registered, &unregistered));
+    EXPECT_TRUE(registered.empty());
+    EXPECT_EQ(unregistered, std::vector<TPDF_BoundaryID>{SelBorder({1}, {})});
+    EXPECT_FALSE(dl.BordersInBox(corner, registered, nullptr));
+    EXPECT_FALSE(dl.BordersInBox(empty, registered, &unregistered));
+    // A box over the middle of a border run without its end points.
+    const double edge[4] = {60, 70, 15, 25};
+    EXPECT_TRUE(dl.BordersInBox(edge, registered, &unregistered));
+    EXPECT_EQ(unregistered, std::vector<TPDF_BoundaryID>{SelBorder({1}, {})});
+}
