@@ -13,11 +13,6 @@
 namespace {
 constexpr char kSelectionSource[] = "TENG_Selection";
 
-void ClearAllStamps(TENG_Context& c) {
-    clear_marks(c);
-    for (int i = 0; i < c.objects.count; ++i) c.Obj(i).mark = 0;
-}
-
 bool SelectionValidIndex(const TENG_Context& c, int k) { return k > 0 && k < c.objects.count; }
 
 // The box that stands for an object in box tests: its group's box when it is
@@ -53,7 +48,7 @@ int take_selection_stamp(TENG_Context& c, TENG_StampRule rule) {
         // Object stamps are cleared with the others: an object stamped with a
         // value the restarted counter hands out again would otherwise be taken
         // as already met (skipped by hit tests, taken as selected by bounds).
-        ClearAllStamps(c);
+        clear_marks(c);
         c.mark_counter = 1;
     } else {
         ++c.mark_counter;

@@ -156,7 +156,7 @@ void trap_color_free(TENG_TrapColor& c) {
 int resolve_side(const TENG_Context& c, int v) {
     while (TENG_IsStacked(v)) {
         const int j = TENG_StackedIndex(v);
-        if (j <= 0 || j >= c.stacked.count) return 0;
+        if (j < 0 || j >= c.stacked.count) return 0;
         v = const_cast<TENG_Context&>(c).Stacked(j).base;
     }
     return v;
@@ -332,7 +332,7 @@ void shared_group_entries(TENG_Context& c, int a, int b, std::vector<int>& stack
         out.clear();
         if (!TENG_IsStacked(v)) return;
         const int j = TENG_StackedIndex(v);
-        if (j <= 0 || j >= c.stacked.count) return;
+        if (j < 0 || j >= c.stacked.count) return;
         const TENG_Stacked& st = c.Stacked(j);
         for (int i = 0; i < st.count && out.size() < 10; ++i) out.push_back(std::abs(c.Member(st.first + i)));
     };

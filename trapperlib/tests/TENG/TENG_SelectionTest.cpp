@@ -238,6 +238,14 @@ TEST_F(SelectionTest, AnswersStayTheSameWhenTheStampCounterWraps) {
     }
     EXPECT_TRUE(TPDF_TraceCapture::Has(GLIB_TRACE_ERROR, "TOO MANY SELECTIONS"));
 
+    // The arrangement's own passes share the counter: when they make it
+    // restart, the objects' stamps go too.
+    Ctx().mark_counter = 1;
+    ASSERT_EQ(SelHits(dl, 100, 100), square);  // stamp 2
+    Ctx().mark_counter = 65530;
+    EXPECT_EQ(next_mark(Ctx()), 1);
+    EXPECT_EQ(SelHits(dl, 100, 100), square);  // stamp 2 again
+
     // The same for rectangle selections (the counter restarts past 65530).
     std::vector<int> ids;
     ASSERT_TRUE(dl.SelectObjects(GRPH_Rect(20, 20, 140, 140), 0, ids));
