@@ -10,6 +10,7 @@
 #include <poppler-page.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <set>
@@ -113,6 +114,24 @@ std::vector<GRPH_Point> SelPathPoints(const GRPH_Path& path) {
         for (int i = 0; i <= (k == GRPH_PathEnumerator::Line ? 1 : 3); i += (k == GRPH_PathEnumerator::Line ? 1 : 3))
             out.push_back(e.GetPoint(i));
     return out;
+}
+
+// The number of subpaths of a path and whether each ends where it starts.
+int ClosedSubpaths(const GRPH_Path& path, bool& allClosed) {
+    int n = 0;
+    allClosed = true;
+    GRPH_Point first, last;
+    GRPH_PathEnumerator e(path, false);
+    for (int k = e.Next(); k != GRPH_PathEnumerator::End; k = e.Next()) {
+        if (e.IsNewSubpath()) {
+            if (n > 0 && std::hypot(first.x - last.x, first.y - last.y) > 1e-6) allClosed = false;
+            first = e.GetPoint(0);
+            ++n;
+        }
+        last = e.GetPoint(k == GRPH_PathEnumerator::Line ? 1 : 3);
+    }
+    if (n > 0 && std::hypot(first.x - last.x, first.y - last.y) > 1e-6) allClosed = false;
+    return n;
 }
 
 }  // namespace
@@ -293,8 +312,21 @@ TEST_F(SelectionTest, BordersOfASelectionAndItsOutline) {
     }
     EXPECT_NEAR(xmin, 70, 0.5);
     EXPECT_NEAR(xmax, 170, 0.5);
+    bool closed = false;
+    EXPECT_EQ(ClosedSubpaths(path, closed), 1);
+    EXPECT_TRUE(closed);
+    // Square and disc together: one contour around both.
+    EXPECT_TRUE(dl.VisibleBoundsPath({1, 2}, path));
+    EXPECT_EQ(ClosedSubpaths(path, closed), 1);
+    EXPECT_TRUE(closed);
+    // The ring: its outer and inner circle.
+    EXPECT_TRUE(dl.VisibleBoundsPath({4}, path));
+    EXPECT_EQ(ClosedSubpaths(path, closed), 2);
+    EXPECT_TRUE(closed);
     // What the square shows: its outline minus the part the disc covers.
     EXPECT_TRUE(dl.VisibleBoundsPath({1}, path));
+    EXPECT_EQ(ClosedSubpaths(path, closed), 1);
+    EXPECT_TRUE(closed);
     for (const GRPH_Point& p : SelPathPoints(path)) {
         EXPECT_TRUE(p.x >= 19.9 && p.x <= 140.1 && p.y >= 19.9 && p.y <= 140.1) << p.x << "," << p.y;
     }
