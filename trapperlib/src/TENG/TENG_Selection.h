@@ -61,3 +61,16 @@ bool borders_in_box(TENG_Context& c, const double box[4], std::vector<TPDF_Bound
 // (x0, y0, x1, y1); false when there is none.
 bool TENG_BoundaryNearestTo(TENG_Context& c, double x, double y, const double rect[4], double maxDistance,
                             std::vector<TPDF_BoundaryID>& registered, std::vector<TPDF_BoundaryID>* unregistered);
+
+// An arc where a region shows on one side or both: side 1 its right only,
+// 2 its left only, 3 both.
+struct TENG_OutlineArc {
+    int arc;
+    int spath;
+    int side;
+};
+// Modes 0 and 2: the arcs where the object shows on at least one side; 1:
+// on exactly one side (its visible outline); 3: where the overprint colour
+// vector (one object per ink) shows on exactly one side.
+void region_outline_arcs(TENG_Context& c, int mode, int object, const std::int32_t* vector,
+                         std::vector<TENG_OutlineArc>& out);

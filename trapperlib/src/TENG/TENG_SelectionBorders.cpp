@@ -679,3 +679,69 @@ bool TENG_BoundaryNearestTo(TENG_Context& c, double x, double y, const double re
     TidyBorders(unregistered);
     return true;
 }
+
+// ---- region outline arcs ----
+
+void region_outline_arcs(TENG_Context& c, int mode, int object, const std::int32_t* vector,
+                         std::vector<TENG_OutlineArc>& out) {
+    out.clear();
+    const int n = c.ink_count;
+    int single = 0;  // mode 3: the vector's one object when every entry names it
+    if (mode == 3) {
+        object = 0;
+        for (int i = 0; vector && i < n && !object; ++i) object = vector[i] > 0 ? vector[i] : 0;
+        if (!object) {
+            GLIB_Trace(GLIB_TRACE_ERROR, "OVERPRINT COLOUR VECTOR CONTAINS ONLY ZEROS", kBordersSource, __LINE__);
+            return;
+        }
+        single = vector[0];
+        for (int i = 1; i < n; ++i)
+            if (vector[i] != single) single = 0;
+    }
+    if (!BorderValidIndex(c, object)) return;
+    auto shows = [&](int v) {
+        v = resolve_side(c, v);
+        if (mode == 3) {
+            if (TENG_IsComposite(v)) {
+                const std::int32_t* k = c.Composite(-v);
+                for (int i = 0; i < n; ++i)
+                    if (k[i] != vector[i]) return false;
+                return true;
+            }
+            return v > 0 && v == single;
+        }
+        if (TENG_IsComposite(v)) {
+            const std::int32_t* k = c.Composite(-v);
+            for (int i = 0; i < n; ++i)
+                if (k[i] == object) return true;
+            return false;
+        }
+        return v == object;
+    };
+    TENG_CellList cells;
+    object_cells(c, object, cells);
+    std::vector<char> seen(static_cast<std::size_t>(c.spaths.count), 0);
+    for (std::int32_t cell : cells.cells) {
+        const std::vector<std::int32_t>* segs = c.net.CellSegments(cell);
+        if (!segs) continue;
+        for (std::int32_t seg : *segs) {
+            if (seg < 0 || seg >= c.segs.count) continue;
+            const int s = c.Seg(seg).spath;
+            if (s < 0 || s >= c.spaths.count || seen[static_cast<std::size_t>(s)]) continue;
+            seen[static_cast<std::size_t>(s)] = 1;
+            const int start = current_arc(c, s);
+            if (start < 0) continue;
+            int a = start;
+            do {
+                const TENG_Arc& arc = c.arcs[a];
+                if (arc.spec == 0) {
+                    const int r = shows(arc_side_object(c, arc, 'r')) ? 1 : 0;
+                    const int l = shows(arc_side_object(c, arc, 'l')) ? 1 : 0;
+                    const bool take = (mode == 1 || mode == 3) ? r + l == 1 : r + l >= 1;
+                    if (take) out.push_back({a, s, r + 2 * l});
+                }
+                a = next_arc(c, s, a);
+            } while (a != start);
+        }
+    }
+}

@@ -25,6 +25,7 @@
 #include "TENG/TENG_DisplayList.h"
 #include "TENG/TENG_EngineState.h"
 #include "TENG/TENG_PublicInterface.h"
+#include "TENG/TENG_Trap.h"
 #include "TENG/TENG_Selection.h"
 #include "TENG/iTENG_DisplayListCore.h"
 #include "TPDF/TPDF_ColorantDetails.h"
@@ -384,4 +385,40 @@ TEST_F(SelectionTest, NearestBorderAndBordersInABox) {
     const double edge[4] = {60, 70, 15, 25};
     EXPECT_TRUE(dl.BordersInBox(edge, registered, &unregistered));
     EXPECT_EQ(unregistered, std::vector<TPDF_BoundaryID>{SelBorder({1}, {})});
+}
+
+TEST_F(SelectionTest, VisibleOutlineAtAPointAndRegionOutlineArcs) {
+    Build();
+    GRPH_Path path;
+    int id = -1;
+    ASSERT_TRUE(visible_outline_at_point(Ctx(), 100, 100, path, id));
+    EXPECT_EQ(id, 2);
+    std::vector<GRPH_Point> pts = SelPathPoints(path);
+    ASSERT_FALSE(pts.empty());
+    for (const GRPH_Point& p : pts) EXPECT_NEAR(std::hypot(p.x - 120, p.y - 120), 50, 3) << p.x << "," << p.y;
+    ASSERT_TRUE(visible_outline_at_point(Ctx(), 30, 30, path, id));
+    EXPECT_EQ(id, 1);
+    for (const GRPH_Point& p : SelPathPoints(path)) {
+        // The square's edges, or the part of the circle over it.
+        const bool edge = std::fabs(p.x - 20) < 0.1 || std::fabs(p.y - 20) < 0.1 || std::fabs(p.x - 140) < 0.1 ||
+                          std::fabs(p.y - 140) < 0.1;
+        EXPECT_TRUE(edge || std::fabs(std::hypot(p.x - 120, p.y - 120) - 50) < 3) << p.x << "," << p.y;
+    }
+    ASSERT_TRUE(visible_outline_at_point(Ctx(), 5, 5, path, id));
+    EXPECT_EQ(id, 0);
+    EXPECT_TRUE(path.IsEmpty());
+
+    // The square fully visible on one side only (mode 1) against on at least one side (mode 0).
+    const int square = object_index_of(Ctx(), 1);
+    std::vector<TENG_OutlineArc> one, any;
+    region_outline_arcs(Ctx(), 1, square, nullptr, one);
+    region_outline_arcs(Ctx(), 0, square, nullptr, any);
+    EXPECT_FALSE(one.empty());
+    EXPECT_GE(any.size(), one.size());
+    for (const TENG_OutlineArc& e : one) EXPECT_TRUE(e.side == 1 || e.side == 2);
+    TPDF_TraceCapture traces;
+    std::vector<std::int32_t> zeros(static_cast<std::size_t>(Ctx().ink_count), 0);
+    region_outline_arcs(Ctx(), 3, 0, zeros.data(), one);
+    EXPECT_TRUE(one.empty());
+    EXPECT_TRUE(TPDF_TraceCapture::Has(GLIB_TRACE_ERROR, "OVERPRINT COLOUR VECTOR CONTAINS ONLY ZEROS"));
 }
