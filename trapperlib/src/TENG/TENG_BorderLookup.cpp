@@ -5,6 +5,7 @@
 
 #include "TENG/TENG_AllAna.h"
 #include "TENG/TENG_Sides.h"
+#include "TENG/TENG_TrapDecision.h"
 
 bool split_boundary_id(const TPDF_BoundaryID& id, int& count1, int& count2, std::vector<int>& ids1,
                        std::vector<int>& ids2) {
@@ -126,4 +127,25 @@ void members_in_paint_order(TENG_Context& c, int v, std::vector<int>& out) {
         const int zx = c.Obj(x).z, zy = c.Obj(y).z;
         return zx != zy ? zx < zy : x < y;
     });
+}
+
+bool border_sides(const TPDF_BoundaryID& id, TENG_Context& c, int& arc, int& first, int& second, int& orientation) {
+    int top = 0, o1 = 0, o2 = 0, flag = 0;
+    if (!resolve_boundary_id(id, c, top, o1, o2, flag)) return false;
+    std::vector<TENG_Run> runs;
+    collect_record_borders(c, top, o1, o2, runs);
+    if (runs.empty()) {
+        release_side_values(c, o1, o2);
+        return false;
+    }
+    arc = runs[0].first_arc;
+    first = flag ? o1 : o2;
+    second = flag ? o2 : o1;
+    orientation = flag;
+    return true;
+}
+
+int border_tints(TENG_Context& c, int arc, int first, int second, float* tA, float* tB, int mode) {
+    const int border = arc >= 0 && arc < c.arcs.Count() ? c.CSpath(c.arcs[arc].spath).owner : 0;
+    return average_border_colours(c, border, first, second, tA, tB, mode ? 2 : 0);
 }

@@ -31,3 +31,11 @@ void collect_record_borders(TENG_Context& c, int a, int b, int cc, std::vector<T
 // The objects of a side value in ascending paint position, into the caller's
 // list (each call has its own result).
 void members_in_paint_order(TENG_Context& c, int v, std::vector<int>& out);
+// The two side values of a border (first: the identifier's first side) and
+// one arc of it; false when the border is not found. The side values made
+// here are the caller's to release.
+bool border_sides(const TPDF_BoundaryID& id, TENG_Context& c, int& arc, int& first, int& second, int& orientation);
+// The per-ink tints of both sides as the trap decision sees them (averaged
+// along the border, stacked objects mixed by paint order); 0 when the
+// colours cannot be had.
+int border_tints(TENG_Context& c, int arc, int first, int second, float* tA, float* tB, int mode);

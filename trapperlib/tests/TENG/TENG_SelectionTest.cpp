@@ -422,3 +422,28 @@ TEST_F(SelectionTest, VisibleOutlineAtAPointAndRegionOutlineArcs) {
     EXPECT_TRUE(one.empty());
     EXPECT_TRUE(TPDF_TraceCapture::Has(GLIB_TRACE_ERROR, "OVERPRINT COLOUR VECTOR CONTAINS ONLY ZEROS"));
 }
+
+TEST_F(SelectionTest, BordersThatLookLikeAGivenOneAndTheirColours) {
+    Build();
+    std::vector<TPDF_BoundaryID> trapped, untrapped;
+    // Cyan against magenta: the one border, which carries a trap.
+    EXPECT_TRUE(dl.GetTrapRecords(SelBorder({1}, {2}), true, &trapped, &untrapped));
+    EXPECT_EQ(trapped, std::vector<TPDF_BoundaryID>{SelBorder({1}, {2})});
+    EXPECT_TRUE(untrapped.empty());
+    // Cyan against the paper.
+    EXPECT_TRUE(dl.GetTrapRecords(SelBorder({1}, {}), true, &trapped, &untrapped));
+    EXPECT_TRUE(trapped.empty());
+    EXPECT_EQ(untrapped, std::vector<TPDF_BoundaryID>{SelBorder({1}, {})});
+    // A border that does not exist on the page.
+    EXPECT_FALSE(dl.GetTrapRecords(SelBorder({1}, {4}), true, &trapped, &untrapped));
+
+    // The colours on both sides, stacked and as the trap decision sees them.
+    TENG_ColourEntries a, b, da, db;
+    dl.BorderColours(SelBorder({1}, {2}), a, b, false);
+    dl.BorderColours(SelBorder({1}, {2}), da, db, true);
+    ASSERT_EQ(a.size(), da.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_NEAR(a[i].tint, da[i].tint, 1e-6);
+        EXPECT_NEAR(b[i].tint, db[i].tint, 1e-6);
+    }
+}
