@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TENG/TENG_Context.h"
+#include "TPDF/TPDF_BoundaryID.h"
 
 class GRPH_Path;
 
@@ -38,7 +39,6 @@ void expand_object_groups(TENG_Context& c, const std::vector<int>& ids, std::vec
 // Borders of a selection (each border as a TPDF_BoundaryID), split into
 // those the trap-id table holds (registered) and the others; both lists are
 // appended to, then sorted and freed of repeats.
-#include "TPDF/TPDF_BoundaryID.h"
 bool region_shows_stamp(TENG_Context& c, int v, int stamp);
 void visible_bounds(TENG_Context& c, const std::vector<int>& ids, std::vector<TPDF_BoundaryID>& registered,
                     std::vector<TPDF_BoundaryID>* unregistered);
