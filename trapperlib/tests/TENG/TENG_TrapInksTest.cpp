@@ -3,10 +3,14 @@
 // record gives. A small context of four inks built by hand.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <vector>
 
+#include "TENG/TENG_AllAna.h"
 #include "TENG/TENG_Context.h"
 #include "TENG/TENG_Sides.h"
+#include "TENG/TENG_TrapDecision.h"
 #include "TENG/TENG_TrapInks.h"
 #include "TPDF/TPDF_TrapRecord.h"
 
@@ -155,5 +159,64 @@ TEST(TENG_TrapInks, DecisionFromATrapRecord) {
         EXPECT_EQ(p.lineJoin, 0);
         EXPECT_EQ(p.miterLimit, 4);
         EXPECT_TRUE(p.miteredCorner);
+    }
+}
+
+// The whole decision between two objects of a hand-made context.
+TEST_F(TrapInksTest, DecisionBetweenObjects) {
+    const double nd[4] = {0.61, 0.76, 0.16, 1.7};
+    c.ink_setup.inks.clear();
+    for (int i = 0; i < 4; ++i) c.ink_setup.inks.push_back(TENG_InkEntry{1 - std::pow(10.0, -0.6 * nd[i]), 1, i});
+    struct Case {
+        const char* name;
+        int typeA, flagsA;
+        std::vector<float> a;
+        int typeB;
+        std::vector<float> b;
+        bool paperB;
+        int ito, itp;
+        int trap;
+        double direction, width;
+        int cls;
+    } cases[] = {
+        {"cyan against magenta", 0, 0, {1, 0, 0, 0}, 0, {0, 1, 0, 0}, false, 1, 2, 1, -1, 0.25, 2},
+        {"rich black against paper: no key-ink trap", 0, 0, {1, 1, 1, 1}, 0, {}, true, 1, 2, 0, 0, 0, 2},
+        {"black against cyan: key ink", 0, 0, {0, 0, 0, 1}, 0, {1, 0, 0, 0}, false, 1, 2, 1, 1, 0.25, 2},
+        {"image against an object, image-to-object off", 4, 0, {1, 0, 0, 0}, 0, {0, 1, 0, 0}, false, 0, 2, 0, 0, 0, 3},
+        {"image against an object, choke", 4, 0, {1, 0, 0, 0}, 0, {0, 1, 0, 0}, false, 1, 1, 1, 1, 0.25, 3},
+        {"image against an object, spread", 4, 0, {1, 0, 0, 0}, 0, {0, 1, 0, 0}, false, 1, 3, 1, -1, 0.25, 3},
+        {"never trap", 0, 0x08, {1, 0, 0, 0}, 0, {0, 1, 0, 0}, false, 1, 2, 0, 0, 0, 1},
+        {"untrappable type", 5, 0, {1, 0, 0, 0}, 0, {0, 1, 0, 0}, false, 1, 2, 0, 0, 0, 0},
+        {"small text: widths scaled", 0, 0x02, {1, 0, 0, 0}, 0, {0, 1, 0, 0}, false, 1, 2, 1, -1, 0.1875, 2},
+        {"thin line under the trap: half its width", 0, 0x01, {0, 1, 0, 0}, 0, {1, 0, 0, 0}, false, 1, 2, 1, 1, 0.1, 2},
+    };
+    for (const Case& k : cases) {
+        const int first = c.objects.count;
+        const int a = Object(k.typeA, 10, k.a);
+        TENG_Object& oa = c.Obj(a);
+        oa.flags = k.flagsA;
+        const float size = 5.0f;  // text size (descriptor word 4)
+        const double width = 0.2;  // line width (descriptor words 2-3)
+        if (k.flagsA & 0x02) std::memcpy(&oa.desc[2], &size, sizeof size);
+        if (k.flagsA & 0x01) std::memcpy(&oa.desc[0], &width, sizeof width);
+        const int b = k.paperB ? 0 : Object(k.typeB, 11, k.b);
+        // An image's colour along the border is sampled from its content; the
+        // border colour cache holds what was sampled.
+        if (k.typeA == 4) border_cache_store(c, a, b, k.a.data(), k.b.data());
+        TENG_TrapParams p;
+        p.colorantSettings.resize(4);
+        p.colorantSettings[3].treatAsBlack = true;
+        p.imageToObjectTrapping = k.ito;
+        p.imageTrapPlacement = k.itp;
+        TENG_TrapDecision d;
+        EXPECT_EQ(decide_trap(c, 0, a, b, p, d, 0), k.trap) << k.name;
+        EXPECT_EQ(d.border_class, k.cls) << k.name;
+        if (k.trap) {
+            EXPECT_EQ(d.direction, k.direction) << k.name;
+            EXPECT_NEAR(d.width_h, k.width, 1e-12) << k.name;
+            EXPECT_NEAR(d.width_v, k.width, 1e-12) << k.name;
+        }
+        c.objects.count = first;
+        c.tints.count = first - 1;
     }
 }
