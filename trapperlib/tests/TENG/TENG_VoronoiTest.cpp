@@ -1,0 +1,380 @@
+// The Voronoi builder: bisectors, contour input (merging, chamfers, closing,
+// untangling, cutting) and whole diagrams checked point by point against a
+// brute-force nearest-site search.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "TENG/TENG_SpathSet.h"
+#include "TENG/TENG_Voronoi.h"
+#include "TENG_TestShapes.h"
+
+namespace {
+
+double VtSiteDistance(const TENG_VorSite& s, TENG_Point p) {
+    if (!(s.flags & TENG_VorSegment)) return std::hypot(p.x - s.sx, p.y - s.sy);
+    const double dx = s.ex - s.sx, dy = s.ey - s.sy, l2 = dx * dx + dy * dy;
+    double t = l2 > 0 ? ((p.x - s.sx) * dx + (p.y - s.sy) * dy) / l2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(p.x - s.sx - t * dx, p.y - s.sy - t * dy);
+}
+
+// Every finite end of every boundary piece: equidistant from the piece's two
+// sites, and no input site nearer. Returns the number of points checked.
+int VtCheckDiagram(const TENG_Voronoi& v, double eps) {
+    int checked = 0;
+    for (int s = 0; s < v.siteCount; ++s) {
+        int p = v.Site(s).head;
+        int guard = v.pieces.count + 1;
+        while (p >= 0 && guard-- > 0) {
+            const TENG_VorPiece& pc = v.Piece(p);
+            const TENG_VorBisector& b = v.Bis(pc.bis);
+            for (double t : {pc.t0, pc.t1}) {
+                if (std::fabs(t) >= 1e49) continue;
+                const TENG_Point X = TENG_Voronoi::vor_bisector_point(b, t);
+                const double da = VtSiteDistance(v.Site(b.a), X), db = VtSiteDistance(v.Site(b.b), X);
+                EXPECT_NEAR(da, db, eps) << "site " << s << " piece " << p << " kind " << b.kind;
+                double best = 1e300;
+                for (int k = 0; k < v.inputSites; ++k) best = std::min(best, VtSiteDistance(v.Site(k), X));
+                EXPECT_GE(best, std::min(da, db) - eps) << "a nearer site at (" << X.x << ", " << X.y << ")";
+                ++checked;
+            }
+            p = pc.next;
+        }
+    }
+    return checked;
+}
+
+TENG_VorSite VtSeg(double ax, double ay, double bx, double by) {
+    TENG_VorSite s{};
+    s.sx = ax;
+    s.sy = ay;
+    s.ex = bx;
+    s.ey = by;
+    const double l = std::hypot(bx - ax, by - ay);
+    s.ux = (bx - ax) / l;
+    s.uy = (by - ay) / l;
+    s.flags = TENG_VorSegment;
+    s.head = s.tail = -1;
+    s.open = -2;
+    return s;
+}
+
+TENG_VorSite VtPt(double x, double y) {
+    TENG_VorSite s{};
+    s.sx = s.ex = x;
+    s.sy = s.ey = y;
+    s.ux = 1;
+    s.head = s.tail = -1;
+    s.open = -2;
+    return s;
+}
+
+void VtSetSites(TENG_Voronoi& v, const std::vector<TENG_VorSite>& sites, int closed = 0) {
+    v.vor_reset();
+    for (const TENG_VorSite& s : sites) v.sites.Append(s);
+    v.contours.Append(TENG_VorContour{0, closed});
+    v.inputSites = v.siteCount = v.sites.count;
+    v.contourCount = 1;
+}
+
+void VtAddPolygon(TENG_SpathSet& set, const TENG_Polygon& p) {
+    TENG_AddPolygon(set, p);
+    set.Spath(set.nspaths - 1).open = 0;
+}
+
+// A star-shaped polygon with n vertices at random radii: reflex and convex corners.
+TENG_Polygon VtStar(int n, unsigned seed, double r0 = 40, double r1 = 100) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> r(r0, r1);
+    TENG_Polygon p;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * M_PI * i / n;
+        const double rad = r(rng);
+        p.push_back({rad * std::cos(a), rad * std::sin(a)});
+    }
+    return p;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ bisectors
+
+TEST(TENG_VoronoiBisector, SegmentAndPointParabola) {
+    TENG_Voronoi v;
+    VtSetSites(v, {VtSeg(0, 0, 4, 0), VtPt(2, 1)});
+    v.tol = 1e-12;
+    TENG_VorBisector b{};
+    ASSERT_EQ(v.vor_bisector_of_sites(b, 0, 1, v.tol), 1);
+    EXPECT_EQ(b.kind, 1);
+    EXPECT_DOUBLE_EQ(b.ox, 2);
+    EXPECT_DOUBLE_EQ(b.oy, 0);
+    EXPECT_DOUBLE_EQ(b.p, 1);
+    EXPECT_DOUBLE_EQ(b.tmin, -2);
+    EXPECT_DOUBLE_EQ(b.tmax, 2);
+    TENG_Point p0 = TENG_Voronoi::vor_bisector_point(b, 0), p2 = TENG_Voronoi::vor_bisector_point(b, 2);
+    EXPECT_DOUBLE_EQ(p0.x, 2);
+    EXPECT_DOUBLE_EQ(p0.y, 0.5);
+    EXPECT_DOUBLE_EQ(p2.x, 4);
+    EXPECT_DOUBLE_EQ(p2.y, 2.5);
+    // Swapped: a kind-2 parabola over the same points.
+    ASSERT_EQ(v.vor_bisector_of_sites(b, 1, 0, v.tol), 1);
+    EXPECT_EQ(b.kind, 2);
+    for (double t : {b.tmin, 0.3, b.tmax}) {
+        const TENG_Point X = TENG_Voronoi::vor_bisector_point(b, t);
+        EXPECT_NEAR(X.y, std::hypot(X.x - 2, X.y - 1), 1e-12);
+    }
+}
+
+TEST(TENG_VoronoiBisector, RefusedPairs) {
+    TENG_Voronoi v;
+    VtSetSites(v, {VtSeg(0, 0, 4, 0), VtPt(2, -1), VtPt(2, 0), VtPt(2, 1e-14)});
+    v.tol = 1e-12;
+    TENG_VorBisector b{};
+    EXPECT_EQ(v.vor_bisector_of_sites(b, 0, 1, v.tol), 0) << "point right of the segment";
+    EXPECT_EQ(v.vor_bisector_of_sites(b, 0, 2, v.tol), 0) << "point on the segment's line";
+    EXPECT_EQ(v.vor_bisector_of_sites(b, 2, 3, v.tol), 0) << "points closer than the tolerance";
+}
+
+TEST(TENG_VoronoiBisector, SegmentPairs) {
+    TENG_Voronoi v;
+    // Right-angle corner: B = (0,0)->(2,0) then A = (2,0)->(2,2).
+    VtSetSites(v, {VtSeg(0, 0, 2, 0), VtSeg(2, 0, 2, 2)});
+    v.tol = 1e-12;
+    TENG_VorBisector b{};
+    ASSERT_EQ(v.vor_bisector_of_sites(b, 1, 0, v.tol), 1);
+    EXPECT_EQ(b.kind, 3);
+    EXPECT_NEAR(b.ox, 2, 1e-15);
+    EXPECT_NEAR(b.oy, 0, 1e-15);
+    EXPECT_NEAR(b.dx, -M_SQRT1_2, 1e-15);
+    EXPECT_NEAR(b.dy, M_SQRT1_2, 1e-15);
+    EXPECT_NEAR(b.tmin, 0, 1e-15);
+    EXPECT_NEAR(b.tmax, 2 * std::sqrt(2.0), 1e-12);
+    // Opposite parallel segments 2 apart overlapping on [1, 3].
+    VtSetSites(v, {VtSeg(0, 0, 3, 0), VtSeg(4, 2, 1, 2)});
+    v.tol = 1e-12;
+    ASSERT_EQ(v.vor_bisector_of_sites(b, 0, 1, v.tol), 1);
+    EXPECT_EQ(b.kind, 3);
+    EXPECT_NEAR(b.tmin, -1, 1e-12);
+    EXPECT_NEAR(b.tmax, 1, 1e-12);
+    for (double t : {-1.0, 0.0, 1.0}) EXPECT_NEAR(TENG_Voronoi::vor_bisector_point(b, t).y, 1, 1e-12);
+    // Parallel segments facing away from each other have no bisector.
+    VtSetSites(v, {VtSeg(0, 0, 3, 0), VtSeg(1, -2, 4, -2)});
+    EXPECT_EQ(v.vor_bisector_of_sites(b, 0, 1, 1e-12), 0);
+    // Two crossing-line segments apart: every point of the interval is equidistant.
+    VtSetSites(v, {VtSeg(0, 0, 10, 0), VtSeg(10, 5, 2, 12)});
+    ASSERT_EQ(v.vor_bisector_of_sites(b, 0, 1, 1e-12), 1);
+    ASSERT_LE(b.tmin, b.tmax);
+    for (double f : {0.0, 0.5, 1.0}) {
+        const TENG_Point X = TENG_Voronoi::vor_bisector_point(b, b.tmin + f * (b.tmax - b.tmin));
+        EXPECT_NEAR(VtSiteDistance(v.Site(0), X), VtSiteDistance(v.Site(1), X), 1e-9);
+    }
+}
+
+TEST(TENG_VoronoiBisector, IntersectionsAndCubic) {
+    TENG_Voronoi v;
+    VtSetSites(v, {VtSeg(-5, 0, 5, 0), VtPt(0, 2), VtPt(3, 1)});
+    v.tol = 1e-12;
+    TENG_VorBisector par{}, line{};
+    ASSERT_EQ(v.vor_bisector_of_sites(par, 0, 1, v.tol), 1);
+    // A line through the focus perpendicular to the directrix meets the parabola once.
+    line.kind = 0;
+    line.ox = 0;
+    line.oy = 2;
+    line.dx = 0;
+    line.dy = 1;
+    TENG_Voronoi::vor_full_range(line.tmin, line.tmax);
+    const double full[2] = {-1e50, 1e50};
+    double t1 = 0, t2 = 0;
+    ASSERT_EQ(v.vor_intersect_bisectors(line, full, par, full, 0, v.tol, &t1, &t2, nullptr, nullptr), 1);
+    const TENG_Point X = TENG_Voronoi::vor_bisector_point(line, t1);
+    EXPECT_NEAR(X.y, 1, 1e-12);
+    // Parabola against the point-point line of (0,2) and (3,1): two crossings, both equidistant from three sites.
+    TENG_VorBisector pp{};
+    ASSERT_EQ(v.vor_bisector_of_sites(pp, 1, 2, v.tol), 1);
+    double a[2], c[2];
+    const int n = v.vor_intersect_bisectors(par, full, pp, full, 0, v.tol, &a[0], &c[0], &a[1], &c[1]);
+    ASSERT_GE(n, 1);
+    for (int k = 0; k < n; ++k) {
+        const TENG_Point Y = TENG_Voronoi::vor_bisector_point(par, a[k]);
+        const double d0 = VtSiteDistance(v.Site(0), Y);
+        EXPECT_NEAR(d0, VtSiteDistance(v.Site(1), Y), 1e-9);
+        EXPECT_NEAR(d0, VtSiteDistance(v.Site(2), Y), 1e-9);
+    }
+    // A parabola piece over [-1, 1] with p = 1: its control point lies on the directrix.
+    TENG_VorBisector q{};
+    VtSetSites(v, {VtSeg(-5, 0, 5, 0), VtPt(0, 1)});
+    ASSERT_EQ(v.vor_bisector_of_sites(q, 0, 1, 1e-12), 1);
+    TENG_CubicPart cp;
+    TENG_Voronoi::vor_parabola_to_cubic(cp, q, -1, 1, {0, 0});
+    EXPECT_NEAR(cp.y0, 1, 1e-12);
+    EXPECT_NEAR(cp.y3, 1, 1e-12);
+    EXPECT_NEAR(3 * cp.y1 - cp.y0, 0, 1e-12);  // (P0 + 2M) / 3 with M.y = 0
+}
+
+// ------------------------------------------------------------------ contour input
+
+TEST(TENG_VoronoiInput, SegmentsPointsAndChamfers) {
+    TENG_SpathSet set;
+    TENG_InitSet(set);
+    struct Case {
+        const char* name;
+        TENG_Polygon poly;
+        int segments, points;
+    };
+    const Case cases[] = {
+        {"convex square", TENG_Rect(0, 0, 10, 10), 4, 0},
+        // One corner pushed in, by a right angle: chamfered (two point sites and a short segment).
+        {"reflex corner", {{0, 0}, {10, 0}, {10, 10}, {5, 5}, {0, 10}}, 6, 2},
+        // Collinear middle vertex: one segment.
+        {"collinear", {{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}}, 4, 0},
+        // Closing vertex in the middle of a straight edge.
+        {"straight closing", {{5, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, 4, 0},
+        // Shallow reflex turn (dot >= 0.8): a single point site.
+        {"shallow reflex", {{0, 0}, {10, 0}, {10, 10}, {5, 9}, {0, 10}}, 5, 1},
+    };
+    for (const Case& c : cases) {
+        set.Reset();
+        VtAddPolygon(set, c.poly);
+        TENG_Voronoi v;
+        ASSERT_EQ(v.vor_add_spaths(set, 0, -1, 0.03), 1) << c.name;
+        int segs = 0, pts = 0;
+        for (int s = 0; s < v.inputSites; ++s) (v.IsSegment(s) ? segs : pts)++;
+        EXPECT_EQ(segs, c.segments) << c.name;
+        EXPECT_EQ(pts, c.points) << c.name;
+        // Every site begins where the one before it ends.
+        for (int s = 1; s < v.inputSites; ++s) {
+            EXPECT_NEAR(v.Site(s).sx, v.Site(s - 1).ex, 1e-12) << c.name;
+            EXPECT_NEAR(v.Site(s).sy, v.Site(s - 1).ey, 1e-12) << c.name;
+        }
+        if (std::string(c.name) == "reflex corner") {
+            for (int s = 0; s < v.inputSites; ++s) {
+                if (!v.IsSegment(s)) {
+                    EXPECT_NEAR(std::hypot(v.Site(s).sx - 5, v.Site(s).sy - 5), 0.015, 1e-9);
+                }
+            }
+        }
+    }
+}
+
+TEST(TENG_VoronoiInput, FoldBackAndShortEdge) {
+    TENG_Voronoi v;
+    v.contours.count = 0;
+    // A segment running back over the previous one leaves their difference.
+    v.vor_add_segment({0, 0}, {10, 0}, 0);
+    v.vor_add_segment({10, 0}, {4, 0}, 0);
+    ASSERT_EQ(v.sites.count, 1);
+    EXPECT_DOUBLE_EQ(v.Site(0).ex, 4);
+    EXPECT_DOUBLE_EQ(v.Site(0).ux, 1);
+    // A reflex corner with an edge of 0.03 or less gets a single point site.
+    v.vor_reset();
+    v.vor_add_segment({0, 0}, {10, 0}, 0);
+    v.vor_add_segment({10, 0}, {10, 0.02}, 0);
+    v.vor_add_segment({10, 0.02}, {20, 0.02}, 0);
+    int pts = 0;
+    for (int s = 0; s < v.sites.count; ++s) pts += v.IsSegment(s) ? 0 : 1;
+    EXPECT_EQ(pts, 1);
+}
+
+TEST(TENG_VoronoiInput, UntangleEndsOnParallelHairpin) {
+    // K and J lie on one line and both run against the short edge I between
+    // them: lengthening K to J's end changes nothing on the second look, and
+    // the scan must pass the candidate over instead of looking again and again.
+    TENG_Voronoi v;
+    std::vector<TENG_VorSite> s = {
+        VtSeg(0, -5, 0, 0),  VtSeg(0, 0, 10, 0),     VtSeg(10, 0, 10, 1e-3), VtSeg(10, 1e-3, 12, 1e-3),
+        VtSeg(12, 1e-3, 12, 2), VtSeg(12, 2, 0, 2), VtSeg(0, 2, -2, 2),
+    };
+    // Make the middle edge run against its neighbours: K = (0,0)->(10,0), I backwards, J forwards.
+    s[2] = VtSeg(10, 0, 9, 1e-9);
+    s[3] = VtSeg(9, 1e-9, 20, 1e-9);
+    s[4] = VtSeg(20, 1e-9, 20, 3);
+    VtSetSites(v, s, 0);
+    ASSERT_EQ(v.vor_untangle_contour(), 1);
+    EXPECT_EQ(v.untanglePassed, 1);
+    EXPECT_DOUBLE_EQ(v.Site(1).ex, 20);
+}
+
+TEST(TENG_VoronoiInput, UntangleCrossingNeighbours) {
+    // A short middle edge whose neighbours cross: the middle edge becomes a
+    // point site at the crossing.
+    TENG_Voronoi v;
+    VtSetSites(v, {VtSeg(0, -5, 0, 0), VtSeg(0, 0, 10, 0), VtSeg(10, 0, 9, 1), VtSeg(9, 1, 9, -4),
+                   VtSeg(9, -4, 20, -4), VtSeg(20, -4, 20, 5)},
+               0);
+    ASSERT_EQ(v.vor_untangle_contour(), 1);
+    EXPECT_FALSE(v.IsSegment(2));
+    EXPECT_DOUBLE_EQ(v.Site(1).ex, 9);
+    EXPECT_DOUBLE_EQ(v.Site(3).sy, 0);
+}
+
+TEST(TENG_VoronoiInput, CutContour) {
+    TENG_SpathSet set;
+    TENG_InitSet(set);
+    VtAddPolygon(set, TENG_Rect(0, 0, 10, 2));
+    TENG_Voronoi v;
+    ASSERT_EQ(v.vor_add_spaths(set, 0, -1, 0.03), 1);
+    TENG_Point a, b;
+    // P and Q on the same segment with Q before P: impossible.
+    EXPECT_EQ(v.vor_cut_contour({6, 0}, {3, 0}, 1e-6, &a, &b), -1);
+    EXPECT_EQ(v.vor_cut_contour({60, 0}, {3, 0}, 1e-6, &a, &b), 0);
+    EXPECT_EQ(v.contours.count, 1);
+    // P at the end of the bottom edge: the cut moves to the next segment.
+    ASSERT_EQ(v.vor_cut_contour({10, 0}, {0, 2}, 1e-6, &a, &b), 1);
+    EXPECT_EQ(v.contours.count, 2);
+    EXPECT_DOUBLE_EQ(a.x, 10);
+    EXPECT_DOUBLE_EQ(a.y, 0);
+    EXPECT_DOUBLE_EQ(b.x, 0);
+    EXPECT_DOUBLE_EQ(b.y, 2);
+}
+
+// ------------------------------------------------------------------ diagrams
+
+TEST(TENG_VoronoiDiagram, ConvexAndReflexPolygons) {
+    struct Case {
+        const char* name;
+        TENG_Polygon poly;
+    };
+    const Case cases[] = {
+        {"square", TENG_Rect(0, 0, 10, 10)},
+        {"rectangle (parallel sides)", TENG_Rect(0, 0, 30, 4)},
+        {"triangle", {{0, 0}, {10, 0}, {3, 7}}},
+        {"pentagon", {{0, 0}, {10, 0}, {13, 6}, {5, 11}, {-3, 6}}},
+        {"L shape (reflex corner)", {{0, 0}, {10, 0}, {10, 4}, {4, 4}, {4, 10}, {0, 10}}},
+        {"notch", {{0, 0}, {10, 0}, {10, 10}, {6, 10}, {5, 3}, {4, 10}, {0, 10}}},
+    };
+    for (const Case& c : cases) {
+        TENG_SpathSet set;
+        TENG_InitSet(set);
+        VtAddPolygon(set, c.poly);
+        TENG_Voronoi v;
+        ASSERT_EQ(v.vor_add_spaths(set, 0, -1, 0.1), 1) << c.name;
+        ASSERT_EQ(v.vor_solve(0, 1), 1) << c.name;
+        EXPECT_GT(VtCheckDiagram(v, 1e-7), 0) << c.name;
+        // A closed diagram: no piece left at infinity.
+        for (int s = 0; s < v.inputSites; ++s) {
+            for (int p = v.Site(s).head; p >= 0; p = v.Piece(p).next) {
+                EXPECT_LT(std::fabs(v.Piece(p).t0), 1e49) << c.name;
+                EXPECT_LT(std::fabs(v.Piece(p).t1), 1e49) << c.name;
+            }
+        }
+    }
+}
+
+TEST(TENG_VoronoiDiagram, RandomStarPolygons) {
+    for (int n : {5, 12, 40, 150}) {
+        for (unsigned seed = 1; seed <= 6; ++seed) {
+            TENG_SpathSet set;
+            TENG_InitSet(set);
+            VtAddPolygon(set, VtStar(n, seed * 7919u + static_cast<unsigned>(n)));
+            TENG_Voronoi v;
+            ASSERT_EQ(v.vor_add_spaths(set, 0, -1, 0.1), 1) << n << "/" << seed;
+            ASSERT_EQ(v.vor_solve(0, 1), 1) << n << "/" << seed;
+            EXPECT_GT(VtCheckDiagram(v, 1e-6), 0) << n << "/" << seed;
+        }
+    }
+}
+
