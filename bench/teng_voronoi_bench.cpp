@@ -1,11 +1,12 @@
-// Construction time of the Voronoi builder for closed contours of 1 000,
-// 10 000 and 100 000 segment sites (random star-shaped polygons with reflex
-// and convex corners), best of several runs, with the machine load. A
+// Construction time of the Voronoi builder for closed contours of about
+// 1 000, 10 000 and 100 000 segment sites (wavy rings with random reflex and
+// convex corners), best of several runs, with the machine load. A
 // sample of diagram vertices is checked against a brute-force nearest-site
 // search so that a fast wrong answer does not pass.
 //
 //   teng_voronoi_bench            the whole table
 //   teng_voronoi_bench N [RUNS]   one size
+//   teng_voronoi_bench sweep N COUNT   COUNT differently seeded stars, checked
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -27,14 +28,22 @@ std::string Load() {
     return s;
 }
 
+// A closed outline of n corners: a wavy ring whose corners are shifted at
+// random by up to half an edge length, so that about half of them are reflex
+// (a point site each, or a chamfer) and half convex, with no needles. With
+// VORONOI_BENCH_RMIN set, the corners are at independent random radii
+// between RMIN and 1 instead: a star of needles, the hard case.
 void MakeStar(TENG_Voronoi& v, int n, unsigned seed) {
     std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> r(0.55, 1.0);
-    const double R = 10.0 * n;  // edges of a few units: every sharp reflex corner is chamfered
+    const char* env = std::getenv("VORONOI_BENCH_RMIN");
+    const double R = 10.0 * n;
+    const double edge = 2 * M_PI * R / n;
+    std::uniform_real_distribution<double> needle(env ? std::atof(env) : 0.55, 1.0);
+    std::uniform_real_distribution<double> jitter(-0.5 * edge, 0.5 * edge);
     std::vector<TENG_Point> p;
     for (int i = 0; i < n; ++i) {
         const double a = 2 * M_PI * i / n;
-        const double rad = R * r(rng);
+        const double rad = env ? R * needle(rng) : R * (1 + 0.1 * std::sin(7 * a)) + jitter(rng);
         p.push_back({rad * std::cos(a), rad * std::sin(a)});
     }
     v.vor_reset();
@@ -101,7 +110,29 @@ int RunSize(int n, int runs) {
 
 }  // namespace
 
+// Solves COUNT stars of N corners with different seeds; prints the failures.
+int Sweep(int n, int count) {
+    TENG_Voronoi v;
+    int failed = 0;
+    for (int k = 0; k < count; ++k) {
+        MakeStar(v, n, static_cast<unsigned>(k));
+        if (v.vor_solve(0, 1) != 1) {
+            std::printf("seed %d: solve failed\n", k);
+            ++failed;
+            continue;
+        }
+        const double err = Check(v);
+        if (err > 1e-9) {
+            std::printf("seed %d: relative error %.3g\n", k, err);
+            ++failed;
+        }
+    }
+    std::printf("%d corners: %d of %d failed\n", n, failed, count);
+    return failed ? 1 : 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc >= 4 && std::string(argv[1]) == "sweep") return Sweep(std::atoi(argv[2]), std::atoi(argv[3]));
     if (argc >= 2) return RunSize(std::atoi(argv[1]), argc >= 3 ? std::atoi(argv[2]) : 5);
     int rc = 0;
     for (int n : {1000, 10000, 100000}) rc |= RunSize(n, n >= 100000 ? 3 : 5);

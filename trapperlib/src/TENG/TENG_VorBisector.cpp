@@ -31,8 +31,10 @@ void vbWindow(const TENG_VorBisector& b, const double w[2], double tolerance, do
     out[0] = w[0];
     out[1] = w[1];
     if (b.tmin <= b.tmax) {
-        out[0] = std::max(out[0], b.tmin);
-        out[1] = std::min(out[1], b.tmax);
+        // A bound far from the origin carries the error of the small sine it
+        // was divided by: the slack grows with its size.
+        if (b.tmin > w[0]) out[0] = b.tmin - 1e-9 * std::fabs(b.tmin);
+        if (b.tmax < w[1]) out[1] = b.tmax + 1e-9 * std::fabs(b.tmax);
     }
     out[0] -= tolerance;
     out[1] += tolerance;
@@ -315,6 +317,53 @@ int TENG_Voronoi::vor_segment_bisector(TENG_VorBisector& b, int ia, int ib, doub
                 b.ox += m * n.x;
                 b.oy += m * n.y;
             }
+        }
+    }
+    if (std::fabs(sA) + std::fabs(sB) > 1e4 * (LA + LB)) {
+        // Nearly parallel lines: their crossing lies so far away that an
+        // origin moved back from it has lost its precision. The origin is
+        // taken instead as the point of the equidistant line nearest to the
+        // segments, and the interval from where the feet leave them.
+        const VbVec nA{-ua.y, ua.x}, nB{-ub.y, ub.x};
+        const VbVec gMinus{nA.x - nB.x, nA.y - nB.y}, gPlus{nA.x + nB.x, nA.y + nB.y};
+        const bool minus = std::fabs(vbDot(gMinus, D)) <= std::fabs(vbDot(gPlus, D));
+        const VbVec gr = minus ? gMinus : gPlus;
+        const double sg = minus ? 1.0 : -1.0;
+        const double g2 = vbDot(gr, gr);
+        if (g2 > 1e-6) {
+            const VbVec R{(a0.x + a1.x + b0.x + b1.x) / 4, (a0.y + a1.y + b0.y + b1.y) / 4};
+            const double f = vbDot(nA, vbSub(R, a0)) - sg * vbDot(nB, vbSub(R, b0));
+            const VbVec O{R.x - f / g2 * gr.x, R.y - f / g2 * gr.y};
+            const double kA = vbDot(D, ua), kB = vbDot(D, ub);
+            const double cA = vbDot(vbSub(O, a0), ua), cB = vbDot(vbSub(O, b0), ub);
+            double lo2 = -TENG_VorInfinity, hi2 = TENG_VorInfinity;
+            auto clip = [&](double c0, double k, double pmin, double pmax) {
+                if (std::fabs(k) < 1e-300) return;
+                double x0 = (pmin - c0) / k, x1 = (pmax - c0) / k;
+                if (x0 > x1) std::swap(x0, x1);
+                lo2 = std::max(lo2, x0);
+                hi2 = std::min(hi2, x1);
+            };
+            auto usable = [&](double sx, double L, bool before, double& pmin, double& pmax) {
+                pmin = 0;
+                pmax = L;
+                if (sx >= 0 && sx <= L) (before ? pmax : pmin) = sx;
+            };
+            double pa0, pa1, pb0, pb1;
+            usable(sA, LA, side < 0, pa0, pa1);
+            usable(sB, LB, side > 0, pb0, pb1);
+            clip(cA, kA, pa0, pa1);
+            clip(cB, kB, pb0, pb1);
+            b.ox = O.x;
+            b.oy = O.y;
+            if (lo2 > hi2) {
+                b.tmin = TENG_VorInfinity;
+                b.tmax = -TENG_VorInfinity;
+            } else {
+                b.tmin = lo2;
+                b.tmax = hi2;
+            }
+            return 1;
         }
     }
     if (s > 0.9) {

@@ -698,7 +698,7 @@ int TENG_Voronoi::SearchSide(int site, int bis, const double win[2], TENG_VorCur
             const double a = forward ? u : pc.t0, c = forward ? pc.t1 : u;
             lo = std::min(a, c);
             hi = std::max(a, c);
-            const double m = 2 * tol * std::max(1.0, std::fabs(u));
+            const double m = 2 * tol + 4e-13 * std::fabs(u);
             if (forward == (pc.t1 >= pc.t0))
                 lo -= m;
             else
@@ -737,7 +737,7 @@ int TENG_Voronoi::SearchSide(int site, int bis, const double win[2], TENG_VorCur
 int TENG_Voronoi::vor_next_hit(int bis, double t, int direction, TENG_VorCursor ca, TENG_VorCursor cb,
                                TENG_VorHit* first, TENG_VorHit* second) {
     const TENG_VorBisector& b = Bis(bis);
-    const double m = tol * std::max(1.0, std::fabs(t));
+    const double m = tol + 2e-13 * std::fabs(t);
     const double win[2] = {t - m, TENG_VorInfinity};
     TENG_VorHit ha{}, hb{};
     SearchSide(b.a, bis, win, ca, direction, 1, &ha);
@@ -947,7 +947,7 @@ int TENG_Voronoi::vor_merge_walk(int b0, double t0, TENG_VorCursor ca, TENG_VorC
                 const TENG_VorPiece& q = Piece(p);
                 if (q.bis == Piece(pc).bis || (tw >= 0 && p == tw)) {
                     const double lo = std::min(q.t0, q.t1), hi = std::max(q.t0, q.t1);
-                    const double m = 1.2 * tol * std::max(1.0, std::fabs(u));
+                    const double m = 1.2 * tol + 1e-12 * std::fabs(u);
                     if (u >= lo - m && u <= hi + m) {
                         entry = p;
                         break;

@@ -10,14 +10,14 @@
 TENG_Voronoi::TENG_Voronoi() { vor_init(); }
 
 void TENG_Voronoi::vor_init() {
-    sites.Reinit(static_cast<int>(sizeof(TENG_VorSite)), 200, 0, 0);
-    contours.Reinit(static_cast<int>(sizeof(TENG_VorContour)), 50, 0, 0);
-    bisectors.Reinit(static_cast<int>(sizeof(TENG_VorBisector)), 200, 0, 0);
-    pieces.Reinit(static_cast<int>(sizeof(TENG_VorPiece)), 400, 0, 0);
-    freePieces.Reinit(static_cast<int>(sizeof(int)), 400, 0, 0);
-    freeBisectors.Reinit(static_cast<int>(sizeof(int)), 200, 0, 0);
-    runs.Reinit(static_cast<int>(sizeof(TENG_VorRun)), 200, 0, 0);
-    chain.Reinit(static_cast<int>(sizeof(TENG_VorStep)), 200, 0, 0);
+    sites.Reinit(static_cast<int>(sizeof(TENG_VorSite)), 200, 1, 0);
+    contours.Reinit(static_cast<int>(sizeof(TENG_VorContour)), 50, 1, 0);
+    bisectors.Reinit(static_cast<int>(sizeof(TENG_VorBisector)), 200, 1, 0);
+    pieces.Reinit(static_cast<int>(sizeof(TENG_VorPiece)), 400, 1, 0);
+    freePieces.Reinit(static_cast<int>(sizeof(int)), 400, 1, 0);
+    freeBisectors.Reinit(static_cast<int>(sizeof(int)), 200, 1, 0);
+    runs.Reinit(static_cast<int>(sizeof(TENG_VorRun)), 200, 1, 0);
+    chain.Reinit(static_cast<int>(sizeof(TENG_VorStep)), 200, 1, 0);
     inputSites = siteCount = contourCount = 0;
 }
 
