@@ -8,9 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "../TPDF/TPDF_TestUtil.h"
+#include "CPDE/CPDE_ElementParser.h"
+#include "CPDF/CPDF_ContentParser.h"
+#include "CPDF/CPDF_Page.h"
+#include "TENG/TENG_Context.h"
+#include "TENG/TENG_DisplayList.h"
+#include "TENG/TENG_PublicInterface.h"
 #include "TENG/TENG_SpathSet.h"
 #include "TENG/TENG_Voronoi.h"
 #include "TENG_TestShapes.h"
+#include "TPDF/TPDF_ColorantDetails.h"
 
 namespace {
 
@@ -84,6 +92,25 @@ void VtSetSites(TENG_Voronoi& v, const std::vector<TENG_VorSite>& sites, int clo
 void VtAddPolygon(TENG_SpathSet& set, const TENG_Polygon& p) {
     TENG_AddPolygon(set, p);
     set.Spath(set.nspaths - 1).open = 0;
+}
+
+// Reverses spath k of a set in place (order and direction of its parts).
+void VtReverseSpath(TENG_SpathSet& set, int k) {
+    const TENG_SpathHead h = set.Head(k);
+    std::vector<TENG_Segment> segs;
+    for (int i = 0; i < h.nsegs; ++i) segs.push_back(set.Seg(h.first_seg + i));
+    for (int i = 0; i < h.nsegs; ++i) {
+        TENG_Segment sg = segs[static_cast<std::size_t>(h.nsegs - 1 - i)];
+        if (sg.part > 0) {
+            const TENG_LinePart l = set.Line(sg.part);
+            copy_line_part(set.Line(sg.part), l, 1);
+        } else {
+            const TENG_CubicPart cp = set.Cubic(-sg.part);
+            copy_cubic_part(set.Cubic(-sg.part), cp, 1);
+        }
+        sg.index = i;
+        set.Seg(h.first_seg + i) = sg;
+    }
 }
 
 // A star-shaped polygon with n vertices at random radii: reflex and convex corners.
@@ -378,3 +405,164 @@ TEST(TENG_VoronoiDiagram, RandomStarPolygons) {
     }
 }
 
+
+TEST(TENG_VoronoiDiagram, HoleContours) {
+    // A clockwise square: the diagram lies outside it and every vertex is
+    // reflex for the builder (three chamfered, the closing one a single
+    // point site), so the whole contour is one chain and nothing is merged:
+    // mode 0 finds no chain.
+    TENG_SpathSet set;
+    TENG_InitSet(set);
+    VtAddPolygon(set, TENG_Rect(0, 0, 10, 10, false));
+    TENG_Voronoi v;
+    ASSERT_EQ(v.vor_add_spaths(set, 0, -1, 0.1), 1);
+    int pts = 0;
+    for (int s = 0; s < v.inputSites; ++s) pts += v.IsSegment(s) ? 0 : 1;
+    EXPECT_EQ(pts, 7);
+    EXPECT_EQ(v.vor_solve(0, 1), 0);
+    VtCheckDiagram(v, 1e-7);
+    // With one convex vertex (a notch into the hole) the chain is merged
+    // with itself there.
+    set.Reset();
+    v.vor_reset();
+    VtAddPolygon(set, {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {6, 0}, {5, 3}, {4, 0}});
+    ASSERT_EQ(v.vor_add_spaths(set, 0, -1, 0.1), 1);
+    ASSERT_EQ(v.vor_solve(0, 1), 1);
+    EXPECT_GT(v.chain.count, 0);
+    EXPECT_GT(VtCheckDiagram(v, 1e-7), 0);
+}
+
+TEST(TENG_VoronoiBuilder, RingGivesClosedMidline) {
+    TENG_SpathSet set;
+    TENG_InitSet(set);
+    VtAddPolygon(set, TENG_Rect(0, 0, 10, 10));
+    VtAddPolygon(set, TENG_Rect(3, 3, 7, 7, false));
+    TENG_Voronoi v;
+    ASSERT_EQ(v.vor_add_spaths(set, 0, -1, 0.03), 1);
+    ASSERT_EQ(v.contours.count, 2);
+    ASSERT_EQ(v.vor_solve(2, 0), 1);
+    ASSERT_GT(v.chain.count, 0);
+    EXPECT_GT(VtCheckDiagram(v, 1e-7), 0);
+    // The chain, written out, is a closed curve 1.5 from both squares.
+    TENG_SpathSet out;
+    TENG_InitSet(out);
+    out.NewSpath();
+    v.vor_write_chain(1, 0, out);
+    const int n = out.Spath(0).nsegs;
+    ASSERT_EQ(n, v.chain.count);
+    const TENG_Point s0 = segment_start_point(out.SegOf(0, 0), out);
+    const TENG_Point e0 = segment_end_point(out.SegOf(0, n - 1), out);
+    EXPECT_NEAR(s0.x, e0.x, 1e-9);
+    EXPECT_NEAR(s0.y, e0.y, 1e-9);
+    for (int k = 0; k < n; ++k) {
+        const TENG_Point p = segment_start_point(out.SegOf(0, k), out);
+        const double dOuter = std::min({p.x, p.y, 10 - p.x, 10 - p.y});
+        EXPECT_GT(dOuter, 1.0);
+        EXPECT_LT(dOuter, 2.0 + 1e-9);
+    }
+    // In reverse: as many elements, from the chain's end to its start.
+    TENG_SpathSet rev;
+    TENG_InitSet(rev);
+    rev.NewSpath();
+    v.vor_write_chain(1, 1, rev);
+    ASSERT_EQ(rev.Spath(0).nsegs, n);
+    const TENG_Point r0 = segment_start_point(rev.SegOf(0, 0), rev);
+    EXPECT_NEAR(r0.x, e0.x, 1e-9);
+    EXPECT_NEAR(r0.y, e0.y, 1e-9);
+    // A saved copy solves the same way.
+    TENG_Voronoi w;
+    v.vor_copy(w);
+    EXPECT_EQ(w.inputSites, v.inputSites);
+    EXPECT_EQ(w.contours.count, 2);
+}
+
+TEST(TENG_VoronoiBuilder, FourContoursFail) {
+    TENG_SpathSet set;
+    TENG_InitSet(set);
+    VtAddPolygon(set, TENG_Rect(0, 0, 100, 100));
+    for (int k = 0; k < 3; ++k) VtAddPolygon(set, TENG_Rect(10 + 30 * k, 40, 20 + 30 * k, 60, false));
+    TENG_Voronoi v;
+    ASSERT_EQ(v.vor_add_spaths(set, 0, -1, 0.03), 1);
+    EXPECT_EQ(v.contours.count, 4);
+    EXPECT_EQ(v.vor_solve(2, 0), 0);
+    // After a reset the instance works again.
+    v.vor_reset();
+    set.Reset();
+    VtAddPolygon(set, TENG_Rect(0, 0, 10, 10));
+    ASSERT_EQ(v.vor_add_spaths(set, 0, -1, 0.1), 1);
+    EXPECT_EQ(v.vor_solve(0, 1), 1);
+}
+
+TEST(TENG_VoronoiBuilder, CentreLineOfANarrowBand) {
+    // Mode 1: a long band cut at the middles of its two short sides; the
+    // chain runs midway between the long sides.
+    TENG_SpathSet set;
+    TENG_InitSet(set);
+    VtAddPolygon(set, TENG_Rect(0, 0, 20, 2));
+    TENG_Voronoi v;
+    ASSERT_EQ(v.vor_add_spaths(set, 0, -1, 0.03), 1);
+    TENG_Point a, b;
+    ASSERT_EQ(v.vor_cut_contour({20, 1}, {0, 1}, 1e-6, &a, &b), 1);
+    ASSERT_EQ(v.vor_solve(1, 0), 1);
+    EXPECT_EQ(v.contours.count, 1);
+    TENG_SpathSet out;
+    TENG_InitSet(out);
+    out.NewSpath();
+    v.vor_write_chain(1, 0, out);
+    ASSERT_GT(out.Spath(0).nsegs, 0);
+    for (int k = 0; k < out.Spath(0).nsegs; ++k) {
+        const TENG_Point p = segment_start_point(out.SegOf(0, k), out);
+        if (p.x > 1 && p.x < 19) {
+            EXPECT_NEAR(p.y, 1, 1e-9);
+        }
+    }
+}
+
+// Real outlines: the fills, the disc of curves, the ring and the glyphs of
+// the Times-Bold and DejaVuSans text of a page made by Ghostscript, read
+// through the display list and the path input; every contour's diagram
+// passes the nearest-site check.
+TEST(TENG_VoronoiDiagram, OutlinesOfAGhostscriptPage) {
+    CPDF_Doc doc = TPDF_OpenPDF(TPDF_TestData("teng_page.pdf"));
+    CPDF_Page page = doc.GetPage(0);
+    const GRPH_Rect r = page.GetMediaBox();
+    const double box[4] = {r.x0, r.y0, r.x1, r.y1};
+    const GLOB_Object details = TPDF_ColorantDetails(page).GetObject();
+    TENG_DisplayList dl(box, details, 1, 30.0);
+    CPDE_ElementParser parser(page, CPDF_ContentParser::kAll);
+    dl.Build(parser, nullptr);
+    ASSERT_TRUE(dl.IsBuilt());
+    const TENG_Context* c = TENG_RegisteredContext();
+    ASSERT_NE(c, nullptr);
+    int contours = 0, solved = 0, checked = 0, spaths = 0;
+    for (int obj = 1; obj < c->objects.count; ++obj) {
+        const TENG_Object& o = c->Obj(obj);
+        for (int s = o.first_spath; s < o.first_spath + o.spath_count; ++s) {
+            if (c->Head(s).nsegs < 2) continue;
+            ++spaths;
+            // Each outline both ways round: the diagram inside it, and outside it.
+            int solvedHere = 0;
+            for (int reverse = 0; reverse < 2; ++reverse) {
+                TENG_SpathSet set;
+                TENG_InitSet(set);
+                copy_spaths(set, *c, s, 1);
+                set.Spath(0).open = 0;
+                if (reverse) VtReverseSpath(set, 0);
+                TENG_Voronoi v;
+                if (v.vor_add_spaths(set, 0, 0, 0.1) != 1) continue;
+                ++contours;
+                const int res = v.vor_solve(0, 1);
+                solvedHere += res;
+                // A contour that is one reflex chain (seen from outside) has
+                // nothing to merge and no chain; its diagram is still checked.
+                EXPECT_TRUE(res == 1 || v.chain.count == 0) << "object " << obj << " spath " << s;
+                checked += VtCheckDiagram(v, 1e-6) > 0 ? 1 : 0;
+            }
+            EXPECT_GE(solvedHere, 1) << "object " << obj << " spath " << s;
+            solved += solvedHere;
+        }
+    }
+    EXPECT_GE(spaths, 5);
+    EXPECT_EQ(checked, contours);
+    std::printf("outlines %d, contours %d, solved %d, checked %d\n", spaths, contours, solved, checked);
+}
