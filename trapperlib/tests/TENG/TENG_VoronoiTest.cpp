@@ -10,10 +10,12 @@
 
 #include "../TPDF/TPDF_TestUtil.h"
 #include "CPDE/CPDE_ElementParser.h"
+#include "CPDE/CPDE_PathElement.h"
 #include "CPDF/CPDF_ContentParser.h"
 #include "CPDF/CPDF_Page.h"
 #include "TENG/TENG_Context.h"
 #include "TENG/TENG_DisplayList.h"
+#include "TENG/TENG_Input.h"
 #include "TENG/TENG_PublicInterface.h"
 #include "TENG/TENG_SpathSet.h"
 #include "TENG/TENG_Voronoi.h"
@@ -565,4 +567,74 @@ TEST(TENG_VoronoiDiagram, OutlinesOfAGhostscriptPage) {
     EXPECT_GE(spaths, 5);
     EXPECT_EQ(checked, contours);
     std::printf("outlines %d, contours %d, solved %d, checked %d\n", spaths, contours, solved, checked);
+}
+
+// Glyph outlines: Times-Bold and DejaVuSans letters that Ghostscript wrote
+// as filled paths, read through the path input (cubics flattened, smoothed);
+// each contour alone, both ways round, passes the nearest-site check; the
+// letters with counters are also solved as an outer contour with its hole.
+TEST(TENG_VoronoiDiagram, GlyphOutlinesFromGhostscript) {
+    CPDF_Doc doc = TPDF_OpenPDF(TPDF_TestData("voronoi_glyphs.pdf"));
+    CPDE_ElementParser parser(doc.GetPage(0), CPDF_ContentParser::kAll);
+    int contours = 0, solved = 0, checked = 0, rings = 0, ringsSolved = 0;
+    while (parser.ParseNext()) {
+        CPDE_Element e = parser.Current();
+        if (e.Type() != CPDE_PathType || !e.Object()->IsFilled()) continue;
+        CPDF_Path path = e.AsPath()->GetPath();
+        TENG_SpathSet src;
+        TENG_InitSet(src, 0.03);
+        int rule = 0;
+        ASSERT_GE(path_to_spaths(path, e.GraphicsState().GetCTM(), 1.0, -1.0, src, rule), 1);
+        for (int s = 0; s < src.nspaths; ++s) {
+            int solvedHere = 0;
+            for (int reverse = 0; reverse < 2; ++reverse) {
+                TENG_SpathSet set;
+                TENG_InitSet(set, 0.03);
+                copy_spaths(set, src, s, 1);
+                set.Spath(0).open = 0;
+                if (reverse) VtReverseSpath(set, 0);
+                TENG_Voronoi v;
+                if (v.vor_add_spaths(set, 0, 0, 0.03) != 1) continue;
+                ++contours;
+                const int res = v.vor_solve(0, 1);
+                solvedHere += res;
+                EXPECT_TRUE(res == 1 || v.chain.count == 0) << "spath " << s << (reverse ? " reversed" : "");
+                checked += VtCheckDiagram(v, 1e-6) > 0 ? 1 : 0;
+            }
+            EXPECT_GE(solvedHere, 1) << "spath " << s;
+            solved += solvedHere;
+        }
+        // An outer contour with one counter: the midline between them (mode 2).
+        if (src.nspaths == 2) {
+            double a0, p0, a1, p1;
+            spath_area(src, 0, 0, 0, a0, p0);
+            spath_area(src, 1, 0, 0, a1, p1);
+            TENG_SpathSet set;
+            TENG_InitSet(set, 0.03);
+            const int outer = std::fabs(a0) >= std::fabs(a1) ? 0 : 1;
+            copy_spaths(set, src, outer, 1);
+            copy_spaths(set, src, 1 - outer, 1);
+            set.Spath(0).open = set.Spath(1).open = 0;
+            // Outer counter-clockwise, the counter clockwise round (the
+            // signed area of a spath is positive for a clockwise one).
+            if ((outer == 0 ? a0 : a1) > 0) VtReverseSpath(set, 0);
+            if ((outer == 0 ? a1 : a0) < 0) VtReverseSpath(set, 1);
+            TENG_Voronoi v;
+            if (v.vor_add_spaths(set, 0, 1, 0.03) == 1 && v.contours.count == 2) {
+                ++rings;
+                const int rr = v.vor_solve(2, 0);
+                if (rr == 1) {
+                    ++ringsSolved;
+                    EXPECT_GT(VtCheckDiagram(v, 1e-6), 0);
+                }
+            }
+        }
+    }
+    doc.Close();
+    EXPECT_GE(contours, 30);
+    EXPECT_EQ(checked, contours);
+    EXPECT_GE(rings, 3);
+    EXPECT_EQ(ringsSolved, rings);
+    std::printf("glyph contours %d, solved %d, checked %d, rings %d solved %d\n", contours, solved, checked, rings,
+                ringsSolved);
 }
