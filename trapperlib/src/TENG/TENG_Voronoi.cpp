@@ -50,10 +50,12 @@ int TENG_Voronoi::ContourOf(int site) const {
     return -1;
 }
 
+// In mode 1 the two open chains of a cut contour follow each other round.
 int TENG_Voronoi::NextInContour(int s) const {
     const int c = ContourOf(s);
     if (c < 0) return -1;
     if (s + 1 < ContourEnd(c)) return s + 1;
+    if (m_mode == 1 && contours.count == 2) return Contour(1 - c).first;
     return Contour(c).closed ? Contour(c).first : -1;
 }
 
@@ -61,6 +63,7 @@ int TENG_Voronoi::PrevInContour(int s) const {
     const int c = ContourOf(s);
     if (c < 0) return -1;
     if (s > Contour(c).first) return s - 1;
+    if (m_mode == 1 && contours.count == 2) return ContourEnd(1 - c) - 1;
     return Contour(c).closed ? ContourEnd(c) - 1 : -1;
 }
 
