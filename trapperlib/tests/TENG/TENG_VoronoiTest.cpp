@@ -520,6 +520,57 @@ TEST(TENG_VoronoiBuilder, CentreLineOfANarrowBand) {
     }
 }
 
+TEST(TENG_VoronoiDiagram, WavyOutlinesWithReflexAndConvexCorners) {
+    // Corners jittered off a wavy ring: about half reflex, chamfered or
+    // with a point site, and half convex.
+    for (int n : {60, 250, 700}) {
+        for (unsigned seed = 1; seed <= 3; ++seed) {
+            std::mt19937 rng(seed * 101u + static_cast<unsigned>(n));
+            const double R = 10.0 * n, edge = 2 * M_PI * R / n;
+            std::uniform_real_distribution<double> jitter(-0.5 * edge, 0.5 * edge);
+            TENG_Polygon p;
+            for (int i = 0; i < n; ++i) {
+                const double a = 2 * M_PI * i / n;
+                const double rad = R * (1 + 0.1 * std::sin(7 * a)) + jitter(rng);
+                p.push_back({rad * std::cos(a), rad * std::sin(a)});
+            }
+            TENG_SpathSet set;
+            TENG_InitSet(set);
+            VtAddPolygon(set, p);
+            TENG_Voronoi v;
+            ASSERT_EQ(v.vor_add_spaths(set, 0, -1, 0.1), 1) << n << "/" << seed;
+            ASSERT_EQ(v.vor_solve(0, 0), 1) << n << "/" << seed;
+            EXPECT_GT(VtCheckDiagram(v, 1e-6 * R), 0) << n << "/" << seed;
+        }
+    }
+}
+
+TEST(TENG_VoronoiInput, DegenerateContours) {
+    struct Case {
+        const char* name;
+        TENG_Polygon poly;
+        int added;
+    };
+    const Case cases[] = {
+        {"there and back", {{0, 0}, {10, 0}}, 0},
+        {"one point", {{3, 3}, {3, 3}, {3, 3}}, 0},
+        {"spike on a square", {{0, 0}, {10, 0}, {10, 5}, {15, 5}, {10, 5}, {10, 10}, {0, 10}}, 1},
+    };
+    for (const Case& c : cases) {
+        TENG_SpathSet set;
+        TENG_InitSet(set);
+        VtAddPolygon(set, c.poly);
+        TENG_Voronoi v;
+        EXPECT_EQ(v.vor_add_spaths(set, 0, -1, 0.1), c.added) << c.name;
+        if (c.added) {
+            // The spike runs back over itself and goes; what its chamfer
+            // leaves is a valid contour whose diagram holds.
+            ASSERT_EQ(v.vor_solve(0, 0), 1) << c.name;
+            EXPECT_GT(VtCheckDiagram(v, 1e-7), 0) << c.name;
+        }
+    }
+}
+
 // Real outlines: the fills, the disc of curves, the ring and the glyphs of
 // the Times-Bold and DejaVuSans text of a page made by Ghostscript, read
 // through the display list and the path input; every contour's diagram
