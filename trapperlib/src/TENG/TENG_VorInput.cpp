@@ -414,6 +414,10 @@ int TENG_Voronoi::vor_add_spaths(const TENG_SpathSet& set, int first, int last, 
     TENG_SpathSet& s1 = viScratch(1);
     if (last < first) last = set.nspaths - 1;
     if (last < first) return 1;
+    // End caps of a solved diagram lie behind the input sites; the caps of
+    // closed contours hold no pieces any more, so new contours take their place.
+    sites.count = inputSites;
+    siteCount = inputSites;
     const TENG_SmoothParams sp{0.001 * tolerance, 0.5 * tolerance, tolerance};
     for (int s = first; s <= last; ++s) {
         s0.Reset();

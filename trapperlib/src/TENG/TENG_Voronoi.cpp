@@ -130,7 +130,11 @@ int TENG_Voronoi::vor_solve(int mode, int retried) {
     m_mode = mode;
     if (contours.count == 0 || inputSites == 0) return 0;
     if (contours.count > 3) return 0;
-    for (TENG_GVec* t : {&bisectors, &pieces, &freePieces, &freeBisectors, &runs, &chain}) t->count = 0;
+    // Mode 3 builds on the solved diagram of the first two contours.
+    if (mode != 3)
+        for (TENG_GVec* t : {&bisectors, &pieces, &freePieces, &freeBisectors}) t->count = 0;
+    runs.count = 0;
+    chain.count = 0;
     const int firstPrepared = mode == 3 ? contours.count - 1 : 0;
     if (mode != 3) {
         TENG_Box box{1e300, -1e300, 1e300, -1e300};

@@ -478,6 +478,36 @@ TEST(TENG_VoronoiBuilder, RingGivesClosedMidline) {
     EXPECT_EQ(w.contours.count, 2);
 }
 
+TEST(TENG_VoronoiBuilder, ThirdContourAddedToASolvedRing) {
+    // Mode 3: a second hole added to the solved diagram of a square with
+    // one hole; the chain closes round the new hole.
+    TENG_SpathSet set;
+    TENG_InitSet(set);
+    VtAddPolygon(set, TENG_Rect(0, 0, 30, 30));
+    VtAddPolygon(set, TENG_Rect(5, 12, 10, 18, false));
+    TENG_Voronoi v;
+    ASSERT_EQ(v.vor_add_spaths(set, 0, -1, 0.03), 1);
+    ASSERT_EQ(v.vor_solve(2, 0), 1);
+    TENG_SpathSet third;
+    TENG_InitSet(third);
+    VtAddPolygon(third, TENG_Rect(20, 12, 25, 18, false));
+    ASSERT_EQ(v.vor_add_spaths(third, 0, -1, 0.03), 1);
+    ASSERT_EQ(v.contours.count, 3);
+    ASSERT_EQ(v.vor_solve(3, 0), 1);
+    EXPECT_GT(VtCheckDiagram(v, 1e-7), 0);
+    TENG_SpathSet out;
+    TENG_InitSet(out);
+    out.NewSpath();
+    v.vor_write_chain(1, 0, out);
+    ASSERT_GT(out.Spath(0).nsegs, 0);
+    // Every point of the chain lies nearer the new hole than 6 (it runs
+    // between the hole and its neighbours, not round the first hole).
+    for (int k = 0; k < out.Spath(0).nsegs; ++k) {
+        const TENG_Point p = segment_start_point(out.SegOf(0, k), out);
+        EXPECT_GT(p.x, 14.0);
+    }
+}
+
 TEST(TENG_VoronoiBuilder, FourContoursFail) {
     TENG_SpathSet set;
     TENG_InitSet(set);
