@@ -179,6 +179,11 @@ int add_break(TENG_Context& c, int spath, int b, int seg, TENG_PieceIndex piece,
         a.xp = xp;
         return b;
     }
+    // A break where an arc already starts (another crossing at the same place, such as a later
+    // outline through a corner that an earlier one touched) is that arc's start: a second arc there
+    // would have no length, and the arc before it would then measure nothing instead of its whole stretch.
+    if (c.arcs[b].id != 0 && std::fabs(PosKey(seg, piece, t) - ArcKey(c.arcs[b])) < 1e-12 * std::max(s.nsegs, 1))
+        return b;
     SaveForProbe(c, spath, b);
     const int q = c.arcs.NewArc();
     TENG_Arc& qa = c.arcs[q];

@@ -303,6 +303,10 @@ TEST_F(ArrangementOracle, CoincidentEdgesAgreeWithThePainter) {
          {TENG_Rect(2, 2, 8, 8), TENG_Rect(8, 8, 14, 14), TENG_Rect(2, 8, 8, 14), TENG_Rect(8, 2, 14, 8),
           TENG_Rect(5, 5, 11, 11)}},
         {"short coincident stretch on a small ring", {TENG_Rect(6, 6, 6.8, 6.8), TENG_Rect(6.4, 2, 12, 6)}},
+        // A later outline through the corner where two earlier ones touch: the break it makes there is
+        // the one the touch made, not a second arc of no length.
+        {"corner touched twice", {TENG_Rect(9, 0, 15, 15), TENG_Rect(15, 15, 18, 18), TENG_Rect(9, 0, 15, 15, false)}},
+        {"corner touched twice, stretch along", {TENG_Rect(0, 0, 9, 3), TENG_Rect(9, 3, 15, 15), TENG_Rect(9, 3, 18, 15)}},
     };
     for (const Scene& s : scenes) {
         SCOPED_TRACE(s.name);
@@ -319,9 +323,6 @@ TEST_F(ArrangementOracle, CoincidentEdgesAgreeWithThePainter) {
         EXPECT_EQ(st.probeWrong, 0);
     }
     for (int seed = 200; seed <= 240; ++seed) {
-        // Seeds whose lattices still leave places that find_background_at cannot decide (an earlier
-        // pair of identical outlines under a later object; the point probe answers them rightly).
-        if (seed == 212 || seed == 221 || seed == 223 || seed == 234) continue;
         SCOPED_TRACE(seed);
         std::mt19937 rng(static_cast<unsigned>(seed));
         TENG_Context c;
