@@ -969,14 +969,21 @@ void Paint(TENG_Context& c, int d, int v) {
         // The ends are in order along the spath from the run's first one (ends pushed past the spath's
         // start come last); an end still within 1e-10 of a segment from the previous cut (the nudge
         // is shorter than that where the coordinate tolerance is tiny) makes no cut of its own.
+        // Such an end shares the previous end's arc: it still opens or closes its stretch along
+        // another contour (a stretch that starts where a single crossing lies).
         double lastKey = -1;
+        int lastArc = -1;
         for (std::size_t i = r.from; i < r.to; ++i) {
             End& e = ends[i];
-            if (lastKey >= 0 && std::fabs(e.key - lastKey) < 1e-10 * nsegs) continue;
-            lastKey = e.key;
             const int cp = CrossPointOf(c, cpOf, kinds, e.rec);
-            const int b = locate(c, spath, e.pos.seg, e.pos.piece, e.pos.l, -1);
-            e.arc = add_break(c, spath, b, e.pos.seg, e.pos.piece, e.pos.l, e.xy.x, e.xy.y, cp);
+            if (lastKey >= 0 && lastArc >= 0 && std::fabs(e.key - lastKey) < 1e-10 * nsegs) {
+                e.arc = lastArc;
+            } else {
+                lastKey = e.key;
+                const int b = locate(c, spath, e.pos.seg, e.pos.piece, e.pos.l, -1);
+                e.arc = add_break(c, spath, b, e.pos.seg, e.pos.piece, e.pos.l, e.xy.x, e.xy.y, cp);
+                lastArc = e.arc;
+            }
             TENG_CrossPoint& x = c.XPoint(cp);
             if (e.side == 0) {
                 x.id_a = c.arcs[e.arc].id;
@@ -993,6 +1000,16 @@ void Paint(TENG_Context& c, int d, int v) {
         run.clear();
         for (std::size_t i = r.from; i < r.to; ++i)
             if (ends[i].arc >= 0) run.push_back(&ends[i]);
+    };
+    // The stretch from the i-th applied end to the next is empty when both ends share an arc and the
+    // run has other arcs; when all its ends share one arc, the last one's stretch is the whole ring.
+    auto emptyStretch = [&](std::size_t i) {
+        const End* s0 = run[i];
+        const End* s1 = run[(i + 1) % run.size()];
+        if (s0->arc != s1->arc) return false;
+        for (const End* e : run)
+            if (e->arc != s0->arc) return true;
+        return i + 1 != run.size();
     };
     // Stretches along another contour open at the run's start (per direction on earlier spaths), and
     // whether the run's opening and closing records match up.
@@ -1020,6 +1037,7 @@ void Paint(TENG_Context& c, int d, int v) {
             const End& s = *run[i];
             const End& e = *run[(i + 1) % run.size()];
             open += StretchStep(s);
+            if (emptyStretch(i)) continue;
             StretchArcs(c, spath, s.arc, e.arc, arcs);
             int value = 0;
             bool decided = false;
@@ -1094,6 +1112,7 @@ void Paint(TENG_Context& c, int d, int v) {
                 same += StretchStep(s);
             else
                 opposite += StretchStep(s);
+            if (emptyStretch(i)) continue;
             if (consistent && (same > 0 || opposite > 0)) {
                 StretchArcs(c, spath, s.arc, e.arc, arcs);
                 const int kind = same > 0 && opposite > 0 ? 5 : (same > 0 ? 3 : 4);

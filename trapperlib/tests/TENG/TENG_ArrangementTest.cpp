@@ -307,6 +307,9 @@ TEST_F(ArrangementOracle, CoincidentEdgesAgreeWithThePainter) {
         // the one the touch made, not a second arc of no length.
         {"corner touched twice", {TENG_Rect(9, 0, 15, 15), TENG_Rect(15, 15, 18, 18), TENG_Rect(9, 0, 15, 15, false)}},
         {"corner touched twice, stretch along", {TENG_Rect(0, 0, 9, 3), TENG_Rect(9, 3, 15, 15), TENG_Rect(9, 3, 18, 15)}},
+        // Stretches along an earlier outline that start where a single crossing lies.
+        {"identical triangles over a rectangle",
+         {TENG_Polygon{{0, 9}, {0, 15}, {6, 6}}, TENG_Polygon{{6, 6}, {0, 15}, {0, 9}}, TENG_Rect(3, 3, 12, 9)}},
     };
     for (const Scene& s : scenes) {
         SCOPED_TRACE(s.name);
@@ -322,7 +325,7 @@ TEST_F(ArrangementOracle, CoincidentEdgesAgreeWithThePainter) {
         EXPECT_EQ(st.failed, 0) << "of " << st.points;
         EXPECT_EQ(st.probeWrong, 0);
     }
-    for (int seed = 200; seed <= 240; ++seed) {
+    for (int seed = 200; seed <= 300; ++seed) {
         SCOPED_TRACE(seed);
         std::mt19937 rng(static_cast<unsigned>(seed));
         TENG_Context c;
@@ -334,6 +337,26 @@ TEST_F(ArrangementOracle, CoincidentEdgesAgreeWithThePainter) {
         EXPECT_EQ(st.failed, 0) << "of " << st.points;
         EXPECT_EQ(st.probeWrong, 0);
     }
+}
+
+// A triangle painting one ink whose side runs along an earlier rectangle's side from a point where
+// it meets that side to the rectangle's corner: the ends of the stretch lie where single crossings
+// lie, and the stretch must still be handed to the earlier side (not painted with what lies beyond).
+TEST_F(ArrangementOracle, StretchStartingAtASingleCrossing) {
+    TENG_Context c;
+    SetUpContext(c, 20);
+    std::vector<Painted> objs(3);
+    objs[0].polys.push_back(TENG_Rect(12, 6, 18, 12));
+    objs[1].polys.push_back(TENG_Rect(15, 0, 18, 18));
+    objs[2].polys.push_back(TENG_Polygon{{15, 0}, {15, 15}, {3, 18}});
+    objs[2].presence = true;
+    objs[2].paints[0] = objs[2].paints[1] = objs[2].paints[3] = false;
+    for (std::size_t k = 0; k < objs.size(); ++k) Insert(c, objs[k], static_cast<int>(k) + 1);
+    const OracleStats st = Check(c, objs, 20, 0.25);
+    EXPECT_GT(st.points, 5000);
+    EXPECT_EQ(st.wrong, 0) << "of " << st.points;
+    EXPECT_EQ(st.failed, 0) << "of " << st.points;
+    EXPECT_EQ(st.probeWrong, 0);
 }
 
 namespace {
