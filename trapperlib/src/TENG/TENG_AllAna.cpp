@@ -751,6 +751,34 @@ bool OutsideValue(TENG_Context& c, const End& e, int earlierArc, bool before, in
     return true;
 }
 
+// Sides of an arc of object d from what objects 1..d show beside its middle (d included on its
+// right); the arc is dropped when no offset gives both.
+void ProbeBothSides(TENG_Context& c, int d, int arc) {
+    TENG_Point m, n;
+    if (!ArcMiddle(c, arc, m, n)) {
+        c.arcs[arc].spec = -1;
+        return;
+    }
+    const double D = c.tol * std::max(c.same_side_tol, c.opposite_side_tol);
+    const double room = OutlineDistance(c, m, 0, c.nspaths - 1, c.arcs[arc].spath, D, 4 * c.pardlim);
+    const int composites = c.composites.count;
+    for (double k : kOffsets) {
+        const double dist = std::min(k * c.pardlim, std::max(0.45 * room, 1.5 * D));
+        int right = 0, left = 0;
+        if (!ink_probe(m.x + dist * n.x, m.y + dist * n.y, c, 1, d, right) ||
+            !ink_probe(m.x - dist * n.x, m.y - dist * n.y, c, 1, d, left)) {
+            c.composites.count = composites;
+            continue;
+        }
+        TENG_Arc& b = c.arcs[arc];
+        b.rr = right;
+        b.ll = left;
+        b.spec = sides_equal(c, b.rr, b.ll, 1) ? 1 : 0;
+        return;
+    }
+    c.arcs[arc].spec = -1;
+}
+
 // The sides a pending arc was found to have beside it when it was made pending.
 struct PendingSides {
     int rr, ll, spec;
@@ -776,9 +804,10 @@ bool ResolvePending(TENG_Context& c, int d, const std::map<int, PendingSides>* k
                 arc.ll = it->second.ll;
                 arc.spec = static_cast<std::int16_t>(it->second.spec);
             } else {
-                // The new object's value is on the arc's right; what lies beside it is found by
-                // probing both sides, away from the earlier outline it runs along.
-                SetNewArcSides(c, d, arc.rr, a);
+                // What the page shows on both sides, away from the earlier outline the arc runs
+                // along, from the objects themselves: the earlier arcs may already have handed their
+                // border to this one and no longer answer a query limited to the earlier outlines.
+                ProbeBothSides(c, d, a);
             }
             if (c.arcs[a].spec == -1) {
                 ++unresolved;
