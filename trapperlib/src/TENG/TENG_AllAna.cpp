@@ -819,6 +819,39 @@ bool ResolvePending(TENG_Context& c, int d, const std::map<int, PendingSides>* k
     return unresolved == 0;
 }
 
+// An earlier ring whose only contact with the new object is one short same-direction stretch
+// lies inside it: when the stretch is shorter than 20 x T on both contours, all its arcs are covered
+// (its corners at the stretch's ends, which add touching ends within the thin length, included).
+void CoverShortStretchRing(TENG_Context& c, int v, int spath, const std::vector<const End*>& run) {
+    if (run.size() < 2 || c.probe_limit != 0) return;
+    const End* st = nullptr;
+    const End* en = nullptr;
+    for (const End* e : run) {
+        if (e->kind == 14 && !st)
+            st = e;
+        else if (e->kind == 2 && !en)
+            en = e;
+        else if (!e->flagged)
+            return;
+    }
+    if (!st || !en || c.Crossing(st->rec).partner != en->rec) return;
+    TENG_CtxSpath& cs = c.CSpath(spath);
+    if (cs.covered_count >= cs.arc_count || !Covers(c, v, cs.owner)) return;
+    const double limit = 20 * 50 * c.CoordTol();
+    if (std::hypot(st->xy.x - en->xy.x, st->xy.y - en->xy.y) >= limit) return;
+    if (arc_length_between(c, spath, st->pos, en->pos) >= limit) return;
+    const TENG_Crossing& xs = c.Crossing(st->rec);
+    const TENG_Crossing& xe = c.Crossing(en->rec);
+    const int o = 1 - st->side;
+    const TENG_Position ps{xs.seg[o], xs.bpart[o], xs.l[o]}, pe{xe.seg[o], xe.bpart[o], xe.l[o]};
+    if (arc_length_between(c, xs.spath[o], ps, pe) >= limit) return;
+    int a = cs.first_arc;
+    for (int k = 0, n = cs.arc_count; k < n && a >= 0; ++k, a = c.arcs[a].next) {
+        SaveForProbe(c, spath, a);
+        SetCovered(c, spath, a);
+    }
+}
+
 // The start points of the arcs of a stretch [from, to) and the stretch's end point.
 void StretchBreaks(const TENG_Context& c, const std::vector<int>& arcs, int to, std::vector<TENG_Point>& out) {
     out.clear();
@@ -1132,6 +1165,7 @@ void Paint(TENG_Context& c, int d, int v) {
         TENG_PollCancel();
         collect(r);
         if (run.empty()) continue;
+        CoverShortStretchRing(c, v, spath, run);
         int same = 0, opposite = 0;
         const bool consistent = openAtStart(1, same) & openAtStart(-1, opposite);
         for (std::size_t i = 0; i < run.size(); ++i) {

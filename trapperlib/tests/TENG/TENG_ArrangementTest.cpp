@@ -555,3 +555,23 @@ TEST_F(ArrangementOracle, PendingArcIsSettledByProbingBothSides) {
     }
     EXPECT_FALSE(singleValueRight);
 }
+
+// A small earlier ring whose only contact with a later covering object is a short stretch of its
+// side along the later outline, run the same way: every arc of the ring is covered. The coordinate
+// tolerance is raised so that the stretch (0.5) lies below 1000 times it.
+TEST_F(ArrangementOracle, ShortSameDirectionStretchCoversTheSmallRing) {
+    TENG_Context c;
+    SetUpContext(c, 20);
+    c.CoordTol() = 1e-3;
+    TENG_Engine().coordinateTolerance = 1e-3;
+    std::vector<Painted> objs(2);
+    objs[0].polys.push_back(TENG_Rect(5, 2, 5.5, 4));
+    objs[1].polys.push_back(TENG_Rect(2, 2, 15, 15));
+    for (std::size_t k = 0; k < objs.size(); ++k) Insert(c, objs[k], static_cast<int>(k) + 1);
+    const TENG_CtxSpath& ring = c.CSpath(c.Obj(objs[0].index).first_spath);
+    EXPECT_GT(ring.arc_count, 1);
+    EXPECT_EQ(ring.covered_count, ring.arc_count);
+    const OracleStats st = Check(c, objs, 20, 0.25);
+    EXPECT_EQ(st.wrong, 0) << "of " << st.points;
+    EXPECT_EQ(st.failed, 0) << "of " << st.points;
+}
