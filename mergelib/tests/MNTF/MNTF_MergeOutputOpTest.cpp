@@ -159,7 +159,13 @@ TEST_F(MNTF_MergeOutputOpTest, TrapsAreReportedAsTheyCameOut) {
     EXPECT_EQ(shown.byPage[0][1566030], (std::vector<std::string>{"2"}));
     EXPECT_TRUE(shown.byPage[0][MNTF_kTrapsNotRebuilt].empty());
     EXPECT_EQ(CountTraps(shown.path, 0), 2);
-    EXPECT_LT(MNTF_Difference(b, MNTF_Render(shown.path, 1, scratch + "s")), 0.002);
+    // The page's trap marker (an annotation in the top left corner) aside,
+    // the output paints B's page with its traps.
+    MNTF_Bitmap s = MNTF_Render(shown.path, 1, scratch + "s");
+    ASSERT_EQ(s.pixels.size(), b.pixels.size());
+    for (int y = 0; y <= 20; ++y)
+        for (int x = 0; x <= 20; ++x) s.pixels[static_cast<std::size_t>(y * s.width + x)] = b.At(x, y);
+    EXPECT_LT(MNTF_Difference(b, s), 0.002);
 
     OutputResult retrap = Output(merged, true, "retrap.pdf");
     ASSERT_TRUE(retrap.completed);
