@@ -12,6 +12,7 @@
 
 #include "TENG/TENG_BmpBailOut.h"
 #include "TENG/TENG_GlyphCache.h"
+#include "TENG/TENG_ImageProcessor.h"
 #include "TENG/TENG_Net.h"
 #include "TENG/TENG_SpathSet.h"
 #include "TENG/TENG_TrapIds.h"
@@ -228,6 +229,10 @@ public:
     // Border value cache.
     std::map<TPDF_BoundaryID, std::pair<int, int>> border_cache;
     TENG_GVec border_vectors;
+    // Processor cores of images, masks and shadings, one record per distinct
+    // content, and each such object's placement of its record.
+    std::vector<TENG_ImageRecord> image_records;
+    std::vector<TENG_ImagePlacement> image_placements;
 };
 
 // Set-up and tear-down.
@@ -237,6 +242,7 @@ void set_capacities(TENG_Context& c, int objects, int spaths, int segs, int line
 void set_page_box(TENG_Context& c, int inks, double baseLimit, double sameSide, double oppositeSide, double x0,
                   double y0, double x1, double y1, double cellW, double cellH);
 void free_context(TENG_Context& c);
+// Zeroes the marks of every arc, spath and object.
 void clear_marks(TENG_Context& c);
 // The next 16-bit mark stamp (marks cleared when it would pass 65530).
 int next_mark(TENG_Context& c);
