@@ -193,6 +193,42 @@ TEST_F(MNTF_MergeOutputOpTest, ScreensOfTheOutputAreReported) {
     EXPECT_EQ(r.byPage[0][1566036], (std::vector<std::string>{"3"}));
 }
 
+// Two separations of one printed page: the second comes out blank (its
+// objects are A's alone and discarded), so it is dropped and the kept one's
+// SeparationInfo lists itself only.
+TEST_F(MNTF_MergeOutputOpTest, BlankSeparationsAreDroppedAndTheGroupRewritten) {
+    auto separate = [&](bool emptySecond, const std::string& name) {
+        const std::string path = m_folder.File(name);
+        CPDF_Doc doc = MNTF_OpenPDF(MNTF_TestData("composite_a.pdf"), COSF_PDFL_Impl::kOpenWritable);
+        GLOB_Object pages = doc.NewArray(2);
+        pages.Insert(0, doc.GetPage(0).GetObject());
+        pages.Insert(1, doc.GetPage(1).GetObject());
+        const char* inks[2] = {"Cyan", "Magenta"};
+        for (unsigned i = 0; i < 2; ++i) {
+            GLOB_Object info = doc.NewDict(2, true);
+            info.PutKey("Pages", pages);
+            info.PutName("DeviceColorant", inks[i]);
+            doc.GetPage(i).GetObject().PutKey("SeparationInfo", info);
+        }
+        if (emptySecond) doc.GetPage(1).GetObject().Remove("Contents");
+        doc.SaveAs(GFIL_CreateFileSpec(path), 5);
+        doc.Close();
+        return path;
+    };
+    const std::string merged = Merge(separate(false, "a.pdf"), separate(true, "b.pdf"), 0, "merged.pdf");
+    OutputResult r = Output(merged, false, "output.pdf");
+    ASSERT_TRUE(r.completed);
+    EXPECT_EQ(MNTF_Run("qpdf --check '" + r.path + "'"), 0);
+    CPDF_Doc out = MNTF_OpenPDF(r.path);
+    ASSERT_EQ(out.GetPageCount(), 1u);
+    GLOB_Object info = out.GetPage(0).GetObject().Get("SeparationInfo");
+    ASSERT_EQ(info.GetType(), GLOB_TypeDict);
+    EXPECT_EQ(info.GetName("DeviceColorant"), "Cyan");
+    ASSERT_EQ(info.Get("Pages").Length(), 1);
+    EXPECT_EQ(info.Get("Pages").GetAt(0).GetObjectID(), out.GetPage(0).GetObject().GetObjectID());
+    out.Close();
+}
+
 TEST_F(MNTF_MergeOutputOpTest, FactoryMakesEachKindAndRefusesABadIndex) {
     MNTF_MergeOpFactory factory = Factory();
     const wchar_t* titles[8] = {L"Merging Documents",
