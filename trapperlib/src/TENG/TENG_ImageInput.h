@@ -43,3 +43,6 @@ int input_shading(const CPDF_Shading& shading, bool overprint, const GRPH_Matrix
 int shading_outline(const CPDF_Shading& shading, const GRPH_Matrix& matrix, TENG_SpathSet& t, TENG_SpathSet& s,
                     TENG_SpathSet& w1, int& own);
 REND_OneBitBitmap processor_mask_bitmap(const TENG_ImageRecord& record);
+// Blends rendered into images get their cores through this glue (true once
+// it is in place).
+bool TENG_BlendImageCoreInstalled();

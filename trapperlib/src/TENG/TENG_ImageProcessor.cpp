@@ -17,6 +17,7 @@
 #include "GRPH/GRPH_Rect.h"
 #include "SSHD/SSHD_ShadingAsPath.h"
 #include "TENG/TENG_AllAna.h"
+#include "TENG/TENG_BlendInput.h"
 #include "TENG/TENG_Colours.h"
 #include "TENG/TENG_IO.h"
 #include "TENG/TENG_ImageInput.h"
@@ -443,3 +444,26 @@ int shading_outline(const CPDF_Shading& shading, const GRPH_Matrix& matrix, TENG
 }
 
 REND_OneBitBitmap processor_mask_bitmap(const TENG_ImageRecord& record) { return record.handle->GetMaskBitmap(); }
+
+namespace {
+// A blend rendered into an image: the image gets a core, registered for the
+// blend's object with the image's CTM, and the core's average gives the tints.
+bool BlendImageCore(TENG_Context& c, int object, const CPDE_Element& image, float* tints, unsigned char* presence) {
+    if (image.IsEmpty() || !image.AsImage()) return false;
+    TENG_ImageProcessor handle = make_processor_core(c, image);
+    if (handle.IsEmpty()) return false;
+    register_processor(handle, image.GraphicsState().GetCTM(), c, object);
+    TENG_ColourEntries& inks = RoadInks(c.ink_count);
+    handle->GetAverageInks(inks);
+    int notAll = 0;
+    colour_entries_to_inks(inks, c.ink_count, tints, presence, notAll, nullptr, nullptr);
+    return true;
+}
+
+const bool kBlendHookInstalled = [] {
+    TENG_BlendImageProcessor() = &BlendImageCore;
+    return true;
+}();
+}  // namespace
+
+bool TENG_BlendImageCoreInstalled() { return kBlendHookInstalled && TENG_BlendImageProcessor() == &BlendImageCore; }

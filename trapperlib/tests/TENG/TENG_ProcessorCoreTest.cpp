@@ -1022,3 +1022,32 @@ TEST_F(ImagePageTest, GhostscriptMasksAreTracedIntoTheirPixels) {
     EXPECT_NEAR(area(o6), 2 * 40 * 40, 1.0);
 }
 #endif
+
+TEST_F(ImagePageTest, BlendsRenderedIntoImagesGetAnImageCore) {
+    ASSERT_TRUE(TENG_BlendImageCoreInstalled());
+    CPDF_Doc doc = TPDF_OpenPDF(TPDF_TestData("blend_page.pdf"));
+    CPDF_Page page = doc.GetPage(0);
+    CPDE_ElementParser parser(page, CPDF_ContentParser::kAll);
+    const double box[4] = {0, 0, 400, 300};
+    TENG_InkSetup setup = PcCmykSetup();
+    for (const char* spot : {"Orange", "Green"}) {
+        setup.colorantNames.push_back(spot);
+        setup.inks.push_back(TENG_InkEntry{});
+        setup.colorSpaces.push_back(CPDF_ColorSpace::DeviceCMYK());
+        setup.colors.push_back(PcInkColours(1)[0]);
+    }
+    TENG_Context& c = *TENG_CreateDisplayList(box, setup, parser, nullptr);
+    const int o = Find(c, 1);
+    ASSERT_GT(o, 0);
+    ASSERT_EQ(c.Obj(o).type, 3);
+    ASSERT_GE(c.Obj(o).image, 0);
+    const TENG_ImageRecord& rec = c.image_records[static_cast<std::size_t>(
+        c.image_placements[static_cast<std::size_t>(c.Obj(o).image)].record)];
+    EXPECT_EQ(rec.handle->GetElementType(), 2);
+    // From process black into Orange: the image's average holds both inks
+    // (the last stripe alone would be Orange without black).
+    EXPECT_GT(Tint(c, o, 3), 0.1);
+    EXPECT_LT(Tint(c, o, 3), 0.9);
+    EXPECT_GT(Tint(c, o, 4), 0.1);
+    EXPECT_LT(Tint(c, o, 4), 0.9);
+}
