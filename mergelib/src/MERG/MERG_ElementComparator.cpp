@@ -28,17 +28,13 @@
 #include "GRPH/GRPH_PathOperator.h"
 #include "GRPH/GRPH_Utils.h"
 #include "MERG/iMERG_FormElements.h"
+#include "REND/REND_PathBuilders.h"
 
 namespace {
 
 constexpr double kMatrixTolerance = 1.0 / 65535.0;
 
 bool Near(double a, double b, double tolerance) { return std::fabs(a - b) <= tolerance; }
-
-GRPH_Point Transformed(const GRPH_Matrix& m, GRPH_Point p) {
-    if (!m.IsIdentity()) m.TransformPoint(p.x, p.y);
-    return p;
-}
 
 // A colour of the space's component count with every component 0.
 CPDF_Color ZeroColor(const CPDF_ColorSpace& space) {
@@ -487,10 +483,10 @@ int MERG_ElementComparator::CompareShading(const CPDF_GraphicsState& gsA, const 
             CPDF_FunctionBasedShading sa = a.GetFunctionBasedShading(), sb = b.GetFunctionBasedShading();
             GRPH_Rect da = sa.GetDomain(), db = sb.GetDomain();
             GRPH_Matrix ma = sa.GetMatrix(), mb = sb.GetMatrix();
-            if (!MERG_WithinTolerance(Transformed(ma, GRPH_Point(da.x0, da.y0)),
-                                      Transformed(mb, GRPH_Point(db.x0, db.y0)), t) ||
-                !MERG_WithinTolerance(Transformed(ma, GRPH_Point(da.x1, da.y1)),
-                                      Transformed(mb, GRPH_Point(db.x1, db.y1)), t))
+            if (!MERG_WithinTolerance(REND_Through(ma, GRPH_Point(da.x0, da.y0)),
+                                      REND_Through(mb, GRPH_Point(db.x0, db.y0)), t) ||
+                !MERG_WithinTolerance(REND_Through(ma, GRPH_Point(da.x1, da.y1)),
+                                      REND_Through(mb, GRPH_Point(db.x1, db.y1)), t))
                 return MERG_DiffDomain;
             break;
         }
@@ -498,8 +494,8 @@ int MERG_ElementComparator::CompareShading(const CPDF_GraphicsState& gsA, const 
             CPDF_AxialShading sa = a.GetAxialShading(), sb = b.GetAxialShading();
             const GRPH_Matrix& ma = gsA.GetCTM();
             const GRPH_Matrix& mb = gsB.GetCTM();
-            if (!MERG_WithinTolerance(Transformed(ma, sa.GetStartPoint()), Transformed(mb, sb.GetStartPoint()), t) ||
-                !MERG_WithinTolerance(Transformed(ma, sa.GetEndPoint()), Transformed(mb, sb.GetEndPoint()), t))
+            if (!MERG_WithinTolerance(REND_Through(ma, sa.GetStartPoint()), REND_Through(mb, sb.GetStartPoint()), t) ||
+                !MERG_WithinTolerance(REND_Through(ma, sa.GetEndPoint()), REND_Through(mb, sb.GetEndPoint()), t))
                 return MERG_DiffCoords;
             if (!sameFunction(sa.GetFunction(), sb.GetFunction())) return MERG_DiffFunction;
             CPDF_AxialShading::Domain da = sa.GetDomain(), db = sb.GetDomain();
@@ -517,9 +513,9 @@ int MERG_ElementComparator::CompareShading(const CPDF_GraphicsState& gsA, const 
             const GRPH_Matrix& ma = gsA.GetCTM();
             const GRPH_Matrix& mb = gsB.GetCTM();
             auto sameCircle = [&](GRPH_Point ca, double ra, GRPH_Point cb, double rb) {
-                return MERG_WithinTolerance(Transformed(ma, ca), Transformed(mb, cb), t) &&
-                       MERG_WithinTolerance(Transformed(ma, GRPH_Point(ca.x + ra, ca.y + ra)),
-                                            Transformed(mb, GRPH_Point(cb.x + rb, cb.y + rb)), t);
+                return MERG_WithinTolerance(REND_Through(ma, ca), REND_Through(mb, cb), t) &&
+                       MERG_WithinTolerance(REND_Through(ma, GRPH_Point(ca.x + ra, ca.y + ra)),
+                                            REND_Through(mb, GRPH_Point(cb.x + rb, cb.y + rb)), t);
             };
             if (!sameCircle(sa.GetStartCenter(), sa.GetStartRadius(), sb.GetStartCenter(), sb.GetStartRadius()) ||
                 !sameCircle(sa.GetEndCenter(), sa.GetEndRadius(), sb.GetEndCenter(), sb.GetEndRadius()))

@@ -19,6 +19,7 @@
 #include "CPDF/CPDF_TextString.h"
 #include "GLIB/GLIB_Exception.h"
 #include "GRPH/GRPH_Utils.h"
+#include "REND/REND_PathBuilders.h"
 
 namespace {
 
@@ -62,11 +63,6 @@ constexpr std::array<std::uint32_t, 256> MakeTable() {
 }
 
 constexpr std::array<std::uint32_t, 256> kTable = MakeTable();
-
-GRPH_Point Transformed(const GRPH_Matrix& m, GRPH_Point p) {
-    m.TransformPoint(p.x, p.y);
-    return p;
-}
 
 }  // namespace
 
@@ -206,7 +202,7 @@ void MERG_ElementHasher::HashPath(const CPDE_Element& element, MERG_HashList& li
     int count = path.GetPointCount();
     if (count > 0) {
         MERG_HashMixAll(list, count);
-        GRPH_Point p = Transformed(gs.GetCTM(), path.GetPoint(0));
+        GRPH_Point p = REND_Through(gs.GetCTM(), path.GetPoint(0));
         HashPoint(p.x, p.y, list);
     }
 }
@@ -232,13 +228,13 @@ void MERG_ElementHasher::HashShading(const CPDE_Element& element, MERG_HashList&
     GRPH_Point ref;
     if (type == CPDF_SHT_Axial) {
         CPDF_AxialShading axial = shading.GetAxialShading();
-        GRPH_Point s = Transformed(gs.GetCTM(), axial.GetStartPoint());
-        GRPH_Point e = Transformed(gs.GetCTM(), axial.GetEndPoint());
+        GRPH_Point s = REND_Through(gs.GetCTM(), axial.GetStartPoint());
+        GRPH_Point e = REND_Through(gs.GetCTM(), axial.GetEndPoint());
         ref = GRPH_Point((s.x + e.x) / 2, (s.y + e.y) / 2);
     } else if (type == CPDF_SHT_Radial) {
         CPDF_RadialShading radial = shading.GetRadialShading();
-        GRPH_Point s = Transformed(gs.GetCTM(), radial.GetStartCenter());
-        GRPH_Point e = Transformed(gs.GetCTM(), radial.GetEndCenter());
+        GRPH_Point s = REND_Through(gs.GetCTM(), radial.GetStartCenter());
+        GRPH_Point e = REND_Through(gs.GetCTM(), radial.GetEndCenter());
         ref = GRPH_Point((s.x + e.x) / 2, (s.y + e.y) / 2);
     } else {
         ref = element.Center(true);

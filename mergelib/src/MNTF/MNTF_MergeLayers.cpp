@@ -6,6 +6,7 @@
 #include "GLIB/GLIB_String.h"
 #include "GLOB/GLOB_FileSpecification.h"
 #include "GLOB/GLOB_ObjectType.h"
+#include "MNTF/MNTF_Utils.h"
 
 const std::string MNTF_kMergeCreator = "Vorn Lumeran";
 const std::string MNTF_kCompanyName = "Vorn Prepress Systems";
@@ -27,7 +28,6 @@ const char* const kLayerKeys[MNTF_kLayerKinds] = {
     "VORN_Input1", "VORN_Input2",  "VORN_Folder",   "VORN_Output1",   "VORN_Output2",       "VORN_OutputCommon",
     "VORN_OutputTraps", "VORN_Folder", "VORN_Discard1", "VORN_Discard2", "VORN_DiscardCommon", "VORN_DiscardTraps"};
 
-bool IsDict(const GLOB_Object& o) { return !o.IsNullHandle() && o.GetType() == GLOB_TypeDict; }
 bool IsArray(const GLOB_Object& o) { return !o.IsNullHandle() && o.GetType() == GLOB_TypeArray; }
 
 // The text of a name or string entry; empty for anything else.
@@ -40,14 +40,14 @@ std::string TextOf(const GLOB_Object& o) {
 
 GLOB_Object CreatorInfo(const GLOB_Object& group) {
     GLOB_Object usage = group.Get("Usage");
-    if (!IsDict(usage)) return GLOB_Object();
+    if (!MNTF_IsDict(usage)) return GLOB_Object();
     GLOB_Object info = usage.Get("CreatorInfo");
-    return IsDict(info) ? info : GLOB_Object();
+    return MNTF_IsDict(info) ? info : GLOB_Object();
 }
 
 std::string CreatorOf(const GLOB_Object& group) {
     GLOB_Object info = CreatorInfo(group);
-    return IsDict(info) ? TextOf(info.Get("Creator")) : std::string();
+    return MNTF_IsDict(info) ? TextOf(info.Get("Creator")) : std::string();
 }
 
 // The position in /OCGs of a layer kind: kinds from 7 on move down by one
@@ -58,8 +58,8 @@ int PositionOfKind(int kind, int count) {
     return kind > 6 ? kind - 1 : kind;
 }
 
-bool IsGroup(const GLOB_Object& o) { return IsDict(o) && o.GetName("Type", "") == "OCG"; }
-bool IsMembership(const GLOB_Object& o) { return IsDict(o) && o.GetName("Type", "") == "OCMD"; }
+bool IsGroup(const GLOB_Object& o) { return MNTF_IsDict(o) && o.GetName("Type", "") == "OCG"; }
+bool IsMembership(const GLOB_Object& o) { return MNTF_IsDict(o) && o.GetName("Type", "") == "OCMD"; }
 
 }  // namespace
 
@@ -79,7 +79,7 @@ bool MNTF_IsMergeMembership(const CPDF_Mark& mark) {
     if (property.IsNullHandle() || property.GetType() == GLOB_TypeNull) return false;
     if (IsMembership(property)) {
         GLOB_Object groups = property.Get("OCGs");
-        if (IsDict(groups)) return CreatorOf(groups) == MNTF_kMergeCreator;
+        if (MNTF_IsDict(groups)) return CreatorOf(groups) == MNTF_kMergeCreator;
         if (!IsArray(groups)) return false;
         for (int i = 0; i < groups.Length(); ++i)
             if (CreatorOf(groups.GetAt(i)) == MNTF_kMergeCreator) return true;
@@ -92,7 +92,7 @@ bool MNTF_IsMergeMembership(const CPDF_Mark& mark) {
 GLOB_Object MNTF_MergeLayers::OCGs() const {
     GLOB_Object root = m_doc.GetRoot();
     GLOB_Object props = root.Get("OCProperties");
-    if (!IsDict(props)) return GLOB_Object();
+    if (!MNTF_IsDict(props)) return GLOB_Object();
     GLOB_Object ocgs = props.Get("OCGs");
     return IsArray(ocgs) ? ocgs : GLOB_Object();
 }
@@ -101,13 +101,13 @@ bool MNTF_MergeLayers::IsMergeDocument() const {
     GLOB_Object root = m_doc.GetRoot();
     if (!root.Known("OCProperties")) return false;
     GLOB_Object props = root.Get("OCProperties");
-    if (!IsDict(props)) return false;
+    if (!MNTF_IsDict(props)) return false;
     GLOB_Object d = props.Get("D");
     GLOB_Object ocgs = props.Get("OCGs");
-    if (!IsDict(d) || TextOf(d.Get("Creator")) != MNTF_kCompanyName) return false;
+    if (!MNTF_IsDict(d) || TextOf(d.Get("Creator")) != MNTF_kCompanyName) return false;
     if (!IsArray(ocgs) || ocgs.Length() < 1) return false;
     GLOB_Object first = ocgs.GetAt(0);
-    if (!IsDict(first) || !first.Known("Intent") || !first.Known("Usage")) return false;
+    if (!MNTF_IsDict(first) || !first.Known("Intent") || !first.Known("Usage")) return false;
     return CreatorOf(first) == MNTF_kMergeCreator;
 }
 
@@ -179,9 +179,9 @@ void MNTF_MergeLayers::Begin(const MNTF_LayerNameSet& names, bool withTraps) {
 
     GLOB_Object root = m_doc.GetRoot();
     GLOB_Object old = root.Get("OCProperties");
-    if (IsDict(old)) {
+    if (MNTF_IsDict(old)) {
         GLOB_Object oldD = old.Get("D");
-        if (IsDict(oldD)) {
+        if (MNTF_IsDict(oldD)) {
             if (old.Known("OCGs")) oldD.PutKey(MNTF_kSavedOCGsKey, old.Get("OCGs"));
             GLOB_Object configs = m_doc.NewArray(1, false);
             int n = 0;
@@ -202,8 +202,8 @@ void MNTF_MergeLayers::Finish() {
     GLOB_Object configs = props.Get("Configs");
     if (IsArray(configs) && configs.Length() >= 1) {
         GLOB_Object d = configs.GetAt(0);
-        GLOB_Object saved = IsDict(d) ? d.Get(MNTF_kSavedOCGsKey) : GLOB_Object();
-        if (IsDict(d)) d.Remove(MNTF_kSavedOCGsKey);
+        GLOB_Object saved = MNTF_IsDict(d) ? d.Get(MNTF_kSavedOCGsKey) : GLOB_Object();
+        if (MNTF_IsDict(d)) d.Remove(MNTF_kSavedOCGsKey);
         GLOB_Object restored = m_doc.NewDict(3, false);
         if (!saved.IsNullHandle() && saved.GetType() != GLOB_TypeNull) restored.PutKey("OCGs", saved);
         restored.PutKey("D", d);
@@ -239,7 +239,7 @@ bool MNTF_MergeLayers::ValidateGroupUsage(const GLOB_Object& group, const std::s
     }
     if (reason.empty()) {
         GLOB_Object info = CreatorInfo(group);
-        if (!IsDict(info)) {
+        if (!MNTF_IsDict(info)) {
             reason = "OCG usage has no creator info";
         } else {
             std::string creator = TextOf(info.Get("Creator"));
@@ -282,7 +282,7 @@ GFIL_FileSpec MNTF_MergeLayers::GetInputFileSpec(int input) const {
     if (!IsMergeDocument()) return GFIL_FileSpec();
     try {
         GLOB_Object info = CreatorInfo(OCGs().GetAt(input == 2 ? 1 : 0));
-        if (!IsDict(info) || !info.Known(MNTF_kDocFileSpecKey)) return GFIL_FileSpec();
+        if (!MNTF_IsDict(info) || !info.Known(MNTF_kDocFileSpecKey)) return GFIL_FileSpec();
         // Only a file beside the merged document is handed out.
         return GLOB_FileSpecification(info.Get(MNTF_kDocFileSpecKey)).ToFileSpec(false);
     } catch (const GLIB_Exception&) {
@@ -294,7 +294,7 @@ std::string MNTF_MergeLayers::GetInputName(int input) const {
     if (!IsMergeDocument()) return std::string();
     try {
         GLOB_Object info = CreatorInfo(OCGs().GetAt(input == 2 ? 1 : 0));
-        if (!IsDict(info) || !info.Known(MNTF_kDocFileSpecKey)) return std::string();
+        if (!MNTF_IsDict(info) || !info.Known(MNTF_kDocFileSpecKey)) return std::string();
         GLOB_FileSpecification file(info.Get(MNTF_kDocFileSpecKey));
         return GLIB_ToNarrow(file.GetFileName());
     } catch (const GLIB_Exception&) {
@@ -370,14 +370,14 @@ namespace {
 GLOB_KeyValueList PropertyEntries(const CPDF_Page& page) {
     GLOB_KeyValueList entries;
     GLOB_Object props = page.GetResources().GetPropertiesDict();
-    if (IsDict(props)) props.GetKeyValues(entries, true);
+    if (MNTF_IsDict(props)) props.GetKeyValues(entries, true);
     return entries;
 }
 
 std::vector<GLOB_Object> GroupsOfMembership(const GLOB_Object& md) {
     std::vector<GLOB_Object> out;
     GLOB_Object groups = md.Get("OCGs");
-    if (IsDict(groups)) out.push_back(groups);
+    if (MNTF_IsDict(groups)) out.push_back(groups);
     if (IsArray(groups))
         for (int i = 0; i < groups.Length(); ++i) out.push_back(groups.GetAt(i));
     return out;
@@ -454,7 +454,7 @@ void MNTF_AddCompareLayers(const MNTF_CompareSettings& settings, CPDF_Doc& docum
     const int listed = settings.useOutlineLayer ? 4 : 3;
     GLOB_Object root = document.GetRoot();
     GLOB_Object props = root.Get("OCProperties");
-    if (!IsDict(props)) {
+    if (!MNTF_IsDict(props)) {
         GLOB_Object d = document.NewDict(2, false);
         d.PutString("Name", MNTF_kCompareConfigName);
         d.PutName("BaseState", "ON");
@@ -464,7 +464,7 @@ void MNTF_AddCompareLayers(const MNTF_CompareSettings& settings, CPDF_Doc& docum
         root.PutKey("OCProperties", props);
     }
     GLOB_Object d = props.Get("D");
-    if (!IsDict(d)) {
+    if (!MNTF_IsDict(d)) {
         d = document.NewDict(2, false);
         props.PutKey("D", d);
     }

@@ -9,12 +9,6 @@
 #include "TPDF/TPDF_TrappingInfo.h"
 #include "TPDF/TPDF_TrappingParameters.h"
 
-namespace {
-
-bool IsDict(const GLOB_Object& o) { return !o.IsNullHandle() && o.GetType() == GLOB_TypeDict; }
-
-}  // namespace
-
 CPDF_Page MNTF_NewPageDict(const GRPH_Rect& box, CPDF_Doc& document) {
     GLOB_Object page = document.NewDict(4, true);
     page.PutName("Type", "Page");
@@ -41,7 +35,7 @@ void MNTF_ShowLayersOnOpen(CPDF_Doc& document, bool on) {
     if (mode.IsNullHandle() || mode.GetType() != GLOB_TypeName || mode.GetName() != "UseOC") return;
     root.Remove("PageMode");
     GLOB_Object action = root.Get("OpenAction");
-    if (!IsDict(action)) return;
+    if (!MNTF_IsDict(action)) return;
     GLOB_Object dest = action.Get("D");
     GLOB_Object s = action.Get("S");
     if (dest.IsNullHandle() || dest.GetType() != GLOB_TypeArray || dest.Length() != 2) return;
@@ -69,3 +63,5 @@ void MNTF_GetPageTrapSettings(const CPDF_Page& page, bool& hasTraps, bool& patte
         // Unreadable trap settings leave the caller's values.
     }
 }
+
+bool MNTF_IsDict(const GLOB_Object& o) { return !o.IsNullHandle() && o.GetType() == GLOB_TypeDict; }

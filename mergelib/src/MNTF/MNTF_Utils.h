@@ -10,6 +10,9 @@
 #include "CPDF/CPDF_Page.h"
 #include "GRPH/GRPH_Rect.h"
 
+// Whether an object is a dictionary (a null handle is not).
+bool MNTF_IsDict(const GLOB_Object& o);
+
 CPDF_Page MNTF_NewPageDict(const GRPH_Rect& box, CPDF_Doc& document);
 void MNTF_ShowLayersOnOpen(CPDF_Doc& document, bool on);
 void MNTF_GetPageTrapSettings(const CPDF_Page& page, bool& hasTraps, bool& patternFlattening,

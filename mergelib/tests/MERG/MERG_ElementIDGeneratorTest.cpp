@@ -9,6 +9,10 @@
 #include "MERG/MERG_ElementHasher.h"
 #include "MERG/MERG_ElementIDGenerator.h"
 
+// The cases of this file live in a namespace of their own, so that their
+// helpers do not meet those of the other test files compiled with them.
+namespace MERG_ElementIDGeneratorTest_cases {
+
 namespace {
 
 const std::vector<std::string> kInks = {"Cyan", "Magenta", "Yellow", "Black"};
@@ -107,3 +111,5 @@ TEST_F(MERG_ElementIDGeneratorTest, TheTableGrowsPastItsLoadLimit) {
 }
 
 }  // namespace
+
+}  // namespace MERG_ElementIDGeneratorTest_cases

@@ -12,10 +12,7 @@
 #include "TENG/TENG_PathAna.h"
 #include "TENG/TENG_Positions.h"
 #include "TENG/TENG_Queries.h"
-
-namespace {
-constexpr char kSource[] = "TENG_AllAna";
-}  // namespace
+#include "TENG/TENG_TraceSources.h"
 
 // ---- walking ----
 
@@ -1353,7 +1350,7 @@ bool IntersectionPass(TENG_Context& c, int d, double h) {
                         st = fboxes_overlap(c.Obj(owner).bounds, o.bounds, h) ? near : apart;
                         if (++candidates % 101 == 0) {
                             TENG_PollCancel();
-                            if (bo && bo->LimitActive() && bailout_check_clock(*bo, kSource)) return false;
+                            if (bo && bo->LimitActive() && bailout_check_clock(*bo, TENG_kTraceSourceAllAna)) return false;
                         }
                     }
                     if (st == apart) continue;
@@ -1515,7 +1512,7 @@ void insert_object(TENG_SpathSet& set, TENG_Context& c, int a, int b, int clipRu
 int reboot_allgeo(TENG_Context& c, int n, int buildSideTables) {
     const int R = c.reboot_target, K = c.objects.count;
     if ((R > 0 && n >= R) || (R == 0 && n >= K)) {
-        GLIB_Trace(GLIB_TRACE_ERROR, "reboot_allgeo : TOO LARGE lastpath", kSource, __LINE__);
+        GLIB_Trace(GLIB_TRACE_ERROR, "reboot_allgeo : TOO LARGE lastpath", TENG_kTraceSourceAllAna, __LINE__);
         return 0;
     }
     if (R == 0) c.reboot_target = K;
@@ -1641,7 +1638,7 @@ bool OrderRun(TENG_Context& c, int from, int to, double nudge, bool wrap, double
         // the run is pushed past the last one, which went round the spath's start.
         const TENG_CrossingEnd& prev = i > from ? e[i - 1] : e[to - 1];
         if (!MoveEnd(c, e[i], EndPosition(c, prev), nudge))
-            GLIB_Trace(GLIB_TRACE_ERROR, "ERROR IN ordnung_muss_sein_zwei: A WHOLE LOOP IS NOT ENOUGH", kSource,
+            GLIB_Trace(GLIB_TRACE_ERROR, "ERROR IN ordnung_muss_sein_zwei: A WHOLE LOOP IS NOT ENOUGH", TENG_kTraceSourceAllAna,
                        __LINE__);
         p = EndFraction(c, e[i]) + (wrap ? 1 : 0);
         if (p < last) {
@@ -1652,7 +1649,7 @@ bool OrderRun(TENG_Context& c, int from, int to, double nudge, bool wrap, double
     }
     if (wrap) {
         // Every end of the run had to move again: the ends cannot be put in order.
-        GLIB_Trace(GLIB_TRACE_ERROR, "ERROR IN ordnung_muss_sein_zwei: ROUND AND ROUND", kSource, __LINE__);
+        GLIB_Trace(GLIB_TRACE_ERROR, "ERROR IN ordnung_muss_sein_zwei: ROUND AND ROUND", TENG_kTraceSourceAllAna, __LINE__);
         return false;
     }
     return true;

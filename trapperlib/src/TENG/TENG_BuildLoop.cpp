@@ -13,10 +13,10 @@
 #include "TENG/TENG_ElementInput.h"
 #include "TENG/TENG_EngineState.h"
 #include "TENG/TENG_Sides.h"
+#include "TENG/TENG_TraceSources.h"
 #include "TPDF/TPDF_MarkUtils.h"
 
 namespace {
-constexpr char kSource[] = "TENG_IO";
 
 double Seconds() { return static_cast<double>(TENG_Engine().NowMilliseconds()) * 0.001; }
 
@@ -223,7 +223,7 @@ void complexity_check(TENG_Context& c, TENG_ComplexityState& state, double secon
     complexity_statistics(c, stats);
     const double base = c.tol;
     if (very_complex(stats, c.pardlim, base)) {
-        GLIB_Trace(GLIB_TRACE_WARNING, " VERY COMPLEX. REDUCING pardlim AND REBOOTING", kSource, __LINE__);
+        GLIB_Trace(GLIB_TRACE_WARNING, " VERY COMPLEX. REDUCING pardlim AND REBOOTING", TENG_kTraceSourceIO, __LINE__);
         state.saved_pardlim = c.pardlim;
         c.pardlim = 0.1 * base;
         const int last = c.objects.count - 1;
@@ -234,13 +234,13 @@ void complexity_check(TENG_Context& c, TENG_ComplexityState& state, double secon
                 state.kept = 1;
             } else {
                 c.pardlim = state.saved_pardlim;
-                GLIB_Trace(GLIB_TRACE_WARNING, " CHANGING PARDLIM WAS USELESS. UNDONE", kSource, __LINE__);
+                GLIB_Trace(GLIB_TRACE_WARNING, " CHANGING PARDLIM WAS USELESS. UNDONE", TENG_kTraceSourceIO, __LINE__);
                 reboot_allgeo(c, last, 0);
                 state.given_up = 1;
             }
         } else {
             c.pardlim = state.saved_pardlim;
-            GLIB_Trace(GLIB_TRACE_WARNING, " REBOOT FAILED", kSource, __LINE__);
+            GLIB_Trace(GLIB_TRACE_WARNING, " REBOOT FAILED", TENG_kTraceSourceIO, __LINE__);
             reboot_allgeo(c, last, 0);
             state.given_up = 1;
         }

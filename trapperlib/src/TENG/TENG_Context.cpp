@@ -6,9 +6,9 @@
 
 #include "GLIB/GLIB_Exception.h"
 #include "TENG/TENG_EngineState.h"
+#include "TENG/TENG_TraceSources.h"
 
 namespace {
-constexpr char kSource[] = "TENG_AllAna";
 constexpr int kMaxBytes = 1000000;
 }  // namespace
 
@@ -36,7 +36,7 @@ int TENG_ArcStore::NewArc() {
     if (chunk >= m_chunks.size()) {
         // Every arc is set when it is handed out, so the chunk is not cleared beforehand.
         TENG_Arc* block = new (std::nothrow) TENG_Arc[static_cast<std::size_t>(1) << m_shift];
-        if (!block) throw GLIB_BadAllocException(static_cast<unsigned>((1u << m_shift) * sizeof(TENG_Arc)), kSource, __LINE__);
+        if (!block) throw GLIB_BadAllocException(static_cast<unsigned>((1u << m_shift) * sizeof(TENG_Arc)), TENG_kTraceSourceAllAna, __LINE__);
         m_chunks.emplace_back(block);
     }
     ++m_count;

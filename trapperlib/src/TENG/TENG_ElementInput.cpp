@@ -29,17 +29,17 @@
 #include "TENG/TENG_ImageInput.h"
 #include "TENG/TENG_Input.h"
 #include "TENG/TENG_PathAna.h"
+#include "TENG/TENG_TraceSources.h"
 #include "TPDF/TPDF_ElementTypes.h"
 #include "TPDF/TPDF_MarkUtils.h"
 
 namespace {
-constexpr char kSource[] = "TENG_Input";
 
 #define TRACE_AT(level, expr)                                        \
     do {                                                             \
         GLIB_OStringStream os_;                                      \
         os_ << expr;                                                 \
-        GLIB_Trace((level), os_.str().c_str(), kSource, __LINE__); \
+        GLIB_Trace((level), os_.str().c_str(), TENG_kTraceSourceInput, __LINE__); \
     } while (0)
 
 TENG_Context*& CurrentContext() {
@@ -99,7 +99,7 @@ void SecondAttemptRepair(TENG_SpathSet& source, TENG_SpathSet& out, int firstNew
 bool WidenBlend(TENG_Context& c, TENG_SpathSet& set, int firstNew, double d, TENG_SpathSet& work) {
     if (set.nspaths <= firstNew) return true;
     if (widen_thinloops(set, firstNew, 1.5 * d, work)) return true;
-    GLIB_Trace(GLIB_TRACE_ERROR, "widen_thinloops FAILED", kSource, __LINE__);
+    GLIB_Trace(GLIB_TRACE_ERROR, "widen_thinloops FAILED", TENG_kTraceSourceInput, __LINE__);
     c.blend_state = -2;
     return false;
 }
@@ -173,7 +173,7 @@ int simplify_clip(const CPDF_PathList& clips, int n, TENG_SpathSet& R, TENG_Spat
     }
     T->Reset();
     if (!simplify_path(*S, *T, 1, 1, rule1, rule2, nullptr, 1)) {
-        GLIB_Trace(GLIB_TRACE_ERROR, " simplify_clip FAILED", kSource, __LINE__);
+        GLIB_Trace(GLIB_TRACE_ERROR, " simplify_clip FAILED", TENG_kTraceSourceInput, __LINE__);
         return fail();
     }
     if (S->second_attempt) second = true;
@@ -184,7 +184,7 @@ int simplify_clip(const CPDF_PathList& clips, int n, TENG_SpathSet& R, TENG_Spat
         if (T->nspaths == T->nclip) return empty();
         S->Reset();
         if (!simplify_path(*T, *S, 0, 1, 1, rule2, nullptr, 1)) {
-            GLIB_Trace(GLIB_TRACE_ERROR, " simplify_clip FAILED", kSource, __LINE__);
+            GLIB_Trace(GLIB_TRACE_ERROR, " simplify_clip FAILED", TENG_kTraceSourceInput, __LINE__);
             return fail();
         }
         if (T->second_attempt) second = true;
@@ -237,7 +237,7 @@ void text_string_info(const CPDE_Element& e, const CPDF_GraphicsState& gs, int& 
 int texttopath(const CPDE_Element& e, CPDF_Path& path) {
     const CPDE_TextStringElement* t = e.AsTextString();
     if (!t || !t->TextString().ToPath(path, false)) {
-        GLIB_Trace(GLIB_TRACE_ERROR, "  texttopath: STRING'S OUTLINE CAN NOT BE FOUND", kSource, __LINE__);
+        GLIB_Trace(GLIB_TRACE_ERROR, "  texttopath: STRING'S OUTLINE CAN NOT BE FOUND", TENG_kTraceSourceInput, __LINE__);
         return 0;
     }
     return 1;
@@ -324,7 +324,7 @@ int texttosimpath(const CPDE_Element& e, TENG_Context& c, double dropThreshold, 
     ranges.clear();
     CPDF_Path whole;
     if (!t->TextString().ToPath(whole, true)) {
-        GLIB_Trace(GLIB_TRACE_ERROR, "  texttosimpath: STRING'S OUTLINE CAN NOT BE FOUND", kSource, __LINE__);
+        GLIB_Trace(GLIB_TRACE_ERROR, "  texttosimpath: STRING'S OUTLINE CAN NOT BE FOUND", TENG_kTraceSourceInput, __LINE__);
         return 0;
     }
     W.Reset();
@@ -357,7 +357,7 @@ int input_trap_element(const CPDE_Element& E, TENG_SpathSet& R, TENG_SpathSet& W
     int stroked = 0, filled = 0;
     path_element_paint(E, path, stroked, filled);
     if (stroked || !filled) {
-        GLIB_Trace(GLIB_TRACE_ERROR, " A FORBIDDEN TRAP TYPE", kSource, __LINE__);
+        GLIB_Trace(GLIB_TRACE_ERROR, " A FORBIDDEN TRAP TYPE", TENG_kTraceSourceInput, __LINE__);
         return 1;
     }
     int rule = 0;
@@ -565,7 +565,7 @@ int input_element(const CPDE_Element& E, const CPDE_Element* E2, TENG_Context& c
                 GLIB_Trace(GLIB_TRACE_WARNING,
                            stroked ? "Ignoring path stroked with a tiling pattern that could not be flattened and trapped."
                                    : "Ignoring path filled with a tiling pattern that could not be flattened and trapped.",
-                           kSource, __LINE__);
+                           TENG_kTraceSourceInput, __LINE__);
                 return fail();
             }
             shadingPattern = true;

@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "GLIB/GLIB_Exception.h"
+#include "TENG/TENG_TraceSources.h"
 
 namespace {
-constexpr char kSource[] = "TENG_GVec";
 
 unsigned ClampBytes(std::size_t bytes) {
     return bytes > std::numeric_limits<unsigned>::max() ? std::numeric_limits<unsigned>::max()
@@ -53,7 +53,7 @@ void TENG_GVec::Init(int elementSize, int initialCount, int doubling, int maxByt
         if (!ResizeTo(initialCount))
             throw GLIB_BadAllocException(
                 ClampBytes(static_cast<std::size_t>(initialCount) * static_cast<std::size_t>(std::max(elementSize, 0))),
-                kSource, __LINE__);
+                TENG_kTraceSourceGVec, __LINE__);
         m_allocated = initialCount;
     }
 }
@@ -70,7 +70,7 @@ void TENG_GVec::Grow() {
     const long long want = static_cast<long long>(m_allocated) + m_growStep;
     if (want > std::numeric_limits<int>::max() || !ResizeTo(static_cast<int>(want))) {
         throw GLIB_BadAllocException(
-            ClampBytes(static_cast<std::size_t>(want) * static_cast<std::size_t>(std::max(m_elementSize, 0))), kSource,
+            ClampBytes(static_cast<std::size_t>(want) * static_cast<std::size_t>(std::max(m_elementSize, 0))), TENG_kTraceSourceGVec,
             __LINE__);
     }
     const bool wasEmpty = m_allocated == 0;
@@ -113,7 +113,7 @@ void TENG_GVec::Renew() {
         if (!ResizeTo(m_initialCount))
             throw GLIB_BadAllocException(
                 ClampBytes(static_cast<std::size_t>(m_initialCount) * static_cast<std::size_t>(m_elementSize)),
-                kSource, __LINE__);
+                TENG_kTraceSourceGVec, __LINE__);
         m_allocated = m_initialCount;
     }
 }
@@ -138,7 +138,7 @@ void TENG_GVec::CopyTo(TENG_GVec& target) const {
         if (m_allocated > 0) {
             const std::size_t bytes = static_cast<std::size_t>(m_allocated) * static_cast<std::size_t>(m_elementSize);
             fresh = static_cast<unsigned char*>(std::malloc(bytes));
-            if (!fresh) throw GLIB_BadAllocException(ClampBytes(bytes), kSource, __LINE__);
+            if (!fresh) throw GLIB_BadAllocException(ClampBytes(bytes), TENG_kTraceSourceGVec, __LINE__);
         }
         std::free(target.m_data);
         target.m_data = fresh;

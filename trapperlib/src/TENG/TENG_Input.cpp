@@ -8,9 +8,9 @@
 #include "GRPH/GRPH_Path.h"
 #include "GRPH/GRPH_PathOperator.h"
 #include "TENG/TENG_CubicFit.h"
+#include "TENG/TENG_TraceSources.h"
 
 namespace {
-constexpr char kSource[] = "TENG_Input";
 
 struct Converter {
     TENG_SpathSet& set;
@@ -101,7 +101,7 @@ struct Converter {
 
     void Close(TENG_Point P, TENG_Point S, bool explicitClose) {
         if (set.nspaths == 0 || set.Spath(Last()).nsegs == 0) {
-            GLIB_Trace(GLIB_TRACE_ERROR, "TRYING TO CLOSE AN SPATH CONTAINING NO SEGMENTS", kSource, __LINE__);
+            GLIB_Trace(GLIB_TRACE_ERROR, "TRYING TO CLOSE AN SPATH CONTAINING NO SEGMENTS", TENG_kTraceSourceInput, __LINE__);
             if (set.nspaths > 0) DropLastSpath();
             return;
         }
@@ -192,14 +192,14 @@ int convert_path_segments(const GRPH_Path& path, TENG_SpathSet& set, double scal
         const int np = GRPH_OperatorPointCount(op);
         if (!GRPH_IsValidOperator(op)) {
             GLIB_TRACE(GLIB_TRACE_ERROR, "UNKNOWN GRPH_PathOperator" << op);
-            GLIB_Trace(GLIB_TRACE_ERROR, "MISSING CURRENT POINT DEFINITION", kSource, __LINE__);
+            GLIB_Trace(GLIB_TRACE_ERROR, "MISSING CURRENT POINT DEFINITION", TENG_kTraceSourceInput, __LINE__);
             return fail();
         }
         GRPH_Point p[3];
         for (int k = 0; k < np; ++k) {
             p[k] = path.GetPoint(pt + k);
             if (!Finite(p[k])) {
-                GLIB_Trace(GLIB_TRACE_ERROR, "NON-FINITE COORDINATE IN PATH", kSource, __LINE__);
+                GLIB_Trace(GLIB_TRACE_ERROR, "NON-FINITE COORDINATE IN PATH", TENG_kTraceSourceInput, __LINE__);
                 return fail();
             }
         }
@@ -216,7 +216,7 @@ int convert_path_segments(const GRPH_Path& path, TENG_SpathSet& set, double scal
             case GRPH_OpCurveToV:
             case GRPH_OpCurveToY: {
                 if (noCurrent) {
-                    GLIB_Trace(GLIB_TRACE_ERROR, "MISSING CURRENT POINT DEFINITION", kSource, __LINE__);
+                    GLIB_Trace(GLIB_TRACE_ERROR, "MISSING CURRENT POINT DEFINITION", TENG_kTraceSourceInput, __LINE__);
                     return fail();
                 }
                 if (set.nspaths == 0 || closed) {

@@ -11,9 +11,9 @@
 #include "TENG/TENG_EngineState.h"
 #include "TENG/TENG_PathAna.h"
 #include "TENG/TENG_Positions.h"
+#include "TENG/TENG_TraceSources.h"
 
 namespace {
-constexpr char kSource[] = "TENG_PathAna";
 
 struct Group {
     int nmembers = 0;
@@ -644,7 +644,7 @@ int LabelEdge(LabelWork& w, int e) {
 
 bool CheckTime(TENG_SpathSet& set, bool active) {
     TENG_PollCancel();
-    if (active && set.bailout && bailout_check_clock(*set.bailout, kSource)) return true;
+    if (active && set.bailout && bailout_check_clock(*set.bailout, TENG_kTraceSourcePathAna)) return true;
     return false;
 }
 }  // namespace

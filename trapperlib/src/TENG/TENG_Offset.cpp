@@ -9,9 +9,9 @@
 #include "TENG/TENG_Intersect.h"
 #include "TENG/TENG_Stroke.h"
 #include "TENG/TENG_StrokeSides.h"
+#include "TENG/TENG_TraceSources.h"
 
 namespace {
-constexpr char kSource[] = "TENG_Stroke";
 const double kSqrt2 = std::sqrt(2.0);
 
 TENG_Point Unit(TENG_Point v) {
@@ -439,7 +439,7 @@ void stroke_join(TENG_Point P, TENG_Point tin, TENG_Point tout, int side, double
     if (Dist(Ein, Sout) < snap) {
         if (out.empty()) return;
         if (Dist(out.back().End(), Sout) > std::sqrt(10.0) * snap) {
-            GLIB_Trace(GLIB_TRACE_ERROR, "Inconsistent results concerning join length", kSource, __LINE__);
+            GLIB_Trace(GLIB_TRACE_ERROR, "Inconsistent results concerning join length", TENG_kTraceSourceStroke, __LINE__);
             return;
         }
         out.back().SetEnd(Sout);

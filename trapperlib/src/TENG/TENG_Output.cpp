@@ -17,15 +17,15 @@ bool RuleInside(int number, int rule) {
     return (rule == 3 || rule == 4) ? !in : in;
 }
 
-struct Counts {
+struct OutputCounts {
     int spaths, segs, lines, cubics, nspaths;
 };
 
-Counts Remember(const TENG_Geometry& g) {
+OutputCounts Remember(const TENG_Geometry& g) {
     return {g.spaths.count, g.segs.count, g.lines.count, g.cubics.count, g.nspaths};
 }
 
-void Restore(TENG_Geometry& g, const Counts& c) {
+void Restore(TENG_Geometry& g, const OutputCounts& c) {
     g.spaths.count = c.spaths;
     g.segs.count = c.segs;
     g.lines.count = c.lines;
@@ -232,7 +232,7 @@ struct Step {
 // is too small to bound anything.
 bool EmitLoop(TENG_SpathSet& src, const std::vector<Step>& chain, std::size_t from, TENG_Geometry& dst, int open,
               int dropOpen) {
-    const Counts before = Remember(dst);
+    const OutputCounts before = Remember(dst);
     if (open && dropOpen) return false;
     dst.spaths.count = std::max(dst.spaths.count, dst.nspaths);
     TENG_SpathHead& h = dst.AppendSpathRecord();

@@ -6,12 +6,12 @@
 #include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_Trace.h"
 #include "TENG/TENG_EngineState.h"
+#include "TENG/TENG_TraceSources.h"
 #include "TENG/TENG_Trap.h"
 #include "TPDF/TPDF_ElementTypes.h"
 #include "TPDF/TPDF_ObjectProperties.h"
 
 namespace {
-constexpr char kSource[] = "TENG_PublicInterface";
 
 TENG_Context*& Registry() {
     static TENG_Context* registered = nullptr;
@@ -64,7 +64,7 @@ int object_class_of(const TENG_Object& o) {
         default: {
             GLIB_OStringStream os;
             os << "Unsupported type " << o.type;
-            GLIB_Trace(GLIB_TRACE_FATAL, os.str().c_str(), kSource, __LINE__);
+            GLIB_Trace(GLIB_TRACE_FATAL, os.str().c_str(), TENG_kTraceSourcePublicInterface, __LINE__);
             throw GLIB_FatalException(L"");
         }
     }

@@ -9,9 +9,9 @@
 #include "TENG/TENG_EngineState.h"
 #include "TENG/TENG_PathAna.h"
 #include "TENG/TENG_Smooth.h"
+#include "TENG/TENG_TraceSources.h"
 
 namespace {
-constexpr char kSource[] = "TENG_PathAna";
 constexpr double kCoordinateLimit = 1e12;
 
 bool FiniteCoords(const double* v, int n) {
@@ -40,11 +40,11 @@ bool GeometryUsable(const TENG_Geometry& g) {
     return true;
 }
 
-struct Counts {
+struct SimplifyCounts {
     int spaths, segs, lines, cubics, nspaths;
 };
-Counts Remember(const TENG_Geometry& g) { return {g.spaths.count, g.segs.count, g.lines.count, g.cubics.count, g.nspaths}; }
-void Restore(TENG_Geometry& g, const Counts& c) {
+SimplifyCounts Remember(const TENG_Geometry& g) { return {g.spaths.count, g.segs.count, g.lines.count, g.cubics.count, g.nspaths}; }
+void Restore(TENG_Geometry& g, const SimplifyCounts& c) {
     g.spaths.count = c.spaths;
     g.segs.count = c.segs;
     g.lines.count = c.lines;
@@ -124,7 +124,7 @@ int simplify_path(TENG_SpathSet& src, TENG_Geometry& dst, int clipFlag, int ownF
             if (st.analysisProbe) st.analysisProbe(st.retryFlag);
             ok = Analyse(src, clipFlag, ownFlag, ranges, inOrder);
             if (ok) {
-                const Counts before = Remember(dst);
+                const SimplifyCounts before = Remember(dst);
                 if (output_outlines(src, clipRule, ownRule, dst, dropOpen)) return 1;
                 if (!Expired(src)) Restore(dst, before);
                 if (Expired(src)) {

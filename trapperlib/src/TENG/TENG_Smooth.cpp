@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "GLIB/GLIB_Trace.h"
+#include "TENG/TENG_TraceSources.h"
 
 namespace {
-constexpr char kSource[] = "TENG_Smooth";
 
 struct ChainPart {
     bool cubic;
@@ -206,7 +206,7 @@ void Sleeve(const std::vector<ChainPart>& parts, const TENG_SmoothParams& pr, Ou
                 c.y0 = pend.y;
                 if (CubicTiny(c, p0)) {
                     GLIB_Trace(GLIB_TRACE_ERROR, "smoothpath : BEZIER PLUS REMAINDER TOO SHORT. PROBABLY WRONG PARAMETER VALUES",
-                               kSource, __LINE__);
+                               TENG_kTraceSourceSmooth, __LINE__);
                     pend = c.P(3);
                     ++i;
                     continue;

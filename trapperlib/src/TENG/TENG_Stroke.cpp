@@ -11,9 +11,9 @@
 #include "TENG/TENG_Positions.h"
 #include "TENG/TENG_Smooth.h"
 #include "TENG/TENG_StrokeSides.h"
+#include "TENG/TENG_TraceSources.h"
 
 namespace {
-constexpr char kSource[] = "TENG_Stroke";
 const double kPi = 4.0 * std::atan(1.0);
 // More problem spots than this make the primary method give way to the fallback.
 constexpr int kMaxProblems = 5;
@@ -57,10 +57,10 @@ bool Before(const TENG_Position& a, const TENG_Position& b) {
     return a.seg < b.seg || (a.seg == b.seg && InSeg(a) < InSeg(b));
 }
 
-// Counts of a set that a request may have to restore.
-struct Counts {
+// StrokeCounts of a set that a request may have to restore.
+struct StrokeCounts {
     int nspaths, spaths, segs, lines, cubics;
-    explicit Counts(const TENG_SpathSet& s)
+    explicit StrokeCounts(const TENG_SpathSet& s)
         : nspaths(s.nspaths), spaths(s.spaths.count), segs(s.segs.count), lines(s.lines.count),
           cubics(s.cubics.count) {}
     void Restore(TENG_SpathSet& s) const {
@@ -239,7 +239,7 @@ void stroke_to_outline(TENG_StrokeRequest& req) {
     TENG_SpathSet& src = *req.src;
     TENG_SpathSet& dst = *req.dst;
     const double p = 0.1 * req.half_tol;
-    const Counts entry(dst);
+    const StrokeCounts entry(dst);
     const int entryMode = *req.mode;
     bool allowFallback = false;
     if (entryMode == 2) {
@@ -351,7 +351,7 @@ void stroke_to_outline(TENG_StrokeRequest& req) {
         else
             SmoothRuns(runs, 1, TENG_SmoothParams{p, 0, 0});
     }
-    if (entry.nspaths != entry.spaths) GLIB_Trace(GLIB_TRACE_ERROR, "STRANGE !!", kSource, __LINE__);
+    if (entry.nspaths != entry.spaths) GLIB_Trace(GLIB_TRACE_ERROR, "STRANGE !!", TENG_kTraceSourceStroke, __LINE__);
     stroke_segments_fallback(left, right, closed ? 1 : 0, runs.data(), static_cast<int>(runs.size()), dst, req.cap,
                              req.join, req.miter_cos, req.half_tol, req.tol, tinyEps);
     compact_spaths(dst);

@@ -13,14 +13,14 @@
 #include "TENG/TENG_Queries.h"
 #include "TENG/TENG_Selection.h"
 #include "TENG/TENG_Sides.h"
+#include "TENG/TENG_TraceSources.h"
 #include "TENG/TENG_Unavailable.h"
 #include "TPDF/TPDF_ObjectProperties.h"
 
 namespace {
-constexpr char kSource[] = "TENG_Trap";
 
 [[noreturn]] void Fatal(const char* text) {
-    GLIB_Trace(GLIB_TRACE_FATAL, text, kSource, __LINE__);
+    GLIB_Trace(GLIB_TRACE_FATAL, text, TENG_kTraceSourceTrap, __LINE__);
     throw GLIB_FatalException(L"");
 }
 

@@ -4,10 +4,10 @@
 
 #include "GLIB/GLIB_Trace.h"
 #include "TENG/TENG_Context.h"
+#include "TENG/TENG_TraceSources.h"
 #include "TPDF/TPDF_TrapRecord.h"
 
 namespace {
-constexpr char kSource[] = "TENG_TrapIds";
 
 bool EntryLess(const TENG_TrapIds::Entry& a, const TENG_TrapIds::Entry& b) { return a.id < b.id; }
 
@@ -143,19 +143,19 @@ void TENG_TrapIds::AddList(const std::vector<TPDF_BoundaryID>& ids, int flag) {
 }
 
 void TENG_TrapIds::start_incr() {
-    if (m_incr) GLIB_Trace(GLIB_TRACE_FATAL, "start_incr CALLED WHEN ALREADY IN INCREMENT MODE", kSource, __LINE__);
+    if (m_incr) GLIB_Trace(GLIB_TRACE_FATAL, "start_incr CALLED WHEN ALREADY IN INCREMENT MODE", TENG_kTraceSourceTrapIds, __LINE__);
     m_incr = true;
     m_buffer.clear();
     m_buffer.reserve(m_hint);
 }
 
 void TENG_TrapIds::add1(const TPDF_BoundaryID& id, double value) {
-    if (!m_incr) GLIB_Trace(GLIB_TRACE_FATAL, "add1 NOT IN INCREMENT MODE", kSource, __LINE__);
+    if (!m_incr) GLIB_Trace(GLIB_TRACE_FATAL, "add1 NOT IN INCREMENT MODE", TENG_kTraceSourceTrapIds, __LINE__);
     m_buffer.push_back({id, static_cast<float>(value)});
 }
 
 int TENG_TrapIds::end_incr() {
-    if (!m_incr) GLIB_Trace(GLIB_TRACE_FATAL, "end_incr NOT IN INCREMENT MODE", kSource, __LINE__);
+    if (!m_incr) GLIB_Trace(GLIB_TRACE_FATAL, "end_incr NOT IN INCREMENT MODE", TENG_kTraceSourceTrapIds, __LINE__);
     m_incr = false;
     m_backup.clear();
     SortUnique(m_buffer);

@@ -5,13 +5,13 @@
 #include "TENG/TENG_Colours.h"
 #include "TENG/TENG_EngineState.h"
 #include "TENG/TENG_PublicInterface.h"
+#include "TENG/TENG_TraceSources.h"
 #include "TENG/TENG_Trap.h"
 #include "TPDF/TPDF_ColorantDetails.h"
 #include "TPDF/TPDF_EngineSettings.h"
 #include "TPDF/TPDF_ObjectProperties.h"
 
 namespace {
-constexpr char kSource[] = "iTENG_DisplayListCore";
 
 GLOB_Object ScratchCopy(const GLOB_Object& o) { return (o.IsNullHandle() || o.GetType() == 0) ? o : o.CopyToScratchDoc(); }
 }  // namespace
@@ -30,7 +30,7 @@ void iTENG_DisplayListCore::DestroyContext() {
     } catch (const GLIB_Exception& ex) {
         GLIB_OStringStream os;
         os << "Exception destorying display list: " << ex.GetDeveloperMessageNarrow();
-        GLIB_Trace(GLIB_TRACE_ERROR, os.str().c_str(), kSource, __LINE__);
+        GLIB_Trace(GLIB_TRACE_ERROR, os.str().c_str(), TENG_kTraceSourceDisplayListCore, __LINE__);
     }
 }
 

@@ -15,12 +15,9 @@
 #include "TPDF/TPDF_KeyValidators.h"
 #include "TPDF/TPDF_Keys.h"
 #include "TPDF/TPDF_TrapEnums.h"
+#include "TPDF/iTPDF_Scratch.h"
 
 namespace {
-
-GLOB_ObjectFactory s_scratchUser;
-
-GLOB_Doc TargetDoc(GLOB_Doc* doc) { return doc ? *doc : GLOB_ObjectFactory::GetScratchDoc(); }
 
 bool IsAlternateFamily(CPDF_ColorSpaceType t) {
     switch (t) {
@@ -72,13 +69,13 @@ bool Listed(const std::vector<std::string>& names, const std::string& name) {
 }  // namespace
 
 TPDF_ColorantDetails::TPDF_ColorantDetails(GLOB_Doc* doc) {
-    GLOB_Doc target = TargetDoc(doc);
+    GLOB_Doc target = iTPDF_TargetDoc(doc);
     m_dict = target.NewDict(2, true);
     m_dict.PutKey(TPDF_Keys::CD, target.NewDict(0, true));
 }
 
 TPDF_ColorantDetails::TPDF_ColorantDetails(const CPDF_Page& page, GLOB_Doc* doc) {
-    GLOB_Doc target = TargetDoc(doc);
+    GLOB_Doc target = iTPDF_TargetDoc(doc);
     m_dict = target.NewDict(2, true);
     m_dict.PutKey(TPDF_Keys::CD, target.NewDict(4, true));
     m_dict.PutKey(TPDF_Keys::TO, target.NewArray(0));
@@ -124,7 +121,7 @@ TPDF_ColorantDetails::TPDF_ColorantDetails(const CPDF_Page& page, GLOB_Doc* doc)
 
 TPDF_ColorantDetails::TPDF_ColorantDetails(const std::vector<TPDF_DeviceColorant>& colorants,
                                            const std::vector<std::string>& order, GLOB_Doc* doc) {
-    GLOB_Doc target = TargetDoc(doc);
+    GLOB_Doc target = iTPDF_TargetDoc(doc);
     m_dict = target.NewDict(2, true);
     m_dict.PutKey(TPDF_Keys::CD, target.NewDict(static_cast<int>(colorants.size()), true));
     for (const TPDF_DeviceColorant& c : colorants) AddColorant(c);

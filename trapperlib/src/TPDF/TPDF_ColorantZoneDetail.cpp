@@ -6,23 +6,16 @@
 #include "TPDF/TPDF_KeyValidators.h"
 #include "TPDF/TPDF_Keys.h"
 #include "TPDF/TPDF_TrapEnums.h"
-
-namespace {
-
-GLOB_ObjectFactory s_scratchUser;
-
-GLOB_Doc TargetDoc(GLOB_Doc* doc) { return doc ? *doc : GLOB_ObjectFactory::GetScratchDoc(); }
-
-}  // namespace
+#include "TPDF/iTPDF_Scratch.h"
 
 TPDF_ColorantZoneDetail::TPDF_ColorantZoneDetail(GLOB_Doc* doc) {
-    m_dict = TargetDoc(doc).NewDict(3, true);
+    m_dict = iTPDF_TargetDoc(doc).NewDict(3, true);
     SetStepLimit(kDefaultStepLimit);
     SetTrapColorScaling(kDefaultTrapColorScaling);
 }
 
 TPDF_ColorantZoneDetail::TPDF_ColorantZoneDetail(double stepLimit, double trapColorScaling, GLOB_Doc* doc) {
-    m_dict = TargetDoc(doc).NewDict(2, false);
+    m_dict = iTPDF_TargetDoc(doc).NewDict(2, false);
     SetStepLimit(stepLimit);
     SetTrapColorScaling(trapColorScaling);
 }

@@ -6,6 +6,7 @@
 #include "CPDE/CPDE_ImageElementBase.h"
 #include "CPDE/CPDE_ImageXObjectElement.h"
 #include "CPDE/CPDE_PathElement.h"
+#include "CPDF/CPDF_ContentOperator.h"
 #include "CPDF/CPDF_GraphicsState.h"
 #include "GLOB/GLOB_Doc.h"
 #include "GLOB/GLOB_ObjectType.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-const int kNoPaint = 39;  // n
 
 bool IsImage(const CPDE_Element& e) {
     return e.Type() == CPDE_ImageXObjectType || e.Type() == CPDE_InlineImageType;
@@ -43,7 +43,7 @@ CPDE_ElementProcessorBase* TPDF_DeleteTrapsProcessor::Clone() const {
 
 bool TPDF_DeleteTrapsProcessor::Selected(const CPDE_Element& trap) const {
     if (m_deleteAll) return true;
-    if (trap.Type() == CPDE_PathType && trap.AsPath()->PaintOperator() == kNoPaint) return true;
+    if (trap.Type() == CPDE_PathType && trap.AsPath()->PaintOperator() == CPDF_Op_n) return true;
     const TPDF_BoundaryID boundary = TPDF_GetTrapBoundaryID(trap);
     if (m_boundaries && std::binary_search(m_boundaries->begin(), m_boundaries->end(), boundary)) return true;
     return m_objects && !m_objects->empty() && boundary.ContainsAny(*m_objects);

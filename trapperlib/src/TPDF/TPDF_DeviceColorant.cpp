@@ -9,12 +9,11 @@
 #include "TPDF/TPDF_Keys.h"
 #include "TPDF/TPDF_TrapEnums.h"
 #include "TPDF/iTPDF_ColorConversion.h"
+#include "TPDF/iTPDF_Scratch.h"
 
 namespace NC = CPDF_NameConstants;
 
 namespace {
-
-GLOB_ObjectFactory s_scratchUser;
 
 const double kProcessDensities[3][4] = {
     {0.61, 0.76, 0.16, 1.70},  // Swop
@@ -25,8 +24,6 @@ const double kProcessDensities[3][4] = {
 int StandardRow(int inkStandard) {
     return inkStandard == TPDF_InkStandard::Euro || inkStandard == TPDF_InkStandard::Toyo ? inkStandard : 0;
 }
-
-GLOB_Doc TargetDoc(GLOB_Doc* doc) { return doc ? *doc : GLOB_ObjectFactory::GetScratchDoc(); }
 
 bool IsRecipeFamily(CPDF_ColorSpaceType t) {
     switch (t) {
@@ -91,7 +88,7 @@ double TPDF_NeutralDensityOf(const CPDF_Color& processDensities, const CPDF_Colo
 }
 
 TPDF_DeviceColorant::TPDF_DeviceColorant(GLOB_Doc* doc) {
-    GLOB_Doc target = TargetDoc(doc);
+    GLOB_Doc target = iTPDF_TargetDoc(doc);
     m_dict = target.NewDict(4, true);
     SetName(TPDF_ProcessColorant::ToString(TPDF_ProcessColorant::Black));
     SetNeutralDensity(TPDF_ProcessNeutralDensity(TPDF_InkStandard::Swop, TPDF_ProcessColorant::Black));
@@ -103,7 +100,7 @@ TPDF_DeviceColorant::TPDF_DeviceColorant(GLOB_Doc* doc) {
 TPDF_DeviceColorant::TPDF_DeviceColorant(const std::string& name, double neutralDensity, int colorantType,
                                          const CPDF_ColorSpace& recipeSpace, const CPDF_Color& recipeTints,
                                          GLOB_Doc* doc) {
-    GLOB_Doc target = TargetDoc(doc);
+    GLOB_Doc target = iTPDF_TargetDoc(doc);
     m_dict = target.NewDict(4, false);
     SetName(name);
     SetNeutralDensity(neutralDensity);

@@ -25,6 +25,7 @@
 #include "GLOB/GLOB_OperandStack.h"
 #include "GRPH/GRPH_PathOperator.h"
 #include "TPDF/TPDF_MarkUtils.h"
+#include "TPDF/iTPDF_ColorConversion.h"
 
 namespace {
 
@@ -102,10 +103,6 @@ const double kEps = 1.0 / 65535.0;
 
 bool Near(double a, double b) { return std::fabs(a - b) <= kEps; }
 
-bool SameColor(const CPDF_ColorSpace& s1, const CPDF_Color& c1, const CPDF_ColorSpace& s2, const CPDF_Color& c2) {
-    return s1.IsEqual(s2) && c1 == c2;
-}
-
 // One run of glyphs that becomes one text string.
 struct Run {
     bool open = false;
@@ -157,10 +154,10 @@ bool TPDF_SameTextAppearance(const CPDF_GraphicsState& a, const CPDF_GraphicsSta
     const int mode = x.GetRenderMode();
     const bool fill = mode == 0 || mode == 4 || mode == 2 || mode == 6;
     const bool stroke = mode == 1 || mode == 5 || mode == 2 || mode == 6;
-    if (fill && !SameColor(a.GetFillColorSpace(), a.GetFillColor(), b.GetFillColorSpace(), b.GetFillColor()))
+    if (fill && !iTPDF_SameColor(a.GetFillColorSpace(), a.GetFillColor(), b.GetFillColorSpace(), b.GetFillColor()))
         return false;
     if (stroke) {
-        if (!SameColor(a.GetStrokeColorSpace(), a.GetStrokeColor(), b.GetStrokeColorSpace(), b.GetStrokeColor()) ||
+        if (!iTPDF_SameColor(a.GetStrokeColorSpace(), a.GetStrokeColor(), b.GetStrokeColorSpace(), b.GetStrokeColor()) ||
             !Near(a.GetLineWidth(), b.GetLineWidth()) || !Near(a.GetFlatness(), b.GetFlatness()) ||
             a.GetStrokeAdjustment() != b.GetStrokeAdjustment() || a.GetLineCap() != b.GetLineCap() ||
             a.GetLineJoin() != b.GetLineJoin())
@@ -225,9 +222,6 @@ std::vector<CPDE_Element> TPDF_GroupTextRuns(bool words, const std::vector<CPDE_
     EndRun(run, out);
     return out;
 }
-
-namespace {
-}  // namespace
 
 bool TPDF_FillAndStrokeAgree(const CPDF_GraphicsState& gs) {
     return gs.GetFillColorSpace().IsEqual(gs.GetStrokeColorSpace()) && gs.GetFillColor() == gs.GetStrokeColor() &&

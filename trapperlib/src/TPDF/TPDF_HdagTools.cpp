@@ -6,6 +6,7 @@
 #include "CPDF/CPDF_Color.h"
 #include "CPDF/CPDF_ColorSpace.h"
 #include "CPDF/CPDF_NameConstants.h"
+#include "CPDF/iCPDF_ColorSpaceUtil.h"
 #include "GLIB/GLIB_Exception.h"
 #include "GLOB/GLOB_Doc.h"
 #include "GLOB/GLOB_ObjectFactory.h"
@@ -24,15 +25,10 @@ const char* const kColorMatch = "ColorMatch";
 const char* const kUsedCMYK = "UsedCMYK";
 const char* const kCMYK = "CMYK";
 const char* const kTreatAsBlack = "TreatAsBlack";
-const double kEpsilon = 1.0 / 65535.0;
+const double kHdagEpsilon = 1.0 / 65535.0;
 
 bool Listed(const std::vector<std::string>& list, const std::string& name) {
     return std::find(list.begin(), list.end(), name) != list.end();
-}
-
-bool IsNumber(const GLOB_Object& o) {
-    const int t = o.GetType();
-    return t == GLOB_TypeInteger || t == GLOB_TypeReal;
 }
 
 GLOB_Object DictValue(const GLOB_Object& dict, const std::string& key, int type) {
@@ -45,7 +41,7 @@ GLOB_Object DictValue(const GLOB_Object& dict, const std::string& key, int type)
 // A number of the dictionary, clamped; false when absent or not a number.
 bool ClampedNumber(const GLOB_Object& dict, const std::string& key, double lo, double hi, double& out) {
     GLOB_Object value;
-    if (!dict.Lookup(key, value) || !IsNumber(value)) return false;
+    if (!dict.Lookup(key, value) || !iCPDF_IsNumber(value)) return false;
     const double v = value.GetReal();
     out = v <= lo ? lo : (v >= hi ? hi : v);
     return true;
@@ -63,10 +59,10 @@ double Clamp(double v, double lo, double hi) { return v < lo ? lo : (v > hi ? hi
 // One per-colorant value of "SL" or "TCS": the number itself, else entry i
 // of an array when that is a number, else the default.
 double PerColorant(const GLOB_Object& value, int index, double def) {
-    if (IsNumber(value)) return value.GetReal();
+    if (iCPDF_IsNumber(value)) return value.GetReal();
     if (value.GetType() == GLOB_TypeArray && index < value.Length()) {
         const GLOB_Object e = value.GetAt(index);
-        if (IsNumber(e)) return e.GetReal();
+        if (iCPDF_IsNumber(e)) return e.GetReal();
     }
     return def;
 }
@@ -222,7 +218,7 @@ bool TPDF_HdagTools::ReadColorants(const GLOB_Object& description, const CPDF_Pa
             }
             const GLOB_Object values = DictValue(entry, kCMYK, GLOB_TypeArray);
             bool numbers = values.GetType() == GLOB_TypeArray && values.Length() == 4;
-            for (int i = 0; numbers && i < 4; ++i) numbers = IsNumber(values.GetAt(i));
+            for (int i = 0; numbers && i < 4; ++i) numbers = iCPDF_IsNumber(values.GetAt(i));
             if (numbers) {
                 cmyk = CPDF_Color(4);
                 for (int i = 0; i < 4; ++i) cmyk.SetComponent(i, Clamp(values.GetAt(i).GetReal(), 0.0, 1.0));
@@ -232,7 +228,7 @@ bool TPDF_HdagTools::ReadColorants(const GLOB_Object& description, const CPDF_Pa
             const GLOB_Object typeName = DictValue(entry, TPDF_Keys::CT, GLOB_TypeName);
             if (typeName.GetType() == GLOB_TypeName) type = ColorantTypeFromName(typeName.GetName());
             GLOB_Object nd;
-            if (entry.Lookup(TPDF_Keys::ND, nd) && IsNumber(nd)) density = Clamp(nd.GetReal(), 0.0, 10.0);
+            if (entry.Lookup(TPDF_Keys::ND, nd) && iCPDF_IsNumber(nd)) density = Clamp(nd.GetReal(), 0.0, 10.0);
             bool black = false;
             if (Boolean(entry, kTreatAsBlack, black) && black) blackColorants.push_back(name);
             if (described)
@@ -303,7 +299,7 @@ bool TPDF_HdagTools::ReadTrapParams(const GLOB_Object& trapInfo, const TPDF_Colo
     if (ClampedNumber(k, "CDL", 0.0, 10.0, v)) s.SetCommonDensityLimit(v);
     if (Boolean(k, "KAW", b)) s.SetKeepAway(b);
     GLOB_Object n;
-    if (k.Lookup("ITO", n) && IsNumber(n)) {
+    if (k.Lookup("ITO", n) && iCPDF_IsNumber(n)) {
         const double ito = n.GetReal();
         if (ito == 7.0) {
             s.SetImageToObjectTrapping(true);
@@ -316,7 +312,7 @@ bool TPDF_HdagTools::ReadTrapParams(const GLOB_Object& trapInfo, const TPDF_Colo
             s.SetImageToImageTrapping(true);
         }
     }
-    if (k.Lookup("ITP", n) && IsNumber(n)) {
+    if (k.Lookup("ITP", n) && iCPDF_IsNumber(n)) {
         const double itp = n.GetReal();
         if (itp == 0.0 || itp == 1.0 || itp == 2.0 || itp == 3.0) s.SetImageTrapPlacement(static_cast<int>(itp));
     }
@@ -336,13 +332,13 @@ bool TPDF_HdagTools::ReadTrapParams(const GLOB_Object& trapInfo, const TPDF_Colo
         ClampedNumber(k, "MIT", 1.0, 100.0, limit);
         s.SetMiterLimit(limit);
         if (!b) s.SetLineJoin(TPDF_LineJoin::Round);
-        else if (std::fabs(limit - 1.0) <= kEpsilon) s.SetLineJoin(TPDF_LineJoin::Bevel);
+        else if (std::fabs(limit - 1.0) <= kHdagEpsilon) s.SetLineJoin(TPDF_LineJoin::Bevel);
         else s.SetLineJoin(TPDF_LineJoin::Miter);
     }
 
     const GLOB_Object sl = k.Get(TPDF_Keys::SL);
     const GLOB_Object tcs = k.Get(TPDF_Keys::TCS);
-    const auto perColorant = [](const GLOB_Object& o) { return IsNumber(o) || o.GetType() == GLOB_TypeArray; };
+    const auto perColorant = [](const GLOB_Object& o) { return iCPDF_IsNumber(o) || o.GetType() == GLOB_TypeArray; };
     if (perColorant(sl) || perColorant(tcs)) {
         // The colorants in their trapping order.
         std::vector<std::string> names = details.ReadColorants();
@@ -351,7 +347,7 @@ bool TPDF_HdagTools::ReadTrapParams(const GLOB_Object& trapInfo, const TPDF_Colo
             const int index = static_cast<int>(i);
             const double step = Clamp(PerColorant(sl, index, 0.25), 0.0, 1.01);
             const double scaling = Clamp(PerColorant(tcs, index, 1.0), 0.0, 1.0);
-            if (std::fabs(step - 0.25) > kEpsilon || std::fabs(scaling - 1.0) > kEpsilon)
+            if (std::fabs(step - 0.25) > kHdagEpsilon || std::fabs(scaling - 1.0) > kHdagEpsilon)
                 s.SetColorantZoneDetail(names[i], TPDF_ColorantZoneDetail(step, scaling, &scratch));
         }
     }

@@ -7,15 +7,15 @@
 
 #include "CPDE/CPDE_Element.h"
 #include "CPDF/CPDF_MarksList.h"
+#include "CPDF/iCPDF_ColorSpaceUtil.h"
 #include "GLOB/GLOB_NumberText.h"
 #include "GLOB/GLOB_ObjectFactory.h"
 #include "GLOB/GLOB_ObjectType.h"
 #include "TPDF/TPDF_Keys.h"
 #include "TPDF/TPDF_TrapEnums.h"
+#include "TPDF/iTPDF_Scratch.h"
 
 namespace {
-
-GLOB_ObjectFactory s_scratchUser;
 
 const char kObjectPrefix[] = "VORN_o";
 const char kTrapPrefix[] = "VORN_t";
@@ -53,22 +53,13 @@ std::int32_t IntegerOf(const GLOB_Object& v) {
     return 0;
 }
 
-bool IsNumber(const GLOB_Object& v) {
-    const int t = v.GetType();
-    return t == GLOB_TypeInteger || t == GLOB_TypeReal;
-}
-
-double NumberOf(const GLOB_Object& v) {
-    return v.GetType() == GLOB_TypeInteger ? static_cast<double>(v.GetInteger()) : v.GetReal();
-}
-
-bool IsDict(const GLOB_Object& v) { return v.GetType() == GLOB_TypeDict; }
+bool IsDictionary(const GLOB_Object& v) { return v.GetType() == GLOB_TypeDict; }
 
 // The value of "P" (or another key) of a mark's properties; null when there
 // are no dictionary properties or no such key.
 GLOB_Object PropertyOf(const CPDF_Mark& mark, const std::string& key) {
     GLOB_Object props = mark.GetProperties();
-    if (!IsDict(props)) return GLOB_Object();
+    if (!IsDictionary(props)) return GLOB_Object();
     GLOB_Object v;
     if (!props.Lookup(key, v)) return GLOB_Object();
     return v;
@@ -176,13 +167,13 @@ TPDF_TrapRecord ReadArrayForm(const TPDF_BoundaryID& boundary, const GLOB_Object
     if (n < 7) return none;
     const GLOB_Object wx = array.GetAt(0), wy = array.GetAt(1), join = array.GetAt(2), miter = array.GetAt(3);
     const GLOB_Object dir = array.GetAt(6);
-    if (!IsNumber(wx) || !IsNumber(wy) || join.GetType() != GLOB_TypeName || !IsNumber(miter) || !IsNumber(dir))
+    if (!iCPDF_IsNumber(wx) || !iCPDF_IsNumber(wy) || join.GetType() != GLOB_TypeName || !iCPDF_IsNumber(miter) || !iCPDF_IsNumber(dir))
         return none;
     const int lineJoin = TPDF_LineJoin::FromShortString(join.GetName());
     if (lineJoin < 0) return none;
     std::int32_t mitered = 0, choke = 0;
     if (!ReadTrueFalse(array.GetAt(4), mitered) || !ReadTrueFalse(array.GetAt(5), choke)) return none;
-    const double d = NumberOf(dir);
+    const double d = iCPDF_NumberOf(dir);
     std::int32_t direction = 2;
     if (std::fabs(d - 1.0) <= 0.1)
         direction = 0;
@@ -190,7 +181,7 @@ TPDF_TrapRecord ReadArrayForm(const TPDF_BoundaryID& boundary, const GLOB_Object
         direction = 1;
     else if (std::fabs(d) <= 0.1)
         direction = 3;
-    const double widthX = NumberOf(wx), widthY = NumberOf(wy), miterLimit = NumberOf(miter);
+    const double widthX = iCPDF_NumberOf(wx), widthY = iCPDF_NumberOf(wy), miterLimit = iCPDF_NumberOf(miter);
     if (!TPDF_CheckTrapSettings(0, widthX, widthY, 0, lineJoin, miterLimit, direction)) return none;
 
     std::vector<TPDF_TrapInk> inks;
@@ -198,11 +189,11 @@ TPDF_TrapRecord ReadArrayForm(const TPDF_BoundaryID& boundary, const GLOB_Object
         for (int i = 7; i + 3 <= n; i += 3) {
             const GLOB_Object tint = array.GetAt(i), used = array.GetAt(i + 1), role = array.GetAt(i + 2);
             std::int32_t inUse = 0;
-            if (!IsNumber(tint) || !ReadTrueFalse(used, inUse) || role.GetType() != GLOB_TypeName) return none;
+            if (!iCPDF_IsNumber(tint) || !ReadTrueFalse(used, inUse) || role.GetType() != GLOB_TypeName) return none;
             const int r = TPDF_TrapInkRole::FromString(role.GetName());
             if (r < 0) return none;
             TPDF_TrapInk ink;
-            ink.tint = NumberOf(tint);
+            ink.tint = iCPDF_NumberOf(tint);
             ink.flags = inUse ? TPDF_TrapInk::kInUse : 0;
             ink.role = r;
             inks.push_back(ink);

@@ -3,11 +3,11 @@
 #include "CPDE/CPDE_ElementParser.h"
 #include "CPDE/CPDE_PathElement.h"
 #include "CPDE/CPDE_TextObjectElement.h"
+#include "CPDF/CPDF_ContentOperator.h"
 #include "TPDF/TPDF_MarkUtils.h"
 #include "TPDF/TPDF_OverprintProcessor.h"
 
 namespace {
-const int kNoPaint = 39;  // n
 }
 
 TPDF_MergeTrapsProcessor::TPDF_MergeTrapsProcessor(const CPDF_Page& page,
@@ -66,7 +66,7 @@ void TPDF_MergeTrapsProcessor::ProcessElement(CPDE_Element& element) {
                 continue;
             }
             if (c != 0) {
-                const bool clipOnly = p.Type() == CPDE_PathType && p.AsPath()->PaintOperator() == kNoPaint;
+                const bool clipOnly = p.Type() == CPDE_PathType && p.AsPath()->PaintOperator() == CPDF_Op_n;
                 if (kind == 2 || (kind == 0 && !clipOnly)) m_lastPageId = c;
             }
             PassToNext(p);

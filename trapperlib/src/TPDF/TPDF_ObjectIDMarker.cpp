@@ -5,11 +5,11 @@
 #include "CPDE/CPDE_Element.h"
 #include "CPDE/CPDE_PathElement.h"
 #include "CPDE/CPDE_TextObjectElement.h"
+#include "CPDF/CPDF_ContentOperator.h"
 #include "TPDF/TPDF_MarkUtils.h"
 #include "TPDF/TPDF_VerifyObjectsProcessor.h"
 
 namespace {
-const int kNoPaint = 39;  // n
 }
 
 TPDF_ObjectIDMarker::TPDF_ObjectIDMarker(const GLOB_Object& output1, const GLOB_Object& output2,
@@ -46,7 +46,7 @@ void TPDF_ObjectIDMarker::StripAndPass(CPDE_Element& element) {
 }
 
 void TPDF_ObjectIDMarker::Path(CPDE_Element& element) {
-    if (element.AsPath()->PaintOperator() == kNoPaint) {
+    if (element.AsPath()->PaintOperator() == CPDF_Op_n) {
         StripAndPass(element);
         return;
     }

@@ -13,15 +13,12 @@
 #include "MATH/MATH_Utils.h"
 #include "TPDF/TPDF_MarkUtils.h"
 #include "TPDF/TPDF_TrapUtils.h"
+#include "TPDF/iTPDF_ColorConversion.h"
 
 namespace {
 
 bool Listed(const std::shared_ptr<const std::vector<std::int32_t>>& list, std::int32_t id) {
     return list && std::binary_search(list->begin(), list->end(), id);
-}
-
-bool SameColor(const CPDF_ColorSpace& s1, const CPDF_Color& c1, const CPDF_ColorSpace& s2, const CPDF_Color& c2) {
-    return s1.IsEqual(s2) && c1 == c2;
 }
 
 }  // namespace
@@ -72,8 +69,8 @@ bool TPDF_OverprintProcessor::IsBlackPaint(const CPDF_GraphicsState& state, bool
     if (space.GetType() == CPDF_CST_Pattern) return false;
     BlackCache& mine = stroke ? m_strokeCache : m_fillCache;
     const BlackCache& other = stroke ? m_fillCache : m_strokeCache;
-    if (mine.valid && SameColor(mine.space, mine.color, space, color)) return mine.black;
-    if (other.valid && SameColor(other.space, other.color, space, color)) return other.black;
+    if (mine.valid && iTPDF_SameColor(mine.space, mine.color, space, color)) return mine.black;
+    if (other.valid && iTPDF_SameColor(other.space, other.color, space, color)) return other.black;
 
     std::vector<CPDF_ColorantTint> tints;
     CPDF_ColorUtils::MapColorToColorants(tints, m_colorants, space, color, state.GetTransfer(),

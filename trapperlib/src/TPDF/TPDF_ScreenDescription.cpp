@@ -12,7 +12,7 @@
 
 namespace {
 
-const double kEpsilon = 1.0 / 65535.0;
+const double kFrequencyEpsilon = 1.0 / 65535.0;
 const char* const kAuto = "%% AUTO %%";
 
 // A decimal number from the leading characters (optional sign, digits);
@@ -146,7 +146,7 @@ bool TPDF_MatchScreenDescription(const std::vector<std::string>& s, const std::s
     TPDF_ScreenDefinition chosenDef;
     for (std::int32_t i = 0, n = TPDF_ScreenDefinitionCount(); i < n; ++i) {
         const TPDF_ScreenDefinition d = TPDF_GetScreenDefinitionAt(i);
-        if (d.screenSystem != f[2] || d.variant != f[6] || std::fabs(d.frequency - frequency) > kEpsilon) continue;
+        if (d.screenSystem != f[2] || d.variant != f[6] || std::fabs(d.frequency - frequency) > kFrequencyEpsilon) continue;
         if (!d.allowOtherCalibration && d.calibration != f[9]) continue;
         if (d.intParam1 != LeadingInt32(f[7]) || d.intParam2 != LeadingInt32(f[8])) continue;
         if (d.dotShape != f[5]) continue;
@@ -155,10 +155,10 @@ bool TPDF_MatchScreenDescription(const std::vector<std::string>& s, const std::s
         if (v3) {
             if (d.intParam4 != LeadingInt32(f[12]) || d.intParam5 != LeadingInt32(f[13]) ||
                 d.intParam6 != LeadingInt32(f[14]) || d.intParam7 != LeadingInt32(f[15]) ||
-                std::fabs(d.realParam - LeadingReal(f[16])) > kEpsilon || d.intParam8 != LeadingInt32(f[17]))
+                std::fabs(d.realParam - LeadingReal(f[16])) > kFrequencyEpsilon || d.intParam8 != LeadingInt32(f[17]))
                 continue;
         } else if (d.intParam4 != 0 || d.intParam5 != 0 || d.intParam6 != 0 || d.intParam7 != 0 ||
-                   std::fabs(d.realParam) > kEpsilon || d.intParam8 != 0) {
+                   std::fabs(d.realParam) > kFrequencyEpsilon || d.intParam8 != 0) {
             continue;
         }
         if (d.name == screenName) {

@@ -23,10 +23,9 @@
 #include "GLOB/GLOB_ObjectType.h"
 #include "TPDF/TPDF_MarkUtils.h"
 #include "TPDF/TPDF_TrapEnums.h"
+#include "TPDF/iTPDF_Scratch.h"
 
 namespace {
-
-GLOB_ObjectFactory s_scratchUser;
 
 // One side of a graphics state.
 struct Side {

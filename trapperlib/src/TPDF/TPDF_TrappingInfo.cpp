@@ -6,12 +6,11 @@
 #include "GLOB/GLOB_VisitedSet.h"
 #include "TPDF/TPDF_KeyValidators.h"
 #include "TPDF/TPDF_Keys.h"
+#include "TPDF/iTPDF_Scratch.h"
 
 namespace K = TPDF_Keys;
 
 namespace {
-
-GLOB_ObjectFactory s_scratchUser;
 
 std::string& VersionText() {
     static std::string text;

@@ -12,12 +12,11 @@
 #include "TPDF/TPDF_KeyValidators.h"
 #include "TPDF/TPDF_Keys.h"
 #include "TPDF/TPDF_TrapEnums.h"
+#include "TPDF/iTPDF_Scratch.h"
 
 namespace K = TPDF_Keys;
 
 namespace {
-
-GLOB_ObjectFactory s_scratchUser;
 
 // Defaults.
 constexpr double kSTL = 1.0, kTCS = 1.0, kTW = 0.25, kCDL = 0.5, kLineSplit = 2.0, kMiter = 5.0, kOCL = 0.95,

@@ -6,11 +6,11 @@
 #include "CPDE/CPDE_Element.h"
 #include "CPDE/CPDE_PathElement.h"
 #include "CPDE/CPDE_TextObjectElement.h"
+#include "CPDF/CPDF_ContentOperator.h"
 #include "GLIB/GLIB_Exception.h"
 #include "TPDF/TPDF_MarkUtils.h"
 
 namespace {
-const int kNoPaint = 39;  // n
 }
 
 int TPDF_PathObjectKind(const CPDE_Element& path) {
@@ -62,7 +62,7 @@ void TPDF_VerifyObjectsProcessor::LabelElement(CPDE_Element& element, int kind) 
 }
 
 void TPDF_VerifyObjectsProcessor::Path(CPDE_Element& element) {
-    if (element.AsPath()->PaintOperator() == kNoPaint) TPDF_RemoveObjectAndTrapMarks(element);
+    if (element.AsPath()->PaintOperator() == CPDF_Op_n) TPDF_RemoveObjectAndTrapMarks(element);
     else LabelElement(element, TPDF_PathObjectKind(element));
     WriteAndPass(element);
 }

@@ -13,6 +13,10 @@
 #include "TENG/TENG_StrokeSides.h"
 #include "TENG_TestShapes.h"
 
+// The cases of this file live in a namespace of their own, so that their
+// helpers do not meet those of the other test files compiled with them.
+namespace TENG_StrokeTest_cases {
+
 namespace {
 const double kPi = 4.0 * std::atan(1.0);
 GRPH_Point P(double x, double y) { return GRPH_Point(x, y); }
@@ -670,3 +674,5 @@ TEST_F(StrokeTest, RandomPathsAgainstThePolygonLibrary) {
     }
     EXPECT_LE(worse, 6);
 }
+
+}  // namespace TENG_StrokeTest_cases

@@ -15,6 +15,10 @@
 #include "TPDF/TPDF_VerifyObjectsProcessor.h"
 #include "TPDF_PageFixture.h"
 
+// The cases of this file live in a namespace of their own, so that their
+// helpers do not meet those of the other test files compiled with them.
+namespace TPDF_TrapProcessorsTest_cases {
+
 namespace {
 
 using Tags = std::vector<std::string>;
@@ -383,3 +387,5 @@ TEST_F(TrapProcessors, DeletedImageMaskTrapRestoresItsObject) {
     EXPECT_EQ(out[0].GraphicsState().GetClipPathList().Count(), 1u);
     EXPECT_EQ(before[2].element.GraphicsState().GetClipPathList().Count(), 0u);
 }
+
+}  // namespace TPDF_TrapProcessorsTest_cases

@@ -4,6 +4,10 @@
 
 #include "TPDF/TPDF_TrapRecord.h"
 
+// The cases of this file live in a namespace of their own, so that their
+// helpers do not meet those of the other test files compiled with them.
+namespace TPDF_TrapRecordTest_cases {
+
 namespace {
 
 TPDF_TrapInk Ink(double tint, unsigned flags, int role) {
@@ -197,3 +201,5 @@ TEST(TPDF_TrapRecord, CheckTrapSettings) {
             << c.kind << " " << c.wx << " " << c.wy << " " << c.shaping << " " << c.join << " " << c.miter << " "
             << c.direction;
 }
+
+}  // namespace TPDF_TrapRecordTest_cases
