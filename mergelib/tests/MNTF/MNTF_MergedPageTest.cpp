@@ -1,0 +1,335 @@
+// Merged pages of real documents (Ghostscript-made pairs merged headless
+// through the substitute host) become display lists: each marked object gets
+// its record, objects are found where poppler paints them, selections toggle
+// and highlight, and the change-layer operation moves objects and their
+// traps between the Output and Discarded layers and back exactly.
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "COSF/COSF_PDFL_Impl.h"
+#include "GNRC/GNRC_AtomDict.h"
+#include "MNTF/MNTF_ChangeLayerOp.h"
+#include "MNTF/MNTF_CreateDisplayListOp.h"
+#include "MNTF/MNTF_CreateMergeLayersOp.h"
+#include "MNTF/MNTF_DisplayList.h"
+#include "MNTF/MNTF_ElementPropertyCollector.h"
+#include "MNTF/MNTF_MergeElementParser.h"
+#include "MNTF/MNTF_MergeLayers.h"
+#include "MNTF/MNTF_SelectionList.h"
+#include "MNTF/MNTF_UserMessages.h"
+#include "MNTF_TestUtil.h"
+#include "TENG/TENG_EngineState.h"
+#include "TENG/TENG_PublicInterface.h"
+#include "TPDF/TPDF_ElementTypes.h"
+#include "TPDF/TPDF_MarkUtils.h"
+
+namespace {
+
+// What the page content says of one marked object.
+struct MarkedObject {
+    int drawType = DrawNone;
+    int elementType = -1;
+};
+
+class CancelAtOnce : public GNRC_CancelCallback {
+public:
+    bool OnProgress(double) override { return true; }
+};
+
+class MNTF_MergedPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MNTF_StartHost();
+        TENG_Engine().Reset();
+    }
+    void TearDown() override {
+        if (TENG_RegisteredContext()) TENG_DestroyDisplayList(TENG_RegisteredContext());
+        TENG_Engine().Reset();
+    }
+
+    std::string Merge(const std::string& a, const std::string& b, const std::string& name) {
+        CPDF_Doc docA = MNTF_OpenPDF(MNTF_TestData(a));
+        CPDF_Doc docB = MNTF_OpenPDF(MNTF_TestData(b));
+        CPDF_Doc out = MNTF_NewPDF();
+        std::vector<MNTF_PagePair> pairs;
+        MNTF_MatchPages(docA, docB, pairs);
+        MNTF_LayerNameSet names;
+        const char* texts[12] = {"Input A",          "Input B",          "Output",
+                                 "Output from A",    "Output from B",    "Output from Common",
+                                 "Output Traps",     "Discarded",        "Discarded from A",
+                                 "Discarded from B", "Discarded from Common", "Discarded Traps"};
+        for (int i = 0; i < 12; ++i) names.SetName(i, texts[i]);
+        names.SetInputFileSpec(1, GFIL_CreateFileSpec(MNTF_TestData(a)));
+        names.SetInputFileSpec(2, GFIL_CreateFileSpec(MNTF_TestData(b)));
+        names.SetKeepUniqueA(1);
+        MNTF_Encoding encoding;
+        encoding.filter = out.NewName("FlateDecode");
+        MNTF_UserMessages messages;
+        MNTF_CreateMergeLayersOp op(L"Merge", L"Cancel", encoding, FONT_ResourceContext(), docA, docB, pairs, names,
+                                    out);
+        EXPECT_TRUE(op.Run(nullptr));
+        const std::string path = m_folder.File(name);
+        out.SaveAs(GFIL_CreateFileSpec(path), 5);
+        out.Close();
+        docA.Close();
+        docB.Close();
+        return path;
+    }
+
+    // A copy of the document whose default view shows the layers of the
+    // given kinds (every layer when the list is empty).
+    std::string SaveView(CPDF_Doc& doc, const std::vector<int>& onKinds, const std::string& name) {
+        const std::string path = m_folder.File(name);
+        MNTF_MergeLayers layers(doc);
+        GLOB_Object d = doc.GetRoot().Get("OCProperties").Get("D");
+        GLOB_Object off = doc.NewArray(0, false);
+        for (int kind = 0; kind < 12 && !onKinds.empty(); ++kind) {
+            GLOB_Object g = layers.GroupOfKind(kind);
+            if (g.IsNullHandle() || std::find(onKinds.begin(), onKinds.end(), kind) != onKinds.end()) continue;
+            off.Insert(off.Length(), g);
+        }
+        const GLOB_Object oldOff = d.Get("OFF");
+        const GLOB_Object oldRB = d.Get("RBGroups");
+        d.PutKey("OFF", off);
+        d.Remove("RBGroups");
+        doc.SaveAs(GFIL_CreateFileSpec(path), 5);
+        if (!oldOff.IsNullHandle()) d.PutKey("OFF", oldOff);
+        if (!oldRB.IsNullHandle()) d.PutKey("RBGroups", oldRB);
+        return path;
+    }
+
+    MNTF_DisplayList BuildList(const CPDF_Doc& doc, const CPDF_Page& page) {
+        MNTF_DisplayList list;
+        MNTF_CreateDisplayListOp op(L"Analysing Page", L"Cancel", MNTF_Encoding(), FONT_ResourceContext(), page, doc,
+                                    &list);
+        EXPECT_TRUE(op.Run(nullptr));
+        return list;
+    }
+
+    static std::map<std::int32_t, MarkedObject> MarkedObjects(const CPDF_Doc& doc, const CPDF_Page& page) {
+        const MNTF_MembershipIds ids = MNTF_PageMembershipIds(MNTF_MergeLayers(doc), page, false);
+        std::map<std::int32_t, MarkedObject> out;
+        MNTF_MergeElementParser parser(page, FONT_ResourceContext());
+        while (parser.Next()) {
+            const CPDE_Element e = parser.Current();
+            const std::int32_t id = TPDF_GetObjectID(e);
+            if (id == 0) continue;
+            out[id] = {MNTF_DrawTypeFromMarks(ids, e.Marks()), TPDF_ElementClassOf(e)};
+        }
+        return out;
+    }
+
+    // The trap elements of the page with their trap draw types.
+    static std::vector<int> TrapDrawTypes(const CPDF_Doc& doc, const CPDF_Page& page) {
+        const MNTF_MembershipIds ids = MNTF_PageMembershipIds(MNTF_MergeLayers(doc), page, true);
+        std::vector<int> out;
+        MNTF_MergeElementParser parser(page, FONT_ResourceContext());
+        while (parser.Next()) {
+            const CPDE_Element e = parser.Current();
+            if (TPDF_GetObjectID(e) == 0 && TPDF_IsTrapElement(e)) out.push_back(MNTF_DrawTypeFromMarks(ids, e.Marks()));
+        }
+        return out;
+    }
+
+    static std::string ContentBytes(const CPDF_Page& page) {
+        GLOB_Object c = page.GetContents();
+        if (c.GetType() == GLOB_TypeArray) {
+            std::string all;
+            for (int i = 0; i < c.Length(); ++i) all += c.GetAt(i).GetStreamData().ReadDecoded() + "\n";
+            return all;
+        }
+        return c.GetStreamData().ReadDecoded();
+    }
+
+    static std::vector<std::int32_t> IdsOfDrawType(const std::map<std::int32_t, MarkedObject>& objects, int d) {
+        std::vector<std::int32_t> ids;
+        for (const auto& [id, o] : objects)
+            if (o.drawType == d) ids.push_back(id);
+        return ids;
+    }
+
+    MNTF_TempFolder m_folder;
+};
+
+TEST_F(MNTF_MergedPageTest, EveryMarkedObjectGetsItsRecordAndTheEngineFindsItWherePopplerPaintsIt) {
+    const std::string merged = Merge("composite_a.pdf", "composite_b.pdf", "merged.pdf");
+    CPDF_Doc doc = MNTF_OpenPDF(merged);
+    CPDF_Page page = doc.GetPage(0);
+    MNTF_DisplayList list = BuildList(doc, page);
+    ASSERT_FALSE(list.IsEmpty());
+
+    const auto objects = MarkedObjects(doc, page);
+    ASSERT_GE(objects.size(), 8u);
+    std::set<int> drawTypes;
+    for (const auto& [id, o] : objects) {
+        const MNTF_ObjectEntry e = list.GetEntry(id);
+        EXPECT_EQ(e.GetDrawType(), o.drawType) << id;
+        EXPECT_EQ(e.GetElementType(), o.elementType) << id;
+        drawTypes.insert(o.drawType);
+    }
+    // A's own objects, B's own objects and the common ones.
+    EXPECT_EQ(drawTypes, (std::set<int>{DrawOutputA, DrawOutputB, DrawOutputCommon}));
+
+    // Every layer on: poppler paints both versions over each other.
+    const MNTF_Bitmap shown = MNTF_Render(SaveView(doc, {}, "all.pdf"), 1, m_folder.File("all"));
+    ASSERT_FALSE(shown.pixels.empty());
+    int inked = 0, paper = 0;
+    for (int y = 3; y < shown.height - 3; y += 4) {
+        for (int x = 3; x < shown.width - 3; x += 4) {
+            bool uniform = true;
+            for (int dy = -3; dy <= 3 && uniform; ++dy)
+                for (int dx = -3; dx <= 3 && uniform; ++dx)
+                    uniform = std::abs(int(shown.At(x + dx, y + dy)) - int(shown.At(x, y))) <= 2;
+            if (!uniform) continue;
+            const double px = x + 0.5, py = shown.height - (y + 0.5);
+            int id = -1;
+            ASSERT_TRUE(list.ObjectAtPoint(px, py, id));
+            if (shown.At(x, y) >= 250) {
+                EXPECT_EQ(id, 0) << px << "," << py;
+                ++paper;
+                continue;
+            }
+            ++inked;
+            ASSERT_TRUE(objects.count(id)) << px << "," << py << " id " << id;
+            // The record's colour, as grey, is what poppler shows there.
+            const CPDF_Color c = list.GetEntry(id).GetColorArray();
+            const double grey = 255 * (0.3 * c.GetComponent(0) + 0.59 * c.GetComponent(1) + 0.11 * c.GetComponent(2));
+            EXPECT_NEAR(grey, shown.At(x, y), 40) << px << "," << py << " id " << id;
+        }
+    }
+    EXPECT_GT(inked, 200);
+    EXPECT_GT(paper, 200);
+    doc.Close();
+}
+
+TEST_F(MNTF_MergedPageTest, ChangeLayerMovesObjectsRewritesMarksAndUndoesExactly) {
+    const std::string merged = Merge("composite_a.pdf", "composite_b.pdf", "merged.pdf");
+    CPDF_Doc doc = MNTF_OpenPDF(merged, COSF_PDFL_Impl::kOpenWritable);
+    CPDF_Page page = doc.GetPage(0);
+    MNTF_DisplayList list = BuildList(doc, page);
+    const auto before = MarkedObjects(doc, page);
+    const std::string contentBefore = ContentBytes(page);
+    MNTF_EntryTablePtr tableBefore;
+    list.GetEntryTable(tableBefore);
+    const MNTF_Bitmap outputBefore = MNTF_Render(SaveView(doc, {2, 3, 4, 5, 6}, "out0.pdf"), 1, m_folder.File("o0"));
+    const MNTF_Bitmap discardedBefore = MNTF_Render(SaveView(doc, {7, 8, 9, 10}, "dis0.pdf"), 1, m_folder.File("d0"));
+
+    // B's own objects go to the Discarded layers.
+    const std::vector<std::int32_t> moved = IdsOfDrawType(before, DrawOutputB);
+    ASSERT_FALSE(moved.empty());
+    MNTF_Encoding encoding;
+    encoding.filter = doc.NewName("FlateDecode");
+    GNRC_AtomDict undo;
+    MNTF_ChangeLayerOp discard(L"Sending Objects To Discard Layer", L"Cancel", encoding, FONT_ResourceContext(), moved,
+                               MNTF_ChangeLayerOp::kSendToDiscarded, list, page, doc);
+    ASSERT_TRUE(discard.Run(&undo));
+    EXPECT_EQ(undo.GetInt("OpType", 0), 4);
+    EXPECT_TRUE(undo.GetBool("IsUndoable", false));
+
+    const auto after = MarkedObjects(doc, page);
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto& [id, o] : before) {
+        const bool isMoved = std::find(moved.begin(), moved.end(), id) != moved.end();
+        const int expected = isMoved ? DrawDiscardB : o.drawType;
+        EXPECT_EQ(after.at(id).drawType, expected) << id;
+        EXPECT_EQ(list.GetEntry(id).GetDrawType(), expected) << id;
+    }
+    // Where B's own objects were the output shows paper now, and the
+    // discarded layers show them.
+    const MNTF_Bitmap outputAfter = MNTF_Render(SaveView(doc, {2, 3, 4, 5, 6}, "out1.pdf"), 1, m_folder.File("o1"));
+    const MNTF_Bitmap discardedAfter = MNTF_Render(SaveView(doc, {7, 8, 9, 10}, "dis1.pdf"), 1, m_folder.File("d1"));
+    ASSERT_EQ(outputAfter.pixels.size(), outputBefore.pixels.size());
+    std::size_t vanished = 0, appeared = 0;
+    for (std::size_t i = 0; i < outputBefore.pixels.size(); ++i) {
+        if (outputBefore.pixels[i] < 200 && outputAfter.pixels[i] > 250) ++vanished;
+        if (discardedBefore.pixels[i] > 250 && discardedAfter.pixels[i] < 200) ++appeared;
+        EXPECT_FALSE(outputBefore.pixels[i] > 250 && outputAfter.pixels[i] < 200) << i;
+        EXPECT_FALSE(discardedBefore.pixels[i] < 200 && discardedAfter.pixels[i] > 250) << i;
+    }
+    // B's boxes partly lie over A's objects in the output view.
+    EXPECT_GT(vanished, 1000u);
+    EXPECT_GE(appeared, vanished);
+
+    // Undo: the same objects back to the Output layers.
+    GNRC_AtomDict redo;
+    MNTF_ChangeLayerOp restore(L"Sending Objects To Output Layer", L"Cancel", encoding, FONT_ResourceContext(), moved,
+                               MNTF_ChangeLayerOp::kSendToOutput, list, page, doc);
+    ASSERT_TRUE(restore.Run(&redo));
+    EXPECT_EQ(redo.GetInt("OpType", 0), 5);
+    EXPECT_EQ(ContentBytes(page), contentBefore);
+    MNTF_EntryTablePtr tableAfter;
+    list.GetEntryTable(tableAfter);
+    EXPECT_TRUE(*tableAfter == *tableBefore);
+    EXPECT_LT(MNTF_Difference(outputBefore, MNTF_Render(SaveView(doc, {2, 3, 4, 5, 6}, "out2.pdf"), 1,
+                                                        m_folder.File("o2"))),
+              0.0001);
+    EXPECT_EQ(MNTF_Run("qpdf --check '" + SaveView(doc, {}, "final.pdf") + "'"), 0);
+    doc.Close();
+}
+
+TEST_F(MNTF_MergedPageTest, ACancelledOrEmptyChangeLeavesPageRecordsAndUndoHistoryAlone) {
+    const std::string merged = Merge("composite_a.pdf", "composite_b.pdf", "merged.pdf");
+    CPDF_Doc doc = MNTF_OpenPDF(merged, COSF_PDFL_Impl::kOpenWritable);
+    CPDF_Page page = doc.GetPage(0);
+    MNTF_DisplayList list = BuildList(doc, page);
+    const auto objects = MarkedObjects(doc, page);
+    const GLOB_Object contents = page.GetContents();
+    const GLOB_Object resources = page.GetResources().GetObject();
+    MNTF_EntryTablePtr table;
+    list.GetEntryTable(table);
+    MNTF_Encoding encoding;
+
+    GNRC_AtomDict undo;
+    MNTF_ChangeLayerOp nothing(L"t", L"c", encoding, FONT_ResourceContext(), {}, MNTF_ChangeLayerOp::kSendToDiscarded,
+                               list, page, doc);
+    EXPECT_TRUE(nothing.Run(&undo));
+    EXPECT_EQ(undo.Size(), 0u);
+
+    CancelAtOnce cancel;
+    MNTF_ChangeLayerOp op(L"t", L"c", encoding, FONT_ResourceContext(), IdsOfDrawType(objects, DrawOutputCommon),
+                          MNTF_ChangeLayerOp::kSendToDiscarded, list, page, doc);
+    op.Prepare(&cancel, 0.0);
+    EXPECT_FALSE(op.Run(&undo));
+    EXPECT_EQ(undo.Size(), 0u);  // nothing was changed, so there is nothing to undo
+    EXPECT_TRUE(page.GetContents() == contents);
+    EXPECT_TRUE(page.GetResources().GetObject() == resources);
+    MNTF_EntryTablePtr now;
+    list.GetEntryTable(now);
+    EXPECT_TRUE(*now == *table);
+    doc.Close();
+}
+
+TEST_F(MNTF_MergedPageTest, TrapsFollowTheObjectsOnBothSidesOfTheirBorder) {
+    const std::string merged = Merge("traps_a.pdf", "traps_b.pdf", "traps.pdf");
+    CPDF_Doc doc = MNTF_OpenPDF(merged, COSF_PDFL_Impl::kOpenWritable);
+    CPDF_Page page = doc.GetPage(0);
+    MNTF_DisplayList list = BuildList(doc, page);
+    const auto objects = MarkedObjects(doc, page);
+    const std::vector<int> trapsBefore = TrapDrawTypes(doc, page);
+    ASSERT_FALSE(trapsBefore.empty());
+    for (int t : trapsBefore) EXPECT_TRUE(MNTF_IsOutputDrawType(t)) << t;
+    const std::string contentBefore = ContentBytes(page);
+
+    // Send everything common to Discarded: the common border's trap leaves
+    // the output; B's trap between its own object and a common one too.
+    MNTF_Encoding encoding;
+    const std::vector<std::int32_t> common = IdsOfDrawType(objects, DrawOutputCommon);
+    ASSERT_FALSE(common.empty());
+    MNTF_ChangeLayerOp discard(L"t", L"c", encoding, FONT_ResourceContext(), common,
+                               MNTF_ChangeLayerOp::kSendToDiscarded, list, page, doc);
+    ASSERT_TRUE(discard.Run(nullptr));
+    const std::vector<int> trapsDiscarded = TrapDrawTypes(doc, page);
+    ASSERT_EQ(trapsDiscarded.size(), trapsBefore.size());
+    for (std::size_t i = 0; i < trapsBefore.size(); ++i) EXPECT_EQ(trapsDiscarded[i], trapsBefore[i] + 5) << i;
+
+    // Back to Output: every object at each border is on the Output side again.
+    MNTF_ChangeLayerOp restore(L"t", L"c", encoding, FONT_ResourceContext(), common, MNTF_ChangeLayerOp::kSendToOutput,
+                               list, page, doc);
+    ASSERT_TRUE(restore.Run(nullptr));
+    EXPECT_EQ(TrapDrawTypes(doc, page), trapsBefore);
+    EXPECT_EQ(ContentBytes(page), contentBefore);
+    doc.Close();
+}
+
+}  // namespace
