@@ -6,7 +6,9 @@
 
 #include "CPDF/CPDF_MarksList.h"
 #include "GLOB/GLOB_StreamData.h"
+#include "CPDF/CPDF_ImageParams.h"
 #include "MNTF/MNTF_DisplayList.h"
+#include "MNTF/MNTF_ElementPropertyCollector.h"
 #include "MNTF/MNTF_MergeLayers.h"
 #include "MNTF/MNTF_SelectionList.h"
 #include "MNTF_TestUtil.h"
@@ -189,6 +191,55 @@ TEST(MNTF_SelectionListTest, SelectOperationTogglesHitsInOrderAndDrawsNothingFor
     MNTF_SelectionList none;
     MNTF_DrawSelectionHighlight(list, none, 0, 1, highlight);
     EXPECT_EQ(highlight.ReadDecoded(), "");
+}
+
+// The average colour of image samples, as the records of images hold it.
+struct ImageCase {
+    const char* what;
+    std::string dict;
+    std::string samples;
+    double r, g, b;
+};
+
+std::string Repeat(const std::string& unit, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += unit;
+    return out;
+}
+
+TEST(MNTF_ImageAverageTest, AveragesSamplesInTheirOwnColourSpace) {
+    MNTF_StartHost();
+    CPDF_Doc doc = MNTF_NewPDF();
+    // 40 x 40: the left half red, the right half blue; subsampled.
+    std::string halves;
+    for (int y = 0; y < 40; ++y) halves += Repeat(std::string("\xff\x00\x00", 3), 20) + Repeat(std::string("\x00\x00\xff", 3), 20);
+    const ImageCase cases[] = {
+        {"rgb 2x1", "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Width 2 /Height 1", std::string("\xff\x00\x00\x00\x00\xff", 6),
+         0.5, 0, 0.5},
+        {"gray 1 bit", "/ColorSpace /DeviceGray /BitsPerComponent 1 /Width 8 /Height 1", "\xaa", 0.5, 0.5, 0.5},
+        {"cmyk", "/ColorSpace /DeviceCMYK /BitsPerComponent 8 /Width 1 /Height 1", std::string("\x00\x00\x00\xff", 4), 0, 0, 0},
+        {"rgb 40x40 subsampled", "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Width 40 /Height 40", halves, 0.5, 0,
+         0.5},
+        // 20 x 20 samples: every one counts; one white sample among black.
+        {"gray 20x20", "/ColorSpace /DeviceGray /BitsPerComponent 8 /Width 20 /Height 20",
+         std::string(1, '\xff') + std::string(399, '\0'), 1.0 / 400, 1.0 / 400, 1.0 / 400},
+        // An Indexed image is averaged over its palette colours and converted
+        // in the palette's own space.
+        {"indexed 2 entries", "/ColorSpace [/Indexed /DeviceRGB 1 <ff000000ff00>] /BitsPerComponent 8 /Width 2 /Height 1",
+         std::string("\x00\x01", 2), 0.5, 0.5, 0},
+        {"indexed 4 bit", "/ColorSpace [/Indexed /DeviceGray 3 <004080ff>] /BitsPerComponent 4 /Width 2 /Height 1",
+         "\x03", 0.5, 0.5, 0.5},
+        {"no samples", "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Width 4 /Height 4", "", 0, 0, 0},
+        {"bad size", "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Width 0 /Height 4", "abc", 0, 0, 0},
+    };
+    for (const ImageCase& c : cases) {
+        GLOB_Object dict = doc.ParseObject("<< /Type /XObject /Subtype /Image " + c.dict + " >>");
+        const CPDF_Color rgb = MNTF_ImageAverageColor(GLOB_StreamData(c.samples), CPDF_ImageParams(dict));
+        ASSERT_EQ(rgb.NumComponents(), 3) << c.what;
+        EXPECT_NEAR(rgb.GetComponent(0), c.r, 0.01) << c.what;
+        EXPECT_NEAR(rgb.GetComponent(1), c.g, 0.01) << c.what;
+        EXPECT_NEAR(rgb.GetComponent(2), c.b, 0.01) << c.what;
+    }
 }
 
 }  // namespace

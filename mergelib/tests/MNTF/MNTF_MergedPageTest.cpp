@@ -332,4 +332,45 @@ TEST_F(MNTF_MergedPageTest, TrapsFollowTheObjectsOnBothSidesOfTheirBorder) {
     doc.Close();
 }
 
+// Object ids come from marks in the page; a crafted page can carry any
+// 32-bit id. Its records take room for the objects the page holds only.
+TEST_F(MNTF_MergedPageTest, IdsFromMarksNeverSizeTheRecordTable) {
+    CPDF_Doc doc = MNTF_NewPDF();
+    CPDF_Page page = doc.CreatePage(0, GRPH_Rect(0, 0, 100, 100));
+    // The engine stops reading a page at an id past its limit, so that
+    // object comes last.
+    const std::string content =
+        "1 0 0 0 k /VORN_o3 BMC 10 50 20 20 re f EMC "
+        "/VORN_obe9999999 BMC 60 10 10 10 re f EMC /VORN_obl9999999 BMC 70 10 10 10 re f EMC "
+        "0 0 0 1 k /VORN_o2000000000 BMC 10 10 20 20 re f EMC";
+    page.GetObject().PutKey("Contents", doc.NewStream(GLOB_StreamData(content), doc.NewDict(0, false)));
+    MNTF_DisplayList list = BuildList(doc, page);
+    EXPECT_EQ(list.GetEntry(3).GetElementType(), 0);
+    EXPECT_EQ(list.GetEntry(9999999).GetElementType(), 5);  // a path in parts
+    EXPECT_EQ(list.GetEntry(2000000000).GetElementType(), 0);
+    EXPECT_EQ(list.GetEntry(3).GetDrawType(), DrawNone);  // no merge memberships on this page
+    MNTF_EntryTablePtr table;
+    list.GetEntryTable(table);
+    EXPECT_LE(table->DenseSize() + table->SparseSize(), MNTF_EntryTable::kDenseSlack + 16);
+    // Hit filtering and selection read the records of such ids.
+    std::vector<int> hits = {2000000000, 9999999, 3};
+    list.FilterByDrawType(1 << DrawNone, hits);
+    EXPECT_EQ(hits.size(), 3u);
+    doc.Close();
+}
+
+TEST_F(MNTF_MergedPageTest, ACancelledAnalysisHandsOverThePartlyBuiltList) {
+    const std::string merged = Merge("composite_a.pdf", "composite_b.pdf", "merged.pdf");
+    CPDF_Doc doc = MNTF_OpenPDF(merged);
+    CPDF_Page page = doc.GetPage(0);
+    MNTF_DisplayList list;
+    MNTF_CreateDisplayListOp op(L"Analysing Page", L"Cancel", MNTF_Encoding(), FONT_ResourceContext(), page, doc,
+                                &list);
+    CancelAtOnce cancel;
+    op.Prepare(&cancel, 0.0);
+    EXPECT_FALSE(op.Run(nullptr));
+    EXPECT_FALSE(list.IsEmpty());
+    doc.Close();
+}
+
 }  // namespace
