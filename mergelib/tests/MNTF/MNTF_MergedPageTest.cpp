@@ -373,4 +373,187 @@ TEST_F(MNTF_MergedPageTest, ACancelledAnalysisHandsOverThePartlyBuiltList) {
     doc.Close();
 }
 
+// Runs a query of the engine's selection; false when this build has none.
+template <typename F>
+bool EngineQuery(F&& query) {
+    try {
+        query();
+        return true;
+    } catch (const GLIB_Exception& e) {
+        if (e.GetCode() != 1227001) throw;
+        return false;
+    }
+}
+
+TEST_F(MNTF_MergedPageTest, ClicksRectanglesAndHighlightsFindTheObjectsPopplerPaints) {
+    const std::string merged = Merge("composite_a.pdf", "composite_b.pdf", "merged.pdf");
+    CPDF_Doc doc = MNTF_OpenPDF(merged);
+    CPDF_Page page = doc.GetPage(0);
+    MNTF_DisplayList list = BuildList(doc, page);
+    const auto objects = MarkedObjects(doc, page);
+    std::vector<int> probe;
+    if (!EngineQuery([&] { list.HitTest(GRPH_Point(220, 200), -1, probe); }))
+        GTEST_SKIP() << "hit tests are not part of this build";
+
+    const MNTF_Bitmap shown = MNTF_Render(SaveView(doc, {}, "all.pdf"), 1, m_folder.File("all"));
+    ASSERT_FALSE(shown.pixels.empty());
+    int inked = 0;
+    for (int y = 3; y < shown.height - 3; y += 4) {
+        for (int x = 3; x < shown.width - 3; x += 4) {
+            bool uniform = true;
+            for (int dy = -3; dy <= 3 && uniform; ++dy)
+                for (int dx = -3; dx <= 3 && uniform; ++dx)
+                    uniform = std::abs(int(shown.At(x + dx, y + dy)) - int(shown.At(x, y))) <= 2;
+            if (!uniform) continue;
+            const GRPH_Point at(x + 0.5, shown.height - (y + 0.5));
+            std::vector<int> hits;
+            const bool any = list.HitTest(at, -1, hits);
+            if (shown.At(x, y) >= 250) {
+                EXPECT_FALSE(any) << at.x << "," << at.y;
+                continue;
+            }
+            ++inked;
+            int top = -1;
+            ASSERT_TRUE(list.ObjectAtPoint(at.x, at.y, top));
+            EXPECT_NE(std::find(hits.begin(), hits.end(), top), hits.end()) << at.x << "," << at.y;
+            // Only objects of the asked draw types come back.
+            for (int d : {DrawOutputA, DrawOutputB, DrawOutputCommon}) {
+                std::vector<int> some;
+                list.HitTest(at, 1 << d, some);
+                for (int id : some) EXPECT_EQ(list.GetEntry(id).GetDrawType(), d);
+                for (int id : hits) {
+                    if (list.GetEntry(id).GetDrawType() == d) {
+                        EXPECT_NE(std::find(some.begin(), some.end(), id), some.end());
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(inked, 200);
+
+    // The yellow circle of radius 30 around (220, 200): clicked at its
+    // centre; a rectangle holds it only when the whole circle is inside.
+    std::vector<int> hits;
+    ASSERT_TRUE(list.HitTest(GRPH_Point(220, 200), -1, hits));
+    int circle = -1;
+    ASSERT_TRUE(list.ObjectAtPoint(220, 200, circle));
+    const CPDF_Color yellow = list.GetEntry(circle).GetColorArray();
+    EXPECT_GT(yellow.GetComponent(0), 0.9);
+    EXPECT_GT(yellow.GetComponent(1), 0.9);
+    EXPECT_LT(yellow.GetComponent(2), 0.1);
+    std::vector<int> inBox;
+    ASSERT_TRUE(list.ObjectsInBox(GRPH_Rect(185, 165, 255, 235), -1, inBox));
+    EXPECT_NE(std::find(inBox.begin(), inBox.end(), circle), inBox.end());
+    list.ObjectsInBox(GRPH_Rect(195, 165, 255, 235), -1, inBox);
+    EXPECT_EQ(std::find(inBox.begin(), inBox.end(), circle), inBox.end());
+    EXPECT_FALSE(list.ObjectsInBox(GRPH_Rect(185, 165, 255, 235), 0, inBox));
+    // The whole page holds every object.
+    list.ObjectsInBox(GRPH_Rect(-1, -1, 301, 301), -1, inBox);
+    for (const auto& [id, o] : objects) EXPECT_NE(std::find(inBox.begin(), inBox.end(), id), inBox.end()) << id;
+
+    // Selecting the circle highlights it; selecting it again clears.
+    MNTF_SelectionList selection;
+    GLOB_StreamData highlight;
+    MNTF_SelectObjectsOp select(L"Selecting Objects", L"Cancel", {circle}, list, -1, 0.0, 0.5, &selection, &highlight);
+    EXPECT_TRUE(select.Run(nullptr));
+    EXPECT_EQ(selection.GetObjectIds(), (std::vector<std::int32_t>{circle}));
+    CPDF_Doc shownDoc = MNTF_NewPDF();
+    CPDF_Page shownPage = shownDoc.CreatePage(0, GRPH_Rect(0, 0, 300, 300));
+    shownPage.GetObject().PutKey("Contents", shownDoc.NewStream(GLOB_StreamData(highlight.ReadDecoded()),
+                                                                 shownDoc.NewDict(0, false)));
+    const std::string highlightPath = m_folder.File("highlight.pdf");
+    shownDoc.SaveAs(GFIL_CreateFileSpec(highlightPath), 5);
+    shownDoc.Close();
+    const MNTF_Bitmap lit = MNTF_Render(highlightPath, 1, m_folder.File("lit"));
+    ASSERT_FALSE(lit.pixels.empty());
+    EXPECT_NEAR(lit.At(220, 300 - 200), 128, 10);
+    EXPECT_NEAR(lit.At(220, 300 - 180), 128, 10);
+    EXPECT_EQ(lit.At(220, 300 - 240), 255);
+    EXPECT_EQ(lit.At(50, 300 - 50), 255);
+    MNTF_SelectObjectsOp again(L"Selecting Objects", L"Cancel", {circle}, list, -1, 0.0, 0.5, &selection, &highlight);
+    EXPECT_TRUE(again.Run(nullptr));
+    EXPECT_EQ(selection.Size(), 0);
+    EXPECT_EQ(highlight.ReadDecoded(), "");
+    doc.Close();
+}
+
+TEST_F(MNTF_MergedPageTest, TargetDrawTypesAndReplacedMembershipMarks) {
+    struct Case {
+        int kind, from, to;
+    } cases[] = {{0, 0, 5}, {0, 4, 9}, {0, 5, 5}, {0, 9, 9}, {0, 11, 11}, {1, 5, 0}, {1, 9, 4},
+                 {1, 2, 2}, {1, 11, 11}, {2, 0, 11}, {2, 7, 11}, {-1, 3, 11}};
+    const std::string merged = Merge("composite_a.pdf", "composite_b.pdf", "merged.pdf");
+    CPDF_Doc doc = MNTF_OpenPDF(merged);
+    CPDF_Page page = doc.GetPage(0);
+    MNTF_DisplayList list;
+    for (const Case& c : cases) {
+        MNTF_ChangeLayerOp op(L"t", L"c", MNTF_Encoding(), FONT_ResourceContext(), {1}, c.kind, list, page, doc);
+        EXPECT_EQ(op.TargetDrawType(c.from), c.to) << c.kind << " " << c.from;
+    }
+
+    MNTF_MergeLayers layers(doc);
+    std::vector<CPDF_MarksList> lists;
+    for (int d = 0; d < 10; ++d) lists.push_back(layers.MembershipMarks(d, false));
+    ASSERT_FALSE(lists[DrawOutputB].IsEmpty());
+    const CPDF_Mark object("VORN_o5", GLOB_Object(), false), other("Span", GLOB_Object(), false);
+    CPDF_MarksList marks;
+    marks.AppendAll(lists[DrawOutputB]);
+    marks.Append(other);
+    marks.Append(object);
+    // Memberships first, as the merge writes objects: the new ones take
+    // their place and the other marks keep their order behind them.
+    CPDF_MarksList expected = lists[DrawDiscardB];
+    expected.Append(other);
+    expected.Append(object);
+    EXPECT_TRUE(MNTF_ChangeLayerOp::ReplaceMembershipMarks(DrawDiscardB, lists, marks) == expected);
+    // Draw type 11 has no membership marks: only the others remain.
+    CPDF_MarksList bare;
+    bare.Append(other);
+    bare.Append(object);
+    EXPECT_TRUE(MNTF_ChangeLayerOp::ReplaceMembershipMarks(DrawNone, lists, marks) == bare);
+    // No membership at all: the new ones go in front.
+    CPDF_MarksList front = lists[DrawOutputA];
+    front.Append(other);
+    front.Append(object);
+    EXPECT_TRUE(MNTF_ChangeLayerOp::ReplaceMembershipMarks(DrawOutputA, lists, bare) == front);
+    // A tag the merge put before a trap's memberships stays before them.
+    CPDF_MarksList trap;
+    trap.Append(other);
+    trap.AppendAll(lists[DrawOutputB]);
+    CPDF_MarksList trapMoved;
+    trapMoved.Append(other);
+    trapMoved.AppendAll(lists[DrawDiscardB]);
+    EXPECT_TRUE(MNTF_ChangeLayerOp::ReplaceMembershipMarks(DrawDiscardB, lists, trap) == trapMoved);
+
+    const MNTF_MembershipIds ids = MNTF_PageMembershipIds(layers, page, false);
+    // The page's own property-list entries name the draw types; the first
+    // mark that names one decides.
+    CPDF_MarksList onPage;
+    onPage.Append(other);
+    onPage.Append(layers.FindMembershipMark(page, DrawOutputCommon, false));
+    onPage.Append(layers.FindMembershipMark(page, DrawOutputB, false));
+    EXPECT_EQ(MNTF_ChangeLayerOp::DrawTypeFromMarks(ids, onPage), DrawOutputCommon);
+    EXPECT_EQ(MNTF_ChangeLayerOp::DrawTypeFromMarks(ids, bare), DrawNone);
+    doc.Close();
+}
+
+TEST_F(MNTF_MergedPageTest, ObjectsAlreadyOnTheTargetSideAndUnmovedElementsKeepTheirMarks) {
+    const std::string merged = Merge("composite_a.pdf", "composite_b.pdf", "merged.pdf");
+    CPDF_Doc doc = MNTF_OpenPDF(merged, COSF_PDFL_Impl::kOpenWritable);
+    CPDF_Page page = doc.GetPage(0);
+    MNTF_DisplayList list = BuildList(doc, page);
+    const auto before = MarkedObjects(doc, page);
+    const std::string contentBefore = ContentBytes(page);
+    // Sending Output objects to Output changes nothing.
+    const std::vector<std::int32_t> common = IdsOfDrawType(before, DrawOutputCommon);
+    GNRC_AtomDict undo;
+    MNTF_ChangeLayerOp op(L"t", L"c", MNTF_Encoding(), FONT_ResourceContext(), common,
+                          MNTF_ChangeLayerOp::kSendToOutput, list, page, doc);
+    ASSERT_TRUE(op.Run(&undo));
+    EXPECT_EQ(undo.GetInt("OpType", 0), 5);
+    EXPECT_EQ(ContentBytes(page), contentBefore);
+    for (const auto& [id, o] : MarkedObjects(doc, page)) EXPECT_EQ(o.drawType, before.at(id).drawType) << id;
+    doc.Close();
+}
+
 }  // namespace
