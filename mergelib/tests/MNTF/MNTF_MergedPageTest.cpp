@@ -120,14 +120,17 @@ protected:
         return out;
     }
 
-    // The trap elements of the page with their trap draw types.
+    // The trap elements of the page (also those whose trap mark names no
+    // border) with their trap draw types.
     static std::vector<int> TrapDrawTypes(const CPDF_Doc& doc, const CPDF_Page& page) {
         const MNTF_MembershipIds ids = MNTF_PageMembershipIds(MNTF_MergeLayers(doc), page, true);
         std::vector<int> out;
         MNTF_MergeElementParser parser(page, FONT_ResourceContext());
         while (parser.Next()) {
             const CPDE_Element e = parser.Current();
-            if (TPDF_GetObjectID(e) == 0 && TPDF_IsTrapElement(e)) out.push_back(MNTF_DrawTypeFromMarks(ids, e.Marks()));
+            bool trapMark = false;
+            for (unsigned m = 0; m < e.Marks().Count(); ++m) trapMark = trapMark || e.Marks().At(m).Tag().rfind("VORN_t", 0) == 0;
+            if (TPDF_GetObjectID(e) == 0 && trapMark) out.push_back(MNTF_DrawTypeFromMarks(ids, e.Marks()));
         }
         return out;
     }
@@ -553,6 +556,49 @@ TEST_F(MNTF_MergedPageTest, ObjectsAlreadyOnTheTargetSideAndUnmovedElementsKeepT
     EXPECT_EQ(undo.GetInt("OpType", 0), 5);
     EXPECT_EQ(ContentBytes(page), contentBefore);
     for (const auto& [id, o] : MarkedObjects(doc, page)) EXPECT_EQ(o.drawType, before.at(id).drawType) << id;
+    doc.Close();
+}
+
+// A trap of input B on a border between common objects stays where it is
+// when those objects move; a trap mark without a border is written as it is.
+TEST_F(MNTF_MergedPageTest, TrapsOfBOnCommonBordersAndTrapsWithoutBordersStay) {
+    const std::string merged = Merge("traps_a.pdf", "traps_b.pdf", "traps.pdf");
+    CPDF_Doc doc = MNTF_OpenPDF(merged, COSF_PDFL_Impl::kOpenWritable);
+    CPDF_Page page = doc.GetPage(0);
+    // B's trap of its own object's border, copied onto the border of the
+    // two common objects, and a trap mark that names no border.
+    std::string content = ContentBytes(page);
+    const std::size_t start = content.find("/VORN_B BMC");
+    ASSERT_NE(start, std::string::npos);
+    std::size_t end = content.find("EMC", content.find("VORN_t1_3", start));
+    for (int i = 0; i < 3; ++i) end = content.find("EMC", end + 3);
+    ASSERT_NE(end, std::string::npos);
+    std::string copy = content.substr(start, end + 3 - start);
+    ASSERT_NE(copy.find("VORN_t1_3"), std::string::npos);
+    copy.replace(copy.find("VORN_t1_3"), 9, "VORN_t1_2");
+    std::string bare = copy;
+    bare.replace(bare.find("VORN_t1_2"), 9, "VORN_t");
+    const std::size_t q = content.rfind("Q");
+    content.insert(q, copy + "\n" + bare + "\n");
+    page.SetContents(doc.NewStream(GLOB_StreamData(content), doc.NewDict(0, false)));
+
+    MNTF_DisplayList list = BuildList(doc, page);
+    const auto objects = MarkedObjects(doc, page);
+    const std::vector<int> before = TrapDrawTypes(doc, page);
+    ASSERT_EQ(before.size(), 4u);
+    EXPECT_EQ(before[2], DrawOutputB);
+    EXPECT_EQ(before[3], DrawOutputB);
+    const std::vector<std::int32_t> common = IdsOfDrawType(objects, DrawOutputCommon);
+    ASSERT_EQ(common, (std::vector<std::int32_t>{1, 2}));
+    MNTF_ChangeLayerOp discard(L"t", L"c", MNTF_Encoding(), FONT_ResourceContext(), common,
+                               MNTF_ChangeLayerOp::kSendToDiscarded, list, page, doc);
+    ASSERT_TRUE(discard.Run(nullptr));
+    const std::vector<int> after = TrapDrawTypes(doc, page);
+    ASSERT_EQ(after.size(), 4u);
+    EXPECT_EQ(after[0], before[0] + 5);  // the common border's trap
+    EXPECT_EQ(after[1], DrawDiscardB);   // B's trap at its own object
+    EXPECT_EQ(after[2], DrawOutputB);    // B's trap between common objects
+    EXPECT_EQ(after[3], DrawOutputB);    // no border: unchanged
     doc.Close();
 }
 
