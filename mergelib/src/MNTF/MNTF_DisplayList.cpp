@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr std::uint32_t kDrawTypeShift = 24;
-constexpr std::uint32_t kTypeShift = 28;
-constexpr std::uint32_t kDefaultWord = static_cast<std::uint32_t>(DrawNone) << kDrawTypeShift;
+constexpr std::uint32_t kEntryDrawTypeShift = 24;
+constexpr std::uint32_t kEntryTypeShift = 28;
+constexpr std::uint32_t kDefaultEntryWord = static_cast<std::uint32_t>(DrawNone) << kEntryDrawTypeShift;
 
 // The engine's objects under a point, covered ones included.
 void EngineHitTest(const TENG_DisplayList& list, const GRPH_Point& position, std::vector<int>& ids) {
@@ -30,7 +30,7 @@ std::uint32_t MNTF_UnitToByte(double c) {
 
 double MNTF_ByteToUnit(std::uint32_t byte) { return static_cast<double>(byte & 0xFFu) * (1.0 / 255.0); }
 
-MNTF_ObjectEntry::MNTF_ObjectEntry() : m_word(kDefaultWord) {}
+MNTF_ObjectEntry::MNTF_ObjectEntry() : m_word(kDefaultEntryWord) {}
 
 MNTF_ObjectEntry::MNTF_ObjectEntry(int elementType, int drawType, const CPDF_Color& rgb) : m_word(0) {
     SetElementType(elementType);
@@ -44,18 +44,18 @@ MNTF_ObjectEntry MNTF_ObjectEntry::FromWord(std::uint32_t word) {
     return e;
 }
 
-int MNTF_ObjectEntry::GetElementType() const { return static_cast<int>(m_word >> kTypeShift) - 1; }
+int MNTF_ObjectEntry::GetElementType() const { return static_cast<int>(m_word >> kEntryTypeShift) - 1; }
 
 void MNTF_ObjectEntry::SetElementType(int elementType) {
     const auto stored = static_cast<std::uint32_t>(elementType + 1) & 0xFu;
-    m_word = (m_word & 0x0FFFFFFFu) | (stored << kTypeShift);
+    m_word = (m_word & 0x0FFFFFFFu) | (stored << kEntryTypeShift);
 }
 
-int MNTF_ObjectEntry::GetDrawType() const { return static_cast<int>((m_word >> kDrawTypeShift) & 0xFu); }
+int MNTF_ObjectEntry::GetDrawType() const { return static_cast<int>((m_word >> kEntryDrawTypeShift) & 0xFu); }
 
 void MNTF_ObjectEntry::SetDrawType(int drawType) {
     const auto stored = static_cast<std::uint32_t>(drawType) & 0xFu;
-    m_word = (m_word & ~(0xFu << kDrawTypeShift)) | (stored << kDrawTypeShift);
+    m_word = (m_word & ~(0xFu << kEntryDrawTypeShift)) | (stored << kEntryDrawTypeShift);
 }
 
 CPDF_Color MNTF_ObjectEntry::GetColorArray() const {
@@ -96,7 +96,7 @@ void MNTF_EntryTable::Set(std::int32_t id, const MNTF_ObjectEntry& entry) {
         m_sparse.emplace(id, entry.Word());
         return;
     }
-    m_dense.resize(index + 1, kDefaultWord);
+    m_dense.resize(index + 1, kDefaultEntryWord);
     m_dense[index] = entry.Word();
     // Records that the dense run now covers leave the sparse part.
     while (!m_sparse.empty() && static_cast<std::size_t>(m_sparse.begin()->first) < m_dense.size()) {
@@ -185,7 +185,11 @@ void MNTF_DisplayList::GetEntryTable(MNTF_EntryTablePtr& out) const {
 }
 
 void MNTF_DisplayList::SetEntryTable(const MNTF_EntryTablePtr& table) {
-    m_entries = table ? std::make_shared<MNTF_EntryTable>(*table) : std::make_shared<MNTF_EntryTable>();
+    // Copied into the shared table, so that every copy of this list (the
+    // caller's and an operation's) sees the records put back.
+    if (!m_entries) m_entries = std::make_shared<MNTF_EntryTable>();
+    if (table.get() == m_entries.get()) return;
+    *m_entries = table ? *table : MNTF_EntryTable();
 }
 
 MNTF_MembershipIds MNTF_PageMembershipIds(const MNTF_MergeLayers& layers, const CPDF_Page& page, bool isTrap) {

@@ -106,7 +106,8 @@ public:
 
     // A new table holding a copy of every record (null without a table).
     void GetEntryTable(MNTF_EntryTablePtr& out) const;
-    // This list's table becomes a copy of the given one.
+    // The records become a copy of the given table's, for this list and
+    // every copy sharing its table.
     void SetEntryTable(const MNTF_EntryTablePtr& table);
 
 private:

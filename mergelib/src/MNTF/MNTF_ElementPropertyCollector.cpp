@@ -30,12 +30,12 @@
 
 namespace {
 
-CPDF_Color Black() {
+CPDF_Color CollectorBlack() {
     const double rgb[3] = {0, 0, 0};
     return CPDF_Color(rgb);
 }
 
-CPDF_Color RGBOf(const CPDF_Color& converted) {
+CPDF_Color CollectorRGBOf(const CPDF_Color& converted) {
     double rgb[3] = {0, 0, 0};
     if (converted.NumComponents() >= 3)
         for (int i = 0; i < 3; ++i) rgb[i] = converted.GetComponent(i);
@@ -46,7 +46,7 @@ CPDF_Color RGBOf(const CPDF_Color& converted) {
 
 // Feeds the decoded stream through the pipe, dropping its output; stops at
 // the end of the data, also when the data ends early.
-void DrainThrough(const GLOB_StreamData& data, FILT_Filter& pipe) {
+void DrainSamplesThrough(const GLOB_StreamData& data, FILT_Filter& pipe) {
     GLOB_StreamReadState state = data.OpenRead(0);
     try {
         FILT_FilterBuffer* window = &data.Read(state);
@@ -66,7 +66,7 @@ void DrainThrough(const GLOB_StreamData& data, FILT_Filter& pipe) {
     data.CloseRead(state);
 }
 
-std::uint32_t Ceil8th(double extent) {
+std::uint32_t ShadingPixels(double extent) {
     const double pixels = std::ceil(extent * 0.125);
     return pixels < 1 ? 1u : static_cast<std::uint32_t>(std::min(pixels, 4096.0));
 }
@@ -78,11 +78,11 @@ CPDF_Color MNTF_PaintColorToRGB(const CPDF_Color& color, const CPDF_ColorSpace& 
         const CPDF_ColorSpace base = space.GetBaseSpace();
         if (base.GetType() == CPDF_CST_Null || base.GetType() == CPDF_CST_Pattern ||
             color.NumComponents() < base.NumComponents())
-            return Black();
-        return RGBOf(CPDF_ColorUtils::ConvertToRGB(color, base));
+            return CollectorBlack();
+        return CollectorRGBOf(CPDF_ColorUtils::ConvertToRGB(color, base));
     }
-    if (space.GetType() == CPDF_CST_Null) return Black();
-    return RGBOf(CPDF_ColorUtils::ConvertToRGB(color, space));
+    if (space.GetType() == CPDF_CST_Null) return CollectorBlack();
+    return CollectorRGBOf(CPDF_ColorUtils::ConvertToRGB(color, space));
 }
 
 CPDF_Color MNTF_ImageAverageColor(const GLOB_StreamData& data, const CPDF_ImageParams& params) {
@@ -90,17 +90,17 @@ CPDF_Color MNTF_ImageAverageColor(const GLOB_StreamData& data, const CPDF_ImageP
     const int bits = params.GetBitsPerComponent();
     CPDF_ColorSpace space = params.GetColorSpace();
     if (width <= 0 || height <= 0 || space.GetType() == CPDF_CST_Null || space.GetType() == CPDF_CST_Pattern)
-        return Black();
+        return CollectorBlack();
     const bool indexed = space.GetType() == CPDF_CST_Indexed;
     // The samples the average is taken of, and the space they are in.
     const CPDF_ColorSpace sampleSpace = indexed ? space.GetBaseSpace() : space;
     const int components = sampleSpace.NumComponents();
-    if (components <= 0 || components > 32) return Black();
+    if (components <= 0 || components > 32) return CollectorBlack();
     const int perPixel = indexed ? 1 : components;
 
     auto pipe = std::make_unique<FILT_FilterPipe>();
     if (bits != 8) {
-        if (bits != 1 && bits != 2 && bits != 4 && bits != 12) return Black();
+        if (bits != 1 && bits != 2 && bits != 4 && bits != 12) return CollectorBlack();
         auto* widen = new FILT_To8BitFilter();
         widen->SetFormat(width * perPixel, bits, false);
         pipe->AddLast(widen);
@@ -113,12 +113,12 @@ CPDF_Color MNTF_ImageAverageColor(const GLOB_StreamData& data, const CPDF_ImageP
         pipe->AddLast(new FILT_SubSampler(width, height, components, (width + 19) / 20, (height + 19) / 20));
     auto* average = new FILT_AverageCalculator(components);
     pipe->AddLast(average);
-    DrainThrough(data, *pipe);
-    if (average->GetByteTotal() == 0) return Black();
+    DrainSamplesThrough(data, *pipe);
+    if (average->GetByteTotal() == 0) return CollectorBlack();
 
     CPDF_Color sample(components);
     for (int i = 0; i < components; ++i) sample.SetComponent(i, average->GetAverage(i) / 255.0);
-    return RGBOf(CPDF_ColorUtils::ConvertToRGB(sample, sampleSpace));
+    return CollectorRGBOf(CPDF_ColorUtils::ConvertToRGB(sample, sampleSpace));
 }
 
 // ---------------------------------------------------------------------------
@@ -183,7 +183,7 @@ void MNTF_ElementPropertyCollector::TextObject(CPDE_Element& element) {
             if (!TPDF_HasObjectMark(s)) continue;
             int drawType = DrawTypeOf(s);
             if (drawType == DrawNone) drawType = objectDrawType;
-            CPDF_Color rgb = Black();
+            CPDF_Color rgb = CollectorBlack();
             const CPDF_GraphicsState& gs = s.GraphicsState();
             if (s.IsStroked()) rgb = MNTF_PaintColorToRGB(gs.GetStrokeColor(), gs.GetStrokeColorSpace());
             if (s.IsFilled()) rgb = MNTF_PaintColorToRGB(gs.GetFillColor(), gs.GetFillColorSpace());
@@ -196,7 +196,7 @@ void MNTF_ElementPropertyCollector::TextObject(CPDE_Element& element) {
 void MNTF_ElementPropertyCollector::StoreImage(CPDE_Element& element) {
     if (TPDF_HasObjectMark(element)) {
         const CPDE_ImageElementBase* image = element.AsImage();
-        CPDF_Color rgb = Black();
+        CPDF_Color rgb = CollectorBlack();
         if (image) {
             const CPDF_GraphicsState& gs = element.GraphicsState();
             if (image->IsImageMask())
@@ -220,7 +220,7 @@ void MNTF_ElementPropertyCollector::InlineImage(CPDE_Element& element) {
 
 void MNTF_ElementPropertyCollector::Shading(CPDE_Element& element) {
     if (TPDF_HasObjectMark(element)) {
-        CPDF_Color rgb = Black();
+        CPDF_Color rgb = CollectorBlack();
         const CPDE_ShadingElement* shading = element.AsShading();
         const CPDF_GraphicsState& gs = element.GraphicsState();
         GRPH_Rect area = element.BoundingBox(true);
@@ -238,7 +238,7 @@ void MNTF_ElementPropertyCollector::Shading(CPDE_Element& element) {
             const CPDF_Shading sh = shading->GetShading();
             const int components = sh.GetColorSpace().NumComponents();
             if (components > 0 && components <= 32) {
-                const std::uint32_t pw = Ceil8th(w), ph = Ceil8th(h);
+                const std::uint32_t pw = ShadingPixels(w), ph = ShadingPixels(h);
                 REND_FullColorBitmap bitmap;
                 bitmap.Allocate(static_cast<std::int32_t>(pw), static_cast<std::int32_t>(ph), components, 0, 0);
                 REND_CarbonCopyBitmap copy;
@@ -259,7 +259,7 @@ void MNTF_ElementPropertyCollector::Shading(CPDE_Element& element) {
 void MNTF_ElementPropertyCollector::FormXObject(CPDE_Element& element) {
     if (TPDF_HasObjectMark(element)) {
         const std::int32_t type = TPDF_ElementClassOf(element);
-        if (type == 6 || type == 7 || type == 9 || type == 10) StoreEntry(element, Black());
+        if (type == 6 || type == 7 || type == 9 || type == 10) StoreEntry(element, CollectorBlack());
     }
     PassToNext(element);
 }

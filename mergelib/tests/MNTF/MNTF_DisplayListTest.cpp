@@ -15,7 +15,7 @@
 
 namespace {
 
-CPDF_Color Rgb(double r, double g, double b) {
+CPDF_Color EntryRgb(double r, double g, double b) {
     const double c[3] = {r, g, b};
     return CPDF_Color(c);
 }
@@ -26,13 +26,13 @@ TEST(MNTF_ObjectEntryTest, PacksTypeDrawTypeAndColourBytes) {
     EXPECT_EQ(none.GetElementType(), -1);
     EXPECT_EQ(none.GetDrawType(), DrawNone);
 
-    MNTF_ObjectEntry e(2, DrawDiscardB, Rgb(1.0, 0.5, -0.2));
+    MNTF_ObjectEntry e(2, DrawDiscardB, EntryRgb(1.0, 0.5, -0.2));
     EXPECT_EQ(e.GetElementType(), 2);
     EXPECT_EQ(e.GetDrawType(), 6);
     EXPECT_EQ(e.Word(), 0x3 << 28 | 6 << 24 | 255 << 16 | 128 << 8 | 0u);
     e.SetDrawType(0x13);  // four bits only
     EXPECT_EQ(e.GetDrawType(), 3);
-    e.SetColor(Rgb(0, 0, 1));
+    e.SetColor(EntryRgb(0, 0, 1));
     EXPECT_EQ(e.GetElementType(), 2);
     EXPECT_EQ(e.GetDrawType(), 3);
     e.Clear();
@@ -45,20 +45,20 @@ TEST(MNTF_ObjectEntryTest, PacksTypeDrawTypeAndColourBytes) {
     for (const Case& c : cases) EXPECT_EQ(MNTF_UnitToByte(c.in), c.byte) << c.in;
     // A colour read back stores the same bytes again.
     for (std::uint32_t b = 0; b < 256; ++b) EXPECT_EQ(MNTF_UnitToByte(MNTF_ByteToUnit(b)), b) << b;
-    MNTF_ObjectEntry again(0, 0, MNTF_ObjectEntry(0, 0, Rgb(0.3, 0.6, 0.9)).GetColorArray());
-    EXPECT_EQ(again.Word(), MNTF_ObjectEntry(0, 0, Rgb(0.3, 0.6, 0.9)).Word());
+    MNTF_ObjectEntry again(0, 0, MNTF_ObjectEntry(0, 0, EntryRgb(0.3, 0.6, 0.9)).GetColorArray());
+    EXPECT_EQ(again.Word(), MNTF_ObjectEntry(0, 0, EntryRgb(0.3, 0.6, 0.9)).Word());
 }
 
 TEST(MNTF_EntryTableTest, GrowsWithDefaultsAndReadsDefaultsBeyondItsEnd) {
     MNTF_EntryTable t;
     EXPECT_EQ(t.Get(0), MNTF_ObjectEntry());
     EXPECT_EQ(t.Get(-5), MNTF_ObjectEntry());
-    t.Set(3000, MNTF_ObjectEntry(0, DrawOutputA, Rgb(1, 0, 0)));
+    t.Set(3000, MNTF_ObjectEntry(0, DrawOutputA, EntryRgb(1, 0, 0)));
     EXPECT_EQ(t.Size(), 3001);
     EXPECT_EQ(t.Get(2999), MNTF_ObjectEntry());
     EXPECT_EQ(t.Get(3000).GetDrawType(), DrawOutputA);
     EXPECT_EQ(t.Get(3001), MNTF_ObjectEntry());
-    t.Set(-1, MNTF_ObjectEntry(0, 0, Rgb(0, 0, 0)));
+    t.Set(-1, MNTF_ObjectEntry(0, 0, EntryRgb(0, 0, 0)));
     EXPECT_EQ(t.Get(-1), MNTF_ObjectEntry());
 }
 
@@ -67,7 +67,7 @@ TEST(MNTF_EntryTableTest, GrowsWithDefaultsAndReadsDefaultsBeyondItsEnd) {
 TEST(MNTF_EntryTableTest, HugeIdsFromMarksDoNotSizeTheTable) {
     MNTF_EntryTable t;
     const std::int32_t ids[] = {2147483647, 2000000000, 50000000, 1234567, 7, 1, 0, 2147483646};
-    for (std::int32_t id : ids) t.Set(id, MNTF_ObjectEntry(0, DrawOutputB, Rgb(0, 1, 0)));
+    for (std::int32_t id : ids) t.Set(id, MNTF_ObjectEntry(0, DrawOutputB, EntryRgb(0, 1, 0)));
     for (std::int32_t id : ids) EXPECT_EQ(t.Get(id).GetDrawType(), DrawOutputB) << id;
     EXPECT_EQ(t.Get(2147483645), MNTF_ObjectEntry());
     EXPECT_EQ(t.Get(6), MNTF_ObjectEntry());
@@ -78,16 +78,16 @@ TEST(MNTF_EntryTableTest, HugeIdsFromMarksDoNotSizeTheTable) {
     MNTF_EntryTable scattered;
     for (std::int32_t i = 0; i < 20000; ++i)
         scattered.Set(static_cast<std::int32_t>(100000 + static_cast<std::int64_t>(i) * 100003 % 2000000000),
-                      MNTF_ObjectEntry(1, DrawOutputCommon, Rgb(0, 0, 1)));
+                      MNTF_ObjectEntry(1, DrawOutputCommon, EntryRgb(0, 0, 1)));
     EXPECT_LE(scattered.DenseSize() + scattered.SparseSize(), MNTF_EntryTable::kDenseSlack + 3 * 20000u);
     EXPECT_EQ(scattered.Get(100000).GetDrawType(), DrawOutputCommon);
 
     // Ids that count up from 1, as a merge writes them, stay in the dense run
     // even after a stray huge id; the run takes over sparse ids it reaches.
     MNTF_EntryTable counted;
-    counted.Set(100000, MNTF_ObjectEntry(0, DrawOutputA, Rgb(0, 0, 0)));
+    counted.Set(100000, MNTF_ObjectEntry(0, DrawOutputA, EntryRgb(0, 0, 0)));
     for (std::int32_t id = 1; id <= 120000; ++id)
-        if (id != 100000) counted.Set(id, MNTF_ObjectEntry(0, DrawOutputB, Rgb(0, 0, 0)));
+        if (id != 100000) counted.Set(id, MNTF_ObjectEntry(0, DrawOutputB, EntryRgb(0, 0, 0)));
     EXPECT_EQ(counted.SparseSize(), 0u);
     EXPECT_EQ(counted.Get(100000).GetDrawType(), DrawOutputA);
     EXPECT_EQ(counted.Get(119999).GetDrawType(), DrawOutputB);
@@ -107,20 +107,22 @@ TEST(MNTF_DisplayListEntriesTest, CopiesShareTheTableAndSnapshotsDoNot) {
     EXPECT_EQ(none, nullptr);
 
     MNTF_DisplayList list;
-    list.SetEntry(4, MNTF_ObjectEntry(0, DrawOutputA, Rgb(1, 0, 0)));
+    list.SetEntry(4, MNTF_ObjectEntry(0, DrawOutputA, EntryRgb(1, 0, 0)));
     MNTF_DisplayList copy(list);
     MNTF_DisplayList assigned;
     assigned = list;
-    list.SetEntry(5, MNTF_ObjectEntry(3, DrawDiscardA, Rgb(0, 1, 0)));
+    list.SetEntry(5, MNTF_ObjectEntry(3, DrawDiscardA, EntryRgb(0, 1, 0)));
     EXPECT_EQ(copy.GetEntry(5).GetDrawType(), DrawDiscardA);
     EXPECT_EQ(assigned.GetEntry(5).GetDrawType(), DrawDiscardA);
 
     MNTF_EntryTablePtr snapshot;
     list.GetEntryTable(snapshot);
-    list.SetEntry(4, MNTF_ObjectEntry(0, DrawDiscardA, Rgb(1, 0, 0)));
+    list.SetEntry(4, MNTF_ObjectEntry(0, DrawDiscardA, EntryRgb(1, 0, 0)));
     EXPECT_EQ(snapshot->Get(4).GetDrawType(), DrawOutputA);
     list.SetEntryTable(snapshot);
-    EXPECT_EQ(copy.GetEntry(4).GetDrawType(), DrawDiscardA);  // the copy keeps the table it shared
+    // Put back for every copy: an operation restores the records through
+    // its own copy of the caller's list.
+    EXPECT_EQ(copy.GetEntry(4).GetDrawType(), DrawOutputA);
     EXPECT_EQ(list.GetEntry(4).GetDrawType(), DrawOutputA);
     snapshot->Set(4, MNTF_ObjectEntry());
     EXPECT_EQ(list.GetEntry(4).GetDrawType(), DrawOutputA);
@@ -128,9 +130,9 @@ TEST(MNTF_DisplayListEntriesTest, CopiesShareTheTableAndSnapshotsDoNot) {
 
 TEST(MNTF_DisplayListEntriesTest, HitsAreKeptByTheirDrawType) {
     MNTF_DisplayList list;
-    list.SetEntry(1, MNTF_ObjectEntry(0, DrawOutputA, Rgb(0, 0, 0)));
-    list.SetEntry(2, MNTF_ObjectEntry(0, DrawDiscardB, Rgb(0, 0, 0)));
-    list.SetEntry(3, MNTF_ObjectEntry(0, DrawOutputCommon, Rgb(0, 0, 0)));
+    list.SetEntry(1, MNTF_ObjectEntry(0, DrawOutputA, EntryRgb(0, 0, 0)));
+    list.SetEntry(2, MNTF_ObjectEntry(0, DrawDiscardB, EntryRgb(0, 0, 0)));
+    list.SetEntry(3, MNTF_ObjectEntry(0, DrawOutputCommon, EntryRgb(0, 0, 0)));
     struct Case {
         std::int32_t mask;
         std::vector<int> kept;
@@ -149,7 +151,7 @@ TEST(MNTF_DisplayListEntriesTest, HitsAreKeptByTheirDrawType) {
 }
 
 TEST(MNTF_SelectionListTest, TogglesKeepsDrawTypesAndCopiesOnWrite) {
-    const MNTF_ObjectEntry a(0, DrawOutputA, Rgb(1, 0, 0)), b(2, DrawDiscardB, Rgb(0, 0, 0));
+    const MNTF_ObjectEntry a(0, DrawOutputA, EntryRgb(1, 0, 0)), b(2, DrawDiscardB, EntryRgb(0, 0, 0));
     MNTF_SelectionList s;
     EXPECT_TRUE(s.Add(7, a));
     EXPECT_TRUE(s.Add(3, b));
@@ -177,8 +179,8 @@ TEST(MNTF_SelectionListTest, TogglesKeepsDrawTypesAndCopiesOnWrite) {
 TEST(MNTF_SelectionListTest, SelectOperationTogglesHitsInOrderAndDrawsNothingForAnEmptySelection) {
     MNTF_StartHost();
     MNTF_DisplayList list;
-    list.SetEntry(1, MNTF_ObjectEntry(0, DrawOutputA, Rgb(1, 0, 0)));
-    list.SetEntry(2, MNTF_ObjectEntry(0, DrawDiscardA, Rgb(0, 1, 0)));
+    list.SetEntry(1, MNTF_ObjectEntry(0, DrawOutputA, EntryRgb(1, 0, 0)));
+    list.SetEntry(2, MNTF_ObjectEntry(0, DrawDiscardA, EntryRgb(0, 1, 0)));
     MNTF_SelectionList selection;
     GLOB_StreamData highlight;
     // Object 1 hit twice in one list: added and removed again; object 2 is
@@ -194,14 +196,14 @@ TEST(MNTF_SelectionListTest, SelectOperationTogglesHitsInOrderAndDrawsNothingFor
 }
 
 // The average colour of image samples, as the records of images hold it.
-struct ImageCase {
+struct AverageCase {
     const char* what;
     std::string dict;
     std::string samples;
     double r, g, b;
 };
 
-std::string Repeat(const std::string& unit, int n) {
+std::string RepeatBytes(const std::string& unit, int n) {
     std::string out;
     for (int i = 0; i < n; ++i) out += unit;
     return out;
@@ -212,8 +214,8 @@ TEST(MNTF_ImageAverageTest, AveragesSamplesInTheirOwnColourSpace) {
     CPDF_Doc doc = MNTF_NewPDF();
     // 40 x 40: the left half red, the right half blue; subsampled.
     std::string halves;
-    for (int y = 0; y < 40; ++y) halves += Repeat(std::string("\xff\x00\x00", 3), 20) + Repeat(std::string("\x00\x00\xff", 3), 20);
-    const ImageCase cases[] = {
+    for (int y = 0; y < 40; ++y) halves += RepeatBytes(std::string("\xff\x00\x00", 3), 20) + RepeatBytes(std::string("\x00\x00\xff", 3), 20);
+    const AverageCase cases[] = {
         {"rgb 2x1", "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Width 2 /Height 1", std::string("\xff\x00\x00\x00\x00\xff", 6),
          0.5, 0, 0.5},
         {"gray 1 bit", "/ColorSpace /DeviceGray /BitsPerComponent 1 /Width 8 /Height 1", "\xaa", 0.5, 0.5, 0.5},
@@ -232,7 +234,7 @@ TEST(MNTF_ImageAverageTest, AveragesSamplesInTheirOwnColourSpace) {
         {"no samples", "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Width 4 /Height 4", "", 0, 0, 0},
         {"bad size", "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Width 0 /Height 4", "abc", 0, 0, 0},
     };
-    for (const ImageCase& c : cases) {
+    for (const AverageCase& c : cases) {
         GLOB_Object dict = doc.ParseObject("<< /Type /XObject /Subtype /Image " + c.dict + " >>");
         const CPDF_Color rgb = MNTF_ImageAverageColor(GLOB_StreamData(c.samples), CPDF_ImageParams(dict));
         ASSERT_EQ(rgb.NumComponents(), 3) << c.what;

@@ -32,9 +32,15 @@ struct MarkedObject {
     int elementType = -1;
 };
 
-class CancelAtOnce : public GNRC_CancelCallback {
+// Asks to cancel from the given progress report on (0: the first).
+class CancelOnReport : public GNRC_CancelCallback {
 public:
-    bool OnProgress(double) override { return true; }
+    explicit CancelOnReport(int at) : m_at(at) {}
+    bool OnProgress(double) override { return m_seen++ >= m_at; }
+
+private:
+    int m_at;
+    int m_seen = 0;
 };
 
 class MNTF_MergedPageTest : public ::testing::Test {
@@ -289,17 +295,28 @@ TEST_F(MNTF_MergedPageTest, ACancelledOrEmptyChangeLeavesPageRecordsAndUndoHisto
     EXPECT_TRUE(nothing.Run(&undo));
     EXPECT_EQ(undo.Size(), 0u);
 
-    CancelAtOnce cancel;
-    MNTF_ChangeLayerOp op(L"t", L"c", encoding, FONT_ResourceContext(), IdsOfDrawType(objects, DrawOutputCommon),
-                          MNTF_ChangeLayerOp::kSendToDiscarded, list, page, doc);
-    op.Prepare(&cancel, 0.0);
-    EXPECT_FALSE(op.Run(&undo));
-    EXPECT_EQ(undo.Size(), 0u);  // nothing was changed, so there is nothing to undo
-    EXPECT_TRUE(page.GetContents() == contents);
-    EXPECT_TRUE(page.GetResources().GetObject() == resources);
-    MNTF_EntryTablePtr now;
-    list.GetEntryTable(now);
-    EXPECT_TRUE(*now == *table);
+    // Cancelled at each of its progress reports in turn, until one run
+    // finishes: every cancelled run leaves everything as it was.
+    const std::vector<std::int32_t> moving = IdsOfDrawType(objects, DrawOutputCommon);
+    int cancelled = 0;
+    for (int at = 0; at < 200; ++at) {
+        CancelOnReport cancel(at);
+        MNTF_ChangeLayerOp op(L"t", L"c", encoding, FONT_ResourceContext(), moving,
+                              MNTF_ChangeLayerOp::kSendToDiscarded, list, page, doc);
+        op.Prepare(&cancel, 0.0);
+        if (op.Run(&undo)) break;
+        ++cancelled;
+        EXPECT_EQ(undo.Size(), 0u) << at;  // nothing was changed, so there is nothing to undo
+        EXPECT_TRUE(page.GetContents() == contents) << at;
+        EXPECT_TRUE(page.GetResources().GetObject() == resources) << at;
+        MNTF_EntryTablePtr now;
+        list.GetEntryTable(now);
+        EXPECT_TRUE(*now == *table) << at;
+    }
+    EXPECT_GE(cancelled, 3);
+    // The run that finished moved the objects.
+    EXPECT_EQ(undo.GetInt("OpType", 0), 4);
+    for (std::int32_t id : moving) EXPECT_EQ(list.GetEntry(id).GetDrawType(), DrawDiscardCommon) << id;
     doc.Close();
 }
 
@@ -369,7 +386,7 @@ TEST_F(MNTF_MergedPageTest, ACancelledAnalysisHandsOverThePartlyBuiltList) {
     MNTF_DisplayList list;
     MNTF_CreateDisplayListOp op(L"Analysing Page", L"Cancel", MNTF_Encoding(), FONT_ResourceContext(), page, doc,
                                 &list);
-    CancelAtOnce cancel;
+    CancelOnReport cancel(0);
     op.Prepare(&cancel, 0.0);
     EXPECT_FALSE(op.Run(nullptr));
     EXPECT_FALSE(list.IsEmpty());
@@ -378,7 +395,7 @@ TEST_F(MNTF_MergedPageTest, ACancelledAnalysisHandsOverThePartlyBuiltList) {
 
 // Runs a query of the engine's selection; false when this build has none.
 template <typename F>
-bool EngineQuery(F&& query) {
+bool HitTestsAvailable(F&& query) {
     try {
         query();
         return true;
@@ -395,7 +412,7 @@ TEST_F(MNTF_MergedPageTest, ClicksRectanglesAndHighlightsFindTheObjectsPopplerPa
     MNTF_DisplayList list = BuildList(doc, page);
     const auto objects = MarkedObjects(doc, page);
     std::vector<int> probe;
-    if (!EngineQuery([&] { list.HitTest(GRPH_Point(220, 200), -1, probe); }))
+    if (!HitTestsAvailable([&] { list.HitTest(GRPH_Point(220, 200), -1, probe); }))
         GTEST_SKIP() << "hit tests are not part of this build";
 
     const MNTF_Bitmap shown = MNTF_Render(SaveView(doc, {}, "all.pdf"), 1, m_folder.File("all"));
@@ -599,6 +616,42 @@ TEST_F(MNTF_MergedPageTest, TrapsOfBOnCommonBordersAndTrapsWithoutBordersStay) {
     EXPECT_EQ(after[1], DrawDiscardB);   // B's trap at its own object
     EXPECT_EQ(after[2], DrawOutputB);    // B's trap between common objects
     EXPECT_EQ(after[3], DrawOutputB);    // no border: unchanged
+    doc.Close();
+}
+
+// A page whose content cannot be read to its end: the operation fails, and
+// the page and its records stay as they were.
+TEST_F(MNTF_MergedPageTest, AFailedChangeLeavesPageAndRecordsAsTheyWere) {
+    const std::string merged = Merge("composite_a.pdf", "composite_b.pdf", "merged.pdf");
+    CPDF_Doc doc = MNTF_OpenPDF(merged, COSF_PDFL_Impl::kOpenWritable);
+    CPDF_Page page = doc.GetPage(0);
+    MNTF_DisplayList list = BuildList(doc, page);
+    const auto objects = MarkedObjects(doc, page);
+    // The readable content, then a stream whose compressed data breaks off.
+    GLOB_Object parts = doc.NewArray(0, false);
+    parts.Insert(0, doc.NewStream(GLOB_StreamData(ContentBytes(page)), doc.NewDict(0, false)));
+    const std::string broken("\x78\x9c\x2b\x49\x2d\x2e\x01\x00\xff\xff\x13\x37", 12);
+    parts.Insert(1, doc.NewStream(GLOB_StreamData(broken, doc.NewName("FlateDecode")), doc.NewDict(0, false)));
+    page.SetContents(parts);
+    const GLOB_Object resources = page.GetResources().GetObject();
+    MNTF_EntryTablePtr table;
+    list.GetEntryTable(table);
+    GNRC_AtomDict undo;
+    MNTF_ChangeLayerOp op(L"t", L"c", MNTF_Encoding(), FONT_ResourceContext(), IdsOfDrawType(objects, DrawOutputB),
+                          MNTF_ChangeLayerOp::kSendToDiscarded, list, page, doc);
+    bool failed = false;
+    try {
+        op.Run(&undo);
+    } catch (const GLIB_Exception&) {
+        failed = true;
+    }
+    if (!failed) GTEST_SKIP() << "the broken stream was read without an error";
+    EXPECT_EQ(undo.Size(), 0u);
+    EXPECT_TRUE(page.GetContents() == parts);
+    EXPECT_TRUE(page.GetResources().GetObject() == resources);
+    MNTF_EntryTablePtr now;
+    list.GetEntryTable(now);
+    EXPECT_TRUE(*now == *table);
     doc.Close();
 }
 
