@@ -13,6 +13,10 @@
 #include "XCHG/XCHG_ToolBar.h"
 #include "XCHG_TestSupport.h"
 
+// The cases of this file live in a namespace of their own, so that their
+// helpers do not meet those of the other test files compiled with them.
+namespace XCHG_MenusTest_cases {
+
 namespace {
 
 const char kStrings[] = "STRING 10 \"Ten\"\nSTRING 11 \"Eleven\"\nSTRING 12 \"Help\"\nSTRING 13 \"About\"\n"
@@ -226,3 +230,5 @@ TEST_F(XCHG_MenusTest, ATeardownTakesTheToolbarsSeparatorAndHolderAway) {
 }
 
 }  // namespace
+
+}  // namespace XCHG_MenusTest_cases

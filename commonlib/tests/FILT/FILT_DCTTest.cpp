@@ -18,6 +18,10 @@
 #include "FILT_TestHarness.h"
 #include "GLIB/GLIB_Trace.h"
 
+// The cases of this file live in a namespace of their own, so that their
+// helpers do not meet those of the other test files compiled with them.
+namespace FILT_DCTTest_cases {
+
 namespace {
 
 // Smooth image with a little texture, so that JPEG keeps it close.
@@ -652,3 +656,5 @@ TEST(FILT_DCT, CutInsideSkippedSegment) {
         EXPECT_EQ(r.output.size(), image.size());
     }
 }
+
+}  // namespace FILT_DCTTest_cases

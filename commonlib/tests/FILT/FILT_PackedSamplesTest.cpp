@@ -15,6 +15,10 @@
 #include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_Trace.h"
 
+// The cases of this file live in a namespace of their own, so that their
+// helpers do not meet those of the other test files compiled with them.
+namespace FILT_PackedSamplesTest_cases {
+
 namespace {
 
 void Put(FILT_FilterBuffer& b, const std::string& bytes, bool eod = false) {
@@ -168,3 +172,5 @@ TEST(FILT_To8BitConverter, Conversions) {
     EXPECT_EQ(out[0], 0x12);
     EXPECT_EQ(out[1], 0x56);
 }
+
+}  // namespace FILT_PackedSamplesTest_cases

@@ -7,6 +7,10 @@
 #include "FILT_TestHarness.h"
 #include "GLIB/GLIB_Trace.h"
 
+// The cases of this file live in a namespace of their own, so that their
+// helpers do not meet those of the other test files compiled with them.
+namespace FILT_PredictTest_cases {
+
 namespace {
 struct Params {
     int predictor, columns, colors, bits;
@@ -186,3 +190,5 @@ TEST(FILT_Predict, RoundTrip) {
         for (std::size_t n : {0u, 1u, 17u, 1000u}) FILT_ExpectRoundTrip(Encoder(p), Decoder(p), FILT_TestData(n, 5));
     }
 }
+
+}  // namespace FILT_PredictTest_cases

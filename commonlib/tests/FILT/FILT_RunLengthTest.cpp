@@ -6,6 +6,10 @@
 #include "FILT/FILT_RunLengthEncode.h"
 #include "FILT_TestHarness.h"
 
+// The cases of this file live in a namespace of their own, so that their
+// helpers do not meet those of the other test files compiled with them.
+namespace FILT_RunLengthTest_cases {
+
 namespace {
 FILT_Filter* Enc() { return new FILT_RunLengthEncode; }
 FILT_Filter* Dec() { return new FILT_RunLengthDecode; }
@@ -99,3 +103,5 @@ TEST(FILT_RunLength, RoundTrip) {
     for (const std::string& s : {std::string(), std::string("a"), mixed, FILT_TestData(5000, 3), std::string(1000, 'z')})
         FILT_ExpectRoundTrip(Enc, Dec, s, kEncRoom, 1);
 }
+
+}  // namespace FILT_RunLengthTest_cases

@@ -15,6 +15,10 @@
 #include "FILT_TestHarness.h"
 #include "GLIB/GLIB_Trace.h"
 
+// The cases of this file live in a namespace of their own, so that their
+// helpers do not meet those of the other test files compiled with them.
+namespace FILT_SampleFiltersTest_cases {
+
 namespace {
 
 std::string B(std::initializer_list<int> v) {
@@ -240,3 +244,5 @@ TEST(FILT_SampleFilters, ChainsInPipesWithSmallBuffers) {
             B({0xB9, 0xA0, 0x7F, 0xA0}));
     }
 }
+
+}  // namespace FILT_SampleFiltersTest_cases

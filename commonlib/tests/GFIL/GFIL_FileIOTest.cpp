@@ -16,6 +16,10 @@
 #include "GLIB/GLIB_OsText.h"
 #include "GLIB/GLIB_Trace.h"
 
+// The cases of this file live in a namespace of their own, so that their
+// helpers do not meet those of the other test files compiled with them.
+namespace GFIL_FileIOTest_cases {
+
 namespace {
 
 // Records the block traffic of a real file-system object.
@@ -334,3 +338,5 @@ TEST_F(GFIL_FileIO, ChildrenOfAFolder) {
     EXPECT_FALSE(GFIL_CopyFileSpec(Dir())->HasChild(L"c.txt"));
     EXPECT_TRUE(GFIL_CopyFileSpec(W("missing"))->GetChildren().empty());
 }
+
+}  // namespace GFIL_FileIOTest_cases

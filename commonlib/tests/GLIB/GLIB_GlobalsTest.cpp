@@ -18,6 +18,10 @@
 #include "GLIB/GLIB_Trace.h"
 #include "GLIB/GLIB_UserMessageCallback.h"
 
+// The cases of this file live in a namespace of their own, so that their
+// helpers do not meet those of the other test files compiled with them.
+namespace GLIB_GlobalsTest_cases {
+
 namespace {
 
 std::wstring LocalizedX(int, const std::vector<std::wstring>&) { return L"x"; }
@@ -277,3 +281,5 @@ TEST(GLIB_DefaultTraceHandler, ColouredOnTerminal) {
 }
 
 }  // namespace
+
+}  // namespace GLIB_GlobalsTest_cases

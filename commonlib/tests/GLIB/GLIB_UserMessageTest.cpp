@@ -13,6 +13,10 @@
 #include "GLIB/GLIB_UserMessageCallback.h"
 #include "GLIB/GLIB_UserMessageCallbackInstaller.h"
 
+// The cases of this file live in a namespace of their own, so that their
+// helpers do not meet those of the other test files compiled with them.
+namespace GLIB_UserMessageTest_cases {
+
 namespace {
 
 struct Received {
@@ -149,3 +153,5 @@ TEST(GLIB_UserMessageCallback, BaseDoesNothingAndDefaultIsOneInstance) {
 }
 
 }  // namespace
+
+}  // namespace GLIB_UserMessageTest_cases

@@ -8,6 +8,10 @@
 #include "GLIB/GLIB_Exception.h"
 #include "GNRC/GNRC_DateTime.h"
 
+// The cases of this file live in a namespace of their own, so that their
+// helpers do not meet those of the other test files compiled with them.
+namespace GNRC_DateTimeTest_cases {
+
 namespace {
 
 const int64_t k20031215 = 1071446400;         // 2003-12-15T00:00:00Z
@@ -163,3 +167,5 @@ TEST(GNRC_DateTime, DateAndTimeTextsOfTheLocale) {
     EXPECT_EQ(d.FormatTime(0), "10:30:00");
     std::setlocale(LC_TIME, old.c_str());
 }
+
+}  // namespace GNRC_DateTimeTest_cases

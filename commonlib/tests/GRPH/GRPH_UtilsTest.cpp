@@ -11,6 +11,10 @@
 #include "GRPH/GRPH_PathEnumerator.h"
 #include "GRPH/GRPH_Utils.h"
 
+// The cases of this file live in a namespace of their own, so that their
+// helpers do not meet those of the other test files compiled with them.
+namespace GRPH_UtilsTest_cases {
+
 namespace {
 using P = GRPH_Point;
 
@@ -388,3 +392,5 @@ TEST(GRPH_Utils, Handles) {
     EXPECT_EQ(GRPH_GetHandles(r, 0, 1).GetOperatorCount(), 4);
     EXPECT_TRUE(GRPH_GetHandles(GRPH_Path(), -1, 1).IsEmpty());
 }
+
+}  // namespace GRPH_UtilsTest_cases

@@ -10,6 +10,10 @@
 #include "CPDF/CPDF_Path.h"
 #include "CPDF/CPDF_TextString.h"
 
+// The cases of this file live in a namespace of their own, so that their
+// helpers do not meet those of the other test files compiled with them.
+namespace CPDE_ProcessorChainTest_cases {
+
 namespace {
 // Records what reaches it through which operation, and passes on n times.
 struct Log {
@@ -145,3 +149,5 @@ TEST(CPDE_ProcessorChain, ProcessorsOwnTheirSuccessors) {
     Recorder copy(a);
     EXPECT_EQ(copy.GetNext(), nullptr);
 }
+
+}  // namespace CPDE_ProcessorChainTest_cases

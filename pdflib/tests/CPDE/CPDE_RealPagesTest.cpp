@@ -16,6 +16,10 @@
 #include "CPDF/CPDF_Type3Font.h"
 #include "COSF/COSF_PDFL_Impl.h"
 
+// The cases of this file live in a namespace of their own, so that their
+// helpers do not meet those of the other test files compiled with them.
+namespace CPDE_RealPagesTest_cases {
+
 namespace {
 
 struct Totals {
@@ -164,3 +168,5 @@ TEST_F(CPDE_RealPagesTest, Type3GlyphProcedures) {
     Totals t = CheckFile(Data("fonts/gs_type3.pdf"));
     EXPECT_GT(t.type3Procedures, 0);
 }
+
+}  // namespace CPDE_RealPagesTest_cases

@@ -13,6 +13,10 @@
 #include "GLOB/GLOB_StreamData.h"
 #include "WIN32/WIN32_Registry.h"
 
+// The cases of this file live in a namespace of their own, so that their
+// helpers do not meet those of the other test files compiled with them.
+namespace CPDF_FontKindsTest_cases {
+
 namespace {
 
 GLOB_Doc Scratch() { return GLOB_ObjectFactory::GetScratchDoc(); }
@@ -361,3 +365,5 @@ TEST_F(CPDF_FontKinds, GlyphContentByRenderMode) {
     EXPECT_NE(a.find(" m"), std::string::npos);
     EXPECT_EQ(a.substr(a.size() - 4), "h\nf\n");
 }
+
+}  // namespace CPDF_FontKindsTest_cases

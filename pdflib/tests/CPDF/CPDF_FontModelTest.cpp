@@ -20,6 +20,10 @@
 #include "GNRC/GNRC_Crc16.h"
 #include "WIN32/WIN32_Registry.h"
 
+// The cases of this file live in a namespace of their own, so that their
+// helpers do not meet those of the other test files compiled with them.
+namespace CPDF_FontModelTest_cases {
+
 namespace {
 
 GLOB_Doc Scratch() { return GLOB_ObjectFactory::GetScratchDoc(); }
@@ -321,3 +325,5 @@ TEST(CPDF_Font, OtherNamesOfTheOperations) {
     EXPECT_EQ(font.GetCore()->BaseFontName(), "T3");
     EXPECT_EQ(CPDF_Font(Parse("<< /Type /Font /Subtype /Type1 /BaseFont /X >>")).GetFontMatrix().a, 0.001);
 }
+
+}  // namespace CPDF_FontModelTest_cases

@@ -24,6 +24,10 @@
 #include "CPDF_TestUtil.h"
 #include "PDFL/PDFL_PDCalls7.h"
 
+// The cases of this file live in a namespace of their own, so that their
+// helpers do not meet those of the other test files compiled with them.
+namespace CPDF_RealFilesTest_cases {
+
 namespace {
 
 std::string Booklet() { return std::string(VORN_TEST_DATA) + "/realfiles/booklet.pdf"; }
@@ -431,3 +435,5 @@ TEST_F(CPDF_HostSaveTest, HostOpenedBookletCopiesOut) {
     std::sort(titles.begin(), titles.end());
     EXPECT_EQ(titles, (std::vector<std::string>{"Chapter one", "Chapter two", "Section 1.2"}));
 }
+
+}  // namespace CPDF_RealFilesTest_cases

@@ -12,6 +12,10 @@
 #include "GLIB/GLIB_Exception.h"
 #include "GLOB/GLOB_Memory_Impl.h"
 
+// The cases of this file live in a namespace of their own, so that their
+// helpers do not meet those of the other test files compiled with them.
+namespace CPDF_SampledFunctionTest_cases {
+
 using cpdf_test::Obj;
 using cpdf_test::Stream;
 
@@ -284,3 +288,5 @@ TEST_F(CPDF_SampledFunctionTest, SettersAndClipping) {
     CPDF_SampledFunction fromTable(table);
     EXPECT_TRUE(CPDF_Function(fromTable) == CPDF_Function(def));
 }
+
+}  // namespace CPDF_SampledFunctionTest_cases

@@ -10,6 +10,10 @@
 #include "GLOB/GLOB_StreamData.h"
 #include "GLOB_TestUtil.h"
 
+// The cases of this file live in a namespace of their own, so that their
+// helpers do not meet those of the other test files compiled with them.
+namespace GLOB_FileSpecificationTest_cases {
+
 namespace {
 
 // A memory document that says it lives at `path`.
@@ -183,3 +187,5 @@ TEST(GLOB_FileSpecification, ExternalStreams) {
 }
 
 }  // namespace
+
+}  // namespace GLOB_FileSpecificationTest_cases

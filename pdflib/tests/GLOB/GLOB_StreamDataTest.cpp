@@ -17,6 +17,7 @@
 #include "GLOB/GLOB_Filter.h"
 #include "GLOB/GLOB_Memory_Impl.h"
 #include "GLOB/GLOB_NewStreamMessage.h"
+#include "FILT/FILT_DCTEncode.h"
 #include "GLOB/GLOB_ObjectFactory.h"
 #include "GLOB/GLOB_OperatorParser.h"
 #include "GLOB/GLOB_StreamCloseMessage.h"
@@ -29,6 +30,10 @@
 #include "GLOB/iGLOB_StreamData_FileHandle.h"
 #include "GLOB/iGLOB_StreamData_String.h"
 #include "GLOB_TestUtil.h"
+
+// The cases of this file live in a namespace of their own, so that their
+// helpers do not meet those of the other test files compiled with them.
+namespace GLOB_StreamDataTest_cases {
 
 namespace {
 
@@ -453,7 +458,6 @@ TEST(GLOB_StreamData, StreamsInDocuments) {
 
 }  // namespace
 
-#include "FILT/FILT_DCTEncode.h"
 
 namespace {
 
@@ -528,3 +532,5 @@ TEST(GLOB_Filter, DCTParameters) {
 }
 
 }  // namespace
+
+}  // namespace GLOB_StreamDataTest_cases

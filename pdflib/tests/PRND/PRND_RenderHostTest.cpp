@@ -27,6 +27,10 @@
 #include "PRND_TestSupport.h"
 #include "WIN32/WIN32_Model.h"
 
+// The cases of this file live in a namespace of their own, so that their
+// helpers do not meet those of the other test files compiled with them.
+namespace PRND_RenderHostTest_cases {
+
 namespace {
 
 class PrndRenderHost : public ::testing::Test {
@@ -183,3 +187,5 @@ TEST_F(PrndRenderHost, CancelledDrawingReturnsAndExceptionsLeaveWhiteAndReleased
 }
 
 }  // namespace
+
+}  // namespace PRND_RenderHostTest_cases

@@ -8,6 +8,10 @@
 #include "REND/REND_PathBuilders.h"
 #include "REND_TestUtil.h"
 
+// The cases of this file live in a namespace of their own, so that their
+// helpers do not meet those of the other test files compiled with them.
+namespace REND_ClipPathGraphicsTest_cases {
+
 using rend_test::Fx;
 
 namespace {
@@ -171,3 +175,5 @@ TEST(REND_PathBuilders, ArcsAndPolygons) {
     REND_AppendPolygon(none, a, 0, 0);
     EXPECT_TRUE(none.IsEmpty());
 }
+
+}  // namespace REND_ClipPathGraphicsTest_cases

@@ -10,6 +10,10 @@
 #include "REND/REND_TrivialColorMap.h"
 #include "REND_TestUtil.h"
 
+// The cases of this file live in a namespace of their own, so that their
+// helpers do not meet those of the other test files compiled with them.
+namespace REND_GraphicsTest_cases {
+
 using rend_test::Bytes;
 using rend_test::Fx;
 using rend_test::Picture;
@@ -361,3 +365,5 @@ TEST(REND_BitmapGraphics, FunctionDomainsAndTrianglesCarryTheirParameters) {
     g.FillTriangle(tri, colors, trivial);
     EXPECT_EQ(rend_test::Row(t, 0), (std::vector<int>{0, 10, 20, 30}));
 }
+
+}  // namespace REND_GraphicsTest_cases

@@ -13,6 +13,10 @@
 #include "GRPH/GRPH_PathOperator.h"
 #include "SSHD/SSHD_ShadingAsPath.h"
 
+// The cases of this file live in a namespace of their own, so that their
+// helpers do not meet those of the other test files compiled with them.
+namespace SSHD_ShadingAsPathTest_cases {
+
 using cpdf_test::BitPacker;
 using cpdf_test::Obj;
 
@@ -214,3 +218,5 @@ TEST_F(SSHD_ShadingAsPathTest, NotANumberAndHugeMatricesEndWithoutRunningAway) {
     EXPECT_GT(folded.GetOperatorCount(), 0);
     EXPECT_LE(static_cast<std::size_t>(folded.GetOperatorCount()), 6u * 65536u);
 }
+
+}  // namespace SSHD_ShadingAsPathTest_cases

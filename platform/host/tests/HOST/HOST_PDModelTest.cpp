@@ -19,6 +19,10 @@
 #include "HOST_TestErrors.h"
 #include "HOST_TestFiles.h"
 
+// The cases of this file live in a namespace of their own, so that their
+// helpers do not meet those of the other test files compiled with them.
+namespace HOST_PDModelTest_cases {
+
 using host_test::A;
 using host_test::E;
 using host_test::ErrorOf;
@@ -582,3 +586,5 @@ TEST(HOST_PDModel, DrawingWithoutADeviceContextIsRefusedWithAHostError) {
 }
 
 }  // namespace
+
+}  // namespace HOST_PDModelTest_cases

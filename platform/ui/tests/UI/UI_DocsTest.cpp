@@ -6,6 +6,10 @@
 #include "UI/UI_WinUser.h"
 #include "UI_TestSupport.h"
 
+// The cases of this file live in a namespace of their own, so that their
+// helpers do not meet those of the other test files compiled with them.
+namespace UI_DocsTest_cases {
+
 namespace {
 
 class UI_DocsTest : public UI_Fixture {
@@ -185,3 +189,5 @@ TEST_F(UI_DocsTest, DocumentsNotifyAsTheyComeAndGo) {
 }
 
 }  // namespace
+
+}  // namespace UI_DocsTest_cases
