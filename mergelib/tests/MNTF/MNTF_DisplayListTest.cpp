@@ -6,12 +6,19 @@
 
 #include "CPDF/CPDF_MarksList.h"
 #include "GLOB/GLOB_StreamData.h"
+#include "CPDE/CPDE_ElementParser.h"
+#include "CPDF/CPDF_ContentParser.h"
 #include "CPDF/CPDF_ImageParams.h"
+#include "MERG/MERG_BlendIDProcessor.h"
 #include "MNTF/MNTF_DisplayList.h"
 #include "MNTF/MNTF_ElementPropertyCollector.h"
 #include "MNTF/MNTF_MergeLayers.h"
 #include "MNTF/MNTF_SelectionList.h"
 #include "MNTF_TestUtil.h"
+
+// The cases of this file live in a namespace of their own, so that their
+// helpers do not meet those of the other test files compiled with them.
+namespace MNTF_DisplayListTest_cases {
 
 namespace {
 
@@ -244,4 +251,57 @@ TEST(MNTF_ImageAverageTest, AveragesSamplesInTheirOwnColourSpace) {
     }
 }
 
+// The records the collector makes of a hand-made page: paths whole and in
+// parts, a text string, a plain form and unmarked elements.
+TEST(MNTF_ElementPropertyCollectorTest, RecordsTypeAndColourOfEachMarkedObject) {
+    MNTF_StartHost();
+    CPDF_Doc doc = MNTF_NewPDF();
+    CPDF_Page page = doc.CreatePage(0, GRPH_Rect(0, 0, 200, 200));
+    GLOB_Object resources = page.GetObject().Get("Resources");
+    resources.PutKey("Font", doc.ParseObject("<< /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>"));
+    GLOB_Object form = doc.NewStream(GLOB_StreamData(std::string("0 0 5 5 re f")),
+                                     doc.ParseObject("<< /Type /XObject /Subtype /Form /BBox [0 0 5 5] >>"));
+    GLOB_Object xobjects = doc.NewDict(1, false);
+    xobjects.PutKey("Fm0", form);
+    resources.PutKey("XObject", xobjects);
+    const std::string content =
+        "/VORN_obe5 BMC 1 0 0 rg 0 0 10 10 re f EMC "
+        "/VORN_obl5 BMC 0 0 1 rg 10 0 10 10 re f EMC "
+        "/VORN_o6 BMC 0 1 0 RG 1 0 0 rg 0 20 10 10 re B EMC "
+        "/VORN_o7 BMC 0 0 1 RG 0 40 m 10 40 l S EMC "
+        "BT /F1 12 Tf 0 0 1 0 k /VORN_o8 BMC 20 60 Td (A) Tj EMC ET "
+        "/VORN_o9 BMC q 1 0 0 1 50 50 cm /Fm0 Do Q EMC "
+        "1 0 0 rg 50 50 5 5 re f";
+    page.GetObject().PutKey("Contents", doc.NewStream(GLOB_StreamData(content), doc.NewDict(0, false)));
+
+    const double box[4] = {0, 0, 200, 200};
+    MNTF_DisplayList list(box, GLOB_Object());  // a page list: it has a record table to share
+    CPDE_ElementParser parser(page, CPDF_ContentParser::kAll);
+    parser.AddProcessor(MERG_BlendIDProcessor());
+    parser.AddProcessor(MNTF_ElementPropertyCollector(page, doc, list));
+    parser.ParseAll();
+
+    struct Expected {
+        std::int32_t id;
+        int type;
+        std::uint32_t rgb;
+    } expected[] = {
+        {5, 5, 0x800080},  // the average of its red and blue parts
+        {6, 0, 0xFF0000},  // filled and stroked: the fill colour
+        {7, 1, 0x0000FF},  // only stroked
+        {8, 2, 0xFFFF00},  // a yellow text string
+    };
+    for (const Expected& e : expected) {
+        const MNTF_ObjectEntry entry = list.GetEntry(e.id);
+        EXPECT_EQ(entry.GetElementType(), e.type) << e.id;
+        EXPECT_EQ(entry.GetDrawType(), DrawNone) << e.id;
+        EXPECT_EQ(entry.Word() & 0xFFFFFFu, e.rgb) << e.id;
+    }
+    EXPECT_EQ(list.GetEntry(9), MNTF_ObjectEntry());  // a plain form
+    EXPECT_EQ(list.GetEntry(0), MNTF_ObjectEntry());
+    EXPECT_EQ(list.GetEntry(10), MNTF_ObjectEntry());
+}
+
 }  // namespace
+
+}  // namespace MNTF_DisplayListTest_cases

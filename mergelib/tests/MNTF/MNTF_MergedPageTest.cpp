@@ -24,6 +24,10 @@
 #include "TPDF/TPDF_ElementTypes.h"
 #include "TPDF/TPDF_MarkUtils.h"
 
+// The cases of this file live in a namespace of their own, so that their
+// helpers do not meet those of the other test files compiled with them.
+namespace MNTF_MergedPageTest_cases {
+
 namespace {
 
 // What the page content says of one marked object.
@@ -656,3 +660,5 @@ TEST_F(MNTF_MergedPageTest, AFailedChangeLeavesPageAndRecordsAsTheyWere) {
 }
 
 }  // namespace
+
+}  // namespace MNTF_MergedPageTest_cases
