@@ -64,7 +64,7 @@ struct Fixture {
     }
 };
 
-bool Expected(int code) {
+bool ExpectedContentError(int code) {
     int module = code / 1000;
     // Page content and document model, the object layer, filters, fonts.
     return module == 1128 || module == 1151 || module == 1130 || module == 1170;
@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         Walk(GLOB_StreamData(content), fixture.resources, flags, 0);
     } catch (const GLIB_Exception& e) {
-        if (!Expected(e.GetCode())) std::abort();
+        if (!ExpectedContentError(e.GetCode())) std::abort();
     }
     return 0;
 }

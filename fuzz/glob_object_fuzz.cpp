@@ -22,7 +22,7 @@ std::string Write(const GLOB_Object& o) {
     return out.ReadRaw();
 }
 
-bool Expected(int code) {
+bool ExpectedObjectError(int code) {
     return code == 1151001 || code == 1151002 || code == 1151014 || code == 1151043;
 }
 
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         obj = a.ParseObject(text, static_cast<int>(size % 4 == 0 ? 0 : 1 | 2 | 16 | 32));
     } catch (const GLIB_Exception& e) {
-        if (!Expected(e.GetCode())) std::abort();
+        if (!ExpectedObjectError(e.GetCode())) std::abort();
         return 0;
     }
     GLOB_Doc b = GLOB_Memory_Impl::NewDoc();

@@ -18,7 +18,7 @@
 
 namespace {
 
-bool Expected(int code) { return code / 1000 == 1151; }
+bool ExpectedOperatorError(int code) { return code / 1000 == 1151; }
 
 GLOB_StreamData HexBody(const std::string& content) {
     GLOB_Doc scratch = GLOB_ObjectFactory::GetScratchDoc();
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         writer.Finish();
     } catch (const GLIB_Exception& e) {
-        if (!Expected(e.GetCode())) std::abort();
+        if (!ExpectedOperatorError(e.GetCode())) std::abort();
     }
     return 0;
 }

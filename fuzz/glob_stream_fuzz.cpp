@@ -18,7 +18,7 @@
 
 namespace {
 
-bool Expected(int code) { return code / 1000 == 1151 || code / 1000 == 1130; }
+bool ExpectedStreamError(int code) { return code / 1000 == 1151 || code / 1000 == 1130; }
 
 }  // namespace
 
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!s.IsDataEqual(s.Clone(true))) std::abort();
         }
     } catch (const GLIB_Exception& e) {
-        if (!Expected(e.GetCode())) std::abort();
+        if (!ExpectedStreamError(e.GetCode())) std::abort();
     }
     return 0;
 }

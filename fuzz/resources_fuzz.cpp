@@ -30,7 +30,7 @@
 
 namespace {
 // Reads at most limit decoded bytes of a stream.
-void ReadSome(const GLOB_StreamData& s, size_t limit) {
+void ReadResourceStream(const GLOB_StreamData& s, size_t limit) {
     size_t total = 0;
     GLOB_StreamReadState r = s.OpenRead(0);
     try {
@@ -146,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 std::vector<CPDF_ResourcesDict> nested;
                 pr.GetNestedResources(nested, 15);
             });
-            FUZZ_Ask([&] { ReadSome(p.GetContentStream(), 1 << 20); });
+            FUZZ_Ask([&] { ReadResourceStream(p.GetContentStream(), 1 << 20); });
         });
     } catch (const GLIB_Exception&) {
     }

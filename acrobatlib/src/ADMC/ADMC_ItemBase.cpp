@@ -11,7 +11,7 @@ std::set<const void*>& LiveItems() {
     return live;
 }
 
-ADMC_ItemBase* ObjectOf(ADMItemRef item) {
+ADMC_ItemBase* ItemOf(ADMItemRef item) {
     if (!item || !sADMItem) return nullptr;
     return ADMC_ItemBase::FromUserData(sADMItem->GetUserData(item));
 }
@@ -21,7 +21,7 @@ ADMC_ItemBase* ObjectOf(ADMItemRef item) {
 struct iADMC_ItemCallbacks {
     static ADMErr InitProc(ADMItemRef item) {
         return ADMC_Guard<ADMErr>("ADMC_ItemBase", "Initialize", static_cast<ADMErr>(0x21494E54), [&]() -> ADMErr {
-            ADMC_ItemBase* object = ObjectOf(item);
+            ADMC_ItemBase* object = ItemOf(item);
             if (!object) return kADMNoErr;
             object->fItem = item;
             object->InstallCallbacks();
@@ -30,7 +30,7 @@ struct iADMC_ItemCallbacks {
     }
     static void NotifyProc(ADMItemRef item, ADMNotifierRef notifier) {
         ADMC_GuardVoid("ADMC_ItemBase", "Notify", [&] {
-            if (ADMC_ItemBase* object = ObjectOf(item)) {
+            if (ADMC_ItemBase* object = ItemOf(item)) {
                 ADMC_AutoResourceContextGuard guard;
                 object->Notify(notifier);
             }
@@ -38,7 +38,7 @@ struct iADMC_ItemCallbacks {
     }
     static ASBool TrackProc(ADMItemRef item, ADMTrackerRef tracker) {
         return ADMC_Guard<ASBool>("ADMC_ItemBase", "Track", 0, [&]() -> ASBool {
-            ADMC_ItemBase* object = ObjectOf(item);
+            ADMC_ItemBase* object = ItemOf(item);
             if (!object) return 0;
             ADMC_AutoResourceContextGuard guard;
             return object->Track(tracker) ? 1 : 0;
@@ -46,7 +46,7 @@ struct iADMC_ItemCallbacks {
     }
     static void DrawProc(ADMItemRef item, ADMDrawerRef drawer) {
         ADMC_GuardVoid("ADMC_ItemBase", "Draw", [&] {
-            if (ADMC_ItemBase* object = ObjectOf(item)) {
+            if (ADMC_ItemBase* object = ItemOf(item)) {
                 ADMC_AutoResourceContextGuard guard;
                 object->Draw(drawer);
             }
@@ -54,7 +54,7 @@ struct iADMC_ItemCallbacks {
     }
     static void DestroyProc(ADMItemRef item) {
         ADMC_GuardVoid("ADMC_ItemBase", "OnDestroy", [&] {
-            if (ADMC_ItemBase* object = ObjectOf(item)) object->OnDestroy();
+            if (ADMC_ItemBase* object = ItemOf(item)) object->OnDestroy();
         });
     }
 };

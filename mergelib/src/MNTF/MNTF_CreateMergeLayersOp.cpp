@@ -21,7 +21,11 @@
 #include "MNTF/MNTF_ObjectIDElementParser.h"
 #include "MNTF/MNTF_Utils.h"
 #include "PDFU/PDFU_PageScan.h"
+#include "TPDF/TPDF_ElementTypes.h"
+#include "TPDF/TPDF_HdagTools.h"
+#include "TPDF/TPDF_Keys.h"
 #include "TPDF/TPDF_MarkUtils.h"
+#include "TPDF/TPDF_PageTrapInfo.h"
 #include "TPDF/TPDF_TrapRecord.h"
 
 namespace {
@@ -56,13 +60,6 @@ bool SameBox(const GRPH_Rect& a, const GRPH_Rect& b) {
 bool HasScreenName(const CPDE_Element& e) {
     std::string name;
     return TPDF_GetElementScreenName(e, &name);
-}
-
-GLOB_Object ToolsEntry(const CPDF_Page& page, const char* key) {
-    GLOB_Object tools = page.GetObject().Get("VORN_Tools");
-    if (tools.IsNullHandle() || tools.GetType() != GLOB_TypeDict) return GLOB_Object();
-    GLOB_Object v = tools.Get(key);
-    return v.IsNullHandle() || v.GetType() == GLOB_TypeNull ? GLOB_Object() : v;
 }
 
 // A tag-only mark placed in front of a trap's membership marks.
@@ -111,7 +108,7 @@ bool MNTF_CreateMergeLayersOp::Run(void*) {
             m_output.CopyOCProperties(m_inputB);
         else if (m_inputA.HasOCProperties())
             m_output.CopyOCProperties(m_inputA);
-        bool traps = MNTF_HasTrappedPages(m_inputA) || MNTF_HasTrappedPages(m_inputB);
+        bool traps = TPDF_HasTrappedPages(m_inputA) || TPDF_HasTrappedPages(m_inputB);
         MNTF_MergeLayers(m_output).Begin(m_names, traps);
 
         std::size_t n = m_pairs.size();
@@ -141,15 +138,13 @@ void MNTF_CreateMergeLayersOp::MergePair(std::size_t index, const std::string& p
     bool hasA = pair.pageA != MNTF_InvalidPage, hasB = pair.pageB != MNTF_InvalidPage;
     if (hasA) {
         pageA = m_inputA.GetPage(static_cast<unsigned>(pair.pageA));
-        if (!ToolsEntry(pageA, "HDAG_Tools").IsNullHandle() || pageA.GetObject().Known("HDAG_Tools"))
-            Send(1, 1566024, pageText, {"0"});
+        if (TPDF_HdagTools(pageA).HasTraps()) Send(1, 1566024, pageText, {"0"});
     }
     if (!hasB) {
         m_output.CopyPages(m_inputA, pair.pageA, 1, i, 1, false, true);
     } else {
         pageB = m_inputB.GetPage(static_cast<unsigned>(pair.pageB));
-        if (!ToolsEntry(pageB, "HDAG_Tools").IsNullHandle() || pageB.GetObject().Known("HDAG_Tools"))
-            Send(1, 1566024, pageText, {"1"});
+        if (TPDF_HdagTools(pageB).HasTraps()) Send(1, 1566024, pageText, {"1"});
         m_output.CopyPages(m_inputB, pair.pageB, 1, i, 1, false, true);
     }
     CPDF_Page out = m_output.GetPage(static_cast<unsigned>(index));
@@ -257,63 +252,108 @@ void MNTF_CreateMergeLayersOp::MergeSinglePage(double from, double to, CPDF_Page
 
 void MNTF_CreateMergeLayersOp::ChoosePageScreen(const CPDF_Page* pageA, const CPDF_Page* pageB, CPDF_Page& output,
                                                 std::int32_t& source) {
-    // The output page starts without trap and screening information.
-    GLOB_Object tools = output.GetObject().Get("VORN_Tools");
-    if (!tools.IsNullHandle() && tools.GetType() == GLOB_TypeDict) {
-        tools.Remove("TrapInfo");
-        tools.Remove("ScreeningInfo");
-        tools.Remove("HasTraps");
-    }
+    TPDF_PageTrapInfo out(output);
+    out.ClearTrapInfo();
+    TPDF_Halftone screens;
     source = -1;
-    GLOB_Object screens;
     bool custom = false;
-    auto screening = [](const CPDF_Page* page) { return page ? ToolsEntry(*page, "ScreeningInfo") : GLOB_Object(); };
-    auto hasEntry = [](const GLOB_Object& info) {
-        return !info.IsNullHandle() && info.GetType() == GLOB_TypeDict && info.Known("HasObjectScreens");
-    };
-    auto entryValue = [&](const GLOB_Object& info) { return hasEntry(info) && info.GetBoolean("HasObjectScreens", false); };
-    GLOB_Object infoA = screening(pageA), infoB = screening(pageB);
-    if (hasEntry(infoA)) {
-        screens = infoA.Get("PageScreens");
-        custom = entryValue(infoA);
-        if (!screens.IsNullHandle() && screens.GetType() != GLOB_TypeNull) source = 0;
-        if (!custom && pageB) custom = entryValue(infoB);
-    } else if (hasEntry(infoB)) {
-        screens = infoB.Get("PageScreens");
-        custom = entryValue(infoB);
-        if (!screens.IsNullHandle() && screens.GetType() != GLOB_TypeNull) source = 1;
+    if (pageA && TPDF_PageTrapInfo(*pageA).HasScreeningInfo()) {
+        const TPDF_PageTrapInfo infoA(*pageA);
+        screens = infoA.GetPageScreens();
+        custom = infoA.HasObjectScreens();
+        if (!screens.IsNull()) source = 0;
+        if (!custom && pageB) custom = TPDF_PageTrapInfo(*pageB).HasObjectScreens();
+    } else if (pageB && TPDF_PageTrapInfo(*pageB).HasScreeningInfo()) {
+        const TPDF_PageTrapInfo infoB(*pageB);
+        screens = infoB.GetPageScreens();
+        custom = infoB.HasObjectScreens();
+        if (!screens.IsNull()) source = 1;
     }
-    if (source >= 0 || custom) {
-        if (tools.IsNullHandle() || tools.GetType() != GLOB_TypeDict) {
-            tools = m_output.NewDict(2, true);
-            output.GetObject().PutKey("VORN_Tools", tools);
-        }
-        GLOB_Object info = m_output.NewDict(2, false);
-        info.PutBoolean("HasObjectScreens", custom);
-        if (source >= 0) info.PutKey("PageScreens", m_output.Copy(screens, 1));
-        tools.PutKey("ScreeningInfo", info);
-    }
+    if (!screens.IsNull() || custom) out.SetScreeningInfo(screens, custom);
     if ((pageA && pageA->GetObject().Known("SeparationInfo")) || (pageB && pageB->GetObject().Known("SeparationInfo")))
         return;
 
-    bool tA = pageA && MNTF_PageHasTraps(*pageA);
-    bool tB = pageB && MNTF_PageHasTraps(*pageB);
-    std::vector<std::string> inksA, inksB;
-    if (pageA) MNTF_PageInks(*pageA, inksA);
-    if (pageB) MNTF_PageInks(*pageB, inksB);
+    TPDF_ColorantDetails detailsA, detailsB;
+    TPDF_TrappingParameters parametersA, parametersB;
+    const bool tA = pageA && ReadPageTrapping(*pageA, detailsA, parametersA);
+    const bool tB = pageB && ReadPageTrapping(*pageB, detailsB, parametersB);
     GLOB_Object page = output.GetObject();
-    MNTF_WriteNameList(inksA, MNTF_kPageAColorantsKey, page);
-    MNTF_WriteNameList(inksB, MNTF_kPageBColorantsKey, page);
-    if (!tA && !tB) return;
-    // The trapping information of the trapped side (A when both are).
-    const CPDF_Page* primary = tA ? pageA : pageB;
-    GLOB_Object trapInfo = MNTF_PageTrapInfo(*primary);
-    if (tools.IsNullHandle() || tools.GetType() != GLOB_TypeDict) {
-        tools = m_output.NewDict(2, true);
-        output.GetObject().PutKey("VORN_Tools", tools);
+    MNTF_WriteNameList(pageA ? detailsA.GetColorantNames() : std::vector<std::string>(), MNTF_kPageAColorantsKey,
+                       page);
+    MNTF_WriteNameList(pageB ? detailsB.GetColorantNames() : std::vector<std::string>(), MNTF_kPageBColorantsKey,
+                       page);
+
+    // The primary side's settings win; the other side only adds colorants.
+    const bool primaryA = pageA && (tA || !tB || !pageB);
+    TPDF_ColorantDetails primaryDetails(m_output.Copy((primaryA ? detailsA : detailsB).GetObject(), 1));
+    TPDF_TrappingParameters primaryParameters(m_output.Copy((primaryA ? parametersA : parametersB).GetObject(), 1));
+    const bool hasSecondary = primaryA ? pageB != nullptr : pageA != nullptr;
+    std::vector<std::string> merged = primaryDetails.ReadColorants();
+    if (hasSecondary) {
+        const TPDF_ColorantDetails& secondaryDetails = primaryA ? detailsB : detailsA;
+        const TPDF_TrappingParameters& secondaryParameters = primaryA ? parametersB : parametersA;
+        MergeColorants(secondaryDetails, secondaryParameters, primaryDetails, primaryParameters, merged);
     }
-    if (!trapInfo.IsNullHandle()) tools.PutKey("TrapInfo", m_output.Copy(trapInfo, 1));
-    tools.PutBoolean("HasTraps", true);
+    primaryDetails.WriteColorants(merged);
+    GLOB_Doc doc = m_output;
+    TPDF_TrappingInfo trapping(TPDF_Keys::TRAPPARAMS, primaryParameters, primaryDetails, &doc);
+    MNTF_WriteHdagColorants(trapping, output);
+    if (tA || tB) {
+        out.SetTrapInfo(trapping);
+        // The trap layers of the merged page hold traps.
+        out.GetOrCreateToolsDict().PutBoolean(TPDF_Keys::HasTraps, true);
+    } else {
+        out.RemoveTrapInfo();
+    }
+    TPDF_HdagTools hdag(output);
+    if (hdag.HasTraps()) hdag.RemoveTraps();
+}
+
+void MNTF_CreateMergeLayersOp::MergeColorants(const TPDF_ColorantDetails& secondaryDetails,
+                                              const TPDF_TrappingParameters& secondaryParameters,
+                                              TPDF_ColorantDetails& primaryDetails,
+                                              TPDF_TrappingParameters& primaryParameters,
+                                              std::vector<std::string>& names) {
+    TPDF_TrappingParameters::ZoneDetailList zones;
+    secondaryParameters.GetColorantZoneDetails(zones);
+    const std::vector<std::string> secondary = secondaryDetails.ReadColorants();
+    // Walking the secondary list backwards, each name already present pulls
+    // the insertion point before it, so a secondary-only colorant lands just
+    // before the next colorant that follows it in the secondary order.
+    std::size_t point = names.size();
+    for (auto it = secondary.rbegin(); it != secondary.rend(); ++it) {
+        const std::string& name = *it;
+        auto at = std::find(names.begin(), names.end(), name);
+        if (at != names.end()) {
+            point = std::min(point, static_cast<std::size_t>(at - names.begin()));
+            continue;
+        }
+        names.insert(names.begin() + static_cast<std::ptrdiff_t>(point), name);
+        for (const auto& zone : zones)
+            if (zone.first == name && zone.second.GetType() == GLOB_TypeDict)
+                primaryParameters.SetColorantZoneDetail(name, TPDF_ColorantZoneDetail(zone.second, secondaryParameters.GetStepLimit(),
+                                                                          secondaryParameters.GetTrapColorScaling()));
+        if (secondaryDetails.HasColorant(name)) primaryDetails.AddColorant(secondaryDetails.GetColorant(name));
+    }
+}
+
+bool MNTF_CreateMergeLayersOp::ReadPageTrapping(const CPDF_Page& page, TPDF_ColorantDetails& colorants,
+                                                TPDF_TrappingParameters& parameters) {
+    const TPDF_PageTrapInfo view(page);
+    if (view.HasTrapInfo()) {
+        const TPDF_TrappingInfo info = view.GetTrapInfo();
+        colorants = info.GetColorantDetails();
+        if (info.HasTrappingParameters(TPDF_Keys::TRAPPARAMS))
+            parameters = info.GetTrappingParameters(TPDF_Keys::TRAPPARAMS);
+        else if (info.HasTrappingParameters(TPDF_Keys::JTPPARAMS))
+            parameters = info.GetTrappingParameters(TPDF_Keys::JTPPARAMS);
+        else
+            parameters = TPDF_TrappingParameters();
+    } else {
+        parameters = TPDF_TrappingParameters();
+        colorants = TPDF_GetTrapParams(page, parameters).GetColorantDetails();
+    }
+    return view.HasTraps();
 }
 
 void MNTF_CreateMergeLayersOp::ReportPageCounts(const std::string& pageText, std::int32_t keepUniqueA,
@@ -563,10 +603,8 @@ void MNTF_CreateMergeLayersOp::WriteLayers(double from, double to, const std::ve
     };
 
     double mainFrom = from;
-    GLOB_Object screeningB = ToolsEntry(pageB, "ScreeningInfo");
-    bool objectScreensB = !screeningB.IsNullHandle() && screeningB.GetType() == GLOB_TypeDict &&
-                          screeningB.GetBoolean("HasObjectScreens", false);
-    if (MNTF_PageHasTraps(pageB) || objectScreensB) {
+    const TPDF_PageTrapInfo infoB(pageB);
+    if (infoB.HasTraps() || infoB.HasObjectScreens()) {
         mainFrom = from + std::fabs(to - from) / 3;
         SetProgressRange(from, mainFrom);
         WatchStreams(pageB);
@@ -613,6 +651,11 @@ void MNTF_CreateMergeLayersOp::WriteLayers(double from, double to, const std::ve
     WatchStreams(pageA);
     WatchStreams(pageB);
 
+    // Objects without a screen of their own take the page screen.
+    const TPDF_PageTrapInfo outputInfo(outputPage);
+    const TPDF_Halftone pageScreen = outputInfo.HasScreeningInfo() ? outputInfo.GetPageScreens() : TPDF_Halftone();
+    const bool screenObjects = !pageScreen.IsNull();
+
     auto writePending = [&](const PendingTrap& t) {
         CPDE_Element e = t.element;
         e.PrependMarks(pendingTrap);
@@ -632,6 +675,7 @@ void MNTF_CreateMergeLayersOp::WriteLayers(double from, double to, const std::ve
             int markKind = 0;
             std::int32_t n = TPDF_GetObjectID(e, &markKind);
             lastSeen = n;
+            if (screenObjects && !HasScreenName(e)) TPDF_SetElementScreen(e, pageScreen, false);
             if (n == 0) {
                 if (TPDF_IsTrapElement(e)) {
                     TPDF_TrapRecord record = TPDF_GetTrapRecord(e);

@@ -17,6 +17,8 @@
 #include "MERG/MERG_MatchRunList.h"
 #include "MNTF/MNTF_LayerNameSet.h"
 #include "MNTF/MNTF_PagePair.h"
+#include "TPDF/TPDF_ColorantDetails.h"
+#include "TPDF/TPDF_TrappingParameters.h"
 
 class MNTF_ObjectIDElementParser;
 class TPDF_TrapRecord;
@@ -43,7 +45,20 @@ public:
     // True when every pair was merged, false when the user cancelled.
     bool Run(void* argument) override;
 
+    // Decides the output page's screening and its merged trapping
+    // information (pages missing from the pair are null).
     void ChoosePageScreen(const CPDF_Page* pageA, const CPDF_Page* pageB, CPDF_Page& output, std::int32_t& source);
+    // The page's colorant details and trapping parameters (its own, else
+    // defaults with the colorants of its content); true when it has traps.
+    static bool ReadPageTrapping(const CPDF_Page& page, TPDF_ColorantDetails& colorants,
+                                 TPDF_TrappingParameters& parameters);
+    // Adds to the primary colorant order (names) every secondary colorant it
+    // lacks, in its relative place, with its colorant detail and its
+    // parameter entry.
+    static void MergeColorants(const TPDF_ColorantDetails& secondaryDetails,
+                               const TPDF_TrappingParameters& secondaryParameters,
+                               TPDF_ColorantDetails& primaryDetails, TPDF_TrappingParameters& primaryParameters,
+                               std::vector<std::string>& names);
     void MergeSinglePage(double from, double to, CPDF_Page& page, const CPDF_MarksList& objectMarks,
                          const CPDF_MarksList& trapMarks, std::int32_t& objects, std::int32_t& traps,
                          std::int32_t& screened);

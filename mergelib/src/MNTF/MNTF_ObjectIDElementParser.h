@@ -27,9 +27,6 @@ public:
     bool FlattenPatterns() const { return m_flattenPatterns; }
     std::int32_t TextGroupingLevel() const { return m_textGrouping; }
 
-    // What the object marker shares with its clones.
-    struct MarkerState;
-
 protected:
     void Begin(CPDE_ElementParser& parser) override;
     void End(CPDE_ElementParser& parser) override;
@@ -45,7 +42,8 @@ private:
     bool m_hasTraps = false;
     bool m_flattenPatterns = false;
     std::int32_t m_textGrouping = 2;
-    std::shared_ptr<MarkerState> m_marker;
+    // Position of the verify pass in the parser's chain (trapped pages).
+    int m_verifyIndex = -1;
     std::unique_ptr<CPDE_ElementWriter> m_blendWriter;
     GRPH_Rect m_blendBox;
     CPDE_Element m_blendFirst;

@@ -10,7 +10,10 @@
 #include "MNTF/MNTF_Utils.h"
 #include "PDFU/PDFU_PageScan.h"
 #include "TPDF/TPDF_ColorantDetails.h"
+#include "TPDF/TPDF_DeviceColorant.h"
+#include "TPDF/TPDF_PageTrapInfo.h"
 #include "TPDF/TPDF_TrappingInfo.h"
+#include "TPDF/TPDF_TrappingParameters.h"
 
 namespace {
 
@@ -132,13 +135,9 @@ void MNTF_RebuildSeparationInfo(const CPDF_Doc& a, const CPDF_Doc& b, const std:
 void MNTF_PageInks(const CPDF_Page& page, std::vector<std::string>& names) {
     names.clear();
     if (!HasSeparationInfo(page)) {
-        GLOB_Object info = MNTF_PageTrapInfo(page);
         try {
-            if (!info.IsNullHandle()) {
-                names = TPDF_TrappingInfo(info).GetColorantDetails().GetColorantNames();
-            } else {
-                names = TPDF_ColorantDetails(page).GetColorantNames();
-            }
+            // The page's own trapping information, else one made from its content.
+            names = TPDF_PageTrapInfo(page).GetTrapInfo().GetColorantDetails().GetColorantNames();
         } catch (const GLIB_Exception&) {
             names = {"Cyan", "Magenta", "Yellow", "Black"};
         }
@@ -203,4 +202,48 @@ void MNTF_WriteNameList(const std::vector<std::string>& names, const std::string
     GLOB_Object array = doc.NewArray(static_cast<int>(names.size()), true);
     for (std::size_t i = 0; i < names.size(); ++i) array.Insert(static_cast<int>(i), doc.NewName(names[i]));
     dictionary.PutKey(key, array);
+}
+
+void MNTF_WriteHdagColorants(const TPDF_TrappingInfo& trapping, CPDF_Page& page) {
+    GLOB_Object pageObject = page.GetObject();
+    GLOB_Doc doc = pageObject.GetDoc();
+    GLOB_Object tools = pageObject.Get("HDAG_Tools");
+    if (tools.IsNullHandle() || tools.GetType() != GLOB_TypeDict) {
+        tools = doc.NewDict(3, true);
+        pageObject.PutKey("HDAG_Tools", tools);
+    }
+    const TPDF_ColorantDetails details = trapping.GetColorantDetails();
+    const TPDF_TrappingParameters parameters =
+        trapping.HasTrapParams() ? trapping.GetTrapParams() : TPDF_TrappingParameters();
+    const std::vector<std::string> names = details.GetColorantNames();
+    GLOB_Object cd = doc.NewDict(static_cast<int>(names.size()), false);
+    for (const std::string& name : names) {
+        const TPDF_DeviceColorant colorant = details.GetColorant(name);
+        GLOB_Object entry = doc.NewDict(4, false);
+        const CPDF_Color cmyk = colorant.GetCMYK();
+        GLOB_Object values = doc.NewArray(4, false);
+        for (int i = 0; i < 4; ++i)
+            values.Insert(i, doc.NewReal(i < cmyk.NumComponents() ? cmyk.GetComponent(i) : 0.0));
+        entry.PutKey("CMYK", values);
+        entry.PutBoolean("TreatAsBlack", parameters.IsTreatedAsBlack(name, details));
+        entry.PutKey("ND", doc.NewReal(colorant.GetNeutralDensity()));
+        const int type = colorant.GetType();
+        entry.PutName("CT", type == 0 ? "Transparent" : type == 2 ? "Opaque" : type == 3 ? "OpaqueIgnore" : "Normal");
+        cd.PutKey(name, entry);
+    }
+    tools.PutKey("CD", cd);
+    const std::vector<std::string> order = details.ReadColorants();
+    GLOB_Object to = doc.NewArray(static_cast<int>(order.size()), false);
+    for (std::size_t i = 0; i < order.size(); ++i) to.Insert(static_cast<int>(i), doc.NewName(order[i]));
+    tools.PutKey("TO", to);
+    GLOB_Object match = tools.Get("ColorMatch");
+    if (match.IsNullHandle() || match.GetType() != GLOB_TypeDict) {
+        match = doc.NewDict(1, true);
+        tools.PutKey("ColorMatch", match);
+    }
+    GLOB_Object used = doc.NewArray(4, false);
+    const char* const process[4] = {"Cyan", "Magenta", "Yellow", "Black"};
+    for (int i = 0; i < 4; ++i)
+        used.Insert(i, doc.NewBoolean(std::find(names.begin(), names.end(), process[i]) != names.end()));
+    match.PutKey("UsedCMYK", used);
 }

@@ -35,3 +35,9 @@ void MNTF_PageInks(const CPDF_Page& page, std::vector<std::string>& names);
 bool MNTF_PagesPrintDifferentInks(const CPDF_Page& a, const CPDF_Page& b, std::vector<std::string>& names);
 bool MNTF_ReadNameList(const std::string& key, const GLOB_Object& dictionary, std::vector<std::string>& names);
 void MNTF_WriteNameList(const std::vector<std::string>& names, const std::string& key, GLOB_Object& dictionary);
+
+class TPDF_TrappingInfo;
+// Writes the colorants of the trapping information into the page's
+// "HDAG_Tools" ("CD", "TO" and the process inks used under "ColorMatch"),
+// so that the Heidelberg trapper's view of the page agrees with ours.
+void MNTF_WriteHdagColorants(const TPDF_TrappingInfo& trapping, CPDF_Page& page);

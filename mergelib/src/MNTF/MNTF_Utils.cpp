@@ -5,17 +5,13 @@
 #include "GLOB/GLOB_GeometryArrays.h"
 #include "GLOB/GLOB_ObjectType.h"
 #include "TPDF/TPDF_Keys.h"
+#include "TPDF/TPDF_PageTrapInfo.h"
 #include "TPDF/TPDF_TrappingInfo.h"
 #include "TPDF/TPDF_TrappingParameters.h"
 
 namespace {
 
 bool IsDict(const GLOB_Object& o) { return !o.IsNullHandle() && o.GetType() == GLOB_TypeDict; }
-
-GLOB_Object Tools(const CPDF_Page& page) {
-    GLOB_Object tools = page.GetObject().Get("VORN_Tools");
-    return IsDict(tools) ? tools : GLOB_Object();
-}
 
 }  // namespace
 
@@ -55,35 +51,13 @@ void MNTF_ShowLayersOnOpen(CPDF_Doc& document, bool on) {
     root.Remove("OpenAction");
 }
 
-GLOB_Object MNTF_PageTrapInfo(const CPDF_Page& page) {
-    GLOB_Object tools = Tools(page);
-    if (tools.IsNullHandle()) return GLOB_Object();
-    GLOB_Object info = tools.Get("TrapInfo");
-    return IsDict(info) ? info : GLOB_Object();
-}
-
-bool MNTF_PageHasTraps(const CPDF_Page& page) {
-    for (const GLOB_Object& dict : {MNTF_PageTrapInfo(page), Tools(page)}) {
-        if (dict.IsNullHandle()) continue;
-        GLOB_Object value = dict.Get(TPDF_Keys::HasTraps);
-        if (!value.IsNullHandle() && value.GetType() == GLOB_TypeBoolean) return value.GetBoolean();
-    }
-    return false;
-}
-
-bool MNTF_HasTrappedPages(const CPDF_Doc& document) {
-    for (unsigned i = 0; i < document.GetPageCount(); ++i)
-        if (MNTF_PageHasTraps(document.GetPage(i))) return true;
-    return false;
-}
-
 void MNTF_GetPageTrapSettings(const CPDF_Page& page, bool& hasTraps, bool& patternFlattening,
                               std::int32_t& textGrouping) {
-    hasTraps = MNTF_PageHasTraps(page);
-    GLOB_Object info = MNTF_PageTrapInfo(page);
-    if (info.IsNullHandle()) return;
+    const TPDF_PageTrapInfo view(page);
+    hasTraps = view.HasTraps();
+    if (!view.HasTrapInfo()) return;
     try {
-        TPDF_TrappingInfo trapping(info);
+        TPDF_TrappingInfo trapping = view.GetTrapInfo();
         for (const char* set : {"TRAPPARAMS", "JTPPARAMS"}) {
             if (!trapping.HasTrappingParameters(set)) continue;
             TPDF_TrappingParameters parameters = trapping.GetTrappingParameters(set);

@@ -14,12 +14,3 @@ CPDF_Page MNTF_NewPageDict(const GRPH_Rect& box, CPDF_Doc& document);
 void MNTF_ShowLayersOnOpen(CPDF_Doc& document, bool on);
 void MNTF_GetPageTrapSettings(const CPDF_Page& page, bool& hasTraps, bool& patternFlattening,
                               std::int32_t& textGrouping);
-
-// The page's trap information (the tools dictionary's "TrapInfo"), or a
-// null object.
-GLOB_Object MNTF_PageTrapInfo(const CPDF_Page& page);
-// The page's "HasTraps" value (in its trap information, else its tools
-// dictionary); false when absent.
-bool MNTF_PageHasTraps(const CPDF_Page& page);
-// Whether any page of the document has traps.
-bool MNTF_HasTrappedPages(const CPDF_Doc& document);

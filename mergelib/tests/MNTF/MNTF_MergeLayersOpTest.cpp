@@ -1,14 +1,26 @@
 // The merge of two versions of a document, run headless through the
 // substitute host: the merged file is checked with qpdf and rendered with
 // poppler with each view's layers switched on.
+#include <functional>
 #include <map>
 
 #include "COSF/COSF_PDFL_Impl.h"
 #include "GLIB/GLIB_String.h"
 #include "MNTF/MNTF_CreateMergeLayersOp.h"
+#include "CPDE/CPDE_ElementParser.h"
+#include "CPDF/CPDF_ContentParser.h"
 #include "MNTF/MNTF_MergeLayers.h"
+#include "MNTF/MNTF_ObjectIDElementParser.h"
+#include "MNTF/MNTF_Utils.h"
+#include "TPDF/TPDF_MarkUtils.h"
+#include "TPDF/TPDF_TrapRecord.h"
 #include "MNTF/MNTF_UserMessages.h"
 #include "MNTF_TestUtil.h"
+#include "TPDF/TPDF_ColorantDetails.h"
+#include "TPDF/TPDF_HdagTools.h"
+#include "TPDF/TPDF_PageTrapInfo.h"
+#include "TPDF/TPDF_TrappingInfo.h"
+#include "TPDF/TPDF_TrappingParameters.h"
 
 namespace {
 
@@ -24,8 +36,9 @@ protected:
 
     MergeResult Merge(const std::string& a, const std::string& b, int keepUniqueA, const std::string& name) {
         MergeResult result;
-        CPDF_Doc docA = MNTF_OpenPDF(MNTF_TestData(a));
-        CPDF_Doc docB = MNTF_OpenPDF(MNTF_TestData(b));
+        const std::string pathA = Input(a), pathB = Input(b);
+        CPDF_Doc docA = MNTF_OpenPDF(pathA);
+        CPDF_Doc docB = MNTF_OpenPDF(pathB);
         CPDF_Doc out = MNTF_NewPDF();
         std::vector<MNTF_PagePair> pairs;
         MNTF_MatchPages(docA, docB, pairs);
@@ -35,8 +48,8 @@ protected:
                                  "Discarded from A", "Discarded from B", "Discarded from Common",
                                  "Discarded Traps"};
         for (int i = 0; i < 12; ++i) names.SetName(i, texts[i]);
-        names.SetInputFileSpec(1, GFIL_CreateFileSpec(MNTF_TestData(a)));
-        names.SetInputFileSpec(2, GFIL_CreateFileSpec(MNTF_TestData(b)));
+        names.SetInputFileSpec(1, GFIL_CreateFileSpec(pathA));
+        names.SetInputFileSpec(2, GFIL_CreateFileSpec(pathB));
         names.SetKeepUniqueA(keepUniqueA);
         MNTF_Encoding encoding;
         encoding.filter = out.NewName("FlateDecode");
@@ -51,6 +64,23 @@ protected:
         docA.Close();
         docB.Close();
         return result;
+    }
+
+    // A fixture by its name, or a file made by the test by its path.
+    static std::string Input(const std::string& name) {
+        return name.find('/') == std::string::npos ? MNTF_TestData(name) : name;
+    }
+
+    // A copy of the fixture with its first page changed.
+    std::string Prepare(const std::string& fixture, const std::function<void(CPDF_Doc&, CPDF_Page&)>& edit,
+                        const std::string& name) {
+        std::string path = m_folder.File(name);
+        CPDF_Doc doc = MNTF_OpenPDF(MNTF_TestData(fixture), COSF_PDFL_Impl::kOpenWritable);
+        CPDF_Page page = doc.GetPage(0);
+        edit(doc, page);
+        doc.SaveAs(GFIL_CreateFileSpec(path), 5);
+        doc.Close();
+        return path;
     }
 
     // A copy of the merged file whose default view shows only the layers of
@@ -87,46 +117,53 @@ protected:
     MNTF_TempFolder m_folder;
 };
 
+// Version B as Ghostscript wrote it, and rewritten by qpdf (object streams,
+// normalised content): the merge depends on what the pages paint only.
 TEST_F(MNTF_MergeLayersOpTest, TwoVersionsMergeIntoLayersThatRenderAsEitherInput) {
-    MergeResult r = Merge("composite_a.pdf", "composite_b.pdf", 1, "merged.pdf");
-    ASSERT_TRUE(r.completed);
-    EXPECT_EQ(MNTF_Run("qpdf --check '" + r.path + "'"), 0);
+    for (const char* inputB : {"composite_b.pdf", "composite_b_qpdf.pdf"}) {
+        SCOPED_TRACE(inputB);
+        MergeResult r = Merge("composite_a.pdf", inputB, 1, "merged.pdf");
+        ASSERT_TRUE(r.completed);
+        EXPECT_EQ(MNTF_Run("qpdf --check '" + r.path + "'"), 0);
 
-    // Page 0: the stroke and the black box are A's own, the grey and green
-    // boxes B's; the rest is common. Page 1 is all common.
-    auto page0 = ByCode(r.messages, 0);
-    EXPECT_EQ(page0[1566015], (std::vector<std::string>{"2,0", "2,1"}));
-    ASSERT_EQ(page0[1566017].size(), 1u);
-    EXPECT_EQ(page0[1566017][0], "5");
-    EXPECT_TRUE(page0[1566014].empty());
-    auto page1 = ByCode(r.messages, 1);
-    EXPECT_EQ(page1[1566017], (std::vector<std::string>{"2"}));
-    EXPECT_TRUE(page1[1566015].empty());
+        // Page 0: the stroke and the black box are A's own, the grey and green
+        // boxes B's; the rest is common. Page 1 is all common.
+        auto page0 = ByCode(r.messages, 0);
+        EXPECT_EQ(page0[1566015], (std::vector<std::string>{"2,0", "2,1"}));
+        ASSERT_EQ(page0[1566017].size(), 1u);
+        EXPECT_EQ(page0[1566017][0], "5");
+        EXPECT_TRUE(page0[1566014].empty());
+        // Page 1: the box and the two words of its text, each word an object
+        // of its own (untrapped pages are compared word by word).
+        auto page1 = ByCode(r.messages, 1);
+        EXPECT_EQ(page1[1566017], (std::vector<std::string>{"3"}));
+        EXPECT_TRUE(page1[1566015].empty());
 
-    CPDF_Doc merged = MNTF_OpenPDF(r.path);
-    MNTF_MergeLayers layers(merged);
-    EXPECT_TRUE(layers.IsMergeDocument());
-    std::string reasons;
-    EXPECT_TRUE(layers.ValidateOCProperties(&reasons)) << reasons;
-    EXPECT_FALSE(layers.HasTrapGroups());
-    merged.Close();
+        CPDF_Doc merged = MNTF_OpenPDF(r.path);
+        MNTF_MergeLayers layers(merged);
+        EXPECT_TRUE(layers.IsMergeDocument());
+        std::string reasons;
+        EXPECT_TRUE(layers.ValidateOCProperties(&reasons)) << reasons;
+        EXPECT_FALSE(layers.HasTrapGroups());
+        merged.Close();
 
-    std::string scratch = m_folder.File("r");
-    for (int page = 1; page <= 2; ++page) {
-        MNTF_Bitmap a = MNTF_Render(MNTF_TestData("composite_a.pdf"), page, scratch + "a");
-        MNTF_Bitmap b = MNTF_Render(MNTF_TestData("composite_b.pdf"), page, scratch + "b");
-        MNTF_Bitmap viewA = MNTF_Render(View(r.path, {0}, "viewA.pdf"), page, scratch + "va");
-        MNTF_Bitmap viewB = MNTF_Render(View(r.path, {1}, "viewB.pdf"), page, scratch + "vb");
-        MNTF_Bitmap common = MNTF_Render(View(r.path, {2, 5}, "common.pdf"), page, scratch + "vc");
-        ASSERT_FALSE(a.pixels.empty());
-        EXPECT_LT(MNTF_Difference(a, viewA), 0.002) << "page " << page;
-        EXPECT_LT(MNTF_Difference(b, viewB), 0.002) << "page " << page;
-        // The common view is what both inputs paint alike, and white where
-        // they differ (the changed objects of the fixture lie on white).
-        MNTF_Bitmap expected = a;
-        for (std::size_t i = 0; i < expected.pixels.size(); ++i)
-            if (std::abs(int(a.pixels[i]) - int(b.pixels[i])) > 8) expected.pixels[i] = 255;
-        EXPECT_LT(MNTF_Difference(expected, common), 0.002) << "page " << page;
+        std::string scratch = m_folder.File("r");
+        for (int page = 1; page <= 2; ++page) {
+            MNTF_Bitmap a = MNTF_Render(MNTF_TestData("composite_a.pdf"), page, scratch + "a");
+            MNTF_Bitmap b = MNTF_Render(MNTF_TestData(inputB), page, scratch + "b");
+            MNTF_Bitmap viewA = MNTF_Render(View(r.path, {0}, "viewA.pdf"), page, scratch + "va");
+            MNTF_Bitmap viewB = MNTF_Render(View(r.path, {1}, "viewB.pdf"), page, scratch + "vb");
+            MNTF_Bitmap common = MNTF_Render(View(r.path, {2, 5}, "common.pdf"), page, scratch + "vc");
+            ASSERT_FALSE(a.pixels.empty());
+            EXPECT_LT(MNTF_Difference(a, viewA), 0.002) << "page " << page;
+            EXPECT_LT(MNTF_Difference(b, viewB), 0.002) << "page " << page;
+            // The common view is what both inputs paint alike, and white where
+            // they differ (the changed objects of the fixture lie on white).
+            MNTF_Bitmap expected = a;
+            for (std::size_t i = 0; i < expected.pixels.size(); ++i)
+                if (std::abs(int(a.pixels[i]) - int(b.pixels[i])) > 8) expected.pixels[i] = 255;
+            EXPECT_LT(MNTF_Difference(expected, common), 0.002) << "page " << page;
+        }
     }
 }
 
@@ -149,25 +186,186 @@ TEST_F(MNTF_MergeLayersOpTest, ReorderedObjectsMatchAlongTheLongestCommonOrder) 
     EXPECT_LT(MNTF_Difference(b, MNTF_Render(View(r.path, {2, 3, 4, 5, 6}, "vo.pdf"), 1, scratch + "vo")), 0.002);
 }
 
+// The same trapped page as A, once with the identifiers B uses and once as
+// an earlier trapping run left it (objects 5 and 9): its trap is relabelled
+// to the new identifiers and still found as the twin of B's.
 TEST_F(MNTF_MergeLayersOpTest, TrapsOfBothInputsGoToTheTrapLayers) {
-    MergeResult r = Merge("traps_a.pdf", "traps_b.pdf", 1, "traps.pdf");
+    for (const char* inputA : {"traps_a.pdf", "traps_renumbered.pdf"}) {
+        SCOPED_TRACE(inputA);
+        MergeResult r = Merge(inputA, "traps_b.pdf", 1, "traps.pdf");
+        ASSERT_TRUE(r.completed);
+        EXPECT_EQ(MNTF_Run("qpdf --check '" + r.path + "'"), 0);
+        auto page0 = ByCode(r.messages, 0);
+        EXPECT_EQ(page0[1566017], (std::vector<std::string>{"2"}));
+        EXPECT_EQ(page0[1566015], (std::vector<std::string>{"1,1"}));
+        // The trap of the common border once, and B's trap of its new object.
+        EXPECT_EQ(page0[1566019], (std::vector<std::string>{"2"}));
+        EXPECT_TRUE(page0[1566020].empty());
+        CPDF_Doc merged = MNTF_OpenPDF(r.path);
+        EXPECT_TRUE(MNTF_MergeLayers(merged).HasTrapGroups());
+        merged.Close();
+        std::string scratch = m_folder.File("r");
+        MNTF_Bitmap a = MNTF_Render(MNTF_TestData(inputA), 1, scratch + "a");
+        MNTF_Bitmap b = MNTF_Render(MNTF_TestData("traps_b.pdf"), 1, scratch + "b");
+        EXPECT_LT(MNTF_Difference(a, MNTF_Render(View(r.path, {0}, "va.pdf"), 1, scratch + "va")), 0.002);
+        EXPECT_LT(MNTF_Difference(b, MNTF_Render(View(r.path, {1}, "vb.pdf"), 1, scratch + "vb")), 0.002);
+        EXPECT_LT(MNTF_Difference(b, MNTF_Render(View(r.path, {2, 3, 4, 5, 6}, "vo.pdf"), 1, scratch + "vo")),
+                  0.002);
+    }
+}
+
+TEST_F(MNTF_MergeLayersOpTest, TrapsOfAnEarlierRunAreRelabelledToTheNewIdentifiers) {
+    CPDF_Doc doc = MNTF_OpenPDF(MNTF_TestData("traps_renumbered.pdf"));
+    CPDF_Doc out = MNTF_NewPDF();
+    CPDF_Page page = doc.GetPage(0);
+    CPDF_Page target = MNTF_NewPageDict(page.GetMediaBox(), out);
+    std::vector<std::int32_t> delivered;
+    {
+        MNTF_ObjectIDElementParser parser(page, "0", FONT_ResourceContext(), CPDF_Page(), GLOB_Object(),
+                                          GLOB_Object(), GLOB_Object(), target);
+        while (parser.Next()) delivered.push_back(TPDF_GetObjectID(parser.Current()));
+    }
+    EXPECT_EQ(delivered, (std::vector<std::int32_t>{1, 2}));
+    std::vector<std::string> traps;
+    CPDE_ElementParser reread(target, CPDF_ContentParser::kAll);
+    while (reread.ParseNext()) {
+        CPDE_Element e = reread.Current();
+        if (!TPDF_IsTrapElement(e)) continue;
+        std::vector<std::int32_t> first, second;
+        TPDF_GetTrapRecord(e).boundary.ToObjects(&first, &second);
+        std::string text;
+        for (std::int32_t id : first) text += std::to_string(id) + " ";
+        text += "|";
+        for (std::int32_t id : second) text += " " + std::to_string(id);
+        traps.push_back(text);
+    }
+    EXPECT_EQ(traps, (std::vector<std::string>{"1 | 2"}));
+    doc.Close();
+}
+
+// Objects with screens of their own: box 1 (screened) and box 3 are common,
+// box 2 (screened) is A's alone, B's new box is screened. A's page screen
+// goes to the output page and to every object without a screen of its own.
+TEST_F(MNTF_MergeLayersOpTest, ScreenedObjectsAreCountedAndTheRestTakeThePageScreen) {
+    MergeResult r = Merge("screens_a.pdf", "screens_b.pdf", 1, "screens.pdf");
     ASSERT_TRUE(r.completed);
     EXPECT_EQ(MNTF_Run("qpdf --check '" + r.path + "'"), 0);
     auto page0 = ByCode(r.messages, 0);
+    EXPECT_EQ(page0[1566025], (std::vector<std::string>{"0"}));
     EXPECT_EQ(page0[1566017], (std::vector<std::string>{"2"}));
-    EXPECT_EQ(page0[1566015], (std::vector<std::string>{"1,1"}));
-    // The trap of the common border once, and B's trap of its new object.
-    EXPECT_EQ(page0[1566019], (std::vector<std::string>{"2"}));
-    EXPECT_TRUE(page0[1566020].empty());
+    EXPECT_EQ(page0[1566015], (std::vector<std::string>{"1,0", "1,1"}));
+    EXPECT_EQ(page0[1566026], (std::vector<std::string>{"1,0", "1,1"}));
+    EXPECT_EQ(page0[1566028], (std::vector<std::string>{"1"}));
+    // B's copy of box 1 carries a screen that does not reach the output.
+    EXPECT_EQ(page0[1566029], (std::vector<std::string>{"1"}));
+
     CPDF_Doc merged = MNTF_OpenPDF(r.path);
-    EXPECT_TRUE(MNTF_MergeLayers(merged).HasTrapGroups());
+    CPDF_Page page = merged.GetPage(0);
+    EXPECT_EQ(TPDF_PageTrapInfo(page).GetPageScreens().GetScreenName(), "S60");
+    // Box 3 (the only object without a screen of its own) prints with the
+    // page screen: one graphics state with a halftone dictionary, used once
+    // (the objects after it go back to the default halftone).
+    GLOB_Object states = page.GetResources().GetObject().Get("ExtGState");
+    ASSERT_EQ(states.GetType(), GLOB_TypeDict);
+    GLOB_KeyValueList entries;
+    states.GetKeyValues(entries, true);
+    std::vector<std::string> withScreen;
+    for (const auto& entry : entries)
+        if (entry.second.GetType() == GLOB_TypeDict && entry.second.Known("HT") &&
+            entry.second.Get("HT").GetType() == GLOB_TypeDict)
+            withScreen.push_back(entry.first);
+    ASSERT_EQ(withScreen.size(), 1u);
+    const std::string content = page.GetContentStream().ReadDecoded();
+    std::size_t uses = 0;
+    for (std::size_t at = content.find("/" + withScreen[0] + " gs"); at != std::string::npos;
+         at = content.find("/" + withScreen[0] + " gs", at + 1))
+        ++uses;
+    EXPECT_EQ(uses, 1u);
+    EXPECT_LT(content.find("/" + withScreen[0] + " gs"), content.find("/VORN_o3 BMC"));
+    EXPECT_GT(content.find("/" + withScreen[0] + " gs"), content.find("/VORN_o2 BMC"));
     merged.Close();
+
     std::string scratch = m_folder.File("r");
-    MNTF_Bitmap a = MNTF_Render(MNTF_TestData("traps_a.pdf"), 1, scratch + "a");
-    MNTF_Bitmap b = MNTF_Render(MNTF_TestData("traps_b.pdf"), 1, scratch + "b");
+    MNTF_Bitmap a = MNTF_Render(MNTF_TestData("screens_a.pdf"), 1, scratch + "a");
+    MNTF_Bitmap b = MNTF_Render(MNTF_TestData("screens_b.pdf"), 1, scratch + "b");
     EXPECT_LT(MNTF_Difference(a, MNTF_Render(View(r.path, {0}, "va.pdf"), 1, scratch + "va")), 0.002);
     EXPECT_LT(MNTF_Difference(b, MNTF_Render(View(r.path, {1}, "vb.pdf"), 1, scratch + "vb")), 0.002);
-    EXPECT_LT(MNTF_Difference(b, MNTF_Render(View(r.path, {2, 3, 4, 5, 6}, "vo.pdf"), 1, scratch + "vo")), 0.002);
+}
+
+// Two Ghostscript pages that print different spot inks, both trapped (at
+// different text groupings), A with a page screen and B still carrying the
+// Heidelberg trapper's saved content.
+TEST_F(MNTF_MergeLayersOpTest, TrappingAndScreensOfRealPagesMergeIntoTheOutputPage) {
+    auto trap = [](int textGrouping) {
+        return [textGrouping](CPDF_Doc& doc, CPDF_Page& page) {
+            TPDF_TrappingParameters parameters(&doc);
+            parameters.SetTextGrouping(textGrouping);
+            TPDF_TrappingInfo info("TRAPPARAMS", parameters, TPDF_ColorantDetails(page, &doc), &doc);
+            TPDF_PageTrapInfo view(page);
+            view.SetTrapInfo(info);
+            view.GetOrCreateToolsDict().PutBoolean("HasTraps", true);
+        };
+    };
+    std::string a = Prepare("spots_a.pdf", [&](CPDF_Doc& doc, CPDF_Page& page) {
+        trap(3)(doc, page);
+        GLOB_Object ht =
+            doc.ParseObject("<< /Type /Halftone /HalftoneType 1 /Frequency 60 /Angle 45 /SpotFunction /Round >>");
+        TPDF_PageTrapInfo(page).SetScreeningInfo(TPDF_Halftone(CPDF_Halftone(ht), "S60"), false);
+        // Heidelberg colorant details without saved content are no traps.
+        page.GetObject().PutKey("HDAG_Tools", doc.ParseObject("<< /CD << >> /TO [] >>"));
+    }, "a.pdf");
+    std::string b = Prepare("spots_b.pdf", [&](CPDF_Doc& doc, CPDF_Page& page) {
+        trap(1)(doc, page);
+        GLOB_Object hdag = doc.NewDict(3, true);
+        hdag.PutKey("SaveContents", doc.Copy(page.GetObject().Get("Contents"), 1));
+        hdag.PutKey("SaveResource", doc.Copy(page.GetObject().Get("Resources"), 1));
+        hdag.PutInteger("TrapMagicNumber", 7);
+        page.GetObject().PutKey("HDAG_Tools", hdag);
+    }, "b.pdf");
+    MergeResult r = Merge(a, b, 1, "spots.pdf");
+    ASSERT_TRUE(r.completed);
+    EXPECT_EQ(MNTF_Run("qpdf --check '" + r.path + "'"), 0);
+    std::map<int, std::vector<std::string>> warnings;
+    for (const MNTF_UserMessage& m : r.messages) {
+        std::string text;
+        for (std::size_t i = 1; i < m.parameters.size(); ++i) text += GLIB_ToNarrow(m.parameters[i]);
+        warnings[m.code].push_back(text);
+    }
+    EXPECT_EQ(warnings[1566022], (std::vector<std::string>{""}));   // A groups its text finer than B
+    EXPECT_EQ(warnings[1566023], (std::vector<std::string>{""}));   // Gold against Silver
+    EXPECT_EQ(warnings[1566024], (std::vector<std::string>{"1"}));  // B's Heidelberg traps
+    EXPECT_EQ(warnings[1566025], (std::vector<std::string>{"0"}));  // the page screen is A's
+
+    CPDF_Doc merged = MNTF_OpenPDF(r.path);
+    CPDF_Page page = merged.GetPage(0);
+    TPDF_PageTrapInfo view(page);
+    ASSERT_TRUE(view.HasTrapInfo());
+    std::vector<std::string> inks = view.GetTrapInfo().GetColorantDetails().ReadColorants();
+    EXPECT_NE(std::find(inks.begin(), inks.end(), "Gold"), inks.end());
+    EXPECT_NE(std::find(inks.begin(), inks.end(), "Silver"), inks.end());
+    // A is primary: its text grouping is the merged page's.
+    EXPECT_EQ(view.GetTrapInfo().GetTrapParams().GetTextGrouping(), 3);
+    GLOB_Object hdag = page.GetObject().Get("HDAG_Tools");
+    EXPECT_FALSE(hdag.Known("SaveContents"));
+    EXPECT_TRUE(hdag.Get("CD").Known("Gold"));
+    EXPECT_TRUE(hdag.Get("CD").Known("Silver"));
+    EXPECT_EQ(view.GetPageScreens().GetScreenName(), "S60");
+    // Every object without a screen of its own prints with the page screen.
+    GLOB_Object states = page.GetResources().GetObject().Get("ExtGState");
+    ASSERT_EQ(states.GetType(), GLOB_TypeDict);
+    GLOB_KeyValueList entries;
+    states.GetKeyValues(entries, true);
+    int withScreen = 0;
+    for (const auto& entry : entries)
+        if (entry.second.GetType() == GLOB_TypeDict && entry.second.Known("HT")) ++withScreen;
+    EXPECT_GT(withScreen, 0);
+    merged.Close();
+
+    std::string scratch = m_folder.File("r");
+    MNTF_Bitmap ra = MNTF_Render(a, 1, scratch + "a");
+    MNTF_Bitmap rb = MNTF_Render(b, 1, scratch + "b");
+    EXPECT_LT(MNTF_Difference(ra, MNTF_Render(View(r.path, {0}, "va.pdf"), 1, scratch + "va")), 0.002);
+    EXPECT_LT(MNTF_Difference(rb, MNTF_Render(View(r.path, {1}, "vb.pdf"), 1, scratch + "vb")), 0.002);
 }
 
 }  // namespace

@@ -27,10 +27,10 @@
 
 namespace {
 
-constexpr double kTintZero = 0.000001;
+constexpr double kNoTint = 0.000001;
 constexpr int kNoConversion = 1128004;
 
-bool Paints(double tint) { return tint < -kTintZero || tint > kTintZero; }
+bool Paints(double tint) { return tint < -kNoTint || tint > kNoTint; }
 
 // Whether the transfer entry is a function that is constant 1 everywhere
 // (every output, every function of an array): nothing then paints.

@@ -4,7 +4,7 @@
 #include "GLOB/GLOB_ObjectFactory.h"
 
 namespace {
-const CPDF_Color& DefaultColour() {
+const CPDF_Color& DefaultGray() {
     static const CPDF_Color colour = [] { CPDF_Color c(1); return c; }();
     return colour;
 }
@@ -13,7 +13,7 @@ const CPDF_Color& DefaultColour() {
 CPDF_DeviceGrayColorSpace::CPDF_DeviceGrayColorSpace()
     : CPDF_ColorSpaceCore(GLOB_ObjectFactory::GetScratchDoc().NewName("DeviceGray")) {}
 
-CPDF_Color CPDF_DeviceGrayColorSpace::DefaultColor() const { return DefaultColour(); }
+CPDF_Color CPDF_DeviceGrayColorSpace::DefaultColor() const { return DefaultGray(); }
 
 std::ostream& CPDF_DeviceGrayColorSpace::Dump(std::ostream& os) const { return os << "ColorSpace: " << Name(); }
 

@@ -4,7 +4,7 @@
 #include "GLOB/GLOB_ObjectFactory.h"
 
 namespace {
-const CPDF_Color& DefaultColour() {
+const CPDF_Color& DefaultRGB() {
     static const CPDF_Color colour = [] { CPDF_Color c(3); return c; }();
     return colour;
 }
@@ -13,7 +13,7 @@ const CPDF_Color& DefaultColour() {
 CPDF_DeviceRGBColorSpace::CPDF_DeviceRGBColorSpace()
     : CPDF_ColorSpaceCore(GLOB_ObjectFactory::GetScratchDoc().NewName("DeviceRGB")) {}
 
-CPDF_Color CPDF_DeviceRGBColorSpace::DefaultColor() const { return DefaultColour(); }
+CPDF_Color CPDF_DeviceRGBColorSpace::DefaultColor() const { return DefaultRGB(); }
 
 std::ostream& CPDF_DeviceRGBColorSpace::Dump(std::ostream& os) const { return os << "ColorSpace: " << Name(); }
 

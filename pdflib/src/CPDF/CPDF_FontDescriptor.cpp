@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "CPDF/iCPDF_ColorSpaceUtil.h"
 #include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_Trace.h"
 #include "GLOB/GLOB_GeometryArrays.h"
@@ -10,8 +11,6 @@
 #include "GRPH/GRPH_Point.h"
 
 namespace {
-
-bool IsNumber(const GLOB_Object& o) { return o.GetType() == GLOB_TypeInteger || o.GetType() == GLOB_TypeReal; }
 
 const char* const kFontFileKeys[3] = {"FontFile", "FontFile2", "FontFile3"};
 
@@ -41,7 +40,7 @@ bool CPDF_FontDescriptor::Validate(const GLOB_Object& object, std::string* messa
     std::vector<std::string> bad;
     auto optionalNumber = [&](const char* key) {
         GLOB_Object v;
-        if (object.Lookup(key, v) && !IsNumber(v)) bad.push_back(key);
+        if (object.Lookup(key, v) && !iCPDF_IsNumber(v)) bad.push_back(key);
     };
     if (object.GetName(std::string("Type"), std::string("FontDescriptor")) != "FontDescriptor") bad.push_back("Type");
     optionalNumber("Ascent");
@@ -50,7 +49,7 @@ bool CPDF_FontDescriptor::Validate(const GLOB_Object& object, std::string* messa
     GLOB_Object v;
     if (!object.Lookup("Flags", v) || v.GetType() != GLOB_TypeInteger) bad.push_back("Flags");
     bool boxOk = object.Lookup("FontBBox", v) && v.GetType() == GLOB_TypeArray && v.Length() == 4;
-    for (int i = 0; boxOk && i < 4; ++i) boxOk = IsNumber(v.GetAt(i));
+    for (int i = 0; boxOk && i < 4; ++i) boxOk = iCPDF_IsNumber(v.GetAt(i));
     if (!boxOk) bad.push_back("FontBBox");
     if (!object.Lookup("FontName", v) || v.GetType() != GLOB_TypeName) bad.push_back("FontName");
     optionalNumber("ItalicAngle");

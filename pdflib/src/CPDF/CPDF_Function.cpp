@@ -90,6 +90,16 @@ CPDF_FunctionCore* CPDF_Function::CopyCore(const CPDF_FunctionCore& core) {
     return nullptr;
 }
 
+bool CPDF_Function::IsFunctionObject(const GLOB_Object& obj) {
+    try {
+        GetFunctionType(obj);
+        return true;
+    } catch (const CPDF_Exception& e) {
+        if (e.GetCode() != 1128008) throw;
+        return false;
+    }
+}
+
 int CPDF_Function::GetFunctionType() const {
     CPDF_FunctionCore* core = GetFunctionCore();
     return core ? core->GetFunctionType() : CPDF_FT_Null;

@@ -31,6 +31,9 @@ public:
     // The kind of a PDF object; throws 1128008 when it is no function.
     static int GetFunctionType(const GLOB_Object& obj);
     static int FunctionTypeOf(const GLOB_Object& obj) { return GetFunctionType(obj); }
+    // Whether obj is a function object: a refusal of the type check (1128008)
+    // is a "no", any other failure passes on.
+    static bool IsFunctionObject(const GLOB_Object& obj);
     int GetFunctionType() const;
 
     CPDF_FunctionCore* GetFunctionCore() const;

@@ -10,15 +10,6 @@
 
 namespace NC = CPDF_NameConstants;
 
-namespace {
-
-bool IsDictOrStream(const GLOB_Object& obj) {
-    int t = iCPDF_TypeOf(obj);
-    return t == GLOB_TypeDict || t == GLOB_TypeStream;
-}
-
-}  // namespace
-
 CPDF_Halftone::CPDF_Halftone() : m_type(0) {}
 
 CPDF_Halftone::CPDF_Halftone(const GLOB_Object& obj) : m_type(0) { m_core.Reset(MakeCore(obj, m_type)); }
@@ -70,7 +61,7 @@ GLOB_Object CPDF_Halftone::GetTransferFunction() const {
 
 bool CPDF_Halftone::Validate(const GLOB_Object& obj, std::string& message) {
     CPDF_ValidationStream vs(&message);
-    if (!IsDictOrStream(obj)) {
+    if (!iCPDF_IsDictOrStream(obj)) {
         vs << "Halftone must be a dictionary or a stream. Found " << iCPDF_TypeNameOf(obj);
         return false;
     }
@@ -92,7 +83,7 @@ bool CPDF_Halftone::Validate(const GLOB_Object& obj, std::string& message) {
 }
 
 int32_t CPDF_Halftone::HalftoneTypeOf(const GLOB_Object& obj) {
-    if (!IsDictOrStream(obj)) return 0;
+    if (!iCPDF_IsDictOrStream(obj)) return 0;
     GLOB_Object type;
     if (!CPDF_HalftoneCore::EntriesOf(obj).Lookup(NC::Halftone::HalftoneType, type)) return 0;
     return iCPDF_TypeOf(type) == GLOB_TypeInteger ? type.GetInteger() : 0;

@@ -3,6 +3,7 @@
 #include "CPDF/CPDF_ICCBasedColorSpace.h"
 #include "CPDF/CPDF_LabColorSpace.h"
 #include "CPDF/CPDF_ValidationStream.h"
+#include "CPDF/iCPDF_ColorSpaceUtil.h"
 #include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_OStringStream.h"
 #include "GLOB/GLOB_ObjectFactory.h"
@@ -17,11 +18,6 @@ namespace {
 GLOB_Object MakeBoolean(bool value) { return GLOB_ObjectFactory::GetScratchDoc().NewBoolean(value, false); }
 
 const char* const kIntents[4] = {"AbsoluteColorimetric", "RelativeColorimetric", "Perceptual", "Saturation"};
-
-bool IsDictOrStream(const GLOB_Object& o) {
-    int t = o.GetType();
-    return t == GLOB_TypeDict || t == GLOB_TypeStream;
-}
 
 }  // namespace
 
@@ -64,12 +60,12 @@ CPDF_ImageParams::CPDF_ImageParams(const GLOB_Object& dict) : m_source(dict) {}
 
 GLOB_Object CPDF_ImageParams::Get(const std::string& key) const {
     GLOB_Object d = GetDict();
-    return IsDictOrStream(d) ? d.Get(key) : GLOB_Object();
+    return iCPDF_IsDictOrStream(d) ? d.Get(key) : GLOB_Object();
 }
 
 bool CPDF_ImageParams::Lookup(const std::string& key, GLOB_Object* out) const {
     GLOB_Object d = GetDict();
-    if (!IsDictOrStream(d)) return false;
+    if (!iCPDF_IsDictOrStream(d)) return false;
     GLOB_Object v;
     bool found = d.Lookup(key, v);
     if (found && out) *out = v;
@@ -81,7 +77,7 @@ namespace {
 // A required integer of the parameters; an error, not a fatal trace, when
 // the parameters are no dictionary.
 int RequiredInteger(const GLOB_Object& d, const char* key) {
-    if (!IsDictOrStream(d))
+    if (!iCPDF_IsDictOrStream(d))
         GLIB_THROW(CPDF_Exception, 1128009, "Image parameters must be a dictionary, found " << GLOB_Object::TypeName(d.GetType()));
     return d.GetInteger(std::string(key));
 }
@@ -255,7 +251,7 @@ void CPDF_ImageParams::CopyTo(GLOB_Object& target) const {
 bool CPDF_ImageParams::Validate(const GLOB_Object& obj, std::string& message) {
     CPDF_ValidationStream vs(&message);
     auto typeName = [](const GLOB_Object& o) { return GLOB_Object::TypeName(o.GetType()); };
-    if (!IsDictOrStream(obj)) {
+    if (!iCPDF_IsDictOrStream(obj)) {
         vs << "Image parameters must be a Dictionary, found: " << typeName(obj);
         return false;
     }

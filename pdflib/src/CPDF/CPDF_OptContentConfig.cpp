@@ -5,7 +5,7 @@
 #include "GLOB/GLOB_TextString.h"
 
 namespace {
-const char* const kLabel = "Config Dictionary";
+const char* const kConfigLabel = "Config Dictionary";
 const char* const kBaseStates[] = {"", "ON", "OFF", "Unchanged"};
 const char* const kIntents[] = {"", "", "View", "Design", "All"};
 
@@ -44,7 +44,7 @@ CPDF_OptContentConfig::CPDF_OptContentConfig(const GLOB_Doc& doc) { m_obj = iCPD
 std::string CPDF_OptContentConfig::GetName() const {
     GLOB_Object v;
     if (!m_obj.Lookup("Name", v)) return std::string();
-    if (!iCPDF_IsString(v)) iCPDF_READ_ERROR(kLabel, "Name", ": Value must be a String, found: " << iCPDF_TypeName(v));
+    if (!iCPDF_IsString(v)) iCPDF_READ_ERROR(kConfigLabel, "Name", ": Value must be a String, found: " << iCPDF_TypeName(v));
     return v.GetString();
 }
 
@@ -52,7 +52,7 @@ std::string CPDF_OptContentConfig::GetCreator() const {
     GLOB_Object v;
     if (!m_obj.Lookup("Creator", v)) return std::string();
     if (!iCPDF_IsString(v))
-        iCPDF_READ_ERROR(kLabel, "Creator", ": Value must be a String, found: " << iCPDF_TypeName(v));
+        iCPDF_READ_ERROR(kConfigLabel, "Creator", ": Value must be a String, found: " << iCPDF_TypeName(v));
     return v.GetString();
 }
 
@@ -60,17 +60,17 @@ CPDF_OptContentBaseState CPDF_OptContentConfig::GetBaseState() const {
     GLOB_Object v;
     if (!m_obj.Lookup("BaseState", v)) return CPDF_OCBaseStateON;
     if (!iCPDF_IsName(v))
-        iCPDF_READ_ERROR(kLabel, "BaseState", ": Value must be a Name, found: " << iCPDF_TypeName(v));
+        iCPDF_READ_ERROR(kConfigLabel, "BaseState", ": Value must be a Name, found: " << iCPDF_TypeName(v));
     CPDF_OptContentBaseState s = CPDF_BaseStateFromName(v.GetName());
     if (s == CPDF_OCBaseStateInvalid)
-        iCPDF_READ_ERROR(kLabel, "BaseState", ": Value is not a valid base state: " << v.GetName());
+        iCPDF_READ_ERROR(kConfigLabel, "BaseState", ": Value is not a valid base state: " << v.GetName());
     return s;
 }
 
-CPDF_OptContentGroupList CPDF_OptContentConfig::GetON() const { return CPDF_ReadGroupArray(m_obj, "ON", kLabel); }
-CPDF_OptContentGroupList CPDF_OptContentConfig::GetOFF() const { return CPDF_ReadGroupArray(m_obj, "OFF", kLabel); }
+CPDF_OptContentGroupList CPDF_OptContentConfig::GetON() const { return CPDF_ReadGroupArray(m_obj, "ON", kConfigLabel); }
+CPDF_OptContentGroupList CPDF_OptContentConfig::GetOFF() const { return CPDF_ReadGroupArray(m_obj, "OFF", kConfigLabel); }
 CPDF_OptContentGroupList CPDF_OptContentConfig::GetLocked() const {
-    return CPDF_ReadGroupArray(m_obj, "Locked", kLabel);
+    return CPDF_ReadGroupArray(m_obj, "Locked", kConfigLabel);
 }
 
 CPDF_OptContentIntentSet CPDF_OptContentConfig::GetIntent() const {
@@ -85,13 +85,13 @@ CPDF_OptContentIntentSet CPDF_OptContentConfig::GetIntent() const {
         for (int k = 0, n = v.Length(); k < n; ++k) {
             GLOB_Object e = v.GetAt(k);
             if (!iCPDF_IsName(e))
-                iCPDF_READ_ERROR(kLabel, "Intent", ": Array entry must be a Name, found: " << iCPDF_TypeName(e));
+                iCPDF_READ_ERROR(kConfigLabel, "Intent", ": Array entry must be a Name, found: " << iCPDF_TypeName(e));
             CPDF_OptContentIntent i = CPDF_OCIntentFromName(e.GetName());
             if (i != CPDF_OCIntentInvalid) set |= 1u << i;
         }
         return set;
     }
-    iCPDF_READ_ERROR(kLabel, "Intent", ": Value must be a name or an array, found: " << iCPDF_TypeName(v));
+    iCPDF_READ_ERROR(kConfigLabel, "Intent", ": Value must be a name or an array, found: " << iCPDF_TypeName(v));
 }
 
 void CPDF_OptContentConfig::SetIntent(CPDF_OptContentIntentSet set) {
@@ -113,7 +113,7 @@ void CPDF_OptContentConfig::SetIntent(CPDF_OptContentIntentSet set) {
 CPDF_OptContentAppUsageList CPDF_OptContentConfig::GetAS() const {
     GLOB_Object v;
     if (!m_obj.Lookup("AS", v)) return {};
-    if (!iCPDF_IsArray(v)) iCPDF_READ_ERROR(kLabel, "AS", ": value must be an Array, found: " << iCPDF_TypeName(v));
+    if (!iCPDF_IsArray(v)) iCPDF_READ_ERROR(kConfigLabel, "AS", ": value must be an Array, found: " << iCPDF_TypeName(v));
     CPDF_OptContentAppUsageList out;
     for (int i = 0, n = v.Length(); i < n; ++i) out.emplace_back(v.GetAt(i));
     return out;
@@ -132,7 +132,7 @@ void CPDF_OptContentConfig::SetAS(const CPDF_OptContentAppUsageList& list) {
 GLOB_Object CPDF_OptContentConfig::GetOrder() const {
     GLOB_Object v;
     if (!m_obj.Lookup("Order", v)) return GLOB_Object();
-    if (!iCPDF_IsArray(v)) iCPDF_READ_ERROR(kLabel, "Order", ": Value must be an Array, found: " << iCPDF_TypeName(v));
+    if (!iCPDF_IsArray(v)) iCPDF_READ_ERROR(kConfigLabel, "Order", ": Value must be an Array, found: " << iCPDF_TypeName(v));
     return v;
 }
 
@@ -158,10 +158,10 @@ CPDF_OptContentListMode CPDF_OptContentConfig::GetListMode() const {
     GLOB_Object v;
     if (!m_obj.Lookup("ListMode", v)) return CPDF_OCListAllPages;
     if (!iCPDF_IsName(v))
-        iCPDF_READ_ERROR(kLabel, "ListMode", ": Value must be a Name, found: " << iCPDF_TypeName(v));
+        iCPDF_READ_ERROR(kConfigLabel, "ListMode", ": Value must be a Name, found: " << iCPDF_TypeName(v));
     if (v.GetName() == "VisiblePages") return CPDF_OCListVisiblePages;
     if (v.GetName() == "AllPages") return CPDF_OCListAllPages;
-    iCPDF_READ_ERROR(kLabel, "ListMode", ": Invalid list mode value: " << iCPDF_Printed(v));
+    iCPDF_READ_ERROR(kConfigLabel, "ListMode", ": Invalid list mode value: " << iCPDF_Printed(v));
 }
 
 void CPDF_OptContentConfig::SetListMode(int mode) {
@@ -171,12 +171,12 @@ void CPDF_OptContentConfig::SetListMode(int mode) {
 CPDF_OptContentGroupLists CPDF_OptContentConfig::GetRBGroups() const {
     GLOB_Object v;
     if (!m_obj.Lookup("RBGroups", v)) return {};
-    if (!iCPDF_IsArray(v)) iCPDF_READ_ERROR(kLabel, "RBGroups", ": key has an invalid entry: Must be an array");
+    if (!iCPDF_IsArray(v)) iCPDF_READ_ERROR(kConfigLabel, "RBGroups", ": key has an invalid entry: Must be an array");
     CPDF_OptContentGroupLists out;
     for (int i = 0, n = v.Length(); i < n; ++i) {
         GLOB_Object e = v.GetAt(i);
         if (!iCPDF_IsArray(e))
-            iCPDF_READ_ERROR(kLabel, "RBGroups", ": Array has an invalid entry(" << i << "): Must be an array");
+            iCPDF_READ_ERROR(kConfigLabel, "RBGroups", ": Array has an invalid entry(" << i << "): Must be an array");
         out.push_back(CPDF_GroupsFromArray(e));
     }
     return out;
@@ -196,10 +196,10 @@ void CPDF_OptContentConfig::SetRBGroups(const CPDF_OptContentGroupLists& lists) 
 bool CPDF_OptContentConfig::Validate(const GLOB_Object& obj, std::string& message) {
     CPDF_ValidationStream vs(&message);
     if (!iCPDF_IsDict(obj)) {
-        vs << kLabel << " key is not a dictionary";
+        vs << kConfigLabel << " key is not a dictionary";
         return false;
     }
-    auto line = [&](const char* key) -> std::ostream& { return vs << kLabel << "->" << key; };
+    auto line = [&](const char* key) -> std::ostream& { return vs << kConfigLabel << "->" << key; };
     std::string text;
     GLOB_Object v;
     for (const char* key : {"Name", "Creator"})
@@ -309,9 +309,9 @@ bool CPDF_OptContentConfig::ValidateDefault(const GLOB_Object& obj, std::string&
     CPDF_ValidationStream vs(&message);
     CPDF_OptContentConfig config(obj);
     if (config.HasBaseState() && config.GetBaseState() != CPDF_OCBaseStateON)
-        vs << kLabel << "->" << "D" << ": Key is invalid for a default Config," << " BaseState must be On";
+        vs << kConfigLabel << "->" << "D" << ": Key is invalid for a default Config," << " BaseState must be On";
     if (!(config.GetIntent() & (1u << CPDF_OCIntentView)))
-        vs << kLabel << "->" << "D" << ": Key is invalid for a default Config," << " Intent must be View";
+        vs << kConfigLabel << "->" << "D" << ": Key is invalid for a default Config," << " Intent must be View";
     return vs.IsEmpty();
 }
 

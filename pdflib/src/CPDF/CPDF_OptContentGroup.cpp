@@ -6,7 +6,7 @@
 #include "GLOB/GLOB_Impl.h"
 
 namespace {
-const char* const kLabel = "Group Dictionary";
+const char* const kGroupLabel = "Group Dictionary";
 
 std::string Join(const std::vector<std::string>& items) {
     std::string out;
@@ -24,7 +24,7 @@ CPDF_OptContentGroup::CPDF_OptContentGroup(const std::string& name, const GLOB_D
 
 std::string CPDF_OptContentGroup::GetName() const {
     GLOB_Object v = iCPDF_Get(m_obj, "Name");
-    if (!iCPDF_IsString(v)) iCPDF_READ_ERROR(kLabel, "Name", ": Value must be a String, found: " << iCPDF_TypeName(v));
+    if (!iCPDF_IsString(v)) iCPDF_READ_ERROR(kGroupLabel, "Name", ": Value must be a String, found: " << iCPDF_TypeName(v));
     return v.GetString();
 }
 
@@ -38,7 +38,7 @@ std::vector<std::string> CPDF_OptContentGroup::GetIntent() const {
     std::string msg;
     if (iCPDF_IsName(v)) {
         if (!CPDF_IsValidIntentName(v.GetName(), msg))
-            iCPDF_READ_ERROR(kLabel, "Intent", " = " << iCPDF_Printed(v) << " : Invalid value: " << msg);
+            iCPDF_READ_ERROR(kGroupLabel, "Intent", " = " << iCPDF_Printed(v) << " : Invalid value: " << msg);
         return {v.GetName()};
     }
     if (iCPDF_IsArray(v)) {
@@ -46,13 +46,13 @@ std::vector<std::string> CPDF_OptContentGroup::GetIntent() const {
         for (int i = 0, n = v.Length(); i < n; ++i) {
             GLOB_Object e = v.GetAt(i);
             if (!CPDF_IsValidIntentEntry(e, msg))
-                iCPDF_READ_ERROR(kLabel, "Intent",
+                iCPDF_READ_ERROR(kGroupLabel, "Intent",
                                  "(" << i << ") = " << iCPDF_Printed(e) << " : Array has an invalid entry: " << msg);
             out.push_back(e.GetName());
         }
         return out;
     }
-    iCPDF_READ_ERROR(kLabel, "Intent", ": Value must be a Name or Array of Names, found: " << iCPDF_TypeName(v));
+    iCPDF_READ_ERROR(kGroupLabel, "Intent", ": Value must be a Name or Array of Names, found: " << iCPDF_TypeName(v));
 }
 
 void CPDF_OptContentGroup::SetIntent(const std::vector<std::string>& intents) {
@@ -136,30 +136,30 @@ bool CPDF_IsValidIntentEntry(const GLOB_Object& entry, std::string& message) {
 bool CPDF_OptContentGroup::Validate(const GLOB_Object& obj, std::string& message) {
     CPDF_ValidationStream vs(&message);
     if (!iCPDF_IsDict(obj)) {
-        vs << kLabel << " key must be a dict, found: " << iCPDF_TypeName(obj);
+        vs << kGroupLabel << " key must be a dict, found: " << iCPDF_TypeName(obj);
         return false;
     }
     GLOB_Object type;
     if (!obj.Lookup("Type", type))
-        vs << kLabel << "->" << "Type" << " required key is missing";
+        vs << kGroupLabel << "->" << "Type" << " required key is missing";
     else if (!iCPDF_IsName(type) || type.GetName() != "OCG")
-        vs << kLabel << "->" << "Type" << " key must have value: " << "OCG" << ", found: " << iCPDF_Printed(type);
-    if (!obj.Known("Name")) vs << kLabel << "->" << "Name" << " required key is missing";
+        vs << kGroupLabel << "->" << "Type" << " key must have value: " << "OCG" << ", found: " << iCPDF_Printed(type);
+    if (!obj.Known("Name")) vs << kGroupLabel << "->" << "Name" << " required key is missing";
     GLOB_Object usage;
     if (obj.Lookup("Usage", usage)) {
         std::string inner;
-        if (!CPDF_OptContentUsage::Validate(usage, inner)) vs << kLabel << "->" << "Usage" << " key is invalid: " << inner;
+        if (!CPDF_OptContentUsage::Validate(usage, inner)) vs << kGroupLabel << "->" << "Usage" << " key is invalid: " << inner;
     }
     GLOB_Object intent;
     if (obj.Lookup("Intent", intent)) {
         std::string inner;
         if (iCPDF_IsName(intent)) {
             if (!CPDF_IsValidIntentName(intent.GetName(), inner))
-                vs << kLabel << "->" << "Intent" << " key is invalid: " << inner;
+                vs << kGroupLabel << "->" << "Intent" << " key is invalid: " << inner;
         } else if (iCPDF_IsArray(intent)) {
             for (int i = 0, n = intent.Length(); i < n; ++i)
                 if (!CPDF_IsValidIntentEntry(intent.GetAt(i), inner))
-                    vs << kLabel << "->" << "Intent" << " has an invalid entry (" << i << "): " << inner;
+                    vs << kGroupLabel << "->" << "Intent" << " has an invalid entry (" << i << "): " << inner;
         }
     }
     return vs.IsEmpty();

@@ -4,7 +4,7 @@
 #include "CPDF/iCPDF_OCUtil.h"
 
 namespace {
-const char* const kLabel = "Membership Dictionary";
+const char* const kMembershipLabel = "Membership Dictionary";
 const char* const kPolicies[] = {"", "AllOn", "AnyOn", "AnyOff", "AllOff"};
 }  // namespace
 
@@ -24,8 +24,8 @@ CPDF_OptContentGroupList CPDF_OptContentMembership::GetOCGs() const {
     GLOB_Object v;
     if (!m_obj.Lookup("OCGs", v) || v.GetType() == GLOB_TypeNull) return {};
     if (iCPDF_IsDict(v)) return {CPDF_OptContentGroup(v)};
-    if (iCPDF_IsArray(v)) return CPDF_ReadGroupArray(m_obj, "OCGs", kLabel);
-    iCPDF_READ_ERROR(kLabel, "OCGs", ": Value must be a Dict or an Array, found: " << iCPDF_TypeName(v));
+    if (iCPDF_IsArray(v)) return CPDF_ReadGroupArray(m_obj, "OCGs", kMembershipLabel);
+    iCPDF_READ_ERROR(kMembershipLabel, "OCGs", ": Value must be a Dict or an Array, found: " << iCPDF_TypeName(v));
 }
 
 void CPDF_OptContentMembership::SetOCGs(const CPDF_OptContentGroupList& groups) {
@@ -52,10 +52,10 @@ void CPDF_OptContentMembership::SetOCGObjects(const std::vector<GLOB_Object>& gr
 CPDF_OptContentVisibilityPolicy CPDF_OptContentMembership::GetVisibilityPolicy() const {
     GLOB_Object v;
     if (!m_obj.Lookup("P", v)) return CPDF_OCPolicyAnyOn;
-    if (!iCPDF_IsName(v)) iCPDF_READ_ERROR(kLabel, "P", ": Value must be a Name, found: " << iCPDF_TypeName(v));
+    if (!iCPDF_IsName(v)) iCPDF_READ_ERROR(kMembershipLabel, "P", ": Value must be a Name, found: " << iCPDF_TypeName(v));
     CPDF_OptContentVisibilityPolicy p = CPDF_VisibilityPolicyFromName(v.GetName());
     if (p == CPDF_OCPolicyInvalid)
-        iCPDF_READ_ERROR(kLabel, "P", " value is not a valid visibility policy: " << v.GetName());
+        iCPDF_READ_ERROR(kMembershipLabel, "P", " value is not a valid visibility policy: " << v.GetName());
     return p;
 }
 
@@ -71,34 +71,34 @@ void CPDF_OptContentMembership::SetKey(const std::string& key, const GLOB_Object
 bool CPDF_OptContentMembership::Validate(const GLOB_Object& obj, std::string& message) {
     CPDF_ValidationStream vs(&message);
     if (!iCPDF_IsDict(obj)) {
-        vs << kLabel << " key must be a dictionary.";
+        vs << kMembershipLabel << " key must be a dictionary.";
         return false;
     }
     if (!obj.Known("Type"))
-        vs << kLabel << " missing required key: " << "Type";
+        vs << kMembershipLabel << " missing required key: " << "Type";
     else if (!obj.IsType("OCMD"))
-        vs << kLabel << "->" << "Type" << " key must be " << "OCMD";
+        vs << kMembershipLabel << "->" << "Type" << " key must be " << "OCMD";
     GLOB_Object v;
     if (obj.Lookup("OCGs", v)) {
         std::string text;
         if (iCPDF_IsDict(v)) {
             if (!CPDF_OptContentGroup::Validate(v, text))
-                vs << kLabel << "->" << "OCGs" << " key is not a valid OC Group: " << text;
+                vs << kMembershipLabel << "->" << "OCGs" << " key is not a valid OC Group: " << text;
         } else if (iCPDF_IsArray(v)) {
             for (int i = 0, n = v.Length(); i < n; ++i) {
                 text.clear();
                 if (!CPDF_OptContentGroup::Validate(v.GetAt(i), text))
-                    vs << kLabel << "->" << "OCGs" << " array has an entry that is " << "not a valid OC Group: " << text;
+                    vs << kMembershipLabel << "->" << "OCGs" << " array has an entry that is " << "not a valid OC Group: " << text;
             }
         } else if (v.GetType() != GLOB_TypeNull) {
-            vs << kLabel << "->" << "OCGs" << " key must be a " << "dictionary or an array.";
+            vs << kMembershipLabel << "->" << "OCGs" << " key must be a " << "dictionary or an array.";
         }
     }
     if (obj.Lookup("P", v)) {
         if (!iCPDF_IsName(v))
-            vs << kLabel << "->" << "P" << " key must be a name";
+            vs << kMembershipLabel << "->" << "P" << " key must be a name";
         else if (CPDF_VisibilityPolicyFromName(v.GetName()) == CPDF_OCPolicyInvalid)
-            vs << kLabel << "-> " << "P" << " value is not a valid visibility policy: " << v.GetName();
+            vs << kMembershipLabel << "-> " << "P" << " value is not a valid visibility policy: " << v.GetName();
     }
     return vs.IsEmpty();
 }

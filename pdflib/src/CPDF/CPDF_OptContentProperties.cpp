@@ -4,7 +4,7 @@
 #include "CPDF/iCPDF_OCUtil.h"
 
 namespace {
-const char* const kLabel = "Properties Dictionary";
+const char* const kPropertiesLabel = "Properties Dictionary";
 }
 
 CPDF_OptContentProperties::CPDF_OptContentProperties(const CPDF_OptContentGroupList& groups,
@@ -33,17 +33,17 @@ void CPDF_OptContentProperties::Store(const CPDF_OptContentProperties& props, co
 void CPDF_OptContentProperties::Remove(const GLOB_Doc& doc) { doc.GetRoot().Remove("OCProperties"); }
 
 CPDF_OptContentGroupList CPDF_OptContentProperties::GetOCGs() const {
-    return CPDF_ReadGroupArray(m_obj, "OCGs", kLabel);
+    return CPDF_ReadGroupArray(m_obj, "OCGs", kPropertiesLabel);
 }
 
 CPDF_OptContentGroup CPDF_OptContentProperties::GetOCG(int index) const {
     GLOB_Object v;
     if (!m_obj.Lookup("OCGs", v)) return CPDF_OptContentGroup("", GLOB_Doc());
-    if (!iCPDF_IsArray(v)) iCPDF_READ_ERROR(kLabel, "OCGs", ": Value must be an Array, got: " << iCPDF_TypeName(v));
+    if (!iCPDF_IsArray(v)) iCPDF_READ_ERROR(kPropertiesLabel, "OCGs", ": Value must be an Array, got: " << iCPDF_TypeName(v));
     GLOB_Object e = v.GetAt(index);
     std::string text;
     if (!CPDF_OptContentGroup::Validate(e, text))
-        iCPDF_READ_ERROR(kLabel, "OCGs", "(" << index << ") is invalid: " << text);
+        iCPDF_READ_ERROR(kPropertiesLabel, "OCGs", "(" << index << ") is invalid: " << text);
     return CPDF_OptContentGroup(e);
 }
 
@@ -80,38 +80,38 @@ void CPDF_OptContentProperties::SetConfigs(const CPDF_OptContentConfigList& conf
 bool CPDF_OptContentProperties::Validate(const GLOB_Object& obj, std::string& message) {
     CPDF_ValidationStream vs(&message);
     if (!iCPDF_IsDict(obj)) {
-        vs << kLabel << "is not a dict";
+        vs << kPropertiesLabel << "is not a dict";
         return false;
     }
     GLOB_Object v;
     if (!obj.Lookup("OCGs", v)) {
-        vs << kLabel << "->" << " is missing required key: " << "OCGs";
+        vs << kPropertiesLabel << "->" << " is missing required key: " << "OCGs";
     } else if (!iCPDF_IsArray(v)) {
-        vs << kLabel << "->" << "OCGs" << " value must be an array";
+        vs << kPropertiesLabel << "->" << "OCGs" << " value must be an array";
     } else {
         for (int i = 0, n = v.Length(); i < n; ++i) {
             std::string text;
             if (!CPDF_OptContentGroup::Validate(v.GetAt(i), text))
-                vs << kLabel << "->" << "OCGs" << " value has an invalid array entry: " << text;
+                vs << kPropertiesLabel << "->" << "OCGs" << " value has an invalid array entry: " << text;
         }
     }
     if (!obj.Lookup("D", v)) {
-        vs << kLabel << "->" << " is missing required key: " << "D";
+        vs << kPropertiesLabel << "->" << " is missing required key: " << "D";
     } else if (iCPDF_IsDict(v)) {
         std::string text;
         if (!CPDF_OptContentConfig::ValidateDefault(v, text))
-            vs << kLabel << "->" << "D" << " key is not a valid default: " << text;
+            vs << kPropertiesLabel << "->" << "D" << " key is not a valid default: " << text;
     } else {
-        vs << kLabel << "->" << "D" << " value must be a dictionary";
+        vs << kPropertiesLabel << "->" << "D" << " value must be a dictionary";
     }
     if (obj.Lookup("Configs", v)) {
         if (!iCPDF_IsArray(v)) {
-            vs << kLabel << "->" << "Configs" << " value must be an array";
+            vs << kPropertiesLabel << "->" << "Configs" << " value must be an array";
         } else {
             for (int i = 0, n = v.Length(); i < n; ++i) {
                 std::string text;
                 if (!CPDF_OptContentConfig::Validate(v.GetAt(i), text))
-                    vs << kLabel << "->" << "Configs" << " key has an invalid array entry: " << text;
+                    vs << kPropertiesLabel << "->" << "Configs" << " key has an invalid array entry: " << text;
             }
         }
     }

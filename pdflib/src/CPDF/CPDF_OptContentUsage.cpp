@@ -7,7 +7,7 @@
 #include "CPDF/iCPDF_OCUtil.h"
 
 namespace {
-const char* const kLabel = "Usage Dictionary";
+const char* const kUsageLabel = "Usage Dictionary";
 const char* const kCheckLabel = "Usage dictionary";
 const char* const kUserTypes[] = {"", "Ind", "Ttl", "Org"};
 const char* const kElementTypes[] = {"", "HF", "FG", "BG", "L"};
@@ -32,7 +32,7 @@ CPDF_OptContentUsage::CPDF_OptContentUsage(const GLOB_Doc& doc) { m_obj = iCPDF_
 GLOB_Object CPDF_OptContentUsage::GetSubEntry(const std::string& sub, const std::string& entry) const {
     GLOB_Object d;
     if (!m_obj.Lookup(sub, d)) return GLOB_Object();
-    if (!iCPDF_IsDict(d)) iCPDF_READ_ERROR(kLabel, sub, ": Value must be a Dict, found: " << iCPDF_TypeName(d));
+    if (!iCPDF_IsDict(d)) iCPDF_READ_ERROR(kUsageLabel, sub, ": Value must be a Dict, found: " << iCPDF_TypeName(d));
     GLOB_Object v;
     d.Lookup(entry, v);
     return v;
@@ -42,12 +42,12 @@ void CPDF_OptContentUsage::SetSubEntry(const std::string& sub, const std::string
     GLOB_Object d;
     bool present = m_obj.Lookup(sub, d);
     if (present && !iCPDF_IsDict(d))
-        iCPDF_READ_ERROR(kLabel, sub, ": Value must be a Dict, found: " << iCPDF_TypeName(d));
+        iCPDF_READ_ERROR(kUsageLabel, sub, ": Value must be a Dict, found: " << iCPDF_TypeName(d));
     bool isNull = value.IsNullHandle() || value.GetType() == GLOB_TypeNull;
     if (!present) {
         if (isNull) return;
         GLIB_THROW(CPDF_Exception, 1128015,
-                   "Error writing to key " << kLabel << "->" << sub << ": Dictionary not defined");
+                   "Error writing to key " << kUsageLabel << "->" << sub << ": Dictionary not defined");
     }
     if (isNull) {
         if (d.Known(entry)) d.Remove(entry);
@@ -60,7 +60,7 @@ std::string CPDF_OptContentUsage::GetSubString(const std::string& sub, const std
     GLOB_Object v = GetSubEntry(sub, entry);
     if (v.GetType() == GLOB_TypeNull) return std::string();
     if (!iCPDF_IsString(v))
-        iCPDF_READ_ERROR(kLabel, sub << "->" << entry, ": Value must be a String, found: " << iCPDF_TypeName(v));
+        iCPDF_READ_ERROR(kUsageLabel, sub << "->" << entry, ": Value must be a String, found: " << iCPDF_TypeName(v));
     return v.GetString();
 }
 
@@ -68,7 +68,7 @@ std::string CPDF_OptContentUsage::GetSubName(const std::string& sub, const std::
     GLOB_Object v = GetSubEntry(sub, entry);
     if (v.GetType() == GLOB_TypeNull) return std::string();
     if (!iCPDF_IsName(v))
-        iCPDF_READ_ERROR(kLabel, sub << "->" << entry, ": Value must be a Name, found: " << iCPDF_TypeName(v));
+        iCPDF_READ_ERROR(kUsageLabel, sub << "->" << entry, ": Value must be a Name, found: " << iCPDF_TypeName(v));
     return v.GetName();
 }
 
@@ -78,7 +78,7 @@ double CPDF_OptContentUsage::GetSubReal(const std::string& sub, const std::strin
     if (t == GLOB_TypeNull) return -2.0;
     if (t == GLOB_TypeInteger) return v.GetInteger();
     if (t == GLOB_TypeReal) return v.GetReal();
-    iCPDF_READ_ERROR(kLabel, sub << "->" << entry, ": Value must be a Real Number, found: " << iCPDF_TypeName(v));
+    iCPDF_READ_ERROR(kUsageLabel, sub << "->" << entry, ": Value must be a Real Number, found: " << iCPDF_TypeName(v));
 }
 
 GLOB_Object CPDF_OptContentUsage::SubDict(const std::string& sub, int capacity) {
@@ -140,7 +140,7 @@ void CPDF_OptContentUsage::SetView(bool state) {
 std::vector<std::string> CPDF_OptContentUsage::GetUserNames() const {
     GLOB_Object user;
     if (!m_obj.Lookup("User", user)) return {};
-    if (!iCPDF_IsDict(user)) iCPDF_READ_ERROR(kLabel, "User", ": Value must be a Dict, found: " << iCPDF_TypeName(user));
+    if (!iCPDF_IsDict(user)) iCPDF_READ_ERROR(kUsageLabel, "User", ": Value must be a Dict, found: " << iCPDF_TypeName(user));
     GLOB_Object name = iCPDF_Get(user, "Name");
     if (iCPDF_IsString(name)) return {name.GetString()};
     if (iCPDF_IsArray(name)) {
@@ -148,13 +148,13 @@ std::vector<std::string> CPDF_OptContentUsage::GetUserNames() const {
         for (int i = 0, n = name.Length(); i < n; ++i) {
             GLOB_Object e = name.GetAt(i);
             if (!iCPDF_IsString(e))
-                iCPDF_READ_ERROR(kLabel, "User->Name",
+                iCPDF_READ_ERROR(kUsageLabel, "User->Name",
                                  ": Value must be a String or Srray of Strings, found: " << iCPDF_TypeName(e));
             out.push_back(e.GetString());
         }
         return out;
     }
-    iCPDF_READ_ERROR(kLabel, "User->Name",
+    iCPDF_READ_ERROR(kUsageLabel, "User->Name",
                      ": Value must be a String or Srray of Strings, found: " << iCPDF_TypeName(name));
 }
 
@@ -181,7 +181,7 @@ CPDF_OptContentPageElementType CPDF_OptContentUsage::GetPageElementType() const 
     std::string name = GetSubName("PageElement", "Subtype");
     CPDF_OptContentPageElementType t = CPDF_PageElementTypeFromName(name);
     if (t == CPDF_OCPageElementNone)
-        iCPDF_READ_ERROR(kLabel, "PageElement->Subtype", ": Value is not a valid" << " artifact type: " << name);
+        iCPDF_READ_ERROR(kUsageLabel, "PageElement->Subtype", ": Value is not a valid" << " artifact type: " << name);
     return t;
 }
 

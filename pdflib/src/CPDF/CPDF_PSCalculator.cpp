@@ -25,7 +25,7 @@ struct CPDF_PSCalculator::Item {
 namespace {
 using Item = CPDF_PSCalculator::Item;
 
-const char* const kNames[CPDF_PSCalculator::kOperatorCount] = {
+const char* const kOperatorNames[CPDF_PSCalculator::kOperatorCount] = {
     "abs",   "add",      "atan",  "bitshift", "ceiling", "cos",  "cvi",  "cvr", "div",  "exp",       "floor",
     "idiv",  "ln",       "log",   "mod",      "mul",     "neg",  "round", "sin", "sqrt", "sub",      "truncate",
     "xor",   "and",      "not",   "or",       "eq",      "ge",   "gt",   "if",  "ifelse", "le",      "lt",
@@ -36,7 +36,7 @@ const char* const kNames[CPDF_PSCalculator::kOperatorCount] = {
 const std::vector<std::pair<std::string, uint32_t>>& ByName() {
     static const std::vector<std::pair<std::string, uint32_t>> table = [] {
         std::vector<std::pair<std::string, uint32_t>> t;
-        for (uint32_t c = 0; c < CPDF_PSCalculator::kOperatorCount; ++c) t.emplace_back(kNames[c], c);
+        for (uint32_t c = 0; c < CPDF_PSCalculator::kOperatorCount; ++c) t.emplace_back(kOperatorNames[c], c);
         std::sort(t.begin(), t.end());
         return t;
     }();
@@ -114,7 +114,7 @@ CPDF_PSCalculator::CPDF_PSCalculator(const GLOB_StreamData& program) : CPDF_PSCa
 
 CPDF_PSCalculator::~CPDF_PSCalculator() = default;
 
-const char* CPDF_PSCalculator::OperatorName(uint32_t code) { return code < kOperatorCount ? kNames[code] : "?"; }
+const char* CPDF_PSCalculator::OperatorName(uint32_t code) { return code < kOperatorCount ? kOperatorNames[code] : "?"; }
 
 void CPDF_PSCalculator::SetError(const std::string& text) {
     GLIB_TRACE(GLIB_TRACE_ERROR, text);

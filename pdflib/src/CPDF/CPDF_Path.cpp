@@ -9,13 +9,7 @@
 #include "GRPH/GRPH_Utils.h"
 
 namespace {
-bool IsNumber(const GLOB_Operand& op) {
-    return op.GetKind() == GLOB_Operand::KindInteger || op.GetKind() == GLOB_Operand::KindReal;
-}
 
-double NumberOf(const GLOB_Operand& op) {
-    return op.GetKind() == GLOB_Operand::KindInteger ? static_cast<double>(op.GetInteger()) : op.GetReal();
-}
 }  // namespace
 
 CPDF_Path::CPDF_Path(int reservePoints) {
@@ -33,7 +27,7 @@ void CPDF_Path::AddOperator(int code, const GLOB_OperandStack& operands) {
         const GLOB_Operand& y = operands[n - 3];
         const GLOB_Operand& w = operands[n - 2];
         const GLOB_Operand& h = operands[n - 1];
-        if (!IsNumber(x) || !IsNumber(y) || !IsNumber(w) || !IsNumber(h)) {
+        if (!GLOB_IsNumber(x) || !GLOB_IsNumber(y) || !GLOB_IsNumber(w) || !GLOB_IsNumber(h)) {
             GLIB_OStringStream os;
             os << "Expected 4 numeric control point, found: ";
             x.Dump(os) << ", ";
@@ -42,11 +36,11 @@ void CPDF_Path::AddOperator(int code, const GLOB_OperandStack& operands) {
             h.Dump(os);
             throw GLIB_Exception(1128021, os.str().c_str(), __FILE__, __LINE__);
         }
-        double x0 = NumberOf(x);
-        double y0 = NumberOf(y);
+        double x0 = GLOB_NumberOf(x);
+        double y0 = GLOB_NumberOf(y);
         points[0] = GRPH_Point(x0, y0);
-        points[1] = GRPH_Point(x0 + NumberOf(w), y0);
-        points[2] = GRPH_Point(x0, y0 + NumberOf(h));
+        points[1] = GRPH_Point(x0 + GLOB_NumberOf(w), y0);
+        points[2] = GRPH_Point(x0, y0 + GLOB_NumberOf(h));
         AddOperators(code, points, 3);
         return;
     }
@@ -59,7 +53,7 @@ void CPDF_Path::AddOperator(int code, const GLOB_OperandStack& operands) {
     int base = n - 2 * k;
     for (int i = 0; i < 2 * k; ++i) {
         const GLOB_Operand& op = operands[base + i];
-        if (!IsNumber(op)) {
+        if (!GLOB_IsNumber(op)) {
             GLIB_OStringStream os;
             os << "Expected numeric control point, found: ";
             op.Dump(os);
@@ -67,7 +61,7 @@ void CPDF_Path::AddOperator(int code, const GLOB_OperandStack& operands) {
         }
     }
     for (int i = 0; i < k; ++i)
-        points[i] = GRPH_Point(NumberOf(operands[base + 2 * i]), NumberOf(operands[base + 2 * i + 1]));
+        points[i] = GRPH_Point(GLOB_NumberOf(operands[base + 2 * i]), GLOB_NumberOf(operands[base + 2 * i + 1]));
     AddOperators(code, points, k);
 }
 

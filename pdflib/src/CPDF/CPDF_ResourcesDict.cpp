@@ -6,6 +6,7 @@
 #include "CPDF/CPDF_NameConstants.h"
 #include "CPDF/CPDF_Shading.h"
 #include "CPDF/iCPDF_ResourceKeys.h"
+#include "CPDF/iCPDF_ColorSpaceUtil.h"
 #include "CPDF/iCPDF_Util.h"
 #include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_Trace.h"
@@ -21,14 +22,9 @@ using KeyFunction = void (*)(uint32_t&, const GLOB_Object&, uint32_t);
 
 constexpr long kMaxNestedSteps = 20000;
 
-bool IsDictOrStream(const GLOB_Object& obj) {
-    int t = obj.GetType();
-    return t == GLOB_TypeDict || t == GLOB_TypeStream;
-}
-
 // Dictionary or stream entry; the null object for anything else.
 GLOB_Object EntryOf(const GLOB_Object& obj, const std::string& key) {
-    return IsDictOrStream(obj) ? obj.Get(key) : GLOB_Object();
+    return iCPDF_IsDictOrStream(obj) ? obj.Get(key) : GLOB_Object();
 }
 
 void Entries(const GLOB_Object& dict, GLOB_KeyValueList& out) {
@@ -142,7 +138,7 @@ void CPDF_ResourcesDict::SetFromOwner(const GLOB_Object& owner) {
 void CPDF_ResourcesDict::SetFromObject(const GLOB_Object& obj) {
     m_resources = GLOB_Object();
     m_owner = GLOB_Object();
-    if (!IsDictOrStream(obj)) return;
+    if (!iCPDF_IsDictOrStream(obj)) return;
     if (obj.IsType(NC::Page::Page.c_str()) || obj.IsType(NC::PageTree::Pages.c_str())) {
         GLOB_Object node = obj;
         iCPDF_VisitedObjects seen;
@@ -474,7 +470,7 @@ void CPDF_ResourcesDict::CollectColorSpaces(std::vector<CPDF_ColorSpace>& out) c
     GLOB_KeyValueList entries;
     Entries(GetShadingDict(), entries);
     for (const auto& e : entries)
-        if (IsDictOrStream(e.second)) out.emplace_back(e.second.Get(NC::Shading::ColorSpace));
+        if (iCPDF_IsDictOrStream(e.second)) out.emplace_back(e.second.Get(NC::Shading::ColorSpace));
     Entries(GetColorSpaceDict(), entries);
     for (const auto& e : entries) out.emplace_back(e.second);
     Entries(GetXObjectDict(), entries);
@@ -490,13 +486,13 @@ void CPDF_ResourcesDict::CollectColorSpaces(std::vector<CPDF_ColorSpace>& out) c
     }
     Entries(GetPatternDict(), entries);
     for (const auto& e : entries) {
-        if (!IsDictOrStream(e.second)) {
+        if (!iCPDF_IsDictOrStream(e.second)) {
             GLIB_TRACE(GLIB_TRACE_WARNING, "Found invalid pattern: " << iCPDF_DumpText(e.second));
             continue;
         }
         if (!IsIntegerValue(e.second.Get(NC::Pattern::PatternType), 2)) continue;
         GLOB_Object shading = e.second.Get(NC::Pattern::Shading);
-        if (IsDictOrStream(shading)) out.emplace_back(shading.Get(NC::Shading::ColorSpace));
+        if (iCPDF_IsDictOrStream(shading)) out.emplace_back(shading.Get(NC::Shading::ColorSpace));
     }
 }
 

@@ -20,18 +20,6 @@ const char* const kSpotFunctionNames[] = {
 
 bool IsDictOrStream(int type) { return type == GLOB_TypeDict || type == GLOB_TypeStream; }
 
-// Whether obj is a function object; a refusal of the function type check
-// (1128008) is a "no", any other failure passes on.
-bool IsFunctionObject(const GLOB_Object& obj) {
-    try {
-        CPDF_Function::FunctionTypeOf(obj);
-        return true;
-    } catch (const CPDF_Exception& e) {
-        if (e.GetCode() != 1128008) throw;
-        return false;
-    }
-}
-
 // The text of a name or string entry; the object's printed form otherwise,
 // nothing when the entry is absent.
 std::string EntryText(const GLOB_Object& dict, const std::string& key) {
@@ -202,7 +190,7 @@ bool CPDF_Type1Halftone::Validate(const GLOB_Object& obj, std::string& message) 
             vs << "Type 1 Halftone SpotFunction as name must be one of 21 values, found " << value.GetName();
             return false;
         }
-    } else if (!IsFunctionObject(value)) {
+    } else if (!CPDF_Function::IsFunctionObject(value)) {
         vs << "Type 1 Halftone SpotFunction must be name or function, found " << iCPDF_TypeNameOf(value);
         return false;
     }
@@ -217,7 +205,7 @@ bool CPDF_Type1Halftone::Validate(const GLOB_Object& obj, std::string& message) 
                    << value.GetName();
                 return false;
             }
-        } else if (!IsFunctionObject(value)) {
+        } else if (!CPDF_Function::IsFunctionObject(value)) {
             vs << "Type 1 Halftone TransferFunction must be name or function, found " << iCPDF_TypeNameOf(value);
             return false;
         }

@@ -14,11 +14,6 @@ namespace NC = CPDF_NameConstants;
 
 namespace {
 
-bool IsDictOrStream(const GLOB_Object& obj) {
-    int t = iCPDF_TypeOf(obj);
-    return t == GLOB_TypeDict || t == GLOB_TypeStream;
-}
-
 // Type 5 halftones whose entries lead back to themselves would describe
 // themselves without end; the description stops at this depth.
 constexpr int kMaxDumpDepth = 8;
@@ -28,16 +23,6 @@ struct DumpDepth {
     DumpDepth() { ++s_dumpDepth; }
     ~DumpDepth() { --s_dumpDepth; }
 };
-
-bool IsFunctionObject(const GLOB_Object& obj) {
-    try {
-        CPDF_Function::FunctionTypeOf(obj);
-        return true;
-    } catch (const CPDF_Exception& e) {
-        if (e.GetCode() != 1128008) throw;
-        return false;
-    }
-}
 
 // The sub-halftone as a type 1 halftone, validated; a sub-halftone of
 // another type fails without a message.
@@ -72,7 +57,7 @@ void CPDF_Type5Halftone::Reparse() {
     GLOB_KeyValueList list;
     entries.GetKeyValues(list, true);
     for (const auto& kv : list) {
-        if (kv.first == NC::Halftone::Default || !IsDictOrStream(kv.second)) continue;
+        if (kv.first == NC::Halftone::Default || !iCPDF_IsDictOrStream(kv.second)) continue;
         m_colorants.push_back(kv.first);
         EnsureTransferFunction(kv.second);
     }
@@ -107,7 +92,7 @@ void CPDF_Type5Halftone::SetHalftoneName(const std::string& name) {
 }
 
 GLOB_Object CPDF_Type5Halftone::Prepared(const GLOB_Object& halftone) const {
-    if (!IsDictOrStream(halftone)) GLIB_FATAL("A halftone of a type 5 halftone must be a dictionary or a stream");
+    if (!iCPDF_IsDictOrStream(halftone)) GLIB_FATAL("A halftone of a type 5 halftone must be a dictionary or a stream");
     // A halftone of another document is copied first, so that the transfer
     // function goes into the copy rather than into the other document.
     GLOB_Object own = iCPDF_OwnedBy(iCPDF_DocOf(m_object), halftone);
@@ -196,7 +181,7 @@ bool CPDF_Type5Halftone::Validate(const GLOB_Object& obj, std::string& message) 
         vs << "Type 5 Halftone must have Default value, not found";
         return false;
     }
-    if (!IsDictOrStream(defaultHalftone)) {
+    if (!iCPDF_IsDictOrStream(defaultHalftone)) {
         vs << "Type 5 Halftone Default must be Dict or Stream, found " << iCPDF_TypeNameOf(defaultHalftone);
         return false;
     }
@@ -207,7 +192,7 @@ bool CPDF_Type5Halftone::Validate(const GLOB_Object& obj, std::string& message) 
                    << "\"Identity\", found " << value.GetName();
                 return false;
             }
-        } else if (!IsFunctionObject(value)) {
+        } else if (!CPDF_Function::IsFunctionObject(value)) {
             vs << "Type 5 Halftone Transfer Function must be name or function, found " << iCPDF_TypeNameOf(value);
             return false;
         }
@@ -216,7 +201,7 @@ bool CPDF_Type5Halftone::Validate(const GLOB_Object& obj, std::string& message) 
     GLOB_KeyValueList list;
     obj.GetKeyValues(list, true);
     for (const auto& kv : list) {
-        if (kv.first == NC::Halftone::Default || !IsDictOrStream(kv.second)) continue;
+        if (kv.first == NC::Halftone::Default || !iCPDF_IsDictOrStream(kv.second)) continue;
         GLOB_Object transfer = TransferFunctionOf(kv.second);
         if (iCPDF_TypeOf(transfer) == GLOB_TypeNull) {
             vs << "Type 5 Halftone sub halftone must have a transfer function";

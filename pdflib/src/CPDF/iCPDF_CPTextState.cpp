@@ -3,14 +3,6 @@
 #include "CPDF/CPDF_Utils.h"
 #include "CPDF/iCPDF_ContentParserState.h"
 
-namespace {
-bool IsNumber(const GLOB_Operand& op) {
-    return op.GetKind() == GLOB_Operand::KindInteger || op.GetKind() == GLOB_Operand::KindReal;
-}
-double NumberOf(const GLOB_Operand& op) {
-    return op.GetKind() == GLOB_Operand::KindInteger ? static_cast<double>(op.GetInteger()) : op.GetReal();
-}
-}  // namespace
 
 const char* iCPDF_CPTextState::StateName() const { return ContextName(kText); }
 
@@ -61,9 +53,9 @@ void iCPDF_CPTextState::TwoNumbers(double& tx, double& ty) {
     const GLOB_OperandStack& s = Parse().m_operands;
     const GLOB_Operand& x = s[s.GetCount() - 2];
     const GLOB_Operand& y = s[s.GetCount() - 1];
-    if (!IsNumber(x) || !IsNumber(y)) RaiseError("2 numeric operands required");
-    tx = NumberOf(x);
-    ty = NumberOf(y);
+    if (!GLOB_IsNumber(x) || !GLOB_IsNumber(y)) RaiseError("2 numeric operands required");
+    tx = GLOB_NumberOf(x);
+    ty = GLOB_NumberOf(y);
 }
 
 void iCPDF_CPTextState::MoveToNextLine(double tx, double ty) {
@@ -91,8 +83,8 @@ void iCPDF_CPTextState::Op_Tm() {
     double v[6];
     for (int i = 0; i < 6; ++i) {
         const GLOB_Operand& op = s[s.GetCount() - 6 + i];
-        if (!IsNumber(op)) RaiseError("6 numeric operands required");
-        v[i] = NumberOf(op);
+        if (!GLOB_IsNumber(op)) RaiseError("6 numeric operands required");
+        v[i] = GLOB_NumberOf(op);
     }
     GRPH_Matrix m(v[0], v[1], v[2], v[3], v[4], v[5]);
     CPDF_TextState& t = Parse().m_state.TextState();

@@ -12,12 +12,6 @@
 #include "GLIB/GLIB_Trace.h"
 
 namespace {
-bool IsNumber(const GLOB_Operand& op) {
-    return op.GetKind() == GLOB_Operand::KindInteger || op.GetKind() == GLOB_Operand::KindReal;
-}
-double NumberOf(const GLOB_Operand& op) {
-    return op.GetKind() == GLOB_Operand::KindInteger ? static_cast<double>(op.GetInteger()) : op.GetReal();
-}
 // The operand i places below the top.
 const GLOB_Operand& Below(const GLOB_OperandStack& s, int i) { return s[s.GetCount() - 1 - i]; }
 }  // namespace
@@ -25,8 +19,8 @@ const GLOB_Operand& Below(const GLOB_OperandStack& s, int i) { return s[s.GetCou
 double iCPDF_CPTextStateBase::NumberOperand(const char* message) {
     ExpectOperands(1);
     const GLOB_Operand& top = Parse().m_operands.Top();
-    if (!IsNumber(top)) RaiseError(message);
-    return NumberOf(top);
+    if (!GLOB_IsNumber(top)) RaiseError(message);
+    return GLOB_NumberOf(top);
 }
 
 // ------------------------------------------------------------ general state
@@ -36,7 +30,7 @@ void iCPDF_CPTextStateBase::Op_d() {
     const GLOB_OperandStack& s = Parse().m_operands;
     const GLOB_Operand& array = Below(s, 1);
     const GLOB_Operand& phase = Below(s, 0);
-    if (array.GetKind() != GLOB_Operand::KindArray || !IsNumber(phase))
+    if (array.GetKind() != GLOB_Operand::KindArray || !GLOB_IsNumber(phase))
         RaiseError("array and number operands required");
     // The dash values must be numbers too, or the pattern cannot be built.
     const GLOB_Object& values = array.GetObject();
@@ -58,8 +52,8 @@ void iCPDF_CPTextStateBase::Op_gs() {
 void iCPDF_CPTextStateBase::Op_i() {
     ExpectOperands(1);
     const GLOB_Operand& top = Parse().m_operands.Top();
-    if (!IsNumber(top)) RaiseError("number operand required");
-    double x = NumberOf(top);
+    if (!GLOB_IsNumber(top)) RaiseError("number operand required");
+    double x = GLOB_NumberOf(top);
     if (!(x >= 0.0 && x <= 100.0)) {
         double y = x > 100.0 ? 100.0 : 0.0;
         GLIB_OStringStream os;
@@ -71,8 +65,6 @@ void iCPDF_CPTextStateBase::Op_i() {
     Parse().m_state.SetFlatness(x);
 }
 
-namespace {
-}  // namespace
 
 void iCPDF_CPTextStateBase::Op_j() {
     ExpectOperands(1);
@@ -127,8 +119,8 @@ void iCPDF_CPTextStateBase::Op_cm() {
     double v[6];
     for (int i = 0; i < 6; ++i) {
         const GLOB_Operand& op = Below(s, 5 - i);
-        if (!IsNumber(op)) RaiseError("6 numeric operands required");
-        v[i] = NumberOf(op);
+        if (!GLOB_IsNumber(op)) RaiseError("6 numeric operands required");
+        v[i] = GLOB_NumberOf(op);
     }
     Parse().m_state.ConcatCTM(GRPH_Matrix(v[0], v[1], v[2], v[3], v[4], v[5]));
 }
@@ -168,8 +160,8 @@ void iCPDF_CPTextStateBase::ReadComponents(bool stroke, int n, int below) {
     color.Resize(n);
     for (int i = 0; i < n; ++i) {
         const GLOB_Operand& op = Below(s, below + i);
-        if (!IsNumber(op)) RaiseError("numeric operands required");
-        color.SetComponent(n - 1 - i, NumberOf(op));
+        if (!GLOB_IsNumber(op)) RaiseError("numeric operands required");
+        color.SetComponent(n - 1 - i, GLOB_NumberOf(op));
     }
     // The scratch colour is shared by the state; the next operator changes
     // a copy of it.
@@ -249,13 +241,13 @@ void iCPDF_CPTextStateBase::Op_Tf() {
     const GLOB_OperandStack& s = Parse().m_operands;
     const GLOB_Operand& name = Below(s, 1);
     const GLOB_Operand& size = Below(s, 0);
-    if (name.GetKind() != GLOB_Operand::KindName || !IsNumber(size)) RaiseError("name and number operands required");
+    if (name.GetKind() != GLOB_Operand::KindName || !GLOB_IsNumber(size)) RaiseError("name and number operands required");
     GLOB_Object font = Parse().m_resources.GetFont(name.GetText());
     if (font.GetType() == GLOB_TypeNull)
         RaiseError("Font " + name.GetText() + " does not exist in the resources dictionary");
     CPDF_TextState& t = Parse().m_state.TextState();
     t.SetFont(CPDF_Font(font, &Parse().m_fontCache, &Parse().m_resourceContext));
-    t.SetFontSize(NumberOf(size));
+    t.SetFontSize(GLOB_NumberOf(size));
 }
 
 void iCPDF_CPTextStateBase::Op_TL() {
@@ -336,7 +328,7 @@ bool iCPDF_CPTextStateBase::CheckQuote() {
 bool iCPDF_CPTextStateBase::CheckDoubleQuote() {
     ExpectOperands(3);
     const GLOB_OperandStack& s = Parse().m_operands;
-    if (Below(s, 0).GetKind() != GLOB_Operand::KindString || !IsNumber(Below(s, 1)) || !IsNumber(Below(s, 2)))
+    if (Below(s, 0).GetKind() != GLOB_Operand::KindString || !GLOB_IsNumber(Below(s, 1)) || !GLOB_IsNumber(Below(s, 2)))
         RaiseError("1 string and 2 number operands required");
     RecordText(CPDF_Op_DoubleQuote);
     return true;

@@ -20,6 +20,10 @@ inline bool iCPDF_IsNumber(const GLOB_Object& obj) {
 inline double iCPDF_NumberOf(const GLOB_Object& obj) {
     return iCPDF_TypeOf(obj) == GLOB_TypeInteger ? static_cast<double>(obj.GetInteger()) : obj.GetReal();
 }
+inline bool iCPDF_IsDictOrStream(const GLOB_Object& obj) {
+    int t = iCPDF_TypeOf(obj);
+    return t == GLOB_TypeDict || t == GLOB_TypeStream;
+}
 inline bool iCPDF_IsName(const GLOB_Object& obj, const char* name) {
     return iCPDF_TypeOf(obj) == GLOB_TypeName && obj.GetName() == name;
 }

@@ -29,7 +29,7 @@
 
 namespace {
 
-bool IsNullValue(const GLOB_Object& o) { return o.IsNullHandle() || o.GetType() == GLOB_TypeNull; }
+bool IsNullParameter(const GLOB_Object& o) { return o.IsNullHandle() || o.GetType() == GLOB_TypeNull; }
 
 const char* TypeNameOf(const GLOB_Object& o) { return GLOB_Object::TypeName(o.IsNullHandle() ? 0 : o.GetType()); }
 
@@ -63,7 +63,7 @@ void SetPredictor(P& p, const GLOB_Object& parms) {
 }
 
 bool DeepEqual(const GLOB_Object& a, const GLOB_Object& b) {
-    if (IsNullValue(a) || IsNullValue(b)) return IsNullValue(a) && IsNullValue(b);
+    if (IsNullParameter(a) || IsNullParameter(b)) return IsNullParameter(a) && IsNullParameter(b);
     GLOB_VisitedSet visited;
     return GLOB_Object::IsDeepEqual(a, b, visited);
 }
@@ -255,7 +255,7 @@ FILT_Filter* MakeDCTEncode(const GLOB_Object& parms) {
 }  // namespace
 
 FILT_Filter* GLOB_Filter::BuildChain(const GLOB_Object& filter, const GLOB_Object& decodeParms, int direction) {
-    if (IsNullValue(filter)) return nullptr;
+    if (IsNullParameter(filter)) return nullptr;
     GLOB_Doc scratch = GLOB_ObjectFactory::GetScratchDoc();
     std::vector<std::string> names;
     if (filter.GetType() == GLOB_TypeName) {
@@ -278,7 +278,7 @@ FILT_Filter* GLOB_Filter::BuildChain(const GLOB_Object& filter, const GLOB_Objec
     // read: a missing or null entry stands for an empty dictionary.
     std::vector<GLOB_Object> parms(static_cast<size_t>(n));
     GLOB_Object empty = scratch.NewDict(0, false);
-    if (IsNullValue(decodeParms)) {
+    if (IsNullParameter(decodeParms)) {
         for (auto& p : parms) p = empty;
     } else if (decodeParms.GetType() == GLOB_TypeDict) {
         for (int j = 0; j < n; ++j) parms[static_cast<size_t>(j)] = j == 0 ? decodeParms : empty;
@@ -286,7 +286,7 @@ FILT_Filter* GLOB_Filter::BuildChain(const GLOB_Object& filter, const GLOB_Objec
         int len = decodeParms.Length();
         for (int j = 0; j < n; ++j) {
             GLOB_Object e = j < len ? decodeParms.GetAt(j) : GLOB_Object();
-            if (IsNullValue(e)) {
+            if (IsNullParameter(e)) {
                 parms[static_cast<size_t>(j)] = empty;
             } else if (e.GetType() == GLOB_TypeDict) {
                 parms[static_cast<size_t>(j)] = e;
@@ -312,7 +312,7 @@ FILT_Filter* GLOB_Filter::AddFilter(FILT_Filter* chainSoFar, const std::string& 
                                     int direction) {
     ChainGuard chain{chainSoFar};
     GLOB_Object parms = parmsIn;
-    if (IsNullValue(parms) || (parms.GetType() != GLOB_TypeDict && parms.GetType() != GLOB_TypeStream))
+    if (IsNullParameter(parms) || (parms.GetType() != GLOB_TypeDict && parms.GetType() != GLOB_TypeStream))
         parms = GLOB_ObjectFactory::GetScratchDoc().NewDict(0, false);
     const bool decode = direction == 1;
     if (name == "ASCII85Decode") {
@@ -392,11 +392,11 @@ FILT_Filter* GLOB_Filter::AddFilter(FILT_Filter* chainSoFar, const std::string& 
 
 bool GLOB_Filter::IsValid(const GLOB_Object& filter, const GLOB_Object& decodeParms) {
     try {
-        if (IsNullValue(filter)) return true;
+        if (IsNullParameter(filter)) return true;
         if (filter.GetType() == GLOB_TypeName) return IsValidFilter(filter.GetName(), decodeParms);
         if (filter.GetType() != GLOB_TypeArray) return false;
         int n = filter.Length();
-        bool nullParms = IsNullValue(decodeParms);
+        bool nullParms = IsNullParameter(decodeParms);
         if (!nullParms && (decodeParms.GetType() != GLOB_TypeArray || decodeParms.Length() < n)) return false;
         for (int i = 0; i < n; ++i) {
             GLOB_Object e = filter.GetAt(i);
@@ -415,7 +415,7 @@ bool GLOB_Filter::IsValidFilter(const std::string& name, const GLOB_Object& parm
         int type;
     };
     auto check = [&](std::initializer_list<KeyType> keys) {
-        if (IsNullValue(parms)) return true;
+        if (IsNullParameter(parms)) return true;
         if (parms.GetType() != GLOB_TypeDict) return false;
         for (const KeyType& kt : keys) {
             GLOB_Object v;
@@ -429,7 +429,7 @@ bool GLOB_Filter::IsValidFilter(const std::string& name, const GLOB_Object& parm
             return false;
         if (name == "LZWDecode" && !check({{"EarlyChange", GLOB_TypeInteger}})) return false;
         GLOB_Object bpc;
-        if (!IsNullValue(parms) && parms.Lookup("BitsPerComponent", bpc)) {
+        if (!IsNullParameter(parms) && parms.Lookup("BitsPerComponent", bpc)) {
             int b = bpc.GetInteger();
             if (b != 1 && b != 2 && b != 4 && b != 8) return false;
         }

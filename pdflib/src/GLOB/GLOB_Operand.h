@@ -58,3 +58,11 @@ private:
     std::string m_text;
     GLOB_Object m_object;
 };
+
+// Whether an operand is an integer or a real, and its value as a double.
+inline bool GLOB_IsNumber(const GLOB_Operand& op) {
+    return op.GetKind() == GLOB_Operand::KindInteger || op.GetKind() == GLOB_Operand::KindReal;
+}
+inline double GLOB_NumberOf(const GLOB_Operand& op) {
+    return op.GetKind() == GLOB_Operand::KindInteger ? static_cast<double>(op.GetInteger()) : op.GetReal();
+}

@@ -8,13 +8,8 @@
 #include "REND/REND_PathBuilders.h"
 
 namespace {
-const double kTwoPi = 6.28318530718;
 const int kArcSegments = 20;
 
-GRPH_Point Through(const GRPH_Matrix& m, GRPH_Point p) {
-    m.TransformPoint(p.x, p.y);
-    return p;
-}
 }  // namespace
 
 REND_BitmapClipPathGraphics::REND_BitmapClipPathGraphics() = default;
@@ -89,14 +84,14 @@ void REND_BitmapClipPathGraphics::RecordRadial(const GRPH_Point& c0, double r0, 
         // sides of both circles; with falling angles the hull is traversed
         // the other way round.
         if (growingIsOuter) {
-            m_path.AddOperator(GRPH_OpMoveTo, Through(m, pa));
+            m_path.AddOperator(GRPH_OpMoveTo, REND_Through(m, pa));
             REND_AppendArcBetween(m_path, m, ca, ra, pa, qa, true, kArcSegments);
-            m_path.AddOperator(GRPH_OpLineTo, Through(m, pb));
+            m_path.AddOperator(GRPH_OpLineTo, REND_Through(m, pb));
             REND_AppendArcBetween(m_path, m, cb, rb, pb, qb, true, kArcSegments);
         } else {
-            m_path.AddOperator(GRPH_OpMoveTo, Through(m, qb));
+            m_path.AddOperator(GRPH_OpMoveTo, REND_Through(m, qb));
             REND_AppendArcBetween(m_path, m, cb, rb, qb, pb, false, kArcSegments);
-            m_path.AddOperator(GRPH_OpLineTo, Through(m, qa));
+            m_path.AddOperator(GRPH_OpLineTo, REND_Through(m, qa));
             REND_AppendArcBetween(m_path, m, ca, ra, qa, pa, false, kArcSegments);
         }
         m_path.AddOperator(GRPH_OpClosePath);
@@ -113,14 +108,14 @@ void REND_BitmapClipPathGraphics::RecordRadial(const GRPH_Point& c0, double r0, 
             auto innerArc = [&](const GRPH_Point& from, const GRPH_Point& to) {
                 double a0 = std::atan2(from.y - ca.y, from.x - ca.x);
                 double a1 = std::atan2(to.y - ca.y, to.x - ca.x);
-                if (positive && a1 < a0) a1 += kTwoPi;
-                if (!positive && a1 > a0) a1 -= kTwoPi;
+                if (positive && a1 < a0) a1 += REND_TwoPi;
+                if (!positive && a1 > a0) a1 -= REND_TwoPi;
                 double am = (a0 + a1) / 2;
                 GRPH_Point mp(ca.x + ra * std::cos(am), ca.y + ra * std::sin(am));
                 return (mp - cb).LengthSquared() <= rb * rb;
             };
             GRPH_Point s = innerArc(x1, x2) ? x1 : x2, e = innerArc(x1, x2) ? x2 : x1;
-            m_path.AddOperator(GRPH_OpMoveTo, Through(m, s));
+            m_path.AddOperator(GRPH_OpMoveTo, REND_Through(m, s));
             REND_AppendArcBetween(m_path, m, ca, ra, s, e, positive, kArcSegments);
             REND_AppendArcBetween(m_path, m, cb, rb, e, s, positive, kArcSegments);
             m_path.AddOperator(GRPH_OpClosePath);
@@ -133,19 +128,19 @@ void REND_BitmapClipPathGraphics::RecordRadial(const GRPH_Point& c0, double r0, 
         RecordPolygon(rect, 4);
         m_recording = false;
     } else {
-        m_path.AddOperator(GRPH_OpMoveTo, Through(m, GRPH_Point(ca.x + ra, ca.y)));
+        m_path.AddOperator(GRPH_OpMoveTo, REND_Through(m, GRPH_Point(ca.x + ra, ca.y)));
         if (growingIsOuter)
-            REND_AppendArc(m_path, m, ca, ra, 0, kTwoPi, kArcSegments);
+            REND_AppendArc(m_path, m, ca, ra, 0, REND_TwoPi, kArcSegments);
         else
-            REND_AppendArc(m_path, m, ca, ra, kTwoPi, 0, kArcSegments);
+            REND_AppendArc(m_path, m, ca, ra, REND_TwoPi, 0, kArcSegments);
         m_path.AddOperator(GRPH_OpClosePath);
     }
     if (rb != 0 && !eb) {
-        m_path.AddOperator(GRPH_OpMoveTo, Through(m, GRPH_Point(cb.x + rb, cb.y)));
+        m_path.AddOperator(GRPH_OpMoveTo, REND_Through(m, GRPH_Point(cb.x + rb, cb.y)));
         if (growingIsOuter)
-            REND_AppendArc(m_path, m, cb, rb, kTwoPi, 0, kArcSegments);
+            REND_AppendArc(m_path, m, cb, rb, REND_TwoPi, 0, kArcSegments);
         else
-            REND_AppendArc(m_path, m, cb, rb, 0, kTwoPi, kArcSegments);
+            REND_AppendArc(m_path, m, cb, rb, 0, REND_TwoPi, kArcSegments);
         m_path.AddOperator(GRPH_OpClosePath);
     }
 }

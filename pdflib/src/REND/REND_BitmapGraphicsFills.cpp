@@ -6,13 +6,9 @@
 #include "REND/REND_BitmapGraphics.h"
 #include "REND/REND_ColorMap.h"
 #include "REND/REND_Geometry.h"
+#include "REND/REND_PathBuilders.h"
 
 namespace {
-
-GRPH_Point Through(const GRPH_Matrix& m, GRPH_Point p) {
-    m.TransformPoint(p.x, p.y);
-    return p;
-}
 
 double Cross(const GRPH_Point& a, const GRPH_Point& b) { return a.x * b.y - a.y * b.x; }
 
@@ -24,9 +20,9 @@ void REND_BitmapGraphics::FillAxial(const GRPH_Point& p0, const GRPH_Point& p1, 
                                     bool extend0, bool extend1) {
     if (!m_bitmap) return;
     REND_CheckColorMap(map);
-    GRPH_Point a = Through(m_transform, p0);
-    GRPH_Point b = Through(m_transform, p1);
-    GRPH_Point q = Through(m_transform, GRPH_Point(p0.x - (p1.y - p0.y), p0.y + (p1.x - p0.x)));
+    GRPH_Point a = REND_Through(m_transform, p0);
+    GRPH_Point b = REND_Through(m_transform, p1);
+    GRPH_Point q = REND_Through(m_transform, GRPH_Point(p0.x - (p1.y - p0.y), p0.y + (p1.x - p0.x)));
     GRPH_Point u = q - a;
     double m = std::max(std::fabs(u.x), std::fabs(u.y));
     if (!(m > 0) || !std::isfinite(m) || !Finite(a) || !Finite(b)) return;
@@ -93,8 +89,8 @@ void REND_BitmapGraphics::RadialExtensions(const GRPH_Point& c0, double r0, cons
         GRPH_Point n[2] = {dc * alpha + perp * beta, dc * alpha - perp * beta};
         GRPH_Point p[2], q[2];
         for (int k = 0; k < 2; ++k) {
-            p[k] = Through(m_transform, c0 + n[k] * r0);
-            q[k] = Through(m_transform, c1 + n[k] * r1);
+            p[k] = REND_Through(m_transform, c0 + n[k] * r0);
+            q[k] = REND_Through(m_transform, c1 + n[k] * r1);
         }
         // The tangent segments, as quadrilaterals of no area, so that the
         // pixels along them are covered.
@@ -120,7 +116,7 @@ void REND_BitmapGraphics::RadialExtensions(const GRPH_Point& c0, double r0, cons
             int count;
             if (circle != larger && dr != 0) {
                 GRPH_Point apexUser = (c0 + n[0] * r0) + ((c1 + n[0] * r1) - (c0 + n[0] * r0)) * (-r0 / dr);
-                GRPH_Point apex = Through(m_transform, apexUser);
+                GRPH_Point apex = REND_Through(m_transform, apexUser);
                 if (apex.x >= clip.x0 && apex.x <= clip.x1 && apex.y >= clip.y0 && apex.y <= clip.y1) {
                     const GRPH_Point triangle[3] = {at[0], at[1], apex};
                     PaintPolygon(triangle, 3, colour.data());
@@ -162,7 +158,7 @@ void REND_BitmapGraphics::FillRadial(const GRPH_Point& c0, double r0, const GRPH
         const GRPH_Point& c = circle == 0 ? c0 : c1;
         double r = circle == 0 ? r0 : r1;
         for (int k = 0; k < 4; ++k) {
-            GRPH_Point corner = Through(m_transform, GRPH_Point(c.x + (k & 1 ? r : -r), c.y + (k & 2 ? r : -r)));
+            GRPH_Point corner = REND_Through(m_transform, GRPH_Point(c.x + (k & 1 ? r : -r), c.y + (k & 2 ? r : -r)));
             if (firstCorner) {
                 work = GRPH_Rect(corner.x, corner.y, corner.x, corner.y);
                 firstCorner = false;

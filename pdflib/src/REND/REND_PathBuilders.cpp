@@ -7,13 +7,6 @@
 #include "REND/REND_Geometry.h"
 
 namespace {
-const double kTwoPi = 6.28318530718;
-
-GRPH_Point Through(const GRPH_Matrix& m, GRPH_Point p) {
-    m.TransformPoint(p.x, p.y);
-    return p;
-}
-
 void AppendInOrder(GRPH_Path& path, const GRPH_Point* points, int count, bool listOrder) {
     for (int k = 0; k < count; ++k) {
         const GRPH_Point& p = points[listOrder ? k : count - 1 - k];
@@ -34,7 +27,7 @@ void REND_AppendArc(GRPH_Path& path, const GRPH_Matrix& matrix, const GRPH_Point
         GRPH_Point h1(centre.x + r * (std::cos(a) - k * std::sin(a)), centre.y + r * (std::sin(a) + k * std::cos(a)));
         GRPH_Point end(centre.x + r * std::cos(b), centre.y + r * std::sin(b));
         GRPH_Point h2(end.x + r * k * std::sin(b), end.y - r * k * std::cos(b));
-        path.AddOperator(GRPH_OpCurveTo, Through(matrix, h1), Through(matrix, h2), Through(matrix, end));
+        path.AddOperator(GRPH_OpCurveTo, REND_Through(matrix, h1), REND_Through(matrix, h2), REND_Through(matrix, end));
     }
 }
 
@@ -42,8 +35,8 @@ void REND_AppendArcBetween(GRPH_Path& path, const GRPH_Matrix& matrix, const GRP
                            const GRPH_Point& from, const GRPH_Point& to, bool positive, int n) {
     double a0 = std::atan2(from.y - centre.y, from.x - centre.x);
     double a1 = std::atan2(to.y - centre.y, to.x - centre.x);
-    if (positive && a1 < a0) a1 += kTwoPi;
-    if (!positive && a1 > a0) a1 -= kTwoPi;
+    if (positive && a1 < a0) a1 += REND_TwoPi;
+    if (!positive && a1 > a0) a1 -= REND_TwoPi;
     REND_AppendArc(path, matrix, centre, r, a0, a1, n);
 }
 

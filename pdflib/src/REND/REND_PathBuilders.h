@@ -6,6 +6,14 @@
 #include "GRPH/GRPH_Point.h"
 #include "REND/REND_FixedPoint.h"
 
+constexpr double REND_TwoPi = 6.28318530718;
+
+// A point through a matrix.
+inline GRPH_Point REND_Through(const GRPH_Matrix& m, GRPH_Point p) {
+    m.TransformPoint(p.x, p.y);
+    return p;
+}
+
 // n curveto segments of the circle round centre with radius r from angle
 // `from` to angle `to` (radians), each point through the matrix. The
 // sub-path must already stand at the arc's first point.

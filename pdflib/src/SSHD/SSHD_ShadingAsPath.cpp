@@ -14,13 +14,6 @@
 
 namespace {
 
-const double kTwoPi = 6.28318530718;
-
-GRPH_Point Through(const GRPH_Matrix& m, GRPH_Point p) {
-    m.TransformPoint(p.x, p.y);
-    return p;
-}
-
 bool Finite(const GRPH_Point& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 bool AllFinite(const GRPH_Point* p, int n) {
@@ -70,8 +63,8 @@ void SSHD_FunctionBasedOutline(const CPDF_FunctionBasedShading& shading, const G
     GRPH_Rect d = shading.GetDomain();
     if (d.x1 - d.x0 == 0 || d.y1 - d.y0 == 0) return;
     GRPH_Matrix m = shading.GetMatrix().Multiply(matrix);
-    GRPH_Point corners[4] = {Through(m, GRPH_Point(d.x0, d.y0)), Through(m, GRPH_Point(d.x0, d.y1)),
-                             Through(m, GRPH_Point(d.x1, d.y1)), Through(m, GRPH_Point(d.x1, d.y0))};
+    GRPH_Point corners[4] = {REND_Through(m, GRPH_Point(d.x0, d.y0)), REND_Through(m, GRPH_Point(d.x0, d.y1)),
+                             REND_Through(m, GRPH_Point(d.x1, d.y1)), REND_Through(m, GRPH_Point(d.x1, d.y0))};
     if (!AllFinite(corners, 4)) return;
     REND_AppendPolygon(path, corners, 4, 0);
 }
@@ -88,8 +81,8 @@ void SSHD_AxialOutline(const CPDF_AxialShading& shading, const GRPH_Matrix& matr
     double length = n.Length();
     if (!(length > 0) || !std::isfinite(length)) return;
     n = n * (1.0 / length);
-    s = Through(matrix, s);
-    e = Through(matrix, e);
+    s = REND_Through(matrix, s);
+    e = REND_Through(matrix, e);
     e = e - n * (e - s).Dot(n);
     if (!Finite(s) || !Finite(e)) return;
     if (s.x > e.x) {
@@ -141,13 +134,13 @@ void SSHD_RadialOutline(const CPDF_RadialShading& shading, const GRPH_Matrix& ma
                                         GRPH_Point(box.x1, box.y1), GRPH_Point(box.x0, box.y1)};
             REND_AppendPolygon(path, rect, 4, 0);
         } else {
-            path.AddOperator(GRPH_OpMoveTo, Through(matrix, GRPH_Point(c0.x + r0, c0.y)));
-            REND_AppendArc(path, matrix, c0, r0, growingIsOuter ? 0 : kTwoPi, growingIsOuter ? kTwoPi : 0, n);
+            path.AddOperator(GRPH_OpMoveTo, REND_Through(matrix, GRPH_Point(c0.x + r0, c0.y)));
+            REND_AppendArc(path, matrix, c0, r0, growingIsOuter ? 0 : REND_TwoPi, growingIsOuter ? REND_TwoPi : 0, n);
             path.AddOperator(GRPH_OpClosePath);
         }
         if (r1 != 0 && !e1) {
-            path.AddOperator(GRPH_OpMoveTo, Through(matrix, GRPH_Point(c1.x + r1, c1.y)));
-            REND_AppendArc(path, matrix, c1, r1, growingIsOuter ? kTwoPi : 0, growingIsOuter ? 0 : kTwoPi, n);
+            path.AddOperator(GRPH_OpMoveTo, REND_Through(matrix, GRPH_Point(c1.x + r1, c1.y)));
+            REND_AppendArc(path, matrix, c1, r1, growingIsOuter ? REND_TwoPi : 0, growingIsOuter ? 0 : REND_TwoPi, n);
             path.AddOperator(GRPH_OpClosePath);
         }
         return;
@@ -163,14 +156,14 @@ void SSHD_RadialOutline(const CPDF_RadialShading& shading, const GRPH_Matrix& ma
     if (!(std::fabs(invDet) >= 1e-50)) return;
     bool positive = !(invDet > 0);
     if (positive) {
-        path.AddOperator(GRPH_OpMoveTo, Through(matrix, pp));
+        path.AddOperator(GRPH_OpMoveTo, REND_Through(matrix, pp));
         REND_AppendArcBetween(path, matrix, c0, r0, pp, pm, true, n);
-        path.AddOperator(GRPH_OpLineTo, Through(matrix, qm));
+        path.AddOperator(GRPH_OpLineTo, REND_Through(matrix, qm));
         REND_AppendArcBetween(path, matrix, c1, r1, qm, qp, true, n);
     } else {
-        path.AddOperator(GRPH_OpMoveTo, Through(matrix, pm));
+        path.AddOperator(GRPH_OpMoveTo, REND_Through(matrix, pm));
         REND_AppendArcBetween(path, matrix, c0, r0, pm, pp, false, n);
-        path.AddOperator(GRPH_OpLineTo, Through(matrix, qp));
+        path.AddOperator(GRPH_OpLineTo, REND_Through(matrix, qp));
         REND_AppendArcBetween(path, matrix, c1, r1, qp, qm, false, n);
     }
     path.AddOperator(GRPH_OpClosePath);
@@ -185,19 +178,19 @@ void SSHD_RadialOutline(const CPDF_RadialShading& shading, const GRPH_Matrix& ma
         bool lensPositive = !positive;
         // Start where the arc round circle 0 runs inside circle 1.
         double a0 = std::atan2(x1.y - c0.y, x1.x - c0.x), a1 = std::atan2(x2.y - c0.y, x2.x - c0.x);
-        if (lensPositive && a1 < a0) a1 += kTwoPi;
-        if (!lensPositive && a1 > a0) a1 -= kTwoPi;
+        if (lensPositive && a1 < a0) a1 += REND_TwoPi;
+        if (!lensPositive && a1 > a0) a1 -= REND_TwoPi;
         GRPH_Point mid(c0.x + r0 * std::cos((a0 + a1) / 2), c0.y + r0 * std::sin((a0 + a1) / 2));
         bool fromFirst = (mid - c1).LengthSquared() <= r1 * r1;
         const GRPH_Point& from = fromFirst ? x1 : x2;
         const GRPH_Point& to = fromFirst ? x2 : x1;
-        path.AddOperator(GRPH_OpMoveTo, Through(matrix, from));
+        path.AddOperator(GRPH_OpMoveTo, REND_Through(matrix, from));
         REND_AppendArcBetween(path, matrix, c0, r0, from, to, lensPositive, n);
         REND_AppendArcBetween(path, matrix, c1, r1, to, from, lensPositive, n);
         path.AddOperator(GRPH_OpClosePath);
     }
-    GRPH_Point tp = Through(matrix, pp), tm = Through(matrix, pm);
-    GRPH_Point tqp = Through(matrix, qp), tqm = Through(matrix, qm);
+    GRPH_Point tp = REND_Through(matrix, pp), tm = REND_Through(matrix, pm);
+    GRPH_Point tqp = REND_Through(matrix, qp), tqm = REND_Through(matrix, qm);
     GRPH_Point poly[10];
     if (e0) {
         int count = REND_ExtensionPolygon(tp, tm, tp - tqp, tm - tqm, box, poly);
@@ -222,7 +215,7 @@ void SSHD_TriangleMeshOutline(const CPDF_MeshShading& shading, const GRPH_Matrix
     CPDF_MeshElement triangle;
     while (reader.ReadMesh(triangle)) {
         GRPH_Point points[3];
-        for (int k = 0; k < 3; ++k) points[k] = Through(matrix, triangle.GetPoint(k));
+        for (int k = 0; k < 3; ++k) points[k] = REND_Through(matrix, triangle.GetPoint(k));
         if (AllFinite(points, 3)) REND_AppendPolygon(path, points, 3, 0);
     }
 }

@@ -19,6 +19,7 @@
 #include "GLIB/GLIB_Trace.h"
 #include "GRPH/GRPH_Matrix.h"
 #include "TENG/TENG_AllAna.h"
+#include "TENG/TENG_BlendInput.h"
 #include "TENG/TENG_Colours.h"
 #include "TENG/TENG_Context.h"
 #include "TENG/TENG_GlyphCache.h"
@@ -707,10 +708,15 @@ int input_element(const CPDE_Element& E, const CPDE_Element* E2, TENG_Context& c
         GLIB_THROW(TENG_Exception, 1227002,
                    "The colour of object " << id << " would need colour matching: " << ex.GetDeveloperMessageNarrow());
     }
-    if (blend)
-        GLIB_THROW(TENG_Exception, 1227001,
-                   "Blend elements cannot be entered: the blend input is not part of this build (object " << id
-                                                                                                          << ").");
+    if (blend) {
+        const CPDF_ColorSpace& judged = fill ? col.GetFillColorSpace() : col.GetStrokeColorSpace();
+        const CPDF_Color& colour = fill ? col.GetFillColor() : col.GetStrokeColor();
+        const bool overprint = fill ? col.GetFillOverprint() : col.GetStrokeOverprint();
+        return input_blend(markKind, T, c, id, z, tints, notAll ? presence : nullptr, 1.5 * d, c.ink_setup, judged,
+                           colour, col.GetOverprintMode() == 1, overprint, W)
+                   ? 1
+                   : 0;
+    }
     const CPDF_ColorSpace& space = fill ? col.GetFillColorSpace() : col.GetStrokeColorSpace();
     if (space.GetType() == CPDF_CST_Separation) {
         const std::vector<std::string> names = space.GetColorants();

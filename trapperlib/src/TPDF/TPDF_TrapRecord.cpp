@@ -10,7 +10,7 @@ namespace {
 
 constexpr double kRecordTolerance = 0.00002;
 
-bool Near(double a, double b) { return std::fabs(a - b) <= kRecordTolerance; }
+bool RecordNear(double a, double b) { return std::fabs(a - b) <= kRecordTolerance; }
 
 bool InWidened(double v, double lo, double hi) { return v >= lo - TPDF_RangeSlack && v <= hi + TPDF_RangeSlack; }
 
@@ -43,10 +43,10 @@ TPDF_TrapRecord::TPDF_TrapRecord(const TPDF_BoundaryID& boundaryId, std::int32_t
 bool TPDF_TrapRecord::operator==(const TPDF_TrapRecord& o) const {
     if (inks.size() != o.inks.size()) return false;
     for (std::size_t i = 0; i < inks.size(); ++i) {
-        if (inks[i].role != o.inks[i].role || !Near(inks[i].tint, o.inks[i].tint)) return false;
+        if (inks[i].role != o.inks[i].role || !RecordNear(inks[i].tint, o.inks[i].tint)) return false;
     }
-    return boundary == o.boundary && kind == o.kind && Near(widthX, o.widthX) && Near(widthY, o.widthY) &&
-           lineJoin == o.lineJoin && Near(miterLimit, o.miterLimit) && miteredCorner == o.miteredCorner &&
+    return boundary == o.boundary && kind == o.kind && RecordNear(widthX, o.widthX) && RecordNear(widthY, o.widthY) &&
+           lineJoin == o.lineJoin && RecordNear(miterLimit, o.miterLimit) && miteredCorner == o.miteredCorner &&
            clippedChoke == o.clippedChoke && direction == o.direction && auxiliary == o.auxiliary;
 }
 

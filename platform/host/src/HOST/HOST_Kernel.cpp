@@ -23,7 +23,7 @@ struct KernelState {
     bool initialized = false;
 };
 
-KernelState& State() {
+KernelState& Kernel() {
     static KernelState state;
     return state;
 }
@@ -31,15 +31,15 @@ KernelState& State() {
 }  // namespace
 
 ASCallback HOST_Kernel::AddCallback(void* proc) {
-    ASCallback handle = State().callbacks.Add(std::make_unique<void*>(proc));
+    ASCallback handle = Kernel().callbacks.Add(std::make_unique<void*>(proc));
     if (!handle) HOST_Errors::Raise(HOST_ErrSysGeneral, HOST_ErrNoMemory, "too many callbacks");
     return handle;
 }
 
-void HOST_Kernel::RemoveCallback(ASCallback callback) { State().callbacks.Remove(callback); }
+void HOST_Kernel::RemoveCallback(ASCallback callback) { Kernel().callbacks.Remove(callback); }
 
 void HOST_Kernel::Initialize() {
-    KernelState& s = State();
+    KernelState& s = Kernel();
     if (s.initialized) return;
     s.initialized = true;
     RegisterTable(&HOST_Core::GetTable());
@@ -52,7 +52,7 @@ void HOST_Kernel::Initialize() {
 
 void HOST_Kernel::RegisterTable(const HOST_Table* table) {
     if (!table || !table->name) return;
-    KernelState& s = State();
+    KernelState& s = Kernel();
     for (auto& t : s.tables) {
         if (std::strcmp(t->name, table->name) == 0 && t->version == table->version) {
             t = table;
@@ -64,7 +64,7 @@ void HOST_Kernel::RegisterTable(const HOST_Table* table) {
 
 void HOST_Kernel::UnregisterTable(const char* name, ASUns32 version) {
     if (!name) return;
-    auto& tables = State().tables;
+    auto& tables = Kernel().tables;
     for (auto it = tables.begin(); it != tables.end(); ++it) {
         if (std::strcmp((*it)->name, name) == 0 && (*it)->version == version) {
             tables.erase(it);
@@ -77,7 +77,7 @@ const HOST_Table* HOST_Kernel::FindTable(const char* name, ASUns32 version) {
     Initialize();
     if (!name) return nullptr;
     const HOST_Table* best = nullptr;
-    for (const HOST_Table* t : State().tables) {
+    for (const HOST_Table* t : Kernel().tables) {
         if (std::strcmp(t->name, name) != 0 || t->version < version) continue;
         if (!best || t->version < best->version) best = t;
     }
@@ -85,13 +85,13 @@ const HOST_Table* HOST_Kernel::FindTable(const char* name, ASUns32 version) {
 }
 
 ASExtension HOST_Kernel::NewExtension(const std::string& fileName) {
-    KernelState& s = State();
+    KernelState& s = Kernel();
     s.extensions.push_back(fileName);
     return static_cast<ASExtension>(s.extensions.size());
 }
 
 std::string HOST_Kernel::GetExtensionFileName(ASExtension extension) {
-    KernelState& s = State();
+    KernelState& s = Kernel();
     if (extension == 0 || extension > s.extensions.size()) return std::string();
     return s.extensions[extension - 1];
 }
@@ -107,16 +107,16 @@ HOST_HandshakeRec HOST_Kernel::MakeHandshakeRec(ASExtension extension) {
 }
 
 void* HOST_Kernel::GetCallbackProc(ASCallback callback) {
-    void** proc = State().callbacks.Find(callback);
+    void** proc = Kernel().callbacks.Find(callback);
     return proc ? *proc : nullptr;
 }
 
-size_t HOST_Kernel::CountCallbacks() { return State().callbacks.Count(); }
+size_t HOST_Kernel::CountCallbacks() { return Kernel().callbacks.Count(); }
 
-void HOST_Kernel::SetConfiguration(const std::string& key, ASUns32 value) { State().configuration[key] = value; }
+void HOST_Kernel::SetConfiguration(const std::string& key, ASUns32 value) { Kernel().configuration[key] = value; }
 
 ASUns32 HOST_Kernel::GetConfiguration(const std::string& key) {
-    auto& c = State().configuration;
+    auto& c = Kernel().configuration;
     auto it = c.find(key);
     return it == c.end() ? 0 : it->second;
 }

@@ -156,9 +156,6 @@ Item& I(ADMItemRef i) { return Get(S().items, i, "dialog item"); }
 List& L(ADMListRef l) { return Get(S().lists, l, "list"); }
 Entry& E(ADMEntryRef e) { return Get(S().entries, e, "list entry"); }
 
-int ToPixelsX(int units) { return units * 3 / 2; }
-int ToPixelsY(int units) { return units * 13 / 8; }
-
 std::string RectText(const ADMRect& r) {
     char text[96];
     std::snprintf(text, sizeof text, "%d,%d,%d,%d", r.left, r.top, r.right, r.bottom);
@@ -276,7 +273,7 @@ ADMDialogRef MakeDialog(SPPluginRef plugin, const char* name, ASInt32 id, ADMDia
     dialog->plugin = plugin;
     dialog->userData = userData;
     dialog->modal = modal;
-    int width = ToPixelsX(t->bounds.right - t->bounds.left), height = ToPixelsY(t->bounds.bottom - t->bounds.top);
+    int width = iUI_ToPixelsX(t->bounds.right - t->bounds.left), height = iUI_ToPixelsY(t->bounds.bottom - t->bounds.top);
     int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2, top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
     dialog->bounds = ADMRect{left, top, left + width, top + height};
     dialog->minWidth = width;
@@ -288,8 +285,8 @@ ADMDialogRef MakeDialog(SPPluginRef plugin, const char* name, ASInt32 id, ADMDia
     d.window = CreateWindowExA(0, "ADM Dialog", d.title.c_str(), WS_POPUP | WS_CAPTION, left, top, width, height, 0, 0,
                                AccessOf(plugin), nullptr);
     for (const auto& it : items) {
-        ADMRect bounds{ToPixelsX(it.bounds.left), ToPixelsY(it.bounds.top), ToPixelsX(it.bounds.right),
-                       ToPixelsY(it.bounds.bottom)};
+        ADMRect bounds{iUI_ToPixelsX(it.bounds.left), iUI_ToPixelsY(it.bounds.top), iUI_ToPixelsX(it.bounds.right),
+                       iUI_ToPixelsY(it.bounds.bottom)};
         ADMItemRef item = NewItem(ref, it.id, TypeOf(it), bounds);
         Item& i = I(item);
         i.text = GLIB_ToNarrow(it.text);

@@ -22,7 +22,7 @@ iUI_MenuItem& iUI_GetItem(AVMenuItem item) {
 namespace {
 
 void DestroyMenu(AVMenu menu);
-void DestroyItem(AVMenuItem item);
+void DestroyMenuItem(AVMenuItem item);
 
 // A menu lives while a caller holds a reference, an item opens it or it is on
 // the menu bar; an item while a caller holds a reference or a menu holds it.
@@ -33,7 +33,7 @@ void DropMenuIfUnused(AVMenu menu) {
 
 void DropItemIfUnused(AVMenuItem item) {
     iUI_MenuItem* i = iUI_GetState().items.Find(item);
-    if (i && i->refs <= 0 && !i->parent) DestroyItem(item);
+    if (i && i->refs <= 0 && !i->parent) DestroyMenuItem(item);
 }
 
 void DetachItem(AVMenuItem item) {
@@ -46,7 +46,7 @@ void DetachItem(AVMenuItem item) {
     i->parent = 0;
 }
 
-void DestroyItem(AVMenuItem item) {
+void DestroyMenuItem(AVMenuItem item) {
     iUI_State& s = iUI_GetState();
     iUI_MenuItem* i = s.items.Find(item);
     if (!i) return;
@@ -282,7 +282,7 @@ void AVMenuItemRelease(AVMenuItem item) {
 void AVMenuItemRemove(AVMenuItem item) {
     HOST_Guarded([&] {
         iUI_GetItem(item);
-        DestroyItem(item);
+        DestroyMenuItem(item);
     });
 }
 
@@ -301,21 +301,16 @@ ASInt32 AVMenuItemGetTitle(AVMenuItem item, char* buffer, ASInt32 size) {
     });
 }
 
-void SetProc(iUI_Callback& slot, ASCallback proc, void* clientData) {
-    if (proc && !HOST_Kernel::GetCallbackProc(proc)) iUI_BadHandle("callback", proc);
-    slot = iUI_Callback{proc, clientData};
-}
-
 void AVMenuItemSetExecuteProc(AVMenuItem item, ASCallback proc, void* clientData) {
-    HOST_Guarded([&] { SetProc(iUI_GetItem(item).execute, proc, clientData); });
+    HOST_Guarded([&] { iUI_SetCallback(iUI_GetItem(item).execute, proc, clientData); });
 }
 
 void AVMenuItemSetComputeEnabledProc(AVMenuItem item, ASCallback proc, void* clientData) {
-    HOST_Guarded([&] { SetProc(iUI_GetItem(item).computeEnabled, proc, clientData); });
+    HOST_Guarded([&] { iUI_SetCallback(iUI_GetItem(item).computeEnabled, proc, clientData); });
 }
 
 void AVMenuItemSetComputeMarkedProc(AVMenuItem item, ASCallback proc, void* clientData) {
-    HOST_Guarded([&] { SetProc(iUI_GetItem(item).computeMarked, proc, clientData); });
+    HOST_Guarded([&] { iUI_SetCallback(iUI_GetItem(item).computeMarked, proc, clientData); });
 }
 
 AVMenu AVMenuItemAcquireSubmenu(AVMenuItem item) {

@@ -167,21 +167,16 @@ ASAtom AVToolButtonGetName(AVToolButton button) {
     return HOST_Guarded([&] { return HOST_Core::ASAtomFromString(iUI_GetButton(button).name.c_str()); });
 }
 
-void SetProc(iUI_Callback& slot, ASCallback proc, void* clientData) {
-    if (proc && !HOST_Kernel::GetCallbackProc(proc)) iUI_BadHandle("callback", proc);
-    slot = iUI_Callback{proc, clientData};
-}
-
 void AVToolButtonSetExecuteProc(AVToolButton button, ASCallback proc, void* clientData) {
-    HOST_Guarded([&] { SetProc(iUI_GetButton(button).execute, proc, clientData); });
+    HOST_Guarded([&] { iUI_SetCallback(iUI_GetButton(button).execute, proc, clientData); });
 }
 
 void AVToolButtonSetComputeEnabledProc(AVToolButton button, ASCallback proc, void* clientData) {
-    HOST_Guarded([&] { SetProc(iUI_GetButton(button).computeEnabled, proc, clientData); });
+    HOST_Guarded([&] { iUI_SetCallback(iUI_GetButton(button).computeEnabled, proc, clientData); });
 }
 
 void AVToolButtonSetComputeMarkedProc(AVToolButton button, ASCallback proc, void* clientData) {
-    HOST_Guarded([&] { SetProc(iUI_GetButton(button).computeMarked, proc, clientData); });
+    HOST_Guarded([&] { iUI_SetCallback(iUI_GetButton(button).computeMarked, proc, clientData); });
 }
 
 void AVToolButtonSetHelpText(AVToolButton button, const char* text) {

@@ -390,9 +390,6 @@ const char* ClassOf(const WIN32_DialogItemTemplate& item) {
     return "Static";
 }
 
-int ToPixelsX(int units) { return units * 3 / 2; }
-int ToPixelsY(int units) { return units * 13 / 8; }
-
 HWND FindControl(HWND dialog, const std::string& name) {
     iUI_HWindow* d = Find(dialog);
     if (!d) return 0;
@@ -436,7 +433,7 @@ HWND CreateDialogParamA(HINSTANCE module, const char* templateName, HWND parent,
     DWORD style = WS_POPUP;
     if (tmpl.HasStyle("caption")) style |= WS_CAPTION | WS_SYSMENU;
     if (tmpl.HasStyle("modalframe")) style |= DS_MODALFRAME;
-    RECT client{0, 0, ToPixelsX(tmpl.bounds.right - tmpl.bounds.left), ToPixelsY(tmpl.bounds.bottom - tmpl.bounds.top)};
+    RECT client{0, 0, iUI_ToPixelsX(tmpl.bounds.right - tmpl.bounds.left), iUI_ToPixelsY(tmpl.bounds.bottom - tmpl.bounds.top)};
     RECT frame = client;
     AdjustWindowRectEx(&frame, style, FALSE, 0);
     int width = frame.right - frame.left, height = frame.bottom - frame.top;
@@ -450,9 +447,9 @@ HWND CreateDialogParamA(HINSTANCE module, const char* templateName, HWND parent,
     for (const auto& item : tmpl.items) {
         DWORD itemStyle = WS_CHILD | (item.HasStyle("hidden") ? 0 : WS_VISIBLE) | (item.HasStyle("disabled") ? WS_DISABLED : 0);
         HWND control = CreateWindowExA(0, ClassOf(item), GLIB_ToNarrow(item.text).c_str(), itemStyle,
-                                       ToPixelsX(item.bounds.left), ToPixelsY(item.bounds.top),
-                                       ToPixelsX(item.bounds.right - item.bounds.left),
-                                       ToPixelsY(item.bounds.bottom - item.bounds.top), dialog,
+                                       iUI_ToPixelsX(item.bounds.left), iUI_ToPixelsY(item.bounds.top),
+                                       iUI_ToPixelsX(item.bounds.right - item.bounds.left),
+                                       iUI_ToPixelsY(item.bounds.bottom - item.bounds.top), dialog,
                                        static_cast<std::uintptr_t>(item.id & 0xFFFF), module, nullptr);
         if (iUI_HWindow* c = Find(control)) c->styles.insert(item.styles.begin(), item.styles.end());
     }

@@ -199,6 +199,18 @@ Proc iUI_Proc(ASCallback callback) {
 [[noreturn]] void iUI_BadHandle(const char* what, ASUns32 handle);
 [[noreturn]] void iUI_BadParameter(const std::string& what);
 
+// Sets a callback slot; a callback handle the kernel does not know raises the
+// host error.
+inline void iUI_SetCallback(iUI_Callback& slot, ASCallback proc, void* clientData) {
+    if (proc && !HOST_Kernel::GetCallbackProc(proc)) iUI_BadHandle("callback", proc);
+    slot = iUI_Callback{proc, clientData};
+}
+
+// Dialog units to pixels, across and down (the average character of the
+// dialog font is 6 by 13 pixels, 4 by 8 dialog units).
+inline int iUI_ToPixelsX(int units) { return units * 3 / 2; }
+inline int iUI_ToPixelsY(int units) { return units * 13 / 8; }
+
 // The objects behind handles; a stale or unknown handle raises the host error.
 iUI_Menu& iUI_GetMenu(AVMenu menu);
 iUI_MenuItem& iUI_GetItem(AVMenuItem item);

@@ -38,13 +38,13 @@ struct ResourceState {
     std::map<HRSRC, LoadedData> found;  // FindResourceA results; a loaded resource has the same handle
 };
 
-ResourceState& State() {
+ResourceState& Resources() {
     static ResourceState state;
     return state;
 }
 
 Module* FindModule(HMODULE h) {
-    auto& m = State().modules;
+    auto& m = Resources().modules;
     auto it = m.find(h);
     return it == m.end() ? nullptr : it->second.get();
 }
@@ -283,7 +283,7 @@ namespace {
 HMODULE AddModule(std::unique_ptr<Module> module) {
     Module* m = module.get();
     HMODULE h = iWIN32_NewHandle();
-    State().modules.emplace(h, std::move(module));
+    Resources().modules.emplace(h, std::move(module));
     if (!m->resources.version.empty()) iWIN32_SetVersionStrings(m->path, m->resources.version);
     return h;
 }
@@ -294,7 +294,7 @@ const Module* ModuleOf(HMODULE h) {
     return m;
 }
 
-std::wstring BaseName(const std::wstring& path) {
+std::wstring ModuleBaseName(const std::wstring& path) {
     size_t slash = path.find_last_of(L'/');
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
@@ -316,7 +316,7 @@ HMODULE WIN32_RegisterModule(const std::wstring& path, const std::string& resour
 
 void WIN32_UnregisterModule(HMODULE module) {
     Lock lock(iWIN32_GetState().mutex);
-    State().modules.erase(module);
+    Resources().modules.erase(module);
 }
 
 const WIN32_DialogTemplate* WIN32_FindDialogTemplate(HMODULE module, int id) {
@@ -329,7 +329,7 @@ const WIN32_DialogTemplate* WIN32_FindDialogTemplate(HMODULE module, int id) {
 
 std::size_t WIN32_GetModuleCount() {
     Lock lock(iWIN32_GetState().mutex);
-    return State().modules.size();
+    return Resources().modules.size();
 }
 
 HMODULE GetModuleHandleW(const wchar_t* name) {
@@ -337,10 +337,10 @@ HMODULE GetModuleHandleW(const wchar_t* name) {
     if (name) {
         std::wstring n(name);
         // A full path names one module; a bare file name the first loaded module of that name.
-        for (const auto& [h, m] : State().modules)
+        for (const auto& [h, m] : Resources().modules)
             if (!m->dataOnly && m->path == n) return h;
-        for (const auto& [h, m] : State().modules)
-            if (!m->dataOnly && BaseName(m->path) == n) return h;
+        for (const auto& [h, m] : Resources().modules)
+            if (!m->dataOnly && ModuleBaseName(m->path) == n) return h;
     }
     SetLastError(ERROR_MOD_NOT_FOUND);
     return 0;
@@ -414,14 +414,14 @@ HMODULE LoadLibraryW(const wchar_t* path) {
 
 BOOL FreeLibrary(HMODULE module) {
     Lock lock(iWIN32_GetState().mutex);
-    auto& m = State().modules;
+    auto& m = Resources().modules;
     auto it = m.find(module);
     if (it == m.end()) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    for (auto c = State().cursors.begin(); c != State().cursors.end();)
-        c = c->first.first == module ? State().cursors.erase(c) : std::next(c);
+    for (auto c = Resources().cursors.begin(); c != Resources().cursors.end();)
+        c = c->first.first == module ? Resources().cursors.erase(c) : std::next(c);
     m.erase(it);
     return TRUE;
 }
@@ -504,13 +504,13 @@ HICON LoadIconA(HINSTANCE module, const char* name) {
         return 0;
     }
     HICON icon = iWIN32_NewHandle();
-    State().icons[icon] = Icon{it->second.width, it->second.height};
+    Resources().icons[icon] = Icon{it->second.width, it->second.height};
     return icon;
 }
 
 BOOL DestroyIcon(HICON icon) {
     Lock lock(iWIN32_GetState().mutex);
-    if (State().icons.erase(icon) == 0) {
+    if (Resources().icons.erase(icon) == 0) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
@@ -519,8 +519,8 @@ BOOL DestroyIcon(HICON icon) {
 
 bool WIN32_GetIconSize(HICON icon, int& width, int& height) {
     Lock lock(iWIN32_GetState().mutex);
-    auto it = State().icons.find(icon);
-    if (it == State().icons.end()) return false;
+    auto it = Resources().icons.find(icon);
+    if (it == Resources().icons.end()) return false;
     width = it->second.width;
     height = it->second.height;
     return true;
@@ -528,7 +528,7 @@ bool WIN32_GetIconSize(HICON icon, int& width, int& height) {
 
 std::size_t WIN32_GetLiveIconCount() {
     Lock lock(iWIN32_GetState().mutex);
-    return State().icons.size();
+    return Resources().icons.size();
 }
 
 HCURSOR LoadCursorA(HINSTANCE module, const char* name) {
@@ -541,10 +541,10 @@ HCURSOR LoadCursorA(HINSTANCE module, const char* name) {
     }
     // Cursors are shared: every load of one resource gives the same handle.
     auto key = std::make_pair(module, static_cast<int>(RESOURCE_ID(name)));
-    auto it = State().cursors.find(key);
-    if (it != State().cursors.end()) return it->second;
+    auto it = Resources().cursors.find(key);
+    if (it != Resources().cursors.end()) return it->second;
     HCURSOR cursor = iWIN32_NewHandle();
-    State().cursors[key] = cursor;
+    Resources().cursors[key] = cursor;
     return cursor;
 }
 
@@ -563,17 +563,17 @@ HRSRC FindResourceA(HMODULE module, const char* name, const char* type) {
         SetLastError(typeKnown ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
         return 0;
     }
-    for (const auto& [h, found] : State().found)
+    for (const auto& [h, found] : Resources().found)
         if (found.module == module && found.key == key) return h;
     HRSRC h = iWIN32_NewHandle();
-    State().found[h] = LoadedData{module, key};
+    Resources().found[h] = LoadedData{module, key};
     return h;
 }
 
 namespace {
 const std::vector<BYTE>* DataOf(HRSRC resource) {
-    auto it = State().found.find(resource);
-    if (it == State().found.end()) return nullptr;
+    auto it = Resources().found.find(resource);
+    if (it == Resources().found.end()) return nullptr;
     const Module* m = FindModule(it->second.module);
     if (!m) return nullptr;
     auto d = m->resources.data.find(it->second.key);
