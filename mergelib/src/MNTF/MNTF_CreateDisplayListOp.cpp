@@ -4,6 +4,7 @@
 #include "CPDF/CPDF_ContentParser.h"
 #include "GLIB/GLIB_Exception.h"
 #include "MERG/MERG_BlendIDProcessor.h"
+#include "MERG/MERG_ColorTransformProcessor.h"
 #include "MNTF/MNTF_ElementPropertyCollector.h"
 #include "TPDF/TPDF_ColorantDetails.h"
 
@@ -21,7 +22,11 @@ MNTF_CreateDisplayListOp::MNTF_CreateDisplayListOp(const std::wstring& title, co
 bool MNTF_CreateDisplayListOp::Run(void*) {
     const GRPH_Rect crop = m_page.GetCropBox();
     const double box[4] = {crop.x0, crop.y0, crop.x1, crop.y1};
-    MNTF_DisplayList list(box, TPDF_ColorantDetails(m_page).GetObject());
+    // The engine sees the page repainted in tints of one ink, one tint per
+    // object, so that touching objects of one colour stay apart.
+    TPDF_ColorantDetails details;
+    MERG_ColorTransformProcessor::MakeColorantDetails(details);
+    MNTF_DisplayList list(box, details.GetObject());
     if (m_result) *m_result = list;
     try {
         RestartProgress(0.0, 1.0);
@@ -30,6 +35,7 @@ bool MNTF_CreateDisplayListOp::Run(void*) {
         CPDE_ElementParser parser(m_page, CPDF_ContentParser::kAll, &m_context);
         parser.AddProcessor(MERG_BlendIDProcessor());
         parser.AddProcessor(MNTF_ElementPropertyCollector(m_page, m_document, list));
+        parser.AddProcessor(MERG_ColorTransformProcessor(crop));
         list.Build(parser, &GetMonitor());
         return true;
     } catch (const GLIB_Exception& e) {
