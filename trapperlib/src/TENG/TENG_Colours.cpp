@@ -6,7 +6,8 @@
 #include "CPDF/CPDF_ColorUtils.h"
 #include "CPDF/CPDF_GraphicsState.h"
 #include "TENG/TENG_Sides.h"
-#include "TENG/TENG_Unavailable.h"
+#include "TENG/TENG_BorderLookup.h"
+#include "TENG/TENG_TrapDecision.h"
 
 void colour_entries_to_inks(const TENG_ColourEntries& entries, int n, float* tints, unsigned char* painted,
                             int& notAllPainted, int* sources, int* flagBit1) {
@@ -133,7 +134,6 @@ void stack_colour(TENG_Context& c, std::vector<int> list, float* tints, unsigned
 
 void border_colours(TENG_Context& c, const TPDF_BoundaryID& id, TENG_ColourEntries& a, TENG_ColourEntries& b,
                     bool decide) {
-    if (decide) TENG_TrapDecisionsUnavailable("border_tints");
     const int n = c.ink_count;
     const std::size_t cap = static_cast<std::size_t>(n + 10);
     std::vector<std::int32_t> ids[2];
@@ -173,11 +173,107 @@ void border_colours(TENG_Context& c, const TPDF_BoundaryID& id, TENG_ColourEntri
             if (painted[s][static_cast<std::size_t>(i)] && tints[s][static_cast<std::size_t>(i)] < 1e-6f)
                 sources[s][static_cast<std::size_t>(i)] = 0;
     }
+    if (decide) {
+        // The colours the trap decision sees along the border replace the stacked colours.
+        int arc = -1, first = 0, second = 0, orientation = 0;
+        if (border_sides(id, c, arc, first, second, orientation)) {
+            std::vector<float> ta(static_cast<std::size_t>(n > 0 ? n : 1)), tb(ta);
+            if (border_tints(c, arc, first, second, ta.data(), tb.data(), 1)) {
+                std::copy(ta.begin(), ta.begin() + n, tints[0].begin());
+                std::copy(tb.begin(), tb.begin() + n, tints[1].begin());
+            }
+            release_side_values(c, first, second);
+        }
+    }
     inks_to_colour_entries(n, tints[0].data(), painted[0].data(), a, sources[0].data());
     inks_to_colour_entries(n, tints[1].data(), painted[1].data(), b, sources[1].data());
 }
 
-void find_like_borders(TENG_Context&, const TPDF_BoundaryID&, bool, std::vector<TPDF_BoundaryID>*,
-                       std::vector<TPDF_BoundaryID>*) {
-    TENG_TrapDecisionsUnavailable("border_sides");
+namespace {
+// A side value's colour as find_like_borders compares it.
+struct LikeSide {
+    bool nonFlat = false;
+    bool shows = false;
+    std::vector<int> q;     // quantised tints (0 for inks of a non-flat side's objects)
+    std::vector<int> objs;  // per-ink objects of a non-flat side
+};
+
+bool LikeSideOf(TENG_Context& c, int v, const std::vector<char>& compared, LikeSide& out) {
+    std::vector<double> t;
+    bool nonFlat = false;
+    if (!side_tints(c, v, t, &out.objs, nonFlat)) return false;
+    out.nonFlat = nonFlat;
+    out.shows = nonFlat;
+    out.q.assign(t.size(), 0);
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (nonFlat && out.objs[i] != 0) continue;
+        out.q[i] = static_cast<int>(std::trunc(t[i] / 0.005 + 0.5));
+        if (compared[i] && out.q[i] > 0) out.shows = true;
+    }
+    return true;
+}
+
+bool LikeSidesMatch(const LikeSide& v, const LikeSide& side, const std::vector<char>& compared) {
+    if (v.nonFlat != side.nonFlat) return false;
+    for (std::size_t i = 0; i < compared.size(); ++i) {
+        if (!compared[i]) continue;
+        if (v.nonFlat && v.objs[i] != side.objs[i]) return false;
+        if (v.q[i] != side.q[i]) return false;
+    }
+    return true;
+}
+}  // namespace
+
+void find_like_borders(TENG_Context& c, const TPDF_BoundaryID& id, bool allInks, std::vector<TPDF_BoundaryID>* trapped,
+                       std::vector<TPDF_BoundaryID>* untrapped) {
+    const int n = c.ink_count;
+    std::vector<char> compared(static_cast<std::size_t>(n), 1);
+    if (!allInks)
+        for (int i = 0; i < n; ++i)
+            compared[static_cast<std::size_t>(i)] =
+                i < static_cast<int>(c.inks.size()) && c.inks[static_cast<std::size_t>(i)].colorant_type == 0 ? 0 : 1;
+    int arc0 = -1, first = 0, second = 0, orientation = 0;
+    if (!border_sides(id, c, arc0, first, second, orientation)) return;
+    LikeSide sides[2];
+    const bool ok = LikeSideOf(c, resolve_side(c, first), compared, sides[0]) &&
+                    LikeSideOf(c, resolve_side(c, second), compared, sides[1]);
+    if (ok) {
+        const bool anyNonFlat = sides[0].nonFlat || sides[1].nonFlat;
+        LikeSide v;
+        for (int a = 0; a < c.arcs.Count(); ++a) {
+            const TENG_Arc& arc = c.arcs[a];
+            if (arc.spec != 0 || arc.incl > 0) continue;
+            const int rawR = arc_side_object(c, arc, 'r'), rawL = arc_side_object(c, arc, 'l');
+            const int r = resolve_side(c, rawR), l = resolve_side(c, rawL);
+            int target = -1;  // the border side the left value must match
+            if (r == 0) {
+                if (sides[0].shows && sides[1].shows) continue;
+                target = sides[0].shows ? 0 : 1;
+            } else {
+                if (!LikeSideOf(c, r, compared, v)) continue;
+                if (v.nonFlat && !anyNonFlat) continue;
+                const bool m0 = LikeSidesMatch(v, sides[0], compared), m1 = LikeSidesMatch(v, sides[1], compared);
+                if (!m0 && !m1) continue;
+                target = m1 ? 0 : 1;
+            }
+            if (l == 0) {
+                if (sides[target].shows) continue;
+            } else {
+                if (!LikeSideOf(c, l, compared, v) || !LikeSidesMatch(v, sides[target], compared)) continue;
+            }
+            TPDF_BoundaryID found;
+            make_boundary_id(c, rawR, rawL, found);
+            if (c.trap_ids.Contains(found)) {
+                if (trapped) trapped->push_back(found);
+            } else if (untrapped) {
+                untrapped->push_back(found);
+            }
+        }
+    }
+    for (std::vector<TPDF_BoundaryID>* list : {trapped, untrapped}) {
+        if (!list) continue;
+        std::sort(list->begin(), list->end());
+        list->erase(std::unique(list->begin(), list->end()), list->end());
+    }
+    release_side_values(c, first, second);
 }

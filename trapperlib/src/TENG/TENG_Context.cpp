@@ -183,6 +183,9 @@ void free_context(TENG_Context& c) {
 void clear_marks(TENG_Context& c) {
     for (int i = 0; i < c.arcs.Count(); ++i) c.arcs[i].mark = 0;
     for (int s = 0; s < c.spaths.count; ++s) c.CSpath(s).mark = 0;
+    // Objects carry marks of the same counter (selections): a mark left from
+    // before the counter restarted would read as taken in a later pass.
+    for (int k = 0; k < c.objects.count; ++k) c.Obj(k).mark = 0;
 }
 
 int next_mark(TENG_Context& c) {

@@ -237,6 +237,7 @@ void set_capacities(TENG_Context& c, int objects, int spaths, int segs, int line
 void set_page_box(TENG_Context& c, int inks, double baseLimit, double sameSide, double oppositeSide, double x0,
                   double y0, double x1, double y1, double cellW, double cellH);
 void free_context(TENG_Context& c);
+// Zeroes the marks of every arc, spath and object.
 void clear_marks(TENG_Context& c);
 // The next 16-bit mark stamp (marks cleared when it would pass 65530).
 int next_mark(TENG_Context& c);

@@ -4,8 +4,11 @@
 
 #include "CPDF/CPDF_Path.h"
 #include "GLIB/GLIB_Exception.h"
+#include "GRPH/GRPH_Point.h"
+#include "GRPH/GRPH_Rect.h"
 #include "TENG/TENG_Context.h"
 #include "TENG/TENG_EngineState.h"
+#include "TENG/TENG_Selection.h"
 #include "TENG/TENG_Unavailable.h"
 #include "TENG/iTENG_DisplayListCore.h"
 #include "TPDF/TPDF_ObjectProperties.h"
@@ -60,16 +63,16 @@ void TENG_DisplayList::Build(CPDE_ElementParser& parser, GNRC_CancelCallback* ca
 std::bitset<9> TENG_DisplayList::GetObjectClasses() const { return Core().ObjectClasses(); }
 void TENG_DisplayList::GetObjectProperties(int id, TPDF_ObjectProperties& out) const { Core().ObjectProperties(id, out); }
 
-bool TENG_DisplayList::AppendObjectOutline(int, CPDF_Path& path) const {
-    Core().Built();
+bool TENG_DisplayList::AppendObjectOutline(int id, CPDF_Path& path) const {
+    TENG_Context& c = Core().Built();
     path.Clear();
-    TENG_TrapDecisionsUnavailable("append_object_outline");
+    return append_object_outline(c, id, path);
 }
 
-bool TENG_DisplayList::AppendObjectsOutline(const std::vector<int>&, CPDF_Path& path) const {
-    Core().Built();
+bool TENG_DisplayList::AppendObjectsOutline(const std::vector<int>& ids, CPDF_Path& path) const {
+    TENG_Context& c = Core().Built();
     path.Clear();
-    TENG_TrapDecisionsUnavailable("append_objects_outline");
+    return append_objects_outline(c, ids, path);
 }
 
 void TENG_DisplayList::ObjectsOutlineLists(const std::vector<int>&, std::vector<CPDF_Path>&, std::vector<int>&) const {
@@ -82,9 +85,8 @@ void TENG_DisplayList::ObjectsBoundsLists(const std::vector<int>&, std::vector<C
     TENG_TrapDecisionsUnavailable("TENG_VisObjsBounds");
 }
 
-bool TENG_DisplayList::VisibleBoundsPath(const std::vector<int>&, CPDF_Path&) const {
-    Core().Built();
-    TENG_TrapDecisionsUnavailable("visible_bounds_path");
+bool TENG_DisplayList::VisibleBoundsPath(const std::vector<int>& ids, CPDF_Path& path) const {
+    return visible_bounds_path(Core().Built(), ids, path);
 }
 
 void TENG_DisplayList::FlagObjects(const std::vector<int>& on, const std::vector<int>& off) const {
@@ -97,10 +99,23 @@ bool TENG_DisplayList::HitTestObjects(const TENG_HitTestOptions&, std::vector<in
     TENG_TrapDecisionsUnavailable("hit_test_objects");
 }
 
-bool TENG_DisplayList::ObjectsInBox(const GRPH_Rect&, std::vector<int>& ids) const {
-    Core().Built();
+bool TENG_DisplayList::ObjectsInBox(const GRPH_Rect& box, std::vector<int>& ids) const {
+    TENG_Context& c = Core().Built();
     ids.clear();
-    TENG_TrapDecisionsUnavailable("objects_in_box");
+    const double rect[4] = {box.x0, box.y0, box.x1, box.y1};
+    return objects_in_box(c, rect, ids);
+}
+
+bool TENG_DisplayList::HitTestObjects(const GRPH_Point& at, std::vector<int>& ids) const {
+    TENG_Context& c = Core().Built();
+    ids.clear();
+    return hit_test_objects(c, at.x, at.y, ids);
+}
+
+bool TENG_DisplayList::SelectObject(const GRPH_Point& at, int keepFlagged, std::vector<int>& ids) const {
+    TENG_Context& c = Core().Built();
+    ids.clear();
+    return select_object(c, at.x, at.y, keepFlagged, ids);
 }
 
 bool TENG_DisplayList::QueryObjects(const TPDF_ObjectProperties& filter, std::vector<int>& ids) const {
@@ -122,10 +137,11 @@ bool TENG_DisplayList::SelectObject(int, int, std::vector<int>& ids) const {
     TENG_TrapDecisionsUnavailable("select_object");
 }
 
-bool TENG_DisplayList::SelectObjects(const GRPH_Rect&, int, std::vector<int>& ids) const {
-    Core().Built();
+bool TENG_DisplayList::SelectObjects(const GRPH_Rect& box, int keepFlagged, std::vector<int>& ids) const {
+    TENG_Context& c = Core().Built();
     ids.clear();
-    TENG_TrapDecisionsUnavailable("select_objects");
+    const double rect[4] = {box.x0, box.y0, box.x1, box.y1};
+    return select_objects(c, rect, keepFlagged, ids);
 }
 
 void TENG_DisplayList::BorderColours(const TPDF_BoundaryID& id, TENG_ColourEntries& a, TENG_ColourEntries& b,
@@ -211,4 +227,48 @@ int TENG_DisplayList::TrapNewBorders(const TPDF_TrappingParameters&, CPDE_Elemen
     TENG_CancelScope scope(cancel);
     Core().Built();
     TENG_TrapDecisionsUnavailable("TENG_TrapNewBorders");
+}
+
+void TENG_DisplayList::VisibleBounds(const std::vector<int>& ids, std::vector<TPDF_BoundaryID>& registered,
+                                     std::vector<TPDF_BoundaryID>* unregistered) const {
+    TENG_Context& c = Core().Built();
+    registered.clear();
+    if (unregistered) unregistered->clear();
+    visible_bounds(c, ids, registered, unregistered);
+}
+
+void TENG_DisplayList::SplitTrapObjects(const std::vector<int>& ids, std::vector<TPDF_BoundaryID>* registered,
+                                        std::vector<TPDF_BoundaryID>* unregistered) const {
+    TENG_Context& c = Core().Built();
+    if (registered) registered->clear();
+    if (unregistered) unregistered->clear();
+    split_trap_objects(c, ids, registered, unregistered);
+}
+
+bool TENG_DisplayList::AppendBordersOutline(const std::vector<TPDF_BoundaryID>& borders, CPDF_Path& path) const {
+    TENG_Context& c = Core().Built();
+    path.Clear();
+    return append_borders_outline(c, borders, path);
+}
+
+bool TENG_DisplayList::BordersInBox(const double box[4], std::vector<TPDF_BoundaryID>& registered,
+                                    std::vector<TPDF_BoundaryID>* unregistered) const {
+    TENG_Context& c = Core().Built();
+    registered.clear();
+    if (unregistered) unregistered->clear();
+    return borders_in_box(c, box, registered, unregistered);
+}
+
+bool TENG_DisplayList::BoundaryNearestTo(const GRPH_Point& at, const GRPH_Rect& rect, double maxDistance,
+                                         std::vector<TPDF_BoundaryID>& registered,
+                                         std::vector<TPDF_BoundaryID>* unregistered) const {
+    TENG_Context& c = Core().Built();
+    registered.clear();
+    if (unregistered) unregistered->clear();
+    const double r[4] = {rect.x0, rect.y0, rect.x1, rect.y1};
+    return TENG_BoundaryNearestTo(c, at.x, at.y, r, maxDistance, registered, unregistered);
+}
+
+void TENG_DisplayList::RemoveTrapIds(const std::vector<TPDF_BoundaryID>& sorted) const {
+    Core().Built().trap_ids.RemoveList(sorted, 1);
 }

@@ -4,8 +4,9 @@
 // client builds the engine's model of the page from an element parser and
 // asks which objects lie where, what they are and how they look, flags
 // overprint, keeps the borders that carry traps and has traps made.
-// Operations that need the trap decisions fail with TENG error 1227001 while
-// those are not part of the build.
+// Trapping (TrapRecords, AdjustTraps, TrapNewBorders) and the slots whose
+// arguments carry no position (hit-test options, the two-integer selection,
+// outline and bounds lists, the selection test) fail with TENG error 1227001.
 #include <bitset>
 #include <cstdint>
 #include <vector>
@@ -19,6 +20,7 @@ class CPDE_ElementParser;
 class CPDE_ElementWriter;
 class CPDF_Path;
 class GNRC_CancelCallback;
+class GRPH_Point;
 class GRPH_Rect;
 class TPDF_ObjectProperties;
 class TPDF_TrapRecord;
@@ -91,6 +93,32 @@ public:
     const iTENG_DisplayListCore* GetCore() const;
     // The id of the top object at a point (0 paper); false when the query failed.
     bool ObjectAtPoint(double x, double y, int& id) const;
+
+    // Queries by the position the user pointed at. Each empties its out
+    // lists first and is true when they hold something.
+    // Every object under the point, covered ones too, largest id first.
+    bool HitTestObjects(const GRPH_Point& at, std::vector<int>& ids) const;
+    // The objects visible at the point, topmost first; objects excluded from
+    // selection (flag 0x20) are left out unless keepFlagged is set.
+    bool SelectObject(const GRPH_Point& at, int keepFlagged, std::vector<int>& ids) const;
+    // The borders of what the objects show, as registered (carrying a known
+    // trap) and unregistered ones (the second list may be left out).
+    void VisibleBounds(const std::vector<int>& ids, std::vector<TPDF_BoundaryID>& registered,
+                       std::vector<TPDF_BoundaryID>* unregistered) const;
+    // The one-sided ids of the trap objects among the ids.
+    void SplitTrapObjects(const std::vector<int>& ids, std::vector<TPDF_BoundaryID>* registered,
+                          std::vector<TPDF_BoundaryID>* unregistered) const;
+    // Draws the given borders; true when the path holds something.
+    bool AppendBordersOutline(const std::vector<TPDF_BoundaryID>& borders, CPDF_Path& path) const;
+    // The borders whose arcs cross the box {xmin, xmax, ymin, ymax}.
+    bool BordersInBox(const double box[4], std::vector<TPDF_BoundaryID>& registered,
+                      std::vector<TPDF_BoundaryID>* unregistered) const;
+    // The border nearest to the point within maxDistance and the rectangle.
+    bool BoundaryNearestTo(const GRPH_Point& at, const GRPH_Rect& rect, double maxDistance,
+                           std::vector<TPDF_BoundaryID>& registered,
+                           std::vector<TPDF_BoundaryID>* unregistered) const;
+    // Takes the listed borders out of the trap-id table for good.
+    void RemoveTrapIds(const std::vector<TPDF_BoundaryID>& sorted) const;
 
     // Trapping through the trap decisions.
     void TrapRecords(const std::vector<TPDF_TrapRecord>& records, CPDE_ElementWriter& writer,

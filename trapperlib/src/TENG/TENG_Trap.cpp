@@ -5,10 +5,13 @@
 
 #include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_Trace.h"
+#include "GRPH/GRPH_Path.h"
 #include "TENG/TENG_AllAna.h"
 #include "TENG/TENG_BuildLoop.h"
 #include "TENG/TENG_Colours.h"
+#include "TENG/TENG_IO.h"
 #include "TENG/TENG_Queries.h"
+#include "TENG/TENG_Selection.h"
 #include "TENG/TENG_Sides.h"
 #include "TENG/TENG_Unavailable.h"
 #include "TPDF/TPDF_ObjectProperties.h"
@@ -343,6 +346,14 @@ bool object_at_point(TENG_Context& c, double x, double y, int& id) {
     return true;
 }
 
-bool visible_outline_at_point(TENG_Context&, double, double, GRPH_Path&, int&) {
-    TENG_TrapDecisionsUnavailable("visible_outline_arcs");
+bool visible_outline_at_point(TENG_Context& c, double x, double y, GRPH_Path& path, int& id) {
+    path.Clear();
+    if (!object_at_point(c, x, y, id)) return false;
+    const int k = object_index_of(c, id);
+    if (k <= 0 || k >= c.objects.count) return true;
+    std::vector<TENG_OutlineArc> arcs;
+    region_outline_arcs(c, 1, k, nullptr, arcs);
+    for (const TENG_OutlineArc& e : arcs)
+        append_arc_run(c, e.spath, e.arc, next_arc(c, e.spath, e.arc), e.side == 1 ? 1 : -1, path);
+    return true;
 }

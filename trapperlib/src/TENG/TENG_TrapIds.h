@@ -7,6 +7,8 @@
 
 #include "TPDF/TPDF_BoundaryID.h"
 
+class TPDF_TrapRecord;
+
 class TENG_TrapIds {
 public:
     struct Entry {
@@ -24,6 +26,29 @@ public:
     void start_incr();
     void add1(const TPDF_BoundaryID& id, double value);
     int end_incr();
+    // Leaves increment mode without registering anything.
+    void AbortIncrement();
+    // Puts the entries last taken out back into the table.
+    void RestoreBackup();
+    // Takes the borders of a sorted list out of the table; unless noBackup is
+    // set they wait in the backup (which is emptied first).
+    void RemoveList(const std::vector<TPDF_BoundaryID>& sorted, int noBackup);
+    void RemoveRecordList(const std::vector<TPDF_TrapRecord>& sorted, int noBackup);
+    // Lends a sorted trap-record array that Lookup consults first; the
+    // caller keeps it alive until ClearTrapRecords.
+    void SetTrapRecords(const TPDF_TrapRecord* records, int count);
+    void ClearTrapRecords();
+    // Lends a sorted list of borders that limits InScope; count 0: no scope.
+    void SetScope(const TPDF_BoundaryID* ids, int count);
+    void ClearScope();
+    bool InScope(const TPDF_BoundaryID& id) const;
+    bool InIncrement() const { return m_incr; }
+    int BackupCount() const { return static_cast<int>(m_backup.size()); }
+    const std::vector<Entry>& Entries() const { return m_table; }
+    // True when the border is stored in the other orientation than the one
+    // it is asked in.
+    static bool reversed_orientation(const TPDF_BoundaryID& stored, const TPDF_BoundaryID& asked);
+
     // True when there is no previous content or it does not hold the border.
     bool IsNewBorder(const TPDF_BoundaryID& id) const;
     bool Empty() const { return m_table.empty(); }
@@ -36,4 +61,8 @@ private:
     std::vector<Entry> m_buffer;
     bool m_incr = false;
     unsigned m_hint = 0, m_step = 0;
+    const TPDF_TrapRecord* m_records = nullptr;
+    int m_recordCount = 0;
+    const TPDF_BoundaryID* m_scope = nullptr;
+    int m_scopeCount = 0;
 };

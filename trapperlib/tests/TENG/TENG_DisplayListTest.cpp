@@ -374,8 +374,10 @@ TEST_F(DisplayListTest, OperationsOfTheTrapDecisionsFailWithACode) {
     const auto hit = TPDF_Thrown([&] { dl.HitTestObjects(TENG_HitTestOptions(0, false, true, 1.0, false), ids); });
     EXPECT_EQ(hit.first, 1227001);
     EXPECT_EQ(hit.second, "The trap decisions are not part of this build: hit_test_objects is not available.");
-    EXPECT_EQ(TPDF_Thrown([&] { dl.AppendObjectOutline(1, path); }).first, 1227001);
-    EXPECT_EQ(TPDF_Thrown([&] { dl.ObjectsInBox(GRPH_Rect(0, 0, 10, 10), ids); }).first, 1227001);
+    std::vector<CPDF_Path> outlines;
+    std::vector<int> owners;
+    EXPECT_EQ(TPDF_Thrown([&] { dl.ObjectsOutlineLists({1}, outlines, owners); }).first, 1227001);
+    EXPECT_EQ(TPDF_Thrown([&] { dl.SelectionTest(GRPH_Rect(0, 0, 10, 10), ids, owners); }).first, 1227001);
 }
 
 // ---- set-up ----

@@ -1,0 +1,128 @@
+#include "TENG/TENG_Vertex.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "GLIB/GLIB_Trace.h"
+#include "GRPH/GRPH_Path.h"
+#include "GRPH/GRPH_PathEnumerator.h"
+#include "TENG/TENG_AllAna.h"
+#include "TENG/TENG_IO.h"
+#include "TENG/TENG_Sides.h"
+
+namespace {
+constexpr char kVertexSource[] = "TENG_TrapGen";
+
+// The points of an arc from its start to the start of the next arc.
+void ArcPoints(const TENG_Context& c, int spath, int arc, std::vector<TENG_Point>& pts) {
+    pts.clear();
+    GRPH_Path path;
+    append_arc_run(c, spath, arc, next_arc(c, spath, arc), 1, path);
+    GRPH_PathEnumerator en(path, false);
+    for (int k = en.Next(); k != GRPH_PathEnumerator::End; k = en.Next()) {
+        const GRPH_Point p0 = en.GetPoint(0);
+        if (pts.empty()) pts.push_back({p0.x, p0.y});
+        if (k == GRPH_PathEnumerator::Line) {
+            const GRPH_Point p1 = en.GetPoint(1);
+            pts.push_back({p1.x, p1.y});
+            continue;
+        }
+        const GRPH_Point p1 = en.GetPoint(1), p2 = en.GetPoint(2), p3 = en.GetPoint(3);
+        for (int i = 1; i <= 32; ++i) {
+            const double t = i / 32.0, s = 1 - t;
+            pts.push_back({s * s * s * p0.x + 3 * s * s * t * p1.x + 3 * s * t * t * p2.x + t * t * t * p3.x,
+                           s * s * s * p0.y + 3 * s * s * t * p1.y + 3 * s * t * t * p2.y + t * t * t * p3.y});
+        }
+    }
+}
+
+// The unit direction away from the first point, taken at distance d along the points.
+bool DirectionAlong(const std::vector<TENG_Point>& pts, double d, double& u, double& v) {
+    if (pts.size() < 2) return false;
+    const TENG_Point o = pts.front();
+    double walked = 0;
+    TENG_Point at = pts.back();
+    for (std::size_t i = 1; i < pts.size(); ++i) {
+        const double dx = pts[i].x - pts[i - 1].x, dy = pts[i].y - pts[i - 1].y, l = std::sqrt(dx * dx + dy * dy);
+        if (walked + l >= d && l > 0) {
+            const double f = (d - walked) / l;
+            at = {pts[i - 1].x + f * dx, pts[i - 1].y + f * dy};
+            break;
+        }
+        walked += l;
+    }
+    const double dx = at.x - o.x, dy = at.y - o.y, l = std::sqrt(dx * dx + dy * dy);
+    if (!(l > 1e-12)) return false;
+    u = dx / l;
+    v = dy / l;
+    return true;
+}
+
+// Clockwise angle from the positive x axis, in [0, 2 pi).
+double ClockwiseAngle(double u, double v) {
+    double a = std::atan2(-v, u);
+    if (a < 0) a += 2 * std::acos(-1.0);
+    return a;
+}
+}  // namespace
+
+int arcs_at_vertex(TENG_Context& c, int vertex, std::vector<TENG_VertexArc>& out, int relaxed, int all) {
+    out.clear();
+    if (vertex < 0 || vertex >= c.crossing_points.count) return 0;
+    std::vector<int> chain;
+    const int cluster = c.XPoint(vertex).cluster;
+    if (cluster >= 0 && cluster < c.clusters.count) {
+        for (int m = bucket_first(c, cluster); m >= 0; m = bucket_next(c)) chain.push_back(m);
+    }
+    if (std::find(chain.begin(), chain.end(), vertex) == chain.end()) chain.insert(chain.begin(), vertex);
+    for (int x : chain) {
+        if (x < 0 || x >= c.crossing_points.count) continue;
+        const TENG_CrossPoint& p = c.XPoint(x);
+        if (p.spath_a < 0 || p.spath_a >= c.spaths.count || p.spath_b < 0 || p.spath_b >= c.spaths.count) {
+            // The record cannot be read: it is reported and left out.
+            GLIB_Trace(GLIB_TRACE_ERROR, "THE NEW BUG!", kVertexSource, __LINE__);
+            continue;
+        }
+        const int spaths[2] = {p.spath_a, p.spath_b};
+        const int arcs[2] = {p.arc_a, p.arc_b};
+        for (int k = 0; k < 2; ++k) {
+            if (arcs[k] < 0 || arcs[k] >= c.arcs.Count()) return 0;
+            const int pred = prev_arc(c, spaths[k], arcs[k]);
+            if (pred < 0) return 0;
+            const int cand[2] = {arcs[k], pred};
+            for (int j = 0; j < 2; ++j) {
+                const TENG_Arc& a = c.arcs[cand[j]];
+                const bool take = relaxed ? a.incl <= 0 : (a.incl <= 0 && a.spec == 0);
+                if (!take) continue;
+                if (!all && arc_side_object(c, a, 'r') == arc_side_object(c, a, 'l')) continue;
+                const int dir = j == 0 ? 1 : -1;
+                bool dup = false;
+                for (const TENG_VertexArc& e : out) dup = dup || (e.arc == cand[j] && e.direction == dir);
+                if (!dup) out.push_back({cand[j], spaths[k], dir, 0, 0});
+            }
+        }
+    }
+    return 1;
+}
+
+int sort_arcs_by_angle(TENG_Context& c, std::vector<TENG_VertexArc>& entries, int orientation, int arc, int direction,
+                       double distanceFactor) {
+    const double d = distanceFactor * c.pardlim;
+    std::vector<TENG_Point> pts;
+    for (TENG_VertexArc& e : entries) {
+        ArcPoints(c, e.spath, e.arc, pts);
+        if (e.direction < 0) std::reverse(pts.begin(), pts.end());
+        if (!DirectionAlong(pts, d, e.u, e.v)) return 0;
+    }
+    const double mirror = orientation < 0 ? -1.0 : 1.0;
+    std::stable_sort(entries.begin(), entries.end(), [&](const TENG_VertexArc& a, const TENG_VertexArc& b) {
+        return ClockwiseAngle(a.u, mirror * a.v) < ClockwiseAngle(b.u, mirror * b.v);
+    });
+    if (arc < 0) return 1;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].arc == arc && entries[i].direction == direction) {
+            std::rotate(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(i), entries.end());
+            return 1;
+        }
+    return 0;
+}

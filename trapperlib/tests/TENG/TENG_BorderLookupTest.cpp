@@ -1,0 +1,140 @@
+// Border identifiers in the engine's terms over a real page (made by
+// Ghostscript): 1 cyan square, 2 magenta disc over it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "../TPDF/TPDF_TestUtil.h"
+#include "CPDE/CPDE_ElementParser.h"
+#include "CPDF/CPDF_ContentParser.h"
+#include "CPDF/CPDF_Page.h"
+#include "TENG/TENG_BorderLookup.h"
+#include "TENG/TENG_DisplayList.h"
+#include "TENG/TENG_EngineState.h"
+#include "TENG/TENG_PublicInterface.h"
+#include "TENG/TENG_Sides.h"
+#include "TENG/TENG_Vertex.h"
+#include "TENG/iTENG_DisplayListCore.h"
+#include "TPDF/TPDF_ColorantDetails.h"
+
+TEST(TENG_BorderLookup, TopmostUnsharedObject) {
+    TENG_Context c;
+    init_context(c);
+    set_capacities(c, 100, 500, 1000, 1000, 1000, 1000, 1000, 15, 1000, 1000, 100);
+    // Objects 1..5 with paint positions equal to their index.
+    for (int i = 1; i < 6; ++i) {
+        TENG_Object o{};
+        o.z = i;
+        c.objects.Append(o);
+    }
+    struct Case {
+        std::vector<int> a, b;
+        int found, object, side;
+    } cases[] = {
+        {{2}, {3}, 1, 3, 2}, {{4}, {}, 1, 4, 1},   {{}, {}, 0, 0, 0},         {{3}, {3}, 0, 0, 0},
+        {{1, 5}, {5, 2}, 1, 2, 2},                 {{1, 5, 4}, {5, 2}, 1, 4, 1}, {{5, 3}, {5, 3}, 0, 0, 0},
+    };
+    for (const Case& k : cases) {
+        int object = 0, side = 0;
+        EXPECT_EQ(topmost_unshared_object(c, k.a.data(), static_cast<int>(k.a.size()), k.b.data(),
+                                          static_cast<int>(k.b.size()), object, side),
+                  k.found);
+        if (!k.found) continue;
+        EXPECT_EQ(object, k.object);
+        EXPECT_EQ(side, k.side);
+    }
+    free_context(c);
+}
+
+TEST(TENG_BorderLookup, BordersOfARealPage) {
+    TENG_Engine().Reset();
+    {
+        CPDF_Doc doc = TPDF_OpenPDF(TPDF_TestData("teng_page.pdf"));
+        CPDF_Page page = doc.GetPage(0);
+        const GRPH_Rect r = page.GetMediaBox();
+        const double box[4] = {r.x0, r.y0, r.x1, r.y1};
+        TENG_DisplayList dl(box, TPDF_ColorantDetails(page).GetObject(), 1, 30.0);
+        CPDE_ElementParser parser(page, CPDF_ContentParser::kAll);
+        dl.Build(parser, nullptr);
+        TENG_Context& c = *dl.GetCore()->Context();
+        const int square = object_index_of(c, 1), disc = object_index_of(c, 2);
+
+        int n1 = 0, n2 = 0;
+        std::vector<int> ids1, ids2;
+        const TPDF_BoundaryID border(std::vector<std::int32_t>{1}, std::vector<std::int32_t>{2});
+        split_boundary_id(border, n1, n2, ids1, ids2);
+        EXPECT_EQ(ids1, std::vector<int>{1});
+        EXPECT_EQ(ids2, std::vector<int>{2});
+
+        int top = 0, o1 = 0, o2 = 0, flag = -1;
+        ASSERT_TRUE(resolve_boundary_id(border, c, top, o1, o2, flag));
+        EXPECT_EQ(top, disc);
+        EXPECT_EQ(o1, disc);
+        EXPECT_EQ(o2, square);
+        EXPECT_EQ(flag, 0);  // the disc is on the identifier's second side
+        EXPECT_FALSE(resolve_boundary_id(TPDF_BoundaryID(std::vector<std::int32_t>{1}, std::vector<std::int32_t>{77}),
+                                         c, top, o1, o2, flag));
+
+        std::vector<TENG_Run> runs;
+        collect_record_borders(c, disc, disc, square, runs);
+        ASSERT_FALSE(runs.empty());
+        for (const TENG_Run& run : runs) EXPECT_EQ(c.arcs[run.first_arc].spath, run.spath);
+        std::vector<TENG_Run> none;
+        collect_record_borders(c, disc, disc, object_index_of(c, 4), none);
+        EXPECT_TRUE(none.empty());
+
+        // Three results held at once stay what they were.
+        std::vector<int> m1, m2, m3;
+        members_in_paint_order(c, disc, m1);
+        members_in_paint_order(c, square, m2);
+        members_in_paint_order(c, 0, m3);
+        EXPECT_EQ(m1, std::vector<int>{disc});
+        EXPECT_EQ(m2, std::vector<int>{square});
+        EXPECT_TRUE(m3.empty());
+
+        // The vertices where the disc's outline crosses the square's: four
+        // border arcs meet at each, ordered clockwise.
+        int vertices = 0;
+        for (int x = 0; x < c.crossing_points.count; ++x) {
+            const TENG_CrossPoint& p = c.XPoint(x);
+            if (p.spath_a < 0 || p.spath_b < 0 || p.arc_a < 0 || p.arc_b < 0) continue;
+            const int oa = c.CSpath(p.spath_a).owner, ob = c.CSpath(p.spath_b).owner;
+            if (!((oa == square && ob == disc) || (oa == disc && ob == square))) continue;
+            std::vector<TENG_VertexArc> arcs;
+            ASSERT_EQ(arcs_at_vertex(c, x, arcs, 0, 0), 1);
+            if (arcs.size() < 2) continue;
+            ++vertices;
+            ASSERT_EQ(sort_arcs_by_angle(c, arcs, 1, arcs.back().arc, arcs.back().direction, 1.0), 1);
+            double prev = -1;
+            for (std::size_t i = 0; i < arcs.size(); ++i) {
+                double a = std::atan2(-arcs[i].v, arcs[i].u) - std::atan2(-arcs[0].v, arcs[0].u);
+                while (a < 0) a += 2 * std::acos(-1.0);
+                EXPECT_GT(a, prev - 1e-9);
+                prev = a;
+                EXPECT_NEAR(std::hypot(arcs[i].u, arcs[i].v), 1.0, 1e-9);
+            }
+        }
+        EXPECT_GE(vertices, 1);
+
+        // A vertex record whose ring indices are out of range is reported and
+        // skipped without reading its rings.
+        TENG_CrossPoint bad{};
+        bad.spath_a = c.spaths.count + 1000;
+        bad.spath_b = -5;
+        bad.arc_a = bad.arc_b = 0;
+        bad.cluster = -1;
+        c.crossing_points.Append(bad);
+        {
+            TPDF_TraceCapture traces;
+            std::vector<TENG_VertexArc> arcs;
+            EXPECT_EQ(arcs_at_vertex(c, c.crossing_points.count - 1, arcs, 0, 1), 1);
+            EXPECT_TRUE(arcs.empty());
+            EXPECT_TRUE(TPDF_TraceCapture::Has(GLIB_TRACE_ERROR, "THE NEW BUG!"));
+        }
+        c.crossing_points.count -= 1;
+    }
+    if (TENG_RegisteredContext()) TENG_DestroyDisplayList(TENG_RegisteredContext());
+    TENG_Engine().Reset();
+}
