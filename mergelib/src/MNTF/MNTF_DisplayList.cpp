@@ -13,12 +13,6 @@ constexpr std::uint32_t kEntryDrawTypeShift = 24;
 constexpr std::uint32_t kEntryTypeShift = 28;
 constexpr std::uint32_t kDefaultEntryWord = static_cast<std::uint32_t>(DrawNone) << kEntryDrawTypeShift;
 
-// The engine's objects under a point, covered ones included.
-void EngineHitTest(const TENG_DisplayList& list, const GRPH_Point& position, std::vector<int>& ids) {
-    (void)position;
-    list.HitTestObjects(TENG_HitTestOptions(0, false, false, -1.0, false), ids);
-}
-
 }  // namespace
 
 std::uint32_t MNTF_UnitToByte(double c) {
@@ -168,7 +162,7 @@ void MNTF_DisplayList::FilterByDrawType(std::int32_t drawTypeMask, std::vector<i
 
 bool MNTF_DisplayList::HitTest(const GRPH_Point& position, std::int32_t drawTypeMask, std::vector<int>& hits) const {
     hits.clear();
-    EngineHitTest(*this, position, hits);
+    HitTestObjects(position, hits);
     FilterByDrawType(drawTypeMask, hits);
     return !hits.empty();
 }

@@ -397,28 +397,12 @@ TEST_F(MNTF_MergedPageTest, ACancelledAnalysisHandsOverThePartlyBuiltList) {
     doc.Close();
 }
 
-// Runs a query of the engine's selection; false when this build has none.
-template <typename F>
-bool HitTestsAvailable(F&& query) {
-    try {
-        query();
-        return true;
-    } catch (const GLIB_Exception& e) {
-        if (e.GetCode() != 1227001) throw;
-        return false;
-    }
-}
-
 TEST_F(MNTF_MergedPageTest, ClicksRectanglesAndHighlightsFindTheObjectsPopplerPaints) {
     const std::string merged = Merge("composite_a.pdf", "composite_b.pdf", "merged.pdf");
     CPDF_Doc doc = MNTF_OpenPDF(merged);
     CPDF_Page page = doc.GetPage(0);
     MNTF_DisplayList list = BuildList(doc, page);
     const auto objects = MarkedObjects(doc, page);
-    std::vector<int> probe;
-    if (!HitTestsAvailable([&] { list.HitTest(GRPH_Point(220, 200), -1, probe); }))
-        GTEST_SKIP() << "hit tests are not part of this build";
-
     const MNTF_Bitmap shown = MNTF_Render(SaveView(doc, {}, "all.pdf"), 1, m_folder.File("all"));
     ASSERT_FALSE(shown.pixels.empty());
     int inked = 0;
@@ -649,7 +633,7 @@ TEST_F(MNTF_MergedPageTest, AFailedChangeLeavesPageAndRecordsAsTheyWere) {
     } catch (const GLIB_Exception&) {
         failed = true;
     }
-    if (!failed) GTEST_SKIP() << "the broken stream was read without an error";
+    ASSERT_TRUE(failed) << "the broken stream was read without an error";
     EXPECT_EQ(undo.Size(), 0u);
     EXPECT_TRUE(page.GetContents() == parts);
     EXPECT_TRUE(page.GetResources().GetObject() == resources);
