@@ -177,6 +177,8 @@ void free_context(TENG_Context& c) {
     c.id_index.clear();
     c.border_cache.clear();
     c.glyphs.Clear();
+    c.image_records.clear();
+    c.image_placements.clear();
     c.nspaths = 0;
 }
 

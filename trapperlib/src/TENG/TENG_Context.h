@@ -12,6 +12,7 @@
 
 #include "TENG/TENG_BmpBailOut.h"
 #include "TENG/TENG_GlyphCache.h"
+#include "TENG/TENG_ImageProcessor.h"
 #include "TENG/TENG_Net.h"
 #include "TENG/TENG_SpathSet.h"
 #include "TENG/TENG_TrapIds.h"
@@ -228,6 +229,10 @@ public:
     // Border value cache.
     std::map<TPDF_BoundaryID, std::pair<int, int>> border_cache;
     TENG_GVec border_vectors;
+    // Processor cores of images, masks and shadings, one record per distinct
+    // content, and each such object's placement of its record.
+    std::vector<TENG_ImageRecord> image_records;
+    std::vector<TENG_ImagePlacement> image_placements;
 };
 
 // Set-up and tear-down.

@@ -8,6 +8,9 @@
 
 #include "CPDE/CPDE_DontFlattenEmbeddingForms.h"
 #include "CPDE/CPDE_Element.h"
+#include "CPDE/CPDE_ImageElementBase.h"
+#include "CPDE/CPDE_ImageXObjectElement.h"
+#include "CPDE/CPDE_ShadingElement.h"
 #include "CPDE/CPDE_PathElement.h"
 #include "CPDE/CPDE_TextStringElement.h"
 #include "CPDF/CPDF_Colorant.h"
@@ -23,6 +26,7 @@
 #include "TENG/TENG_Colours.h"
 #include "TENG/TENG_Context.h"
 #include "TENG/TENG_GlyphCache.h"
+#include "TENG/TENG_ImageInput.h"
 #include "TENG/TENG_Input.h"
 #include "TENG/TENG_PathAna.h"
 #include "TPDF/TPDF_ElementTypes.h"
@@ -606,11 +610,29 @@ int input_element(const CPDE_Element& E, const CPDE_Element* E2, TENG_Context& c
         case CPDE_FormXObjectType:
             return input_special_form(E, ctm, O, c, id, z) ? 1 : fail();
         case CPDE_ImageXObjectType:
-        case CPDE_InlineImageType:
-        case CPDE_ShadingType:
-            GLIB_THROW(TENG_Exception, 1227001,
-                       "Images, image masks and shadings cannot be entered: their input is not part of this build "
-                       "(object " << id << ").");
+        case CPDE_InlineImageType: {
+            const CPDE_ImageElementBase* image = E.AsImage();
+            const bool imageMask = type == CPDE_ImageXObjectType
+                                       ? E.AsImageXObject()->XObject().GetMaskKind() == CPDF_IMK_ImageMask
+                                       : image && image->GetParams().IsImageMask();
+            desc.words[1] = flags;
+            if (!imageMask)
+                return input_image(E, E2, O, desc, c, id, z, K, *W.w[0], *W.w[1], tints, presence) ? 1 : fail();
+            int how = 0;
+            if (!mask_outline(E, ctm, O, c.bailout, how, *W.w[0], *W.w[1])) return fail();
+            desc.words[1] |= how == 1 ? 0x10 : 0x40;
+            return input_mask(E, E2, O, desc, c, id, z, K, *W.w[0], tints, presence) ? 1 : fail();
+        }
+        case CPDE_ShadingType: {
+            const CPDE_Element& colour = E2 ? *E2 : E;
+            const CPDE_ShadingElement* sh = colour.AsShading();
+            if (!sh) return fail();
+            desc.words[1] = flags;
+            return input_shading(sh->GetShading(), col.GetFillOverprint(), ctm, O, desc, c, id, z, K, *W.w[0], tints,
+                                 presence)
+                       ? 1
+                       : fail();
+        }
         case CPDE_PathType:
         case CPDE_TextStringType:
             break;
@@ -693,10 +715,12 @@ int input_element(const CPDE_Element& E, const CPDE_Element* E2, TENG_Context& c
     }
 
     // Colour and insertion.
-    if (shadingPattern)
-        GLIB_THROW(TENG_Exception, 1227001,
-                   "Paths painted with a shading pattern cannot be entered: the shading input is not part of this "
-                   "build (object " << id << ").");
+    if (shadingPattern) {
+        desc.words[1] = flags;
+        const int r = shading_pattern_paint(E, E2, T, desc, id, stroked != 0, c, z, S, *W.w[0], tints, presence);
+        T.Reset();
+        return r ? 1 : fail();
+    }
     const int nInks = c.ink_count;
     int notAll = 0;
     const bool fill = !stroked;

@@ -1,0 +1,48 @@
+#pragma once
+// The input of images, masks and shadings (see TENG_ImageProcessor.h).
+#include <string>
+#include <vector>
+
+#include "CPDF/CPDF_PathList.h"
+#include "CPDF/CPDF_Shading.h"
+#include "GRPH/GRPH_Matrix.h"
+#include "REND/REND_OneBitBitmap.h"
+#include "TENG/TENG_Context.h"
+#include "TENG/TENG_ImageProcessor.h"
+
+class CPDE_Element;
+class CPDF_Pattern;
+
+// The cores, made over the context's inks at its image resolution.
+TENG_ImageProcessor make_processor_core(const TENG_Context& c, const CPDE_Element& e);
+TENG_ImageProcessor make_mask_core_pair(const TENG_Context& c, const CPDE_Element& e, const CPDE_Element& e2);
+TENG_ImageProcessor make_shading_core(const TENG_Context& c, const CPDF_Shading& shading, const GRPH_Matrix& matrix,
+                                      bool overprint, const CPDF_PathList& clips);
+
+// 1 with how = 1 (traced) or 2 (the image rectangle), 0 when not entered.
+int mask_outline(const CPDE_Element& e, const GRPH_Matrix& ctm, TENG_SpathSet& o, TENG_BmpBailOut& record, int& how,
+                 TENG_SpathSet& w1, TENG_SpathSet& w2);
+int input_mask(const CPDE_Element& e, const CPDE_Element* e2, TENG_SpathSet& o, TENG_Descriptor& desc,
+               TENG_Context& c, int id, int& z, TENG_SpathSet& k, TENG_SpathSet& w1, float* tints,
+               unsigned char* presence);
+int input_image(const CPDE_Element& e, const CPDE_Element* e2, TENG_SpathSet& o, TENG_Descriptor& desc,
+                TENG_Context& c, int id, int& z, TENG_SpathSet& k, TENG_SpathSet& w1, TENG_SpathSet& w2, float* tints,
+                unsigned char* presence);
+int insert_processed_object(const CPDE_Element& e, const CPDE_Element* e2, TENG_SpathSet& o,
+                            const TENG_Descriptor& desc, int a, int b, int clipRule, int ownRule, TENG_Context& c,
+                            int id, int& z, TENG_SpathSet& scratch, float* tints, unsigned char* presence);
+void register_processor(const TENG_ImageProcessor& handle, const GRPH_Matrix& matrix, TENG_Context& c, int object);
+bool find_processor(const TENG_ImageProcessor& handle, const std::vector<TENG_ImageRecord>& records, int& index);
+int shading_pattern_paint(const CPDE_Element& e, const CPDE_Element* e2, TENG_SpathSet& t, TENG_Descriptor& desc,
+                          int id, bool stroked, TENG_Context& c, int& z, TENG_SpathSet& s, TENG_SpathSet& w1,
+                          float* tints, unsigned char* presence);
+void pattern_overprint(const CPDF_Pattern& pattern, bool fill, int& given, bool& value);
+int input_shading(const CPDF_Shading& shading, bool overprint, const GRPH_Matrix& matrix, TENG_SpathSet& t,
+                  TENG_Descriptor& desc, TENG_Context& c, int id, int& z, TENG_SpathSet& s, TENG_SpathSet& w1,
+                  float* tints, unsigned char* presence);
+int shading_outline(const CPDF_Shading& shading, const GRPH_Matrix& matrix, TENG_SpathSet& t, TENG_SpathSet& s,
+                    TENG_SpathSet& w1, int& own);
+REND_OneBitBitmap processor_mask_bitmap(const TENG_ImageRecord& record);
+// Blends rendered into images get their cores through this glue (true once
+// it is in place).
+bool TENG_BlendImageCoreInstalled();
