@@ -179,6 +179,11 @@ int add_break(TENG_Context& c, int spath, int b, int seg, TENG_PieceIndex piece,
         a.xp = xp;
         return b;
     }
+    // A break where an arc already starts (another crossing at the same place, such as a later
+    // outline through a corner that an earlier one touched) is that arc's start: a second arc there
+    // would have no length, and the arc before it would then measure nothing instead of its whole stretch.
+    if (c.arcs[b].id != 0 && std::fabs(PosKey(seg, piece, t) - ArcKey(c.arcs[b])) < 1e-12 * std::max(s.nsegs, 1))
+        return b;
     SaveForProbe(c, spath, b);
     const int q = c.arcs.NewArc();
     TENG_Arc& qa = c.arcs[q];
@@ -746,6 +751,34 @@ bool OutsideValue(TENG_Context& c, const End& e, int earlierArc, bool before, in
     return true;
 }
 
+// Sides of an arc of object d from what objects 1..d show beside its middle (d included on its
+// right); the arc is dropped when no offset gives both.
+void ProbeBothSides(TENG_Context& c, int d, int arc) {
+    TENG_Point m, n;
+    if (!ArcMiddle(c, arc, m, n)) {
+        c.arcs[arc].spec = -1;
+        return;
+    }
+    const double D = c.tol * std::max(c.same_side_tol, c.opposite_side_tol);
+    const double room = OutlineDistance(c, m, 0, c.nspaths - 1, c.arcs[arc].spath, D, 4 * c.pardlim);
+    const int composites = c.composites.count;
+    for (double k : kOffsets) {
+        const double dist = std::min(k * c.pardlim, std::max(0.45 * room, 1.5 * D));
+        int right = 0, left = 0;
+        if (!ink_probe(m.x + dist * n.x, m.y + dist * n.y, c, 1, d, right) ||
+            !ink_probe(m.x - dist * n.x, m.y - dist * n.y, c, 1, d, left)) {
+            c.composites.count = composites;
+            continue;
+        }
+        TENG_Arc& b = c.arcs[arc];
+        b.rr = right;
+        b.ll = left;
+        b.spec = sides_equal(c, b.rr, b.ll, 1) ? 1 : 0;
+        return;
+    }
+    c.arcs[arc].spec = -1;
+}
+
 // The sides a pending arc was found to have beside it when it was made pending.
 struct PendingSides {
     int rr, ll, spec;
@@ -771,9 +804,10 @@ bool ResolvePending(TENG_Context& c, int d, const std::map<int, PendingSides>* k
                 arc.ll = it->second.ll;
                 arc.spec = static_cast<std::int16_t>(it->second.spec);
             } else {
-                // The new object's value is on the arc's right; what lies beside it is found by
-                // probing both sides, away from the earlier outline it runs along.
-                SetNewArcSides(c, d, arc.rr, a);
+                // What the page shows on both sides, away from the earlier outline the arc runs
+                // along, from the objects themselves: the earlier arcs may already have handed their
+                // border to this one and no longer answer a query limited to the earlier outlines.
+                ProbeBothSides(c, d, a);
             }
             if (c.arcs[a].spec == -1) {
                 ++unresolved;
@@ -783,6 +817,39 @@ bool ResolvePending(TENG_Context& c, int d, const std::map<int, PendingSides>* k
         }
     }
     return unresolved == 0;
+}
+
+// An earlier ring whose only contact with the new object is one short same-direction stretch
+// lies inside it: when the stretch is shorter than 20 x T on both contours, all its arcs are covered
+// (its corners at the stretch's ends, which add touching ends within the thin length, included).
+void CoverShortStretchRing(TENG_Context& c, int v, int spath, const std::vector<const End*>& run) {
+    if (run.size() < 2 || c.probe_limit != 0) return;
+    const End* st = nullptr;
+    const End* en = nullptr;
+    for (const End* e : run) {
+        if (e->kind == 14 && !st)
+            st = e;
+        else if (e->kind == 2 && !en)
+            en = e;
+        else if (!e->flagged)
+            return;
+    }
+    if (!st || !en || c.Crossing(st->rec).partner != en->rec) return;
+    TENG_CtxSpath& cs = c.CSpath(spath);
+    if (cs.covered_count >= cs.arc_count || !Covers(c, v, cs.owner)) return;
+    const double limit = 20 * 50 * c.CoordTol();
+    if (std::hypot(st->xy.x - en->xy.x, st->xy.y - en->xy.y) >= limit) return;
+    if (arc_length_between(c, spath, st->pos, en->pos) >= limit) return;
+    const TENG_Crossing& xs = c.Crossing(st->rec);
+    const TENG_Crossing& xe = c.Crossing(en->rec);
+    const int o = 1 - st->side;
+    const TENG_Position ps{xs.seg[o], xs.bpart[o], xs.l[o]}, pe{xe.seg[o], xe.bpart[o], xe.l[o]};
+    if (arc_length_between(c, xs.spath[o], ps, pe) >= limit) return;
+    int a = cs.first_arc;
+    for (int k = 0, n = cs.arc_count; k < n && a >= 0; ++k, a = c.arcs[a].next) {
+        SaveForProbe(c, spath, a);
+        SetCovered(c, spath, a);
+    }
 }
 
 // The start points of the arcs of a stretch [from, to) and the stretch's end point.
@@ -964,14 +1031,21 @@ void Paint(TENG_Context& c, int d, int v) {
         // The ends are in order along the spath from the run's first one (ends pushed past the spath's
         // start come last); an end still within 1e-10 of a segment from the previous cut (the nudge
         // is shorter than that where the coordinate tolerance is tiny) makes no cut of its own.
+        // Such an end shares the previous end's arc: it still opens or closes its stretch along
+        // another contour (a stretch that starts where a single crossing lies).
         double lastKey = -1;
+        int lastArc = -1;
         for (std::size_t i = r.from; i < r.to; ++i) {
             End& e = ends[i];
-            if (lastKey >= 0 && std::fabs(e.key - lastKey) < 1e-10 * nsegs) continue;
-            lastKey = e.key;
             const int cp = CrossPointOf(c, cpOf, kinds, e.rec);
-            const int b = locate(c, spath, e.pos.seg, e.pos.piece, e.pos.l, -1);
-            e.arc = add_break(c, spath, b, e.pos.seg, e.pos.piece, e.pos.l, e.xy.x, e.xy.y, cp);
+            if (lastKey >= 0 && lastArc >= 0 && std::fabs(e.key - lastKey) < 1e-10 * nsegs) {
+                e.arc = lastArc;
+            } else {
+                lastKey = e.key;
+                const int b = locate(c, spath, e.pos.seg, e.pos.piece, e.pos.l, -1);
+                e.arc = add_break(c, spath, b, e.pos.seg, e.pos.piece, e.pos.l, e.xy.x, e.xy.y, cp);
+                lastArc = e.arc;
+            }
             TENG_CrossPoint& x = c.XPoint(cp);
             if (e.side == 0) {
                 x.id_a = c.arcs[e.arc].id;
@@ -988,6 +1062,16 @@ void Paint(TENG_Context& c, int d, int v) {
         run.clear();
         for (std::size_t i = r.from; i < r.to; ++i)
             if (ends[i].arc >= 0) run.push_back(&ends[i]);
+    };
+    // The stretch from the i-th applied end to the next is empty when both ends share an arc and the
+    // run has other arcs; when all its ends share one arc, the last one's stretch is the whole ring.
+    auto emptyStretch = [&](std::size_t i) {
+        const End* s0 = run[i];
+        const End* s1 = run[(i + 1) % run.size()];
+        if (s0->arc != s1->arc) return false;
+        for (const End* e : run)
+            if (e->arc != s0->arc) return true;
+        return i + 1 != run.size();
     };
     // Stretches along another contour open at the run's start (per direction on earlier spaths), and
     // whether the run's opening and closing records match up.
@@ -1015,6 +1099,7 @@ void Paint(TENG_Context& c, int d, int v) {
             const End& s = *run[i];
             const End& e = *run[(i + 1) % run.size()];
             open += StretchStep(s);
+            if (emptyStretch(i)) continue;
             StretchArcs(c, spath, s.arc, e.arc, arcs);
             int value = 0;
             bool decided = false;
@@ -1080,6 +1165,7 @@ void Paint(TENG_Context& c, int d, int v) {
         TENG_PollCancel();
         collect(r);
         if (run.empty()) continue;
+        CoverShortStretchRing(c, v, spath, run);
         int same = 0, opposite = 0;
         const bool consistent = openAtStart(1, same) & openAtStart(-1, opposite);
         for (std::size_t i = 0; i < run.size(); ++i) {
@@ -1089,6 +1175,7 @@ void Paint(TENG_Context& c, int d, int v) {
                 same += StretchStep(s);
             else
                 opposite += StretchStep(s);
+            if (emptyStretch(i)) continue;
             if (consistent && (same > 0 || opposite > 0)) {
                 StretchArcs(c, spath, s.arc, e.arc, arcs);
                 const int kind = same > 0 && opposite > 0 ? 5 : (same > 0 ? 3 : 4);

@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "GLIB/GLIB_Trace.h"
 #include "TENG/TENG_PathAna.h"
 #include "TENG/TENG_Positions.h"
 
@@ -214,14 +215,19 @@ bool ProjectOnto(TENG_SpathSet& set, int b, int segFrom, int segTo, TENG_Point q
 
 // Every crossing end lying inside an overlap stretch gets a corresponding end on the other
 // member of the stretch, at the same node, so that both members are cut at the same places.
-void ProjectOverlapEnds(TENG_SpathSet& set, std::vector<GraphEnd>& ends, double D) {
+// False when the overlaps hold so many ends that projecting them would take more than a bounded
+// amount of work (outlines laid many times over one another): the graph is not built then.
+bool ProjectOverlapEnds(TENG_SpathSet& set, std::vector<GraphEnd>& ends, double D) {
     const int nc = set.crossings.count;
     bool anyOverlap = false;
     for (int i = 0; i < nc && !anyOverlap; ++i) {
         const int d = set.Crossing(i).dir;
         if ((d == 2 || d == -2) && set.Crossing(i).cldl != -2) anyOverlap = true;
     }
-    if (!anyOverlap) return;
+    if (!anyOverlap) return true;
+    const double budget = 1e6 + 8.0 * static_cast<double>(ends.size() + static_cast<std::size_t>(set.segs.count));
+    const std::size_t maxAdded = 2 * ends.size() + 100000;
+    double work = 0;
     auto inside = [](double x, double a, double b) {
         const double m = 1e-9;
         if (a <= b) return x > a + m && x < b - m;
@@ -259,15 +265,15 @@ void ProjectOverlapEnds(TENG_SpathSet& set, std::vector<GraphEnd>& ends, double 
                 const int a = f.spath[s], b = f.spath[1 - s];
                 const auto& list = bySpath[static_cast<std::size_t>(a)];
                 auto visit = [&](std::size_t from, std::size_t to) {
-                    for (std::size_t q = from; q < to; ++q) {
+                    work += static_cast<double>(to - from);
+                    if (work > budget) return;
+                    for (std::size_t q = from; q < to && work <= budget; ++q) {
                         const GraphEnd e = ends[static_cast<std::size_t>(list[q].second)];
                         if (e.rec == i || e.rec == i + 1 || !inside(e.pos, ps[s], pe[s])) continue;
                         bool have = false;
                         const auto range = placeOf.equal_range((static_cast<long long>(b) << 32) | static_cast<unsigned>(e.rec));
                         for (auto it = range.first; it != range.second && !have; ++it)
                             if (inside(it->second, ps[1 - s], pe[1 - s])) have = true;
-                        for (const GraphEnd& o : added)
-                            if (o.spath == b && o.rec == e.rec && inside(o.pos, ps[1 - s], pe[1 - s])) have = true;
                         if (have) continue;
                         TENG_Position pos;
                         TENG_Point at;
@@ -275,6 +281,7 @@ void ProjectOverlapEnds(TENG_SpathSet& set, std::vector<GraphEnd>& ends, double 
                         const double np = TENG_NormalisedPosition(set, b, pos);
                         if (!inside(np, ps[1 - s], pe[1 - s])) continue;
                         added.push_back({e.rec, 2, b, np, -1, true, pos, at});
+                        if (added.size() > maxAdded) work = budget + 1;
                         placeOf.insert({(static_cast<long long>(b) << 32) | static_cast<unsigned>(e.rec), np});
                     }
                 };
@@ -287,11 +294,13 @@ void ProjectOverlapEnds(TENG_SpathSet& set, std::vector<GraphEnd>& ends, double 
                     visit(lb(ps[s]), list.size());
                     visit(0, lb(pe[s]));
                 }
+                if (work > budget) return false;
             }
         }
-        if (added.empty()) return;
+        if (added.empty()) return true;
         ends.insert(ends.end(), added.begin(), added.end());
     }
+    return true;
 }
 
 TENG_Point EdgeDirectionAt(TENG_SpathSet& set, const TENG_Edge& e, bool atStart, double len) {
@@ -489,7 +498,10 @@ int build_crossing_graph(TENG_SpathSet& set, double tol, double eps, double shor
             ends.push_back({i, s, c.spath[s], TENG_NormalisedPosition(set, c.spath[s], SidePos(c, s)), -1,
                             IsOverlapDir(c.dir), SidePos(c, s), c.xy[s]});
     }
-    ProjectOverlapEnds(set, ends, D);
+    if (!ProjectOverlapEnds(set, ends, D)) {
+        GLIB_Trace(GLIB_TRACE_ERROR, "TOO MANY ENDS IN OVERLAPS", "TENG_Graph", __LINE__);
+        return 0;
+    }
     std::vector<char> projectedRec(static_cast<std::size_t>(nc), 0);
     for (const GraphEnd& e : ends)
         if (e.side == 2) projectedRec[static_cast<std::size_t>(e.rec)] = 1;

@@ -10,6 +10,7 @@
 #include "TENG/TENG_Context.h"
 #include "TENG/TENG_Positions.h"
 #include "TENG/TENG_Queries.h"
+#include "TENG/TENG_Sides.h"
 #include "TENG_TestShapes.h"
 
 namespace {
@@ -303,6 +304,13 @@ TEST_F(ArrangementOracle, CoincidentEdgesAgreeWithThePainter) {
          {TENG_Rect(2, 2, 8, 8), TENG_Rect(8, 8, 14, 14), TENG_Rect(2, 8, 8, 14), TENG_Rect(8, 2, 14, 8),
           TENG_Rect(5, 5, 11, 11)}},
         {"short coincident stretch on a small ring", {TENG_Rect(6, 6, 6.8, 6.8), TENG_Rect(6.4, 2, 12, 6)}},
+        // A later outline through the corner where two earlier ones touch: the break it makes there is
+        // the one the touch made, not a second arc of no length.
+        {"corner touched twice", {TENG_Rect(9, 0, 15, 15), TENG_Rect(15, 15, 18, 18), TENG_Rect(9, 0, 15, 15, false)}},
+        {"corner touched twice, stretch along", {TENG_Rect(0, 0, 9, 3), TENG_Rect(9, 3, 15, 15), TENG_Rect(9, 3, 18, 15)}},
+        // Stretches along an earlier outline that start where a single crossing lies.
+        {"identical triangles over a rectangle",
+         {TENG_Polygon{{0, 9}, {0, 15}, {6, 6}}, TENG_Polygon{{6, 6}, {0, 15}, {0, 9}}, TENG_Rect(3, 3, 12, 9)}},
     };
     for (const Scene& s : scenes) {
         SCOPED_TRACE(s.name);
@@ -318,10 +326,7 @@ TEST_F(ArrangementOracle, CoincidentEdgesAgreeWithThePainter) {
         EXPECT_EQ(st.failed, 0) << "of " << st.points;
         EXPECT_EQ(st.probeWrong, 0);
     }
-    for (int seed = 200; seed <= 240; ++seed) {
-        // Seeds whose lattices still leave places that find_background_at cannot decide (an earlier
-        // pair of identical outlines under a later object; the point probe answers them rightly).
-        if (seed == 212 || seed == 221 || seed == 223 || seed == 234) continue;
+    for (int seed = 200; seed <= 300; ++seed) {
         SCOPED_TRACE(seed);
         std::mt19937 rng(static_cast<unsigned>(seed));
         TENG_Context c;
@@ -333,6 +338,26 @@ TEST_F(ArrangementOracle, CoincidentEdgesAgreeWithThePainter) {
         EXPECT_EQ(st.failed, 0) << "of " << st.points;
         EXPECT_EQ(st.probeWrong, 0);
     }
+}
+
+// A triangle painting one ink whose side runs along an earlier rectangle's side from a point where
+// it meets that side to the rectangle's corner: the ends of the stretch lie where single crossings
+// lie, and the stretch must still be handed to the earlier side (not painted with what lies beyond).
+TEST_F(ArrangementOracle, StretchStartingAtASingleCrossing) {
+    TENG_Context c;
+    SetUpContext(c, 20);
+    std::vector<Painted> objs(3);
+    objs[0].polys.push_back(TENG_Rect(12, 6, 18, 12));
+    objs[1].polys.push_back(TENG_Rect(15, 0, 18, 18));
+    objs[2].polys.push_back(TENG_Polygon{{15, 0}, {15, 15}, {3, 18}});
+    objs[2].presence = true;
+    objs[2].paints[0] = objs[2].paints[1] = objs[2].paints[3] = false;
+    for (std::size_t k = 0; k < objs.size(); ++k) Insert(c, objs[k], static_cast<int>(k) + 1);
+    const OracleStats st = Check(c, objs, 20, 0.25);
+    EXPECT_GT(st.points, 5000);
+    EXPECT_EQ(st.wrong, 0) << "of " << st.points;
+    EXPECT_EQ(st.failed, 0) << "of " << st.points;
+    EXPECT_EQ(st.probeWrong, 0);
 }
 
 namespace {
@@ -462,4 +487,91 @@ TEST_F(ArrangementOracle, SharedSideIsCarriedByTheNewArcs) {
         const OracleStats st = Check(c, objs, 20, 0.25);
         EXPECT_EQ(st.wrong + st.failed + st.probeWrong, 0);
     }
+}
+
+// A pending arc of a new object that paints one ink, along the side of an earlier rectangle: its
+// two sides differ (the new object alone on its right, the rectangle on its left). Settling it by
+// probing both sides beside the arc gives the page's values; a single value found at the arc's own
+// places cannot: those places lie on the earlier outline, where the query has no answer, and one
+// value could not be both the left side and what lies under the right.
+TEST_F(ArrangementOracle, PendingArcIsSettledByProbingBothSides) {
+    TENG_Context c;
+    SetUpContext(c, 20);
+    std::vector<Painted> objs(2);
+    objs[0].polys.push_back(TENG_Rect(2, 2, 10, 10));
+    objs[1].polys.push_back(TENG_Rect(10, 4, 16, 8));
+    objs[1].presence = true;
+    objs[1].paints[0] = objs[1].paints[1] = objs[1].paints[3] = false;
+    for (std::size_t k = 0; k < objs.size(); ++k) Insert(c, objs[k], static_cast<int>(k) + 1);
+    const int d = objs[1].index;
+    ASSERT_EQ(d, 2);
+    // The new object's arc along x = 10.
+    const TENG_CtxSpath& sp = c.CSpath(c.Obj(d).first_spath);
+    int along = -1;
+    for (int k = 0, a = sp.first_arc; k < sp.arc_count; ++k, a = c.arcs[a].next) {
+        const TENG_Arc& r = c.arcs[a];
+        const TENG_Arc& n = c.arcs[next_arc(c, r.spath, a)];
+        if (std::fabs(r.x - 10) < 1e-9 && std::fabs(n.x - 10) < 1e-9 && arc_length(c, a) < 5) along = a;
+    }
+    ASSERT_GE(along, 0);
+    const int v = c.arcs[along].rr;
+    int right[kInks], left[kInks], want[kInks];
+    FromValue(c, c.arcs[along].rr, right);
+    FromValue(c, c.arcs[along].ll, left);
+    Expected(objs, {10.5, 6}, want);
+    for (int i = 0; i < kInks; ++i) EXPECT_EQ(right[i], want[i]) << i;
+    Expected(objs, {9.5, 6}, want);
+    for (int i = 0; i < kInks; ++i) EXPECT_EQ(left[i], want[i]) << i;
+
+    // Made pending again as painting leaves such arcs, and settled.
+    TENG_Arc& a = c.arcs[along];
+    const int rrBefore = a.rr, llBefore = a.ll;
+    a.ll = 0;
+    a.ref = 1;
+    a.spec = -2;
+    EXPECT_TRUE(resolve_pending(c, d));
+    FromValue(c, c.arcs[along].rr, right);
+    FromValue(c, c.arcs[along].ll, left);
+    int r0[kInks], l0[kInks];
+    FromValue(c, rrBefore, r0);
+    FromValue(c, llBefore, l0);
+    for (int i = 0; i < kInks; ++i) {
+        EXPECT_EQ(right[i], r0[i]) << i;
+        EXPECT_EQ(left[i], l0[i]) << i;
+    }
+    EXPECT_EQ(c.arcs[along].ref, 0);
+    EXPECT_GE(c.arcs[along].spec, 0);
+
+    // The other way, one value found at a place of the arc (what the earlier outlines show there)
+    // as its left side and painted under the new object's value on its right, does not give the
+    // page's sides: the earlier side along the arc has handed its border over and is not seen.
+    int found = 0;
+    bool singleValueRight = false;
+    if (find_background_at(10, 6, c, -(c.Obj(d).first_spath - 1), 0, nullptr, 1, found)) {
+        int single[kInks], under[kInks];
+        FromValue(c, combine_sides(c, v, found), single);
+        FromValue(c, found, under);
+        singleValueRight = std::equal(single, single + kInks, r0) && std::equal(under, under + kInks, l0);
+    }
+    EXPECT_FALSE(singleValueRight);
+}
+
+// A small earlier ring whose only contact with a later covering object is a short stretch of its
+// side along the later outline, run the same way: every arc of the ring is covered. The coordinate
+// tolerance is raised so that the stretch (0.5) lies below 1000 times it.
+TEST_F(ArrangementOracle, ShortSameDirectionStretchCoversTheSmallRing) {
+    TENG_Context c;
+    SetUpContext(c, 20);
+    c.CoordTol() = 1e-3;
+    TENG_Engine().coordinateTolerance = 1e-3;
+    std::vector<Painted> objs(2);
+    objs[0].polys.push_back(TENG_Rect(5, 2, 5.5, 4));
+    objs[1].polys.push_back(TENG_Rect(2, 2, 15, 15));
+    for (std::size_t k = 0; k < objs.size(); ++k) Insert(c, objs[k], static_cast<int>(k) + 1);
+    const TENG_CtxSpath& ring = c.CSpath(c.Obj(objs[0].index).first_spath);
+    EXPECT_GT(ring.arc_count, 1);
+    EXPECT_EQ(ring.covered_count, ring.arc_count);
+    const OracleStats st = Check(c, objs, 20, 0.25);
+    EXPECT_EQ(st.wrong, 0) << "of " << st.points;
+    EXPECT_EQ(st.failed, 0) << "of " << st.points;
 }
