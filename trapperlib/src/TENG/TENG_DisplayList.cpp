@@ -156,9 +156,8 @@ void TENG_DisplayList::AddTrapIds(const std::vector<TPDF_BoundaryID>& ids) const
     Core().Built().trap_ids.AddList(ids, 1);
 }
 
-bool TENG_DisplayList::ObjectsAlongBorders(const std::vector<TPDF_BoundaryID>&, CPDF_Path&) const {
-    Core().Built();
-    TENG_TrapDecisionsUnavailable("objects_along_borders");
+bool TENG_DisplayList::ObjectsAlongBorders(const std::vector<TPDF_BoundaryID>& borders, CPDF_Path& path) const {
+    return append_borders_outline(Core().Built(), borders, path);
 }
 
 bool TENG_DisplayList::BoundaryNearestTo(const TENG_HitTestOptions&, const GRPH_Rect&, int, std::vector<int>&,

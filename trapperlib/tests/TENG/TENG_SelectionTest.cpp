@@ -340,6 +340,9 @@ TEST_F(SelectionTest, BordersOfASelectionAndItsOutline) {
         EXPECT_LE(p.y, 140.5);
     }
     EXPECT_FALSE(dl.AppendBordersOutline({SelBorder({3}, {6})}, path));
+    CPDF_Path along;
+    EXPECT_TRUE(dl.ObjectsAlongBorders({SelBorder({2}, {1})}, along));
+    EXPECT_FALSE(along.IsEmpty());
 
     // Trap objects by themselves.
     std::vector<TPDF_BoundaryID> traps;

@@ -1,0 +1,62 @@
+#pragma once
+// The one maker of the merge model's long-running operations. It holds what
+// they share (a progress title and cancel label per operation kind, the
+// encoding of the content streams they write, the font resource context) and
+// hands it to each operation it makes. Every create function returns a list
+// holding exactly one operation handle.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CPDF/CPDF_Doc.h"
+#include "FONT/FONT_ResourceContext.h"
+#include "GNRC/GNRC_Operation.h"
+#include "MNTF/MNTF_CreateMergeLayersOp.h"
+#include "MNTF/MNTF_LayerNameSet.h"
+#include "MNTF/MNTF_PagePair.h"
+
+class MNTF_MergeOpFactory {
+public:
+    // The operation kinds; the texts of kinds 6 and 7 are kept but no create
+    // function uses them.
+    enum Kind : std::int32_t {
+        kMergeLayers = 0,
+        kMergeOutput = 1,
+        kDisplayList = 2,
+        kSelectObjects = 3,
+        kToDiscardLayer = 4,
+        kToOutputLayer = 5,
+        kPaintOrder = 6,
+        kHighlight = 7,
+    };
+    static constexpr std::int32_t kKindCount = 8;
+
+    // A null filter object gives the name FlateDecode; the other two objects
+    // are copied as they are.
+    MNTF_MergeOpFactory(const GLOB_Object& filter, const GLOB_Object& filterParms, const GLOB_Object& streamDict,
+                        const FONT_ResourceContext& context);
+
+    static bool IsValidKind(std::int32_t kind) { return kind >= 0 && kind < kKindCount; }
+    // Replaces the texts of a kind; false (and nothing changed) for a kind
+    // outside 0 to 7.
+    bool SetTitle(std::int32_t kind, const std::wstring& title, const std::wstring& cancelLabel);
+    // The texts of a kind; empty for a kind outside 0 to 7.
+    std::wstring GetTitle(std::int32_t kind) const;
+    std::wstring GetCancelLabel(std::int32_t kind) const;
+
+    const MNTF_Encoding& Encoding() const { return m_encoding; }
+    const FONT_ResourceContext& ResourceContext() const { return m_context; }
+
+    std::vector<GNRC_Operation> CreateMergeLayersOp(const CPDF_Doc& inputA, const CPDF_Doc& inputB,
+                                                    const MNTF_LayerNameSet& names,
+                                                    const std::vector<MNTF_PagePair>& pairs,
+                                                    const CPDF_Doc& output) const;
+    std::vector<GNRC_Operation> CreateMergeOutputOp(const CPDF_Doc& merged, bool adjustTraps, bool trapNewBorders,
+                                                    const CPDF_Doc& output) const;
+
+private:
+    std::vector<std::wstring> m_titles;
+    std::vector<std::wstring> m_cancelLabels;
+    MNTF_Encoding m_encoding;
+    FONT_ResourceContext m_context;
+};

@@ -1,0 +1,287 @@
+// The merge output of merged documents, run headless through the substitute
+// host: two Ghostscript pages are merged into layers with the merge-layers
+// operation, then the output operation keeps the Output layers only. Files
+// are checked with qpdf and rendered with poppler.
+#include <map>
+
+#include "COSF/COSF_PDFL_Impl.h"
+#include "CPDE/CPDE_ElementParser.h"
+#include "CPDF/CPDF_ContentParser.h"
+#include "GLIB/GLIB_String.h"
+#include "GLOB/GLOB_ObjectType.h"
+#include "MNTF/MNTF_CreateMergeOutputOp.h"
+#include "MNTF/MNTF_MergeLayers.h"
+#include "MNTF/MNTF_MergeOpFactory.h"
+#include "MNTF/MNTF_UserMessages.h"
+#include "MNTF_TestUtil.h"
+#include "TPDF/TPDF_MarkUtils.h"
+#include "TPDF/TPDF_PageTrapInfo.h"
+
+namespace {
+
+class MNTF_MergeOutputOpTest : public ::testing::Test {
+protected:
+    void SetUp() override { MNTF_StartHost(); }
+
+    static MNTF_MergeOpFactory Factory() {
+        return MNTF_MergeOpFactory(GLOB_Object(), GLOB_Object(), GLOB_Object(), FONT_ResourceContext());
+    }
+
+    static std::string Input(const std::string& name) {
+        return name.find('/') == std::string::npos ? MNTF_TestData(name) : name;
+    }
+
+    // Merges the two files into layers through the factory; the merged file.
+    std::string Merge(const std::string& a, const std::string& b, int keepUniqueA, const std::string& name) {
+        const std::string pathA = Input(a), pathB = Input(b);
+        CPDF_Doc docA = MNTF_OpenPDF(pathA), docB = MNTF_OpenPDF(pathB), out = MNTF_NewPDF();
+        std::vector<MNTF_PagePair> pairs;
+        MNTF_MatchPages(docA, docB, pairs);
+        MNTF_LayerNameSet names;
+        const char* texts[12] = {"Input A",          "Input B",          "Output",
+                                 "Output from A",    "Output from B",    "Output from Common",
+                                 "Output Traps",     "Discarded",        "Discarded from A",
+                                 "Discarded from B", "Discarded from Common", "Discarded Traps"};
+        for (int i = 0; i < 12; ++i) names.SetName(i, texts[i]);
+        names.SetInputFileSpec(1, GFIL_CreateFileSpec(pathA));
+        names.SetInputFileSpec(2, GFIL_CreateFileSpec(pathB));
+        names.SetKeepUniqueA(keepUniqueA);
+        std::vector<GNRC_Operation> ops = Factory().CreateMergeLayersOp(docA, docB, names, pairs, out);
+        EXPECT_EQ(ops.size(), 1u);
+        EXPECT_TRUE(ops[0].Run());
+        const std::string path = m_folder.File(name);
+        out.SaveAs(GFIL_CreateFileSpec(path), 5);
+        out.Close();
+        docA.Close();
+        docB.Close();
+        return path;
+    }
+
+    struct OutputResult {
+        std::string path;
+        bool completed = false;
+        // Per page: code -> the value parameters.
+        std::map<int, std::map<int, std::vector<std::string>>> byPage;
+    };
+
+    OutputResult Output(const std::string& merged, bool traps, const std::string& name) {
+        OutputResult r;
+        CPDF_Doc doc = MNTF_OpenPDF(merged), out = MNTF_NewPDF();
+        MNTF_UserMessages messages;
+        std::vector<GNRC_Operation> ops = Factory().CreateMergeOutputOp(doc, traps, traps, out);
+        EXPECT_EQ(ops.size(), 1u);
+        r.completed = ops[0].Run();
+        for (const MNTF_UserMessage& m : messages.Messages()) {
+            std::string value;
+            for (std::size_t i = 1; i < m.parameters.size(); ++i) value += GLIB_ToNarrow(m.parameters[i]);
+            r.byPage[m.page][m.code].push_back(value);
+        }
+        r.path = m_folder.File(name);
+        out.SaveAs(GFIL_CreateFileSpec(r.path), 5);
+        out.Close();
+        doc.Close();
+        return r;
+    }
+
+    static int CountTraps(const std::string& path, unsigned page) {
+        CPDF_Doc doc = MNTF_OpenPDF(path);
+        int traps = 0;
+        {
+            CPDE_ElementParser parser(doc.GetPage(page), CPDF_ContentParser::kAll);
+            while (parser.ParseNext())
+                if (TPDF_IsTrapElement(parser.Current())) ++traps;
+        }
+        doc.Close();
+        return traps;
+    }
+
+    MNTF_TempFolder m_folder;
+};
+
+// Reordered boxes: A's copy of the moved box is discarded, B's kept. The
+// output shows B's page, and no layer of the merge remains.
+TEST_F(MNTF_MergeOutputOpTest, OutputKeepsOnlyTheOutputLayers) {
+    const std::string merged = Merge("reorder_a.pdf", "reorder_b.pdf", 0, "merged.pdf");
+    OutputResult r = Output(merged, false, "output.pdf");
+    ASSERT_TRUE(r.completed);
+    EXPECT_EQ(MNTF_Run("qpdf --check '" + r.path + "'"), 0);
+    CPDF_Doc out = MNTF_OpenPDF(r.path);
+    EXPECT_EQ(out.GetPageCount(), 1u);
+    EXPECT_FALSE(MNTF_MergeLayers(out).IsMergeDocument());
+    const std::string content = out.GetPage(0).GetContentStream().ReadDecoded();
+    EXPECT_EQ(content.find("/OC"), std::string::npos) << content;
+    out.Close();
+    const std::string scratch = m_folder.File("r");
+    MNTF_Bitmap b = MNTF_Render(MNTF_TestData("reorder_b.pdf"), 1, scratch + "b");
+    ASSERT_FALSE(b.pixels.empty());
+    EXPECT_LT(MNTF_Difference(b, MNTF_Render(r.path, 1, scratch + "o")), 0.002);
+    // An untrapped page reports no trap counts.
+    for (int code = 1566030; code <= 1566034; ++code) EXPECT_TRUE(r.byPage[0][code].empty()) << code;
+}
+
+// A page whose every object went to the Discarded layers comes out empty:
+// the content the page copy brought along (all layers) never stays.
+TEST_F(MNTF_MergeOutputOpTest, DiscardedContentNeverReachesAnUntrappedOutputPage) {
+    const std::string empty = m_folder.File("empty_b.pdf");
+    {
+        CPDF_Doc doc = MNTF_OpenPDF(MNTF_TestData("reorder_b.pdf"), COSF_PDFL_Impl::kOpenWritable);
+        doc.GetPage(0).GetObject().Remove("Contents");
+        doc.SaveAs(GFIL_CreateFileSpec(empty), 5);
+        doc.Close();
+    }
+    const std::string merged = Merge("reorder_a.pdf", empty, 0, "merged.pdf");
+    OutputResult r = Output(merged, false, "output.pdf");
+    ASSERT_TRUE(r.completed);
+    EXPECT_EQ(MNTF_Run("qpdf --check '" + r.path + "'"), 0);
+    CPDF_Doc out = MNTF_OpenPDF(r.path);
+    ASSERT_EQ(out.GetPageCount(), 1u);
+    EXPECT_FALSE(MNTF_PageHasTrapInfo(out.GetPage(0)));
+    const std::string content = out.GetPage(0).GetContentStream().ReadDecoded();
+    EXPECT_EQ(content.find(" re"), std::string::npos) << content;
+    out.Close();
+    MNTF_Bitmap page = MNTF_Render(r.path, 1, m_folder.File("o"));
+    ASSERT_FALSE(page.pixels.empty());
+    for (unsigned char p : page.pixels) ASSERT_EQ(p, 255);
+}
+
+// The trapped pages: with the traps applied as shown, the two traps of the
+// Output Traps layer are kept and reported as preserved. With re-trapping
+// asked for, the engine cannot rebuild them: the old traps stay in place and
+// are reported as not rebuilt, never as preserved.
+TEST_F(MNTF_MergeOutputOpTest, TrapsAreReportedAsTheyCameOut) {
+    const std::string merged = Merge("traps_a.pdf", "traps_b.pdf", 1, "merged.pdf");
+    const std::string scratch = m_folder.File("r");
+    MNTF_Bitmap b = MNTF_Render(MNTF_TestData("traps_b.pdf"), 1, scratch + "b");
+
+    OutputResult shown = Output(merged, false, "shown.pdf");
+    ASSERT_TRUE(shown.completed);
+    EXPECT_EQ(MNTF_Run("qpdf --check '" + shown.path + "'"), 0);
+    EXPECT_EQ(shown.byPage[0][1566030], (std::vector<std::string>{"2"}));
+    EXPECT_TRUE(shown.byPage[0][MNTF_kTrapsNotRebuilt].empty());
+    EXPECT_EQ(CountTraps(shown.path, 0), 2);
+    // The page's trap marker (an annotation in the top left corner) aside,
+    // the output paints B's page with its traps.
+    MNTF_Bitmap s = MNTF_Render(shown.path, 1, scratch + "s");
+    ASSERT_EQ(s.pixels.size(), b.pixels.size());
+    for (int y = 0; y <= 20; ++y)
+        for (int x = 0; x <= 20; ++x) s.pixels[static_cast<std::size_t>(y * s.width + x)] = b.At(x, y);
+    EXPECT_LT(MNTF_Difference(b, s), 0.002);
+
+    OutputResult retrap = Output(merged, true, "retrap.pdf");
+    ASSERT_TRUE(retrap.completed);
+    EXPECT_EQ(MNTF_Run("qpdf --check '" + retrap.path + "'"), 0);
+    EXPECT_TRUE(retrap.byPage[0][1566030].empty());
+    EXPECT_TRUE(retrap.byPage[0][1566031].empty());
+    EXPECT_TRUE(retrap.byPage[0][1566032].empty());
+    EXPECT_TRUE(retrap.byPage[0][1566034].empty());
+    EXPECT_EQ(retrap.byPage[0][MNTF_kTrapsNotRebuilt], (std::vector<std::string>{"2"}));
+    EXPECT_EQ(retrap.byPage[0][MNTF_kNewBordersNotTrapped].size(), 1u);
+    EXPECT_EQ(CountTraps(retrap.path, 0), 2);
+    CPDF_Doc out = MNTF_OpenPDF(retrap.path);
+    EXPECT_TRUE(TPDF_PageTrapInfo(out.GetPage(0)).HasTraps());
+    out.Close();
+}
+
+// Screened objects that reach the output, and the page screen.
+TEST_F(MNTF_MergeOutputOpTest, ScreensOfTheOutputAreReported) {
+    const std::string merged = Merge("screens_a.pdf", "screens_b.pdf", 1, "merged.pdf");
+    OutputResult r = Output(merged, false, "output.pdf");
+    ASSERT_TRUE(r.completed);
+    EXPECT_EQ(MNTF_Run("qpdf --check '" + r.path + "'"), 0);
+    EXPECT_EQ(r.byPage[0][1566035], (std::vector<std::string>{"S60"}));
+    // Box 1 (common), box 2 (A's, kept) and B's new box carry screens.
+    EXPECT_EQ(r.byPage[0][1566036], (std::vector<std::string>{"3"}));
+}
+
+// Two separations of one printed page: the second comes out blank (its
+// objects are A's alone and discarded), so it is dropped and the kept one's
+// SeparationInfo lists itself only.
+TEST_F(MNTF_MergeOutputOpTest, BlankSeparationsAreDroppedAndTheGroupRewritten) {
+    auto separate = [&](bool emptySecond, const std::string& name) {
+        const std::string path = m_folder.File(name);
+        CPDF_Doc doc = MNTF_OpenPDF(MNTF_TestData("composite_a.pdf"), COSF_PDFL_Impl::kOpenWritable);
+        GLOB_Object pages = doc.NewArray(2);
+        pages.Insert(0, doc.GetPage(0).GetObject());
+        pages.Insert(1, doc.GetPage(1).GetObject());
+        const char* inks[2] = {"Cyan", "Magenta"};
+        for (unsigned i = 0; i < 2; ++i) {
+            GLOB_Object info = doc.NewDict(2, true);
+            info.PutKey("Pages", pages);
+            info.PutName("DeviceColorant", inks[i]);
+            doc.GetPage(i).GetObject().PutKey("SeparationInfo", info);
+        }
+        if (emptySecond) doc.GetPage(1).GetObject().Remove("Contents");
+        doc.SaveAs(GFIL_CreateFileSpec(path), 5);
+        doc.Close();
+        return path;
+    };
+    const std::string merged = Merge(separate(false, "a.pdf"), separate(true, "b.pdf"), 0, "merged.pdf");
+    OutputResult r = Output(merged, false, "output.pdf");
+    ASSERT_TRUE(r.completed);
+    EXPECT_EQ(MNTF_Run("qpdf --check '" + r.path + "'"), 0);
+    CPDF_Doc out = MNTF_OpenPDF(r.path);
+    ASSERT_EQ(out.GetPageCount(), 1u);
+    GLOB_Object info = out.GetPage(0).GetObject().Get("SeparationInfo");
+    ASSERT_EQ(info.GetType(), GLOB_TypeDict);
+    EXPECT_EQ(info.GetName("DeviceColorant"), "Cyan");
+    ASSERT_EQ(info.Get("Pages").Length(), 1);
+    EXPECT_EQ(info.Get("Pages").GetAt(0).GetObjectID(), out.GetPage(0).GetObject().GetObjectID());
+    out.Close();
+}
+
+TEST_F(MNTF_MergeOutputOpTest, FactoryMakesEachKindAndRefusesABadIndex) {
+    MNTF_MergeOpFactory factory = Factory();
+    const wchar_t* titles[8] = {L"Merging Documents",
+                                L"Creating Merged Output Document",
+                                L"Analysing Page",
+                                L"Selecting Objects",
+                                L"Sending Objects To Discard Layer",
+                                L"Sending Objects To Output Layer",
+                                L"Changing Paint Order",
+                                L"Creating Hightlight"};
+    for (int kind = 0; kind < 8; ++kind) {
+        EXPECT_EQ(factory.GetTitle(kind), titles[kind]);
+        EXPECT_EQ(factory.GetCancelLabel(kind), L"Cancel");
+    }
+    EXPECT_EQ(factory.Encoding().filter.GetName(), "FlateDecode");
+    EXPECT_TRUE(factory.Encoding().filterParms.IsNullHandle());
+
+    for (int bad : {-1, 8, 1000}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(factory.SetTitle(bad, L"x", L"y"));
+        EXPECT_EQ(factory.GetTitle(bad), L"");
+        EXPECT_EQ(factory.GetCancelLabel(bad), L"");
+    }
+    for (int kind = 0; kind < 8; ++kind) EXPECT_EQ(factory.GetTitle(kind), titles[kind]);
+
+    EXPECT_TRUE(factory.SetTitle(1, L"Output", L"Stop"));
+    CPDF_Doc merged = MNTF_NewPDF(), out = MNTF_NewPDF();
+    std::vector<GNRC_Operation> ops;
+    {
+        MNTF_MergeOpFactory copy = factory;
+        ops = copy.CreateMergeOutputOp(merged, false, false, out);
+    }
+    // The operation outlives the factory that made it.
+    ASSERT_EQ(ops.size(), 1u);
+    EXPECT_EQ(ops[0].GetShareCount(), 1u);
+    EXPECT_EQ(ops[0].GetCore()->GetName(), L"Output");
+    EXPECT_TRUE(ops[0].Run());
+    EXPECT_EQ(out.GetPageCount(), 0u);
+    std::vector<GNRC_Operation> layers =
+        factory.CreateMergeLayersOp(merged, merged, MNTF_LayerNameSet(), {}, out);
+    ASSERT_EQ(layers.size(), 1u);
+    EXPECT_EQ(layers[0].GetShareCount(), 1u);
+    EXPECT_EQ(layers[0].GetCore()->GetName(), L"Merging Documents");
+    merged.Close();
+    out.Close();
+}
+
+// A filter object of the caller's is used instead of FlateDecode.
+TEST_F(MNTF_MergeOutputOpTest, FactoryCopiesTheCallersFilter) {
+    CPDF_Doc doc = MNTF_NewPDF();
+    MNTF_MergeOpFactory factory(doc.NewName("ASCIIHexDecode"), GLOB_Object(), GLOB_Object(), FONT_ResourceContext());
+    doc.Close();
+    EXPECT_EQ(factory.Encoding().filter.GetName(), "ASCIIHexDecode");
+}
+
+}  // namespace
