@@ -1,0 +1,33 @@
+#pragma once
+// Builds the display list of one page of a merged document so that objects
+// can be picked on it: the trap engine reads the page while the element
+// property collector records each marked object's type, membership and
+// colour.
+#include <string>
+
+#include "CPDF/CPDF_Doc.h"
+#include "CPDF/CPDF_Page.h"
+#include "FONT/FONT_ResourceContext.h"
+#include "GLOB/GLOB_StreamReadOperation.h"
+#include "MNTF/MNTF_CreateMergeLayersOp.h"
+#include "MNTF/MNTF_DisplayList.h"
+
+class MNTF_CreateDisplayListOp : public GLOB_StreamReadOperation {
+public:
+    // The document is the merged document the page belongs to; the result
+    // receives the new list.
+    MNTF_CreateDisplayListOp(const std::wstring& title, const std::wstring& cancelLabel, const MNTF_Encoding& encoding,
+                             const FONT_ResourceContext& context, const CPDF_Page& page, const CPDF_Doc& document,
+                             MNTF_DisplayList* result);
+
+    // True when the list was built, false when cancelled (the result then
+    // holds the partly built list).
+    bool Run(void* argument) override;
+
+private:
+    MNTF_Encoding m_encoding;
+    FONT_ResourceContext m_context;
+    CPDF_Page m_page;
+    CPDF_Doc m_document;
+    MNTF_DisplayList* m_result;
+};
