@@ -2,6 +2,8 @@
 
 #include "GLOB/GLOB_ObjectFactory.h"
 #include "GLOB/GLOB_ObjectType.h"
+#include "MNTF/MNTF_ChangeLayerOp.h"
+#include "MNTF/MNTF_CreateDisplayListOp.h"
 #include "MNTF/MNTF_CreateMergeOutputOp.h"
 
 namespace {
@@ -63,5 +65,41 @@ std::vector<GNRC_Operation> MNTF_MergeOpFactory::CreateMergeOutputOp(const CPDF_
                                                                      const CPDF_Doc& output) const {
     auto* op = new MNTF_CreateMergeOutputOp(GetTitle(kMergeOutput), GetCancelLabel(kMergeOutput), m_encoding,
                                             m_context, merged, adjustTraps, trapNewBorders, output);
+    return {GNRC_Operation(op)};
+}
+
+std::vector<GNRC_Operation> MNTF_MergeOpFactory::CreateDisplayListOp(const CPDF_Page& page, const CPDF_Doc& merged,
+                                                                     MNTF_DisplayList* result) const {
+    auto* op = new MNTF_CreateDisplayListOp(GetTitle(kDisplayList), GetCancelLabel(kDisplayList), m_encoding, m_context,
+                                            page, merged, result);
+    return {GNRC_Operation(op)};
+}
+
+std::vector<GNRC_Operation> MNTF_MergeOpFactory::CreateToOutputLayerOp(const std::vector<std::int32_t>& objectIds,
+                                                                       const MNTF_DisplayList& list,
+                                                                       const CPDF_Page& page,
+                                                                       const CPDF_Doc& merged) const {
+    auto* op = new MNTF_ChangeLayerOp(GetTitle(kToOutputLayer), GetCancelLabel(kToOutputLayer), m_encoding, m_context,
+                                      objectIds, MNTF_ChangeLayerOp::kSendToOutput, list, page, merged);
+    return {GNRC_Operation(op)};
+}
+
+std::vector<GNRC_Operation> MNTF_MergeOpFactory::CreateToDiscardLayerOp(const std::vector<std::int32_t>& objectIds,
+                                                                        const MNTF_DisplayList& list,
+                                                                        const CPDF_Page& page,
+                                                                        const CPDF_Doc& merged) const {
+    auto* op = new MNTF_ChangeLayerOp(GetTitle(kToDiscardLayer), GetCancelLabel(kToDiscardLayer), m_encoding,
+                                      m_context, objectIds, MNTF_ChangeLayerOp::kSendToDiscarded, list, page, merged);
+    return {GNRC_Operation(op)};
+}
+
+std::vector<GNRC_Operation> MNTF_MergeOpFactory::CreateSelectObjectsOp(const std::vector<int>& hits,
+                                                                       const MNTF_DisplayList& list,
+                                                                       std::int32_t drawTypeMask, double strokeLevel,
+                                                                       double fillLevel,
+                                                                       MNTF_SelectionList* selection,
+                                                                       GLOB_StreamData* target) const {
+    auto* op = new MNTF_SelectObjectsOp(GetTitle(kSelectObjects), GetCancelLabel(kSelectObjects), hits, list,
+                                        drawTypeMask, strokeLevel, fillLevel, selection, target);
     return {GNRC_Operation(op)};
 }

@@ -12,8 +12,10 @@
 #include "FONT/FONT_ResourceContext.h"
 #include "GNRC/GNRC_Operation.h"
 #include "MNTF/MNTF_CreateMergeLayersOp.h"
+#include "MNTF/MNTF_DisplayList.h"
 #include "MNTF/MNTF_LayerNameSet.h"
 #include "MNTF/MNTF_PagePair.h"
+#include "MNTF/MNTF_SelectionList.h"
 
 class MNTF_MergeOpFactory {
 public:
@@ -53,6 +55,21 @@ public:
                                                     const CPDF_Doc& output) const;
     std::vector<GNRC_Operation> CreateMergeOutputOp(const CPDF_Doc& merged, bool adjustTraps, bool trapNewBorders,
                                                     const CPDF_Doc& output) const;
+    // Analyses a page of the merged document into *result.
+    std::vector<GNRC_Operation> CreateDisplayListOp(const CPDF_Page& page, const CPDF_Doc& merged,
+                                                    MNTF_DisplayList* result) const;
+    // Moves the objects to the Output or to the Discarded side of the page.
+    std::vector<GNRC_Operation> CreateToOutputLayerOp(const std::vector<std::int32_t>& objectIds,
+                                                      const MNTF_DisplayList& list, const CPDF_Page& page,
+                                                      const CPDF_Doc& merged) const;
+    std::vector<GNRC_Operation> CreateToDiscardLayerOp(const std::vector<std::int32_t>& objectIds,
+                                                       const MNTF_DisplayList& list, const CPDF_Page& page,
+                                                       const CPDF_Doc& merged) const;
+    // Selects the objects hit and writes the highlight into target.
+    std::vector<GNRC_Operation> CreateSelectObjectsOp(const std::vector<int>& hits, const MNTF_DisplayList& list,
+                                                      std::int32_t drawTypeMask, double strokeLevel,
+                                                      double fillLevel, MNTF_SelectionList* selection,
+                                                      GLOB_StreamData* target) const;
 
 private:
     std::vector<std::wstring> m_titles;

@@ -272,6 +272,24 @@ TEST_F(MNTF_MergeOutputOpTest, FactoryMakesEachKindAndRefusesABadIndex) {
     ASSERT_EQ(layers.size(), 1u);
     EXPECT_EQ(layers[0].GetShareCount(), 1u);
     EXPECT_EQ(layers[0].GetCore()->GetName(), L"Merging Documents");
+
+    // The page operations carry the texts of their own kinds.
+    CPDF_Page page = merged.CreatePage(0, GRPH_Rect(0, 0, 200, 200));
+    MNTF_DisplayList list;
+    MNTF_SelectionList selection;
+    GLOB_StreamData highlight;
+    std::vector<std::vector<GNRC_Operation>> made;
+    made.push_back(factory.CreateDisplayListOp(page, merged, &list));
+    made.push_back(factory.CreateSelectObjectsOp({}, list, 0, 0.5, 0.5, &selection, &highlight));
+    made.push_back(factory.CreateToDiscardLayerOp({}, list, page, merged));
+    made.push_back(factory.CreateToOutputLayerOp({}, list, page, merged));
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(made[i].size(), 1u);
+        EXPECT_EQ(made[i][0].GetShareCount(), 1u);
+        EXPECT_EQ(made[i][0].GetCore()->GetName(), titles[i + 2]);
+    }
+    made.clear();
     merged.Close();
     out.Close();
 }
