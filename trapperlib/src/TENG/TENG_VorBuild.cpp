@@ -57,6 +57,43 @@ int TENG_Voronoi::vor_new_pieces(int bisector, double t0, double t1) {
     return idx[0];
 }
 
+int TENG_Voronoi::vor_new_ray(int a, int b, double ox, double oy, double dx, double dy, int kind) {
+    const int bi = vor_new_bisector();
+    TENG_VorBisector& B = Bis(bi);
+    B.a = a;
+    B.b = b;
+    B.ox = ox;
+    B.oy = oy;
+    B.dx = dx;
+    B.dy = dy;
+    B.kind = kind;
+    B.tmin = 0;
+    B.tmax = TENG_VorInfinity;
+    return vor_new_pieces(bi, 0, TENG_VorInfinity);
+}
+
+void TENG_Voronoi::vor_push_front(int site, int piece) {
+    TENG_VorSite& S = Site(site);
+    Piece(piece).next = S.head;
+    if (S.head >= 0)
+        Piece(S.head).prev = piece;
+    else
+        S.tail = piece;
+    S.head = piece;
+    ++S.npieces;
+}
+
+void TENG_Voronoi::vor_push_back(int site, int piece) {
+    TENG_VorSite& S = Site(site);
+    Piece(piece).prev = S.tail;
+    if (S.tail >= 0)
+        Piece(S.tail).next = piece;
+    else
+        S.head = piece;
+    S.tail = piece;
+    ++S.npieces;
+}
+
 void TENG_Voronoi::vor_free_piece(int index) {
     TENG_VorPiece& p = Piece(index);
     if (p.twin >= 0 && Piece(p.twin).twin == index) Piece(p.twin).twin = -1;
@@ -218,60 +255,25 @@ void TENG_Voronoi::vor_chain_diagram(int a, int b, int contourFirst, int contour
         if (k > 0) {
             // Normal at f's start against the point before it.
             const int q = seq[k - 1];
-            const int bi = vor_new_bisector();
-            TENG_VorBisector& B = Bis(bi);
-            B.a = f;
-            B.b = q;
-            B.ox = F.sx;
-            B.oy = F.sy;
-            B.dx = nx;
-            B.dy = ny;
-            B.kind = 5;
-            B.tmin = 0;
-            B.tmax = TENG_VorInfinity;
-            const int p0 = vor_new_pieces(bi, 0, TENG_VorInfinity);
+            const int p0 = vor_new_ray(f, q, F.sx, F.sy, nx, ny, 5);
             const int p1 = Piece(p0).twin;
             TENG_VorSite& S = Site(f);
             S.head = S.tail = p0;
             S.npieces = 1;
             S.open = p0;
-            TENG_VorSite& Q = Site(q);
             // Behind the point's existing piece.
-            Piece(p1).prev = Q.tail;
-            if (Q.tail >= 0)
-                Piece(Q.tail).next = p1;
-            else
-                Q.head = p1;
-            Q.tail = p1;
-            ++Q.npieces;
+            vor_push_back(q, p1);
         }
         if (k + 1 < seq.size()) {
             const int q = seq[k + 1];
-            const int bi = vor_new_bisector();
-            TENG_VorBisector& B = Bis(bi);
-            B.a = q;
-            B.b = f;
-            B.ox = F.ex;
-            B.oy = F.ey;
-            B.dx = nx;
-            B.dy = ny;
-            B.kind = 6;
-            B.tmin = 0;
-            B.tmax = TENG_VorInfinity;
-            const int p0 = vor_new_pieces(bi, 0, TENG_VorInfinity);
+            const int p0 = vor_new_ray(q, f, F.ex, F.ey, nx, ny, 6);
             const int p1 = Piece(p0).twin;
             TENG_VorSite& Q = Site(q);
             Q.head = Q.tail = p0;
             Q.npieces = 1;
             Q.open = p0;
+            vor_push_back(f, p1);
             TENG_VorSite& S = Site(f);
-            Piece(p1).prev = S.tail;
-            if (S.tail >= 0)
-                Piece(S.tail).next = p1;
-            else
-                S.head = p1;
-            S.tail = p1;
-            ++S.npieces;
             if (k == 0) S.open = -1;
         }
     }
@@ -279,36 +281,11 @@ void TENG_Voronoi::vor_chain_diagram(int a, int b, int contourFirst, int contour
         // The chain closes round the contour onto a point site: the normal at
         // a's start divides them.
         const TENG_VorSite& F = Site(a);
-        const int bi = vor_new_bisector();
-        TENG_VorBisector& B = Bis(bi);
-        B.a = a;
-        B.b = b;
-        B.ox = F.sx;
-        B.oy = F.sy;
-        B.dx = -F.uy;
-        B.dy = F.ux;
-        B.kind = 5;
-        B.tmin = 0;
-        B.tmax = TENG_VorInfinity;
-        const int p0 = vor_new_pieces(bi, 0, TENG_VorInfinity);
+        const int p0 = vor_new_ray(a, b, F.sx, F.sy, -F.uy, F.ux, 5);
         const int p1 = Piece(p0).twin;
-        TENG_VorSite& S = Site(a);
-        Piece(p0).next = S.head;
-        if (S.head >= 0)
-            Piece(S.head).prev = p0;
-        else
-            S.tail = p0;
-        S.head = p0;
-        ++S.npieces;
-        S.open = p0;
-        TENG_VorSite& Q = Site(b);
-        Piece(p1).prev = Q.tail;
-        if (Q.tail >= 0)
-            Piece(Q.tail).next = p1;
-        else
-            Q.head = p1;
-        Q.tail = p1;
-        ++Q.npieces;
+        vor_push_front(a, p0);
+        Site(a).open = p0;
+        vor_push_back(b, p1);
         return;
     }
     Site(a).flags |= TENG_VorOpenStart;

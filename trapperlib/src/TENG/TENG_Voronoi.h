@@ -129,6 +129,12 @@ public:
     int vor_new_bisector();
     void vor_free_bisector(int index);
     int vor_new_pieces(int bisector, double t0, double t1);  // first of the pair; the twin follows it
+    // A straight bisector of sites a and b from (ox, oy) along (dx, dy) to
+    // infinity, with its pair of pieces; returns the first piece.
+    int vor_new_ray(int a, int b, double ox, double oy, double dx, double dy, int kind);
+    // Links a piece in at the front or at the back of a site's boundary.
+    void vor_push_front(int site, int piece);
+    void vor_push_back(int site, int piece);
     void vor_free_piece(int index);
     void vor_clear_site(int site, int withTwins);
     int vor_split_piece(int site, int piece, double t, int after);
