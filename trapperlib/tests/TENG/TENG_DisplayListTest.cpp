@@ -5,17 +5,13 @@
 // traps and failures; the set-up figures; the clip and text input.
 #include <gtest/gtest.h>
 
-#include <poppler-document.h>
-#include <poppler-image.h>
-#include <poppler-page-renderer.h>
-#include <poppler-page.h>
-
 #include <cmath>
 #include <map>
 #include <memory>
 #include <set>
 
 #include "../TPDF/TPDF_TestUtil.h"
+#include "TENG_TestRaster.h"
 #include "CPDE/CPDE_ElementParser.h"
 #include "CPDE/CPDE_ElementProcessorBase.h"
 #include "CPDE/CPDE_TextObjectElement.h"
@@ -38,35 +34,6 @@
 #include "TPDF/TPDF_TrappingParameters.h"
 
 namespace {
-
-struct Raster {
-    int width = 0, height = 0;
-    double scale = 1;
-    std::vector<unsigned char> rgb;
-    const unsigned char* At(int x, int y) const {
-        return &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3];
-    }
-};
-
-Raster Render(const std::string& path, double dpi) {
-    Raster r;
-    std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(path));
-    if (!doc) return r;
-    std::unique_ptr<poppler::page> page(doc->create_page(0));
-    poppler::page_renderer renderer;
-    poppler::image img = renderer.render_page(page.get(), dpi, dpi);
-    r.width = img.width();
-    r.height = img.height();
-    r.scale = dpi / 72.0;
-    const char* data = img.const_data();
-    for (int y = 0; y < r.height; ++y) {
-        const unsigned char* row =
-            reinterpret_cast<const unsigned char*>(data) + static_cast<std::ptrdiff_t>(y) * img.bytes_per_row();
-        for (int x = 0; x < r.width; ++x)
-            for (int c = 2; c >= 0; --c) r.rgb.push_back(row[4 * x + c]);
-    }
-    return r;
-}
 
 // Puts object marks VORN_o1, VORN_o2, ... on every painted element and
 // turns its RGB colours into CMYK ones, as the workflow does before trapping
@@ -138,7 +105,7 @@ struct PageFixture {
 // Every grid point well inside one colour (its 7x7 pixel neighbourhood is
 // uniform) is looked up: paper exactly where the page is white, and each
 // object id always where one and the same colour shows.
-void ExpectAgreesWithRendering(const TENG_DisplayList& dl, const Raster& r, int& objectsSeen) {
+void ExpectAgreesWithRendering(const TENG_DisplayList& dl, const TENG_TestRaster& r, int& objectsSeen) {
     std::map<int, std::set<int>> colours;
     int checked = 0, undecided = 0;
     for (double y = 2; y < 298; y += 3.0)
@@ -252,7 +219,7 @@ TEST_F(DisplayListTest, GhostscriptPageAnswersLikeTheRenderedPage) {
     EXPECT_TRUE(dl.QueryObjects(byType, ids));
     EXPECT_EQ(ids, (std::vector<int>{5, 6}));
 
-    const Raster r = Render(TPDF_TestData("teng_page.pdf"), 144);
+    const TENG_TestRaster r = TENG_RenderFirstPage(TPDF_TestData("teng_page.pdf"), 144);
     ASSERT_GT(r.width, 0);
     int seen = 0;
     ExpectAgreesWithRendering(dl, r, seen);
@@ -289,7 +256,7 @@ TEST_F(DisplayListTest, CairoRewriteWithMarksAddedAnswersLikeTheRenderedPage) {
     dl.Build(parser, nullptr);
     ASSERT_TRUE(dl.IsBuilt());
     EXPECT_GT(next, 6);
-    const Raster r = Render(TPDF_TestData("teng_page_cairo.pdf"), 144);
+    const TENG_TestRaster r = TENG_RenderFirstPage(TPDF_TestData("teng_page_cairo.pdf"), 144);
     int seen = 0;
     ExpectAgreesWithRendering(dl, r, seen);
     EXPECT_GE(seen, 6);
@@ -310,7 +277,7 @@ TEST_F(DisplayListTest, GhostscriptStrokesAnswerLikeTheRenderedPage) {
         dl.GetObjectProperties(e.id, p);
         EXPECT_EQ(p.elementClass, e.code) << "object " << e.id;
     }
-    const Raster r = Render(TPDF_TestData("teng_page_strokes.pdf"), 144);
+    const TENG_TestRaster r = TENG_RenderFirstPage(TPDF_TestData("teng_page_strokes.pdf"), 144);
     int seen = 0;
     ExpectAgreesWithRendering(dl, r, seen);
     EXPECT_GE(seen, 5);

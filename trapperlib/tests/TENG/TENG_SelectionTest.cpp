@@ -4,11 +4,6 @@
 // stamps keep answering the same after the stamp counter wraps.
 #include <gtest/gtest.h>
 
-#include <poppler-document.h>
-#include <poppler-image.h>
-#include <poppler-page-renderer.h>
-#include <poppler-page.h>
-
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -16,6 +11,7 @@
 #include <set>
 
 #include "../TPDF/TPDF_TestUtil.h"
+#include "TENG_TestRaster.h"
 #include "CPDE/CPDE_ElementParser.h"
 #include "CPDF/CPDF_ContentParser.h"
 #include "CPDF/CPDF_Page.h"
@@ -31,35 +27,6 @@
 #include "TPDF/TPDF_ColorantDetails.h"
 
 namespace {
-
-struct SelRaster {
-    int width = 0, height = 0;
-    double scale = 1;
-    std::vector<unsigned char> rgb;
-    const unsigned char* At(int x, int y) const {
-        return &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3];
-    }
-};
-
-SelRaster SelRender(const std::string& path, double dpi) {
-    SelRaster r;
-    std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(path));
-    if (!doc) return r;
-    std::unique_ptr<poppler::page> page(doc->create_page(0));
-    poppler::page_renderer renderer;
-    poppler::image img = renderer.render_page(page.get(), dpi, dpi);
-    r.width = img.width();
-    r.height = img.height();
-    r.scale = dpi / 72.0;
-    const char* data = img.const_data();
-    for (int y = 0; y < r.height; ++y) {
-        const unsigned char* row =
-            reinterpret_cast<const unsigned char*>(data) + static_cast<std::ptrdiff_t>(y) * img.bytes_per_row();
-        for (int x = 0; x < r.width; ++x)
-            for (int c = 2; c >= 0; --c) r.rgb.push_back(row[4 * x + c]);
-    }
-    return r;
-}
 
 struct SelPage {
     CPDF_Doc doc;
@@ -139,7 +106,7 @@ int ClosedSubpaths(const GRPH_Path& path, bool& allClosed) {
 
 TEST_F(SelectionTest, ClicksAnswerWithTheObjectsTheRenderingShows) {
     Build();
-    const SelRaster r = SelRender(TPDF_TestData("teng_page.pdf"), 144);
+    const TENG_TestRaster r = TENG_RenderFirstPage(TPDF_TestData("teng_page.pdf"), 144);
     ASSERT_GT(r.width, 0);
     std::map<int, std::set<int>> colours;
     int checked = 0;
