@@ -21,7 +21,7 @@ GRPH_Rect ToRect(const ASFixedRect& box) {
     return GRPH_Rect(std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom));
 }
 
-int Truncate(double value) { return static_cast<int>(value); }
+int TruncateCoord(double value) { return static_cast<int>(value); }
 
 }  // namespace
 
@@ -113,9 +113,9 @@ void iXCHG_CopyPageViewImage(const XCHG_PageView& view, PRND_Image& image, const
 
     const int width = rect.right - rect.left, height = rect.bottom - rect.top;
     const int windowX = rect.left >= 1 ? rect.left : 0, windowY = rect.top >= 1 ? rect.top : 0;
-    const int imageX = rect.left >= 1 ? Truncate(s.kx * (rect.left - h)) : 0;
-    const int imageY = rect.top >= 1 ? Truncate(s.ky * (rect.top - v)) : 0;
-    const int imageWidth = Truncate(s.kx * width), imageHeight = Truncate(s.ky * height);
+    const int imageX = rect.left >= 1 ? TruncateCoord(s.kx * (rect.left - h)) : 0;
+    const int imageY = rect.top >= 1 ? TruncateCoord(s.ky * (rect.top - v)) : 0;
+    const int imageWidth = TruncateCoord(s.kx * width), imageHeight = TruncateCoord(s.ky * height);
 
     if (direction == 0)
         image.Resize(static_cast<std::uint32_t>(std::max(imageWidth, 0)), static_cast<std::uint32_t>(std::max(imageHeight, 0)),

@@ -3,25 +3,25 @@
 #include "GLIB/GLIB_Trace.h"
 
 namespace {
-const char* const kNames[10] = {"Cyan", "Magenta", "Yellow", "Black", "Gray", "Red", "Green", "Blue", "All", "None"};
+const char* const kColorantNames[10] = {"Cyan", "Magenta", "Yellow", "Black", "Gray", "Red", "Green", "Blue", "All", "None"};
 }
 
 std::string CPDF_Colorant::GetSpecialName(int special) {
     if (special < 0 || special > 9) GLIB_FATAL("Illegal special colorant type: " << special);
-    return kNames[special];
+    return kColorantNames[special];
 }
 
 bool CPDF_Colorant::IsSpecial(const std::string& name) {
     for (int i = 0; i <= CPDF_SC_Blue; ++i)
-        if (name == kNames[i]) return true;
+        if (name == kColorantNames[i]) return true;
     return false;
 }
 
-bool CPDF_Colorant::IsAllOrNone(const std::string& name) { return name == kNames[CPDF_SC_All] || name == kNames[CPDF_SC_None]; }
+bool CPDF_Colorant::IsAllOrNone(const std::string& name) { return name == kColorantNames[CPDF_SC_All] || name == kColorantNames[CPDF_SC_None]; }
 
 bool CPDF_Colorant::GetProcessIndex(const std::string& name, int& index) {
     for (int i = 0; i <= CPDF_SC_Black; ++i) {
-        if (name == kNames[i]) {
+        if (name == kColorantNames[i]) {
             index = i;
             return true;
         }

@@ -5,6 +5,7 @@
 #include "CPDF/CPDF_FontDescriptor.h"
 #include "CPDF/CPDF_Path.h"
 #include "CPDF/CPDF_ValidationStream.h"
+#include "CPDF/iCPDF_ColorSpaceUtil.h"
 #include "FONT/FONT_Utils.h"
 #include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_Trace.h"
@@ -17,8 +18,6 @@
 namespace {
 
 constexpr double kUnset = std::numeric_limits<double>::max();
-
-bool IsNumber(const GLOB_Object& o) { return o.GetType() == GLOB_TypeInteger || o.GetType() == GLOB_TypeReal; }
 
 }  // namespace
 
@@ -42,7 +41,7 @@ CPDF_FontCore::CPDF_FontCore(const GLOB_Object& dict, const FONT_ResourceContext
     GLOB_Object descriptor = m_dict.Get("FontDescriptor");
     if (descriptor.GetType() == GLOB_TypeDict) {
         GLOB_Object missing = descriptor.Get("MissingWidth");
-        if (IsNumber(missing)) m_missingWidth = missing.GetReal();
+        if (iCPDF_IsNumber(missing)) m_missingWidth = missing.GetReal();
     }
 }
 
@@ -119,7 +118,7 @@ void CPDF_FontCore::SetFontDescriptorShared(const GLOB_Object& descriptor) {
     PutKey("FontDescriptor", descriptor);
     GLOB_Object stored = m_dict.Get("FontDescriptor");
     GLOB_Object missing = stored.Get("MissingWidth");
-    m_missingWidth = IsNumber(missing) ? missing.GetReal() : 0.0;
+    m_missingWidth = iCPDF_IsNumber(missing) ? missing.GetReal() : 0.0;
     SetBaseFont(FONT_Utils::StripSubsetPrefix(CPDF_FontDescriptor(stored).GetFontName()));
 }
 
@@ -230,7 +229,7 @@ bool CPDF_FontCore::ValidateWidths(CPDF_ValidationStream& vs) {
     }
     for (int i = 0; i < expected; ++i) {
         GLOB_Object w = widths.GetAt(i);
-        if (!IsNumber(w)) {
+        if (!iCPDF_IsNumber(w)) {
             vs << std::string("The dictionary's Widths array contains an illegal ") + GLOB_Object::TypeName(w.GetType()) +
                       " value '" + CPDF_DumpText(w) + "' at index " + std::to_string(i);
             return false;

@@ -7,7 +7,7 @@
 
 namespace {
 
-std::string Dumped(const GLOB_Object& o) {
+std::string DumpedEncoding(const GLOB_Object& o) {
     GLIB_OStringStream os;
     o.Dump(os);
     return os.str();
@@ -87,7 +87,7 @@ bool CPDF_FontEncoding::Validate(const GLOB_Object& object, std::string* message
     GLIB_OStringStream os;
     if (object.GetType() == GLOB_TypeName) {
         if (CPDF_BaseEncodingFromName(object.GetName()) == 0)
-            os << "The base encoding '" << Dumped(object) << "' is not a standard encoding";
+            os << "The base encoding '" << DumpedEncoding(object) << "' is not a standard encoding";
     } else if (object.GetType() == GLOB_TypeDict) {
         GLOB_Object v;
         if (object.Lookup("Type", v)) {
@@ -102,7 +102,7 @@ bool CPDF_FontEncoding::Validate(const GLOB_Object& object, std::string* message
         if (object.Lookup("BaseEncoding", v)) {
             if (v.GetType() == GLOB_TypeName) {
                 if (CPDF_BaseEncodingFromName(v.GetName()) == 0)
-                    os << "The BaseEncoding encoding dictionary key value '" << Dumped(v)
+                    os << "The BaseEncoding encoding dictionary key value '" << DumpedEncoding(v)
                        << "' is not a standard encoding";
             } else {
                 os << "The BaseEncoding encoding dictionary key must contain a name, found a "

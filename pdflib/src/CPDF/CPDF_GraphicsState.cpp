@@ -75,14 +75,14 @@ bool ObjectsEqual(const GLOB_Object& a, const GLOB_Object& b) {
     return b.IsNullHandle() || b.GetType() == GLOB_TypeNull;
 }
 
-bool SpacesEqual(const CPDF_ColorSpace& a, const CPDF_ColorSpace& b) { return a.IsEqual(b); }
+bool SameSpaces(const CPDF_ColorSpace& a, const CPDF_ColorSpace& b) { return a.IsEqual(b); }
 }  // namespace
 
 bool iCPDF_GraphicsStateCore::IsEqual(const iCPDF_GraphicsStateCore& o) const {
     if (this == &o) return true;
     return m_ctm == o.m_ctm && m_clipPaths == o.m_clipPaths && m_strokeOverprint == o.m_strokeOverprint &&
            m_fillOverprint == o.m_fillOverprint && m_overprintMode == o.m_overprintMode &&
-           SpacesEqual(m_fillColorSpace, o.m_fillColorSpace) && SpacesEqual(m_strokeColorSpace, o.m_strokeColorSpace) &&
+           SameSpaces(m_fillColorSpace, o.m_fillColorSpace) && SameSpaces(m_strokeColorSpace, o.m_strokeColorSpace) &&
            m_fillColor == o.m_fillColor && m_strokeColor == o.m_strokeColor &&
            m_fillPattern.IsEqual(o.m_fillPattern) && m_strokePattern.IsEqual(o.m_strokePattern) &&
            ObjectsEqual(m_blackGeneration, o.m_blackGeneration) && ObjectsEqual(m_transfer, o.m_transfer) &&

@@ -7,14 +7,14 @@
 
 namespace {
 const char* const kLabel = "Application Usage Dictionary";
-const char* const kNames[] = {"", "", "View", "Print", "Export", "Zoom", "User", "Language"};
+const char* const kAppUsageNames[] = {"", "", "View", "Print", "Export", "Zoom", "User", "Language"};
 }  // namespace
 
-std::string CPDF_UsageCategoryName(int c) { return c >= 2 && c <= 7 ? kNames[c] : ""; }
+std::string CPDF_UsageCategoryName(int c) { return c >= 2 && c <= 7 ? kAppUsageNames[c] : ""; }
 
 CPDF_OptContentUsageCategory CPDF_UsageCategoryFromName(const std::string& name) {
     for (int c = 2; c <= 7; ++c)
-        if (name == kNames[c]) return static_cast<CPDF_OptContentUsageCategory>(c);
+        if (name == kAppUsageNames[c]) return static_cast<CPDF_OptContentUsageCategory>(c);
     return CPDF_OCCategoryNone;
 }
 
@@ -68,7 +68,7 @@ void CPDF_OptContentAppUsage::SetCategory(CPDF_OptContentCategorySet categories)
     GLOB_Object array = doc.NewArray(static_cast<int>(std::bitset<32>(categories).count()), true);
     int index = 0;
     for (int c = 2; c <= 7; ++c)
-        if (categories & (1u << c)) array.PutAt(index++, doc.NewName(kNames[c]));
+        if (categories & (1u << c)) array.PutAt(index++, doc.NewName(kAppUsageNames[c]));
     m_obj.PutKey("Category", array);
 }
 

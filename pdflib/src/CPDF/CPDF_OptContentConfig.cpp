@@ -7,7 +7,7 @@
 namespace {
 const char* const kConfigLabel = "Config Dictionary";
 const char* const kBaseStates[] = {"", "ON", "OFF", "Unchanged"};
-const char* const kIntents[] = {"", "", "View", "Design", "All"};
+const char* const kConfigIntents[] = {"", "", "View", "Design", "All"};
 
 bool IsValidGroup(const GLOB_Object& obj, std::string& text) {
     text.clear();
@@ -23,14 +23,14 @@ CPDF_OptContentBaseState CPDF_BaseStateFromName(const std::string& name) {
 std::string CPDF_BaseStateName(int state) { return state >= 1 && state <= 3 ? kBaseStates[state] : ""; }
 CPDF_OptContentIntent CPDF_OCIntentFromName(const std::string& name) {
     for (int i = 2; i <= 4; ++i)
-        if (name == kIntents[i]) return static_cast<CPDF_OptContentIntent>(i);
+        if (name == kConfigIntents[i]) return static_cast<CPDF_OptContentIntent>(i);
     return CPDF_OCIntentInvalid;
 }
-std::string CPDF_OCIntentName(int intent) { return intent >= 2 && intent <= 4 ? kIntents[intent] : ""; }
+std::string CPDF_OCIntentName(int intent) { return intent >= 2 && intent <= 4 ? kConfigIntents[intent] : ""; }
 std::string CPDF_IntentSetNames(CPDF_OptContentIntentSet set) {
     std::string out;
     for (int i = 2; i <= 4; ++i)
-        if (set & (1u << i)) out += (out.empty() ? "" : ", ") + std::string(kIntents[i]);
+        if (set & (1u << i)) out += (out.empty() ? "" : ", ") + std::string(kConfigIntents[i]);
     return out;
 }
 std::string CPDF_ListModeName(int mode) {
@@ -97,7 +97,7 @@ CPDF_OptContentIntentSet CPDF_OptContentConfig::GetIntent() const {
 void CPDF_OptContentConfig::SetIntent(CPDF_OptContentIntentSet set) {
     std::vector<std::string> names;
     for (int i = 2; i <= 4; ++i)
-        if (set & (1u << i)) names.push_back(kIntents[i]);
+        if (set & (1u << i)) names.push_back(kConfigIntents[i]);
     if (names.empty()) {
         m_obj.Remove("Intent");
     } else if (names.size() == 1) {

@@ -15,7 +15,7 @@ namespace NC = CPDF_NameConstants;
 
 namespace {
 
-bool IsDict(const GLOB_Object& o) { return o.GetType() == GLOB_TypeDict; }
+bool IsOutlineDict(const GLOB_Object& o) { return o.GetType() == GLOB_TypeDict; }
 
 using Handle = CPDF_OutlineNode::Handle;
 
@@ -25,7 +25,7 @@ Handle NewNode(const CPDF_OutlineDest& dest) { return Handle(new CPDF_OutlineNod
 
 bool CPDF_OutlineNode::Build(const CPDF_Doc& source, const GLOB_Object& item, const Handle& parent,
                              const Handle& node) {
-    if (!IsDict(item)) return false;
+    if (!IsOutlineDict(item)) return false;
     if (!parent) node->m_topLevel = true;
 
     // Every item is read once; the parent's own item (the "Outlines"
@@ -48,7 +48,7 @@ bool CPDF_OutlineNode::Build(const CPDF_Doc& source, const GLOB_Object& item, co
     bool first = true;
     while (!stack.empty()) {
         Chain& chain = stack.back();
-        if (!IsDict(chain.item)) {
+        if (!IsOutlineDict(chain.item)) {
             // The chain is done: its retained items get their source items
             // and go to the parent, which a retained child retains.
             Handle up = chain.parent;
@@ -85,7 +85,7 @@ bool CPDF_OutlineNode::Build(const CPDF_Doc& source, const GLOB_Object& item, co
         chain.read.push_back(Read{n, current});
         chain.item = current.Get(NC::Outline::Next);
         GLOB_Object firstChild = current.Get(NC::Outline::First);
-        if (IsDict(firstChild)) {
+        if (IsOutlineDict(firstChild)) {
             stack.push_back(Chain{firstChild, n, current, {}});
         } else if (n->m_dest.IsOnCopiedPage(source, current)) {
             n->m_retained = true;
@@ -111,7 +111,7 @@ void CPDF_OutlineNode::WriteItems(CPDF_Doc& target, const Handle& parent, const 
         // entry that is no dictionary cannot take items and is replaced like
         // a missing one.
         GLOB_Object outlines;
-        if (!target.LookupCatalogKey(NC::Catalog::Outlines, &outlines) || !IsDict(outlines)) {
+        if (!target.LookupCatalogKey(NC::Catalog::Outlines, &outlines) || !IsOutlineDict(outlines)) {
             outlines = target.NewDict(3, true);
             target.PutCatalogKey(NC::Catalog::Outlines, outlines);
             outlines.PutName(NC::Common::Type, NC::Catalog::Outlines);
@@ -120,7 +120,7 @@ void CPDF_OutlineNode::WriteItems(CPDF_Doc& target, const Handle& parent, const 
         GLOB_Object last;
         if (outlines.Lookup(NC::Outline::Last, last)) {
             item.PutKey(NC::Outline::Prev, last);
-            if (IsDict(last)) last.PutKey(NC::Outline::Next, item);
+            if (IsOutlineDict(last)) last.PutKey(NC::Outline::Next, item);
         }
         outlines.PutKey(NC::Outline::Last, item);
         if (!outlines.Known(NC::Outline::First)) outlines.PutKey(NC::Outline::First, item);
@@ -153,13 +153,13 @@ void CPDF_Doc::CopyOutlines(const CPDF_Doc& source, const CPDF_PageMap& pageMap)
     if (!source.LookupCatalogKey(NC::Catalog::Outlines, &outlines) || pageMap.empty()) return;
     const CPDF_PageMap map = pageMap;
     Handle root(new CPDF_OutlineNode(CPDF_OutlineDest(&map)));
-    if (!IsDict(outlines)) return;
+    if (!IsOutlineDict(outlines)) return;
     root->SetTopLevel();
     // The "Outlines" dictionary stands for the root while the outline is
     // read, so that an item leading back to it ends the read.
     root->SetSourceItem(outlines);
     GLOB_Object first = outlines.Get(NC::Outline::First);
-    if (IsDict(first)) CPDF_OutlineNode::Build(source, first, root, NewNode(root->GetDest()));
+    if (IsOutlineDict(first)) CPDF_OutlineNode::Build(source, first, root, NewNode(root->GetDest()));
     if (!root->IsRetained()) return;
     root->GetDest().Remap(*this);
     for (const Handle& child : root->GetChildren()) CPDF_OutlineNode::RemapDestinations(*this, child);

@@ -12,7 +12,7 @@ namespace {
 
 // New dictionaries and Pages arrays without a document of their own live in
 // the scratch document; this module keeps it alive while it is loaded.
-GLOB_ObjectFactory s_scratchUser;
+GLOB_ObjectFactory s_separationScratchUser;
 
 }  // namespace
 

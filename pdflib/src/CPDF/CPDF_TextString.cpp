@@ -84,10 +84,10 @@ bool CPDF_TextString::ToPath(CPDF_Path& path, bool withCTM) const {
 }
 
 namespace {
-double NumberValue(const GLOB_Object& v) {
+double TextNumberValue(const GLOB_Object& v) {
     return v.GetType() == GLOB_TypeInteger ? static_cast<double>(v.GetInteger()) : v.GetReal();
 }
-double NumberValue(const GLOB_Operand& v) {
+double TextNumberValue(const GLOB_Operand& v) {
     return v.GetKind() == GLOB_Operand::KindInteger ? static_cast<double>(v.GetInteger()) : v.GetReal();
 }
 
@@ -121,8 +121,8 @@ void CPDF_TextString::Advance(CPDF_GraphicsState& state) const {
     switch (m_code) {
         case CPDF_Op_DoubleQuote:
             if (n >= 3) {
-                t.SetCharSpacing(NumberValue(m_operands[n - 2]));
-                t.SetWordSpacing(NumberValue(m_operands[n - 3]));
+                t.SetCharSpacing(TextNumberValue(m_operands[n - 2]));
+                t.SetWordSpacing(TextNumberValue(m_operands[n - 3]));
             }
             [[fallthrough]];
         case CPDF_Op_Quote: {
@@ -147,7 +147,7 @@ void CPDF_TextString::Advance(CPDF_GraphicsState& state) const {
                         AddStringDisplacement(font, e.GetString(), t.GetCharSpacing(), t.GetWordSpacing(),
                                               t.GetFontSize(), scaled, unscaled);
                     } else if (type == GLOB_TypeInteger || type == GLOB_TypeReal) {
-                        double v = NumberValue(e) * 0.001;
+                        double v = TextNumberValue(e) * 0.001;
                         if (horizontal)
                             scaled.x -= v;
                         else
@@ -205,7 +205,7 @@ CPDF_TextString::GlyphIterator::GlyphIterator(const CPDF_TextString& text)
                 if (type == GLOB_TypeString)
                     m_operands.PushString(e.GetString());
                 else if (type == GLOB_TypeInteger || type == GLOB_TypeReal)
-                    m_operands.PushReal(NumberValue(e));
+                    m_operands.PushReal(TextNumberValue(e));
                 else
                     GLIB_THROW(GLIB_Exception, 1151007,
                                "Expecting a string or a number in a TJ array, found " << GLOB_Object::TypeName(type));
@@ -227,8 +227,8 @@ CPDF_TextString::GlyphIterator::GlyphIterator(const CPDF_TextString& text)
         }
         case CPDF_Op_DoubleQuote:
             if (n >= 3) {
-                tw = NumberValue(m_operands[n - 3]);
-                tc = NumberValue(m_operands[n - 2]);
+                tw = TextNumberValue(m_operands[n - 3]);
+                tc = TextNumberValue(m_operands[n - 2]);
             }
             [[fallthrough]];
         case CPDF_Op_Quote: {
@@ -258,7 +258,7 @@ bool CPDF_TextString::GlyphIterator::ProcessTJElement(const GLOB_Operand& elemen
         m_font.DecodeString(element.GetText(), m_glyphs);
         return !m_glyphs.IsEmpty();
     }
-    double v = NumberValue(element) * 0.001;
+    double v = TextNumberValue(element) * 0.001;
     double x = Horizontal() ? v : 0;
     double y = Horizontal() ? 0 : v;
     x *= m_horizontalScaling * m_size * 0.01;

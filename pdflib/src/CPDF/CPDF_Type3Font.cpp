@@ -5,6 +5,7 @@
 
 #include "CPDF/CPDF_FontEncoding.h"
 #include "CPDF/CPDF_ValidationStream.h"
+#include "CPDF/iCPDF_ColorSpaceUtil.h"
 #include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_Trace.h"
 #include "GLOB/GLOB_GeometryArrays.h"
@@ -12,9 +13,7 @@
 
 namespace {
 
-const FONT_CMap::Code kSpaceCode(static_cast<unsigned char>(32));
-
-bool IsNumber(const GLOB_Object& o) { return o.GetType() == GLOB_TypeInteger || o.GetType() == GLOB_TypeReal; }
+const FONT_CMap::Code kType3SpaceCode(static_cast<unsigned char>(32));
 
 std::uint32_t CodeValue(const FONT_CMap::Code& code) { return code.GetLength() <= 4 ? code.ToDWord() : 0; }
 
@@ -38,7 +37,7 @@ bool ValidateNumberArray(const GLOB_Object& dict, const char* key, int length, c
     }
     for (int i = 0; i < length; ++i) {
         GLOB_Object e = v.GetAt(i);
-        if (!IsNumber(e)) {
+        if (!iCPDF_IsNumber(e)) {
             vs << std::string("The dictionary's ") + key + reals + CPDF_DumpText(e) + " of type " +
                       GLOB_Object::TypeName(e.GetType()) + " at index " + std::to_string(i);
             return false;
@@ -145,7 +144,7 @@ CPDF_Displacement CPDF_Type3Font::GetGlyphDisplacement(const CPDF_Glyph& glyph, 
     GRPH_Matrix m = GetFontMatrix();
     double x = m.a * w, y = m.b * w;
     x += charSpacing;
-    if (glyph.GetCode() == kSpaceCode) x += wordSpacing;
+    if (glyph.GetCode() == kType3SpaceCode) x += wordSpacing;
     return CPDF_Displacement(x, y);
 }
 

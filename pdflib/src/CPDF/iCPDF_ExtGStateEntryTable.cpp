@@ -43,19 +43,19 @@ void Clamped(double value, const char* key, bool closest, double used) {
     Warn(os.str());
 }
 
-bool IsNumber(int t) { return t == GLOB_TypeInteger || t == GLOB_TypeReal; }
-double NumberOf(const GLOB_Object& v) {
+bool IsNumberType(int t) { return t == GLOB_TypeInteger || t == GLOB_TypeReal; }
+double EntryNumber(const GLOB_Object& v) {
     return v.GetType() == GLOB_TypeInteger ? static_cast<double>(v.GetInteger()) : v.GetReal();
 }
-bool IsDictOrStream(int t) { return t == GLOB_TypeDict || t == GLOB_TypeStream; }
+bool IsDictOrStreamType(int t) { return t == GLOB_TypeDict || t == GLOB_TypeStream; }
 
 // A number within [lo, hi]; outside it, the closest bound with a warning.
 bool ReadRange(const GLOB_Object& v, const char* key, double lo, double hi, double& out) {
-    if (!IsNumber(v.GetType())) {
+    if (!IsNumberType(v.GetType())) {
         WrongType("Non numeric value found for '", key);
         return false;
     }
-    double x = NumberOf(v);
+    double x = EntryNumber(v);
     if (x >= lo && x <= hi) {
         out = x;
         return true;
@@ -67,11 +67,11 @@ bool ReadRange(const GLOB_Object& v, const char* key, double lo, double hi, doub
 
 // A number of at least lo; below it, lo with a warning.
 bool ReadMinimum(const GLOB_Object& v, const char* key, double lo, double& out) {
-    if (!IsNumber(v.GetType())) {
+    if (!IsNumberType(v.GetType())) {
         WrongType("Non numeric value found for '", key);
         return false;
     }
-    double x = NumberOf(v);
+    double x = EntryNumber(v);
     if (x >= lo) {
         out = x;
         return true;
@@ -136,7 +136,7 @@ int ReadFunction(const GLOB_Object& v, CPDF_GraphicsState& gs, const char* key) 
             (gs.*Set)(Default());
         else
             BadValue("Invalid name value '", n, key);
-    } else if (IsDictOrStream(t)) {
+    } else if (IsDictOrStreamType(t)) {
         (gs.*Set)(v);
     } else {
         WrongType("Non dictionary/stream found for '", key);
@@ -161,7 +161,7 @@ int ReadTR(const GLOB_Object& v, CPDF_GraphicsState& gs, const Context&) {
         std::string n = v.GetName();
         if (n != "Default" && n != "Identity") BadValue("Invalid name value '", n, "TR", kDefault);
         gs.SetTransfer(CPDF_GraphicsState::DefaultTransfer());
-    } else if (IsDictOrStream(t) || t == GLOB_TypeArray) {
+    } else if (IsDictOrStreamType(t) || t == GLOB_TypeArray) {
         gs.SetTransfer(v);
     } else {
         WrongType("Non dictionary/array/stream found for '", "TR", kDefault);
@@ -178,7 +178,7 @@ int ReadHT(const GLOB_Object& v, CPDF_GraphicsState& gs, const Context&) {
             gs.SetHalftone(CPDF_GraphicsState::DefaultHalftone());
         else
             BadValue("Invalid name value '", n, "HT");
-    } else if (IsDictOrStream(t)) {
+    } else if (IsDictOrStreamType(t)) {
         gs.SetHalftone(v);
     } else {
         WrongType("Non dictionary or stream found for '", "HT");
@@ -205,13 +205,13 @@ int ReadD(const GLOB_Object& v, CPDF_GraphicsState& gs, const Context&) {
         WrongType("Non array array value found for '", "D");
         return 0;
     }
-    if (!IsNumber(v.GetAt(1).GetType())) {
+    if (!IsNumberType(v.GetAt(1).GetType())) {
         WrongType("Non numeric phase value found for '", "D");
         return 0;
     }
     // Every dash value must be a number too, or the pattern cannot be built.
     for (int i = 0, n = array.Length(); i < n; ++i) {
-        if (!IsNumber(array.GetAt(i).GetType())) {
+        if (!IsNumberType(array.GetAt(i).GetType())) {
             WrongType("Non numeric value found for '", "D");
             return 0;
         }
@@ -391,12 +391,12 @@ int ReadFont(const GLOB_Object& v, CPDF_GraphicsState& gs, const Context& contex
         WrongType("Non Dict font object found for '", "Font");
         return 0;
     }
-    if (!IsNumber(size.GetType())) {
+    if (!IsNumberType(size.GetType())) {
         WrongType("Non numeric font size found for '", "Font");
         return 0;
     }
     gs.TextState().SetFont(CPDF_Font(font, context.fontCache, context.resourceContext));
-    gs.TextState().SetFontSize(NumberOf(size));
+    gs.TextState().SetFontSize(EntryNumber(size));
     return 0;
 }
 }  // namespace

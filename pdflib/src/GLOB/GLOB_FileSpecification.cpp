@@ -14,7 +14,7 @@ GLOB_Doc DocOrScratch(GLOB_Doc* document) {
     return document ? *document : GLOB_ObjectFactory::GetScratchDoc();
 }
 
-bool IsNullValue(const GLOB_Object& o) { return o.IsNullHandle() || o.GetType() == GLOB_TypeNull; }
+bool IsNullOrAbsent(const GLOB_Object& o) { return o.IsNullHandle() || o.GetType() == GLOB_TypeNull; }
 
 [[noreturn]] void Fail(const char* head, const std::string& text) {
     GLIB_Exception e(1151044, (std::string(head) + text).c_str(), __FILE__, __LINE__);
@@ -319,7 +319,7 @@ bool GLOB_FileSpecification::Validate(const GLOB_Object& object, std::string* re
 
 void GLOB_FileSpecification::Put(const std::string& key, const GLOB_Object& value) {
     GLOB_Doc doc = GetDoc();
-    bool nullValue = IsNullValue(value);
+    bool nullValue = IsNullOrAbsent(value);
     int type = IsNullHandle() ? GLOB_TypeNull : GetType();
     if (type != GLOB_TypeDict) {
         if (key == GLOB_KeyF()) {

@@ -6,7 +6,7 @@
 
 namespace {
 
-bool IsNumber(const GLOB_Object& o) {
+bool IsNumeric(const GLOB_Object& o) {
     int t = o.GetType();
     return t == GLOB_TypeInteger || t == GLOB_TypeReal;
 }
@@ -14,7 +14,7 @@ bool IsNumber(const GLOB_Object& o) {
 bool IsNumberArray(const GLOB_Object& obj, int count) {
     if (obj.IsNullHandle() || obj.GetType() != GLOB_TypeArray || obj.Length() != count) return false;
     for (int i = 0; i < count; ++i)
-        if (!IsNumber(obj.GetAt(i))) return false;
+        if (!IsNumeric(obj.GetAt(i))) return false;
     return true;
 }
 
@@ -49,7 +49,7 @@ bool GLOB_GetMatrix(const GLOB_Object& obj, GRPH_Matrix& out) {
     double* fields[6] = {&out.a, &out.b, &out.c, &out.d, &out.e, &out.f};
     for (int i = 0; i < 6; ++i) {
         GLOB_Object e = obj.GetAt(i);
-        if (!IsNumber(e)) return false;
+        if (!IsNumeric(e)) return false;
         *fields[i] = e.GetReal();
     }
     return true;

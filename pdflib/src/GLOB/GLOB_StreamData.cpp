@@ -31,9 +31,9 @@
 
 namespace {
 
-bool IsNullValue(const GLOB_Object& o) { return o.IsNullHandle() || o.GetType() == GLOB_TypeNull; }
+bool IsNullEntry(const GLOB_Object& o) { return o.IsNullHandle() || o.GetType() == GLOB_TypeNull; }
 
-GLOB_Object ScratchCopy(const GLOB_Object& o) { return IsNullValue(o) ? GLOB_Object() : o.CopyToScratchDoc(); }
+GLOB_Object ScratchCopy(const GLOB_Object& o) { return IsNullEntry(o) ? GLOB_Object() : o.CopyToScratchDoc(); }
 
 constexpr int kDecodeStepSize = 16384;
 
@@ -176,7 +176,7 @@ GLOB_StreamData::GLOB_StreamData(const void* bytes, std::int64_t length, GLOB_St
             GLOB_StreamData temp(scratch.NewName(GLOB_KeyFlateDecode()), GLOB_Object(), 1);
             temp.SetBufferSize(bufferSize);
             std::unique_ptr<FILT_Filter> decoder;
-            if (!IsNullValue(filter)) decoder.reset(GLOB_Filter::BuildChain(filter, decodeParms, 1));
+            if (!IsNullEntry(filter)) decoder.reset(GLOB_Filter::BuildChain(filter, decodeParms, 1));
             const unsigned char* p = static_cast<const unsigned char*>(bytes);
             if (!decoder) {
                 temp.Write(p, length);

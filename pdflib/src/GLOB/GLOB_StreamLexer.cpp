@@ -30,7 +30,7 @@ inline uint32_t ClassOf(int c) { return GLOB_CharClass[c < 0 ? GLOB_CharEndOfDat
 inline bool IsWhite(int c) { return (ClassOf(c) & GLOB_CharWhite) != 0; }
 inline bool EndsToken(int c) { return (ClassOf(c) & GLOB_CharDelim) != 0; }
 inline bool IsDigit(int c) { return c >= '0' && c <= '9'; }
-inline int HexValue(int c) {
+inline int HexDigitValue(int c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -319,7 +319,7 @@ GLOB_StreamLexer::TokenType GLOB_StreamLexer::StateAngleRight() {
 GLOB_StreamLexer::TokenType GLOB_StreamLexer::StateHexString1() {
     static const char kMissing[] = " -- Hexadecimal string is missing trailing '>'";
     int c = ReadChar();
-    int h = c == kEndOfData ? -1 : HexValue(c);
+    int h = c == kEndOfData ? -1 : HexDigitValue(c);
     if (h >= 0) {
         m_digits[0] = h;
         m_state = &GLOB_StreamLexer::StateHexString2;
@@ -337,7 +337,7 @@ GLOB_StreamLexer::TokenType GLOB_StreamLexer::StateHexString1() {
 GLOB_StreamLexer::TokenType GLOB_StreamLexer::StateHexString2() {
     static const char kMissing[] = " -- Hexadecimal string is missing trailing '>'";
     int c = ReadChar();
-    int h = c == kEndOfData ? -1 : HexValue(c);
+    int h = c == kEndOfData ? -1 : HexDigitValue(c);
     if (h >= 0) {
         m_value.push_back(static_cast<char>(m_digits[0] * 16 + h));
         m_state = &GLOB_StreamLexer::StateHexString1;
@@ -371,7 +371,7 @@ GLOB_StreamLexer::TokenType GLOB_StreamLexer::StateName() {
 
 GLOB_StreamLexer::TokenType GLOB_StreamLexer::StateNameEscape1() {
     int c = ReadChar();
-    int h = c == kEndOfData ? -1 : HexValue(c);
+    int h = c == kEndOfData ? -1 : HexDigitValue(c);
     if (h < 0) Fail(false, c);
     m_digits[0] = h;
     m_state = &GLOB_StreamLexer::StateNameEscape2;
@@ -380,7 +380,7 @@ GLOB_StreamLexer::TokenType GLOB_StreamLexer::StateNameEscape1() {
 
 GLOB_StreamLexer::TokenType GLOB_StreamLexer::StateNameEscape2() {
     int c = ReadChar();
-    int h = c == kEndOfData ? -1 : HexValue(c);
+    int h = c == kEndOfData ? -1 : HexDigitValue(c);
     if (h < 0) Fail(false, c);
     m_value.push_back(static_cast<char>(m_digits[0] * 16 + h));
     m_state = &GLOB_StreamLexer::StateName;

@@ -73,7 +73,7 @@ void GuardedDraw(PRND_Image& image, Draw&& draw) {
     }
 }
 
-double Clamp01(double v) {
+double ClampUnit(double v) {
     if (!(v > 0.0)) v = 0.0;
     if (!(v < 1.0)) v = 1.0;
     return v;
@@ -200,16 +200,16 @@ void PRND_Utils::GetScreenSize(int& width, int& height) {
 }
 
 std::uint32_t PRND_Utils::ColorToPixel(const CPDF_Color& color) {
-    std::uint32_t r = ToByte(Clamp01(color.GetComponent(0)));
-    std::uint32_t g = ToByte(Clamp01(color.GetComponent(1)));
-    std::uint32_t b = ToByte(Clamp01(color.GetComponent(2)));
+    std::uint32_t r = ToByte(ClampUnit(color.GetComponent(0)));
+    std::uint32_t g = ToByte(ClampUnit(color.GetComponent(1)));
+    std::uint32_t b = ToByte(ClampUnit(color.GetComponent(2)));
     return 0xFF000000u + r * 65536u + g * 256u + b;
 }
 
 CPDF_Color PRND_Utils::ContrastColor(const CPDF_Color& color) {
-    double r = Clamp01(color.GetComponent(0));
-    double g = Clamp01(color.GetComponent(1));
-    double b = Clamp01(color.GetComponent(2));
+    double r = ClampUnit(color.GetComponent(0));
+    double g = ClampUnit(color.GetComponent(1));
+    double b = ClampUnit(color.GetComponent(2));
     double max = std::max({r, g, b});
     double min = std::min({r, g, b});
     double s = 0.0, h = 0.0;

@@ -29,7 +29,7 @@ struct ZeroTables {
     }
 };
 
-const ZeroTables& Tables() {
+const ZeroTables& ZeroTablesOf() {
     static const ZeroTables tables;
     return tables;
 }
@@ -46,8 +46,8 @@ struct RingBuffer {
 
 int SSHD_NearestPaintedOffset16(unsigned char b0, unsigned char b1) {
     if (b0 == 0 && b1 == 0) return 9;
-    int a = Tables().trailing[b0];
-    int c = Tables().leading[b1];
+    int a = ZeroTablesOf().trailing[b0];
+    int c = ZeroTablesOf().leading[b1];
     if (a + 1 < c) return -(a + 1);
     return c;
 }
@@ -55,8 +55,8 @@ int SSHD_NearestPaintedOffset16(unsigned char b0, unsigned char b1) {
 int SSHD_NearestPaintedOffset32(unsigned char b0, unsigned char b1, unsigned char b2, unsigned char b3) {
     if (b1 != 0 || b2 != 0) return SSHD_NearestPaintedOffset16(b1, b2);
     if (b0 == 0 && b3 == 0) return 17;
-    int e = Tables().trailing[b0];
-    int f = Tables().leading[b3];
+    int e = ZeroTablesOf().trailing[b0];
+    int f = ZeroTablesOf().leading[b3];
     if (e + 1 < f) return -8 - (e + 1);
     return 8 + f;
 }

@@ -14,11 +14,11 @@
 
 namespace {
 
-bool Finite(const GRPH_Point& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool FinitePoint(const GRPH_Point& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 bool AllFinite(const GRPH_Point* p, int n) {
     for (int k = 0; k < n; ++k)
-        if (!Finite(p[k])) return false;
+        if (!FinitePoint(p[k])) return false;
     return true;
 }
 
@@ -84,7 +84,7 @@ void SSHD_AxialOutline(const CPDF_AxialShading& shading, const GRPH_Matrix& matr
     s = REND_Through(matrix, s);
     e = REND_Through(matrix, e);
     e = e - n * (e - s).Dot(n);
-    if (!Finite(s) || !Finite(e)) return;
+    if (!FinitePoint(s) || !FinitePoint(e)) return;
     if (s.x > e.x) {
         std::swap(s, e);
         std::swap(es, ee);
@@ -114,7 +114,7 @@ void SSHD_RadialOutline(const CPDF_RadialShading& shading, const GRPH_Matrix& ma
     bool e0 = extend.start, e1 = extend.end;
     int n = SSHD_RadialArcSegments(matrix, std::max(r0, r1), tolerance);
     if (r0 == 0 && r1 == 0) return;
-    if (!Finite(c0) || !Finite(c1) || !std::isfinite(r0) || !std::isfinite(r1)) return;
+    if (!FinitePoint(c0) || !FinitePoint(c1) || !std::isfinite(r0) || !std::isfinite(r1)) return;
     if (r0 < r1) {
         std::swap(c0, c1);
         std::swap(r0, r1);

@@ -11,6 +11,10 @@
 #include "CPDF_TestUtil.h"
 #include "PDFL/PDFL_PDCalls7.h"
 
+// The cases of this file live in a namespace of their own, so that their
+// helpers do not meet those of the other test files compiled with them.
+namespace CPDF_PDFL_RoundTripTest_cases {
+
 namespace {
 
 // Four pages tagged by their contents ("page 0" ...), each with an OCG in its
@@ -214,3 +218,5 @@ TEST_F(CPDF_PDFL_RoundTripTest, PageTreeChangesKeepTheHostTreeConsistent) {
     for (size_t i = 1; i < 4; ++i) EXPECT_EQ(ContentsOf(pages[i]), std::vector<std::string>({"0", "2", "3"})[i - 1]);
     EXPECT_EQ(q.getRoot().getKey("/Pages").getKey("/Count").getIntValue(), 4);
 }
+
+}  // namespace CPDF_PDFL_RoundTripTest_cases

@@ -9,6 +9,10 @@
 #include "GLOB/GLOB_Memory_Impl.h"
 #include "GRPH/GRPH_PathOperator.h"
 
+// The cases of this file live in a namespace of their own, so that their
+// helpers do not meet those of the other test files compiled with them.
+namespace CPDF_StateWriterTest_cases {
+
 namespace {
 CPDF_Path Rect(double x, double y, double w, double h, int rule) {
     CPDF_Path p;
@@ -207,3 +211,5 @@ TEST_F(CPDF_StateWriterTest, ExtGStateEntries) {
     EXPECT_EQ(gs.GetName("TR2"), "Default");
     EXPECT_EQ(gs.GetName("BM"), "Normal");
 }
+
+}  // namespace CPDF_StateWriterTest_cases

@@ -11,6 +11,10 @@
 #include "FILT/FILT_FilterPipe.h"
 #include "FILT/FILT_To8BitFilter.h"
 
+// The cases of this file live in a namespace of their own, so that their
+// helpers do not meet those of the other test files compiled with them.
+namespace PDFU_ImageSampleFiltersTest_cases {
+
 namespace {
 std::string Doubles(std::initializer_list<double> values) {
     std::string out;
@@ -110,3 +114,5 @@ TEST(PDFU_ColorMaskFilter, PackedFourBitImageRowsThroughTheColourAnalysisPipe) {
         EXPECT_EQ(r.output, Doubles({1, 0, 0, 5 / 15.0, 10 / 15.0, 1, 1, 1, 1, 0, 1, 0}));
     }
 }
+
+}  // namespace PDFU_ImageSampleFiltersTest_cases

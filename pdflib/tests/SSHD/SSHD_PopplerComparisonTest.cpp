@@ -35,6 +35,10 @@
 #include "SSHD/SSHD_RenderShading.h"
 #include "SSHD/SSHD_ShadingAsPath.h"
 
+// The cases of this file live in a namespace of their own, so that their
+// helpers do not meet those of the other test files compiled with them.
+namespace SSHD_PopplerComparisonTest_cases {
+
 namespace {
 
 constexpr int kSize = 100;
@@ -270,3 +274,5 @@ TEST_F(SSHD_PopplerComparisonTest, EveryShadingTypeAgreesWithPoppler) {
     }
     for (int type = 1; type <= 7; ++type) EXPECT_TRUE(typesSeen[static_cast<std::size_t>(type)]) << type;
 }
+
+}  // namespace SSHD_PopplerComparisonTest_cases

@@ -43,8 +43,8 @@ bool GeometryUsable(const TENG_Geometry& g) {
 struct SimplifyCounts {
     int spaths, segs, lines, cubics, nspaths;
 };
-SimplifyCounts Remember(const TENG_Geometry& g) { return {g.spaths.count, g.segs.count, g.lines.count, g.cubics.count, g.nspaths}; }
-void Restore(TENG_Geometry& g, const SimplifyCounts& c) {
+SimplifyCounts RememberCounts(const TENG_Geometry& g) { return {g.spaths.count, g.segs.count, g.lines.count, g.cubics.count, g.nspaths}; }
+void RestoreCounts(TENG_Geometry& g, const SimplifyCounts& c) {
     g.spaths.count = c.spaths;
     g.segs.count = c.segs;
     g.lines.count = c.lines;
@@ -124,9 +124,9 @@ int simplify_path(TENG_SpathSet& src, TENG_Geometry& dst, int clipFlag, int ownF
             if (st.analysisProbe) st.analysisProbe(st.retryFlag);
             ok = Analyse(src, clipFlag, ownFlag, ranges, inOrder);
             if (ok) {
-                const SimplifyCounts before = Remember(dst);
+                const SimplifyCounts before = RememberCounts(dst);
                 if (output_outlines(src, clipRule, ownRule, dst, dropOpen)) return 1;
-                if (!Expired(src)) Restore(dst, before);
+                if (!Expired(src)) RestoreCounts(dst, before);
                 if (Expired(src)) {
                     ok = 0;
                 } else {
@@ -137,7 +137,7 @@ int simplify_path(TENG_SpathSet& src, TENG_Geometry& dst, int clipFlag, int ownF
                     ok = 0;
                     if (relabelled) {
                         if (output_outlines(src, clipRule, ownRule, dst, dropOpen)) return 1;
-                        Restore(dst, before);
+                        RestoreCounts(dst, before);
                     }
                 }
             }

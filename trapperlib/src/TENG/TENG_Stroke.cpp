@@ -14,7 +14,7 @@
 #include "TENG/TENG_TraceSources.h"
 
 namespace {
-const double kPi = 4.0 * std::atan(1.0);
+const double kStrokePi = 4.0 * std::atan(1.0);
 // More problem spots than this make the primary method give way to the fallback.
 constexpr int kMaxProblems = 5;
 // A dash pattern that would cut the path into more pieces than this is
@@ -410,7 +410,7 @@ std::int32_t stroke_path(TENG_SpathSet& src, int first, int last, TENG_SpathSet&
         if (!(miterLimit > 1)) {
             join = 2;
         } else {
-            miterCos = std::max(std::cos(kPi - 2 * std::asin(1 / miterLimit)), -0.999999);
+            miterCos = std::max(std::cos(kStrokePi - 2 * std::asin(1 / miterLimit)), -0.999999);
         }
     }
     TolScope tolScope(src, dst, tolDivisor);

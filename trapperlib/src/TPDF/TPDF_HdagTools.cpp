@@ -27,7 +27,7 @@ const char* const kCMYK = "CMYK";
 const char* const kTreatAsBlack = "TreatAsBlack";
 const double kHdagEpsilon = 1.0 / 65535.0;
 
-bool Listed(const std::vector<std::string>& list, const std::string& name) {
+bool IsListed(const std::vector<std::string>& list, const std::string& name) {
     return std::find(list.begin(), list.end(), name) != list.end();
 }
 
@@ -161,12 +161,12 @@ bool TPDF_HdagTools::ReadColorants(const GLOB_Object& description, const CPDF_Pa
             const GLOB_Object e = order.GetAt(i);
             if (e.GetType() != GLOB_TypeName) continue;
             const std::string name = e.GetName();
-            if (!Listed(names, name) && pageDetails.HasColorant(name)) names.push_back(name);
+            if (!IsListed(names, name) && pageDetails.HasColorant(name)) names.push_back(name);
         }
     }
     if (!hasTO || !hasCD) {
         for (const std::string& name : pageDetails.GetColorantNames())
-            if (!IsProcessName(name) && !Listed(names, name)) names.push_back(name);
+            if (!IsProcessName(name) && !IsListed(names, name)) names.push_back(name);
     }
 
     bool used[4] = {true, true, true, true};

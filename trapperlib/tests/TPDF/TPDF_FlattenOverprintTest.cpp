@@ -12,6 +12,10 @@
 #include "TPDF/TPDF_OverprintProcessor.h"
 #include "TPDF_PageFixture.h"
 
+// The cases of this file live in a namespace of their own, so that their
+// helpers do not meet those of the other test files compiled with them.
+namespace TPDF_FlattenOverprintTest_cases {
+
 namespace {
 
 const char* const kFont = "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>";
@@ -261,3 +265,4 @@ TEST(FlattenProcessor, WordsAndLinesModes) {
     for (std::size_t i = 0; i < before.size(); ++i) EXPECT_NEAR(before[i], after[i], 1e-3);
 }
 
+}  // namespace TPDF_FlattenOverprintTest_cases
