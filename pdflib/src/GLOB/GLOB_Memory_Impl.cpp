@@ -49,7 +49,7 @@ inline iGLOB_MemRecord* Rec(const MemObj& o) {
     return reinterpret_cast<iGLOB_MemRecord*>(static_cast<uintptr_t>(o.value));
 }
 
-bool KeyLess(const std::string& a, const std::string& b) {
+bool DictKeyLess(const std::string& a, const std::string& b) {
     // Unsigned byte order, a key before its longer extensions.
     size_t n = std::min(a.size(), b.size());
     int c = n ? std::memcmp(a.data(), b.data(), n) : 0;
@@ -433,7 +433,7 @@ int GLOB_Memory_Impl::CountKeys(const GLOB_Object& dict) { return static_cast<in
 void GLOB_Memory_Impl::GetKeys(const GLOB_Object& dict, GLOB_KeyList& out, bool unsorted) {
     out.clear();
     for (const auto& e : *DictRecord(dict)->dict) out.push_back(e.key);
-    if (!unsorted) std::stable_sort(out.begin(), out.end(), KeyLess);
+    if (!unsorted) std::stable_sort(out.begin(), out.end(), DictKeyLess);
 }
 
 void GLOB_Memory_Impl::GetKeyValues(const GLOB_Object& dict, GLOB_KeyValueList& out, bool unsorted) {
@@ -442,7 +442,7 @@ void GLOB_Memory_Impl::GetKeyValues(const GLOB_Object& dict, GLOB_KeyValueList& 
     out.reserve(entries.size());
     for (const auto& e : entries) out.emplace_back(e.key, ToHandle(e.value));
     if (!unsorted)
-        std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return KeyLess(a.first, b.first); });
+        std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return DictKeyLess(a.first, b.first); });
 }
 
 void GLOB_Memory_Impl::GetValues(const GLOB_Object& dict, GLOB_ObjectList& out) {

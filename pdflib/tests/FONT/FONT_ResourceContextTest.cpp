@@ -10,6 +10,10 @@
 #include "GLIB/GLIB_String.h"
 #include "WIN32/WIN32_Registry.h"
 
+// The cases of this file live in a namespace of their own, so that their
+// helpers do not meet those of the other test files compiled with them.
+namespace FONT_ResourceContextTest_cases {
+
 namespace {
 
 // Points the registry at a configuration file for the life of the object.
@@ -171,3 +175,5 @@ TEST(FONT_ResourceContext, DefaultConfigurationFindsInstalledResources) {
     std::string helvetica = FONT_ReadFile(PathOf(context.FindFontFile("Helvetica")));
     EXPECT_EQ(helvetica, FONT_ReadFile(kURW + "NimbusSans-Regular.t1"));
 }
+
+}  // namespace FONT_ResourceContextTest_cases

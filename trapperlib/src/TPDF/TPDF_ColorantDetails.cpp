@@ -34,18 +34,18 @@ bool IsAlternateFamily(CPDF_ColorSpaceType t) {
 
 // One spot colorant contributed by a colour space: its name and its look
 // alone at full tint.
-struct Contribution {
+struct InkContribution {
     std::string name;
     CPDF_ColorSpace space;
     CPDF_Color color;
 };
 
-void ContributionsOf(const CPDF_ColorSpace& given, std::vector<Contribution>& out) {
+void ContributionsOf(const CPDF_ColorSpace& given, std::vector<InkContribution>& out) {
     CPDF_ColorSpace cs = given;
     if (cs.GetType() == CPDF_CST_Indexed) cs = cs.GetBaseSpace();
     if (cs.GetType() == CPDF_CST_Separation) {
         const CPDF_SeparationColorSpace sep = cs.GetSeparation();
-        Contribution c;
+        InkContribution c;
         c.name = sep.GetColorantName();
         if (c.name.empty()) return;
         sep.GetAlternateAtFullTint(c.space, c.color);
@@ -54,7 +54,7 @@ void ContributionsOf(const CPDF_ColorSpace& given, std::vector<Contribution>& ou
         const CPDF_DeviceNColorSpace devn = cs.GetDeviceN();
         const std::vector<std::string> names = cs.GetColorants();
         for (std::size_t i = 0; i < names.size(); ++i) {
-            Contribution c;
+            InkContribution c;
             c.name = names[i];
             devn.GetColorantAlternate(static_cast<int>(i), c.space, c.color, false);
             out.push_back(c);
@@ -100,9 +100,9 @@ TPDF_ColorantDetails::TPDF_ColorantDetails(const CPDF_Page& page, GLOB_Doc* doc)
         GLOB_KeyValueList entries;
         spaces.GetKeyValues(entries, true);
         for (const auto& entry : entries) {
-            std::vector<Contribution> found;
+            std::vector<InkContribution> found;
             ContributionsOf(CPDF_ColorSpace(entry.second), found);
-            for (const Contribution& c : found) {
+            for (const InkContribution& c : found) {
                 if (!IsAlternateFamily(c.space.GetType()))
                     GLIB_THROW(TPDF_Exception, 1200004,
                                "The file contains device-independent colors and must be processed by the colour "

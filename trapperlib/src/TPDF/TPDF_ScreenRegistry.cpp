@@ -4,22 +4,22 @@
 
 namespace {
 
-struct Registry {
+struct ScreenTable {
     std::map<std::string, TPDF_ScreenDefinition> definitions;
     std::vector<const TPDF_ScreenDefinition*> order;
     std::vector<std::string> calibrations;
     std::map<std::string, std::vector<TPDF_SystemColorant>> systems;
 };
 
-Registry& R() {
-    static Registry registry;
+ScreenTable& Screens() {
+    static ScreenTable registry;
     return registry;
 }
 
 
 // The index order, built on demand from the map.
 const std::vector<const TPDF_ScreenDefinition*>& IndexOrder() {
-    Registry& r = R();
+    ScreenTable& r = Screens();
     if (r.order.empty())
         for (const auto& entry : r.definitions) r.order.push_back(&entry.second);
     return r.order;
@@ -27,7 +27,7 @@ const std::vector<const TPDF_ScreenDefinition*>& IndexOrder() {
 
 // The list of the definition's screen system (added empty when not listed).
 std::vector<TPDF_SystemColorant>& SystemListOf(const TPDF_ScreenDefinition& d) {
-    return R().systems[d.screenSystem];
+    return Screens().systems[d.screenSystem];
 }
 
 std::int32_t PositionOf(const std::vector<TPDF_SystemColorant>& list, const std::string& colorant) {
@@ -133,26 +133,26 @@ std::string TPDF_ScreenDefinition::MappedColorant(const std::string& colorant) c
 }
 
 void TPDF_AddScreenDefinition(const TPDF_ScreenDefinition& definition) {
-    R().definitions[definition.name] = definition;
-    R().order.clear();
+    Screens().definitions[definition.name] = definition;
+    Screens().order.clear();
 }
 
 void TPDF_RemoveScreenDefinition(const std::string& name) {
-    R().definitions.erase(name);
-    R().order.clear();
+    Screens().definitions.erase(name);
+    Screens().order.clear();
 }
 
-bool TPDF_HasScreenDefinition(const std::string& name) { return R().definitions.count(name) != 0; }
+bool TPDF_HasScreenDefinition(const std::string& name) { return Screens().definitions.count(name) != 0; }
 
 TPDF_ScreenDefinition TPDF_GetScreenDefinition(const std::string& name) {
-    Registry& r = R();
+    ScreenTable& r = Screens();
     const auto found = r.definitions.find(name);
     if (found != r.definitions.end()) return found->second;
     r.order.clear();
     return r.definitions[name];
 }
 
-std::int32_t TPDF_ScreenDefinitionCount() { return static_cast<std::int32_t>(R().definitions.size()); }
+std::int32_t TPDF_ScreenDefinitionCount() { return static_cast<std::int32_t>(Screens().definitions.size()); }
 
 TPDF_ScreenDefinition TPDF_GetScreenDefinitionAt(std::int32_t index) {
     const auto& order = IndexOrder();
@@ -164,7 +164,7 @@ std::string TPDF_ScreenDefinitionNameAt(std::int32_t index) { return TPDF_GetScr
 
 std::int32_t TPDF_ScreenDefinitionIndex(const std::string& name) {
     std::int32_t i = 0;
-    for (const auto& entry : R().definitions) {
+    for (const auto& entry : Screens().definitions) {
         if (entry.second.name == name) return i;
         ++i;
     }
@@ -172,32 +172,32 @@ std::int32_t TPDF_ScreenDefinitionIndex(const std::string& name) {
 }
 
 void TPDF_ClearScreenRegistry() {
-    Registry& r = R();
+    ScreenTable& r = Screens();
     r.calibrations.clear();
     r.definitions.clear();
     r.order.clear();
     r.systems.clear();
 }
 
-void TPDF_AddScreenCalibration(const std::string& name) { R().calibrations.push_back(name); }
+void TPDF_AddScreenCalibration(const std::string& name) { Screens().calibrations.push_back(name); }
 
 std::string TPDF_ScreenCalibrationAt(std::int32_t index) {
-    const auto& list = R().calibrations;
+    const auto& list = Screens().calibrations;
     if (index < 0 || static_cast<std::size_t>(index) >= list.size()) return std::string();
     return list[static_cast<std::size_t>(index)];
 }
 
 std::int32_t TPDF_ScreenCalibrationIndex(const std::string& name) {
-    const auto& list = R().calibrations;
+    const auto& list = Screens().calibrations;
     for (std::size_t i = 0; i < list.size(); ++i)
         if (list[i] == name) return static_cast<std::int32_t>(i);
     return -1;
 }
 
-std::int32_t TPDF_ScreenCalibrationCount() { return static_cast<std::int32_t>(R().calibrations.size()); }
+std::int32_t TPDF_ScreenCalibrationCount() { return static_cast<std::int32_t>(Screens().calibrations.size()); }
 
 void TPDF_AddSystemColorant(const std::string& screenSystem, const std::string& colorant, double angle) {
-    std::vector<TPDF_SystemColorant>& list = R().systems[screenSystem];
+    std::vector<TPDF_SystemColorant>& list = Screens().systems[screenSystem];
     if (PositionOf(list, colorant) >= 0) return;
     const TPDF_SystemColorant entry{colorant, angle};
     const bool c = colorant == "Cyan", m = colorant == "Magenta", y = colorant == "Yellow", k = colorant == "Black";
@@ -214,8 +214,8 @@ void TPDF_AddSystemColorant(const std::string& screenSystem, const std::string& 
 
 const std::vector<TPDF_SystemColorant>& TPDF_GetSystemColorants(const std::string& screenSystem) {
     static const std::vector<TPDF_SystemColorant> empty;
-    const auto found = R().systems.find(screenSystem);
-    return found == R().systems.end() ? empty : found->second;
+    const auto found = Screens().systems.find(screenSystem);
+    return found == Screens().systems.end() ? empty : found->second;
 }
 
 std::int32_t TPDF_SystemColorantIndex(std::int32_t registryIndex, const std::string& colorant) {

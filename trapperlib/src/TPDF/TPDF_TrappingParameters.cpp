@@ -26,7 +26,7 @@ constexpr int kMarkerNone = -100;
 
 // How a key is compared and reported.
 enum KeyKind { kReal, kBoolean, kEnum, kInteger };
-enum Unit { kNoUnit, kPoints, kDpi, kSeconds };
+enum KeyUnit { kNoUnit, kPoints, kDpi, kSeconds };
 
 using TP = TPDF_TrappingParameters;
 
@@ -34,14 +34,14 @@ struct KeySpec {
     KeyKind kind;
     bool compared;
     const char* label;  // null: no report line
-    Unit unit;
+    KeyUnit unit;
     double (TP::*real)() const;
     bool (TP::*boolean)() const;
     int (TP::*integer)() const;  // enumerations and "IR"
     std::string (*name)(int);    // enumerations
 };
 
-constexpr KeySpec Real(double (TP::*get)() const, const char* label, Unit unit = kNoUnit) {
+constexpr KeySpec Real(double (TP::*get)() const, const char* label, KeyUnit unit = kNoUnit) {
     return KeySpec{kReal, true, label, unit, get, nullptr, nullptr, nullptr};
 }
 constexpr KeySpec Boolean(bool (TP::*get)() const, const char* label, bool compared = true) {
@@ -94,7 +94,7 @@ const KeySpec kKeys[] = {
     Boolean(&TP::GetTrapAnnotAllowed, nullptr, false),
 };
 
-const char* UnitText(Unit u) {
+const char* UnitText(KeyUnit u) {
     switch (u) {
         case kPoints: return " points";
         case kDpi: return " dpi";
