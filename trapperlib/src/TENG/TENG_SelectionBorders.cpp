@@ -16,6 +16,25 @@
 #include "TENG/TENG_TrapDecision.h"
 
 namespace {
+
+// The spaths with a segment in the cells, each once, in the order first met.
+std::vector<int> spaths_in_cells(const TENG_Context& c, const TENG_CellList& cells) {
+    std::vector<int> found;
+    std::vector<char> seen(static_cast<std::size_t>(c.spaths.count), 0);
+    for (std::int32_t cell : cells.cells) {
+        const std::vector<std::int32_t>* segs = c.net.CellSegments(cell);
+        if (!segs) continue;
+        for (std::int32_t seg : *segs) {
+            if (seg < 0 || seg >= c.segs.count) continue;
+            const int s = c.Seg(seg).spath;
+            if (s < 0 || s >= c.spaths.count || seen[static_cast<std::size_t>(s)]) continue;
+            seen[static_cast<std::size_t>(s)] = 1;
+            found.push_back(s);
+        }
+    }
+    return found;
+}
+
 constexpr char kBordersSource[] = "TENG_Selection";
 
 bool BorderValidIndex(const TENG_Context& c, int k) { return k > 0 && k < c.objects.count; }
@@ -489,19 +508,10 @@ void PathsNearBox(TENG_Context& c, const TENG_Box& box, std::vector<int>& out) {
     }
     TENG_CellList list;
     net.box_cells(box, list);
-    std::vector<char> seen(static_cast<std::size_t>(c.spaths.count), 0);
-    for (std::int32_t cell : list.cells) {
-        const std::vector<std::int32_t>* segs = net.CellSegments(cell);
-        if (!segs) continue;
-        for (std::int32_t seg : *segs) {
-            if (seg < 0 || seg >= c.segs.count) continue;
-            const int s = c.Seg(seg).spath;
-            if (s < 0 || s >= c.spaths.count || seen[static_cast<std::size_t>(s)]) continue;
-            seen[static_cast<std::size_t>(s)] = 1;
-            TENG_Box sb;
-            spath_bounds(s, c, sb, 0);
-            if (boxes_overlap(sb, box, 0)) out.push_back(s);
-        }
+    for (const int s : spaths_in_cells(c, list)) {
+        TENG_Box sb;
+        spath_bounds(s, c, sb, 0);
+        if (boxes_overlap(sb, box, 0)) out.push_back(s);
     }
 }
 
@@ -619,29 +629,20 @@ bool TENG_BoundaryNearestTo(TENG_Context& c, double x, double y, const double re
                     break;
                 }
         }
-        std::vector<char> seen(static_cast<std::size_t>(c.spaths.count), 0);
-        for (std::int32_t cell : cells.cells) {
-            const std::vector<std::int32_t>* segs = c.net.CellSegments(cell);
-            if (!segs) continue;
-            for (std::int32_t seg : *segs) {
-                if (seg < 0 || seg >= c.segs.count) continue;
-                const int s = c.Seg(seg).spath;
-                if (s < 0 || s >= c.spaths.count || seen[static_cast<std::size_t>(s)]) continue;
-                seen[static_cast<std::size_t>(s)] = 1;
-                const int start = first_arc(c, s, 1);
-                if (start < 0) continue;
-                int a = start;
-                do {
-                    const int e = next_arc_skip(c, s, a, 1);
-                    if (e < 0) break;
-                    const TENG_Arc& arc = c.arcs[a];
-                    const int rr = resolve_side(c, arc_side_object(c, arc, 'r')),
-                              ll = resolve_side(c, arc_side_object(c, arc, 'l'));
-                    const bool shows = v > 0 ? (rr == v || ll == v) : ((rr == v) != (ll == v));
-                    if (arc.spec == 0 && shows) measure(s, a, e, r, 1e20);
-                    a = e;
-                } while (a != start);
-            }
+        for (const int s : spaths_in_cells(c, cells)) {
+            const int start = first_arc(c, s, 1);
+            if (start < 0) continue;
+            int a = start;
+            do {
+                const int e = next_arc_skip(c, s, a, 1);
+                if (e < 0) break;
+                const TENG_Arc& arc = c.arcs[a];
+                const int rr = resolve_side(c, arc_side_object(c, arc, 'r')),
+                          ll = resolve_side(c, arc_side_object(c, arc, 'l'));
+                const bool shows = v > 0 ? (rr == v || ll == v) : ((rr == v) != (ll == v));
+                if (arc.spec == 0 && shows) measure(s, a, e, r, 1e20);
+                a = e;
+            } while (a != start);
         }
     }
     if (bestArc < 0) {
@@ -720,28 +721,19 @@ void region_outline_arcs(TENG_Context& c, int mode, int object, const std::int32
     };
     TENG_CellList cells;
     object_cells(c, object, cells);
-    std::vector<char> seen(static_cast<std::size_t>(c.spaths.count), 0);
-    for (std::int32_t cell : cells.cells) {
-        const std::vector<std::int32_t>* segs = c.net.CellSegments(cell);
-        if (!segs) continue;
-        for (std::int32_t seg : *segs) {
-            if (seg < 0 || seg >= c.segs.count) continue;
-            const int s = c.Seg(seg).spath;
-            if (s < 0 || s >= c.spaths.count || seen[static_cast<std::size_t>(s)]) continue;
-            seen[static_cast<std::size_t>(s)] = 1;
-            const int start = current_arc(c, s);
-            if (start < 0) continue;
-            int a = start;
-            do {
-                const TENG_Arc& arc = c.arcs[a];
-                if (arc.spec == 0) {
-                    const int r = shows(arc_side_object(c, arc, 'r')) ? 1 : 0;
-                    const int l = shows(arc_side_object(c, arc, 'l')) ? 1 : 0;
-                    const bool take = (mode == 1 || mode == 3) ? r + l == 1 : r + l >= 1;
-                    if (take) out.push_back({a, s, r + 2 * l});
-                }
-                a = next_arc(c, s, a);
-            } while (a != start);
-        }
+    for (const int s : spaths_in_cells(c, cells)) {
+        const int start = current_arc(c, s);
+        if (start < 0) continue;
+        int a = start;
+        do {
+            const TENG_Arc& arc = c.arcs[a];
+            if (arc.spec == 0) {
+                const int r = shows(arc_side_object(c, arc, 'r')) ? 1 : 0;
+                const int l = shows(arc_side_object(c, arc, 'l')) ? 1 : 0;
+                const bool take = (mode == 1 || mode == 3) ? r + l == 1 : r + l >= 1;
+                if (take) out.push_back({a, s, r + 2 * l});
+            }
+            a = next_arc(c, s, a);
+        } while (a != start);
     }
 }

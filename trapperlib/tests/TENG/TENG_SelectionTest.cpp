@@ -113,16 +113,8 @@ TEST_F(SelectionTest, ClicksAnswerWithTheObjectsTheRenderingShows) {
     for (double y = 2; y < 298; y += 3.0)
         for (double x = 2; x < 298; x += 3.0) {
             const int px = static_cast<int>(x * r.scale), py = static_cast<int>((300 - y) * r.scale);
-            if (px < 3 || py < 3 || px >= r.width - 3 || py >= r.height - 3) continue;
+            if (!r.UniformAround(px, py)) continue;
             const unsigned char* c0 = r.At(px, py);
-            bool uniform = true;
-            for (int dy = -3; dy <= 3 && uniform; ++dy)
-                for (int dx = -3; dx <= 3 && uniform; ++dx) {
-                    const unsigned char* c = r.At(px + dx, py + dy);
-                    for (int k = 0; k < 3; ++k)
-                        if (std::abs(int(c[k]) - int(c0[k])) > 6) uniform = false;
-                }
-            if (!uniform) continue;
             if (x > 136 && x < 144 && y > 18 && y < 72) continue;  // the existing trap is no object
             const bool white = c0[0] > 250 && c0[1] > 250 && c0[2] > 250;
             std::vector<int> visible, hits;

@@ -7,6 +7,7 @@
 #include <poppler-page.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,19 @@ struct TENG_TestRaster {
     std::vector<unsigned char> rgb;
     const unsigned char* At(int x, int y) const {
         return &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3];
+    }
+    // Whether the square of the given radius round (x, y) lies inside the
+    // raster and shows one colour (no channel differs by more than tolerance).
+    bool UniformAround(int x, int y, int radius = 3, int tolerance = 6) const {
+        if (x < radius || y < radius || x >= width - radius || y >= height - radius) return false;
+        const unsigned char* c0 = At(x, y);
+        for (int dy = -radius; dy <= radius; ++dy)
+            for (int dx = -radius; dx <= radius; ++dx) {
+                const unsigned char* c = At(x + dx, y + dy);
+                for (int k = 0; k < 3; ++k)
+                    if (std::abs(int(c[k]) - int(c0[k])) > tolerance) return false;
+            }
+        return true;
     }
 };
 
