@@ -152,14 +152,15 @@ int cut_band_at_line(TENG_SpathSet& band, const TENG_Point cut[2], int side, TEN
     const double len2 = TENG_Len2(d);
     if (!(len2 > 0)) return 0;
     const double tb = band.tol, tb2 = tb * tb;
-    // The band's orientation: its inside lies left of its outline when positive.
+    // The band's orientation: its inside lies right of its outline when its
+    // area counts positive (clockwise), left of it otherwise.
     double total = 0;
     for (int s = 0; s < band.nspaths; ++s) {
         double a = 0, p = 0;
         spath_area(band, s, 0, 0, a, p);
         total += a;
     }
-    const int inward = total >= 0 ? -1 : 1;  // side change that enters the band
+    const int inward = total >= 0 ? 1 : -1;  // side change that enters the band
     std::vector<tcorn::Cut> cuts;
     std::vector<std::pair<double, int>> changes;
     const double slack = 0.001 / std::sqrt(len2);
@@ -189,10 +190,10 @@ int cut_band_at_line(TENG_SpathSet& band, const TENG_Point cut[2], int side, TEN
     spath_area(band, P.spath, 0, 0, area, perimeter);
     if ((area >= 0) != (total >= 0)) return 0;
     // The chord P-Q splits the spath in two: the outline from P to Q closed
-    // by the chord lies on the right of the cut when the spath turns
-    // counter-clockwise, the outline from Q to P on its left.
+    // by the chord lies on the left of the cut when the spath turns
+    // clockwise, the outline from Q to P on its right.
     const bool keepRight = side == 1;
-    const bool forwardPiece = keepRight == (area >= 0);
+    const bool forwardPiece = keepRight != (area >= 0);
     TENG_SpathSet tmp;
     tmp.Init(std::max(band.nspaths + 2, 8), band.segs.count + 8, band.lines.count + 8, band.cubics.count + 8, 1, 1, 1,
              1, 1, 1, 1, 1);
