@@ -8,13 +8,21 @@
 #include <vector>
 
 #include "../TPDF/TPDF_TestUtil.h"
+#include "CPDE/CPDE_ElementParser.h"
+#include "CPDF/CPDF_ContentParser.h"
+#include "CPDF/CPDF_Page.h"
 #include "GLIB/GLIB_Trace.h"
 #include "TENG/TENG_AllAna.h"
 #include "TENG/TENG_Context.h"
 #include "TENG/TENG_Corners.h"
+#include "TENG/TENG_DisplayList.h"
+#include "TENG/TENG_PublicInterface.h"
+#include "TENG/TENG_RegionContours.h"
 #include "TENG/TENG_Sides.h"
 #include "TENG/TENG_Vertex.h"
+#include "TENG/iTENG_DisplayListCore.h"
 #include "TENG_TestShapes.h"
+#include "TPDF/TPDF_ColorantDetails.h"
 
 namespace TENG_CornersTest_cases {
 constexpr int kInks = 4;
@@ -357,4 +365,67 @@ TEST_F(Corners, CutBandAtLine) {
         EXPECT_NEAR(BandArea(band), whole / 2, 1e-6);
         EXPECT_TRUE(HasCorner(band, {50 - 2 * s, 20 - 2 * s}) || HasCorner(band, {50, 20}));
     }
+}
+
+// A real page (Ghostscript): the magenta disc over the cyan square, where the
+// disc's outline leaves the square through its right side. The band is the
+// square's whole visible region; the corner cuts it along the bisector of
+// the region's corner at that vertex.
+TEST_F(Corners, RealPageCornerCutsAlongTheBisector) {
+    TENG_Engine().Reset();
+    {
+        CPDF_Doc doc = TPDF_OpenPDF(TPDF_TestData("teng_page.pdf"));
+        CPDF_Page page = doc.GetPage(0);
+        const GRPH_Rect r = page.GetMediaBox();
+        const double box[4] = {r.x0, r.y0, r.x1, r.y1};
+        TENG_DisplayList dl(box, TPDF_ColorantDetails(page).GetObject(), 1, 30.0);
+        CPDE_ElementParser parser(page, CPDF_ContentParser::kAll);
+        dl.Build(parser, nullptr);
+        TENG_Context& c = *dl.GetCore()->Context();
+        const int square = object_index_of(c, 1), disc = object_index_of(c, 2);
+        const RunOfArcs run = FindRun(c, disc, square);
+        ASSERT_GE(run.first, 0);
+        // The vertex on the square's right side, x = 140.
+        const double vy = 120 - std::sqrt(50.0 * 50 - 20 * 20);
+        const TENG_Point V{140, vy};
+        const TENG_Arc& ea = c.arcs[run.end];
+        const TENG_Arc& fa = c.arcs[run.first];
+        int end = 0;
+        if (TENG_Len2(TENG_Point{ea.x, ea.y} - V) < 1e-4) end = 1;
+        if (TENG_Len2(TENG_Point{fa.x, fa.y} - V) < 1e-4) end = -1;
+        ASSERT_NE(end, 0);
+        TENG_SpathSet band, scratch;
+        TENG_InitSet(band, c.tol);
+        TENG_InitSet(scratch, c.tol);
+        ASSERT_EQ(region_contours(square, c, band, -1, -1, next_mark(c), 0, nullptr, 0, 0, nullptr), 1);
+        ASSERT_EQ(band.nspaths, 1);
+        const double before = BandArea(band);
+        TENG_TrapParams p;
+        p.horizontalTrapWidth = -1;
+        int continuing = -1;
+        ASSERT_EQ(trap_corner(c, run.spath, run.first, run.end, run.orientation, end, 20.0, p, band, scratch,
+                              continuing),
+                  1);
+        EXPECT_EQ(continuing, 0);
+        // The square's corner at V lies between its side going down and the
+        // disc's outline going into the square; the cut halves it.
+        const TENG_Point down{0, -1}, radius{(140 - 120) / 50.0, (vy - 120) / 50.0};
+        const TENG_Point along{radius.y, -radius.x};  // the disc's tangent at V, into the square
+        const TENG_Point bis{down.x + along.x, down.y + along.y};
+        const double bl = std::sqrt(TENG_Len2(bis));
+        const TENG_Point dir{bis.x / bl, bis.y / bl};
+        // What stays: the visible square on the disc's side of the cut line.
+        const double h = 0.05;
+        double n = 0;
+        for (double y = h / 2; y < 150; y += h)
+            for (double x = h / 2; x < 150; x += h)
+                if (x > 20 && x < 140 && y > 20 && y < 140 && std::hypot(x - 120, y - 120) > 50 &&
+                    TENG_Cross(dir, TENG_Point{x, y} - V) * TENG_Cross(dir, along) > 0)
+                    n += 1;
+        const double kept = n * h * h;
+        EXPECT_LT(BandArea(band), before - 1);
+        EXPECT_NEAR(BandArea(band), kept, 0.002 * kept);
+    }
+    if (TENG_RegisteredContext()) TENG_DestroyDisplayList(TENG_RegisteredContext());
+    TENG_Engine().Reset();
 }

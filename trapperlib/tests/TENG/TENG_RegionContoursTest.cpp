@@ -422,3 +422,35 @@ TEST_F(RegionContours, RealPageRegions) {
     if (TENG_RegisteredContext()) TENG_DestroyDisplayList(TENG_RegisteredContext());
     TENG_Engine().Reset();
 }
+
+// Where the region touches itself at a point, the selection walk takes the
+// arc right after the incoming one (counter-clockwise, the region on its
+// right), so each square of a pinched region is a contour of its own.
+TEST_F(RegionContours, SelectionContourTurnsAtAPinchPoint) {
+    TENG_Context c;
+    SetUpPage(c, 40);
+    std::vector<Shape> shapes{{{TENG_Rect(0, 0, 20, 20)}}, {{TENG_Rect(0, 10, 10, 20)}}, {{TENG_Rect(10, 0, 20, 10)}}};
+    for (std::size_t i = 0; i < shapes.size(); ++i) Insert(c, shapes[i], static_cast<int>(i) + 1);
+    const int stamp = take_selection_stamp(c, TENG_StampRule::Bounds);
+    set_stamp(c.Obj(shapes[0].index), stamp);
+    TENG_SpathSet set;
+    TENG_InitSet(set, c.tol);
+    int contours = 0;
+    for (int a = 0; a < c.arcs.Count(); ++a) {
+        const TENG_Arc& arc = c.arcs[a];
+        if (arc.spec != 0 || arc.incl > 0 || static_cast<std::uint16_t>(arc.mark) == stamp) continue;
+        if (region_shows_stamp(c, arc_side_object(c, arc, 'r'), stamp) ==
+            region_shows_stamp(c, arc_side_object(c, arc, 'l'), stamp))
+            continue;
+        ASSERT_EQ(trace_selection_contour(a, stamp, c, set), 1);
+        ++contours;
+    }
+    EXPECT_EQ(contours, 2);
+    ASSERT_EQ(set.nspaths, 2);
+    for (int s = 0; s < 2; ++s) {
+        double area = 0, perimeter = 0;
+        spath_area(set, s, 0, 0, area, perimeter);
+        EXPECT_NEAR(area, 100, 1e-9);
+    }
+    free_context(c);
+}
