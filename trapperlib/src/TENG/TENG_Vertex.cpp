@@ -96,9 +96,12 @@ private:
     void Ensure(const TENG_Context& c, bool force) {
         const int n = c.crossing_points.count;
         const std::int32_t la = n > 0 ? c.XPoint(n - 1).arc_a : -1, lb = n > 0 ? c.XPoint(n - 1).arc_b : -1;
-        if (!force && m_ctx == &c && m_records == n && m_arcs == c.arcs.Count() && m_lastA == la && m_lastB == lb)
+        if (!force && m_ctx == &c && m_records == n && m_arcs == c.arcs.Count() && m_spaths == c.spaths.count &&
+            m_objects == c.objects.count && m_lastA == la && m_lastB == lb)
             return;
         m_ctx = &c;
+        m_spaths = c.spaths.count;
+        m_objects = c.objects.count;
         m_records = n;
         m_arcs = c.arcs.Count();
         m_lastA = la;
@@ -113,7 +116,7 @@ private:
     }
 
     const TENG_Context* m_ctx = nullptr;
-    int m_records = -1, m_arcs = -1;
+    int m_records = -1, m_arcs = -1, m_spaths = -1, m_objects = -1;
     std::int32_t m_lastA = -1, m_lastB = -1;
     std::vector<std::pair<int, int>> m_byArc;
 };
@@ -124,8 +127,7 @@ RecordsByArc& RecordIndex() {
 }
 }  // namespace
 
-int arcs_at_vertex(TENG_Context& c, int vertex, std::vector<TENG_VertexArc>& out, int relaxed, int all,
-                   int countMode) {
+int arcs_at_vertex(TENG_Context& c, int vertex, std::vector<TENG_VertexArc>& out, int relaxed, int all) {
     out.clear();
     if (vertex < 0 || vertex >= c.crossing_points.count) return 0;
     std::vector<int> chain;
@@ -166,8 +168,7 @@ int arcs_at_vertex(TENG_Context& c, int vertex, std::vector<TENG_VertexArc>& out
             const int cand[2] = {arcs[k], pred};
             for (int j = 0; j < 2; ++j) {
                 const TENG_Arc& a = c.arcs[cand[j]];
-                const int marks = countMode == 1 ? (a.par > 0 ? 1 : 0) : 0;
-                const bool take = relaxed ? (a.incl <= 0 && marks <= 1) : (a.incl <= 0 && a.spec == 0 && marks <= 0);
+                const bool take = relaxed ? a.incl <= 0 : (a.incl <= 0 && a.spec == 0);
                 if (!take) continue;
                 if (!all && arc_side_object(c, a, 'r') == arc_side_object(c, a, 'l')) continue;
                 const int dir = j == 0 ? 1 : -1;
