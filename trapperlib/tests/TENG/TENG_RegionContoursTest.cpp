@@ -31,7 +31,30 @@ constexpr int kInks = 4;
 struct Shape {
     std::vector<TENG_Polygon> polys;
     int index = 0;
+    bool circle = false;  // a circle of four cubics; polys then holds it flattened
+    double cx = 0, cy = 0, r = 0;
 };
+
+// A circle as the engine gets it (four cubics) and flattened finely for the painter.
+Shape Circle(double cx, double cy, double r) {
+    Shape o;
+    o.circle = true;
+    o.cx = cx;
+    o.cy = cy;
+    o.r = r;
+    const double k = 0.5522847498 * r;
+    const TENG_CubicPart parts[4] = {
+        {cx + r, cy, cx + r, cy + k, cx + k, cy + r, cx, cy + r},
+        {cx, cy + r, cx - k, cy + r, cx - r, cy + k, cx - r, cy},
+        {cx - r, cy, cx - r, cy - k, cx - k, cy - r, cx, cy - r},
+        {cx, cy - r, cx + k, cy - r, cx + r, cy - k, cx + r, cy},
+    };
+    TENG_Polygon p;
+    for (const TENG_CubicPart& cp : parts)
+        for (int i = 0; i < 128; ++i) p.push_back(cubic_point_at(cp, i / 128.0));
+    o.polys.push_back(p);
+    return o;
+}
 
 void SetUpPage(TENG_Context& c, double size) {
     init_context(c);
@@ -43,7 +66,10 @@ void Insert(TENG_Context& c, Shape& o, int z) {
     TENG_SpathSet set;
     TENG_InitSet(set, c.tol);
     set.dot_len = c.CoordTol();
-    for (const TENG_Polygon& p : o.polys) TENG_AddPolygon(set, p);
+    if (o.circle)
+        TENG_AddCircle(set, o.cx, o.cy, o.r);
+    else
+        for (const TENG_Polygon& p : o.polys) TENG_AddPolygon(set, p);
     TENG_Descriptor desc{};
     float tints[kInks] = {0.1f, 0.2f, 0.3f, 0.4f};
     const int before = c.objects.count;
@@ -99,8 +125,20 @@ Traced Measure(const TENG_SpathSet& set, int ok) {
     t.ok = ok;
     t.spaths = set.nspaths;
     for (int s = 0; s < set.nspaths; ++s) {
-        double a = 0, p = 0;
-        spath_area(set, s, 0, 0, a, p);
+        // Signed area, clockwise positive as spath_area counts it; cubics cut finely.
+        double a = 0;
+        for (int k = 0; k < set.Head(s).nsegs; ++k) {
+            const TENG_Segment& sg = set.SegOf(s, k);
+            const int n = sg.part > 0 ? 1 : 512;
+            for (int i = 0; i < n; ++i) {
+                const double t0 = static_cast<double>(i) / n, t1 = static_cast<double>(i + 1) / n;
+                const TENG_Point p0 = sg.part > 0 ? line_point_at(set.Line(sg.part), t0)
+                                                  : cubic_point_at(set.Cubic(-sg.part), t0);
+                const TENG_Point p1 = sg.part > 0 ? line_point_at(set.Line(sg.part), t1)
+                                                  : cubic_point_at(set.Cubic(-sg.part), t1);
+                a -= 0.5 * TENG_Cross(p0, p1);
+            }
+        }
         t.area += a;
         const int n = set.Head(s).nsegs;
         for (int k = 0; k < n; ++k) {
@@ -119,13 +157,18 @@ Traced TraceAll(TENG_Context& c, int object) {
     return Measure(set, ok);
 }
 
-std::vector<Shape> RandomShapes(std::mt19937& rng, int n, int size) {
+std::vector<Shape> RandomShapes(std::mt19937& rng, int n, int size, bool curves) {
     std::uniform_int_distribution<int> coord(0, size);
     std::uniform_int_distribution<int> kind(0, 3);
     std::vector<Shape> out;
     for (int k = 0; k < n; ++k) {
         Shape o;
-        if (kind(rng) == 0) {
+        const int t = kind(rng);
+        if (curves && t == 1) {
+            out.push_back(Circle(coord(rng) + 0.5, coord(rng) + 0.5, 2.3 + coord(rng) % 6));
+            continue;
+        }
+        if (t == 0) {
             TENG_Polygon p;
             for (int i = 0; i < 3 + coord(rng) % 3; ++i)
                 p.push_back({static_cast<double>(coord(rng)), static_cast<double>(coord(rng))});
@@ -197,27 +240,33 @@ TEST_F(RegionContours, FixedRegionsHaveThePaintersArea) {
 }
 
 TEST_F(RegionContours, RandomPagesHaveThePaintersArea) {
-    int checked = 0;
-    for (int seed = 1; seed <= 30; ++seed) {
-        SCOPED_TRACE(seed);
-        std::mt19937 rng(static_cast<unsigned>(seed));
-        TENG_Context c;
-        SetUpPage(c, 30);
-        std::vector<Shape> shapes = RandomShapes(rng, 8, 30);
-        for (std::size_t i = 0; i < shapes.size(); ++i) Insert(c, shapes[i], static_cast<int>(i) + 1);
-        for (std::size_t i = 0; i < shapes.size(); ++i) {
-            if (!shapes[i].index) continue;
-            const double want = PainterArea(shapes, i);
-            const Traced t = TraceAll(c, shapes[i].index);
-            if (want < 1e-9) continue;
-            ++checked;
-            EXPECT_EQ(t.ok, 1) << "object " << i;
-            EXPECT_NEAR(t.area, want, 1e-6 * (1 + want)) << "object " << i;
-            EXPECT_LT(t.largestGap, 1e-9);
+    // Rectangles of both turning senses and polygons (self-crossing ones
+    // too), then the same with circles among them (where the arrangement
+    // places crossings on the chords of flat pieces of the curves, within
+    // its flatness tolerance).
+    for (const bool curves : {false, true}) {
+        int checked = 0;
+        for (int seed = 1; seed <= 30; ++seed) {
+            SCOPED_TRACE(seed);
+            std::mt19937 rng(static_cast<unsigned>(seed));
+            TENG_Context c;
+            SetUpPage(c, 30);
+            std::vector<Shape> shapes = RandomShapes(rng, curves ? 10 : 8, 30, curves);
+            for (std::size_t i = 0; i < shapes.size(); ++i) Insert(c, shapes[i], static_cast<int>(i) + 1);
+            for (std::size_t i = 0; i < shapes.size(); ++i) {
+                if (!shapes[i].index) continue;
+                const double want = PainterArea(shapes, i);
+                const Traced t = TraceAll(c, shapes[i].index);
+                if (want < 1e-9) continue;
+                ++checked;
+                EXPECT_EQ(t.ok, 1) << "object " << i;
+                EXPECT_NEAR(t.area, want, curves ? 0.05 + 1e-3 * want : 1e-6 * (1 + want)) << "object " << i;
+                EXPECT_LT(t.largestGap, 1e-9);
+            }
+            free_context(c);
         }
-        free_context(c);
+        EXPECT_GT(checked, 100);
     }
-    EXPECT_GT(checked, 100);
 }
 
 // Every arc of a traced contour carries the stamp: tracing again from any of
