@@ -148,9 +148,7 @@ protected:
 
 // The area a cut at angle theta from the run takes off the strip's end.
 double CutOff(double thetaDegrees) { return 2 / std::tan(thetaDegrees * kPi / 180); }
-}  // namespace TENG_CornersTest_cases
 
-using namespace TENG_CornersTest_cases;
 
 TEST_F(Corners, ThreeRegionsCutAtTheJoinAngle) {
     struct Case {
@@ -429,3 +427,5 @@ TEST_F(Corners, RealPageCornerCutsAlongTheBisector) {
     if (TENG_RegisteredContext()) TENG_DestroyDisplayList(TENG_RegisteredContext());
     TENG_Engine().Reset();
 }
+
+}  // namespace TENG_CornersTest_cases

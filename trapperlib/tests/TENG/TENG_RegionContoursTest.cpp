@@ -194,9 +194,7 @@ protected:
     void TearDown() override { GLIB_SetTraceHandler(old); }
     GLIB_TraceHandler old = nullptr;
 };
-}  // namespace TENG_RegionContoursTest_cases
 
-using namespace TENG_RegionContoursTest_cases;
 
 // Holes, objects cut by later ones, a region split in two, one ring without
 // vertices, and a region touching itself at a corner.
@@ -503,3 +501,5 @@ TEST_F(RegionContours, SelectionContourTurnsAtAPinchPoint) {
     }
     free_context(c);
 }
+
+}  // namespace TENG_RegionContoursTest_cases
