@@ -392,6 +392,9 @@ struct DrawCopy {
     int nextNumber = 1;                    // first object number free in the base and update
     std::string update;
     long long lastXref = -1;               // offset of the latest cross-reference section
+    // The base's cross-reference as one binary stream, the update's first
+    // section (shared with a copy started over).
+    std::shared_ptr<const std::string> baseTable;
     QPDFObjGen slot;
     std::size_t slotData = 0;              // offset of the slot's bytes
     std::vector<char> prepared;            // per page, as far as pages were prepared
@@ -448,6 +451,96 @@ private:
     std::vector<Entry> m_entries;
 };
 
+// The base's cross-reference, as qpdf read it, written once as a binary
+// cross-reference stream at the start of the update, without a link to the
+// base's own sections. The renderer reads a stream of fixed-width entries
+// several times faster than a table of text lines it parses token by token,
+// and it reads the base's table once per loading of the renderer document
+// (again whenever more pages are prepared): with this, loading the copy of a
+// long document costs a fraction of what loading the file itself does.
+std::string BaseTable(DrawCopy& copy, std::size_t updateOffset) {
+    const int self = copy.nextNumber++;
+    const std::size_t selfOffset = copy.base->length + updateOffset + 1;
+    struct Entry {
+        int number = 0;
+        unsigned char type = 0;
+        unsigned long long f2 = 0, f3 = 0;
+    };
+    // Entries in runs of object numbers, listed by /Index: the numbers the
+    // file uses may be scattered, and the table holds only those (short gaps
+    // are filled with free entries).
+    std::vector<Entry> entries;
+    std::vector<std::pair<int, int>> runs;
+    auto add = [&](const Entry& e) {
+        if (!entries.empty() && entries.back().number == e.number) {
+            entries.back() = e;  // a higher generation of the same number
+            return;
+        }
+        int next = runs.empty() ? 0 : runs.back().first + runs.back().second;
+        if (!runs.empty() && e.number - next <= 16) {
+            for (int n = next; n < e.number; ++n) entries.push_back({n, 0, 0, 0});
+        } else {
+            runs.emplace_back(e.number, 0);
+        }
+        entries.push_back(e);
+        runs.back().second = e.number - runs.back().first + 1;
+    };
+    add({0, 0, 0, 65535});
+    {
+        // In the order of numbers, and of generations within a number.
+        std::map<QPDFObjGen, QPDFXRefEntry> table = copy.src->getXRefTable();
+        entries.reserve(table.size() + 2);
+        for (const auto& [og, e] : table) {
+            if (og.getObj() <= 0 || og.getObj() >= self) continue;
+            if (e.getType() == 1)
+                add({og.getObj(), 1, static_cast<unsigned long long>(e.getOffset()),
+                     static_cast<unsigned long long>(og.getGen())});
+            else if (e.getType() == 2)
+                add({og.getObj(), 2, static_cast<unsigned long long>(e.getObjStreamNumber()),
+                     static_cast<unsigned long long>(e.getObjStreamIndex())});
+        }
+    }
+    add({self, 1, selfOffset, 0});
+
+    unsigned long long most2 = 0, most3 = 0;
+    for (const Entry& e : entries) {
+        most2 = std::max(most2, e.f2);
+        most3 = std::max(most3, e.f3);
+    }
+    auto width = [](unsigned long long v) {
+        int w = 1;
+        while (w < 8 && (v >> (8 * w)) != 0) ++w;
+        return w;
+    };
+    const int w2 = width(most2), w3 = width(most3);
+    std::string data;
+    data.reserve(entries.size() * static_cast<std::size_t>(1 + w2 + w3));
+    auto put = [&data](unsigned long long v, int w) {
+        for (int k = w - 1; k >= 0; --k) data.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
+    };
+    for (const Entry& e : entries) {
+        put(e.type, 1);
+        put(e.f2, w2);
+        put(e.f3, w3);
+    }
+    std::string index;
+    for (const auto& [first, count] : runs)
+        index.append(index.empty() ? "" : " ").append(std::to_string(first)).append(" ").append(std::to_string(count));
+    std::string out = "\n" + std::to_string(self) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(self + 1) +
+                      " /Index [" + index + "] /W [1 " + std::to_string(w2) + " " + std::to_string(w3) + "] /Root " +
+                      Ref(copy.root) + " /Length " + std::to_string(data.size()) + " >>\nstream\n";
+    out += data;
+    out += "\nendstream\nendobj\nstartxref\n" + std::to_string(selfOffset) + "\n%%EOF\n";
+    return out;
+}
+
+// Starts the update of a copy with the base's cross-reference stream.
+void StartUpdate(DrawCopy& copy) {
+    if (!copy.baseTable) copy.baseTable = std::make_shared<const std::string>(BaseTable(copy, 0));
+    copy.update = *copy.baseTable;
+    copy.lastXref = static_cast<long long>(copy.base->length + 1);
+}
+
 std::shared_ptr<DrawCopy> MakeCopy(const HOST_DrawSource& source) {
     auto copy = std::make_shared<DrawCopy>();
     copy->qpdf = source.qpdf;
@@ -480,7 +573,6 @@ std::shared_ptr<DrawCopy> MakeCopy(const HOST_DrawSource& source) {
         copy->hostPages->ReadAll();
     }
     copy->base = base;
-    copy->lastXref = base->startXref;
     copy->root = copy->src->getRoot().getObjGen();
     // The trailer's /Size of the base (a file read without warnings, or
     // written by qpdf) is above every object number in it.
@@ -494,6 +586,7 @@ std::shared_ptr<DrawCopy> MakeCopy(const HOST_DrawSource& source) {
     }
     if (next >= INT_MAX / 2) Fail(HOST_ErrSysCos, HOST_ErrCosDamaged, "the document has too many objects to draw");
     copy->nextNumber = static_cast<int>(std::max(next, 1LL));
+    StartUpdate(*copy);
     std::lock_guard<std::mutex> lock(g_mutex);
     ++g_copiesMade;
     return copy;
@@ -514,7 +607,8 @@ std::shared_ptr<DrawCopy> StartOver(const DrawCopy& old) {
     copy->hostPages = old.hostPages;
     copy->root = old.root;
     copy->nextNumber = old.nextNumber;
-    copy->lastXref = old.base->startXref;
+    copy->baseTable = old.baseTable;
+    StartUpdate(*copy);
     return copy;
 }
 
