@@ -412,6 +412,7 @@ std::map<ASUns32, std::shared_ptr<DrawCopy>>& g_copies = *new std::map<ASUns32, 
 bool g_antialias = true;
 std::size_t g_copiesMade = 0;
 std::size_t g_pagesPrepared = 0;
+std::size_t g_binaryTables = 0;
 
 // Appends one section (objects, cross-reference table, trailer) to a copy's update.
 class Section {
@@ -451,61 +452,173 @@ private:
     std::vector<Entry> m_entries;
 };
 
-// The base's cross-reference, as qpdf read it, written once as a binary
-// cross-reference stream at the start of the update, without a link to the
-// base's own sections. The renderer reads a stream of fixed-width entries
-// several times faster than a table of text lines it parses token by token,
-// and it reads the base's table once per loading of the renderer document
-// (again whenever more pages are prepared): with this, loading the copy of a
-// long document costs a fraction of what loading the file itself does.
-std::string BaseTable(DrawCopy& copy, std::size_t updateOffset) {
-    const int self = copy.nextNumber++;
-    const std::size_t selfOffset = copy.base->length + updateOffset + 1;
-    struct Entry {
-        int number = 0;
-        unsigned char type = 0;
-        unsigned long long f2 = 0, f3 = 0;
-    };
-    // Entries in runs of object numbers, listed by /Index: the numbers the
-    // file uses may be scattered, and the table holds only those (short gaps
-    // are filled with free entries).
-    std::vector<Entry> entries;
-    std::vector<std::pair<int, int>> runs;
-    auto add = [&](const Entry& e) {
-        if (!entries.empty() && entries.back().number == e.number) {
-            entries.back() = e;  // a higher generation of the same number
-            return;
-        }
-        int next = runs.empty() ? 0 : runs.back().first + runs.back().second;
-        if (!runs.empty() && e.number - next <= 16) {
-            for (int n = next; n < e.number; ++n) entries.push_back({n, 0, 0, 0});
-        } else {
-            runs.emplace_back(e.number, 0);
-        }
-        entries.push_back(e);
-        runs.back().second = e.number - runs.back().first + 1;
-    };
-    add({0, 0, 0, 65535});
-    {
-        // In the order of numbers, and of generations within a number.
-        std::map<QPDFObjGen, QPDFXRefEntry> table = copy.src->getXRefTable();
-        entries.reserve(table.size() + 2);
-        for (const auto& [og, e] : table) {
-            if (og.getObj() <= 0 || og.getObj() >= self) continue;
-            if (e.getType() == 1)
-                add({og.getObj(), 1, static_cast<unsigned long long>(e.getOffset()),
-                     static_cast<unsigned long long>(og.getGen())});
-            else if (e.getType() == 2)
-                add({og.getObj(), 2, static_cast<unsigned long long>(e.getObjStreamNumber()),
-                     static_cast<unsigned long long>(e.getObjStreamIndex())});
-        }
-    }
-    add({self, 1, selfOffset, 0});
+// One entry of a cross-reference: in use at an offset (generation), or free.
+struct XrefEntry {
+    int number = 0;
+    bool used = false;
+    unsigned long long offset = 0;
+    unsigned gen = 0;
+};
 
+// Reads a chain of cross-reference tables in text form from the end of a
+// file back along the trailers' /Prev, the entries of later sections
+// hiding those of earlier ones, as a renderer reads them. False, and
+// nothing read, when the chain holds anything else (a cross-reference
+// stream, a hybrid trailer, a line that is not an entry of 20 bytes, a loop
+// or numbers out of range): the caller then leaves the file's own sections
+// to the renderer.
+bool ReadTextTables(const char* bytes, std::size_t length, long long startXref, std::vector<XrefEntry>& out) {
+    std::vector<XrefEntry> seen;  // in the order read: later sections first
+    std::set<long long> visited;
+    auto space = [](char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\f' || c == '\0'; };
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    long long at = startXref;
+    while (at >= 0) {
+        if (static_cast<unsigned long long>(at) >= length || !visited.insert(at).second || visited.size() > 1000)
+            return false;
+        std::size_t p = static_cast<std::size_t>(at);
+        auto skip = [&] {
+            while (p < length && space(bytes[p])) ++p;
+        };
+        auto number = [&](unsigned long long& v) {
+            std::size_t start = p;
+            v = 0;
+            while (p < length && digit(bytes[p]) && p - start < 12) v = v * 10 + static_cast<unsigned>(bytes[p++] - '0');
+            return p > start && p - start < 12;
+        };
+        auto word = [&](const char* w) {
+            std::size_t n = std::strlen(w);
+            if (length - p < n || std::memcmp(bytes + p, w, n) != 0) return false;
+            p += n;
+            return true;
+        };
+        if (!word("xref")) return false;
+        for (;;) {
+            skip();
+            if (word("trailer")) break;
+            unsigned long long first = 0, count = 0;
+            if (!number(first)) return false;
+            while (p < length && (bytes[p] == ' ' || bytes[p] == '\t')) ++p;
+            if (!number(count)) return false;
+            while (p < length && (bytes[p] == ' ' || bytes[p] == '\t')) ++p;
+            if (p < length && bytes[p] == '\r') ++p;
+            if (p < length && bytes[p] == '\n') ++p;
+            if (first + count >= static_cast<unsigned long long>(INT_MAX / 2) || count > (length - p) / 20) return false;
+            for (unsigned long long i = 0; i < count; ++i, p += 20) {
+                const char* e = bytes + p;
+                bool shaped = e[10] == ' ' && e[16] == ' ' && (e[17] == 'n' || e[17] == 'f') && space(e[18]) &&
+                              space(e[19]) && e[18] != '\0' && e[19] != '\0';
+                unsigned long long offset = 0, gen = 0;
+                for (int k = 0; k < 10 && shaped; ++k) {
+                    shaped = digit(e[k]);
+                    offset = offset * 10 + static_cast<unsigned>(e[k] - '0');
+                }
+                for (int k = 11; k < 16 && shaped; ++k) {
+                    shaped = digit(e[k]);
+                    gen = gen * 10 + static_cast<unsigned>(e[k] - '0');
+                }
+                if (!shaped) return false;
+                bool used = e[17] == 'n';
+                if (used && offset >= length) return false;
+                seen.push_back({static_cast<int>(first + i), used, used ? offset : 0, static_cast<unsigned>(gen)});
+            }
+        }
+        // The trailer: its /Prev, at the dictionary's own level; a trailer
+        // that points to a cross-reference stream as well is not read here.
+        skip();
+        if (!word("<<")) return false;
+        int depth = 1;
+        long long prev = -1;
+        while (depth > 0) {
+            if (p >= length) return false;
+            char c = bytes[p];
+            if (c == '(') {
+                int nest = 0;
+                for (; p < length; ++p) {
+                    if (bytes[p] == '\\') {
+                        ++p;
+                    } else if (bytes[p] == '(') {
+                        ++nest;
+                    } else if (bytes[p] == ')' && --nest == 0) {
+                        break;
+                    }
+                }
+                ++p;
+            } else if (c == '<' && p + 1 < length && bytes[p + 1] == '<') {
+                ++depth;
+                p += 2;
+            } else if (c == '>' && p + 1 < length && bytes[p + 1] == '>') {
+                --depth;
+                p += 2;
+            } else if (c == '<') {
+                while (p < length && bytes[p] != '>') ++p;
+                ++p;
+            } else if (c == '%') {
+                while (p < length && bytes[p] != '\n' && bytes[p] != '\r') ++p;
+            } else if (c == '/') {
+                std::size_t start = ++p;
+                while (p < length && !space(bytes[p]) && !std::strchr("()<>[]{}/%", bytes[p])) ++p;
+                std::string name(bytes + start, p - start);
+                if (depth == 1 && name == "XRefStm") return false;
+                if (depth == 1 && name == "Prev") {
+                    skip();
+                    unsigned long long v = 0;
+                    if (!number(v)) return false;
+                    prev = static_cast<long long>(v);
+                }
+            } else {
+                ++p;
+            }
+        }
+        at = prev;
+    }
+    // The first entry read of each number holds; the rest are older.
+    std::stable_sort(seen.begin(), seen.end(), [](const XrefEntry& x, const XrefEntry& y) { return x.number < y.number; });
+    out.clear();
+    for (const XrefEntry& e : seen)
+        if (out.empty() || out.back().number != e.number) out.push_back(e);
+    return true;
+}
+
+// The base's cross-reference written once, as a binary cross-reference
+// stream at the start of the update, without a link to the base's own
+// sections; empty when the base's sections are not text tables (see
+// ReadTextTables). The renderer reads a table in text form token by token,
+// several times slower than a stream of fixed-width entries, and it reads
+// the base's sections at every loading of the renderer document (again
+// whenever more pages are prepared): loading the copy of a long document
+// so costs a fraction of what loading the file itself does.
+std::string BaseTable(DrawCopy& copy, std::size_t updateOffset) {
+    const Base& base = *copy.base;
+    std::vector<XrefEntry> entries;
+    {
+        const char* bytes = static_cast<const char*>(base.map);
+        void* mapped = nullptr;
+        if (!bytes) {
+            mapped = mmap(nullptr, base.length, PROT_READ, MAP_SHARED, base.fd, 0);
+            if (mapped == MAP_FAILED) return std::string();
+            bytes = static_cast<const char*>(mapped);
+        }
+        bool read = ReadTextTables(bytes, base.length, base.startXref, entries);
+        if (mapped) munmap(mapped, base.length);
+        if (!read) return std::string();
+    }
+    if (!entries.empty() && entries.back().number >= copy.nextNumber) return std::string();
+    const int self = copy.nextNumber++;
+    const std::size_t selfOffset = base.length + updateOffset + 1;
+    entries.push_back({self, true, selfOffset, 0});
+
+    // Entries in runs of object numbers, listed by /Index: the numbers a
+    // file uses may be scattered (short gaps are filled with free entries).
+    std::vector<std::pair<int, int>> runs;
     unsigned long long most2 = 0, most3 = 0;
-    for (const Entry& e : entries) {
-        most2 = std::max(most2, e.f2);
-        most3 = std::max(most3, e.f3);
+    for (const XrefEntry& e : entries) {
+        most2 = std::max(most2, e.offset);
+        most3 = std::max<unsigned long long>(most3, e.gen);
+        if (!runs.empty() && e.number - (runs.back().first + runs.back().second) <= 16)
+            runs.back().second = e.number - runs.back().first + 1;
+        else
+            runs.emplace_back(e.number, 1);
     }
     auto width = [](unsigned long long v) {
         int w = 1;
@@ -514,14 +627,23 @@ std::string BaseTable(DrawCopy& copy, std::size_t updateOffset) {
     };
     const int w2 = width(most2), w3 = width(most3);
     std::string data;
-    data.reserve(entries.size() * static_cast<std::size_t>(1 + w2 + w3));
     auto put = [&data](unsigned long long v, int w) {
         for (int k = w - 1; k >= 0; --k) data.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
     };
-    for (const Entry& e : entries) {
-        put(e.type, 1);
-        put(e.f2, w2);
-        put(e.f3, w3);
+    std::size_t next = 0;
+    for (const auto& [first, count] : runs) {
+        for (int n = first; n < first + count; ++n) {
+            if (entries[next].number == n) {
+                const XrefEntry& e = entries[next++];
+                put(e.used ? 1 : 0, 1);
+                put(e.offset, w2);
+                put(e.gen, w3);
+            } else {
+                put(0, 1);
+                put(0, w2);
+                put(0, w3);
+            }
+        }
     }
     std::string index;
     for (const auto& [first, count] : runs)
@@ -531,14 +653,17 @@ std::string BaseTable(DrawCopy& copy, std::size_t updateOffset) {
                       Ref(copy.root) + " /Length " + std::to_string(data.size()) + " >>\nstream\n";
     out += data;
     out += "\nendstream\nendobj\nstartxref\n" + std::to_string(selfOffset) + "\n%%EOF\n";
+    std::lock_guard<std::mutex> lock(g_mutex);
+    ++g_binaryTables;
     return out;
 }
 
-// Starts the update of a copy with the base's cross-reference stream.
+// Starts the update of a copy: with the base's cross-reference stream where
+// there is one, else linked to the base's own last section.
 void StartUpdate(DrawCopy& copy) {
     if (!copy.baseTable) copy.baseTable = std::make_shared<const std::string>(BaseTable(copy, 0));
     copy.update = *copy.baseTable;
-    copy.lastXref = static_cast<long long>(copy.base->length + 1);
+    copy.lastXref = copy.baseTable->empty() ? copy.base->startXref : static_cast<long long>(copy.base->length + 1);
 }
 
 std::shared_ptr<DrawCopy> MakeCopy(const HOST_DrawSource& source) {
@@ -1251,6 +1376,11 @@ std::size_t HOST_Draw::CountCopiesMade() {
 std::size_t HOST_Draw::CountPagesPrepared() {
     std::lock_guard<std::mutex> lock(g_mutex);
     return g_pagesPrepared;
+}
+
+std::size_t HOST_Draw::CountBinaryTables() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_binaryTables;
 }
 
 std::size_t HOST_Draw::CountCopiesHeld() {
