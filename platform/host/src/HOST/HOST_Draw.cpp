@@ -332,7 +332,8 @@ struct View {
     char* mem = nullptr;
     std::size_t reserved = 0;
     std::size_t capacity = 0;  // room for the update
-    std::size_t applied = 0;   // update bytes written into mem (and seen by doc)
+    std::size_t applied = 0;   // update bytes written into mem
+    bool stale = false;        // doc was loaded before the last bytes were written
     std::unique_ptr<poppler::document> doc;
     bool busy = false;
 
@@ -392,9 +393,9 @@ struct DrawCopy {
     int nextNumber = 1;                    // first object number free in the base and update
     std::string update;
     long long lastXref = -1;               // offset of the latest cross-reference section
-    // The base's cross-reference as one binary stream, the update's first
-    // section (shared with a copy started over).
-    std::shared_ptr<const std::string> baseTable;
+    // Bytes at the start of the update that list the base's cross-reference
+    // as one binary stream (none when the base's own sections are read).
+    std::size_t baseTableLength = 0;
     QPDFObjGen slot;
     std::size_t slotData = 0;              // offset of the slot's bytes
     std::vector<char> prepared;            // per page, as far as pages were prepared
@@ -658,12 +659,18 @@ std::string BaseTable(DrawCopy& copy, std::size_t updateOffset) {
     return out;
 }
 
-// Starts the update of a copy: with the base's cross-reference stream where
-// there is one, else linked to the base's own last section.
+// The cross-reference section that the update's first section links to:
+// the base's table as a stream where the update begins with one, else the
+// base's own last section.
+long long FirstXref(const DrawCopy& copy) {
+    return copy.baseTableLength ? static_cast<long long>(copy.base->length + 1) : copy.base->startXref;
+}
+
+// Starts the update of a new copy.
 void StartUpdate(DrawCopy& copy) {
-    if (!copy.baseTable) copy.baseTable = std::make_shared<const std::string>(BaseTable(copy, 0));
-    copy.update = *copy.baseTable;
-    copy.lastXref = copy.baseTable->empty() ? copy.base->startXref : static_cast<long long>(copy.base->length + 1);
+    copy.update = BaseTable(copy, 0);
+    copy.baseTableLength = copy.update.size();
+    copy.lastXref = FirstXref(copy);
 }
 
 std::shared_ptr<DrawCopy> MakeCopy(const HOST_DrawSource& source) {
@@ -732,8 +739,9 @@ std::shared_ptr<DrawCopy> StartOver(const DrawCopy& old) {
     copy->hostPages = old.hostPages;
     copy->root = old.root;
     copy->nextNumber = old.nextNumber;
-    copy->baseTable = old.baseTable;
-    StartUpdate(*copy);
+    copy->update = old.update.substr(0, old.baseTableLength);
+    copy->baseTableLength = old.baseTableLength;
+    copy->lastXref = FirstXref(*copy);
     return copy;
 }
 
@@ -949,7 +957,6 @@ struct Ratio {
 // drawing and at exit.
 struct RenderJob {
     std::shared_ptr<View> view;
-    std::string pending;  // update bytes the view has not seen yet
     std::string slot;     // the slot's bytes for this drawing
     std::size_t slotData = 0;
     int pageNumber = 0;
@@ -968,10 +975,9 @@ struct RenderJob {
         try {
             View& v = *view;
             const std::size_t baseLength = v.baseLength;
-            if (!pending.empty()) {
-                std::memcpy(v.mem + baseLength + v.applied, pending.data(), pending.size());
-                v.applied += pending.size();
+            if (v.stale) {
                 v.doc.reset();
+                v.stale = false;
             }
             if (!v.doc)
                 v.doc.reset(poppler::document::load_from_raw_data(v.mem, static_cast<int>(baseLength + v.applied)));
@@ -1057,7 +1063,6 @@ bool CopyServes(const DrawCopy& copy, const HOST_DrawSource& source) {
 // the layer states shown, and a view taken for the drawing.
 struct Taken {
     std::shared_ptr<View> view;
-    std::string pending;
     std::size_t slotData = 0;
     std::size_t index = 0;
 };
@@ -1131,7 +1136,14 @@ bool Take(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, Take
     }
     view->busy = true;
     taken.view = view;
-    taken.pending = copy->update.substr(view->applied);
+    // The view is this drawing's alone now: the update's new bytes go
+    // straight into it.
+    if (view->applied < copy->update.size()) {
+        std::memcpy(view->mem + view->baseLength + view->applied, copy->update.data() + view->applied,
+                    copy->update.size() - view->applied);
+        view->applied = copy->update.size();
+        view->stale = true;
+    }
     taken.slotData = copy->slotData;
     taken.index = index;
     return true;
@@ -1271,7 +1283,6 @@ void Draw(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, cons
 
     auto job = std::make_shared<RenderJob>();
     job->view = taken.view;
-    job->pending = std::move(taken.pending);
     job->slot = std::move(contents);
     job->slotData = taken.slotData;
     job->pageNumber = static_cast<int>(taken.index);
