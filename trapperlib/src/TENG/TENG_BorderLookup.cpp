@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "GLIB/GLIB_Exception.h"
+#include "GLIB/GLIB_Trace.h"
 #include "GRPH/GRPH_Matrix.h"
 #include "GRPH/GRPH_Point.h"
 #include "TENG/TENG_AllAna.h"
@@ -177,6 +179,7 @@ struct AverageScratch {
     std::vector<TENG_Run> runs;
     std::vector<double> sumA, sumB;
     std::vector<int> membersA, membersB;
+    std::vector<float> cachedA, cachedB;
     TENG_ColourEntries inks;
 };
 
@@ -272,7 +275,10 @@ int average_border_colours(TENG_Context& c, int border, int a, int b, float* tA,
 
     // Sampled before for this pair of sides.
     {
-        std::vector<float> ca(nn > 0 ? nn : 1, -1.0f), cb(ca);
+        std::vector<float>& ca = w.cachedA;
+        std::vector<float>& cb = w.cachedB;
+        ca.assign(nn > 0 ? nn : 1, -1.0f);
+        cb.assign(ca.size(), -1.0f);
         if (border_cache_lookup(c, ra, rb, ca.data(), cb.data()) && (!varyA || n == 0 || ca[0] > -0.5f) &&
             (!varyB || n == 0 || cb[0] > -0.5f)) {
             if (varyA) std::copy(ca.begin(), ca.begin() + n, tA);
@@ -308,14 +314,25 @@ int average_border_colours(TENG_Context& c, int border, int a, int b, float* tA,
     w.sumA.assign(nn, 0.0);
     w.sumB.assign(nn, 0.0);
     const double total = sample_border_runs(c, w.runs, [&](const TENG_Point& p, double weight) {
-        for (const VaryingObject& v : w.varying) {
+        for (VaryingObject& v : w.varying) {
             if (v.source < 0) continue;
             double dx = 0, dy = 0;
             iTENG_ProcessorCoreBase* core = CoreOf(c, v.source, dx, dy);
             if (!core) continue;
             double x = p.x, y = p.y;
             v.toCore.TransformPoint(x, y);
-            core->GetInksAt(GRPH_Point(x, y), w.inks);
+            try {
+                core->GetInksAt(GRPH_Point(x, y), w.inks);
+            } catch (const GLIB_Exception& e) {
+                // Content that cannot be read again (samples released and
+                // broken on reloading): the object keeps its average colour.
+                if (e.GetCode() == 1206003) throw;
+                GLIB_TRACE(GLIB_TRACE_ERROR, "average_border_colours: the colour of object "
+                                                 << c.Obj(v.object).id << " cannot be sampled: "
+                                                 << e.GetDeveloperMessageNarrow());
+                v.source = -1;
+                continue;
+            }
             for (std::size_t i = 0; i < nn && i < w.inks.size(); ++i) {
                 if (!(w.inks[i].flags & 1)) continue;
                 if ((v.mask & 1) && w.suppliersA[i] == v.object) w.sumA[i] += weight * w.inks[i].tint;

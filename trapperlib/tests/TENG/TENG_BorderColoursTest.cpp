@@ -140,6 +140,13 @@ TEST_F(BorderColoursTest, SidesThatVaryAreSampledAlongTheBorder) {
     EXPECT_NEAR(tA[static_cast<std::size_t>(ink[3])], 0.75, 0.02);
     // Sides that never meet: no run to sample.
     EXPECT_EQ(average_border_colours(c, 0, shading, cyanOverImage, tA.data(), tB.data(), 0), 0);
+    // An object whose content cannot be sampled shows its average colour, not nothing.
+    c.border_cache.clear();
+    c.image_records.clear();
+    c.image_placements.clear();
+    ASSERT_EQ(average_border_colours(c, 0, shading, cyan, tA.data(), tB.data(), 0), 1);
+    EXPECT_NEAR(tA[static_cast<std::size_t>(ink[3])], AverageTint(shading, ink[3]), 1e-6);
+    EXPECT_GT(tA[static_cast<std::size_t>(ink[3])], 0.4);
 }
 
 TEST_F(BorderColoursTest, SampledColoursAreCachedPerBorderAndFlatOnesNot) {
