@@ -27,11 +27,12 @@
 namespace TENG_BorderColoursTest_cases {
 
 // teng_borders.pdf: 1 axial shading (Black 0 at x 10 .. 1 at x 110) under
-// 2 cyan (meeting along x = 85 for 80 units); 3 a two-pixel CMYK image
+// 2 cyan (meeting along x = 85 for 80 units); 3 a CMYK image
 // (magenta left, yellow right) under 4 cyan (meeting along x = 40 for 40
 // units); 5, 6 yellow squares, a trap beside 5; 7 a magenta square and 8 a
 // magenta strip under 9 yellow (borders of 10 and 0.5); 10 a magenta
-// square alone.
+// square alone; 12 the image again, moved by (170, 50), under 13 cyan
+// (meeting along x = 200 in its magenta half).
 class BorderColoursTest : public ::testing::Test {
 protected:
     void SetUp() override { Build(1); }
@@ -106,6 +107,13 @@ TEST_F(BorderColoursTest, SidesThatVaryAreSampledAlongTheBorder) {
     ASSERT_GT(image, 0);
     EXPECT_EQ(c.Obj(shading).type, 2);
     EXPECT_EQ(c.Obj(image).type, 4);
+    // The moved copy shares the image's core, placed 170 to the right and 50 up.
+    ASSERT_GT(Obj(12), 0);
+    const TENG_ImagePlacement& original = c.image_placements[static_cast<std::size_t>(c.Obj(image).image)];
+    const TENG_ImagePlacement& moved = c.image_placements[static_cast<std::size_t>(c.Obj(Obj(12)).image)];
+    EXPECT_EQ(moved.record, original.record);
+    EXPECT_NEAR(moved.dx, 170, 1e-6);
+    EXPECT_NEAR(moved.dy, 50, 1e-6);
     // The objects' own colours are their averages.
     EXPECT_NEAR(AverageTint(shading, ink[3]), 0.5, 0.02);
     EXPECT_NEAR(AverageTint(image, ink[1]), 0.5, 0.02);
@@ -120,6 +128,8 @@ TEST_F(BorderColoursTest, SidesThatVaryAreSampledAlongTheBorder) {
         {"the shading shows Black 0.75 along x = 85", shading, cyan, Inks(0, 0, 0, 0.75f), Inks(1, 0, 0, 0)},
         {"sides swapped", cyan, shading, Inks(1, 0, 0, 0), Inks(0, 0, 0, 0.75f)},
         {"the image shows its magenta pixel along x = 40", image, cyanOverImage, Inks(0, 1, 0, 0),
+         Inks(1, 0, 0, 0)},
+        {"its moved copy shows its own magenta pixel along x = 200", Obj(12), Obj(13), Inks(0, 1, 0, 0),
          Inks(1, 0, 0, 0)},
     };
     for (const Case& k : cases) {
