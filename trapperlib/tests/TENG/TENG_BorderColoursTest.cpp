@@ -31,8 +31,8 @@ namespace TENG_BorderColoursTest_cases {
 // (magenta left, yellow right) under 4 cyan (meeting along x = 40 for 40
 // units); 5, 6 yellow squares, a trap beside 5; 7 a magenta square and 8 a
 // magenta strip under 9 yellow (borders of 10 and 0.5); 10 a magenta
-// square alone; 12 the image again, moved by (170, 50), under 13 cyan
-// (meeting along x = 200 in its magenta half).
+// square alone; 12 the image again, moved by (170, 50), under 13 of the
+// Cyan separation, overprinting (meeting along x = 200 in its magenta half).
 class BorderColoursTest : public ::testing::Test {
 protected:
     void SetUp() override { Build(1); }
@@ -129,8 +129,6 @@ TEST_F(BorderColoursTest, SidesThatVaryAreSampledAlongTheBorder) {
         {"sides swapped", cyan, shading, Inks(1, 0, 0, 0), Inks(0, 0, 0, 0.75f)},
         {"the image shows its magenta pixel along x = 40", image, cyanOverImage, Inks(0, 1, 0, 0),
          Inks(1, 0, 0, 0)},
-        {"its moved copy shows its own magenta pixel along x = 200", Obj(12), Obj(13), Inks(0, 1, 0, 0),
-         Inks(1, 0, 0, 0)},
     };
     for (const Case& k : cases) {
         for (int mode = 0; mode < 3; ++mode) {
@@ -142,6 +140,29 @@ TEST_F(BorderColoursTest, SidesThatVaryAreSampledAlongTheBorder) {
                 EXPECT_NEAR(tB[static_cast<std::size_t>(i)], k.expectB[static_cast<std::size_t>(i)], 0.02)
                     << k.name << " ink " << i;
             }
+        }
+    }
+    // The moved copy under the overprinting Cyan: the image shows on both
+    // sides of x = 200 and gives both their magenta, sampled at its own place.
+    int copySide = 0, overprinted = 0;
+    for (int a = 0; a < c.arcs.Count() && !overprinted; ++a) {
+        const int r = arc_side_object(c, c.arcs[a], 'r'), l = arc_side_object(c, c.arcs[a], 'l');
+        if (r == Obj(12) && TENG_IsComposite(l)) {
+            copySide = r;
+            overprinted = l;
+        } else if (l == Obj(12) && TENG_IsComposite(r)) {
+            copySide = l;
+            overprinted = r;
+        }
+    }
+    ASSERT_NE(overprinted, 0);
+    {
+        std::vector<float> tA(4), tB(4);
+        ASSERT_EQ(average_border_colours(c, 0, copySide, overprinted, tA.data(), tB.data(), 0), 1);
+        const std::vector<float> expectA = Inks(0, 1, 0, 0), expectB = Inks(1, 1, 0, 0);
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_NEAR(tA[i], expectA[i], 0.02) << "copy, ink " << i;
+            EXPECT_NEAR(tB[i], expectB[i], 0.02) << "overprinted copy, ink " << i;
         }
     }
     // The border object given by the caller gives the same answer.
