@@ -361,6 +361,6 @@ int average_border_colours(TENG_Context& c, int border, int a, int b, float* tA,
     };
     settle(varyA, w.suppliersA, w.sumA, tA);
     settle(varyB, w.suppliersB, w.sumB, tB);
-    border_cache_store(c, ra, rb, varyA ? tA : nullptr, varyB ? tB : nullptr);
+    border_cache_store(c, a, b, varyA ? tA : nullptr, varyB ? tB : nullptr);
     return finish();
 }
