@@ -199,6 +199,14 @@ iTENG_ProcessorCoreBase* CoreOf(TENG_Context& c, int source, double& dx, double&
     return r.handle.Get();
 }
 
+// Content that cannot be read again (samples released and broken on
+// reloading): the object keeps its average colour.
+void SamplingFailed(const TENG_Context& c, int object, const GLIB_Exception& e) {
+    GLIB_TRACE(GLIB_TRACE_ERROR, "average_border_colours: the colour of object " << c.Obj(object).id
+                                                                                  << " cannot be sampled: "
+                                                                                  << e.GetDeveloperMessageNarrow());
+}
+
 void AddVarying(TENG_Context& c, const std::vector<int>& suppliers, int mask, std::vector<VaryingObject>& list) {
     for (int o : suppliers) {
         if (o <= 0) continue;
@@ -212,9 +220,14 @@ void AddVarying(TENG_Context& c, const std::vector<int>& suppliers, int mask, st
         v.mask = mask;
         double dx = 0, dy = 0;
         if (iTENG_ProcessorCoreBase* core = CoreOf(c, c.Obj(o).image, dx, dy)) {
-            v.source = c.Obj(o).image;
-            v.toCore = core->GetInverseMatrix();
-            v.toCore.Translate(-dx, -dy);
+            try {
+                v.toCore = core->GetInverseMatrix();
+                v.toCore.Translate(-dx, -dy);
+                v.source = c.Obj(o).image;
+            } catch (const GLIB_Exception& e) {
+                if (e.GetCode() == 1206003) throw;
+                SamplingFailed(c, o, e);
+            }
         }
         list.push_back(v);
     }
@@ -324,12 +337,8 @@ int average_border_colours(TENG_Context& c, int border, int a, int b, float* tA,
             try {
                 core->GetInksAt(GRPH_Point(x, y), w.inks);
             } catch (const GLIB_Exception& e) {
-                // Content that cannot be read again (samples released and
-                // broken on reloading): the object keeps its average colour.
                 if (e.GetCode() == 1206003) throw;
-                GLIB_TRACE(GLIB_TRACE_ERROR, "average_border_colours: the colour of object "
-                                                 << c.Obj(v.object).id << " cannot be sampled: "
-                                                 << e.GetDeveloperMessageNarrow());
+                SamplingFailed(c, v.object, e);
                 v.source = -1;
                 continue;
             }

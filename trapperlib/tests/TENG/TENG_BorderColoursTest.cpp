@@ -22,6 +22,7 @@
 #include "TENG/TENG_TrapDecision.h"
 #include "TENG/TENG_TrapInks.h"
 #include "TENG/iTENG_DisplayListCore.h"
+#include "TENG/iTENG_ProcessorCoreBase.h"
 #include "TPDF/TPDF_ColorantDetails.h"
 
 namespace TENG_BorderColoursTest_cases {
@@ -95,6 +96,31 @@ Samples SampleRuns(TENG_Context& c, const std::vector<TENG_Run>& runs) {
     });
     return s;
 }
+
+// A core whose content cannot be read (code 1227001), or whose reading is
+// cancelled (1206003).
+class UnreadableCore : public iTENG_ProcessorCoreBase {
+public:
+    explicit UnreadableCore(int code) : iTENG_ProcessorCoreBase({}, {}, {}, GLOB_Object(), GLOB_Object()), m_code(code) {}
+    int GetElementType() const override { return 2; }
+    bool IsSameAs(const iTENG_ProcessorCoreBase&) const override { return false; }
+    bool GetFillOverprint() const override { return false; }
+    GRPH_Matrix GetMatrix() override { return GRPH_Matrix(); }
+    GRPH_Matrix GetInverseMatrix() override { return GRPH_Matrix(); }
+    CPDF_GraphicsState GetGraphicsState() const override { return CPDF_GraphicsState(); }
+    void GetInks(TENG_ColourEntries&) const override {}
+    void GetAverageInks(TENG_ColourEntries&) override {}
+    void GetInksAt(const GRPH_Point&, TENG_ColourEntries&) override {
+        GLIB_THROW(TENG_Exception, m_code, "The samples cannot be read.");
+    }
+    void WriteTrap(const CPDF_Path&, const GRPH_Point&, double, int, const TENG_ColourEntries&, const CPDF_Color*,
+                   CPDF_ResourcesDict&, TENG_ElementList&) override {}
+    long long GetMemoryUse() const override { return 0; }
+    void ReleaseMemory() override {}
+
+private:
+    int m_code;
+};
 
 }  // namespace TENG_BorderColoursTest_cases
 
@@ -171,13 +197,28 @@ TEST_F(BorderColoursTest, SidesThatVaryAreSampledAlongTheBorder) {
     EXPECT_NEAR(tA[static_cast<std::size_t>(ink[3])], 0.75, 0.02);
     // Sides that never meet: no run to sample.
     EXPECT_EQ(average_border_colours(c, 0, shading, cyanOverImage, tA.data(), tB.data(), 0), 0);
-    // An object whose content cannot be sampled shows its average colour, not nothing.
+    // An object whose content cannot be sampled shows its average colour,
+    // not nothing; a cancel while reading goes through.
+    const std::size_t record =
+        static_cast<std::size_t>(c.image_placements[static_cast<std::size_t>(c.Obj(shading).image)].record);
     c.border_cache.clear();
-    c.image_records.clear();
+    c.image_records[record].handle = TENG_ImageProcessor(new UnreadableCore(1206003));
+    EXPECT_EQ(TPDF_Thrown([&] { average_border_colours(c, 0, shading, cyan, tA.data(), tB.data(), 0); }).first,
+              1206003);
+    c.image_records[record].handle = TENG_ImageProcessor(new UnreadableCore(1227001));
+    {
+        TPDF_TraceCapture traces;
+        ASSERT_EQ(average_border_colours(c, 0, shading, cyan, tA.data(), tB.data(), 0), 1);
+        EXPECT_TRUE(TPDF_TraceCapture::Has(GLIB_TRACE_ERROR, "average_border_colours: the colour of object 1 cannot "
+                                                             "be sampled: The samples cannot be read."));
+    }
+    EXPECT_NEAR(tA[static_cast<std::size_t>(ink[3])], AverageTint(shading, ink[3]), 1e-6);
+    EXPECT_GT(tA[static_cast<std::size_t>(ink[3])], 0.4);
+    c.border_cache.clear();
+    c.image_records.clear();  // no core at all
     c.image_placements.clear();
     ASSERT_EQ(average_border_colours(c, 0, shading, cyan, tA.data(), tB.data(), 0), 1);
     EXPECT_NEAR(tA[static_cast<std::size_t>(ink[3])], AverageTint(shading, ink[3]), 1e-6);
-    EXPECT_GT(tA[static_cast<std::size_t>(ink[3])], 0.4);
 }
 
 TEST_F(BorderColoursTest, SampledColoursAreCachedPerBorderAndFlatOnesNot) {
