@@ -304,9 +304,31 @@ void SetCovered(TENG_Context& c, int spath, int arc) {
     if (s.covered_count == s.arc_count) c.covered_rings += s.arc_count;
 }
 
+// Marks an arc covered by a value that covers its owner (Covers). A composite hides only the inks
+// the owner paints: an arc that still shows a border of its own after the change (one it took over
+// from an earlier coincident arc, in an ink the owner does not paint) stays visible to the queries.
+void CoverArc(TENG_Context& c, int spath, int arc, int value) {
+    const TENG_Arc& a = c.arcs[arc];
+    if (value < 0 && a.spec >= 0 && !(a.spec & 3)) return;
+    SetCovered(c, spath, arc);
+}
+
+// Whether a value painted over a spath's owner hides it: an object painted later; a composite only
+// over an owner that paints some inks, when in every ink the owner paints it shows an object not
+// below the owner; stacked values and paper never.
 bool Covers(TENG_Context& c, int value, int owner) {
-    if (value <= 0 || owner <= 0) return false;
-    return c.Obj(value).z > c.Obj(owner).z && !(c.Obj(value).flags & 0xfc0);
+    if (value == 0 || owner <= 0 || TENG_IsStacked(value)) return false;
+    if (value > 0) return c.Obj(value).z > c.Obj(owner).z && !(c.Obj(value).flags & 0xfc0);
+    const TENG_Object& ow = c.Obj(owner);
+    if (!(ow.flags & 4) || ow.tint_index < 0) return false;
+    const int* shown = c.Composite(-value);
+    const float* tints = c.Tints(ow.tint_index);
+    for (int i = 0; i < c.ink_count; ++i) {
+        if (tints[i] < -0.5f) continue;
+        const int o = shown[i];
+        if (o <= 0 || c.Obj(o).z < ow.z || (c.Obj(o).flags & 0xfc0)) return false;
+    }
+    return true;
 }
 
 // The probe's own values: Q on its outline, P where it lies over a listed object.
@@ -403,8 +425,8 @@ void modarc_span(TENG_Context& c, int spath, int& startId, const TENG_Position& 
         SaveForProbe(c, spath, a);
         TENG_Arc& arc = c.arcs[a];
         if (mark) arc.par = 1;
-        if (cover) SetCovered(c, spath, a);
         ChangeSides(c, arc, kind, right, left);
+        if (cover) CoverArc(c, spath, a, right);
     }
 }
 
@@ -446,8 +468,8 @@ void modarc_ring(TENG_Context& c, int spath, int kind, int right, int left) {
         SaveForProbe(c, spath, a);
         TENG_Arc& arc = c.arcs[a];
         if (mark) arc.par = 1;
-        if (cover) SetCovered(c, spath, a);
         ChangeSides(c, arc, kind, right, left);
+        if (cover) CoverArc(c, spath, a, right);
         a = arc.next;
     }
 }
@@ -630,7 +652,7 @@ int PaintEarlierArc(TENG_Context& c, int d, int v, int arc, bool classifyOnly = 
         PaintSides(c, a, inL && inR ? 2 : (inR ? 3 : 4), v, v);
         a.spec = static_cast<std::int16_t>(spec);
         if (inL && inR) {
-            if (c.probe_limit == 0 && Covers(c, v, c.CSpath(spath).owner)) SetCovered(c, spath, arc);
+            if (c.probe_limit == 0 && Covers(c, v, c.CSpath(spath).owner)) CoverArc(c, spath, arc, v);
         } else if (a.spec >= 0) {
             // The arc runs along the new outline, which carries the border.
             a.spec = 2;
@@ -651,14 +673,14 @@ void PaintInsideArc(TENG_Context& c, int v, int spath, int arc) {
         // the stretch; otherwise its ring could never count as wholly covered.
         if (c.probe_limit == 0 && !c.arcs[arc].covered && Covers(c, v, c.CSpath(spath).owner)) {
             SaveForProbe(c, spath, arc);
-            SetCovered(c, spath, arc);
+            CoverArc(c, spath, arc, v);
         }
         return;
     }
     SaveForProbe(c, spath, arc);
     TENG_Arc& a = c.arcs[arc];
     PaintSides(c, a, 2, v, v);
-    if (c.probe_limit == 0 && Covers(c, v, c.CSpath(spath).owner)) SetCovered(c, spath, arc);
+    if (c.probe_limit == 0 && Covers(c, v, c.CSpath(spath).owner)) CoverArc(c, spath, arc, v);
 }
 
 // One end of a crossing on one of its two spaths.
@@ -845,7 +867,7 @@ void CoverShortStretchRing(TENG_Context& c, int v, int spath, const std::vector<
     int a = cs.first_arc;
     for (int k = 0, n = cs.arc_count; k < n && a >= 0; ++k, a = c.arcs[a].next) {
         SaveForProbe(c, spath, a);
-        SetCovered(c, spath, a);
+        CoverArc(c, spath, a, v);
     }
 }
 
@@ -1182,13 +1204,14 @@ void Paint(TENG_Context& c, int d, int v) {
                     SaveForProbe(c, spath, a);
                     TENG_Arc& arc = c.arcs[a];
                     arc.par = 1;
-                    if (cover) SetCovered(c, spath, a);
-                    if (arc.spec < 0) continue;
-                    PaintSides(c, arc, kind, v, v);
-                    // The new arc along it carries the border; the mark tells the coincident-edge step
-                    // that this painting handed it over.
-                    if (!(arc.spec & 2)) arc.mark = static_cast<std::int16_t>(stamp);
-                    arc.spec = 2;
+                    if (arc.spec >= 0) {
+                        PaintSides(c, arc, kind, v, v);
+                        // The new arc along it carries the border; the mark tells the coincident-edge
+                        // step that this painting handed it over.
+                        if (!(arc.spec & 2)) arc.mark = static_cast<std::int16_t>(stamp);
+                        arc.spec = 2;
+                    }
+                    if (cover) CoverArc(c, spath, a, v);
                 }
                 continue;
             }
