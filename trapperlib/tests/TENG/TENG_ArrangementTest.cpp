@@ -640,6 +640,87 @@ TEST_F(ArrangementOracle, CompositeCoversOnlyWhatItPaints) {
     }
 }
 
+// Where a new outline runs along an earlier one whose breaks it does not share (the earlier side
+// was cut by an object that is covered now, so the new outline never meets it), bridges give the
+// two rings matching breaks and every new arc takes its sides from the earlier arc it lies on,
+// both when the two run the same way and when they run opposite ways.
+TEST_F(ArrangementOracle, UnmatchedBreaksAreBridged) {
+    for (bool opposite : {true, false}) {
+        SCOPED_TRACE(opposite ? "opposite ways" : "the same way");
+        TENG_Context c;
+        SetUpContext(c, 20);
+        std::vector<Painted> objs(4);
+        objs[0].polys.push_back(TENG_Rect(2, 2, 10, 10));
+        objs[1].polys.push_back(TENG_Rect(8, 5, 12, 6));
+        objs[2].polys.push_back(TENG_Rect(7, 4, 13, 7));
+        objs[3].polys.push_back(opposite ? TENG_Rect(10, 2, 16, 10) : TENG_Rect(4, 2, 10, 10));
+        objs[3].presence = true;
+        objs[3].paints[0] = objs[3].paints[2] = false;
+        for (std::size_t k = 0; k < objs.size(); ++k) Insert(c, objs[k], static_cast<int>(k) + 1);
+        ASSERT_EQ(c.CSpath(1).covered_count, c.CSpath(1).arc_count);
+        // The new ring has breaks where the earlier side was cut at y = 5 and y = 6, and no arc of
+        // it is left to be settled by probing (the thin arcs of the bridges are dropped).
+        const TENG_CtxSpath& ring = c.CSpath(c.Obj(objs[3].index).first_spath);
+        bool at5 = false, at6 = false;
+        for (int k = 0, a = ring.first_arc; k < ring.arc_count; ++k, a = c.arcs[a].next) {
+            const TENG_Arc& r = c.arcs[a];
+            if (std::fabs(r.x - 10) < 1e-6 && std::fabs(r.y - 5) < 1e-6) at5 = true;
+            if (std::fabs(r.x - 10) < 1e-6 && std::fabs(r.y - 6) < 1e-6) at6 = true;
+            EXPECT_NE(r.spec, -2);
+            if (r.spec != -1) {
+                EXPECT_EQ(r.ref, 0);
+            }
+        }
+        EXPECT_TRUE(at5);
+        EXPECT_TRUE(at6);
+        const OracleStats st = Check(c, objs, 20, 0.1);
+        EXPECT_EQ(st.wrong, 0) << "of " << st.points;
+        EXPECT_EQ(st.failed, 0) << "of " << st.points;
+        EXPECT_EQ(st.probeWrong, 0);
+    }
+}
+
+// A bridge by hand: breaks at the two places, and 10 x the coordinate tolerance further on (on the
+// second spath backwards when the two run opposite ways); the arcs between are thin.
+TEST_F(ArrangementOracle, BridgeBreaksBothRings) {
+    for (int same : {1, 0}) {
+        SCOPED_TRACE(same);
+        TENG_Context c;
+        SetUpContext(c, 20);
+        std::vector<Painted> objs(2);
+        objs[0].polys.push_back(TENG_Rect(2, 2, 6, 6));
+        objs[1].polys.push_back(TENG_Rect(12, 12, 16, 16));
+        for (std::size_t k = 0; k < objs.size(); ++k) Insert(c, objs[k], static_cast<int>(k) + 1);
+        const double step = 10 * c.CoordTol();
+        const TENG_Position pb{1, TENG_WholePiece, 0.5}, pc{2, TENG_WholePiece, 0.25};
+        const TENG_Point xb = point_at_position(c, 0, 1, TENG_WholePiece, 0.5);
+        const TENG_Point xc = point_at_position(c, 1, 2, TENG_WholePiece, 0.25);
+        const int points = c.crossing_points.count;
+        int outB = -1, outC = -1;
+        genbtb(c, 0, pb, xb, 1, pc, xc, same, outB, outC);
+        ASSERT_EQ(c.crossing_points.count, points + 2);
+        EXPECT_EQ(c.XPoint(points).kind, same ? 2 : 10);
+        EXPECT_EQ(c.XPoint(points + 1).kind, same ? 14 : 6);
+        ASSERT_GE(outB, 0);
+        ASSERT_GE(outC, 0);
+        // On b the arc after the bridge starts 10 x tol after the first break, which starts a thin arc.
+        const int firstB = c.XPoint(points).arc_a;
+        EXPECT_EQ(outB, c.XPoint(points + 1).arc_a);
+        EXPECT_NEAR(c.arcs[firstB].x, xb.x, 1e-12);
+        EXPECT_NEAR(c.arcs[firstB].y, xb.y, 1e-12);
+        EXPECT_NEAR(arc_length(c, firstB), step, 1e-9);
+        EXPECT_EQ(c.arcs[firstB].spec, -1);
+        EXPECT_EQ(c.arcs[firstB].par, 1);
+        // On c: after it (same way), or before it, the out arc then being the first break's.
+        const int firstC = c.XPoint(points).arc_b, secondC = c.XPoint(points + 1).arc_b;
+        EXPECT_EQ(outC, same ? secondC : firstC);
+        EXPECT_NEAR(arc_length(c, same ? firstC : secondC), step, 1e-9);
+        EXPECT_EQ(c.arcs[same ? firstC : secondC].spec, -1);
+        EXPECT_EQ(c.CSpath(0).one_sided, 1);
+        EXPECT_EQ(c.CSpath(1).one_sided, 1);
+    }
+}
+
 // A small earlier ring whose only contact with a later covering object is a short stretch of its
 // side along the later outline, run the same way: every arc of the ring is covered. The coordinate
 // tolerance is raised so that the stretch (0.5) lies below 1000 times it.
