@@ -521,6 +521,10 @@ bool ReadTextTables(const char* bytes, std::size_t length, long long startXref, 
                 if (!shaped) return false;
                 bool used = e[17] == 'n';
                 if (used && offset >= length) return false;
+                // A section numbered from 1 whose first entry is the free
+                // head of the list (a known writer's slip that readers mend
+                // in their own way) is left to the renderer.
+                if (i == 0 && first == 1 && !used && gen == 65535) return false;
                 seen.push_back({static_cast<int>(first + i), used, used ? offset : 0, static_cast<unsigned>(gen)});
             }
         }
