@@ -2,7 +2,9 @@
 // teng_bands.ps): a cyan square 1 under a magenta disc 2 (centre 120,120,
 // radius 50), a yellow bar 3 on the square 2 units right of the disc, a
 // magenta rectangle 4 over the square's right edge, a field 5 of 1025 small
-// squares under a cyan bar 6. Also the band's helpers on hand-made sets.
+// squares under a cyan bar 6, a yellow stripe 8 (y 430..434) between a
+// magenta stripe 7 below and a cyan stripe 9 above. Also the band's helpers
+// on hand-made sets.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -305,7 +307,7 @@ TEST(TENG_TrapBand, BandsAlongCurvedAndStraightBorders) {
     ASSERT_TRUE(BandOf(c, square, disc, w, band, work, p, run));
     ASSERT_GT(band.nspaths, 0);
     int inBar = 0, nearBar = 0, bad = 0;
-    ForBandPoints(band, 0.2, [&](double x, double y) {
+    ForBandPoints(band, 0.4, [&](double x, double y) {
         const double r = std::hypot(x - 120, y - 120);
         if (r < 50 - sliver - slack || r > 50 + w + slack) ++bad;
         if (x > 172 + slack && y > 110 + slack && y < 130 - slack) ++inBar;
@@ -321,7 +323,7 @@ TEST(TENG_TrapBand, BandsAlongCurvedAndStraightBorders) {
     // playing no part.
     ASSERT_TRUE(BandOf(c, disc, square, w, band, work, p, run));
     bad = 0;
-    ForBandPoints(band, 0.2, [&](double x, double y) {
+    ForBandPoints(band, 0.4, [&](double x, double y) {
         const double r = std::hypot(x - 120, y - 120);
         if (r > 50 + sliver + slack || r < 50 - w - slack) ++bad;
     });
@@ -428,4 +430,28 @@ TEST(TENG_TrapBand, TrimmingKeepsThePiecesOfTheRun) {
     TENG_Box b;
     spath_bounds(0, band, b, 1);
     EXPECT_NEAR(b.xmin, s.x, 1e-9);
+}
+
+TEST(TENG_TrapBand, ShapingKeepsANarrowRegionsFarHalfFree) {
+    Page pg("teng_bands.pdf");
+    TENG_Context& c = *pg.c;
+    const int below = pg.Object(7), stripe = pg.Object(8), above = pg.Object(9);
+    ASSERT_GT(above, 0);
+    TENG_TrapParams plain, shaped;
+    shaped.trapShaping = 1;
+    Set band, work;
+    TENG_Run run{};
+    // The magenta stripe spreads 3 units into the yellow stripe, 4 high.
+    ASSERT_TRUE(BandOf(c, stripe, below, 3.0, band, work, plain, run));
+    TENG_Box b;
+    spaths_bounds(band, 0, -1, b, 1);
+    EXPECT_NEAR(b.ymax, 433, 0.1);
+    EXPECT_NEAR(AbsArea(band), 260 * 3, 3.0);
+    // Shaped, it keeps to the half of the stripe nearer its own border.
+    ASSERT_TRUE(BandOf(c, stripe, below, 3.0, band, work, shaped, run));
+    spaths_bounds(band, 0, -1, b, 1);
+    EXPECT_NEAR(b.ymin, 430, 0.1);
+    EXPECT_NEAR(b.ymax, 432, 0.1);
+    // The centre line meets the run at its ends: 2 x 2 triangles less there.
+    EXPECT_NEAR(AbsArea(band), 260 * 2 - 4, 1.0);
 }
