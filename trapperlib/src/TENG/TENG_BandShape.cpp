@@ -600,6 +600,8 @@ int close_touching_pieces(TENG_SpathSet& set, int flag, int countLimit, TENG_Spa
     {
         FixedTolerance fixed(in, work, 0.0001);
         if (!simplify_path(in, work, 0, 1, 1, 1, nullptr, 1) || work.nspaths == 0) return 0;
+        // Patches turn the way the united pieces do, so that they add to them.
+        const int orientation = CounterClockwise(work, 0) ? 1 : -1;
         int squares = 0;
         for (const TENG_Point& p : meet) {
             // Only places where at most one piece covers the point are patched.
@@ -608,7 +610,7 @@ int close_touching_pieces(TENG_SpathSet& set, int flag, int countLimit, TENG_Spa
             if (++squares > countLimit) return 0;
             in.Clear();
             copy_spaths(in, work, 0, -1);
-            add_square_spath(in, p, 2 * t, 1);
+            add_square_spath(in, p, 2 * t, orientation);
             work.Clear();
             if (!simplify_path(in, work, 0, 1, 1, 1, nullptr, 1) || work.nspaths == 0) return 0;
         }
@@ -720,6 +722,7 @@ int shape_band_by_bisectors(TENG_Context& c, TENG_Point p1, TENG_Point p2, TENG_
     if ((band.Spath(T).mark & kTouch) != kTouch && !(band.Spath(T).mark & kHole)) {
         // The centre line of the band between the run's ends.
         input({{T, true}});
+        if (!chain_in_contour(w1, 0, p1, p2)) return 0;
         v.vor_reset();
         if (!v.vor_add_spaths(w1, 0, 0, 0.03) || v.vor_cut_contour(p1, p2, tol, nullptr, nullptr) != 1 ||
             !v.vor_solve(1, 0))
