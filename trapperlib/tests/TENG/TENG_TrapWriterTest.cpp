@@ -30,6 +30,7 @@
 #include "GLOB/GLOB_StreamData.h"
 #include "REND/REND_OneBitBitmap.h"
 #include "TENG/TENG_EngineState.h"
+#include "TENG/TENG_GrowMask.h"
 #include "TENG/TENG_PublicInterface.h"
 #include "TENG/TENG_Sides.h"
 #include "TENG/TENG_TrapShape.h"
@@ -484,5 +485,110 @@ TEST_F(TrapWriterTest, ImageTrapMarginsAreWholePixels) {
         EXPECT_EQ(my, k.my) << k.what;
         EXPECT_NEAR(w1, k.e1, 1e-9) << k.what;
         EXPECT_NEAR(w2, k.e2, 1e-9) << k.what;
+    }
+}
+
+namespace TENG_TrapWriterTest_cases {
+
+// The 1-bit samples of a stencil image, row by row.
+struct Stencil {
+    int w = 0, h = 0;
+    std::string bytes;
+    bool Bit(int x, int y) const {
+        const std::size_t row = (static_cast<std::size_t>(w) + 7) / 8;
+        const auto b = static_cast<unsigned char>(bytes[row * static_cast<std::size_t>(y) + static_cast<std::size_t>(x / 8)]);
+        return ((b >> (7 - x % 8)) & 1) != 0;
+    }
+};
+
+// The stencil through which an element paints: an image mask itself, or
+// the /Mask of an image.
+bool StencilOf(const CPDE_Element& e, Stencil& s) {
+    const CPDE_ImageXObjectElement* x = e.AsImageXObject();
+    if (!x) return false;
+    CPDF_Image image = x->XObject();
+    if (image.GetMaskKind() != CPDF_IMK_ImageMask) image = image.GetMaskImage();
+    if (image.GetObject().IsNullHandle()) return false;
+    s.w = image.GetWidth();
+    s.h = image.GetHeight();
+    s.bytes = image.GetStream().ReadDecoded();
+    return s.bytes.size() >= (static_cast<std::size_t>(s.w) + 7) / 8 * static_cast<std::size_t>(s.h);
+}
+
+}  // namespace TENG_TrapWriterTest_cases
+
+TEST_F(TrapWriterTest, ImageSpreadsAndChokesPaintRingsOfWholePixels) {
+    CPDF_Doc doc = TPDF_OpenPDF(TPDF_TestData("teng_images.pdf"));
+    TENG_Context& c = BuildPage(doc.GetPage(0), Inks(4));
+    struct Case {
+        int id;      // 6: an image through a stencil mask; 3: an image mask in Black
+        int ink;
+        bool choke;
+    };
+    for (const Case k : {Case{6, 1, false}, Case{6, 1, true}, Case{3, 3, false}, Case{3, 3, true}}) {
+        const int o = Find(c, k.id);
+        ASSERT_GT(o, 0);
+        const TENG_ImageRecord& ir = c.image_records[static_cast<std::size_t>(
+            c.image_placements[static_cast<std::size_t>(c.Obj(o).image)].record)];
+        const REND_OneBitBitmap mask = ir.handle->GetMaskBitmap();
+        ASSERT_GT(mask.Width(), 0);
+        const int W = mask.Width(), H = mask.Height();
+        auto ink = [&](int x, int y) {
+            if (x < 0 || y < 0 || x >= W || y >= H) return false;
+            return mask.GetPixel(x, y) == (mask.Polarity() != 0);
+        };
+        CPDE_ElementWriter& w = Writer();
+        CPDE_Element tmpl = Template();
+        TENG_TrapColor col;
+        trap_color_init(col, 4);
+        col.border_class = k.choke ? TENG_BC_ImageChoke : TENG_BC_ImageSpread;
+        col.image_object = o;
+        col.margin_x = col.margin_y = 1;
+        col.used[static_cast<std::size_t>(k.ink)] = 1;
+        col.tints[static_cast<std::size_t>(k.ink)] = 1.0f;
+        TPDF_TrapRecord r = Record({k.id}, {}, 0, 4);
+        r.kind = k.choke ? 2 : 1;
+        CPDF_Path outline = Square(0, 0, 10);
+        c.trap_ids.start_incr();
+        writrap(c, r, col, 100.0, outline, tmpl, w, m_gs, true);
+        c.trap_ids.end_incr();
+        EXPECT_TRUE(c.trap_ids.Contains(r.boundary));
+        ASSERT_FALSE(m_log->empty()) << k.id << " " << k.choke;
+        for (const CPDE_Element& e : *m_log) EXPECT_EQ(TPDF_GetTrapRecord(e), r);
+        // The ring is the band of whole pixels that growing (or shrinking)
+        // the mask by one pixel adds (or removes), placed inside the margins
+        // of the grown mask.
+        Stencil s;
+        ASSERT_TRUE(StencilOf(m_log->front(), s)) << k.id << " " << k.choke;
+        REND_OneBitBitmap grown;
+        int mx = 0, my = 0;
+        grow_mask_bitmap(grown, mask, k.choke ? -1 : 1, k.choke ? -1 : 1, mx, my, 1);
+        int ringPixels = 0, matchOnes = 0, matchZeros = 0;
+        for (int y = 0; y < s.h; ++y)
+            for (int x = 0; x < s.w; ++x) {
+                const int sx = x - mx, sy = y - my;
+                bool near = false;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        if (ink(sx + dx, sy + dy) != ink(sx, sy)) near = true;
+                const bool ring = k.choke ? ink(sx, sy) && near : !ink(sx, sy) && near;
+                ringPixels += ring ? 1 : 0;
+                matchOnes += s.Bit(x, y) == ring ? 1 : 0;
+                matchZeros += s.Bit(x, y) != ring ? 1 : 0;
+            }
+        EXPECT_GT(ringPixels, 0);
+        EXPECT_TRUE(matchOnes == s.w * s.h || matchZeros == s.w * s.h) << k.id << " " << k.choke;
+        // Clipped by the object's outline and the boundary of what it shows.
+        EXPECT_EQ(m_log->front().GraphicsState().GetClipPathList().Count(), 2u) << k.id;
+        if (k.choke) {
+            // Then the image itself through its shrunk mask.
+            ASSERT_GE(m_log->size(), 2u);
+            const CPDE_Element& last = m_log->back();
+            EXPECT_EQ(last.GraphicsState().GetFillOverprint(), (c.Obj(o).flags & 4) != 0);
+            Stencil shrunk;
+            ASSERT_TRUE(StencilOf(last, shrunk));
+            EXPECT_EQ(shrunk.w, W);
+            EXPECT_EQ(shrunk.h, H);
+        }
     }
 }
