@@ -592,3 +592,62 @@ TEST_F(TrapWriterTest, ImageSpreadsAndChokesPaintRingsOfWholePixels) {
         }
     }
 }
+
+namespace TENG_TrapWriterTest_cases {
+
+// An arc of one of object o's spaths with the objects x and y on its sides
+// (in either order); false when there is none.
+bool BorderArc(TENG_Context& c, int o, int x, int y, int& spath, int& arc) {
+    const TENG_Object& obj = c.Obj(o);
+    for (int s = obj.first_spath; s < obj.first_spath + obj.spath_count; ++s) {
+        const int a0 = c.CSpath(s).first_arc;
+        int a = a0;
+        for (int guard = 0; a >= 0 && guard < 10000; ++guard) {
+            const int r = arc_side_object(c, c.arcs[a], 'r'), l = arc_side_object(c, c.arcs[a], 'l');
+            if (!arc_no_trap(c.arcs[a]) && ((r == x && l == y) || (r == y && l == x))) {
+                spath = s;
+                arc = a;
+                return true;
+            }
+            a = c.arcs[a].next;
+        }
+    }
+    return false;
+}
+
+}  // namespace TENG_TrapWriterTest_cases
+
+TEST_F(TrapWriterTest, RunsWithoutATrapAreRefusedBeforeAnyBandIsBuilt) {
+    // Cyan over magenta, and two overlapping squares of nearly one colour.
+    TENG_Context& c = Build(std::string(kTwoSquares) + "/VORN_o3 BMC 1 0 0 0 k 150 10 50 50 re f EMC\n" +
+                                "/VORN_o4 BMC 0.99 0 0 0 k 180 10 50 50 re f EMC\n",
+                            Inks(4));
+    const int o1 = Find(c, 1), o2 = Find(c, 2), o3 = Find(c, 3), o4 = Find(c, 4);
+    int s12 = -1, a12 = -1, s34 = -1, a34 = -1;
+    ASSERT_TRUE(BorderArc(c, o2, o1, o2, s12, a12));
+    TENG_SpathSet w1, w2, w3;
+    TENG_TrapParams p;
+    TENG_TrapColor col;
+    TPDF_TrapRecord out;
+    CPDF_Path outline;
+    // A record of another border, or of no object of this one.
+    for (const TPDF_BoundaryID& id : {TPDF_BoundaryID({1}, {3}), TPDF_BoundaryID({1, 2}, {}), TPDF_BoundaryID({9}, {2})}) {
+        TPDF_TrapRecord r = Record({}, {}, 0, 4);
+        r.boundary = id;
+        r.inks[0].flags = TPDF_TrapInk::kInUse;
+        r.inks[0].tint = 1.0;
+        EXPECT_FALSE(trap_border_run(c, s12, a12, a12, nullptr, &r, w1, w2, w3, outline, col, out));
+    }
+    // A record of this border whose inks are all unused.
+    TPDF_TrapRecord unused = Record({1}, {2}, 0, 4);
+    for (TPDF_TrapInk& e : unused.inks) e.flags = 0;
+    EXPECT_FALSE(trap_border_run(c, s12, a12, a12, nullptr, &unused, w1, w2, w3, outline, col, out));
+    // A new border without parameters.
+    EXPECT_FALSE(trap_border_run(c, s12, a12, a12, nullptr, nullptr, w1, w2, w3, outline, col, out));
+    // Two objects of nearly one colour: no decision for a trap.
+    ASSERT_TRUE(BorderArc(c, o4, o3, o4, s34, a34));
+    EXPECT_FALSE(trap_border_run(c, s34, a34, a34, &p, nullptr, w1, w2, w3, outline, col, out));
+    // A bad spath or arc.
+    EXPECT_FALSE(trap_border_run(c, -1, a12, a12, &p, nullptr, w1, w2, w3, outline, col, out));
+    EXPECT_FALSE(trap_border_run(c, s12, c.arcs.Count(), 0, &p, nullptr, w1, w2, w3, outline, col, out));
+}
