@@ -293,10 +293,12 @@ TEST_F(TrapWriterTest, TrapMarksReadBackAndBordersAreRegistered) {
     TENG_TrapColor plain = Colour(11, Range(10));
     TENG_TrapColor noInk = Colour(11, {});
     noInk.border_class = TENG_BC_NoInk;
+    TENG_TrapColor empty = Colour(11, {});  // a colour trap left without inks paints nothing
     c.trap_ids.start_incr();
     CPDF_Path o1 = Square(40, 10, 20), o2 = Square(40, 10, 20), o3 = Square(40, 10, 20);
     writrap(c, r1, plain, 100.0, o1, tmpl, w, m_gs, true);
     writrap(c, r2, noInk, 100.0, o2, tmpl, w, m_gs, false);  // no ink, no extra images: nothing written
+    writrap(c, r2, empty, 100.0, o2, tmpl, w, m_gs, false);
     writrap(c, r3, plain, -1.0, o3, tmpl, w, m_gs, false);
     EXPECT_EQ(c.trap_ids.end_incr(), 3);
     const std::vector<CPDE_Element> back = ReadBack();
@@ -330,38 +332,47 @@ TEST_F(TrapWriterTest, WritingOutsideAnIncrementIsRefused) {
 
 TEST_F(TrapWriterTest, TrapsOverImageSeparationsPaintEachImageThenThePlainInks) {
     CPDF_Doc doc = TPDF_OpenPDF(TPDF_TestData("teng_images.pdf"));
-    TENG_Context& c = BuildPage(doc.GetPage(0), Inks(4));
+    TENG_Context& c = BuildPage(doc.GetPage(0), Inks(11));
     const int o1 = Find(c, 1), o2 = Find(c, 2);
     ASSERT_GT(o1, 0);
     ASSERT_GT(o2, 0);
     for (int counted : {2, 3}) {
         CPDE_ElementWriter& w = Writer();
         CPDE_Element tmpl = Template();
-        TENG_TrapColor col = Colour(4, {0, 1, 2, 3}, 0.4f);
+        TENG_TrapColor col = Colour(11, Range(11), 0.4f);
         col.border_class = TENG_BC_OverImage;
-        // Cyan from image 1, Black from image 2, Magenta and Yellow plain.
-        col.image = {o1, 0, 0, o2};
+        // Cyan from image 1, Black from image 2, the nine other inks plain.
+        col.image.assign(11, 0);
+        col.image[0] = o1;
+        col.image[3] = o2;
         col.image_inks = counted;  // 3: one more than the inks carrying an image
         CPDF_Path outline = Square(60, 20, 30);
         outline.SetFillRule(2);
         TPDF_TraceCapture traces;
         c.trap_ids.start_incr();
-        const TPDF_TrapRecord r = Record({1}, {2}, 0, 4);
+        const TPDF_TrapRecord r = Record({1}, {2}, 0, 11);
         writrap(c, r, col, 100.0, outline, tmpl, w, m_gs, true);
         c.trap_ids.end_incr();
         EXPECT_EQ(outline.GetFillRule(), 1);
-        const bool error = TPDF_TraceCapture::Has(GLIB_TRACE_ERROR, "writrap : SOMETHING WRONG WITH IMAGE SEPARATION COUNTING");
-        EXPECT_EQ(error, counted == 3);
         int errors = 0;
-        for (const auto& line : TPDF_TraceCapture::Lines()) errors += line.second.find("SEPARATION COUNTING") != std::string::npos;
+        for (const auto& line : TPDF_TraceCapture::Lines())
+            errors += line == std::make_pair(static_cast<int>(GLIB_TRACE_ERROR),
+                                             std::string("writrap : SOMETHING WRONG WITH IMAGE SEPARATION COUNTING"));
         EXPECT_EQ(errors, counted == 3 ? 1 : 0);
-        // Image content first, the plain fill last; all of it marked.
-        ASSERT_GE(m_log->size(), 3u);
-        for (std::size_t i = 0; i + 1 < m_log->size(); ++i) EXPECT_NE((*m_log)[i].Type(), CPDE_PathType) << i;
-        const CPDE_Element& last = m_log->back();
-        ASSERT_NE(last.AsPath(), nullptr);
-        EXPECT_EQ(FillInks(last), (std::vector<std::string>{"Magenta", "Yellow"}));
-        EXPECT_TRUE(last.GraphicsState().GetCTM().IsIdentity());
+        // Image content first, then the plain inks in fills of at most eight
+        // (the second one overprinting); all of it marked.
+        ASSERT_GE(m_log->size(), 4u);
+        const std::size_t n = m_log->size();
+        for (std::size_t i = 0; i + 2 < n; ++i) EXPECT_NE((*m_log)[i].Type(), CPDE_PathType) << i;
+        const CPDE_Element& plain1 = (*m_log)[n - 2];
+        const CPDE_Element& plain2 = (*m_log)[n - 1];
+        ASSERT_NE(plain1.AsPath(), nullptr);
+        ASSERT_NE(plain2.AsPath(), nullptr);
+        EXPECT_EQ(FillInks(plain1), (std::vector<std::string>{"Magenta", "Yellow", "Orange", "Green", "Violet", "Gold",
+                                                              "Silver", "Red"}));
+        EXPECT_EQ(FillInks(plain2), (std::vector<std::string>{"Blue"}));
+        EXPECT_TRUE(plain2.GraphicsState().GetFillOverprint());
+        EXPECT_TRUE(plain1.GraphicsState().GetCTM().IsIdentity());
         for (const CPDE_Element& e : *m_log) EXPECT_EQ(TPDF_GetTrapRecord(e), r);
         EXPECT_TRUE(c.trap_ids.Contains(r.boundary));
     }
