@@ -49,6 +49,9 @@ TENG_InkSetup Inks(std::size_t n) {
         s.colorantNames.push_back(kInkNames[i]);
         TENG_InkEntry e;
         e.trapOrder = static_cast<int>(i);
+        // Neutral densities of cyan, magenta, yellow, black, then spots.
+        const double nd[4] = {0.61, 0.76, 0.16, 1.7};
+        e.densityFactor = 1.0 - std::pow(10.0, -0.6 * (i < 4 ? nd[i] : 0.5));
         s.inks.push_back(e);
         s.colorSpaces.push_back(CPDF_ColorSpace::DeviceCMYK());
         CPDF_Color c(4);
@@ -606,6 +609,19 @@ TEST_F(TrapWriterTest, ImageSpreadsAndChokesPaintRingsOfWholePixels) {
 
 namespace TENG_TrapWriterTest_cases {
 
+// A work set as the trap pass gives them: the context's geometry settings.
+void WorkSet(TENG_SpathSet& s, const TENG_Context& c) {
+    s.Init(40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100);
+    s.tol = c.tol;
+    s.dot_len = c.CoordTol();
+    s.same_side_tol = c.same_side_tol;
+    s.opposite_side_tol = c.opposite_side_tol;
+    s.extent[0] = c.page_box[3];
+    s.extent[1] = c.page_box[1];
+    s.extent[2] = c.page_box[0];
+    s.extent[3] = c.page_box[2];
+}
+
 // An arc of one of object o's spaths with the objects x and y on its sides
 // (in either order); false when there is none.
 bool BorderArc(TENG_Context& c, int o, int x, int y, int& spath, int& arc) {
@@ -637,6 +653,7 @@ TEST_F(TrapWriterTest, RunsWithoutATrapAreRefusedBeforeAnyBandIsBuilt) {
     int s12 = -1, a12 = -1, s34 = -1, a34 = -1;
     ASSERT_TRUE(BorderArc(c, o2, o1, o2, s12, a12));
     TENG_SpathSet w1, w2, w3;
+    for (TENG_SpathSet* set : {&w1, &w2, &w3}) WorkSet(*set, c);
     TENG_TrapParams p;
     TENG_TrapColor col;
     TPDF_TrapRecord out;
@@ -661,4 +678,81 @@ TEST_F(TrapWriterTest, RunsWithoutATrapAreRefusedBeforeAnyBandIsBuilt) {
     // A bad spath or arc.
     EXPECT_FALSE(trap_border_run(c, -1, a12, a12, &p, nullptr, w1, w2, w3, outline, col, out));
     EXPECT_FALSE(trap_border_run(c, s12, c.arcs.Count(), 0, &p, nullptr, w1, w2, w3, outline, col, out));
+}
+
+TEST_F(TrapWriterTest, RunsBetweenTwoObjectsGetABandOnTheDecidedSide) {
+    // Cyan 10..60 under magenta 40..90: they meet along x = 40, y 10..60.
+    TENG_Context& c = Build(kTwoSquares, Inks(4));
+    const int o1 = Find(c, 1), o2 = Find(c, 2);
+    int s = -1, arc = -1;
+    ASSERT_TRUE(BorderArc(c, o2, o1, o2, s, arc));
+    const int end = c.arcs[arc].next >= 0 ? c.arcs[arc].next : c.CSpath(s).first_arc;
+    const int A = arc_side_object(c, c.arcs[arc], 'r');
+    TENG_SpathSet w1, w2, w3;
+    for (TENG_SpathSet* set : {&w1, &w2, &w3}) WorkSet(*set, c);
+    // Where a band of the border lies: the object it covers, -1 both. It
+    // reaches the width into the receiving object (the band's end pieces
+    // may reach a little further).
+    auto sideOf = [&](const CPDF_Path& outline, double width) {
+        GRPH_Rect b = outline.BoundingBox();
+        b.Normalize();
+        EXPECT_NEAR(b.y0, 10.0, 0.05);
+        EXPECT_NEAR(b.y1, 60.0, 0.05);
+        const double reach = std::fabs(b.x0 - 40) > 0.01 && std::fabs(b.x1 - 40) > 0.01 ? width / 2 : width;
+        if (b.x0 > 40 - 0.01) {
+            EXPECT_GE(b.x1, 40 + reach - 0.01);
+            EXPECT_LE(b.x1, 40 + 1.5 * reach + 0.01);
+            return o2;
+        }
+        if (b.x1 < 40 + 0.01) {
+            EXPECT_LE(b.x0, 40 - reach + 0.01);
+            EXPECT_GE(b.x0, 40 - 1.5 * reach - 0.01);
+            return o1;
+        }
+        EXPECT_NEAR(b.x0, 40 - reach, 0.01);
+        EXPECT_GE(b.x1, 40 + reach - 0.01);
+        EXPECT_LE(b.x1, 40 + 1.5 * reach + 0.01);
+        return -1;
+    };
+    // A new border: the lighter cyan spreads into the magenta.
+    {
+        TENG_TrapParams p;
+        TENG_TrapColor col;
+        TPDF_TrapRecord out;
+        CPDF_Path outline;
+        ASSERT_TRUE(trap_border_run(c, s, arc, end, &p, nullptr, w1, w2, w3, outline, col, out));
+        EXPECT_EQ(sideOf(outline, 0.25), o2);
+        EXPECT_EQ(out.boundary, TPDF_BoundaryID({1}, {2}));
+        EXPECT_EQ(side_sign(out.direction), A == o2 ? 1.0 : -1.0);
+        EXPECT_EQ(col.border_class, TENG_BC_Colour);
+        EXPECT_EQ(col.flag, 1);
+        EXPECT_TRUE(col.used[0] && col.used[1]);
+    }
+    // Records: the side follows the record's first list and its direction,
+    // whichever way the run's arcs are oriented.
+    struct Case {
+        std::vector<int> first, second;
+        int direction;
+        int side;  // object id covered, -1 centred
+    };
+    for (const Case& k : {Case{{1}, {2}, 0, 1}, Case{{2}, {1}, 0, 2}, Case{{1}, {2}, 1, 2}, Case{{2}, {1}, 1, 1},
+                          Case{{1}, {2}, 2, -1}}) {
+        TPDF_TrapRecord r = Record(k.first, k.second, k.direction, 4);
+        r.widthX = r.widthY = 0.5;
+        r.inks[2] = TPDF_TrapInk{0.0, 0, 0};
+        r.inks[3] = TPDF_TrapInk{0.0, 0, 0};
+        r.inks[0] = TPDF_TrapInk{1.0, TPDF_TrapInk::kInUse, 0};
+        r.inks[1] = TPDF_TrapInk{1.0, TPDF_TrapInk::kInUse, 0};
+        TENG_TrapColor col;
+        TPDF_TrapRecord out;
+        CPDF_Path outline;
+        ASSERT_TRUE(trap_border_run(c, s, arc, end, nullptr, &r, w1, w2, w3, outline, col, out)) << k.direction;
+        const int covered = sideOf(outline, 0.5);
+        EXPECT_EQ(covered, k.side < 0 ? -1 : Find(c, k.side)) << k.first[0] << " " << k.direction;
+        // The record goes out as it came, with explicit zeros for the inks it leaves out.
+        EXPECT_EQ(out.boundary, r.boundary);
+        EXPECT_EQ(out.direction, r.direction);
+        EXPECT_TRUE(out.inks[2].InUse());
+        EXPECT_EQ(out.inks[2].tint, 0.0);
+    }
 }
