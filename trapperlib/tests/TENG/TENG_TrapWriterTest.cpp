@@ -32,6 +32,7 @@
 #include "TENG/TENG_EngineState.h"
 #include "TENG/TENG_GrowMask.h"
 #include "TENG/TENG_PublicInterface.h"
+#include "TENG/TENG_Selection.h"
 #include "TENG/TENG_Sides.h"
 #include "TENG/TENG_TrapShape.h"
 #include "TENG/TENG_TrapWriter.h"
@@ -755,4 +756,106 @@ TEST_F(TrapWriterTest, RunsBetweenTwoObjectsGetABandOnTheDecidedSide) {
         EXPECT_TRUE(out.inks[2].InUse());
         EXPECT_EQ(out.inks[2].tint, 0.0);
     }
+}
+
+namespace TENG_TrapWriterTest_cases {
+
+// The area a path encloses by its points (each subpath a polygon).
+double PolygonArea(const CPDF_Path& path) {
+    double total = 0, sub = 0;
+    GRPH_Point first, last;
+    bool open = false;
+    for (int i = 0; i < path.GetOperatorCount(); ++i) {
+        const int p = path.GetPointIndex(i, -1);
+        if (p < 0) continue;
+        const GRPH_Point q = path.GetPoint(p);
+        if (!open || path.GetOperator(i) == path.GetOperator(0)) {
+            if (open) total += sub + (last.x * first.y - first.x * last.y);
+            sub = 0;
+            first = last = q;
+            open = true;
+            continue;
+        }
+        sub += last.x * q.y - q.x * last.y;
+        last = q;
+    }
+    if (open) total += sub + (last.x * first.y - first.x * last.y);
+    return std::fabs(total) / 2;
+}
+
+}  // namespace TENG_TrapWriterTest_cases
+
+TEST_F(TrapWriterTest, ImageObjectTrapsSpreadOrChokeTheVisibleImageByWholePixels) {
+    CPDF_Doc doc = TPDF_OpenPDF(TPDF_TestData("teng_images.pdf"));
+    TENG_Context& c = BuildPage(doc.GetPage(0), Inks(4));
+    const int o6 = Find(c, 6);
+    ASSERT_GT(o6, 0);
+    TENG_SpathSet w1, w2;
+    WorkSet(w1, c);
+    WorkSet(w2, c);
+    // The stencil-masked image shows two 40 x 40 blocks of 4 x 4 mask pixels
+    // of 10 units each.
+    CPDF_Path boundary;
+    ASSERT_TRUE(TENG_VisBoundOfObjects(c, {6}, &boundary));
+    const double shown = PolygonArea(boundary);
+    EXPECT_NEAR(shown, 3200, 1);
+    struct Case {
+        double width;
+        double direction;
+        bool trap;
+        int margin;
+        double effective;
+    };
+    const Case cases[] = {
+        {0.0, 1.0, false, 0, 0},     // no widths: no trap
+        {3.0, 1.0, true, 1, 10.0},   // under half a pixel: one pixel
+        {15.0, 1.0, true, 1, 10.0},  // two pixels would be 20 units: one less
+        {12.0, -1.0, true, 1, 10.0},
+    };
+    for (const Case& k : cases) {
+        TPDF_TrapRecord r = Record({6}, {}, 0, 4);
+        r.kind = k.direction > 0 ? 1 : 2;
+        r.widthX = r.widthY = k.width;
+        for (TPDF_TrapInk& e : r.inks) e.flags = 0;
+        r.inks[1] = TPDF_TrapInk{1.0, TPDF_TrapInk::kInUse, 0};
+        TENG_TrapColor col;
+        TPDF_TrapRecord out;
+        CPDF_Path outline;
+        EXPECT_EQ(trap_object_outline(c, r, o6, k.direction, w1, w2, outline, col, out), k.trap) << k.width;
+        if (!k.trap) continue;
+        EXPECT_EQ(col.border_class, k.direction > 0 ? TENG_BC_ImageSpread : TENG_BC_ImageChoke);
+        EXPECT_EQ(col.image_object, o6);
+        EXPECT_EQ(col.margin_x, k.margin);
+        EXPECT_EQ(col.margin_y, k.margin);
+        EXPECT_NEAR(out.widthX, k.effective, 1e-9);
+        EXPECT_NEAR(out.widthY, k.effective, 1e-9);
+        EXPECT_EQ(out.boundary, r.boundary);
+        EXPECT_EQ(out.kind, r.kind);
+        // Magenta comes from the image itself; the other inks stay out.
+        EXPECT_TRUE(col.used[1]);
+        EXPECT_NEAR(col.tints[1], 1.0, 1e-6);
+        EXPECT_EQ(col.image[1], o6);
+        EXPECT_EQ(col.image_inks, 1);
+        EXPECT_FALSE(col.used[0] || col.used[2] || col.used[3]);
+        ASSERT_EQ(out.inks.size(), 4u);
+        EXPECT_TRUE(out.inks[1].InUse());
+        EXPECT_EQ(out.inks[1].role, 2);
+        EXPECT_FALSE(out.inks[0].InUse());
+        // A spread covers more than the image shows, a choke less.
+        const double area = PolygonArea(outline);
+        if (k.direction > 0)
+            EXPECT_GT(area, shown + 100) << k.width;
+        else
+            EXPECT_LT(area, shown - 100) << k.width;
+    }
+    // A shading has no pixels to spread by.
+    const int shading = Find(c, 4);
+    ASSERT_GT(shading, 0);
+    ASSERT_GE(c.Obj(shading).image, 0);
+    TPDF_TrapRecord r = Record({4}, {}, 0, 4);
+    r.kind = 1;
+    TENG_TrapColor col;
+    TPDF_TrapRecord out;
+    CPDF_Path outline;
+    EXPECT_FALSE(trap_object_outline(c, r, shading, 1.0, w1, w2, outline, col, out));
 }
