@@ -10,6 +10,7 @@
 
 #include "TENG/TENG_Context.h"
 #include "TENG/TENG_TrapColor.h"
+#include "TENG/TENG_TrapDecision.h"
 #include "TENG/TENG_TrapParams.h"
 
 class CPDE_Element;
@@ -35,8 +36,8 @@ int TENG_AdjustTraps(TENG_Context& c, const std::vector<TPDF_TrapRecord>& newRec
 
 // The steps of the passes, for the tests.
 // Appends a candidate per run of arcs of object i that carries a border.
-void collect_object_borders(TENG_Context& c, int object, const TENG_TrapParams* p, TENG_TrapColor& colour,
-                            TENG_GVec& candidates);
+void collect_object_borders(TENG_Context& c, int object, const TENG_TrapParams* p, TENG_TrapDecision& decision,
+                            std::vector<TENG_BorderCandidate>& candidates);
 // Gives each candidate its paint level and anchor and sorts them.
 void order_candidates(TENG_Context& c, TENG_BorderCandidate* candidates, int count);
 // Paint level, then A, then B, ascending.
