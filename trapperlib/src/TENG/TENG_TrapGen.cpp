@@ -29,8 +29,6 @@
 
 namespace TENG_TrapGen_impl {
 
-const char* const kTrapGenSource = "TENG_TrapGen";
-
 // Object traps sort after the borders of their level.
 constexpr std::int32_t kObjectTrapSortKey = 999999999;
 // Runs between the same two objects joined into one trap element at most.
@@ -225,6 +223,18 @@ bool retrap_existing(TENG_Context& c, const TPDF_TrapRecord& source, const std::
     record.auxiliary = 1;
     writrap(c, record, colour, -1.0, outline, tmpl, writer, gs, true);
     return true;
+}
+
+// Registers again the borders of records that lost their registration
+// without getting a new trap.
+void reregister_untrapped(TENG_Context& c, const std::vector<const TPDF_TrapRecord*>& records) {
+    std::vector<const TPDF_TrapRecord*> missing;
+    for (const TPDF_TrapRecord* r : records)
+        if (!c.trap_ids.Contains(r->GetBoundaryID())) missing.push_back(r);
+    if (missing.empty()) return;
+    c.trap_ids.start_incr();
+    for (const TPDF_TrapRecord* r : missing) c.trap_ids.add1(r->GetBoundaryID(), side_sign(r->direction));
+    c.trap_ids.end_incr();
 }
 
 CPDE_Element template_element() {
@@ -512,10 +522,16 @@ void TENG_TrapRecords(TENG_Context& c, const std::vector<TPDF_TrapRecord>& recor
         std::sort(sorted.begin(), sorted.end(), [](const TPDF_TrapRecord& x, const TPDF_TrapRecord& y) {
             return x.GetBoundaryID() < y.GetBoundaryID();
         });
+        // The borders that carry a trap now; a record that gets no new trap
+        // keeps its old one, so its border stays registered.
+        std::vector<const TPDF_TrapRecord*> registered;
+        for (const TPDF_TrapRecord& r : sorted)
+            if (c.trap_ids.Contains(r.GetBoundaryID())) registered.push_back(&r);
         c.trap_ids.RemoveRecordList(sorted, 0);
         c.trap_ids.SetTrapRecords(sorted.data(), static_cast<int>(sorted.size()));
         const int n = trap_candidates(c, candidates, nullptr, &records, false, writer, colour, guard);
         c.trap_ids.ClearTrapRecords();
+        reregister_untrapped(c, registered);
         return n;
     });
 }
