@@ -40,6 +40,15 @@ bool trap_band_core(TENG_Context& c, int spath, int firstArc, int endArc, int si
                     double w1, double w2, const TENG_TrapParams& params, TENG_SpathSet& out, double& area,
                     TENG_SpathSet& work, int retry);
 
+// The smallest cosine between two tangents that still gets a miter join, for
+// a miter limit: cos(pi - 2 asin(1 / limit)), held at -0.999999 at least.
+double trap_band_miter_threshold(double miterLimit);
+
+// The join style of a band's stroke (0 miter, 1 round, 2 bevel) and its
+// miter threshold; shaping attempts join round in place of bevels and of
+// miters with a limit of at most 2.5.
+int trap_band_join(const TENG_TrapParams& params, int shapingAttempt, double& miterCos);
+
 // Cuts the band in set down to what object a shows against object b: each
 // member of a (through its clip region when clipped), and the objects
 // between the two sides when the topmost unshared object lies on b's side.

@@ -32,6 +32,13 @@ bool trap_object_outline(TENG_Context& c, const TPDF_TrapRecord& record, int obj
                          TENG_SpathSet& w1, TENG_SpathSet& w2, CPDF_Path& outline, TENG_TrapColor& col,
                          TPDF_TrapRecord& out);
 
+// The whole-pixel margins of an image trap: the widths w1 (horizontal) and
+// w2 (vertical) taken along the pixel axes of an image of pw x ph pixels
+// placed by the matrix m = [a b c d e f] (at least one pixel, no wider than
+// the widest trap). The effective widths come back in w1 and w2. False when
+// there is no trap (both widths 0, a degenerate image).
+bool image_trap_margins(const double m[6], int pw, int ph, double& w1, double& w2, int& mx, int& my);
+
 // The record of a new border trap between side values a and b.
 void fill_new_trap_record(TENG_Context& c, int a, int b, const TENG_TrapParams& p, const TENG_TrapColor& col,
                           double w1, double w2, double direction, TPDF_TrapRecord& out);

@@ -66,7 +66,8 @@ double ClockwiseAngle(double u, double v) {
 }
 }  // namespace
 
-int arcs_at_vertex(TENG_Context& c, int vertex, std::vector<TENG_VertexArc>& out, int relaxed, int all) {
+int arcs_at_vertex(TENG_Context& c, int vertex, std::vector<TENG_VertexArc>& out, int relaxed, int all,
+                   int countMode) {
     out.clear();
     if (vertex < 0 || vertex >= c.crossing_points.count) return 0;
     std::vector<int> chain;
@@ -92,7 +93,8 @@ int arcs_at_vertex(TENG_Context& c, int vertex, std::vector<TENG_VertexArc>& out
             const int cand[2] = {arcs[k], pred};
             for (int j = 0; j < 2; ++j) {
                 const TENG_Arc& a = c.arcs[cand[j]];
-                const bool take = relaxed ? a.incl <= 0 : (a.incl <= 0 && a.spec == 0);
+                const int marks = countMode == 1 ? (a.par > 0 ? 1 : 0) : 0;
+                const bool take = relaxed ? (a.incl <= 0 && marks <= 1) : (a.incl <= 0 && a.spec == 0 && marks <= 0);
                 if (!take) continue;
                 if (!all && arc_side_object(c, a, 'r') == arc_side_object(c, a, 'l')) continue;
                 const int dir = j == 0 ? 1 : -1;
