@@ -4,9 +4,9 @@
 // client builds the engine's model of the page from an element parser and
 // asks which objects lie where, what they are and how they look, flags
 // overprint, keeps the borders that carry traps and has traps made.
-// Trapping (TrapRecords, AdjustTraps, TrapNewBorders) and the slots whose
-// arguments carry no position (hit-test options, the two-integer selection,
-// outline and bounds lists, the selection test) fail with TENG error 1227001.
+// The slots whose arguments carry no position (hit-test options, the
+// two-integer selection, outline and bounds lists, the selection test) fail
+// with TENG error 1227001.
 #include <bitset>
 #include <cstdint>
 #include <vector>
