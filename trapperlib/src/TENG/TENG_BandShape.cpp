@@ -6,6 +6,7 @@
 
 #include "TENG/TENG_AllAna.h"
 #include "TENG/TENG_PathAna.h"
+#include "TENG/TENG_RegionContours.h"
 #include "TENG/TENG_Positions.h"
 #include "TENG/TENG_Sides.h"
 #include "TENG/TENG_TrapBand.h"
@@ -599,6 +600,8 @@ int close_touching_pieces(TENG_SpathSet& set, int flag, int countLimit, TENG_Spa
     {
         FixedTolerance fixed(in, work, 0.0001);
         if (!simplify_path(in, work, 0, 1, 1, 1, nullptr, 1) || work.nspaths == 0) return 0;
+        // Patches turn the way the united pieces do, so that they add to them.
+        const int orientation = CounterClockwise(work, 0) ? 1 : -1;
         int squares = 0;
         for (const TENG_Point& p : meet) {
             // Only places where at most one piece covers the point are patched.
@@ -607,7 +610,7 @@ int close_touching_pieces(TENG_SpathSet& set, int flag, int countLimit, TENG_Spa
             if (++squares > countLimit) return 0;
             in.Clear();
             copy_spaths(in, work, 0, -1);
-            add_square_spath(in, p, 2 * t, 1);
+            add_square_spath(in, p, 2 * t, orientation);
             work.Clear();
             if (!simplify_path(in, work, 0, 1, 1, 1, nullptr, 1) || work.nspaths == 0) return 0;
         }
@@ -719,6 +722,7 @@ int shape_band_by_bisectors(TENG_Context& c, TENG_Point p1, TENG_Point p2, TENG_
     if ((band.Spath(T).mark & kTouch) != kTouch && !(band.Spath(T).mark & kHole)) {
         // The centre line of the band between the run's ends.
         input({{T, true}});
+        if (!chain_in_contour(w1, 0, p1, p2)) return 0;
         v.vor_reset();
         if (!v.vor_add_spaths(w1, 0, 0, 0.03) || v.vor_cut_contour(p1, p2, tol, nullptr, nullptr) != 1 ||
             !v.vor_solve(1, 0))
@@ -783,39 +787,144 @@ int shape_band_by_bisectors(TENG_Context& c, TENG_Point p1, TENG_Point p2, TENG_
     return 1;
 }
 
+namespace TENG_BandShape_impl {
+// The place on a closed polyline nearest to p: segment index and parameter.
+void NearestOnPolyline(const std::vector<TENG_Point>& pts, TENG_Point p, std::size_t& seg, double& t, double& d2) {
+    const std::size_t n = pts.size();
+    d2 = 1e300;
+    for (std::size_t i = 0; i < n; ++i) {
+        const TENG_Point a = pts[i], b = pts[(i + 1) % n], d = b - a;
+        const double l2 = TENG_Len2(d);
+        const double u = l2 > 0 ? std::clamp(TENG_Dot(p - a, d) / l2, 0.0, 1.0) : 0.0;
+        const double e = TENG_Len2(p - (a + u * d));
+        if (e < d2) {
+            d2 = e;
+            seg = i;
+            t = u;
+        }
+    }
+}
+
+// The stretch of a closed polyline from place (sa, ta) forward to (sb, tb),
+// both ends included.
+void Stretch(const std::vector<TENG_Point>& pts, std::size_t sa, double ta, std::size_t sb, double tb,
+             std::vector<TENG_Point>& out) {
+    const std::size_t n = pts.size();
+    auto at = [&](std::size_t s, double t) { return pts[s] + t * (pts[(s + 1) % n] - pts[s]); };
+    out.clear();
+    out.push_back(at(sa, ta));
+    if (sa == sb && tb >= ta) {
+        out.push_back(at(sb, tb));
+        return;
+    }
+    for (std::size_t k = (sa + 1) % n, steps = 0; steps < n; k = (k + 1) % n, ++steps) {
+        out.push_back(pts[k]);
+        if (k == sb) break;
+    }
+    out.push_back(at(sb, tb));
+}
+
+// Moves a place along a closed polyline by a length (backwards when
+// negative); the length actually moved is returned.
+double MoveAlong(const std::vector<TENG_Point>& pts, std::size_t& seg, double& t, double length) {
+    const std::size_t n = pts.size();
+    auto len = [&](std::size_t s) { return std::sqrt(TENG_Len2(pts[(s + 1) % n] - pts[s])); };
+    double moved = 0;
+    if (length >= 0) {
+        for (std::size_t steps = 0; steps <= n; ++steps) {
+            const double L = len(seg), room = (1 - t) * L;
+            if (moved + room >= length) {
+                t += L > 0 ? (length - moved) / L : 0;
+                return length;
+            }
+            moved += room;
+            seg = (seg + 1) % n;
+            t = 0;
+        }
+    } else {
+        length = -length;
+        for (std::size_t steps = 0; steps <= n; ++steps) {
+            const double L = len(seg), room = t * L;
+            if (moved + room >= length) {
+                t -= L > 0 ? (length - moved) / L : 0;
+                return -length;
+            }
+            moved += room;
+            seg = (seg + n - 1) % n;
+            t = 1;
+        }
+    }
+    return moved;
+}
+
+void AppendOpenPolyline(TENG_SpathSet& set, const std::vector<TENG_Point>& pts, bool closed) {
+    set.NewSpath();
+    const int s = set.nspaths - 1;
+    const std::size_t last = closed ? pts.size() : pts.size() - 1;
+    for (std::size_t i = 0; i < last; ++i) {
+        const TENG_Point a = pts[i], b = pts[(i + 1) % pts.size()];
+        if (TENG_Len2(b - a) <= 0) continue;
+        TENG_LinePart l;
+        set.AppendLine(make_line_part(l, a, b), s, set.Spath(s).nsegs);
+        ++set.Spath(s).nsegs;
+    }
+    set.Spath(s).open = closed ? 0 : 1;
+}
+}  // namespace TENG_BandShape_impl
+
 int run_outline_chain(int spreading, TENG_Context& c, TENG_SpathSet& chain, int spath, int firstArc, int endArc,
                       double reach, int& closed, int stamp) {
-    (void)spreading;
-    (void)stamp;
     closed = 0;
-    const TENG_CtxSpath& sp = c.CSpath(spath);
-    if (sp.nsegs <= 0) return 0;
+    // The outline of the spreading object's region through the run.
+    LocalSet contour;
+    contour.tol = chain.tol;
+    contour.dot_len = chain.dot_len;
+    int walked = 0;
+    if (!trace_region_contour(spreading, c, contour, spath, firstArc, stamp, walked, 0, nullptr) ||
+        contour.nspaths == 0)
+        return 0;
+    std::vector<TENG_Point> pts;
+    Polyline(contour, contour.nspaths - 1, 0.25 * SetTol(chain), pts);
+    if (pts.size() > 1 && TENG_Len2(pts.back() - pts.front()) <= 0) pts.pop_back();
+    if (pts.size() < 3) return 0;
+    // The contour keeps the spreading object on its left; the run goes the
+    // same way when that object lies on the run's left.
+    const bool same = sides_equal(c, arc_side_object(c, c.arcs[firstArc], 'l'), spreading, 0) != 0;
+    if (!same) std::reverse(pts.begin(), pts.end());
     double total = 0;
-    for (int k = 0; k < sp.nsegs; ++k) total += TENG_SegmentLength(c, sp.first_seg + k);
-    const TENG_Position a = arc_position(c.arcs[firstArc]);
-    const TENG_Position b = arc_position(c.arcs[endArc]);
-    const double run = firstArc == endArc ? total : arc_length_between(c, spath, a, b);
-    chain.spaths.count = std::max(chain.spaths.count, chain.nspaths);
+    for (std::size_t i = 0; i < pts.size(); ++i) total += std::sqrt(TENG_Len2(pts[(i + 1) % pts.size()] - pts[i]));
+    const TENG_Point S = ArcPoint(c, firstArc), E = ArcPoint(c, endArc);
+    const double near2 = std::max(100 * c.tol * c.tol, 1e-12);
+    std::size_t ss = 0, se = 0;
+    double ts = 0, te = 0, ds = 0, de = 0;
+    NearestOnPolyline(pts, S, ss, ts, ds);
+    NearestOnPolyline(pts, E, se, te, de);
+    if (ds > near2 || de > near2) return 0;
+    double run = total;
+    if (firstArc != endArc) {
+        std::vector<TENG_Point> stretch;
+        Stretch(pts, ss, ts, se, te, stretch);
+        run = 0;
+        for (std::size_t i = 1; i < stretch.size(); ++i) run += std::sqrt(TENG_Len2(stretch[i] - stretch[i - 1]));
+    }
+    std::vector<TENG_Point> out;
     if (firstArc == endArc || run + 2 * reach >= total - c.CoordTol()) {
-        // The extensions meet: the whole outline, from the run's start.
+        // The extensions meet: the whole outline from the run's start.
         closed = 1;
-        TENG_SpathHead& h = chain.AppendSpathRecord();
-        h.first_seg = chain.segs.count;
-        int counter = 0;
-        append_edge_parts(c, spath, a, a, 1, chain, counter);
-        chain.Head(chain.spaths.count - 1).open = 0;
-        ++chain.nspaths;
+        Stretch(pts, ss, ts, ss, ts, out);
+        if (ts > 0 || out.size() < 3) {
+            out.clear();
+            out.push_back(pts[ss] + ts * (pts[(ss + 1) % pts.size()] - pts[ss]));
+            for (std::size_t k = 1; k <= pts.size(); ++k) out.push_back(pts[(ss + k) % pts.size()]);
+        }
+        out.pop_back();
+        AppendOpenPolyline(chain, out, true);
         return chain.Spath(chain.nspaths - 1).nsegs > 0 ? 1 : 0;
     }
-    double back = -reach, ahead = reach;
-    TENG_Position from, to;
-    if (!advance_position(c, spath, a, back, from) || !advance_position(c, spath, b, ahead, to)) return 0;
-    TENG_SpathHead& h = chain.AppendSpathRecord();
-    h.first_seg = chain.segs.count;
-    int counter = 0;
-    append_edge_parts(c, spath, from, to, 1, chain, counter);
-    chain.Head(chain.spaths.count - 1).open = 1;
-    ++chain.nspaths;
+    MoveAlong(pts, ss, ts, -reach);
+    MoveAlong(pts, se, te, reach);
+    Stretch(pts, ss, ts, se, te, out);
+    AppendOpenPolyline(chain, out, false);
     return chain.Spath(chain.nspaths - 1).nsegs > 0 ? 1 : 0;
 }
 

@@ -68,12 +68,16 @@ TENG_Point PartPoint(const TENG_Geometry& g, const TENG_Segment& sg, double t) {
 
 // The parameters where the part passes from one side of the line (through
 // s0 along d) to the other; points on the line count as its left side.
-void SideChanges(const TENG_Geometry& g, const TENG_Segment& sg, TENG_Point s0, TENG_Point d,
+// prevLeft is the side where the outline stood before the part (a jump
+// between the end of one part and the start of the next counts at the
+// start of the next); it is left at the side of the part's end.
+void SideChanges(const TENG_Geometry& g, const TENG_Segment& sg, TENG_Point s0, TENG_Point d, bool& prevLeft,
                  std::vector<std::pair<double, int>>& out) {
     out.clear();
     auto f = [&](double t) { return TENG_Cross(d, PartPoint(g, sg, t) - s0); };
     const int n = sg.part > 0 ? 1 : 32;
     double t0 = 0, f0 = f(0);
+    if ((f0 >= 0) != prevLeft) out.emplace_back(0.0, prevLeft ? -1 : 1);
     for (int i = 1; i <= n; ++i) {
         const double t1 = static_cast<double>(i) / n, f1 = f(t1);
         const bool l0 = f0 >= 0, l1 = f1 >= 0;
@@ -97,6 +101,7 @@ void SideChanges(const TENG_Geometry& g, const TENG_Segment& sg, TENG_Point s0, 
         t0 = t1;
         f0 = f1;
     }
+    prevLeft = f0 >= 0;
 }
 
 // Appends the part of segment sg between t0 and t1 to the spath being built.
@@ -152,21 +157,25 @@ int cut_band_at_line(TENG_SpathSet& band, const TENG_Point cut[2], int side, TEN
     const double len2 = TENG_Len2(d);
     if (!(len2 > 0)) return 0;
     const double tb = band.tol, tb2 = tb * tb;
-    // The band's orientation: its inside lies left of its outline when positive.
+    // The band's orientation: its inside lies right of its outline when its
+    // area counts positive (clockwise), left of it otherwise.
     double total = 0;
     for (int s = 0; s < band.nspaths; ++s) {
         double a = 0, p = 0;
         spath_area(band, s, 0, 0, a, p);
         total += a;
     }
-    const int inward = total >= 0 ? -1 : 1;  // side change that enters the band
+    const int inward = total >= 0 ? 1 : -1;  // side change that enters the band
     std::vector<tcorn::Cut> cuts;
     std::vector<std::pair<double, int>> changes;
     const double slack = 0.001 / std::sqrt(len2);
-    for (int s = 0; s < band.nspaths && cuts.size() < 20; ++s)
-        for (int k = 0; k < band.Head(s).nsegs && cuts.size() < 20; ++k) {
+    for (int s = 0; s < band.nspaths && cuts.size() < 20; ++s) {
+        const int m = band.Head(s).nsegs;
+        if (m <= 0) continue;
+        bool left = TENG_Cross(d, segment_end_point(band.SegOf(s, m - 1), band) - s0) >= 0;
+        for (int k = 0; k < m && cuts.size() < 20; ++k) {
             const TENG_Segment& sg = band.SegOf(s, k);
-            tcorn::SideChanges(band, sg, s0, d, changes);
+            tcorn::SideChanges(band, sg, s0, d, left, changes);
             for (const auto& ch : changes) {
                 const TENG_Point q = tcorn::PartPoint(band, sg, ch.first);
                 const double u = TENG_Dot(q - s0, d) / len2;
@@ -174,6 +183,7 @@ int cut_band_at_line(TENG_SpathSet& band, const TENG_Point cut[2], int side, TEN
                 if (cuts.size() < 20) cuts.push_back({s, k, ch.first, u, q, ch.second == inward ? -1 : 1});
             }
         }
+    }
     if (cuts.size() < 2) return 1;
     std::stable_sort(cuts.begin(), cuts.end(), [](const tcorn::Cut& a, const tcorn::Cut& b) { return a.s < b.s; });
     std::size_t in = 0;
@@ -189,10 +199,10 @@ int cut_band_at_line(TENG_SpathSet& band, const TENG_Point cut[2], int side, TEN
     spath_area(band, P.spath, 0, 0, area, perimeter);
     if ((area >= 0) != (total >= 0)) return 0;
     // The chord P-Q splits the spath in two: the outline from P to Q closed
-    // by the chord lies on the right of the cut when the spath turns
-    // counter-clockwise, the outline from Q to P on its left.
+    // by the chord lies on the left of the cut when the spath turns
+    // clockwise, the outline from Q to P on its right.
     const bool keepRight = side == 1;
-    const bool forwardPiece = keepRight == (area >= 0);
+    const bool forwardPiece = keepRight != (area >= 0);
     TENG_SpathSet tmp;
     tmp.Init(std::max(band.nspaths + 2, 8), band.segs.count + 8, band.lines.count + 8, band.cubics.count + 8, 1, 1, 1,
              1, 1, 1, 1, 1);

@@ -1,7 +1,8 @@
 // Contours that follow the arrangement's arcs around a region. A walk goes
-// arc by arc with the region on its left; at every vertex it takes the arc
+// arc by arc with the region on its right; at every vertex it takes the arc
 // that keeps the region on that hand, stamps the arcs it uses and appends
-// their geometry as one spath.
+// their geometry as one spath. Outer contours thus run clockwise (positive
+// as spath_area counts), like the simplifier's, and holes counter-clockwise.
 #include "TENG/TENG_RegionContours.h"
 
 #include <algorithm>
@@ -64,7 +65,7 @@ bool Walkable(const TENG_Context& c, int arc) {
 class Region {
 public:
     virtual ~Region() = default;
-    // The region lies on the walk's left of h, and not on its right.
+    // The region lies on the walk's right of h, and not on its left.
     virtual bool Qualifies(TENG_Context& c, const HalfArc& h) = 0;
 };
 
@@ -73,7 +74,7 @@ public:
     explicit ObjectRegion(int object) : m_object(object) {}
     bool In(TENG_Context& c, int v) const { return sides_equal(c, v, m_object, 0) != 0; }
     bool Qualifies(TENG_Context& c, const HalfArc& h) override {
-        return In(c, LeftHand(c, h)) && !In(c, RightHand(c, h));
+        return In(c, RightHand(c, h)) && !In(c, LeftHand(c, h));
     }
 
 private:
@@ -84,7 +85,7 @@ class StampRegion : public Region {
 public:
     explicit StampRegion(int stamp) : m_stamp(stamp) {}
     bool Qualifies(TENG_Context& c, const HalfArc& h) override {
-        return region_shows_stamp(c, LeftHand(c, h), m_stamp) && !region_shows_stamp(c, RightHand(c, h), m_stamp);
+        return region_shows_stamp(c, RightHand(c, h), m_stamp) && !region_shows_stamp(c, LeftHand(c, h), m_stamp);
     }
 
 private:
@@ -175,11 +176,11 @@ private:
                     isNatural = true;
                 }
         if (qualifying.size() > 1 && !isNatural) {
-            // The arc right after the incoming one, clockwise, keeps the region on the left.
+            // The arc right after the incoming one, counter-clockwise, keeps the region on the right.
             std::vector<TENG_VertexArc> sorted = arcs;
             bool incoming = false;
             for (const TENG_VertexArc& e : sorted) incoming = incoming || (e.arc == h.arc && e.direction == -h.dir);
-            if (incoming && sort_arcs_by_angle(m_c, sorted, 1, h.arc, -h.dir, 1.0) && sorted.size() > 1) {
+            if (incoming && sort_arcs_by_angle(m_c, sorted, -1, h.arc, -h.dir, 1.0) && sorted.size() > 1) {
                 const HalfArc n{sorted[1].arc, sorted[1].spath, sorted[1].direction};
                 if (std::find(qualifying.begin(), qualifying.end(), n) != qualifying.end()) choice = n;
             }
@@ -356,16 +357,19 @@ void arcs_to_spaths(const TENG_Context& c, int spath, int arcA, int arcB, int di
     w.Close();
 }
 
-int trace_region_contour(int object, TENG_Context& c, TENG_SpathSet& set, int spath, int startArc, int stamp,
-                         int& arcCount, int listCount, const int* list) {
+namespace TENG_RegionContours_walk {
+// One contour of the region; the arcs of a contour that was written are
+// added to walked when it is given.
+int TraceRegion(int object, TENG_Context& c, TENG_SpathSet& set, int spath, int startArc, int stamp, int& arcCount,
+                int listCount, const int* list, std::vector<int>* walked) {
     arcCount = 0;
-    if (!trc::Bounds(c, object, startArc)) return 0;
-    if (spath < 0 || spath >= c.spaths.count) spath = c.arcs[startArc].spath;
-    trc::ObjectRegion region(object);
-    trc::HalfArc start{startArc, spath, 1};
+    if (!Bounds(c, object, startArc)) return 0;
+    if (spath < 0 || spath >= c.spaths.count || c.arcs[startArc].spath != spath) spath = c.arcs[startArc].spath;
+    ObjectRegion region(object);
+    HalfArc start{startArc, spath, 1};
     if (!region.Qualifies(c, start)) start.dir = -1;
-    trc::Walker walker(c, region, stamp, start, true);
-    std::vector<trc::HalfArc> walk;
+    Walker walker(c, region, stamp, start, true);
+    std::vector<HalfArc> walk;
     std::vector<char> jumps;
     if (!walker.Run(walk, jumps)) return 0;
     arcCount = static_cast<int>(walk.size());
@@ -373,17 +377,26 @@ int trace_region_contour(int object, TENG_Context& c, TENG_SpathSet& set, int sp
     bool consult = listCount > 0 && list;
     std::vector<char> met(consult ? static_cast<std::size_t>(listCount) : 0, 0);
     for (std::size_t k = 0; consult && k < walk.size(); ++k) {
-        const int other = trc::RightHand(c, walk[k]);
+        const int other = LeftHand(c, walk[k]);
         bool all = true;
         for (int i = 0; i < listCount; ++i) {
-            if (!met[static_cast<std::size_t>(i)] && sides_equal(c, other, list[i], 0)) met[static_cast<std::size_t>(i)] = 1;
-            all = all && met[static_cast<std::size_t>(i)];
+            const std::size_t ui = static_cast<std::size_t>(i);
+            if (!met[ui] && sides_equal(c, other, list[i], 0)) met[ui] = 1;
+            all = all && met[ui];
         }
         if (all) consult = false;
     }
-    trc::WriteWalk(c, walk, set);
+    WriteWalk(c, walk, set);
     if (consult) set.Spath(set.nspaths - 1).mark = 1;
+    if (walked)
+        for (const HalfArc& h : walk) walked->push_back(h.arc);
     return 1;
+}
+}  // namespace TENG_RegionContours_walk
+
+int trace_region_contour(int object, TENG_Context& c, TENG_SpathSet& set, int spath, int startArc, int stamp,
+                         int& arcCount, int listCount, const int* list) {
+    return trc::TraceRegion(object, c, set, spath, startArc, stamp, arcCount, listCount, list, nullptr);
 }
 
 int region_contours(int object, TENG_Context& c, TENG_SpathSet& set, int spath, int startArc, int stamp, int firstArc,
@@ -400,28 +413,30 @@ int region_contours(int object, TENG_Context& c, TENG_SpathSet& set, int spath, 
                    bounding.end());
     const std::size_t total = bounding.size();
     if (total == 0) return 0;
+    std::sort(bounding.begin(), bounding.end());
     std::vector<int> order = bounding;
     if (trc::Bounds(c, object, startArc)) order.insert(order.begin(), startArc);
-    std::size_t traced = 0;
+    // The bounding arcs of the contours written.
+    std::vector<int> walked;
+    auto allTraced = [&]() {
+        std::sort(walked.begin(), walked.end());
+        std::size_t n = 0;
+        for (const int b : bounding)
+            if (std::binary_search(walked.begin(), walked.end(), b)) ++n;
+        return n >= total;
+    };
     for (const int a : order) {
         if (trc::Stamped(c.arcs[a], stamp)) continue;
         const trc::SetMark before(set);
         int n = 0;
-        if (!trace_region_contour(object, c, set, a == startArc ? spath : c.arcs[a].spath, a, stamp, n, listCount,
-                                  list)) {
+        if (!trc::TraceRegion(object, c, set, a == startArc ? spath : c.arcs[a].spath, a, stamp, n, listCount, list,
+                              &walked)) {
             before.Restore(set);
             continue;
         }
-        // Count the bounding arcs this contour used.
-        traced = 0;
-        for (const int b : bounding)
-            if (trc::Stamped(c.arcs[b], stamp)) ++traced;
-        if (traced >= total) break;
+        if (allTraced()) return 1;
     }
-    traced = 0;
-    for (const int b : bounding)
-        if (trc::Stamped(c.arcs[b], stamp)) ++traced;
-    return traced >= total ? 1 : 0;
+    return allTraced() ? 1 : 0;
 }
 
 int band_region_contours(int object, TENG_Context& c, TENG_SpathSet& set, int spath, int startArc, int stamp,

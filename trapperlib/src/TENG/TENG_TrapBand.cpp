@@ -584,6 +584,11 @@ bool build_trap_band(TENG_Context& c, int spath, int firstArc, int endArc, int s
     (void)spath2;
     (void)firstArc2;
     (void)side2;
+    // Sets without tolerances of their own work at the context's.
+    for (TENG_SpathSet* s : {&out, &work}) {
+        if (!(s->tol > 0)) s->tol = c.tol;
+        if (!(s->dot_len > 0)) s->dot_len = c.CoordTol();
+    }
     for (int k = 0; k < 4; ++k) Fresh(BuildSet(k), out);
     if (spath < 0 || spath >= c.nspaths || firstArc < 0 || endArc < 0 || firstArc >= c.arcs.Count() ||
         endArc >= c.arcs.Count())

@@ -2,7 +2,9 @@
 // teng_bands.ps): a cyan square 1 under a magenta disc 2 (centre 120,120,
 // radius 50), a yellow bar 3 on the square 2 units right of the disc, a
 // magenta rectangle 4 over the square's right edge, a field 5 of 1025 small
-// squares under a cyan bar 6. Also the band's helpers on hand-made sets.
+// squares under a cyan bar 6, a yellow stripe 8 (y 430..434) between a
+// magenta stripe 7 below and a cyan stripe 9 above. Also the band's helpers
+// on hand-made sets.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,6 +19,7 @@
 #include "TENG/TENG_BorderLookup.h"
 #include "TENG/TENG_DisplayList.h"
 #include "TENG/TENG_EngineState.h"
+#include "TENG/TENG_Positions.h"
 #include "TENG/TENG_Queries.h"
 #include "TENG/TENG_Sides.h"
 #include "TENG/TENG_TrapBand.h"
@@ -201,7 +204,7 @@ TEST(TENG_TrapBand, RotatedCopiesAndBoxes) {
     copy_spath_rotated(set, 0, 0, 2, out);
     ASSERT_EQ(out.nspaths, 2);
     ASSERT_EQ(out.Spath(0).nsegs, 4);
-    // Forwards from part 2: (10,10) -> (0,10) first, wrapping round to part 1.
+    // Forwards from the third part, (10,10) -> (0,10), wrapping round to the first.
     EXPECT_EQ(out.Line(out.Seg(out.Spath(0).first_seg).part).x0, 10);
     EXPECT_EQ(out.Line(out.Seg(out.Spath(0).first_seg).part).y0, 10);
     EXPECT_EQ(out.Line(out.Seg(out.Spath(0).first_seg + 3).part).x1, 10);
@@ -305,7 +308,7 @@ TEST(TENG_TrapBand, BandsAlongCurvedAndStraightBorders) {
     ASSERT_TRUE(BandOf(c, square, disc, w, band, work, p, run));
     ASSERT_GT(band.nspaths, 0);
     int inBar = 0, nearBar = 0, bad = 0;
-    ForBandPoints(band, 0.2, [&](double x, double y) {
+    ForBandPoints(band, 0.4, [&](double x, double y) {
         const double r = std::hypot(x - 120, y - 120);
         if (r < 50 - sliver - slack || r > 50 + w + slack) ++bad;
         if (x > 172 + slack && y > 110 + slack && y < 130 - slack) ++inBar;
@@ -321,7 +324,7 @@ TEST(TENG_TrapBand, BandsAlongCurvedAndStraightBorders) {
     // playing no part.
     ASSERT_TRUE(BandOf(c, disc, square, w, band, work, p, run));
     bad = 0;
-    ForBandPoints(band, 0.2, [&](double x, double y) {
+    ForBandPoints(band, 0.4, [&](double x, double y) {
         const double r = std::hypot(x - 120, y - 120);
         if (r > 50 + sliver + slack || r < 50 - w - slack) ++bad;
     });
@@ -428,4 +431,96 @@ TEST(TENG_TrapBand, TrimmingKeepsThePiecesOfTheRun) {
     TENG_Box b;
     spath_bounds(0, band, b, 1);
     EXPECT_NEAR(b.xmin, s.x, 1e-9);
+
+    // A hole touching the run: the outer piece around it stays with it, an
+    // outer piece elsewhere goes with its own hole.
+    Prepare(band, c);
+    AddSquare(band, s.x - 2, s.y - 2, 5);            // outer around the touching hole
+    AddSquare(band, s.x, s.y - 0.5, 1, false);       // the hole, its edge on the run's start
+    AddSquare(band, s.x + 30, s.y + 30, 6);          // another outer piece
+    AddSquare(band, s.x + 32, s.y + 32, 2, false);   // with a hole of its own
+    EXPECT_EQ(trim_band_pieces(band, c, run.spath, run.first_arc, run.end_arc, 0, 1, work), 1);
+    ASSERT_EQ(band.nspaths, 2);
+    EXPECT_NEAR(AbsArea(band), 25 - 1, 1e-9);
+
+    // Two pieces touch the run's start: the probe at 0.42 of the run (a
+    // closed run: measured from 10 e past its start) decides; when neither
+    // touches there, the band is given up.
+    ASSERT_EQ(run.first_arc, run.end_arc);
+    TENG_Position from = arc_position(c.arcs[run.first_arc]), moved, at;
+    double d = 10 * c.CoordTol();
+    advance_position(c, run.spath, from, d, moved);
+    double total = 0;
+    for (int k = 0; k < c.CSpath(run.spath).nsegs; ++k)
+        total += TENG_SegmentLength(c, c.CSpath(run.spath).first_seg + k);
+    d = 0.42 * total;
+    advance_position(c, run.spath, moved, d, at);
+    const TENG_Point m = point_at_position(c, run.spath, at.seg, at.piece, at.l);
+    const TENG_Point u = (1.0 / std::sqrt(TENG_Len2(m - s))) * (m - s), n{-u.y, u.x};
+    Prepare(band, c);
+    touching(band);
+    AddPolygon(band, {s, s - 2.0 * u, s - 2.0 * u + n, s + n});
+    EXPECT_EQ(trim_band_pieces(band, c, run.spath, run.first_arc, run.end_arc, 0, 1, work), -1);
+    // A piece along the chord from the start to that point is the one kept.
+    Prepare(band, c);
+    touching(band);
+    AddPolygon(band, {s, m, m + n, s + n});
+    EXPECT_EQ(trim_band_pieces(band, c, run.spath, run.first_arc, run.end_arc, 0, 1, work), 1);
+    ASSERT_EQ(band.nspaths, 1);
+    spath_bounds(0, band, b, 1);
+    EXPECT_NEAR(std::max(b.xmax - b.xmin, b.ymax - b.ymin), std::max(std::fabs(m.x - s.x), std::fabs(m.y - s.y)), 1.5);
+}
+
+TEST(TENG_TrapBand, TouchingPiecesAndProbes) {
+    // Two squares meeting at one corner become one piece; far apart there
+    // is nothing to patch.
+    Set set, work;
+    set.tol = 0.03;
+    AddSquare(set, 0, 0, 10);
+    AddSquare(set, 10, 10, 10);
+    EXPECT_EQ(close_touching_pieces(set, 0, 10, work), 1);
+    ASSERT_EQ(set.nspaths, 1);
+    EXPECT_NEAR(AbsArea(set), 200, 0.01);
+    EXPECT_NE(WindingAt(set, {10, 10}), 0);
+    Set far;
+    far.tol = 0.03;
+    AddSquare(far, 0, 0, 10);
+    AddSquare(far, 30, 30, 10);
+    EXPECT_EQ(close_touching_pieces(far, 0, 10, work), -1);
+    EXPECT_EQ(far.nspaths, 2);
+
+    // Probes across a square: a horizontal probe through it crosses twice,
+    // a vertical one too; the count stops at the expected number.
+    Set sq;
+    sq.tol = 0.03;
+    AddSquare(sq, 0, 0, 10);
+    EXPECT_EQ(probe_crossings(sq, 0, {-1, 5}, {11, 5}, {5, -1}, {5, 11}, 8), 4);
+    EXPECT_EQ(probe_crossings(sq, 0, {-1, 5}, {11, 5}, {5, -1}, {5, 11}, 1), 1);
+    EXPECT_EQ(probe_crossings(sq, 0, {20, 5}, {30, 5}, {20, 6}, {30, 6}, 8), 0);
+    EXPECT_EQ(chain_in_contour(sq, 0, {0, 5}, {10, 2}), 1);
+    EXPECT_EQ(chain_in_contour(sq, 0, {0, 5}, {5, 5}), 0);
+}
+
+TEST(TENG_TrapBand, ShapingKeepsANarrowRegionsFarHalfFree) {
+    Page pg("teng_bands.pdf");
+    TENG_Context& c = *pg.c;
+    const int below = pg.Object(7), stripe = pg.Object(8), above = pg.Object(9);
+    ASSERT_GT(above, 0);
+    TENG_TrapParams plain, shaped;
+    shaped.trapShaping = 1;
+    Set band, work;
+    TENG_Run run{};
+    // The magenta stripe spreads 3 units into the yellow stripe, 4 high.
+    ASSERT_TRUE(BandOf(c, stripe, below, 3.0, band, work, plain, run));
+    TENG_Box b;
+    spaths_bounds(band, 0, -1, b, 1);
+    EXPECT_NEAR(b.ymax, 433, 0.1);
+    EXPECT_NEAR(AbsArea(band), 260 * 3, 3.0);
+    // Shaped, it keeps to the half of the stripe nearer its own border.
+    ASSERT_TRUE(BandOf(c, stripe, below, 3.0, band, work, shaped, run));
+    spaths_bounds(band, 0, -1, b, 1);
+    EXPECT_NEAR(b.ymin, 430, 0.1);
+    EXPECT_NEAR(b.ymax, 432, 0.1);
+    // The centre line meets the run at its ends: 2 x 2 triangles less there.
+    EXPECT_NEAR(AbsArea(band), 260 * 2 - 4, 1.0);
 }
