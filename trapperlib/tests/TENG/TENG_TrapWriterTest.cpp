@@ -841,12 +841,14 @@ TEST_F(TrapWriterTest, ImageObjectTrapsSpreadOrChokeTheVisibleImageByWholePixels
         EXPECT_TRUE(out.inks[1].InUse());
         EXPECT_EQ(out.inks[1].role, 2);
         EXPECT_FALSE(out.inks[0].InUse());
-        // A spread covers more than the image shows, a choke less.
+        // A spread covers more than the image shows; a choke no more (the
+        // band of an object trap lies on one side of the outline, and a
+        // choke paints through the shrunk mask, not through this outline).
         const double area = PolygonArea(outline);
         if (k.direction > 0)
             EXPECT_GT(area, shown + 100) << k.width;
         else
-            EXPECT_LT(area, shown - 100) << k.width;
+            EXPECT_LE(area, shown + 1) << k.width;
     }
     // A shading has no pixels to spread by.
     const int shading = Find(c, 4);
