@@ -397,9 +397,9 @@ int spath_winding_class(const TENG_SpathSet& set, int spath, int& outer) {
     const TENG_Point m = 0.5 * (a + e), d = (1.0 / len) * (e - a), left{-d.y, d.x};
     // The spath's inner side: for one spath of a set its own inside (its
     // left when it turns counter-clockwise); for all spaths together, which
-    // are region contours, the region's side, their left. The windings of
+    // are region contours, the region's side, their right. The windings of
     // the whole set on both sides of it there.
-    const bool ccw = spath < 0 || CounterClockwise(set, s);
+    const bool ccw = spath >= 0 && CounterClockwise(set, s);
     const TENG_Point innerSide = ccw ? m + eps * left : m - eps * left;
     const TENG_Point outerSide = ccw ? m - eps * left : m + eps * left;
     const int wi = Winding(innerSide, set, 0, set.nspaths - 1, tol);
@@ -887,10 +887,6 @@ int run_outline_chain(int spreading, TENG_Context& c, TENG_SpathSet& chain, int 
     Polyline(contour, contour.nspaths - 1, 0.25 * SetTol(chain), pts);
     if (pts.size() > 1 && TENG_Len2(pts.back() - pts.front()) <= 0) pts.pop_back();
     if (pts.size() < 3) return 0;
-    // The contour keeps the spreading object on its left; the run goes the
-    // same way when that object lies on the run's left.
-    const bool same = sides_equal(c, arc_side_object(c, c.arcs[firstArc], 'l'), spreading, 0) != 0;
-    if (!same) std::reverse(pts.begin(), pts.end());
     double total = 0;
     for (std::size_t i = 0; i < pts.size(); ++i) total += std::sqrt(TENG_Len2(pts[(i + 1) % pts.size()] - pts[i]));
     const TENG_Point S = ArcPoint(c, firstArc), E = ArcPoint(c, endArc);
@@ -898,8 +894,16 @@ int run_outline_chain(int spreading, TENG_Context& c, TENG_SpathSet& chain, int 
     std::size_t ss = 0, se = 0;
     double ts = 0, te = 0, ds = 0, de = 0;
     NearestOnPolyline(pts, S, ss, ts, ds);
+    if (ds > near2) return 0;
+    // The chain runs the way the run does.
+    TENG_Point at{}, tangent{};
+    if (!tangent_at_position(c, spath, arc_position(c.arcs[firstArc]), at, tangent)) return 0;
+    if (TENG_Dot(tangent, pts[(ss + 1) % pts.size()] - pts[ss]) < 0) {
+        std::reverse(pts.begin(), pts.end());
+        NearestOnPolyline(pts, S, ss, ts, ds);
+    }
     NearestOnPolyline(pts, E, se, te, de);
-    if (ds > near2 || de > near2) return 0;
+    if (de > near2) return 0;
     double run = total;
     if (firstArc != endArc) {
         std::vector<TENG_Point> stretch;

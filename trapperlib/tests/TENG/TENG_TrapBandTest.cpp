@@ -251,10 +251,10 @@ TEST(TENG_TrapBand, WindingClasses) {
         {true, true, 1, 0},
         {false, true, 1, 0},
         {false, true, 0, 1},
-        // Region contours keep the region on their left: judged on the first.
-        {true, true, -1, 1},
-        {false, true, -1, 0},
-        {false, false, -1, 0},
+        // Region contours keep the region on their right: judged on the first.
+        {true, true, -1, 0},
+        {false, true, -1, 1},
+        {false, false, -1, 1},
     };
     for (const Case& k : cases) {
         Set set;
@@ -515,7 +515,8 @@ TEST(TENG_TrapBand, ShapingKeepsANarrowRegionsFarHalfFree) {
     TENG_Box b;
     spaths_bounds(band, 0, -1, b, 1);
     EXPECT_NEAR(b.ymax, 433, 0.1);
-    EXPECT_NEAR(AbsArea(band), 260 * 3, 3.0);
+    // Both ends meet the paper at a right-angled corner, cut at 45 degrees.
+    EXPECT_NEAR(AbsArea(band), 260 * 3 - 2 * 4.5, 1.0);
     // Shaped, it keeps to the half of the stripe nearer its own border.
     ASSERT_TRUE(BandOf(c, stripe, below, 3.0, band, work, shaped, run));
     spaths_bounds(band, 0, -1, b, 1);
