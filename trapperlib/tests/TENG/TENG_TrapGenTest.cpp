@@ -26,6 +26,8 @@
 #include "CPDF/CPDF_MarksList.h"
 #include "CPDF/CPDF_Path.h"
 #include "CPDF/CPDF_ResourcesDict.h"
+#include "CPDE/CPDE_PathElement.h"
+#include "GRPH/GRPH_PathEnumerator.h"
 #include "GRPH/GRPH_PathOperator.h"
 #include "GRPH/GRPH_Point.h"
 #include "CPDF/CPDF_Page.h"
@@ -305,6 +307,29 @@ TEST(TENG_TrapGen, KeptTrapsAreRebuilt) {
         EXPECT_NEAR(again[0].box.y0, old[0].box.y0, 0.05);
         EXPECT_NEAR(again[0].box.y1, old[0].box.y1, 0.05);
     }
+}
+
+// The comb's 25 teeth give 25 runs of the one border between the comb and
+// the bar: one border registered, written as two trap elements joining 20
+// runs and 5.
+TEST(TENG_TrapGen, RunsOfOneBorderJoinTwentyToAnElement) {
+    ScratchDir dir;
+    const std::string out = dir.File("comb.pdf");
+    const int n = TrapPage(4, 1.0, out);
+    if (n < 0) GTEST_SKIP() << "trap shapes not available (1227001)";
+    EXPECT_EQ(n, 1);
+    const std::vector<TrapOut> traps = TrapsOf(out, 4);
+    ASSERT_EQ(traps.size(), 2u);
+    std::vector<int> pieces;
+    for (const TrapOut& t : traps) {
+        EXPECT_TRUE(t.record.boundary == traps[0].record.boundary);
+        int moves = 0;
+        GRPH_PathEnumerator en(t.element.AsPath()->GetPath(), true);
+        for (int k = en.Next(); k != GRPH_PathEnumerator::End; k = en.Next())
+            if (en.IsNewSubpath()) ++moves;
+        pieces.push_back(moves);
+    }
+    EXPECT_EQ(pieces, (std::vector<int>{20, 5}));
 }
 
 namespace TENG_TrapGenTest_cases {
