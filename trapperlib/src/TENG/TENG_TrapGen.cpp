@@ -184,7 +184,11 @@ bool retrap_existing(TENG_Context& c, const TPDF_TrapRecord& source, const std::
         if (!input_trap_element(e, one, work)) return false;
         if (one.nspaths == 0) continue;
         const int first = all.nspaths;
-        for (int s = 0; s < one.nspaths; ++s) copy_spath_whole(one, s, 0, all);
+        for (int s = 0; s < one.nspaths; ++s) {
+            copy_spath_whole(one, s, 0, all);
+            all.Head(all.spaths.count - 1).open = one.Head(s).open;
+            ++all.nspaths;
+        }
         ranges.push_back(first);
         ranges.push_back(all.nspaths - 1);
     }

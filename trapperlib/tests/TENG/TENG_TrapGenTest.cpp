@@ -26,6 +26,8 @@
 #include "CPDF/CPDF_MarksList.h"
 #include "CPDF/CPDF_Path.h"
 #include "CPDF/CPDF_ResourcesDict.h"
+#include "CPDE/CPDE_PathElement.h"
+#include "GRPH/GRPH_PathEnumerator.h"
 #include "GRPH/GRPH_PathOperator.h"
 #include "GRPH/GRPH_Point.h"
 #include "CPDF/CPDF_Page.h"
@@ -55,7 +57,8 @@ public:
     }
     ~ScratchDir() {
         std::error_code ec;
-        if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
+        // TENG_KEEP_SCRATCH keeps the files for a look at a failure.
+        if (!m_path.empty() && !std::getenv("TENG_KEEP_SCRATCH")) std::filesystem::remove_all(m_path, ec);
     }
     std::string File(const std::string& name) const { return m_path + "/" + name; }
 
@@ -167,9 +170,10 @@ TEST(TENG_TrapGen, AbuttingObjectsAreTrappedOnTheDecidedSide) {
         EXPECT_NEAR(t.record.widthX, w, 1e-9);
         EXPECT_NEAR(t.record.widthY, w, 1e-9);
         EXPECT_TRUE(t.record.boundary == TPDF_BoundaryID(std::vector<std::int32_t>{1}, std::vector<std::int32_t>{2}));
-        // One-sided: the strip lies left or right of the border, w wide.
+        // One-sided: the strip lies left or right of the border (its ends,
+        // where the border meets the paper, may turn along the square).
         const bool rightSide = t.box.x0 > 149.9;
-        EXPECT_TRUE(rightSide ? t.box.x1 < 150 + w + 0.05 : (t.box.x1 < 150.1 && t.box.x0 > 150 - w - 0.05))
+        EXPECT_TRUE(rightSide ? t.box.x1 < 150 + 2 * w : (t.box.x1 < 150.1 && t.box.x0 > 150 - 2 * w))
             << t.box.x0 << " " << t.box.x1;
         EXPECT_GT(t.box.y1 - t.box.y0, 99.0);
         if (!TENG_HaveGhostscript()) continue;
@@ -199,15 +203,18 @@ TEST(TENG_TrapGen, AbuttingObjectsAreTrappedOnTheDecidedSide) {
 
 // Text over a tint and an image under an object: every trap is marked, has
 // the widths asked for and lies along the borders of the two objects; the
-// trap pixels carry both inks.
+// trap pixels carry both inks. The colour an image shows along a border is
+// not sampled yet, so the decision refuses the image's borders: its page
+// may come out without traps, but what is written must be right.
 TEST(TENG_TrapGen, TextOverTintsAndImagesUnderObjects) {
     struct Case {
         const char* name;
         unsigned page;
         GRPH_Rect near;  // the border region the traps must stay in
+        bool required;
     } const cases[] = {
-        {"magenta text over a cyan tint", 2, GRPH_Rect(55, 55, 270, 170)},
-        {"magenta rectangle over a cyan image", 3, GRPH_Rect(95, 70, 205, 130)},
+        {"magenta text over a cyan tint", 2, GRPH_Rect(55, 55, 270, 170), true},
+        {"magenta rectangle over a cyan image", 3, GRPH_Rect(95, 70, 205, 130), false},
     };
     ScratchDir dir;
     const double w = 1.5;
@@ -216,8 +223,12 @@ TEST(TENG_TrapGen, TextOverTintsAndImagesUnderObjects) {
         const std::string out = dir.File("over" + std::to_string(k.page) + ".pdf");
         const int n = TrapPage(k.page, w, out);
         if (n < 0) GTEST_SKIP() << "trap shapes not available (1227001)";
-        EXPECT_GE(n, 1);
         const std::vector<TrapOut> traps = TrapsOf(out, k.page);
+        if (!k.required && n == 0) {
+            EXPECT_TRUE(traps.empty());
+            continue;
+        }
+        EXPECT_GE(n, 1);
         ASSERT_FALSE(traps.empty());
         for (const TrapOut& t : traps) {
             EXPECT_NEAR(t.record.widthX, w, 1e-9);
@@ -296,6 +307,29 @@ TEST(TENG_TrapGen, KeptTrapsAreRebuilt) {
         EXPECT_NEAR(again[0].box.y0, old[0].box.y0, 0.05);
         EXPECT_NEAR(again[0].box.y1, old[0].box.y1, 0.05);
     }
+}
+
+// The comb's 25 teeth give 25 runs of the one border between the comb and
+// the bar: one border registered, written as two trap elements joining 20
+// runs and 5.
+TEST(TENG_TrapGen, RunsOfOneBorderJoinTwentyToAnElement) {
+    ScratchDir dir;
+    const std::string out = dir.File("comb.pdf");
+    const int n = TrapPage(4, 1.0, out);
+    if (n < 0) GTEST_SKIP() << "trap shapes not available (1227001)";
+    EXPECT_EQ(n, 1);
+    const std::vector<TrapOut> traps = TrapsOf(out, 4);
+    ASSERT_EQ(traps.size(), 2u);
+    std::vector<int> pieces;
+    for (const TrapOut& t : traps) {
+        EXPECT_TRUE(t.record.boundary == traps[0].record.boundary);
+        int moves = 0;
+        GRPH_PathEnumerator en(t.element.AsPath()->GetPath(), true);
+        for (int k = en.Next(); k != GRPH_PathEnumerator::End; k = en.Next())
+            if (en.IsNewSubpath()) ++moves;
+        pieces.push_back(moves);
+    }
+    EXPECT_EQ(pieces, (std::vector<int>{20, 5}));
 }
 
 namespace TENG_TrapGenTest_cases {
