@@ -195,7 +195,7 @@ TEST_F(MNTF_MergeOutputOpTest, TrapsAreReportedAsTheyCameOut) {
 // both traps: both inks along each border, about the set width (0.25 pt)
 // across.
 TEST_F(MNTF_MergeOutputOpTest, NewBordersAreTrappedAndKeptTrapsRebuilt) {
-    const std::string merged = Merge("traps_a.pdf", "newborder_b.pdf", 1, "merged.pdf");
+    const std::string merged = Merge("newborder_a.pdf", "newborder_b.pdf", 1, "merged.pdf");
     OutputResult r = Output(merged, true, "output.pdf");
     ASSERT_TRUE(r.completed);
     if (!r.byPage[0][MNTF_kNewBordersNotTrapped].empty()) GTEST_SKIP() << "trap shapes not available (1227001)";
