@@ -251,10 +251,10 @@ TEST(TENG_TrapBand, WindingClasses) {
         {true, true, 1, 0},
         {false, true, 1, 0},
         {false, true, 0, 1},
-        // Region contours keep the region on their right: judged on the first.
-        {true, true, -1, 0},
-        {false, true, -1, 1},
-        {false, false, -1, 1},
+        // Region contours keep the region on their left: judged on the first.
+        {true, true, -1, 1},
+        {false, true, -1, 0},
+        {false, false, -1, 0},
     };
     for (const Case& k : cases) {
         Set set;
