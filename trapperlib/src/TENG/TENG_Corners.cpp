@@ -108,14 +108,20 @@ void SideChanges(const TENG_Geometry& g, const TENG_Segment& sg, TENG_Point s0, 
 void AppendSubpart(TENG_SpathSet& dst, int spath, int& n, const TENG_Geometry& g, const TENG_Segment& sg, double t0,
                    double t1) {
     if (t1 - t0 <= 1e-12) return;
+    // Pieces no longer than the coordinate tolerance are left out: the next
+    // part starts where they end.
+    const double e = std::max(g.dot_len, 1e-12);
     if (sg.part > 0) {
         TENG_LinePart l;
         line_subpart(g.Line(sg.part), t0, t1, l);
-        if (TENG_Len2(TENG_LineEnd(l) - TENG_LineStart(l)) <= 0) return;
+        if (TENG_Len2(TENG_LineEnd(l) - TENG_LineStart(l)) <= e * e) return;
         dst.AppendLine(l, spath, n++);
     } else {
         TENG_CubicPart cp;
         cubic_subcurve(g.Cubic(-sg.part), t0, t1, cp);
+        if (TENG_Len2(cp.P(3) - cp.P(0)) <= e * e && TENG_Len2(cp.P(1) - cp.P(0)) <= e * e &&
+            TENG_Len2(cp.P(2) - cp.P(0)) <= e * e)
+            return;
         dst.AppendCubic(cp, spath, n++);
     }
 }

@@ -1,8 +1,8 @@
 // Contours that follow the arrangement's arcs around a region. A walk goes
-// arc by arc with the region on its right; at every vertex it takes the arc
+// arc by arc with the region on its left; at every vertex it takes the arc
 // that keeps the region on that hand, stamps the arcs it uses and appends
-// their geometry as one spath. Outer contours thus run clockwise (positive
-// as spath_area counts), like the simplifier's, and holes counter-clockwise.
+// their geometry as one spath. Outer contours thus run counter-clockwise
+// (negative as spath_area counts) and holes clockwise.
 #include "TENG/TENG_RegionContours.h"
 
 #include <algorithm>
@@ -65,7 +65,7 @@ bool Walkable(const TENG_Context& c, int arc) {
 class Region {
 public:
     virtual ~Region() = default;
-    // The region lies on the walk's right of h, and not on its left.
+    // The region lies on the walk's left of h, and not on its right.
     virtual bool Qualifies(TENG_Context& c, const HalfArc& h) = 0;
 };
 
@@ -74,7 +74,7 @@ public:
     explicit ObjectRegion(int object) : m_object(object) {}
     bool In(TENG_Context& c, int v) const { return sides_equal(c, v, m_object, 0) != 0; }
     bool Qualifies(TENG_Context& c, const HalfArc& h) override {
-        return In(c, RightHand(c, h)) && !In(c, LeftHand(c, h));
+        return In(c, LeftHand(c, h)) && !In(c, RightHand(c, h));
     }
 
 private:
@@ -85,7 +85,7 @@ class StampRegion : public Region {
 public:
     explicit StampRegion(int stamp) : m_stamp(stamp) {}
     bool Qualifies(TENG_Context& c, const HalfArc& h) override {
-        return region_shows_stamp(c, RightHand(c, h), m_stamp) && !region_shows_stamp(c, LeftHand(c, h), m_stamp);
+        return region_shows_stamp(c, LeftHand(c, h), m_stamp) && !region_shows_stamp(c, RightHand(c, h), m_stamp);
     }
 
 private:
@@ -175,12 +175,14 @@ private:
                     choice = q;
                     isNatural = true;
                 }
-        if (qualifying.size() > 1 && !isNatural) {
-            // The arc right after the incoming one, counter-clockwise, keeps the region on the right.
+        // The region walk keeps to its own spath where it can; the selection
+        // walk always turns at the first arc.
+        if (qualifying.size() > 1 && !(m_preferContinuation && isNatural)) {
+            // The arc right after the incoming one, clockwise, keeps the region on the left.
             std::vector<TENG_VertexArc> sorted = arcs;
             bool incoming = false;
             for (const TENG_VertexArc& e : sorted) incoming = incoming || (e.arc == h.arc && e.direction == -h.dir);
-            if (incoming && sort_arcs_by_angle(m_c, sorted, -1, h.arc, -h.dir, 1.0) && sorted.size() > 1) {
+            if (incoming && sort_arcs_by_angle(m_c, sorted, 1, h.arc, -h.dir, 1.0) && sorted.size() > 1) {
                 const HalfArc n{sorted[1].arc, sorted[1].spath, sorted[1].direction};
                 if (std::find(qualifying.begin(), qualifying.end(), n) != qualifying.end()) choice = n;
             }
@@ -377,7 +379,7 @@ int TraceRegion(int object, TENG_Context& c, TENG_SpathSet& set, int spath, int 
     bool consult = listCount > 0 && list;
     std::vector<char> met(consult ? static_cast<std::size_t>(listCount) : 0, 0);
     for (std::size_t k = 0; consult && k < walk.size(); ++k) {
-        const int other = LeftHand(c, walk[k]);
+        const int other = RightHand(c, walk[k]);
         bool all = true;
         for (int i = 0; i < listCount; ++i) {
             const std::size_t ui = static_cast<std::size_t>(i);

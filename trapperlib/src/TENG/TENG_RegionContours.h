@@ -9,9 +9,8 @@ class TENG_SpathSet;
 
 // One contour of the region where `object` (an engine reference) shows,
 // from startArc (an arc of spath with the region on one side). The contour
-// keeps the region on its right: outer contours run clockwise (positive
-// area as spath_area counts it, like the simplifier's results), holes
-// counter-clockwise. arcCount receives the number of arcs walked. While the
+// keeps the region on its left: outer contours run counter-clockwise
+// (negative area as spath_area counts it), holes clockwise. arcCount receives the number of arcs walked. While the
 // list of listCount objects is given, the objects met across the contour
 // are ticked off; the spath is marked 1 when not all were met. 1 and one
 // spath more in the set, or 0 (the set as it was).
@@ -32,7 +31,7 @@ int band_region_contours(int object, TENG_Context& c, TENG_SpathSet& set, int sp
 
 // One contour around what the objects stamped with `stamp` show, from
 // startArc (an arc with the selection on exactly one side), with the
-// selection on its right; the spath is closed when the walk came back to its
+// selection on its left; the spath is closed when the walk came back to its
 // start. 1, or 0 on failure.
 int trace_selection_contour(int startArc, int stamp, TENG_Context& c, TENG_SpathSet& set);
 

@@ -125,7 +125,8 @@ Traced Measure(const TENG_SpathSet& set, int ok) {
     t.ok = ok;
     t.spaths = set.nspaths;
     for (int s = 0; s < set.nspaths; ++s) {
-        // Signed area, clockwise positive as spath_area counts it; cubics cut finely.
+        // Signed area, counter-clockwise positive (the contours keep their
+        // region on the left); cubics cut finely.
         double a = 0;
         for (int k = 0; k < set.Head(s).nsegs; ++k) {
             const TENG_Segment& sg = set.SegOf(s, k);
@@ -136,7 +137,7 @@ Traced Measure(const TENG_SpathSet& set, int ok) {
                                                   : cubic_point_at(set.Cubic(-sg.part), t0);
                 const TENG_Point p1 = sg.part > 0 ? line_point_at(set.Line(sg.part), t1)
                                                   : cubic_point_at(set.Cubic(-sg.part), t1);
-                a -= 0.5 * TENG_Cross(p0, p1);
+                a += 0.5 * TENG_Cross(p0, p1);
             }
         }
         t.area += a;
@@ -471,8 +472,8 @@ TEST_F(RegionContours, RealPageRegions) {
 }
 
 // Where the region touches itself at a point, the selection walk takes the
-// arc right after the incoming one (counter-clockwise, the region on its
-// right), so each square of a pinched region is a contour of its own.
+// arc right after the incoming one (clockwise, the region on its left), so
+// each square of a pinched region is a contour of its own.
 TEST_F(RegionContours, SelectionContourTurnsAtAPinchPoint) {
     TENG_Context c;
     SetUpPage(c, 40);
@@ -497,7 +498,7 @@ TEST_F(RegionContours, SelectionContourTurnsAtAPinchPoint) {
     for (int s = 0; s < 2; ++s) {
         double area = 0, perimeter = 0;
         spath_area(set, s, 0, 0, area, perimeter);
-        EXPECT_NEAR(area, 100, 1e-9);
+        EXPECT_NEAR(area, -100, 1e-9);  // counter-clockwise
     }
     free_context(c);
 }
