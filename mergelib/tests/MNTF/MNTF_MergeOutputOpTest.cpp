@@ -242,6 +242,21 @@ TEST_F(MNTF_MergeOutputOpTest, NewBordersAreTrappedAndKeptTrapsRebuilt) {
     }
 }
 
+// Small black text on a trapped page is set to overprint when new borders
+// are trapped, and the count is reported; applied as shown, nothing is.
+TEST_F(MNTF_MergeOutputOpTest, BlackTextIsSetToOverprintAndCounted) {
+    const std::string merged = Merge("overprint_b.pdf", "overprint_b.pdf", 1, "merged.pdf");
+    OutputResult shown = Output(merged, false, "shown.pdf");
+    ASSERT_TRUE(shown.completed);
+    EXPECT_TRUE(shown.byPage[0][1566033].empty());
+    OutputResult r = Output(merged, true, "output.pdf");
+    ASSERT_TRUE(r.completed);
+    // One count per text string set to overprint.
+    ASSERT_EQ(r.byPage[0][1566033].size(), 1u);
+    EXPECT_GE(std::stoi(r.byPage[0][1566033][0]), 1);
+    EXPECT_EQ(MNTF_Run("qpdf --check '" + r.path + "'"), 0);
+}
+
 // Screened objects that reach the output, and the page screen.
 TEST_F(MNTF_MergeOutputOpTest, ScreensOfTheOutputAreReported) {
     const std::string merged = Merge("screens_a.pdf", "screens_b.pdf", 1, "merged.pdf");
