@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "TENG/TENG_EngineState.h"
 #include "TENG/TENG_SpathSet.h"
 
 TENG_Voronoi::TENG_Voronoi() { vor_init(); }
@@ -127,6 +128,8 @@ void TENG_Voronoi::PrepareContours(int firstContour) {
 }
 
 int TENG_Voronoi::vor_solve(int mode, int retried) {
+    TENG_EngineState::Profile& profile = TENG_Engine().profile;
+    const TENG_ProfileScope timed(profile.voronoiSeconds, profile.voronoiCalls, profile.voronoiDepth);
     m_mode = mode;
     if (contours.count == 0 || inputSites == 0) return 0;
     if (contours.count > 3) return 0;
