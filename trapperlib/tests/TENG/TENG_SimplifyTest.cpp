@@ -280,12 +280,15 @@ std::vector<TENG_Polygon> ResultLoops(const TENG_Geometry& g) {
 // Self-crossing pentagons, under both rules, from every start vertex and in
 // both directions: at every point of a fine grid the simplified outline winds
 // once clockwise where the input is inside under the rule and not at all
-// elsewhere. Some of these start on a vertex that a later edge passes through.
+// elsewhere. In each, a later edge passes through a vertex: the first two
+// touch it there (both neighbouring edges stay on one side), the third crosses
+// it there (a figure-eight whose crossing is a vertex).
 TEST_F(SimplifyTest, SelfCrossingPentagonsMatchTheInputWinding) {
     using namespace TENG_SimplifyTest_cases;
     const std::vector<TENG_Polygon> pentagons = {
         {{7, 15}, {13, 1}, {8, 14}, {5, 17}, {4, 5}},
         {{8, 5}, {19, 17}, {7, 10}, {9, 0}, {19, 4}},
+        {{5, 5}, {9, 9}, {2, 8}, {8, 2}, {1, 1}},
     };
     const double step = 0.25;
     for (std::size_t shape = 0; shape < pentagons.size(); ++shape)
