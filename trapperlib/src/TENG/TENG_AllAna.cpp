@@ -304,9 +304,31 @@ void SetCovered(TENG_Context& c, int spath, int arc) {
     if (s.covered_count == s.arc_count) c.covered_rings += s.arc_count;
 }
 
+// Marks an arc covered by a value that covers its owner (Covers). A composite hides only the inks
+// the owner paints: an arc that still shows a border of its own after the change (one it took over
+// from an earlier coincident arc, in an ink the owner does not paint) stays visible to the queries.
+void CoverArc(TENG_Context& c, int spath, int arc, int value) {
+    const TENG_Arc& a = c.arcs[arc];
+    if (value < 0 && a.spec >= 0 && !(a.spec & 3)) return;
+    SetCovered(c, spath, arc);
+}
+
+// Whether a value painted over a spath's owner hides it: an object painted later; a composite only
+// over an owner that paints some inks, when in every ink the owner paints it shows an object not
+// below the owner; stacked values and paper never.
 bool Covers(TENG_Context& c, int value, int owner) {
-    if (value <= 0 || owner <= 0) return false;
-    return c.Obj(value).z > c.Obj(owner).z && !(c.Obj(value).flags & 0xfc0);
+    if (value == 0 || owner <= 0 || TENG_IsStacked(value)) return false;
+    if (value > 0) return c.Obj(value).z > c.Obj(owner).z && !(c.Obj(value).flags & 0xfc0);
+    const TENG_Object& ow = c.Obj(owner);
+    if (!(ow.flags & 4) || ow.tint_index < 0) return false;
+    const int* shown = c.Composite(-value);
+    const float* tints = c.Tints(ow.tint_index);
+    for (int i = 0; i < c.ink_count; ++i) {
+        if (tints[i] < -0.5f) continue;
+        const int o = shown[i];
+        if (o <= 0 || c.Obj(o).z < ow.z || (c.Obj(o).flags & 0xfc0)) return false;
+    }
+    return true;
 }
 
 // The probe's own values: Q on its outline, P where it lies over a listed object.
@@ -403,8 +425,8 @@ void modarc_span(TENG_Context& c, int spath, int& startId, const TENG_Position& 
         SaveForProbe(c, spath, a);
         TENG_Arc& arc = c.arcs[a];
         if (mark) arc.par = 1;
-        if (cover) SetCovered(c, spath, a);
         ChangeSides(c, arc, kind, right, left);
+        if (cover) CoverArc(c, spath, a, right);
     }
 }
 
@@ -446,8 +468,8 @@ void modarc_ring(TENG_Context& c, int spath, int kind, int right, int left) {
         SaveForProbe(c, spath, a);
         TENG_Arc& arc = c.arcs[a];
         if (mark) arc.par = 1;
-        if (cover) SetCovered(c, spath, a);
         ChangeSides(c, arc, kind, right, left);
+        if (cover) CoverArc(c, spath, a, right);
         a = arc.next;
     }
 }
@@ -630,7 +652,7 @@ int PaintEarlierArc(TENG_Context& c, int d, int v, int arc, bool classifyOnly = 
         PaintSides(c, a, inL && inR ? 2 : (inR ? 3 : 4), v, v);
         a.spec = static_cast<std::int16_t>(spec);
         if (inL && inR) {
-            if (c.probe_limit == 0 && Covers(c, v, c.CSpath(spath).owner)) SetCovered(c, spath, arc);
+            if (c.probe_limit == 0 && Covers(c, v, c.CSpath(spath).owner)) CoverArc(c, spath, arc, v);
         } else if (a.spec >= 0) {
             // The arc runs along the new outline, which carries the border.
             a.spec = 2;
@@ -651,14 +673,14 @@ void PaintInsideArc(TENG_Context& c, int v, int spath, int arc) {
         // the stretch; otherwise its ring could never count as wholly covered.
         if (c.probe_limit == 0 && !c.arcs[arc].covered && Covers(c, v, c.CSpath(spath).owner)) {
             SaveForProbe(c, spath, arc);
-            SetCovered(c, spath, arc);
+            CoverArc(c, spath, arc, v);
         }
         return;
     }
     SaveForProbe(c, spath, arc);
     TENG_Arc& a = c.arcs[arc];
     PaintSides(c, a, 2, v, v);
-    if (c.probe_limit == 0 && Covers(c, v, c.CSpath(spath).owner)) SetCovered(c, spath, arc);
+    if (c.probe_limit == 0 && Covers(c, v, c.CSpath(spath).owner)) CoverArc(c, spath, arc, v);
 }
 
 // One end of a crossing on one of its two spaths.
@@ -776,14 +798,9 @@ void ProbeBothSides(TENG_Context& c, int d, int arc) {
     c.arcs[arc].spec = -1;
 }
 
-// The sides a pending arc was found to have beside it when it was made pending.
-struct PendingSides {
-    int rr, ll, spec;
-};
-
-// Settles the pending arcs of object d's spaths, with the sides found beside them when they were
-// made pending where known, else by probing both sides now; true when none stays pending.
-bool ResolvePending(TENG_Context& c, int d, const std::map<int, PendingSides>* known) {
+// Settles the pending arcs of object d's spaths (new arcs along an earlier outline that no
+// earlier arc gave its sides) by probing both sides; true when none stays pending.
+bool ResolvePending(TENG_Context& c, int d) {
     const TENG_Object& o = c.Obj(d);
     int unresolved = 0;
     for (int s = o.first_spath; s < o.first_spath + o.spath_count; ++s) {
@@ -793,19 +810,11 @@ bool ResolvePending(TENG_Context& c, int d, const std::map<int, PendingSides>* k
         for (int k = 0; k < sp.arc_count && a >= 0; ++k, a = c.arcs[a].next) {
             if (c.arcs[a].incl > 0 || c.arcs[a].spec >= -1 || c.arcs[a].ref != 1) continue;
             SaveForProbe(c, s, a);
-            TENG_Arc& arc = c.arcs[a];
-            arc.ref = 0;
-            const auto it = known ? known->find(a) : decltype(known->end()){};
-            if (known && it != known->end()) {
-                arc.rr = it->second.rr;
-                arc.ll = it->second.ll;
-                arc.spec = static_cast<std::int16_t>(it->second.spec);
-            } else {
-                // What the page shows on both sides, away from the earlier outline the arc runs
-                // along, from the objects themselves: the earlier arcs may already have handed their
-                // border to this one and no longer answer a query limited to the earlier outlines.
-                ProbeBothSides(c, d, a);
-            }
+            c.arcs[a].ref = 0;
+            // What the page shows on both sides, away from the earlier outline the arc runs along,
+            // from the objects themselves: the earlier arcs may already have handed their border to
+            // this one and no longer answer a query limited to the earlier outlines.
+            ProbeBothSides(c, d, a);
             if (c.arcs[a].spec == -1) {
                 ++unresolved;
                 c.arcs[a].ref = 1;
@@ -845,32 +854,210 @@ void CoverShortStretchRing(TENG_Context& c, int v, int spath, const std::vector<
     int a = cs.first_arc;
     for (int k = 0, n = cs.arc_count; k < n && a >= 0; ++k, a = c.arcs[a].next) {
         SaveForProbe(c, spath, a);
-        SetCovered(c, spath, a);
+        CoverArc(c, spath, a, v);
     }
 }
 
-// The start points of the arcs of a stretch [from, to) and the stretch's end point.
-void StretchBreaks(const TENG_Context& c, const std::vector<int>& arcs, int to, std::vector<TENG_Point>& out) {
-    out.clear();
-    for (int a : arcs) out.push_back({c.arcs[a].x, c.arcs[a].y});
-    out.push_back({c.arcs[to].x, c.arcs[to].y});
+// The crossing points of a bridge made by genbtb: the first ends a stretch along the other
+// contour, the second starts the next one 10 x the coordinate tolerance further on.
+struct Bridge {
+    int firstB = -1, firstC = -1, secondB = -1, secondC = -1;
+};
+
+int AppendCrossPoint(TENG_Context& c, int b, int cc, int kind) {
+    c.crossing_points.Append(TENG_CrossPoint{b, cc, -1, -1, -1, -1, kind, -1});
+    return c.crossing_points.count - 1;
 }
 
-// Where the new object's outline runs along an earlier one, one of the two arcs keeps the border:
-// the new arcs of each stretch take their sides from the earlier arcs they lie on (the earlier
-// arcs, painted on the new object's side already, then carry no border of their own). Pairs whose
-// breaks do not match, and earlier arcs that already hand their border to a coincident arc, leave
-// the new arcs pending.
-void CoincidentEdges(TENG_Context& c, int d, int v, const std::vector<int>& kinds, const std::vector<int>& cpOf,
-                     int stamp) {
+// A break of a bridge record on one of its two spaths (marked one-sided), entered in the record.
+int BridgeBreak(TENG_Context& c, int cp, bool onB, int spath, const TENG_Position& pos, TENG_Point xy) {
+    int id = -1, arc = -1;
+    modarc_break(c, spath, pos, xy, cp, 0, 1, id, arc);
+    TENG_CrossPoint& x = c.XPoint(cp);
+    if (onB) {
+        x.id_a = id;
+        x.arc_a = arc;
+    } else {
+        x.id_b = id;
+        x.arc_b = arc;
+    }
+    return arc;
+}
+
+Bridge MakeBridge(TENG_Context& c, int b, const TENG_Position& pb, TENG_Point xb, int cc, const TENG_Position& pc,
+                  TENG_Point xc, bool same) {
+    Bridge r;
+    const int first = AppendCrossPoint(c, b, cc, same ? 2 : 10);
+    r.firstB = BridgeBreak(c, first, true, b, pb, xb);
+    r.firstC = BridgeBreak(c, first, false, cc, pc, xc);
+    const double step = 10 * c.CoordTol();
+    double db = step, dc = same ? step : -step;
+    TENG_Position qb = pb, qc = pc;
+    if (!advance_position(c, b, pb, db, qb)) qb = pb;
+    if (!advance_position(c, cc, pc, dc, qc)) qc = pc;
+    const int second = AppendCrossPoint(c, b, cc, same ? 14 : 6);
+    r.secondB = BridgeBreak(c, second, true, b, qb, point_at_position(c, b, qb.seg, qb.piece, qb.l));
+    r.secondC = BridgeBreak(c, second, false, cc, qc, point_at_position(c, cc, qc.seg, qc.piece, qc.l));
+    return r;
+}
+
+}  // namespace
+
+void genbtb(TENG_Context& c, int b, const TENG_Position& pb, TENG_Point xb, int cc, const TENG_Position& pc,
+            TENG_Point xc, int same, int& outB, int& outC) {
+    const Bridge br = MakeBridge(c, b, pb, xb, cc, pc, xc, same != 0);
+    auto notShort = [&](int spath, int a) {
+        const int n = c.CSpath(spath).arc_count;
+        for (int k = 0; k < n && a >= 0 && c.arcs[a].incl > 0; ++k) a = next_arc(c, spath, a);
+        return a >= 0 && c.arcs[a].incl > 0 ? -1 : a;
+    };
+    outB = br.secondB >= 0 ? notShort(b, br.secondB) : -1;
+    const int onC = same ? br.secondC : br.firstC;
+    outC = onC >= 0 ? notShort(cc, onC) : -1;
+    if (outB < 0) GLIB_TRACE(GLIB_TRACE_ERROR, " genbtb : CAN NOT FIND GENERATED ARC'S ID");
+    if (outC < 0) GLIB_TRACE(GLIB_TRACE_ERROR, " genbtb : CAN NOT FIND GENERATED ARC'S ID");
+}
+
+namespace {
+// The far end of the piece of a ring walked from the break at `at` (the arc starting at the
+// current place): forward, the next arc that is not short; backward, the start of the arc before
+// `at` together with the short arcs before it. The stretch's end break `stop` is never passed.
+int FarBreak(const TENG_Context& c, int spath, int at, int stop, bool forward) {
+    const int n = c.CSpath(spath).arc_count;
+    if (forward) {
+        int a = next_arc(c, spath, at);
+        for (int k = 0; k < n && a != stop && a != at && c.arcs[a].incl > 0; ++k) a = next_arc(c, spath, a);
+        return a;
+    }
+    int a = prev_arc(c, spath, at);
+    for (int k = 0; k < n && a != stop && a != at && c.arcs[a].incl > 0; ++k) a = prev_arc(c, spath, a);
+    return a;
+}
+
+// Probing one side of a new arc whose value b differs from the earlier arc's value cv on that
+// side: 0 keeps b, 1 takes cv, -1 drops the arc.
+int ProbeOneSide(TENG_Context& c, int arc, int b, int cv, bool right) {
+    TENG_Point m, n;
+    if (!ArcMiddle(c, arc, m, n)) return -1;
+    if (!right) n = {-n.x, -n.y};
+    const int last = c.objects.count - 1;
+    auto own = [&](int v) { return IsProbeValue(c, v) ? last : v; };
+    std::vector<int> lb, lc;
+    side_objects(c, own(b), lb, nullptr, 0);
+    side_objects(c, own(cv), lc, nullptr, 0);
+    for (double k : kOffsets) {
+        const double dist = k * c.pardlim;
+        const double x = m.x + dist * n.x, y = m.y + dist * n.y;
+        auto allContain = [&](const std::vector<int>& list) {
+            for (int o : list) {
+                int in = 0;
+                if (!point_in_object(x, y, c, o, in) || !in) return false;
+            }
+            return true;
+        };
+        const bool inB = allContain(lb), inC = allContain(lc);
+        if (inB != inC) return inB ? 0 : 1;
+        if (!inB) continue;
+        if (lb.empty() || lc.empty()) return lb.empty() ? 1 : 0;
+        std::vector<int> both = lb;
+        for (int o : lc)
+            if (std::find(both.begin(), both.end(), o) == both.end()) both.push_back(o);
+        const int composites = c.composites.count, stacked = c.stacked.count, members = c.members.count;
+        int made = 0;
+        int verdict = -1;
+        if (side_value_of_objects(c, both.data(), static_cast<int>(both.size()), made)) {
+            if (sides_equal(c, made, own(b), 1))
+                verdict = 0;
+            else if (sides_equal(c, made, own(cv), 1))
+                verdict = 1;
+        }
+        c.composites.count = composites;
+        c.stacked.count = stacked;
+        c.members.count = members;
+        return verdict;
+    }
+    return -1;
+}
+
+// Where the new object's outline runs along an earlier one, one of the two arcs keeps the border.
+// The two rings are walked together over each stretch; where their breaks differ, a bridge
+// (genbtb) makes matching ones, so that every new arc lies on one earlier arc. Then, per pair, the
+// new arc takes the earlier arc's sides (the earlier one, painted on the new object's side
+// already, carries no border of its own), or is probed where the two disagree; new arcs on
+// earlier arcs that a coincident arc of an older painting already relieves stay pending.
+void CoincidentEdges(TENG_Context& c, int d, const std::vector<int>& kinds, const std::vector<int>& cpOf, int stamp) {
     bool any = false;
     for (int k : kinds) any = any || k == 14 || k == 6;
     if (!any) return;
-    const double T = 50 * c.CoordTol();
-    std::vector<int> arcsL, arcsI;
-    std::vector<TENG_Point> breaksL, breaksI;
+    const double T = 50 * c.CoordTol(), tol = c.CoordTol();
     // The new arcs each earlier arc was paired with in this painting.
     std::map<int, std::vector<int>> pairs;
+    std::vector<int> pieceL, pieceI;
+    auto pairArcs = [&](int sl, int si, bool same, int li, int ii) {
+        TENG_Arc& L = c.arcs[li];
+        const bool handedNow = L.mark == stamp && pairs.find(li) == pairs.end();
+        if (L.spec >= 0 && ((L.spec & 2) || L.ref > 0) && !handedNow) {
+            if (L.mark != stamp) return;  // an older coincident arc keeps the border: I stays pending
+            // A second new arc on the same earlier arc: both are settled by probing their sides.
+            for (int other : pairs[li]) {
+                SaveForProbe(c, si, other);
+                c.arcs[other].spec = 2;
+            }
+            SaveForProbe(c, si, ii);
+            c.arcs[ii].ref = 0;
+            ProbeBothSides(c, d, ii);
+            pairs[li].push_back(ii);
+            return;
+        }
+        if (L.spec < 0) return;  // a dropped earlier arc has no sides to give: I is settled as pending
+        if (c.arcs[ii].ref <= 0 && c.arcs[ii].spec < 0) return;  // nor can a dropped new arc carry L's border
+        SaveForProbe(c, si, ii);
+        SaveForProbe(c, sl, li);
+        TENG_Arc& L2 = c.arcs[li];
+        TENG_Arc& I = c.arcs[ii];
+        const int lr = same ? L2.rr : L2.ll, ll = same ? L2.ll : L2.rr;
+        if (I.ref > 0) {
+            I.rr = lr;
+            I.ll = ll;
+            I.ref = 0;
+            I.spec = static_cast<std::int16_t>(sides_equal(c, I.rr, I.ll, 1) ? 1 : 0);
+        } else if (I.spec >= 0) {
+            // A new arc whose sides were found otherwise: each side that disagrees with the earlier
+            // arc's is probed.
+            for (int side = 0; side < 2 && I.spec >= 0; ++side) {
+                const int mine = side == 0 ? I.rr : I.ll, theirs = side == 0 ? lr : ll;
+                if (sides_equal(c, mine, theirs, 1)) continue;
+                const int r = ProbeOneSide(c, ii, mine, theirs, side == 0);
+                TENG_Arc& I3 = c.arcs[ii];
+                if (r < 0)
+                    I3.spec = -1;
+                else if (r == 1)
+                    (side == 0 ? I3.rr : I3.ll) = theirs;
+            }
+            TENG_Arc& I3 = c.arcs[ii];
+            if (I3.spec >= 0) I3.spec = static_cast<std::int16_t>(sides_equal(c, I3.rr, I3.ll, 1) ? 1 : 0);
+        }
+        TENG_Arc& L3 = c.arcs[li];
+        L3.spec = 2;
+        L3.mark = static_cast<std::int16_t>(stamp);
+        pairs[li].push_back(ii);
+    };
+    // The arcs [from, to) of a ring in walking order.
+    auto piece = [&](int spath, int from, int to, bool forward, std::vector<int>& out) {
+        out.clear();
+        const int n = c.CSpath(spath).arc_count;
+        int a = from;
+        for (int k = 0; k < n && a != to; ++k) {
+            out.push_back(a);
+            a = forward ? next_arc(c, spath, a) : prev_arc(c, spath, a);
+        }
+    };
+    auto samePlace = [&](int a, int b) {
+        const TENG_Arc& x = c.arcs[a];
+        const TENG_Arc& y = c.arcs[b];
+        if (x.xp >= 0 && (x.xp == y.xp || same_cluster(c, x.xp, y.xp))) return true;
+        return std::hypot(x.x - y.x, x.y - y.y) < T;
+    };
     for (int i = 0; i < c.crossings.count; ++i) {
         const int kind = kinds[static_cast<std::size_t>(i)];
         if (kind != 14 && kind != 6) continue;
@@ -883,68 +1070,87 @@ void CoincidentEdges(TENG_Context& c, int d, int v, const std::vector<int>& kind
         const bool same = kind == 14;
         const int sl = start.spath_a, si = start.spath_b;
         if (c.CSpath(sl).open || c.CSpath(si).open) continue;
-        // On the earlier spath the stretch runs from its start record to its end; on the new one
-        // the same way round, or from the end record to the start when the two run opposite ways.
         if (start.arc_a == end.arc_a || start.arc_b == end.arc_b) continue;
-        StretchArcs(c, sl, start.arc_a, end.arc_a, arcsL);
-        if (same)
-            StretchArcs(c, si, start.arc_b, end.arc_b, arcsI);
-        else
-            StretchArcs(c, si, end.arc_b, start.arc_b, arcsI);
-        StretchBreaks(c, arcsL, end.arc_a, breaksL);
-        StretchBreaks(c, arcsI, same ? end.arc_b : start.arc_b, breaksI);
-        const std::size_t n = arcsI.size();
-        bool aligned = arcsL.size() == n;
-        for (std::size_t k = 0; aligned && k <= n; ++k) {
-            const TENG_Point q = breaksL[same ? k : n - k];
-            aligned = std::hypot(breaksI[k].x - q.x, breaksI[k].y - q.y) < T;
-        }
-        if (!aligned) {
-            // The breaks of the two contours differ: the earlier arcs hand their border to the new
-            // ones, which are settled with the pending ones.
-            for (int a : arcsL) {
-                TENG_Arc& L = c.arcs[a];
-                if (L.spec < 0) continue;
-                SaveForProbe(c, sl, a);
-                L.spec = 2;
-            }
-            continue;
-        }
-        for (std::size_t k = 0; k < n; ++k) {
-            const int li = arcsL[same ? k : n - 1 - k], ii = arcsI[k];
-            TENG_Arc& L = c.arcs[li];
-            const bool handedNow = L.mark == stamp && pairs.find(li) == pairs.end();
-            if (L.spec >= 0 && ((L.spec & 2) || L.ref > 0) && !handedNow) {
-                if (L.mark != stamp) continue;  // an earlier coincident arc keeps the border: I stays pending
-                // A second new arc on the same earlier arc: both are settled by probing their sides.
-                for (int other : pairs[li]) {
-                    SaveForProbe(c, si, other);
-                    c.arcs[other].spec = 2;
+        // The current place: the arc starting there on each ring. On the new ring the stretch is
+        // walked backward when the two contours run opposite ways.
+        int atL = start.arc_a, atI = start.arc_b;
+        const int endL = end.arc_a, endI = end.arc_b;
+        const int guard = 2 * (c.CSpath(sl).arc_count + c.CSpath(si).arc_count) + 8;
+        for (int step = 0; step < guard; ++step) {
+            int farL = FarBreak(c, sl, atL, endL, true), farI = FarBreak(c, si, atI, endI, same);
+            if (farL == atL || farI == atI) break;
+            const bool doneL = farL == endL, doneI = farI == endI;
+            int nextL = farL, nextI = farI;
+            if (!(doneL && doneI) && !samePlace(farL, farI)) {
+                const TENG_Arc& aL = c.arcs[atL];
+                const TENG_Arc& aI = c.arcs[atI];
+                const TENG_Arc& fL = c.arcs[farL];
+                const TENG_Arc& fI = c.arcs[farI];
+                const TENG_Position pL = arc_position(aL), pI = arc_position(aI);
+                const TENG_Position qL = arc_position(fL), qI = arc_position(fI);
+                const double lenL = arc_length_between(c, sl, pL, qL);
+                const double lenI = same ? arc_length_between(c, si, pI, qI) : arc_length_between(c, si, qI, pI);
+                if (lenL < tol || lenI < tol) break;
+                Bridge br;
+                const int arcsBefore = c.arcs.Count();
+                if (lenL < lenI) {
+                    double dist = same ? lenL : -lenL;
+                    TENG_Position at;
+                    if (!advance_position(c, si, pI, dist, at)) break;
+                    br = MakeBridge(c, sl, qL, {fL.x, fL.y}, si, at, point_at_position(c, si, at.seg, at.piece, at.l),
+                                    same);
+                } else {
+                    double dist = lenI;
+                    TENG_Position at;
+                    if (!advance_position(c, sl, pL, dist, at)) break;
+                    const TENG_Point xI{fI.x, fI.y};
+                    br = MakeBridge(c, sl, at, point_at_position(c, sl, at.seg, at.piece, at.l), si, qI, xI, same);
                 }
-                SaveForProbe(c, si, ii);
-                c.arcs[ii].ref = 0;
-                SetNewArcSides(c, d, v, ii);
-                pairs[li].push_back(ii);
-                continue;
+                if (br.firstB < 0 || br.firstC < 0 || br.secondB < 0 || br.secondC < 0) break;
+                // Earlier arcs made by the bridge were handed over with the arc they were cut from.
+                for (int a : {br.firstB, br.secondB})
+                    if (a >= arcsBefore && c.arcs[prev_arc(c, sl, a)].mark == stamp)
+                        c.arcs[a].mark = static_cast<std::int16_t>(stamp);
+                farL = br.firstB;
+                farI = br.firstC;
+                nextL = br.secondB;
+                nextI = br.secondC;
             }
-            TENG_Arc& I = c.arcs[ii];
-            // A dropped earlier arc has no sides to give: the new arc is settled as a pending one.
-            if (I.ref <= 0 || L.spec < 0) continue;
-            SaveForProbe(c, si, ii);
-            SaveForProbe(c, sl, li);
-            TENG_Arc& L2 = c.arcs[li];
-            TENG_Arc& I2 = c.arcs[ii];
-            I2.rr = same ? L2.rr : L2.ll;
-            I2.ll = same ? L2.ll : L2.rr;
-            I2.ref = 0;
-            if (L2.spec < 0) {
-                I2.spec = L2.spec;
-            } else {
-                I2.spec = sides_equal(c, I2.rr, I2.ll, 1) ? 1 : 0;
-                L2.spec = 2;
+            // Pair the piece of each ring: the earlier piece's first arc that is not short gives
+            // its sides to every arc of the new piece.
+            piece(sl, atL, farL, true, pieceL);
+            if (same)
+                piece(si, atI, farI, true, pieceI);
+            else
+                piece(si, prev_arc(c, si, atI), prev_arc(c, si, farI), false, pieceI);
+            if (!pieceL.empty() && !pieceI.empty()) {
+                int li = pieceL.front(), ii = pieceI.front();
+                for (int a : pieceL)
+                    if (c.arcs[a].incl <= 0) {
+                        li = a;
+                        break;
+                    }
+                for (int a : pieceI)
+                    if (c.arcs[a].incl <= 0) {
+                        ii = a;
+                        break;
+                    }
+                pairArcs(sl, si, same, li, ii);
+                // The short arcs of the new piece go with it.
+                const TENG_Arc main = c.arcs[ii];
+                for (int a : pieceI) {
+                    if (a == ii || c.arcs[a].ref <= 0 || main.ref > 0) continue;
+                    SaveForProbe(c, si, a);
+                    TENG_Arc& s2 = c.arcs[a];
+                    s2.rr = main.rr;
+                    s2.ll = main.ll;
+                    s2.ref = 0;
+                    if (s2.spec != -1) s2.spec = main.spec;
+                }
             }
-            L2.mark = static_cast<std::int16_t>(stamp);
-            pairs[li].push_back(ii);
+            if (doneL || doneI || nextL == endL || nextI == endI) break;
+            atL = nextL;
+            atI = nextI;
         }
     }
 }
@@ -1083,7 +1289,6 @@ void Paint(TENG_Context& c, int d, int v) {
         return count == 0;
     };
     std::vector<int> arcs;
-    std::map<int, PendingSides> beside;
     // The new object's arcs learn what lies beside them.
     for (const Run& r : runs) {
         const int spath = ends[r.from].spath;
@@ -1118,11 +1323,6 @@ void Paint(TENG_Context& c, int d, int v) {
                 // step (or the resolution of what it leaves pending).
                 for (int a : arcs) {
                     SaveForProbe(c, spath, a);
-                    // What lies beside the arc is found now, while the earlier arcs it runs along still
-                    // keep their borders; it is used if no earlier arc gives the arc its sides.
-                    SetNewArcSides(c, d, v, a);
-                    const TENG_Arc& probed = c.arcs[a];
-                    beside[a] = {probed.rr, probed.ll, probed.spec};
                     TENG_Arc& arc = c.arcs[a];
                     arc.rr = v;
                     arc.ll = 0;
@@ -1182,13 +1382,14 @@ void Paint(TENG_Context& c, int d, int v) {
                     SaveForProbe(c, spath, a);
                     TENG_Arc& arc = c.arcs[a];
                     arc.par = 1;
-                    if (cover) SetCovered(c, spath, a);
-                    if (arc.spec < 0) continue;
-                    PaintSides(c, arc, kind, v, v);
-                    // The new arc along it carries the border; the mark tells the coincident-edge step
-                    // that this painting handed it over.
-                    if (!(arc.spec & 2)) arc.mark = static_cast<std::int16_t>(stamp);
-                    arc.spec = 2;
+                    if (arc.spec >= 0) {
+                        PaintSides(c, arc, kind, v, v);
+                        // The new arc along it carries the border; the mark tells the coincident-edge
+                        // step that this painting handed it over.
+                        if (!(arc.spec & 2)) arc.mark = static_cast<std::int16_t>(stamp);
+                        arc.spec = 2;
+                    }
+                    if (cover) CoverArc(c, spath, a, v);
                 }
                 continue;
             }
@@ -1213,15 +1414,15 @@ void Paint(TENG_Context& c, int d, int v) {
             }
         }
     }
-    CoincidentEdges(c, d, v, kinds, cpOf, stamp);
-    if (c.probe_limit == 0) ResolvePending(c, d, &beside);
+    CoincidentEdges(c, d, kinds, cpOf, stamp);
+    if (c.probe_limit == 0) resolve_pending(c, d);
     // Earlier spaths without crossings that lie inside the new object.
     std::sort(touched.begin(), touched.end());
     cover_cells(c, d, v, first, c.pass_cells, touched.data(), static_cast<int>(touched.size()));
 }
 }  // namespace
 
-bool resolve_pending(TENG_Context& c, int d) { return ResolvePending(c, d, nullptr); }
+bool resolve_pending(TENG_Context& c, int d) { return ResolvePending(c, d); }
 
 void cover_cells(TENG_Context& c, int d, int v, int firstSpath, const TENG_CellList& cells, const int* excluded,
                  int n) {

@@ -45,6 +45,13 @@ void set_object_tints(TENG_Context& c, int object, int n, const float* tints, co
 void cover_cells(TENG_Context& c, int object, int v, int firstSpath, const TENG_CellList& cells, const int* excluded,
                  int n);
 int reboot_allgeo(TENG_Context& c, int last, int buildSideTables);
+// A short bridge where a new contour runs along an earlier one and their breaks differ: a crossing
+// point ending the stretch at the given places on spaths b and c, and one starting the next
+// stretch 10 x the coordinate tolerance further on (on c backwards when the two run opposite
+// ways, same 0). Out: the arc on b after the bridge, and on c the arc after it (same) or the one
+// starting at the first crossing point; short arcs are passed over.
+void genbtb(TENG_Context& c, int b, const TENG_Position& pb, TENG_Point xb, int cc, const TENG_Position& pc,
+            TENG_Point xc, int same, int& outB, int& outC);
 // Settles the arcs of object d's spaths that painting left pending (new arcs along an earlier
 // outline that no coincident earlier arc could give its sides); true when none stays pending.
 bool resolve_pending(TENG_Context& c, int d);

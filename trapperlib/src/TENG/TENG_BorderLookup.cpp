@@ -3,9 +3,16 @@
 #include <algorithm>
 #include <utility>
 
+#include "GLIB/GLIB_Exception.h"
+#include "GLIB/GLIB_Trace.h"
+#include "GRPH/GRPH_Matrix.h"
+#include "GRPH/GRPH_Point.h"
 #include "TENG/TENG_AllAna.h"
+#include "TENG/TENG_ImageProcessor.h"
+#include "TENG/TENG_Positions.h"
 #include "TENG/TENG_Sides.h"
 #include "TENG/TENG_TrapDecision.h"
+#include "TENG/iTENG_ProcessorCoreBase.h"
 
 bool split_boundary_id(const TPDF_BoundaryID& id, int& count1, int& count2, std::vector<int>& ids1,
                        std::vector<int>& ids2) {
@@ -148,4 +155,221 @@ bool border_sides(const TPDF_BoundaryID& id, TENG_Context& c, int& arc, int& fir
 int border_tints(TENG_Context& c, int arc, int first, int second, float* tA, float* tB, int mode) {
     const int border = arc >= 0 && arc < c.arcs.Count() ? c.CSpath(c.arcs[arc].spath).owner : 0;
     return average_border_colours(c, border, first, second, tA, tB, mode ? 2 : 0);
+}
+
+// ---- colours along a border ----
+
+namespace TENG_BorderLookup_impl {
+
+// An object that supplies inks of a varying side, with the side mask (1 A,
+// 2 B, 3 both), its placement in the context's colour sources (-1 none) and
+// the transform from page space into its processor core's space.
+struct VaryingObject {
+    int object = 0;
+    int mask = 0;
+    int source = -1;
+    GRPH_Matrix toCore;
+};
+
+// Work arrays kept across calls: one engine context runs at a time.
+struct AverageScratch {
+    std::vector<double> sideA, sideB;
+    std::vector<int> suppliersA, suppliersB;
+    std::vector<VaryingObject> varying;
+    std::vector<TENG_Run> runs;
+    std::vector<double> sumA, sumB;
+    std::vector<int> membersA, membersB;
+    std::vector<float> cachedA, cachedB;
+    TENG_ColourEntries inks;
+};
+
+AverageScratch& Scratch() {
+    static AverageScratch s;
+    return s;
+}
+
+iTENG_ProcessorCoreBase* CoreOf(TENG_Context& c, int source, double& dx, double& dy) {
+    if (source < 0 || static_cast<std::size_t>(source) >= c.image_placements.size()) return nullptr;
+    const TENG_ImagePlacement& p = c.image_placements[static_cast<std::size_t>(source)];
+    if (p.record < 0 || static_cast<std::size_t>(p.record) >= c.image_records.size()) return nullptr;
+    const TENG_ImageRecord& r = c.image_records[static_cast<std::size_t>(p.record)];
+    if (r.handle.IsEmpty()) return nullptr;
+    dx = p.dx;
+    dy = p.dy;
+    return r.handle.Get();
+}
+
+// Content that cannot be read again (samples released and broken on
+// reloading): the object keeps its average colour.
+void SamplingFailed(const TENG_Context& c, int object, const GLIB_Exception& e) {
+    GLIB_TRACE(GLIB_TRACE_ERROR, "average_border_colours: the colour of object " << c.Obj(object).id
+                                                                                  << " cannot be sampled: "
+                                                                                  << e.GetDeveloperMessageNarrow());
+}
+
+void AddVarying(TENG_Context& c, const std::vector<int>& suppliers, int mask, std::vector<VaryingObject>& list) {
+    for (int o : suppliers) {
+        if (o <= 0) continue;
+        auto it = std::find_if(list.begin(), list.end(), [&](const VaryingObject& v) { return v.object == o; });
+        if (it != list.end()) {
+            it->mask |= mask;
+            continue;
+        }
+        VaryingObject v;
+        v.object = o;
+        v.mask = mask;
+        double dx = 0, dy = 0;
+        if (iTENG_ProcessorCoreBase* core = CoreOf(c, c.Obj(o).image, dx, dy)) {
+            try {
+                v.toCore = core->GetInverseMatrix();
+                v.toCore.Translate(-dx, -dy);
+                v.source = c.Obj(o).image;
+            } catch (const GLIB_Exception& e) {
+                if (e.GetCode() == 1206003) throw;
+                SamplingFailed(c, o, e);
+            }
+        }
+        list.push_back(v);
+    }
+}
+
+}  // namespace TENG_BorderLookup_impl
+
+double sample_border_runs(TENG_Context& c, const std::vector<TENG_Run>& runs, const TENG_BorderSampler& sample) {
+    double total = 0, largestStep = 0;
+    for (const TENG_Run& run : runs) {
+        if (run.first_arc < 0 || run.end_arc < 0) continue;
+        TENG_Position pos = arc_position(c.arcs[run.first_arc]);
+        const TENG_Position end = arc_position(c.arcs[run.end_arc]);
+        if (run.first_arc == run.end_arc) {
+            // A closed run: start a little further on so that it counts its whole length.
+            double d = 10 * c.CoordTol();
+            TENG_Position moved;
+            if (advance_position(c, run.spath, pos, d, moved)) pos = moved;
+        }
+        const double L = arc_length_between(c, run.spath, pos, end);
+        const double step = std::max({0.05 * L, 0.72, largestStep});
+        largestStep = step;
+        const int S = static_cast<int>(L / step + 1);
+        const double weight = S == 1 ? L : step;
+        total += S * weight;
+        for (int k = 0; k < S; ++k) {
+            if (k > 0) {
+                double d = step;
+                TENG_Position next;
+                if (!advance_position(c, run.spath, pos, d, next)) break;
+                pos = next;
+            }
+            sample(point_at_position(c, run.spath, pos.seg, pos.piece, pos.l), weight);
+        }
+    }
+    return total;
+}
+
+int average_border_colours(TENG_Context& c, int border, int a, int b, float* tA, float* tB, int mode) {
+    using namespace TENG_BorderLookup_impl;
+    AverageScratch& w = Scratch();
+    const int n = c.ink_count;
+    const std::size_t nn = static_cast<std::size_t>(std::max(n, 0));
+    const int ra = resolve_side(c, a), rb = resolve_side(c, b);
+    bool varyA = false, varyB = false;
+    if (!side_tints(c, ra, w.sideA, &w.suppliersA, varyA) || !side_tints(c, rb, w.sideB, &w.suppliersB, varyB))
+        return 0;
+    for (std::size_t i = 0; i < nn; ++i) {
+        tA[i] = static_cast<float>(std::max(0.0, w.sideA[i]));
+        tB[i] = static_cast<float>(std::max(0.0, w.sideB[i]));
+    }
+    const bool mixing = mode != 0 && (TENG_IsStacked(a) || TENG_IsStacked(b));
+    auto finish = [&]() {
+        if (mixing) mix_group_stacks(c, a, b, tA, tB, mode == 2 ? 1 : 0);
+        return 1;
+    };
+    if (!varyA && !varyB) return finish();
+
+    // Sampled before for this pair of sides.
+    {
+        std::vector<float>& ca = w.cachedA;
+        std::vector<float>& cb = w.cachedB;
+        ca.assign(nn > 0 ? nn : 1, -1.0f);
+        cb.assign(ca.size(), -1.0f);
+        if (border_cache_lookup(c, ra, rb, ca.data(), cb.data()) && (!varyA || n == 0 || ca[0] > -0.5f) &&
+            (!varyB || n == 0 || cb[0] > -0.5f)) {
+            if (varyA) std::copy(ca.begin(), ca.begin() + n, tA);
+            if (varyB) std::copy(cb.begin(), cb.begin() + n, tB);
+            return finish();
+        }
+    }
+
+    if (border <= 0) {
+        side_objects(c, ra, w.membersA, nullptr, 0);
+        side_objects(c, rb, w.membersB, nullptr, 0);
+        if (static_cast<int>(w.membersA.size()) > n) w.membersA.resize(nn);
+        if (static_cast<int>(w.membersB.size()) > n) w.membersB.resize(nn);
+        int side = 0;
+        border = 0;
+        if (!topmost_unshared_object(c, w.membersA.data(), static_cast<int>(w.membersA.size()), w.membersB.data(),
+                                     static_cast<int>(w.membersB.size()), border, side))
+            return 0;
+    }
+
+    w.varying.clear();
+    if (varyA) AddVarying(c, w.suppliersA, 1, w.varying);
+    if (varyB) AddVarying(c, w.suppliersB, 2, w.varying);
+
+    // The runs where the two sides meet on the border object: the arcs carry
+    // the side values as given; sides made up for the question (composites of
+    // a stack's prefix) are looked for as resolved.
+    w.runs.clear();
+    collect_record_borders(c, border, a, b, w.runs);
+    if (w.runs.empty() && (a != ra || b != rb)) collect_record_borders(c, border, ra, rb, w.runs);
+    if (w.runs.empty()) return 0;
+
+    w.sumA.assign(nn, 0.0);
+    w.sumB.assign(nn, 0.0);
+    const double total = sample_border_runs(c, w.runs, [&](const TENG_Point& p, double weight) {
+        for (VaryingObject& v : w.varying) {
+            if (v.source < 0) continue;
+            double dx = 0, dy = 0;
+            iTENG_ProcessorCoreBase* core = CoreOf(c, v.source, dx, dy);
+            if (!core) continue;
+            double x = p.x, y = p.y;
+            v.toCore.TransformPoint(x, y);
+            try {
+                core->GetInksAt(GRPH_Point(x, y), w.inks);
+            } catch (const GLIB_Exception& e) {
+                if (e.GetCode() == 1206003) throw;
+                SamplingFailed(c, v.object, e);
+                v.source = -1;
+                continue;
+            }
+            for (std::size_t i = 0; i < nn && i < w.inks.size(); ++i) {
+                if (!(w.inks[i].flags & 1)) continue;
+                if ((v.mask & 1) && w.suppliersA[i] == v.object) w.sumA[i] += weight * w.inks[i].tint;
+                if ((v.mask & 2) && w.suppliersB[i] == v.object) w.sumB[i] += weight * w.inks[i].tint;
+            }
+        }
+    });
+    // Inks of objects without a colour source, and borders without length,
+    // take the object's average colour.
+    auto settle = [&](bool varies, const std::vector<int>& suppliers, const std::vector<double>& sums, float* t) {
+        if (!varies) return;
+        for (std::size_t i = 0; i < nn; ++i) {
+            const int o = suppliers[i];
+            if (o <= 0) continue;
+            const bool sampled = total > 1e-12 && std::any_of(w.varying.begin(), w.varying.end(), [&](const VaryingObject& v) {
+                                     return v.object == o && v.source >= 0;
+                                 });
+            double value = 0;
+            if (sampled) {
+                value = sums[i] / total;
+            } else if (c.Obj(o).tint_index >= 0) {
+                value = c.Tints(c.Obj(o).tint_index)[i];
+            }
+            t[i] = static_cast<float>(std::clamp(value, 0.0, 1.0));
+        }
+    };
+    settle(varyA, w.suppliersA, w.sumA, tA);
+    settle(varyB, w.suppliersB, w.sumB, tB);
+    border_cache_store(c, a, b, varyA ? tA : nullptr, varyB ? tB : nullptr);
+    return finish();
 }

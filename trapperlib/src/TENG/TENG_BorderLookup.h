@@ -3,6 +3,7 @@
 // two id lists, one side value per side and the topmost object that carries
 // the border; the runs of arcs along which two sides meet on that object;
 // and the objects of a side value in paint order.
+#include <functional>
 #include <vector>
 
 #include "TENG/TENG_Context.h"
@@ -39,3 +40,11 @@ bool border_sides(const TPDF_BoundaryID& id, TENG_Context& c, int& arc, int& fir
 // along the border, stacked objects mixed by paint order); 0 when the
 // colours cannot be had.
 int border_tints(TENG_Context& c, int arc, int first, int second, float* tA, float* tB, int mode);
+
+// Walks the runs in turn and hands each sample point with its weight to the
+// sampler: a run of length L is sampled every max(0.05 L, 0.72, the largest
+// step of an earlier run) from its start; S = trunc(L / step + 1) samples
+// each weigh the step, or L when S is 1. A run that starts and ends at the
+// same arc goes once around. Returns the total weight.
+using TENG_BorderSampler = std::function<void(const TENG_Point& point, double weight)>;
+double sample_border_runs(TENG_Context& c, const std::vector<TENG_Run>& runs, const TENG_BorderSampler& sample);

@@ -261,6 +261,11 @@ void find_like_borders(TENG_Context& c, const TPDF_BoundaryID& id, bool allInks,
             } else {
                 if (!LikeSideOf(c, l, compared, v) || !LikeSidesMatch(v, sides[target], compared)) continue;
             }
+            // Stacked objects on either border must agree too, side for side.
+            const int borderSides[2] = {first, second};
+            if ((TENG_IsStacked(rawR) || TENG_IsStacked(rawL) || TENG_IsStacked(first) || TENG_IsStacked(second)) &&
+                !stacked_pairs_equal(c, rawR, rawL, borderSides[1 - target], borderSides[target], 1))
+                continue;
             TPDF_BoundaryID found;
             make_boundary_id(c, rawR, rawL, found);
             if (c.trap_ids.Contains(found)) {

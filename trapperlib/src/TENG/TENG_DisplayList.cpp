@@ -1,5 +1,7 @@
 #include "TENG/TENG_DisplayList.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "CPDF/CPDF_Path.h"
@@ -20,6 +22,13 @@ TENG_HitTestOptions::TENG_HitTestOptions(std::int32_t v, bool first, bool second
     }
     if (third) bits |= 2;
     if (first) bits |= 4;
+}
+
+TENG_HitTestOptions::TENG_HitTestOptions(double px, double py, std::int32_t v, bool first, bool second, double t,
+                                         bool third)
+    : TENG_HitTestOptions(v, first, second, t, third) {
+    x = px;
+    y = py;
 }
 
 TENG_DisplayList::TENG_DisplayList() = default;
@@ -75,16 +84,6 @@ bool TENG_DisplayList::AppendObjectsOutline(const std::vector<int>& ids, CPDF_Pa
     return append_objects_outline(c, ids, path);
 }
 
-void TENG_DisplayList::ObjectsOutlineLists(const std::vector<int>&, std::vector<CPDF_Path>&, std::vector<int>&) const {
-    Core().Built();
-    TENG_TrapDecisionsUnavailable("objects_outline_lists");
-}
-
-void TENG_DisplayList::ObjectsBoundsLists(const std::vector<int>&, std::vector<CPDF_Path>&, std::vector<int>&) const {
-    Core().Built();
-    TENG_TrapDecisionsUnavailable("TENG_VisObjsBounds");
-}
-
 bool TENG_DisplayList::VisibleBoundsPath(const std::vector<int>& ids, CPDF_Path& path) const {
     return visible_bounds_path(Core().Built(), ids, path);
 }
@@ -93,10 +92,10 @@ void TENG_DisplayList::FlagObjects(const std::vector<int>& on, const std::vector
     Core().FlagObjects(on, off);
 }
 
-bool TENG_DisplayList::HitTestObjects(const TENG_HitTestOptions&, std::vector<int>& ids) const {
-    Core().Built();
+bool TENG_DisplayList::HitTestObjects(const TENG_HitTestOptions& options, std::vector<int>& ids) const {
+    TENG_Context& c = Core().Built();
     ids.clear();
-    TENG_TrapDecisionsUnavailable("hit_test_objects");
+    return hit_test_objects(c, options.x, options.y, ids);
 }
 
 bool TENG_DisplayList::ObjectsInBox(const GRPH_Rect& box, std::vector<int>& ids) const {
@@ -107,9 +106,7 @@ bool TENG_DisplayList::ObjectsInBox(const GRPH_Rect& box, std::vector<int>& ids)
 }
 
 bool TENG_DisplayList::HitTestObjects(const GRPH_Point& at, std::vector<int>& ids) const {
-    TENG_Context& c = Core().Built();
-    ids.clear();
-    return hit_test_objects(c, at.x, at.y, ids);
+    return HitTestObjects(TENG_HitTestOptions(at.x, at.y, 0, false, false, -1.0, false), ids);
 }
 
 bool TENG_DisplayList::SelectObject(const GRPH_Point& at, int keepFlagged, std::vector<int>& ids) const {
@@ -129,12 +126,6 @@ bool TENG_DisplayList::QueryObjectsInRange(bool colour, bool type, bool overprin
     ids.clear();
     Core().QueryObjectsInRange(colour, type, overprint, keepTransparent, filter, ids);
     return !ids.empty();
-}
-
-bool TENG_DisplayList::SelectObject(int, int, std::vector<int>& ids) const {
-    Core().Built();
-    ids.clear();
-    TENG_TrapDecisionsUnavailable("select_object");
 }
 
 bool TENG_DisplayList::SelectObjects(const GRPH_Rect& box, int keepFlagged, std::vector<int>& ids) const {
@@ -160,15 +151,27 @@ bool TENG_DisplayList::ObjectsAlongBorders(const std::vector<TPDF_BoundaryID>& b
     return append_borders_outline(Core().Built(), borders, path);
 }
 
-bool TENG_DisplayList::BoundaryNearestTo(const TENG_HitTestOptions&, const GRPH_Rect&, int, std::vector<int>&,
-                                         std::vector<int>&, int) const {
-    Core().Built();
-    TENG_TrapDecisionsUnavailable("TENG_BoundaryNearestTo");
+bool TENG_DisplayList::BoundaryNearestTo(const TENG_HitTestOptions& options, const GRPH_Rect& rect, double maxDistance,
+                                         std::vector<TPDF_BoundaryID>& registered,
+                                         std::vector<TPDF_BoundaryID>* unregistered) const {
+    TENG_Context& c = Core().Built();
+    registered.clear();
+    if (unregistered) unregistered->clear();
+    if (maxDistance < 0) maxDistance = options.GivenTolerance();
+    if (maxDistance < 0) {
+        // Anywhere in the rectangle: the distance that reaches its far corner.
+        maxDistance = std::max({std::fabs(options.x - rect.x0), std::fabs(options.x - rect.x1),
+                                std::fabs(options.y - rect.y0), std::fabs(options.y - rect.y1)});
+    }
+    const double r[4] = {rect.x0, rect.y0, rect.x1, rect.y1};
+    return TENG_BoundaryNearestTo(c, options.x, options.y, r, maxDistance, registered, unregistered);
 }
 
-bool TENG_DisplayList::SelectionTest(const GRPH_Rect&, std::vector<int>&, std::vector<int>&) const {
-    Core().Built();
-    TENG_TrapDecisionsUnavailable("selection_test");
+bool TENG_DisplayList::BordersInBox(const GRPH_Rect& box, std::vector<TPDF_BoundaryID>& registered,
+                                    std::vector<TPDF_BoundaryID>* unregistered) const {
+    const double engineBox[4] = {std::min(box.x0, box.x1), std::max(box.x0, box.x1), std::min(box.y0, box.y1),
+                                 std::max(box.y0, box.y1)};
+    return BordersInBox(engineBox, registered, unregistered);
 }
 
 bool TENG_DisplayList::GetTrapRecords(const TPDF_BoundaryID& id, bool allInks, std::vector<TPDF_BoundaryID>* trapped,
@@ -261,11 +264,8 @@ bool TENG_DisplayList::BordersInBox(const double box[4], std::vector<TPDF_Bounda
 bool TENG_DisplayList::BoundaryNearestTo(const GRPH_Point& at, const GRPH_Rect& rect, double maxDistance,
                                          std::vector<TPDF_BoundaryID>& registered,
                                          std::vector<TPDF_BoundaryID>* unregistered) const {
-    TENG_Context& c = Core().Built();
-    registered.clear();
-    if (unregistered) unregistered->clear();
-    const double r[4] = {rect.x0, rect.y0, rect.x1, rect.y1};
-    return TENG_BoundaryNearestTo(c, at.x, at.y, r, maxDistance, registered, unregistered);
+    return BoundaryNearestTo(TENG_HitTestOptions(at.x, at.y, 0, false, false, -1.0, false), rect,
+                             std::max(maxDistance, 0.0), registered, unregistered);
 }
 
 void TENG_DisplayList::RemoveTrapIds(const std::vector<TPDF_BoundaryID>& sorted) const {

@@ -4,9 +4,7 @@
 // client builds the engine's model of the page from an element parser and
 // asks which objects lie where, what they are and how they look, flags
 // overprint, keeps the borders that carry traps and has traps made.
-// Trapping (TrapRecords, AdjustTraps, TrapNewBorders) and the slots whose
-// arguments carry no position (hit-test options, the two-integer selection,
-// outline and bounds lists, the selection test) fail with TENG error 1227001.
+// Trapping goes through TrapRecords, AdjustTraps and TrapNewBorders.
 #include <bitset>
 #include <cstdint>
 #include <vector>
@@ -28,12 +26,18 @@ class TPDF_TrappingParameters;
 class iTENG_DisplayListCore;
 
 // Options of hit tests: bit 0 with the tolerance (t when t >= 0, else -1)
-// when the second flag is set, bit 1 for the third flag, bit 2 for the first.
+// when the second flag is set, bit 1 for the third flag, bit 2 for the first;
+// and the position the query is about (page space; the origin unless given).
 struct TENG_HitTestOptions {
     TENG_HitTestOptions(std::int32_t value, bool first, bool second, double t, bool third);
+    TENG_HitTestOptions(double x, double y, std::int32_t value, bool first, bool second, double t, bool third);
     std::int32_t value = 0;
     std::int32_t bits = 0;
     double tolerance = -1.0;
+    double x = 0.0;
+    double y = 0.0;
+    // The tolerance when bit 0 gave one, else -1.
+    double GivenTolerance() const { return (bits & 1) && tolerance >= 0 ? tolerance : -1.0; }
 };
 
 class TENG_DisplayList {
@@ -52,18 +56,26 @@ public:
     virtual void GetObjectProperties(int id, TPDF_ObjectProperties& out) const;
     virtual bool AppendObjectOutline(int id, CPDF_Path& path) const;
     virtual bool AppendObjectsOutline(const std::vector<int>& ids, CPDF_Path& path) const;
-    virtual void ObjectsOutlineLists(const std::vector<int>& ids, std::vector<CPDF_Path>& outlines,
-                                     std::vector<int>& owners) const;
-    virtual void ObjectsBoundsLists(const std::vector<int>& ids, std::vector<CPDF_Path>& bounds,
-                                    std::vector<int>& record) const;
+    // The one-sided ids of the trap objects among the ids, as registered
+    // (carrying a known trap) and unregistered ones; either list may be left out.
+    virtual void SplitTrapObjects(const std::vector<int>& ids, std::vector<TPDF_BoundaryID>* registered,
+                                  std::vector<TPDF_BoundaryID>* unregistered) const;
+    // The borders of what the objects show, as registered and unregistered
+    // ones (the second list may be left out).
+    virtual void VisibleBounds(const std::vector<int>& ids, std::vector<TPDF_BoundaryID>& registered,
+                               std::vector<TPDF_BoundaryID>* unregistered) const;
     virtual bool VisibleBoundsPath(const std::vector<int>& ids, CPDF_Path& path) const;
     virtual void FlagObjects(const std::vector<int>& on, const std::vector<int>& off) const;
+    // Every object under the options' position, covered ones too, largest
+    // id first.
     virtual bool HitTestObjects(const TENG_HitTestOptions& options, std::vector<int>& ids) const;
     virtual bool ObjectsInBox(const GRPH_Rect& box, std::vector<int>& ids) const;
     virtual bool QueryObjects(const TPDF_ObjectProperties& filter, std::vector<int>& ids) const;
     virtual bool QueryObjectsInRange(bool colour, bool type, bool overprint, bool keepTransparent,
                                      const TPDF_ObjectProperties& filter, std::vector<int>& ids) const;
-    virtual bool SelectObject(int value, int flag, std::vector<int>& ids) const;
+    // The objects visible at the point, topmost first; objects excluded from
+    // selection (flag 0x20) are left out unless keepFlagged is set.
+    virtual bool SelectObject(const GRPH_Point& at, int keepFlagged, std::vector<int>& ids) const;
     virtual bool SelectObjects(const GRPH_Rect& box, int flag, std::vector<int>& ids) const;
     virtual void BorderColours(const TPDF_BoundaryID& id, TENG_ColourEntries& a, TENG_ColourEntries& b,
                                bool decide) const;
@@ -72,9 +84,16 @@ public:
     virtual void ClearTrapIds() const;
     virtual void AddTrapIds(const std::vector<TPDF_BoundaryID>& ids) const;
     virtual bool ObjectsAlongBorders(const std::vector<TPDF_BoundaryID>& ids, CPDF_Path& path) const;
-    virtual bool BoundaryNearestTo(const TENG_HitTestOptions& options, const GRPH_Rect& box, int value,
-                                   std::vector<int>& first, std::vector<int>& second, int flag) const;
-    virtual bool SelectionTest(const GRPH_Rect& box, std::vector<int>& first, std::vector<int>& second) const;
+    // The border nearest to the options' position within the rectangle and
+    // maxDistance (a negative maxDistance: the options' tolerance when they
+    // give one, else anywhere in the rectangle); registered and unregistered
+    // borders, or registered ones only when the second list is left out.
+    virtual bool BoundaryNearestTo(const TENG_HitTestOptions& options, const GRPH_Rect& rect, double maxDistance,
+                                   std::vector<TPDF_BoundaryID>& registered,
+                                   std::vector<TPDF_BoundaryID>* unregistered) const;
+    // The borders whose arcs cross the rectangle (x0, y0, x1, y1).
+    virtual bool BordersInBox(const GRPH_Rect& box, std::vector<TPDF_BoundaryID>& registered,
+                              std::vector<TPDF_BoundaryID>* unregistered) const;
     virtual bool GetTrapRecords(const TPDF_BoundaryID& id, bool allInks, std::vector<TPDF_BoundaryID>* trapped,
                                 std::vector<TPDF_BoundaryID>* untrapped) const;
 
@@ -98,16 +117,6 @@ public:
     // lists first and is true when they hold something.
     // Every object under the point, covered ones too, largest id first.
     bool HitTestObjects(const GRPH_Point& at, std::vector<int>& ids) const;
-    // The objects visible at the point, topmost first; objects excluded from
-    // selection (flag 0x20) are left out unless keepFlagged is set.
-    bool SelectObject(const GRPH_Point& at, int keepFlagged, std::vector<int>& ids) const;
-    // The borders of what the objects show, as registered (carrying a known
-    // trap) and unregistered ones (the second list may be left out).
-    void VisibleBounds(const std::vector<int>& ids, std::vector<TPDF_BoundaryID>& registered,
-                       std::vector<TPDF_BoundaryID>* unregistered) const;
-    // The one-sided ids of the trap objects among the ids.
-    void SplitTrapObjects(const std::vector<int>& ids, std::vector<TPDF_BoundaryID>* registered,
-                          std::vector<TPDF_BoundaryID>* unregistered) const;
     // Draws the given borders; true when the path holds something.
     bool AppendBordersOutline(const std::vector<TPDF_BoundaryID>& borders, CPDF_Path& path) const;
     // The borders whose arcs cross the box {xmin, xmax, ymin, ymax}.

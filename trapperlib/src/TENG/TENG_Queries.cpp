@@ -114,9 +114,10 @@ int NearestCrossing(TENG_Context& c, double px, double py, bool horizontal, int 
                     b.spath = sp;
                     b.seg = c.Seg(s).index;
                     if (oneSided) {
-                        // An arc whose border a coincident later arc carries counts once, there.
+                        // An arc whose border a coincident later arc carries counts once, there
+                        // (bit 1 of spec; bit 0 may be set as well once its two sides became equal).
                         const int a = locate(c, sp, b.seg, b.bpart, b.l, -1);
-                        if (c.arcs[a].spec == 2) continue;
+                        if (c.arcs[a].spec >= 0 && (c.arcs[a].spec & 2)) continue;
                     }
                     hits.push_back(b);
                 }

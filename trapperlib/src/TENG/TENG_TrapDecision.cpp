@@ -383,35 +383,6 @@ void mix_group_stacks(TENG_Context& c, int a, int b, float* tA, float* tB, int b
     mix(stackB, tB, posB);
 }
 
-int average_border_colours(TENG_Context& c, int, int a, int b, float* tA, float* tB, int mode) {
-    const int n = c.ink_count;
-    const int ra = resolve_side(c, a), rb = resolve_side(c, b);
-    std::vector<double> sa, sb;
-    bool varyA = false, varyB = false;
-    if (!side_tints(c, ra, sa, nullptr, varyA) || !side_tints(c, rb, sb, nullptr, varyB)) return 0;
-    for (int i = 0; i < n; ++i) {
-        tA[i] = static_cast<float>(std::max(0.0, sa[static_cast<std::size_t>(i)]));
-        tB[i] = static_cast<float>(std::max(0.0, sb[static_cast<std::size_t>(i)]));
-    }
-    const bool mixing = mode != 0 && (TENG_IsStacked(a) || TENG_IsStacked(b));
-    if (varyA || varyB) {
-        // Varying colours are sampled by the colour sources of images and
-        // shadings; what was sampled before waits in the border cache.
-        std::vector<float> ca(static_cast<std::size_t>(n > 0 ? n : 1), -1.0f), cb(ca);
-        if (!border_cache_lookup(c, ra, rb, ca.data(), cb.data())) return 0;
-        if (varyA) {
-            if (ca[0] < -0.5f && n > 0) return 0;
-            std::copy(ca.begin(), ca.begin() + n, tA);
-        }
-        if (varyB) {
-            if (cb[0] < -0.5f && n > 0) return 0;
-            std::copy(cb.begin(), cb.begin() + n, tB);
-        }
-    }
-    if (mixing) mix_group_stacks(c, a, b, tA, tB, mode == 2 ? 1 : 0);
-    return 1;
-}
-
 namespace {
 int DecideTrapStacked(TENG_Context& c, int border, int a, int b, const TENG_TrapParams& p, TENG_TrapDecision& out) {
     const int ra = resolve_side(c, a), rb = resolve_side(c, b);

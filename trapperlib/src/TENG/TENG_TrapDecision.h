@@ -54,8 +54,12 @@ int decide_trap(TENG_Context& c, int border, int a, int b, const TENG_TrapParams
                 int noSplit);
 
 // The colours both sides show along the border, averaged (mode 0 no stack
-// mixing, 1 by maximum, 2 by paint order). Sides whose colour varies are
-// taken from the border colour cache; 0 when they cannot be had.
+// mixing, 1 by maximum, 2 by paint order). The colour of a side that varies
+// (an image, a shading) is sampled through its objects' processor cores
+// along the runs where the two sides meet on the border object (border 0:
+// the topmost object of the two sides that they do not share), weighted by
+// length, and kept in the border colour cache. 0 when the colours cannot be
+// had (an object of type 5, no border object, no run).
 int average_border_colours(TENG_Context& c, int border, int a, int b, float* tA, float* tB, int mode);
 void mix_group_stacks(TENG_Context& c, int a, int b, float* tA, float* tB, int byPaintOrder);
 // The stacked objects of two side values (at most 10 each), the objects

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "GLIB/GLIB_Trace.h"
@@ -286,12 +289,28 @@ std::vector<Painted> LatticeObjects(std::mt19937& rng, int n, int steps, double 
     }
     return out;
 }
+
+// One seed of lattice objects, inserted and checked against the painter at a grid of points.
+void CheckLatticeSeed(int seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(static_cast<unsigned>(seed));
+    TENG_Context c;
+    SetUpContext(c, 20);
+    std::vector<Painted> objs = LatticeObjects(rng, 14, 6, 3.0, seed % 2 == 1);
+    for (std::size_t k = 0; k < objs.size(); ++k) Insert(c, objs[k], static_cast<int>(k) + 1);
+    const OracleStats st = Check(c, objs, 20, 0.5);
+    EXPECT_EQ(st.wrong, 0) << "of " << st.points;
+    EXPECT_EQ(st.failed, 0) << "of " << st.points;
+    EXPECT_EQ(st.probeWrong, 0);
+}
 }  // namespace
 
 TEST_F(ArrangementOracle, CoincidentEdgesAgreeWithThePainter) {
+    // masks: per object the inks it paints ("0110"), given as per-ink presence; none: all inks.
     struct Scene {
         const char* name;
         std::vector<TENG_Polygon> polys;
+        std::vector<const char*> masks = {};
     };
     const std::vector<Scene> scenes = {
         {"shared side", {TENG_Rect(2, 2, 8, 8), TENG_Rect(8, 2, 14, 8)}},
@@ -311,6 +330,22 @@ TEST_F(ArrangementOracle, CoincidentEdgesAgreeWithThePainter) {
         // Stretches along an earlier outline that start where a single crossing lies.
         {"identical triangles over a rectangle",
          {TENG_Polygon{{0, 9}, {0, 15}, {6, 6}}, TENG_Polygon{{6, 6}, {0, 15}, {0, 9}}, TENG_Rect(3, 3, 12, 9)}},
+        // Under a later object an earlier arc whose border a coincident arc carries gets equal sides
+        // (both flags set); the queries still leave it to the carrier. The triangle's corner inside
+        // the rectangle is reached by no probe that does not cross the two coincident sides.
+        {"identical triangles, the later painting some inks, under a rectangle",
+         {TENG_Polygon{{6, 12}, {3, 3}, {15, 18}}, TENG_Polygon{{6, 12}, {3, 3}, {15, 18}}, TENG_Rect(0, 0, 6, 15)},
+         {nullptr, "0011", nullptr}},
+        // A later object painting every ink an earlier one paints hides it (its ring is covered)...
+        {"identical triangles, the later painting the earlier's inks and more, under a rectangle",
+         {TENG_Polygon{{6, 12}, {3, 3}, {15, 18}}, TENG_Polygon{{6, 12}, {3, 3}, {15, 18}}, TENG_Rect(0, 0, 6, 15)},
+         {"0110", "1111", nullptr}},
+        // ...but not a border the earlier one took over from a coincident side in an ink it does
+        // not paint: the square carries the rectangle's left side in ink 0 when the wider
+        // rectangle covers it in the other inks.
+        {"square carrying a border in an ink it does not paint, covered in the others",
+         {TENG_Rect(9, 3, 12, 18), TENG_Rect(6, 6, 9, 9), TENG_Rect(3, 6, 12, 9, false)},
+         {nullptr, "0111", "0111"}},
     };
     for (const Scene& s : scenes) {
         SCOPED_TRACE(s.name);
@@ -319,6 +354,10 @@ TEST_F(ArrangementOracle, CoincidentEdgesAgreeWithThePainter) {
         std::vector<Painted> objs(s.polys.size());
         for (std::size_t k = 0; k < objs.size(); ++k) {
             objs[k].polys.push_back(s.polys[k]);
+            if (k < s.masks.size() && s.masks[k]) {
+                objs[k].presence = true;
+                for (int i = 0; i < kInks; ++i) objs[k].paints[i] = s.masks[k][i] == '1';
+            }
             Insert(c, objs[k], static_cast<int>(k) + 1);
         }
         const OracleStats st = Check(c, objs, 20, 0.25);
@@ -326,12 +365,23 @@ TEST_F(ArrangementOracle, CoincidentEdgesAgreeWithThePainter) {
         EXPECT_EQ(st.failed, 0) << "of " << st.points;
         EXPECT_EQ(st.probeWrong, 0);
     }
-    for (int seed = 200; seed <= 300; ++seed) {
+    for (int seed = 200; seed <= 300; ++seed) CheckLatticeSeed(seed);
+}
+
+// More seeds, off by default for their time: TENG_ORACLE_SEEDS=441-700 runs those seeds of lattice
+// objects and of random rectangles, polygons and circles.
+TEST_F(ArrangementOracle, CoincidentEdgesOnManySeeds) {
+    const char* range = std::getenv("TENG_ORACLE_SEEDS");
+    int from = 0, to = -1;
+    if (!range || std::sscanf(range, "%d-%d", &from, &to) != 2 || to < from)
+        GTEST_SKIP() << "set TENG_ORACLE_SEEDS=first-last to run more lattice seeds";
+    for (int seed = from; seed <= to; ++seed) {
+        CheckLatticeSeed(seed);
         SCOPED_TRACE(seed);
         std::mt19937 rng(static_cast<unsigned>(seed));
         TENG_Context c;
         SetUpContext(c, 20);
-        std::vector<Painted> objs = LatticeObjects(rng, 14, 6, 3.0, seed % 2 == 1);
+        std::vector<Painted> objs = RandomObjects(rng, 14, 20, true, true);
         for (std::size_t k = 0; k < objs.size(); ++k) Insert(c, objs[k], static_cast<int>(k) + 1);
         const OracleStats st = Check(c, objs, 20, 0.5);
         EXPECT_EQ(st.wrong, 0) << "of " << st.points;
@@ -556,6 +606,121 @@ TEST_F(ArrangementOracle, PendingArcIsSettledByProbingBothSides) {
     EXPECT_FALSE(singleValueRight);
 }
 
+// An earlier object under a later one that paints some inks only is hidden (its ring covered, so
+// that queries and later intersection passes pass over it) only when the later one paints every
+// ink the earlier one paints; one without per-ink presence is never hidden by such an object.
+TEST_F(ArrangementOracle, CompositeCoversOnlyWhatItPaints) {
+    struct Case {
+        const char* under;  // nullptr: every ink, no presence flags
+        const char* over;
+        bool covered;
+    };
+    const Case cases[] = {
+        {"0110", "1111", true},  {"0110", "0111", true},  {"0110", "0110", true},
+        {"0110", "0011", false}, {nullptr, "1111", false}, {"1000", "0111", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.under ? k.under : "all") + " under " + k.over);
+        TENG_Context c;
+        SetUpContext(c, 20);
+        std::vector<Painted> objs(2);
+        objs[0].polys.push_back(TENG_Rect(5, 5, 8, 8));
+        objs[1].polys.push_back(TENG_Rect(2, 2, 15, 15));
+        const char* masks[2] = {k.under, k.over};
+        for (std::size_t j = 0; j < 2; ++j) {
+            if (!masks[j]) continue;
+            objs[j].presence = true;
+            for (int i = 0; i < kInks; ++i) objs[j].paints[i] = masks[j][i] == '1';
+        }
+        for (std::size_t j = 0; j < objs.size(); ++j) Insert(c, objs[j], static_cast<int>(j) + 1);
+        const TENG_CtxSpath& ring = c.CSpath(c.Obj(objs[0].index).first_spath);
+        EXPECT_EQ(ring.covered_count == ring.arc_count, k.covered);
+        const OracleStats st = Check(c, objs, 20, 0.25);
+        EXPECT_EQ(st.wrong + st.failed + st.probeWrong, 0) << "of " << st.points;
+    }
+}
+
+// Where a new outline runs along an earlier one whose breaks it does not share (the earlier side
+// was cut by an object that is covered now, so the new outline never meets it), bridges give the
+// two rings matching breaks and every new arc takes its sides from the earlier arc it lies on,
+// both when the two run the same way and when they run opposite ways.
+TEST_F(ArrangementOracle, UnmatchedBreaksAreBridged) {
+    for (bool opposite : {true, false}) {
+        SCOPED_TRACE(opposite ? "opposite ways" : "the same way");
+        TENG_Context c;
+        SetUpContext(c, 20);
+        std::vector<Painted> objs(4);
+        objs[0].polys.push_back(TENG_Rect(2, 2, 10, 10));
+        objs[1].polys.push_back(TENG_Rect(8, 5, 12, 6));
+        objs[2].polys.push_back(TENG_Rect(7, 4, 13, 7));
+        objs[3].polys.push_back(opposite ? TENG_Rect(10, 2, 16, 10) : TENG_Rect(4, 2, 10, 10));
+        objs[3].presence = true;
+        objs[3].paints[0] = objs[3].paints[2] = false;
+        for (std::size_t k = 0; k < objs.size(); ++k) Insert(c, objs[k], static_cast<int>(k) + 1);
+        ASSERT_EQ(c.CSpath(1).covered_count, c.CSpath(1).arc_count);
+        // The new ring has breaks where the earlier side was cut at y = 5 and y = 6, and no arc of
+        // it is left to be settled by probing (the thin arcs of the bridges are dropped).
+        const TENG_CtxSpath& ring = c.CSpath(c.Obj(objs[3].index).first_spath);
+        bool at5 = false, at6 = false;
+        for (int k = 0, a = ring.first_arc; k < ring.arc_count; ++k, a = c.arcs[a].next) {
+            const TENG_Arc& r = c.arcs[a];
+            if (std::fabs(r.x - 10) < 1e-6 && std::fabs(r.y - 5) < 1e-6) at5 = true;
+            if (std::fabs(r.x - 10) < 1e-6 && std::fabs(r.y - 6) < 1e-6) at6 = true;
+            EXPECT_NE(r.spec, -2);
+            if (r.spec != -1) {
+                EXPECT_EQ(r.ref, 0);
+            }
+        }
+        EXPECT_TRUE(at5);
+        EXPECT_TRUE(at6);
+        const OracleStats st = Check(c, objs, 20, 0.1);
+        EXPECT_EQ(st.wrong, 0) << "of " << st.points;
+        EXPECT_EQ(st.failed, 0) << "of " << st.points;
+        EXPECT_EQ(st.probeWrong, 0);
+    }
+}
+
+// A bridge by hand: breaks at the two places, and 10 x the coordinate tolerance further on (on the
+// second spath backwards when the two run opposite ways); the arcs between are thin.
+TEST_F(ArrangementOracle, BridgeBreaksBothRings) {
+    for (int same : {1, 0}) {
+        SCOPED_TRACE(same);
+        TENG_Context c;
+        SetUpContext(c, 20);
+        std::vector<Painted> objs(2);
+        objs[0].polys.push_back(TENG_Rect(2, 2, 6, 6));
+        objs[1].polys.push_back(TENG_Rect(12, 12, 16, 16));
+        for (std::size_t k = 0; k < objs.size(); ++k) Insert(c, objs[k], static_cast<int>(k) + 1);
+        const double step = 10 * c.CoordTol();
+        const TENG_Position pb{1, TENG_WholePiece, 0.5}, pc{2, TENG_WholePiece, 0.25};
+        const TENG_Point xb = point_at_position(c, 0, 1, TENG_WholePiece, 0.5);
+        const TENG_Point xc = point_at_position(c, 1, 2, TENG_WholePiece, 0.25);
+        const int points = c.crossing_points.count;
+        int outB = -1, outC = -1;
+        genbtb(c, 0, pb, xb, 1, pc, xc, same, outB, outC);
+        ASSERT_EQ(c.crossing_points.count, points + 2);
+        EXPECT_EQ(c.XPoint(points).kind, same ? 2 : 10);
+        EXPECT_EQ(c.XPoint(points + 1).kind, same ? 14 : 6);
+        ASSERT_GE(outB, 0);
+        ASSERT_GE(outC, 0);
+        // On b the arc after the bridge starts 10 x tol after the first break, which starts a thin arc.
+        const int firstB = c.XPoint(points).arc_a;
+        EXPECT_EQ(outB, c.XPoint(points + 1).arc_a);
+        EXPECT_NEAR(c.arcs[firstB].x, xb.x, 1e-12);
+        EXPECT_NEAR(c.arcs[firstB].y, xb.y, 1e-12);
+        EXPECT_NEAR(arc_length(c, firstB), step, 1e-9);
+        EXPECT_EQ(c.arcs[firstB].spec, -1);
+        EXPECT_EQ(c.arcs[firstB].par, 1);
+        // On c: after it (same way), or before it, the out arc then being the first break's.
+        const int firstC = c.XPoint(points).arc_b, secondC = c.XPoint(points + 1).arc_b;
+        EXPECT_EQ(outC, same ? secondC : firstC);
+        EXPECT_NEAR(arc_length(c, same ? firstC : secondC), step, 1e-9);
+        EXPECT_EQ(c.arcs[same ? firstC : secondC].spec, -1);
+        EXPECT_EQ(c.CSpath(0).one_sided, 1);
+        EXPECT_EQ(c.CSpath(1).one_sided, 1);
+    }
+}
+
 // A small earlier ring whose only contact with a later covering object is a short stretch of its
 // side along the later outline, run the same way: every arc of the ring is covered. The coordinate
 // tolerance is raised so that the stretch (0.5) lies below 1000 times it.
@@ -575,3 +740,5 @@ TEST_F(ArrangementOracle, ShortSameDirectionStretchCoversTheSmallRing) {
     EXPECT_EQ(st.wrong, 0) << "of " << st.points;
     EXPECT_EQ(st.failed, 0) << "of " << st.points;
 }
+
+

@@ -323,22 +323,6 @@ TEST_F(DisplayListTest, AFailedDestructionIsTracedAndTheCoreGoesOn) {
     EXPECT_TRUE(TPDF_TraceCapture::Has(GLIB_TRACE_ERROR, "Exception destorying display list: Invalid display list."));
 }
 
-TEST_F(DisplayListTest, OperationsOfTheTrapDecisionsFailWithACode) {
-    PageFixture f("teng_page.pdf");
-    TENG_DisplayList dl(f.box, f.details, 1, 30.0);
-    CPDE_ElementParser parser(f.page, CPDF_ContentParser::kAll);
-    dl.Build(parser, nullptr);
-    std::vector<int> ids;
-    CPDF_Path path;
-    const auto hit = TPDF_Thrown([&] { dl.HitTestObjects(TENG_HitTestOptions(0, false, true, 1.0, false), ids); });
-    EXPECT_EQ(hit.first, 1227001);
-    EXPECT_EQ(hit.second, "The trap decisions are not part of this build: hit_test_objects is not available.");
-    std::vector<CPDF_Path> outlines;
-    std::vector<int> owners;
-    EXPECT_EQ(TPDF_Thrown([&] { dl.ObjectsOutlineLists({1}, outlines, owners); }).first, 1227001);
-    EXPECT_EQ(TPDF_Thrown([&] { dl.SelectionTest(GRPH_Rect(0, 0, 10, 10), ids, owners); }).first, 1227001);
-}
-
 // ---- set-up ----
 
 TEST(TENG_Setup, PageFactorAndHitTestOptions) {

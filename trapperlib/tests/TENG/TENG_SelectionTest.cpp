@@ -349,6 +349,68 @@ TEST_F(SelectionTest, NearestBorderAndBordersInABox) {
     EXPECT_EQ(unregistered, std::vector<TPDF_BoundaryID>{SelBorder({1}, {})});
 }
 
+// The display list's slots, called through the base class, answer as the
+// queries they forward to: clicks and nearest borders at the options'
+// position, rectangles given corner to corner in either order.
+TEST_F(SelectionTest, SlotsAnswerAsTheQueriesTheyForwardTo) {
+    Build();
+    const TENG_DisplayList& slots = dl;
+    const GRPH_Point clicks[] = {{125, 72}, {40, 40}, {5, 5}, {120, 120}, {100, 60}, {290, 290}};
+    for (const GRPH_Point& at : clicks) {
+        std::vector<int> viaOptions{99}, viaPoint;
+        slots.HitTestObjects(TENG_HitTestOptions(at.x, at.y, 0, false, true, 1.0, false), viaOptions);
+        EXPECT_EQ(viaOptions, SelHits(dl, at.x, at.y)) << at.x << "," << at.y;
+        std::vector<int> selected{99}, direct;
+        EXPECT_EQ(slots.SelectObject(at, 0, selected), select_object(Ctx(), at.x, at.y, 0, direct));
+        EXPECT_EQ(selected, direct) << at.x << "," << at.y;
+    }
+    // A hit test without a position asks about the origin, which is paper.
+    std::vector<int> ids{99};
+    EXPECT_FALSE(slots.HitTestObjects(TENG_HitTestOptions(0, false, false, -1, false), ids));
+    EXPECT_TRUE(ids.empty());
+
+    std::vector<TPDF_BoundaryID> registered, unregistered;
+    const GRPH_Rect page(0, 0, 300, 300);
+    struct NearCase {
+        const char* name;
+        double x, y, tolerance, maxDistance;
+        bool found;
+        std::vector<TPDF_BoundaryID> registered, unregistered;
+    };
+    const NearCase near[] = {
+        {"the options' tolerance as the distance", 125, 72, 5, -1, true, {SelBorder({1}, {2})}, {}},
+        {"an explicit distance wins over the tolerance", 5, 5, 30, 20, false, {}, {}},
+        {"the tolerance too short", 5, 5, 20, -1, false, {}, {}},
+        {"no tolerance: anywhere in the rectangle", 5, 5, -1, -1, true, {}, {SelBorder({1}, {})}},
+    };
+    for (const NearCase& k : near) {
+        const TENG_HitTestOptions options(k.x, k.y, 0, false, k.tolerance >= 0, k.tolerance, false);
+        EXPECT_EQ(slots.BoundaryNearestTo(options, page, k.maxDistance, registered, &unregistered), k.found) << k.name;
+        if (!k.found) continue;
+        EXPECT_EQ(registered, k.registered) << k.name;
+        EXPECT_EQ(unregistered, k.unregistered) << k.name;
+    }
+
+    // Rectangles (x0, y0, x1, y1), either corner first, against the engine-order form.
+    const double nearDisc[4] = {120, 130, 65, 75};
+    std::vector<TPDF_BoundaryID> engineRegistered, engineUnregistered;
+    EXPECT_TRUE(dl.BordersInBox(nearDisc, engineRegistered, &engineUnregistered));
+    for (const GRPH_Rect& r : {GRPH_Rect(120, 65, 130, 75), GRPH_Rect(130, 75, 120, 65)}) {
+        EXPECT_TRUE(slots.BordersInBox(r, registered, &unregistered));
+        EXPECT_EQ(registered, engineRegistered);
+        EXPECT_EQ(unregistered, engineUnregistered);
+    }
+    EXPECT_FALSE(slots.BordersInBox(GRPH_Rect(280, 280, 290, 290), registered, &unregistered));
+
+    // Objects that are no traps give no one-sided borders.
+    std::vector<TPDF_BoundaryID> traps{SelBorder({1}, {})};
+    slots.SplitTrapObjects({1, 2, 77}, &traps, &unregistered);
+    EXPECT_TRUE(traps.empty());
+    EXPECT_TRUE(unregistered.empty());
+    slots.VisibleBounds({2}, registered, &unregistered);
+    EXPECT_EQ(registered, std::vector<TPDF_BoundaryID>{SelBorder({1}, {2})});
+}
+
 TEST_F(SelectionTest, VisibleOutlineAtAPointAndRegionOutlineArcs) {
     Build();
     GRPH_Path path;

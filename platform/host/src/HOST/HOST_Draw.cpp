@@ -332,7 +332,8 @@ struct View {
     char* mem = nullptr;
     std::size_t reserved = 0;
     std::size_t capacity = 0;  // room for the update
-    std::size_t applied = 0;   // update bytes written into mem (and seen by doc)
+    std::size_t applied = 0;   // update bytes written into mem
+    bool stale = false;        // doc was loaded before the last bytes were written
     std::unique_ptr<poppler::document> doc;
     bool busy = false;
 
@@ -392,6 +393,9 @@ struct DrawCopy {
     int nextNumber = 1;                    // first object number free in the base and update
     std::string update;
     long long lastXref = -1;               // offset of the latest cross-reference section
+    // Bytes at the start of the update that list the base's cross-reference
+    // as one binary stream (none when the base's own sections are read).
+    std::size_t baseTableLength = 0;
     QPDFObjGen slot;
     std::size_t slotData = 0;              // offset of the slot's bytes
     std::vector<char> prepared;            // per page, as far as pages were prepared
@@ -409,6 +413,7 @@ std::map<ASUns32, std::shared_ptr<DrawCopy>>& g_copies = *new std::map<ASUns32, 
 bool g_antialias = true;
 std::size_t g_copiesMade = 0;
 std::size_t g_pagesPrepared = 0;
+std::size_t g_binaryTables = 0;
 
 // Appends one section (objects, cross-reference table, trailer) to a copy's update.
 class Section {
@@ -448,6 +453,226 @@ private:
     std::vector<Entry> m_entries;
 };
 
+// One entry of a cross-reference: in use at an offset (generation), or free.
+struct XrefEntry {
+    int number = 0;
+    bool used = false;
+    unsigned long long offset = 0;
+    unsigned gen = 0;
+};
+
+// Reads a chain of cross-reference tables in text form from the end of a
+// file back along the trailers' /Prev, the entries of later sections
+// hiding those of earlier ones, as a renderer reads them. False, and
+// nothing read, when the chain holds anything else (a cross-reference
+// stream, a hybrid trailer, a line that is not an entry of 20 bytes, a loop
+// or numbers out of range): the caller then leaves the file's own sections
+// to the renderer.
+bool ReadTextTables(const char* bytes, std::size_t length, long long startXref, std::vector<XrefEntry>& out) {
+    std::vector<XrefEntry> seen;  // in the order read: later sections first
+    std::set<long long> visited;
+    auto space = [](char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\f' || c == '\0'; };
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    long long at = startXref;
+    while (at >= 0) {
+        if (static_cast<unsigned long long>(at) >= length || !visited.insert(at).second || visited.size() > 1000)
+            return false;
+        std::size_t p = static_cast<std::size_t>(at);
+        auto skip = [&] {
+            while (p < length && space(bytes[p])) ++p;
+        };
+        auto number = [&](unsigned long long& v) {
+            std::size_t start = p;
+            v = 0;
+            while (p < length && digit(bytes[p]) && p - start < 12) v = v * 10 + static_cast<unsigned>(bytes[p++] - '0');
+            return p > start && p - start < 12;
+        };
+        auto word = [&](const char* w) {
+            std::size_t n = std::strlen(w);
+            if (length - p < n || std::memcmp(bytes + p, w, n) != 0) return false;
+            p += n;
+            return true;
+        };
+        if (!word("xref")) return false;
+        for (;;) {
+            skip();
+            if (word("trailer")) break;
+            unsigned long long first = 0, count = 0;
+            if (!number(first)) return false;
+            while (p < length && (bytes[p] == ' ' || bytes[p] == '\t')) ++p;
+            if (!number(count)) return false;
+            while (p < length && (bytes[p] == ' ' || bytes[p] == '\t')) ++p;
+            if (p < length && bytes[p] == '\r') ++p;
+            if (p < length && bytes[p] == '\n') ++p;
+            if (first + count >= static_cast<unsigned long long>(INT_MAX / 2) || count > (length - p) / 20) return false;
+            for (unsigned long long i = 0; i < count; ++i, p += 20) {
+                const char* e = bytes + p;
+                bool shaped = e[10] == ' ' && e[16] == ' ' && (e[17] == 'n' || e[17] == 'f') && space(e[18]) &&
+                              space(e[19]) && e[18] != '\0' && e[19] != '\0';
+                unsigned long long offset = 0, gen = 0;
+                for (int k = 0; k < 10 && shaped; ++k) {
+                    shaped = digit(e[k]);
+                    offset = offset * 10 + static_cast<unsigned>(e[k] - '0');
+                }
+                for (int k = 11; k < 16 && shaped; ++k) {
+                    shaped = digit(e[k]);
+                    gen = gen * 10 + static_cast<unsigned>(e[k] - '0');
+                }
+                if (!shaped) return false;
+                bool used = e[17] == 'n';
+                if (used && offset >= length) return false;
+                seen.push_back({static_cast<int>(first + i), used, used ? offset : 0, static_cast<unsigned>(gen)});
+            }
+        }
+        // The trailer: its /Prev, at the dictionary's own level; a trailer
+        // that points to a cross-reference stream as well is not read here.
+        skip();
+        if (!word("<<")) return false;
+        int depth = 1;
+        long long prev = -1;
+        while (depth > 0) {
+            if (p >= length) return false;
+            char c = bytes[p];
+            if (c == '(') {
+                int nest = 0;
+                for (; p < length; ++p) {
+                    if (bytes[p] == '\\') {
+                        ++p;
+                    } else if (bytes[p] == '(') {
+                        ++nest;
+                    } else if (bytes[p] == ')' && --nest == 0) {
+                        break;
+                    }
+                }
+                ++p;
+            } else if (c == '<' && p + 1 < length && bytes[p + 1] == '<') {
+                ++depth;
+                p += 2;
+            } else if (c == '>' && p + 1 < length && bytes[p + 1] == '>') {
+                --depth;
+                p += 2;
+            } else if (c == '<') {
+                while (p < length && bytes[p] != '>') ++p;
+                ++p;
+            } else if (c == '%') {
+                while (p < length && bytes[p] != '\n' && bytes[p] != '\r') ++p;
+            } else if (c == '/') {
+                std::size_t start = ++p;
+                while (p < length && !space(bytes[p]) && !std::strchr("()<>[]{}/%", bytes[p])) ++p;
+                std::string name(bytes + start, p - start);
+                if (depth == 1 && name == "XRefStm") return false;
+                if (depth == 1 && name == "Prev") {
+                    skip();
+                    unsigned long long v = 0;
+                    if (!number(v)) return false;
+                    prev = static_cast<long long>(v);
+                }
+            } else {
+                ++p;
+            }
+        }
+        at = prev;
+    }
+    // The first entry read of each number holds; the rest are older.
+    std::stable_sort(seen.begin(), seen.end(), [](const XrefEntry& x, const XrefEntry& y) { return x.number < y.number; });
+    out.clear();
+    for (const XrefEntry& e : seen)
+        if (out.empty() || out.back().number != e.number) out.push_back(e);
+    return true;
+}
+
+// The base's cross-reference written once, as a binary cross-reference
+// stream at the start of the update, without a link to the base's own
+// sections; empty when the base's sections are not text tables (see
+// ReadTextTables). The renderer reads a table in text form token by token,
+// several times slower than a stream of fixed-width entries, and it reads
+// the base's sections at every loading of the renderer document (again
+// whenever more pages are prepared): loading the copy of a long document
+// so costs a fraction of what loading the file itself does.
+std::string BaseTable(DrawCopy& copy, std::size_t updateOffset) {
+    const Base& base = *copy.base;
+    std::vector<XrefEntry> entries;
+    {
+        const char* bytes = static_cast<const char*>(base.map);
+        void* mapped = nullptr;
+        if (!bytes) {
+            mapped = mmap(nullptr, base.length, PROT_READ, MAP_SHARED, base.fd, 0);
+            if (mapped == MAP_FAILED) return std::string();
+            bytes = static_cast<const char*>(mapped);
+        }
+        bool read = ReadTextTables(bytes, base.length, base.startXref, entries);
+        if (mapped) munmap(mapped, base.length);
+        if (!read) return std::string();
+    }
+    if (!entries.empty() && entries.back().number >= copy.nextNumber) return std::string();
+    const int self = copy.nextNumber++;
+    const std::size_t selfOffset = base.length + updateOffset + 1;
+    entries.push_back({self, true, selfOffset, 0});
+
+    // Entries in runs of object numbers, listed by /Index: the numbers a
+    // file uses may be scattered (short gaps are filled with free entries).
+    std::vector<std::pair<int, int>> runs;
+    unsigned long long most2 = 0, most3 = 0;
+    for (const XrefEntry& e : entries) {
+        most2 = std::max(most2, e.offset);
+        most3 = std::max<unsigned long long>(most3, e.gen);
+        if (!runs.empty() && e.number - (runs.back().first + runs.back().second) <= 16)
+            runs.back().second = e.number - runs.back().first + 1;
+        else
+            runs.emplace_back(e.number, 1);
+    }
+    auto width = [](unsigned long long v) {
+        int w = 1;
+        while (w < 8 && (v >> (8 * w)) != 0) ++w;
+        return w;
+    };
+    const int w2 = width(most2), w3 = width(most3);
+    std::string data;
+    auto put = [&data](unsigned long long v, int w) {
+        for (int k = w - 1; k >= 0; --k) data.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
+    };
+    std::size_t next = 0;
+    for (const auto& [first, count] : runs) {
+        for (int n = first; n < first + count; ++n) {
+            if (entries[next].number == n) {
+                const XrefEntry& e = entries[next++];
+                put(e.used ? 1 : 0, 1);
+                put(e.offset, w2);
+                put(e.gen, w3);
+            } else {
+                put(0, 1);
+                put(0, w2);
+                put(0, w3);
+            }
+        }
+    }
+    std::string index;
+    for (const auto& [first, count] : runs)
+        index.append(index.empty() ? "" : " ").append(std::to_string(first)).append(" ").append(std::to_string(count));
+    std::string out = "\n" + std::to_string(self) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(self + 1) +
+                      " /Index [" + index + "] /W [1 " + std::to_string(w2) + " " + std::to_string(w3) + "] /Root " +
+                      Ref(copy.root) + " /Length " + std::to_string(data.size()) + " >>\nstream\n";
+    out += data;
+    out += "\nendstream\nendobj\nstartxref\n" + std::to_string(selfOffset) + "\n%%EOF\n";
+    std::lock_guard<std::mutex> lock(g_mutex);
+    ++g_binaryTables;
+    return out;
+}
+
+// The cross-reference section that the update's first section links to:
+// the base's table as a stream where the update begins with one, else the
+// base's own last section.
+long long FirstXref(const DrawCopy& copy) {
+    return copy.baseTableLength ? static_cast<long long>(copy.base->length + 1) : copy.base->startXref;
+}
+
+// Starts the update of a new copy.
+void StartUpdate(DrawCopy& copy) {
+    copy.update = BaseTable(copy, 0);
+    copy.baseTableLength = copy.update.size();
+    copy.lastXref = FirstXref(copy);
+}
+
 std::shared_ptr<DrawCopy> MakeCopy(const HOST_DrawSource& source) {
     auto copy = std::make_shared<DrawCopy>();
     copy->qpdf = source.qpdf;
@@ -480,7 +705,6 @@ std::shared_ptr<DrawCopy> MakeCopy(const HOST_DrawSource& source) {
         copy->hostPages->ReadAll();
     }
     copy->base = base;
-    copy->lastXref = base->startXref;
     copy->root = copy->src->getRoot().getObjGen();
     // The trailer's /Size of the base (a file read without warnings, or
     // written by qpdf) is above every object number in it.
@@ -494,6 +718,7 @@ std::shared_ptr<DrawCopy> MakeCopy(const HOST_DrawSource& source) {
     }
     if (next >= INT_MAX / 2) Fail(HOST_ErrSysCos, HOST_ErrCosDamaged, "the document has too many objects to draw");
     copy->nextNumber = static_cast<int>(std::max(next, 1LL));
+    StartUpdate(*copy);
     std::lock_guard<std::mutex> lock(g_mutex);
     ++g_copiesMade;
     return copy;
@@ -514,7 +739,9 @@ std::shared_ptr<DrawCopy> StartOver(const DrawCopy& old) {
     copy->hostPages = old.hostPages;
     copy->root = old.root;
     copy->nextNumber = old.nextNumber;
-    copy->lastXref = old.base->startXref;
+    copy->update = old.update.substr(0, old.baseTableLength);
+    copy->baseTableLength = old.baseTableLength;
+    copy->lastXref = FirstXref(*copy);
     return copy;
 }
 
@@ -730,7 +957,6 @@ struct Ratio {
 // drawing and at exit.
 struct RenderJob {
     std::shared_ptr<View> view;
-    std::string pending;  // update bytes the view has not seen yet
     std::string slot;     // the slot's bytes for this drawing
     std::size_t slotData = 0;
     int pageNumber = 0;
@@ -749,10 +975,9 @@ struct RenderJob {
         try {
             View& v = *view;
             const std::size_t baseLength = v.baseLength;
-            if (!pending.empty()) {
-                std::memcpy(v.mem + baseLength + v.applied, pending.data(), pending.size());
-                v.applied += pending.size();
+            if (v.stale) {
                 v.doc.reset();
+                v.stale = false;
             }
             if (!v.doc)
                 v.doc.reset(poppler::document::load_from_raw_data(v.mem, static_cast<int>(baseLength + v.applied)));
@@ -838,7 +1063,6 @@ bool CopyServes(const DrawCopy& copy, const HOST_DrawSource& source) {
 // the layer states shown, and a view taken for the drawing.
 struct Taken {
     std::shared_ptr<View> view;
-    std::string pending;
     std::size_t slotData = 0;
     std::size_t index = 0;
 };
@@ -912,7 +1136,14 @@ bool Take(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, Take
     }
     view->busy = true;
     taken.view = view;
-    taken.pending = copy->update.substr(view->applied);
+    // The view is this drawing's alone now: the update's new bytes go
+    // straight into it.
+    if (view->applied < copy->update.size()) {
+        std::memcpy(view->mem + view->baseLength + view->applied, copy->update.data() + view->applied,
+                    copy->update.size() - view->applied);
+        view->applied = copy->update.size();
+        view->stale = true;
+    }
     taken.slotData = copy->slotData;
     taken.index = index;
     return true;
@@ -1052,7 +1283,6 @@ void Draw(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, cons
 
     auto job = std::make_shared<RenderJob>();
     job->view = taken.view;
-    job->pending = std::move(taken.pending);
     job->slot = std::move(contents);
     job->slotData = taken.slotData;
     job->pageNumber = static_cast<int>(taken.index);
@@ -1157,6 +1387,11 @@ std::size_t HOST_Draw::CountCopiesMade() {
 std::size_t HOST_Draw::CountPagesPrepared() {
     std::lock_guard<std::mutex> lock(g_mutex);
     return g_pagesPrepared;
+}
+
+std::size_t HOST_Draw::CountBinaryTables() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_binaryTables;
 }
 
 std::size_t HOST_Draw::CountCopiesHeld() {

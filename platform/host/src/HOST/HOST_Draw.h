@@ -64,4 +64,7 @@ public:
     // have a copy held (for tests of the cache).
     static std::size_t CountPagesPrepared();
     static std::size_t CountCopiesHeld();
+    // Copies whose update lists the base's cross-reference as a binary
+    // stream (bases whose sections are all text tables).
+    static std::size_t CountBinaryTables();
 };

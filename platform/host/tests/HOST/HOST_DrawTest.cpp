@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
 #include "HOST/HOST_AcroSupport.h"
@@ -26,6 +27,7 @@
 #include "HOST_DrawTestPdf.h"
 #include "HOST_PageTree.h"
 #include "HOST_TestFiles.h"
+#include <qpdf/QPDFPageDocumentHelper.hh>
 #include "WIN32/WIN32_Gdi.h"
 #include "WIN32/WIN32_Model.h"
 
@@ -606,6 +608,93 @@ TEST_F(HostDrawDocs, LongDocumentsArePreparedPageByPageAndFreedOnClose) {
     Draw(doc, 399, Params(1, 0, 0, -1, 0, 300));
     Close(doc);
     EXPECT_EQ(HOST_Draw::CountCopiesHeld(), held);
+}
+
+// Resources are found where the file's latest cross-reference puts them: a
+// form that an incremental update replaced (its older body stays in the
+// file), one added by the update under generation 1 and a number far from
+// the others, and one whose number the update freed; under text tables
+// (which the copy lists again as one binary stream) and under a
+// cross-reference stream with pages kept in object streams (whose sections
+// the renderer reads itself).
+TEST_F(HostDrawDocs, ResourcesAreFoundThroughEveryCrossReferenceSection) {
+    auto form = [](const std::string& colour) {
+        std::string paint = colour + " rg 0 0 100 100 re f";
+        return "<< /Type /XObject /Subtype /Form /BBox [0 0 100 100] /Length " + std::to_string(paint.size()) +
+               " >>\nstream\n" + paint + "\nendstream";
+    };
+    for (bool objectStreams : {false, true}) {
+        SCOPED_TRACE(objectStreams ? "object streams" : "text tables");
+        std::string path = m_folder.File("base.pdf");
+        {
+            QPDF q;
+            q.emptyPDF();
+            for (const char* colour : {"1 0 0", "0 1 0", "1 1 0"}) {
+                QPDFObjectHandle x = q.newStream(std::string(colour) + " rg 0 0 100 100 re f");
+                x.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+                x.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+                x.getDict().replaceKey("/BBox", QPDFObjectHandle::parse("[0 0 100 100]"));
+                QPDFObjectHandle page = QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 100 100] >>");
+                QPDFObjectHandle resources = QPDFObjectHandle::parse("<< /XObject << >> >>");
+                resources.getKey("/XObject").replaceKey("/X", x);
+                page.replaceKey("/Resources", resources);
+                page.replaceKey("/Contents", q.newStream("/X Do"));
+                q.addPage(q.makeIndirectObject(page), false);
+            }
+            QPDFWriter w(q, path.c_str());
+            w.setStaticID(true);
+            w.setObjectStreamMode(objectStreams ? qpdf_o_generate : qpdf_o_disable);
+            w.write();
+        }
+        std::string bytes = HOST_ReadBytes(path);
+        QPDF base;
+        base.processMemoryFile("base", bytes.data(), bytes.size());
+        std::vector<QPDFObjectHandle> pages;
+        for (auto& h : QPDFPageDocumentHelper(base).getAllPages()) pages.push_back(h.getObjectHandle());
+        ASSERT_EQ(pages.size(), 3u);
+        auto formOf = [](QPDFObjectHandle page) { return page.getKey("/Resources").getKey("/XObject").getKey("/X"); };
+        const int size = static_cast<int>(base.getTrailer().getKey("/Size").getIntValue());
+        const int fresh = size + 100;
+        const long long prev = std::stoll(bytes.substr(bytes.rfind("startxref") + 10));
+        std::vector<std::tuple<int, std::size_t, int>> listed{{0, 0, 65535}};
+        auto add = [&](int number, int gen, const std::string& body) {
+            listed.emplace_back(number, bytes.size() + 1, gen);
+            bytes += "\n" + std::to_string(number) + " " + std::to_string(gen) + " obj\n" + body + "\nendobj\n";
+        };
+        // Page 1's form paints blue now; page 2 takes a new form (cyan);
+        // page 3's form is gone.
+        add(formOf(pages[0]).getObjectID(), 0, form("0 0 1"));
+        add(fresh, 1, form("0 1 1"));
+        add(pages[1].getObjectID(), 0,
+            "<< /Type /Page /Parent " + pages[1].getKey("/Parent").unparse() +
+                " /MediaBox [0 0 100 100] /Resources << /XObject << /X " + std::to_string(fresh) + " 1 R >> >> /Contents " +
+                pages[1].getKey("/Contents").unparse() + " >>");
+        listed.emplace_back(formOf(pages[2]).getObjectID(), 0, 1);
+        std::sort(listed.begin(), listed.end());
+        std::size_t xrefAt = bytes.size();
+        bytes += "xref\n";
+        char line[64];
+        for (auto [number, offset, gen] : listed) {
+            std::snprintf(line, sizeof line, "%d 1\n%010zu %05d %c\r\n", number, offset, gen, offset ? 'n' : 'f');
+            bytes += line;
+        }
+        // A /Prev inside a string of the trailer is no link.
+        bytes += "trailer\n<< /Size " + std::to_string(fresh + 1) + " /Root " +
+                 base.getTrailer().getKey("/Root").unparse() + " /ID [<00> (a \\) >> /Prev 1 )] /Prev " +
+                 std::to_string(prev) + " >>\nstartxref\n" + std::to_string(xrefAt) + "\n%%EOF\n";
+
+        std::size_t tables = HOST_Draw::CountBinaryTables();
+        PDDoc doc = Open(objectStreams ? "streams.pdf" : "tables.pdf", bytes);
+        const std::uint32_t want[3] = {kBlue, 0x00FFFF, 0xFFFFFF};
+        for (int round = 0; round < 2; ++round)
+            for (int i : {1, 0, 2}) {
+                MakeBitmap(100, 100);
+                Draw(doc, i, Params(1, 0, 0, -1, 0, 100));
+                EXPECT_EQ(At(50, 50), want[i]) << "page " << i;
+            }
+        EXPECT_EQ(HOST_Draw::CountBinaryTables(), tables + (objectStreams ? 0u : 1u));
+        Close(doc);
+    }
 }
 
 // Pages of a long document drawn out of order show their own contents;

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <new>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "WIN32/WIN32_System.h"
 #include "WIN32/iWIN32_State.h"
@@ -39,6 +43,43 @@ bool iWIN32_ShouldFail(WIN32_Call call) {
     return true;
 }
 
+void iWIN32_FreePixels::operator()(BYTE* p) const {
+    if (!p) return;
+    if (mapped)
+        munmap(p, mapped);
+    else
+        delete[] p;
+}
+
+iWIN32_Pixels iWIN32_AllocatePixels(std::size_t size) {
+    // Stores of page-size bitmaps are mapped fresh, on 2 MB boundaries and
+    // marked for large pages where the system offers them: the system gives
+    // them zeroed (no pass to clear them), and touching them costs a page
+    // fault per 2 MB rather than per 4 KB, which for a page drawn at print
+    // resolutions was several times the cost of filling the pixels.
+    constexpr std::size_t kLarge = std::size_t(4) << 20, kHuge = std::size_t(2) << 20;
+    if (size >= kLarge) {
+        const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        const std::size_t length = (size + page - 1) / page * page;
+        void* p = mmap(nullptr, length + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) return iWIN32_Pixels();
+        const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(p);
+        const std::uintptr_t aligned = (start + kHuge - 1) / kHuge * kHuge;
+        // Keep [aligned, aligned + length); give back the slack on both sides.
+        if (aligned > start) munmap(p, aligned - start);
+        const std::size_t tail = kHuge - (aligned - start);
+        if (tail) munmap(reinterpret_cast<void*>(aligned + length), tail);
+        BYTE* store = reinterpret_cast<BYTE*>(aligned);
+#ifdef MADV_HUGEPAGE
+        madvise(store, length, MADV_HUGEPAGE);
+#endif
+        return iWIN32_Pixels(store, iWIN32_FreePixels{length});
+    }
+    BYTE* store = new (std::nothrow) BYTE[size];
+    if (store) std::memset(store, 0, size);
+    return iWIN32_Pixels(store, iWIN32_FreePixels{0});
+}
+
 namespace {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
@@ -59,12 +100,11 @@ bool MakeBitmap(iWIN32_Bitmap& bm, int width, int height, int bpp, bool topDown,
         return false;
     }
     std::size_t size = stride * static_cast<std::size_t>(height);
-    bm.pixels.reset(new (std::nothrow) BYTE[size]);
+    bm.pixels = iWIN32_AllocatePixels(size);
     if (!bm.pixels) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return false;
     }
-    std::memset(bm.pixels.get(), 0, size);
     bm.width = width;
     bm.height = height;
     bm.bitsPerPixel = bpp;

@@ -7,6 +7,17 @@
 
 #include "WIN32/WIN32_Model.h"
 
+// Frees a pixel store: large stores are mapped memory, small ones come
+// from the heap.
+struct iWIN32_FreePixels {
+    std::size_t mapped = 0;  // bytes mapped; 0 for a store from the heap
+    void operator()(BYTE* p) const;
+};
+using iWIN32_Pixels = std::unique_ptr<BYTE[], iWIN32_FreePixels>;
+
+// A zeroed pixel store of size bytes; null when there is no memory for it.
+iWIN32_Pixels iWIN32_AllocatePixels(std::size_t size);
+
 struct iWIN32_Bitmap {
     int width = 0;
     int height = 0;
@@ -15,7 +26,7 @@ struct iWIN32_Bitmap {
     bool topDown = true;
     bool section = false;
     BITMAPINFOHEADER header{};
-    std::unique_ptr<BYTE[]> pixels;
+    iWIN32_Pixels pixels;
     std::size_t size = 0;
     HDC selectedInto = 0;
 };

@@ -67,6 +67,43 @@ TEST_F(Win32Model, BottomUpSectionKeepsLastRowFirst) {
     EXPECT_EQ(*reinterpret_cast<std::uint32_t*>(px.Row(1)), 7u);
 }
 
+// Pixel stores of every size start zeroed and hold their last byte; stores
+// of page-size bitmaps (mapped memory) and small ones (heap) blit into each
+// other and are given back when deleted, over several rounds.
+TEST_F(Win32Model, StoresOfEverySizeStartZeroedAndHoldEveryByte) {
+    struct Case {
+        int w, h;
+    } cases[] = {{1, 1}, {1023, -1023}, {1024, -1024}, {2480, -3508}, {1275, 1650}};
+    for (int round = 0; round < 3; ++round) {
+        std::vector<HBITMAP> made;
+        for (const Case& c : cases) {
+            void* bits = nullptr;
+            HBITMAP bm = Section(c.w, c.h, &bits);
+            ASSERT_NE(bm, 0u) << c.w << "x" << c.h;
+            const std::size_t size = static_cast<std::size_t>(c.w) * static_cast<std::size_t>(c.h < 0 ? -c.h : c.h) * 4;
+            const unsigned char* p = static_cast<const unsigned char*>(bits);
+            std::size_t nonZero = 0;
+            for (std::size_t i = 0; i < size; i += 509) nonZero += p[i] != 0;
+            EXPECT_EQ(nonZero + p[size - 1], 0u) << c.w << "x" << c.h;
+            std::memset(bits, 0x5A, size);
+            made.push_back(bm);
+        }
+        // The largest into the smallest and back: rows of both stores are sound.
+        HDC a = CreateCompatibleDC(0), b = CreateCompatibleDC(0);
+        HGDIOBJ oldA = SelectObject(a, made[3]), oldB = SelectObject(b, made[2]);
+        EXPECT_TRUE(BitBlt(b, 0, 0, 1024, 1024, a, 1456, 2484, SRCCOPY));
+        WIN32_PixelAccess px;
+        ASSERT_TRUE(WIN32_GetBitmapPixels(made[2], px));
+        EXPECT_EQ(reinterpret_cast<const std::uint32_t*>(px.Row(1023))[1023], 0x5A5A5A5Au);
+        SelectObject(a, oldA);
+        SelectObject(b, oldB);
+        DeleteDC(a);
+        DeleteDC(b);
+        for (HBITMAP bm : made) EXPECT_TRUE(DeleteObject(bm));
+        EXPECT_EQ(WIN32_GetLiveObjectCount(), 0u);
+    }
+}
+
 TEST_F(Win32Model, InvalidAndOversizedBitmapsFail) {
     struct Case {
         int w, h, bpp;
