@@ -662,13 +662,13 @@ void find_crossings(TENG_SpathSet& set, double tol, double eps, double sst, doub
     const double D = tol * std::max(sst, ost);
     const double margin = D / 2;
 
-    if (UseSweep(set)) {
-        // Absolute segment -> spath and index, and each spath's range.
+    // Sets with known-simple ranges (the merges of the batch driver) pair their
+    // ranges' box trees, which serves them better: most pairs lie inside a range.
+    if (ranges.empty() && UseSweep(set)) {
+        // Absolute segment -> spath and index.
         std::vector<int> segSpath(static_cast<std::size_t>(set.segs.count), -1), segIndex(segSpath.size(), 0);
-        std::vector<int> spathRange(static_cast<std::size_t>(n), -1);
         double extent = 0;
         for (int s = 0; s < n; ++s) {
-            spathRange[static_cast<std::size_t>(s)] = RangeOf(ranges, s);
             const TENG_SpathHead& h = set.Head(s);
             for (int k = 0; k < h.nsegs; ++k) {
                 const int abs = h.first_seg + k;
@@ -683,10 +683,7 @@ void find_crossings(TENG_SpathSet& set, double tol, double eps, double sst, doub
         const double reach = 2 * D + 1e3 * eps + 1e-9 * extent;
         const std::vector<std::uint64_t> pairs =
             crossings_sweep::CandidatePairs(set, reach, std::max(D, tol), [&](int a, int b) {
-                const int sa = segSpath[static_cast<std::size_t>(a)], sb = segSpath[static_cast<std::size_t>(b)];
-                if (sa < 0 || sb < 0) return false;
-                const int ra = spathRange[static_cast<std::size_t>(sa)];
-                return !(ra >= 0 && ra == spathRange[static_cast<std::size_t>(sb)]);
+                return segSpath[static_cast<std::size_t>(a)] >= 0 && segSpath[static_cast<std::size_t>(b)] >= 0;
             });
         long long tested = 0;
         for (std::uint64_t pr : pairs) {

@@ -1,6 +1,6 @@
 // Crossing detection on large sets against testing every pair of segments: the
 // same records, also for pairs that only come within the tolerance, steep and
-// vertical segments, shared edges, cubics and known-simple ranges.
+// vertical segments, shared edges and cubics.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,18 +28,12 @@ std::vector<Record> Records(TENG_SpathSet& s) {
     return out;
 }
 
-// Every pair of segments tested, pairs inside one range left out as find_crossings does.
-std::vector<Record> AllPairs(TENG_SpathSet& s, double tol, double eps, const std::vector<int>& ranges) {
-    auto rangeOf = [&](int sp) {
-        for (std::size_t r = 0; r + 1 < ranges.size(); r += 2)
-            if (sp >= ranges[r] && sp <= ranges[r + 1]) return static_cast<int>(r);
-        return -1;
-    };
+// Every pair of segments tested.
+std::vector<Record> AllPairs(TENG_SpathSet& s, double tol, double eps) {
     s.crossings.Reset();
     const TENG_IsectTol t{tol, eps, s.same_side_tol, s.opposite_side_tol, 0.01};
     for (int a = 0; a < s.nspaths; ++a)
         for (int b = a; b < s.nspaths; ++b) {
-            if (rangeOf(a) >= 0 && rangeOf(a) == rangeOf(b)) continue;
             for (int k = 0; k < s.Head(a).nsegs; ++k)
                 for (int l = (a == b ? k + 1 : 0); l < s.Head(b).nsegs; ++l)
                     while (!test_segment_pair(a, k, b, l, s, s.crossings, t))
@@ -53,7 +47,6 @@ struct SweepCase {
     int seed;
     std::vector<std::vector<TENG_Point>> polygons;
     bool circles;
-    std::vector<int> ranges;
 };
 
 std::vector<TENG_Point> Star(int n, int step, double r0, double r1, std::mt19937& rng) {
@@ -102,19 +95,18 @@ using namespace TENG_CrossingSweepTest_cases;
 TEST(CrossingSweepTest, SameRecordsAsEveryPair) {
     std::mt19937 rng(11);
     std::vector<SweepCase> cases;
-    cases.push_back({"star of 300", 0, {Star(300, 3, 60, 100, rng)}, false, {}});
-    cases.push_back({"dense star of 1200", 0, {Star(1200, 7, 60, 100, rng)}, false, {}});
-    cases.push_back({"near strands", 0, NearStrands(rng), false, {}});
-    cases.push_back({"grid of shared edges", 0, Grid(false), false, {}});
-    cases.push_back({"rotated grid", 0, Grid(true), false, {}});
-    cases.push_back({"grid with ranges", 0, Grid(false), false, {0, 29, 40, 50}});
-    cases.push_back({"star and circles", 0, {Star(200, 3, 5, 12, rng)}, true, {}});
+    cases.push_back({"star of 300", 0, {Star(300, 3, 60, 100, rng)}, false});
+    cases.push_back({"dense star of 1200", 0, {Star(1200, 7, 60, 100, rng)}, false});
+    cases.push_back({"near strands", 0, NearStrands(rng), false});
+    cases.push_back({"grid of shared edges", 0, Grid(false), false});
+    cases.push_back({"rotated grid", 0, Grid(true), false});
+    cases.push_back({"star and circles", 0, {Star(200, 3, 5, 12, rng)}, true});
     {
         // Vertical and horizontal strands, some exactly on each other.
         std::vector<std::vector<TENG_Point>> v;
         for (int i = 0; i < 30; ++i) v.push_back(TENG_Rect(i * 0.5, 0, i * 0.5 + 0.02, 20));
         for (int i = 0; i < 30; ++i) v.push_back(TENG_Rect(0, i * 0.5, 20, i * 0.5 + (i % 3 == 0 ? 0 : 0.04)));
-        cases.push_back({"vertical and horizontal", 0, v, false, {}});
+        cases.push_back({"vertical and horizontal", 0, v, false});
     }
     for (const SweepCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,12 +119,9 @@ TEST(CrossingSweepTest, SameRecordsAsEveryPair) {
         if (c.circles)
             for (int i = 0; i < 12; ++i) TENG_AddCircle(s, std::cos(i) * 9, std::sin(i) * 9, 2 + 0.3 * i);
         const double eps = TENG_Engine().coordinateTolerance;
-        std::vector<int> rangesIn = c.ranges;
-        rangesIn.push_back(-1);
-        rangesIn.push_back(-1);
-        find_crossings(s, s.tol, eps, s.same_side_tol, s.opposite_side_tol, 1, 1, c.ranges.empty() ? nullptr : rangesIn.data());
+        find_crossings(s, s.tol, eps, s.same_side_tol, s.opposite_side_tol, 1, 1, nullptr);
         const std::vector<Record> swept = Records(s);
-        const std::vector<Record> all = AllPairs(s, s.tol, eps, c.ranges);
+        const std::vector<Record> all = AllPairs(s, s.tol, eps);
         EXPECT_GT(all.size(), 0u);
         EXPECT_EQ(swept.size(), all.size());
         std::vector<Record> missing;
