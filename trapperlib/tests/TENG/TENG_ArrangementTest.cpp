@@ -366,6 +366,8 @@ TEST_F(ArrangementOracle, CoincidentEdgesAgreeWithThePainter) {
         EXPECT_EQ(st.probeWrong, 0);
     }
     for (int seed = 200; seed <= 300; ++seed) CheckLatticeSeed(seed);
+    // Seeds of the wider range that once left points undecided or answered wrongly.
+    for (int seed : {350, 389, 393, 426, 591, 661, 670, 677, 687}) CheckLatticeSeed(seed);
 }
 
 // More seeds, off by default for their time: TENG_ORACLE_SEEDS=441-700 runs those seeds of lattice
