@@ -2,6 +2,8 @@
 // Point queries on the arrangement: what is visible at a point, whether a
 // point lies inside a range of spaths or inside one object, and the visible
 // side value computed object by object.
+#include <vector>
+
 #include "TENG/TENG_Context.h"
 
 class TENG_SpathSet;
@@ -19,5 +21,7 @@ int ink_probe(double x, double y, TENG_Context& c, int lowest, int highest, int&
 int spath_side_probe(TENG_Context& c, int spath, int first, int last, int mode, int& out);
 // The net cells of an object's outline and of its inside, sorted (row, then column).
 void object_cells(TENG_Context& c, int object, TENG_CellList& out);
+// The spaths with a segment in the cells, each once, in the order first met.
+std::vector<int> spaths_in_cells(const TENG_Context& c, const TENG_CellList& cells);
 // The same for spaths first..last of a spath set (last < first: to the last spath).
 void spathset_cells(TENG_Context& c, const TENG_SpathSet& set, int first, int last, TENG_CellList& out);

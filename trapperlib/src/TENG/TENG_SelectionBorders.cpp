@@ -15,9 +15,6 @@
 #include "TENG/TENG_Sides.h"
 #include "TENG/TENG_TrapDecision.h"
 
-namespace {
-
-// The spaths with a segment in the cells, each once, in the order first met.
 std::vector<int> spaths_in_cells(const TENG_Context& c, const TENG_CellList& cells) {
     std::vector<int> found;
     std::vector<char> seen(static_cast<std::size_t>(c.spaths.count), 0);
@@ -34,6 +31,8 @@ std::vector<int> spaths_in_cells(const TENG_Context& c, const TENG_CellList& cel
     }
     return found;
 }
+
+namespace {
 
 constexpr char kBordersSource[] = "TENG_Selection";
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 
 #include "GLIB/GLIB_Trace.h"
 #include "GRPH/GRPH_Path.h"
@@ -64,6 +66,65 @@ double ClockwiseAngle(double u, double v) {
     if (a < 0) a += 2 * std::acos(-1.0);
     return a;
 }
+
+// The crossing records by the arcs they name. Records made where an earlier
+// crossing already broke a ring name that ring's arc again, so the records
+// at one point are found through the arcs they share. Kept for one
+// context's records and rebuilt when they change.
+class RecordsByArc {
+public:
+    void Find(const TENG_Context& c, int arc, std::vector<int>& out) {
+        out.clear();
+        for (int pass = 0; pass < 2; ++pass) {
+            Ensure(c, pass == 1);
+            bool stale = false;
+            auto it = std::lower_bound(m_byArc.begin(), m_byArc.end(), std::make_pair(arc, -1));
+            for (; it != m_byArc.end() && it->first == arc; ++it) {
+                const int r = it->second;
+                if (r >= c.crossing_points.count || (c.XPoint(r).arc_a != arc && c.XPoint(r).arc_b != arc)) {
+                    stale = true;
+                    break;
+                }
+                out.push_back(r);
+            }
+            if (!stale) return;
+            out.clear();
+        }
+    }
+
+private:
+    void Ensure(const TENG_Context& c, bool force) {
+        const int n = c.crossing_points.count;
+        const std::int32_t la = n > 0 ? c.XPoint(n - 1).arc_a : -1, lb = n > 0 ? c.XPoint(n - 1).arc_b : -1;
+        if (!force && m_ctx == &c && m_records == n && m_arcs == c.arcs.Count() && m_spaths == c.spaths.count &&
+            m_objects == c.objects.count && m_lastA == la && m_lastB == lb)
+            return;
+        m_ctx = &c;
+        m_spaths = c.spaths.count;
+        m_objects = c.objects.count;
+        m_records = n;
+        m_arcs = c.arcs.Count();
+        m_lastA = la;
+        m_lastB = lb;
+        m_byArc.clear();
+        for (int r = 0; r < n; ++r) {
+            const TENG_CrossPoint& x = c.XPoint(r);
+            if (x.arc_a >= 0) m_byArc.emplace_back(x.arc_a, r);
+            if (x.arc_b >= 0 && x.arc_b != x.arc_a) m_byArc.emplace_back(x.arc_b, r);
+        }
+        std::sort(m_byArc.begin(), m_byArc.end());
+    }
+
+    const TENG_Context* m_ctx = nullptr;
+    int m_records = -1, m_arcs = -1, m_spaths = -1, m_objects = -1;
+    std::int32_t m_lastA = -1, m_lastB = -1;
+    std::vector<std::pair<int, int>> m_byArc;
+};
+
+RecordsByArc& RecordIndex() {
+    static RecordsByArc index;
+    return index;
+}
 }  // namespace
 
 int arcs_at_vertex(TENG_Context& c, int vertex, std::vector<TENG_VertexArc>& out, int relaxed, int all) {
@@ -75,6 +136,21 @@ int arcs_at_vertex(TENG_Context& c, int vertex, std::vector<TENG_VertexArc>& out
         for (int m = bucket_first(c, cluster); m >= 0; m = bucket_next(c)) chain.push_back(m);
     }
     if (std::find(chain.begin(), chain.end(), vertex) == chain.end()) chain.insert(chain.begin(), vertex);
+    // Further records at the same point: those that name an arc of a record
+    // already in the chain.
+    std::vector<int> more;
+    for (std::size_t i = 0; i < chain.size() && chain.size() < 1000; ++i) {
+        const int x = chain[i];
+        if (x < 0 || x >= c.crossing_points.count) continue;
+        const TENG_CrossPoint& p = c.XPoint(x);
+        if (p.spath_a < 0 || p.spath_a >= c.spaths.count || p.spath_b < 0 || p.spath_b >= c.spaths.count) continue;
+        for (const int arc : {p.arc_a, p.arc_b}) {
+            if (arc < 0 || arc >= c.arcs.Count()) continue;
+            RecordIndex().Find(c, arc, more);
+            for (const int r : more)
+                if (std::find(chain.begin(), chain.end(), r) == chain.end()) chain.push_back(r);
+        }
+    }
     for (int x : chain) {
         if (x < 0 || x >= c.crossing_points.count) continue;
         const TENG_CrossPoint& p = c.XPoint(x);

@@ -17,7 +17,9 @@ struct TENG_VertexArc {
 // is taken when it is a visible border arc that is not short (relaxed: not
 // short), with different sides unless `all` is set. A record whose ring
 // indices are out of range is reported ("THE NEW BUG!") and skipped; 0 when
-// an arc index of the chain is negative.
+// an arc index of the chain is negative. The chain is the vertex's cluster
+// and every further crossing record at the same point (one that names an
+// arc of a record already in the chain).
 int arcs_at_vertex(TENG_Context& c, int vertex, std::vector<TENG_VertexArc>& out, int relaxed, int all);
 // Orders the entries clockwise from angle 0 (orientation -1: the mirror
 // image), each direction taken at distanceFactor x the precision along its
