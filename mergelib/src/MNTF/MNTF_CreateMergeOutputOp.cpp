@@ -13,6 +13,7 @@
 #include "GLIB/GLIB_String.h"
 #include "GLIB/GLIB_UserMessageCallback.h"
 #include "GNRC/GNRC_CancelCallback.h"
+#include "GNRC/GNRC_ProgressIntervalCallback.h"
 #include "MERG/MERG_BlendIDProcessor.h"
 #include "MERG/MERG_ElementParserBase.h"
 #include "MERG/MERG_MergeOutputProcessor.h"
@@ -21,7 +22,19 @@
 #include "MNTF/MNTF_PagePair.h"
 #include "MNTF/MNTF_Utils.h"
 #include "PDFU/PDFU_PageScan.h"
+#include "GLOB/GLOB_ObjectFactory.h"
+#include "GLOB/GLOB_ObjectType.h"
+#include "CPDF/CPDF_ContentParser.h"
+#include <memory>
+#include "TENG/TENG_DisplayList.h"
 #include "TPDF/TPDF_ColorantDetails.h"
+#include "TPDF/TPDF_DeleteTrapsProcessor.h"
+#include "TPDF/TPDF_EngineSettings.h"
+#include "TPDF/TPDF_HdagTools.h"
+#include "TPDF/TPDF_MergeTrapsProcessor.h"
+#include "TPDF/TPDF_OverprintProcessor.h"
+#include "TPDF/TPDF_TrappingParameters.h"
+#include "TPDF/TPDF_VerifyObjectsProcessor.h"
 #include "TPDF/TPDF_Halftone.h"
 #include "TPDF/TPDF_MarkUtils.h"
 #include "TPDF/TPDF_PageTrapInfo.h"
@@ -42,41 +55,80 @@ const char* const kNewBordersNotTrapped = "NewBordersNotTrapped";
 bool IsOutputCancel(const GLIB_Exception& e) { return e.GetCode() == GNRC_CancelCallback::kCancelRequestedCode; }
 
 // Reads a merged page through the output filter: only the elements on the
-// Output layers come out, without the merge's layer marks.
+// Output layers come out, without the merge's layer marks. On a page with
+// trapping information the elements get their blend identifiers, black
+// objects are set to overprint (when new borders are to be trapped) and the
+// verify processor renumbers the objects and writes the page's content.
 class OutputLayerParser : public MERG_ElementParserBase {
 public:
     OutputLayerParser(const CPDF_Page& page, const FONT_ResourceContext& context, const CPDF_MarksList& outputMarks,
-                      const CPDF_MarksList& mergeMarks)
-        : MERG_ElementParserBase(page, context), m_filter(outputMarks, mergeMarks) {}
+                      const CPDF_MarksList& mergeMarks, const TENG_TrapParams* overprint,
+                      const TPDF_VerifyObjectsProcessor* verify, TPDF_RepairTrapsProcessor* repair)
+        : MERG_ElementParserBase(page, context),
+          m_filter(outputMarks, mergeMarks),
+          m_overprint(overprint),
+          m_verify(verify),
+          m_repair(repair) {}
 
-protected:
-    void Begin(CPDE_ElementParser& parser) override { parser.AddProcessor(m_filter); }
-    void End(CPDE_ElementParser&) override {}
-
-private:
-    MERG_MergeOutputProcessor m_filter;
-};
-
-// Re-reads an output page, bringing its traps to the output's ink order and
-// collecting their records; the tee writer rewrites the page.
-class TrapRecordParser : public MERG_ElementParserBase {
-public:
-    TrapRecordParser(const CPDF_Page& page, const FONT_ResourceContext& context, const MERG_UpdateTrapsProcessor& update,
-                     const CPDE_TeeWriter& tee)
-        : MERG_ElementParserBase(page, context), m_update(update), m_tee(tee) {}
+    std::int32_t Overprinted() const { return m_overprinted; }
 
 protected:
     void Begin(CPDE_ElementParser& parser) override {
+        parser.AddProcessor(m_filter);
+        if (!m_verify) return;
         parser.AddProcessor(MERG_BlendIDProcessor());
-        parser.AddProcessor(m_update);
-        parser.AddProcessor(m_tee);
+        if (m_overprint) m_overprintIndex = parser.AddProcessor(TPDF_OverprintProcessor(*m_overprint, false));
+        m_verifyIndex = parser.AddProcessor(*m_verify);
     }
-    void End(CPDE_ElementParser&) override {}
+    void End(CPDE_ElementParser& parser) override {
+        if (m_verifyIndex >= 0 && m_repair) parser.Chain().GetResult(m_repair, m_verifyIndex);
+        if (m_overprintIndex >= 0) {
+            TPDF_OverprintProcessor::QueryOverprinted query;
+            parser.Chain().GetResult(&query, m_overprintIndex);
+            m_overprinted = query.count;
+        }
+    }
 
 private:
-    MERG_UpdateTrapsProcessor m_update;
-    CPDE_TeeWriter m_tee;
+    MERG_MergeOutputProcessor m_filter;
+    const TENG_TrapParams* m_overprint;
+    const TPDF_VerifyObjectsProcessor* m_verify;
+    TPDF_RepairTrapsProcessor* m_repair;
+    int m_overprintIndex = -1;
+    int m_verifyIndex = -1;
+    std::int32_t m_overprinted = 0;
 };
+
+// Re-reads an output page: blend identifiers, the repair of trap marks after
+// the renumbering, the traps brought to the output's ink order with their
+// records collected; the tee writer rewrites the page.
+class TrapRecordParser : public CPDE_ElementParser {
+public:
+    TrapRecordParser(const CPDF_Page& page, const FONT_ResourceContext& context, TPDF_RepairTrapsProcessor* repair,
+                     const MERG_UpdateTrapsProcessor& update, const CPDE_TeeWriter& tee)
+        : CPDE_ElementParser(page, CPDF_ContentParser::kAll, &context) {
+        AddProcessor(MERG_BlendIDProcessor());
+        if (repair && repair->NeedsRepair()) AddProcessor(*repair);
+        AddProcessor(update);
+        AddProcessor(tee);
+    }
+};
+
+// Keeps a copy of every element the engine writes, and passes it on.
+class OutputTrapCollector : public CPDE_ElementProcessorBase {
+public:
+    explicit OutputTrapCollector(std::shared_ptr<std::vector<CPDE_Element>> into) : m_into(std::move(into)) {}
+    void ProcessElement(CPDE_Element& element) override {
+        m_into->push_back(element.Clone());
+        PassToNext(element);
+    }
+    CPDE_ElementProcessorBase* Clone() const override { return new OutputTrapCollector(m_into); }
+
+private:
+    std::shared_ptr<std::vector<CPDE_Element>> m_into;
+};
+
+bool IsEngineUnavailable(const GLIB_Exception& e) { return e.GetCode() == 1227001; }
 
 void SendPageMessage(int severity, int code, const std::string& pageText, const std::wstring& value) {
     std::vector<std::wstring> parameters{GLIB_ToWide(pageText), value};
@@ -84,16 +136,6 @@ void SendPageMessage(int severity, int code, const std::string& pageText, const 
 }
 
 }  // namespace
-
-std::int32_t MNTF_TrapEngineSeam::RebuildTraps(CPDF_Page&, const std::vector<TPDF_TrapRecord>&,
-                                               const std::vector<TPDF_TrapRecord>&) {
-    throw MNTF_Exception(MNTF_kTrapEngineUnavailable, "The trap engine cannot rebuild traps.", __FILE__, __LINE__);
-}
-
-std::int32_t MNTF_TrapEngineSeam::TrapNewBorders(CPDF_Page&) {
-    throw MNTF_Exception(MNTF_kTrapEngineUnavailable, "The trap engine cannot trap new borders.", __FILE__,
-                         __LINE__);
-}
 
 std::wstring MNTF_NumberToText(unsigned value) {
     std::wostringstream s;
@@ -266,47 +308,27 @@ bool MNTF_CreateMergeOutputOp::ProcessPage(double from, double to, const CPDF_Pa
 
     std::vector<std::string> inks;
     bool trapsPresent = false;
+    TPDF_RepairTrapsProcessor repair;
     {
         auto [a, b] = next();
-        FilterOutputLayers(a, b, merged, output, hasTrapInfo, inks, trapsPresent, counters);
+        FilterOutputLayers(a, b, merged, output, hasTrapInfo, inks, trapsPresent, repair, counters);
     }
-    if (hasTrapInfo && trapsPresent) {
-        std::vector<TPDF_TrapRecord> plain, grouped;
+    MNTF_DisplayList list;
+    std::vector<TPDF_TrapRecord> plain, grouped;
+    std::vector<std::vector<CPDE_Element>> groupElements;
+    if (trapsPresent || (m_trapNewBorders && hasTrapInfo)) {
         auto [a, b] = next();
-        CollectTrapRecords(a, b, merged, output, inks, plain, grouped);
-        const auto records = static_cast<std::int32_t>(plain.size() + grouped.size());
-        if (m_adjustTraps && records > 0) {
-            auto [c, d] = next();
-            RestartProgress(c, d);
-            try {
-                const std::int32_t rebuilt = MNTF_TrapEngineSeam::RebuildTraps(output, plain, grouped);
-                if (rebuilt > 0) counters.Set(kMergedTraps, GNRC_Atom(rebuilt));
-                if (!grouped.empty()) counters.Set(kShapedTraps, GNRC_Atom(static_cast<std::int32_t>(grouped.size())));
-            } catch (const MNTF_Exception& e) {
-                // The old traps were not deleted: no replacement was written.
-                if (e.GetCode() != MNTF_kTrapEngineUnavailable) throw;
-                counters.Set(kTrapsNotRebuilt, GNRC_Atom(records));
-            }
-            ReportProgress(d);
-        } else if (records > 0) {
-            // Kept exactly as the Output layers show them.
-            counters.Set(kMergedTraps, GNRC_Atom(records));
-        }
+        list = BuildDisplayList(a, b, inks, repair, m_adjustTraps || m_trapNewBorders, merged, output, plain, grouped,
+                                groupElements, counters);
     }
-    if (hasTrapInfo && m_trapNewBorders) {
-        auto [c, d] = next();
-        RestartProgress(c, d);
-        try {
-            const std::int32_t made = MNTF_TrapEngineSeam::TrapNewBorders(output);
-            if (made > 0) {
-                counters.Set(kAutoTraps, GNRC_Atom(made));
-                trapsPresent = true;
-            }
-        } catch (const MNTF_Exception& e) {
-            if (e.GetCode() != MNTF_kTrapEngineUnavailable) throw;
-            counters.Set(kNewBordersNotTrapped, GNRC_Atom(static_cast<std::int32_t>(1)));
-        }
-        ReportProgress(d);
+    if (list.IsBuilt() && m_adjustTraps) {
+        auto [a, b] = next();
+        trapsPresent = AdjustExistingTraps(a, b, list, plain, grouped, groupElements, output, counters) > 0;
+    }
+    if (list.IsBuilt() && m_trapNewBorders) {
+        auto [a, b] = next();
+        const std::int32_t n = TrapNewBorders(a, b, list, output, counters);
+        trapsPresent = trapsPresent || n > 0;
     }
     TPDF_PageTrapInfo info(output);
     if (trapsPresent)
@@ -320,18 +342,40 @@ bool MNTF_CreateMergeOutputOp::ProcessPage(double from, double to, const CPDF_Pa
 void MNTF_CreateMergeOutputOp::FilterOutputLayers(double from, double to, const CPDF_Page& merged,
                                                   CPDF_Page& output, bool hasTrapInfo,
                                                   std::vector<std::string>& paintedInks, bool& trapsPresent,
-                                                  GNRC_AtomDict& counters) {
+                                                  TPDF_RepairTrapsProcessor& repair, GNRC_AtomDict& counters) {
     const TPDF_Halftone screens = TPDF_PageTrapInfo(output).GetPageScreens();
     if (!(screens == TPDF_Halftone())) counters.Set(kPageScreen, GNRC_Atom(screens.GetScreenName().c_str()));
     RestartProgress(from, to);
     WatchStreams(merged);
 
     const MNTF_MergeLayers layers(m_mergedDoc);
-    OutputLayerParser parser(merged, m_context, layers.MarksOfOutputFolder(merged), layers.MarksOfMergeGroups(merged));
-    // The page's content is always replaced, even by nothing: what the copy
-    // brought from the merged page holds every layer, discarded ones included.
-    CPDE_ElementWriter writer(output, 0, m_encoding.streamDict, m_encoding.filter, m_encoding.filterParms,
-                              CPDE_ElementWriter::kNewIndexedResources);
+    // On a page with trapping information black objects are set to overprint
+    // after the merged page's parameters when new borders are to be trapped.
+    TENG_TrapParams overprint;
+    bool withOverprint = false;
+    if (hasTrapInfo && m_trapNewBorders) {
+        TPDF_PageTrapInfo mergedInfo(merged);
+        if (mergedInfo.HasTrapInfo()) {
+            const TPDF_TrappingInfo trapping = mergedInfo.GetTrapInfo();
+            TPDF_FillEngineTrapParams(trapping.GetColorantDetails(), trapping.GetTrapParams(), overprint);
+            withOverprint = true;
+        }
+    }
+    std::unique_ptr<TPDF_VerifyObjectsProcessor> verify;
+    if (hasTrapInfo)
+        verify = std::make_unique<TPDF_VerifyObjectsProcessor>(m_encoding.streamDict, m_encoding.filter,
+                                                               m_encoding.filterParms, output);
+    OutputLayerParser parser(merged, m_context, layers.MarksOfOutputFolder(merged), layers.MarksOfMergeGroups(merged),
+                             withOverprint ? &overprint : nullptr, verify.get(), &repair);
+    // Without trapping information the page's content is always replaced,
+    // even by nothing: what the copy brought from the merged page holds every
+    // layer, discarded ones included. With it the verify processor writes the
+    // content (empty when nothing passes).
+    std::unique_ptr<CPDE_ElementWriter> writer;
+    if (!hasTrapInfo)
+        writer = std::make_unique<CPDE_ElementWriter>(output, 0, m_encoding.streamDict, m_encoding.filter,
+                                                      m_encoding.filterParms,
+                                                      CPDE_ElementWriter::kNewIndexedResources);
     paintedInks.clear();
     CPDE_PaintedColorantProc painted(&paintedInks);
     std::int32_t screened = 0;
@@ -346,10 +390,10 @@ void MNTF_CreateMergeOutputOp::FilterOutputLayers(double from, double to, const 
             trapsPresent = true;
         else
             element.Dispatch(painted);
-        writer.Write(element);
+        if (writer) writer->Write(element);
     }
     painted.Finish();
-    writer.Close();
+    if (writer) writer->Close();
     if (screened > 0) counters.Set(kScreenedObjects, GNRC_Atom(screened));
     std::sort(paintedInks.begin(), paintedInks.end());
 
@@ -358,14 +402,43 @@ void MNTF_CreateMergeOutputOp::FilterOutputLayers(double from, double to, const 
         TPDF_TrappingInfo trapping = info.GetTrapInfo();
         MNTF_RebuildColorantDetails(paintedInks, merged, trapping);
         MNTF_WriteHdagColorants(trapping, output);
+    } else if (!merged.GetObject().Known("SeparationInfo")) {
+        AnalyzeOutsideTraps(paintedInks, merged, output);
     }
+    if (parser.Overprinted() > 0) counters.Set(kOverprints, GNRC_Atom(parser.Overprinted()));
     ReportProgress(to);
 }
 
-void MNTF_CreateMergeOutputOp::CollectTrapRecords(double from, double to, const CPDF_Page& merged,
-                                                  CPDF_Page& output, const std::vector<std::string>& paintedInks,
-                                                  std::vector<TPDF_TrapRecord>& plain,
-                                                  std::vector<TPDF_TrapRecord>& grouped) {
+void MNTF_CreateMergeOutputOp::AnalyzeOutsideTraps(const std::vector<std::string>& paintedInks,
+                                                   const CPDF_Page& merged, CPDF_Page& output) {
+    // The outside trapper's colorants and black inks of the merged page,
+    // against the colorants the output page paints; the trapping
+    // information made from them only serves to write the output page's
+    // colorant details and is not stored on the page.
+    GLOB_Doc scratch = GLOB_ObjectFactory::GetScratchDoc();
+    TPDF_ColorantDetails existing;
+    try {
+        existing = TPDF_ColorantDetails(output, &scratch);
+    } catch (const TPDF_Exception& e) {
+        // Device-independent colours have no colorant details to analyse.
+        if (e.GetCode() != 1200004) throw;
+        return;
+    }
+    TPDF_ColorantDetails details(&scratch);
+    std::vector<std::string> blacks;
+    TPDF_HdagTools(merged).Analyze(existing, details, blacks);
+    TPDF_TrappingParameters parameters(&scratch);
+    for (const std::string& ink : blacks) parameters.SetTreatedAsBlack(ink, details, true);
+    TPDF_TrappingInfo trapping("TRAPPARAMS", parameters, details, &scratch);
+    MNTF_RebuildColorantDetails(paintedInks, merged, trapping);
+    MNTF_WriteHdagColorants(trapping, output);
+}
+
+MNTF_DisplayList MNTF_CreateMergeOutputOp::BuildDisplayList(
+    double from, double to, const std::vector<std::string>& paintedInks, TPDF_RepairTrapsProcessor& repair, bool build,
+    const CPDF_Page& merged, CPDF_Page& output, std::vector<TPDF_TrapRecord>& plain,
+    std::vector<TPDF_TrapRecord>& grouped, std::vector<std::vector<CPDE_Element>>& groupElements,
+    GNRC_AtomDict& counters) {
     RestartProgress(from, to);
     WatchStreams(output);
     std::vector<std::string> inksA, inksB;
@@ -374,16 +447,164 @@ void MNTF_CreateMergeOutputOp::CollectTrapRecords(double from, double to, const 
     std::vector<std::int32_t> mapA, mapB;
     MERG_UpdateTrapsProcessor::MakeInkMap(inksA, paintedInks, mapA);
     MERG_UpdateTrapsProcessor::MakeInkMap(inksB, paintedInks, mapB);
-    std::vector<std::vector<CPDE_Element>> groupElements;
     MERG_UpdateTrapsProcessor update(MNTF_kTrapTagA, MNTF_kTrapTagB, mapA, mapB, &plain, &grouped, &groupElements);
     CPDE_TeeWriter tee(output, 0, m_encoding.streamDict, m_encoding.filter, m_encoding.filterParms,
                        CPDE_TeeWriter::kNewIndexedResources);
+    MNTF_DisplayList list;
     {
-        TrapRecordParser parser(output, m_context, update, tee);
-        while (parser.Next()) {
+        TrapRecordParser parser(output, m_context, &repair, update, tee);
+        if (build) {
+            const TPDF_TrappingInfo trapping = TPDF_PageTrapInfo(output).GetTrapInfo();
+            const TPDF_TrappingParameters parameters = trapping.GetTrapParams();
+            const GRPH_Rect crop = output.GetCropBox();
+            const double box[4] = {crop.x0, crop.y0, crop.x1, crop.y1};
+            const bool hasParameters = !parameters.GetObject().IsNullHandle() &&
+                                       parameters.GetObject().GetType() == GLOB_TypeDict;
+            list = MNTF_DisplayList(box, trapping.GetColorantDetails().GetObject(),
+                                    hasParameters ? parameters.GetBitmapTrapping() : 1,
+                                    hasParameters ? parameters.GetBitmapTimeout() : 30.0);
+            list.Build(parser, &GetMonitor());
+        } else {
+            parser.ParseAll();
         }
     }
+    const auto records = static_cast<std::int32_t>(plain.size() + grouped.size());
+    if (records > 0) counters.Set(kMergedTraps, GNRC_Atom(records));
     ReportProgress(to);
+    return list;
+}
+
+std::int32_t MNTF_CreateMergeOutputOp::AdjustExistingTraps(double from, double to, MNTF_DisplayList& list,
+                                                           std::vector<TPDF_TrapRecord>& plain,
+                                                           std::vector<TPDF_TrapRecord>& grouped,
+                                                           std::vector<std::vector<CPDE_Element>>& groupElements,
+                                                           CPDF_Page& output, GNRC_AtomDict& counters) {
+    RestartProgress(from, to);
+    if (plain.empty() && grouped.empty()) {
+        ReportProgress(to);
+        return 0;
+    }
+    // Records whose trap the display list does not know are dropped; their
+    // old traps are removed.
+    std::vector<TPDF_BoundaryID> invalid;
+    std::int32_t regenErr = 0;
+    {
+        std::vector<TPDF_TrapRecord> keep;
+        for (const TPDF_TrapRecord& r : plain) {
+            if (list.IsKnownTrap(r.GetBoundaryID())) {
+                keep.push_back(r);
+                continue;
+            }
+            invalid.push_back(r.GetBoundaryID());
+            ++regenErr;
+        }
+        plain.swap(keep);
+        std::vector<TPDF_TrapRecord> keepGrouped;
+        std::vector<std::vector<CPDE_Element>> keepElements;
+        for (std::size_t i = 0; i < grouped.size(); ++i) {
+            if (list.IsKnownTrap(grouped[i].GetBoundaryID())) {
+                keepGrouped.push_back(grouped[i]);
+                if (i < groupElements.size()) keepElements.push_back(groupElements[i]);
+                continue;
+            }
+            invalid.push_back(grouped[i].GetBoundaryID());
+            ++regenErr;
+        }
+        grouped.swap(keepGrouped);
+        groupElements.swap(keepElements);
+    }
+    WatchStreams(output);
+    // The engine writes into a writer whose content is never attached to the
+    // page; its elements are kept, so that an old trap is deleted only when
+    // its replacement was really written.
+    auto written = std::make_shared<std::vector<CPDE_Element>>();
+    bool unavailable = false;
+    if (!plain.empty() || !grouped.empty()) {
+        GNRC_ProgressIntervalCallback progress(from, to, &GetMonitor(), 0.5);
+        CPDE_ElementWriter scratch(output, 0, m_encoding.streamDict, m_encoding.filter, m_encoding.filterParms,
+                                   CPDE_ElementWriter::kNewIndexedResources);
+        CPDE_InsertWriterProcessor(scratch, OutputTrapCollector(written));
+        try {
+            if (!grouped.empty())
+                list.AdjustTraps(plain, grouped, groupElements, scratch, &progress);
+            else
+                list.TrapRecords(plain, scratch, &progress);
+        } catch (const GLIB_Exception& e) {
+            if (!IsEngineUnavailable(e)) throw;
+            unavailable = true;
+            written->clear();
+        }
+    }
+    std::vector<TPDF_BoundaryID> rebuilt;
+    for (const CPDE_Element& e : *written)
+        if (TPDF_IsTrapElement(e)) rebuilt.push_back(TPDF_GetTrapBoundaryID(e));
+    std::sort(rebuilt.begin(), rebuilt.end());
+    rebuilt.erase(std::unique(rebuilt.begin(), rebuilt.end()), rebuilt.end());
+    auto wasRebuilt = [&](const TPDF_TrapRecord& r) {
+        return std::binary_search(rebuilt.begin(), rebuilt.end(), r.GetBoundaryID());
+    };
+    const auto plainRebuilt = static_cast<std::int32_t>(std::count_if(plain.begin(), plain.end(), wasRebuilt));
+    const auto groupedRebuilt = static_cast<std::int32_t>(std::count_if(grouped.begin(), grouped.end(), wasRebuilt));
+    const auto kept = static_cast<std::int32_t>(plain.size() + grouped.size());
+    const std::int32_t notRebuilt = kept - plainRebuilt - groupedRebuilt;
+    if (!written->empty() || !invalid.empty()) {
+        auto deleted = std::make_shared<std::vector<TPDF_BoundaryID>>(rebuilt);
+        deleted->insert(deleted->end(), invalid.begin(), invalid.end());
+        std::sort(deleted->begin(), deleted->end());
+        deleted->erase(std::unique(deleted->begin(), deleted->end()), deleted->end());
+        CPDE_ElementWriter writer(output, 0, m_encoding.streamDict, m_encoding.filter, m_encoding.filterParms,
+                                  CPDE_ElementWriter::kNewIndexedResources);
+        const TPDF_DeleteTrapsProcessor deleteTraps(deleted, nullptr);
+        CPDE_InsertWriterProcessor(writer, TPDF_MergeTrapsProcessor(output, deleteTraps, nullptr, nullptr,
+                                                                    std::make_shared<FONT_ResourceContext>(m_context)));
+        for (CPDE_Element& e : *written) writer.Write(e);
+        writer.Close();
+    }
+    (void)unavailable;
+    if (plainRebuilt + groupedRebuilt > 0)
+        counters.Set(kMergedTraps, GNRC_Atom(plainRebuilt + groupedRebuilt));
+    else
+        counters.Remove(kMergedTraps);
+    if (groupedRebuilt > 0) counters.Set(kShapedTraps, GNRC_Atom(groupedRebuilt));
+    if (regenErr > 0) counters.Set(kRegenErr, GNRC_Atom(regenErr));
+    if (notRebuilt > 0) counters.Set(kTrapsNotRebuilt, GNRC_Atom(notRebuilt));
+    ReportProgress(to);
+    return kept;
+}
+
+std::int32_t MNTF_CreateMergeOutputOp::TrapNewBorders(double from, double to, MNTF_DisplayList& list,
+                                                      CPDF_Page& output, GNRC_AtomDict& counters) {
+    RestartProgress(from, to);
+    WatchStreams(output);
+    GNRC_ProgressIntervalCallback progress(from, to, &GetMonitor(), 0.5);
+    CPDE_ElementWriter writer(output, 0, m_encoding.streamDict, m_encoding.filter, m_encoding.filterParms,
+                              CPDE_ElementWriter::kNewIndexedResources);
+    CPDE_InsertWriterProcessor(writer, TPDF_MergeTrapsProcessor(output, TPDF_DeleteTrapsProcessor(false), nullptr,
+                                                                nullptr,
+                                                                std::make_shared<FONT_ResourceContext>(m_context)));
+    // The page's parameters with boundary retrapping off, in a copy: a
+    // border that already has a trap gets no new one.
+    GLOB_Doc scratch = GLOB_ObjectFactory::GetScratchDoc();
+    const TPDF_TrappingParameters stored = TPDF_PageTrapInfo(output).GetTrapInfo().GetTrapParams();
+    const GLOB_Object dict = stored.GetObject();
+    TPDF_TrappingParameters parameters = !dict.IsNullHandle() && dict.GetType() == GLOB_TypeDict
+                                             ? TPDF_TrappingParameters(dict.CopyToScratchDoc())
+                                             : TPDF_TrappingParameters(&scratch);
+    parameters.SetBoundaryRetrap(false);
+    std::int32_t n = 0;
+    try {
+        n = list.TrapNewBorders(parameters, writer, &progress);
+    } catch (const GLIB_Exception& e) {
+        if (!IsEngineUnavailable(e)) throw;
+        counters.Set(kNewBordersNotTrapped, GNRC_Atom(static_cast<std::int32_t>(1)));
+        ReportProgress(to);
+        return 0;
+    }
+    // Without new traps the page content stays as it was.
+    if (n > 0) writer.Close();
+    if (n > 0) counters.Set(kAutoTraps, GNRC_Atom(n));
+    ReportProgress(to);
+    return n;
 }
 
 void MNTF_CreateMergeOutputOp::ReportPageCounts(const std::string& pageText, const GNRC_AtomDict& counters) {

@@ -6,8 +6,9 @@
 // Per page it counts what it did and reports the counts as user messages.
 //
 // Re-trapping (adjusting the kept traps, trapping the borders the merge
-// created) goes through the trap engine seam below. When the engine cannot
-// rebuild a trap, the old trap stays as it was and the failure is counted and
+// created) goes through the trap engine of the output page's display list.
+// An old trap is deleted only when the engine wrote its replacement; a trap
+// that could not be rebuilt stays as it was, and the failure is counted and
 // reported: it is never reported as preserved.
 #include <cstdint>
 #include <string>
@@ -19,30 +20,17 @@
 #include "GLOB/GLOB_StreamReadOperation.h"
 #include "GNRC/GNRC_AtomDict.h"
 #include "MNTF/MNTF_CreateMergeLayersOp.h"
+#include "MNTF/MNTF_DisplayList.h"
+#include "TPDF/TPDF_RepairTrapsProcessor.h"
 #include "TPDF/TPDF_TrapRecord.h"
 
 class TPDF_TrappingInfo;
 
-// Message codes of the output pass that the trap engine seam adds: the kept
-// traps the engine could not rebuild (left as merged), and the pages whose
+// Message codes of the output pass for traps the engine could not rebuild:
+// the kept traps left on the page as they were merged, and the pages whose
 // new borders could not be trapped.
 constexpr std::int32_t MNTF_kTrapsNotRebuilt = 1566037;
 constexpr std::int32_t MNTF_kNewBordersNotTrapped = 1566038;
-
-// The code of the error the trap engine seam raises while the engine's
-// generation entry points are not available.
-constexpr std::int32_t MNTF_kTrapEngineUnavailable = 1566507;
-
-// The one place the output pass calls the trap engine's generation entry
-// points. Each call either writes the traps through the writer of the page
-// or throws an MNTF exception (MNTF_kTrapEngineUnavailable today).
-struct MNTF_TrapEngineSeam {
-    // Rebuilds the traps of the records on the page; the count rebuilt.
-    static std::int32_t RebuildTraps(CPDF_Page& page, const std::vector<TPDF_TrapRecord>& plain,
-                                     const std::vector<TPDF_TrapRecord>& grouped);
-    // Traps the borders of the page that have no trap yet; the count made.
-    static std::int32_t TrapNewBorders(CPDF_Page& page);
-};
 
 class MNTF_CreateMergeOutputOp : public GLOB_StreamReadOperation {
 public:
@@ -57,11 +45,28 @@ public:
     bool OutputPage(double from, double to, std::int32_t index, std::int32_t position, bool* inserted);
     bool ProcessPage(double from, double to, const CPDF_Page& merged, CPDF_Page& output, GNRC_AtomDict& counters);
     void FilterOutputLayers(double from, double to, const CPDF_Page& merged, CPDF_Page& output, bool hasTrapInfo,
-                            std::vector<std::string>& paintedInks, bool& trapsPresent, GNRC_AtomDict& counters);
-    // Re-reads the output page and collects the trap records of its traps.
-    void CollectTrapRecords(double from, double to, const CPDF_Page& merged, CPDF_Page& output,
-                            const std::vector<std::string>& paintedInks, std::vector<TPDF_TrapRecord>& plain,
-                            std::vector<TPDF_TrapRecord>& grouped);
+                            std::vector<std::string>& paintedInks, bool& trapsPresent,
+                            TPDF_RepairTrapsProcessor& repair, GNRC_AtomDict& counters);
+    // Re-reads the output page (rewriting it), collects the trap records of
+    // its traps and, with the build flag, builds the page's display list.
+    MNTF_DisplayList BuildDisplayList(double from, double to, const std::vector<std::string>& paintedInks,
+                                      TPDF_RepairTrapsProcessor& repair, bool build, const CPDF_Page& merged,
+                                      CPDF_Page& output, std::vector<TPDF_TrapRecord>& plain,
+                                      std::vector<TPDF_TrapRecord>& grouped,
+                                      std::vector<std::vector<CPDE_Element>>& groupElements, GNRC_AtomDict& counters);
+    // Has the engine rebuild the kept traps; the number of trap records whose
+    // trap is on the page afterwards (rebuilt or left as it was).
+    std::int32_t AdjustExistingTraps(double from, double to, MNTF_DisplayList& list,
+                                     std::vector<TPDF_TrapRecord>& plain, std::vector<TPDF_TrapRecord>& grouped,
+                                     std::vector<std::vector<CPDE_Element>>& groupElements, CPDF_Page& output,
+                                     GNRC_AtomDict& counters);
+    // On a page without trapping information: the colorant details of the
+    // output page from the merged page's outside trap data.
+    void AnalyzeOutsideTraps(const std::vector<std::string>& paintedInks, const CPDF_Page& merged,
+                             CPDF_Page& output);
+    // Traps the borders that have no trap yet; the count made.
+    std::int32_t TrapNewBorders(double from, double to, MNTF_DisplayList& list, CPDF_Page& output,
+                                GNRC_AtomDict& counters);
     static void ReportPageCounts(const std::string& pageText, const GNRC_AtomDict& counters);
 
     // The counter keys, in the order their messages are sent.

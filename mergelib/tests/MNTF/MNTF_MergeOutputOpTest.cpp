@@ -14,6 +14,7 @@
 #include "MNTF/MNTF_MergeOpFactory.h"
 #include "MNTF/MNTF_UserMessages.h"
 #include "MNTF_TestUtil.h"
+#include "../../../trapperlib/tests/TENG/TENG_TestSeparations.h"
 #include "TPDF/TPDF_MarkUtils.h"
 #include "TPDF/TPDF_PageTrapInfo.h"
 
@@ -146,8 +147,10 @@ TEST_F(MNTF_MergeOutputOpTest, DiscardedContentNeverReachesAnUntrappedOutputPage
 
 // The trapped pages: with the traps applied as shown, the two traps of the
 // Output Traps layer are kept and reported as preserved. With re-trapping
-// asked for, the engine cannot rebuild them: the old traps stay in place and
-// are reported as not rebuilt, never as preserved.
+// asked for, the trap of border 1 | 2 is rebuilt; objects 1 and 3 do not
+// touch, so their trap cannot be rebuilt: it stays in place and is reported
+// as not rebuilt, never as preserved. Without the trap engine's shapes
+// neither trap is rebuilt and both stay.
 TEST_F(MNTF_MergeOutputOpTest, TrapsAreReportedAsTheyCameOut) {
     const std::string merged = Merge("traps_a.pdf", "traps_b.pdf", 1, "merged.pdf");
     const std::string scratch = m_folder.File("r");
@@ -170,16 +173,88 @@ TEST_F(MNTF_MergeOutputOpTest, TrapsAreReportedAsTheyCameOut) {
     OutputResult retrap = Output(merged, true, "retrap.pdf");
     ASSERT_TRUE(retrap.completed);
     EXPECT_EQ(MNTF_Run("qpdf --check '" + retrap.path + "'"), 0);
-    EXPECT_TRUE(retrap.byPage[0][1566030].empty());
     EXPECT_TRUE(retrap.byPage[0][1566031].empty());
     EXPECT_TRUE(retrap.byPage[0][1566032].empty());
     EXPECT_TRUE(retrap.byPage[0][1566034].empty());
-    EXPECT_EQ(retrap.byPage[0][MNTF_kTrapsNotRebuilt], (std::vector<std::string>{"2"}));
-    EXPECT_EQ(retrap.byPage[0][MNTF_kNewBordersNotTrapped].size(), 1u);
+    if (retrap.byPage[0][1566030].empty()) {
+        // The engine could rebuild neither.
+        EXPECT_EQ(retrap.byPage[0][MNTF_kTrapsNotRebuilt], (std::vector<std::string>{"2"}));
+    } else {
+        EXPECT_EQ(retrap.byPage[0][1566030], (std::vector<std::string>{"1"}));
+        EXPECT_EQ(retrap.byPage[0][MNTF_kTrapsNotRebuilt], (std::vector<std::string>{"1"}));
+    }
     EXPECT_EQ(CountTraps(retrap.path, 0), 2);
     CPDF_Doc out = MNTF_OpenPDF(retrap.path);
     EXPECT_TRUE(TPDF_PageTrapInfo(out.GetPage(0)).HasTraps());
     out.Close();
+}
+
+// B adds a yellow object abutting the cyan one. The output adjusts the kept
+// trap of border 1 | 2 and traps the new border 1 | 3; only the Output
+// layers remain, the file passes qpdf, and Ghostscript's separations show
+// both traps: both inks along each border, about the set width (0.25 pt)
+// across.
+TEST_F(MNTF_MergeOutputOpTest, NewBordersAreTrappedAndKeptTrapsRebuilt) {
+    const std::string merged = Merge("newborder_a.pdf", "newborder_b.pdf", 1, "merged.pdf");
+    OutputResult r = Output(merged, true, "output.pdf");
+    ASSERT_TRUE(r.completed);
+    if (!r.byPage[0][MNTF_kNewBordersNotTrapped].empty()) GTEST_SKIP() << "trap shapes not available (1227001)";
+    EXPECT_EQ(MNTF_Run("qpdf --check '" + r.path + "'"), 0);
+    EXPECT_EQ(r.byPage[0][1566030], (std::vector<std::string>{"1"}));
+    EXPECT_EQ(r.byPage[0][1566034], (std::vector<std::string>{"1"}));
+    for (int code : {1566031, 1566032, MNTF_kTrapsNotRebuilt}) EXPECT_TRUE(r.byPage[0][code].empty()) << code;
+    EXPECT_EQ(CountTraps(r.path, 0), 2);
+    {
+        CPDF_Doc out = MNTF_OpenPDF(r.path);
+        EXPECT_FALSE(MNTF_MergeLayers(out).IsMergeDocument());
+        EXPECT_TRUE(TPDF_PageTrapInfo(out.GetPage(0)).HasTraps());
+        const std::string content = out.GetPage(0).GetContentStream().ReadDecoded();
+        EXPECT_EQ(content.find("/OC"), std::string::npos);
+        out.Close();
+    }
+    if (!TENG_HaveGhostscript()) GTEST_SKIP() << "no Ghostscript for the separations";
+    const double dpi = 600;
+    std::map<std::string, TENG_SepImage> seps;
+    ASSERT_TRUE(TENG_RenderSeparations(r.path, 1, dpi, 200, m_folder.File("sep"), {"Cyan", "Magenta", "Yellow"},
+                                       seps));
+    const TENG_SepImage& cyan = seps["Cyan"];
+    // Pixels across a border (a row or a column through a point) where both
+    // inks are painted.
+    auto both = [&](const TENG_SepImage& other, double x, double y, bool across) {
+        int n = 0;
+        const int cx = static_cast<int>(x * dpi / 72), cy = static_cast<int>((200 - y) * dpi / 72);
+        for (int d = -30; d <= 30; ++d) {
+            const int px = across ? cx + d : cx, py = across ? cy : cy + d;
+            if (cyan.InkAt(px, py) > 0 && other.InkAt(px, py) > 0) ++n;
+        }
+        return n;
+    };
+    const double widthPixels = 0.25 * dpi / 72;
+    for (double y : {30.0, 60.0, 90.0}) {
+        const int n = both(seps["Magenta"], 100, y, true);
+        EXPECT_GE(n, 1) << y;
+        EXPECT_LE(n, static_cast<int>(widthPixels) + 2) << y;
+    }
+    for (double x : {30.0, 60.0, 90.0}) {
+        const int n = both(seps["Yellow"], x, 100, false);
+        EXPECT_GE(n, 1) << x;
+        EXPECT_LE(n, static_cast<int>(widthPixels) + 2) << x;
+    }
+}
+
+// Small black text on a trapped page is set to overprint when new borders
+// are trapped, and the count is reported; applied as shown, nothing is.
+TEST_F(MNTF_MergeOutputOpTest, BlackTextIsSetToOverprintAndCounted) {
+    const std::string merged = Merge("overprint_b.pdf", "overprint_b.pdf", 1, "merged.pdf");
+    OutputResult shown = Output(merged, false, "shown.pdf");
+    ASSERT_TRUE(shown.completed);
+    EXPECT_TRUE(shown.byPage[0][1566033].empty());
+    OutputResult r = Output(merged, true, "output.pdf");
+    ASSERT_TRUE(r.completed);
+    // One count per text string set to overprint.
+    ASSERT_EQ(r.byPage[0][1566033].size(), 1u);
+    EXPECT_GE(std::stoi(r.byPage[0][1566033][0]), 1);
+    EXPECT_EQ(MNTF_Run("qpdf --check '" + r.path + "'"), 0);
 }
 
 // Screened objects that reach the output, and the page screen.

@@ -54,7 +54,8 @@ public:
     }
     ~MNTF_TempFolder() {
         std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
+        // MNTF_KEEP_SCRATCH keeps the files for a look at a failure.
+        if (!std::getenv("MNTF_KEEP_SCRATCH")) std::filesystem::remove_all(m_path, ec);
     }
     std::string File(const std::string& name) const { return m_path + "/" + name; }
 

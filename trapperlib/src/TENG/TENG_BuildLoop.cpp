@@ -5,6 +5,8 @@
 
 #include "CPDE/CPDE_Element.h"
 #include "CPDE/CPDE_ElementParser.h"
+#include "CPDE/CPDE_PathElement.h"
+#include "CPDF/CPDF_ContentOperator.h"
 #include "CPDE/CPDE_TextObjectElement.h"
 #include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_Trace.h"
@@ -86,6 +88,12 @@ struct Loop {
 };
 }  // namespace
 
+namespace {
+bool IsUnpaintedPath(const CPDE_Element& e) {
+    return e.Type() == CPDE_PathType && e.AsPath()->PaintOperator() == CPDF_Op_n;
+}
+}  // namespace
+
 bool build_loop(CPDE_ElementParser& parser, TENG_Context& c, const std::vector<std::string>& inks) {
     Loop L{c, inks, {}, {}, {}, {}, 0, CPDE_Element(), false};
     PrepareSet(L.O, c);
@@ -128,7 +136,11 @@ bool build_loop(CPDE_ElementParser& parser, TENG_Context& c, const std::vector<s
                     }
                     c.trap_ids.add1(boundary, side_sign(TPDF_GetTrapRecord(e).direction));
                 }
-                if (!L.hasPending && TPDF_IsCommonBorderTrap(e)) {
+                // Only a trap outline that paints nothing (a path painted
+                // with "n") waits for the element painted through it; a
+                // filled trap is complete, and the object after it keeps its
+                // own geometry.
+                if (!L.hasPending && TPDF_IsCommonBorderTrap(e) && IsUnpaintedPath(e)) {
                     L.pending = e;
                     L.hasPending = true;
                 }

@@ -11,9 +11,13 @@
 #include "TENG/TENG_Context.h"
 #include "TENG/TENG_EngineState.h"
 #include "TENG/TENG_Selection.h"
+#include "TENG/TENG_TrapGen.h"
 #include "TENG/TENG_Unavailable.h"
 #include "TENG/iTENG_DisplayListCore.h"
+#include "TPDF/TPDF_ColorantDetails.h"
+#include "TPDF/TPDF_EngineSettings.h"
 #include "TPDF/TPDF_ObjectProperties.h"
+#include "TPDF/TPDF_TrapRecord.h"
 
 TENG_HitTestOptions::TENG_HitTestOptions(std::int32_t v, bool first, bool second, double t, bool third) : value(v) {
     if (second) {
@@ -210,25 +214,26 @@ const iTENG_DisplayListCore* TENG_DisplayList::GetCore() const { return m_block 
 
 bool TENG_DisplayList::ObjectAtPoint(double x, double y, int& id) const { return Core().ObjectAtPoint(x, y, id); }
 
-void TENG_DisplayList::TrapRecords(const std::vector<TPDF_TrapRecord>&, CPDE_ElementWriter&,
+void TENG_DisplayList::TrapRecords(const std::vector<TPDF_TrapRecord>& records, CPDE_ElementWriter& writer,
                                    GNRC_CancelCallback* cancel) {
-    TENG_CancelScope scope(cancel);
-    Core().Built();
-    TENG_TrapDecisionsUnavailable("TENG_TrapRecords");
+    TENG_Context& c = Core().Built();
+    TENG_TrapRecords(c, records, writer, cancel);
 }
 
-int TENG_DisplayList::AdjustTraps(const std::vector<TPDF_TrapRecord>&, const std::vector<TPDF_TrapRecord>&,
-                                  const std::vector<std::vector<CPDE_Element>>&, CPDE_ElementWriter&,
-                                  GNRC_CancelCallback* cancel) {
-    TENG_CancelScope scope(cancel);
-    Core().Built();
-    TENG_TrapDecisionsUnavailable("TENG_AdjustTraps");
+int TENG_DisplayList::AdjustTraps(const std::vector<TPDF_TrapRecord>& newRecords,
+                                  const std::vector<TPDF_TrapRecord>& existing,
+                                  const std::vector<std::vector<CPDE_Element>>& existingElements,
+                                  CPDE_ElementWriter& writer, GNRC_CancelCallback* cancel) {
+    TENG_Context& c = Core().Built();
+    return TENG_AdjustTraps(c, newRecords, existing, existingElements, writer, cancel);
 }
 
-int TENG_DisplayList::TrapNewBorders(const TPDF_TrappingParameters&, CPDE_ElementWriter&, GNRC_CancelCallback* cancel) {
-    TENG_CancelScope scope(cancel);
-    Core().Built();
-    TENG_TrapDecisionsUnavailable("TENG_TrapNewBorders");
+int TENG_DisplayList::TrapNewBorders(const TPDF_TrappingParameters& parameters, CPDE_ElementWriter& writer,
+                                     GNRC_CancelCallback* cancel) {
+    TENG_Context& c = Core().Built();
+    TENG_TrapParams p;
+    TPDF_FillEngineTrapParams(TPDF_ColorantDetails(Core().colorantDetails), parameters, p);
+    return TENG_TrapNewBorders(c, p, writer, cancel);
 }
 
 void TENG_DisplayList::VisibleBounds(const std::vector<int>& ids, std::vector<TPDF_BoundaryID>& registered,

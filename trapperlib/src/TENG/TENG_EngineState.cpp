@@ -1,5 +1,7 @@
 #include "TENG/TENG_EngineState.h"
 
+#include <chrono>
+
 #include "GNRC/GNRC_CancelCallback.h"
 #include "GNRC/GNRC_Clock.h"
 
@@ -17,4 +19,27 @@ TENG_EngineState& TENG_Engine() {
 void TENG_PollCancel() {
     GNRC_CancelCallback* cb = TENG_Engine().cancel;
     if (cb) cb->ReportProgress(cb->GetProgress());
+}
+
+TENG_ProfileScope::TENG_ProfileScope(double& seconds, long& calls, int& depth) {
+    if (!TENG_Engine().profile.on) return;
+    if (depth++ > 0) {
+        m_depth = &depth;
+        return;
+    }
+    ++calls;
+    m_seconds = &seconds;
+    m_depth = &depth;
+    m_start = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                  std::chrono::steady_clock::now().time_since_epoch())
+                  .count();
+}
+
+TENG_ProfileScope::~TENG_ProfileScope() {
+    if (m_depth) --*m_depth;
+    if (!m_seconds) return;
+    const std::int64_t end = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+    *m_seconds += static_cast<double>(end - m_start) * 1e-9;
 }

@@ -43,8 +43,32 @@ public:
         return static_cast<int>((m_rand >> 16) & 0x7FFFu);
     }
 
+    // Time spent in the path simplifier and in the Voronoi solver, counted
+    // only while profiling is on (benchmarks); nested calls count once.
+    struct Profile {
+        bool on = false;
+        double simplifySeconds = 0, voronoiSeconds = 0;
+        long simplifyCalls = 0, voronoiCalls = 0;
+        int simplifyDepth = 0, voronoiDepth = 0;
+    } profile;
+
 private:
     unsigned m_rand = 1;
+};
+
+// Adds the time of its scope to one of the profile's counters when
+// profiling is on and no enclosing scope counts the same one.
+class TENG_ProfileScope {
+public:
+    TENG_ProfileScope(double& seconds, long& calls, int& depth);
+    ~TENG_ProfileScope();
+    TENG_ProfileScope(const TENG_ProfileScope&) = delete;
+    TENG_ProfileScope& operator=(const TENG_ProfileScope&) = delete;
+
+private:
+    double* m_seconds = nullptr;
+    int* m_depth = nullptr;
+    std::int64_t m_start = 0;
 };
 
 // The one engine state of the process.

@@ -109,6 +109,7 @@ struct RetryGuard {
 int simplify_path(TENG_SpathSet& src, TENG_Geometry& dst, int clipFlag, int ownFlag, int clipRule, int ownRule,
                   const int* ranges, int dropOpen) {
     TENG_EngineState& st = TENG_Engine();
+    const TENG_ProfileScope timed(st.profile.simplifySeconds, st.profile.simplifyCalls, st.profile.simplifyDepth);
     if (!GeometryUsable(src)) return 0;
     if (src.same_side_tol <= 0) src.same_side_tol = 1.0;
     if (src.opposite_side_tol <= 0) src.opposite_side_tol = 1.0;

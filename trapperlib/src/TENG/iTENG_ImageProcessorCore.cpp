@@ -78,6 +78,18 @@ iTENG_ImageProcessorCore::iTENG_ImageProcessorCore(const std::vector<std::string
 
 iTENG_ImageProcessorCore::~iTENG_ImageProcessorCore() = default;
 
+bool iTENG_ImageProcessorCore::GetPixelSize(int& width, int& height) const {
+    width = height = 0;
+    if (m_type == CPDE_ImageXObjectType && !m_image.GetObject().IsNullHandle()) {
+        width = m_image.GetWidth();
+        height = m_image.GetHeight();
+    } else if (m_type == CPDE_InlineImageType) {
+        width = m_inlineParams.GetWidth();
+        height = m_inlineParams.GetHeight();
+    }
+    return width > 0 && height > 0;
+}
+
 void iTENG_ImageProcessorCore::CheckSpace(const CPDF_ColorSpace& space) {
     if (!IsSupportedColorSpace(space)) TENG_ThrowColorMatching(space, kImageSource);
     SetupInkMap(space);

@@ -33,6 +33,7 @@ public:
     bool GetFillOverprint() const override { return m_gs.GetFillOverprint(); }
     GRPH_Matrix GetMatrix() override;
     GRPH_Matrix GetInverseMatrix() override;
+    bool GetPixelSize(int& width, int& height) const override;
     CPDF_GraphicsState GetGraphicsState() const override { return m_gs; }
     void GetInks(TENG_ColourEntries& out) const override { out = m_inks; }
     void GetAverageInks(TENG_ColourEntries& out) override;

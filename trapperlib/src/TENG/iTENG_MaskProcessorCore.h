@@ -28,6 +28,11 @@ public:
     bool GetFillOverprint() const override { return m_inner->GetFillOverprint(); }
     bool IsMask() const override { return true; }
     REND_OneBitBitmap GetMaskBitmap() override;
+    bool GetPixelSize(int& width, int& height) const override {
+        width = m_maskParams.GetWidth();
+        height = m_maskParams.GetHeight();
+        return width > 0 && height > 0;
+    }
     GRPH_Matrix GetMatrix() override { return m_inner->GetMatrix(); }
     GRPH_Matrix GetInverseMatrix() override { return m_inner->GetInverseMatrix(); }
     CPDF_GraphicsState GetGraphicsState() const override { return m_element.GraphicsState(); }

@@ -46,6 +46,12 @@ public:
     virtual bool GetFillOverprint() const = 0;
     virtual bool IsMask() const { return false; }
     virtual REND_OneBitBitmap GetMaskBitmap() { return REND_OneBitBitmap(); }
+    // The size in pixels of the object's own samples (the mask's for an
+    // object painted through a mask); false for objects without samples.
+    virtual bool GetPixelSize(int& width, int& height) const {
+        width = height = 0;
+        return false;
+    }
     // Object space to page.
     virtual GRPH_Matrix GetMatrix() = 0;
     virtual GRPH_Matrix GetInverseMatrix() = 0;

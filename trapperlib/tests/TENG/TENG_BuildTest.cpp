@@ -106,22 +106,25 @@ TEST_F(BuildTest, BrokenGeometryFailsOneElementOnly) {
     EXPECT_TRUE(TPDF_TraceCapture::Has(GLIB_TRACE_ERROR, "ELEMENT OF OBJECT 1 FAILED AND WAS LEFT OUT"));
 }
 
-TEST_F(BuildTest, TrapsAreRegisteredAndTheFirstCommonBorderTrapGoesWithTheNextObject) {
+// Every trap is registered. A filled trap is complete in itself: the object
+// after it keeps its own geometry (it once took the trap's place and lost
+// its outline).
+TEST_F(BuildTest, TrapsAreRegisteredAndAFilledTrapLeavesTheNextObjectAlone) {
     const std::string trap12 = "/VORN_t1_2 BMC 0.5 0.5 0 0 k 48 10 4 40 re f EMC\n";
     const std::string trap3 = "/VORN_t3 BMC 0 0 0 1 k 200 10 4 40 re f EMC\n";
-    TENG_Context& c = Build(Obj(1, "1 0 0 0 k 10 10 40 40 re f") + trap3 + trap12 + Obj(2, "0 1 0 0 k 50 10 40 40 re f"));
-    TPDF_BoundaryID a, b;
-    const std::int32_t one[] = {1}, two[] = {2}, three[] = {3};
-    a.Set(one, 1, two, 1);
-    b.Set(three, 1, nullptr, 0);
-    EXPECT_TRUE(c.trap_ids.Contains(a));
-    EXPECT_TRUE(c.trap_ids.Contains(b));
-    // The pending trap (objects on both sides) is entered with object 2's
-    // colour and its own geometry; object 2 itself follows.
-    ASSERT_EQ(Ids(c), (std::vector<int>{1, 2}));
-    const TENG_Object& held = c.Obj(2);
-    EXPECT_NEAR(held.bounds.xmin, 48, 0.01);
-    EXPECT_NEAR(held.bounds.xmax, 52, 0.01);
+    {
+        TENG_Context& c =
+            Build(Obj(1, "1 0 0 0 k 10 10 40 40 re f") + trap3 + trap12 + Obj(2, "0 1 0 0 k 50 10 40 40 re f"));
+        TPDF_BoundaryID a, b;
+        const std::int32_t one[] = {1}, two[] = {2}, three[] = {3};
+        a.Set(one, 1, two, 1);
+        b.Set(three, 1, nullptr, 0);
+        EXPECT_TRUE(c.trap_ids.Contains(a));
+        EXPECT_TRUE(c.trap_ids.Contains(b));
+        ASSERT_EQ(Ids(c), (std::vector<int>{1, 2}));
+        EXPECT_NEAR(c.Obj(2).bounds.xmin, 50, 0.01);
+        EXPECT_NEAR(c.Obj(2).bounds.xmax, 90, 0.01);
+    }
 }
 
 TEST_F(BuildTest, ClipsThatLeaveNothingAndObjectsOffThePage) {

@@ -1,0 +1,49 @@
+#pragma once
+// The outline of one trap and the trap record that goes with it: a run of
+// arcs between two objects becomes a band on the receiving side (or a band
+// on both sides for a centred trap), an image object trapped as a whole is
+// spread or choked by whole image pixels. The colour decision is made here
+// (from the page's parameters or from an explicit trap record) and written
+// into the trap record that the trap writer puts into the trap's mark.
+#include "TENG/TENG_Context.h"
+#include "TENG/TENG_SpathSet.h"
+#include "TENG/TENG_TrapColor.h"
+#include "TENG/TENG_TrapParams.h"
+#include "TPDF/TPDF_TrapRecord.h"
+
+class CPDF_Path;
+
+// An arc along which no trap is made: its two sides show the same thing
+// (bit 0 of its kind) or it is excluded from border queries (negative kind).
+inline bool arc_no_trap(const TENG_Arc& a) { return a.spec != 0; }
+
+// The trap of a run of arcs of a spath, from firstArc up to endArc. With a
+// record (record traps) the decision and the settings come from the record;
+// without one, from the parameter record p. On success the outline path
+// holds the trap's outline, col the colour and out the record to write.
+bool trap_border_run(TENG_Context& c, int spath, int firstArc, int endArc, const TENG_TrapParams* p,
+                     const TPDF_TrapRecord* record, TENG_SpathSet& w1, TENG_SpathSet& w2, TENG_SpathSet& w3,
+                     CPDF_Path& outline, TENG_TrapColor& col, TPDF_TrapRecord& out);
+
+// The trap of one image object given by a record of kind 1 (spread,
+// direction > 0) or 2 (choke): the image's visible boundary grown or shrunk
+// by a margin of whole pixels.
+bool trap_object_outline(TENG_Context& c, const TPDF_TrapRecord& record, int object, double direction,
+                         TENG_SpathSet& w1, TENG_SpathSet& w2, CPDF_Path& outline, TENG_TrapColor& col,
+                         TPDF_TrapRecord& out);
+
+// The whole-pixel margins of an image trap: the widths w1 (horizontal) and
+// w2 (vertical) taken along the pixel axes of an image of pw x ph pixels
+// placed by the matrix m = [a b c d e f] (at least one pixel, no wider than
+// the widest trap). The effective widths come back in w1 and w2. False when
+// there is no trap (both widths 0, a degenerate image).
+bool image_trap_margins(const double m[6], int pw, int ph, double& w1, double& w2, int& mx, int& my);
+
+// The record of a new border trap between side values a and b.
+void fill_new_trap_record(TENG_Context& c, int a, int b, const TENG_TrapParams& p, const TENG_TrapColor& col,
+                          double w1, double w2, double direction, TPDF_TrapRecord& out);
+
+// The record's per-ink entries (n inks) from the colour by its border class;
+// fillAll adds explicit zero entries for the inks a colour trap leaves out.
+void set_trap_record_inks(const TENG_TrapColor& col, int n, bool fillAll, TPDF_TrapRecord& r);
+
