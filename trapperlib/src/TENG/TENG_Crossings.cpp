@@ -1,7 +1,12 @@
 // Crossing detection: which pairs of segments of a spath set are tested, with
-// box trees, known-simple ranges and the adjacency tests.
+// box trees for small sets, an ordered sweep for large ones, known-simple
+// ranges and the adjacency tests.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <queue>
+#include <memory_resource>
+#include <set>
 #include <vector>
 
 #include "TENG/TENG_EngineState.h"
@@ -116,6 +121,31 @@ void SelfTest(TreeWork& w, int ni) {
     }
 }
 
+// Large sets of finite coordinates are swept; small ones go through the box
+// trees, which cost less there (the engine context holds the size).
+bool UseSweep(const TENG_Geometry& g) {
+    const int from = std::max(2, TENG_Engine().crossingSweepFrom);
+    if (g.segs.count < from) return false;
+    int segs = 0;
+    for (int s = 0; s < g.nspaths; ++s) {
+        const TENG_SpathHead& h = g.Head(s);
+        for (int k = 0; k < h.nsegs; ++k) {
+            const TENG_Segment& sg = g.Seg(h.first_seg + k);
+            ++segs;
+            if (sg.part > 0) {
+                const TENG_LinePart& l = g.Line(sg.part);
+                for (double v : {l.x0, l.y0, l.x1, l.y1})
+                    if (!std::isfinite(v) || std::fabs(v) > 1e15) return false;
+            } else {
+                const TENG_CubicPart& c = g.Cubic(-sg.part);
+                for (double v : {c.x0, c.y0, c.x1, c.y1, c.x2, c.y2, c.x3, c.y3})
+                    if (!std::isfinite(v) || std::fabs(v) > 1e15) return false;
+            }
+        }
+    }
+    return segs >= from;
+}
+
 // Range of spath s: its index in the range list, or -1.
 int RangeOf(const std::vector<int>& ranges, int s) {
     for (std::size_t r = 0; r + 1 < ranges.size(); r += 2)
@@ -132,6 +162,312 @@ bool InSector(double a, double s, double e) {
     return false;
 }
 }  // namespace
+
+// The ordered sweep. Box pairs grow with the square of the segment count where
+// long segments lie side by side (a star of radial strands): every box meets a
+// fixed share of all others. The sweep instead keeps the segments met by a
+// moving line in their order along it, so that a pair is looked at only when
+// the two become neighbours (they cross between two events) or when one ends
+// within reach of the other (pairs closer than the tolerance without crossing
+// have their least distance at an end of one of them).
+//
+// Every segment becomes one or more straight "pieces": a line is one piece; a
+// cubic is halved until its control points lie within the tolerance of the
+// chord, and each half is its chord widened by that distance. Pieces are put
+// in three classes by direction (60 degrees each); every pair of classes is
+// swept along the middle of their directions, so no piece of a sweep is
+// steeper than 60 degrees against the sweep line, which bounds how far along
+// the line a piece within reach of a point can be.
+namespace crossings_sweep {
+
+struct Piece {
+    TENG_Point a, b;
+    double r;  // the segment lies within r of the chord a-b
+    int seg;   // absolute segment index
+    int cls;   // direction class 0..2
+};
+
+double PointSegmentDistance(TENG_Point p, TENG_Point a, TENG_Point b) {
+    const TENG_Point ab = b - a;
+    const double L2 = TENG_Len2(ab);
+    double t = L2 > 0 ? TENG_Dot(p - a, ab) / L2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::sqrt(TENG_Len2(p - (a + t * ab)));
+}
+
+int DirectionClass(TENG_Point a, TENG_Point b) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    if (dx == 0 && dy == 0) return 0;
+    double ang = std::atan2(dy, dx);  // (-pi, pi]
+    if (ang < 0) ang += kPi;          // [0, pi]
+    const int c = static_cast<int>(std::floor((ang + kPi / 6) / (kPi / 3)));
+    return ((c % 3) + 3) % 3;
+}
+
+void HalveCubic(const TENG_CubicPart& c, TENG_CubicPart& l, TENG_CubicPart& r) {
+    const TENG_Point p0 = c.P(0), p1 = c.P(1), p2 = c.P(2), p3 = c.P(3);
+    const TENG_Point a = 0.5 * (p0 + p1), b = 0.5 * (p1 + p2), d = 0.5 * (p2 + p3);
+    const TENG_Point e = 0.5 * (a + b), f = 0.5 * (b + d), m = 0.5 * (e + f);
+    l.SetP(0, p0);
+    l.SetP(1, a);
+    l.SetP(2, e);
+    l.SetP(3, m);
+    r.SetP(0, m);
+    r.SetP(1, f);
+    r.SetP(2, d);
+    r.SetP(3, p3);
+}
+
+void AddCubicPieces(std::vector<Piece>& out, const TENG_CubicPart& c, int seg, double flat, int depth) {
+    const TENG_Point p0 = c.P(0), p3 = c.P(3);
+    const double r = std::max(PointSegmentDistance(c.P(1), p0, p3), PointSegmentDistance(c.P(2), p0, p3));
+    if (r <= flat || depth >= 8) {
+        out.push_back({p0, p3, r, seg, DirectionClass(p0, p3)});
+        return;
+    }
+    TENG_CubicPart l{}, rr{};
+    HalveCubic(c, l, rr);
+    AddCubicPieces(out, l, seg, flat, depth + 1);
+    AddCubicPieces(out, rr, seg, flat, depth + 1);
+}
+
+// One piece in the frame of a sweep: u along the sweep, v across it, u0 <= u1.
+struct Item {
+    double u0, v0, u1, v1, s;
+    int piece;
+};
+
+struct Event {
+    double u;
+    int type;  // 0 start, 1 crossing, 2 reach test at an end, 3 stop
+    int a, b;  // items (b: the upper item of a crossing; for a reach test, 0 start end, 1 stop end)
+};
+
+struct EventAfter {
+    bool operator()(const Event& x, const Event& y) const {
+        if (x.u != y.u) return x.u > y.u;
+        return x.type > y.type;
+    }
+};
+
+struct Sweep {
+    std::vector<Item> items;
+    double cur = 0;
+    double V(int i) const {
+        const Item& it = items[static_cast<std::size_t>(i)];
+        return it.v0 + it.s * (cur - it.u0);
+    }
+};
+
+// Orders the slots of the status by the place of their items along the sweep line.
+struct SlotLess {
+    const Sweep* sw;
+    const std::vector<int>* slotItem;
+    bool operator()(int x, int y) const {
+        const int a = (*slotItem)[static_cast<std::size_t>(x)], b = (*slotItem)[static_cast<std::size_t>(y)];
+        const double va = sw->V(a), vb = sw->V(b);
+        if (va != vb) return va < vb;
+        const double sa = sw->items[static_cast<std::size_t>(a)].s, sb = sw->items[static_cast<std::size_t>(b)].s;
+        if (sa != sb) return sa < sb;
+        return a < b;
+    }
+};
+
+// Runs one sweep over the pieces listed; report(i, j) is called with piece indexes
+// for every pair that may lie within reach (and for a few more).
+template <class Report>
+void RunSweep(const std::vector<Piece>& pieces, const std::vector<int>& list, double angle, double reach,
+              Report&& report) {
+    Sweep sw;
+    const double cs = std::cos(angle), sn = std::sin(angle);
+    sw.items.reserve(list.size());
+    for (int p : list) {
+        const Piece& pc = pieces[static_cast<std::size_t>(p)];
+        double u0 = pc.a.x * cs + pc.a.y * sn, v0 = -pc.a.x * sn + pc.a.y * cs;
+        double u1 = pc.b.x * cs + pc.b.y * sn, v1 = -pc.b.x * sn + pc.b.y * cs;
+        if (u1 < u0) {
+            std::swap(u0, u1);
+            std::swap(v0, v1);
+        }
+        const double du = u1 - u0;
+        const double slope = du > 0 ? (v1 - v0) / du : 0.0;
+        sw.items.push_back({u0, v0, u1, v1, slope, p});
+    }
+    const int n = static_cast<int>(sw.items.size());
+    // The largest piece widening of this sweep widens the reach of all.
+    double widest = 0;
+    for (int p : list) widest = std::max(widest, pieces[static_cast<std::size_t>(p)].r);
+    const double d = reach + 2 * widest;
+    const double ext = d;        // pieces take part this far before and after their ends
+    const double window = 3 * d;  // a piece within d of a point lies within this much across
+    std::vector<Event> fixed;
+    fixed.reserve(static_cast<std::size_t>(4 * n));
+    for (int i = 0; i < n; ++i) {
+        const Item& it = sw.items[static_cast<std::size_t>(i)];
+        fixed.push_back({it.u0 - ext, 0, i, 0});
+        fixed.push_back({it.u0, 2, i, 0});
+        fixed.push_back({it.u1, 2, i, 1});
+        fixed.push_back({it.u1 + ext, 3, i, 0});
+    }
+    std::sort(fixed.begin(), fixed.end(), [](const Event& x, const Event& y) {
+        if (x.u != y.u) return x.u < y.u;
+        if (x.type != y.type) return x.type < y.type;
+        return x.a < y.a;
+    });
+    std::vector<int> slotItem(static_cast<std::size_t>(n)), itemSlot(static_cast<std::size_t>(n));
+    // Tree nodes come from one arena for the whole sweep.
+    std::pmr::monotonic_buffer_resource arena(static_cast<std::size_t>(n) * 48 + 1024);
+    using Status = std::pmr::multiset<int, SlotLess>;
+    Status status(SlotLess{&sw, &slotItem}, &arena);
+    std::vector<Status::iterator> at(static_cast<std::size_t>(n), status.end());
+    std::priority_queue<Event, std::vector<Event>, EventAfter> crossings;
+
+    // Schedules the crossing of two neighbours, lower a and upper b, if a rises above b ahead.
+    auto schedule = [&](int a, int b) {
+        const Item& A = sw.items[static_cast<std::size_t>(a)];
+        const Item& B = sw.items[static_cast<std::size_t>(b)];
+        if (!(A.s > B.s)) return;
+        const double gap = sw.V(b) - sw.V(a);
+        double u = sw.cur + std::max(gap, 0.0) / (A.s - B.s);
+        if (!(u >= sw.cur)) u = sw.cur;
+        if (u > std::min(A.u1, B.u1) + ext) return;
+        crossings.push({u, 1, a, b});
+    };
+    auto itemAt = [&](Status::iterator it) { return slotItem[static_cast<std::size_t>(*it)]; };
+    auto lowerOf = [&](int i, int& out) {
+        auto it = at[static_cast<std::size_t>(i)];
+        if (it == status.begin()) return false;
+        out = itemAt(std::prev(it));
+        return true;
+    };
+    auto upperOf = [&](int i, int& out) {
+        auto it = std::next(at[static_cast<std::size_t>(i)]);
+        if (it == status.end()) return false;
+        out = itemAt(it);
+        return true;
+    };
+    std::size_t next = 0;
+    long long steps = 0;
+    if (!fixed.empty()) sw.cur = fixed.front().u;
+    while (next < fixed.size() || !crossings.empty()) {
+        Event ev;
+        if (!crossings.empty() &&
+            (next >= fixed.size() || crossings.top().u < fixed[next].u ||
+             (crossings.top().u == fixed[next].u && fixed[next].type != 0))) {
+            ev = crossings.top();
+            crossings.pop();
+        } else {
+            ev = fixed[next++];
+        }
+        if (ev.u > sw.cur) sw.cur = ev.u;
+        if (++steps % 4096 == 0) TENG_PollCancel();
+        switch (ev.type) {
+            case 0: {
+                const int i = ev.a;
+                slotItem[static_cast<std::size_t>(i)] = i;
+                itemSlot[static_cast<std::size_t>(i)] = i;
+                at[static_cast<std::size_t>(i)] = status.insert(i);
+                int lo = 0, up = 0;
+                if (lowerOf(i, lo)) schedule(lo, i);
+                if (upperOf(i, up)) schedule(i, up);
+                break;
+            }
+            case 1: {
+                const int a = ev.a, b = ev.b;
+                if (at[static_cast<std::size_t>(a)] == status.end() || at[static_cast<std::size_t>(b)] == status.end())
+                    break;
+                if (std::next(at[static_cast<std::size_t>(a)]) != at[static_cast<std::size_t>(b)]) break;
+                // Neighbours trade places: their slots swap items.
+                const int sa = itemSlot[static_cast<std::size_t>(a)], sb = itemSlot[static_cast<std::size_t>(b)];
+                std::swap(slotItem[static_cast<std::size_t>(sa)], slotItem[static_cast<std::size_t>(sb)]);
+                std::swap(itemSlot[static_cast<std::size_t>(a)], itemSlot[static_cast<std::size_t>(b)]);
+                std::swap(at[static_cast<std::size_t>(a)], at[static_cast<std::size_t>(b)]);
+                report(sw.items[static_cast<std::size_t>(a)].piece, sw.items[static_cast<std::size_t>(b)].piece);
+                int lo = 0, up = 0;
+                if (lowerOf(b, lo)) schedule(lo, b);
+                if (upperOf(a, up)) schedule(a, up);
+                break;
+            }
+            case 2: {
+                const int i = ev.a;
+                const double pv = ev.b ? sw.items[static_cast<std::size_t>(i)].v1 : sw.items[static_cast<std::size_t>(i)].v0;
+                const int pi = sw.items[static_cast<std::size_t>(i)].piece;
+                for (auto it = at[static_cast<std::size_t>(i)]; it != status.begin();) {
+                    --it;
+                    const int j = itemAt(it);
+                    if (pv - sw.V(j) > window) break;
+                    report(pi, sw.items[static_cast<std::size_t>(j)].piece);
+                }
+                for (auto it = std::next(at[static_cast<std::size_t>(i)]); it != status.end(); ++it) {
+                    const int j = itemAt(it);
+                    if (sw.V(j) - pv > window) break;
+                    report(pi, sw.items[static_cast<std::size_t>(j)].piece);
+                }
+                break;
+            }
+            default: {
+                const int i = ev.a;
+                int lo = 0, up = 0;
+                const bool hasLo = lowerOf(i, lo), hasUp = upperOf(i, up);
+                status.erase(at[static_cast<std::size_t>(i)]);
+                at[static_cast<std::size_t>(i)] = status.end();
+                if (hasLo && hasUp) schedule(lo, up);
+                break;
+            }
+        }
+    }
+}
+
+// Every pair of segments of the set that may come within reach of each other,
+// as absolute segment indexes (lower first), sorted and without repeats.
+// allowed(a, b) says whether a pair of absolute segments is to be tested at all.
+template <class Allowed>
+std::vector<std::uint64_t> CandidatePairs(const TENG_Geometry& g, double reach, double flat, Allowed&& allowed) {
+    std::vector<Piece> pieces;
+    pieces.reserve(static_cast<std::size_t>(g.segs.count) + 16);
+    for (int s = 0; s < g.nspaths; ++s) {
+        const TENG_SpathHead& h = g.Head(s);
+        for (int k = 0; k < h.nsegs; ++k) {
+            const int abs = h.first_seg + k;
+            const TENG_Segment& sg = g.Seg(abs);
+            if (sg.part > 0) {
+                const TENG_LinePart& l = g.Line(sg.part);
+                const TENG_Point a{l.x0, l.y0}, b{l.x1, l.y1};
+                pieces.push_back({a, b, 0.0, abs, DirectionClass(a, b)});
+            } else {
+                AddCubicPieces(pieces, g.Cubic(-sg.part), abs, flat, 0);
+            }
+        }
+    }
+    std::vector<std::uint64_t> pairs;
+    std::vector<int> list;
+    for (int c = 0; c < 3; ++c) {
+        const int c2 = (c + 1) % 3;
+        list.clear();
+        for (int p = 0; p < static_cast<int>(pieces.size()); ++p) {
+            const int pc = pieces[static_cast<std::size_t>(p)].cls;
+            if (pc == c || pc == c2) list.push_back(p);
+        }
+        if (list.size() < 2) continue;
+        // Classes c and c + 1 span directions from 60c - 30 to 60c + 90 degrees.
+        const double angle = (60.0 * c + 30.0) * kPi / 180.0;
+        RunSweep(pieces, list, angle, reach, [&](int pa, int pb) {
+            const Piece& A = pieces[static_cast<std::size_t>(pa)];
+            const Piece& B = pieces[static_cast<std::size_t>(pb)];
+            // Pairs of one class belong to the sweep named after that class.
+            if (A.cls == B.cls && A.cls != c) return;
+            if (A.seg == B.seg) return;
+            const int lo = std::min(A.seg, B.seg), hi = std::max(A.seg, B.seg);
+            if (!allowed(lo, hi)) return;
+            pairs.push_back((static_cast<std::uint64_t>(static_cast<std::uint32_t>(lo)) << 32) |
+                            static_cast<std::uint32_t>(hi));
+        });
+    }
+    std::sort(pairs.begin(), pairs.end());
+    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+    return pairs;
+}
+}  // namespace crossings_sweep
 
 int direction_sector(const TENG_Point* v, int count, double D2, double& start, double& end) {
     std::vector<double> a;
@@ -325,6 +661,41 @@ void find_crossings(TENG_SpathSet& set, double tol, double eps, double sst, doub
     w.tol = {tol, eps, sst, ost, 0.01};
     const double D = tol * std::max(sst, ost);
     const double margin = D / 2;
+
+    // Sets with known-simple ranges (the merges of the batch driver) pair their
+    // ranges' box trees, which serves them better: most pairs lie inside a range.
+    if (ranges.empty() && UseSweep(set)) {
+        // Absolute segment -> spath and index.
+        std::vector<int> segSpath(static_cast<std::size_t>(set.segs.count), -1), segIndex(segSpath.size(), 0);
+        double extent = 0;
+        for (int s = 0; s < n; ++s) {
+            const TENG_SpathHead& h = set.Head(s);
+            for (int k = 0; k < h.nsegs; ++k) {
+                const int abs = h.first_seg + k;
+                if (abs < 0 || abs >= set.segs.count) continue;
+                segSpath[static_cast<std::size_t>(abs)] = s;
+                segIndex[static_cast<std::size_t>(abs)] = k;
+                const TENG_Box b = SegmentBox(set, abs, 0);
+                extent = std::max({extent, std::fabs(b.xmin), std::fabs(b.xmax), std::fabs(b.ymin), std::fabs(b.ymax)});
+            }
+        }
+        // Pairs that give records lie within D of each other; the rest of the reach covers rounding.
+        const double reach = 2 * D + 1e3 * eps + 1e-9 * extent;
+        const std::vector<std::uint64_t> pairs =
+            crossings_sweep::CandidatePairs(set, reach, std::max(D, tol), [&](int a, int b) {
+                return segSpath[static_cast<std::size_t>(a)] >= 0 && segSpath[static_cast<std::size_t>(b)] >= 0;
+            });
+        long long tested = 0;
+        for (std::uint64_t pr : pairs) {
+            const int a = static_cast<int>(pr >> 32), b = static_cast<int>(pr & 0xffffffffu);
+            const int sa = segSpath[static_cast<std::size_t>(a)], sb = segSpath[static_cast<std::size_t>(b)];
+            while (!test_segment_pair(sa, segIndex[static_cast<std::size_t>(a)], sb, segIndex[static_cast<std::size_t>(b)],
+                                      set, set.crossings, w.tol))
+                set.crossings.Reserve(set.crossings.Allocated() + 500);
+            if (++tested % 4096 == 0) TENG_PollCancel();
+        }
+        return;
+    }
 
     // Spath-level mode for many spath pairs.
     bool spathLevel = false;

@@ -31,6 +31,10 @@ public:
     // to stand for a broken invariant deep in the analysis).
     void (*analysisProbe)(int attempt) = nullptr;
 
+    // Crossing detection sweeps sets of at least this many segments; smaller
+    // sets go through box trees (tests lower it to sweep small sets).
+    int crossingSweepFrom = 4096;
+
     // The engine's own generator with 15-bit results, so that results do not
     // depend on the C library.
     void Seed(unsigned seed) { m_rand = seed; }

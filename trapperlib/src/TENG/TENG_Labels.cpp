@@ -122,6 +122,22 @@ void BuildRayIndex(const TENG_SpathSet& set, bool horizontal, double w, RayIndex
     ix.used = true;
 }
 
+// Where each edge starts along its spath (normalised), found once per edge: a ray
+// places every hit on its edge by a binary search over these.
+struct EdgeStarts {
+    std::vector<double> at;  // per edge; NaN until found
+    double Of(TENG_SpathSet& set, int spath, int e) {
+        if (at.size() != static_cast<std::size_t>(set.edges.count))
+            at.assign(static_cast<std::size_t>(set.edges.count), std::nan(""));
+        double& v = at[static_cast<std::size_t>(e)];
+        if (std::isnan(v)) {
+            const TENG_Edge& ed = set.Edge(e);
+            v = TENG_NormalisedPosition(set, spath, {ed.start_seg, ed.start_piece, ed.start_l});
+        }
+        return v;
+    }
+};
+
 struct LabelWork {
     TENG_SpathSet* set = nullptr;
     std::vector<Group> groups;
@@ -139,6 +155,7 @@ struct LabelWork {
     std::vector<TENG_BandCrossing> hits;
     std::vector<char> drop;
     std::vector<std::size_t> found;
+    EdgeStarts edgeStarts;
 };
 
 int RoundDiv65536(int w) { return static_cast<int>(std::lround(static_cast<double>(w) / 65536.0)); }
@@ -242,13 +259,12 @@ int Contribution(const TENG_SpathSet& set, const TENG_BandCrossing& h) {
 }
 
 // Places a hit on its edge: the edge of the spath whose stretch holds the hit's position.
-int EdgeOfHit(TENG_SpathSet& set, const TENG_BandCrossing& h) {
+int EdgeOfHit(TENG_SpathSet& set, const TENG_BandCrossing& h, EdgeStarts& starts) {
     const TENG_Spath& sp = set.Spath(h.spath);
     if (sp.nedges <= 0) return -1;
     if (sp.nedges == 1) return sp.first_edge;
     const double p = TENG_NormalisedPosition(set, h.spath, {h.seg, h.bpart, h.l});
-    const TENG_Edge& e0 = set.Edge(sp.first_edge);
-    const double p0 = TENG_NormalisedPosition(set, h.spath, {e0.start_seg, e0.start_piece, e0.start_l});
+    const double p0 = starts.Of(set, h.spath, sp.first_edge);
     auto rel = [&](double x) {
         double r = x - p0;
         if (r < -1e-12) r += 1;
@@ -259,8 +275,7 @@ int EdgeOfHit(TENG_SpathSet& set, const TENG_BandCrossing& h) {
     int lo = 0, hi = sp.nedges - 1;
     while (lo < hi) {
         const int mid = (lo + hi + 1) / 2;
-        const TENG_Edge& em = set.Edge(sp.first_edge + mid);
-        const double rs = rel(TENG_NormalisedPosition(set, h.spath, {em.start_seg, em.start_piece, em.start_l}));
+        const double rs = rel(starts.Of(set, h.spath, sp.first_edge + mid));
         if (rs <= target + 1e-10)
             lo = mid;
         else
@@ -417,7 +432,7 @@ int CastRay(LabelWork& w, int horizontal, double c, int given, int single, doubl
         }
     }
     for (TENG_BandCrossing& h : hits) {
-        h.edge = EdgeOfHit(set, h);
+        h.edge = EdgeOfHit(set, h, w.edgeStarts);
         if (h.edge < 0) return 0;
         if (h.x_tol < minXTol) h.x_tol = minXTol;
     }

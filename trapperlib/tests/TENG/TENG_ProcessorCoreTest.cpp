@@ -17,6 +17,7 @@
 #include "CPDF/CPDF_AxialShading.h"
 #include "CPDF/CPDF_ContentParser.h"
 #include "CPDF/CPDF_ExpInterpFunction.h"
+#include "CPDF/CPDF_IndexedColorSpace.h"
 #include "CPDF/CPDF_IntervalSet.h"
 #include "CPDF/CPDF_MarksList.h"
 #include "CPDF/CPDF_Page.h"

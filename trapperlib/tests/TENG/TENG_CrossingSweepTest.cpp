@@ -1,0 +1,177 @@
+// Crossing detection on large sets against testing every pair of segments: the
+// same records, also for pairs that only come within the tolerance, steep and
+// vertical segments, shared edges and cubics.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <tuple>
+#include <vector>
+
+#include "TENG/TENG_EngineState.h"
+#include "TENG/TENG_PathAna.h"
+#include "TENG_TestShapes.h"
+
+namespace TENG_CrossingSweepTest_cases {
+
+using Record = std::tuple<int, int, int, int, int, long long, long long>;
+
+Record Key(const TENG_Crossing& c) {
+    return {c.spath[0], c.seg[0], c.spath[1], c.seg[1], c.dir, std::llround(c.l[0] * 1e6), std::llround(c.l[1] * 1e6)};
+}
+
+std::vector<Record> Records(TENG_SpathSet& s) {
+    std::vector<Record> out;
+    for (int i = 0; i < s.crossings.count; ++i) out.push_back(Key(s.Crossing(i)));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Every pair of segments tested.
+std::vector<Record> AllPairs(TENG_SpathSet& s, double tol, double eps) {
+    s.crossings.Reset();
+    const TENG_IsectTol t{tol, eps, s.same_side_tol, s.opposite_side_tol, 0.01};
+    for (int a = 0; a < s.nspaths; ++a)
+        for (int b = a; b < s.nspaths; ++b) {
+            for (int k = 0; k < s.Head(a).nsegs; ++k)
+                for (int l = (a == b ? k + 1 : 0); l < s.Head(b).nsegs; ++l)
+                    while (!test_segment_pair(a, k, b, l, s, s.crossings, t))
+                        s.crossings.Reserve(s.crossings.Allocated() + 500);
+        }
+    return Records(s);
+}
+
+struct SweepCase {
+    const char* name;
+    int seed;
+    std::vector<std::vector<TENG_Point>> polygons;
+    bool circles;
+};
+
+std::vector<TENG_Point> Star(int n, int step, double r0, double r1, std::mt19937& rng) {
+    std::uniform_real_distribution<double> r(r0, r1);
+    std::vector<TENG_Point> p;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * M_PI * static_cast<double>((static_cast<long long>(i) * step) % n) / n;
+        const double rad = r(rng);
+        p.push_back({rad * std::cos(a), rad * std::sin(a)});
+    }
+    return p;
+}
+
+// Parallel strands a little closer and a little farther apart than the tolerance, in
+// every direction, with ends almost touching other strands.
+std::vector<std::vector<TENG_Point>> NearStrands(std::mt19937& rng) {
+    std::uniform_real_distribution<double> u(0, 1);
+    std::vector<std::vector<TENG_Point>> out;
+    for (int i = 0; i < 40; ++i) {
+        const double a = u(rng) * M_PI;
+        const double gap = 0.03 * (0.5 + u(rng));
+        const TENG_Point d{std::cos(a), std::sin(a)}, nrm{-std::sin(a), std::cos(a)};
+        const TENG_Point o{u(rng) * 10, u(rng) * 10};
+        const double len = 2 + 3 * u(rng);
+        std::vector<TENG_Point> p = {o, o + len * d, o + len * d + gap * nrm, o + gap * nrm + (0.01 * u(rng)) * d};
+        out.push_back(p);
+    }
+    return out;
+}
+
+std::vector<std::vector<TENG_Point>> Grid(bool rotated) {
+    std::vector<std::vector<TENG_Point>> out;
+    for (int i = 0; i < 12; ++i)
+        for (int j = 0; j < 6; ++j) {
+            std::vector<TENG_Point> r = TENG_Rect(i, j, i + 1, j + 1);
+            if (rotated)
+                for (TENG_Point& p : r) p = {p.x * 0.6 - p.y * 0.8, p.x * 0.8 + p.y * 0.6};
+            out.push_back(r);
+        }
+    return out;
+}
+}  // namespace TENG_CrossingSweepTest_cases
+
+using namespace TENG_CrossingSweepTest_cases;
+
+TEST(CrossingSweepTest, SameRecordsAsEveryPair) {
+    std::mt19937 rng(11);
+    std::vector<SweepCase> cases;
+    cases.push_back({"star of 300", 0, {Star(300, 3, 60, 100, rng)}, false});
+    cases.push_back({"dense star of 1200", 0, {Star(1200, 7, 60, 100, rng)}, false});
+    cases.push_back({"near strands", 0, NearStrands(rng), false});
+    cases.push_back({"grid of shared edges", 0, Grid(false), false});
+    cases.push_back({"rotated grid", 0, Grid(true), false});
+    cases.push_back({"star and circles", 0, {Star(200, 3, 5, 12, rng)}, true});
+    {
+        // Vertical and horizontal strands, some exactly on each other.
+        std::vector<std::vector<TENG_Point>> v;
+        for (int i = 0; i < 30; ++i) v.push_back(TENG_Rect(i * 0.5, 0, i * 0.5 + 0.02, 20));
+        for (int i = 0; i < 30; ++i) v.push_back(TENG_Rect(0, i * 0.5, 20, i * 0.5 + (i % 3 == 0 ? 0 : 0.04)));
+        cases.push_back({"vertical and horizontal", 0, v, false});
+    }
+    for (const SweepCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TENG_Engine().Reset();
+        TENG_Engine().coordinateTolerance = 6.02e-11;
+        TENG_Engine().crossingSweepFrom = 48;
+        TENG_SpathSet s;
+        TENG_InitSet(s);
+        for (const auto& p : c.polygons) TENG_AddPolygon(s, p);
+        if (c.circles)
+            for (int i = 0; i < 12; ++i) TENG_AddCircle(s, std::cos(i) * 9, std::sin(i) * 9, 2 + 0.3 * i);
+        const double eps = TENG_Engine().coordinateTolerance;
+        find_crossings(s, s.tol, eps, s.same_side_tol, s.opposite_side_tol, 1, 1, nullptr);
+        const std::vector<Record> swept = Records(s);
+        const std::vector<Record> all = AllPairs(s, s.tol, eps);
+        EXPECT_GT(all.size(), 0u);
+        EXPECT_EQ(swept.size(), all.size());
+        std::vector<Record> missing;
+        std::set_difference(all.begin(), all.end(), swept.begin(), swept.end(), std::back_inserter(missing));
+        EXPECT_TRUE(missing.empty());
+        TENG_Engine().Reset();
+        if (!missing.empty()) {
+            const Record& m = missing.front();
+            ADD_FAILURE() << "first missing: spath " << std::get<0>(m) << " seg " << std::get<1>(m) << " / spath "
+                          << std::get<2>(m) << " seg " << std::get<3>(m) << " dir " << std::get<4>(m);
+        }
+    }
+}
+
+// The whole simplification gives the same outline whichever way crossings are found.
+TEST(CrossingSweepTest, SimplifiedOutlinesAgreeWithTheBoxTrees) {
+    std::mt19937 rng(3);
+    struct Case {
+        const char* name;
+        std::vector<std::vector<TENG_Point>> polygons;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"star of 1000", {Star(1000, 3, 60, 100, rng)}});
+    {
+        std::uniform_real_distribution<double> u(0, 60);
+        std::vector<std::vector<TENG_Point>> r;
+        for (int i = 0; i < 150; ++i) {
+            const double x = u(rng), y = u(rng);
+            r.push_back(TENG_Rect(x, y, x + 5 + u(rng) / 6, y + 5 + u(rng) / 6));
+        }
+        cases.push_back({"overlapping rectangles", r});
+    }
+    cases.push_back({"grid of shared edges", Grid(true)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TENG_ResultMeasure m[2];
+        for (int sweep = 0; sweep < 2; ++sweep) {
+            TENG_Engine().Reset();
+            TENG_Engine().coordinateTolerance = 6.02e-11;
+            if (sweep) TENG_Engine().crossingSweepFrom = 48;
+            TENG_SpathSet src, dst;
+            TENG_InitSet(src);
+            TENG_InitSet(dst);
+            for (const auto& p : c.polygons) TENG_AddPolygon(src, p);
+            EXPECT_EQ(simplify_path(src, dst, 1, 1, 1, 1, nullptr, 1), 1);
+            m[sweep] = TENG_Measure(dst);
+        }
+        TENG_Engine().Reset();
+        EXPECT_EQ(m[0].spaths, m[1].spaths);
+        EXPECT_NEAR(m[0].area, m[1].area, 1e-6 * std::max(1.0, std::fabs(m[0].area)));
+        EXPECT_GT(m[1].area, 0);
+    }
+}
