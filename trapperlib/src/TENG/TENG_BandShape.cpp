@@ -397,9 +397,9 @@ int spath_winding_class(const TENG_SpathSet& set, int spath, int& outer) {
     const TENG_Point m = 0.5 * (a + e), d = (1.0 / len) * (e - a), left{-d.y, d.x};
     // The spath's inner side: for one spath of a set its own inside (its
     // left when it turns counter-clockwise); for all spaths together, which
-    // are region contours, the region's side, their right. The windings of
+    // are region contours, the region's side, their left. The windings of
     // the whole set on both sides of it there.
-    const bool ccw = spath >= 0 && CounterClockwise(set, s);
+    const bool ccw = spath < 0 || CounterClockwise(set, s);
     const TENG_Point innerSide = ccw ? m + eps * left : m - eps * left;
     const TENG_Point outerSide = ccw ? m - eps * left : m + eps * left;
     const int wi = Winding(innerSide, set, 0, set.nspaths - 1, tol);

@@ -18,8 +18,8 @@ struct TENG_ShapingInfo;
 // other side (an outer contour), outer 0 when it is 0 on the inner side and
 // +-1 on the other (a hole); otherwise 0. The inner side of one spath
 // (spath >= 0) is its own inside, whichever way it turns; with spath -1 the
-// spaths are region contours (the region on their right, as the region
-// tracer and the simplifier write outlines) judged together on the first.
+// spaths are region contours (the region on their left, as the region
+// tracer writes them) judged together on the first.
 int spath_winding_class(const TENG_SpathSet& set, int spath, int& outer);
 
 // Keeps the pieces of a band that belong to the run from startArc to endArc

@@ -251,10 +251,10 @@ TEST(TENG_TrapBand, WindingClasses) {
         {true, true, 1, 0},
         {false, true, 1, 0},
         {false, true, 0, 1},
-        // Region contours keep the region on their right: judged on the first.
-        {true, true, -1, 0},
-        {false, true, -1, 1},
-        {false, false, -1, 1},
+        // Region contours keep the region on their left: judged on the first.
+        {true, true, -1, 1},
+        {false, true, -1, 0},
+        {false, false, -1, 0},
     };
     for (const Case& k : cases) {
         Set set;
@@ -344,6 +344,24 @@ TEST(TENG_TrapBand, BandsAlongCurvedAndStraightBorders) {
     EXPECT_EQ(bad, 0);
     EXPECT_GT(AbsArea(band), 0.95 * 100 * w);
     EXPECT_LT(AbsArea(band), 100 * w + 2 * w * w + 1.0);
+
+    // Widths differing by direction: 1 across the vertical edge, 3 across
+    // the horizontal ones.
+    {
+        const TENG_Run r = run;
+        const int side = arc_side_object(c, c.arcs[r.first_arc], 'l') == square ? 0 : 1;
+        Prepare(band, c);
+        Prepare(work, c);
+        ASSERT_TRUE(build_trap_band(c, r.spath, r.first_arc, r.end_arc, side, -1, 0, 0, 1.0, 3.0, p, band, work));
+        bad = 0;
+        ForBandPoints(band, 0.1, [&](double x, double y) {
+            if (x < 199 - slack || y < 37 - slack || y > 103 + slack || x > 220 + slack) ++bad;
+            if (x > 200 + sliver + slack && y > 40 + sliver + slack && y < 100 - sliver - slack) ++bad;
+        });
+        EXPECT_EQ(bad, 0);
+        EXPECT_GT(AbsArea(band), 0.95 * (60 * 1 + 2 * 20 * 3));
+        EXPECT_LT(AbsArea(band), 60 * 1 + 2 * 20 * 3 + 2 * 3 * 1 + 1.0);
+    }
     (void)bar;
 }
 
