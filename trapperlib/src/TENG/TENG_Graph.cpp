@@ -119,7 +119,12 @@ void ReconcileClusters(TENG_SpathSet& set, double D) {
         if (members.size() >= 2) {
             bool hasOverlap = false, hasTouch = false, plus = false, minus = false;
             for (std::size_t m : members) {
-                const int d = set.Crossing(ends[m].rec).dir;
+                int d = set.Crossing(ends[m].rec).dir;
+                // A direction is that of part 2 across part 1: on a spath that crosses itself the
+                // members' ends on this spath may be either part, so their directions are turned
+                // to one order before they are compared (a vertex touching a segment of its own
+                // spath is met once from each side of the vertex).
+                if ((d == 1 || d == -1) && ends[m].side != e.side) d = -d;
                 if (IsOverlapDir(d)) hasOverlap = true;
                 if (d == 0) hasTouch = true;
                 if (d == 1) plus = true;

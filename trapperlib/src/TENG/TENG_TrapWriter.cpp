@@ -93,6 +93,10 @@ void SetFillFromInks(WriterState& s, const std::vector<int>& inks, const std::ve
 void WriteTemplate(CPDE_Element& templ, const CPDF_Path& outline, const CPDF_GraphicsState& gs,
                    CPDE_ElementWriter& writer) {
     CPDE_PathElement* pe = templ.AsPath();
+    if (!pe) {
+        GLIB_Trace(GLIB_TRACE_ERROR, "writrap : THE TEMPLATE IS NO PATH ELEMENT", kWriterSource, __LINE__);
+        return;
+    }
     pe->SetPath(outline);
     pe->SetPaintOperator(CPDF_Op_f);
     pe->SetClipOperator(-1);

@@ -837,6 +837,8 @@ int TENG_Voronoi::vor_merge_walk(int b0, double t0, TENG_VorCursor ca, TENG_VorC
     TENG_VorCursor pendExitA{kVbNone, 0}, pendExitB{kVbNone, 0};
     bool pendingA = ca.code == kVbNone, pendingB = cb.code == kVbNone;
     int fp0 = -1, bp0 = -1;
+    bool splicedStartA = false, splicedStartB = false;
+    int startRecrossed = 0;
     int b = b0;
     double t = t0;
     auto linkList = [&](const std::vector<int>& l, bool reverse) {
@@ -863,6 +865,24 @@ int TENG_Voronoi::vor_merge_walk(int b0, double t0, TENG_VorCursor ca, TENG_VorC
         TENG_VorHit h1{}, h2{};
         int found = 0;
         if (!vertexEnd) found = vor_next_hit(b, t, direction, eA, eB, &h1, &h2);
+        if (found) {
+            // The walk has come back into a start site it already spliced
+            // into: a crossing right at the current place is the old splice
+            // seen again, so the other side's crossing is taken; any other
+            // such crossing is accepted once, a second one means the walk
+            // is going round in circles.
+            const bool again = (h1.site == sA && sA == startA && splicedStartA) ||
+                               (h1.site == sB && sB == startB && splicedStartB);
+            if (again) {
+                if (h2.site >= 0 && std::fabs(h1.t - t) <= tol) {
+                    h1 = h2;
+                    h2.site = -1;
+                    ++walkSecondHits;
+                } else if (startRecrossed++ > 0) {
+                    return 0;
+                }
+            }
+        }
         double tEnd;
         if (vertexEnd)
             tEnd = std::max(t, B.tmax);
@@ -894,6 +914,21 @@ int TENG_Voronoi::vor_merge_walk(int b0, double t0, TENG_VorCursor ca, TENG_VorC
         const int W = PB.a == S ? PB.b : PB.a;
         const bool onA = S == sA;
         const int tw = Piece(pc).twin;
+        if (onA && sA == startA) splicedStartA = true;
+        if (!onA && sB == startB) splicedStartB = true;
+        // The other side's site O: a segment whose chain still ends openly
+        // has no known diagram past its ends, so a crossing that projects
+        // outside it ends O's side here too, and with it the walk.
+        const int O = onA ? sB : sA;
+        bool openEnd = false;
+        if (IsSegment(O) && (Site(O).flags & (TENG_VorOpenStart | TENG_VorOpenEnd)) != 0) {
+            const TENG_VorSite& OS = Site(O);
+            const TENG_Point X = vor_bisector_point(Bis(b), h1.t);
+            const double along = (X.x - OS.sx) * OS.ux + (X.y - OS.sy) * OS.uy;
+            const double len = std::hypot(OS.ex - OS.sx, OS.ey - OS.sy);
+            openEnd = along < -tol || along > len + tol;
+        }
+        if (openEnd && (pendingA || pendingB)) return 0;
         if (onA) {
             if (pendingA && pendExitA.code == kVbNone && sA == startA) {
                 pendA = listA;
@@ -912,6 +947,15 @@ int TENG_Voronoi::vor_merge_walk(int b0, double t0, TENG_VorCursor ca, TENG_VorC
             }
             listB.clear();
             sB = W;
+        }
+        if (openEnd) {
+            ++walkOpenEnds;
+            if (onA) {
+                if (!vor_splice_chain(sB, linkList(listB, true), {kVbGap, 0}, eB, -1)) return 0;
+            } else if (!vor_splice_chain(sA, linkList(listA, false), eA, {kVbGap, 0}, 1)) {
+                return 0;
+            }
+            return vor_close_gaps(direction);
         }
         if (sA == sB) return 0;
         // Entry into W's boundary: the twin piece, or the piece of W on the same bisector holding the parameter.
@@ -978,7 +1022,52 @@ int TENG_Voronoi::vor_merge_walk(int b0, double t0, TENG_VorCursor ca, TENG_VorC
 int TENG_Voronoi::vor_close_gaps(int) {
     for (int k = 0; k < chain.count; ++k) {
         const TENG_VorStep& s = chain.At<TENG_VorStep>(k);
-        if (Piece(s.forward).bis < 0) return 0;
+        const int bi = Piece(s.forward).bis;
+        if (bi < 0 || Bis(bi).use != 2) return 0;
+    }
+    for (int k = 1; k < chain.count; ++k) {
+        const TENG_VorStep e = chain.At<TENG_VorStep>(k - 1);
+        const TENG_VorStep l = chain.At<TENG_VorStep>(k);
+        TENG_VorPiece& pe = Piece(e.forward);
+        TENG_VorPiece& pl = Piece(l.forward);
+        TENG_VorBisector& be = Bis(pe.bis);
+        TENG_VorBisector& bl = Bis(pl.bis);
+        const TENG_Point E = vor_bisector_point(be, pe.t1);
+        const TENG_Point L = vor_bisector_point(bl, pl.t0);
+        if (!(std::hypot(E.x - L.x, E.y - L.y) >= tol)) continue;
+        const bool sharedA = be.a == bl.a, sharedB = be.b == bl.b;
+        if (!sharedA && !sharedB) continue;
+        // The sites that changed meet across one bisector: the piece after
+        // the earlier step on the changed side and the piece before the
+        // later one must both lie on it, else the gap is no rounding gap.
+        int ne, nl;
+        if (sharedA) {
+            ne = Piece(e.backward).prev;
+            nl = Piece(l.backward).next;
+        } else {
+            ne = Piece(e.forward).next;
+            nl = Piece(l.forward).prev;
+        }
+        if (ne < 0 || nl < 0 || Piece(ne).bis < 0 || Piece(ne).bis != Piece(nl).bis) return 0;
+        if (vor_is_parabola(be) && vor_is_parabola(bl)) continue;
+        if (!vor_is_parabola(bl)) {
+            // The later piece turns about its end to start where the earlier ends.
+            double iv[2] = {pl.t0, pl.t1};
+            vor_reaim_line(bl, iv, 1, E, tol);
+            pl.t0 = iv[0];
+            pl.t1 = iv[1];
+            Piece(l.backward).t1 = iv[0];
+            Piece(l.backward).t0 = iv[1];
+        } else {
+            // The earlier piece turns about its start to end where the parabola starts.
+            double iv[2] = {pe.t0, pe.t1};
+            vor_reaim_line(be, iv, 0, L, tol);
+            pe.t0 = iv[0];
+            pe.t1 = iv[1];
+            Piece(e.backward).t1 = iv[0];
+            Piece(e.backward).t0 = iv[1];
+        }
+        ++gapsClosed;
     }
     return 1;
 }

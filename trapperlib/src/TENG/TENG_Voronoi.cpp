@@ -169,6 +169,27 @@ int TENG_Voronoi::vor_solve(int mode, int retried) {
             runs.Append(TENG_VorRun{Contour(0).first, ContourEnd(0) - Contour(0).first});
             runs.Append(TENG_VorRun{Contour(1).first, ContourEnd(1) - Contour(1).first});
             if (!vor_merge_runs(0, 1)) return 0;
+            // Where the two chains begin and end (at the second cut point)
+            // they face each other now: end caps there are no longer needed.
+            const int f = Contour(0).first, l = ContourEnd(1) - 1;
+            const int capF = CapFacing(f, Site(f).head), capL = CapFacing(l, Site(l).tail);
+            if (capF >= 0 && capL >= 0) {
+                vor_clear_site(capF, 1);
+                vor_clear_site(capL, 1);
+            }
+            // A cap whose pieces all lost their partners on the contour was
+            // cut away by the walk: what is left of it is no part of the
+            // diagram any more.
+            for (int cap = inputSites; cap < siteCount; ++cap) {
+                bool live = false;
+                for (int p = Site(cap).head; p >= 0 && !live; p = Piece(p).next) {
+                    const int tw = Piece(p).twin;
+                    if (tw < 0 || Piece(p).bis < 0) continue;
+                    const TENG_VorBisector& b = Bis(Piece(p).bis);
+                    live = (b.a == cap ? b.b : b.a) < inputSites;
+                }
+                if (!live) vor_clear_site(cap, 1);
+            }
             if (!vor_check_chain(1, retried) || contours.count != 2) return 0;
             contours.count = 1;
             contourCount = 1;
@@ -180,6 +201,14 @@ int TENG_Voronoi::vor_solve(int mode, int retried) {
         }
     }
     return vor_check_chain(mode, retried) ? 1 : 0;
+}
+
+// The end-cap site across a piece of a site's boundary, or -1.
+int TENG_Voronoi::CapFacing(int site, int piece) const {
+    if (piece < 0 || Piece(piece).bis < 0) return -1;
+    const TENG_VorBisector& b = Bis(Piece(piece).bis);
+    const int o = b.a == site ? b.b : b.a;
+    return o >= inputSites && o < siteCount ? o : -1;
 }
 
 int TENG_Voronoi::vor_check_chain(int mode, int retried) {

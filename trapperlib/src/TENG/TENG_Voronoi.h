@@ -192,6 +192,12 @@ public:
     // Set when the last untangling found a candidate it could not change
     // and passed over it (observable for tests).
     int untanglePassed = 0;
+    // Counts, since construction, of merge walks that took the other side's
+    // crossing on coming back into a start site, that ended at an open chain
+    // end, and of chain ends re-aimed to close a gap (observable for tests).
+    int walkSecondHits = 0;
+    int walkOpenEnds = 0;
+    int gapsClosed = 0;
 
 private:
     int Mode() const { return m_mode; }
@@ -200,6 +206,7 @@ private:
     void InsertSite(int at, const TENG_VorSite& s);
     int AppendSite(const TENG_VorSite& s);
     int ContourOf(int site) const;
+    int CapFacing(int site, int piece) const;
     int NextInContour(int s) const;
     int PrevInContour(int s) const;
     int SearchSide(int site, int bis, const double win[2], TENG_VorCursor from, int direction, int forward,

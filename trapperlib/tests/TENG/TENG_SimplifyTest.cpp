@@ -250,3 +250,77 @@ TEST_F(SimplifyTest, TwoCubicBlobKeepsItsArea) {
         }
     EXPECT_NEAR(m.area, std::fabs(area), 0.01 * std::fabs(area));
 }
+
+namespace TENG_SimplifyTest_cases {
+// Winding number of a closed polygon around p (counter-clockwise counts +1).
+int PolygonWinding(const TENG_Polygon& poly, TENG_Point p) {
+    int w = 0;
+    const std::size_t n = poly.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const TENG_Point a = poly[i], b = poly[(i + 1) % n];
+        const double side = (b.x - a.x) * (p.y - a.y) - (p.x - a.x) * (b.y - a.y);
+        if (a.y <= p.y && b.y > p.y && side > 0) ++w;
+        if (a.y > p.y && b.y <= p.y && side < 0) --w;
+    }
+    return w;
+}
+
+// The outline loops of a result, as polygons through their segment ends.
+std::vector<TENG_Polygon> ResultLoops(const TENG_Geometry& g) {
+    std::vector<TENG_Polygon> loops;
+    for (int s = 0; s < g.nspaths; ++s) {
+        TENG_Polygon loop;
+        for (int k = 0; k < g.Head(s).nsegs; ++k) loop.push_back(segment_start_point(g.SegOf(s, k), g));
+        loops.push_back(loop);
+    }
+    return loops;
+}
+}  // namespace TENG_SimplifyTest_cases
+
+// Self-crossing pentagons, under both rules, from every start vertex and in
+// both directions: at every point of a fine grid the simplified outline winds
+// once clockwise where the input is inside under the rule and not at all
+// elsewhere. In each, a later edge passes through a vertex: the first two
+// touch it there (both neighbouring edges stay on one side), the third crosses
+// it there (a figure-eight whose crossing is a vertex).
+TEST_F(SimplifyTest, SelfCrossingPentagonsMatchTheInputWinding) {
+    using namespace TENG_SimplifyTest_cases;
+    const std::vector<TENG_Polygon> pentagons = {
+        {{7, 15}, {13, 1}, {8, 14}, {5, 17}, {4, 5}},
+        {{8, 5}, {19, 17}, {7, 10}, {9, 0}, {19, 4}},
+        {{5, 5}, {9, 9}, {2, 8}, {8, 2}, {1, 1}},
+    };
+    const double step = 0.25;
+    for (std::size_t shape = 0; shape < pentagons.size(); ++shape)
+        for (const int rule : {1, 2})
+            for (const bool reversed : {false, true})
+                for (std::size_t start = 0; start < 5; ++start) {
+                    TENG_Polygon poly;
+                    for (std::size_t i = 0; i < 5; ++i) {
+                        const std::size_t k = reversed ? (start + 5 - i) % 5 : (start + i) % 5;
+                        poly.push_back(pentagons[shape][k]);
+                    }
+                    SCOPED_TRACE(testing::Message() << "pentagon " << shape << " rule " << rule << " start " << start
+                                                    << (reversed ? " reversed" : ""));
+                    SetUp();
+                    TENG_AddPolygon(src, poly);
+                    const TENG_ResultMeasure m = Run(1, rule);
+                    const std::vector<TENG_Polygon> loops = ResultLoops(dst);
+                    int wrong = 0, inside = 0;
+                    for (double y = -0.5 + step * 0.41; y < 20.5; y += step)
+                        for (double x = -0.5 + step * 0.37; x < 20.5; x += step) {
+                            const TENG_Point p{x, y};
+                            const int w = PolygonWinding(poly, p);
+                            const bool in = rule == 1 ? w != 0 : (w & 1) != 0;
+                            int out = 0;
+                            for (const TENG_Polygon& loop : loops) out += PolygonWinding(loop, p);
+                            inside += in;
+                            if (out != (in ? -1 : 0)) ++wrong;
+                        }
+                    EXPECT_EQ(wrong, 0);
+                    EXPECT_NEAR(m.area, inside * step * step, 0.05 * inside * step * step);
+                    const double peer = TENG_PeerArea({poly}, {}, ClipperLib::ctUnion,
+                                                      rule == 2 ? ClipperLib::pftEvenOdd : ClipperLib::pftNonZero);
+                    EXPECT_NEAR(m.area, peer, 1e-6);
+                }
+}

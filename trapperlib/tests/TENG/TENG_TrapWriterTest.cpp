@@ -861,3 +861,43 @@ TEST_F(TrapWriterTest, ImageObjectTrapsSpreadOrChokeTheVisibleImageByWholePixels
     CPDF_Path outline;
     EXPECT_FALSE(trap_object_outline(c, r, shading, 1.0, w1, w2, outline, col, out));
 }
+
+TEST_F(TrapWriterTest, ExtraImagesArePaintedOnTopAndEndTheColourReuse) {
+    CPDF_Doc doc = TPDF_OpenPDF(TPDF_TestData("teng_images.pdf"));
+    TENG_Context& c = BuildPage(doc.GetPage(0), Inks(4));
+    const int o1 = Find(c, 1);
+    ASSERT_GT(o1, 0);
+    CPDE_ElementWriter& w = Writer();
+    CPDE_Element tmpl = Template();
+    c.trap_ids.start_incr();
+    const TPDF_TrapRecord plainRecord = Record({1}, {2}, 0, 4);
+    TENG_TrapColor plain = Colour(4, {0, 1});
+    CPDF_Path outline = Square(20, 20, 10);
+    writrap(c, plainRecord, plain, 100.0, outline, tmpl, w, m_gs, true);
+    ASSERT_EQ(m_log->size(), 1u);
+    // A trap with no ink of its own and one image stacked on it: the image's
+    // content under the trap (Cyan at its flat tint, Magenta from the image).
+    TENG_TrapColor stacked = Colour(4, {});
+    stacked.border_class = TENG_BC_NoInk;
+    stacked.extra_count = 1;
+    stacked.extra[0] = o1;
+    std::fill(stacked.extra_tints.begin(), stacked.extra_tints.end(), -1.0f);
+    stacked.ExtraRow(0)[0] = 0.5f;
+    stacked.ExtraRow(0)[1] = 2.3f;
+    const TPDF_TrapRecord stackedRecord = Record({1, 3}, {2}, 0, 4);
+    CPDF_Path outline2 = Square(20, 20, 10);
+    writrap(c, stackedRecord, stacked, 100.0, outline2, tmpl, w, m_gs, false);
+    ASSERT_GT(m_log->size(), 1u);
+    for (std::size_t i = 1; i < m_log->size(); ++i) EXPECT_EQ(TPDF_GetTrapRecord((*m_log)[i]), stackedRecord) << i;
+    EXPECT_TRUE(m_gs.GetCTM().IsIdentity());
+    // The same plain colour again, not as the first trap: the image painted
+    // in between ended the reuse, so the colour is set again.
+    const std::size_t before = m_log->size();
+    CPDF_Path outline3 = Square(20, 20, 10);
+    writrap(c, plainRecord, plain, 100.0, outline3, tmpl, w, m_gs, false);
+    ASSERT_EQ(m_log->size(), before + 1);
+    EXPECT_EQ(FillInks(m_log->back()), (std::vector<std::string>{"Cyan", "Magenta"}));
+    EXPECT_EQ(c.trap_ids.end_incr(), 2);
+    const std::string text = Content();
+    EXPECT_EQ(Count(text, "scn"), 2) << text;
+}

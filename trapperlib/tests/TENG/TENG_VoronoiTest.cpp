@@ -550,6 +550,99 @@ TEST(TENG_VoronoiBuilder, CentreLineOfANarrowBand) {
     }
 }
 
+TEST(TENG_VoronoiBuilder, CentreLineLeavesNoEndCaps) {
+    // Mode 1 on bands whose cut chains have several convex corners: each
+    // open chain carries end caps at both cut points while it is built.
+    // Once the two chains are joined they face each other at both cut
+    // points, so no end cap may keep a region (a later mode-0 or mode-3 use
+    // of the saved diagram would otherwise see sites that are not there).
+    struct Band {
+        TENG_Polygon outline;
+        TENG_Point P, Q;
+    };
+    const std::vector<Band> bands = {
+        {TENG_Rect(0, 0, 20, 2), {20, 1}, {0, 1}},
+        {{{0, 0}, {30, 0}, {30, 3}, {15, 4}, {0, 3}}, {30, 1.5}, {0, 1.5}},
+        {{{0, 0}, {10, -1}, {20, 0}, {20, 2}, {10, 1}, {0, 2}}, {20, 1}, {0, 1}},
+    };
+    for (std::size_t k = 0; k < bands.size(); ++k) {
+        TENG_SpathSet set;
+        TENG_InitSet(set);
+        VtAddPolygon(set, bands[k].outline);
+        TENG_Voronoi v;
+        ASSERT_EQ(v.vor_add_spaths(set, 0, -1, 0.03), 1) << k;
+        TENG_Point a, b;
+        ASSERT_EQ(v.vor_cut_contour(bands[k].P, bands[k].Q, 1e-6, &a, &b), 1) << k;
+        ASSERT_EQ(v.vor_solve(1, 0), 1) << k;
+        ASSERT_GT(v.siteCount, v.inputSites) << k;  // caps were made
+        for (int s = v.inputSites; s < v.siteCount; ++s) {
+            EXPECT_EQ(v.Site(s).npieces, 0) << k << " cap " << s;
+            EXPECT_EQ(v.Site(s).head, -1) << k << " cap " << s;
+        }
+        for (int s = 0; s < v.inputSites; ++s)
+            for (int p = v.Site(s).head; p >= 0; p = v.Piece(p).next) {
+                const TENG_VorBisector& bis = v.Bis(v.Piece(p).bis);
+                EXPECT_LT(std::max(bis.a, bis.b), v.inputSites) << k << " site " << s;
+            }
+        EXPECT_GT(VtCheckDiagram(v, 1e-7), 0) << k;
+    }
+}
+
+TEST(TENG_VoronoiBuilder, ChainGapsAreClosedByReaiming) {
+    // A chain whose steps do not quite meet (a straight bisector off by
+    // much more than the tolerance, as rounding leaves it on large outlines)
+    // is made continuous again: the later straight piece turns about its
+    // far end to start where the earlier one ends.
+    for (int mode : {1, 2}) {
+        TENG_SpathSet set;
+        TENG_InitSet(set);
+        TENG_Voronoi v;
+        if (mode == 1) {
+            VtAddPolygon(set, {{0, 0}, {10, -1}, {20, 0}, {20, 2}, {10, 1}, {0, 2}});
+            ASSERT_EQ(v.vor_add_spaths(set, 0, -1, 0.03), 1);
+            TENG_Point a, b;
+            ASSERT_EQ(v.vor_cut_contour({20, 1}, {0, 1}, 1e-6, &a, &b), 1);
+        } else {
+            VtAddPolygon(set, TENG_Rect(0, 0, 10, 10));
+            VtAddPolygon(set, TENG_Rect(3, 3, 7, 7, false));
+            ASSERT_EQ(v.vor_add_spaths(set, 0, -1, 0.03), 1);
+        }
+        ASSERT_EQ(v.vor_solve(mode, 0), 1) << mode;
+        ASSERT_GT(v.chain.count, 2) << mode;
+        auto gap = [&](int k) {
+            const TENG_VorPiece& e = v.Piece(v.chain.At<TENG_VorStep>(k - 1).forward);
+            const TENG_VorPiece& l = v.Piece(v.chain.At<TENG_VorStep>(k).forward);
+            const TENG_Point E = TENG_Voronoi::vor_bisector_point(v.Bis(e.bis), e.t1);
+            const TENG_Point L = TENG_Voronoi::vor_bisector_point(v.Bis(l.bis), l.t0);
+            return std::hypot(E.x - L.x, E.y - L.y);
+        };
+        for (int k = 1; k < v.chain.count; ++k) EXPECT_LT(gap(k), 10 * v.tol) << mode << " step " << k;
+        int moved = 0;
+        for (int k = 1; k < v.chain.count; ++k) {
+            TENG_VorBisector& b = v.Bis(v.Piece(v.chain.At<TENG_VorStep>(k).forward).bis);
+            if (vor_is_parabola(b) || moved > 0) continue;
+            // Shift one straight bisector sideways by 1e-6.
+            b.ox -= 1e-6 * b.dy;
+            b.oy += 1e-6 * b.dx;
+            ++moved;
+        }
+        ASSERT_EQ(moved, 1) << mode;
+        double worst = 0;
+        for (int k = 1; k < v.chain.count; ++k) worst = std::max(worst, gap(k));
+        EXPECT_GT(worst, 5e-7) << mode;
+        const int before = v.gapsClosed;
+        ASSERT_EQ(v.vor_close_gaps(1), 1) << mode;
+        EXPECT_GT(v.gapsClosed, before) << mode;
+        for (int k = 1; k < v.chain.count; ++k) EXPECT_LT(gap(k), 10 * v.tol) << mode << " step " << k;
+        // Twins follow their pieces.
+        for (int k = 0; k < v.chain.count; ++k) {
+            const TENG_VorStep st = v.chain.At<TENG_VorStep>(k);
+            EXPECT_EQ(v.Piece(st.forward).t0, v.Piece(st.backward).t1);
+            EXPECT_EQ(v.Piece(st.forward).t1, v.Piece(st.backward).t0);
+        }
+    }
+}
+
 TEST(TENG_VoronoiDiagram, WavyOutlinesWithReflexAndConvexCorners) {
     // Corners jittered off a wavy ring: about half reflex, chamfered or
     // with a point site, and half convex.

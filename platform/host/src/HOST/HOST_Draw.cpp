@@ -521,6 +521,10 @@ bool ReadTextTables(const char* bytes, std::size_t length, long long startXref, 
                 if (!shaped) return false;
                 bool used = e[17] == 'n';
                 if (used && offset >= length) return false;
+                // A section numbered from 1 whose first entry is the free
+                // head of the list (a known writer's slip that readers mend
+                // in their own way) is left to the renderer.
+                if (i == 0 && first == 1 && !used && gen == 65535) return false;
                 seen.push_back({static_cast<int>(first + i), used, used ? offset : 0, static_cast<unsigned>(gen)});
             }
         }
@@ -627,7 +631,10 @@ std::string BaseTable(DrawCopy& copy, std::size_t updateOffset) {
         return w;
     };
     const int w2 = width(most2), w3 = width(most3);
+    std::size_t listed = 0;
+    for (const auto& run : runs) listed += static_cast<std::size_t>(run.second);
     std::string data;
+    data.reserve(listed * static_cast<std::size_t>(1 + w2 + w3));
     auto put = [&data](unsigned long long v, int w) {
         for (int k = w - 1; k >= 0; --k) data.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
     };
@@ -652,6 +659,8 @@ std::string BaseTable(DrawCopy& copy, std::size_t updateOffset) {
     std::string out = "\n" + std::to_string(self) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(self + 1) +
                       " /Index [" + index + "] /W [1 " + std::to_string(w2) + " " + std::to_string(w3) + "] /Root " +
                       Ref(copy.root) + " /Length " + std::to_string(data.size()) + " >>\nstream\n";
+    // Room for the pages prepared first, so that the update does not move at once.
+    out.reserve(out.size() + data.size() + 64 * 1024);
     out += data;
     out += "\nendstream\nendobj\nstartxref\n" + std::to_string(selfOffset) + "\n%%EOF\n";
     std::lock_guard<std::mutex> lock(g_mutex);

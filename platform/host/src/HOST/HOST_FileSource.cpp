@@ -18,9 +18,18 @@ constexpr size_t kWindow = 64 * 1024;
 
 }  // namespace
 
-HOST_FileSource::HOST_FileSource(const std::string& path) : m_name(path), m_window(kWindow) {
+HOST_FileSource::HOST_FileSource(const std::string& path) : m_name(path) {
     m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (m_fd < 0) HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosReadFailed, path + ": " + std::strerror(errno));
+    // The window of a small file is the file: a fresh block of the full
+    // window would cost a page fault per 4 KB never read into. Its bytes
+    // are not cleared either; only what is read into it is used.
+    struct stat st {};
+    size_t window = kWindow;
+    if (::fstat(m_fd, &st) == 0 && st.st_size >= 0 && static_cast<unsigned long long>(st.st_size) < kWindow)
+        window = std::max<size_t>(static_cast<size_t>(st.st_size), 4096);
+    m_window.reset(new char[window]);
+    m_windowSize = window;
 }
 
 HOST_FileSource::~HOST_FileSource() {
@@ -30,13 +39,15 @@ HOST_FileSource::~HOST_FileSource() {
 size_t HOST_FileSource::Fill(qpdf_offset_t pos) {
     m_windowStart = pos;
     m_windowLength = 0;
-    while (m_windowLength < m_window.size()) {
-        ssize_t n = ::pread(m_fd, m_window.data() + m_windowLength, m_window.size() - m_windowLength,
+    while (m_windowLength < m_windowSize) {
+        const size_t want = m_windowSize - m_windowLength;
+        ssize_t n = ::pread(m_fd, m_window.get() + m_windowLength, want,
                             static_cast<off_t>(pos) + static_cast<off_t>(m_windowLength));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) throw std::runtime_error(m_name + ": read error: " + std::strerror(errno));
-        if (n == 0) break;
         m_windowLength += static_cast<size_t>(n);
+        // A regular file reads short only at its end.
+        if (static_cast<size_t>(n) < want) break;
     }
     return m_windowLength;
 }
@@ -50,7 +61,7 @@ size_t HOST_FileSource::read(char* buffer, size_t length) {
         }
         size_t at = static_cast<size_t>(m_pos - m_windowStart);
         size_t n = std::min(length - done, m_windowLength - at);
-        std::memcpy(buffer + done, m_window.data() + at, n);
+        std::memcpy(buffer + done, m_window.get() + at, n);
         done += n;
         m_pos += static_cast<qpdf_offset_t>(n);
     }
@@ -86,8 +97,8 @@ qpdf_offset_t HOST_FileSource::findAndSkipNextEOL() {
                 return m_pos;
             }
         }
-        const char* begin = m_window.data() + (m_pos - m_windowStart);
-        const char* end = m_window.data() + m_windowLength;
+        const char* begin = m_window.get() + (m_pos - m_windowStart);
+        const char* end = m_window.get() + m_windowLength;
         const char* p = std::find_if(begin, end, [](char c) { return c == '\r' || c == '\n'; });
         m_pos += p - begin;
         if (p == end) continue;

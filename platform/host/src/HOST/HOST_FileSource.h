@@ -5,6 +5,7 @@
 // long document cost more than a system call per entry. The file stays
 // open (not mapped) for the life of the document, so a file cut short
 // behind the host's back reads as ending early instead of faulting.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,8 @@ private:
     std::string m_name;
     int m_fd = -1;
     qpdf_offset_t m_pos = 0;
-    std::vector<char> m_window;
+    std::unique_ptr<char[]> m_window;
+    size_t m_windowSize = 0;
     qpdf_offset_t m_windowStart = 0;
     size_t m_windowLength = 0;
 };

@@ -17,8 +17,15 @@ constexpr size_t kNumberSlack = 65536;
 
 }  // namespace
 
+// Tables smaller than this come from the heap: mapping memory costs a
+// system call and a fault per page, which for the tables of small documents
+// (most of which never grow past a few pages) was the larger part of
+// opening them.
+constexpr size_t kMappedFrom = 256 * 1024;
+
 template <class T>
 T* HOST_ObjectSlots::MappedAllocator<T>::allocate(size_t n) {
+    if (n * sizeof(T) < kMappedFrom) return static_cast<T*>(::operator new(n * sizeof(T)));
     void* p = ::mmap(nullptr, n * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();
     return static_cast<T*>(p);
@@ -26,7 +33,10 @@ T* HOST_ObjectSlots::MappedAllocator<T>::allocate(size_t n) {
 
 template <class T>
 void HOST_ObjectSlots::MappedAllocator<T>::deallocate(T* p, size_t n) {
-    ::munmap(p, n * sizeof(T));
+    if (n * sizeof(T) < kMappedFrom)
+        ::operator delete(p);
+    else
+        ::munmap(p, n * sizeof(T));
 }
 
 HOST_ObjectSlots::HOST_ObjectSlots() {
@@ -70,7 +80,7 @@ ASUns32 HOST_ObjectSlots::SlotOf(const QPDFObjectHandle& object) {
 ASUns32 HOST_ObjectSlots::IndirectSlot(const QPDFObjectHandle& object, QPDFObjGen og) {
     size_t number = static_cast<size_t>(og.getObj());
     if (og.getObj() > 0 && number >= m_byNumber.size() && number <= m_count + kNumberSlack) {
-        size_t size = std::max(number + 1, m_byNumber.size() * 2);
+        size_t size = std::max({number + 1, m_byNumber.size() * 2, size_t(256)});
         m_byNumber.resize(std::min<size_t>(size, m_count + kNumberSlack + 1));
     }
     if (og.getObj() > 0 && number < m_byNumber.size()) {
@@ -102,7 +112,7 @@ size_t HOST_ObjectSlots::DirectIndex(const QPDFObject* p) const {
 void HOST_ObjectSlots::GrowDirect() {
     std::vector<Direct, MappedAllocator<Direct>> old;
     old.swap(m_direct);
-    size_t size = old.empty() ? 1024 : old.size() * 2;
+    size_t size = old.empty() ? 256 : old.size() * 2;
     m_direct.assign(size, Direct{});
     m_directMask = size - 1;
     size_t mask = size - 1;

@@ -52,7 +52,7 @@ private:
     // Memory for the large tables straight from the system, away from the
     // heap where qpdf keeps its many small objects: the tables grow by
     // doubling, and the blocks they left behind on the heap would scatter
-    // those objects.
+    // those objects. Small tables come from the heap.
     template <class T>
     struct MappedAllocator {
         using value_type = T;

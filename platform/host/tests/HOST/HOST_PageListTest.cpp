@@ -3,6 +3,8 @@
 // (mended where needed) as soon as the tree turns out not to be regular.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <string>
 
 #include "HOST/HOST_AcroSupport.h"
@@ -176,4 +178,33 @@ TEST(HOST_FileSource, ReadsLinesBytesAndSeeksLikeAFile) {
     EXPECT_THROW(in.seek(-1, SEEK_SET), std::exception);
     EXPECT_EQ(host_test::ErrorOf([&] { HOST_FileSource missing(folder.File("missing.pdf")); }),
               host_test::E(HOST_ErrSysCos, HOST_ErrCosReadFailed));
+}
+
+// Files smaller than the window, and a file that grows while it is open,
+// read to their end wherever reading starts.
+TEST(HOST_FileSource, SmallFilesAndFilesThatGrowReadToTheirEnd) {
+    HOST_TestFolder folder;
+    for (std::size_t size : {std::size_t(1), std::size_t(4095), std::size_t(4097), std::size_t(20000)}) {
+        std::string path = folder.File("small.bin");
+        std::string bytes;
+        for (std::size_t i = 0; i < size; ++i) bytes += static_cast<char>('a' + i % 26);
+        HOST_WriteBytes(path, bytes);
+        HOST_FileSource in(path);
+        std::string all(size + 10, '\0');
+        EXPECT_EQ(in.read(all.data(), all.size()), size);
+        EXPECT_EQ(all.substr(0, size), bytes);
+        in.seek(-1, SEEK_END);
+        char last = 0;
+        EXPECT_EQ(in.read(&last, 1), 1u);
+        EXPECT_EQ(last, bytes.back());
+        // Bytes appended after opening are read too.
+        std::ofstream(path, std::ios::binary | std::ios::app) << std::string(70000, 'z') << "tail";
+        in.seek(static_cast<qpdf_offset_t>(size) + 70000, SEEK_SET);
+        char tail[8] = {};
+        EXPECT_EQ(in.read(tail, 8), 4u) << size;
+        EXPECT_EQ(std::string(tail, 4), "tail");
+        in.seek(0, SEEK_SET);
+        EXPECT_EQ(in.read(all.data(), size), size);
+        EXPECT_EQ(all.substr(0, size), bytes);
+    }
 }
