@@ -198,7 +198,7 @@ TEST_F(MNTF_MergeOutputOpTest, NewBordersAreTrappedAndKeptTrapsRebuilt) {
     const std::string merged = Merge("newborder_a.pdf", "newborder_b.pdf", 1, "merged.pdf");
     OutputResult r = Output(merged, true, "output.pdf");
     ASSERT_TRUE(r.completed);
-    if (!r.byPage[0][MNTF_kNewBordersNotTrapped].empty()) GTEST_SKIP() << "trap shapes not available (1227001)";
+    ASSERT_TRUE(r.byPage[0][MNTF_kNewBordersNotTrapped].empty());
     EXPECT_EQ(MNTF_Run("qpdf --check '" + r.path + "'"), 0);
     EXPECT_EQ(r.byPage[0][1566030], (std::vector<std::string>{"1"}));
     EXPECT_EQ(r.byPage[0][1566034], (std::vector<std::string>{"1"}));

@@ -161,7 +161,7 @@ TEST(TENG_TrapGen, AbuttingObjectsAreTrappedOnTheDecidedSide) {
         SCOPED_TRACE(k.name);
         const std::string out = dir.File("abutting" + std::to_string(k.page) + ".pdf");
         const int n = TrapPage(k.page, w, out);
-        if (n < 0) GTEST_SKIP() << "trap shapes not available (1227001)";
+        ASSERT_GE(n, 0) << "the page could not be trapped";
         EXPECT_EQ(n, 1);
         const std::vector<TrapOut> traps = TrapsOf(out, k.page);
         ASSERT_EQ(traps.size(), 1u);
@@ -203,18 +203,16 @@ TEST(TENG_TrapGen, AbuttingObjectsAreTrappedOnTheDecidedSide) {
 
 // Text over a tint and an image under an object: every trap is marked, has
 // the widths asked for and lies along the borders of the two objects; the
-// trap pixels carry both inks. The colour an image shows along a border is
-// not sampled yet, so the decision refuses the image's borders: its page
-// may come out without traps, but what is written must be right.
+// trap pixels carry both inks. The image's colour is sampled along its
+// border, so the rectangle over it is trapped as well.
 TEST(TENG_TrapGen, TextOverTintsAndImagesUnderObjects) {
     struct Case {
         const char* name;
         unsigned page;
         GRPH_Rect near;  // the border region the traps must stay in
-        bool required;
     } const cases[] = {
-        {"magenta text over a cyan tint", 2, GRPH_Rect(55, 55, 270, 170), true},
-        {"magenta rectangle over a cyan image", 3, GRPH_Rect(95, 70, 205, 130), false},
+        {"magenta text over a cyan tint", 2, GRPH_Rect(55, 55, 270, 170)},
+        {"magenta rectangle over a cyan image", 3, GRPH_Rect(95, 70, 205, 130)},
     };
     ScratchDir dir;
     const double w = 1.5;
@@ -222,12 +220,8 @@ TEST(TENG_TrapGen, TextOverTintsAndImagesUnderObjects) {
         SCOPED_TRACE(k.name);
         const std::string out = dir.File("over" + std::to_string(k.page) + ".pdf");
         const int n = TrapPage(k.page, w, out);
-        if (n < 0) GTEST_SKIP() << "trap shapes not available (1227001)";
+        ASSERT_GE(n, 0) << "the page could not be trapped";
         const std::vector<TrapOut> traps = TrapsOf(out, k.page);
-        if (!k.required && n == 0) {
-            EXPECT_TRUE(traps.empty());
-            continue;
-        }
         EXPECT_GE(n, 1);
         ASSERT_FALSE(traps.empty());
         for (const TrapOut& t : traps) {
@@ -267,7 +261,7 @@ TEST(TENG_TrapGen, TextOverTintsAndImagesUnderObjects) {
 TEST(TENG_TrapGen, KeptTrapsAreRebuilt) {
     ScratchDir dir;
     const std::string trapped = dir.File("trapped.pdf");
-    if (TrapPage(0, 2.0, trapped) < 0) GTEST_SKIP() << "trap shapes not available (1227001)";
+    ASSERT_GE(TrapPage(0, 2.0, trapped), 0) << "the page could not be trapped";
     const std::vector<TrapOut> old = TrapsOf(trapped, 0);
     ASSERT_EQ(old.size(), 1u);
     for (int adjust = 0; adjust < 2; ++adjust) {
@@ -316,7 +310,7 @@ TEST(TENG_TrapGen, RunsOfOneBorderJoinTwentyToAnElement) {
     ScratchDir dir;
     const std::string out = dir.File("comb.pdf");
     const int n = TrapPage(4, 1.0, out);
-    if (n < 0) GTEST_SKIP() << "trap shapes not available (1227001)";
+    ASSERT_GE(n, 0) << "the page could not be trapped";
     EXPECT_EQ(n, 1);
     const std::vector<TrapOut> traps = TrapsOf(out, 4);
     ASSERT_EQ(traps.size(), 2u);
