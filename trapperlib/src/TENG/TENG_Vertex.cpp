@@ -70,17 +70,24 @@ double ClockwiseAngle(double u, double v) {
 // The crossing records by the arcs they name. Records made where an earlier
 // crossing already broke a ring name that ring's arc again, so the records
 // at one point are found through the arcs they share. Kept for one
-// context's records and rebuilt when they change.
+// context's records and brought up to date when they change.
+//
+// Each arc has the ascending list of records that name it, and each record
+// keeps the arcs it was entered under. Bringing the index up to date costs
+// one pass over those arcs: records that were appended are added, records
+// that were taken away (an undone probe) are removed from the list tails,
+// and a record whose arcs changed is moved to the lists of its current arcs.
+// No sorting is involved, and the lists match what a rebuild from scratch
+// would give.
 class RecordsByArc {
 public:
     void Find(const TENG_Context& c, int arc, std::vector<int>& out) {
         out.clear();
         for (int pass = 0; pass < 2; ++pass) {
             Ensure(c, pass == 1);
+            if (arc < 0 || static_cast<std::size_t>(arc) >= m_lists.size()) return;
             bool stale = false;
-            auto it = std::lower_bound(m_byArc.begin(), m_byArc.end(), std::make_pair(arc, -1));
-            for (; it != m_byArc.end() && it->first == arc; ++it) {
-                const int r = it->second;
+            for (const int r : m_lists[static_cast<std::size_t>(arc)]) {
                 if (r >= c.crossing_points.count || (c.XPoint(r).arc_a != arc && c.XPoint(r).arc_b != arc)) {
                     stale = true;
                     break;
@@ -93,12 +100,58 @@ public:
     }
 
 private:
+    struct Entered {
+        std::int32_t a, b;
+    };
+
+    // Whether the record is listed under the second arc as well.
+    static bool SecondListed(const Entered& e) { return e.b >= 0 && e.b != e.a; }
+
+    std::vector<int>& List(std::int32_t arc) {
+        const auto i = static_cast<std::size_t>(arc);
+        if (i >= m_lists.size()) m_lists.resize(i + 1);
+        return m_lists[i];
+    }
+
+    void Enter(int r, const Entered& e) {
+        if (e.a >= 0) Insert(List(e.a), r);
+        if (SecondListed(e)) Insert(List(e.b), r);
+    }
+
+    void Leave(int r, const Entered& e) {
+        if (e.a >= 0) Erase(List(e.a), r);
+        if (SecondListed(e)) Erase(List(e.b), r);
+    }
+
+    // Keeps the list ascending; appended records go to the end at once.
+    static void Insert(std::vector<int>& list, int r) {
+        if (list.empty() || list.back() < r) {
+            list.push_back(r);
+            return;
+        }
+        const auto it = std::lower_bound(list.begin(), list.end(), r);
+        if (*it != r) list.insert(it, r);
+    }
+
+    static void Erase(std::vector<int>& list, int r) {
+        if (!list.empty() && list.back() == r) {
+            list.pop_back();
+            return;
+        }
+        const auto it = std::lower_bound(list.begin(), list.end(), r);
+        if (it != list.end() && *it == r) list.erase(it);
+    }
+
     void Ensure(const TENG_Context& c, bool force) {
         const int n = c.crossing_points.count;
         const std::int32_t la = n > 0 ? c.XPoint(n - 1).arc_a : -1, lb = n > 0 ? c.XPoint(n - 1).arc_b : -1;
         if (!force && m_ctx == &c && m_records == n && m_arcs == c.arcs.Count() && m_spaths == c.spaths.count &&
             m_objects == c.objects.count && m_lastA == la && m_lastB == lb)
             return;
+        if (m_ctx != &c) {
+            m_lists.clear();
+            m_entered.clear();
+        }
         m_ctx = &c;
         m_spaths = c.spaths.count;
         m_objects = c.objects.count;
@@ -106,19 +159,39 @@ private:
         m_arcs = c.arcs.Count();
         m_lastA = la;
         m_lastB = lb;
-        m_byArc.clear();
-        for (int r = 0; r < n; ++r) {
-            const TENG_CrossPoint& x = c.XPoint(r);
-            if (x.arc_a >= 0) m_byArc.emplace_back(x.arc_a, r);
-            if (x.arc_b >= 0 && x.arc_b != x.arc_a) m_byArc.emplace_back(x.arc_b, r);
+        const auto count = static_cast<std::size_t>(std::max(n, 0));
+        // Records taken away, newest first so that each leaves a list tail.
+        while (m_entered.size() > count) {
+            const int r = static_cast<int>(m_entered.size() - 1);
+            Leave(r, m_entered.back());
+            m_entered.pop_back();
         }
-        std::sort(m_byArc.begin(), m_byArc.end());
+        // Records whose arcs changed since they were entered.
+        for (std::size_t i = 0; i < m_entered.size(); ++i) {
+            const int r = static_cast<int>(i);
+            const TENG_CrossPoint& x = c.XPoint(r);
+            const Entered now{x.arc_a, x.arc_b};
+            Entered& was = m_entered[i];
+            if (now.a == was.a && now.b == was.b) continue;
+            Leave(r, was);
+            Enter(r, now);
+            was = now;
+        }
+        // Records appended.
+        for (std::size_t i = m_entered.size(); i < count; ++i) {
+            const int r = static_cast<int>(i);
+            const TENG_CrossPoint& x = c.XPoint(r);
+            const Entered now{x.arc_a, x.arc_b};
+            Enter(r, now);
+            m_entered.push_back(now);
+        }
     }
 
     const TENG_Context* m_ctx = nullptr;
     int m_records = -1, m_arcs = -1, m_spaths = -1, m_objects = -1;
     std::int32_t m_lastA = -1, m_lastB = -1;
-    std::vector<std::pair<int, int>> m_byArc;
+    std::vector<std::vector<int>> m_lists;  // per arc, the records naming it, ascending
+    std::vector<Entered> m_entered;         // per record, the arcs it is listed under
 };
 
 RecordsByArc& RecordIndex() {

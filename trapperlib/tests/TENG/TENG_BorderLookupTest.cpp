@@ -2,8 +2,10 @@
 // Ghostscript): 1 cyan square, 2 magenta disc over it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "../TPDF/TPDF_TestUtil.h"
@@ -134,6 +136,69 @@ TEST(TENG_BorderLookup, BordersOfARealPage) {
             EXPECT_TRUE(TPDF_TraceCapture::Has(GLIB_TRACE_ERROR, "THE NEW BUG!"));
         }
         c.crossing_points.count -= 1;
+
+        // The records found at a vertex follow the records as they change: a
+        // probe record naming a vertex's arc joins its chain and leaves it
+        // when taken away again, and a record moved onto the vertex's arc is
+        // found there once more records are added.
+        {
+            using Answer = std::vector<std::pair<int, int>>;
+            const auto answer = [&](int at) {
+                std::vector<TENG_VertexArc> arcs;
+                EXPECT_EQ(arcs_at_vertex(c, at, arcs, 1, 1), 1);
+                Answer got;
+                for (const TENG_VertexArc& e : arcs) got.emplace_back(e.arc, e.direction);
+                std::sort(got.begin(), got.end());
+                return got;
+            };
+            const auto has = [](const Answer& a, int arc) {
+                return std::find(a.begin(), a.end(), std::make_pair(arc, 1)) != a.end();
+            };
+            std::vector<int> usable;
+            std::vector<Answer> before;
+            for (int x = 0; x < c.crossing_points.count; ++x) {
+                const TENG_CrossPoint& p = c.XPoint(x);
+                if (p.spath_a < 0 || p.spath_a >= c.spaths.count || p.spath_b < 0 || p.spath_b >= c.spaths.count ||
+                    p.arc_a < 0 || p.arc_b < 0)
+                    continue;
+                usable.push_back(x);
+                before.push_back(answer(x));
+            }
+            ASSERT_FALSE(usable.empty());
+            const int x = usable.front();
+            int y = -1;
+            for (const int cand : usable) {
+                const TENG_CrossPoint& q = c.XPoint(cand);
+                if (cand != x && c.arcs[q.arc_b].incl <= 0 && !has(before.front(), q.arc_b)) {
+                    y = cand;
+                    break;
+                }
+            }
+            ASSERT_GE(y, 0);
+            const TENG_CrossPoint keep = c.XPoint(y);
+            const auto unchanged = [&] {
+                for (std::size_t i = 0; i < usable.size(); ++i) EXPECT_EQ(answer(usable[i]), before[i]) << usable[i];
+            };
+
+            TENG_CrossPoint probe = keep;
+            probe.arc_a = c.XPoint(x).arc_a;
+            probe.cluster = -1;
+            c.crossing_points.Append(probe);
+            EXPECT_TRUE(has(answer(x), keep.arc_b));
+            c.crossing_points.count -= 1;
+            unchanged();
+
+            TENG_CrossPoint filler{};
+            filler.spath_a = filler.spath_b = -1;
+            filler.arc_a = filler.arc_b = -1;
+            filler.cluster = -1;
+            c.XPoint(y).arc_a = c.XPoint(x).arc_a;
+            c.crossing_points.Append(filler);
+            EXPECT_TRUE(has(answer(x), keep.arc_b));
+            c.XPoint(y) = keep;
+            c.crossing_points.count -= 1;
+            unchanged();
+        }
     }
     if (TENG_RegisteredContext()) TENG_DestroyDisplayList(TENG_RegisteredContext());
     TENG_Engine().Reset();
