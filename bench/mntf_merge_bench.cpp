@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "BENCH_Support.h"
 #include "CPDF/CPDF_Doc.h"
 #include "CPDF/CPDF_PDFL_Impl.h"
 #include "GLIB/GLIB_Exception.h"
@@ -87,19 +88,12 @@ int RunOne(int n) {
     return 0;
 }
 
-std::string LoadAvg() {
-    std::ifstream in("/proc/loadavg");
-    std::string line;
-    std::getline(in, line);
-    return line;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--one") return RunOne(std::atoi(argv[2]));
     int runs = argc > 1 ? std::atoi(argv[1]) : 3;
-    std::printf("load before: %s\n", LoadAvg().c_str());
+    std::printf("load before: %s\n", BENCH_LoadAvg().c_str());
     std::printf("%8s %10s %12s %14s %8s %8s\n", "elements", "best s", "peak MiB", "us/element", "common", "unique");
     double base = 0;
     for (int n : {1000, 10000, 50000}) {
@@ -129,6 +123,6 @@ int main(int argc, char** argv) {
         std::printf("%8d %10.3f %12.1f %14.2f %8ld %8ld  growth x%.2f%s\n", n, best, peak / 1024.0, perElement, common,
                     uniques, perElement / base, same ? "" : "  RESULTS DIFFER");
     }
-    std::printf("load after: %s\n", LoadAvg().c_str());
+    std::printf("load after: %s\n", BENCH_LoadAvg().c_str());
     return 0;
 }

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "BENCH_Support.h"
 #include "GLIB/GLIB_Trace.h"
 #include "TENG/TENG_AllAna.h"
 #include "TENG/TENG_Context.h"
@@ -257,12 +258,6 @@ int RunOne(const char* file, int n) {
     return 0;
 }
 
-std::string LoadAvg() {
-    std::ifstream f("/proc/loadavg");
-    std::string s;
-    std::getline(f, s);
-    return s;
-}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -271,7 +266,7 @@ int main(int argc, char** argv) {
     std::vector<int> sizes;
     for (int i = 2; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty()) sizes = {1000, 10000, 50000};
-    std::printf("load before: %s\n", LoadAvg().c_str());
+    std::printf("load before: %s\n", BENCH_LoadAvg().c_str());
     std::printf("%7s %10s %10s %12s %10s %10s %9s %9s %9s %10s\n", "paths", "insert s", "cpu s", "us cpu/path",
                 "100k q s", "q cpu s", "peak MiB", "answered", "arcs", "checksum");
     double prevCpu = 0;
@@ -323,6 +318,6 @@ int main(int argc, char** argv) {
         prevN = got;
         std::fflush(stdout);
     }
-    std::printf("load after: %s\n", LoadAvg().c_str());
+    std::printf("load after: %s\n", BENCH_LoadAvg().c_str());
     return 0;
 }

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "BENCH_Support.h"
 #include "CPDE/CPDE_ElementParser.h"
 #include "CPDF/CPDF_ContentParser.h"
 #include "CPDF/CPDF_ImageParams.h"
@@ -206,17 +207,11 @@ std::string Child(const char* self, const std::string& kind) {
     return out;
 }
 
-std::string LoadAvg() {
-    std::ifstream f("/proc/loadavg");
-    std::string s;
-    std::getline(f, s);
-    return s;
-}
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "one") return RunOne(argv[2]);
-    std::printf("load before: %s\n", LoadAvg().c_str());
+    std::printf("load before: %s\n", BENCH_LoadAvg().c_str());
     std::printf("%-6s %10s %12s  %s\n", "input", "best ms", "peak RSS kB", "built");
     for (const std::string kind : {"mask", "blend"}) {
         double best = 1e300;
@@ -237,6 +232,6 @@ int main(int argc, char** argv) {
         }
         std::printf("%-6s %10.1f %12ld  %s\n", kind.c_str(), best, rss, what.c_str());
     }
-    std::printf("load after: %s\n", LoadAvg().c_str());
+    std::printf("load after: %s\n", BENCH_LoadAvg().c_str());
     return 0;
 }

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "BENCH_Support.h"
 #include "CPDE/CPDE_ElementParser.h"
 #include "CPDF/CPDF_ContentParser.h"
 #include "CPDF/CPDF_Doc.h"
@@ -109,14 +110,7 @@ std::string MakePage(const std::string& kind, int n) {
     const std::string base = TempDir() + "/teng_dl_" + kind + "_" + std::to_string(n);
     const std::string pdf = base + ".pdf";
     if (std::ifstream(pdf).good()) return pdf;
-    std::ofstream(base + ".ps") << PageSource(kind, n);
-    const std::string cmd = "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pdfwrite -dPDFSETTINGS=/prepress -sOutputFile='" +
-                            pdf + "' '" + base + ".ps'";
-    if (std::system(cmd.c_str()) != 0) {
-        std::fprintf(stderr, "gs failed for %s\n", pdf.c_str());
-        std::exit(2);
-    }
-    return pdf;
+    return BENCH_PsToPdf(base, PageSource(kind, n));
 }
 
 int One(const std::string& kind, int n) {

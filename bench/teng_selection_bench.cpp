@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "BENCH_Support.h"
 #include "CPDE/CPDE_ElementParser.h"
 #include "CPDF/CPDF_ContentParser.h"
 #include "CPDF/CPDF_Doc.h"
@@ -50,12 +51,6 @@
 
 namespace {
 constexpr int kW = 3200, kH = 3125;
-
-std::string LoadAvg() {
-    std::string s;
-    std::getline(std::ifstream("/proc/loadavg"), s);
-    return s;
-}
 
 // One byte per pixel, 1 = ink.
 std::vector<std::uint8_t> MakeInk() {
@@ -159,7 +154,7 @@ bool Child(const char* self, const char* side, int r, double& ms, unsigned long 
 
 int GrowTable(const char* self) {
     std::printf("grow_mask_bitmap, %d x %d mask (%.1f megapixels); load at start: %s\n", kW, kH, kW * 1e-6 * kH,
-                LoadAvg().c_str());
+                BENCH_LoadAvg().c_str());
     std::printf("%6s %14s %14s %8s %s\n", "radius", "bytes best ms", "pixels best ms", "ratio", "outputs");
     for (int r = 1; r <= 10; ++r) {
         double best[2] = {1e300, 1e300};
@@ -183,7 +178,7 @@ int GrowTable(const char* self) {
         std::fflush(stdout);
         if (hashes[0] != hashes[1]) return 1;
     }
-    std::printf("load at end: %s\n", LoadAvg().c_str());
+    std::printf("load at end: %s\n", BENCH_LoadAvg().c_str());
     return 0;
 }
 
@@ -211,14 +206,7 @@ std::string HitPage() {
         ps += "[/EMC pdfmark\n";
     }
     ps += "showpage\n";
-    std::ofstream(base + ".ps") << ps;
-    const std::string cmd = "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pdfwrite -dPDFSETTINGS=/prepress -sOutputFile='" +
-                            pdf + "' '" + base + ".ps'";
-    if (std::system(cmd.c_str()) != 0) {
-        std::fprintf(stderr, "gs failed\n");
-        std::exit(2);
-    }
-    return pdf;
+    return BENCH_PsToPdf(base, ps);
 }
 
 int Hits() {
@@ -238,7 +226,7 @@ int Hits() {
     CPDE_ElementParser parser(page, CPDF_ContentParser::kAll);
     dl.Build(parser, nullptr);
     const auto b1 = std::chrono::steady_clock::now();
-    std::printf("hit tests; load at start: %s\npage of %d objects built in %.0f ms\n", LoadAvg().c_str(),
+    std::printf("hit tests; load at start: %s\npage of %d objects built in %.0f ms\n", BENCH_LoadAvg().c_str(),
                 dl.GetCore()->Context()->objects.count - 1,
                 std::chrono::duration<double, std::milli>(b1 - b0).count());
     std::mt19937 g(7);
@@ -266,7 +254,7 @@ int Hits() {
                     which == 0 ? "hit_test_objects" : "select_object", us.size(), sum / static_cast<double>(us.size()),
                     us[us.size() / 2], us[us.size() * 99 / 100], found);
     }
-    std::printf("load at end: %s\n", LoadAvg().c_str());
+    std::printf("load at end: %s\n", BENCH_LoadAvg().c_str());
     return 0;
 }
 }  // namespace

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "BENCH_Support.h"
 #include "TENG/TENG_EngineState.h"
 #include "TENG/TENG_PathAna.h"
 #include "TENG/TENG_SpathSet.h"
@@ -268,12 +269,6 @@ bool RunChild(const char* self, const char* side, const std::string& input, int 
     return std::sscanf(buf, "%lf %lf", &sec, &area) == 2;
 }
 
-std::string LoadAvg() {
-    std::ifstream f("/proc/loadavg");
-    std::string s;
-    std::getline(f, s);
-    return s;
-}
 }  // namespace
 
 // The stages of one simplify_path of a single set, timed one by one, with the counts
@@ -335,7 +330,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     const int runs = 5;
-    std::printf("load before: %s\n", LoadAvg().c_str());
+    std::printf("load before: %s\n", BENCH_LoadAvg().c_str());
     std::printf("%-6s %7s %12s %12s %8s %14s %14s %s\n", "input", "n", "ours ms", "peer ms", "ratio", "our area",
                 "peer area", "areas");
     for (const char* input : {"star", "rects", "glyphs"}) {
@@ -357,6 +352,6 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         }
     }
-    std::printf("load after: %s\n", LoadAvg().c_str());
+    std::printf("load after: %s\n", BENCH_LoadAvg().c_str());
     return 0;
 }

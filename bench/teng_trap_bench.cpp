@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "BENCH_Support.h"
 #include "CPDE/CPDE_Element.h"
 #include "CPDE/CPDE_ElementParser.h"
 #include "CPDE/CPDE_ElementProcessorBase.h"
@@ -45,12 +46,6 @@
 #include "TPDF/TPDF_TrappingParameters.h"
 
 namespace {
-
-std::string LoadAvg() {
-    std::string s;
-    std::getline(std::ifstream("/proc/loadavg"), s);
-    return s;
-}
 
 // A page of k overlapping objects, each inside its object mark.
 std::string MakePage(int k) {
@@ -97,14 +92,7 @@ std::string MakePage(int k) {
         ps += "[/EMC pdfmark\n";
     }
     ps += "showpage\n";
-    std::ofstream(base + ".ps") << ps;
-    const std::string cmd = "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pdfwrite -dPDFSETTINGS=/prepress -sOutputFile='" +
-                            pdf + "' '" + base + ".ps'";
-    if (std::system(cmd.c_str()) != 0) {
-        std::fprintf(stderr, "gs failed\n");
-        std::exit(2);
-    }
-    return pdf;
+    return BENCH_PsToPdf(base, ps);
 }
 
 // Counts the elements that reach the writer.
@@ -130,7 +118,7 @@ int Bench(int k, int runs) {
     const GRPH_Rect r = page.GetMediaBox();
     const double box[4] = {r.x0, r.y0, r.x1, r.y1};
     const GLOB_Object details = TPDF_ColorantDetails(page).GetObject();
-    std::printf("K = %d; load at start: %s\n", k, LoadAvg().c_str());
+    std::printf("K = %d; load at start: %s\n", k, BENCH_LoadAvg().c_str());
     const auto b0 = std::chrono::steady_clock::now();
     TENG_DisplayList dl(box, details, 1, 30.0);
     {
@@ -179,7 +167,7 @@ int Bench(int k, int runs) {
                 elements, best, traps / best);
     std::printf("  simplifier %.1f %% (%ld calls), Voronoi solver %.1f %% (%ld calls)\n", 100 * bestSimplify / best,
                 bestSimplifyCalls, 100 * bestVoronoi / best, bestVoronoiCalls);
-    std::printf("  load at end: %s\n", LoadAvg().c_str());
+    std::printf("  load at end: %s\n", BENCH_LoadAvg().c_str());
     return 0;
 }
 
