@@ -65,30 +65,12 @@ protected:
     GLIB_TraceHandler old = nullptr;
 };
 
-void SetUpContext(TENG_Context& c, double size) {
-    init_context(c);
-    set_capacities(c, 100, 500, 1000, 1000, 1000, 1000, 1000, 15, 1000, 1000, 100);
-    set_page_box(c, kInks, 0.03, 1.0, 1.0, -1, -1, size + 1, size + 1, 1.0, 1.0);
-}
+void SetUpContext(TENG_Context& c, double size) { TENG_SetUpTestContext(c, kInks, size); }
 
 void Insert(TENG_Context& c, Painted& o, int z) {
-    TENG_SpathSet set;
-    TENG_InitSet(set, c.tol);
-    set.dot_len = c.CoordTol();
-    if (o.circle)
-        TENG_AddCircle(set, o.cx, o.cy, o.r);
-    else
-        for (const TENG_Polygon& p : o.polys) TENG_AddPolygon(set, p);
-    TENG_Descriptor desc{};
-    float tints[kInks];
     unsigned char presence[kInks];
-    for (int i = 0; i < kInks; ++i) {
-        tints[i] = 0.1f * static_cast<float>(i + 1);
-        presence[i] = o.paints[i] ? 1 : 0;
-    }
-    const int before = c.objects.count;
-    insert_object(set, c, 1, 1, 1, 1, z, desc, z, tints, o.presence ? presence : nullptr);
-    o.index = c.objects.count > before ? c.objects.count - 1 : 0;
+    for (int i = 0; i < kInks; ++i) presence[i] = o.paints[i] ? 1 : 0;
+    o.index = TENG_InsertTestShape(c, kInks, o.polys, o.circle, o.cx, o.cy, o.r, z, o.presence ? presence : nullptr);
 }
 
 // Per ink, the object visible there by the painter's algorithm over the oracle's objects.

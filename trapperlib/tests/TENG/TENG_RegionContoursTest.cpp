@@ -56,25 +56,10 @@ Shape Circle(double cx, double cy, double r) {
     return o;
 }
 
-void SetUpPage(TENG_Context& c, double size) {
-    init_context(c);
-    set_capacities(c, 100, 500, 1000, 1000, 1000, 1000, 1000, 15, 1000, 1000, 100);
-    set_page_box(c, kInks, 0.03, 1.0, 1.0, -1, -1, size + 1, size + 1, 1.0, 1.0);
-}
+void SetUpPage(TENG_Context& c, double size) { TENG_SetUpTestContext(c, kInks, size); }
 
 void Insert(TENG_Context& c, Shape& o, int z) {
-    TENG_SpathSet set;
-    TENG_InitSet(set, c.tol);
-    set.dot_len = c.CoordTol();
-    if (o.circle)
-        TENG_AddCircle(set, o.cx, o.cy, o.r);
-    else
-        for (const TENG_Polygon& p : o.polys) TENG_AddPolygon(set, p);
-    TENG_Descriptor desc{};
-    float tints[kInks] = {0.1f, 0.2f, 0.3f, 0.4f};
-    const int before = c.objects.count;
-    insert_object(set, c, 1, 1, 1, 1, z, desc, z, tints, nullptr);
-    o.index = c.objects.count > before ? c.objects.count - 1 : 0;
+    o.index = TENG_InsertTestShape(c, kInks, o.polys, o.circle, o.cx, o.cy, o.r, z);
 }
 
 ClipperLib::Paths ToPaths(const std::vector<TENG_Polygon>& ps) {

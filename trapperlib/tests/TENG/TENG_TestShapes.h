@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "TENG/TENG_AllAna.h"
+#include "TENG/TENG_Context.h"
 #include "TENG/TENG_EngineState.h"
 #include "TENG/TENG_PathAna.h"
 #include "TENG/TENG_SpathSet.h"
@@ -98,4 +100,32 @@ inline double TENG_PeerArea(const std::vector<TENG_Polygon>& subject, const std:
     double area = 0;
     for (const auto& p : solution) area += ClipperLib::Area(p);
     return std::fabs(area) / (scale * scale);
+}
+
+// A context for a square page of the given size with `inks` inks, set up as
+// the arrangement tests use it.
+inline void TENG_SetUpTestContext(TENG_Context& c, int inks, double size) {
+    init_context(c);
+    set_capacities(c, 100, 500, 1000, 1000, 1000, 1000, 1000, 15, 1000, 1000, 100);
+    set_page_box(c, inks, 0.03, 1.0, 1.0, -1, -1, size + 1, size + 1, 1.0, 1.0);
+}
+
+// Inserts a shape (the polygons, or a circle of four cubics) as the object
+// painted z-th, with tints 0.1, 0.2, ... and the given per-ink presence (null:
+// every ink); the object's index, 0 when it made none.
+inline int TENG_InsertTestShape(TENG_Context& c, int inks, const std::vector<TENG_Polygon>& polys, bool circle,
+                                double cx, double cy, double r, int z, const unsigned char* presence = nullptr) {
+    TENG_SpathSet set;
+    TENG_InitSet(set, c.tol);
+    set.dot_len = c.CoordTol();
+    if (circle)
+        TENG_AddCircle(set, cx, cy, r);
+    else
+        for (const TENG_Polygon& p : polys) TENG_AddPolygon(set, p);
+    TENG_Descriptor desc{};
+    std::vector<float> tints(static_cast<std::size_t>(inks));
+    for (int i = 0; i < inks; ++i) tints[static_cast<std::size_t>(i)] = 0.1f * static_cast<float>(i + 1);
+    const int before = c.objects.count;
+    insert_object(set, c, 1, 1, 1, 1, z, desc, z, tints.data(), presence);
+    return c.objects.count > before ? c.objects.count - 1 : 0;
 }
