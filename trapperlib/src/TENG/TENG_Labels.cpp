@@ -155,6 +155,7 @@ struct LabelWork {
     std::vector<TENG_BandCrossing> hits;
     std::vector<char> drop;
     std::vector<std::size_t> found;
+    std::vector<std::pair<int, std::size_t>> byCluster;
     EdgeStarts edgeStarts;
 };
 
@@ -438,20 +439,26 @@ int CastRay(LabelWork& w, int horizontal, double c, int given, int single, doubl
     }
     std::stable_sort(hits.begin(), hits.end(), [](const TENG_BandCrossing& a, const TENG_BandCrossing& b) { return a.x < b.x; });
     // Coinciding edges of one overlap cluster count once, on the representative.
+    // The hits are gathered by cluster (its first overlap record) so that each cluster
+    // is matched once, from the list of its own hits in ray order.
     std::vector<char>& drop = w.drop;
     drop.assign(hits.size(), 0);
+    std::vector<std::pair<int, std::size_t>>& byCluster = w.byCluster;
+    byCluster.clear();
     for (std::size_t i = 0; i < hits.size(); ++i) {
         const TENG_Edge& ei = set.Edge(hits[i].edge);
-        if (ei.overlap < 0 || drop[i] || hits[i].counts_alone) continue;
-        const TENG_Overlap& oi = set.Overlap(ei.overlap);
-        const int first = ei.overlap - (oi.position - 1);
-        const int size = oi.size;
+        if (ei.overlap < 0) continue;
+        byCluster.push_back({ei.overlap - (set.Overlap(ei.overlap).position - 1), i});
+    }
+    std::sort(byCluster.begin(), byCluster.end());
+    for (std::size_t a = 0; a < byCluster.size();) {
+        std::size_t b = a;
+        while (b < byCluster.size() && byCluster[b].first == byCluster[a].first) ++b;
+        const int size = set.Overlap(byCluster[a].first).size;
         std::vector<std::size_t>& found = w.found;
         found.clear();
-        for (std::size_t j = 0; j < hits.size(); ++j) {
-            const TENG_Edge& ej = set.Edge(hits[j].edge);
-            if (ej.overlap >= first && ej.overlap < first + size) found.push_back(j);
-        }
+        for (std::size_t q = a; q < b; ++q) found.push_back(byCluster[q].second);
+        a = b;
         bool complete = static_cast<int>(found.size()) == size;
         if (complete) {
             // The representative's record holds the combined weight; its own direction is +1.
