@@ -125,16 +125,15 @@ void BuildRayIndex(const TENG_SpathSet& set, bool horizontal, double w, RayIndex
 // Where each edge starts along its spath (normalised), found once per edge: a ray
 // places every hit on its edge by a binary search over these.
 struct EdgeStarts {
-    std::vector<double> at;  // per edge; NaN until found
-    double Of(TENG_SpathSet& set, int spath, int e) {
-        if (at.size() != static_cast<std::size_t>(set.edges.count))
-            at.assign(static_cast<std::size_t>(set.edges.count), std::nan(""));
-        double& v = at[static_cast<std::size_t>(e)];
-        if (std::isnan(v)) {
+    std::vector<double> at;  // per edge
+    // Every edge's start, found once at the start of a labelling.
+    void Prepare(TENG_SpathSet& set) {
+        at.resize(static_cast<std::size_t>(set.edges.count));
+        for (int e = 0; e < set.edges.count; ++e) {
             const TENG_Edge& ed = set.Edge(e);
-            v = TENG_NormalisedPosition(set, spath, {ed.start_seg, ed.start_piece, ed.start_l});
+            at[static_cast<std::size_t>(e)] =
+                TENG_NormalisedPosition(set, ed.spath, {ed.start_seg, ed.start_piece, ed.start_l});
         }
-        return v;
     }
 };
 
@@ -260,13 +259,14 @@ int Contribution(const TENG_SpathSet& set, const TENG_BandCrossing& h) {
 }
 
 // Places a hit on its edge: the edge of the spath whose stretch holds the hit's position.
-int EdgeOfHit(TENG_SpathSet& set, const TENG_BandCrossing& h, EdgeStarts& starts) {
+int EdgeOfHit(TENG_SpathSet& set, const TENG_BandCrossing& h, const EdgeStarts& starts) {
     const TENG_Spath& sp = set.Spath(h.spath);
     if (sp.nedges <= 0) return -1;
     if (sp.nedges == 1) return sp.first_edge;
     const double p = TENG_NormalisedPosition(set, h.spath, {h.seg, h.bpart, h.l});
-    const double p0 = starts.Of(set, h.spath, sp.first_edge);
-    auto rel = [&](double x) {
+    const double* at = starts.at.data() + sp.first_edge;
+    const double p0 = at[0];
+    auto rel = [p0](double x) {
         double r = x - p0;
         if (r < -1e-12) r += 1;
         return r;
@@ -276,8 +276,7 @@ int EdgeOfHit(TENG_SpathSet& set, const TENG_BandCrossing& h, EdgeStarts& starts
     int lo = 0, hi = sp.nedges - 1;
     while (lo < hi) {
         const int mid = (lo + hi + 1) / 2;
-        const double rs = rel(starts.Of(set, h.spath, sp.first_edge + mid));
-        if (rs <= target + 1e-10)
+        if (rel(at[mid]) <= target + 1e-10)
             lo = mid;
         else
             hi = mid - 1;
@@ -676,6 +675,7 @@ int cast_ray(int horizontal, double coord, int group, int singleGroup, TENG_Spat
     w.set = &set;
     w.tol = tol;
     GroupSpaths(w);
+    w.edgeStarts.Prepare(set);
     if (group < 0 || group >= static_cast<int>(w.groups.size())) return 0;
     return CastRay(w, horizontal, coord, group, singleGroup, minXTol) == 1 ? 1 : 0;
 }
@@ -686,6 +686,7 @@ int label_edges(TENG_SpathSet& set, double tol, int operandsInOrder) {
     w.tol = tol;
     w.inOrder = operandsInOrder;
     GroupSpaths(w);
+    w.edgeStarts.Prepare(set);
     if (w.inOrder) {
         for (Group& g : w.groups) {
             g.kind = 0;
