@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numeric>
 #include <vector>
+#include <cstdio>
+#include <cstdlib>
 
 #include "TENG/TENG_BandCrossing.h"
 #include "TENG/TENG_BmpBailOut.h"
@@ -263,7 +265,8 @@ int EdgeOfHit(TENG_SpathSet& set, const TENG_BandCrossing& h, const EdgeStarts& 
     const TENG_Spath& sp = set.Spath(h.spath);
     if (sp.nedges <= 0) return -1;
     if (sp.nedges == 1) return sp.first_edge;
-    const double p = TENG_NormalisedPosition(set, h.spath, {h.seg, h.bpart, h.l});
+    const int nsegs = set.Head(h.spath).nsegs;
+    const double p = nsegs > 0 ? (h.seg + TENG_InSegment(h.bpart, h.l)) / nsegs : 0.0;
     const double* at = starts.at.data() + sp.first_edge;
     const double p0 = at[0];
     auto rel = [p0](double x) {
@@ -274,12 +277,14 @@ int EdgeOfHit(TENG_SpathSet& set, const TENG_BandCrossing& h, const EdgeStarts& 
     double target = rel(p);
     if (target >= 1 - 1e-12) target -= 1;
     int lo = 0, hi = sp.nedges - 1;
+    // Without branches on the comparison: the hits of a ray land on edges in no
+    // predictable order.
+    const double bound = target + 1e-10;
     while (lo < hi) {
         const int mid = (lo + hi + 1) / 2;
-        if (rel(at[mid]) <= target + 1e-10)
-            lo = mid;
-        else
-            hi = mid - 1;
+        const bool below = rel(at[mid]) <= bound;
+        lo = below ? mid : lo;
+        hi = below ? hi : mid - 1;
     }
     return sp.first_edge + lo;
 }
@@ -323,8 +328,10 @@ bool ScanSpath(LabelWork& w, int given, int spath) {
     return (g.kind == 1) ? !clip : clip;
 }
 
+long long g_rays = 0, g_tested = 0, g_hits = 0, g_edgeCalls = 0, g_groupRays = 0;
 int CastRay(LabelWork& w, int horizontal, double c, int given, int single, double minXTol) {
     TENG_SpathSet& set = *w.set;
+    ++g_rays; if (!single) ++g_groupRays;
     set.ray_hits.count = 0;
     const Group& gg = w.groups[static_cast<std::size_t>(given)];
     std::vector<int>& scan = w.scan;
@@ -354,6 +361,7 @@ int CastRay(LabelWork& w, int horizontal, double c, int given, int single, doubl
         bucketEnd = ix.entries.data() + ix.start[static_cast<std::size_t>(b) + 1];
     }
     auto testSegment = [&](int s, int k) {
+        ++g_tested;
         const TENG_Segment& sg = set.Seg(set.Head(s).first_seg + k);
         int n = 0;
         if (sg.part > 0) {
@@ -431,6 +439,7 @@ int CastRay(LabelWork& w, int horizontal, double c, int given, int single, doubl
             hits.resize(wpos);
         }
     }
+    g_hits += static_cast<long long>(hits.size());
     for (TENG_BandCrossing& h : hits) {
         h.edge = EdgeOfHit(set, h, w.edgeStarts);
         if (h.edge < 0) return 0;
@@ -719,10 +728,12 @@ int label_edges(TENG_SpathSet& set, double tol, int operandsInOrder) {
             ed.wind_left = gr.winding;
             ed.wind_right = gr.winding + ed.weight;
             ed.state = 1;
-        } else if (!LabelEdge(w, e)) {
+        } else if (++g_edgeCalls, !LabelEdge(w, e)) {
             return 0;
         }
         if (++done % 100 == 0 && CheckTime(set, active)) return 0;
     }
+    if (std::getenv("H27DBG")) std::fprintf(stderr, "labels: %d edges, %d groups, rays %lld (group %lld) tested %lld hits %lld edgecalls %lld\n", set.edges.count, static_cast<int>(w.groups.size()), g_rays, g_groupRays, g_tested, g_hits, g_edgeCalls);
+    g_rays = g_tested = g_hits = g_edgeCalls = g_groupRays = 0;
     return 1;
 }
