@@ -35,6 +35,11 @@ public:
     // sets go through box trees (tests lower it to sweep small sets).
     int crossingSweepFrom = 4096;
 
+    // The winding labelling first carries the windings of its group rays across
+    // every node and checks that they agree; off, it labels by rays with windings
+    // carried around single crossings only (tests compare the two).
+    bool labelsAcrossNodes = true;
+
     // The engine's own generator with 15-bit results, so that results do not
     // depend on the C library.
     void Seed(unsigned seed) { m_rand = seed; }
