@@ -308,19 +308,15 @@ bool ProjectOverlapEnds(TENG_SpathSet& set, std::vector<GraphEnd>& ends, double 
     return true;
 }
 
-TENG_Point EdgeDirectionAt(TENG_SpathSet& set, const TENG_Edge& e, bool atStart, double len) {
-    double dist = std::min(len * 0.5, std::max(len * 0.25, 1e-9));
+// The point at arc length `dist` along the edge from one of its ends.
+TENG_Point EdgePointAt(TENG_SpathSet& set, const TENG_Edge& e, bool atStart, double dist) {
     if (!(dist > 0)) dist = 1e-9;
     const TENG_Position from = atStart ? TENG_Position{e.start_seg, e.start_piece, e.start_l}
                                        : TENG_Position{e.end_seg, e.end_piece, e.end_l};
     double d = atStart ? dist : -dist;
     TENG_Position to;
-    const TENG_Point base = atStart ? e.start_xy : e.end_xy;
-    if (advance_position(set, e.spath, from, d, to)) {
-        const TENG_Point p = point_at_position(set, e.spath, to.seg, to.piece, to.l);
-        return p - base;
-    }
-    return (atStart ? e.end_xy : e.start_xy) - base;
+    if (advance_position(set, e.spath, from, d, to)) return point_at_position(set, e.spath, to.seg, to.piece, to.l);
+    return atStart ? e.end_xy : e.start_xy;
 }
 
 // Marks, per overlap pair, the edges inside its stretch on both spaths and
@@ -758,15 +754,30 @@ int build_crossing_graph(TENG_SpathSet& set, double tol, double eps, double shor
             nd.cross_dir = 0;
             nd.walk_state = 2;
         }
-        // Other nodes: ends in counter-clockwise order of their directions.
-        std::vector<std::pair<double, std::pair<int, int>>> sorted;
+        // Other nodes: ends in counter-clockwise order of their directions. The ends
+        // of a merged node lie at different points: seen from each end's own point,
+        // two edges that leave the node from different points and converge further
+        // on can appear in the wrong order, and far along an edge its direction may
+        // have turned. A merged node that has a size therefore orders its ends by
+        // the directions from its centre to the points where they are a little
+        // outside it (twice its size, at least the short length, along each edge).
         for (const auto& pe : kept) {
             const TENG_Edge& ed = set.Edge(pe.first);
             const TENG_Point p = pe.second == 1 ? ed.end_xy : ed.start_xy;
             extend_box(p.x, p.y, nd.box);
+        }
+        const bool spread = nd.merged && !kept.empty() && (nd.box.xmax > nd.box.xmin || nd.box.ymax > nd.box.ymin);
+        const TENG_Point centre{0.5 * (nd.box.xmin + nd.box.xmax), 0.5 * (nd.box.ymin + nd.box.ymax)};
+        const double outside =
+            spread ? std::max(2 * std::hypot(nd.box.xmax - nd.box.xmin, nd.box.ymax - nd.box.ymin), shortLen) : 0.0;
+        std::vector<std::pair<double, std::pair<int, int>>> sorted;
+        for (const auto& pe : kept) {
+            const TENG_Edge& ed = set.Edge(pe.first);
+            const TENG_Point base = pe.second == 1 ? ed.end_xy : ed.start_xy;
             const double len = arc_length_between(set, ed.spath, {ed.start_seg, ed.start_piece, ed.start_l},
                                                   {ed.end_seg, ed.end_piece, ed.end_l});
-            const TENG_Point v = EdgeDirectionAt(set, ed, pe.second == -1, len);
+            const double dist = spread ? std::min(len * 0.5, outside) : std::min(len * 0.5, std::max(len * 0.25, 1e-9));
+            const TENG_Point v = EdgePointAt(set, ed, pe.second == -1, dist) - (spread ? centre : base);
             sorted.push_back({std::atan2(v.y, v.x), pe});
         }
         std::stable_sort(sorted.begin(), sorted.end(),

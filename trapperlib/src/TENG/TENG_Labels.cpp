@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numeric>
 #include <vector>
+#include <cstdio>
+#include <cstdlib>
 
 #include "TENG/TENG_BandCrossing.h"
 #include "TENG/TENG_BmpBailOut.h"
@@ -125,16 +127,15 @@ void BuildRayIndex(const TENG_SpathSet& set, bool horizontal, double w, RayIndex
 // Where each edge starts along its spath (normalised), found once per edge: a ray
 // places every hit on its edge by a binary search over these.
 struct EdgeStarts {
-    std::vector<double> at;  // per edge; NaN until found
-    double Of(TENG_SpathSet& set, int spath, int e) {
-        if (at.size() != static_cast<std::size_t>(set.edges.count))
-            at.assign(static_cast<std::size_t>(set.edges.count), std::nan(""));
-        double& v = at[static_cast<std::size_t>(e)];
-        if (std::isnan(v)) {
+    std::vector<double> at;  // per edge
+    // Every edge's start, found once at the start of a labelling.
+    void Prepare(TENG_SpathSet& set) {
+        at.resize(static_cast<std::size_t>(set.edges.count));
+        for (int e = 0; e < set.edges.count; ++e) {
             const TENG_Edge& ed = set.Edge(e);
-            v = TENG_NormalisedPosition(set, spath, {ed.start_seg, ed.start_piece, ed.start_l});
+            at[static_cast<std::size_t>(e)] =
+                TENG_NormalisedPosition(set, ed.spath, {ed.start_seg, ed.start_piece, ed.start_l});
         }
-        return v;
     }
 };
 
@@ -155,6 +156,7 @@ struct LabelWork {
     std::vector<TENG_BandCrossing> hits;
     std::vector<char> drop;
     std::vector<std::size_t> found;
+    std::vector<std::pair<int, std::size_t>> byCluster;
     EdgeStarts edgeStarts;
 };
 
@@ -259,13 +261,15 @@ int Contribution(const TENG_SpathSet& set, const TENG_BandCrossing& h) {
 }
 
 // Places a hit on its edge: the edge of the spath whose stretch holds the hit's position.
-int EdgeOfHit(TENG_SpathSet& set, const TENG_BandCrossing& h, EdgeStarts& starts) {
+int EdgeOfHit(TENG_SpathSet& set, const TENG_BandCrossing& h, const EdgeStarts& starts) {
     const TENG_Spath& sp = set.Spath(h.spath);
     if (sp.nedges <= 0) return -1;
     if (sp.nedges == 1) return sp.first_edge;
-    const double p = TENG_NormalisedPosition(set, h.spath, {h.seg, h.bpart, h.l});
-    const double p0 = starts.Of(set, h.spath, sp.first_edge);
-    auto rel = [&](double x) {
+    const int nsegs = set.Head(h.spath).nsegs;
+    const double p = nsegs > 0 ? (h.seg + TENG_InSegment(h.bpart, h.l)) / nsegs : 0.0;
+    const double* at = starts.at.data() + sp.first_edge;
+    const double p0 = at[0];
+    auto rel = [p0](double x) {
         double r = x - p0;
         if (r < -1e-12) r += 1;
         return r;
@@ -273,13 +277,14 @@ int EdgeOfHit(TENG_SpathSet& set, const TENG_BandCrossing& h, EdgeStarts& starts
     double target = rel(p);
     if (target >= 1 - 1e-12) target -= 1;
     int lo = 0, hi = sp.nedges - 1;
+    // Without branches on the comparison: the hits of a ray land on edges in no
+    // predictable order.
+    const double bound = target + 1e-10;
     while (lo < hi) {
         const int mid = (lo + hi + 1) / 2;
-        const double rs = rel(starts.Of(set, h.spath, sp.first_edge + mid));
-        if (rs <= target + 1e-10)
-            lo = mid;
-        else
-            hi = mid - 1;
+        const bool below = rel(at[mid]) <= bound;
+        lo = below ? mid : lo;
+        hi = below ? hi : mid - 1;
     }
     return sp.first_edge + lo;
 }
@@ -323,8 +328,10 @@ bool ScanSpath(LabelWork& w, int given, int spath) {
     return (g.kind == 1) ? !clip : clip;
 }
 
+long long g_rays = 0, g_tested = 0, g_hits = 0, g_edgeCalls = 0, g_groupRays = 0;
 int CastRay(LabelWork& w, int horizontal, double c, int given, int single, double minXTol) {
     TENG_SpathSet& set = *w.set;
+    ++g_rays; if (!single) ++g_groupRays;
     set.ray_hits.count = 0;
     const Group& gg = w.groups[static_cast<std::size_t>(given)];
     std::vector<int>& scan = w.scan;
@@ -354,6 +361,7 @@ int CastRay(LabelWork& w, int horizontal, double c, int given, int single, doubl
         bucketEnd = ix.entries.data() + ix.start[static_cast<std::size_t>(b) + 1];
     }
     auto testSegment = [&](int s, int k) {
+        ++g_tested;
         const TENG_Segment& sg = set.Seg(set.Head(s).first_seg + k);
         int n = 0;
         if (sg.part > 0) {
@@ -431,6 +439,7 @@ int CastRay(LabelWork& w, int horizontal, double c, int given, int single, doubl
             hits.resize(wpos);
         }
     }
+    g_hits += static_cast<long long>(hits.size());
     for (TENG_BandCrossing& h : hits) {
         h.edge = EdgeOfHit(set, h, w.edgeStarts);
         if (h.edge < 0) return 0;
@@ -438,20 +447,26 @@ int CastRay(LabelWork& w, int horizontal, double c, int given, int single, doubl
     }
     std::stable_sort(hits.begin(), hits.end(), [](const TENG_BandCrossing& a, const TENG_BandCrossing& b) { return a.x < b.x; });
     // Coinciding edges of one overlap cluster count once, on the representative.
+    // The hits are gathered by cluster (its first overlap record) so that each cluster
+    // is matched once, from the list of its own hits in ray order.
     std::vector<char>& drop = w.drop;
     drop.assign(hits.size(), 0);
+    std::vector<std::pair<int, std::size_t>>& byCluster = w.byCluster;
+    byCluster.clear();
     for (std::size_t i = 0; i < hits.size(); ++i) {
         const TENG_Edge& ei = set.Edge(hits[i].edge);
-        if (ei.overlap < 0 || drop[i] || hits[i].counts_alone) continue;
-        const TENG_Overlap& oi = set.Overlap(ei.overlap);
-        const int first = ei.overlap - (oi.position - 1);
-        const int size = oi.size;
+        if (ei.overlap < 0) continue;
+        byCluster.push_back({ei.overlap - (set.Overlap(ei.overlap).position - 1), i});
+    }
+    std::sort(byCluster.begin(), byCluster.end());
+    for (std::size_t a = 0; a < byCluster.size();) {
+        std::size_t b = a;
+        while (b < byCluster.size() && byCluster[b].first == byCluster[a].first) ++b;
+        const int size = set.Overlap(byCluster[a].first).size;
         std::vector<std::size_t>& found = w.found;
         found.clear();
-        for (std::size_t j = 0; j < hits.size(); ++j) {
-            const TENG_Edge& ej = set.Edge(hits[j].edge);
-            if (ej.overlap >= first && ej.overlap < first + size) found.push_back(j);
-        }
+        for (std::size_t q = a; q < b; ++q) found.push_back(byCluster[q].second);
+        a = b;
         bool complete = static_cast<int>(found.size()) == size;
         if (complete) {
             // The representative's record holds the combined weight; its own direction is +1.
@@ -669,6 +684,7 @@ int cast_ray(int horizontal, double coord, int group, int singleGroup, TENG_Spat
     w.set = &set;
     w.tol = tol;
     GroupSpaths(w);
+    w.edgeStarts.Prepare(set);
     if (group < 0 || group >= static_cast<int>(w.groups.size())) return 0;
     return CastRay(w, horizontal, coord, group, singleGroup, minXTol) == 1 ? 1 : 0;
 }
@@ -679,6 +695,7 @@ int label_edges(TENG_SpathSet& set, double tol, int operandsInOrder) {
     w.tol = tol;
     w.inOrder = operandsInOrder;
     GroupSpaths(w);
+    w.edgeStarts.Prepare(set);
     if (w.inOrder) {
         for (Group& g : w.groups) {
             g.kind = 0;
@@ -711,10 +728,12 @@ int label_edges(TENG_SpathSet& set, double tol, int operandsInOrder) {
             ed.wind_left = gr.winding;
             ed.wind_right = gr.winding + ed.weight;
             ed.state = 1;
-        } else if (!LabelEdge(w, e)) {
+        } else if (++g_edgeCalls, !LabelEdge(w, e)) {
             return 0;
         }
         if (++done % 100 == 0 && CheckTime(set, active)) return 0;
     }
+    if (std::getenv("H27DBG")) std::fprintf(stderr, "labels: %d edges, %d groups, rays %lld (group %lld) tested %lld hits %lld edgecalls %lld\n", set.edges.count, static_cast<int>(w.groups.size()), g_rays, g_groupRays, g_tested, g_hits, g_edgeCalls);
+    g_rays = g_tested = g_hits = g_edgeCalls = g_groupRays = 0;
     return 1;
 }
