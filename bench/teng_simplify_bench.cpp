@@ -5,7 +5,12 @@
 // areas of both results are compared.
 //
 //   teng_simplify_bench                 the whole table
-//   teng_simplify_bench one SIDE INPUT N   one timed run (used by the table)
+//   teng_simplify_bench one SIDE INPUT N   one process of the table: the first call timed, the
+//                                        same call repeated (warm), the peak memory it added
+//
+// The table gives both the first call of a fresh process (program and heap cold)
+// and the best of the repeated calls; growth compares the first-call time with
+// n log n from the size before (1.0 = exactly n log n).
 //   teng_simplify_bench phases INPUT N     the stages of one call, timed, with their counts
 //
 // TENG_SWEEP_FROM=N in the environment sets the segment count from which
@@ -15,6 +20,7 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -193,8 +199,9 @@ void ApplySweepFrom() {
     if (const char* v = std::getenv("TENG_SWEEP_FROM")) TENG_Engine().crossingSweepFrom = std::atoi(v);
 }
 
+// One call of simplify_path (the batch driver for many spaths); the engine and
+// the sets are made before the clock starts.
 double Ours(const std::vector<Contour>& cs, double& seconds) {
-    TENG_Engine().Reset();
     TENG_Engine().coordinateTolerance = 1e-10;
     ApplySweepFrom();
     TENG_SpathSet src, dst, s1, s2;
@@ -247,8 +254,13 @@ double Peer(const std::vector<Contour>& cs, double& seconds) {
     return std::fabs(area) / (scale * scale);
 }
 
-// Runs one side in a fresh process; returns {seconds, area}.
-bool RunChild(const char* self, const char* side, const std::string& input, int n, double& sec, double& area) {
+struct ChildResult {
+    double first = 0, area = 0, warm = 0;
+    long peakKb = 0;
+};
+
+// Runs one side in a fresh process.
+bool RunChild(const char* self, const char* side, const std::string& input, int n, ChildResult& r) {
     int fd[2];
     if (pipe(fd)) return false;
     const pid_t pid = fork();
@@ -266,7 +278,13 @@ bool RunChild(const char* self, const char* side, const std::string& input, int 
     int status = 0;
     waitpid(pid, &status, 0);
     if (got <= 0) return false;
-    return std::sscanf(buf, "%lf %lf", &sec, &area) == 2;
+    return std::sscanf(buf, "%lf %lf %lf %ld", &r.first, &r.area, &r.warm, &r.peakKb) == 4;
+}
+
+long MaxRssKb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
 }
 
 }  // namespace
@@ -324,32 +342,61 @@ int main(int argc, char** argv) {
     }
     if (argc == 5 && std::strcmp(argv[1], "one") == 0) {
         const std::vector<Contour> cs = Make(argv[3], std::atoi(argv[4]));
-        double sec = 0;
-        const double area = std::strcmp(argv[2], "ours") == 0 ? Ours(cs, sec) : Peer(cs, sec);
-        std::printf("%.6f %.9g\n", sec, area);
+        const bool ours = std::strcmp(argv[2], "ours") == 0;
+        if (ours) TENG_Engine().Reset();
+        const long rssBefore = MaxRssKb();
+        double first = 0;
+        const double area = ours ? Ours(cs, first) : Peer(cs, first);
+        const long peak = MaxRssKb() - rssBefore;
+        // The same call again in the same process: the time per call once the
+        // program and its heap are warm.
+        double warm = 1e30;
+        for (int r = 0; r < 4; ++r) {
+            double sec = 0;
+            const double again = ours ? Ours(cs, sec) : Peer(cs, sec);
+            if (again != area) warm = -1;
+            if (warm >= 0) warm = std::min(warm, sec);
+        }
+        std::printf("%.6f %.9g %.6f %ld\n", first, area, warm, peak);
         return 0;
     }
     const int runs = 5;
     std::printf("load before: %s\n", BENCH_LoadAvg().c_str());
-    std::printf("%-6s %7s %12s %12s %8s %14s %14s %s\n", "input", "n", "ours ms", "peer ms", "ratio", "our area",
-                "peer area", "areas");
+    std::printf("first call and warm call (best of the repeats), the peak memory the first call added, the areas\n");
+    std::printf("%-6s %7s %10s %10s %7s %10s %10s %7s %9s %9s %7s %14s %14s %s\n", "input", "n", "ours ms", "peer ms",
+                "ratio", "warm ms", "peer warm", "ratio", "ours KB", "peer KB", "growth", "our area", "peer area",
+                "areas");
     for (const char* input : {"star", "rects", "glyphs"}) {
+        double prevMs = 0;
+        int prevN = 0;
         for (int n : {10, 1000, 10000, 100000}) {
-            double best[2] = {1e30, 1e30}, area[2] = {0, 0};
+            double best[2] = {1e30, 1e30}, warm[2] = {1e30, 1e30}, area[2] = {0, 0};
+            long peak[2] = {0, 0};
             bool ok = true;
             for (int r = 0; r < runs; ++r) {
                 for (int side = 0; side < 2; ++side) {
                     const int s = (r % 2 == 0) ? side : 1 - side;
-                    double sec = 0, a = 0;
-                    if (!RunChild(argv[0], s == 0 ? "ours" : "peer", input, n, sec, a)) ok = false;
-                    best[s] = std::min(best[s], sec);
-                    area[s] = a;
+                    ChildResult c;
+                    if (!RunChild(argv[0], s == 0 ? "ours" : "peer", input, n, c)) ok = false;
+                    best[s] = std::min(best[s], c.first);
+                    warm[s] = std::min(warm[s], c.warm < 0 ? 1e30 : c.warm);
+                    peak[s] = std::max(peak[s], c.peakKb);
+                    area[s] = c.area;
                 }
             }
             const bool same = std::fabs(area[0] - area[1]) <= 1e-3 * std::max(1.0, std::fabs(area[1]));
-            std::printf("%-6s %7d %12.3f %12.3f %8.2f %14.4f %14.4f %s\n", input, n, best[0] * 1e3, best[1] * 1e3,
-                        best[0] / best[1], area[0], area[1], ok ? (same ? "equal" : "DIFFER") : "FAILED");
+            // Growth: how the time grows against n log n from the size before.
+            double growth = 0;
+            if (prevN > 0 && prevMs > 0)
+                growth = (best[0] / prevMs) / ((n * std::log(static_cast<double>(n))) /
+                                               (prevN * std::log(static_cast<double>(prevN))));
+            std::printf("%-6s %7d %10.3f %10.3f %7.2f %10.3f %10.3f %7.2f %9ld %9ld %7.2f %14.4f %14.4f %s\n", input,
+                        n, best[0] * 1e3, best[1] * 1e3, best[0] / best[1], warm[0] * 1e3, warm[1] * 1e3,
+                        warm[0] / warm[1], peak[0], peak[1], growth, area[0], area[1],
+                        ok ? (same ? "equal" : "DIFFER") : "FAILED");
             std::fflush(stdout);
+            prevMs = best[0];
+            prevN = n;
         }
     }
     std::printf("load after: %s\n", BENCH_LoadAvg().c_str());

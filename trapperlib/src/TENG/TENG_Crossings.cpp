@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "GLIB/GLIB_Exception.h"
 #include "TENG/TENG_EngineState.h"
 #include "TENG/TENG_Intersect.h"
 #include "TENG/TENG_PathAna.h"
@@ -49,6 +50,48 @@ bool BoxesMeet(const TENG_Box& a, const TENG_Box& b) {
     return a.xmin <= b.xmax && b.xmin <= a.xmax && a.ymin <= b.ymax && b.ymin <= a.ymax;
 }
 
+[[noreturn]] void TooManyCrossings(long long count) {
+    GLIB_THROW(TENG_Exception, 1227001,
+               "The outline has too many crossings to analyse (more than " << count << " crossing records or pairs).");
+}
+
+// Tests one pair of segments into the set's crossing table, growing the table
+// as the records need, within the engine's limit.
+void TestPair(TENG_Geometry& set, int sa, int ka, int sb, int kb, const TENG_IsectTol& tol) {
+    while (!test_segment_pair(sa, ka, sb, kb, set, set.crossings, tol)) {
+        // A pair gives a few records at most; the table grows by doubling up to the limit.
+        const int limit = TENG_Engine().crossingRecordLimit;
+        const long long want =
+            std::min<long long>(set.crossings.Allocated() + 500LL, static_cast<long long>(limit) + 64 - set.crossings.count);
+        if (want <= set.crossings.Allocated() - set.crossings.count) TooManyCrossings(limit);
+        set.crossings.Reserve(static_cast<int>(want));
+    }
+}
+
+// Box-tree nodes of crossing detection, kept from call to call so that the
+// many small calls of the simplifier do not take fresh heap pages for their
+// trees each time; storage beyond kKeptTreeBytes is given back after a call.
+constexpr std::size_t kKeptTreeBytes = std::size_t{1} << 22;
+std::vector<BoxNode>& KeptTreeNodes() {
+    static std::vector<BoxNode> nodes;
+    return nodes;
+}
+
+// Lends the kept nodes to a tree work for one detection and takes them back.
+struct LentTreeNodes {
+    std::vector<BoxNode>& nodes;
+    explicit LentTreeNodes(std::vector<BoxNode>& into) : nodes(into) {
+        nodes.swap(KeptTreeNodes());
+        nodes.clear();
+    }
+    ~LentTreeNodes() {
+        nodes.clear();
+        if (nodes.capacity() * sizeof(BoxNode) <= kKeptTreeBytes) nodes.swap(KeptTreeNodes());
+    }
+    LentTreeNodes(const LentTreeNodes&) = delete;
+    LentTreeNodes& operator=(const LentTreeNodes&) = delete;
+};
+
 // Groups the nodes [from, to) level by level, fan-out f, until one root; returns it.
 int GroupLevels(std::vector<BoxNode>& nodes, int from, int to, int fanout) {
     while (to - from > 1) {
@@ -85,8 +128,7 @@ int BuildTree(TreeWork& w, int first, int last, double margin) {
 }
 
 void TestLeaves(TreeWork& w, const BoxNode& a, const BoxNode& b) {
-    while (!test_segment_pair(a.spath, a.seg, b.spath, b.seg, *w.set, w.set->crossings, w.tol))
-        w.set->crossings.Reserve(w.set->crossings.Allocated() + 500);
+    TestPair(*w.set, a.spath, a.seg, b.spath, b.seg, w.tol);
 }
 
 void PairTest(TreeWork& w, int ai, int bi) {
@@ -440,6 +482,8 @@ std::vector<std::uint64_t> CandidatePairs(const TENG_Geometry& g, double reach, 
         }
     }
     std::vector<std::uint64_t> pairs;
+    const std::size_t limit = static_cast<std::size_t>(std::max(TENG_Engine().crossingPairLimit, 2));
+    std::size_t compactAt = std::min<std::size_t>(limit, std::size_t{1} << 20);
     std::vector<int> list;
     for (int c = 0; c < 3; ++c) {
         const int c2 = (c + 1) % 3;
@@ -459,6 +503,14 @@ std::vector<std::uint64_t> CandidatePairs(const TENG_Geometry& g, double reach, 
             if (A.seg == B.seg) return;
             const int lo = std::min(A.seg, B.seg), hi = std::max(A.seg, B.seg);
             if (!allowed(lo, hi)) return;
+            if (pairs.size() >= compactAt) {
+                // The same pair comes from several events and pieces: repeats go first;
+                // what is left counts against the limit.
+                std::sort(pairs.begin(), pairs.end());
+                pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+                if (pairs.size() >= limit / 2) TooManyCrossings(static_cast<long long>(limit));
+                compactAt = std::min(limit, std::max(compactAt, 2 * pairs.size()));
+            }
             pairs.push_back((static_cast<std::uint64_t>(static_cast<std::uint32_t>(lo)) << 32) |
                             static_cast<std::uint32_t>(hi));
         });
@@ -651,10 +703,11 @@ void find_crossings(TENG_SpathSet& set, double tol, double eps, double sst, doub
             ranges.push_back(set.nspaths - 1);
         }
     }
-    set.crossings.Reset();
+    set.crossings.Empty(TENG_kKeptAnalysisBytes);
     if (set.crossings.Allocated() < 600) set.crossings.Reserve(600);
     const int n = set.nspaths;
     TreeWork w;
+    const LentTreeNodes lent(w.nodes);
     // A tree of m leaves with fan-out 2 or more has fewer than 2m nodes; roots are copied once more.
     w.nodes.reserve(static_cast<std::size_t>(2 * set.segs.count + 4 * n + 4));
     w.set = &set;
@@ -689,9 +742,7 @@ void find_crossings(TENG_SpathSet& set, double tol, double eps, double sst, doub
         for (std::uint64_t pr : pairs) {
             const int a = static_cast<int>(pr >> 32), b = static_cast<int>(pr & 0xffffffffu);
             const int sa = segSpath[static_cast<std::size_t>(a)], sb = segSpath[static_cast<std::size_t>(b)];
-            while (!test_segment_pair(sa, segIndex[static_cast<std::size_t>(a)], sb, segIndex[static_cast<std::size_t>(b)],
-                                      set, set.crossings, w.tol))
-                set.crossings.Reserve(set.crossings.Allocated() + 500);
+            TestPair(set, sa, segIndex[static_cast<std::size_t>(a)], sb, segIndex[static_cast<std::size_t>(b)], w.tol);
             if (++tested % 4096 == 0) TENG_PollCancel();
         }
         return;
@@ -754,8 +805,7 @@ void find_crossings(TENG_SpathSet& set, double tol, double eps, double sst, doub
             } else {
                 for (int k = 0; k < hj.nsegs; ++k)
                     for (int l = k + 1; l < hj.nsegs; ++l)
-                        while (!test_segment_pair(j, k, j, l, set, set.crossings, w.tol))
-                            set.crossings.Reserve(set.crossings.Allocated() + 500);
+                        TestPair(set, j, k, j, l, w.tol);
             }
         }
         int i = j + 1;
@@ -770,8 +820,7 @@ void find_crossings(TENG_SpathSet& set, double tol, double eps, double sst, doub
                 const TENG_SpathHead& hi = set.Head(i);
                 for (int k = 0; k < hj.nsegs; ++k)
                     for (int l = 0; l < hi.nsegs; ++l)
-                        while (!test_segment_pair(j, k, i, l, set, set.crossings, w.tol))
-                            set.crossings.Reserve(set.crossings.Allocated() + 500);
+                        TestPair(set, j, k, i, l, w.tol);
             }
         }
     }

@@ -34,6 +34,12 @@ public:
     // Crossing detection sweeps sets of at least this many segments; smaller
     // sets go through box trees (tests lower it to sweep small sets).
     int crossingSweepFrom = 4096;
+    // Most crossing records one detection may make, and most candidate pairs
+    // the sweep may hold: a stack of identical segments makes the square of
+    // their number. Beyond either the detection fails with a coded error
+    // instead of taking memory without bound.
+    int crossingRecordLimit = 1 << 21;
+    int crossingPairLimit = 1 << 23;
 
     // The winding labelling first carries the windings of its group rays across
     // every node and checks that they agree; off, it labels by rays with windings

@@ -104,6 +104,14 @@ void TENG_GVec::Reset() {
     m_growStep = m_initialCount;
 }
 
+void TENG_GVec::Empty(std::size_t keepBytes) {
+    if (static_cast<std::size_t>(m_allocated) * static_cast<std::size_t>(std::max(m_elementSize, 0)) > keepBytes) {
+        Reset();
+        return;
+    }
+    count = 0;
+}
+
 void TENG_GVec::Renew() {
     count = 0;
     m_growStep = m_initialCount;

@@ -27,6 +27,10 @@ public:
     void Grow();
     void Free();
     void Reset();
+    // Count 0; the storage stays for the next use while it holds at most
+    // keepBytes (a table reused call after call then need not grow again),
+    // otherwise as Reset.
+    void Empty(std::size_t keepBytes);
     // Fresh storage of the initial count without freeing the old one, which
     // another table owns now.
     void Renew();

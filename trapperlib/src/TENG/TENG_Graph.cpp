@@ -472,12 +472,8 @@ void GroupOverlapEdges(TENG_SpathSet& set, const std::vector<std::vector<int>>& 
 }  // namespace
 
 int build_crossing_graph(TENG_SpathSet& set, double tol, double eps, double shortLen, double D) {
-    set.ends.Reset();
-    set.edges.Reset();
-    set.node_ends.Reset();
-    set.nodes.Reset();
-    set.overlap_links.Reset();
-    set.overlaps.Reset();
+    for (TENG_GVec* t : {&set.ends, &set.edges, &set.node_ends, &set.nodes, &set.overlap_links, &set.overlaps})
+        t->Empty(TENG_kKeptAnalysisBytes);
     const int nc = set.crossings.count;
     for (int i = 0; i < nc; ++i) {
         TENG_Crossing& c = set.Crossing(i);

@@ -138,6 +138,10 @@ public:
     void AppendCubic(const TENG_CubicPart& c, int spath, int index);
 };
 
+// The analysis tables of a set (crossings, edges, nodes, …) are emptied at the
+// start of every analysis; they keep storage up to this size for the next one.
+constexpr std::size_t TENG_kKeptAnalysisBytes = std::size_t{1} << 20;
+
 class TENG_SpathSet : public TENG_Geometry {
 public:
     TENG_SpathSet();

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "GLIB/GLIB_Exception.h"
 #include "TENG/TENG_EngineState.h"
 #include "TENG/TENG_PathAna.h"
 #include "TENG_TestShapes.h"
@@ -174,4 +175,54 @@ TEST(CrossingSweepTest, SimplifiedOutlinesAgreeWithTheBoxTrees) {
         EXPECT_NEAR(m[0].area, m[1].area, 1e-6 * std::max(1.0, std::fabs(m[0].area)));
         EXPECT_GT(m[1].area, 0);
     }
+}
+
+// A stack of identical outlines gives the square of their number in candidate pairs
+// and crossing records: beyond the engine's limits the detection stops with a coded
+// error (and simplify_path leaves the tolerance as it was); within them the stack
+// simplifies to the one outline, whichever way crossings are found.
+TEST(CrossingSweepTest, StackOfIdenticalOutlinesIsBounded) {
+    struct Case {
+        const char* name;
+        int sweepFrom;
+        int recordLimit, pairLimit;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"box trees over the record limit", 4096, 200, 1 << 23, true},
+        {"sweep over the pair limit", 48, 1 << 21, 100, true},
+        {"sweep over the record limit", 48, 200, 1 << 23, true},
+        {"box trees within the limits", 4096, 1 << 21, 1 << 23, false},
+        {"sweep within the limits", 48, 1 << 21, 1 << 23, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TENG_Engine().Reset();
+        TENG_Engine().coordinateTolerance = 6.02e-11;
+        TENG_Engine().crossingSweepFrom = c.sweepFrom;
+        TENG_Engine().crossingRecordLimit = c.recordLimit;
+        TENG_Engine().crossingPairLimit = c.pairLimit;
+        TENG_SpathSet src, dst;
+        TENG_InitSet(src);
+        TENG_InitSet(dst);
+        for (int i = 0; i < 40; ++i) TENG_AddPolygon(src, TENG_Rect(0, 0, 3, 2));
+        const double tol = src.tol;
+        if (c.fails) {
+            int code = 0;
+            try {
+                simplify_path(src, dst, 1, 1, 1, 1, nullptr, 1);
+            } catch (const TENG_Exception& e) {
+                code = e.GetCode();
+            }
+            EXPECT_EQ(code, 1227001);
+            EXPECT_EQ(src.tol, tol);
+            EXPECT_EQ(TENG_Engine().retryFlag, 0);
+        } else {
+            ASSERT_EQ(simplify_path(src, dst, 1, 1, 1, 1, nullptr, 1), 1);
+            const TENG_ResultMeasure m = TENG_Measure(dst);
+            EXPECT_EQ(m.spaths, 1);
+            EXPECT_NEAR(std::fabs(m.area), 6.0, 1e-6);
+        }
+    }
+    TENG_Engine().Reset();
 }
