@@ -289,7 +289,6 @@ long MaxRssKb() {
 
 }  // namespace
 
-#include "/tmp/h27a_debug.inc"
 // The stages of one simplify_path of a single set, timed one by one, with the counts
 // that set the work: segments, crossing records (single crossings apart), edges, nodes.
 void Phases(const std::string& input, int n) {
@@ -318,20 +317,10 @@ void Phases(const std::string& input, int n) {
     std::fflush(stdout);
     const int graph = build_crossing_graph(src, src.tol, eps, 0.1 * src.tol, src.tol);
     const auto t2 = Clock::now();
-    if (std::getenv("G2")) { for (int r = 0; r < std::atoi(std::getenv("G2")); ++r) { const auto a = Clock::now(); build_crossing_graph(src, src.tol, eps, 0.1 * src.tol, src.tol); std::printf("graph again %.2f ms\n", ms(a, Clock::now())); } }
     const int labels = graph ? label_edges(src, src.tol, 0) : 0;
     const auto t3 = Clock::now();
     const int out = labels ? output_outlines(src, 1, 1, dst, 1) : 0;
     const auto t4 = Clock::now();
-    if (std::getenv("HASH")) {
-        unsigned long long hsh = 1469598103934665603ULL;
-        for (int e = 0; e < src.edges.count; ++e) {
-            const TENG_Edge& ed = src.Edge(e);
-            for (int v : {ed.wind_right, ed.wind_left, ed.state, ed.skip}) { hsh ^= static_cast<unsigned>(v); hsh *= 1099511628211ULL; }
-        }
-        std::printf("labelhash %016llx\n", hsh);
-    }
-    if (std::getenv("DBG")) { dbg::Check(src, "first"); if (std::getenv("DBGN")) for (int nn : {std::atoi(std::getenv("DBGN"))}) { dbg::DumpNode(src, nn); dbg::EdgesAt(src, nn); } }
     std::printf("%-6s %7d segs %7d records %7d single %7d edges %7d nodes %7d | crossings %9.2f ms graph %9.2f ms "
                 "labels %9.2f ms output %9.2f ms | graph %d labels %d output %d\n",
                 input.c_str(), n, src.segs.count, records, single, src.edges.count, src.nodes.count, ms(t0, t1),
@@ -344,23 +333,11 @@ void Phases(const std::string& input, int n) {
     const auto t5 = Clock::now();
     const int ok = simplify_path(again, dst2, 1, 1, 1, 1, nullptr, 1);
     std::printf("       simplify_path %d in %.2f ms, %d attempt(s)\n", ok, ms(t5, Clock::now()), g_attempts);
-    if (std::getenv("HASH")) {
-        double area = 0, per = 0;
-        spaths_area(dst2, 0, -1, 0, area, per);
-        std::printf("result %d spaths %d segs %.9g area %.9g per\n", dst2.nspaths, dst2.segs.count, area, per);
-    }
 }
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "phases") == 0) {
         Phases(argv[2], std::atoi(argv[3]));
-        return 0;
-    }
-    if (argc == 5 && std::strcmp(argv[1], "loop") == 0) {
-        const std::vector<Contour> cs = Make(argv[2], std::atoi(argv[3]));
-        double sec = 0, tot = 0;
-        for (int i = 0; i < std::atoi(argv[4]); ++i) { Ours(cs, sec); tot += sec; }
-        std::printf("%.6f\n", tot);
         return 0;
     }
     if (argc == 5 && std::strcmp(argv[1], "one") == 0) {

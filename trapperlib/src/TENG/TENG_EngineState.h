@@ -41,6 +41,11 @@ public:
     int crossingRecordLimit = 1 << 21;
     int crossingPairLimit = 1 << 23;
 
+    // The winding labelling first carries the windings of its group rays across
+    // every node and checks that they agree; off, it labels by rays with windings
+    // carried around single crossings only (tests compare the two).
+    bool labelsAcrossNodes = true;
+
     // The engine's own generator with 15-bit results, so that results do not
     // depend on the C library.
     void Seed(unsigned seed) { m_rand = seed; }

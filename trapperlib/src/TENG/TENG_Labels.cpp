@@ -5,8 +5,6 @@
 #include <cmath>
 #include <numeric>
 #include <vector>
-#include <cstdio>
-#include <cstdlib>
 
 #include "TENG/TENG_BandCrossing.h"
 #include "TENG/TENG_BmpBailOut.h"
@@ -158,6 +156,14 @@ struct LabelWork {
     std::vector<std::size_t> found;
     std::vector<std::pair<int, std::size_t>> byCluster;
     EdgeStarts edgeStarts;
+    // Carrying windings across every node (merged ones too), with the nodes visited
+    // kept here instead of in the nodes' walk fields; `doubt` is set as soon as
+    // anything disagrees or a ray alone had to decide for an edge that the rays
+    // could not label.
+    bool wide = false;
+    bool doubt = false;
+    std::vector<char> visited;
+    std::vector<int> stack;
 };
 
 int RoundDiv65536(int w) { return static_cast<int>(std::lround(static_cast<double>(w) / 65536.0)); }
@@ -328,10 +334,9 @@ bool ScanSpath(LabelWork& w, int given, int spath) {
     return (g.kind == 1) ? !clip : clip;
 }
 
-long long g_rays = 0, g_tested = 0, g_hits = 0, g_edgeCalls = 0, g_groupRays = 0;
 int CastRay(LabelWork& w, int horizontal, double c, int given, int single, double minXTol) {
     TENG_SpathSet& set = *w.set;
-    ++g_rays; if (!single) ++g_groupRays;
+
     set.ray_hits.count = 0;
     const Group& gg = w.groups[static_cast<std::size_t>(given)];
     std::vector<int>& scan = w.scan;
@@ -361,7 +366,6 @@ int CastRay(LabelWork& w, int horizontal, double c, int given, int single, doubl
         bucketEnd = ix.entries.data() + ix.start[static_cast<std::size_t>(b) + 1];
     }
     auto testSegment = [&](int s, int k) {
-        ++g_tested;
         const TENG_Segment& sg = set.Seg(set.Head(s).first_seg + k);
         int n = 0;
         if (sg.part > 0) {
@@ -439,7 +443,6 @@ int CastRay(LabelWork& w, int horizontal, double c, int given, int single, doubl
             hits.resize(wpos);
         }
     }
-    g_hits += static_cast<long long>(hits.size());
     for (TENG_BandCrossing& h : hits) {
         h.edge = EdgeOfHit(set, h, w.edgeStarts);
         if (h.edge < 0) return 0;
@@ -574,6 +577,89 @@ int PropagateLabels(TENG_SpathSet& set, int edge) {
     return labelled;
 }
 
+// Carries windings from a labelled edge around every node that it reaches, merged
+// nodes included (their ends are in angular order as well). Loops at one node are
+// left to their own rays.
+void PropagateWide(LabelWork& w, int edge) {
+    TENG_SpathSet& set = *w.set;
+    std::vector<int>& stack = w.stack;
+    stack.clear();
+    const TENG_Edge& e = set.Edge(edge);
+    for (int nd : {e.start_node, e.end_node})
+        if (nd >= 0) stack.push_back(nd);
+    while (!stack.empty()) {
+        const int n = stack.back();
+        stack.pop_back();
+        if (w.visited[static_cast<std::size_t>(n)]) continue;
+        const TENG_Node& node = set.Node(n);
+        int k = -1;
+        for (int i = 0; i < node.nends; ++i) {
+            const TENG_Edge& ed = set.Edge(set.NodeEnd(node.first_end + i).edge);
+            if (ed.state >= 1 && ed.skip == 0) {
+                k = i;
+                break;
+            }
+        }
+        if (k < 0) continue;
+        w.visited[static_cast<std::size_t>(n)] = 1;
+        const TENG_NodeEnd& ke = set.NodeEnd(node.first_end + k);
+        const TENG_Edge& kedge = set.Edge(ke.edge);
+        long long running = ke.dir == 1 ? kedge.wind_right : kedge.wind_left;
+        for (int i = 1; i < node.nends; ++i) {
+            const TENG_NodeEnd ne = set.NodeEnd(node.first_end + (k + i) % node.nends);
+            TENG_Edge& ed = set.Edge(ne.edge);
+            const long long next = running + static_cast<long long>(ne.dir) * ne.weight;
+            if (ed.state == 0 && ed.skip == 0 && ed.start_node != ed.end_node) {
+                if (ne.dir == 1) {
+                    ed.wind_left = static_cast<int>(running);
+                    ed.wind_right = static_cast<int>(next);
+                } else {
+                    ed.wind_right = static_cast<int>(running);
+                    ed.wind_left = static_cast<int>(next);
+                }
+                ed.state = 1;
+            }
+            running = next;
+            if (ed.start_node != ed.end_node)
+                for (int nd : {ed.start_node, ed.end_node})
+                    if (nd >= 0 && nd != n && !w.visited[static_cast<std::size_t>(nd)]) stack.push_back(nd);
+        }
+    }
+}
+
+// True when the windings agree around every node: going round a node, the winding
+// after each end is the winding before the next. Nodes of single-operand groups
+// (labelled from their group's outside winding alone) are not looked at.
+bool NodesAgree(LabelWork& w) {
+    TENG_SpathSet& set = *w.set;
+    auto before = [&](const TENG_NodeEnd& ne) {
+        const TENG_Edge& ed = set.Edge(ne.edge);
+        return ne.dir == 1 ? ed.wind_left : ed.wind_right;
+    };
+    auto after = [&](const TENG_NodeEnd& ne) {
+        const TENG_Edge& ed = set.Edge(ne.edge);
+        return ne.dir == 1 ? ed.wind_right : ed.wind_left;
+    };
+    for (int n = 0; n < set.nodes.count; ++n) {
+        const TENG_Node& node = set.Node(n);
+        if (node.nends <= 0) continue;
+        if (w.inOrder) {
+            const Group& gr = w.groups[static_cast<std::size_t>(
+                w.groupOf[static_cast<std::size_t>(set.Edge(set.NodeEnd(node.first_end).edge).spath)])];
+            if (gr.kind == 1 || gr.kind == 2) continue;
+        }
+        for (int i = 0; i < node.nends; ++i) {
+            const TENG_NodeEnd a = set.NodeEnd(node.first_end + i);
+            const TENG_NodeEnd b = set.NodeEnd(node.first_end + (i + 1) % node.nends);
+            const TENG_Edge& ea = set.Edge(a.edge);
+            const TENG_Edge& eb = set.Edge(b.edge);
+            if (ea.skip != 0 || eb.skip != 0 || ea.state < 1 || eb.state < 1) return false;
+            if (after(a) != before(b)) return false;
+        }
+    }
+    return true;
+}
+
 // Walks the accepted ray's hits; sets outside windings of groups met first and
 // labels the crossed edges when asked.
 void WalkHits(LabelWork& w, int given, bool singleOperand, int startA, bool labelAll, int onlyEdge) {
@@ -593,17 +679,21 @@ void WalkHits(LabelWork& w, int given, bool singleOperand, int startA, bool labe
         }
         const int contrib = Contribution(set, h);
         TENG_Edge& ed = set.Edge(h.edge);
-        if ((labelAll || h.edge == onlyEdge) && ed.state == 0 && ed.skip == 0 && !h.counts_alone &&
-            h.end_in_band != 2) {
-            if (h.dir == 1) {
-                ed.wind_left = static_cast<int>(A);
-                ed.wind_right = static_cast<int>(A + contrib);
-            } else {
-                ed.wind_right = static_cast<int>(A);
-                ed.wind_left = static_cast<int>(A + contrib);
+        if ((labelAll || h.edge == onlyEdge) && ed.skip == 0 && !h.counts_alone && h.end_in_band != 2) {
+            const int left = static_cast<int>(h.dir == 1 ? A : A + contrib);
+            const int right = static_cast<int>(h.dir == 1 ? A + contrib : A);
+            if (ed.state == 0) {
+                ed.wind_left = left;
+                ed.wind_right = right;
+                ed.state = 1;
+                if (w.wide)
+                    PropagateWide(w, h.edge);
+                else
+                    PropagateLabels(set, h.edge);
+            } else if (w.wide && (ed.wind_left != left || ed.wind_right != right)) {
+                // A ray that disagrees with the windings carried to this edge.
+                w.doubt = true;
             }
-            ed.state = 1;
-            PropagateLabels(set, h.edge);
         }
         A += contrib;
     }
@@ -667,6 +757,7 @@ int LabelEdge(LabelWork& w, int e) {
     if (ed.start_node >= 0 && ed.start_node == ed.end_node) {
         ed.skip = 1;
         ed.state = 1;
+        if (w.wide) w.doubt = true;
         return 1;
     }
     return 0;
@@ -689,13 +780,14 @@ int cast_ray(int horizontal, double coord, int group, int singleGroup, TENG_Spat
     return CastRay(w, horizontal, coord, group, singleGroup, minXTol) == 1 ? 1 : 0;
 }
 
-int label_edges(TENG_SpathSet& set, double tol, int operandsInOrder) {
-    LabelWork w;
-    w.set = &set;
-    w.tol = tol;
+namespace {
+// One labelling: groups, their outside windings (phase 1), then every edge (phase 2).
+// 1 done, 0 failed, -1 expired.
+int LabelAll(LabelWork& w, int operandsInOrder) {
+    TENG_SpathSet& set = *w.set;
     w.inOrder = operandsInOrder;
     GroupSpaths(w);
-    w.edgeStarts.Prepare(set);
+    if (w.edgeStarts.at.size() != static_cast<std::size_t>(set.edges.count)) w.edgeStarts.Prepare(set);
     if (w.inOrder) {
         for (Group& g : w.groups) {
             g.kind = 0;
@@ -716,7 +808,7 @@ int label_edges(TENG_SpathSet& set, double tol, int operandsInOrder) {
     const bool active = set.bailout && set.bailout->LimitActive();
     for (int g = 0; g < static_cast<int>(w.groups.size()); ++g) {
         if (!w.groups[static_cast<std::size_t>(g)].known) LabelGroup(w, g);
-        if ((g + 1) % 100 == 0 && CheckTime(set, active)) return 0;
+        if ((g + 1) % 100 == 0 && CheckTime(set, active)) return -1;
     }
     int done = 0;
     for (int e = 0; e < set.edges.count; ++e) {
@@ -728,12 +820,47 @@ int label_edges(TENG_SpathSet& set, double tol, int operandsInOrder) {
             ed.wind_left = gr.winding;
             ed.wind_right = gr.winding + ed.weight;
             ed.state = 1;
-        } else if (++g_edgeCalls, !LabelEdge(w, e)) {
+        } else if (!LabelEdge(w, e)) {
             return 0;
         }
-        if (++done % 100 == 0 && CheckTime(set, active)) return 0;
+        if (++done % 100 == 0 && CheckTime(set, active)) return -1;
     }
-    if (std::getenv("H27DBG")) std::fprintf(stderr, "labels: %d edges, %d groups, rays %lld (group %lld) tested %lld hits %lld edgecalls %lld\n", set.edges.count, static_cast<int>(w.groups.size()), g_rays, g_groupRays, g_tested, g_hits, g_edgeCalls);
-    g_rays = g_tested = g_hits = g_edgeCalls = g_groupRays = 0;
     return 1;
+}
+}  // namespace
+
+int label_edges(TENG_SpathSet& set, double tol, int operandsInOrder) {
+    LabelWork w;
+    w.set = &set;
+    w.tol = tol;
+    if (!set.labelling_fallback && set.nodes.count > 0 && TENG_Engine().labelsAcrossNodes) {
+        // First carry the windings of the group rays across every node; rays then
+        // only go where that cannot reach. The result stands when the windings agree
+        // around every node and with every ray that crossed an edge already labelled;
+        // otherwise everything is labelled again the usual way, by rays with windings
+        // carried around single crossings only.
+        std::vector<std::int32_t> state(static_cast<std::size_t>(set.edges.count)),
+            skip(static_cast<std::size_t>(set.edges.count));
+        for (int e = 0; e < set.edges.count; ++e) {
+            state[static_cast<std::size_t>(e)] = set.Edge(e).state;
+            skip[static_cast<std::size_t>(e)] = set.Edge(e).skip;
+        }
+        w.wide = true;
+        w.visited.assign(static_cast<std::size_t>(set.nodes.count), 0);
+        const int r = LabelAll(w, operandsInOrder);
+        if (r < 0) return 0;
+        if (r == 1 && !w.doubt && NodesAgree(w)) return 1;
+        for (int e = 0; e < set.edges.count; ++e) {
+            set.Edge(e).state = state[static_cast<std::size_t>(e)];
+            set.Edge(e).skip = skip[static_cast<std::size_t>(e)];
+        }
+        LabelWork again;
+        again.set = &set;
+        again.tol = tol;
+        again.index[0] = std::move(w.index[0]);
+        again.index[1] = std::move(w.index[1]);
+        again.edgeStarts = std::move(w.edgeStarts);
+        return LabelAll(again, operandsInOrder) == 1 ? 1 : 0;
+    }
+    return LabelAll(w, operandsInOrder) == 1 ? 1 : 0;
 }

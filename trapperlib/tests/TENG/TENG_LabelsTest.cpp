@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "TENG/TENG_EngineState.h"
+#include "TENG/TENG_PathAna.h"
+#include "TENG_TestShapes.h"
+
+namespace TENG_LabelsTest_cases {
+constexpr double kPi = 3.14159265358979323846;
+
+// A closed zigzag that winds three times around a ring (as in the simplify benchmark).
+TENG_Polygon Star(int n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> radius(0.6, 1.0);
+    TENG_Polygon star;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * kPi * static_cast<double>((static_cast<long long>(i) * 3) % n) / n;
+        const double r = 100 * radius(rng);
+        star.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    return star;
+}
+
+std::vector<TENG_Polygon> Rects(int count, unsigned seed) {
+    std::mt19937 rng(seed);
+    const double side = std::sqrt(static_cast<double>(count)) * 10;
+    std::uniform_real_distribution<double> u(0, side);
+    std::vector<TENG_Polygon> out;
+    for (int i = 0; i < count; ++i) {
+        const double x = u(rng), y = u(rng), w = 5 + u(rng) / side * 20, h = 5 + u(rng) / side * 20;
+        out.push_back({{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}});
+    }
+    return out;
+}
+
+// Closed outlines of cubics around random centres, some of them overlapping and
+// some with a counter outline inside (as letters have).
+void AddBlobs(TENG_SpathSet& s, int count, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (int b = 0; b < count; ++b) {
+        const double cx = 40 * u(rng), cy = 40 * u(rng), r = 3 + 6 * u(rng);
+        for (const double scale : {1.0, 0.45}) {
+            if (scale < 1 && u(rng) < 0.5) continue;
+            const int k = 4 + static_cast<int>(4 * u(rng));
+            std::vector<TENG_Point> p;
+            for (int i = 0; i < k; ++i) {
+                const double a = 2 * kPi * i / k * (scale < 1 ? -1 : 1);
+                const double rr = scale * r * (0.7 + 0.6 * u(rng));
+                p.push_back({cx + rr * std::cos(a), cy + rr * std::sin(a)});
+            }
+            s.NewSpath();
+            const int idx = s.nspaths - 1;
+            for (int i = 0; i < k; ++i) {
+                const TENG_Point a = p[static_cast<std::size_t>(i)], d = p[static_cast<std::size_t>((i + 1) % k)];
+                const TENG_Point m{(a.x + d.x) / 2 + (u(rng) - 0.5) * r * 0.4, (a.y + d.y) / 2 + (u(rng) - 0.5) * r * 0.4};
+                s.AppendCubic({a.x, a.y, a.x + (m.x - a.x) * 0.8, a.y + (m.y - a.y) * 0.8, d.x + (m.x - d.x) * 0.8,
+                               d.y + (m.y - d.y) * 0.8, d.x, d.y},
+                              idx, i);
+            }
+            s.Spath(idx).nsegs = k;
+        }
+    }
+}
+
+struct EdgeLabel {
+    int state, skip, right, left;
+    bool operator==(const EdgeLabel& o) const {
+        return state == o.state && skip == o.skip && right == o.right && left == o.left;
+    }
+};
+
+// The analysis of one set up to the labels, with the labelling carrying windings
+// across every node or by rays alone; 0 when a stage failed.
+using Fill = std::function<void(TENG_SpathSet&)>;
+
+int Labels(const Fill& fill, bool acrossNodes, std::vector<EdgeLabel>& out) {
+    TENG_SpathSet s;
+    TENG_InitSet(s);
+    fill(s);
+    TENG_Engine().labelsAcrossNodes = acrossNodes;
+    const double eps = TENG_Engine().coordinateTolerance;
+    find_crossings(s, s.tol, eps, s.same_side_tol, s.opposite_side_tol, 1, 1, nullptr);
+    if (!build_crossing_graph(s, s.tol, eps, 0.1 * s.tol, s.tol)) return 0;
+    const int ok = label_edges(s, s.tol, 0);
+    out.clear();
+    for (int e = 0; e < s.edges.count; ++e) {
+        const TENG_Edge& ed = s.Edge(e);
+        out.push_back({ed.state, ed.skip, ed.wind_right, ed.wind_left});
+    }
+    TENG_Engine().labelsAcrossNodes = true;
+    return ok;
+}
+
+struct Outcome {
+    int ok, spaths, segs;
+    double area;
+};
+
+Outcome Simplified(const Fill& fill, bool acrossNodes) {
+    TENG_SpathSet s, d;
+    TENG_InitSet(s);
+    TENG_InitSet(d);
+    fill(s);
+    TENG_Engine().labelsAcrossNodes = acrossNodes;
+    const int ok = simplify_path(s, d, 1, 1, 1, 1, nullptr, 1);
+    TENG_Engine().labelsAcrossNodes = true;
+    const TENG_ResultMeasure m = TENG_Measure(d);
+    return {ok, m.spaths, d.segs.count, m.area};
+}
+
+void ExpectSameLabels(const Fill& input) {
+    std::vector<EdgeLabel> across, rays;
+    const int a = Labels(input, true, across);
+    const int b = Labels(input, false, rays);
+    EXPECT_EQ(a, b);
+    ASSERT_EQ(across.size(), rays.size());
+    int differ = 0;
+    for (std::size_t e = 0; e < across.size(); ++e)
+        if (!(across[e] == rays[e])) ++differ;
+    EXPECT_EQ(differ, 0);
+    const Outcome x = Simplified(input, true), y = Simplified(input, false);
+    EXPECT_EQ(x.ok, y.ok);
+    EXPECT_EQ(x.spaths, y.spaths);
+    EXPECT_EQ(x.segs, y.segs);
+    EXPECT_DOUBLE_EQ(x.area, y.area);
+}
+}  // namespace TENG_LabelsTest_cases
+
+class LabelsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TENG_Engine().Reset();
+        TENG_Engine().coordinateTolerance = 1e-10;
+    }
+    void TearDown() override { TENG_Engine().Reset(); }
+};
+
+// Windings carried across every node of the crossing graph (merged nodes too)
+// give each edge the same labels as the rays, and the same outline, on
+// self-crossing stars (whose strands run along each other here and there and
+// meet in merged nodes), overlapping rectangles and curved outlines with counters.
+TEST_F(LabelsTest, CarriedWindingsEqualRayWindings) {
+    using namespace TENG_LabelsTest_cases;
+    for (const int n : {10, 101, 700, 1500, 3000}) {
+        for (const unsigned seed : {42u, 7u}) {
+            SCOPED_TRACE(testing::Message() << "star " << n << " seed " << seed);
+            const TENG_Polygon star = Star(n, seed);
+            ExpectSameLabels([&](TENG_SpathSet& s) { TENG_AddPolygon(s, star); });
+        }
+    }
+    for (const int count : {3, 60, 250}) {
+        SCOPED_TRACE(testing::Message() << "rectangles " << count);
+        const std::vector<TENG_Polygon> rects = Rects(count, 7);
+        ExpectSameLabels([&](TENG_SpathSet& s) {
+            for (const TENG_Polygon& p : rects) TENG_AddPolygon(s, p);
+        });
+    }
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(testing::Message() << "curved outlines " << seed);
+        ExpectSameLabels([&](TENG_SpathSet& s) { AddBlobs(s, 25, seed); });
+    }
+}
+
+// Going round every node of the crossing graph, the winding after each edge end
+// is the winding before the next: the ends of a node are in angular order. On
+// these stars many nodes are merged from crossings a little apart, where strands
+// that run along each other leave the node from different points and meet again
+// further on; ordered by their directions from their own points such ends came
+// out swapped and the windings did not agree around the node.
+TEST_F(LabelsTest, WindingsAgreeAroundEveryNode) {
+    using namespace TENG_LabelsTest_cases;
+    for (const int n : {2000, 3000}) {
+        SCOPED_TRACE(n);
+        TENG_SpathSet s;
+        TENG_InitSet(s);
+        TENG_AddPolygon(s, Star(n, 42));
+        const double eps = TENG_Engine().coordinateTolerance;
+        find_crossings(s, s.tol, eps, s.same_side_tol, s.opposite_side_tol, 1, 1, nullptr);
+        ASSERT_EQ(build_crossing_graph(s, s.tol, eps, 0.1 * s.tol, s.tol), 1);
+        TENG_Engine().labelsAcrossNodes = false;
+        ASSERT_EQ(label_edges(s, s.tol, 0), 1);
+        int merged = 0, disagree = 0;
+        for (int nd = 0; nd < s.nodes.count; ++nd) {
+            const TENG_Node& node = s.Node(nd);
+            merged += node.merged;
+            for (int i = 0; i < node.nends; ++i) {
+                const TENG_NodeEnd& a = s.NodeEnd(node.first_end + i);
+                const TENG_NodeEnd& b = s.NodeEnd(node.first_end + (i + 1) % node.nends);
+                const int after = a.dir == 1 ? s.Edge(a.edge).wind_right : s.Edge(a.edge).wind_left;
+                const int before = b.dir == 1 ? s.Edge(b.edge).wind_left : s.Edge(b.edge).wind_right;
+                if (after != before) ++disagree;
+            }
+        }
+        EXPECT_GT(merged, 0);
+        EXPECT_EQ(disagree, 0);
+    }
+}
