@@ -12,6 +12,7 @@
 #include "GLIB/GLIB_Exception.h"
 #include "TENG/TENG_EngineState.h"
 #include "TENG/TENG_Intersect.h"
+#include "TENG/TENG_KeptVector.h"
 #include "TENG/TENG_PathAna.h"
 
 namespace {
@@ -67,30 +68,6 @@ void TestPair(TENG_Geometry& set, int sa, int ka, int sb, int kb, const TENG_Ise
         set.crossings.Reserve(static_cast<int>(want));
     }
 }
-
-// Box-tree nodes of crossing detection, kept from call to call so that the
-// many small calls of the simplifier do not take fresh heap pages for their
-// trees each time; storage beyond kKeptTreeBytes is given back after a call.
-constexpr std::size_t kKeptTreeBytes = std::size_t{1} << 22;
-std::vector<BoxNode>& KeptTreeNodes() {
-    static std::vector<BoxNode> nodes;
-    return nodes;
-}
-
-// Lends the kept nodes to a tree work for one detection and takes them back.
-struct LentTreeNodes {
-    std::vector<BoxNode>& nodes;
-    explicit LentTreeNodes(std::vector<BoxNode>& into) : nodes(into) {
-        nodes.swap(KeptTreeNodes());
-        nodes.clear();
-    }
-    ~LentTreeNodes() {
-        nodes.clear();
-        if (nodes.capacity() * sizeof(BoxNode) <= kKeptTreeBytes) nodes.swap(KeptTreeNodes());
-    }
-    LentTreeNodes(const LentTreeNodes&) = delete;
-    LentTreeNodes& operator=(const LentTreeNodes&) = delete;
-};
 
 // Groups the nodes [from, to) level by level, fan-out f, until one root; returns it.
 int GroupLevels(std::vector<BoxNode>& nodes, int from, int to, int fanout) {
@@ -707,7 +684,15 @@ void find_crossings(TENG_SpathSet& set, double tol, double eps, double sst, doub
     if (set.crossings.Allocated() < 600) set.crossings.Reserve(600);
     const int n = set.nspaths;
     TreeWork w;
-    const LentTreeNodes lent(w.nodes);
+    // Box-tree nodes are kept from call to call.
+    struct TreeNodesTag {};
+    TENG_KeptVector<BoxNode, TreeNodesTag> keptNodes;
+    w.nodes.swap(*keptNodes);
+    struct GiveBack {
+        std::vector<BoxNode>& from;
+        std::vector<BoxNode>& to;
+        ~GiveBack() { from.swap(to); }
+    } giveBack{w.nodes, *keptNodes};
     // A tree of m leaves with fan-out 2 or more has fewer than 2m nodes; roots are copied once more.
     w.nodes.reserve(static_cast<std::size_t>(2 * set.segs.count + 4 * n + 4));
     w.set = &set;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GLIB/GLIB_Trace.h"
+#include "TENG/TENG_KeptVector.h"
 #include "TENG/TENG_PathAna.h"
 #include "TENG/TENG_Positions.h"
 
@@ -486,7 +487,9 @@ int build_crossing_graph(TENG_SpathSet& set, double tol, double eps, double shor
     const double longLen = std::max(D, shortLen);
 
     // Ends of every crossing that stays, on both of its spaths.
-    std::vector<GraphEnd> ends;
+    struct GraphEndsTag {};
+    TENG_KeptVector<GraphEnd, GraphEndsTag> keptEnds;
+    std::vector<GraphEnd>& ends = *keptEnds;
     ends.reserve(static_cast<std::size_t>(2 * nc));
     for (int i = 0; i < nc; ++i) {
         const TENG_Crossing& c = set.Crossing(i);

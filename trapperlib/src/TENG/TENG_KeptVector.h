@@ -1,0 +1,36 @@
+#pragma once
+// Scratch vectors that keep their storage from one call of the analysis to the
+// next. The simplifier runs many small analyses one after another (the batch
+// driver alone runs one per batch and per merge); a work list made afresh each
+// time takes fresh heap pages each time, while a kept one is already in memory.
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+// Lends the kept vector of one kind (Tag) to a scope, empty, and takes it back at
+// the end of the scope, unless it grew beyond keepBytes. A nested scope of the same
+// kind finds nothing kept and works with a vector of its own.
+template <class T, class Tag, std::size_t keepBytes = (std::size_t{1} << 22)>
+class TENG_KeptVector {
+public:
+    TENG_KeptVector() {
+        m_v.swap(Kept());
+        m_v.clear();
+    }
+    ~TENG_KeptVector() {
+        m_v.clear();
+        if (m_v.capacity() * sizeof(T) <= keepBytes) m_v.swap(Kept());
+    }
+    TENG_KeptVector(const TENG_KeptVector&) = delete;
+    TENG_KeptVector& operator=(const TENG_KeptVector&) = delete;
+
+    std::vector<T>& operator*() { return m_v; }
+    std::vector<T>* operator->() { return &m_v; }
+
+private:
+    static std::vector<T>& Kept() {
+        static std::vector<T> kept;
+        return kept;
+    }
+    std::vector<T> m_v;
+};
