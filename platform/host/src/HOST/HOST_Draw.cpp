@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -400,6 +401,7 @@ struct DrawCopy {
     std::size_t slotData = 0;              // offset of the slot's bytes
     std::vector<char> prepared;            // per page, as far as pages were prepared
     std::vector<std::string> refused;      // per page: why it is not drawn (empty: it is)
+    std::vector<std::array<double, 4>> visible;  // per page: its visible box (page space)
     std::size_t preparedCount = 0;
     bool layersWritten = false;
     std::set<QPDFObjGen> ocgOff;           // host groups shown off by the update's catalog
@@ -808,6 +810,7 @@ void PreparePages(DrawCopy& copy, std::size_t first, std::size_t count) {
         if (copy.prepared.size() <= i) {
             copy.prepared.resize(i + 1, 0);
             copy.refused.resize(i + 1);
+            copy.visible.resize(i + 1);
         }
         if (copy.prepared[i]) continue;
         QPDFPageObjectHelper page(dict);
@@ -819,6 +822,7 @@ void PreparePages(DrawCopy& copy, std::size_t first, std::size_t count) {
                           std::min(crop[3], media[3])};
         if (bbox[2] < bbox[0]) bbox[2] = bbox[0];
         if (bbox[3] < bbox[1]) bbox[3] = bbox[1];
+        copy.visible[i] = {bbox[0], bbox[1], bbox[2], bbox[3]};
         QPDFObjectHandle resources = page.getAttribute("/Resources", false);
         copy.refused[i] = ResourceCheck().Check(resources);
         PageContents(page, data, filters);
@@ -960,10 +964,10 @@ struct Ratio {
     }
 };
 
-// A rendering on one view. It runs beside the caller when the caller polls a
-// cancel procedure; a cancelled caller leaves it to finish on its own (the
-// view stays taken until then). Finished workers are joined by the next
-// drawing and at exit.
+// A rendering on one view, over white or over black paper. It runs beside
+// the caller when the caller polls a cancel procedure; a cancelled caller
+// abandons it, and the rendering then gives the view back when it ends.
+// Finished workers are joined by the next drawing and at exit.
 struct RenderJob {
     std::shared_ptr<View> view;
     std::string slot;     // the slot's bytes for this drawing
@@ -972,11 +976,12 @@ struct RenderJob {
     double xres = 72, yres = 72;
     int x = 0, y = 0, w = 0, h = 0;
     bool antialias = true;
-    bool twoPapers = false;
+    bool overBlack = false;  // this run renders over black paper
     poppler::image white, black;
     std::exception_ptr error;
     bool failed = false;
     bool done = false;
+    bool abandoned = false;  // the caller stopped waiting: the run gives the view back
     std::mutex mutex;
     std::condition_variable cv;
 
@@ -999,24 +1004,27 @@ struct RenderJob {
                 r.set_render_hint(poppler::page_renderer::antialiasing, antialias);
                 r.set_render_hint(poppler::page_renderer::text_antialiasing, antialias);
                 r.set_image_format(poppler::image::format_argb32);
-                r.set_paper_color(0xFFFFFFFF);
-                white = r.render_page(page.get(), xres, yres, x, y, w, h);
-                if (twoPapers) {
-                    r.set_paper_color(0xFF000000);
-                    black = r.render_page(page.get(), xres, yres, x, y, w, h);
-                }
+                r.set_paper_color(overBlack ? 0xFF000000 : 0xFFFFFFFF);
+                (overBlack ? black : white) = r.render_page(page.get(), xres, yres, x, y, w, h);
             }
-            v.Release();
         } catch (...) {
             error = std::current_exception();
         }
+        bool giveBack;
         {
-            std::lock_guard<std::mutex> lock(g_mutex);
-            view->busy = false;
+            std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+            giveBack = abandoned;
+            cv.notify_all();
         }
-        std::lock_guard<std::mutex> lock(mutex);
-        done = true;
-        cv.notify_all();
+        if (giveBack) GiveBack(view);
+    }
+
+    // Gives the view back to the copy's pool (with the base's pages read so far).
+    static void GiveBack(const std::shared_ptr<View>& v) {
+        v->Release();
+        std::lock_guard<std::mutex> lock(g_mutex);
+        v->busy = false;
     }
 };
 
@@ -1074,6 +1082,7 @@ struct Taken {
     std::shared_ptr<View> view;
     std::size_t slotData = 0;
     std::size_t index = 0;
+    std::array<double, 4> visible{};  // the page's visible box
 };
 
 // Takes a view for drawing page pageIndex (or the page whose host object is
@@ -1155,6 +1164,7 @@ bool Take(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, Take
     }
     taken.slotData = copy->slotData;
     taken.index = index;
+    taken.visible = copy->visible[index];
     return true;
 }
 
@@ -1208,9 +1218,7 @@ void Draw(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, cons
     struct Giveback {
         std::shared_ptr<View> view;
         ~Giveback() {
-            if (!view) return;
-            std::lock_guard<std::mutex> lock(g_mutex);
-            view->busy = false;
+            if (view) RenderJob::GiveBack(view);
         }
     } giveback{taken.view};
 
@@ -1238,10 +1246,37 @@ void Draw(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, cons
             minV = std::min(minV, v);
             maxV = std::max(maxV, v);
         }
-    // Pixels whose centres lie inside the update rectangle's image.
+    // Pixels whose centres lie inside the update rectangle's image. Where an
+    // edge of the page's visible box lies within the rectangle, the pixels
+    // that the edge cuts through are drawn as well, as the renderer draws
+    // them on its own pages: its clip to the visible box keeps the part of
+    // the page they hold (a page whose size is not a whole number of pixels
+    // would else lose its last row or column).
     auto firstPixel = [](double lo) { return std::ceil(lo - 0.5); };
-    double sx0 = std::max(0.0, firstPixel(minU)), sx1 = std::min<double>(W, firstPixel(maxU));
-    double sy0 = std::max(0.0, firstPixel(minV)), sy1 = std::min<double>(H, firstPixel(maxV));
+    double sx0 = firstPixel(minU), sx1 = firstPixel(maxU), sy0 = firstPixel(minV), sy1 = firstPixel(maxV);
+    const bool rectilinear = (m[1] == 0 && m[2] == 0) || (m[0] == 0 && m[3] == 0);
+    if (rectilinear) {
+        const std::array<double, 4>& vb = taken.visible;
+        double pu0 = 1e300, pv0 = 1e300, pu1 = -1e300, pv1 = -1e300;
+        for (double cx : {vb[0], vb[2]})
+            for (double cy : {vb[1], vb[3]}) {
+                double u, v;
+                toPixel(cx, cy, u, v);
+                pu0 = std::min(pu0, u);
+                pu1 = std::max(pu1, u);
+                pv0 = std::min(pv0, v);
+                pv1 = std::max(pv1, v);
+            }
+        constexpr double e = 1e-6;
+        if (pu0 >= minU - e && pu0 < maxU) sx0 = std::min(sx0, std::floor(pu0));
+        if (pu1 <= maxU + e && pu1 > minU) sx1 = std::max(sx1, std::ceil(pu1));
+        if (pv0 >= minV - e && pv0 < maxV) sy0 = std::min(sy0, std::floor(pv0));
+        if (pv1 <= maxV + e && pv1 > minV) sy1 = std::max(sy1, std::ceil(pv1));
+    }
+    sx0 = std::max(0.0, sx0);
+    sy0 = std::max(0.0, sy0);
+    sx1 = std::min<double>(W, sx1);
+    sy1 = std::min<double>(H, sy1);
     if (!(sx1 > sx0) || !(sy1 > sy0)) return;
     const int x0 = static_cast<int>(sx0), y0 = static_cast<int>(sy0);
     const int w = static_cast<int>(sx1) - x0, h = static_cast<int>(sy1) - y0;
@@ -1270,7 +1305,6 @@ void Draw(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, cons
                            f[4].Over(kx), f[5].Negated().Over(ky)})
         contents.append(" ").append(v.Text());
     contents.append(" cm");
-    const bool rectilinear = (m[1] == 0 && m[2] == 0) || (m[0] == 0 && m[3] == 0);
     if (!rectilinear) {
         for (double v : {ux0, uy0, ux1 - ux0, uy1 - uy0}) contents.append(" ").append(Num(v));
         contents.append(" re W n");
@@ -1278,17 +1312,6 @@ void Draw(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, cons
     contents.append(" ").append(kFormName).append(" Do Q");
     if (contents.size() > kSlotLength) Fail(HOST_ErrSysGeneral, HOST_ErrBadParameter, "the drawing matrix cannot be written");
     contents.resize(kSlotLength, ' ');
-
-    // Poppler paints over white paper. Where the bitmap holds anything else,
-    // a second rendering over black tells for each channel how much of the
-    // paper shows through, so the drawing can be laid over the pixels there.
-    bool allWhite = true;
-    for (int y = y0; y < y0 + h && allWhite; ++y) {
-        const std::uint32_t* row = reinterpret_cast<const std::uint32_t*>(px.Row(y)) + x0;
-        std::uint32_t all = 0xFFFFFFFFu;
-        for (int x = 0; x < w; ++x) all &= row[x];
-        allWhite = (all & 0x00FFFFFFu) == 0x00FFFFFFu;
-    }
 
     auto job = std::make_shared<RenderJob>();
     job->view = taken.view;
@@ -1302,47 +1325,69 @@ void Draw(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, cons
     job->w = w;
     job->h = h;
     job->antialias = HOST_Draw::GetAntialiasing();
-    job->twoPapers = !allWhite;
-    giveback.view.reset();  // the job gives the view back
 
+    // Runs the job on this thread, or beside it while the cancel procedure
+    // is polled; false when the drawing was cancelled (the job then gives
+    // the view back when it ends).
     Workers& workers = GetWorkers();
-    workers.Reap();
-    if (!params.cancelProc) {
-        job->Run();
-    } else {
-        // Poll the cancel procedure on this thread while poppler draws.
-        workers.Add(std::thread([job] { job->Run(); }), job);
-        std::unique_lock<std::mutex> lock(job->mutex);
-        while (!job->cv.wait_for(lock, std::chrono::milliseconds(5), [&] { return job->done; })) {
-            lock.unlock();
-            bool stop = cancelled();
-            lock.lock();
-            if (stop && !job->done) return;
+    auto render = [&](bool overBlack) {
+        job->overBlack = overBlack;
+        job->done = false;
+        workers.Reap();
+        if (!params.cancelProc) {
+            job->Run();
+        } else {
+            workers.Add(std::thread([job] { job->Run(); }), job);
+            std::unique_lock<std::mutex> lock(job->mutex);
+            while (!job->cv.wait_for(lock, std::chrono::milliseconds(5), [&] { return job->done; })) {
+                lock.unlock();
+                bool stop = cancelled();
+                lock.lock();
+                if (stop && !job->done) {
+                    job->abandoned = true;
+                    giveback.view.reset();
+                    return false;
+                }
+            }
         }
-    }
-    if (job->error) {
-        try {
-            std::rethrow_exception(job->error);
-        } catch (std::exception& e) {
-            Fail(HOST_ErrSysGeneral, HOST_ErrInternal, std::string("drawing failed: ") + e.what());
+        if (job->error) {
+            try {
+                std::rethrow_exception(job->error);
+            } catch (std::exception& e) {
+                Fail(HOST_ErrSysGeneral, HOST_ErrInternal, std::string("drawing failed: ") + e.what());
+            }
         }
-    }
-    if (job->failed) Fail(HOST_ErrSysCos, HOST_ErrCosDamaged, "the page cannot be drawn");
-    const poppler::image& white = job->white;
-    if (!white.is_valid() || white.width() != w || white.height() != h ||
-        (job->twoPapers && (!job->black.is_valid() || job->black.width() != w || job->black.height() != h)))
-        Fail(HOST_ErrSysGeneral, HOST_ErrInternal, "the renderer gave no image");
+        if (job->failed) Fail(HOST_ErrSysCos, HOST_ErrCosDamaged, "the page cannot be drawn");
+        const poppler::image& image = overBlack ? job->black : job->white;
+        if (!image.is_valid() || image.width() != w || image.height() != h)
+            Fail(HOST_ErrSysGeneral, HOST_ErrInternal, "the renderer gave no image");
+        return true;
+    };
 
-    // Lay the drawing over the bitmap; the byte that Windows ignores is kept.
-    for (int y = 0; y < h; ++y) {
+    // Poppler paints over white paper: rows of the bitmap that are white
+    // take the drawing as it is (the byte that Windows ignores is kept).
+    if (!render(false)) return;
+    const poppler::image& white = job->white;
+    int y = 0;
+    for (; y < h; ++y) {
+        std::uint32_t* out = reinterpret_cast<std::uint32_t*>(px.Row(y0 + y)) + x0;
+        std::uint32_t all = 0xFFFFFFFFu;
+        for (int x = 0; x < w; ++x) all &= out[x];
+        if ((all & 0x00FFFFFFu) != 0x00FFFFFFu) break;
+        const std::uint32_t* wr = reinterpret_cast<const std::uint32_t*>(white.const_data() + y * white.bytes_per_row());
+        for (int x = 0; x < w; ++x) out[x] = (out[x] & 0xFF000000u) | (wr[x] & 0x00FFFFFFu);
+    }
+    if (y == h) return;
+
+    // From the first row that holds anything else on, a second rendering
+    // over black tells for each channel how much of the paper shows
+    // through, so the drawing is laid over the pixels there.
+    if (!render(true)) return;
+    const poppler::image& black = job->black;
+    for (; y < h; ++y) {
         std::uint32_t* out = reinterpret_cast<std::uint32_t*>(px.Row(y0 + y)) + x0;
         const std::uint32_t* wr = reinterpret_cast<const std::uint32_t*>(white.const_data() + y * white.bytes_per_row());
-        if (!job->twoPapers) {
-            for (int x = 0; x < w; ++x) out[x] = (out[x] & 0xFF000000u) | (wr[x] & 0x00FFFFFFu);
-            continue;
-        }
-        const std::uint32_t* kr =
-            reinterpret_cast<const std::uint32_t*>(job->black.const_data() + y * job->black.bytes_per_row());
+        const std::uint32_t* kr = reinterpret_cast<const std::uint32_t*>(black.const_data() + y * black.bytes_per_row());
         for (int x = 0; x < w; ++x) {
             std::uint32_t d = out[x], r = d & 0xFF000000u;
             if (wr[x] == kr[x]) {
