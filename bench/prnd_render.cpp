@@ -7,7 +7,9 @@
 // For each file: the first N pages (default 10) and all pages are rendered
 // at D dpi (default 150) by each side, R times (default 3); the best wall
 // time and CPU time (process user + system time) of each side, the ratio and
-// the peak memory (maximum resident set) are printed. Each side's time
+// the peak memory (maximum resident set) are printed; each side keeps its
+// output (the host's bitmap, poppler's last image) while it draws the next
+// page. Each side's time
 // includes opening the document. Annotations are left out on both sides:
 // the host never draws them, and poppler's side reads a copy of the file
 // whose pages have no /Annots (made before timing; its objects are all
@@ -168,6 +170,9 @@ int SidePoppler(const std::string& path, int pages, double dpi, std::FILE* dump,
     renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
     renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
     renderer.set_image_format(poppler::image::format_argb32);
+    // The last page drawn stays until the next one is, as the host's side
+    // keeps its bitmap: each side holds its own output while drawing.
+    poppler::image img;
     for (int i = 0; i < pages; ++i) {
         std::unique_ptr<poppler::page> p(doc->create_page(i));
         poppler::rectf r = p->page_rect(poppler::crop_box);
@@ -180,7 +185,7 @@ int SidePoppler(const std::string& path, int pages, double dpi, std::FILE* dump,
         }
         int w, h;
         Size(r.left(), r.top(), r.right(), r.bottom(), rotate, dpi / 72.0, w, h);
-        poppler::image img = renderer.render_page(p.get(), dpi, dpi, 0, 0, w, h);
+        img = renderer.render_page(p.get(), dpi, dpi, 0, 0, w, h);
         if (!img.is_valid()) std::fprintf(stderr, "page %d not rendered\n", i + 1);
         if (i < dumpPages && img.is_valid())
             Dump(dump, img.width(), img.height(), reinterpret_cast<const std::uint8_t*>(img.const_data()),

@@ -55,6 +55,8 @@ constexpr std::size_t kFirstGroup = 8, kLargestGroup = 1024;
 // Past this many bytes of prepared pages the copy starts over with only the
 // pages drawn from then on, so the memory held stays bounded.
 constexpr std::size_t kTailLimit = std::size_t(32) << 20;
+// Bases of fewer bytes keep the pages the renderer read between drawings.
+constexpr std::size_t kKeepBase = std::size_t(16) << 20;
 // At most this many renderer documents per copy (more than one only while a
 // cancelled drawing still runs on one).
 constexpr std::size_t kMaxViews = 4;
@@ -345,9 +347,12 @@ struct View {
         doc.reset();
         if (mem) munmap(mem, reserved);
     }
-    // Gives back the pages of the base read so far (they are read again from
-    // the file or memory file when needed); the update stays.
+    // Gives back the pages of a large base read so far (they are read again
+    // from the file or memory file when needed); the update stays. A small
+    // base keeps them: it holds little, and reading its pages again would
+    // cost a page fault each at every drawing.
     void Release() const {
+        if (baseLength < kKeepBase) return;
         std::size_t whole = baseLength / PageSize() * PageSize();
         if (whole) madvise(mem, whole, MADV_DONTNEED);
     }
@@ -579,8 +584,16 @@ bool ReadTextTables(const char* bytes, std::size_t length, long long startXref, 
         }
         at = prev;
     }
-    // The first entry read of each number holds; the rest are older.
-    std::stable_sort(seen.begin(), seen.end(), [](const XrefEntry& x, const XrefEntry& y) { return x.number < y.number; });
+    // The first entry read of each number holds; the rest are older. A file
+    // of one section lists its numbers once, in order: it is taken as read.
+    auto before = [](const XrefEntry& x, const XrefEntry& y) { return x.number < y.number; };
+    if (std::adjacent_find(seen.begin(), seen.end(), [](const XrefEntry& x, const XrefEntry& y) {
+            return x.number >= y.number;
+        }) == seen.end()) {
+        out.swap(seen);
+        return true;
+    }
+    std::stable_sort(seen.begin(), seen.end(), before);
     out.clear();
     for (const XrefEntry& e : seen)
         if (out.empty() || out.back().number != e.number) out.push_back(e);
@@ -1168,6 +1181,18 @@ bool Take(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, Take
     return true;
 }
 
+// Whether every pixel of a row is white (the byte that Windows ignores aside).
+bool RowIsWhite(const std::uint32_t* __restrict row, std::size_t n) {
+    std::uint32_t all = 0xFFFFFFFFu;
+    for (std::size_t x = 0; x < n; ++x) all &= row[x];
+    return (all & 0x00FFFFFFu) == 0x00FFFFFFu;
+}
+
+// Copies a row of the drawing into the bitmap, keeping the byte that Windows ignores.
+void CopyRow(std::uint32_t* __restrict out, const std::uint32_t* __restrict from, std::size_t n) {
+    for (std::size_t x = 0; x < n; ++x) out[x] = (out[x] & 0xFF000000u) | (from[x] & 0x00FFFFFFu);
+}
+
 void Draw(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, const PDDrawParamsRec& params) {
     static const bool once = [] {
         poppler::set_debug_error_function(&QuietPoppler, nullptr);
@@ -1371,11 +1396,9 @@ void Draw(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, cons
     int y = 0;
     for (; y < h; ++y) {
         std::uint32_t* out = reinterpret_cast<std::uint32_t*>(px.Row(y0 + y)) + x0;
-        std::uint32_t all = 0xFFFFFFFFu;
-        for (int x = 0; x < w; ++x) all &= out[x];
-        if ((all & 0x00FFFFFFu) != 0x00FFFFFFu) break;
-        const std::uint32_t* wr = reinterpret_cast<const std::uint32_t*>(white.const_data() + y * white.bytes_per_row());
-        for (int x = 0; x < w; ++x) out[x] = (out[x] & 0xFF000000u) | (wr[x] & 0x00FFFFFFu);
+        if (!RowIsWhite(out, static_cast<std::size_t>(w))) break;
+        CopyRow(out, reinterpret_cast<const std::uint32_t*>(white.const_data() + y * white.bytes_per_row()),
+                static_cast<std::size_t>(w));
     }
     if (y == h) return;
 
