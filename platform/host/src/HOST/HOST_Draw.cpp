@@ -50,8 +50,11 @@ constexpr double kPageSide = 1048576.0;
 // The contents stream of the drawing pages has this fixed length: it holds
 // the caller's matrix and is rewritten in place for each drawing.
 constexpr std::size_t kSlotLength = 512;
-// Pages are prepared in groups: at least this many, at most this many.
-constexpr std::size_t kFirstGroup = 8, kLargestGroup = 1024;
+// Pages are prepared in groups: at least this many, at most this many. Each
+// group loads the renderer document again, which costs in proportion to the
+// document's length (its cross-reference and page tree) while preparing a
+// page costs little: the first group holds the pages a first look shows.
+constexpr std::size_t kFirstGroup = 16, kLargestGroup = 1024;
 // Past this many bytes of prepared pages the copy starts over with only the
 // pages drawn from then on, so the memory held stays bounded.
 constexpr std::size_t kTailLimit = std::size_t(32) << 20;

@@ -650,12 +650,12 @@ TEST_F(HostDrawDocs, LongDocumentsArePreparedPageByPageAndFreedOnClose) {
     std::size_t prepared = HOST_Draw::CountPagesPrepared();
     MakeBitmap(200, 300);
     Draw(doc, 200, Params(1, 0, 0, -1, 0, 300));
-    EXPECT_LE(HOST_Draw::CountPagesPrepared() - prepared, 8u);
+    EXPECT_LE(HOST_Draw::CountPagesPrepared() - prepared, 16u);
     EXPECT_EQ(HOST_Draw::CountCopiesHeld(), held + 1);
     // Drawing page after page prepares groups that grow: at most twice the
     // pages drawn.
     for (int i = 0; i < 32; ++i) Draw(doc, i, Params(1, 0, 0, -1, 0, 300));
-    EXPECT_LE(HOST_Draw::CountPagesPrepared() - prepared, 8u + 2u * 32u);
+    EXPECT_LE(HOST_Draw::CountPagesPrepared() - prepared, 16u + 2u * 32u);
     Draw(doc, 399, Params(1, 0, 0, -1, 0, 300));
     Close(doc);
     EXPECT_EQ(HOST_Draw::CountCopiesHeld(), held);
