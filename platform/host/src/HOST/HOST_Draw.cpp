@@ -382,8 +382,9 @@ std::shared_ptr<View> MakeView(const std::shared_ptr<const Base>& base, std::siz
 // whose contents are the one fixed-length slot stream and whose only resource
 // is a form holding the page's own contents and resources, clipped to its
 // visible box; the page keeps its transparency group. The catalog shows the
-// current layer states. Pages are prepared when first drawn, a group at a
-// time, so the first drawing of a long document is as quick as of a short one.
+// current layer states and a page tree of the pages prepared. Pages are
+// prepared when first drawn, a group at a time, so the first drawing of a
+// long document is as quick as of a short one.
 struct DrawCopy {
     const QPDF* qpdf = nullptr;
     std::weak_ptr<QPDF> owner;
@@ -406,6 +407,12 @@ struct DrawCopy {
     // as one binary stream (none when the base's own sections are read).
     std::size_t baseTableLength = 0;
     QPDFObjGen slot;
+    // The update's own page tree: one node listing the pages prepared, in
+    // the order prepared, which the update's catalog shows. The renderer
+    // then reads a tree of the pages drawn, not the document's whole tree.
+    QPDFObjGen pagesNode;
+    std::vector<QPDFObjGen> listed;        // the node's kids
+    std::vector<int> position;             // per page: its place among the kids (-1: none)
     std::size_t slotData = 0;              // offset of the slot's bytes
     std::vector<char> prepared;            // per page, as far as pages were prepared
     std::vector<std::string> refused;      // per page: why it is not drawn (empty: it is)
@@ -746,6 +753,7 @@ std::shared_ptr<DrawCopy> MakeCopy(const HOST_DrawSource& source) {
     if (next >= INT_MAX / 2) Fail(HOST_ErrSysCos, HOST_ErrCosDamaged, "the document has too many objects to draw");
     copy->nextNumber = static_cast<int>(std::max(next, 1LL));
     StartUpdate(*copy);
+    copy->pagesNode = QPDFObjGen(copy->nextNumber++, 0);
     std::lock_guard<std::mutex> lock(g_mutex);
     ++g_copiesMade;
     return copy;
@@ -765,6 +773,7 @@ std::shared_ptr<DrawCopy> StartOver(const DrawCopy& old) {
     copy->mended = old.mended;
     copy->hostPages = old.hostPages;
     copy->root = old.root;
+    copy->pagesNode = old.pagesNode;
     copy->nextNumber = old.nextNumber;
     copy->update = old.update.substr(0, old.baseTableLength);
     copy->baseTableLength = old.baseTableLength;
@@ -827,6 +836,7 @@ void PreparePages(DrawCopy& copy, std::size_t first, std::size_t count) {
             copy.prepared.resize(i + 1, 0);
             copy.refused.resize(i + 1);
             copy.visible.resize(i + 1);
+            copy.position.resize(i + 1, -1);
         }
         if (copy.prepared[i]) continue;
         QPDFPageObjectHelper page(dict);
@@ -855,9 +865,7 @@ void PreparePages(DrawCopy& copy, std::size_t first, std::size_t count) {
         section.End();
 
         section.Begin(dict.getObjGen());
-        out += "<< /Type /Page";
-        QPDFObjectHandle parent = dict.getKey("/Parent");
-        if (parent.isIndirect()) out += " /Parent " + Ref(parent.getObjGen());
+        out += "<< /Type /Page /Parent " + Ref(copy.pagesNode);
         out += " /MediaBox [0 -" + side + " " + side + " 0] /CropBox [0 -" + side + " " + side +
                " 0] /Rotate 0 /Resources << /XObject << " + kFormName + " " + Ref(form) + " >> >> /Contents " +
                Ref(copy.slot);
@@ -867,15 +875,23 @@ void PreparePages(DrawCopy& copy, std::size_t first, std::size_t count) {
         out += " >>";
         section.End();
         copy.prepared[i] = 1;
+        copy.position[i] = static_cast<int>(copy.listed.size());
+        copy.listed.push_back(dict.getObjGen());
         ++copy.preparedCount;
         ++g_pagesPrepared;
     }
+    std::string& node = section.Begin(copy.pagesNode);
+    node += "<< /Type /Pages /Count " + std::to_string(copy.listed.size()) + " /Kids [";
+    for (std::size_t k = 0; k < copy.listed.size(); ++k) node.append(k ? " " : "").append(Ref(copy.listed[k]));
+    node += "] >>";
+    section.End();
     section.Finish();
 }
 
 // Shows the given layer states in the update's catalog (the default
 // configuration shows exactly the groups that are on); the catalog also
-// loses its form and opening action, which drawing page contents never needs.
+// shows the update's page tree and loses its form and opening action, which
+// drawing page contents never needs.
 void WriteLayers(DrawCopy& copy, QPDF& host, const std::set<QPDFObjGen>& off) {
     std::vector<QPDFObjGen> hostOCGs = ListOCGs(host);
     std::set<std::size_t> offPositions;
@@ -883,7 +899,7 @@ void WriteLayers(DrawCopy& copy, QPDF& host, const std::set<QPDFObjGen>& off) {
         if (off.count(hostOCGs[i])) offPositions.insert(i);
     QPDFObjectHandle root = copy.src->getRoot();
     QPDFObjectHandle rootCopy = root.shallowCopy();
-    bool writeRoot = root.hasKey("/AcroForm") || root.hasKey("/OpenAction");
+    rootCopy.removeKey("/Pages");
     rootCopy.removeKey("/AcroForm");
     rootCopy.removeKey("/OpenAction");
     Section section(copy);
@@ -906,13 +922,15 @@ void WriteLayers(DrawCopy& copy, QPDF& host, const std::set<QPDFObjGen>& off) {
             section.End();
         } else {
             rootCopy.replaceKey("/OCProperties", oc);
-            writeRoot = true;
         }
     }
-    if (writeRoot) {
-        section.Begin(copy.root) += rootCopy.unparse();
-        section.End();
-    }
+    // The catalog shows the update's page tree (see DrawCopy::pagesNode).
+    std::string text = rootCopy.unparse();
+    std::size_t end = text.rfind(">>");
+    if (end == std::string::npos) Fail(HOST_ErrSysCos, HOST_ErrCosDamaged, "the catalog is not a dictionary");
+    text.insert(end, "/Pages " + Ref(copy.pagesNode) + " ");
+    section.Begin(copy.root) += text;
+    section.End();
     section.Finish();
     copy.ocgOff = off;
     copy.layersWritten = true;
@@ -1098,6 +1116,7 @@ struct Taken {
     std::shared_ptr<View> view;
     std::size_t slotData = 0;
     std::size_t index = 0;
+    int pageNumber = 0;               // the page's place in the update's page tree
     std::array<double, 4> visible{};  // the page's visible box
 };
 
@@ -1180,6 +1199,7 @@ bool Take(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, Take
     }
     taken.slotData = copy->slotData;
     taken.index = index;
+    taken.pageNumber = copy->position[index];
     taken.visible = copy->visible[index];
     return true;
 }
@@ -1345,7 +1365,7 @@ void Draw(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, cons
     job->view = taken.view;
     job->slot = std::move(contents);
     job->slotData = taken.slotData;
-    job->pageNumber = static_cast<int>(taken.index);
+    job->pageNumber = taken.pageNumber;
     job->xres = kx.Times(72).Value();  // exact when 72 kx is a whole number
     job->yres = ky.Times(72).Value();
     job->x = x0;
