@@ -2,23 +2,23 @@
 // rendering's image and draw parameters on top) against poppler's own page
 // renderer, each side in a fresh process, the processes alternated.
 //
-//   prnd_render [--dpi D] [--rounds R] [--first N] [--check K] [--first-only] [--core N] file.pdf...
+//   prnd_render [--dpi D] [--rounds R] [--first N] [--check K] [--first-only] [--core N] [--drop-image] file.pdf...
 //
 // For each file: the first N pages (default 10) and all pages are rendered
 // at D dpi (default 150) by each side, R times (default 3); the best wall
 // time and CPU time (process user + system time) of each side, the ratio and
-// the peak memory (maximum resident set) are printed; each side keeps its
-// output (the host's bitmap, poppler's last image) while it draws the next
-// page. Each side's time
-// includes opening the document. Annotations are left out on both sides:
-// the host never draws them, and poppler's side reads a copy of the file
-// whose pages have no /Annots (made before timing; its objects are all
-// kept). Both sides run with the
-// glibc allocator limits that the host's drawing sets. The first K pages
-// (default 3) of both sides are compared pixel by pixel and the mean and
-// largest channel difference printed. The machine's load (/proc/loadavg) is
-// printed before and after. With --core N every run is pinned to processor
-// N (a processor of its own gives steadier figures on a shared machine).
+// the peak memory (maximum resident set) are printed. Each side keeps its
+// output while it draws the next page: the host's side its bitmap, poppler's
+// side its last image (with --drop-image poppler's side lets its last image
+// go first). Each side's time includes opening the document. Annotations are
+// left out on both sides: the host never draws them, and poppler's side reads
+// a copy of the file whose pages have no /Annots (made before timing; its
+// objects are all kept). Both sides run with the glibc allocator limits that
+// the host's drawing sets. The first K pages (default 3) of both sides are
+// compared pixel by pixel and the mean and largest channel difference
+// printed. The machine's load (/proc/loadavg) is printed before and after.
+// With --core N every run is pinned to processor N (a processor of its own
+// gives steadier figures on a shared machine).
 //
 // A side alone (used by the runs above):
 //   prnd_render --side host|poppler --pages N --dpi D [--dump out] file.pdf
@@ -152,6 +152,10 @@ int SideHost(const std::string& path, int pages, double dpi, std::FILE* dump, in
 
 void Quiet(const std::string&, void*) {}
 
+// With --drop-image poppler's side lets its last image go before it draws
+// the next page (the host's side still keeps its bitmap).
+bool g_dropImage = false;
+
 int SidePoppler(const std::string& path, int pages, double dpi, std::FILE* dump, int dumpPages) {
     poppler::set_debug_error_function(&Quiet, nullptr);
     // The host's drawing keeps page-size bitmaps on the heap (see HOST_Draw);
@@ -185,6 +189,7 @@ int SidePoppler(const std::string& path, int pages, double dpi, std::FILE* dump,
         }
         int w, h;
         Size(r.left(), r.top(), r.right(), r.bottom(), rotate, dpi / 72.0, w, h);
+        if (g_dropImage) img = poppler::image();
         img = renderer.render_page(p.get(), dpi, dpi, 0, 0, w, h);
         if (!img.is_valid()) std::fprintf(stderr, "page %d not rendered\n", i + 1);
         if (i < dumpPages && img.is_valid())
@@ -213,6 +218,7 @@ Result Run(const char* self, const std::string& side, const std::string& file, i
         close(fds[1]);
         std::string p = std::to_string(pages), d = std::to_string(dpi), k = std::to_string(dumpPages);
         std::vector<const char*> args = {self, "--side", side.c_str(), "--pages", p.c_str(), "--dpi", d.c_str()};
+        if (g_dropImage) args.push_back("--drop-image");
         if (!dump.empty()) {
             args.insert(args.end(), {"--dump", dump.c_str(), "--check", k.c_str()});
         }
@@ -330,6 +336,7 @@ int main(int argc, char** argv) {
         else if (a == "--first-only") firstOnly = true;
         else if (a == "--core") core = std::atoi(next().c_str());
         else if (a == "--side") side = next();
+        else if (a == "--drop-image") g_dropImage = true;
         else if (a == "--pages") pages = std::atoi(next().c_str());
         else if (a == "--dump") dump = next();
         else if (a == "--strip") strip = next();
@@ -370,6 +377,7 @@ int main(int argc, char** argv) {
         else std::printf("pinned to processor %d\n", core);
     }
     std::printf("load before: %s\n", BENCH_LoadAvg().c_str());
+    std::printf("poppler's side %s its last image while it draws the next page\n", g_dropImage ? "drops" : "keeps");
     int failures = 0;
     for (const std::string& file : files) {
         std::string plain = WithoutAnnotations(file, dir);
