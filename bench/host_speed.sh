@@ -22,6 +22,10 @@ echo "== pages of real documents (first 10 pages and all pages)"
 "$render" --core "$core" --rounds 9 --check 10 "$in/text.pdf" "$in/text-cairo.pdf" "$in/text-objstm.pdf" \
     "$in/images.pdf" "$in/scanned.pdf" "$in/forms.pdf" "$in/annots.pdf"
 
+echo "== the same with poppler's side dropping its last image before the next page"
+"$render" --core "$core" --rounds 7 --check 1 --drop-image "$in/text.pdf" "$in/text-cairo.pdf" "$in/text-objstm.pdf" \
+    "$in/images.pdf" "$in/scanned.pdf" "$in/forms.pdf" "$in/annots.pdf"
+
 echo "== first 10 pages of long documents"
 out=$("$render" --core "$core" --rounds 7 --first-only --check 2 "$in/text-1000.pdf" "$in/text-4000.pdf" \
     "$in/text-16000.pdf")
