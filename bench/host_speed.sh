@@ -38,6 +38,9 @@ echo "$out" | awk '/^\/|\.pdf at/ { name = $1 } /first pages/ {
           if (h1 && p1) printf "first 10 pages, 16 000 against 1 000 pages: host %.3f, poppler %.3f\n", h16 / h1, p16 / p1 }'
 
 echo "== object walk over real files"
-files=$(find "$here/.." -name '*.pdf' -not -path '*/build*' | sort)
+# Real files made by other programs; the copies damaged on purpose for the
+# tests (realfiles/make_damaged.py) are left out.
+files=$(find "$here/.." -name '*.pdf' -not -path '*/build*' -not -name '*broken*' -not -name '*no_xref*' \
+    -not -name '*wrong_lengths*' -not -name '*cycles*' | sort)
 "$walk" --core "$core" --rounds 7 $files "$in/forms.pdf" "$in/forms-objstm.pdf" "$in/annots.pdf" \
     "$in/annots-cairo.pdf" "$in/text.pdf" "$in/text-cairo.pdf" "$in/text-objstm.pdf" "$in/images.pdf" "$in/scanned.pdf"
