@@ -873,14 +873,7 @@ int AppendCrossPoint(TENG_Context& c, int b, int cc, int kind) {
 int BridgeBreak(TENG_Context& c, int cp, bool onB, int spath, const TENG_Position& pos, TENG_Point xy) {
     int id = -1, arc = -1;
     modarc_break(c, spath, pos, xy, cp, 0, 1, id, arc);
-    TENG_CrossPoint& x = c.XPoint(cp);
-    if (onB) {
-        x.id_a = id;
-        x.arc_a = arc;
-    } else {
-        x.id_b = id;
-        x.arc_b = arc;
-    }
+    repoint_crossing_record(c, cp, onB ? 0 : 1, id, arc);
     return arc;
 }
 
@@ -1249,14 +1242,7 @@ void Paint(TENG_Context& c, int d, int v) {
                 e.arc = add_break(c, spath, b, e.pos.seg, e.pos.piece, e.pos.l, e.xy.x, e.xy.y, cp);
                 lastArc = e.arc;
             }
-            TENG_CrossPoint& x = c.XPoint(cp);
-            if (e.side == 0) {
-                x.id_a = c.arcs[e.arc].id;
-                x.arc_a = e.arc;
-            } else {
-                x.id_b = c.arcs[e.arc].id;
-                x.arc_b = e.arc;
-            }
+            repoint_crossing_record(c, cp, e.side == 0 ? 0 : 1, c.arcs[e.arc].id, e.arc);
         }
     }
     // Applied ends of a run in position order (ends that could not be cut are left out).
@@ -1728,6 +1714,7 @@ int reboot_allgeo(TENG_Context& c, int n, int buildSideTables) {
         c.arcs.Clear();
         c.position_indexes.clear();
         c.crossing_points.count = 0;
+        crossing_records_cut_back(c, 0);
         c.composites.count = 1;
         c.stacked.count = 0;
         c.members.count = 0;
@@ -2009,6 +1996,12 @@ void clusters_checkpoint(TENG_Context& c) {
 
 void clusters_rollback(TENG_Context& c) {
     if (!c.cluster_journal) return;
+    // Records the undo overwrites or takes away are noted for the records-by-arc index.
+    std::vector<int> restored(static_cast<std::size_t>(c.crossing_points.LogCount()));
+    int checkpointCount = 0, n = 0;
+    c.crossing_points.ChangedEntries(&checkpointCount, restored.data(), &n);
+    for (int i = 0; i < n; ++i) crossing_record_restored(c, restored[static_cast<std::size_t>(i)]);
+    crossing_records_cut_back(c, checkpointCount);
     c.crossing_points.Rollback();
     c.clusters.Rollback();
     c.cluster_nodes.Rollback();

@@ -106,6 +106,7 @@ void init_context(TENG_Context& c) {
     c.probe_outside = 99999999;
     c.reboot_target = 0;
     c.class_composite_count = -1;
+    c.record_changes = TENG_RecordChanges();
 }
 
 void set_capacities(TENG_Context& c, int objects, int spaths, int segs, int lines, int cubics, int crossings, int ends,
@@ -125,6 +126,7 @@ void set_capacities(TENG_Context& c, int objects, int spaths, int segs, int line
     c.ends.Reinit(static_cast<int>(sizeof(TENG_CrossingEnd)), ends, 1, kMaxBytes);
     c.arcs.Make(arcShift);
     c.crossing_points.Reinit(static_cast<int>(sizeof(TENG_CrossPoint)), crossPoints, 1, kMaxBytes);
+    crossing_records_cut_back(c, 0);
     c.clusters.Reinit(16, 2000, 1, kMaxBytes);
     c.cluster_nodes.Reinit(8, 5000, 1, kMaxBytes);
     c.saved_headers.Reinit(static_cast<int>(sizeof(std::int32_t) + sizeof(TENG_CtxSpath)), 100, 1, kMaxBytes);
@@ -180,6 +182,42 @@ void free_context(TENG_Context& c) {
     c.image_records.clear();
     c.image_placements.clear();
     c.nspaths = 0;
+    crossing_records_cut_back(c, 0);
+}
+
+namespace {
+// Notes a record below the fresh ones as changed; past a list as long as the
+// records themselves (at least 1,024 entries) every record is compared instead.
+void NoteRecordChange(TENG_Context& c, int rec) {
+    TENG_RecordChanges& ch = c.record_changes;
+    if (rec < 0 || rec >= ch.fresh_from || ch.all) return;
+    if (ch.repointed.size() >= std::max<std::size_t>(1024, static_cast<std::size_t>(std::max(ch.fresh_from, 0)))) {
+        ch.repointed.clear();
+        ch.all = true;
+        return;
+    }
+    ch.repointed.push_back(rec);
+}
+}  // namespace
+
+void repoint_crossing_record(TENG_Context& c, int rec, int side, int id, int arc) {
+    TENG_CrossPoint& x = c.XPoint(rec);
+    if (side == 0) {
+        if (x.arc_a != arc) NoteRecordChange(c, rec);
+        x.id_a = id;
+        x.arc_a = arc;
+    } else {
+        if (x.arc_b != arc) NoteRecordChange(c, rec);
+        x.id_b = id;
+        x.arc_b = arc;
+    }
+}
+
+void crossing_record_restored(TENG_Context& c, int rec) { NoteRecordChange(c, rec); }
+
+void crossing_records_cut_back(TENG_Context& c, int count) {
+    TENG_RecordChanges& ch = c.record_changes;
+    ch.fresh_from = std::min(ch.fresh_from, std::max(count, 0));
 }
 
 void clear_marks(TENG_Context& c) {

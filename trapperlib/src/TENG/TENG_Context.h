@@ -92,6 +92,18 @@ struct TENG_CrossPoint {
     std::int32_t cluster;
 };
 
+// Changes to the crossing records that the records-by-arc index has not
+// caught up with yet. Records from `fresh_from` on are entered afresh when
+// it does (they were appended, or taken away and perhaps appended again);
+// `repointed` lists records below that whose arcs changed since. When the
+// list would grow past the records themselves it is dropped and `all` set:
+// the index then compares every record instead.
+struct TENG_RecordChanges {
+    std::vector<std::int32_t> repointed;
+    std::int32_t fresh_from = 0;
+    bool all = false;
+};
+
 struct TENG_SideTableEntry {
     std::int32_t arc, rr, ll;
 };
@@ -176,6 +188,7 @@ public:
     TENG_GVec members;
     TENG_ArcStore arcs;
     TENG_GVec crossing_points;
+    TENG_RecordChanges record_changes;
     TENG_GVec tints;
     TENG_GVec side_table;
     TENG_Net net;
@@ -246,6 +259,16 @@ void free_context(TENG_Context& c);
 void clear_marks(TENG_Context& c);
 // The next 16-bit mark stamp (marks cleared when it would pass 65530).
 int next_mark(TENG_Context& c);
+
+// Crossing records. Every change of a record's arcs after it was appended
+// goes through these, so that the records-by-arc index visits only the
+// records that changed.
+// Points side 0 (a) or 1 (b) of the record at the arc with the given id.
+void repoint_crossing_record(TENG_Context& c, int rec, int side, int id, int arc);
+// The record was overwritten as a whole (restored by an undo).
+void crossing_record_restored(TENG_Context& c, int rec);
+// The records from `count` on were taken away (an undone probe, a reset).
+void crossing_records_cut_back(TENG_Context& c, int count);
 
 // Object ids.
 int object_index_of(const TENG_Context& c, int id);

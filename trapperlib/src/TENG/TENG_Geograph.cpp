@@ -22,6 +22,9 @@
 
 namespace {
 constexpr double kGeographPi = 3.14159265358979323846;
+// The trap shapes a plot draws, and their colours (cyan, magenta, yellow, black).
+constexpr std::size_t kMaxTrapShapes = 3;
+constexpr double kTrapShapeColours[kMaxTrapShapes][4] = {{1, 0, 0, 0}, {1, 0, 1, 0}, {0, 1, 1, 0}};
 
 struct DebugStarts {
     const TENG_Context* context = nullptr;
@@ -140,7 +143,16 @@ bool plot_spaths(const TENG_SpathSet& set, const TENG_PlotSettings& st) {
     try {
         TENG_Box bb;
         spaths_bounds(set, 0, -1, bb, 1);
-        if (set.nspaths == 0 || !(bb.xmax >= bb.xmin)) bb = {0, 100, 0, 100};
+        if (set.nspaths == 0 || !(bb.xmax >= bb.xmin)) bb = TENG_EmptyBox;
+        const std::size_t shapes = std::min<std::size_t>(st.trap_shapes.size(), kMaxTrapShapes);
+        for (std::size_t i = 0; i < shapes; ++i) {
+            if (st.trap_shapes[i].IsEmpty()) continue;
+            GRPH_Rect r = st.trap_shapes[i].BoundingBox();
+            r.Normalize();
+            extend_box(r.x0, r.y0, bb);
+            extend_box(r.x1, r.y1, bb);
+        }
+        if (!(bb.xmax >= bb.xmin)) bb = {0, 100, 0, 100};
         GRPH_Matrix m = st.transform;
         if (st.fit) {
             const double cx = 0.5 * (bb.xmin + bb.xmax), cy = 0.5 * (bb.ymin + bb.ymax);
@@ -169,6 +181,11 @@ bool plot_spaths(const TENG_SpathSet& set, const TENG_PlotSettings& st) {
                 for (std::size_t i = 0; i < st.emphasised.size() && i < 10; ++i)
                     AppendSpathsToPath(set, st.emphasised[i], st.emphasised[i], red);
                 if (!st.emphasised.empty()) WriteLayer(w, red, m, 0, 1, 1, 0);
+            }
+            for (std::size_t i = 0; i < shapes; ++i) {
+                if (st.trap_shapes[i].IsEmpty()) continue;
+                const double* k = kTrapShapeColours[i];
+                WriteLayer(w, st.trap_shapes[i], m, k[0], k[1], k[2], k[3]);
             }
             TENG_SpathSet markers(20, 100, 100, 1, 0, 0, 0, 0, 0, 0, 0, 0);
             if (st.directions) {

@@ -1,6 +1,6 @@
 #pragma once
-// Debugging aids of the geometry kernel: a plot of a spath set into a PDF
-// file, text dumps of crossing-graph nodes, objects and spaths, and the
+// Debugging aids of the geometry kernel: a plot of a spath set (and of trap
+// shapes) into a PDF file, text dumps of crossing-graph nodes, objects and spaths, and the
 // debug spaths kept in the context. Output goes only where the caller says:
 // no plot is written without a file name, dumps go to the caller's stream,
 // and nothing here ends a build.
@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "CPDF/CPDF_Path.h"
 #include "GRPH/GRPH_Matrix.h"
 #include "TENG/TENG_SpathSet.h"
 
@@ -30,6 +31,11 @@ struct TENG_PlotSettings {
     int nodes = 0;
     // Spaths drawn again in red with the all-spaths switch (at most 10).
     std::vector<int> emphasised;
+    // Trap shapes (trap outlines as the trap shapes build them), drawn as a
+    // layer whenever any is given, each shape as one element: the first in
+    // (1, 0, 0, 0), the second in (1, 0, 1, 0), the third in (0, 1, 1, 0);
+    // at most three. The page grows to show them.
+    std::vector<CPDF_Path> trap_shapes;
     GRPH_Matrix transform;
     // When set, the transform scales by `scale` and puts `centre` at the
     // centre of the set's bounding box.

@@ -20,16 +20,21 @@ void append_reversed_cubic(GRPH_Path& path, const TENG_CubicPart& c, bool withMo
     path.AddOperator(1, G(c.P(2)), G(c.P(1)), G(c.P(0)));
 }
 
-void spath_to_path(const TENG_Geometry& g, int spath, GRPH_Path& path) {
+void spath_to_path(const TENG_Geometry& g, int spath, GRPH_Path& path, bool reversed) {
     const TENG_SpathHead& h = g.Head(spath);
-    for (int k = 0; k < h.nsegs; ++k) {
+    for (int i = 0; i < h.nsegs; ++i) {
+        const int k = reversed ? h.nsegs - 1 - i : i;
         const TENG_Segment& sg = g.Seg(h.first_seg + k);
         if (sg.part <= 0) {
-            append_cubic(path, g.Cubic(-sg.part), k == 0);
+            if (reversed)
+                append_reversed_cubic(path, g.Cubic(-sg.part), i == 0);
+            else
+                append_cubic(path, g.Cubic(-sg.part), i == 0);
         } else {
             const TENG_LinePart& l = g.Line(sg.part);
-            if (k == 0) MoveTo(path, TENG_LineStart(l));
-            LineTo(path, TENG_LineEnd(l));
+            const TENG_Point from = reversed ? TENG_LineEnd(l) : TENG_LineStart(l);
+            if (i == 0) MoveTo(path, from);
+            LineTo(path, reversed ? TENG_LineStart(l) : TENG_LineEnd(l));
         }
     }
     if (h.nsegs > 0 && !h.open) path.AddOperator(0);

@@ -6,7 +6,8 @@
 
 class GRPH_Path;
 
-void spath_to_path(const TENG_Geometry& g, int spath, GRPH_Path& path);
+// reversed: the spath is written from its end back to its start.
+void spath_to_path(const TENG_Geometry& g, int spath, GRPH_Path& path, bool reversed = false);
 void object_outline_to_path(const TENG_Context& c, int object, GRPH_Path& path);
 void append_arc_run(const TENG_Context& c, int spath, int arcA, int arcB, int direction, GRPH_Path& path);
 // Frame and diagonals of an object replaced by its rectangle; m is its image matrix [a b c d e f].

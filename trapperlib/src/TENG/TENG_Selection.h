@@ -46,10 +46,11 @@ void TENG_VisObjsBounds(TENG_Context& c, const std::vector<int>& ids, std::vecto
                         std::vector<TPDF_BoundaryID>* unregistered);
 void split_trap_objects(TENG_Context& c, const std::vector<int>& ids, std::vector<TPDF_BoundaryID>* registered,
                         std::vector<TPDF_BoundaryID>* unregistered);
-// The outline of what the objects show: the stretches of the arrangement
-// along which the selection shows on one side only, chained into closed
-// contours (the selection on their right). False when a contour does not
-// close; the others are still delivered.
+// The outline of what the objects show: the closed contours along which
+// the selection shows on one side only, walked through the arrangement's
+// vertices (trace_selection_contour) and drawn with the selection on their
+// right. False when a contour does not close; the others are still
+// delivered.
 bool visible_bounds_path(TENG_Context& c, const std::vector<int>& ids, GRPH_Path& path);
 bool TENG_VisBoundOfObjects(TENG_Context& c, const std::vector<int>& ids, GRPH_Path* path);
 bool append_borders_outline(TENG_Context& c, const std::vector<TPDF_BoundaryID>& borders, GRPH_Path& path);

@@ -9,6 +9,8 @@
 #include "GRPH/GRPH_PathEnumerator.h"
 #include "GRPH/GRPH_PathOperator.h"
 #include "TENG/TENG_Queries.h"
+#include "TENG/TENG_RegionContours.h"
+#include "TENG/TENG_SpathSet.h"
 #include "TENG/TENG_AllAna.h"
 #include "TENG/TENG_IO.h"
 #include "TENG/TENG_Selection.h"
@@ -200,29 +202,6 @@ void visible_bounds(TENG_Context& c, const std::vector<int>& ids, std::vector<TP
     TENG_VisObjsBounds(c, ids, registered, unregistered);
 }
 
-namespace {
-struct OutlineRun {
-    GRPH_Path path;
-    GRPH_Point first, last;
-    bool used = false;
-};
-
-bool NearPoint(const GRPH_Point& a, const GRPH_Point& b, double tol) {
-    return std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol;
-}
-
-// Appends the run's segments after its first move.
-void AppendContinuation(GRPH_Path& out, const GRPH_Path& run) {
-    GRPH_PathEnumerator en(run, false);
-    for (int k = en.Next(); k != GRPH_PathEnumerator::End; k = en.Next()) {
-        if (k == GRPH_PathEnumerator::Line)
-            out.AddOperator(GRPH_OpLineTo, en.GetPoint(1));
-        else
-            out.AddOperator(GRPH_OpCurveTo, en.GetPoint(1), en.GetPoint(2), en.GetPoint(3));
-    }
-}
-}  // namespace
-
 bool TENG_VisBoundOfObjects(TENG_Context& c, const std::vector<int>& ids, GRPH_Path* path) {
     if (path) path->Clear();
     if (ids.empty()) return true;
@@ -234,18 +213,15 @@ bool TENG_VisBoundOfObjects(TENG_Context& c, const std::vector<int>& ids, GRPH_P
         return true;
     }
     const double tol = static_cast<float>(c.CoordTol());
-    // 0: no border; 1: the selection shows on the arc's right only; 2: on its left only.
-    auto selectedSide = [&](const TENG_Arc& arc) {
-        if (arc.spec != 0) return 0;
-        const bool r = region_shows_stamp(c, arc_side_object(c, arc, 'r'), stamp);
-        const bool l = region_shows_stamp(c, arc_side_object(c, arc, 'l'), stamp);
-        return r == l ? 0 : (r ? 1 : 2);
-    };
-    // Every stretch of consecutive arcs of a ring with the selection on the
-    // same side only is one run, drawn so that the selection lies on its
-    // right; arcs are stamped as they are taken so that coincident rings add
-    // nothing twice.
-    std::vector<OutlineRun> runs;
+    // Each contour is walked from the first arc, on the rings of the objects
+    // near the selection, that has the selection on one side only and that no
+    // walk took yet (a walk stamps the arcs it takes). The walk keeps the
+    // selection on its left; the outline is drawn with it on the right.
+    TENG_SpathSet contours;
+    contours.Init(16, 64, 256, 256, 64, 16, 16, 16, 64, 64, 16, 16);
+    contours.tol = c.tol;
+    contours.dot_len = c.CoordTol();
+    bool result = true;
     for (int k = 1; k < c.objects.count; ++k) {
         const TENG_Object& o = c.Obj(k);
         if (!fboxes_overlap(o.bounds, box, tol)) continue;
@@ -256,75 +232,23 @@ bool TENG_VisBoundOfObjects(TENG_Context& c, const std::vector<int>& ids, GRPH_P
                            kBordersSource, __LINE__);
                 continue;
             }
-            // Start the walk at an arc that does not continue a run.
-            int begin = start;
-            for (int a = start;;) {
-                const int p = prev_arc_skip(c, s, a, 1);
-                const int side = selectedSide(c.arcs[a]);
-                if (p < 0 || side == 0 || selectedSide(c.arcs[p]) != side) {
-                    begin = a;
-                    break;
-                }
-                a = next_arc_skip(c, s, a, 1);
-                if (a < 0 || a == start) break;
-            }
-            int a = begin;
+            int a = start;
             do {
-                const int side = selectedSide(c.arcs[a]);
-                if (side != 0 && static_cast<std::uint16_t>(c.arcs[a].mark) != stamp) {
-                    const int first = a;
-                    int e = a;
-                    do {
-                        c.arcs[e].mark = static_cast<std::int16_t>(stamp);
-                        e = next_arc_skip(c, s, e, 1);
-                    } while (e >= 0 && e != begin && selectedSide(c.arcs[e]) == side &&
-                             static_cast<std::uint16_t>(c.arcs[e].mark) != stamp);
-                    if (e < 0) break;
-                    OutlineRun run;
-                    append_arc_run(c, s, first, e, side == 1 ? 1 : -1, run.path);
-                    GRPH_PathEnumerator en(run.path, false);
-                    bool any = false;
-                    for (int kk = en.Next(); kk != GRPH_PathEnumerator::End; kk = en.Next()) {
-                        if (!any) run.first = en.GetPoint(0);
-                        any = true;
-                        run.last = en.GetPoint(kk == GRPH_PathEnumerator::Line ? 1 : 3);
+                const TENG_Arc& arc = c.arcs[a];
+                if (arc.spec == 0 && arc.incl <= 0 && static_cast<std::uint16_t>(arc.mark) != stamp &&
+                    region_shows_stamp(c, arc_side_object(c, arc, 'r'), stamp) !=
+                        region_shows_stamp(c, arc_side_object(c, arc, 'l'), stamp)) {
+                    contours.Clear();
+                    if (trace_selection_contour(a, stamp, c, contours) && contours.nspaths == 1) {
+                        if (path) spath_to_path(contours, 0, *path, true);
+                    } else {
+                        GLIB_Trace(GLIB_TRACE_ERROR, "highlight_selected_objects :BUG", kBordersSource, __LINE__);
+                        result = false;
                     }
-                    if (any) runs.push_back(run);
-                    a = e;
-                    continue;
                 }
                 a = next_arc_skip(c, s, a, 1);
-            } while (a >= 0 && a != begin);
+            } while (a >= 0 && a != start);
         }
-    }
-    // Chain the runs end to start into closed contours.
-    bool result = true;
-    const double join = std::max(1e-6, 1000 * c.CoordTol());
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        if (runs[i].used) continue;
-        runs[i].used = true;
-        GRPH_Path contour;
-        contour.AddOperator(GRPH_OpMoveTo, runs[i].first);
-        AppendContinuation(contour, runs[i].path);
-        GRPH_Point end = runs[i].last;
-        bool closed = NearPoint(end, runs[i].first, join);
-        while (!closed) {
-            std::size_t next = runs.size();
-            for (std::size_t j = 0; j < runs.size() && next == runs.size(); ++j)
-                if (!runs[j].used && NearPoint(runs[j].first, end, join)) next = j;
-            if (next == runs.size()) break;
-            runs[next].used = true;
-            AppendContinuation(contour, runs[next].path);
-            end = runs[next].last;
-            closed = NearPoint(end, runs[i].first, join);
-        }
-        if (!closed) {
-            GLIB_Trace(GLIB_TRACE_ERROR, "highlight_selected_objects :BUG", kBordersSource, __LINE__);
-            result = false;
-            continue;
-        }
-        contour.AddOperator(GRPH_OpClosePath);
-        if (path) path->Append(contour);
     }
     return result;
 }

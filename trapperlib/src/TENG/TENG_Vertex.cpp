@@ -73,15 +73,16 @@ double ClockwiseAngle(double u, double v) {
 // context's records and brought up to date when they change.
 //
 // Each arc has the ascending list of records that name it, and each record
-// keeps the arcs it was entered under. Bringing the index up to date costs
-// one pass over those arcs: records that were appended are added, records
-// that were taken away (an undone probe) are removed from the list tails,
-// and a record whose arcs changed is moved to the lists of its current arcs.
-// No sorting is involved, and the lists match what a rebuild from scratch
-// would give.
+// keeps the arcs it was entered under. The context notes which records
+// changed since the index last caught up (TENG_RecordChanges): records
+// taken away (an undone probe, a reset) are removed from the list tails,
+// records whose arcs were re-pointed or restored by an undo are moved to the
+// lists of their current arcs, and records appended are added. Only those
+// records are visited; the lists match what a rebuild from scratch would
+// give.
 class RecordsByArc {
 public:
-    void Find(const TENG_Context& c, int arc, std::vector<int>& out) {
+    void Find(TENG_Context& c, int arc, std::vector<int>& out) {
         out.clear();
         for (int pass = 0; pass < 2; ++pass) {
             Ensure(c, pass == 1);
@@ -142,54 +143,83 @@ private:
         if (it != list.end() && *it == r) list.erase(it);
     }
 
-    void Ensure(const TENG_Context& c, bool force) {
+    // Moves an entered record to the lists of its current arcs.
+    void Update(const TENG_Context& c, int r) {
+        const TENG_CrossPoint& x = c.XPoint(r);
+        const Entered now{x.arc_a, x.arc_b};
+        Entered& was = m_entered[static_cast<std::size_t>(r)];
+        if (now.a == was.a && now.b == was.b) return;
+        Leave(r, was);
+        Enter(r, now);
+        was = now;
+    }
+
+    // Catches up with the changes the context noted; `force` (a listed
+    // record found stale) compares every record instead.
+    void Ensure(TENG_Context& c, bool force) {
+        TENG_RecordChanges& ch = c.record_changes;
         const int n = c.crossing_points.count;
-        const std::int32_t la = n > 0 ? c.XPoint(n - 1).arc_a : -1, lb = n > 0 ? c.XPoint(n - 1).arc_b : -1;
-        if (!force && m_ctx == &c && m_records == n && m_arcs == c.arcs.Count() && m_spaths == c.spaths.count &&
-            m_objects == c.objects.count && m_lastA == la && m_lastB == lb)
-            return;
         if (m_ctx != &c) {
             m_lists.clear();
             m_entered.clear();
+            m_ctx = &c;
         }
-        m_ctx = &c;
-        m_spaths = c.spaths.count;
-        m_objects = c.objects.count;
-        m_records = n;
-        m_arcs = c.arcs.Count();
-        m_lastA = la;
-        m_lastB = lb;
-        const auto count = static_cast<std::size_t>(std::max(n, 0));
+        const std::size_t count = static_cast<std::size_t>(std::max(n, 0));
+        const std::size_t keep =
+            std::min({m_entered.size(), static_cast<std::size_t>(std::max(ch.fresh_from, 0)), count});
+        if (!force && keep == m_entered.size() && keep == count && ch.repointed.empty() && !ch.all) return;
         // Records taken away, newest first so that each leaves a list tail.
-        while (m_entered.size() > count) {
+        while (m_entered.size() > keep) {
             const int r = static_cast<int>(m_entered.size() - 1);
             Leave(r, m_entered.back());
             m_entered.pop_back();
         }
         // Records whose arcs changed since they were entered.
-        for (std::size_t i = 0; i < m_entered.size(); ++i) {
-            const int r = static_cast<int>(i);
-            const TENG_CrossPoint& x = c.XPoint(r);
-            const Entered now{x.arc_a, x.arc_b};
-            Entered& was = m_entered[i];
-            if (now.a == was.a && now.b == was.b) continue;
-            Leave(r, was);
-            Enter(r, now);
-            was = now;
+        if (force || ch.all) {
+            for (std::size_t i = 0; i < keep; ++i) Update(c, static_cast<int>(i));
+        } else {
+            for (const std::int32_t r : ch.repointed)
+                if (r >= 0 && static_cast<std::size_t>(r) < keep) Update(c, r);
         }
         // Records appended.
-        for (std::size_t i = m_entered.size(); i < count; ++i) {
+        for (std::size_t i = keep; i < count; ++i) {
             const int r = static_cast<int>(i);
             const TENG_CrossPoint& x = c.XPoint(r);
             const Entered now{x.arc_a, x.arc_b};
             Enter(r, now);
             m_entered.push_back(now);
         }
+        ch.repointed.clear();
+        ch.all = false;
+        ch.fresh_from = n;
     }
 
+public:
+    // Catches up, then compares the lists with those a rebuild from scratch gives.
+    bool MatchesRebuild(TENG_Context& c) {
+        Ensure(c, false);
+        const int n = std::max(c.crossing_points.count, 0);
+        if (m_entered.size() != static_cast<std::size_t>(n)) return false;
+        std::vector<std::vector<int>> fresh;
+        for (int r = 0; r < n; ++r) {
+            const TENG_CrossPoint& x = c.XPoint(r);
+            const Entered e{x.arc_a, x.arc_b};
+            const Entered& was = m_entered[static_cast<std::size_t>(r)];
+            if (was.a != e.a || was.b != e.b) return false;
+            for (const std::int32_t arc : {e.a, SecondListed(e) ? e.b : -1}) {
+                if (arc < 0) continue;
+                if (static_cast<std::size_t>(arc) >= fresh.size()) fresh.resize(static_cast<std::size_t>(arc) + 1);
+                fresh[static_cast<std::size_t>(arc)].push_back(r);
+            }
+        }
+        const std::vector<int> none;
+        for (std::size_t i = 0; i < std::max(fresh.size(), m_lists.size()); ++i)
+            if ((i < fresh.size() ? fresh[i] : none) != (i < m_lists.size() ? m_lists[i] : none)) return false;
+        return true;
+    }
+
+private:
     const TENG_Context* m_ctx = nullptr;
-    int m_records = -1, m_arcs = -1, m_spaths = -1, m_objects = -1;
-    std::int32_t m_lastA = -1, m_lastB = -1;
     std::vector<std::vector<int>> m_lists;  // per arc, the records naming it, ascending
     std::vector<Entered> m_entered;         // per record, the arcs it is listed under
 };
@@ -253,6 +283,8 @@ int arcs_at_vertex(TENG_Context& c, int vertex, std::vector<TENG_VertexArc>& out
     }
     return 1;
 }
+
+bool record_index_matches_rebuild(TENG_Context& c) { return RecordIndex().MatchesRebuild(c); }
 
 int sort_arcs_by_angle(TENG_Context& c, std::vector<TENG_VertexArc>& entries, int orientation, int arc, int direction,
                        double distanceFactor) {

@@ -27,3 +27,8 @@ int arcs_at_vertex(TENG_Context& c, int vertex, std::vector<TENG_VertexArc>& out
 // a direction cannot be had or the given arc is not among the entries.
 int sort_arcs_by_angle(TENG_Context& c, std::vector<TENG_VertexArc>& entries, int orientation, int arc, int direction,
                        double distanceFactor);
+// Brings the index of crossing records by the arcs they name (which
+// `arcs_at_vertex` looks records up in) up to date with the records, and
+// compares it with one built from scratch: true when they are equal. A check
+// for tests and debugging.
+bool record_index_matches_rebuild(TENG_Context& c);

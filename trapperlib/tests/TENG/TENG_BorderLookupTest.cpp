@@ -5,13 +5,16 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <utility>
 #include <vector>
 
 #include "../TPDF/TPDF_TestUtil.h"
+#include "TENG_TestShapes.h"
 #include "CPDE/CPDE_ElementParser.h"
 #include "CPDF/CPDF_ContentParser.h"
 #include "CPDF/CPDF_Page.h"
+#include "TENG/TENG_AllAna.h"
 #include "TENG/TENG_BorderLookup.h"
 #include "TENG/TENG_DisplayList.h"
 #include "TENG/TENG_EngineState.h"
@@ -136,6 +139,7 @@ TEST(TENG_BorderLookup, BordersOfARealPage) {
             EXPECT_TRUE(TPDF_TraceCapture::Has(GLIB_TRACE_ERROR, "THE NEW BUG!"));
         }
         c.crossing_points.count -= 1;
+        crossing_records_cut_back(c, c.crossing_points.count);
 
         // The records found at a vertex follow the records as they change: a
         // probe record naming a vertex's arc joins its chain and leaves it
@@ -186,20 +190,98 @@ TEST(TENG_BorderLookup, BordersOfARealPage) {
             c.crossing_points.Append(probe);
             EXPECT_TRUE(has(answer(x), keep.arc_b));
             c.crossing_points.count -= 1;
+            crossing_records_cut_back(c, c.crossing_points.count);
             unchanged();
 
             TENG_CrossPoint filler{};
             filler.spath_a = filler.spath_b = -1;
             filler.arc_a = filler.arc_b = -1;
             filler.cluster = -1;
-            c.XPoint(y).arc_a = c.XPoint(x).arc_a;
+            repoint_crossing_record(c, y, 0, c.XPoint(x).id_a, c.XPoint(x).arc_a);
             c.crossing_points.Append(filler);
             EXPECT_TRUE(has(answer(x), keep.arc_b));
-            c.XPoint(y) = keep;
+            repoint_crossing_record(c, y, 0, keep.id_a, keep.arc_a);
             c.crossing_points.count -= 1;
+            crossing_records_cut_back(c, c.crossing_points.count);
             unchanged();
+            EXPECT_TRUE(record_index_matches_rebuild(c));
         }
     }
     if (TENG_RegisteredContext()) TENG_DestroyDisplayList(TENG_RegisteredContext());
     TENG_Engine().Reset();
+}
+
+namespace TENG_BorderLookupTest_cases {
+// Inserts a random rectangle or disc as the object painted z-th.
+void InsertRandomShape(TENG_Context& c, std::mt19937& g, int z) {
+    std::uniform_real_distribution<double> at(5, 75), size(4, 25);
+    const double x = at(g), y = at(g), w = size(g), h = size(g);
+    if (g() % 3 == 0)
+        TENG_InsertTestShape(c, 2, {}, true, x + w / 2, y + w / 2, w / 2, z);
+    else
+        TENG_InsertTestShape(c, 2, {TENG_Rect(x, y, x + w, y + h)}, false, 0, 0, 0, z);
+}
+
+// Looks up the arcs at a few random crossing records, which brings the
+// records-by-arc index up to date at that moment.
+void QuerySomeVertices(TENG_Context& c, std::mt19937& g) {
+    if (c.crossing_points.count <= 0) return;
+    std::vector<TENG_VertexArc> arcs;
+    for (int i = 0; i < 3; ++i) {
+        const int v = static_cast<int>(g() % static_cast<unsigned>(c.crossing_points.count));
+        arcs_at_vertex(c, v, arcs, 1, 1);
+    }
+}
+}  // namespace TENG_BorderLookupTest_cases
+
+// The records-by-arc index, kept up to date from the changes the engine
+// notes, equals a rebuild from scratch after random runs of insertions and
+// probes that are undone, with look-ups (which bring it up to date) at
+// random moments: inside a probe, between a probe and the next insertion,
+// or not at all for several steps, so that records taken away by an undo
+// are overwritten by new ones before the index sees it.
+TEST(TENG_BorderLookup, RecordIndexEqualsARebuildUnderInsertsAndProbes) {
+    using namespace TENG_BorderLookupTest_cases;
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 g(seed);
+        TENG_Context c;
+        TENG_SetUpTestContext(c, 2, 100);
+        int z = 0;
+        for (int step = 0; step < 40; ++step) {
+            if (z == 0 || g() % 3 != 0) {
+                InsertRandomShape(c, g, ++z);
+                if (g() % 2) QuerySomeVertices(c, g);
+            } else {
+                const int listed[1] = {1 + static_cast<int>(g() % static_cast<unsigned>(std::max(c.objects.count - 1, 1)))};
+                const int records = c.crossing_points.count;
+                probe_begin(c, listed, 1);
+                InsertRandomShape(c, g, z + 1000);
+                if (g() % 2) {
+                    QuerySomeVertices(c, g);
+                    EXPECT_TRUE(record_index_matches_rebuild(c)) << "inside the probe at step " << step;
+                }
+                probe_end(c);
+                EXPECT_EQ(c.crossing_points.count, records);
+                if (g() % 2) QuerySomeVertices(c, g);
+            }
+            if (g() % 4 == 0) {
+                EXPECT_TRUE(record_index_matches_rebuild(c)) << "step " << step;
+            }
+        }
+        EXPECT_TRUE(record_index_matches_rebuild(c));
+        EXPECT_GT(c.crossing_points.count, 0);
+
+        // A change of a record's arcs that bypasses the engine's re-pointing
+        // is not seen, and the comparison says so.
+        const int arcOther = c.XPoint(0).arc_b;
+        const int arcWas = c.XPoint(0).arc_a;
+        if (arcOther >= 0 && arcOther != arcWas) {
+            c.XPoint(0).arc_a = arcOther;
+            EXPECT_FALSE(record_index_matches_rebuild(c));
+            c.XPoint(0).arc_a = arcWas;
+        }
+        EXPECT_TRUE(record_index_matches_rebuild(c));
+        free_context(c);
+    }
 }

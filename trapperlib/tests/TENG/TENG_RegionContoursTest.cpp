@@ -253,6 +253,47 @@ TEST_F(RegionContours, RandomPagesHaveThePaintersArea) {
     }
 }
 
+// The outline of a selection (one object, or two neighbouring in paint
+// order) on random pages: its contours close, keep the selection on their
+// right (so their signed area is minus the area shown), and enclose what the
+// painter shows of the objects (the parts two objects show never overlap).
+TEST_F(RegionContours, SelectionOutlinesOfRandomPagesHaveThePaintersArea) {
+    for (const bool curves : {false, true}) {
+        SCOPED_TRACE(curves ? "with circles" : "polygons only");
+        int checked = 0;
+        for (int seed = 1; seed <= 20; ++seed) {
+            SCOPED_TRACE(seed);
+            std::mt19937 rng(static_cast<unsigned>(seed));
+            TENG_Context c;
+            SetUpPage(c, 30);
+            std::vector<Shape> shapes = RandomShapes(rng, curves ? 10 : 8, 30, curves);
+            for (std::size_t i = 0; i < shapes.size(); ++i) Insert(c, shapes[i], static_cast<int>(i) + 1);
+            build_id_index(c);
+            for (std::size_t i = 0; i < shapes.size(); ++i) {
+                if (!shapes[i].index) continue;
+                for (const std::size_t j : {i, i + 1}) {
+                    if (j >= shapes.size() || !shapes[j].index) continue;
+                    std::vector<int> ids{static_cast<int>(i) + 1};
+                    double want = PainterArea(shapes, i);
+                    if (j != i) {
+                        ids.push_back(static_cast<int>(j) + 1);
+                        want += PainterArea(shapes, j);
+                    }
+                    GRPH_Path outline;
+                    EXPECT_TRUE(visible_bounds_path(c, ids, outline)) << "objects " << i << ", " << j;
+                    double area = 0;
+                    for (const double a : TENG_SubpathAreas(outline, 512)) area += a;
+                    ++checked;
+                    EXPECT_NEAR(-area, want, curves ? 0.05 + 1e-3 * want : 1e-6 * (1 + want))
+                        << "objects " << i << ", " << j;
+                }
+            }
+            free_context(c);
+        }
+        EXPECT_GT(checked, 100);
+    }
+}
+
 // Every arc of a traced contour carries the stamp: tracing again from any of
 // them adds nothing; a new stamp traces the same contour again.
 TEST_F(RegionContours, TracedArcsAreNotTracedTwice) {

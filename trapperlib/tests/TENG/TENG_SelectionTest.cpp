@@ -12,6 +12,7 @@
 
 #include "../TPDF/TPDF_TestUtil.h"
 #include "TENG_TestRaster.h"
+#include "TENG_TestShapes.h"
 #include "CPDE/CPDE_ElementParser.h"
 #include "CPDF/CPDF_ContentParser.h"
 #include "CPDF/CPDF_Page.h"
@@ -279,10 +280,19 @@ TEST_F(SelectionTest, BordersOfASelectionAndItsOutline) {
     EXPECT_TRUE(dl.VisibleBoundsPath({1, 2}, path));
     EXPECT_EQ(ClosedSubpaths(path, closed), 1);
     EXPECT_TRUE(closed);
-    // The ring: its outer and inner circle.
+    // The ring: its outer and inner circle, each drawn with the ring on its
+    // right (the outer one clockwise, the inner one counter-clockwise).
     EXPECT_TRUE(dl.VisibleBoundsPath({4}, path));
     EXPECT_EQ(ClosedSubpaths(path, closed), 2);
     EXPECT_TRUE(closed);
+    {
+        std::vector<double> areas = TENG_SubpathAreas(path);
+        ASSERT_EQ(areas.size(), 2u);
+        std::sort(areas.begin(), areas.end(), [](double a, double b) { return std::fabs(a) > std::fabs(b); });
+        const double pi = std::acos(-1.0);
+        EXPECT_NEAR(areas[0], -pi * 45 * 45, 0.002 * pi * 45 * 45);
+        EXPECT_NEAR(areas[1], pi * 20 * 20, 0.002 * pi * 20 * 20);
+    }
     // What the square shows: its outline minus the part the disc covers.
     EXPECT_TRUE(dl.VisibleBoundsPath({1}, path));
     EXPECT_EQ(ClosedSubpaths(path, closed), 1);

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "GRPH/GRPH_Path.h"
+#include "GRPH/GRPH_PathEnumerator.h"
 #include "TENG/TENG_AllAna.h"
 #include "TENG/TENG_Context.h"
 #include "TENG/TENG_EngineState.h"
@@ -128,4 +130,29 @@ inline int TENG_InsertTestShape(TENG_Context& c, int inks, const std::vector<TEN
     const int before = c.objects.count;
     insert_object(set, c, 1, 1, 1, 1, z, desc, z, tints.data(), presence);
     return c.objects.count > before ? c.objects.count - 1 : 0;
+}
+
+// The signed area of each subpath of a path (positive where it runs
+// counter-clockwise), curves cut in `chords` chords.
+inline std::vector<double> TENG_SubpathAreas(const GRPH_Path& path, int chords = 64) {
+    std::vector<double> areas;
+    GRPH_PathEnumerator e(path, false);
+    for (int k = e.Next(); k != GRPH_PathEnumerator::End; k = e.Next()) {
+        if (e.IsNewSubpath() || areas.empty()) areas.push_back(0);
+        const bool line = k == GRPH_PathEnumerator::Line;
+        const int n = line ? 1 : chords;
+        GRPH_Point a = e.GetPoint(0);
+        for (int i = 1; i <= n; ++i) {
+            const double t = static_cast<double>(i) / n, s = 1 - t;
+            GRPH_Point b = e.GetPoint(1);
+            if (!line) {
+                const GRPH_Point p0 = e.GetPoint(0), p1 = e.GetPoint(1), p2 = e.GetPoint(2), p3 = e.GetPoint(3);
+                b = GRPH_Point(s * s * s * p0.x + 3 * s * s * t * p1.x + 3 * s * t * t * p2.x + t * t * t * p3.x,
+                               s * s * s * p0.y + 3 * s * s * t * p1.y + 3 * s * t * t * p2.y + t * t * t * p3.y);
+            }
+            areas.back() += 0.5 * (a.x * b.y - b.x * a.y);
+            a = b;
+        }
+    }
+    return areas;
 }

@@ -37,6 +37,7 @@
 #include "TENG/TENG_EngineState.h"
 #include "TENG/TENG_PublicInterface.h"
 #include "TENG/TENG_TrapGen.h"
+#include "TENG/TENG_Vertex.h"
 #include "TENG/iTENG_DisplayListCore.h"
 #include "TENG_TestSeparations.h"
 #include "TPDF/TPDF_ColorantDetails.h"
@@ -124,6 +125,9 @@ int TrapPage(unsigned page, double w, const std::string& output) {
         try {
             n = dl.TrapNewBorders(params, writer, nullptr);
             writer.Close();
+            // The bands' probes were undone: the records-by-arc index still
+            // equals one built from the records as they are now.
+            EXPECT_TRUE(record_index_matches_rebuild(*dl.GetCore()->Context()));
         } catch (const GLIB_Exception& e) {
             if (!IsUnavailable(e)) throw;
         }

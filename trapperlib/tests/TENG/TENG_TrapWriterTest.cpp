@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +32,7 @@
 #include "GLOB/GLOB_StreamData.h"
 #include "REND/REND_OneBitBitmap.h"
 #include "TENG/TENG_EngineState.h"
+#include "TENG/TENG_Geograph.h"
 #include "TENG/TENG_GrowMask.h"
 #include "TENG/TENG_PublicInterface.h"
 #include "TENG/TENG_Selection.h"
@@ -756,6 +759,69 @@ TEST_F(TrapWriterTest, RunsBetweenTwoObjectsGetABandOnTheDecidedSide) {
         EXPECT_TRUE(out.inks[2].InUse());
         EXPECT_EQ(out.inks[2].tint, 0.0);
     }
+}
+
+// The geometry debug plot draws trap shapes as a layer of their own: a real
+// trap's outline comes out as one stroked element in cyan over the outline's
+// box, a second shape in its own colour, and a plot without trap shapes (all
+// other layers off) has no element at all.
+TEST_F(TrapWriterTest, DebugPlotDrawsTheTrapShapesItIsGiven) {
+    TPDF_OpenPDF(TPDF_TestData("teng_page.pdf"));  // starts the substitute host the plot writes through
+    TENG_Context& c = Build(kTwoSquares, Inks(4));
+    const int o1 = Find(c, 1), o2 = Find(c, 2);
+    int s = -1, arc = -1;
+    ASSERT_TRUE(BorderArc(c, o2, o1, o2, s, arc));
+    const int end = c.arcs[arc].next >= 0 ? c.arcs[arc].next : c.CSpath(s).first_arc;
+    TENG_SpathSet w1, w2, w3;
+    for (TENG_SpathSet* set : {&w1, &w2, &w3}) WorkSet(*set, c);
+    TENG_TrapParams p;
+    TENG_TrapColor col;
+    TPDF_TrapRecord out;
+    CPDF_Path trap;
+    ASSERT_TRUE(trap_border_run(c, s, arc, end, &p, nullptr, w1, w2, w3, trap, col, out));
+    GRPH_Rect trapBox = trap.BoundingBox();
+    trapBox.Normalize();
+
+    const char* t = std::getenv("TMPDIR");
+    std::string dir = std::string(t && *t ? t : "/tmp") + "/teng_trapplot_XXXXXX";
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    struct Stroke {
+        std::vector<double> cmyk;
+        GRPH_Rect box;
+    };
+    const auto plotted = [&](const std::vector<CPDF_Path>& shapes) {
+        TENG_SpathSet none;
+        WorkSet(none, c);
+        TENG_PlotSettings st(0, 0, 0, 0, 0, 0);
+        st.file = dir + "/plot.pdf";
+        st.trap_shapes = shapes;
+        EXPECT_TRUE(plot_spaths(none, st));
+        std::vector<Stroke> strokes;
+        CPDF_Doc doc = TPDF_OpenPDF(st.file);
+        CPDE_ElementParser parser(doc.GetPage(0), CPDF_ContentParser::kAll);
+        while (parser.ParseNext()) {
+            const CPDE_Element e = parser.Current();
+            if (e.Type() != CPDE_PathType || !e.IsStroked()) continue;
+            const CPDF_Color& k = e.GraphicsState().GetStrokeColor();
+            GRPH_Rect box = e.GetPath().GetPath().BoundingBox();
+            box.Normalize();
+            strokes.push_back({std::vector<double>(k.GetComponents(), k.GetComponents() + k.NumComponents()), box});
+        }
+        return strokes;
+    };
+    const std::vector<Stroke> one = plotted({trap});
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].cmyk, (std::vector<double>{1, 0, 0, 0}));
+    EXPECT_NEAR(one[0].box.x0, trapBox.x0, 1e-3);
+    EXPECT_NEAR(one[0].box.y0, trapBox.y0, 1e-3);
+    EXPECT_NEAR(one[0].box.x1, trapBox.x1, 1e-3);
+    EXPECT_NEAR(one[0].box.y1, trapBox.y1, 1e-3);
+    const std::vector<Stroke> two = plotted({trap, Square(100, 100, 20)});
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(two[1].cmyk, (std::vector<double>{1, 0, 1, 0}));
+    EXPECT_NEAR(two[1].box.x1, 120, 1e-3);
+    EXPECT_TRUE(plotted({}).empty());
+    std::filesystem::remove_all(dir);
 }
 
 namespace TENG_TrapWriterTest_cases {
