@@ -7,10 +7,11 @@
 // walking and closing the document. CPU time is compared because on a loaded
 // machine wall time mostly measures the wait for a processor.
 //
-//   cosf_walk [--rounds R] file.pdf...
+//   cosf_walk [--rounds R] [--core N] file.pdf...   (--core pins every run to processor N)
 //   cosf_walk --make PAGES out.pdf     (a generated PDF with object and
 //                                       cross-reference streams)
 //   cosf_walk --side ours|host|qpdf file.pdf   (one walk, used by the runs above)
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -299,13 +300,15 @@ Result Run(const std::string& self, const char* side, const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int rounds = 5;
+    int rounds = 5, core = -1;
     std::string side;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--rounds" && i + 1 < argc) {
             rounds = std::atoi(argv[++i]);
+        } else if (a == "--core" && i + 1 < argc) {
+            core = std::atoi(argv[++i]);
         } else if (a == "--side" && i + 1 < argc) {
             side = argv[++i];
         } else if (a == "--make" && i + 2 < argc) {
@@ -338,6 +341,14 @@ int main(int argc, char** argv) {
     char exe[4096];
     ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
     if (n > 0) self.assign(exe, static_cast<std::size_t>(n));
+    if (core >= 0) {
+        // The walks, started from here, inherit the processor set.
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(core, &set);
+        if (sched_setaffinity(0, sizeof set, &set) != 0) std::perror("sched_setaffinity");
+        else std::printf("pinned to processor %d\n", core);
+    }
     std::printf("load before: %s\n", Load().c_str());
     std::printf("%-22s %8s %8s %8s %7s %7s %8s %8s %7s  %s\n", "file", "qpdf cpu", "ours cpu", "host cpu", "ours/q",
                 "host/q", "qpdf wall", "ours wall", "wall/q", "objects (indirect)");

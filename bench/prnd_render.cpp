@@ -2,22 +2,28 @@
 // rendering's image and draw parameters on top) against poppler's own page
 // renderer, each side in a fresh process, the processes alternated.
 //
-//   prnd_render [--dpi D] [--rounds R] [--first N] [--check K] [--first-only] file.pdf...
+//   prnd_render [--dpi D] [--rounds R] [--first N] [--check K] [--first-only] [--core N] [--drop-image] file.pdf...
 //
 // For each file: the first N pages (default 10) and all pages are rendered
 // at D dpi (default 150) by each side, R times (default 3); the best wall
 // time and CPU time (process user + system time) of each side, the ratio and
-// the peak memory (maximum resident set) are printed. Each side's time
-// includes opening the document. Annotations are left out on both sides:
-// the host never draws them, and poppler's side reads a copy of the file
-// whose pages have no /Annots (made before timing). Both sides run with the
-// glibc allocator limits that the host's drawing sets. The first K pages
-// (default 3) of both sides are compared pixel by pixel and the mean and
-// largest channel difference printed. The machine's load (/proc/loadavg) is
-// printed before and after.
+// the peak memory (maximum resident set) are printed. Each side keeps its
+// output while it draws the next page: the host's side its bitmap, poppler's
+// side its last image (with --drop-image poppler's side lets its last image
+// go first). Each side's time includes opening the document. Annotations are
+// left out on both sides: the host never draws them, and poppler's side reads
+// a copy of the file whose pages have no /Annots (made before timing; its
+// objects are all kept). Both sides run with the glibc allocator limits that
+// the host's drawing sets. The first K pages (default 3) of both sides are
+// compared pixel by pixel and the mean and largest channel difference
+// printed. The machine's load (/proc/loadavg) is printed before and after.
+// With --core N every run is pinned to processor N (a processor of its own
+// gives steadier figures on a shared machine).
 //
 // A side alone (used by the runs above):
 //   prnd_render --side host|poppler --pages N --dpi D [--dump out] file.pdf
+// The copy without annotations that poppler's side reads:
+//   prnd_render --strip out.pdf file.pdf
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-global.h>
 #include <poppler/cpp/poppler-page-renderer.h>
@@ -27,6 +33,7 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 #include <malloc.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,6 +49,7 @@
 #include <string>
 #include <vector>
 
+#include "BENCH_Support.h"
 #include "HOST/HOST_AcroSupport.h"
 #include "HOST/HOST_Core.h"
 #include "HOST/HOST_Draw.h"
@@ -68,13 +76,6 @@ long PeakKb() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss;
-}
-
-std::string Load() {
-    std::ifstream f("/proc/loadavg");
-    std::string s;
-    std::getline(f, s);
-    return s;
 }
 
 // Pixel size of a page shown upright at scale s.
@@ -151,6 +152,10 @@ int SideHost(const std::string& path, int pages, double dpi, std::FILE* dump, in
 
 void Quiet(const std::string&, void*) {}
 
+// With --drop-image poppler's side lets its last image go before it draws
+// the next page (the host's side still keeps its bitmap).
+bool g_dropImage = false;
+
 int SidePoppler(const std::string& path, int pages, double dpi, std::FILE* dump, int dumpPages) {
     poppler::set_debug_error_function(&Quiet, nullptr);
     // The host's drawing keeps page-size bitmaps on the heap (see HOST_Draw);
@@ -169,6 +174,9 @@ int SidePoppler(const std::string& path, int pages, double dpi, std::FILE* dump,
     renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
     renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
     renderer.set_image_format(poppler::image::format_argb32);
+    // The last page drawn stays until the next one is, as the host's side
+    // keeps its bitmap: each side holds its own output while drawing.
+    poppler::image img;
     for (int i = 0; i < pages; ++i) {
         std::unique_ptr<poppler::page> p(doc->create_page(i));
         poppler::rectf r = p->page_rect(poppler::crop_box);
@@ -181,7 +189,8 @@ int SidePoppler(const std::string& path, int pages, double dpi, std::FILE* dump,
         }
         int w, h;
         Size(r.left(), r.top(), r.right(), r.bottom(), rotate, dpi / 72.0, w, h);
-        poppler::image img = renderer.render_page(p.get(), dpi, dpi, 0, 0, w, h);
+        if (g_dropImage) img = poppler::image();
+        img = renderer.render_page(p.get(), dpi, dpi, 0, 0, w, h);
         if (!img.is_valid()) std::fprintf(stderr, "page %d not rendered\n", i + 1);
         if (i < dumpPages && img.is_valid())
             Dump(dump, img.width(), img.height(), reinterpret_cast<const std::uint8_t*>(img.const_data()),
@@ -209,6 +218,7 @@ Result Run(const char* self, const std::string& side, const std::string& file, i
         close(fds[1]);
         std::string p = std::to_string(pages), d = std::to_string(dpi), k = std::to_string(dumpPages);
         std::vector<const char*> args = {self, "--side", side.c_str(), "--pages", p.c_str(), "--dpi", d.c_str()};
+        if (g_dropImage) args.push_back("--drop-image");
         if (!dump.empty()) {
             args.insert(args.end(), {"--dump", dump.c_str(), "--check", k.c_str()});
         }
@@ -301,6 +311,9 @@ void WriteWithoutAnnotations(const std::string& file, const std::string& out) {
     QPDFWriter w(q, out.c_str());
     w.setObjectStreamMode(qpdf_o_preserve);
     w.setStreamDataMode(qpdf_s_preserve);
+    // The annotations stay in the file, only unlisted: poppler's side reads
+    // as many objects and as long a cross-reference as the host's side.
+    w.setPreserveUnreferencedObjects(true);
     w.write();
 }
 
@@ -310,7 +323,8 @@ int main(int argc, char** argv) {
     double dpi = 150;
     int rounds = 3, first = 10, check = 3, pages = -1;
     bool firstOnly = false;  // time the first pages only, not all pages
-    std::string side, dump;
+    int core = -1;
+    std::string side, dump, strip;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -320,9 +334,12 @@ int main(int argc, char** argv) {
         else if (a == "--first") first = std::atoi(next().c_str());
         else if (a == "--check") check = std::atoi(next().c_str());
         else if (a == "--first-only") firstOnly = true;
+        else if (a == "--core") core = std::atoi(next().c_str());
         else if (a == "--side") side = next();
+        else if (a == "--drop-image") g_dropImage = true;
         else if (a == "--pages") pages = std::atoi(next().c_str());
         else if (a == "--dump") dump = next();
+        else if (a == "--strip") strip = next();
         else files.push_back(a);
     }
     if (files.empty()) {
@@ -330,6 +347,11 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    if (!strip.empty()) {
+        // The copy without annotations that poppler's side reads, kept.
+        WriteWithoutAnnotations(files[0], strip);
+        return 0;
+    }
     if (!side.empty()) {
         std::FILE* f = dump.empty() ? nullptr : std::fopen(dump.c_str(), "wb");
         double t0 = Now(), c0 = CpuMs();
@@ -346,7 +368,16 @@ int main(int argc, char** argv) {
     char exe[4096];
     ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
     if (n > 0) self.assign(exe, static_cast<std::size_t>(n));
-    std::printf("load before: %s\n", Load().c_str());
+    if (core >= 0) {
+        // Children inherit the processor set.
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(core, &set);
+        if (sched_setaffinity(0, sizeof set, &set) != 0) std::perror("sched_setaffinity");
+        else std::printf("pinned to processor %d\n", core);
+    }
+    std::printf("load before: %s\n", BENCH_LoadAvg().c_str());
+    std::printf("poppler's side %s its last image while it draws the next page\n", g_dropImage ? "drops" : "keeps");
     int failures = 0;
     for (const std::string& file : files) {
         std::string plain = WithoutAnnotations(file, dir);
@@ -400,6 +431,6 @@ int main(int argc, char** argv) {
         std::remove(plain.c_str());
         std::fflush(stdout);
     }
-    std::printf("load after: %s\n", Load().c_str());
+    std::printf("load after: %s\n", BENCH_LoadAvg().c_str());
     return failures ? 1 : 0;
 }

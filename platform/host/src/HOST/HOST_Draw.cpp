@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -49,11 +50,16 @@ constexpr double kPageSide = 1048576.0;
 // The contents stream of the drawing pages has this fixed length: it holds
 // the caller's matrix and is rewritten in place for each drawing.
 constexpr std::size_t kSlotLength = 512;
-// Pages are prepared in groups: at least this many, at most this many.
-constexpr std::size_t kFirstGroup = 8, kLargestGroup = 1024;
+// Pages are prepared in groups: at least this many, at most this many. Each
+// group loads the renderer document again, which costs in proportion to the
+// document's length (its cross-reference and page tree) while preparing a
+// page costs little: the first group holds the pages a first look shows.
+constexpr std::size_t kFirstGroup = 16, kLargestGroup = 1024;
 // Past this many bytes of prepared pages the copy starts over with only the
 // pages drawn from then on, so the memory held stays bounded.
 constexpr std::size_t kTailLimit = std::size_t(32) << 20;
+// Bases of fewer bytes keep the pages the renderer read between drawings.
+constexpr std::size_t kKeepBase = std::size_t(16) << 20;
 // At most this many renderer documents per copy (more than one only while a
 // cancelled drawing still runs on one).
 constexpr std::size_t kMaxViews = 4;
@@ -344,9 +350,12 @@ struct View {
         doc.reset();
         if (mem) munmap(mem, reserved);
     }
-    // Gives back the pages of the base read so far (they are read again from
-    // the file or memory file when needed); the update stays.
+    // Gives back the pages of a large base read so far (they are read again
+    // from the file or memory file when needed); the update stays. A small
+    // base keeps them: it holds little, and reading its pages again would
+    // cost a page fault each at every drawing.
     void Release() const {
+        if (baseLength < kKeepBase) return;
         std::size_t whole = baseLength / PageSize() * PageSize();
         if (whole) madvise(mem, whole, MADV_DONTNEED);
     }
@@ -373,8 +382,9 @@ std::shared_ptr<View> MakeView(const std::shared_ptr<const Base>& base, std::siz
 // whose contents are the one fixed-length slot stream and whose only resource
 // is a form holding the page's own contents and resources, clipped to its
 // visible box; the page keeps its transparency group. The catalog shows the
-// current layer states. Pages are prepared when first drawn, a group at a
-// time, so the first drawing of a long document is as quick as of a short one.
+// current layer states and a page tree of the pages prepared. Pages are
+// prepared when first drawn, a group at a time, so the first drawing of a
+// long document is as quick as of a short one.
 struct DrawCopy {
     const QPDF* qpdf = nullptr;
     std::weak_ptr<QPDF> owner;
@@ -397,9 +407,16 @@ struct DrawCopy {
     // as one binary stream (none when the base's own sections are read).
     std::size_t baseTableLength = 0;
     QPDFObjGen slot;
+    // The update's own page tree: one node listing the pages prepared, in
+    // the order prepared, which the update's catalog shows. The renderer
+    // then reads a tree of the pages drawn, not the document's whole tree.
+    QPDFObjGen pagesNode;
+    std::vector<QPDFObjGen> listed;        // the node's kids
+    std::vector<int> position;             // per page: its place among the kids (-1: none)
     std::size_t slotData = 0;              // offset of the slot's bytes
     std::vector<char> prepared;            // per page, as far as pages were prepared
     std::vector<std::string> refused;      // per page: why it is not drawn (empty: it is)
+    std::vector<std::array<double, 4>> visible;  // per page: its visible box (page space)
     std::size_t preparedCount = 0;
     bool layersWritten = false;
     std::set<QPDFObjGen> ocgOff;           // host groups shown off by the update's catalog
@@ -577,8 +594,16 @@ bool ReadTextTables(const char* bytes, std::size_t length, long long startXref, 
         }
         at = prev;
     }
-    // The first entry read of each number holds; the rest are older.
-    std::stable_sort(seen.begin(), seen.end(), [](const XrefEntry& x, const XrefEntry& y) { return x.number < y.number; });
+    // The first entry read of each number holds; the rest are older. A file
+    // of one section lists its numbers once, in order: it is taken as read.
+    auto before = [](const XrefEntry& x, const XrefEntry& y) { return x.number < y.number; };
+    if (std::adjacent_find(seen.begin(), seen.end(), [](const XrefEntry& x, const XrefEntry& y) {
+            return x.number >= y.number;
+        }) == seen.end()) {
+        out.swap(seen);
+        return true;
+    }
+    std::stable_sort(seen.begin(), seen.end(), before);
     out.clear();
     for (const XrefEntry& e : seen)
         if (out.empty() || out.back().number != e.number) out.push_back(e);
@@ -728,6 +753,7 @@ std::shared_ptr<DrawCopy> MakeCopy(const HOST_DrawSource& source) {
     if (next >= INT_MAX / 2) Fail(HOST_ErrSysCos, HOST_ErrCosDamaged, "the document has too many objects to draw");
     copy->nextNumber = static_cast<int>(std::max(next, 1LL));
     StartUpdate(*copy);
+    copy->pagesNode = QPDFObjGen(copy->nextNumber++, 0);
     std::lock_guard<std::mutex> lock(g_mutex);
     ++g_copiesMade;
     return copy;
@@ -747,6 +773,7 @@ std::shared_ptr<DrawCopy> StartOver(const DrawCopy& old) {
     copy->mended = old.mended;
     copy->hostPages = old.hostPages;
     copy->root = old.root;
+    copy->pagesNode = old.pagesNode;
     copy->nextNumber = old.nextNumber;
     copy->update = old.update.substr(0, old.baseTableLength);
     copy->baseTableLength = old.baseTableLength;
@@ -808,6 +835,8 @@ void PreparePages(DrawCopy& copy, std::size_t first, std::size_t count) {
         if (copy.prepared.size() <= i) {
             copy.prepared.resize(i + 1, 0);
             copy.refused.resize(i + 1);
+            copy.visible.resize(i + 1);
+            copy.position.resize(i + 1, -1);
         }
         if (copy.prepared[i]) continue;
         QPDFPageObjectHelper page(dict);
@@ -819,6 +848,7 @@ void PreparePages(DrawCopy& copy, std::size_t first, std::size_t count) {
                           std::min(crop[3], media[3])};
         if (bbox[2] < bbox[0]) bbox[2] = bbox[0];
         if (bbox[3] < bbox[1]) bbox[3] = bbox[1];
+        copy.visible[i] = {bbox[0], bbox[1], bbox[2], bbox[3]};
         QPDFObjectHandle resources = page.getAttribute("/Resources", false);
         copy.refused[i] = ResourceCheck().Check(resources);
         PageContents(page, data, filters);
@@ -835,9 +865,7 @@ void PreparePages(DrawCopy& copy, std::size_t first, std::size_t count) {
         section.End();
 
         section.Begin(dict.getObjGen());
-        out += "<< /Type /Page";
-        QPDFObjectHandle parent = dict.getKey("/Parent");
-        if (parent.isIndirect()) out += " /Parent " + Ref(parent.getObjGen());
+        out += "<< /Type /Page /Parent " + Ref(copy.pagesNode);
         out += " /MediaBox [0 -" + side + " " + side + " 0] /CropBox [0 -" + side + " " + side +
                " 0] /Rotate 0 /Resources << /XObject << " + kFormName + " " + Ref(form) + " >> >> /Contents " +
                Ref(copy.slot);
@@ -847,15 +875,23 @@ void PreparePages(DrawCopy& copy, std::size_t first, std::size_t count) {
         out += " >>";
         section.End();
         copy.prepared[i] = 1;
+        copy.position[i] = static_cast<int>(copy.listed.size());
+        copy.listed.push_back(dict.getObjGen());
         ++copy.preparedCount;
         ++g_pagesPrepared;
     }
+    std::string& node = section.Begin(copy.pagesNode);
+    node += "<< /Type /Pages /Count " + std::to_string(copy.listed.size()) + " /Kids [";
+    for (std::size_t k = 0; k < copy.listed.size(); ++k) node.append(k ? " " : "").append(Ref(copy.listed[k]));
+    node += "] >>";
+    section.End();
     section.Finish();
 }
 
 // Shows the given layer states in the update's catalog (the default
 // configuration shows exactly the groups that are on); the catalog also
-// loses its form and opening action, which drawing page contents never needs.
+// shows the update's page tree and loses its form and opening action, which
+// drawing page contents never needs.
 void WriteLayers(DrawCopy& copy, QPDF& host, const std::set<QPDFObjGen>& off) {
     std::vector<QPDFObjGen> hostOCGs = ListOCGs(host);
     std::set<std::size_t> offPositions;
@@ -863,7 +899,7 @@ void WriteLayers(DrawCopy& copy, QPDF& host, const std::set<QPDFObjGen>& off) {
         if (off.count(hostOCGs[i])) offPositions.insert(i);
     QPDFObjectHandle root = copy.src->getRoot();
     QPDFObjectHandle rootCopy = root.shallowCopy();
-    bool writeRoot = root.hasKey("/AcroForm") || root.hasKey("/OpenAction");
+    rootCopy.removeKey("/Pages");
     rootCopy.removeKey("/AcroForm");
     rootCopy.removeKey("/OpenAction");
     Section section(copy);
@@ -886,13 +922,15 @@ void WriteLayers(DrawCopy& copy, QPDF& host, const std::set<QPDFObjGen>& off) {
             section.End();
         } else {
             rootCopy.replaceKey("/OCProperties", oc);
-            writeRoot = true;
         }
     }
-    if (writeRoot) {
-        section.Begin(copy.root) += rootCopy.unparse();
-        section.End();
-    }
+    // The catalog shows the update's page tree (see DrawCopy::pagesNode).
+    std::string text = rootCopy.unparse();
+    std::size_t end = text.rfind(">>");
+    if (end == std::string::npos) Fail(HOST_ErrSysCos, HOST_ErrCosDamaged, "the catalog is not a dictionary");
+    text.insert(end, "/Pages " + Ref(copy.pagesNode) + " ");
+    section.Begin(copy.root) += text;
+    section.End();
     section.Finish();
     copy.ocgOff = off;
     copy.layersWritten = true;
@@ -960,10 +998,10 @@ struct Ratio {
     }
 };
 
-// A rendering on one view. It runs beside the caller when the caller polls a
-// cancel procedure; a cancelled caller leaves it to finish on its own (the
-// view stays taken until then). Finished workers are joined by the next
-// drawing and at exit.
+// A rendering on one view, over white or over black paper. It runs beside
+// the caller when the caller polls a cancel procedure; a cancelled caller
+// abandons it, and the rendering then gives the view back when it ends.
+// Finished workers are joined by the next drawing and at exit.
 struct RenderJob {
     std::shared_ptr<View> view;
     std::string slot;     // the slot's bytes for this drawing
@@ -972,11 +1010,12 @@ struct RenderJob {
     double xres = 72, yres = 72;
     int x = 0, y = 0, w = 0, h = 0;
     bool antialias = true;
-    bool twoPapers = false;
+    bool overBlack = false;  // this run renders over black paper
     poppler::image white, black;
     std::exception_ptr error;
     bool failed = false;
     bool done = false;
+    bool abandoned = false;  // the caller stopped waiting: the run gives the view back
     std::mutex mutex;
     std::condition_variable cv;
 
@@ -999,24 +1038,27 @@ struct RenderJob {
                 r.set_render_hint(poppler::page_renderer::antialiasing, antialias);
                 r.set_render_hint(poppler::page_renderer::text_antialiasing, antialias);
                 r.set_image_format(poppler::image::format_argb32);
-                r.set_paper_color(0xFFFFFFFF);
-                white = r.render_page(page.get(), xres, yres, x, y, w, h);
-                if (twoPapers) {
-                    r.set_paper_color(0xFF000000);
-                    black = r.render_page(page.get(), xres, yres, x, y, w, h);
-                }
+                r.set_paper_color(overBlack ? 0xFF000000 : 0xFFFFFFFF);
+                (overBlack ? black : white) = r.render_page(page.get(), xres, yres, x, y, w, h);
             }
-            v.Release();
         } catch (...) {
             error = std::current_exception();
         }
+        bool giveBack;
         {
-            std::lock_guard<std::mutex> lock(g_mutex);
-            view->busy = false;
+            std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+            giveBack = abandoned;
+            cv.notify_all();
         }
-        std::lock_guard<std::mutex> lock(mutex);
-        done = true;
-        cv.notify_all();
+        if (giveBack) GiveBack(view);
+    }
+
+    // Gives the view back to the copy's pool (with the base's pages read so far).
+    static void GiveBack(const std::shared_ptr<View>& v) {
+        v->Release();
+        std::lock_guard<std::mutex> lock(g_mutex);
+        v->busy = false;
     }
 };
 
@@ -1074,6 +1116,8 @@ struct Taken {
     std::shared_ptr<View> view;
     std::size_t slotData = 0;
     std::size_t index = 0;
+    int pageNumber = 0;               // the page's place in the update's page tree
+    std::array<double, 4> visible{};  // the page's visible box
 };
 
 // Takes a view for drawing page pageIndex (or the page whose host object is
@@ -1155,7 +1199,21 @@ bool Take(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, Take
     }
     taken.slotData = copy->slotData;
     taken.index = index;
+    taken.pageNumber = copy->position[index];
+    taken.visible = copy->visible[index];
     return true;
+}
+
+// Whether every pixel of a row is white (the byte that Windows ignores aside).
+bool RowIsWhite(const std::uint32_t* __restrict row, std::size_t n) {
+    std::uint32_t all = 0xFFFFFFFFu;
+    for (std::size_t x = 0; x < n; ++x) all &= row[x];
+    return (all & 0x00FFFFFFu) == 0x00FFFFFFu;
+}
+
+// Copies a row of the drawing into the bitmap, keeping the byte that Windows ignores.
+void CopyRow(std::uint32_t* __restrict out, const std::uint32_t* __restrict from, std::size_t n) {
+    for (std::size_t x = 0; x < n; ++x) out[x] = (out[x] & 0xFF000000u) | (from[x] & 0x00FFFFFFu);
 }
 
 void Draw(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, const PDDrawParamsRec& params) {
@@ -1208,9 +1266,7 @@ void Draw(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, cons
     struct Giveback {
         std::shared_ptr<View> view;
         ~Giveback() {
-            if (!view) return;
-            std::lock_guard<std::mutex> lock(g_mutex);
-            view->busy = false;
+            if (view) RenderJob::GiveBack(view);
         }
     } giveback{taken.view};
 
@@ -1238,10 +1294,37 @@ void Draw(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, cons
             minV = std::min(minV, v);
             maxV = std::max(maxV, v);
         }
-    // Pixels whose centres lie inside the update rectangle's image.
+    // Pixels whose centres lie inside the update rectangle's image. Where an
+    // edge of the page's visible box lies within the rectangle, the pixels
+    // that the edge cuts through are drawn as well, as the renderer draws
+    // them on its own pages: its clip to the visible box keeps the part of
+    // the page they hold (a page whose size is not a whole number of pixels
+    // would else lose its last row or column).
     auto firstPixel = [](double lo) { return std::ceil(lo - 0.5); };
-    double sx0 = std::max(0.0, firstPixel(minU)), sx1 = std::min<double>(W, firstPixel(maxU));
-    double sy0 = std::max(0.0, firstPixel(minV)), sy1 = std::min<double>(H, firstPixel(maxV));
+    double sx0 = firstPixel(minU), sx1 = firstPixel(maxU), sy0 = firstPixel(minV), sy1 = firstPixel(maxV);
+    const bool rectilinear = (m[1] == 0 && m[2] == 0) || (m[0] == 0 && m[3] == 0);
+    if (rectilinear) {
+        const std::array<double, 4>& vb = taken.visible;
+        double pu0 = 1e300, pv0 = 1e300, pu1 = -1e300, pv1 = -1e300;
+        for (double cx : {vb[0], vb[2]})
+            for (double cy : {vb[1], vb[3]}) {
+                double u, v;
+                toPixel(cx, cy, u, v);
+                pu0 = std::min(pu0, u);
+                pu1 = std::max(pu1, u);
+                pv0 = std::min(pv0, v);
+                pv1 = std::max(pv1, v);
+            }
+        constexpr double e = 1e-6;
+        if (pu0 >= minU - e && pu0 < maxU) sx0 = std::min(sx0, std::floor(pu0));
+        if (pu1 <= maxU + e && pu1 > minU) sx1 = std::max(sx1, std::ceil(pu1));
+        if (pv0 >= minV - e && pv0 < maxV) sy0 = std::min(sy0, std::floor(pv0));
+        if (pv1 <= maxV + e && pv1 > minV) sy1 = std::max(sy1, std::ceil(pv1));
+    }
+    sx0 = std::max(0.0, sx0);
+    sy0 = std::max(0.0, sy0);
+    sx1 = std::min<double>(W, sx1);
+    sy1 = std::min<double>(H, sy1);
     if (!(sx1 > sx0) || !(sy1 > sy0)) return;
     const int x0 = static_cast<int>(sx0), y0 = static_cast<int>(sy0);
     const int w = static_cast<int>(sx1) - x0, h = static_cast<int>(sy1) - y0;
@@ -1270,7 +1353,6 @@ void Draw(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, cons
                            f[4].Over(kx), f[5].Negated().Over(ky)})
         contents.append(" ").append(v.Text());
     contents.append(" cm");
-    const bool rectilinear = (m[1] == 0 && m[2] == 0) || (m[0] == 0 && m[3] == 0);
     if (!rectilinear) {
         for (double v : {ux0, uy0, ux1 - ux0, uy1 - uy0}) contents.append(" ").append(Num(v));
         contents.append(" re W n");
@@ -1279,22 +1361,11 @@ void Draw(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, cons
     if (contents.size() > kSlotLength) Fail(HOST_ErrSysGeneral, HOST_ErrBadParameter, "the drawing matrix cannot be written");
     contents.resize(kSlotLength, ' ');
 
-    // Poppler paints over white paper. Where the bitmap holds anything else,
-    // a second rendering over black tells for each channel how much of the
-    // paper shows through, so the drawing can be laid over the pixels there.
-    bool allWhite = true;
-    for (int y = y0; y < y0 + h && allWhite; ++y) {
-        const std::uint32_t* row = reinterpret_cast<const std::uint32_t*>(px.Row(y)) + x0;
-        std::uint32_t all = 0xFFFFFFFFu;
-        for (int x = 0; x < w; ++x) all &= row[x];
-        allWhite = (all & 0x00FFFFFFu) == 0x00FFFFFFu;
-    }
-
     auto job = std::make_shared<RenderJob>();
     job->view = taken.view;
     job->slot = std::move(contents);
     job->slotData = taken.slotData;
-    job->pageNumber = static_cast<int>(taken.index);
+    job->pageNumber = taken.pageNumber;
     job->xres = kx.Times(72).Value();  // exact when 72 kx is a whole number
     job->yres = ky.Times(72).Value();
     job->x = x0;
@@ -1302,47 +1373,67 @@ void Draw(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, cons
     job->w = w;
     job->h = h;
     job->antialias = HOST_Draw::GetAntialiasing();
-    job->twoPapers = !allWhite;
-    giveback.view.reset();  // the job gives the view back
 
+    // Runs the job on this thread, or beside it while the cancel procedure
+    // is polled; false when the drawing was cancelled (the job then gives
+    // the view back when it ends).
     Workers& workers = GetWorkers();
-    workers.Reap();
-    if (!params.cancelProc) {
-        job->Run();
-    } else {
-        // Poll the cancel procedure on this thread while poppler draws.
-        workers.Add(std::thread([job] { job->Run(); }), job);
-        std::unique_lock<std::mutex> lock(job->mutex);
-        while (!job->cv.wait_for(lock, std::chrono::milliseconds(5), [&] { return job->done; })) {
-            lock.unlock();
-            bool stop = cancelled();
-            lock.lock();
-            if (stop && !job->done) return;
+    auto render = [&](bool overBlack) {
+        job->overBlack = overBlack;
+        job->done = false;
+        workers.Reap();
+        if (!params.cancelProc) {
+            job->Run();
+        } else {
+            workers.Add(std::thread([job] { job->Run(); }), job);
+            std::unique_lock<std::mutex> lock(job->mutex);
+            while (!job->cv.wait_for(lock, std::chrono::milliseconds(5), [&] { return job->done; })) {
+                lock.unlock();
+                bool stop = cancelled();
+                lock.lock();
+                if (stop && !job->done) {
+                    job->abandoned = true;
+                    giveback.view.reset();
+                    return false;
+                }
+            }
         }
-    }
-    if (job->error) {
-        try {
-            std::rethrow_exception(job->error);
-        } catch (std::exception& e) {
-            Fail(HOST_ErrSysGeneral, HOST_ErrInternal, std::string("drawing failed: ") + e.what());
+        if (job->error) {
+            try {
+                std::rethrow_exception(job->error);
+            } catch (std::exception& e) {
+                Fail(HOST_ErrSysGeneral, HOST_ErrInternal, std::string("drawing failed: ") + e.what());
+            }
         }
-    }
-    if (job->failed) Fail(HOST_ErrSysCos, HOST_ErrCosDamaged, "the page cannot be drawn");
-    const poppler::image& white = job->white;
-    if (!white.is_valid() || white.width() != w || white.height() != h ||
-        (job->twoPapers && (!job->black.is_valid() || job->black.width() != w || job->black.height() != h)))
-        Fail(HOST_ErrSysGeneral, HOST_ErrInternal, "the renderer gave no image");
+        if (job->failed) Fail(HOST_ErrSysCos, HOST_ErrCosDamaged, "the page cannot be drawn");
+        const poppler::image& image = overBlack ? job->black : job->white;
+        if (!image.is_valid() || image.width() != w || image.height() != h)
+            Fail(HOST_ErrSysGeneral, HOST_ErrInternal, "the renderer gave no image");
+        return true;
+    };
 
-    // Lay the drawing over the bitmap; the byte that Windows ignores is kept.
-    for (int y = 0; y < h; ++y) {
+    // Poppler paints over white paper: rows of the bitmap that are white
+    // take the drawing as it is (the byte that Windows ignores is kept).
+    if (!render(false)) return;
+    const poppler::image& white = job->white;
+    int y = 0;
+    for (; y < h; ++y) {
+        std::uint32_t* out = reinterpret_cast<std::uint32_t*>(px.Row(y0 + y)) + x0;
+        if (!RowIsWhite(out, static_cast<std::size_t>(w))) break;
+        CopyRow(out, reinterpret_cast<const std::uint32_t*>(white.const_data() + y * white.bytes_per_row()),
+                static_cast<std::size_t>(w));
+    }
+    if (y == h) return;
+
+    // From the first row that holds anything else on, a second rendering
+    // over black tells for each channel how much of the paper shows
+    // through, so the drawing is laid over the pixels there.
+    if (!render(true)) return;
+    const poppler::image& black = job->black;
+    for (; y < h; ++y) {
         std::uint32_t* out = reinterpret_cast<std::uint32_t*>(px.Row(y0 + y)) + x0;
         const std::uint32_t* wr = reinterpret_cast<const std::uint32_t*>(white.const_data() + y * white.bytes_per_row());
-        if (!job->twoPapers) {
-            for (int x = 0; x < w; ++x) out[x] = (out[x] & 0xFF000000u) | (wr[x] & 0x00FFFFFFu);
-            continue;
-        }
-        const std::uint32_t* kr =
-            reinterpret_cast<const std::uint32_t*>(job->black.const_data() + y * job->black.bytes_per_row());
+        const std::uint32_t* kr = reinterpret_cast<const std::uint32_t*>(black.const_data() + y * black.bytes_per_row());
         for (int x = 0; x < w; ++x) {
             std::uint32_t d = out[x], r = d & 0xFF000000u;
             if (wr[x] == kr[x]) {

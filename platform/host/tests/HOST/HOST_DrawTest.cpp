@@ -227,6 +227,23 @@ TEST_F(HostDraw, TranslucentPaintIsLaidOverTheExistingPixels) {
     EXPECT_NEAR(static_cast<int>(got & 0xFF), 0x60, 1);
 }
 
+// Over a bitmap white above and coloured below, the white rows take the
+// drawing as it is and the coloured ones have it laid over them.
+TEST_F(HostDraw, TranslucentPaintOverPartlyWhitePixels) {
+    MakeBitmap(10, 10);
+    WIN32_PixelAccess px;
+    ASSERT_TRUE(WIN32_GetBitmapPixels(m_bitmap, px));
+    for (int y = 6; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) reinterpret_cast<std::uint32_t*>(px.Row(y))[x] = 0xFF2080C0;
+    HOST_Draw::DrawPage(m_source, 3, Params(1, 0, 0, -1, 0, 100));
+    for (int y = 0; y < 10; ++y) {
+        std::uint32_t got = At(3, y);
+        const int want[3] = {y < 6 ? 0x80 : 0x10, y < 6 ? 0x80 : 0x40, y < 6 ? 0x80 : 0x60};
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(static_cast<int>((got >> (16 - 8 * c)) & 0xFF), want[c], 1) << "row " << y << " channel " << c;
+    }
+}
+
 TEST_F(HostDraw, AntialiasingCanBeSwitched) {
     // Slanted edges: with antialiasing some pixels mix the colours.
     auto mixed = [&] {
@@ -480,6 +497,40 @@ TEST_F(HostDrawDamaged, SoundPatternsAndImagesStillDraw) {
     ExpectPixels({{0, 0, 100, 100, 0x808080}});
 }
 
+// A page whose size is not a whole number of pixels: the last row and column
+// are cut by the page's edge, and the renderer paints the part of the page
+// they hold (an image fills them whole), as it does on its own pages. Edges
+// of the update rectangle inside the page keep to the pixel centres.
+TEST_F(HostDrawDamaged, PixelsCutByThePageEdgeAreDrawn) {
+    const std::string image = "<< /XObject << /Im 5 0 R >> >>";
+    Load(HOST_MakePdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 40.25 30.25] /Contents 4 0 R /Resources " + image + " >>",
+        HOST_Stream("q 40.25 0 0 30.25 0 0 cm /Im Do Q"),
+        GrayImage("1", "1"),
+    }));
+    struct Case {
+        double x0, y0, x1, y1;       // update rectangle (page space)
+        std::vector<Box> drawn;      // pixels of the image; the rest stays grey
+    } cases[] = {
+        {0, 0, 40.25, 30.25, {{0, 0, 41, 31, 0x808080}}},
+        {-100, -100, 100, 100, {{0, 0, 41, 31, 0x808080}}},
+        // The upper half: rows down to page y 15 (pixel 15.25), and the cut column.
+        {0, 15, 40.25, 30.25, {{0, 0, 41, 15, 0x808080}}},
+        // The left part: columns up to page x 20, all rows with the cut one.
+        {0, 0, 20, 30.25, {{0, 0, 20, 31, 0x808080}}},
+    };
+    for (const Case& c : cases) {
+        MakeBitmap(41, 31, 0xFF404040);
+        HOST_Draw::DrawPage(m_source, 0, Params(1, 0, 0, -1, 0, 30.25, c.x0, c.y0, c.x1, c.y1));
+        ExpectPixels(c.drawn, 0x404040);
+        SelectObject(m_dc, m_old);
+        DeleteDC(m_dc);
+        m_dc = 0;
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -599,12 +650,12 @@ TEST_F(HostDrawDocs, LongDocumentsArePreparedPageByPageAndFreedOnClose) {
     std::size_t prepared = HOST_Draw::CountPagesPrepared();
     MakeBitmap(200, 300);
     Draw(doc, 200, Params(1, 0, 0, -1, 0, 300));
-    EXPECT_LE(HOST_Draw::CountPagesPrepared() - prepared, 8u);
+    EXPECT_LE(HOST_Draw::CountPagesPrepared() - prepared, 16u);
     EXPECT_EQ(HOST_Draw::CountCopiesHeld(), held + 1);
     // Drawing page after page prepares groups that grow: at most twice the
     // pages drawn.
     for (int i = 0; i < 32; ++i) Draw(doc, i, Params(1, 0, 0, -1, 0, 300));
-    EXPECT_LE(HOST_Draw::CountPagesPrepared() - prepared, 8u + 2u * 32u);
+    EXPECT_LE(HOST_Draw::CountPagesPrepared() - prepared, 16u + 2u * 32u);
     Draw(doc, 399, Params(1, 0, 0, -1, 0, 300));
     Close(doc);
     EXPECT_EQ(HOST_Draw::CountCopiesHeld(), held);
