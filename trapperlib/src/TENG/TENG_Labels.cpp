@@ -32,6 +32,8 @@ struct Group {
 struct RayIndex {
     bool built = false;
     bool used = false;
+    long long total = -1;   // segments of the set, counted at the first ray
+    long long scanned = 0;  // segments looked at by rays without the index
     double lo = 0, scale = 0;
     int nbuckets = 0;
     std::vector<int> start;  // nbuckets + 1 offsets into entries
@@ -357,7 +359,15 @@ int CastRay(LabelWork& w, int horizontal, double c, int given, int single, doubl
     std::vector<TENG_BandCrossing>& hits = w.hits;
     hits.clear();
     RayIndex& ix = w.index[horizontal ? 1 : 0];
-    if (!ix.built) BuildRayIndex(set, horizontal != 0, eps, ix);
+    // The index pays once the rays have looked at about twice the set's segments
+    // without it; until then (few rays, or small groups) the rays scan whole spaths.
+    if (!ix.built) {
+        if (ix.total < 0) {
+            ix.total = 0;
+            for (int s = 0; s < set.nspaths; ++s) ix.total += set.Head(s).nsegs;
+        }
+        if (ix.scanned > 2 * ix.total) BuildRayIndex(set, horizontal != 0, eps, ix);
+    }
     const std::pair<int, int>* bucketBegin = nullptr;
     const std::pair<int, int>* bucketEnd = nullptr;
     if (ix.used) {
@@ -407,6 +417,7 @@ int CastRay(LabelWork& w, int horizontal, double c, int given, int single, doubl
                 for (; it != bucketEnd && it->first == s; ++it)
                     if (!testSegment(s, it->second)) return 0;
             } else {
+                ix.scanned += h.nsegs;
                 for (int k = 0; k < h.nsegs; ++k)
                     if (!testSegment(s, k)) return 0;
             }
