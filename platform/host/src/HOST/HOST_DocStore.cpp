@@ -368,7 +368,7 @@ public:
             if (key == "/Size" || key == "/Prev" || key == "/XRefStm" || key == "/Encrypt" || key == "/Type" ||
                 key == "/W" || key == "/Index" || key == "/Length" || key == "/Filter" || key == "/DecodeParms")
                 continue;
-            m_out += " " + QPDFObjectHandle::newName(key).unparse() + " ";
+            m_out.append(" ").append(QPDFObjectHandle::newName(key).unparse()).append(" ");
             WriteValue(value, 1, false);
         }
         m_out += " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
@@ -406,7 +406,7 @@ private:
         m_out += "<<";
         for (auto& [key, value] : HOST_DocStore::Entries(m_doc, dict)) {
             if (!length.empty() && key == "/Length") continue;
-            m_out += " " + QPDFObjectHandle::newName(key).unparse() + " ";
+            m_out.append(" ").append(QPDFObjectHandle::newName(key).unparse()).append(" ");
             WriteValue(value, depth + 1, false);
         }
         if (!length.empty()) m_out += " /Length " + length;
@@ -523,7 +523,7 @@ void AppendXrefTable(std::string& update, const std::map<int, std::pair<size_t, 
     update += "trailer\n<< /Size " + std::to_string(size) + " /Prev " + std::to_string(prev);
     for (auto& [key, value] : entries) {
         if (key == "/Size" || key == "/Prev" || key == "/XRefStm") continue;
-        update += " " + QPDFObjectHandle::newName(key).unparse() + " " + writer.ValueText(value);
+        update.append(" ").append(QPDFObjectHandle::newName(key).unparse()).append(" ").append(writer.ValueText(value));
     }
     update += " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
 }
@@ -550,11 +550,12 @@ void AppendXrefStream(std::string& update, std::map<int, std::pair<size_t, int>>
     }
     update += std::to_string(number) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(size + 1) + " /W [ 1 " +
               std::to_string(offsetBytes) + " 2 ] /Index [";
-    for (auto [first, count] : Runs(offsets)) update += " " + std::to_string(first) + " " + std::to_string(count);
+    for (auto [first, count] : Runs(offsets))
+        update.append(" ").append(std::to_string(first)).append(" ").append(std::to_string(count));
     update += " ] /Prev " + std::to_string(prev) + " /Length " + std::to_string(data.size());
     for (auto& [key, value] : entries) {
         if (IsSectionKey(key) || key == "/Encrypt") continue;
-        update += " " + QPDFObjectHandle::newName(key).unparse() + " " + writer.ValueText(value);
+        update.append(" ").append(QPDFObjectHandle::newName(key).unparse()).append(" ").append(writer.ValueText(value));
     }
     update += " >>\nstream\n" + data + "\nendstream\nendobj\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
 }
