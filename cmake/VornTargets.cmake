@@ -13,6 +13,12 @@ function(vorn_warnings target)
   endif()
   if(VORN_WERROR)
     list(APPEND _w -Werror)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # GCC 12 at -O2/-O3 reports overlapping copies inside the standard
+      # library's string concatenation ("text" + std::string) that cannot
+      # happen; the warning stays visible but does not stop an optimised build.
+      list(APPEND _w -Wno-error=restrict)
+    endif()
   endif()
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${_w}>)
 endfunction()
