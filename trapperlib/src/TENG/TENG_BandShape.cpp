@@ -146,6 +146,16 @@ int ProbeAt(TENG_SpathSet& band, TENG_Point p, double len, bool vertical, int va
 }
 
 // The points where the outlines of two spaths meet (within eps).
+// Drops from work the pieces that are small against the size of the set they
+// were made from (5 % of its narrower side, kept between 2 and 20 tolerances).
+void DropSmallPieces(const TENG_SpathSet& set, TENG_SpathSet& work, double t) {
+    TENG_Box b;
+    spaths_bounds(set, 0, -1, b, 1);
+    const double size = std::clamp(0.05 * std::min(b.xmax - b.xmin, b.ymax - b.ymin), 2 * t, 20 * t);
+    work.nclip = 0;
+    drop_small_spaths(work, 7, size, size);
+}
+
 void MeetingPoints(const TENG_Geometry& g, int s1, int s2, double eps, std::vector<TENG_Point>& out) {
     std::vector<TENG_Point> p1, p2;
     Polyline(g, s1, SetTol(g) * 0.1, p1);
@@ -615,13 +625,7 @@ int close_touching_pieces(TENG_SpathSet& set, int flag, int countLimit, TENG_Spa
             if (!simplify_path(in, work, 0, 1, 1, 1, nullptr, 1) || work.nspaths == 0) return 0;
         }
         if (squares == 0) return -1;
-        if (work.nspaths > 1) {
-            TENG_Box b;
-            spaths_bounds(set, 0, -1, b, 1);
-            const double size = std::clamp(0.05 * std::min(b.xmax - b.xmin, b.ymax - b.ymin), 2 * t, 20 * t);
-            work.nclip = 0;
-            drop_small_spaths(work, 7, size, size);
-        }
+        if (work.nspaths > 1) DropSmallPieces(set, work, t);
     }
     if (work.nspaths != 1) return 0;
     const double tol = set.tol, dot = set.dot_len;
@@ -655,11 +659,7 @@ int separate_touching_spaths(TENG_SpathSet& set, int countLimit, TENG_SpathSet& 
     {
         FixedTolerance fixed(other, work, 0.0001);
         if (!simplify_path(other, work, 1, 1, 1, 3, nullptr, 1) || work.nspaths == 0) return 0;
-        TENG_Box b;
-        spaths_bounds(set, 0, -1, b, 1);
-        const double size = std::clamp(0.05 * std::min(b.xmax - b.xmin, b.ymax - b.ymin), 2 * t, 20 * t);
-        work.nclip = 0;
-        drop_small_spaths(work, 7, size, size);
+        DropSmallPieces(set, work, t);
     }
     if (work.nspaths != 1) return 0;
     const double tol = set.tol, dot = set.dot_len;

@@ -22,18 +22,6 @@ namespace {
 
 double Seconds() { return static_cast<double>(TENG_Engine().NowMilliseconds()) * 0.001; }
 
-void PrepareSet(TENG_SpathSet& s, const TENG_Context& c) {
-    s.Init(40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100);
-    s.tol = c.tol;
-    s.dot_len = c.CoordTol();
-    s.same_side_tol = c.same_side_tol;
-    s.opposite_side_tol = c.opposite_side_tol;
-    s.extent[0] = c.page_box[3];
-    s.extent[1] = c.page_box[1];
-    s.extent[2] = c.page_box[0];
-    s.extent[3] = c.page_box[2];
-}
-
 struct Loop {
     TENG_Context& c;
     const std::vector<std::string>& inks;
@@ -96,8 +84,8 @@ bool IsUnpaintedPath(const CPDE_Element& e) {
 
 bool build_loop(CPDE_ElementParser& parser, TENG_Context& c, const std::vector<std::string>& inks) {
     Loop L{c, inks, {}, {}, {}, {}, 0, CPDE_Element(), false};
-    PrepareSet(L.O, c);
-    PrepareSet(L.K, c);
+    prepare_work_set(L.O, c);
+    prepare_work_set(L.K, c);
     L.tints.assign(static_cast<std::size_t>(std::max(c.ink_count, 1)), 0.0f);
     L.presence.assign(static_cast<std::size_t>(std::max(c.ink_count, 1)), 0);
     TENG_ComplexityState state;

@@ -318,3 +318,15 @@ int new_ring(TENG_Context& c, int spath, int value) {
     s.one_sided = 0;
     return a;
 }
+
+void prepare_work_set(TENG_SpathSet& s, const TENG_Context& c) {
+    s.Init(40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100);
+    s.tol = c.tol;
+    s.dot_len = c.CoordTol();
+    s.same_side_tol = c.same_side_tol;
+    s.opposite_side_tol = c.opposite_side_tol;
+    s.extent[0] = c.page_box[3];
+    s.extent[1] = c.page_box[1];
+    s.extent[2] = c.page_box[0];
+    s.extent[3] = c.page_box[2];
+}

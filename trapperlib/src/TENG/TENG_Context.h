@@ -259,6 +259,9 @@ void free_context(TENG_Context& c);
 void clear_marks(TENG_Context& c);
 // The next 16-bit mark stamp (marks cleared when it would pass 65530).
 int next_mark(TENG_Context& c);
+// Sets up a work set of the engine's passes with the context's geometry settings
+// (tolerances, coordinate tolerance, page extent).
+void prepare_work_set(TENG_SpathSet& s, const TENG_Context& c);
 
 // Crossing records. Every change of a record's arcs after it was appended
 // goes through these, so that the records-by-arc index visits only the

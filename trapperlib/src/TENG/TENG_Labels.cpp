@@ -540,17 +540,24 @@ int CastRay(LabelWork& w, int horizontal, double c, int given, int single, doubl
     return 1;
 }
 
-int PropagateLabels(TENG_SpathSet& set, int edge) {
+// Carries windings from a labelled edge around the nodes it reaches: going round a
+// node from a labelled end, each end's winding steps by the crossing spath's
+// direction and weight. `done(n)` tells a node already walked (or never to be
+// walked), `markDone(n)` marks one; loop edges at one node are labelled only when
+// `labelLoops`. Returns the number of edges labelled.
+template <class Done, class MarkDone>
+int CarryWindings(TENG_SpathSet& set, int edge, std::vector<int>& stack, bool labelLoops, Done done,
+                  MarkDone markDone) {
     int labelled = 0;
-    std::vector<int> stack;
+    stack.clear();
     const TENG_Edge& e = set.Edge(edge);
     for (int nd : {e.start_node, e.end_node})
         if (nd >= 0) stack.push_back(nd);
     while (!stack.empty()) {
         const int n = stack.back();
         stack.pop_back();
-        TENG_Node& node = set.Node(n);
-        if (node.walk_state != 0) continue;
+        if (done(n)) continue;
+        const TENG_Node& node = set.Node(n);
         int k = -1;
         for (int i = 0; i < node.nends; ++i) {
             const TENG_Edge& ed = set.Edge(set.NodeEnd(node.first_end + i).edge);
@@ -560,7 +567,7 @@ int PropagateLabels(TENG_SpathSet& set, int edge) {
             }
         }
         if (k < 0) continue;
-        node.walk_state = 2;
+        markDone(n);
         const TENG_NodeEnd& ke = set.NodeEnd(node.first_end + k);
         const TENG_Edge& kedge = set.Edge(ke.edge);
         long long running = ke.dir == 1 ? kedge.wind_right : kedge.wind_left;
@@ -568,7 +575,7 @@ int PropagateLabels(TENG_SpathSet& set, int edge) {
             const TENG_NodeEnd ne = set.NodeEnd(node.first_end + (k + i) % node.nends);
             TENG_Edge& ed = set.Edge(ne.edge);
             const long long next = running + static_cast<long long>(ne.dir) * ne.weight;
-            if (ed.state == 0 && ed.skip == 0) {
+            if (ed.state == 0 && ed.skip == 0 && (labelLoops || ed.start_node != ed.end_node)) {
                 if (ne.dir == 1) {
                     ed.wind_left = static_cast<int>(running);
                     ed.wind_right = static_cast<int>(next);
@@ -582,60 +589,28 @@ int PropagateLabels(TENG_SpathSet& set, int edge) {
             running = next;
             if (ed.start_node != ed.end_node)
                 for (int nd : {ed.start_node, ed.end_node})
-                    if (nd >= 0 && nd != n && set.Node(nd).walk_state == 0) stack.push_back(nd);
+                    if (nd >= 0 && nd != n && !done(nd)) stack.push_back(nd);
         }
     }
     return labelled;
+}
+
+// Carries windings around the nodes where single crossings meet (the graph leaves
+// merged nodes walked already).
+int PropagateLabels(TENG_SpathSet& set, int edge) {
+    std::vector<int> stack;
+    return CarryWindings(
+        set, edge, stack, true, [&](int n) { return set.Node(n).walk_state != 0; },
+        [&](int n) { set.Node(n).walk_state = 2; });
 }
 
 // Carries windings from a labelled edge around every node that it reaches, merged
 // nodes included (their ends are in angular order as well). Loops at one node are
 // left to their own rays.
 void PropagateWide(LabelWork& w, int edge) {
-    TENG_SpathSet& set = *w.set;
-    std::vector<int>& stack = w.stack;
-    stack.clear();
-    const TENG_Edge& e = set.Edge(edge);
-    for (int nd : {e.start_node, e.end_node})
-        if (nd >= 0) stack.push_back(nd);
-    while (!stack.empty()) {
-        const int n = stack.back();
-        stack.pop_back();
-        if (w.visited[static_cast<std::size_t>(n)]) continue;
-        const TENG_Node& node = set.Node(n);
-        int k = -1;
-        for (int i = 0; i < node.nends; ++i) {
-            const TENG_Edge& ed = set.Edge(set.NodeEnd(node.first_end + i).edge);
-            if (ed.state >= 1 && ed.skip == 0) {
-                k = i;
-                break;
-            }
-        }
-        if (k < 0) continue;
-        w.visited[static_cast<std::size_t>(n)] = 1;
-        const TENG_NodeEnd& ke = set.NodeEnd(node.first_end + k);
-        const TENG_Edge& kedge = set.Edge(ke.edge);
-        long long running = ke.dir == 1 ? kedge.wind_right : kedge.wind_left;
-        for (int i = 1; i < node.nends; ++i) {
-            const TENG_NodeEnd ne = set.NodeEnd(node.first_end + (k + i) % node.nends);
-            TENG_Edge& ed = set.Edge(ne.edge);
-            const long long next = running + static_cast<long long>(ne.dir) * ne.weight;
-            if (ed.state == 0 && ed.skip == 0 && ed.start_node != ed.end_node) {
-                if (ne.dir == 1) {
-                    ed.wind_left = static_cast<int>(running);
-                    ed.wind_right = static_cast<int>(next);
-                } else {
-                    ed.wind_right = static_cast<int>(running);
-                    ed.wind_left = static_cast<int>(next);
-                }
-                ed.state = 1;
-            }
-            running = next;
-            if (ed.start_node != ed.end_node)
-                for (int nd : {ed.start_node, ed.end_node})
-                    if (nd >= 0 && nd != n && !w.visited[static_cast<std::size_t>(nd)]) stack.push_back(nd);
-        }
-    }
+    CarryWindings(
+        *w.set, edge, w.stack, false, [&](int n) { return w.visited[static_cast<std::size_t>(n)] != 0; },
+        [&](int n) { w.visited[static_cast<std::size_t>(n)] = 1; });
 }
 
 // True when the windings agree around every node: going round a node, the winding

@@ -303,21 +303,6 @@ private:
     TENG_Point m_first{0, 0}, m_last{0, 0};
 };
 
-// Counts of the set's tables, to take a failed contour back out.
-struct SetMark {
-    int nspaths, spaths, segs, lines, cubics;
-    explicit SetMark(const TENG_SpathSet& s)
-        : nspaths(s.nspaths), spaths(s.spaths.count), segs(s.segs.count), lines(s.lines.count),
-          cubics(s.cubics.count) {}
-    void Restore(TENG_SpathSet& s) const {
-        s.nspaths = nspaths;
-        s.spaths.count = spaths;
-        s.segs.count = segs;
-        s.lines.count = lines;
-        s.cubics.count = cubics;
-    }
-};
-
 void WriteWalk(TENG_Context& c, const std::vector<HalfArc>& walk, TENG_SpathSet& set) {
     ContourWriter w(set, c.CoordTol());
     std::size_t i = 0;
@@ -429,7 +414,7 @@ int region_contours(int object, TENG_Context& c, TENG_SpathSet& set, int spath, 
     };
     for (const int a : order) {
         if (trc::Stamped(c.arcs[a], stamp)) continue;
-        const trc::SetMark before(set);
+        const TENG_SpathSetMark before(set);
         int n = 0;
         if (!trc::TraceRegion(object, c, set, a == startArc ? spath : c.arcs[a].spath, a, stamp, n, listCount, list,
                               &walked)) {
@@ -471,7 +456,7 @@ int band_region_contours(int object, TENG_Context& c, TENG_SpathSet& set, int sp
             const int r = arc_side_object(c, arc, 'r'), l = arc_side_object(c, arc, 'l');
             if (sides_equal(c, r, l, 0)) continue;
             if (sides_equal(c, r, object, 0) || sides_equal(c, l, object, 0)) {
-                const trc::SetMark before(set);
+                const TENG_SpathSetMark before(set);
                 int m = 0;
                 if (trace_region_contour(object, c, set, s, a, stamp, m, 0, nullptr)) {
                     TENG_Box cb;

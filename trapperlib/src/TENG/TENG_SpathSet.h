@@ -179,6 +179,21 @@ public:
 // Building spaths.
 TENG_LinePart& append_line_segment(TENG_GVec& segs, TENG_GVec& lines, int spath, int index);
 TENG_CubicPart& append_cubic_segment(TENG_GVec& segs, TENG_GVec& cubics, int spath, int index);
+// The counts of a set's tables, to take what was appended after them back out.
+struct TENG_SpathSetMark {
+    int nspaths, spaths, segs, lines, cubics;
+    explicit TENG_SpathSetMark(const TENG_SpathSet& s)
+        : nspaths(s.nspaths), spaths(s.spaths.count), segs(s.segs.count), lines(s.lines.count),
+          cubics(s.cubics.count) {}
+    void Restore(TENG_SpathSet& s) const {
+        s.nspaths = nspaths;
+        s.spaths.count = spaths;
+        s.segs.count = segs;
+        s.lines.count = lines;
+        s.cubics.count = cubics;
+    }
+};
+
 void add_box_spath(const TENG_Box& box, TENG_SpathSet& set);
 class GRPH_Matrix;
 void add_unit_square_spath(TENG_SpathSet& set, const GRPH_Matrix& m);

@@ -57,21 +57,6 @@ bool Before(const TENG_Position& a, const TENG_Position& b) {
     return a.seg < b.seg || (a.seg == b.seg && InSeg(a) < InSeg(b));
 }
 
-// StrokeCounts of a set that a request may have to restore.
-struct StrokeCounts {
-    int nspaths, spaths, segs, lines, cubics;
-    explicit StrokeCounts(const TENG_SpathSet& s)
-        : nspaths(s.nspaths), spaths(s.spaths.count), segs(s.segs.count), lines(s.lines.count),
-          cubics(s.cubics.count) {}
-    void Restore(TENG_SpathSet& s) const {
-        s.nspaths = nspaths;
-        s.spaths.count = spaths;
-        s.segs.count = segs;
-        s.lines.count = lines;
-        s.cubics.count = cubics;
-    }
-};
-
 // Appends the run of a piece's cut parts written to the cut tables from segment first on.
 void CutRun(int first, std::vector<TENG_StrokeRun>& runs) {
     ScratchTables& t = CutTables();
@@ -239,7 +224,7 @@ void stroke_to_outline(TENG_StrokeRequest& req) {
     TENG_SpathSet& src = *req.src;
     TENG_SpathSet& dst = *req.dst;
     const double p = 0.1 * req.half_tol;
-    const StrokeCounts entry(dst);
+    const TENG_SpathSetMark entry(dst);
     const int entryMode = *req.mode;
     bool allowFallback = false;
     if (entryMode == 2) {

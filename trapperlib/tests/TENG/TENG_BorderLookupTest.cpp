@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../TPDF/TPDF_TestUtil.h"
+#include "TENG_TestPages.h"
 #include "TENG_TestShapes.h"
 #include "CPDE/CPDE_ElementParser.h"
 #include "CPDF/CPDF_ContentParser.h"
@@ -58,11 +59,7 @@ TEST(TENG_BorderLookup, BordersOfARealPage) {
     {
         CPDF_Doc doc = TPDF_OpenPDF(TPDF_TestData("teng_page.pdf"));
         CPDF_Page page = doc.GetPage(0);
-        const GRPH_Rect r = page.GetMediaBox();
-        const double box[4] = {r.x0, r.y0, r.x1, r.y1};
-        TENG_DisplayList dl(box, TPDF_ColorantDetails(page).GetObject(), 1, 30.0);
-        CPDE_ElementParser parser(page, CPDF_ContentParser::kAll);
-        dl.Build(parser, nullptr);
+        TENG_DisplayList dl = TENG_BuildPageList(page);
         TENG_Context& c = *dl.GetCore()->Context();
         const int square = object_index_of(c, 1), disc = object_index_of(c, 2);
 

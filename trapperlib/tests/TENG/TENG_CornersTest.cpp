@@ -21,6 +21,7 @@
 #include "TENG/TENG_Sides.h"
 #include "TENG/TENG_Vertex.h"
 #include "TENG/iTENG_DisplayListCore.h"
+#include "TENG_TestPages.h"
 #include "TENG_TestShapes.h"
 #include "TPDF/TPDF_ColorantDetails.h"
 
@@ -374,11 +375,7 @@ TEST_F(Corners, RealPageCornerCutsAlongTheBisector) {
     {
         CPDF_Doc doc = TPDF_OpenPDF(TPDF_TestData("teng_page.pdf"));
         CPDF_Page page = doc.GetPage(0);
-        const GRPH_Rect r = page.GetMediaBox();
-        const double box[4] = {r.x0, r.y0, r.x1, r.y1};
-        TENG_DisplayList dl(box, TPDF_ColorantDetails(page).GetObject(), 1, 30.0);
-        CPDE_ElementParser parser(page, CPDF_ContentParser::kAll);
-        dl.Build(parser, nullptr);
+        TENG_DisplayList dl = TENG_BuildPageList(page);
         TENG_Context& c = *dl.GetCore()->Context();
         const int square = object_index_of(c, 1), disc = object_index_of(c, 2);
         const RunOfArcs run = FindRun(c, disc, square);

@@ -22,6 +22,7 @@
 #include "TENG/TENG_Selection.h"
 #include "TENG/TENG_Sides.h"
 #include "TENG/iTENG_DisplayListCore.h"
+#include "TENG_TestPages.h"
 #include "TENG_TestShapes.h"
 #include "TPDF/TPDF_ColorantDetails.h"
 
@@ -409,11 +410,7 @@ TEST_F(RegionContours, RealPageRegions) {
     {
         CPDF_Doc doc = TPDF_OpenPDF(TPDF_TestData("teng_page.pdf"));
         CPDF_Page page = doc.GetPage(0);
-        const GRPH_Rect r = page.GetMediaBox();
-        const double box[4] = {r.x0, r.y0, r.x1, r.y1};
-        TENG_DisplayList dl(box, TPDF_ColorantDetails(page).GetObject(), 1, 30.0);
-        CPDE_ElementParser parser(page, CPDF_ContentParser::kAll);
-        dl.Build(parser, nullptr);
+        TENG_DisplayList dl = TENG_BuildPageList(page);
         TENG_Context& c = *dl.GetCore()->Context();
         // Areas on a fine grid: the square minus the disc; the ring.
         auto gridArea = [](auto inside) {

@@ -12,6 +12,7 @@
 #include "CPDE/CPDE_ElementParser.h"
 #include "CPDF/CPDF_ContentParser.h"
 #include "CPDF/CPDF_Page.h"
+#include "TENG_TestPages.h"
 #include "TENG/TENG_DisplayList.h"
 #include "TENG/TENG_EngineState.h"
 #include "TENG/TENG_PublicInterface.h"
@@ -192,11 +193,7 @@ TEST(TENG_TrapDecision, BordersOfARealPage) {
     {
         CPDF_Doc doc = TPDF_OpenPDF(TPDF_TestData("teng_page.pdf"));
         CPDF_Page page = doc.GetPage(0);
-        const GRPH_Rect r = page.GetMediaBox();
-        const double box[4] = {r.x0, r.y0, r.x1, r.y1};
-        TENG_DisplayList dl(box, TPDF_ColorantDetails(page).GetObject(), 1, 30.0);
-        CPDE_ElementParser parser(page, CPDF_ContentParser::kAll);
-        dl.Build(parser, nullptr);
+        TENG_DisplayList dl = TENG_BuildPageList(page);
         TENG_Context& c = *dl.GetCore()->Context();
         TENG_TrapParams p;
         p.colorantSettings.resize(static_cast<std::size_t>(c.ink_count));

@@ -33,6 +33,7 @@
 #include "CPDF/CPDF_Page.h"
 #include "GLOB/GLOB_ObjectFactory.h"
 #include "GNRC/GNRC_CancelCallback.h"
+#include "TENG_TestPages.h"
 #include "TENG/TENG_DisplayList.h"
 #include "TENG/TENG_EngineState.h"
 #include "TENG/TENG_PublicInterface.h"
@@ -72,15 +73,6 @@ void DropEngine() {
     TENG_Engine().Reset();
 }
 
-TENG_DisplayList BuildList(const CPDF_Page& page) {
-    const GRPH_Rect r = page.GetMediaBox();
-    const double box[4] = {r.x0, r.y0, r.x1, r.y1};
-    TENG_DisplayList dl(box, TPDF_ColorantDetails(page).GetObject(), 1, 30.0);
-    CPDE_ElementParser parser(page, CPDF_ContentParser::kAll);
-    dl.Build(parser, nullptr);
-    return dl;
-}
-
 bool IsUnavailable(const GLIB_Exception& e) { return e.GetCode() == 1227001; }
 
 struct TrapOut {
@@ -116,7 +108,7 @@ int TrapPage(unsigned page, double w, const std::string& output) {
     int n = -1;
     {
         CPDF_Page p = doc.GetPage(page);
-        TENG_DisplayList dl = BuildList(p);
+        TENG_DisplayList dl = TENG_BuildPageList(p);
         GLOB_Doc scratch = GLOB_ObjectFactory::GetScratchDoc();
         TPDF_TrappingParameters params(&scratch);
         params.SetTrapWidth(w);
@@ -279,7 +271,7 @@ TEST(TENG_TrapGen, KeptTrapsAreRebuilt) {
         int failures = -1;
         {
             CPDF_Page p = doc.GetPage(0);
-            TENG_DisplayList dl = BuildList(p);
+            TENG_DisplayList dl = TENG_BuildPageList(p);
             CPDE_ElementWriter writer(p, 2, GLOB_Object(), GLOB_Object(), GLOB_Object());
             const std::vector<TPDF_TrapRecord> records{old[0].record};
             if (adjust) {
@@ -361,7 +353,7 @@ TEST(TENG_TrapGen, RequestsThatWriteNothingLeaveTheTableAsItWas) {
     doc.Open(GFIL_CreateFileSpec(out), COSF_PDFL_Impl::kOpenWritable, "");
     {
         CPDF_Page page = doc.GetPage(0);
-        TENG_DisplayList dl = BuildList(page);
+        TENG_DisplayList dl = TENG_BuildPageList(page);
         TENG_Context& c = *dl.GetCore()->Context();
         const std::int32_t one = 1, two = 2, seven = 7, eight = 8;
         const TPDF_BoundaryID kept(&one, 1, &two, 1);

@@ -613,19 +613,6 @@ TEST_F(TrapWriterTest, ImageSpreadsAndChokesPaintRingsOfWholePixels) {
 
 namespace TENG_TrapWriterTest_cases {
 
-// A work set as the trap pass gives them: the context's geometry settings.
-void WorkSet(TENG_SpathSet& s, const TENG_Context& c) {
-    s.Init(40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100);
-    s.tol = c.tol;
-    s.dot_len = c.CoordTol();
-    s.same_side_tol = c.same_side_tol;
-    s.opposite_side_tol = c.opposite_side_tol;
-    s.extent[0] = c.page_box[3];
-    s.extent[1] = c.page_box[1];
-    s.extent[2] = c.page_box[0];
-    s.extent[3] = c.page_box[2];
-}
-
 // An arc of one of object o's spaths with the objects x and y on its sides
 // (in either order); false when there is none.
 bool BorderArc(TENG_Context& c, int o, int x, int y, int& spath, int& arc) {
@@ -657,7 +644,7 @@ TEST_F(TrapWriterTest, RunsWithoutATrapAreRefusedBeforeAnyBandIsBuilt) {
     int s12 = -1, a12 = -1, s34 = -1, a34 = -1;
     ASSERT_TRUE(BorderArc(c, o2, o1, o2, s12, a12));
     TENG_SpathSet w1, w2, w3;
-    for (TENG_SpathSet* set : {&w1, &w2, &w3}) WorkSet(*set, c);
+    for (TENG_SpathSet* set : {&w1, &w2, &w3}) prepare_work_set(*set, c);
     TENG_TrapParams p;
     TENG_TrapColor col;
     TPDF_TrapRecord out;
@@ -693,7 +680,7 @@ TEST_F(TrapWriterTest, RunsBetweenTwoObjectsGetABandOnTheDecidedSide) {
     const int end = c.arcs[arc].next >= 0 ? c.arcs[arc].next : c.CSpath(s).first_arc;
     const int A = arc_side_object(c, c.arcs[arc], 'r');
     TENG_SpathSet w1, w2, w3;
-    for (TENG_SpathSet* set : {&w1, &w2, &w3}) WorkSet(*set, c);
+    for (TENG_SpathSet* set : {&w1, &w2, &w3}) prepare_work_set(*set, c);
     // Where a band of the border lies: the object it covers, -1 both. It
     // reaches the width into the receiving object (the band's end pieces
     // may reach a little further).
@@ -773,7 +760,7 @@ TEST_F(TrapWriterTest, DebugPlotDrawsTheTrapShapesItIsGiven) {
     ASSERT_TRUE(BorderArc(c, o2, o1, o2, s, arc));
     const int end = c.arcs[arc].next >= 0 ? c.arcs[arc].next : c.CSpath(s).first_arc;
     TENG_SpathSet w1, w2, w3;
-    for (TENG_SpathSet* set : {&w1, &w2, &w3}) WorkSet(*set, c);
+    for (TENG_SpathSet* set : {&w1, &w2, &w3}) prepare_work_set(*set, c);
     TENG_TrapParams p;
     TENG_TrapColor col;
     TPDF_TrapRecord out;
@@ -791,7 +778,7 @@ TEST_F(TrapWriterTest, DebugPlotDrawsTheTrapShapesItIsGiven) {
     };
     const auto plotted = [&](const std::vector<CPDF_Path>& shapes) {
         TENG_SpathSet none;
-        WorkSet(none, c);
+        prepare_work_set(none, c);
         TENG_PlotSettings st(0, 0, 0, 0, 0, 0);
         st.file = dir + "/plot.pdf";
         st.trap_shapes = shapes;
@@ -857,8 +844,8 @@ TEST_F(TrapWriterTest, ImageObjectTrapsSpreadOrChokeTheVisibleImageByWholePixels
     const int o6 = Find(c, 6);
     ASSERT_GT(o6, 0);
     TENG_SpathSet w1, w2;
-    WorkSet(w1, c);
-    WorkSet(w2, c);
+    prepare_work_set(w1, c);
+    prepare_work_set(w2, c);
     // The stencil-masked image shows two 40 x 40 blocks of 4 x 4 mask pixels
     // of 10 units each.
     CPDF_Path boundary;

@@ -1,0 +1,19 @@
+#pragma once
+// Display lists of real pages for the engine tests.
+#include "CPDE/CPDE_ElementParser.h"
+#include "CPDF/CPDF_ContentParser.h"
+#include "CPDF/CPDF_Page.h"
+#include "GRPH/GRPH_Rect.h"
+#include "TENG/TENG_DisplayList.h"
+#include "TPDF/TPDF_ColorantDetails.h"
+
+// The display list of every element of a page over its media box, with the
+// page's colorants, bitmap mode 1 and a 30-second bitmap time limit.
+inline TENG_DisplayList TENG_BuildPageList(const CPDF_Page& page) {
+    const GRPH_Rect r = page.GetMediaBox();
+    const double box[4] = {r.x0, r.y0, r.x1, r.y1};
+    TENG_DisplayList dl(box, TPDF_ColorantDetails(page).GetObject(), 1, 30.0);
+    CPDE_ElementParser parser(page, CPDF_ContentParser::kAll);
+    dl.Build(parser, nullptr);
+    return dl;
+}
