@@ -125,16 +125,50 @@ void BuildRayIndex(const TENG_SpathSet& set, bool horizontal, double w, RayIndex
 }
 
 // Where each edge starts along its spath (normalised), found once per edge: a ray
-// places every hit on its edge by a binary search over these.
+// places every hit on its edge by a search over these. A spath's edge starts, taken
+// relative to its first edge's start, normally rise edge by edge; for such a spath a
+// table by place (one bucket per edge) gives the search a start close to its answer.
 struct EdgeStarts {
-    std::vector<double> at;  // per edge
+    std::vector<double> at;   // per edge
+    std::vector<double> rel;  // per edge: its start relative to the first edge's start of its spath
+    std::vector<int> bucketFirst;  // per spath: first entry in `bucket`, -1 when the starts do not rise
+    std::vector<int> bucket;       // per spath, per bucket b of nedges: the last edge whose rel is <= b / nedges
+
+    static double Rel(double x, double p0) {
+        double r = x - p0;
+        if (r < -1e-12) r += 1;
+        return r;
+    }
     // Every edge's start, found once at the start of a labelling.
     void Prepare(TENG_SpathSet& set) {
         at.resize(static_cast<std::size_t>(set.edges.count));
+        rel.resize(static_cast<std::size_t>(set.edges.count));
         for (int e = 0; e < set.edges.count; ++e) {
             const TENG_Edge& ed = set.Edge(e);
             at[static_cast<std::size_t>(e)] =
                 TENG_NormalisedPosition(set, ed.spath, {ed.start_seg, ed.start_piece, ed.start_l});
+        }
+        bucketFirst.assign(static_cast<std::size_t>(set.nspaths), -1);
+        bucket.clear();
+        for (int s = 0; s < set.nspaths; ++s) {
+            const TENG_Spath& sp = set.Spath(s);
+            const int n = sp.nedges;
+            if (n <= 1 || sp.first_edge < 0 || sp.first_edge + n > set.edges.count) continue;
+            const double* a = at.data() + sp.first_edge;
+            double* r = rel.data() + sp.first_edge;
+            bool rising = true;
+            for (int i = 0; i < n; ++i) {
+                r[i] = Rel(a[i], a[0]);
+                if (i > 0 && !(r[i] >= r[i - 1])) rising = false;
+            }
+            if (!rising) continue;
+            bucketFirst[static_cast<std::size_t>(s)] = static_cast<int>(bucket.size());
+            int i = 0;
+            for (int b = 0; b < n; ++b) {
+                const double low = static_cast<double>(b) / n;
+                while (i + 1 < n && r[i + 1] <= low) ++i;
+                bucket.push_back(i);
+            }
         }
     }
 };
@@ -157,6 +191,8 @@ struct LabelWork {
     std::vector<char> drop;
     std::vector<std::size_t> found;
     std::vector<std::pair<int, std::size_t>> byCluster;
+    std::vector<std::pair<double, std::size_t>> order;
+    std::vector<TENG_BandCrossing> sortedHits;
     EdgeStarts edgeStarts;
     // Carrying windings across every node (merged ones too), with the nodes visited
     // kept here instead of in the nodes' walk fields; `doubt` is set as soon as
@@ -284,10 +320,31 @@ int EdgeOfHit(TENG_SpathSet& set, const TENG_BandCrossing& h, const EdgeStarts& 
     };
     double target = rel(p);
     if (target >= 1 - 1e-12) target -= 1;
+    const double bound = target + 1e-10;
+    const int table = starts.bucketFirst[static_cast<std::size_t>(h.spath)];
     int lo = 0, hi = sp.nedges - 1;
+    if (table >= 0) {
+        // The starts rise: the answer is the last edge whose start is within the bound.
+        // The bucket of the bound gives an edge at or before it; a few steps forward
+        // usually reach the answer, else a search over the rest finds it.
+        const double* r = starts.rel.data() + sp.first_edge;
+        const double scaled = bound * sp.nedges;
+        int b = 0;
+        if (scaled >= sp.nedges - 1)
+            b = sp.nedges - 1;
+        else if (scaled > 0)
+            b = static_cast<int>(scaled);
+        int i = starts.bucket[static_cast<std::size_t>(table + b)];
+        if (r[i] <= bound) {
+            for (int step = 0; step < 8; ++step) {
+                if (i + 1 >= sp.nedges || !(r[i + 1] <= bound)) return sp.first_edge + i;
+                ++i;
+            }
+            lo = i;
+        }
+    }
     // Without branches on the comparison: the hits of a ray land on edges in no
     // predictable order.
-    const double bound = target + 1e-10;
     while (lo < hi) {
         const int mid = (lo + hi + 1) / 2;
         const bool below = rel(at[mid]) <= bound;
@@ -459,7 +516,20 @@ int CastRay(LabelWork& w, int horizontal, double c, int given, int single, doubl
         if (h.edge < 0) return 0;
         if (h.x_tol < minXTol) h.x_tol = minXTol;
     }
-    std::stable_sort(hits.begin(), hits.end(), [](const TENG_BandCrossing& a, const TENG_BandCrossing& b) { return a.x < b.x; });
+    // Along the ray; hits at one x keep their order. The keys are sorted, the hits then
+    // moved once into their places.
+    {
+        std::vector<std::pair<double, std::size_t>>& order = w.order;
+        order.resize(hits.size());
+        for (std::size_t i = 0; i < hits.size(); ++i) order[i] = {hits[i].x, i};
+        std::sort(order.begin(), order.end(), [](const std::pair<double, std::size_t>& a, const std::pair<double, std::size_t>& b) {
+            return a.first < b.first || (!(b.first < a.first) && a.second < b.second);
+        });
+        std::vector<TENG_BandCrossing>& sortedHits = w.sortedHits;
+        sortedHits.resize(hits.size());
+        for (std::size_t i = 0; i < order.size(); ++i) sortedHits[i] = hits[order[i].second];
+        hits.swap(sortedHits);
+    }
     // Coinciding edges of one overlap cluster count once, on the representative.
     // The hits are gathered by cluster (its first overlap record) so that each cluster
     // is matched once, from the list of its own hits in ray order.
