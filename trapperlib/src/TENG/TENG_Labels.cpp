@@ -3,6 +3,8 @@
 // groups of connected spaths and carried around single-crossing nodes.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <numeric>
 #include <vector>
 
@@ -173,6 +175,68 @@ struct EdgeStarts {
     }
 };
 
+// A key for x whose unsigned order is the order of the values (both zeros alike).
+inline std::uint64_t AlongRayKey(double x) {
+    if (x == 0) x = 0.0;
+    std::uint64_t b = 0;
+    std::memcpy(&b, &x, sizeof b);
+    return (b >> 63) ? ~b : (b | (std::uint64_t{1} << 63));
+}
+
+struct RadixScratch {
+    std::vector<std::uint64_t> keys, keys2;
+    std::vector<std::uint32_t> idx2;
+};
+
+// The order of the hits by x, hits of one x in their present order.
+void SortAlongRay(const std::vector<TENG_BandCrossing>& hits, RadixScratch& rs, std::vector<std::uint32_t>& order) {
+    const std::size_t n = hits.size();
+    order.resize(n);
+    rs.keys.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        order[i] = static_cast<std::uint32_t>(i);
+        rs.keys[i] = AlongRayKey(hits[i].x);
+    }
+    if (n < 48) {
+        // Insertion: few hits.
+        for (std::size_t i = 1; i < n; ++i) {
+            const std::uint64_t k = rs.keys[i];
+            const std::uint32_t v = order[i];
+            std::size_t j = i;
+            for (; j > 0 && rs.keys[j - 1] > k; --j) {
+                rs.keys[j] = rs.keys[j - 1];
+                order[j] = order[j - 1];
+            }
+            rs.keys[j] = k;
+            order[j] = v;
+        }
+        return;
+    }
+    // Least significant byte first; each pass keeps the order of equal bytes.
+    std::size_t count[8][256] = {};
+    for (std::size_t i = 0; i < n; ++i)
+        for (int b = 0; b < 8; ++b) ++count[b][(rs.keys[i] >> (8 * b)) & 0xFF];
+    rs.keys2.resize(n);
+    rs.idx2.resize(n);
+    for (int b = 0; b < 8; ++b) {
+        std::size_t* c = count[b];
+        if (c[(rs.keys[0] >> (8 * b)) & 0xFF] == n) continue;  // one value of this byte: nothing moves
+        std::size_t sum = 0;
+        for (int v = 0; v < 256; ++v) {
+            const std::size_t t = c[v];
+            c[v] = sum;
+            sum += t;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t to = c[(rs.keys[i] >> (8 * b)) & 0xFF]++;
+            rs.keys2[to] = rs.keys[i];
+            rs.idx2[to] = order[i];
+        }
+        rs.keys.swap(rs.keys2);
+        order.swap(rs.idx2);
+    }
+}
+
 struct LabelWork {
     TENG_SpathSet* set = nullptr;
     std::vector<Group> groups;
@@ -191,8 +255,9 @@ struct LabelWork {
     std::vector<char> drop;
     std::vector<std::size_t> found;
     std::vector<std::pair<int, std::size_t>> byCluster;
-    std::vector<std::pair<double, std::size_t>> order;
+    std::vector<std::uint32_t> order;
     std::vector<TENG_BandCrossing> sortedHits;
+    RadixScratch radix;
     EdgeStarts edgeStarts;
     // Carrying windings across every node (merged ones too), with the nodes visited
     // kept here instead of in the nodes' walk fields; `doubt` is set as soon as
@@ -516,18 +581,14 @@ int CastRay(LabelWork& w, int horizontal, double c, int given, int single, doubl
         if (h.edge < 0) return 0;
         if (h.x_tol < minXTol) h.x_tol = minXTol;
     }
-    // Along the ray; hits at one x keep their order. The keys are sorted, the hits then
-    // moved once into their places.
+    // Along the ray; hits at one x keep their order. The hits are put in order by a
+    // stable radix sort of their x, then moved once into their places.
     {
-        std::vector<std::pair<double, std::size_t>>& order = w.order;
-        order.resize(hits.size());
-        for (std::size_t i = 0; i < hits.size(); ++i) order[i] = {hits[i].x, i};
-        std::sort(order.begin(), order.end(), [](const std::pair<double, std::size_t>& a, const std::pair<double, std::size_t>& b) {
-            return a.first < b.first || (!(b.first < a.first) && a.second < b.second);
-        });
+        std::vector<std::uint32_t>& order = w.order;
+        SortAlongRay(hits, w.radix, order);
         std::vector<TENG_BandCrossing>& sortedHits = w.sortedHits;
         sortedHits.resize(hits.size());
-        for (std::size_t i = 0; i < order.size(); ++i) sortedHits[i] = hits[order[i].second];
+        for (std::size_t i = 0; i < order.size(); ++i) sortedHits[i] = hits[order[i]];
         hits.swap(sortedHits);
     }
     // Coinciding edges of one overlap cluster count once, on the representative.
