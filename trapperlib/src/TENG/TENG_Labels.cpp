@@ -135,6 +135,7 @@ struct EdgeStarts {
     std::vector<double> rel;  // per edge: its start relative to the first edge's start of its spath
     std::vector<int> bucketFirst;  // per spath: first entry in `bucket`, -1 when the starts do not rise
     std::vector<int> bucket;       // per spath, per bucket b of nedges: the last edge whose rel is <= b / nedges
+    std::vector<int> cluster;      // per edge: the first overlap record of its cluster, -1 when in none
 
     static double Rel(double x, double p0) {
         double r = x - p0;
@@ -149,6 +150,11 @@ struct EdgeStarts {
             const TENG_Edge& ed = set.Edge(e);
             at[static_cast<std::size_t>(e)] =
                 TENG_NormalisedPosition(set, ed.spath, {ed.start_seg, ed.start_piece, ed.start_l});
+        }
+        cluster.resize(static_cast<std::size_t>(set.edges.count));
+        for (int e = 0; e < set.edges.count; ++e) {
+            const int o = set.Edge(e).overlap;
+            cluster[static_cast<std::size_t>(e)] = o < 0 ? -1 : o - (set.Overlap(o).position - 1);
         }
         bucketFirst.assign(static_cast<std::size_t>(set.nspaths), -1);
         bucket.clear();
@@ -571,7 +577,8 @@ int CastRay(LabelWork& w, int horizontal, double c, int given, int single, doubl
             for (std::size_t i = firstHit; i < hits.size(); ++i) {
                 if (hits[i].end_in_band == -1) continue;
                 hits[i].end_in_band = 0;
-                hits[wpos++] = hits[i];
+                if (wpos != i) hits[wpos] = hits[i];
+                ++wpos;
             }
             hits.resize(wpos);
         }
@@ -599,9 +606,8 @@ int CastRay(LabelWork& w, int horizontal, double c, int given, int single, doubl
     std::vector<std::pair<int, std::size_t>>& byCluster = w.byCluster;
     byCluster.clear();
     for (std::size_t i = 0; i < hits.size(); ++i) {
-        const TENG_Edge& ei = set.Edge(hits[i].edge);
-        if (ei.overlap < 0) continue;
-        byCluster.push_back({ei.overlap - (set.Overlap(ei.overlap).position - 1), i});
+        const int cluster = w.edgeStarts.cluster[static_cast<std::size_t>(hits[i].edge)];
+        if (cluster >= 0) byCluster.push_back({cluster, i});
     }
     std::sort(byCluster.begin(), byCluster.end());
     for (std::size_t a = 0; a < byCluster.size();) {
@@ -633,7 +639,10 @@ int CastRay(LabelWork& w, int horizontal, double c, int given, int single, doubl
     }
     std::size_t wpos = 0;
     for (std::size_t i = 0; i < hits.size(); ++i)
-        if (!drop[i]) hits[wpos++] = hits[i];
+        if (!drop[i]) {
+            if (wpos != i) hits[wpos] = hits[i];
+            ++wpos;
+        }
     hits.resize(wpos);
     for (std::size_t i = 0; i + 1 < hits.size(); ++i) {
         if (hits[i].x + hits[i].x_tol >= hits[i + 1].x - hits[i + 1].x_tol) {
