@@ -376,7 +376,9 @@ int Contribution(const TENG_SpathSet& set, const TENG_BandCrossing& h) {
 }
 
 // Places a hit on its edge: the edge of the spath whose stretch holds the hit's position.
-int EdgeOfHit(TENG_SpathSet& set, const TENG_BandCrossing& h, const EdgeStarts& starts) {
+// `hint` is the answer for the hit before (-1 for none): the hits of a spath come in
+// the order of its segments, so the search for the next one may start there.
+int EdgeOfHit(TENG_SpathSet& set, const TENG_BandCrossing& h, const EdgeStarts& starts, int& hint) {
     const TENG_Spath& sp = set.Spath(h.spath);
     if (sp.nedges <= 0) return -1;
     if (sp.nedges == 1) return sp.first_edge;
@@ -399,16 +401,19 @@ int EdgeOfHit(TENG_SpathSet& set, const TENG_BandCrossing& h, const EdgeStarts& 
         // The bucket of the bound gives an edge at or before it; a few steps forward
         // usually reach the answer, else a search over the rest finds it.
         const double* r = starts.rel.data() + sp.first_edge;
-        const double scaled = bound * sp.nedges;
-        int b = 0;
-        if (scaled >= sp.nedges - 1)
-            b = sp.nedges - 1;
-        else if (scaled > 0)
-            b = static_cast<int>(scaled);
-        int i = starts.bucket[static_cast<std::size_t>(table + b)];
+        int i = hint - sp.first_edge;
+        if (i < 0 || i >= sp.nedges || !(r[i] <= bound)) {
+            const double scaled = bound * sp.nedges;
+            int b = 0;
+            if (scaled >= sp.nedges - 1)
+                b = sp.nedges - 1;
+            else if (scaled > 0)
+                b = static_cast<int>(scaled);
+            i = starts.bucket[static_cast<std::size_t>(table + b)];
+        }
         if (r[i] <= bound) {
             for (int step = 0; step < 8; ++step) {
-                if (i + 1 >= sp.nedges || !(r[i + 1] <= bound)) return sp.first_edge + i;
+                if (i + 1 >= sp.nedges || !(r[i + 1] <= bound)) return hint = sp.first_edge + i;
                 ++i;
             }
             lo = i;
@@ -422,7 +427,7 @@ int EdgeOfHit(TENG_SpathSet& set, const TENG_BandCrossing& h, const EdgeStarts& 
         lo = below ? mid : lo;
         hi = below ? hi : mid - 1;
     }
-    return sp.first_edge + lo;
+    return hint = sp.first_edge + lo;
 }
 
 // Joint rule between the last hit L of a segment and the first hit R of the next one.
@@ -505,16 +510,23 @@ int CastRay(LabelWork& w, int horizontal, double c, int given, int single, doubl
     }
     auto testSegment = [&](int s, int k) {
         const TENG_Segment& sg = set.Seg(set.Head(s).first_seg + k);
-        int n = 0;
         if (sg.part > 0) {
+            // A line crosses the band at most once.
             TENG_BandCrossing b;
-            n = horizontal ? line_band_crossing(c, set.Line(sg.part), b, eps)
-                           : line_band_crossing_vertical(c, set.Line(sg.part), b, eps);
-            if (n) w.scratch[0] = b;
-        } else {
-            n = horizontal ? cubic_band_crossings(c, set.Cubic(-sg.part), w.scratch, w.tol, eps)
-                           : cubic_band_crossings_vertical(c, set.Cubic(-sg.part), w.scratch, w.tol, eps);
+            const int n = horizontal ? line_band_crossing(c, set.Line(sg.part), b, eps)
+                                     : line_band_crossing_vertical(c, set.Line(sg.part), b, eps);
+            if (!n) return true;
+            if (b.dir == 0) return false;
+            b.spath = s;
+            b.seg = k;
+            b.counts_alone = 0;
+            b.edge = -1;
+            b.arc_mark = 0;
+            hits.push_back(b);
+            return true;
         }
+        const int n = horizontal ? cubic_band_crossings(c, set.Cubic(-sg.part), w.scratch, w.tol, eps)
+                                 : cubic_band_crossings_vertical(c, set.Cubic(-sg.part), w.scratch, w.tol, eps);
         for (int i = 0; i < n; ++i) {
             TENG_BandCrossing b = w.scratch[i];
             if (b.dir == 0) return false;
@@ -583,8 +595,9 @@ int CastRay(LabelWork& w, int horizontal, double c, int given, int single, doubl
             hits.resize(wpos);
         }
     }
+    int hint = -1;
     for (TENG_BandCrossing& h : hits) {
-        h.edge = EdgeOfHit(set, h, w.edgeStarts);
+        h.edge = EdgeOfHit(set, h, w.edgeStarts, hint);
         if (h.edge < 0) return 0;
         if (h.x_tol < minXTol) h.x_tol = minXTol;
     }
