@@ -551,7 +551,9 @@ int build_crossing_graph(TENG_SpathSet& set, double tol, double eps, double shor
     struct GraphEndsTag {};
     TENG_KeptVector<GraphEnd, GraphEndsTag> keptEnds;
     std::vector<GraphEnd>& ends = *keptEnds;
-    ends.reserve(static_cast<std::size_t>(2 * nc));
+    // Room for the ends projected onto coinciding spaths too, so that adding them does
+    // not copy the list to fresh memory (room that stays unused is never touched).
+    ends.reserve(static_cast<std::size_t>(3 * nc));
     for (int i = 0; i < nc; ++i) {
         const TENG_Crossing& c = set.Crossing(i);
         if (c.cldl == -2) continue;
