@@ -133,9 +133,9 @@ void BuildRayIndex(const TENG_SpathSet& set, bool horizontal, double w, RayIndex
 struct EdgeStarts {
     std::vector<double> at;   // per edge
     std::vector<double> rel;  // per edge: its start relative to the first edge's start of its spath
-    std::vector<int> bucketFirst;  // per spath: first entry in `bucket`, -1 when the starts do not rise
+    std::vector<int> bucketFirst;  // per spath: first entry in `bucket`, -1 without a table (empty: no tables)
     std::vector<int> bucket;       // per spath, per bucket b of nedges: the last edge whose rel is <= b / nedges
-    std::vector<int> cluster;      // per edge: the first overlap record of its cluster, -1 when in none
+    std::vector<int> cluster;      // per edge: the first overlap record of its cluster, -1 when in none (empty: no clusters)
 
     static double Rel(double x, double p0) {
         double r = x - p0;
@@ -145,23 +145,31 @@ struct EdgeStarts {
     // Every edge's start, found once at the start of a labelling.
     void Prepare(TENG_SpathSet& set) {
         at.resize(static_cast<std::size_t>(set.edges.count));
-        rel.resize(static_cast<std::size_t>(set.edges.count));
         for (int e = 0; e < set.edges.count; ++e) {
             const TENG_Edge& ed = set.Edge(e);
             at[static_cast<std::size_t>(e)] =
                 TENG_NormalisedPosition(set, ed.spath, {ed.start_seg, ed.start_piece, ed.start_l});
         }
-        cluster.resize(static_cast<std::size_t>(set.edges.count));
-        for (int e = 0; e < set.edges.count; ++e) {
-            const int o = set.Edge(e).overlap;
-            cluster[static_cast<std::size_t>(e)] = o < 0 ? -1 : o - (set.Overlap(o).position - 1);
+        cluster.clear();
+        if (set.overlaps.count > 0) {
+            cluster.resize(static_cast<std::size_t>(set.edges.count));
+            for (int e = 0; e < set.edges.count; ++e) {
+                const int o = set.Edge(e).overlap;
+                cluster[static_cast<std::size_t>(e)] = o < 0 ? -1 : o - (set.Overlap(o).position - 1);
+            }
         }
-        bucketFirst.assign(static_cast<std::size_t>(set.nspaths), -1);
+        // Spaths of few edges are searched directly.
+        constexpr int kTableFrom = 16;
+        bucketFirst.clear();
         bucket.clear();
         for (int s = 0; s < set.nspaths; ++s) {
             const TENG_Spath& sp = set.Spath(s);
             const int n = sp.nedges;
-            if (n <= 1 || sp.first_edge < 0 || sp.first_edge + n > set.edges.count) continue;
+            if (n < kTableFrom || sp.first_edge < 0 || sp.first_edge + n > set.edges.count) continue;
+            if (bucketFirst.empty()) {
+                bucketFirst.assign(static_cast<std::size_t>(set.nspaths), -1);
+                rel.resize(static_cast<std::size_t>(set.edges.count));
+            }
             const double* a = at.data() + sp.first_edge;
             double* r = rel.data() + sp.first_edge;
             bool rising = true;
@@ -179,6 +187,10 @@ struct EdgeStarts {
             }
         }
     }
+    // The table of spath s, -1 for none.
+    int TableOf(int s) const { return bucketFirst.empty() ? -1 : bucketFirst[static_cast<std::size_t>(s)]; }
+    // The first overlap record of the cluster of edge e, -1 when it is in none.
+    int ClusterOf(int e) const { return cluster.empty() ? -1 : cluster[static_cast<std::size_t>(e)]; }
 };
 
 // A key for x whose unsigned order is the order of the values (both zeros alike).
@@ -202,21 +214,6 @@ void SortAlongRay(const std::vector<TENG_BandCrossing>& hits, RadixScratch& rs, 
     for (std::size_t i = 0; i < n; ++i) {
         order[i] = static_cast<std::uint32_t>(i);
         rs.keys[i] = AlongRayKey(hits[i].x);
-    }
-    if (n < 48) {
-        // Insertion: few hits.
-        for (std::size_t i = 1; i < n; ++i) {
-            const std::uint64_t k = rs.keys[i];
-            const std::uint32_t v = order[i];
-            std::size_t j = i;
-            for (; j > 0 && rs.keys[j - 1] > k; --j) {
-                rs.keys[j] = rs.keys[j - 1];
-                order[j] = order[j - 1];
-            }
-            rs.keys[j] = k;
-            order[j] = v;
-        }
-        return;
     }
     // Least significant byte first; each pass keeps the order of equal bytes.
     std::size_t count[8][256] = {};
@@ -394,7 +391,7 @@ int EdgeOfHit(TENG_SpathSet& set, const TENG_BandCrossing& h, const EdgeStarts& 
     double target = rel(p);
     if (target >= 1 - 1e-12) target -= 1;
     const double bound = target + 1e-10;
-    const int table = starts.bucketFirst[static_cast<std::size_t>(h.spath)];
+    const int table = starts.TableOf(h.spath);
     int lo = 0, hi = sp.nedges - 1;
     if (table >= 0) {
         // The starts rise: the answer is the last edge whose start is within the bound.
@@ -601,9 +598,17 @@ int CastRay(LabelWork& w, int horizontal, double c, int given, int single, doubl
         if (h.edge < 0) return 0;
         if (h.x_tol < minXTol) h.x_tol = minXTol;
     }
-    // Along the ray; hits at one x keep their order. The hits are put in order by a
+    // Along the ray; hits at one x keep their order. Many hits are put in order by a
     // stable radix sort of their x, then moved once into their places.
-    {
+    if (hits.size() < 48) {
+        // Few hits: insertion in place.
+        for (std::size_t i = 1; i < hits.size(); ++i) {
+            const TENG_BandCrossing h = hits[i];
+            std::size_t j = i;
+            for (; j > 0 && h.x < hits[j - 1].x; --j) hits[j] = hits[j - 1];
+            hits[j] = h;
+        }
+    } else {
         std::vector<std::uint32_t>& order = w.order;
         SortAlongRay(hits, w.radix, order);
         std::vector<TENG_BandCrossing>& sortedHits = w.sortedHits;
@@ -619,7 +624,7 @@ int CastRay(LabelWork& w, int horizontal, double c, int given, int single, doubl
     std::vector<std::pair<int, std::size_t>>& byCluster = w.byCluster;
     byCluster.clear();
     for (std::size_t i = 0; i < hits.size(); ++i) {
-        const int cluster = w.edgeStarts.cluster[static_cast<std::size_t>(hits[i].edge)];
+        const int cluster = w.edgeStarts.ClusterOf(hits[i].edge);
         if (cluster >= 0) byCluster.push_back({cluster, i});
     }
     std::sort(byCluster.begin(), byCluster.end());
