@@ -91,6 +91,8 @@ void ReconcileClusters(TENG_SpathSet& set, double D) {
         return a.spath != b.spath ? a.spath < b.spath : (a.pos != b.pos ? a.pos < b.pos : a.rec < b.rec);
     });
     auto active = [&](const EndRef& e) { return set.Crossing(e.rec).cldl != -2; };
+    std::vector<std::size_t> members;
+    members.reserve(6);
     std::size_t i = 0;
     while (i < ends.size()) {
         if (!active(ends[i])) {
@@ -100,7 +102,7 @@ void ReconcileClusters(TENG_SpathSet& set, double D) {
         const EndRef& e = ends[i];
         const TENG_Crossing& ce = set.Crossing(e.rec);
         const int other = ce.spath[1 - e.side];
-        std::vector<std::size_t> members{i};
+        members.assign(1, i);
         std::size_t j = i + 1;
         for (; j < ends.size() && members.size() < 6; ++j) {
             if (ends[j].spath != e.spath) break;
