@@ -29,12 +29,15 @@ public:
     void Reset();
     // Count 0; the storage stays for the next use while it holds at most
     // keepBytes (a table reused call after call then need not grow again),
-    // otherwise as Reset.
+    // otherwise as Reset. The old entries are given up: a growth before the
+    // next append takes fresh storage without copying them.
     void Empty(std::size_t keepBytes);
     // Fresh storage of the initial count without freeing the old one, which
     // another table owns now.
     void Renew();
     void HandOver(TENG_GVec& target);
+    // Exchanges everything, storage, layout, count and undo log, with another table.
+    void Swap(TENG_GVec& other) noexcept;
     void CopyTo(TENG_GVec& target) const;
     void Shift(int i, int n);
 
@@ -93,6 +96,8 @@ private:
     void SetLayout(int elementSize, int initialCount, int doubling, int maxBytes);
     // Resizes the storage to n entries; false when the heap refuses.
     bool ResizeTo(int n);
+    // As ResizeTo to a larger n, for a table whose entries are given up.
+    bool RenewTo(int n);
 
     unsigned char* m_data = nullptr;
     int m_elementSize = 0;
@@ -103,4 +108,6 @@ private:
     int m_doubling = 0;
     int m_checkpointCount = 0;
     TENG_GVec* m_undo = nullptr;
+    // Set by Empty until the next append: the storage holds no entry anyone keeps.
+    bool m_given_up = false;
 };

@@ -197,6 +197,23 @@ void CutBackToClip(TENG_SpathSet& s) {
     s.cubics.count = maxCubic + 1;
 }
 
+// Lends one set's analysis tables to another for the scope of one analysis.
+class SimplifyAnalysisLoan {
+public:
+    SimplifyAnalysisLoan(TENG_SpathSet& borrower, TENG_SpathSet& lender) : m_borrower(borrower), m_lender(lender) {
+        if (&borrower != &lender) m_borrower.SwapAnalysis(m_lender);
+    }
+    ~SimplifyAnalysisLoan() {
+        if (&m_borrower != &m_lender) m_borrower.SwapAnalysis(m_lender);
+    }
+    SimplifyAnalysisLoan(const SimplifyAnalysisLoan&) = delete;
+    SimplifyAnalysisLoan& operator=(const SimplifyAnalysisLoan&) = delete;
+
+private:
+    TENG_SpathSet& m_borrower;
+    TENG_SpathSet& m_lender;
+};
+
 struct TolScale {
     std::vector<TENG_SpathSet*> sets;
     std::vector<double> saved;
@@ -254,6 +271,9 @@ int batch_simplify(TENG_SpathSet& src, TENG_SpathSet& s1, TENG_SpathSet& s2, int
         };
         std::vector<Level> stack;
         bool ok = true;
+        // One set of analysis tables serves every batch and every merge.
+        TENG_SpathSet batch;
+        batch.Init(batchSize, 500, 500, 50, 500, 500, 200, 100, 500, 500, 50, 50);
         // Merges the two results on top of the stack into one.
         auto mergeTop = [&]() {
             Level b = stack.back();
@@ -269,6 +289,9 @@ int batch_simplify(TENG_SpathSet& src, TENG_SpathSet& s1, TENG_SpathSet& s2, int
             }
             TENG_SpathSet* out = take();
             const int ranges[6] = {0, na - 1, na, a.set->nspaths - 1, -1, -1};
+            // The merge is analysed in the tables the batches use, which are in
+            // memory already, rather than in the merged set's own.
+            const SimplifyAnalysisLoan loan(*a.set, batch);
             if (!simplify_path(*a.set, *out, 0, 1, 1, 1, ranges, 1)) {
                 give(out);
                 give(a.set);
@@ -279,8 +302,6 @@ int batch_simplify(TENG_SpathSet& src, TENG_SpathSet& s1, TENG_SpathSet& s2, int
             stack.push_back({out, a.batches + b.batches});
             return true;
         };
-        TENG_SpathSet batch;
-        batch.Init(batchSize, 500, 500, 50, 500, 500, 200, 100, 500, 500, 50, 50);
         for (int b = src.nclip; b < src.nspaths && ok; b += batchSize) {
             batch.Clear();
             CopyTolerances(src, batch);
@@ -321,6 +342,9 @@ int group_simplify(TENG_SpathSet& src, TENG_SpathSet& s1, TENG_SpathSet& s2, int
         bool ok = true;
         int segsAtSmoothing = 0;
         bool mergedSinceSmoothing = false;
+        // One set of analysis tables serves every batch, merge and smoothing.
+        TENG_SpathSet batch;
+        batch.Init(50, 500, 500, 50, 500, 500, 200, 100, 500, 500, 50, 50);
         auto smoothAndSimplify = [&]() {
             TENG_SpathSet sm;
             sm.Init(50, 500, 500, 50, 0, 0, 0, 0, 0, 0, 0, 0);
@@ -328,6 +352,7 @@ int group_simplify(TENG_SpathSet& src, TENG_SpathSet& s1, TENG_SpathSet& s2, int
             smooth_spaths(*acc, sm, 0, -1, 2, *smoothing);
             other->Clear();
             CopyTolerances(src, *other);
+            const SimplifyAnalysisLoan loan(sm, batch);
             if (!simplify_path(sm, *other, 0, 1, 1, 1, nullptr, 1)) return false;
             std::swap(acc, other);
             other->Clear();
@@ -336,8 +361,6 @@ int group_simplify(TENG_SpathSet& src, TENG_SpathSet& s1, TENG_SpathSet& s2, int
             return true;
         };
         int s = src.nclip;
-        TENG_SpathSet batch;
-        batch.Init(50, 500, 500, 50, 500, 500, 200, 100, 500, 500, 50, 50);
         while (s < src.nspaths && ok) {
             std::vector<int> ranges;
             int groups = 0;
@@ -368,6 +391,7 @@ int group_simplify(TENG_SpathSet& src, TENG_SpathSet& s1, TENG_SpathSet& s2, int
                 const int merge[6] = {0, accN - 1, accN, acc->nspaths - 1, -1, -1};
                 other->Clear();
                 CopyTolerances(src, *other);
+                const SimplifyAnalysisLoan loan(*acc, batch);
                 if (!simplify_path(*acc, *other, 0, 1, 1, 1, merge, 1)) {
                     ok = false;
                     break;
