@@ -271,7 +271,8 @@ int batch_simplify(TENG_SpathSet& src, TENG_SpathSet& s1, TENG_SpathSet& s2, int
         };
         std::vector<Level> stack;
         bool ok = true;
-        // One set of analysis tables serves every batch and every merge.
+        // Every batch and every merge is analysed in this one set, whose tables
+        // are then in memory already, instead of in sets of their own.
         TENG_SpathSet batch;
         batch.Init(batchSize, 500, 500, 50, 500, 500, 200, 100, 500, 500, 50, 50);
         // Merges the two results on top of the stack into one.
@@ -280,26 +281,27 @@ int batch_simplify(TENG_SpathSet& src, TENG_SpathSet& s1, TENG_SpathSet& s2, int
             stack.pop_back();
             Level a = stack.back();
             stack.pop_back();
-            const int na = a.set->nspaths;
-            if (b.set->nspaths > 0) copy_spaths(*a.set, *b.set, 0, -1);
-            give(b.set);
-            if (na == 0 || a.set->nspaths == na) {
-                stack.push_back({a.set, a.batches + b.batches});
+            const int batches = a.batches + b.batches;
+            if (a.set->nspaths == 0 || b.set->nspaths == 0) {
+                TENG_SpathSet* kept = a.set->nspaths == 0 ? b.set : a.set;
+                give(kept == a.set ? b.set : a.set);
+                stack.push_back({kept, batches});
                 return true;
             }
+            batch.Clear();
+            CopyTolerances(src, batch);
+            const int na = copy_spaths(batch, *a.set, 0, -1);
+            copy_spaths(batch, *b.set, 0, -1);
+            give(b.set);
+            give(a.set);
             TENG_SpathSet* out = take();
-            const int ranges[6] = {0, na - 1, na, a.set->nspaths - 1, -1, -1};
-            // The merge is analysed in the tables the batches use, which are in
-            // memory already, rather than in the merged set's own.
-            const SimplifyAnalysisLoan loan(*a.set, batch);
-            if (!simplify_path(*a.set, *out, 0, 1, 1, 1, ranges, 1)) {
+            const int ranges[6] = {0, na - 1, na, batch.nspaths - 1, -1, -1};
+            if (!simplify_path(batch, *out, 0, 1, 1, 1, ranges, 1)) {
                 give(out);
-                give(a.set);
                 return false;
             }
             drop_small_spaths(*out, 15, 4 * tol0, 0.5 * tol0);
-            give(a.set);
-            stack.push_back({out, a.batches + b.batches});
+            stack.push_back({out, batches});
             return true;
         };
         for (int b = src.nclip; b < src.nspaths && ok; b += batchSize) {
