@@ -259,7 +259,8 @@ int batch_simplify(TENG_SpathSet& src, TENG_SpathSet& s1, TENG_SpathSet& s2, int
             } else {
                 owned.push_back(std::make_unique<TENG_SpathSet>());
                 t = owned.back().get();
-                t->Init(100, 1000, 1000, 100, 1000, 1000, 500, 100, 1000, 1000, 100, 100);
+                // Results only: every analysis runs in the batch set.
+                t->Init(100, 1000, 1000, 100, 0, 0, 0, 0, 0, 0, 0, 0);
             }
             t->Clear();
             CopyTolerances(src, *t);
