@@ -193,11 +193,9 @@ void TENG_GVec::CopyTo(TENG_GVec& target) const {
         std::memcpy(target.m_data, m_data, static_cast<std::size_t>(count) * static_cast<std::size_t>(m_elementSize));
 }
 
-void* TENG_GVec::AppendRaw() {
-    if (count >= m_allocated) {
-        if (m_growStep <= 0) m_growStep = std::max(m_initialCount, 1);
-        Grow();
-    }
+void* TENG_GVec::AppendGrowing() {
+    if (m_growStep <= 0) m_growStep = std::max(m_initialCount, 1);
+    Grow();
     m_given_up = false;
     return EntryRaw(count++);
 }

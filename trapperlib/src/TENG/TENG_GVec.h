@@ -50,7 +50,11 @@ public:
 
     // Growth for one more entry, then a pointer to the new (uninitialised)
     // entry at index count, whose count is taken.
-    void* AppendRaw();
+    void* AppendRaw() {
+        if (count >= m_allocated) return AppendGrowing();
+        m_given_up = false;
+        return EntryRaw(count++);
+    }
     template <class T>
     T& Append(const T& value) {
         static_assert(std::is_trivially_copyable_v<T>);
@@ -94,6 +98,8 @@ public:
 
 private:
     void SetLayout(int elementSize, int initialCount, int doubling, int maxBytes);
+    // AppendRaw when the table is full.
+    void* AppendGrowing();
     // Resizes the storage to n entries; false when the heap refuses.
     bool ResizeTo(int n);
     // As ResizeTo to a larger n, for a table whose entries are given up.
