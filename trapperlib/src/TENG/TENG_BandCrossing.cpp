@@ -1,4 +1,5 @@
 #include "TENG/TENG_BandCrossing.h"
+#include "TENG/TENG_CodePlace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,7 +54,7 @@ bool StartsAt(TENG_PieceIndex rec, const TENG_CurvePiece& half) {
     return static_cast<double>(rec.k - 1) / rec.n == static_cast<double>(half.k - 1) / half.n;
 }
 
-int Recurse(double c, const TENG_CurvePiece& p, TENG_BandCrossing* out, double flatness, double w) {
+TENG_SIMPLIFY_CODE int Recurse(double c, const TENG_CurvePiece& p, TENG_BandCrossing* out, double flatness, double w) {
     if (p.flat || p.n >= (1u << TENG_MaxHalvings))
         return ChordBand(c, p.c.P(0), p.c.P(3), {p.n, p.k}, out[0], w);
     TENG_CurvePiece left, right;
@@ -112,15 +113,15 @@ int Recurse(double c, const TENG_CurvePiece& p, TENG_BandCrossing* out, double f
 }
 }  // namespace
 
-int line_band_crossing(double c, const TENG_LinePart& line, TENG_BandCrossing& out, double w) {
+TENG_SIMPLIFY_CODE int line_band_crossing(double c, const TENG_LinePart& line, TENG_BandCrossing& out, double w) {
     return ChordBand(c, TENG_LineStart(line), TENG_LineEnd(line), TENG_WholePiece, out, w);
 }
 
-int line_band_crossing_vertical(double c, const TENG_LinePart& line, TENG_BandCrossing& out, double w) {
+TENG_SIMPLIFY_CODE int line_band_crossing_vertical(double c, const TENG_LinePart& line, TENG_BandCrossing& out, double w) {
     return line_band_crossing(-c, TurnLine(line), out, w);
 }
 
-int cubic_band_crossings(double c, const TENG_CubicPart& cubic, TENG_BandCrossing* out, double flatness, double w) {
+TENG_SIMPLIFY_CODE int cubic_band_crossings(double c, const TENG_CubicPart& cubic, TENG_BandCrossing* out, double flatness, double w) {
     if (PreExcluded(cubic, c, w)) return 0;
     TENG_CurvePiece p;
     init_curve_piece(cubic, flatness, p);
@@ -132,7 +133,7 @@ int cubic_band_crossings_vertical(double c, const TENG_CubicPart& cubic, TENG_Ba
     return cubic_band_crossings(-c, TurnCubic(cubic), out, flatness, w);
 }
 
-TENG_BandCrossing* TENG_BandCrossingScratch() {
+TENG_SIMPLIFY_CODE TENG_BandCrossing* TENG_BandCrossingScratch() {
     // Zero-initialised static storage: its pages are mapped by the loader and only
     // touched as far as records are written, with no allocation at run time.
     static TENG_BandCrossing buffer[TENG_MaxBandCrossings];

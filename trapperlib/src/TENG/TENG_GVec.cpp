@@ -1,4 +1,5 @@
 #include "TENG/TENG_GVec.h"
+#include "TENG/TENG_CodePlace.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -79,7 +80,7 @@ void TENG_GVec::Reinit(int elementSize, int initialCount, int doubling, int maxB
     Init(elementSize, initialCount, doubling, maxBytes);
 }
 
-void TENG_GVec::Grow() {
+TENG_SIMPLIFY_CODE void TENG_GVec::Grow() {
     if (m_growStep <= 0) return;
     const long long want = static_cast<long long>(m_allocated) + m_growStep;
     const bool givenUp = m_given_up && count == 0 && m_checkpointCount == 0 && m_data;
@@ -121,7 +122,7 @@ void TENG_GVec::Reset() {
     m_growStep = m_initialCount;
 }
 
-void TENG_GVec::Empty(std::size_t keepBytes) {
+TENG_SIMPLIFY_CODE void TENG_GVec::Empty(std::size_t keepBytes) {
     if (static_cast<std::size_t>(m_allocated) * static_cast<std::size_t>(std::max(m_elementSize, 0)) > keepBytes)
         Reset();
     count = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GLIB/GLIB_Trace.h"
+#include "TENG/TENG_CodePlace.h"
 #include "TENG/TENG_KeptVector.h"
 #include "TENG/TENG_PathAna.h"
 #include "TENG/TENG_Positions.h"
@@ -77,7 +78,7 @@ bool WithinArc(const TENG_Geometry& g, int sp, const TENG_Position& a, const TEN
 // Reconciles clusters of crossing ends that describe one meeting of two spaths: ends close
 // along the spath whose other ends are close along the other spath as well. Two crossings
 // that only lie near each other (three strands through one small place) are two meetings.
-void ReconcileClusters(TENG_SpathSet& set, double D) {
+TENG_SIMPLIFY_CODE void ReconcileClusters(TENG_SpathSet& set, double D) {
     const int nc = set.crossings.count;
     std::vector<EndRef> ends;
     ends.reserve(static_cast<std::size_t>(nc));
@@ -224,7 +225,7 @@ bool ProjectOnto(TENG_SpathSet& set, int b, int segFrom, int segTo, TENG_Point q
 // The overlap pairs of the crossing table: a record that starts a stretch where two
 // spaths run together (direction +-2) followed by the record that ends it, both kept.
 // Fills the starts of the pairs and marks the spaths that take part in them.
-void OverlapPairs(TENG_SpathSet& set, std::vector<int>& pairs, std::vector<char>& inPair) {
+TENG_SIMPLIFY_CODE void OverlapPairs(TENG_SpathSet& set, std::vector<int>& pairs, std::vector<char>& inPair) {
     pairs.clear();
     inPair.assign(static_cast<std::size_t>(set.nspaths), 0);
     const int nc = set.crossings.count;
@@ -246,7 +247,7 @@ void OverlapPairs(TENG_SpathSet& set, std::vector<int>& pairs, std::vector<char>
 // Only the spaths that run along another one are looked at: the ends are listed by place on
 // those spaths alone, and the places of a crossing on a spath are found from the crossing's
 // own two ends (the first ends of the list, two per kept record) and the ends added here.
-bool ProjectOverlapEnds(TENG_SpathSet& set, std::vector<GraphEnd>& ends, double D) {
+TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, std::vector<GraphEnd>& ends, double D) {
     const int nc = set.crossings.count;
     bool anyOverlap = false;
     for (int i = 0; i < nc && !anyOverlap; ++i) {
@@ -384,7 +385,7 @@ TENG_Point EdgePointAt(TENG_SpathSet& set, const TENG_Edge& e, bool atStart, dou
 
 // Marks, per overlap pair, the edges inside its stretch on both spaths and
 // joins the coinciding edges into clusters with a representative.
-void GroupOverlapEdges(TENG_SpathSet& set, const std::vector<int>& edgeFirst, const std::vector<int>& edgeCount,
+TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const std::vector<int>& edgeFirst, const std::vector<int>& edgeCount,
                        const std::vector<int>& nodeOf) {
     const int ne = set.edges.count;
     UnionFind uf(static_cast<std::size_t>(ne));
@@ -535,7 +536,7 @@ void GroupOverlapEdges(TENG_SpathSet& set, const std::vector<int>& edgeFirst, co
 }
 }  // namespace
 
-int build_crossing_graph(TENG_SpathSet& set, double tol, double eps, double shortLen, double D) {
+TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, double eps, double shortLen, double D) {
     for (TENG_GVec* t : {&set.ends, &set.edges, &set.node_ends, &set.nodes, &set.overlap_links, &set.overlaps})
         t->Empty(TENG_kKeptAnalysisBytes);
     const int nc = set.crossings.count;

@@ -8,6 +8,7 @@
 #include <numeric>
 #include <vector>
 
+#include "TENG/TENG_CodePlace.h"
 #include "TENG/TENG_BandCrossing.h"
 #include "TENG/TENG_BmpBailOut.h"
 #include "TENG/TENG_EngineState.h"
@@ -143,7 +144,7 @@ struct EdgeStarts {
         return r;
     }
     // Every edge's start, found once at the start of a labelling.
-    void Prepare(TENG_SpathSet& set) {
+    TENG_SIMPLIFY_CODE void Prepare(TENG_SpathSet& set) {
         at.resize(static_cast<std::size_t>(set.edges.count));
         for (int e = 0; e < set.edges.count; ++e) {
             const TENG_Edge& ed = set.Edge(e);
@@ -276,7 +277,7 @@ int RoundDiv65536(int w) { return static_cast<int>(std::lround(static_cast<doubl
 
 int ClipPart(int w) { return RoundDiv65536(w) * 65536; }
 
-void GroupSpaths(LabelWork& w) {
+TENG_SIMPLIFY_CODE void GroupSpaths(LabelWork& w) {
     TENG_SpathSet& set = *w.set;
     const int n = set.nspaths;
     std::vector<int> parent(static_cast<std::size_t>(n));
@@ -466,7 +467,7 @@ bool ScanSpath(LabelWork& w, int given, int spath) {
     return (g.kind == 1) ? !clip : clip;
 }
 
-int CastRay(LabelWork& w, int horizontal, double c, int given, int single, double minXTol) {
+TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given, int single, double minXTol) {
     TENG_SpathSet& set = *w.set;
 
     set.ray_hits.count = 0;
@@ -806,7 +807,7 @@ bool NodesAgree(LabelWork& w) {
 
 // Walks the accepted ray's hits; sets outside windings of groups met first and
 // labels the crossed edges when asked.
-void WalkHits(LabelWork& w, int given, bool singleOperand, int startA, bool labelAll, int onlyEdge) {
+TENG_SIMPLIFY_CODE void WalkHits(LabelWork& w, int given, bool singleOperand, int startA, bool labelAll, int onlyEdge) {
     TENG_SpathSet& set = *w.set;
     long long A = startA;
     const int n = set.ray_hits.count;
@@ -927,7 +928,7 @@ int cast_ray(int horizontal, double coord, int group, int singleGroup, TENG_Spat
 namespace {
 // One labelling: groups, their outside windings (phase 1), then every edge (phase 2).
 // 1 done, 0 failed, -1 expired.
-int LabelAll(LabelWork& w, int operandsInOrder) {
+TENG_SIMPLIFY_CODE int LabelAll(LabelWork& w, int operandsInOrder) {
     TENG_SpathSet& set = *w.set;
     w.inOrder = operandsInOrder;
     GroupSpaths(w);
@@ -973,7 +974,7 @@ int LabelAll(LabelWork& w, int operandsInOrder) {
 }
 }  // namespace
 
-int label_edges(TENG_SpathSet& set, double tol, int operandsInOrder) {
+TENG_SIMPLIFY_CODE int label_edges(TENG_SpathSet& set, double tol, int operandsInOrder) {
     LabelWork w;
     w.set = &set;
     w.tol = tol;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "TENG/TENG_CodePlace.h"
 #include "TENG/TENG_EngineState.h"
 #include "TENG/TENG_PathAna.h"
 #include "TENG/TENG_Positions.h"
@@ -67,7 +68,7 @@ TENG_Point LastEnd(TENG_Geometry& dst) {
     return segment_end_point(dst.Seg(h.first_seg + h.nsegs - 1), dst);
 }
 
-void MoveLastEnd(TENG_Geometry& dst, TENG_Point p) {
+TENG_SIMPLIFY_CODE void MoveLastEnd(TENG_Geometry& dst, TENG_Point p) {
     const TENG_SpathHead& h = Current(dst);
     const TENG_Segment& s = dst.Seg(h.first_seg + h.nsegs - 1);
     if (s.part > 0) {
@@ -167,14 +168,14 @@ void AppendWhole(const TENG_Geometry& src, const TENG_Segment& sg, bool reverse,
 }
 }  // namespace
 
-bool TENG_WindingInside(int word, int hasClip, int clipRule, int ownRule) {
+TENG_SIMPLIFY_CODE bool TENG_WindingInside(int word, int hasClip, int clipRule, int ownRule) {
     if (!hasClip) return RuleInside(word, ownRule);
     const int clip = static_cast<int>(std::lround(static_cast<double>(word) / 65536.0));
     const int own = word - clip * 65536;
     return RuleInside(clip, clipRule) && RuleInside(own, ownRule);
 }
 
-void append_edge_parts(const TENG_Geometry& src, int spath, const TENG_Position& a, const TENG_Position& b,
+TENG_SIMPLIFY_CODE void append_edge_parts(const TENG_Geometry& src, int spath, const TENG_Position& a, const TENG_Position& b,
                        int direction, TENG_Geometry& dst, int& counter) {
     const TENG_SpathHead& h = src.Head(spath);
     const int n = h.nsegs;
@@ -210,7 +211,7 @@ void append_edge_parts(const TENG_Geometry& src, int spath, const TENG_Position&
     }
 }
 
-void copy_spath_whole(const TENG_Geometry& src, int spath, int reversed, TENG_Geometry& dst) {
+TENG_SIMPLIFY_CODE void copy_spath_whole(const TENG_Geometry& src, int spath, int reversed, TENG_Geometry& dst) {
     const TENG_SpathHead sh = src.Head(spath);
     dst.spaths.count = std::max(dst.spaths.count, dst.nspaths);
     TENG_SpathHead& h = dst.AppendSpathRecord();
@@ -230,7 +231,7 @@ struct Step {
 
 // One closed chain of edges into a new spath of the destination; false when it
 // is too small to bound anything.
-bool EmitLoop(TENG_SpathSet& src, const std::vector<Step>& chain, std::size_t from, TENG_Geometry& dst, int open,
+TENG_SIMPLIFY_CODE bool EmitLoop(TENG_SpathSet& src, const std::vector<Step>& chain, std::size_t from, TENG_Geometry& dst, int open,
               int dropOpen) {
     const OutputCounts before = Remember(dst);
     if (open && dropOpen) return false;
@@ -392,7 +393,7 @@ int TraceFrom(TENG_SpathSet& src, int first, bool firstForward, int hasClip, int
 }
 }  // namespace
 
-int output_outlines(TENG_SpathSet& src, int clipRule, int ownRule, TENG_Geometry& dst, int dropOpen) {
+TENG_SIMPLIFY_CODE int output_outlines(TENG_SpathSet& src, int clipRule, int ownRule, TENG_Geometry& dst, int dropOpen) {
     const int hasClip = src.nclip > 0;
     for (int n = 0; n < src.nodes.count; ++n) {
         src.Node(n).walk_state = 0;

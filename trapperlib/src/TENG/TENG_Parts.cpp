@@ -1,11 +1,12 @@
 #include "TENG/TENG_Parts.h"
+#include "TENG/TENG_CodePlace.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "TENG/TENG_GVec.h"
 
-TENG_Point TENG_CubicPart::P(int i) const {
+TENG_SIMPLIFY_CODE TENG_Point TENG_CubicPart::P(int i) const {
     switch (i) {
         case 0: return {x0, y0};
         case 1: return {x1, y1};
@@ -23,38 +24,38 @@ void TENG_CubicPart::SetP(int i, TENG_Point p) {
     }
 }
 
-TENG_Point TENG_LineStart(const TENG_LinePart& l) { return {l.x0, l.y0}; }
-TENG_Point TENG_LineEnd(const TENG_LinePart& l) { return {l.x1, l.y1}; }
+TENG_SIMPLIFY_CODE TENG_Point TENG_LineStart(const TENG_LinePart& l) { return {l.x0, l.y0}; }
+TENG_SIMPLIFY_CODE TENG_Point TENG_LineEnd(const TENG_LinePart& l) { return {l.x1, l.y1}; }
 
 TENG_LinePart& make_line_part(TENG_LinePart& out, TENG_Point p0, TENG_Point p1) {
     out = {p0.x, p0.y, p1.x, p1.y};
     return out;
 }
 
-TENG_CubicPart& make_cubic_part(TENG_CubicPart& out, TENG_Point p0, TENG_Point p1, TENG_Point p2, TENG_Point p3) {
+TENG_SIMPLIFY_CODE TENG_CubicPart& make_cubic_part(TENG_CubicPart& out, TENG_Point p0, TENG_Point p1, TENG_Point p2, TENG_Point p3) {
     out = {p0.x, p0.y, p1.x, p1.y, p2.x, p2.y, p3.x, p3.y};
     return out;
 }
 
-void copy_line_part(TENG_LinePart& dst, const TENG_LinePart& src, int reverse) {
+TENG_SIMPLIFY_CODE void copy_line_part(TENG_LinePart& dst, const TENG_LinePart& src, int reverse) {
     if (reverse)
         dst = {src.x1, src.y1, src.x0, src.y0};
     else
         dst = src;
 }
 
-void copy_cubic_part(TENG_CubicPart& dst, const TENG_CubicPart& src, int reverse) {
+TENG_SIMPLIFY_CODE void copy_cubic_part(TENG_CubicPart& dst, const TENG_CubicPart& src, int reverse) {
     if (reverse)
         dst = {src.x3, src.y3, src.x2, src.y2, src.x1, src.y1, src.x0, src.y0};
     else
         dst = src;
 }
 
-TENG_Point line_point_at(const TENG_LinePart& line, double t) {
+TENG_SIMPLIFY_CODE TENG_Point line_point_at(const TENG_LinePart& line, double t) {
     return {(1 - t) * line.x0 + t * line.x1, (1 - t) * line.y0 + t * line.y1};
 }
 
-void line_subpart(const TENG_LinePart& src, double a, double b, TENG_LinePart& dst) {
+TENG_SIMPLIFY_CODE void line_subpart(const TENG_LinePart& src, double a, double b, TENG_LinePart& dst) {
     const TENG_Point p = line_point_at(src, a);
     const TENG_Point q = line_point_at(src, b);
     dst = {p.x, p.y, q.x, q.y};
@@ -133,7 +134,7 @@ TENG_Point piece_chord_point(const TENG_CubicPart& c, TENG_PieceIndex piece, dou
     return {(1 - l) * a.x + l * b.x, (1 - l) * a.y + l * b.y};
 }
 
-void line_part_box(const TENG_LinePart& line, TENG_Box& out) {
+TENG_SIMPLIFY_CODE void line_part_box(const TENG_LinePart& line, TENG_Box& out) {
     out = {std::min(line.x0, line.x1), std::max(line.x0, line.x1), std::min(line.y0, line.y1),
            std::max(line.y0, line.y1)};
 }
@@ -164,7 +165,7 @@ void AddExtrema(double p0, double p1, double p2, double p3, double& lo, double& 
 }
 }  // namespace
 
-void cubic_part_box(const TENG_CubicPart& c, int hull, TENG_Box& out) {
+TENG_SIMPLIFY_CODE void cubic_part_box(const TENG_CubicPart& c, int hull, TENG_Box& out) {
     out = {std::min(c.x0, c.x3), std::max(c.x0, c.x3), std::min(c.y0, c.y3), std::max(c.y0, c.y3)};
     if (hull) {
         out.xmin = std::min({out.xmin, c.x1, c.x2});
@@ -179,7 +180,7 @@ void cubic_part_box(const TENG_CubicPart& c, int hull, TENG_Box& out) {
 
 namespace {
 // de Casteljau split at t.
-void SplitAt(const TENG_CubicPart& c, double t, TENG_CubicPart* left, TENG_CubicPart* right) {
+TENG_SIMPLIFY_CODE void SplitAt(const TENG_CubicPart& c, double t, TENG_CubicPart* left, TENG_CubicPart* right) {
     auto lerp = [t](TENG_Point a, TENG_Point b) { return TENG_Point{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)}; };
     const TENG_Point p0 = c.P(0), p1 = c.P(1), p2 = c.P(2), p3 = c.P(3);
     const TENG_Point a = lerp(p0, p1), b = lerp(p1, p2), d = lerp(p2, p3);
@@ -337,7 +338,7 @@ void cubic_head_to(const TENG_CubicPart& c, TENG_PieceIndex piece, double l, int
     lineOut = r.tail;
 }
 
-int piece_is_flat(const TENG_CurvePiece& piece, double tol) {
+TENG_SIMPLIFY_CODE int piece_is_flat(const TENG_CurvePiece& piece, double tol) {
     const TENG_CubicPart& c = piece.c;
     const TENG_Point p0 = c.P(0);
     const TENG_Point d = c.P(3) - p0;
@@ -355,7 +356,7 @@ int piece_is_flat(const TENG_CurvePiece& piece, double tol) {
     return 0;
 }
 
-void halve_piece(const TENG_CurvePiece& piece, TENG_CurvePiece* left, TENG_CurvePiece* right) {
+TENG_SIMPLIFY_CODE void halve_piece(const TENG_CurvePiece& piece, TENG_CurvePiece* left, TENG_CurvePiece* right) {
     TENG_CubicPart l, r;
     SplitAt(piece.c, 0.5, &l, &r);
     const std::uint16_t n2 = static_cast<std::uint16_t>(2 * piece.n);
@@ -363,7 +364,7 @@ void halve_piece(const TENG_CurvePiece& piece, TENG_CurvePiece* left, TENG_Curve
     if (right) *right = {r, n2, static_cast<std::uint16_t>(2 * piece.k), piece.flat, piece.tol};
 }
 
-int init_curve_piece(const TENG_CubicPart& c, double tol, TENG_CurvePiece& out) {
+TENG_SIMPLIFY_CODE int init_curve_piece(const TENG_CubicPart& c, double tol, TENG_CurvePiece& out) {
     out.c = c;
     out.n = 1;
     out.k = 1;

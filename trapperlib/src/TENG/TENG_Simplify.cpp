@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "GLIB/GLIB_Exception.h"
+#include "TENG/TENG_CodePlace.h"
 #include "TENG/TENG_BmpBailOut.h"
 #include "TENG/TENG_EngineState.h"
 #include "TENG/TENG_PathAna.h"
@@ -106,7 +107,7 @@ struct RetryGuard {
 };
 }  // namespace
 
-int simplify_path(TENG_SpathSet& src, TENG_Geometry& dst, int clipFlag, int ownFlag, int clipRule, int ownRule,
+TENG_SIMPLIFY_CODE int simplify_path(TENG_SpathSet& src, TENG_Geometry& dst, int clipFlag, int ownFlag, int clipRule, int ownRule,
                   const int* ranges, int dropOpen) {
     TENG_EngineState& st = TENG_Engine();
     const TENG_ProfileScope timed(st.profile.simplifySeconds, st.profile.simplifyCalls, st.profile.simplifyDepth);
@@ -255,7 +256,7 @@ struct TolScale {
 };
 }  // namespace
 
-int batch_simplify(TENG_SpathSet& src, TENG_SpathSet& s1, TENG_SpathSet& s2, int batchSize) {
+TENG_SIMPLIFY_CODE int batch_simplify(TENG_SpathSet& src, TENG_SpathSet& s1, TENG_SpathSet& s2, int batchSize) {
     if (batchSize <= 0) batchSize = 100;
     const double tol0 = src.tol;
     // Every batch is made simple on its own, then the results are merged pairwise like a
@@ -354,7 +355,7 @@ int batch_simplify(TENG_SpathSet& src, TENG_SpathSet& s1, TENG_SpathSet& s2, int
     return 0;
 }
 
-int group_simplify(TENG_SpathSet& src, TENG_SpathSet& s1, TENG_SpathSet& s2, int groupsPerBatch, int useGroupLabels,
+TENG_SIMPLIFY_CODE int group_simplify(TENG_SpathSet& src, TENG_SpathSet& s1, TENG_SpathSet& s2, int groupsPerBatch, int useGroupLabels,
                    int growthLimit, const TENG_SmoothParams* smoothing) {
     if (groupsPerBatch <= 0) groupsPerBatch = 1;
     if (!smoothing) growthLimit = 0;

@@ -1,4 +1,5 @@
 #include "TENG/TENG_SpathSet.h"
+#include "TENG/TENG_CodePlace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,17 +12,17 @@ constexpr int kLineSize = static_cast<int>(sizeof(TENG_LinePart));
 constexpr int kCubicSize = static_cast<int>(sizeof(TENG_CubicPart));
 }  // namespace
 
-TENG_SpathHead& TENG_Geometry::AppendSpathRecord() {
+TENG_SIMPLIFY_CODE TENG_SpathHead& TENG_Geometry::AppendSpathRecord() {
     void* p = spaths.AppendRaw();
     std::memset(p, 0, static_cast<std::size_t>(spaths.ElementSize()));
     return *static_cast<TENG_SpathHead*>(p);
 }
 
-void TENG_Geometry::AppendLine(const TENG_LinePart& l, int spath, int index) {
+TENG_SIMPLIFY_CODE void TENG_Geometry::AppendLine(const TENG_LinePart& l, int spath, int index) {
     append_line_segment(segs, lines, spath, index) = l;
 }
 
-void TENG_Geometry::AppendCubic(const TENG_CubicPart& c, int spath, int index) {
+TENG_SIMPLIFY_CODE void TENG_Geometry::AppendCubic(const TENG_CubicPart& c, int spath, int index) {
     append_cubic_segment(segs, cubics, spath, index) = c;
 }
 
@@ -81,7 +82,7 @@ void TENG_SpathSet::ResetAnalysis() {
         t->Reset();
 }
 
-void TENG_SpathSet::SwapAnalysis(TENG_SpathSet& other) noexcept {
+TENG_SIMPLIFY_CODE void TENG_SpathSet::SwapAnalysis(TENG_SpathSet& other) noexcept {
     edges.Swap(other.edges);
     node_ends.Swap(other.node_ends);
     nodes.Swap(other.nodes);
@@ -101,12 +102,12 @@ TENG_Spath& TENG_SpathSet::NewSpath() {
     return Spath(nspaths - 1);
 }
 
-TENG_LinePart& append_line_segment(TENG_GVec& segs, TENG_GVec& lines, int spath, int index) {
+TENG_SIMPLIFY_CODE TENG_LinePart& append_line_segment(TENG_GVec& segs, TENG_GVec& lines, int spath, int index) {
     segs.Append(TENG_Segment{spath, index, lines.count});
     return *static_cast<TENG_LinePart*>(lines.AppendRaw());
 }
 
-TENG_CubicPart& append_cubic_segment(TENG_GVec& segs, TENG_GVec& cubics, int spath, int index) {
+TENG_SIMPLIFY_CODE TENG_CubicPart& append_cubic_segment(TENG_GVec& segs, TENG_GVec& cubics, int spath, int index) {
     segs.Append(TENG_Segment{spath, index, -cubics.count});
     return *static_cast<TENG_CubicPart*>(cubics.AppendRaw());
 }
@@ -141,7 +142,7 @@ void copy_segment(TENG_Geometry& dst, const TENG_Geometry& src, int segment) {
     ++dst.Head(s).nsegs;
 }
 
-void number_segments(TENG_Geometry& set, int n) {
+TENG_SIMPLIFY_CODE void number_segments(TENG_Geometry& set, int n) {
     for (int s = set.nspaths; s < set.nspaths + n && s < set.spaths.count; ++s) {
         const TENG_SpathHead& h = set.Head(s);
         for (int k = 0; k < h.nsegs; ++k) {
@@ -239,17 +240,17 @@ void drop_open_spaths(TENG_SpathSet& set) {
     set.nclip -= clipRemoved;
 }
 
-TENG_Point segment_start_point(const TENG_Segment& s, const TENG_Geometry& g) {
+TENG_SIMPLIFY_CODE TENG_Point segment_start_point(const TENG_Segment& s, const TENG_Geometry& g) {
     if (s.part > 0) return TENG_LineStart(g.Line(s.part));
     return g.Cubic(-s.part).P(0);
 }
 
-TENG_Point segment_end_point(const TENG_Segment& s, const TENG_Geometry& g) {
+TENG_SIMPLIFY_CODE TENG_Point segment_end_point(const TENG_Segment& s, const TENG_Geometry& g) {
     if (s.part > 0) return TENG_LineEnd(g.Line(s.part));
     return g.Cubic(-s.part).P(3);
 }
 
-void spath_bounds(int spath, const TENG_Geometry& set, TENG_Box& box, int hull) {
+TENG_SIMPLIFY_CODE void spath_bounds(int spath, const TENG_Geometry& set, TENG_Box& box, int hull) {
     box = TENG_EmptyBox;
     const TENG_SpathHead& h = set.Head(spath);
     for (int k = 0; k < h.nsegs; ++k) {
@@ -359,14 +360,14 @@ void transform_spaths(TENG_Geometry& set, int first, int count, const double m[6
     }
 }
 
-void extend_box(double x, double y, TENG_Box& b) {
+TENG_SIMPLIFY_CODE void extend_box(double x, double y, TENG_Box& b) {
     b.xmin = std::min(b.xmin, x);
     b.xmax = std::max(b.xmax, x);
     b.ymin = std::min(b.ymin, y);
     b.ymax = std::max(b.ymax, y);
 }
 
-void box_union(const TENG_Box& s, TENG_Box& d) {
+TENG_SIMPLIFY_CODE void box_union(const TENG_Box& s, TENG_Box& d) {
     d.xmin = std::min(d.xmin, s.xmin);
     d.xmax = std::max(d.xmax, s.xmax);
     d.ymin = std::min(d.ymin, s.ymin);
