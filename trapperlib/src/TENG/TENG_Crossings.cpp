@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <queue>
+#include <cstddef>
 #include <memory_resource>
 #include <set>
 #include <vector>
@@ -262,15 +262,31 @@ struct Event {
     int a, b;  // items (b: the upper item of a crossing; for a reach test, 0 start end, 1 stop end)
 };
 
-struct EventAfter {
-    bool operator()(const Event& x, const Event& y) const {
-        if (x.u != y.u) return x.u > y.u;
-        return x.type > y.type;
-    }
+// The events fixed before the sweep in 16 bytes: the type in the top bits of the
+// code, then the item, then the end (0 start, 1 stop) of a reach test; sorted by
+// place, then code.
+struct FixedEvent {
+    double u;
+    std::uint64_t code;
+};
+constexpr std::uint64_t FixedCode(int type, int item, int end) {
+    return (static_cast<std::uint64_t>(type) << 60) | (static_cast<std::uint64_t>(static_cast<std::uint32_t>(item)) << 1) |
+           static_cast<std::uint64_t>(end);
+}
+
+// A crossing of two neighbours, lower a and upper b.
+struct CrossEvent {
+    double u;
+    int a, b;
+};
+
+// Heap order of the crossings: the earliest on top.
+struct CrossAfter {
+    bool operator()(const CrossEvent& x, const CrossEvent& y) const { return x.u > y.u; }
 };
 
 struct Sweep {
-    std::vector<Item> items;
+    std::vector<Item>& items;
     double cur = 0;
     double V(int i) const {
         const Item& it = items[static_cast<std::size_t>(i)];
@@ -292,12 +308,34 @@ struct SlotLess {
     }
 };
 
+using Status = std::pmr::multiset<int, SlotLess>;
+
+// Work storage of the sweeps, kept from sweep to sweep and from call to call: a
+// large set would otherwise take fresh pages for every sweep.
+struct SweepStore {
+    struct ItemsTag {};
+    struct FixedTag {};
+    struct SlotItemTag {};
+    struct ItemSlotTag {};
+    struct AtTag {};
+    struct CrossTag {};
+    struct ArenaTag {};
+    TENG_KeptVector<Item, ItemsTag> items;
+    TENG_KeptVector<FixedEvent, FixedTag> fixed;
+    TENG_KeptVector<int, SlotItemTag> slotItem;
+    TENG_KeptVector<int, ItemSlotTag> itemSlot;
+    TENG_KeptVector<Status::iterator, AtTag> at;
+    TENG_KeptVector<CrossEvent, CrossTag> crossings;
+    TENG_KeptVector<std::max_align_t, ArenaTag> arena;
+};
+
 // Runs one sweep over the pieces listed; report(i, j) is called with piece indexes
 // for every pair that may lie within reach (and for a few more).
 template <class Report>
-void RunSweep(const std::vector<Piece>& pieces, const std::vector<int>& list, double angle, double reach,
-              Report&& report) {
-    Sweep sw;
+void RunSweep(SweepStore& store, const std::vector<Piece>& pieces, const std::vector<int>& list, double angle,
+              double reach, Report&& report) {
+    store.items->clear();
+    Sweep sw{*store.items};
     const double cs = std::cos(angle), sn = std::sin(angle);
     sw.items.reserve(list.size());
     for (int p : list) {
@@ -319,27 +357,40 @@ void RunSweep(const std::vector<Piece>& pieces, const std::vector<int>& list, do
     const double d = reach + 2 * widest;
     const double ext = d;        // pieces take part this far before and after their ends
     const double window = 3 * d;  // a piece within d of a point lies within this much across
-    std::vector<Event> fixed;
+    std::vector<FixedEvent>& fixed = *store.fixed;
+    fixed.clear();
     fixed.reserve(static_cast<std::size_t>(4 * n));
     for (int i = 0; i < n; ++i) {
         const Item& it = sw.items[static_cast<std::size_t>(i)];
-        fixed.push_back({it.u0 - ext, 0, i, 0});
-        fixed.push_back({it.u0, 2, i, 0});
-        fixed.push_back({it.u1, 2, i, 1});
-        fixed.push_back({it.u1 + ext, 3, i, 0});
+        fixed.push_back({it.u0 - ext, FixedCode(0, i, 0)});
+        fixed.push_back({it.u0, FixedCode(2, i, 0)});
+        fixed.push_back({it.u1, FixedCode(2, i, 1)});
+        fixed.push_back({it.u1 + ext, FixedCode(3, i, 0)});
     }
-    std::sort(fixed.begin(), fixed.end(), [](const Event& x, const Event& y) {
+    std::sort(fixed.begin(), fixed.end(), [](const FixedEvent& x, const FixedEvent& y) {
         if (x.u != y.u) return x.u < y.u;
-        if (x.type != y.type) return x.type < y.type;
-        return x.a < y.a;
+        return x.code < y.code;
     });
-    std::vector<int> slotItem(static_cast<std::size_t>(n)), itemSlot(static_cast<std::size_t>(n));
+    auto fixedEvent = [&](std::size_t k) {
+        const FixedEvent& f = fixed[k];
+        return Event{f.u, static_cast<int>(f.code >> 60), static_cast<int>((f.code >> 1) & 0xffffffffu),
+                     static_cast<int>(f.code & 1)};
+    };
+    std::vector<int>& slotItem = *store.slotItem;
+    std::vector<int>& itemSlot = *store.itemSlot;
+    slotItem.assign(static_cast<std::size_t>(n), 0);
+    itemSlot.assign(static_cast<std::size_t>(n), 0);
     // Tree nodes come from one arena for the whole sweep.
-    std::pmr::monotonic_buffer_resource arena(static_cast<std::size_t>(n) * 48 + 1024);
-    using Status = std::pmr::multiset<int, SlotLess>;
+    const std::size_t arenaBytes = static_cast<std::size_t>(n) * 48 + 1024;
+    std::vector<std::max_align_t>& arenaStore = *store.arena;
+    arenaStore.resize((arenaBytes + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t));
+    std::pmr::monotonic_buffer_resource arena(arenaStore.data(), arenaStore.size() * sizeof(std::max_align_t));
     Status status(SlotLess{&sw, &slotItem}, &arena);
-    std::vector<Status::iterator> at(static_cast<std::size_t>(n), status.end());
-    std::priority_queue<Event, std::vector<Event>, EventAfter> crossings;
+    std::vector<Status::iterator>& at = *store.at;
+    at.assign(static_cast<std::size_t>(n), status.end());
+    std::vector<CrossEvent>& crossings = *store.crossings;
+    crossings.clear();
+    const CrossAfter after;
 
     // Schedules the crossing of two neighbours, lower a and upper b, if a rises above b ahead.
     auto schedule = [&](int a, int b) {
@@ -350,7 +401,8 @@ void RunSweep(const std::vector<Piece>& pieces, const std::vector<int>& list, do
         double u = sw.cur + std::max(gap, 0.0) / (A.s - B.s);
         if (!(u >= sw.cur)) u = sw.cur;
         if (u > std::min(A.u1, B.u1) + ext) return;
-        crossings.push({u, 1, a, b});
+        crossings.push_back({u, a, b});
+        std::push_heap(crossings.begin(), crossings.end(), after);
     };
     auto itemAt = [&](Status::iterator it) { return slotItem[static_cast<std::size_t>(*it)]; };
     auto lowerOf = [&](int i, int& out) {
@@ -371,12 +423,14 @@ void RunSweep(const std::vector<Piece>& pieces, const std::vector<int>& list, do
     while (next < fixed.size() || !crossings.empty()) {
         Event ev;
         if (!crossings.empty() &&
-            (next >= fixed.size() || crossings.top().u < fixed[next].u ||
-             (crossings.top().u == fixed[next].u && fixed[next].type != 0))) {
-            ev = crossings.top();
-            crossings.pop();
+            (next >= fixed.size() || crossings.front().u < fixed[next].u ||
+             (crossings.front().u == fixed[next].u && (fixed[next].code >> 60) != 0))) {
+            std::pop_heap(crossings.begin(), crossings.end(), after);
+            const CrossEvent& c = crossings.back();
+            ev = {c.u, 1, c.a, c.b};
+            crossings.pop_back();
         } else {
-            ev = fixed[next++];
+            ev = fixedEvent(next++);
         }
         if (ev.u > sw.cur) sw.cur = ev.u;
         if (++steps % 4096 == 0) TENG_PollCancel();
@@ -441,8 +495,14 @@ void RunSweep(const std::vector<Piece>& pieces, const std::vector<int>& list, do
 // as absolute segment indexes (lower first), sorted and without repeats.
 // allowed(a, b) says whether a pair of absolute segments is to be tested at all.
 template <class Allowed>
-std::vector<std::uint64_t> CandidatePairs(const TENG_Geometry& g, double reach, double flat, Allowed&& allowed) {
-    std::vector<Piece> pieces;
+void CandidatePairs(const TENG_Geometry& g, double reach, double flat, Allowed&& allowed,
+                    std::vector<std::uint64_t>& pairs) {
+    struct PiecesTag {};
+    struct ListTag {};
+    TENG_KeptVector<Piece, PiecesTag> keptPieces;
+    TENG_KeptVector<int, ListTag> keptList;
+    SweepStore store;
+    std::vector<Piece>& pieces = *keptPieces;
     pieces.reserve(static_cast<std::size_t>(g.segs.count) + 16);
     for (int s = 0; s < g.nspaths; ++s) {
         const TENG_SpathHead& h = g.Head(s);
@@ -458,10 +518,10 @@ std::vector<std::uint64_t> CandidatePairs(const TENG_Geometry& g, double reach, 
             }
         }
     }
-    std::vector<std::uint64_t> pairs;
+    pairs.clear();
     const std::size_t limit = static_cast<std::size_t>(std::max(TENG_Engine().crossingPairLimit, 2));
     std::size_t compactAt = std::min<std::size_t>(limit, std::size_t{1} << 20);
-    std::vector<int> list;
+    std::vector<int>& list = *keptList;
     for (int c = 0; c < 3; ++c) {
         const int c2 = (c + 1) % 3;
         list.clear();
@@ -472,7 +532,7 @@ std::vector<std::uint64_t> CandidatePairs(const TENG_Geometry& g, double reach, 
         if (list.size() < 2) continue;
         // Classes c and c + 1 span directions from 60c - 30 to 60c + 90 degrees.
         const double angle = (60.0 * c + 30.0) * kPi / 180.0;
-        RunSweep(pieces, list, angle, reach, [&](int pa, int pb) {
+        RunSweep(store, pieces, list, angle, reach, [&](int pa, int pb) {
             const Piece& A = pieces[static_cast<std::size_t>(pa)];
             const Piece& B = pieces[static_cast<std::size_t>(pb)];
             // Pairs of one class belong to the sweep named after that class.
@@ -494,7 +554,6 @@ std::vector<std::uint64_t> CandidatePairs(const TENG_Geometry& g, double reach, 
     }
     std::sort(pairs.begin(), pairs.end());
     pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
-    return pairs;
 }
 }  // namespace crossings_sweep
 
@@ -704,7 +763,16 @@ void find_crossings(TENG_SpathSet& set, double tol, double eps, double sst, doub
     // ranges' box trees, which serves them better: most pairs lie inside a range.
     if (ranges.empty() && UseSweep(set)) {
         // Absolute segment -> spath and index.
-        std::vector<int> segSpath(static_cast<std::size_t>(set.segs.count), -1), segIndex(segSpath.size(), 0);
+        struct SegSpathTag {};
+        struct SegIndexTag {};
+        struct PairsTag {};
+        TENG_KeptVector<int, SegSpathTag> keptSegSpath;
+        TENG_KeptVector<int, SegIndexTag> keptSegIndex;
+        TENG_KeptVector<std::uint64_t, PairsTag> keptPairs;
+        std::vector<int>& segSpath = *keptSegSpath;
+        std::vector<int>& segIndex = *keptSegIndex;
+        segSpath.assign(static_cast<std::size_t>(set.segs.count), -1);
+        segIndex.assign(segSpath.size(), 0);
         double extent = 0;
         for (int s = 0; s < n; ++s) {
             const TENG_SpathHead& h = set.Head(s);
@@ -719,10 +787,13 @@ void find_crossings(TENG_SpathSet& set, double tol, double eps, double sst, doub
         }
         // Pairs that give records lie within D of each other; the rest of the reach covers rounding.
         const double reach = 2 * D + 1e3 * eps + 1e-9 * extent;
-        const std::vector<std::uint64_t> pairs =
-            crossings_sweep::CandidatePairs(set, reach, std::max(D, tol), [&](int a, int b) {
+        std::vector<std::uint64_t>& pairs = *keptPairs;
+        crossings_sweep::CandidatePairs(
+            set, reach, std::max(D, tol),
+            [&](int a, int b) {
                 return segSpath[static_cast<std::size_t>(a)] >= 0 && segSpath[static_cast<std::size_t>(b)] >= 0;
-            });
+            },
+            pairs);
         long long tested = 0;
         for (std::uint64_t pr : pairs) {
             const int a = static_cast<int>(pr >> 32), b = static_cast<int>(pr & 0xffffffffu);
