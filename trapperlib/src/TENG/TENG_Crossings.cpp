@@ -491,6 +491,47 @@ void RunSweep(SweepStore& store, const std::vector<Piece>& pieces, const std::ve
     }
 }
 
+// Sorts pairs (lower segment in the high half) and drops repeats: the pairs are
+// spread by their lower segment, then each segment's few partners are sorted.
+void SortUniquePairs(std::vector<std::uint64_t>& pairs, int nsegs) {
+    if (pairs.size() < 2 || nsegs <= 0) {
+        std::sort(pairs.begin(), pairs.end());
+        pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+        return;
+    }
+    struct CountsTag {};
+    struct SpreadTag {};
+    TENG_KeptVector<std::uint32_t, CountsTag> keptCounts;
+    TENG_KeptVector<std::uint64_t, SpreadTag> keptSpread;
+    std::vector<std::uint32_t>& at = *keptCounts;
+    std::vector<std::uint64_t>& spread = *keptSpread;
+    const std::size_t buckets = static_cast<std::size_t>(nsegs);
+    at.assign(buckets + 1, 0);
+    for (std::uint64_t pr : pairs) {
+        const std::size_t lo = static_cast<std::size_t>(pr >> 32);
+        if (lo >= buckets) {
+            // Not a segment of the set: the plain sort serves.
+            std::sort(pairs.begin(), pairs.end());
+            pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+            return;
+        }
+        ++at[lo + 1];
+    }
+    for (std::size_t b = 0; b < buckets; ++b) at[b + 1] += at[b];
+    spread.resize(pairs.size());
+    for (std::uint64_t pr : pairs) spread[at[static_cast<std::size_t>(pr >> 32)]++] = pr;
+    // at[b] is now the end of bucket b.
+    std::size_t out = 0, from = 0;
+    for (std::size_t b = 0; b < buckets; ++b) {
+        const std::size_t to = at[b];
+        if (to - from > 1) std::sort(spread.begin() + static_cast<std::ptrdiff_t>(from), spread.begin() + static_cast<std::ptrdiff_t>(to));
+        for (std::size_t k = from; k < to; ++k)
+            if (out == 0 || pairs[out - 1] != spread[k]) pairs[out++] = spread[k];
+        from = to;
+    }
+    pairs.resize(out);
+}
+
 // Every pair of segments of the set that may come within reach of each other,
 // as absolute segment indexes (lower first), sorted and without repeats.
 // allowed(a, b) says whether a pair of absolute segments is to be tested at all.
@@ -543,8 +584,7 @@ void CandidatePairs(const TENG_Geometry& g, double reach, double flat, Allowed&&
             if (pairs.size() >= compactAt) {
                 // The same pair comes from several events and pieces: repeats go first;
                 // what is left counts against the limit.
-                std::sort(pairs.begin(), pairs.end());
-                pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+                SortUniquePairs(pairs, g.segs.count);
                 if (pairs.size() >= limit / 2) TooManyCrossings(static_cast<long long>(limit));
                 compactAt = std::min(limit, std::max(compactAt, 2 * pairs.size()));
             }
@@ -552,8 +592,7 @@ void CandidatePairs(const TENG_Geometry& g, double reach, double flat, Allowed&&
                             static_cast<std::uint32_t>(hi));
         });
     }
-    std::sort(pairs.begin(), pairs.end());
-    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+    SortUniquePairs(pairs, g.segs.count);
 }
 }  // namespace crossings_sweep
 
