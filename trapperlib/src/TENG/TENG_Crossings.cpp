@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <cstddef>
 #include <memory_resource>
 #include <set>
@@ -31,6 +32,9 @@ struct TreeWork {
     std::vector<BoxNode> nodes;
     TENG_Geometry* set = nullptr;
     TENG_IsectTol tol{};
+    // Straight leaves farther apart than this give no record (twice the larger side
+    // tolerance, with room for rounding).
+    double lineReach = 0;
 };
 
 TENG_Box SegmentBox(const TENG_Geometry& g, int abs, double margin) {
@@ -104,40 +108,99 @@ int BuildTree(TreeWork& w, int first, int last, double margin) {
     return GroupLevels(w.nodes, from, static_cast<int>(w.nodes.size()), 2);
 }
 
+// True when two straight segments lie so far apart that they give no record: both
+// ends of one farther than r from the line of the other, on one side of it. A
+// record needs points of each within the tolerance of the other's line, or a
+// crossing of the two within rounding of their ends.
+bool LinesApart(const TENG_LinePart& a, const TENG_LinePart& b, double r) {
+    auto apart = [r](const TENG_LinePart& p, const TENG_LinePart& q) {
+        const double dx = p.x1 - p.x0, dy = p.y1 - p.y0;
+        const double l2 = dx * dx + dy * dy;
+        if (!(l2 > 0)) return false;
+        const double c0 = dx * (q.y0 - p.y0) - dy * (q.x0 - p.x0);
+        const double c1 = dx * (q.y1 - p.y0) - dy * (q.x1 - p.x0);
+        const double lim = r * r * l2;
+        return ((c0 > 0 && c1 > 0) || (c0 < 0 && c1 < 0)) && c0 * c0 > lim && c1 * c1 > lim;
+    };
+    return apart(a, b) || apart(b, a);
+}
+
 void TestLeaves(TreeWork& w, const BoxNode& a, const BoxNode& b) {
+    const TENG_Geometry& g = *w.set;
+    const TENG_Segment& sa = g.Seg(g.Head(a.spath).first_seg + a.seg);
+    const TENG_Segment& sb = g.Seg(g.Head(b.spath).first_seg + b.seg);
+    // Long slanting lines have large boxes that meet many others; most such pairs lie apart.
+    if (sa.part > 0 && sb.part > 0 && LinesApart(g.Line(sa.part), g.Line(sb.part), w.lineReach)) return;
     TestPair(*w.set, a.spath, a.seg, b.spath, b.seg, w.tol);
 }
 
+// Walks the pairs of leaves under nodes a and b whose boxes meet, a's children
+// before b's, both sides descending together.
 void PairTest(TreeWork& w, int ai, int bi) {
-    const BoxNode a = w.nodes[static_cast<std::size_t>(ai)];
-    const BoxNode b = w.nodes[static_cast<std::size_t>(bi)];
+    const BoxNode* nodes = w.nodes.data();
+    const BoxNode& a = nodes[ai];
+    const BoxNode& b = nodes[bi];
     if (a.leaf && b.leaf) {
         TestLeaves(w, a, b);
         return;
     }
-    const int na = a.leaf ? 1 : a.nchildren, nb = b.leaf ? 1 : b.nchildren;
-    for (int i = 0; i < na; ++i) {
-        const int ci = a.leaf ? ai : a.first_child + i;
-        for (int j = 0; j < nb; ++j) {
-            const int cj = b.leaf ? bi : b.first_child + j;
-            if (BoxesMeet(w.nodes[static_cast<std::size_t>(ci)].box, w.nodes[static_cast<std::size_t>(cj)].box))
-                PairTest(w, ci, cj);
+    if (a.leaf) {
+        for (int j = b.first_child; j < b.first_child + b.nchildren; ++j) {
+            const BoxNode& cj = nodes[j];
+            if (!BoxesMeet(a.box, cj.box)) continue;
+            if (cj.leaf)
+                TestLeaves(w, a, cj);
+            else
+                PairTest(w, ai, j);
+        }
+        return;
+    }
+    for (int i = a.first_child; i < a.first_child + a.nchildren; ++i) {
+        const BoxNode& ci = nodes[i];
+        if (b.leaf) {
+            if (!BoxesMeet(ci.box, b.box)) continue;
+            if (ci.leaf)
+                TestLeaves(w, ci, b);
+            else
+                PairTest(w, i, bi);
+            continue;
+        }
+        for (int j = b.first_child; j < b.first_child + b.nchildren; ++j) {
+            const BoxNode& cj = nodes[j];
+            if (!BoxesMeet(ci.box, cj.box)) continue;
+            if (ci.leaf && cj.leaf)
+                TestLeaves(w, ci, cj);
+            else
+                PairTest(w, i, j);
         }
     }
 }
 
 void SelfTest(TreeWork& w, int ni) {
-    const BoxNode n = w.nodes[static_cast<std::size_t>(ni)];
+    const BoxNode* nodes = w.nodes.data();
+    const BoxNode& n = nodes[ni];
     if (n.leaf) return;
     for (int i = 0; i < n.nchildren; ++i) {
         const int c = n.first_child + i;
-        if (!w.nodes[static_cast<std::size_t>(c)].leaf) SelfTest(w, c);
+        if (!nodes[c].leaf) SelfTest(w, c);
         for (int j = i + 1; j < n.nchildren; ++j) {
             const int d = n.first_child + j;
-            if (BoxesMeet(w.nodes[static_cast<std::size_t>(c)].box, w.nodes[static_cast<std::size_t>(d)].box))
-                PairTest(w, c, d);
+            if (BoxesMeet(nodes[c].box, nodes[d].box)) PairTest(w, c, d);
         }
     }
+}
+
+// The reach beyond which straight leaves lie apart, from the extent of the trees.
+void SetLineReach(TreeWork& w, const std::vector<int>& roots) {
+    double extent = 0;
+    for (int r : roots) {
+        if (r < 0) continue;
+        const TENG_Box& b = w.nodes[static_cast<std::size_t>(r)].box;
+        extent = std::max({extent, std::fabs(b.xmin), std::fabs(b.xmax), std::fabs(b.ymin), std::fabs(b.ymax)});
+    }
+    const double D = w.tol.scale * std::max(w.tol.same_side, w.tol.opposite_side);
+    w.lineReach = 2 * D + 1e3 * w.tol.eps + 1e-9 * extent;
+    if (!std::isfinite(w.lineReach)) w.lineReach = std::numeric_limits<double>::infinity();
 }
 
 // Large sets of finite coordinates are swept; small ones go through the box
@@ -877,6 +940,11 @@ void find_crossings(TENG_SpathSet& set, double tol, double eps, double sst, doub
             if (root >= 0) trees.push_back({root, r >= 0});
             s = e + 1;
         }
+        {
+            std::vector<int> treeRoots;
+            for (const Tree& t : trees) treeRoots.push_back(t.root);
+            SetLineReach(w, treeRoots);
+        }
         for (std::size_t t = 0; t < trees.size(); ++t) {
             if (!trees[t].range) SelfTest(w, trees[t].root);
             for (std::size_t u = t + 1; u < trees.size(); ++u)
@@ -891,6 +959,7 @@ void find_crossings(TENG_SpathSet& set, double tol, double eps, double sst, doub
     std::vector<int> roots(static_cast<std::size_t>(n), -1);
     if (useTrees)
         for (int s = 0; s < n; ++s) roots[static_cast<std::size_t>(s)] = BuildTree(w, s, s, margin);
+    SetLineReach(w, roots);
     for (int j = 0; j < n; ++j) {
         const int rj = RangeOf(ranges, j);
         const TENG_SpathHead& hj = set.Head(j);
