@@ -373,23 +373,16 @@ struct SlotLess {
 
 using Status = std::pmr::multiset<int, SlotLess>;
 
-// Work storage of the sweeps, kept from sweep to sweep and from call to call: a
-// large set would otherwise take fresh pages for every sweep.
+// Work storage of the three sweeps of one call, shared by them. It is given back
+// at the end of the call, so that the crossing records tested next can take its
+// pages rather than fresh ones.
 struct SweepStore {
-    struct ItemsTag {};
-    struct FixedTag {};
-    struct SlotItemTag {};
-    struct ItemSlotTag {};
-    struct AtTag {};
-    struct CrossTag {};
-    struct ArenaTag {};
-    TENG_KeptVector<Item, ItemsTag> items;
-    TENG_KeptVector<FixedEvent, FixedTag> fixed;
-    TENG_KeptVector<int, SlotItemTag> slotItem;
-    TENG_KeptVector<int, ItemSlotTag> itemSlot;
-    TENG_KeptVector<Status::iterator, AtTag> at;
-    TENG_KeptVector<CrossEvent, CrossTag> crossings;
-    TENG_KeptVector<std::max_align_t, ArenaTag> arena;
+    std::vector<Item> items;
+    std::vector<FixedEvent> fixed;
+    std::vector<int> slotItem, itemSlot;
+    std::vector<Status::iterator> at;
+    std::vector<CrossEvent> crossings;
+    std::vector<std::max_align_t> arena;
 };
 
 // Runs one sweep over the pieces listed; report(i, j) is called with piece indexes
@@ -397,8 +390,8 @@ struct SweepStore {
 template <class Report>
 void RunSweep(SweepStore& store, const std::vector<Piece>& pieces, const std::vector<int>& list, double angle,
               double reach, Report&& report) {
-    store.items->clear();
-    Sweep sw{*store.items};
+    store.items.clear();
+    Sweep sw{store.items};
     const double cs = std::cos(angle), sn = std::sin(angle);
     sw.items.reserve(list.size());
     for (int p : list) {
@@ -420,7 +413,7 @@ void RunSweep(SweepStore& store, const std::vector<Piece>& pieces, const std::ve
     const double d = reach + 2 * widest;
     const double ext = d;        // pieces take part this far before and after their ends
     const double window = 3 * d;  // a piece within d of a point lies within this much across
-    std::vector<FixedEvent>& fixed = *store.fixed;
+    std::vector<FixedEvent>& fixed = store.fixed;
     fixed.clear();
     fixed.reserve(static_cast<std::size_t>(4 * n));
     for (int i = 0; i < n; ++i) {
@@ -439,19 +432,19 @@ void RunSweep(SweepStore& store, const std::vector<Piece>& pieces, const std::ve
         return Event{f.u, static_cast<int>(f.code >> 60), static_cast<int>((f.code >> 1) & 0xffffffffu),
                      static_cast<int>(f.code & 1)};
     };
-    std::vector<int>& slotItem = *store.slotItem;
-    std::vector<int>& itemSlot = *store.itemSlot;
+    std::vector<int>& slotItem = store.slotItem;
+    std::vector<int>& itemSlot = store.itemSlot;
     slotItem.assign(static_cast<std::size_t>(n), 0);
     itemSlot.assign(static_cast<std::size_t>(n), 0);
     // Tree nodes come from one arena for the whole sweep.
     const std::size_t arenaBytes = static_cast<std::size_t>(n) * 48 + 1024;
-    std::vector<std::max_align_t>& arenaStore = *store.arena;
+    std::vector<std::max_align_t>& arenaStore = store.arena;
     arenaStore.resize((arenaBytes + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t));
     std::pmr::monotonic_buffer_resource arena(arenaStore.data(), arenaStore.size() * sizeof(std::max_align_t));
     Status status(SlotLess{&sw, &slotItem}, &arena);
-    std::vector<Status::iterator>& at = *store.at;
+    std::vector<Status::iterator>& at = store.at;
     at.assign(static_cast<std::size_t>(n), status.end());
-    std::vector<CrossEvent>& crossings = *store.crossings;
+    std::vector<CrossEvent>& crossings = store.crossings;
     crossings.clear();
     const CrossAfter after;
 
