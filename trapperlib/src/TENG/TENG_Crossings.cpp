@@ -378,7 +378,7 @@ using Status = std::pmr::multiset<int, SlotLess>;
 // pages rather than fresh ones.
 struct SweepStore {
     std::vector<Item> items;
-    std::vector<FixedEvent> fixed;
+    std::vector<int> byStartReach, byStart, byStop, byStopReach;
     std::vector<int> slotItem, itemSlot;
     std::vector<Status::iterator> at;
     std::vector<CrossEvent> crossings;
@@ -413,22 +413,71 @@ void RunSweep(SweepStore& store, const std::vector<Piece>& pieces, const std::ve
     const double d = reach + 2 * widest;
     const double ext = d;        // pieces take part this far before and after their ends
     const double window = 3 * d;  // a piece within d of a point lies within this much across
-    std::vector<FixedEvent>& fixed = store.fixed;
-    fixed.clear();
-    fixed.reserve(static_cast<std::size_t>(4 * n));
-    for (int i = 0; i < n; ++i) {
-        const Item& it = sw.items[static_cast<std::size_t>(i)];
-        fixed.push_back({it.u0 - ext, FixedCode(0, i, 0)});
-        fixed.push_back({it.u0, FixedCode(2, i, 0)});
-        fixed.push_back({it.u1, FixedCode(2, i, 1)});
-        fixed.push_back({it.u1 + ext, FixedCode(3, i, 0)});
+    // The fixed events come from four lists, each in order of place and item: starts of
+    // reach (u0 - ext), reach tests at the starts (u0) and at the stops (u1), stops of
+    // reach (u1 + ext). They are merged as the sweep takes them, in the order of place,
+    // then type, item and end; two sorts of the items serve all four.
+    std::vector<int>* lists[4] = {&store.byStartReach, &store.byStart, &store.byStop, &store.byStopReach};
+    for (int k : {1, 2}) {
+        std::vector<int>& l = *lists[k];
+        l.resize(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) l[static_cast<std::size_t>(i)] = i;
+        const bool starts = k == 1;
+        std::sort(l.begin(), l.end(), [&](int a, int b) {
+            const Item& A = sw.items[static_cast<std::size_t>(a)];
+            const Item& B = sw.items[static_cast<std::size_t>(b)];
+            const double ua = starts ? A.u0 : A.u1, ub = starts ? B.u0 : B.u1;
+            if (ua != ub) return ua < ub;
+            return a < b;
+        });
     }
-    std::sort(fixed.begin(), fixed.end(), [](const FixedEvent& x, const FixedEvent& y) {
-        if (x.u != y.u) return x.u < y.u;
-        return x.code < y.code;
-    });
-    auto fixedEvent = [&](std::size_t k) {
-        const FixedEvent& f = fixed[k];
+    auto streamEvent = [&](int s, std::size_t k) -> FixedEvent {
+        const int i = (*lists[s])[k];
+        const Item& it = sw.items[static_cast<std::size_t>(i)];
+        switch (s) {
+            case 0:
+                return {it.u0 - ext, FixedCode(0, i, 0)};
+            case 1:
+                return {it.u0, FixedCode(2, i, 0)};
+            case 2:
+                return {it.u1, FixedCode(2, i, 1)};
+            default:
+                return {it.u1 + ext, FixedCode(3, i, 0)};
+        }
+    };
+    // Moving by ext keeps the order of places but may make neighbours equal: those go by item.
+    for (int k : {0, 3}) {
+        std::vector<int>& l = *lists[k];
+        l = *lists[k == 0 ? 1 : 2];
+        std::size_t from = 0;
+        while (from < l.size()) {
+            std::size_t to = from + 1;
+            const double u = streamEvent(k, from).u;
+            while (to < l.size() && streamEvent(k, to).u == u) ++to;
+            if (to - from > 1)
+                std::sort(l.begin() + static_cast<std::ptrdiff_t>(from), l.begin() + static_cast<std::ptrdiff_t>(to));
+            from = to;
+        }
+    }
+    std::size_t streamAt[4] = {0, 0, 0, 0};
+    FixedEvent heads[4];
+    for (int k = 0; k < 4; ++k)
+        if (n > 0) heads[k] = streamEvent(k, 0);
+    int head = -1;  // the stream whose next event comes first, or -1 when all are done
+    auto findHead = [&]() {
+        head = -1;
+        for (int k = 0; k < 4; ++k) {
+            if (streamAt[k] >= static_cast<std::size_t>(n)) continue;
+            if (head < 0 || heads[k].u < heads[head].u ||
+                (heads[k].u == heads[head].u && heads[k].code < heads[head].code))
+                head = k;
+        }
+    };
+    findHead();
+    auto takeHead = [&]() {
+        const FixedEvent f = heads[head];
+        if (++streamAt[head] < static_cast<std::size_t>(n)) heads[head] = streamEvent(head, streamAt[head]);
+        findHead();
         return Event{f.u, static_cast<int>(f.code >> 60), static_cast<int>((f.code >> 1) & 0xffffffffu),
                      static_cast<int>(f.code & 1)};
     };
@@ -473,20 +522,19 @@ void RunSweep(SweepStore& store, const std::vector<Piece>& pieces, const std::ve
         out = itemAt(it);
         return true;
     };
-    std::size_t next = 0;
     long long steps = 0;
-    if (!fixed.empty()) sw.cur = fixed.front().u;
-    while (next < fixed.size() || !crossings.empty()) {
+    if (head >= 0) sw.cur = heads[head].u;
+    while (head >= 0 || !crossings.empty()) {
         Event ev;
         if (!crossings.empty() &&
-            (next >= fixed.size() || crossings.front().u < fixed[next].u ||
-             (crossings.front().u == fixed[next].u && (fixed[next].code >> 60) != 0))) {
+            (head < 0 || crossings.front().u < heads[head].u ||
+             (crossings.front().u == heads[head].u && (heads[head].code >> 60) != 0))) {
             std::pop_heap(crossings.begin(), crossings.end(), after);
             const CrossEvent& c = crossings.back();
             ev = {c.u, 1, c.a, c.b};
             crossings.pop_back();
         } else {
-            ev = fixedEvent(next++);
+            ev = takeHead();
         }
         if (ev.u > sw.cur) sw.cur = ev.u;
         if (++steps % 4096 == 0) TENG_PollCancel();
