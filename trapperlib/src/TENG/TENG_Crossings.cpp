@@ -19,14 +19,17 @@
 namespace {
 constexpr double kPi = 3.14159265358979323846;
 
+// A node of a box tree: a leaf (one segment, no children) or a group of
+// consecutive nodes. 48 bytes, so that more of a tree stays in the caches.
 struct BoxNode {
-    int leaf;
     int first_child;
-    int nchildren;
+    int nchildren;  // 0 for a leaf
     int spath;
     int seg;
     TENG_Box box;
+    bool leaf() const { return nchildren == 0; }
 };
+static_assert(sizeof(BoxNode) == 48);
 
 struct TreeWork {
     std::vector<BoxNode> nodes;
@@ -79,7 +82,7 @@ int GroupLevels(std::vector<BoxNode>& nodes, int from, int to, int fanout) {
         const int levelStart = static_cast<int>(nodes.size());
         for (int i = from; i < to; i += fanout) {
             const int n = std::min(fanout, to - i);
-            BoxNode p{0, i, n, -1, -1, TENG_EmptyBox};
+            BoxNode p{i, n, -1, -1, TENG_EmptyBox};
             for (int j = i; j < i + n; ++j) box_union(nodes[static_cast<std::size_t>(j)].box, p.box);
             nodes.push_back(p);
         }
@@ -96,7 +99,7 @@ int BuildTree(TreeWork& w, int first, int last, double margin) {
         if (h.nsegs <= 0) continue;
         const int from = static_cast<int>(w.nodes.size());
         for (int k = 0; k < h.nsegs; ++k)
-            w.nodes.push_back({1, -1, 0, s, k, SegmentBox(*w.set, h.first_seg + k, margin)});
+            w.nodes.push_back({-1, 0, s, k, SegmentBox(*w.set, h.first_seg + k, margin)});
         const int to = static_cast<int>(w.nodes.size());
         const int fanout = h.nsegs <= 24 ? std::max(h.nsegs, 2) : 2;
         roots.push_back(GroupLevels(w.nodes, from, to, fanout));
@@ -140,15 +143,15 @@ void PairTest(TreeWork& w, int ai, int bi) {
     const BoxNode* nodes = w.nodes.data();
     const BoxNode& a = nodes[ai];
     const BoxNode& b = nodes[bi];
-    if (a.leaf && b.leaf) {
+    if (a.leaf() && b.leaf()) {
         TestLeaves(w, a, b);
         return;
     }
-    if (a.leaf) {
+    if (a.leaf()) {
         for (int j = b.first_child; j < b.first_child + b.nchildren; ++j) {
             const BoxNode& cj = nodes[j];
             if (!BoxesMeet(a.box, cj.box)) continue;
-            if (cj.leaf)
+            if (cj.leaf())
                 TestLeaves(w, a, cj);
             else
                 PairTest(w, ai, j);
@@ -157,9 +160,9 @@ void PairTest(TreeWork& w, int ai, int bi) {
     }
     for (int i = a.first_child; i < a.first_child + a.nchildren; ++i) {
         const BoxNode& ci = nodes[i];
-        if (b.leaf) {
+        if (b.leaf()) {
             if (!BoxesMeet(ci.box, b.box)) continue;
-            if (ci.leaf)
+            if (ci.leaf())
                 TestLeaves(w, ci, b);
             else
                 PairTest(w, i, bi);
@@ -168,7 +171,7 @@ void PairTest(TreeWork& w, int ai, int bi) {
         for (int j = b.first_child; j < b.first_child + b.nchildren; ++j) {
             const BoxNode& cj = nodes[j];
             if (!BoxesMeet(ci.box, cj.box)) continue;
-            if (ci.leaf && cj.leaf)
+            if (ci.leaf() && cj.leaf())
                 TestLeaves(w, ci, cj);
             else
                 PairTest(w, i, j);
@@ -179,10 +182,10 @@ void PairTest(TreeWork& w, int ai, int bi) {
 void SelfTest(TreeWork& w, int ni) {
     const BoxNode* nodes = w.nodes.data();
     const BoxNode& n = nodes[ni];
-    if (n.leaf) return;
+    if (n.leaf()) return;
     for (int i = 0; i < n.nchildren; ++i) {
         const int c = n.first_child + i;
-        if (!nodes[c].leaf) SelfTest(w, c);
+        if (!nodes[c].leaf()) SelfTest(w, c);
         for (int j = i + 1; j < n.nchildren; ++j) {
             const int d = n.first_child + j;
             if (BoxesMeet(nodes[c].box, nodes[d].box)) PairTest(w, c, d);
