@@ -899,7 +899,15 @@ void find_crossings(TENG_SpathSet& set, double tol, double eps, double sst, doub
         ~GiveBack() { from.swap(to); }
     } giveBack{w.nodes, *keptNodes};
     // A tree of m leaves with fan-out 2 or more has fewer than 2m nodes; roots are copied once more.
-    w.nodes.reserve(static_cast<std::size_t>(2 * set.segs.count + 4 * n + 4));
+    {
+        const std::size_t need = static_cast<std::size_t>(2 * set.segs.count + 4 * n + 4);
+        const TENG_EngineState& st = TENG_Engine();
+        const std::size_t hinted = 2 * static_cast<std::size_t>(std::max(st.analysisSegmentsHint, 0)) +
+                                   4 * static_cast<std::size_t>(std::max(st.analysisSpathsHint, 0)) + 4;
+        // Within what the kept list keeps, so that the room is not given up after the call.
+        const std::size_t keepable = TENG_KeptVector<BoxNode, TreeNodesTag>::kKeepBytes / sizeof(BoxNode);
+        w.nodes.reserve(std::max(need, std::min(hinted, keepable)));
+    }
     w.set = &set;
     w.tol = {tol, eps, sst, ost, 0.01};
     const double D = tol * std::max(sst, ost);

@@ -41,6 +41,13 @@ public:
     int crossingRecordLimit = 1 << 21;
     int crossingPairLimit = 1 << 23;
 
+    // The largest set (segments, spaths) that the analyses of the batch driver
+    // under way may meet, 0 when none is under way: the crossing detection then
+    // gives its kept work lists room for all of them at once instead of growing
+    // them merge by merge, each growth taking fresh memory.
+    int analysisSegmentsHint = 0;
+    int analysisSpathsHint = 0;
+
     // The winding labelling first carries the windings of its group rays across
     // every node and checks that they agree; off, it labels by rays with windings
     // carried around single crossings only (tests compare the two).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 #include "GLIB/GLIB_Exception.h"
 #include "TENG/TENG_TraceSources.h"
@@ -45,6 +46,19 @@ bool TENG_GVec::ResizeTo(int n) {
     return true;
 }
 
+bool TENG_GVec::RenewTo(int n) {
+    // Nothing to keep: fresh storage instead of a reallocation, which would copy
+    // (and so bring into memory) every byte of the old storage.
+    const std::size_t bytes = static_cast<std::size_t>(n) * static_cast<std::size_t>(m_elementSize);
+    if (n <= 0 || m_elementSize <= 0 || bytes / static_cast<std::size_t>(m_elementSize) != static_cast<std::size_t>(n))
+        return false;
+    void* p = std::malloc(bytes);
+    if (!p) return false;
+    std::free(m_data);
+    m_data = static_cast<unsigned char*>(p);
+    return true;
+}
+
 void TENG_GVec::Init(int elementSize, int initialCount, int doubling, int maxBytes) {
     SetLayout(elementSize, initialCount, doubling, maxBytes);
     m_allocated = 0;
@@ -68,11 +82,14 @@ void TENG_GVec::Reinit(int elementSize, int initialCount, int doubling, int maxB
 void TENG_GVec::Grow() {
     if (m_growStep <= 0) return;
     const long long want = static_cast<long long>(m_allocated) + m_growStep;
-    if (want > std::numeric_limits<int>::max() || !ResizeTo(static_cast<int>(want))) {
+    const bool givenUp = m_given_up && count == 0 && m_checkpointCount == 0 && m_data;
+    if (want > std::numeric_limits<int>::max() ||
+        !(givenUp ? RenewTo(static_cast<int>(want)) : ResizeTo(static_cast<int>(want)))) {
         throw GLIB_BadAllocException(
             ClampBytes(static_cast<std::size_t>(want) * static_cast<std::size_t>(std::max(m_elementSize, 0))), TENG_kTraceSourceGVec,
             __LINE__);
     }
+    m_given_up = false;
     const bool wasEmpty = m_allocated == 0;
     m_allocated = static_cast<int>(want);
     if (!wasEmpty && m_doubling) {
@@ -105,11 +122,24 @@ void TENG_GVec::Reset() {
 }
 
 void TENG_GVec::Empty(std::size_t keepBytes) {
-    if (static_cast<std::size_t>(m_allocated) * static_cast<std::size_t>(std::max(m_elementSize, 0)) > keepBytes) {
+    if (static_cast<std::size_t>(m_allocated) * static_cast<std::size_t>(std::max(m_elementSize, 0)) > keepBytes)
         Reset();
-        return;
-    }
     count = 0;
+    m_given_up = true;
+}
+
+void TENG_GVec::Swap(TENG_GVec& other) noexcept {
+    std::swap(count, other.count);
+    std::swap(m_data, other.m_data);
+    std::swap(m_elementSize, other.m_elementSize);
+    std::swap(m_allocated, other.m_allocated);
+    std::swap(m_growStep, other.m_growStep);
+    std::swap(m_initialCount, other.m_initialCount);
+    std::swap(m_stepCap, other.m_stepCap);
+    std::swap(m_doubling, other.m_doubling);
+    std::swap(m_checkpointCount, other.m_checkpointCount);
+    std::swap(m_undo, other.m_undo);
+    std::swap(m_given_up, other.m_given_up);
 }
 
 void TENG_GVec::Renew() {
@@ -163,11 +193,10 @@ void TENG_GVec::CopyTo(TENG_GVec& target) const {
         std::memcpy(target.m_data, m_data, static_cast<std::size_t>(count) * static_cast<std::size_t>(m_elementSize));
 }
 
-void* TENG_GVec::AppendRaw() {
-    if (count >= m_allocated) {
-        if (m_growStep <= 0) m_growStep = std::max(m_initialCount, 1);
-        Grow();
-    }
+void* TENG_GVec::AppendGrowing() {
+    if (m_growStep <= 0) m_growStep = std::max(m_initialCount, 1);
+    Grow();
+    m_given_up = false;
     return EntryRaw(count++);
 }
 

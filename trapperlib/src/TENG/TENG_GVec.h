@@ -29,12 +29,15 @@ public:
     void Reset();
     // Count 0; the storage stays for the next use while it holds at most
     // keepBytes (a table reused call after call then need not grow again),
-    // otherwise as Reset.
+    // otherwise as Reset. The old entries are given up: a growth before the
+    // next append takes fresh storage without copying them.
     void Empty(std::size_t keepBytes);
     // Fresh storage of the initial count without freeing the old one, which
     // another table owns now.
     void Renew();
     void HandOver(TENG_GVec& target);
+    // Exchanges everything, storage, layout, count and undo log, with another table.
+    void Swap(TENG_GVec& other) noexcept;
     void CopyTo(TENG_GVec& target) const;
     void Shift(int i, int n);
 
@@ -47,7 +50,11 @@ public:
 
     // Growth for one more entry, then a pointer to the new (uninitialised)
     // entry at index count, whose count is taken.
-    void* AppendRaw();
+    void* AppendRaw() {
+        if (count >= m_allocated) return AppendGrowing();
+        m_given_up = false;
+        return EntryRaw(count++);
+    }
     template <class T>
     T& Append(const T& value) {
         static_assert(std::is_trivially_copyable_v<T>);
@@ -91,8 +98,12 @@ public:
 
 private:
     void SetLayout(int elementSize, int initialCount, int doubling, int maxBytes);
+    // AppendRaw when the table is full.
+    void* AppendGrowing();
     // Resizes the storage to n entries; false when the heap refuses.
     bool ResizeTo(int n);
+    // As ResizeTo to a larger n, for a table whose entries are given up.
+    bool RenewTo(int n);
 
     unsigned char* m_data = nullptr;
     int m_elementSize = 0;
@@ -103,4 +114,6 @@ private:
     int m_doubling = 0;
     int m_checkpointCount = 0;
     TENG_GVec* m_undo = nullptr;
+    // Set by Empty until the next append: the storage holds no entry anyone keeps.
+    bool m_given_up = false;
 };

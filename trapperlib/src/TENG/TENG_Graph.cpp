@@ -91,6 +91,8 @@ void ReconcileClusters(TENG_SpathSet& set, double D) {
         return a.spath != b.spath ? a.spath < b.spath : (a.pos != b.pos ? a.pos < b.pos : a.rec < b.rec);
     });
     auto active = [&](const EndRef& e) { return set.Crossing(e.rec).cldl != -2; };
+    std::vector<std::size_t> members;
+    members.reserve(6);
     std::size_t i = 0;
     while (i < ends.size()) {
         if (!active(ends[i])) {
@@ -100,7 +102,7 @@ void ReconcileClusters(TENG_SpathSet& set, double D) {
         const EndRef& e = ends[i];
         const TENG_Crossing& ce = set.Crossing(e.rec);
         const int other = ce.spath[1 - e.side];
-        std::vector<std::size_t> members{i};
+        members.assign(1, i);
         std::size_t j = i + 1;
         for (; j < ends.size() && members.size() < 6; ++j) {
             if (ends[j].spath != e.spath) break;
@@ -219,10 +221,31 @@ bool ProjectOnto(TENG_SpathSet& set, int b, int segFrom, int segTo, TENG_Point q
     return found;
 }
 
+// The overlap pairs of the crossing table: a record that starts a stretch where two
+// spaths run together (direction +-2) followed by the record that ends it, both kept.
+// Fills the starts of the pairs and marks the spaths that take part in them.
+void OverlapPairs(TENG_SpathSet& set, std::vector<int>& pairs, std::vector<char>& inPair) {
+    pairs.clear();
+    inPair.assign(static_cast<std::size_t>(set.nspaths), 0);
+    const int nc = set.crossings.count;
+    for (int i = 0; i + 1 < nc; ++i) {
+        const TENG_Crossing& f = set.Crossing(i);
+        if (!(f.dir == 2 || f.dir == -2) || f.cldl == -2) continue;
+        const TENG_Crossing& g = set.Crossing(i + 1);
+        if (g.cldl == -2 || g.dir < 3) continue;
+        pairs.push_back(i);
+        inPair[static_cast<std::size_t>(f.spath[0])] = 1;
+        inPair[static_cast<std::size_t>(f.spath[1])] = 1;
+    }
+}
+
 // Every crossing end lying inside an overlap stretch gets a corresponding end on the other
 // member of the stretch, at the same node, so that both members are cut at the same places.
 // False when the overlaps hold so many ends that projecting them would take more than a bounded
 // amount of work (outlines laid many times over one another): the graph is not built then.
+// Only the spaths that run along another one are looked at: the ends are listed by place on
+// those spaths alone, and the places of a crossing on a spath are found from the crossing's
+// own two ends (the first ends of the list, two per kept record) and the ends added here.
 bool ProjectOverlapEnds(TENG_SpathSet& set, std::vector<GraphEnd>& ends, double D) {
     const int nc = set.crossings.count;
     bool anyOverlap = false;
@@ -239,22 +262,63 @@ bool ProjectOverlapEnds(TENG_SpathSet& set, std::vector<GraphEnd>& ends, double 
         if (a <= b) return x > a + m && x < b - m;
         return x > a + m || x < b - m;
     };
+    std::vector<int> pairs;
+    std::vector<char> inPair;
+    OverlapPairs(set, pairs, inPair);
+    // The crossing's own ends: the side-0 end of each kept record, its side-1 end next.
+    std::vector<int> ownEnd(static_cast<std::size_t>(nc), -1);
+    for (std::size_t k = 0; k < ends.size(); ++k)
+        if (ends[k].side == 0) ownEnd[static_cast<std::size_t>(ends[k].rec)] = static_cast<int>(k);
+    // Places added on spaths, per record: a list through `next`.
+    struct AddedPlace {
+        int spath;
+        double pos;
+        int next;
+    };
+    std::vector<AddedPlace> addedPlaces;
+    std::vector<int> addedHead(static_cast<std::size_t>(nc), -1);
+    auto addPlace = [&](int rec, int spath, double pos) {
+        addedPlaces.push_back({spath, pos, addedHead[static_cast<std::size_t>(rec)]});
+        addedHead[static_cast<std::size_t>(rec)] = static_cast<int>(addedPlaces.size()) - 1;
+    };
+    // True when crossing rec has a place on spath b inside (from, to).
+    auto hasPlaceInside = [&](int rec, int b, double from, double to) {
+        const int k = ownEnd[static_cast<std::size_t>(rec)];
+        if (k >= 0)
+            for (int s = 0; s < 2; ++s) {
+                const GraphEnd& o = ends[static_cast<std::size_t>(k + s)];
+                if (o.spath == b && inside(o.pos, from, to)) return true;
+            }
+        for (int a = addedHead[static_cast<std::size_t>(rec)]; a >= 0; a = addedPlaces[static_cast<std::size_t>(a)].next)
+            if (addedPlaces[static_cast<std::size_t>(a)].spath == b && inside(addedPlaces[static_cast<std::size_t>(a)].pos, from, to))
+                return true;
+        return false;
+    };
+    std::vector<int> spanStart(static_cast<std::size_t>(set.nspaths) + 1, 0);
+    std::vector<std::pair<double, int>> byPlace;
     for (int round = 0; round < 2; ++round) {
-        // Ends per spath by position, and the places of each crossing on each spath.
-        std::vector<std::vector<std::pair<double, int>>> bySpath(static_cast<std::size_t>(set.nspaths));
-        std::unordered_multimap<long long, double> placeOf;
-        for (int k = 0; k < static_cast<int>(ends.size()); ++k) {
-            const GraphEnd& e = ends[static_cast<std::size_t>(k)];
-            bySpath[static_cast<std::size_t>(e.spath)].push_back({e.pos, k});
-            placeOf.insert({(static_cast<long long>(e.spath) << 32) | static_cast<unsigned>(e.rec), e.pos});
+        // Ends of the spaths in overlaps, by spath, each spath's by position.
+        std::fill(spanStart.begin(), spanStart.end(), 0);
+        for (const GraphEnd& e : ends)
+            if (inPair[static_cast<std::size_t>(e.spath)]) ++spanStart[static_cast<std::size_t>(e.spath) + 1];
+        for (int s = 0; s < set.nspaths; ++s) spanStart[static_cast<std::size_t>(s) + 1] += spanStart[static_cast<std::size_t>(s)];
+        byPlace.resize(static_cast<std::size_t>(spanStart[static_cast<std::size_t>(set.nspaths)]));
+        {
+            std::vector<int> fill(spanStart.begin(), spanStart.end() - 1);
+            for (int k = 0; k < static_cast<int>(ends.size()); ++k) {
+                const GraphEnd& e = ends[static_cast<std::size_t>(k)];
+                if (inPair[static_cast<std::size_t>(e.spath)])
+                    byPlace[static_cast<std::size_t>(fill[static_cast<std::size_t>(e.spath)]++)] = {e.pos, k};
+            }
         }
-        for (auto& v : bySpath) std::sort(v.begin(), v.end());
+        for (int s = 0; s < set.nspaths; ++s)
+            if (inPair[static_cast<std::size_t>(s)])
+                std::sort(byPlace.begin() + spanStart[static_cast<std::size_t>(s)],
+                          byPlace.begin() + spanStart[static_cast<std::size_t>(s) + 1]);
         std::vector<GraphEnd> added;
-        for (int i = 0; i + 1 < nc; ++i) {
+        for (int i : pairs) {
             const TENG_Crossing& f = set.Crossing(i);
-            if (!(f.dir == 2 || f.dir == -2) || f.cldl == -2) continue;
             const TENG_Crossing& g = set.Crossing(i + 1);
-            if (g.cldl == -2 || g.dir < 3) continue;
             double ps[2], pe[2];
             int segFrom[2], segTo[2];
             for (int s = 0; s < 2; ++s) {
@@ -269,18 +333,16 @@ bool ProjectOverlapEnds(TENG_SpathSet& set, std::vector<GraphEnd>& ends, double 
             }
             for (int s = 0; s < 2; ++s) {
                 const int a = f.spath[s], b = f.spath[1 - s];
-                const auto& list = bySpath[static_cast<std::size_t>(a)];
+                const std::pair<double, int>* list = byPlace.data() + spanStart[static_cast<std::size_t>(a)];
+                const std::size_t listSize =
+                    static_cast<std::size_t>(spanStart[static_cast<std::size_t>(a) + 1] - spanStart[static_cast<std::size_t>(a)]);
                 auto visit = [&](std::size_t from, std::size_t to) {
                     work += static_cast<double>(to - from);
                     if (work > budget) return;
                     for (std::size_t q = from; q < to && work <= budget; ++q) {
                         const GraphEnd e = ends[static_cast<std::size_t>(list[q].second)];
                         if (e.rec == i || e.rec == i + 1 || !inside(e.pos, ps[s], pe[s])) continue;
-                        bool have = false;
-                        const auto range = placeOf.equal_range((static_cast<long long>(b) << 32) | static_cast<unsigned>(e.rec));
-                        for (auto it = range.first; it != range.second && !have; ++it)
-                            if (inside(it->second, ps[1 - s], pe[1 - s])) have = true;
-                        if (have) continue;
+                        if (hasPlaceInside(e.rec, b, ps[1 - s], pe[1 - s])) continue;
                         TENG_Position pos;
                         TENG_Point at;
                         if (!ProjectOnto(set, b, segFrom[1 - s], segTo[1 - s], e.xy, 2 * D, pos, at)) continue;
@@ -288,16 +350,16 @@ bool ProjectOverlapEnds(TENG_SpathSet& set, std::vector<GraphEnd>& ends, double 
                         if (!inside(np, ps[1 - s], pe[1 - s])) continue;
                         added.push_back({e.rec, 2, b, np, -1, true, pos, at});
                         if (added.size() > maxAdded) work = budget + 1;
-                        placeOf.insert({(static_cast<long long>(b) << 32) | static_cast<unsigned>(e.rec), np});
+                        addPlace(e.rec, b, np);
                     }
                 };
                 auto lb = [&](double x) {
-                    return static_cast<std::size_t>(std::lower_bound(list.begin(), list.end(), std::make_pair(x, -1)) - list.begin());
+                    return static_cast<std::size_t>(std::lower_bound(list, list + listSize, std::make_pair(x, -1)) - list);
                 };
                 if (ps[s] <= pe[s]) {
                     visit(lb(ps[s]), lb(pe[s]));
                 } else {
-                    visit(lb(ps[s]), list.size());
+                    visit(lb(ps[s]), listSize);
                     visit(0, lb(pe[s]));
                 }
                 if (work > budget) return false;
@@ -322,7 +384,7 @@ TENG_Point EdgePointAt(TENG_SpathSet& set, const TENG_Edge& e, bool atStart, dou
 
 // Marks, per overlap pair, the edges inside its stretch on both spaths and
 // joins the coinciding edges into clusters with a representative.
-void GroupOverlapEdges(TENG_SpathSet& set, const std::vector<std::vector<int>>& spathEdges,
+void GroupOverlapEdges(TENG_SpathSet& set, const std::vector<int>& edgeFirst, const std::vector<int>& edgeCount,
                        const std::vector<int>& nodeOf) {
     const int ne = set.edges.count;
     UnionFind uf(static_cast<std::size_t>(ne));
@@ -342,30 +404,38 @@ void GroupOverlapEdges(TENG_SpathSet& set, const std::vector<std::vector<int>>& 
         return p > s || p < e;
     };
     bool any = false;
-    std::vector<std::vector<std::pair<double, int>>> mids(spathEdges.size());
-    bool anyOverlap = false;
-    for (int i = 0; i + 1 < set.crossings.count && !anyOverlap; ++i)
-        if ((set.Crossing(i).dir == 2 || set.Crossing(i).dir == -2) && set.Crossing(i).cldl != -2) anyOverlap = true;
-    if (!anyOverlap) return;
-    for (std::size_t sp = 0; sp < spathEdges.size(); ++sp) {
-        for (int ei : spathEdges[sp])
-            if (set.Edge(ei).skip != 1) mids[sp].push_back({midPos(set.Edge(ei)), ei});
-        std::sort(mids[sp].begin(), mids[sp].end());
+    std::vector<int> pairs;
+    std::vector<char> inPair;
+    OverlapPairs(set, pairs, inPair);
+    if (pairs.empty()) return;
+    // The edges of the spaths in overlaps by their middle places, spath by spath.
+    const std::size_t nsp = edgeFirst.size();
+    std::vector<int> midStart(nsp + 1, 0);
+    std::vector<std::pair<double, int>> mids;
+    for (std::size_t sp = 0; sp < nsp; ++sp) {
+        midStart[sp] = static_cast<int>(mids.size());
+        if (!inPair[sp]) continue;
+        for (int ei = edgeFirst[sp]; ei < edgeFirst[sp] + edgeCount[sp]; ++ei)
+            if (set.Edge(ei).skip != 1) mids.push_back({midPos(set.Edge(ei)), ei});
+        std::sort(mids.begin() + midStart[sp], mids.end());
     }
-    for (int i = 0; i + 1 < set.crossings.count; ++i) {
+    midStart[nsp] = static_cast<int>(mids.size());
+    std::vector<int> side[2];
+    std::vector<char> used;
+    for (int i : pairs) {
         const TENG_Crossing& f = set.Crossing(i);
-        if (!(f.dir == 2 || f.dir == -2) || f.cldl == -2) continue;
         const TENG_Crossing& g = set.Crossing(i + 1);
-        if (g.cldl == -2 || g.dir < 3) continue;
-        std::vector<int> side[2];
         for (int s = 0; s < 2; ++s) {
+            side[s].clear();
             const int sp = f.spath[s];
             double ps = TENG_NormalisedPosition(set, sp, SidePos(f, s));
             double pe = TENG_NormalisedPosition(set, sp, SidePos(g, s));
             if (s == 1 && f.dir == -2) std::swap(ps, pe);
-            const auto& list = mids[static_cast<std::size_t>(sp)];
+            const std::pair<double, int>* list = mids.data() + midStart[static_cast<std::size_t>(sp)];
+            const std::size_t listSize =
+                static_cast<std::size_t>(midStart[static_cast<std::size_t>(sp) + 1] - midStart[static_cast<std::size_t>(sp)]);
             auto lb = [&](double x) {
-                return static_cast<std::size_t>(std::lower_bound(list.begin(), list.end(), std::make_pair(x, -1)) - list.begin());
+                return static_cast<std::size_t>(std::lower_bound(list, list + listSize, std::make_pair(x, -1)) - list);
             };
             auto take = [&](std::size_t from, std::size_t to) {
                 for (std::size_t q = from; q < to; ++q)
@@ -374,15 +444,11 @@ void GroupOverlapEdges(TENG_SpathSet& set, const std::vector<std::vector<int>>& 
             if (ps <= pe) {
                 take(lb(ps), lb(pe));
             } else {
-                take(lb(ps), list.size());
+                take(lb(ps), listSize);
                 take(0, lb(pe));
             }
         }
-        if (f.spath[0] == f.spath[1]) {
-            // A spath running along itself: both stretches come from the same edge list.
-        }
-        std::vector<char> used(side[1].size(), 0);
-        std::vector<int> unmatched;
+        used.assign(side[1].size(), 0);
         for (int a : side[0]) {
             const TENG_Edge& ea = set.Edge(a);
             const int na0 = root(ea.start_node), na1 = root(ea.end_node);
@@ -399,11 +465,8 @@ void GroupOverlapEdges(TENG_SpathSet& set, const std::vector<std::vector<int>>& 
                     break;
                 }
             }
-            if (!found) unmatched.push_back(a);
+            (void)found;
         }
-        for (std::size_t k = 0; k < side[1].size(); ++k)
-            if (!used[k]) unmatched.push_back(side[1][k]);
-        (void)g;
     }
     if (!any) return;
     std::unordered_map<int, std::vector<int>> classes;
@@ -490,7 +553,9 @@ int build_crossing_graph(TENG_SpathSet& set, double tol, double eps, double shor
     struct GraphEndsTag {};
     TENG_KeptVector<GraphEnd, GraphEndsTag> keptEnds;
     std::vector<GraphEnd>& ends = *keptEnds;
-    ends.reserve(static_cast<std::size_t>(2 * nc));
+    // Room for the ends projected onto coinciding spaths too, so that adding them does
+    // not copy the list to fresh memory (room that stays unused is never touched).
+    ends.reserve(static_cast<std::size_t>(3 * nc));
     for (int i = 0; i < nc; ++i) {
         const TENG_Crossing& c = set.Crossing(i);
         if (c.cldl == -2) continue;
@@ -546,7 +611,7 @@ int build_crossing_graph(TENG_SpathSet& set, double tol, double eps, double shor
     std::vector<char> unitedFlag(static_cast<std::size_t>(nnodes), 0);
 
     // Edges, spath by spath.
-    std::vector<std::vector<int>> spathEdges(static_cast<std::size_t>(set.nspaths));
+    std::vector<int> edgeFirst(static_cast<std::size_t>(set.nspaths), 0), edgeCount(static_cast<std::size_t>(set.nspaths), 0);
     std::size_t k = 0;
     std::vector<char> spathHasEnds(static_cast<std::size_t>(set.nspaths), 0);
     while (k < ends.size()) {
@@ -556,6 +621,8 @@ int build_crossing_graph(TENG_SpathSet& set, double tol, double eps, double shor
         spathHasEnds[static_cast<std::size_t>(sp)] = 1;
         const int weight = sp < set.nclip ? 65536 : 1;
         const std::size_t m = j - k;
+        edgeFirst[static_cast<std::size_t>(sp)] = set.edges.count;
+        edgeCount[static_cast<std::size_t>(sp)] = static_cast<int>(m);
         for (std::size_t a = 0; a < m; ++a) {
             const GraphEnd& e0 = ends[k + a];
             const GraphEnd& e1 = ends[k + (a + 1) % m];
@@ -606,14 +673,13 @@ int build_crossing_graph(TENG_SpathSet& set, double tol, double eps, double shor
             ed.weight = weight;
             ed.skip = degenerate ? 1 : 0;
             set.edges.Append(ed);
-            spathEdges[static_cast<std::size_t>(sp)].push_back(set.edges.count - 1);
         }
         k = j;
     }
     for (int s = 0; s < set.nspaths; ++s) {
         TENG_Spath& sp = set.Spath(s);
-        sp.nedges = static_cast<int>(spathEdges[static_cast<std::size_t>(s)].size());
-        sp.first_edge = sp.nedges ? spathEdges[static_cast<std::size_t>(s)][0] : set.edges.count;
+        sp.nedges = edgeCount[static_cast<std::size_t>(s)];
+        sp.first_edge = sp.nedges ? edgeFirst[static_cast<std::size_t>(s)] : set.edges.count;
     }
     // Spaths without crossings: one edge each, appended after the others.
     for (int s = 0; s < set.nspaths; ++s) {
@@ -661,7 +727,7 @@ int build_crossing_graph(TENG_SpathSet& set, double tol, double eps, double shor
     for (int n = 0; n < nnodes; ++n)
         if (classOf[static_cast<std::size_t>(n)] != n) isClass[static_cast<std::size_t>(classOf[static_cast<std::size_t>(n)])] = 1;
     // Coinciding edges of overlap stretches.
-    GroupOverlapEdges(set, spathEdges, classOf);
+    GroupOverlapEdges(set, edgeFirst, edgeCount, classOf);
     // Final node numbering: roots in index order.
     std::vector<int> finalOf(static_cast<std::size_t>(nnodes), -1);
     int nfinal = 0;
@@ -683,19 +749,31 @@ int build_crossing_graph(TENG_SpathSet& set, double tol, double eps, double shor
         }
     }
     // Node records and their ends.
-    std::vector<std::vector<std::pair<int, int>>> nodeEnds(static_cast<std::size_t>(nfinal));
+    // The ends at each node (edge, -1 for its start, 1 for its end), by edge.
+    std::vector<int> endStart(static_cast<std::size_t>(nfinal) + 1, 0);
     for (int e = 0; e < set.edges.count; ++e) {
         const TENG_Edge& ed = set.Edge(e);
-        if (ed.start_node >= 0) nodeEnds[static_cast<std::size_t>(ed.start_node)].push_back({e, -1});
-        if (ed.end_node >= 0) nodeEnds[static_cast<std::size_t>(ed.end_node)].push_back({e, 1});
+        if (ed.start_node >= 0) ++endStart[static_cast<std::size_t>(ed.start_node) + 1];
+        if (ed.end_node >= 0) ++endStart[static_cast<std::size_t>(ed.end_node) + 1];
     }
+    for (int f = 0; f < nfinal; ++f) endStart[static_cast<std::size_t>(f) + 1] += endStart[static_cast<std::size_t>(f)];
+    std::vector<std::pair<int, int>> nodeEnds(static_cast<std::size_t>(endStart[static_cast<std::size_t>(nfinal)]));
+    {
+        std::vector<int> fill(endStart.begin(), endStart.end() - 1);
+        for (int e = 0; e < set.edges.count; ++e) {
+            const TENG_Edge& ed = set.Edge(e);
+            if (ed.start_node >= 0) nodeEnds[static_cast<std::size_t>(fill[static_cast<std::size_t>(ed.start_node)]++)] = {e, -1};
+            if (ed.end_node >= 0) nodeEnds[static_cast<std::size_t>(fill[static_cast<std::size_t>(ed.end_node)]++)] = {e, 1};
+        }
+    }
+    std::vector<std::pair<int, int>> kept;
+    std::vector<std::pair<double, std::pair<int, int>>> sorted;
     std::vector<int> rootOfFinal(static_cast<std::size_t>(nfinal));
     for (int n = 0; n < nnodes; ++n)
         if (classOf[static_cast<std::size_t>(n)] == n) rootOfFinal[static_cast<std::size_t>(finalOf[static_cast<std::size_t>(n)])] = n;
     for (int f = 0; f < nfinal; ++f) {
         const int r = rootOfFinal[static_cast<std::size_t>(f)];
         const bool merged = isClass[static_cast<std::size_t>(r)] != 0;
-        std::vector<std::pair<int, int>>& list = nodeEnds[static_cast<std::size_t>(f)];
         TENG_Node nd{};
         nd.xy = nodePoint[static_cast<std::size_t>(r)];
         nd.box = TENG_EmptyBox;
@@ -704,9 +782,9 @@ int build_crossing_graph(TENG_SpathSet& set, double tol, double eps, double shor
         nd.walk_state = nd.cross_dir == 0 ? 2 : 0;
         nd.came_from = -1;
         nd.leave_by = -1;
-        std::vector<std::pair<int, int>> kept;
-        for (const auto& pe : list)
-            if (set.Edge(pe.first).skip == 0) kept.push_back(pe);
+        kept.clear();
+        for (int q = endStart[static_cast<std::size_t>(f)]; q < endStart[static_cast<std::size_t>(f) + 1]; ++q)
+            if (set.Edge(nodeEnds[static_cast<std::size_t>(q)].first).skip == 0) kept.push_back(nodeEnds[static_cast<std::size_t>(q)]);
         if (!merged && nd.cross_dir != 0 && kept.size() == 4) {
             // Fixed slots: the angular order around a single crossing.
             const int rec = recOfFinal[static_cast<std::size_t>(f)];
@@ -773,7 +851,7 @@ int build_crossing_graph(TENG_SpathSet& set, double tol, double eps, double shor
         const TENG_Point centre{0.5 * (nd.box.xmin + nd.box.xmax), 0.5 * (nd.box.ymin + nd.box.ymax)};
         const double outside =
             spread ? std::max(2 * std::hypot(nd.box.xmax - nd.box.xmin, nd.box.ymax - nd.box.ymin), shortLen) : 0.0;
-        std::vector<std::pair<double, std::pair<int, int>>> sorted;
+        sorted.clear();
         for (const auto& pe : kept) {
             const TENG_Edge& ed = set.Edge(pe.first);
             const TENG_Point base = pe.second == 1 ? ed.end_xy : ed.start_xy;

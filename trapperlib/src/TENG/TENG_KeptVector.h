@@ -13,6 +13,7 @@
 template <class T, class Tag, std::size_t keepBytes = (std::size_t{1} << 22)>
 class TENG_KeptVector {
 public:
+    static constexpr std::size_t kKeepBytes = keepBytes;
     TENG_KeptVector() {
         m_v.swap(Kept());
         m_v.clear();

@@ -3,6 +3,8 @@
 // groups of connected spaths and carried around single-crossing nodes.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <numeric>
 #include <vector>
 
@@ -125,9 +127,21 @@ void BuildRayIndex(const TENG_SpathSet& set, bool horizontal, double w, RayIndex
 }
 
 // Where each edge starts along its spath (normalised), found once per edge: a ray
-// places every hit on its edge by a binary search over these.
+// places every hit on its edge by a search over these. A spath's edge starts, taken
+// relative to its first edge's start, normally rise edge by edge; for such a spath a
+// table by place (one bucket per edge) gives the search a start close to its answer.
 struct EdgeStarts {
-    std::vector<double> at;  // per edge
+    std::vector<double> at;   // per edge
+    std::vector<double> rel;  // per edge: its start relative to the first edge's start of its spath
+    std::vector<int> bucketFirst;  // per spath: first entry in `bucket`, -1 without a table (empty: no tables)
+    std::vector<int> bucket;       // per spath, per bucket b of nedges: the last edge whose rel is <= b / nedges
+    std::vector<int> cluster;      // per edge: the first overlap record of its cluster, -1 when in none (empty: no clusters)
+
+    static double Rel(double x, double p0) {
+        double r = x - p0;
+        if (r < -1e-12) r += 1;
+        return r;
+    }
     // Every edge's start, found once at the start of a labelling.
     void Prepare(TENG_SpathSet& set) {
         at.resize(static_cast<std::size_t>(set.edges.count));
@@ -136,8 +150,95 @@ struct EdgeStarts {
             at[static_cast<std::size_t>(e)] =
                 TENG_NormalisedPosition(set, ed.spath, {ed.start_seg, ed.start_piece, ed.start_l});
         }
+        cluster.clear();
+        if (set.overlaps.count > 0) {
+            cluster.resize(static_cast<std::size_t>(set.edges.count));
+            for (int e = 0; e < set.edges.count; ++e) {
+                const int o = set.Edge(e).overlap;
+                cluster[static_cast<std::size_t>(e)] = o < 0 ? -1 : o - (set.Overlap(o).position - 1);
+            }
+        }
+        // Spaths of few edges are searched directly.
+        constexpr int kTableFrom = 16;
+        bucketFirst.clear();
+        bucket.clear();
+        for (int s = 0; s < set.nspaths; ++s) {
+            const TENG_Spath& sp = set.Spath(s);
+            const int n = sp.nedges;
+            if (n < kTableFrom || sp.first_edge < 0 || sp.first_edge + n > set.edges.count) continue;
+            if (bucketFirst.empty()) {
+                bucketFirst.assign(static_cast<std::size_t>(set.nspaths), -1);
+                rel.resize(static_cast<std::size_t>(set.edges.count));
+            }
+            const double* a = at.data() + sp.first_edge;
+            double* r = rel.data() + sp.first_edge;
+            bool rising = true;
+            for (int i = 0; i < n; ++i) {
+                r[i] = Rel(a[i], a[0]);
+                if (i > 0 && !(r[i] >= r[i - 1])) rising = false;
+            }
+            if (!rising) continue;
+            bucketFirst[static_cast<std::size_t>(s)] = static_cast<int>(bucket.size());
+            int i = 0;
+            for (int b = 0; b < n; ++b) {
+                const double low = static_cast<double>(b) / n;
+                while (i + 1 < n && r[i + 1] <= low) ++i;
+                bucket.push_back(i);
+            }
+        }
     }
+    // The table of spath s, -1 for none.
+    int TableOf(int s) const { return bucketFirst.empty() ? -1 : bucketFirst[static_cast<std::size_t>(s)]; }
+    // The first overlap record of the cluster of edge e, -1 when it is in none.
+    int ClusterOf(int e) const { return cluster.empty() ? -1 : cluster[static_cast<std::size_t>(e)]; }
 };
+
+// A key for x whose unsigned order is the order of the values (both zeros alike).
+inline std::uint64_t AlongRayKey(double x) {
+    if (x == 0) x = 0.0;
+    std::uint64_t b = 0;
+    std::memcpy(&b, &x, sizeof b);
+    return (b >> 63) ? ~b : (b | (std::uint64_t{1} << 63));
+}
+
+struct RadixScratch {
+    std::vector<std::uint64_t> keys, keys2;
+    std::vector<std::uint32_t> idx2;
+};
+
+// The order of the hits by x, hits of one x in their present order.
+void SortAlongRay(const std::vector<TENG_BandCrossing>& hits, RadixScratch& rs, std::vector<std::uint32_t>& order) {
+    const std::size_t n = hits.size();
+    order.resize(n);
+    rs.keys.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        order[i] = static_cast<std::uint32_t>(i);
+        rs.keys[i] = AlongRayKey(hits[i].x);
+    }
+    // Least significant byte first; each pass keeps the order of equal bytes.
+    std::size_t count[8][256] = {};
+    for (std::size_t i = 0; i < n; ++i)
+        for (int b = 0; b < 8; ++b) ++count[b][(rs.keys[i] >> (8 * b)) & 0xFF];
+    rs.keys2.resize(n);
+    rs.idx2.resize(n);
+    for (int b = 0; b < 8; ++b) {
+        std::size_t* c = count[b];
+        if (c[(rs.keys[0] >> (8 * b)) & 0xFF] == n) continue;  // one value of this byte: nothing moves
+        std::size_t sum = 0;
+        for (int v = 0; v < 256; ++v) {
+            const std::size_t t = c[v];
+            c[v] = sum;
+            sum += t;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t to = c[(rs.keys[i] >> (8 * b)) & 0xFF]++;
+            rs.keys2[to] = rs.keys[i];
+            rs.idx2[to] = order[i];
+        }
+        rs.keys.swap(rs.keys2);
+        order.swap(rs.idx2);
+    }
+}
 
 struct LabelWork {
     TENG_SpathSet* set = nullptr;
@@ -157,6 +258,9 @@ struct LabelWork {
     std::vector<char> drop;
     std::vector<std::size_t> found;
     std::vector<std::pair<int, std::size_t>> byCluster;
+    std::vector<std::uint32_t> order;
+    std::vector<TENG_BandCrossing> sortedHits;
+    RadixScratch radix;
     EdgeStarts edgeStarts;
     // Carrying windings across every node (merged ones too), with the nodes visited
     // kept here instead of in the nodes' walk fields; `doubt` is set as soon as
@@ -269,7 +373,9 @@ int Contribution(const TENG_SpathSet& set, const TENG_BandCrossing& h) {
 }
 
 // Places a hit on its edge: the edge of the spath whose stretch holds the hit's position.
-int EdgeOfHit(TENG_SpathSet& set, const TENG_BandCrossing& h, const EdgeStarts& starts) {
+// `hint` is the answer for the hit before (-1 for none): the hits of a spath come in
+// the order of its segments, so the search for the next one may start there.
+int EdgeOfHit(TENG_SpathSet& set, const TENG_BandCrossing& h, const EdgeStarts& starts, int& hint) {
     const TENG_Spath& sp = set.Spath(h.spath);
     if (sp.nedges <= 0) return -1;
     if (sp.nedges == 1) return sp.first_edge;
@@ -284,17 +390,41 @@ int EdgeOfHit(TENG_SpathSet& set, const TENG_BandCrossing& h, const EdgeStarts& 
     };
     double target = rel(p);
     if (target >= 1 - 1e-12) target -= 1;
+    const double bound = target + 1e-10;
+    const int table = starts.TableOf(h.spath);
     int lo = 0, hi = sp.nedges - 1;
+    if (table >= 0) {
+        // The starts rise: the answer is the last edge whose start is within the bound.
+        // The bucket of the bound gives an edge at or before it; a few steps forward
+        // usually reach the answer, else a search over the rest finds it.
+        const double* r = starts.rel.data() + sp.first_edge;
+        int i = hint - sp.first_edge;
+        if (i < 0 || i >= sp.nedges || !(r[i] <= bound)) {
+            const double scaled = bound * sp.nedges;
+            int b = 0;
+            if (scaled >= sp.nedges - 1)
+                b = sp.nedges - 1;
+            else if (scaled > 0)
+                b = static_cast<int>(scaled);
+            i = starts.bucket[static_cast<std::size_t>(table + b)];
+        }
+        if (r[i] <= bound) {
+            for (int step = 0; step < 8; ++step) {
+                if (i + 1 >= sp.nedges || !(r[i + 1] <= bound)) return hint = sp.first_edge + i;
+                ++i;
+            }
+            lo = i;
+        }
+    }
     // Without branches on the comparison: the hits of a ray land on edges in no
     // predictable order.
-    const double bound = target + 1e-10;
     while (lo < hi) {
         const int mid = (lo + hi + 1) / 2;
         const bool below = rel(at[mid]) <= bound;
         lo = below ? mid : lo;
         hi = below ? hi : mid - 1;
     }
-    return sp.first_edge + lo;
+    return hint = sp.first_edge + lo;
 }
 
 // Joint rule between the last hit L of a segment and the first hit R of the next one.
@@ -377,16 +507,23 @@ int CastRay(LabelWork& w, int horizontal, double c, int given, int single, doubl
     }
     auto testSegment = [&](int s, int k) {
         const TENG_Segment& sg = set.Seg(set.Head(s).first_seg + k);
-        int n = 0;
         if (sg.part > 0) {
+            // A line crosses the band at most once.
             TENG_BandCrossing b;
-            n = horizontal ? line_band_crossing(c, set.Line(sg.part), b, eps)
-                           : line_band_crossing_vertical(c, set.Line(sg.part), b, eps);
-            if (n) w.scratch[0] = b;
-        } else {
-            n = horizontal ? cubic_band_crossings(c, set.Cubic(-sg.part), w.scratch, w.tol, eps)
-                           : cubic_band_crossings_vertical(c, set.Cubic(-sg.part), w.scratch, w.tol, eps);
+            const int n = horizontal ? line_band_crossing(c, set.Line(sg.part), b, eps)
+                                     : line_band_crossing_vertical(c, set.Line(sg.part), b, eps);
+            if (!n) return true;
+            if (b.dir == 0) return false;
+            b.spath = s;
+            b.seg = k;
+            b.counts_alone = 0;
+            b.edge = -1;
+            b.arc_mark = 0;
+            hits.push_back(b);
+            return true;
         }
+        const int n = horizontal ? cubic_band_crossings(c, set.Cubic(-sg.part), w.scratch, w.tol, eps)
+                                 : cubic_band_crossings_vertical(c, set.Cubic(-sg.part), w.scratch, w.tol, eps);
         for (int i = 0; i < n; ++i) {
             TENG_BandCrossing b = w.scratch[i];
             if (b.dir == 0) return false;
@@ -449,17 +586,36 @@ int CastRay(LabelWork& w, int horizontal, double c, int given, int single, doubl
             for (std::size_t i = firstHit; i < hits.size(); ++i) {
                 if (hits[i].end_in_band == -1) continue;
                 hits[i].end_in_band = 0;
-                hits[wpos++] = hits[i];
+                if (wpos != i) hits[wpos] = hits[i];
+                ++wpos;
             }
             hits.resize(wpos);
         }
     }
+    int hint = -1;
     for (TENG_BandCrossing& h : hits) {
-        h.edge = EdgeOfHit(set, h, w.edgeStarts);
+        h.edge = EdgeOfHit(set, h, w.edgeStarts, hint);
         if (h.edge < 0) return 0;
         if (h.x_tol < minXTol) h.x_tol = minXTol;
     }
-    std::stable_sort(hits.begin(), hits.end(), [](const TENG_BandCrossing& a, const TENG_BandCrossing& b) { return a.x < b.x; });
+    // Along the ray; hits at one x keep their order. Many hits are put in order by a
+    // stable radix sort of their x, then moved once into their places.
+    if (hits.size() < 48) {
+        // Few hits: insertion in place.
+        for (std::size_t i = 1; i < hits.size(); ++i) {
+            const TENG_BandCrossing h = hits[i];
+            std::size_t j = i;
+            for (; j > 0 && h.x < hits[j - 1].x; --j) hits[j] = hits[j - 1];
+            hits[j] = h;
+        }
+    } else {
+        std::vector<std::uint32_t>& order = w.order;
+        SortAlongRay(hits, w.radix, order);
+        std::vector<TENG_BandCrossing>& sortedHits = w.sortedHits;
+        sortedHits.resize(hits.size());
+        for (std::size_t i = 0; i < order.size(); ++i) sortedHits[i] = hits[order[i]];
+        hits.swap(sortedHits);
+    }
     // Coinciding edges of one overlap cluster count once, on the representative.
     // The hits are gathered by cluster (its first overlap record) so that each cluster
     // is matched once, from the list of its own hits in ray order.
@@ -468,9 +624,8 @@ int CastRay(LabelWork& w, int horizontal, double c, int given, int single, doubl
     std::vector<std::pair<int, std::size_t>>& byCluster = w.byCluster;
     byCluster.clear();
     for (std::size_t i = 0; i < hits.size(); ++i) {
-        const TENG_Edge& ei = set.Edge(hits[i].edge);
-        if (ei.overlap < 0) continue;
-        byCluster.push_back({ei.overlap - (set.Overlap(ei.overlap).position - 1), i});
+        const int cluster = w.edgeStarts.ClusterOf(hits[i].edge);
+        if (cluster >= 0) byCluster.push_back({cluster, i});
     }
     std::sort(byCluster.begin(), byCluster.end());
     for (std::size_t a = 0; a < byCluster.size();) {
@@ -502,7 +657,10 @@ int CastRay(LabelWork& w, int horizontal, double c, int given, int single, doubl
     }
     std::size_t wpos = 0;
     for (std::size_t i = 0; i < hits.size(); ++i)
-        if (!drop[i]) hits[wpos++] = hits[i];
+        if (!drop[i]) {
+            if (wpos != i) hits[wpos] = hits[i];
+            ++wpos;
+        }
     hits.resize(wpos);
     for (std::size_t i = 0; i + 1 < hits.size(); ++i) {
         if (hits[i].x + hits[i].x_tol >= hits[i + 1].x - hits[i + 1].x_tol) {

@@ -197,6 +197,48 @@ void CutBackToClip(TENG_SpathSet& s) {
     s.cubics.count = maxCubic + 1;
 }
 
+// Lends one set's analysis tables to another for the scope of one analysis.
+class SimplifyAnalysisLoan {
+public:
+    SimplifyAnalysisLoan(TENG_SpathSet& borrower, TENG_SpathSet& lender) : m_borrower(borrower), m_lender(lender) {
+        if (&borrower != &lender) m_borrower.SwapAnalysis(m_lender);
+    }
+    ~SimplifyAnalysisLoan() {
+        if (&m_borrower != &m_lender) m_borrower.SwapAnalysis(m_lender);
+    }
+    SimplifyAnalysisLoan(const SimplifyAnalysisLoan&) = delete;
+    SimplifyAnalysisLoan& operator=(const SimplifyAnalysisLoan&) = delete;
+
+private:
+    TENG_SpathSet& m_borrower;
+    TENG_SpathSet& m_lender;
+};
+
+// Tells the analyses of a driver how large a set they may meet, for its scope
+// (an enclosing driver's hint stays).
+class SimplifyAnalysisHint {
+public:
+    SimplifyAnalysisHint(int segments, int spaths) {
+        TENG_EngineState& st = TENG_Engine();
+        m_set = st.analysisSegmentsHint == 0;
+        if (m_set) {
+            st.analysisSegmentsHint = std::max(segments, 0);
+            st.analysisSpathsHint = std::max(spaths, 0);
+        }
+    }
+    ~SimplifyAnalysisHint() {
+        if (!m_set) return;
+        TENG_EngineState& st = TENG_Engine();
+        st.analysisSegmentsHint = 0;
+        st.analysisSpathsHint = 0;
+    }
+    SimplifyAnalysisHint(const SimplifyAnalysisHint&) = delete;
+    SimplifyAnalysisHint& operator=(const SimplifyAnalysisHint&) = delete;
+
+private:
+    bool m_set = false;
+};
+
 struct TolScale {
     std::vector<TENG_SpathSet*> sets;
     std::vector<double> saved;
@@ -225,6 +267,8 @@ int batch_simplify(TENG_SpathSet& src, TENG_SpathSet& s1, TENG_SpathSet& s2, int
         TENG_SpathSet* set;
         int batches;
     };
+    // No merge holds more than the source's own spaths.
+    const SimplifyAnalysisHint hint(src.segs.count, src.nspaths - src.nclip);
     for (int attempt = 0; attempt < 2; ++attempt) {
         TolScale scale;
         if (attempt == 1) scale.Apply({&src, &s1, &s2});
@@ -242,7 +286,8 @@ int batch_simplify(TENG_SpathSet& src, TENG_SpathSet& s1, TENG_SpathSet& s2, int
             } else {
                 owned.push_back(std::make_unique<TENG_SpathSet>());
                 t = owned.back().get();
-                t->Init(100, 1000, 1000, 100, 1000, 1000, 500, 100, 1000, 1000, 100, 100);
+                // Results only: every analysis runs in the batch set.
+                t->Init(100, 1000, 1000, 100, 0, 0, 0, 0, 0, 0, 0, 0);
             }
             t->Clear();
             CopyTolerances(src, *t);
@@ -254,33 +299,39 @@ int batch_simplify(TENG_SpathSet& src, TENG_SpathSet& s1, TENG_SpathSet& s2, int
         };
         std::vector<Level> stack;
         bool ok = true;
+        // Every batch and every merge is analysed in this one set, whose tables
+        // are then in memory already, instead of in sets of their own.
+        TENG_SpathSet batch;
+        batch.Init(batchSize, 500, 500, 50, 500, 500, 200, 100, 500, 500, 50, 50);
         // Merges the two results on top of the stack into one.
         auto mergeTop = [&]() {
             Level b = stack.back();
             stack.pop_back();
             Level a = stack.back();
             stack.pop_back();
-            const int na = a.set->nspaths;
-            if (b.set->nspaths > 0) copy_spaths(*a.set, *b.set, 0, -1);
-            give(b.set);
-            if (na == 0 || a.set->nspaths == na) {
-                stack.push_back({a.set, a.batches + b.batches});
+            const int batches = a.batches + b.batches;
+            if (a.set->nspaths == 0 || b.set->nspaths == 0) {
+                TENG_SpathSet* kept = a.set->nspaths == 0 ? b.set : a.set;
+                give(kept == a.set ? b.set : a.set);
+                stack.push_back({kept, batches});
                 return true;
             }
+            batch.Clear();
+            CopyTolerances(src, batch);
+            const int na = copy_spaths(batch, *a.set, 0, -1);
+            copy_spaths(batch, *b.set, 0, -1);
+            give(b.set);
+            give(a.set);
             TENG_SpathSet* out = take();
-            const int ranges[6] = {0, na - 1, na, a.set->nspaths - 1, -1, -1};
-            if (!simplify_path(*a.set, *out, 0, 1, 1, 1, ranges, 1)) {
+            const int ranges[6] = {0, na - 1, na, batch.nspaths - 1, -1, -1};
+            if (!simplify_path(batch, *out, 0, 1, 1, 1, ranges, 1)) {
                 give(out);
-                give(a.set);
                 return false;
             }
             drop_small_spaths(*out, 15, 4 * tol0, 0.5 * tol0);
-            give(a.set);
-            stack.push_back({out, a.batches + b.batches});
+            stack.push_back({out, batches});
             return true;
         };
-        TENG_SpathSet batch;
-        batch.Init(batchSize, 500, 500, 50, 500, 500, 200, 100, 500, 500, 50, 50);
         for (int b = src.nclip; b < src.nspaths && ok; b += batchSize) {
             batch.Clear();
             CopyTolerances(src, batch);
@@ -321,6 +372,9 @@ int group_simplify(TENG_SpathSet& src, TENG_SpathSet& s1, TENG_SpathSet& s2, int
         bool ok = true;
         int segsAtSmoothing = 0;
         bool mergedSinceSmoothing = false;
+        // One set of analysis tables serves every batch, merge and smoothing.
+        TENG_SpathSet batch;
+        batch.Init(50, 500, 500, 50, 500, 500, 200, 100, 500, 500, 50, 50);
         auto smoothAndSimplify = [&]() {
             TENG_SpathSet sm;
             sm.Init(50, 500, 500, 50, 0, 0, 0, 0, 0, 0, 0, 0);
@@ -328,6 +382,7 @@ int group_simplify(TENG_SpathSet& src, TENG_SpathSet& s1, TENG_SpathSet& s2, int
             smooth_spaths(*acc, sm, 0, -1, 2, *smoothing);
             other->Clear();
             CopyTolerances(src, *other);
+            const SimplifyAnalysisLoan loan(sm, batch);
             if (!simplify_path(sm, *other, 0, 1, 1, 1, nullptr, 1)) return false;
             std::swap(acc, other);
             other->Clear();
@@ -336,8 +391,6 @@ int group_simplify(TENG_SpathSet& src, TENG_SpathSet& s1, TENG_SpathSet& s2, int
             return true;
         };
         int s = src.nclip;
-        TENG_SpathSet batch;
-        batch.Init(50, 500, 500, 50, 500, 500, 200, 100, 500, 500, 50, 50);
         while (s < src.nspaths && ok) {
             std::vector<int> ranges;
             int groups = 0;
@@ -368,6 +421,7 @@ int group_simplify(TENG_SpathSet& src, TENG_SpathSet& s1, TENG_SpathSet& s2, int
                 const int merge[6] = {0, accN - 1, accN, acc->nspaths - 1, -1, -1};
                 other->Clear();
                 CopyTolerances(src, *other);
+                const SimplifyAnalysisLoan loan(*acc, batch);
                 if (!simplify_path(*acc, *other, 0, 1, 1, 1, merge, 1)) {
                     ok = false;
                     break;

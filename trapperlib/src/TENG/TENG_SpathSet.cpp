@@ -81,6 +81,17 @@ void TENG_SpathSet::ResetAnalysis() {
         t->Reset();
 }
 
+void TENG_SpathSet::SwapAnalysis(TENG_SpathSet& other) noexcept {
+    edges.Swap(other.edges);
+    node_ends.Swap(other.node_ends);
+    nodes.Swap(other.nodes);
+    ray_hits.Swap(other.ray_hits);
+    crossings.Swap(other.crossings);
+    ends.Swap(other.ends);
+    overlaps.Swap(other.overlaps);
+    overlap_links.Swap(other.overlap_links);
+}
+
 TENG_Spath& TENG_SpathSet::NewSpath() {
     if (nspaths > 0 && Spath(nspaths - 1).nsegs == 0) return Spath(nspaths - 1);
     spaths.count = nspaths;

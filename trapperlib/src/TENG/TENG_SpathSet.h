@@ -154,6 +154,9 @@ public:
     void Reset();
     void Clear();
     void ResetAnalysis();
+    // Exchanges the analysis tables (crossings, ends, edges, nodes, node ends, ray
+    // hits, overlaps and their links) with another set's, storage and all.
+    void SwapAnalysis(TENG_SpathSet& other) noexcept;
     // The last spath when it has no segment, else a new one.
     TENG_Spath& NewSpath();
 

@@ -125,3 +125,31 @@ TEST(TENG_GVec, RefusedStorageIsAnErrorAndKeepsTheTable) {
     s.Reinit(1 << 28, 1, 1, 0);
     EXPECT_EQ(g.Allocated(), before);
 }
+
+// Growth moves the storage. Entries past the count that code wrote itself
+// (it sets the count afterwards) move with it; after Empty the old entries
+// are given up, and the growth steps stay those of the layout either way.
+TEST(TENG_GVec, GrowthKeepsEntriesPastTheCountUnlessEmptied) {
+    TENG_GVec t;
+    t.Init(4, 4, 1, 0);
+    for (int i = 0; i < 4; ++i) t.At<std::int32_t>(i) = 10 + i;
+    t.count = 2;
+    t.Reserve(3);
+    ASSERT_EQ(t.Allocated(), 8);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(t.At<std::int32_t>(i), 10 + i) << i;
+
+    t.count = 8;
+    t.Empty(1 << 20);
+    EXPECT_EQ(t.count, 0);
+    t.Reserve(9);
+    EXPECT_EQ(t.Allocated(), 16);
+    for (int i = 0; i < 12; ++i) t.Append<std::int32_t>(100 + i);
+    EXPECT_EQ(t.Allocated(), 16);
+    t.Append<std::int32_t>(0);
+    t.Append<std::int32_t>(0);
+    t.Append<std::int32_t>(0);
+    t.Append<std::int32_t>(0);
+    t.Append<std::int32_t>(0);
+    EXPECT_EQ(t.Allocated(), 32);
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(t.At<std::int32_t>(i), 100 + i) << i;
+}

@@ -176,6 +176,39 @@ TEST_F(SimplifyTest, BatchDriverKeepsTheUnion) {
     }
 }
 
+// Batches whose result is empty (spaths of no area) meet the results of
+// other batches in the merges, on either side; the union stays that of the
+// rectangles.
+TEST_F(SimplifyTest, BatchDriverMergesAroundEmptyBatches) {
+    TENG_Engine().Reset();
+    TENG_Engine().coordinateTolerance = 6.02e-11;
+    TENG_SpathSet in;
+    TENG_InitSet(in);
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> u(0, 40);
+    std::vector<TENG_Polygon> polys;
+    // Batches of 10: flat, rectangles, flat, flat, rectangles, flat.
+    for (const bool flat : {true, false, true, true, false, true}) {
+        for (int i = 0; i < 10; ++i) {
+            const double x = u(rng), y = u(rng);
+            if (flat) {
+                TENG_AddPolygon(in, TENG_Rect(x, y, x + 3, y));
+            } else {
+                polys.push_back(TENG_Rect(x, y, x + 4, y + 3));
+                TENG_AddPolygon(in, polys.back());
+            }
+        }
+    }
+    TENG_SpathSet s1, s2;
+    TENG_InitSet(s1);
+    TENG_InitSet(s2);
+    ASSERT_EQ(batch_simplify(in, s1, s2, 10), 1);
+    EXPECT_GT(in.nspaths, 0);
+    const TENG_ResultMeasure m = TENG_Measure(in);
+    const double peer = TENG_PeerArea(polys, {}, ClipperLib::ctUnion, ClipperLib::pftNonZero);
+    EXPECT_NEAR(m.area, peer, 1e-4 * peer);
+}
+
 TEST_F(SimplifyTest, StarOfManyStrandsNeedsNoRetry) {
     // A closed zigzag that winds three times around a ring: its strands cross each other
     // at many places, and here and there two crossings of different strand pairs lie
