@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <queue>
+#include <limits>
+#include <cstddef>
 #include <memory_resource>
 #include <set>
 #include <vector>
@@ -18,19 +19,25 @@
 namespace {
 constexpr double kPi = 3.14159265358979323846;
 
+// A node of a box tree: a leaf (one segment, no children) or a group of
+// consecutive nodes. 48 bytes, so that more of a tree stays in the caches.
 struct BoxNode {
-    int leaf;
     int first_child;
-    int nchildren;
+    int nchildren;  // 0 for a leaf
     int spath;
     int seg;
     TENG_Box box;
+    bool leaf() const { return nchildren == 0; }
 };
+static_assert(sizeof(BoxNode) == 48);
 
 struct TreeWork {
     std::vector<BoxNode> nodes;
     TENG_Geometry* set = nullptr;
     TENG_IsectTol tol{};
+    // Straight leaves farther apart than this give no record (twice the larger side
+    // tolerance, with room for rounding).
+    double lineReach = 0;
 };
 
 TENG_Box SegmentBox(const TENG_Geometry& g, int abs, double margin) {
@@ -75,7 +82,7 @@ int GroupLevels(std::vector<BoxNode>& nodes, int from, int to, int fanout) {
         const int levelStart = static_cast<int>(nodes.size());
         for (int i = from; i < to; i += fanout) {
             const int n = std::min(fanout, to - i);
-            BoxNode p{0, i, n, -1, -1, TENG_EmptyBox};
+            BoxNode p{i, n, -1, -1, TENG_EmptyBox};
             for (int j = i; j < i + n; ++j) box_union(nodes[static_cast<std::size_t>(j)].box, p.box);
             nodes.push_back(p);
         }
@@ -92,7 +99,7 @@ int BuildTree(TreeWork& w, int first, int last, double margin) {
         if (h.nsegs <= 0) continue;
         const int from = static_cast<int>(w.nodes.size());
         for (int k = 0; k < h.nsegs; ++k)
-            w.nodes.push_back({1, -1, 0, s, k, SegmentBox(*w.set, h.first_seg + k, margin)});
+            w.nodes.push_back({-1, 0, s, k, SegmentBox(*w.set, h.first_seg + k, margin)});
         const int to = static_cast<int>(w.nodes.size());
         const int fanout = h.nsegs <= 24 ? std::max(h.nsegs, 2) : 2;
         roots.push_back(GroupLevels(w.nodes, from, to, fanout));
@@ -104,40 +111,99 @@ int BuildTree(TreeWork& w, int first, int last, double margin) {
     return GroupLevels(w.nodes, from, static_cast<int>(w.nodes.size()), 2);
 }
 
+// True when two straight segments lie so far apart that they give no record: both
+// ends of one farther than r from the line of the other, on one side of it. A
+// record needs points of each within the tolerance of the other's line, or a
+// crossing of the two within rounding of their ends.
+bool LinesApart(const TENG_LinePart& a, const TENG_LinePart& b, double r) {
+    auto apart = [r](const TENG_LinePart& p, const TENG_LinePart& q) {
+        const double dx = p.x1 - p.x0, dy = p.y1 - p.y0;
+        const double l2 = dx * dx + dy * dy;
+        if (!(l2 > 0)) return false;
+        const double c0 = dx * (q.y0 - p.y0) - dy * (q.x0 - p.x0);
+        const double c1 = dx * (q.y1 - p.y0) - dy * (q.x1 - p.x0);
+        const double lim = r * r * l2;
+        return ((c0 > 0 && c1 > 0) || (c0 < 0 && c1 < 0)) && c0 * c0 > lim && c1 * c1 > lim;
+    };
+    return apart(a, b) || apart(b, a);
+}
+
 void TestLeaves(TreeWork& w, const BoxNode& a, const BoxNode& b) {
+    const TENG_Geometry& g = *w.set;
+    const TENG_Segment& sa = g.Seg(g.Head(a.spath).first_seg + a.seg);
+    const TENG_Segment& sb = g.Seg(g.Head(b.spath).first_seg + b.seg);
+    // Long slanting lines have large boxes that meet many others; most such pairs lie apart.
+    if (sa.part > 0 && sb.part > 0 && LinesApart(g.Line(sa.part), g.Line(sb.part), w.lineReach)) return;
     TestPair(*w.set, a.spath, a.seg, b.spath, b.seg, w.tol);
 }
 
+// Walks the pairs of leaves under nodes a and b whose boxes meet, a's children
+// before b's, both sides descending together.
 void PairTest(TreeWork& w, int ai, int bi) {
-    const BoxNode a = w.nodes[static_cast<std::size_t>(ai)];
-    const BoxNode b = w.nodes[static_cast<std::size_t>(bi)];
-    if (a.leaf && b.leaf) {
+    const BoxNode* nodes = w.nodes.data();
+    const BoxNode& a = nodes[ai];
+    const BoxNode& b = nodes[bi];
+    if (a.leaf() && b.leaf()) {
         TestLeaves(w, a, b);
         return;
     }
-    const int na = a.leaf ? 1 : a.nchildren, nb = b.leaf ? 1 : b.nchildren;
-    for (int i = 0; i < na; ++i) {
-        const int ci = a.leaf ? ai : a.first_child + i;
-        for (int j = 0; j < nb; ++j) {
-            const int cj = b.leaf ? bi : b.first_child + j;
-            if (BoxesMeet(w.nodes[static_cast<std::size_t>(ci)].box, w.nodes[static_cast<std::size_t>(cj)].box))
-                PairTest(w, ci, cj);
+    if (a.leaf()) {
+        for (int j = b.first_child; j < b.first_child + b.nchildren; ++j) {
+            const BoxNode& cj = nodes[j];
+            if (!BoxesMeet(a.box, cj.box)) continue;
+            if (cj.leaf())
+                TestLeaves(w, a, cj);
+            else
+                PairTest(w, ai, j);
+        }
+        return;
+    }
+    for (int i = a.first_child; i < a.first_child + a.nchildren; ++i) {
+        const BoxNode& ci = nodes[i];
+        if (b.leaf()) {
+            if (!BoxesMeet(ci.box, b.box)) continue;
+            if (ci.leaf())
+                TestLeaves(w, ci, b);
+            else
+                PairTest(w, i, bi);
+            continue;
+        }
+        for (int j = b.first_child; j < b.first_child + b.nchildren; ++j) {
+            const BoxNode& cj = nodes[j];
+            if (!BoxesMeet(ci.box, cj.box)) continue;
+            if (ci.leaf() && cj.leaf())
+                TestLeaves(w, ci, cj);
+            else
+                PairTest(w, i, j);
         }
     }
 }
 
 void SelfTest(TreeWork& w, int ni) {
-    const BoxNode n = w.nodes[static_cast<std::size_t>(ni)];
-    if (n.leaf) return;
+    const BoxNode* nodes = w.nodes.data();
+    const BoxNode& n = nodes[ni];
+    if (n.leaf()) return;
     for (int i = 0; i < n.nchildren; ++i) {
         const int c = n.first_child + i;
-        if (!w.nodes[static_cast<std::size_t>(c)].leaf) SelfTest(w, c);
+        if (!nodes[c].leaf()) SelfTest(w, c);
         for (int j = i + 1; j < n.nchildren; ++j) {
             const int d = n.first_child + j;
-            if (BoxesMeet(w.nodes[static_cast<std::size_t>(c)].box, w.nodes[static_cast<std::size_t>(d)].box))
-                PairTest(w, c, d);
+            if (BoxesMeet(nodes[c].box, nodes[d].box)) PairTest(w, c, d);
         }
     }
+}
+
+// The reach beyond which straight leaves lie apart, from the extent of the trees.
+void SetLineReach(TreeWork& w, const std::vector<int>& roots) {
+    double extent = 0;
+    for (int r : roots) {
+        if (r < 0) continue;
+        const TENG_Box& b = w.nodes[static_cast<std::size_t>(r)].box;
+        extent = std::max({extent, std::fabs(b.xmin), std::fabs(b.xmax), std::fabs(b.ymin), std::fabs(b.ymax)});
+    }
+    const double D = w.tol.scale * std::max(w.tol.same_side, w.tol.opposite_side);
+    w.lineReach = 2 * D + 1e3 * w.tol.eps + 1e-9 * extent;
+    if (!std::isfinite(w.lineReach)) w.lineReach = std::numeric_limits<double>::infinity();
 }
 
 // Large sets of finite coordinates are swept; small ones go through the box
@@ -262,15 +328,31 @@ struct Event {
     int a, b;  // items (b: the upper item of a crossing; for a reach test, 0 start end, 1 stop end)
 };
 
-struct EventAfter {
-    bool operator()(const Event& x, const Event& y) const {
-        if (x.u != y.u) return x.u > y.u;
-        return x.type > y.type;
-    }
+// The events fixed before the sweep in 16 bytes: the type in the top bits of the
+// code, then the item, then the end (0 start, 1 stop) of a reach test; sorted by
+// place, then code.
+struct FixedEvent {
+    double u;
+    std::uint64_t code;
+};
+constexpr std::uint64_t FixedCode(int type, int item, int end) {
+    return (static_cast<std::uint64_t>(type) << 60) | (static_cast<std::uint64_t>(static_cast<std::uint32_t>(item)) << 1) |
+           static_cast<std::uint64_t>(end);
+}
+
+// A crossing of two neighbours, lower a and upper b.
+struct CrossEvent {
+    double u;
+    int a, b;
+};
+
+// Heap order of the crossings: the earliest on top.
+struct CrossAfter {
+    bool operator()(const CrossEvent& x, const CrossEvent& y) const { return x.u > y.u; }
 };
 
 struct Sweep {
-    std::vector<Item> items;
+    std::vector<Item>& items;
     double cur = 0;
     double V(int i) const {
         const Item& it = items[static_cast<std::size_t>(i)];
@@ -292,12 +374,27 @@ struct SlotLess {
     }
 };
 
+using Status = std::pmr::multiset<int, SlotLess>;
+
+// Work storage of the three sweeps of one call, shared by them. It is given back
+// at the end of the call, so that the crossing records tested next can take its
+// pages rather than fresh ones.
+struct SweepStore {
+    std::vector<Item> items;
+    std::vector<int> byStartReach, byStart, byStop, byStopReach;
+    std::vector<int> slotItem, itemSlot;
+    std::vector<Status::iterator> at;
+    std::vector<CrossEvent> crossings;
+    std::vector<std::max_align_t> arena;
+};
+
 // Runs one sweep over the pieces listed; report(i, j) is called with piece indexes
 // for every pair that may lie within reach (and for a few more).
 template <class Report>
-void RunSweep(const std::vector<Piece>& pieces, const std::vector<int>& list, double angle, double reach,
-              Report&& report) {
-    Sweep sw;
+void RunSweep(SweepStore& store, const std::vector<Piece>& pieces, const std::vector<int>& list, double angle,
+              double reach, Report&& report) {
+    store.items.clear();
+    Sweep sw{store.items};
     const double cs = std::cos(angle), sn = std::sin(angle);
     sw.items.reserve(list.size());
     for (int p : list) {
@@ -319,27 +416,89 @@ void RunSweep(const std::vector<Piece>& pieces, const std::vector<int>& list, do
     const double d = reach + 2 * widest;
     const double ext = d;        // pieces take part this far before and after their ends
     const double window = 3 * d;  // a piece within d of a point lies within this much across
-    std::vector<Event> fixed;
-    fixed.reserve(static_cast<std::size_t>(4 * n));
-    for (int i = 0; i < n; ++i) {
-        const Item& it = sw.items[static_cast<std::size_t>(i)];
-        fixed.push_back({it.u0 - ext, 0, i, 0});
-        fixed.push_back({it.u0, 2, i, 0});
-        fixed.push_back({it.u1, 2, i, 1});
-        fixed.push_back({it.u1 + ext, 3, i, 0});
+    // The fixed events come from four lists, each in order of place and item: starts of
+    // reach (u0 - ext), reach tests at the starts (u0) and at the stops (u1), stops of
+    // reach (u1 + ext). They are merged as the sweep takes them, in the order of place,
+    // then type, item and end; two sorts of the items serve all four.
+    std::vector<int>* lists[4] = {&store.byStartReach, &store.byStart, &store.byStop, &store.byStopReach};
+    for (int k : {1, 2}) {
+        std::vector<int>& l = *lists[k];
+        l.resize(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) l[static_cast<std::size_t>(i)] = i;
+        const bool starts = k == 1;
+        std::sort(l.begin(), l.end(), [&](int a, int b) {
+            const Item& A = sw.items[static_cast<std::size_t>(a)];
+            const Item& B = sw.items[static_cast<std::size_t>(b)];
+            const double ua = starts ? A.u0 : A.u1, ub = starts ? B.u0 : B.u1;
+            if (ua != ub) return ua < ub;
+            return a < b;
+        });
     }
-    std::sort(fixed.begin(), fixed.end(), [](const Event& x, const Event& y) {
-        if (x.u != y.u) return x.u < y.u;
-        if (x.type != y.type) return x.type < y.type;
-        return x.a < y.a;
-    });
-    std::vector<int> slotItem(static_cast<std::size_t>(n)), itemSlot(static_cast<std::size_t>(n));
+    auto streamEvent = [&](int s, std::size_t k) -> FixedEvent {
+        const int i = (*lists[s])[k];
+        const Item& it = sw.items[static_cast<std::size_t>(i)];
+        switch (s) {
+            case 0:
+                return {it.u0 - ext, FixedCode(0, i, 0)};
+            case 1:
+                return {it.u0, FixedCode(2, i, 0)};
+            case 2:
+                return {it.u1, FixedCode(2, i, 1)};
+            default:
+                return {it.u1 + ext, FixedCode(3, i, 0)};
+        }
+    };
+    // Moving by ext keeps the order of places but may make neighbours equal: those go by item.
+    for (int k : {0, 3}) {
+        std::vector<int>& l = *lists[k];
+        l = *lists[k == 0 ? 1 : 2];
+        std::size_t from = 0;
+        while (from < l.size()) {
+            std::size_t to = from + 1;
+            const double u = streamEvent(k, from).u;
+            while (to < l.size() && streamEvent(k, to).u == u) ++to;
+            if (to - from > 1)
+                std::sort(l.begin() + static_cast<std::ptrdiff_t>(from), l.begin() + static_cast<std::ptrdiff_t>(to));
+            from = to;
+        }
+    }
+    std::size_t streamAt[4] = {0, 0, 0, 0};
+    FixedEvent heads[4];
+    for (int k = 0; k < 4; ++k)
+        if (n > 0) heads[k] = streamEvent(k, 0);
+    int head = -1;  // the stream whose next event comes first, or -1 when all are done
+    auto findHead = [&]() {
+        head = -1;
+        for (int k = 0; k < 4; ++k) {
+            if (streamAt[k] >= static_cast<std::size_t>(n)) continue;
+            if (head < 0 || heads[k].u < heads[head].u ||
+                (heads[k].u == heads[head].u && heads[k].code < heads[head].code))
+                head = k;
+        }
+    };
+    findHead();
+    auto takeHead = [&]() {
+        const FixedEvent f = heads[head];
+        if (++streamAt[head] < static_cast<std::size_t>(n)) heads[head] = streamEvent(head, streamAt[head]);
+        findHead();
+        return Event{f.u, static_cast<int>(f.code >> 60), static_cast<int>((f.code >> 1) & 0xffffffffu),
+                     static_cast<int>(f.code & 1)};
+    };
+    std::vector<int>& slotItem = store.slotItem;
+    std::vector<int>& itemSlot = store.itemSlot;
+    slotItem.assign(static_cast<std::size_t>(n), 0);
+    itemSlot.assign(static_cast<std::size_t>(n), 0);
     // Tree nodes come from one arena for the whole sweep.
-    std::pmr::monotonic_buffer_resource arena(static_cast<std::size_t>(n) * 48 + 1024);
-    using Status = std::pmr::multiset<int, SlotLess>;
+    const std::size_t arenaBytes = static_cast<std::size_t>(n) * 48 + 1024;
+    std::vector<std::max_align_t>& arenaStore = store.arena;
+    arenaStore.resize((arenaBytes + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t));
+    std::pmr::monotonic_buffer_resource arena(arenaStore.data(), arenaStore.size() * sizeof(std::max_align_t));
     Status status(SlotLess{&sw, &slotItem}, &arena);
-    std::vector<Status::iterator> at(static_cast<std::size_t>(n), status.end());
-    std::priority_queue<Event, std::vector<Event>, EventAfter> crossings;
+    std::vector<Status::iterator>& at = store.at;
+    at.assign(static_cast<std::size_t>(n), status.end());
+    std::vector<CrossEvent>& crossings = store.crossings;
+    crossings.clear();
+    const CrossAfter after;
 
     // Schedules the crossing of two neighbours, lower a and upper b, if a rises above b ahead.
     auto schedule = [&](int a, int b) {
@@ -350,7 +509,8 @@ void RunSweep(const std::vector<Piece>& pieces, const std::vector<int>& list, do
         double u = sw.cur + std::max(gap, 0.0) / (A.s - B.s);
         if (!(u >= sw.cur)) u = sw.cur;
         if (u > std::min(A.u1, B.u1) + ext) return;
-        crossings.push({u, 1, a, b});
+        crossings.push_back({u, a, b});
+        std::push_heap(crossings.begin(), crossings.end(), after);
     };
     auto itemAt = [&](Status::iterator it) { return slotItem[static_cast<std::size_t>(*it)]; };
     auto lowerOf = [&](int i, int& out) {
@@ -365,18 +525,19 @@ void RunSweep(const std::vector<Piece>& pieces, const std::vector<int>& list, do
         out = itemAt(it);
         return true;
     };
-    std::size_t next = 0;
     long long steps = 0;
-    if (!fixed.empty()) sw.cur = fixed.front().u;
-    while (next < fixed.size() || !crossings.empty()) {
+    if (head >= 0) sw.cur = heads[head].u;
+    while (head >= 0 || !crossings.empty()) {
         Event ev;
         if (!crossings.empty() &&
-            (next >= fixed.size() || crossings.top().u < fixed[next].u ||
-             (crossings.top().u == fixed[next].u && fixed[next].type != 0))) {
-            ev = crossings.top();
-            crossings.pop();
+            (head < 0 || crossings.front().u < heads[head].u ||
+             (crossings.front().u == heads[head].u && (heads[head].code >> 60) != 0))) {
+            std::pop_heap(crossings.begin(), crossings.end(), after);
+            const CrossEvent& c = crossings.back();
+            ev = {c.u, 1, c.a, c.b};
+            crossings.pop_back();
         } else {
-            ev = fixed[next++];
+            ev = takeHead();
         }
         if (ev.u > sw.cur) sw.cur = ev.u;
         if (++steps % 4096 == 0) TENG_PollCancel();
@@ -437,12 +598,59 @@ void RunSweep(const std::vector<Piece>& pieces, const std::vector<int>& list, do
     }
 }
 
+// Sorts pairs (lower segment in the high half) and drops repeats: the pairs are
+// spread by their lower segment, then each segment's few partners are sorted.
+void SortUniquePairs(std::vector<std::uint64_t>& pairs, int nsegs) {
+    if (pairs.size() < 2 || nsegs <= 0) {
+        std::sort(pairs.begin(), pairs.end());
+        pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+        return;
+    }
+    struct CountsTag {};
+    struct SpreadTag {};
+    TENG_KeptVector<std::uint32_t, CountsTag> keptCounts;
+    TENG_KeptVector<std::uint64_t, SpreadTag> keptSpread;
+    std::vector<std::uint32_t>& at = *keptCounts;
+    std::vector<std::uint64_t>& spread = *keptSpread;
+    const std::size_t buckets = static_cast<std::size_t>(nsegs);
+    at.assign(buckets + 1, 0);
+    for (std::uint64_t pr : pairs) {
+        const std::size_t lo = static_cast<std::size_t>(pr >> 32);
+        if (lo >= buckets) {
+            // Not a segment of the set: the plain sort serves.
+            std::sort(pairs.begin(), pairs.end());
+            pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+            return;
+        }
+        ++at[lo + 1];
+    }
+    for (std::size_t b = 0; b < buckets; ++b) at[b + 1] += at[b];
+    spread.resize(pairs.size());
+    for (std::uint64_t pr : pairs) spread[at[static_cast<std::size_t>(pr >> 32)]++] = pr;
+    // at[b] is now the end of bucket b.
+    std::size_t out = 0, from = 0;
+    for (std::size_t b = 0; b < buckets; ++b) {
+        const std::size_t to = at[b];
+        if (to - from > 1) std::sort(spread.begin() + static_cast<std::ptrdiff_t>(from), spread.begin() + static_cast<std::ptrdiff_t>(to));
+        for (std::size_t k = from; k < to; ++k)
+            if (out == 0 || pairs[out - 1] != spread[k]) pairs[out++] = spread[k];
+        from = to;
+    }
+    pairs.resize(out);
+}
+
 // Every pair of segments of the set that may come within reach of each other,
 // as absolute segment indexes (lower first), sorted and without repeats.
 // allowed(a, b) says whether a pair of absolute segments is to be tested at all.
 template <class Allowed>
-std::vector<std::uint64_t> CandidatePairs(const TENG_Geometry& g, double reach, double flat, Allowed&& allowed) {
-    std::vector<Piece> pieces;
+void CandidatePairs(const TENG_Geometry& g, double reach, double flat, Allowed&& allowed,
+                    std::vector<std::uint64_t>& pairs) {
+    struct PiecesTag {};
+    struct ListTag {};
+    TENG_KeptVector<Piece, PiecesTag> keptPieces;
+    TENG_KeptVector<int, ListTag> keptList;
+    SweepStore store;
+    std::vector<Piece>& pieces = *keptPieces;
     pieces.reserve(static_cast<std::size_t>(g.segs.count) + 16);
     for (int s = 0; s < g.nspaths; ++s) {
         const TENG_SpathHead& h = g.Head(s);
@@ -458,10 +666,10 @@ std::vector<std::uint64_t> CandidatePairs(const TENG_Geometry& g, double reach, 
             }
         }
     }
-    std::vector<std::uint64_t> pairs;
+    pairs.clear();
     const std::size_t limit = static_cast<std::size_t>(std::max(TENG_Engine().crossingPairLimit, 2));
     std::size_t compactAt = std::min<std::size_t>(limit, std::size_t{1} << 20);
-    std::vector<int> list;
+    std::vector<int>& list = *keptList;
     for (int c = 0; c < 3; ++c) {
         const int c2 = (c + 1) % 3;
         list.clear();
@@ -472,7 +680,7 @@ std::vector<std::uint64_t> CandidatePairs(const TENG_Geometry& g, double reach, 
         if (list.size() < 2) continue;
         // Classes c and c + 1 span directions from 60c - 30 to 60c + 90 degrees.
         const double angle = (60.0 * c + 30.0) * kPi / 180.0;
-        RunSweep(pieces, list, angle, reach, [&](int pa, int pb) {
+        RunSweep(store, pieces, list, angle, reach, [&](int pa, int pb) {
             const Piece& A = pieces[static_cast<std::size_t>(pa)];
             const Piece& B = pieces[static_cast<std::size_t>(pb)];
             // Pairs of one class belong to the sweep named after that class.
@@ -483,8 +691,7 @@ std::vector<std::uint64_t> CandidatePairs(const TENG_Geometry& g, double reach, 
             if (pairs.size() >= compactAt) {
                 // The same pair comes from several events and pieces: repeats go first;
                 // what is left counts against the limit.
-                std::sort(pairs.begin(), pairs.end());
-                pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+                SortUniquePairs(pairs, g.segs.count);
                 if (pairs.size() >= limit / 2) TooManyCrossings(static_cast<long long>(limit));
                 compactAt = std::min(limit, std::max(compactAt, 2 * pairs.size()));
             }
@@ -492,9 +699,7 @@ std::vector<std::uint64_t> CandidatePairs(const TENG_Geometry& g, double reach, 
                             static_cast<std::uint32_t>(hi));
         });
     }
-    std::sort(pairs.begin(), pairs.end());
-    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
-    return pairs;
+    SortUniquePairs(pairs, g.segs.count);
 }
 }  // namespace crossings_sweep
 
@@ -712,7 +917,16 @@ void find_crossings(TENG_SpathSet& set, double tol, double eps, double sst, doub
     // ranges' box trees, which serves them better: most pairs lie inside a range.
     if (ranges.empty() && UseSweep(set)) {
         // Absolute segment -> spath and index.
-        std::vector<int> segSpath(static_cast<std::size_t>(set.segs.count), -1), segIndex(segSpath.size(), 0);
+        struct SegSpathTag {};
+        struct SegIndexTag {};
+        struct PairsTag {};
+        TENG_KeptVector<int, SegSpathTag> keptSegSpath;
+        TENG_KeptVector<int, SegIndexTag> keptSegIndex;
+        TENG_KeptVector<std::uint64_t, PairsTag> keptPairs;
+        std::vector<int>& segSpath = *keptSegSpath;
+        std::vector<int>& segIndex = *keptSegIndex;
+        segSpath.assign(static_cast<std::size_t>(set.segs.count), -1);
+        segIndex.assign(segSpath.size(), 0);
         double extent = 0;
         for (int s = 0; s < n; ++s) {
             const TENG_SpathHead& h = set.Head(s);
@@ -727,10 +941,13 @@ void find_crossings(TENG_SpathSet& set, double tol, double eps, double sst, doub
         }
         // Pairs that give records lie within D of each other; the rest of the reach covers rounding.
         const double reach = 2 * D + 1e3 * eps + 1e-9 * extent;
-        const std::vector<std::uint64_t> pairs =
-            crossings_sweep::CandidatePairs(set, reach, std::max(D, tol), [&](int a, int b) {
+        std::vector<std::uint64_t>& pairs = *keptPairs;
+        crossings_sweep::CandidatePairs(
+            set, reach, std::max(D, tol),
+            [&](int a, int b) {
                 return segSpath[static_cast<std::size_t>(a)] >= 0 && segSpath[static_cast<std::size_t>(b)] >= 0;
-            });
+            },
+            pairs);
         long long tested = 0;
         for (std::uint64_t pr : pairs) {
             const int a = static_cast<int>(pr >> 32), b = static_cast<int>(pr & 0xffffffffu);
@@ -775,6 +992,11 @@ void find_crossings(TENG_SpathSet& set, double tol, double eps, double sst, doub
             if (root >= 0) trees.push_back({root, r >= 0});
             s = e + 1;
         }
+        {
+            std::vector<int> treeRoots;
+            for (const Tree& t : trees) treeRoots.push_back(t.root);
+            SetLineReach(w, treeRoots);
+        }
         for (std::size_t t = 0; t < trees.size(); ++t) {
             if (!trees[t].range) SelfTest(w, trees[t].root);
             for (std::size_t u = t + 1; u < trees.size(); ++u)
@@ -789,6 +1011,7 @@ void find_crossings(TENG_SpathSet& set, double tol, double eps, double sst, doub
     std::vector<int> roots(static_cast<std::size_t>(n), -1);
     if (useTrees)
         for (int s = 0; s < n; ++s) roots[static_cast<std::size_t>(s)] = BuildTree(w, s, s, margin);
+    SetLineReach(w, roots);
     for (int j = 0; j < n; ++j) {
         const int rj = RangeOf(ranges, j);
         const TENG_SpathHead& hj = set.Head(j);

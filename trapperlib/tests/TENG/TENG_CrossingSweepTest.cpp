@@ -109,32 +109,36 @@ TEST(CrossingSweepTest, SameRecordsAsEveryPair) {
         for (int i = 0; i < 30; ++i) v.push_back(TENG_Rect(0, i * 0.5, 20, i * 0.5 + (i % 3 == 0 ? 0 : 0.04)));
         cases.push_back({"vertical and horizontal", 0, v, false});
     }
-    for (const SweepCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        TENG_Engine().Reset();
-        TENG_Engine().coordinateTolerance = 6.02e-11;
-        TENG_Engine().crossingSweepFrom = 48;
-        TENG_SpathSet s;
-        TENG_InitSet(s);
-        for (const auto& p : c.polygons) TENG_AddPolygon(s, p);
-        if (c.circles)
-            for (int i = 0; i < 12; ++i) TENG_AddCircle(s, std::cos(i) * 9, std::sin(i) * 9, 2 + 0.3 * i);
-        const double eps = TENG_Engine().coordinateTolerance;
-        find_crossings(s, s.tol, eps, s.same_side_tol, s.opposite_side_tol, 1, 1, nullptr);
-        const std::vector<Record> swept = Records(s);
-        const std::vector<Record> all = AllPairs(s, s.tol, eps);
-        EXPECT_GT(all.size(), 0u);
-        EXPECT_EQ(swept.size(), all.size());
-        std::vector<Record> missing;
-        std::set_difference(all.begin(), all.end(), swept.begin(), swept.end(), std::back_inserter(missing));
-        EXPECT_TRUE(missing.empty());
-        TENG_Engine().Reset();
-        if (!missing.empty()) {
-            const Record& m = missing.front();
-            ADD_FAILURE() << "first missing: spath " << std::get<0>(m) << " seg " << std::get<1>(m) << " / spath "
-                          << std::get<2>(m) << " seg " << std::get<3>(m) << " dir " << std::get<4>(m);
+    // Both ways of finding crossings: the sweep, and the box trees (which skip straight
+    // segments lying apart before testing them).
+    for (const SweepCase& c : cases)
+        for (const int sweepFrom : {48, 1 << 30}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(sweepFrom == 48 ? "sweep" : "box trees");
+            TENG_Engine().Reset();
+            TENG_Engine().coordinateTolerance = 6.02e-11;
+            TENG_Engine().crossingSweepFrom = sweepFrom;
+            TENG_SpathSet s;
+            TENG_InitSet(s);
+            for (const auto& p : c.polygons) TENG_AddPolygon(s, p);
+            if (c.circles)
+                for (int i = 0; i < 12; ++i) TENG_AddCircle(s, std::cos(i) * 9, std::sin(i) * 9, 2 + 0.3 * i);
+            const double eps = TENG_Engine().coordinateTolerance;
+            find_crossings(s, s.tol, eps, s.same_side_tol, s.opposite_side_tol, 1, 1, nullptr);
+            const std::vector<Record> swept = Records(s);
+            const std::vector<Record> all = AllPairs(s, s.tol, eps);
+            EXPECT_GT(all.size(), 0u);
+            EXPECT_EQ(swept.size(), all.size());
+            std::vector<Record> missing;
+            std::set_difference(all.begin(), all.end(), swept.begin(), swept.end(), std::back_inserter(missing));
+            EXPECT_TRUE(missing.empty());
+            TENG_Engine().Reset();
+            if (!missing.empty()) {
+                const Record& m = missing.front();
+                ADD_FAILURE() << "first missing: spath " << std::get<0>(m) << " seg " << std::get<1>(m) << " / spath "
+                              << std::get<2>(m) << " seg " << std::get<3>(m) << " dir " << std::get<4>(m);
+            }
         }
-    }
 }
 
 // The whole simplification gives the same outline whichever way crossings are found.
