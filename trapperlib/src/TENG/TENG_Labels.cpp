@@ -506,7 +506,7 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
         bucketBegin = ix.entries.data() + ix.start[static_cast<std::size_t>(b)];
         bucketEnd = ix.entries.data() + ix.start[static_cast<std::size_t>(b) + 1];
     }
-    auto testSegment = [&](int s, int k) {
+    auto testSegment = [&](int s, int k) TENG_SIMPLIFY_CODE {
         const TENG_Segment& sg = set.Seg(set.Head(s).first_seg + k);
         if (sg.part > 0) {
             // A line crosses the band at most once.

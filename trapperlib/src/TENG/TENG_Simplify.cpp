@@ -279,7 +279,7 @@ TENG_SIMPLIFY_CODE int batch_simplify(TENG_SpathSet& src, TENG_SpathSet& s1, TEN
         CopyTolerances(src, s2);
         std::vector<std::unique_ptr<TENG_SpathSet>> owned;
         std::vector<TENG_SpathSet*> spare{&s2, &s1};
-        auto take = [&]() {
+        auto take = [&]() TENG_SIMPLIFY_CODE {
             TENG_SpathSet* t;
             if (!spare.empty()) {
                 t = spare.back();
@@ -294,7 +294,7 @@ TENG_SIMPLIFY_CODE int batch_simplify(TENG_SpathSet& src, TENG_SpathSet& s1, TEN
             CopyTolerances(src, *t);
             return t;
         };
-        auto give = [&](TENG_SpathSet* t) {
+        auto give = [&](TENG_SpathSet* t) TENG_SIMPLIFY_CODE {
             t->Clear();
             spare.push_back(t);
         };
@@ -305,7 +305,7 @@ TENG_SIMPLIFY_CODE int batch_simplify(TENG_SpathSet& src, TENG_SpathSet& s1, TEN
         TENG_SpathSet batch;
         batch.Init(batchSize, 500, 500, 50, 500, 500, 200, 100, 500, 500, 50, 50);
         // Merges the two results on top of the stack into one.
-        auto mergeTop = [&]() {
+        auto mergeTop = [&]() TENG_SIMPLIFY_CODE {
             Level b = stack.back();
             stack.pop_back();
             Level a = stack.back();
