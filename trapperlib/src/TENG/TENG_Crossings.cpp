@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "GLIB/GLIB_Exception.h"
+#include "TENG/TENG_CodePlace.h"
 #include "TENG/TENG_EngineState.h"
 #include "TENG/TENG_Intersect.h"
 #include "TENG/TENG_KeptVector.h"
@@ -54,7 +55,7 @@ TENG_Box SegmentBox(const TENG_Geometry& g, int abs, double margin) {
     return b;
 }
 
-bool BoxesMeet(const TENG_Box& a, const TENG_Box& b) {
+TENG_SIMPLIFY_CODE bool BoxesMeet(const TENG_Box& a, const TENG_Box& b) {
     return a.xmin <= b.xmax && b.xmin <= a.xmax && a.ymin <= b.ymax && b.ymin <= a.ymax;
 }
 
@@ -65,7 +66,7 @@ bool BoxesMeet(const TENG_Box& a, const TENG_Box& b) {
 
 // Tests one pair of segments into the set's crossing table, growing the table
 // as the records need, within the engine's limit.
-void TestPair(TENG_Geometry& set, int sa, int ka, int sb, int kb, const TENG_IsectTol& tol) {
+TENG_SIMPLIFY_CODE void TestPair(TENG_Geometry& set, int sa, int ka, int sb, int kb, const TENG_IsectTol& tol) {
     while (!test_segment_pair(sa, ka, sb, kb, set, set.crossings, tol)) {
         // A pair gives a few records at most; the table grows by doubling up to the limit.
         const int limit = TENG_Engine().crossingRecordLimit;
@@ -77,7 +78,7 @@ void TestPair(TENG_Geometry& set, int sa, int ka, int sb, int kb, const TENG_Ise
 }
 
 // Groups the nodes [from, to) level by level, fan-out f, until one root; returns it.
-int GroupLevels(std::vector<BoxNode>& nodes, int from, int to, int fanout) {
+TENG_SIMPLIFY_CODE int GroupLevels(std::vector<BoxNode>& nodes, int from, int to, int fanout) {
     while (to - from > 1) {
         const int levelStart = static_cast<int>(nodes.size());
         for (int i = from; i < to; i += fanout) {
@@ -92,7 +93,7 @@ int GroupLevels(std::vector<BoxNode>& nodes, int from, int to, int fanout) {
     return from;
 }
 
-int BuildTree(TreeWork& w, int first, int last, double margin) {
+TENG_SIMPLIFY_CODE int BuildTree(TreeWork& w, int first, int last, double margin) {
     std::vector<int> roots;
     for (int s = first; s <= last; ++s) {
         const TENG_SpathHead& h = w.set->Head(s);
@@ -115,7 +116,7 @@ int BuildTree(TreeWork& w, int first, int last, double margin) {
 // ends of one farther than r from the line of the other, on one side of it. A
 // record needs points of each within the tolerance of the other's line, or a
 // crossing of the two within rounding of their ends.
-bool LinesApart(const TENG_LinePart& a, const TENG_LinePart& b, double r) {
+TENG_SIMPLIFY_CODE bool LinesApart(const TENG_LinePart& a, const TENG_LinePart& b, double r) {
     auto apart = [r](const TENG_LinePart& p, const TENG_LinePart& q) {
         const double dx = p.x1 - p.x0, dy = p.y1 - p.y0;
         const double l2 = dx * dx + dy * dy;
@@ -128,7 +129,7 @@ bool LinesApart(const TENG_LinePart& a, const TENG_LinePart& b, double r) {
     return apart(a, b) || apart(b, a);
 }
 
-void TestLeaves(TreeWork& w, const BoxNode& a, const BoxNode& b) {
+TENG_SIMPLIFY_CODE void TestLeaves(TreeWork& w, const BoxNode& a, const BoxNode& b) {
     const TENG_Geometry& g = *w.set;
     const TENG_Segment& sa = g.Seg(g.Head(a.spath).first_seg + a.seg);
     const TENG_Segment& sb = g.Seg(g.Head(b.spath).first_seg + b.seg);
@@ -139,7 +140,7 @@ void TestLeaves(TreeWork& w, const BoxNode& a, const BoxNode& b) {
 
 // Walks the pairs of leaves under nodes a and b whose boxes meet, a's children
 // before b's, both sides descending together.
-void PairTest(TreeWork& w, int ai, int bi) {
+TENG_SIMPLIFY_CODE void PairTest(TreeWork& w, int ai, int bi) {
     const BoxNode* nodes = w.nodes.data();
     const BoxNode& a = nodes[ai];
     const BoxNode& b = nodes[bi];
@@ -179,7 +180,7 @@ void PairTest(TreeWork& w, int ai, int bi) {
     }
 }
 
-void SelfTest(TreeWork& w, int ni) {
+TENG_SIMPLIFY_CODE void SelfTest(TreeWork& w, int ni) {
     const BoxNode* nodes = w.nodes.data();
     const BoxNode& n = nodes[ni];
     if (n.leaf()) return;
@@ -194,7 +195,7 @@ void SelfTest(TreeWork& w, int ni) {
 }
 
 // The reach beyond which straight leaves lie apart, from the extent of the trees.
-void SetLineReach(TreeWork& w, const std::vector<int>& roots) {
+TENG_SIMPLIFY_CODE void SetLineReach(TreeWork& w, const std::vector<int>& roots) {
     double extent = 0;
     for (int r : roots) {
         if (r < 0) continue;
@@ -208,7 +209,7 @@ void SetLineReach(TreeWork& w, const std::vector<int>& roots) {
 
 // Large sets of finite coordinates are swept; small ones go through the box
 // trees, which cost less there (the engine context holds the size).
-bool UseSweep(const TENG_Geometry& g) {
+TENG_SIMPLIFY_CODE bool UseSweep(const TENG_Geometry& g) {
     const int from = std::max(2, TENG_Engine().crossingSweepFrom);
     if (g.segs.count < from) return false;
     int segs = 0;
@@ -238,10 +239,10 @@ int RangeOf(const std::vector<int>& ranges, int s) {
     return -1;
 }
 
-double Angle(TENG_Point v) { return std::atan2(v.y, v.x); }
+TENG_SIMPLIFY_CODE double Angle(TENG_Point v) { return std::atan2(v.y, v.x); }
 
 // True when angle a lies inside [s, e] (or inside after turning by 2π).
-bool InSector(double a, double s, double e) {
+TENG_SIMPLIFY_CODE bool InSector(double a, double s, double e) {
     for (double t : {a, a + 2 * kPi, a - 2 * kPi})
         if (t >= s && t <= e) return true;
     return false;
@@ -703,7 +704,7 @@ void CandidatePairs(const TENG_Geometry& g, double reach, double flat, Allowed&&
 }
 }  // namespace crossings_sweep
 
-int direction_sector(const TENG_Point* v, int count, double D2, double& start, double& end) {
+TENG_SIMPLIFY_CODE int direction_sector(const TENG_Point* v, int count, double D2, double& start, double& end) {
     std::vector<double> a;
     for (int i = 0; i < count; ++i) {
         if (TENG_Len2(v[i]) < D2) return 0;
@@ -728,7 +729,7 @@ int direction_sector(const TENG_Point* v, int count, double D2, double& start, d
     return 1;
 }
 
-int adjacent_lines_diverge(const TENG_LinePart& l1, const TENG_LinePart& l2, int whichEnd, double D) {
+TENG_SIMPLIFY_CODE int adjacent_lines_diverge(const TENG_LinePart& l1, const TENG_LinePart& l2, int whichEnd, double D) {
     // whichEnd 1: l1's end is l2's start; 0: l1's start is l2's end.
     const TENG_Point a = TENG_LineStart(l1), b = TENG_LineEnd(l1);
     const double len = std::sqrt(TENG_Len2(b - a));
@@ -738,7 +739,7 @@ int adjacent_lines_diverge(const TENG_LinePart& l1, const TENG_LinePart& l2, int
     return dist >= D ? 1 : 0;
 }
 
-int adjacent_line_cubic_diverge(const TENG_LinePart& line, const TENG_CubicPart& c, int whichEnd, double D) {
+TENG_SIMPLIFY_CODE int adjacent_line_cubic_diverge(const TENG_LinePart& line, const TENG_CubicPart& c, int whichEnd, double D) {
     // whichEnd 1: the line's end is the cubic's start; 0: the cubic's end is the line's start.
     const TENG_Point shared = whichEnd ? TENG_LineEnd(line) : TENG_LineStart(line);
     const TENG_Point other = whichEnd ? TENG_LineStart(line) : TENG_LineEnd(line);
@@ -777,7 +778,7 @@ int adjacent_cubics_diverge(const TENG_CubicPart& c1, const TENG_CubicPart& c2, 
     return (!InSector(ns, ws, we) && !InSector(ne, ws, we)) ? 1 : 0;
 }
 
-int test_segment_pair(int sa, int ka, int sb, int kb, TENG_Geometry& set, TENG_GVec& records,
+TENG_SIMPLIFY_CODE int test_segment_pair(int sa, int ka, int sb, int kb, TENG_Geometry& set, TENG_GVec& records,
                       const TENG_IsectTol& tol) {
     if (sa == sb && ka == kb) return 1;
     if (sb < sa || (sa == sb && kb < ka)) {
@@ -867,7 +868,7 @@ int test_segment_pair(int sa, int ka, int sb, int kb, TENG_Geometry& set, TENG_G
     return 1;
 }
 
-void find_crossings(TENG_SpathSet& set, double tol, double eps, double sst, double ost, int clipFlag, int ownFlag,
+TENG_SIMPLIFY_CODE void find_crossings(TENG_SpathSet& set, double tol, double eps, double sst, double ost, int clipFlag, int ownFlag,
                     const int* rangesIn) {
     std::vector<int> ranges;
     if (rangesIn) {

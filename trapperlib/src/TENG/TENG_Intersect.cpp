@@ -1,4 +1,5 @@
 #include "TENG/TENG_Intersect.h"
+#include "TENG/TENG_CodePlace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,7 @@ void ClearRecord(TENG_Crossing& r) {
 }
 }  // namespace
 
-int intersect_segments(TENG_Point P, TENG_Point Q, TENG_Point R, TENG_Point S, int& count, TENG_Crossing* records,
+TENG_SIMPLIFY_CODE int intersect_segments(TENG_Point P, TENG_Point Q, TENG_Point R, TENG_Point S, int& count, TENG_Crossing* records,
                        int capacity, double scale, double tS, double tO, double m, double e) {
     const TENG_Point A = Q - P, B = S - R;
     const double lenA = std::sqrt(TENG_Len2(A)), lenB = std::sqrt(TENG_Len2(B));
@@ -176,7 +177,7 @@ int cubics_may_meet(const TENG_CurvePiece& x, const TENG_CurvePiece& y, double d
     return RangesMeet(a, 4, b, 4, distance);
 }
 
-int intersect_lines(const TENG_LinePart& a, const TENG_LinePart& b, int& count, TENG_Crossing* records, int capacity,
+TENG_SIMPLIFY_CODE int intersect_lines(const TENG_LinePart& a, const TENG_LinePart& b, int& count, TENG_Crossing* records, int capacity,
                     const TENG_IsectTol& tol) {
     count = 0;
     const double D = tol.scale * std::max(tol.same_side, tol.opposite_side);
