@@ -1,5 +1,8 @@
 #pragma once
 // Small helpers shared by the benchmark programs.
+#include <sched.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +14,28 @@ inline std::string BENCH_LoadAvg() {
     std::string line;
     std::getline(in, line);
     return line;
+}
+
+// This program's own path, for starting its sides as fresh processes.
+inline std::string BENCH_SelfPath() {
+    std::string self = "/proc/self/exe";
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0) self.assign(exe, static_cast<std::size_t>(n));
+    return self;
+}
+
+// Pins this process to one processor (none when core < 0); the processes it
+// starts inherit the processor set.
+inline void BENCH_PinToProcessor(int core) {
+    if (core < 0) return;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(core, &set);
+    if (sched_setaffinity(0, sizeof set, &set) != 0)
+        std::perror("sched_setaffinity");
+    else
+        std::printf("pinned to processor %d\n", core);
 }
 
 // Writes the PostScript program to base.ps and has Ghostscript turn it into

@@ -11,7 +11,6 @@
 //   cosf_walk --make PAGES out.pdf     (a generated PDF with object and
 //                                       cross-reference streams)
 //   cosf_walk --side ours|host|qpdf file.pdf   (one walk, used by the runs above)
-#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "BENCH_Support.h"
 #include "COSF/COSF_PDFL_Impl.h"
 #include "GFIL/GFIL_FileSystemPosix.h"
 #include "GLOB/GLOB_Doc.h"
@@ -250,13 +250,6 @@ Counts WalkQpdf(const std::string& path) {
     return c;
 }
 
-std::string Load() {
-    std::ifstream f("/proc/loadavg");
-    std::string s;
-    std::getline(f, s);
-    return s;
-}
-
 struct Result {
     double seconds = 0;  // CPU
     double wall = 0;
@@ -337,19 +330,9 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    std::string self = "/proc/self/exe";
-    char exe[4096];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n > 0) self.assign(exe, static_cast<std::size_t>(n));
-    if (core >= 0) {
-        // The walks, started from here, inherit the processor set.
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        CPU_SET(core, &set);
-        if (sched_setaffinity(0, sizeof set, &set) != 0) std::perror("sched_setaffinity");
-        else std::printf("pinned to processor %d\n", core);
-    }
-    std::printf("load before: %s\n", Load().c_str());
+    const std::string self = BENCH_SelfPath();
+    BENCH_PinToProcessor(core);  // the sides started from here inherit it
+    std::printf("load before: %s\n", BENCH_LoadAvg().c_str());
     std::printf("%-22s %8s %8s %8s %7s %7s %8s %8s %7s  %s\n", "file", "qpdf cpu", "ours cpu", "host cpu", "ours/q",
                 "host/q", "qpdf wall", "ours wall", "wall/q", "objects (indirect)");
     int failures = 0;
@@ -387,6 +370,6 @@ int main(int argc, char** argv) {
         std::printf("object layer / qpdf (CPU): median %.2f, largest %.2f over %zu files (best of %d runs each)\n",
                     ratios[ratios.size() / 2], ratios.back(), ratios.size(), rounds);
     }
-    std::printf("load after: %s\n", Load().c_str());
+    std::printf("load after: %s\n", BENCH_LoadAvg().c_str());
     return failures ? 1 : 0;
 }

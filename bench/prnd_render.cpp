@@ -33,7 +33,6 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 #include <malloc.h>
-#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -364,18 +363,8 @@ int main(int argc, char** argv) {
 
     const char* t = std::getenv("TMPDIR");
     std::string dir = t && *t ? t : "/tmp";
-    std::string self = "/proc/self/exe";
-    char exe[4096];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n > 0) self.assign(exe, static_cast<std::size_t>(n));
-    if (core >= 0) {
-        // Children inherit the processor set.
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        CPU_SET(core, &set);
-        if (sched_setaffinity(0, sizeof set, &set) != 0) std::perror("sched_setaffinity");
-        else std::printf("pinned to processor %d\n", core);
-    }
+    const std::string self = BENCH_SelfPath();
+    BENCH_PinToProcessor(core);  // the sides started from here inherit it
     std::printf("load before: %s\n", BENCH_LoadAvg().c_str());
     std::printf("poppler's side %s its last image while it draws the next page\n", g_dropImage ? "drops" : "keeps");
     int failures = 0;

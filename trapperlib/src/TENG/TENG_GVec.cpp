@@ -197,7 +197,6 @@ void TENG_GVec::CopyTo(TENG_GVec& target) const {
 void* TENG_GVec::AppendGrowing() {
     if (m_growStep <= 0) m_growStep = std::max(m_initialCount, 1);
     Grow();
-    m_given_up = false;
     return EntryRaw(count++);
 }
 

@@ -506,6 +506,18 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
         bucketBegin = ix.entries.data() + ix.start[static_cast<std::size_t>(b)];
         bucketEnd = ix.entries.data() + ix.start[static_cast<std::size_t>(b) + 1];
     }
+    // Keeps one crossing of segment k of spath s as a hit; a crossing without a
+    // direction (tangent to the band) makes the ray unusable.
+    auto keepHit = [&](TENG_BandCrossing b, int s, int k) TENG_SIMPLIFY_CODE {
+        if (b.dir == 0) return false;
+        b.spath = s;
+        b.seg = k;
+        b.counts_alone = 0;
+        b.edge = -1;
+        b.arc_mark = 0;
+        hits.push_back(b);
+        return true;
+    };
     auto testSegment = [&](int s, int k) TENG_SIMPLIFY_CODE {
         const TENG_Segment& sg = set.Seg(set.Head(s).first_seg + k);
         if (sg.part > 0) {
@@ -513,28 +525,12 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
             TENG_BandCrossing b;
             const int n = horizontal ? line_band_crossing(c, set.Line(sg.part), b, eps)
                                      : line_band_crossing_vertical(c, set.Line(sg.part), b, eps);
-            if (!n) return true;
-            if (b.dir == 0) return false;
-            b.spath = s;
-            b.seg = k;
-            b.counts_alone = 0;
-            b.edge = -1;
-            b.arc_mark = 0;
-            hits.push_back(b);
-            return true;
+            return n == 0 || keepHit(b, s, k);
         }
         const int n = horizontal ? cubic_band_crossings(c, set.Cubic(-sg.part), w.scratch, w.tol, eps)
                                  : cubic_band_crossings_vertical(c, set.Cubic(-sg.part), w.scratch, w.tol, eps);
-        for (int i = 0; i < n; ++i) {
-            TENG_BandCrossing b = w.scratch[i];
-            if (b.dir == 0) return false;
-            b.spath = s;
-            b.seg = k;
-            b.counts_alone = 0;
-            b.edge = -1;
-            b.arc_mark = 0;
-            hits.push_back(b);
-        }
+        for (int i = 0; i < n; ++i)
+            if (!keepHit(w.scratch[i], s, k)) return false;
         return true;
     };
     for (int g : scan) {

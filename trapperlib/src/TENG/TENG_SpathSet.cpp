@@ -77,20 +77,19 @@ void TENG_SpathSet::Clear() {
     bailout = nullptr;
 }
 
+namespace {
+// The tables an analysis fills; the outlines' own tables are not among them.
+constexpr TENG_GVec TENG_SpathSet::*kSpathSetAnalysisTables[] = {
+    &TENG_SpathSet::edges,     &TENG_SpathSet::node_ends, &TENG_SpathSet::nodes,    &TENG_SpathSet::ray_hits,
+    &TENG_SpathSet::crossings, &TENG_SpathSet::ends,      &TENG_SpathSet::overlaps, &TENG_SpathSet::overlap_links};
+}  // namespace
+
 void TENG_SpathSet::ResetAnalysis() {
-    for (TENG_GVec* t : {&edges, &node_ends, &nodes, &ray_hits, &crossings, &ends, &overlaps, &overlap_links})
-        t->Reset();
+    for (TENG_GVec TENG_SpathSet::*t : kSpathSetAnalysisTables) (this->*t).Reset();
 }
 
 TENG_SIMPLIFY_CODE void TENG_SpathSet::SwapAnalysis(TENG_SpathSet& other) noexcept {
-    edges.Swap(other.edges);
-    node_ends.Swap(other.node_ends);
-    nodes.Swap(other.nodes);
-    ray_hits.Swap(other.ray_hits);
-    crossings.Swap(other.crossings);
-    ends.Swap(other.ends);
-    overlaps.Swap(other.overlaps);
-    overlap_links.Swap(other.overlap_links);
+    for (TENG_GVec TENG_SpathSet::*t : kSpathSetAnalysisTables) (this->*t).Swap(other.*t);
 }
 
 TENG_Spath& TENG_SpathSet::NewSpath() {

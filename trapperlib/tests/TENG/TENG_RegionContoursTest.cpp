@@ -172,6 +172,15 @@ std::vector<Shape> RandomShapes(std::mt19937& rng, int n, int size, bool curves)
     return out;
 }
 
+// A page of 30 units with random shapes (8 polygons, or 10 shapes with circles
+// among them) inserted in paint order.
+std::vector<Shape> RandomPage(TENG_Context& c, std::mt19937& rng, bool curves) {
+    SetUpPage(c, 30);
+    std::vector<Shape> shapes = RandomShapes(rng, curves ? 10 : 8, 30, curves);
+    for (std::size_t i = 0; i < shapes.size(); ++i) Insert(c, shapes[i], static_cast<int>(i) + 1);
+    return shapes;
+}
+
 class RegionContours : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -235,9 +244,7 @@ TEST_F(RegionContours, RandomPagesHaveThePaintersArea) {
             SCOPED_TRACE(seed);
             std::mt19937 rng(static_cast<unsigned>(seed));
             TENG_Context c;
-            SetUpPage(c, 30);
-            std::vector<Shape> shapes = RandomShapes(rng, curves ? 10 : 8, 30, curves);
-            for (std::size_t i = 0; i < shapes.size(); ++i) Insert(c, shapes[i], static_cast<int>(i) + 1);
+            std::vector<Shape> shapes = RandomPage(c, rng, curves);
             for (std::size_t i = 0; i < shapes.size(); ++i) {
                 if (!shapes[i].index) continue;
                 const double want = PainterArea(shapes, i);
@@ -266,9 +273,7 @@ TEST_F(RegionContours, SelectionOutlinesOfRandomPagesHaveThePaintersArea) {
             SCOPED_TRACE(seed);
             std::mt19937 rng(static_cast<unsigned>(seed));
             TENG_Context c;
-            SetUpPage(c, 30);
-            std::vector<Shape> shapes = RandomShapes(rng, curves ? 10 : 8, 30, curves);
-            for (std::size_t i = 0; i < shapes.size(); ++i) Insert(c, shapes[i], static_cast<int>(i) + 1);
+            std::vector<Shape> shapes = RandomPage(c, rng, curves);
             build_id_index(c);
             for (std::size_t i = 0; i < shapes.size(); ++i) {
                 if (!shapes[i].index) continue;

@@ -1284,16 +1284,22 @@ void Draw(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, cons
     double ux0 = ur.left / 65536.0, uy1 = ur.top / 65536.0, ux1 = ur.right / 65536.0, uy0 = ur.bottom / 65536.0;
     if (ux1 < ux0) std::swap(ux0, ux1);
     if (uy1 < uy0) std::swap(uy0, uy1);
-    double minU = 1e300, minV = 1e300, maxU = -1e300, maxV = -1e300;
-    for (double cx : {ux0, ux1})
-        for (double cy : {uy0, uy1}) {
-            double u, v;
-            toPixel(cx, cy, u, v);
-            minU = std::min(minU, u);
-            maxU = std::max(maxU, u);
-            minV = std::min(minV, v);
-            maxV = std::max(maxV, v);
-        }
+    // The pixel-space box of a rectangle's four corners.
+    auto pixelBox = [&](double x0, double y0, double x1, double y1, double& u0, double& v0, double& u1, double& v1) {
+        u0 = v0 = 1e300;
+        u1 = v1 = -1e300;
+        for (double cx : {x0, x1})
+            for (double cy : {y0, y1}) {
+                double u, v;
+                toPixel(cx, cy, u, v);
+                u0 = std::min(u0, u);
+                u1 = std::max(u1, u);
+                v0 = std::min(v0, v);
+                v1 = std::max(v1, v);
+            }
+    };
+    double minU, minV, maxU, maxV;
+    pixelBox(ux0, uy0, ux1, uy1, minU, minV, maxU, maxV);
     // Pixels whose centres lie inside the update rectangle's image. Where an
     // edge of the page's visible box lies within the rectangle, the pixels
     // that the edge cuts through are drawn as well, as the renderer draws
@@ -1305,16 +1311,8 @@ void Draw(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, cons
     const bool rectilinear = (m[1] == 0 && m[2] == 0) || (m[0] == 0 && m[3] == 0);
     if (rectilinear) {
         const std::array<double, 4>& vb = taken.visible;
-        double pu0 = 1e300, pv0 = 1e300, pu1 = -1e300, pv1 = -1e300;
-        for (double cx : {vb[0], vb[2]})
-            for (double cy : {vb[1], vb[3]}) {
-                double u, v;
-                toPixel(cx, cy, u, v);
-                pu0 = std::min(pu0, u);
-                pu1 = std::max(pu1, u);
-                pv0 = std::min(pv0, v);
-                pv1 = std::max(pv1, v);
-            }
+        double pu0, pv0, pu1, pv1;
+        pixelBox(vb[0], vb[1], vb[2], vb[3], pu0, pv0, pu1, pv1);
         constexpr double e = 1e-6;
         if (pu0 >= minU - e && pu0 < maxU) sx0 = std::min(sx0, std::floor(pu0));
         if (pu1 <= maxU + e && pu1 > minU) sx1 = std::max(sx1, std::ceil(pu1));
