@@ -201,10 +201,30 @@ void* TENG_GVec::AppendGrowing() {
 }
 
 void TENG_GVec::Reserve(int n) {
-    while (m_allocated - count < n) {
-        if (m_growStep <= 0) m_growStep = std::max(m_initialCount, 1);
-        Grow();
+    if (m_allocated - count >= n) return;
+    if (m_growStep <= 0) m_growStep = std::max(m_initialCount, 1);
+    if (m_given_up && count == 0 && m_checkpointCount == 0 && m_data) {
+        // Nothing to keep: the storage that growing step by step would reach, taken
+        // at once, so that the steps between do not copy the unused bytes.
+        long long allocated = m_allocated;
+        long long step = m_growStep;
+        while (allocated - count < n) {
+            const bool wasEmpty = allocated == 0;
+            allocated += step;
+            if (allocated > std::numeric_limits<int>::max()) break;
+            if (!wasEmpty && m_doubling) step = std::min<long long>(2 * step, m_stepCap);
+        }
+        if (allocated > std::numeric_limits<int>::max() || !RenewTo(static_cast<int>(allocated)))
+            throw GLIB_BadAllocException(
+                ClampBytes(static_cast<std::size_t>(std::min<long long>(allocated, std::numeric_limits<int>::max())) *
+                           static_cast<std::size_t>(std::max(m_elementSize, 0))),
+                TENG_kTraceSourceGVec, __LINE__);
+        m_given_up = false;
+        m_allocated = static_cast<int>(allocated);
+        m_growStep = static_cast<int>(step);
+        return;
     }
+    while (m_allocated - count < n) Grow();
 }
 
 void TENG_GVec::Shift(int i, int n) {

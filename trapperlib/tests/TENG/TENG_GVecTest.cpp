@@ -153,3 +153,35 @@ TEST(TENG_GVec, GrowthKeepsEntriesPastTheCountUnlessEmptied) {
     EXPECT_EQ(t.Allocated(), 32);
     for (int i = 0; i < 12; ++i) EXPECT_EQ(t.At<std::int32_t>(i), 100 + i) << i;
 }
+
+// A table emptied and then reserved for n entries takes its storage at once; the
+// storage and the next growth step must be those that appending n entries one by
+// one would leave, with and without doubling and at the byte cap.
+TEST(TENG_GVec, ReserveAfterEmptyEndsWhereAppendsEnd) {
+    struct Case {
+        int initial, doubling, maxBytes, filled, n;
+    };
+    const Case cases[] = {
+        {4, 1, 0, 8, 9},           // a few doubling steps
+        {1000, 1, 1000000, 0, 150000},  // up to the cap and beyond it
+        {10, 0, 0, 30, 95},        // fixed steps
+        {1000, 1, 0, 0, 1000},     // room already there
+        {1000, 1, 0, 5000, 1},     // grown storage kept by Empty
+    };
+    for (const Case& c : cases) {
+        TENG_GVec reserved, appended;
+        for (TENG_GVec* t : {&reserved, &appended}) {
+            t->Init(8, c.initial, c.doubling, c.maxBytes);
+            for (int i = 0; i < c.filled; ++i) t->Append<std::int64_t>(i);
+            t->Empty(std::size_t{1} << 30);
+        }
+        reserved.Reserve(c.n);
+        const int allocated = reserved.Allocated(), step = reserved.GrowStep();
+        for (int i = 0; i < c.n; ++i) appended.Append<std::int64_t>(i);
+        EXPECT_EQ(allocated, appended.Allocated()) << c.initial << " " << c.n;
+        EXPECT_EQ(step, appended.GrowStep()) << c.initial << " " << c.n;
+        for (int i = 0; i < c.n; ++i) reserved.Append<std::int64_t>(i);
+        EXPECT_EQ(reserved.Allocated(), allocated) << c.initial << " " << c.n;
+        EXPECT_EQ(reserved.At<std::int64_t>(c.n - 1), c.n - 1);
+    }
+}
