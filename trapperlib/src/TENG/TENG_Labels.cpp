@@ -12,6 +12,7 @@
 #include "TENG/TENG_BandCrossing.h"
 #include "TENG/TENG_BmpBailOut.h"
 #include "TENG/TENG_EngineState.h"
+#include "TENG/TENG_KeptVector.h"
 #include "TENG/TENG_PathAna.h"
 #include "TENG/TENG_Positions.h"
 #include "TENG/TENG_TraceSources.h"
@@ -27,11 +28,21 @@ struct Group {
     int known = 0;
 };
 
+// One segment listed in a bucket of the ray index.
+struct RayEntry {
+    int spath;
+    int seg;  // index in the spath
+    // Left as it is: every entry is written before it is read.
+    RayEntry() {}  // NOLINT(modernize-use-equals-default)
+    RayEntry(int s, int k) : spath(s), seg(k) {}
+};
+
 // Segments by the band of coordinates they cover, so that a ray looks only at the
 // segments that can cross it. The buckets split the range of one coordinate (y for
 // horizontal rays, x for vertical ones); a segment is listed in every bucket its
 // extent (hull for cubics) touches, widened by a margin beyond the band's half-width.
-// Each bucket lists its entries by spath and segment order.
+// Each bucket lists its entries in the order in which a ray visits them: by group
+// (in group order), the group's spaths in member order, each spath's segments in order.
 struct RayIndex {
     bool built = false;
     bool used = false;
@@ -39,14 +50,20 @@ struct RayIndex {
     long long scanned = 0;  // segments looked at by rays without the index
     double lo = 0, scale = 0;
     int nbuckets = 0;
-    std::vector<int> start;  // nbuckets + 1 offsets into entries
-    std::vector<std::pair<int, int>> entries;  // (spath, segment index in the spath)
+    std::vector<int> start;          // nbuckets + 2 offsets: bucket b is [start[b], start[b + 1])
+    std::vector<RayEntry> entries;   // at least start[nbuckets] long
+    std::vector<int> groupOf;        // the spaths' groups when the index was made
 
     int Bucket(double v) const {
         const double b = std::floor((v - lo) * scale);
         if (!(b > 0)) return 0;
         if (b >= nbuckets - 1) return nbuckets - 1;
         return static_cast<int>(b);
+    }
+    void Forget() {
+        built = used = false;
+        total = -1;
+        scanned = 0;
     }
 };
 
@@ -66,64 +83,79 @@ void SegmentRange(const TENG_SpathSet& set, const TENG_Segment& sg, bool horizon
     }
 }
 
-void BuildRayIndex(const TENG_SpathSet& set, bool horizontal, double w, RayIndex& ix) {
+struct RayBucketsTag {};
+
+// Lists the segments of the groups (members in order) by bucket. `members` and
+// `firstMember`/`nmembers` give each group's spaths.
+template <class Groups>
+void BuildRayIndex(const TENG_SpathSet& set, const Groups& groups, const std::vector<int>& members,
+                   const std::vector<int>& groupOf, bool horizontal, double w, RayIndex& ix) {
     ix.built = true;
     ix.used = false;
     long long total = 0;
     double lo = 1e300, hi = -1e300;
-    for (int s = 0; s < set.nspaths; ++s) {
-        const TENG_SpathHead& h = set.Head(s);
-        total += h.nsegs;
-        for (int k = 0; k < h.nsegs; ++k) {
-            double a = 0, b = 0;
-            SegmentRange(set, set.Seg(h.first_seg + k), horizontal, a, b);
-            lo = std::min(lo, a);
-            hi = std::max(hi, b);
+    for (const auto& g : groups)
+        for (int m = g.first_member; m < g.first_member + g.nmembers; ++m) {
+            const TENG_SpathHead& h = set.Head(members[static_cast<std::size_t>(m)]);
+            total += h.nsegs;
+            for (int k = 0; k < h.nsegs; ++k) {
+                double a = 0, b = 0;
+                SegmentRange(set, set.Seg(h.first_seg + k), horizontal, a, b);
+                lo = std::min(lo, a);
+                hi = std::max(hi, b);
+            }
         }
-    }
     // Small sets are scanned whole.
     if (total < 64 || !(hi > lo)) return;
     const double margin = 2 * w + 1e-9 * (hi - lo);
     lo -= margin;
     hi += margin;
     int nb = static_cast<int>(std::min<long long>(total / 2, 1 << 16));
-    std::vector<int> first, last;
-    first.reserve(static_cast<std::size_t>(total));
-    last.reserve(static_cast<std::size_t>(total));
+    // Every segment's first and last bucket, in the order of listing.
+    TENG_KeptVector<int, RayBucketsTag> keptBuckets;
+    std::vector<int>& firstLast = *keptBuckets;
+    firstLast.resize(2 * static_cast<std::size_t>(total));
     for (;;) {
         ix.lo = lo;
         ix.nbuckets = nb;
         ix.scale = nb / (hi - lo);
-        first.clear();
-        last.clear();
         long long listed = 0;
-        for (int s = 0; s < set.nspaths; ++s) {
-            const TENG_SpathHead& h = set.Head(s);
-            for (int k = 0; k < h.nsegs; ++k) {
-                double a = 0, b = 0;
-                SegmentRange(set, set.Seg(h.first_seg + k), horizontal, a, b);
-                first.push_back(ix.Bucket(a - margin));
-                last.push_back(ix.Bucket(b + margin));
-                listed += last.back() - first.back() + 1;
+        std::size_t i = 0;
+        for (const auto& g : groups)
+            for (int m = g.first_member; m < g.first_member + g.nmembers; ++m) {
+                const TENG_SpathHead& h = set.Head(members[static_cast<std::size_t>(m)]);
+                for (int k = 0; k < h.nsegs; ++k, i += 2) {
+                    double a = 0, b = 0;
+                    SegmentRange(set, set.Seg(h.first_seg + k), horizontal, a, b);
+                    const int f = ix.Bucket(a - margin), l = ix.Bucket(b + margin);
+                    firstLast[i] = f;
+                    firstLast[i + 1] = l;
+                    listed += l - f + 1;
+                }
             }
-        }
         // Long segments are listed in many buckets: fewer buckets keep the lists near the segment count.
         if (listed <= 4 * total || nb <= 16) break;
         nb /= 4;
     }
-    ix.start.assign(static_cast<std::size_t>(nb) + 1, 0);
-    for (std::size_t i = 0; i < first.size(); ++i)
-        for (int b = first[i]; b <= last[i]; ++b) ++ix.start[static_cast<std::size_t>(b) + 1];
-    for (int b = 0; b < nb; ++b) ix.start[static_cast<std::size_t>(b) + 1] += ix.start[static_cast<std::size_t>(b)];
-    ix.entries.resize(static_cast<std::size_t>(ix.start[static_cast<std::size_t>(nb)]));
-    std::vector<int> fill(ix.start.begin(), ix.start.end() - 1);
+    // Counted two places on, so that placing the entries moves each bucket's offset
+    // to the start of the next.
+    ix.start.assign(static_cast<std::size_t>(nb) + 2, 0);
+    int* start = ix.start.data();
+    for (std::size_t i = 0; i < firstLast.size(); i += 2)
+        for (int b = firstLast[i]; b <= firstLast[i + 1]; ++b) ++start[b + 2];
+    for (int b = 2; b <= nb + 1; ++b) start[b] += start[b - 1];
+    const std::size_t nentries = static_cast<std::size_t>(start[nb + 1]);
+    if (ix.entries.size() < nentries) ix.entries.resize(nentries);
+    RayEntry* entries = ix.entries.data();
     std::size_t i = 0;
-    for (int s = 0; s < set.nspaths; ++s) {
-        const TENG_SpathHead& h = set.Head(s);
-        for (int k = 0; k < h.nsegs; ++k, ++i)
-            for (int b = first[i]; b <= last[i]; ++b)
-                ix.entries[static_cast<std::size_t>(fill[static_cast<std::size_t>(b)]++)] = {s, k};
-    }
+    for (const auto& g : groups)
+        for (int m = g.first_member; m < g.first_member + g.nmembers; ++m) {
+            const int s = members[static_cast<std::size_t>(m)];
+            const int nsegs = set.Head(s).nsegs;
+            for (int k = 0; k < nsegs; ++k, i += 2)
+                for (int b = firstLast[i]; b <= firstLast[i + 1]; ++b) entries[start[b + 1]++] = RayEntry(s, k);
+        }
+    ix.groupOf = groupOf;
     ix.used = true;
 }
 
@@ -251,8 +283,9 @@ struct LabelWork {
     double tol = 0;
     // The band crossings of one part (one record per flat piece).
     TENG_BandCrossing* scratch = TENG_BandCrossingScratch();
-    // Segment indexes for horizontal [1] and vertical [0] rays, made at the first ray of each kind.
-    RayIndex index[2];
+    // Segment indexes for horizontal [1] and vertical [0] rays, made when the rays have
+    // looked at enough segments without them (RayIndexes, kept by the caller).
+    RayIndex* index = nullptr;
     // Lists reused from ray to ray.
     std::vector<int> scan;
     std::vector<TENG_BandCrossing> hits;
@@ -271,6 +304,33 @@ struct LabelWork {
     bool doubt = false;
     std::vector<char> visited;
     std::vector<int> stack;
+};
+
+struct RayEntriesTag0 {};
+struct RayEntriesTag1 {};
+struct RayStartTag0 {};
+struct RayStartTag1 {};
+
+// The two ray indexes of a labelling, in storage kept from one labelling to the next.
+class RayIndexes {
+public:
+    RayIndexes() { Exchange(); }
+    ~RayIndexes() { Exchange(); }
+    RayIndexes(const RayIndexes&) = delete;
+    RayIndexes& operator=(const RayIndexes&) = delete;
+    RayIndex index[2];
+
+private:
+    void Exchange() {
+        index[0].entries.swap(*m_entries0);
+        index[1].entries.swap(*m_entries1);
+        index[0].start.swap(*m_start0);
+        index[1].start.swap(*m_start1);
+    }
+    TENG_KeptVector<RayEntry, RayEntriesTag0> m_entries0;
+    TENG_KeptVector<RayEntry, RayEntriesTag1> m_entries1;
+    TENG_KeptVector<int, RayStartTag0> m_start0;
+    TENG_KeptVector<int, RayStartTag1> m_start1;
 };
 
 int RoundDiv65536(int w) { return static_cast<int>(std::lround(static_cast<double>(w) / 65536.0)); }
@@ -472,21 +532,19 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
 
     set.ray_hits.count = 0;
     const Group& gg = w.groups[static_cast<std::size_t>(given)];
-    std::vector<int>& scan = w.scan;
-    scan.clear();
-    if (single) {
-        scan.push_back(given);
-    } else if (w.inOrder && (gg.kind == 1 || gg.kind == 2)) {
-        bool allSame = true;
-        for (const Group& g : w.groups)
-            if (g.kind != gg.kind) allSame = false;
-        if (allSame) return 2;  // nothing of the other operand: winding 0
-        for (int g = 0; g < static_cast<int>(w.groups.size()); ++g)
-            if (g == given || w.groups[static_cast<std::size_t>(g)].kind != gg.kind) scan.push_back(g);
-    } else {
-        for (int g = 0; g < static_cast<int>(w.groups.size()); ++g) scan.push_back(g);
-    }
+    // Which groups the ray looks at: the given one alone, or in operand order the
+    // given one and those of the other operand, or all.
+    const bool byOperand = !single && w.inOrder && (gg.kind == 1 || gg.kind == 2);
+    if (byOperand && (gg.kind == 1 ? w.n1 : w.n2) == static_cast<int>(w.groups.size()))
+        return 2;  // nothing of the other operand: winding 0
+    auto scans = [&](int g) {
+        if (single) return g == given;
+        return !byOperand || g == given || w.groups[static_cast<std::size_t>(g)].kind != gg.kind;
+    };
     const double eps = TENG_Engine().coordinateTolerance;
+    auto groupMeets = [&](const Group& gr) {
+        return !(horizontal ? (c < gr.ymin - eps || c > gr.ymax + eps) : (c < gr.xmin - eps || c > gr.xmax + eps));
+    };
     std::vector<TENG_BandCrossing>& hits = w.hits;
     hits.clear();
     RayIndex& ix = w.index[horizontal ? 1 : 0];
@@ -497,14 +555,7 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
             ix.total = 0;
             for (int s = 0; s < set.nspaths; ++s) ix.total += set.Head(s).nsegs;
         }
-        if (ix.scanned > 2 * ix.total) BuildRayIndex(set, horizontal != 0, eps, ix);
-    }
-    const std::pair<int, int>* bucketBegin = nullptr;
-    const std::pair<int, int>* bucketEnd = nullptr;
-    if (ix.used) {
-        const int b = ix.Bucket(c);
-        bucketBegin = ix.entries.data() + ix.start[static_cast<std::size_t>(b)];
-        bucketEnd = ix.entries.data() + ix.start[static_cast<std::size_t>(b) + 1];
+        if (ix.scanned > 2 * ix.total) BuildRayIndex(set, w.groups, w.members, w.groupOf, horizontal != 0, eps, ix);
     }
     // Keeps one crossing of segment k of spath s as a hit; a crossing without a
     // direction (tangent to the band) makes the ray unusable.
@@ -521,7 +572,14 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
     auto testSegment = [&](int s, int k) TENG_SIMPLIFY_CODE {
         const TENG_Segment& sg = set.Seg(set.Head(s).first_seg + k);
         if (sg.part > 0) {
-            // A line crosses the band at most once.
+            // A line crosses the band at most once; one wholly above or below the band
+            // (as the crossing itself tells) is passed over here.
+            const TENG_LinePart& ln = set.Line(sg.part);
+            if (horizontal) {
+                if (std::min(ln.y0, ln.y1) >= c + eps || std::max(ln.y0, ln.y1) <= c - eps) return true;
+            } else if (std::min(-ln.x0, -ln.x1) >= -c + eps || std::max(-ln.x0, -ln.x1) <= -c - eps) {
+                return true;
+            }
             TENG_BandCrossing b;
             const int n = horizontal ? line_band_crossing(c, set.Line(sg.part), b, eps)
                                      : line_band_crossing_vertical(c, set.Line(sg.part), b, eps);
@@ -533,60 +591,85 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
             if (!keepHit(w.scratch[i], s, k)) return false;
         return true;
     };
-    for (int g : scan) {
-        const Group& gr = w.groups[static_cast<std::size_t>(g)];
-        if (horizontal ? (c < gr.ymin - eps || c > gr.ymax + eps) : (c < gr.xmin - eps || c > gr.xmax + eps)) continue;
-        if (!(gr.xmin <= gg.xmax && gg.xmin <= gr.xmax) && horizontal == 0) {
+    // The hits of spath s from firstHit on: crossings at the joints of its segments
+    // merged or dropped.
+    auto finishSpath = [&](int s, std::size_t firstHit) TENG_SIMPLIFY_CODE {
+        const TENG_SpathHead& h = set.Head(s);
+        const std::size_t nh = hits.size() - firstHit;
+        if (nh == 0) return;
+        TENG_BandCrossing* hs = hits.data() + firstHit;
+        if (nh == 1) {
+            if (hs[0].end_in_band != 0) hits.pop_back();
+            return;
         }
-        for (int m = gr.first_member; m < gr.first_member + gr.nmembers; ++m) {
-            const int s = w.members[static_cast<std::size_t>(m)];
-            if (!ScanSpath(w, given, s)) continue;
-            const TENG_SpathHead& h = set.Head(s);
-            const std::size_t firstHit = hits.size();
-            if (ix.used) {
-                // Only the segments listed in the ray's bucket, in segment order.
-                const std::pair<int, int>* it = std::lower_bound(
-                    bucketBegin, bucketEnd, std::make_pair(s, 0),
-                    [](const std::pair<int, int>& a, const std::pair<int, int>& b) { return a.first < b.first; });
-                for (; it != bucketEnd && it->first == s; ++it)
-                    if (!testSegment(s, it->second)) return 0;
-            } else {
-                ix.scanned += h.nsegs;
-                for (int k = 0; k < h.nsegs; ++k)
-                    if (!testSegment(s, k)) return 0;
-            }
-            const std::size_t nh = hits.size() - firstHit;
-            if (nh == 0) continue;
-            TENG_BandCrossing* hs = hits.data() + firstHit;
-            if (nh == 1) {
-                if (hs[0].end_in_band != 0) hits.pop_back();
+        // Joints between consecutive segments, cyclically.
+        for (std::size_t i = 0; i < nh; ++i) {
+            TENG_BandCrossing& L = hs[i];
+            if (L.end_in_band != 2) continue;
+            TENG_BandCrossing& R = hs[(i + 1) % nh];
+            const int nextSeg = (L.seg + 1) % h.nsegs;
+            const bool rAt = R.seg == nextSeg && (R.end_in_band == 1 || R.bpart.k == 1);
+            MergeJoint(&L, true, rAt ? &R : nullptr, rAt);
+        }
+        for (std::size_t i = 0; i < nh; ++i) {
+            TENG_BandCrossing& R = hs[i];
+            if (R.end_in_band != 1) continue;
+            TENG_BandCrossing& L = hs[(i + nh - 1) % nh];
+            const int prevSeg = (R.seg + h.nsegs - 1) % h.nsegs;
+            const bool lAt = L.seg == prevSeg && (L.end_in_band == 2 || L.bpart.k == L.bpart.n);
+            MergeJoint(lAt ? &L : nullptr, lAt, &R, true);
+        }
+        std::size_t wpos = firstHit;
+        for (std::size_t i = firstHit; i < hits.size(); ++i) {
+            if (hits[i].end_in_band == -1) continue;
+            hits[i].end_in_band = 0;
+            if (wpos != i) hits[wpos] = hits[i];
+            ++wpos;
+        }
+        hits.resize(wpos);
+    };
+    if (ix.used) {
+        // Only the segments listed in the ray's bucket, in the order of the groups,
+        // their members and their segments.
+        const int b = ix.Bucket(c);
+        const RayEntry* it = ix.entries.data() + ix.start[static_cast<std::size_t>(b)];
+        const RayEntry* end = ix.entries.data() + ix.start[static_cast<std::size_t>(b) + 1];
+        const int* groupOf = w.groupOf.data();
+        if (single)
+            it = std::lower_bound(it, end, given, [groupOf](const RayEntry& e, int g) { return groupOf[e.spath] < g; });
+        while (it != end) {
+            const int g = groupOf[it->spath];
+            if (single && g != given) break;
+            const RayEntry* groupEnd = it + 1;
+            while (groupEnd != end && groupOf[groupEnd->spath] == g) ++groupEnd;
+            if (!scans(g) || !groupMeets(w.groups[static_cast<std::size_t>(g)])) {
+                it = groupEnd;
                 continue;
             }
-            // Joints between consecutive segments, cyclically.
-            for (std::size_t i = 0; i < nh; ++i) {
-                TENG_BandCrossing& L = hs[i];
-                if (L.end_in_band != 2) continue;
-                TENG_BandCrossing& R = hs[(i + 1) % nh];
-                const int nextSeg = (L.seg + 1) % h.nsegs;
-                const bool rAt = R.seg == nextSeg && (R.end_in_band == 1 || R.bpart.k == 1);
-                MergeJoint(&L, true, rAt ? &R : nullptr, rAt);
+            while (it != groupEnd) {
+                const int s = it->spath;
+                const bool look = ScanSpath(w, given, s);
+                const std::size_t firstHit = hits.size();
+                for (; it != groupEnd && it->spath == s; ++it)
+                    if (look && !testSegment(s, it->seg)) return 0;
+                if (look) finishSpath(s, firstHit);
             }
-            for (std::size_t i = 0; i < nh; ++i) {
-                TENG_BandCrossing& R = hs[i];
-                if (R.end_in_band != 1) continue;
-                TENG_BandCrossing& L = hs[(i + nh - 1) % nh];
-                const int prevSeg = (R.seg + h.nsegs - 1) % h.nsegs;
-                const bool lAt = L.seg == prevSeg && (L.end_in_band == 2 || L.bpart.k == L.bpart.n);
-                MergeJoint(lAt ? &L : nullptr, lAt, &R, true);
+        }
+    } else {
+        for (int g = 0; g < static_cast<int>(w.groups.size()); ++g) {
+            if (!scans(g)) continue;
+            const Group& gr = w.groups[static_cast<std::size_t>(g)];
+            if (!groupMeets(gr)) continue;
+            for (int m = gr.first_member; m < gr.first_member + gr.nmembers; ++m) {
+                const int s = w.members[static_cast<std::size_t>(m)];
+                if (!ScanSpath(w, given, s)) continue;
+                const int nsegs = set.Head(s).nsegs;
+                const std::size_t firstHit = hits.size();
+                ix.scanned += nsegs;
+                for (int k = 0; k < nsegs; ++k)
+                    if (!testSegment(s, k)) return 0;
+                finishSpath(s, firstHit);
             }
-            std::size_t wpos = firstHit;
-            for (std::size_t i = firstHit; i < hits.size(); ++i) {
-                if (hits[i].end_in_band == -1) continue;
-                hits[i].end_in_band = 0;
-                if (wpos != i) hits[wpos] = hits[i];
-                ++wpos;
-            }
-            hits.resize(wpos);
         }
     }
     int hint = -1;
@@ -912,9 +995,11 @@ bool CheckTime(TENG_SpathSet& set, bool active) {
 }  // namespace
 
 int cast_ray(int horizontal, double coord, int group, int singleGroup, TENG_SpathSet& set, double tol, double minXTol) {
+    RayIndexes indexes;
     LabelWork w;
     w.set = &set;
     w.tol = tol;
+    w.index = indexes.index;
     GroupSpaths(w);
     w.edgeStarts.Prepare(set);
     if (group < 0 || group >= static_cast<int>(w.groups.size())) return 0;
@@ -946,6 +1031,9 @@ TENG_SIMPLIFY_CODE int LabelAll(LabelWork& w, int operandsInOrder) {
         w.n1 = n1;
         w.n2 = n2;
     }
+    // An index made by an earlier labelling of this set lists the groups as they were then.
+    for (int i = 0; i < 2; ++i)
+        if (w.index[i].built && w.index[i].groupOf != w.groupOf) w.index[i].Forget();
     const bool active = set.bailout && set.bailout->LimitActive();
     for (int g = 0; g < static_cast<int>(w.groups.size()); ++g) {
         if (!w.groups[static_cast<std::size_t>(g)].known) LabelGroup(w, g);
@@ -971,9 +1059,11 @@ TENG_SIMPLIFY_CODE int LabelAll(LabelWork& w, int operandsInOrder) {
 }  // namespace
 
 TENG_SIMPLIFY_CODE int label_edges(TENG_SpathSet& set, double tol, int operandsInOrder) {
+    RayIndexes indexes;
     LabelWork w;
     w.set = &set;
     w.tol = tol;
+    w.index = indexes.index;
     if (!set.labelling_fallback && set.nodes.count > 0 && TENG_Engine().labelsAcrossNodes) {
         // First carry the windings of the group rays across every node; rays then
         // only go where that cannot reach. The result stands when the windings agree
@@ -998,8 +1088,7 @@ TENG_SIMPLIFY_CODE int label_edges(TENG_SpathSet& set, double tol, int operandsI
         LabelWork again;
         again.set = &set;
         again.tol = tol;
-        again.index[0] = std::move(w.index[0]);
-        again.index[1] = std::move(w.index[1]);
+        again.index = indexes.index;
         again.edgeStarts = std::move(w.edgeStarts);
         return LabelAll(again, operandsInOrder) == 1 ? 1 : 0;
     }
