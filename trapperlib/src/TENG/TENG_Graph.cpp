@@ -615,6 +615,14 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     std::vector<int> edgeFirst(static_cast<std::size_t>(set.nspaths), 0), edgeCount(static_cast<std::size_t>(set.nspaths), 0);
     std::size_t k = 0;
     std::vector<char> spathHasEnds(static_cast<std::size_t>(set.nspaths), 0);
+    {
+        // Room for every edge at once: one per end, one per spath without ends.
+        for (const GraphEnd& e : ends) spathHasEnds[static_cast<std::size_t>(e.spath)] = 1;
+        int nedges = static_cast<int>(ends.size());
+        for (int s = 0; s < set.nspaths; ++s)
+            if (!spathHasEnds[static_cast<std::size_t>(s)] && set.Spath(s).nsegs > 0) ++nedges;
+        set.edges.Reserve(nedges);
+    }
     while (k < ends.size()) {
         std::size_t j = k;
         while (j < ends.size() && ends[j].spath == ends[k].spath) ++j;
@@ -772,6 +780,14 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     std::vector<int> rootOfFinal(static_cast<std::size_t>(nfinal));
     for (int n = 0; n < nnodes; ++n)
         if (classOf[static_cast<std::size_t>(n)] == n) rootOfFinal[static_cast<std::size_t>(finalOf[static_cast<std::size_t>(n)])] = n;
+    {
+        // Room for every node and every end kept at a node, at once.
+        int nKeptEnds = 0;
+        for (const auto& pe : nodeEnds)
+            if (set.Edge(pe.first).skip == 0) ++nKeptEnds;
+        set.node_ends.Reserve(nKeptEnds);
+        set.nodes.Reserve(nfinal);
+    }
     for (int f = 0; f < nfinal; ++f) {
         const int r = rootOfFinal[static_cast<std::size_t>(f)];
         const bool merged = isClass[static_cast<std::size_t>(r)] != 0;
