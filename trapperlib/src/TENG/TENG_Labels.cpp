@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <numeric>
 #include <vector>
 
@@ -159,6 +160,17 @@ void BuildRayIndex(const TENG_SpathSet& set, const Groups& groups, const std::ve
     ix.used = true;
 }
 
+struct EdgeStarts;
+int EdgeAt(TENG_SpathSet& set, int spath, double p, const EdgeStarts& starts, int& hint);
+
+// A normalised place p of a spath taken relative to the start p0 of its first edge, in [0, 1).
+inline double PlaceFromFirstEdge(double p, double p0) {
+    double target = p - p0;
+    if (target < -1e-12) target += 1;
+    if (target >= 1 - 1e-12) target -= 1;
+    return target;
+}
+
 // Where each edge starts along its spath (normalised), found once per edge: a ray
 // places every hit on its edge by a search over these. A spath's edge starts, taken
 // relative to its first edge's start, normally rise edge by edge; for such a spath a
@@ -169,6 +181,11 @@ struct EdgeStarts {
     std::vector<int> bucketFirst;  // per spath: first entry in `bucket`, -1 without a table (empty: no tables)
     std::vector<int> bucket;       // per spath, per bucket b of nedges: the last edge whose rel is <= b / nedges
     std::vector<int> cluster;      // per edge: the first overlap record of its cluster, -1 when in none (empty: no clusters)
+    // Per segment (absolute index) of a spath with a table and at least kSegmentEdgesFrom
+    // segments: the edges at its start and at its end ({-1, -1} when the wrap at the
+    // spath's first edge lies within it); not set for other spaths.
+    static constexpr int kSegmentEdgesFrom = 4;
+    std::unique_ptr<std::pair<int, int>[]> segEdges;
 
     static double Rel(double x, double p0) {
         double r = x - p0;
@@ -219,9 +236,39 @@ struct EdgeStarts {
                 bucket.push_back(i);
             }
         }
+        PrepareSegmentEdges(set);
+    }
+    // Every segment of a spath with a table holds the stretch from its start to its end
+    // (hits within the segment are placed between). Without the wrap at the spath's
+    // first edge between them, the places rise from one end to the other, and so do
+    // their edges: a hit of the segment lies on one of the edges from the one at its
+    // start to the one at its end.
+    TENG_SIMPLIFY_CODE void PrepareSegmentEdges(TENG_SpathSet& set) {
+        segEdges.reset();
+        if (bucketFirst.empty()) return;
+        for (int s = 0; s < set.nspaths; ++s) {
+            const TENG_SpathHead& h = set.Head(s);
+            const int n = h.nsegs;
+            if (!HasSegmentEdges(s, n)) continue;
+            if (!segEdges)
+                segEdges = std::make_unique_for_overwrite<std::pair<int, int>[]>(static_cast<std::size_t>(set.segs.count));
+            const TENG_Spath& sp = set.Spath(s);
+            const double p0 = at[static_cast<std::size_t>(sp.first_edge)];
+            const double t0 = 0.0, t1 = 1.0;
+            int hint = -1;
+            for (int k = 0; k < n; ++k) {
+                const double pa = (k + t0) / n, pb = (k + t1) / n;
+                const int ea = EdgeAt(set, s, pa, *this, hint);
+                const int eb = EdgeAt(set, s, pb, *this, hint);
+                const bool rising = ea <= eb && PlaceFromFirstEdge(pa, p0) <= PlaceFromFirstEdge(pb, p0);
+                segEdges[static_cast<std::size_t>(h.first_seg + k)] = rising ? std::make_pair(ea, eb) : std::make_pair(-1, -1);
+            }
+        }
     }
     // The table of spath s, -1 for none.
     int TableOf(int s) const { return bucketFirst.empty() ? -1 : bucketFirst[static_cast<std::size_t>(s)]; }
+    bool HasSegmentEdges(int s, int nsegs) const { return nsegs >= kSegmentEdgesFrom && TableOf(s) >= 0; }
+    const std::pair<int, int>& SegmentEdges(int absSeg) const { return segEdges[static_cast<std::size_t>(absSeg)]; }
     // The first overlap record of the cluster of edge e, -1 when it is in none.
     int ClusterOf(int e) const { return cluster.empty() ? -1 : cluster[static_cast<std::size_t>(e)]; }
 };
@@ -433,15 +480,11 @@ int Contribution(const TENG_SpathSet& set, const TENG_BandCrossing& h) {
     return h.dir * const_cast<TENG_SpathSet&>(set).Edge(h.edge).weight;
 }
 
-// Places a hit on its edge: the edge of the spath whose stretch holds the hit's position.
-// `hint` is the answer for the hit before (-1 for none): the hits of a spath come in
+// The edge of spath `spath` whose stretch holds the normalised position p.
+// `hint` is the answer for the place before (-1 for none): the hits of a spath come in
 // the order of its segments, so the search for the next one may start there.
-int EdgeOfHit(TENG_SpathSet& set, const TENG_BandCrossing& h, const EdgeStarts& starts, int& hint) {
-    const TENG_Spath& sp = set.Spath(h.spath);
-    if (sp.nedges <= 0) return -1;
-    if (sp.nedges == 1) return sp.first_edge;
-    const int nsegs = set.Head(h.spath).nsegs;
-    const double p = nsegs > 0 ? (h.seg + TENG_InSegment(h.bpart, h.l)) / nsegs : 0.0;
+int EdgeAt(TENG_SpathSet& set, int spath, double p, const EdgeStarts& starts, int& hint) {
+    const TENG_Spath& sp = set.Spath(spath);
     const double* at = starts.at.data() + sp.first_edge;
     const double p0 = at[0];
     auto rel = [p0](double x) {
@@ -449,10 +492,8 @@ int EdgeOfHit(TENG_SpathSet& set, const TENG_BandCrossing& h, const EdgeStarts& 
         if (r < -1e-12) r += 1;
         return r;
     };
-    double target = rel(p);
-    if (target >= 1 - 1e-12) target -= 1;
-    const double bound = target + 1e-10;
-    const int table = starts.TableOf(h.spath);
+    const double bound = PlaceFromFirstEdge(p, p0) + 1e-10;
+    const int table = starts.TableOf(spath);
     int lo = 0, hi = sp.nedges - 1;
     if (table >= 0) {
         // The starts rise: the answer is the last edge whose start is within the bound.
@@ -486,6 +527,29 @@ int EdgeOfHit(TENG_SpathSet& set, const TENG_BandCrossing& h, const EdgeStarts& 
         hi = below ? hi : mid - 1;
     }
     return hint = sp.first_edge + lo;
+}
+
+// Places a hit on its edge: the edge of the spath whose stretch holds the hit's position.
+int EdgeOfHit(TENG_SpathSet& set, const TENG_BandCrossing& h, const EdgeStarts& starts, int& hint) {
+    const TENG_Spath& sp = set.Spath(h.spath);
+    if (sp.nedges <= 0) return -1;
+    if (sp.nedges == 1) return sp.first_edge;
+    const TENG_SpathHead& head = set.Head(h.spath);
+    const int nsegs = head.nsegs;
+    const double t = TENG_InSegment(h.bpart, h.l);
+    const double p = nsegs > 0 ? (h.seg + t) / nsegs : 0.0;
+    if (t >= 0 && t <= 1 && starts.HasSegmentEdges(h.spath, nsegs)) {
+        const auto [ea, eb] = starts.SegmentEdges(head.first_seg + h.seg);
+        if (ea >= 0) {
+            // The last edge from ea to eb whose start is within the bound (as EdgeAt).
+            const double bound = PlaceFromFirstEdge(p, starts.at[static_cast<std::size_t>(sp.first_edge)]) + 1e-10;
+            const double* r = starts.rel.data();
+            int e = ea;
+            while (e < eb && r[e + 1] <= bound) ++e;
+            return e;
+        }
+    }
+    return EdgeAt(set, h.spath, p, starts, hint);
 }
 
 // Joint rule between the last hit L of a segment and the first hit R of the next one.

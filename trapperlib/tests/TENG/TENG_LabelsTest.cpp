@@ -7,6 +7,7 @@
 
 #include "TENG/TENG_EngineState.h"
 #include "TENG/TENG_PathAna.h"
+#include "TENG/TENG_Positions.h"
 #include "TENG_TestShapes.h"
 
 namespace TENG_LabelsTest_cases {
@@ -198,5 +199,61 @@ TEST_F(LabelsTest, WindingsAgreeAroundEveryNode) {
         }
         EXPECT_GT(merged, 0);
         EXPECT_EQ(disagree, 0);
+    }
+}
+
+// A ray places each hit on the edge whose stretch of the spath holds it: the last
+// edge, in the spath's order from its first edge, that starts at or before the hit.
+// Checked against a plain search over all edges for rays in both directions across
+// a star (one spath of many edges, several edges starting within some segments) and
+// across curved outlines (hits on pieces of cubics).
+TEST_F(LabelsTest, RayHitsLieOnTheEdgeThatHoldsThem) {
+    using namespace TENG_LabelsTest_cases;
+    const std::vector<std::pair<const char*, Fill>> inputs = {
+        {"star", [](TENG_SpathSet& s) { TENG_AddPolygon(s, Star(700, 42)); }},
+        {"curves", [](TENG_SpathSet& s) { AddBlobs(s, 25, 2); }},
+    };
+    for (const auto& [name, fill] : inputs) {
+        SCOPED_TRACE(name);
+        TENG_SpathSet s;
+        TENG_InitSet(s);
+        fill(s);
+        const double eps = TENG_Engine().coordinateTolerance;
+        find_crossings(s, s.tol, eps, s.same_side_tol, s.opposite_side_tol, 1, 1, nullptr);
+        ASSERT_EQ(build_crossing_graph(s, s.tol, eps, 0.1 * s.tol, s.tol), 1);
+        TENG_Box box;
+        spaths_bounds(s, 0, s.nspaths, box, 1);
+        auto expectedEdge = [&](const TENG_BandCrossing& h) {
+            const TENG_Spath& sp = s.Spath(h.spath);
+            if (sp.nedges == 1) return sp.first_edge;
+            const int nsegs = s.Head(h.spath).nsegs;
+            const double p = (h.seg + TENG_InSegment(h.bpart, h.l)) / nsegs;
+            auto startOf = [&](int e) {
+                const TENG_Edge& ed = s.Edge(e);
+                return TENG_NormalisedPosition(s, ed.spath, {ed.start_seg, ed.start_piece, ed.start_l});
+            };
+            const double p0 = startOf(sp.first_edge);
+            auto rel = [&](double x) { return x - p0 < -1e-12 ? x - p0 + 1 : x - p0; };
+            double target = rel(p);
+            if (target >= 1 - 1e-12) target -= 1;
+            int best = sp.first_edge;
+            for (int e = sp.first_edge; e < sp.first_edge + sp.nedges; ++e)
+                if (rel(startOf(e)) <= target + 1e-10) best = e;
+            return best;
+        };
+        int hits = 0, wrong = 0;
+        for (const int horizontal : {1, 0}) {
+            const double lo = horizontal ? box.ymin : box.xmin, hi = horizontal ? box.ymax : box.xmax;
+            for (int j = 1; j < 40; ++j) {
+                if (!cast_ray(horizontal, lo + (hi - lo) * j / 40.0, 0, 0, s, s.tol, 0.0)) continue;
+                for (int i = 0; i < s.ray_hits.count; ++i) {
+                    const TENG_BandCrossing& h = s.ray_hits.At<TENG_BandCrossing>(i);
+                    ++hits;
+                    if (h.edge != expectedEdge(h)) ++wrong;
+                }
+            }
+        }
+        EXPECT_GT(hits, 100);
+        EXPECT_EQ(wrong, 0);
     }
 }
