@@ -55,9 +55,10 @@ struct RayIndex {
     std::vector<RayEntry> entries;   // at least start[nbuckets] long
     std::vector<int> groupOf;        // the spaths' groups when the index was made
 
+    // The bucket of floor((v - lo) * scale), held within the buckets (0 for NaN).
     int Bucket(double v) const {
-        const double b = std::floor((v - lo) * scale);
-        if (!(b > 0)) return 0;
+        const double b = (v - lo) * scale;
+        if (!(b >= 1)) return 0;
         if (b >= nbuckets - 1) return nbuckets - 1;
         return static_cast<int>(b);
     }
@@ -320,6 +321,73 @@ void SortAlongRay(const std::vector<TENG_BandCrossing>& hits, RadixScratch& rs, 
     }
 }
 
+// Groups by the band of coordinates their boxes cover (widened by the band's
+// half-width), for rays that scan whole groups: a ray looks only at the groups listed
+// in its bucket, in group order.
+struct GroupIndex {
+    bool built = false;
+    bool used = false;
+    double lo = 0, scale = 0;
+    int nbuckets = 0;
+    std::vector<int> start;   // nbuckets + 2 offsets: bucket b is [start[b], start[b + 1])
+    std::vector<int> groups;
+
+    // As RayIndex::Bucket.
+    int Bucket(double v) const {
+        const double b = (v - lo) * scale;
+        if (!(b >= 1)) return 0;
+        if (b >= nbuckets - 1) return nbuckets - 1;
+        return static_cast<int>(b);
+    }
+};
+
+// From this many groups on, rays that scan whole groups find them by a GroupIndex.
+constexpr int kGroupIndexFrom = 32;
+
+template <class Groups>
+void BuildGroupIndex(const Groups& groups, bool horizontal, double eps, GroupIndex& gx) {
+    gx.built = true;
+    gx.used = false;
+    const int ng = static_cast<int>(groups.size());
+    double lo = 1e300, hi = -1e300;
+    for (const auto& g : groups) {
+        const double a = horizontal ? g.ymin - eps : g.xmin - eps, b = horizontal ? g.ymax + eps : g.xmax + eps;
+        // A box without a proper extent (NaN) meets every ray: such sets are scanned whole.
+        if (std::isnan(a) || std::isnan(b)) return;
+        if (!(a <= b)) continue;
+        lo = std::min(lo, a);
+        hi = std::max(hi, b);
+    }
+    if (!(hi > lo)) return;
+    const int nb = std::max(1, std::min(ng / 2, 1 << 14));
+    gx.lo = lo;
+    gx.nbuckets = nb;
+    gx.scale = nb / (hi - lo);
+    // The buckets of each group's widened extent: a ray within that extent falls into
+    // one of them, since the bucket rises with the coordinate.
+    gx.start.assign(static_cast<std::size_t>(nb) + 2, 0);
+    auto range = [&](const auto& g, int& f, int& l) {
+        const double a = horizontal ? g.ymin - eps : g.xmin - eps, b = horizontal ? g.ymax + eps : g.xmax + eps;
+        if (!(a <= b)) return false;
+        f = gx.Bucket(a);
+        l = gx.Bucket(b);
+        return true;
+    };
+    for (const auto& g : groups) {
+        int f = 0, l = 0;
+        if (range(g, f, l))
+            for (int b = f; b <= l; ++b) ++gx.start[static_cast<std::size_t>(b) + 2];
+    }
+    for (int b = 2; b <= nb + 1; ++b) gx.start[static_cast<std::size_t>(b)] += gx.start[static_cast<std::size_t>(b) - 1];
+    gx.groups.resize(static_cast<std::size_t>(gx.start[static_cast<std::size_t>(nb) + 1]));
+    for (int gi = 0; gi < ng; ++gi) {
+        int f = 0, l = 0;
+        if (range(groups[static_cast<std::size_t>(gi)], f, l))
+            for (int b = f; b <= l; ++b) gx.groups[static_cast<std::size_t>(gx.start[static_cast<std::size_t>(b) + 1]++)] = gi;
+    }
+    gx.used = true;
+}
+
 struct LabelWork {
     TENG_SpathSet* set = nullptr;
     std::vector<Group> groups;
@@ -333,6 +401,9 @@ struct LabelWork {
     // Segment indexes for horizontal [1] and vertical [0] rays, made when the rays have
     // looked at enough segments without them (RayIndexes, kept by the caller).
     RayIndex* index = nullptr;
+    // Group indexes for horizontal [1] and vertical [0] rays, made at the first ray of
+    // each kind that scans whole groups, when there are many groups.
+    GroupIndex groupIndex[2];
     // Lists reused from ray to ray.
     std::vector<int> scan;
     std::vector<TENG_BandCrossing> hits;
@@ -720,7 +791,22 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
             }
         }
     } else {
-        for (int g = 0; g < static_cast<int>(w.groups.size()); ++g) {
+        GroupIndex& gx = w.groupIndex[horizontal ? 1 : 0];
+        if (!gx.built && !single && static_cast<int>(w.groups.size()) >= kGroupIndexFrom)
+            BuildGroupIndex(w.groups, horizontal != 0, eps, gx);
+        // The given group alone, the groups of the ray's bucket, or all of them.
+        const int* listed = nullptr;
+        int nlisted = static_cast<int>(w.groups.size());
+        if (single) {
+            listed = &given;
+            nlisted = 1;
+        } else if (gx.used && !std::isnan(c)) {
+            const int b = gx.Bucket(c);
+            listed = gx.groups.data() + gx.start[static_cast<std::size_t>(b)];
+            nlisted = gx.start[static_cast<std::size_t>(b) + 1] - gx.start[static_cast<std::size_t>(b)];
+        }
+        for (int q = 0; q < nlisted; ++q) {
+            const int g = listed ? listed[q] : q;
             if (!scans(g)) continue;
             const Group& gr = w.groups[static_cast<std::size_t>(g)];
             if (!groupMeets(gr)) continue;
