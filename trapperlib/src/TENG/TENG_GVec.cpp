@@ -200,11 +200,30 @@ void* TENG_GVec::AppendGrowing() {
     return EntryRaw(count++);
 }
 
-void TENG_GVec::Reserve(int n) {
-    while (m_allocated - count < n) {
-        if (m_growStep <= 0) m_growStep = std::max(m_initialCount, 1);
-        Grow();
+TENG_SIMPLIFY_CODE void TENG_GVec::Reserve(int n) {
+    if (m_allocated - count >= n) return;
+    if (m_growStep <= 0) m_growStep = std::max(m_initialCount, 1);
+    // The allocation and grow step that growing step by step would reach, taken
+    // in one allocation: the steps in between would each copy the whole table.
+    long long want = m_allocated;
+    long long step = m_growStep;
+    bool empty = m_allocated == 0;
+    while (want - count < n) {
+        want += step;
+        if (want > std::numeric_limits<int>::max())
+            throw GLIB_BadAllocException(
+                ClampBytes(static_cast<std::size_t>(want) * static_cast<std::size_t>(std::max(m_elementSize, 0))),
+                TENG_kTraceSourceGVec, __LINE__);
+        if (!empty && m_doubling) step = std::min<long long>(2 * step, m_stepCap);
+        empty = false;
     }
+    const bool givenUp = m_given_up && count == 0 && m_checkpointCount == 0 && m_data;
+    if (!(givenUp ? RenewTo(static_cast<int>(want)) : ResizeTo(static_cast<int>(want))))
+        throw GLIB_BadAllocException(
+            ClampBytes(static_cast<std::size_t>(want) * static_cast<std::size_t>(std::max(m_elementSize, 0))),
+            TENG_kTraceSourceGVec, __LINE__);
+    m_allocated = static_cast<int>(want);
+    m_growStep = static_cast<int>(step);
 }
 
 void TENG_GVec::Shift(int i, int n) {

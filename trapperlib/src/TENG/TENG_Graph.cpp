@@ -611,6 +611,13 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     UnionFind uf(static_cast<std::size_t>(nnodes));
     std::vector<char> unitedFlag(static_cast<std::size_t>(nnodes), 0);
 
+    // Room for the whole graph at once: tables that grow entry by entry copy
+    // themselves to fresh storage each time they fill.
+    const int edgeRoom = static_cast<int>(ends.size()) + set.nspaths;
+    set.edges.Reserve(edgeRoom);
+    set.node_ends.Reserve(2 * edgeRoom);
+    set.nodes.Reserve(nnodes);
+
     // Edges, spath by spath.
     std::vector<int> edgeFirst(static_cast<std::size_t>(set.nspaths), 0), edgeCount(static_cast<std::size_t>(set.nspaths), 0);
     std::size_t k = 0;
