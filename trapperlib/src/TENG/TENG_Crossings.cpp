@@ -33,7 +33,7 @@ struct BoxNode {
 static_assert(sizeof(BoxNode) == 48);
 
 struct TreeWork {
-    std::vector<BoxNode> nodes;
+    TENG_PoolVector<BoxNode> nodes;
     TENG_Geometry* set = nullptr;
     TENG_IsectTol tol{};
     // Straight leaves farther apart than this give no record (twice the larger side
@@ -78,7 +78,7 @@ TENG_SIMPLIFY_CODE void TestPair(TENG_Geometry& set, int sa, int ka, int sb, int
 }
 
 // Groups the nodes [from, to) level by level, fan-out f, until one root; returns it.
-TENG_SIMPLIFY_CODE int GroupLevels(std::vector<BoxNode>& nodes, int from, int to, int fanout) {
+TENG_SIMPLIFY_CODE int GroupLevels(TENG_PoolVector<BoxNode>& nodes, int from, int to, int fanout) {
     while (to - from > 1) {
         const int levelStart = static_cast<int>(nodes.size());
         for (int i = from; i < to; i += fanout) {
@@ -892,11 +892,12 @@ TENG_SIMPLIFY_CODE void find_crossings(TENG_SpathSet& set, double tol, double ep
     TreeWork w;
     // Box-tree nodes are kept from call to call.
     struct TreeNodesTag {};
-    TENG_KeptVector<BoxNode, TreeNodesTag> keptNodes;
+    using KeptNodes = TENG_KeptVector<BoxNode, TreeNodesTag, (std::size_t{1} << 22), TENG_PoolVector<BoxNode>>;
+    KeptNodes keptNodes;
     w.nodes.swap(*keptNodes);
     struct GiveBack {
-        std::vector<BoxNode>& from;
-        std::vector<BoxNode>& to;
+        TENG_PoolVector<BoxNode>& from;
+        TENG_PoolVector<BoxNode>& to;
         ~GiveBack() { from.swap(to); }
     } giveBack{w.nodes, *keptNodes};
     // A tree of m leaves with fan-out 2 or more has fewer than 2m nodes; roots are copied once more.
@@ -906,7 +907,7 @@ TENG_SIMPLIFY_CODE void find_crossings(TENG_SpathSet& set, double tol, double ep
         const std::size_t hinted = 2 * static_cast<std::size_t>(std::max(st.analysisSegmentsHint, 0)) +
                                    4 * static_cast<std::size_t>(std::max(st.analysisSpathsHint, 0)) + 4;
         // Within what the kept list keeps, so that the room is not given up after the call.
-        const std::size_t keepable = TENG_KeptVector<BoxNode, TreeNodesTag>::kKeepBytes / sizeof(BoxNode);
+        const std::size_t keepable = KeptNodes::kKeepBytes / sizeof(BoxNode);
         w.nodes.reserve(std::max(need, std::min(hinted, keepable)));
     }
     w.set = &set;

@@ -1,4 +1,5 @@
 #include "TENG/TENG_GVec.h"
+#include "TENG/TENG_BlockPool.h"
 #include "TENG/TENG_CodePlace.h"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ unsigned ClampBytes(std::size_t bytes) {
 }  // namespace
 
 TENG_GVec::~TENG_GVec() {
-    std::free(m_data);
+    TENG_BlockFree(m_data);
     delete m_undo;
 }
 
@@ -34,14 +35,14 @@ void TENG_GVec::SetLayout(int elementSize, int initialCount, int doubling, int m
 
 bool TENG_GVec::ResizeTo(int n) {
     if (n <= 0) {
-        std::free(m_data);
+        TENG_BlockFree(m_data);
         m_data = nullptr;
         return true;
     }
     const std::size_t bytes = static_cast<std::size_t>(n) * static_cast<std::size_t>(m_elementSize);
     if (m_elementSize <= 0 || bytes / static_cast<std::size_t>(m_elementSize) != static_cast<std::size_t>(n))
         return false;
-    void* p = std::realloc(m_data, bytes);
+    void* p = TENG_BlockRealloc(m_data, bytes);
     if (!p) return false;
     m_data = static_cast<unsigned char*>(p);
     return true;
@@ -53,9 +54,9 @@ bool TENG_GVec::RenewTo(int n) {
     const std::size_t bytes = static_cast<std::size_t>(n) * static_cast<std::size_t>(m_elementSize);
     if (n <= 0 || m_elementSize <= 0 || bytes / static_cast<std::size_t>(m_elementSize) != static_cast<std::size_t>(n))
         return false;
-    void* p = std::malloc(bytes);
+    void* p = TENG_BlockAlloc(bytes);
     if (!p) return false;
-    std::free(m_data);
+    TENG_BlockFree(m_data);
     m_data = static_cast<unsigned char*>(p);
     return true;
 }
@@ -74,7 +75,7 @@ void TENG_GVec::Init(int elementSize, int initialCount, int doubling, int maxByt
 }
 
 void TENG_GVec::Reinit(int elementSize, int initialCount, int doubling, int maxBytes) {
-    std::free(m_data);
+    TENG_BlockFree(m_data);
     m_data = nullptr;
     m_allocated = 0;
     Init(elementSize, initialCount, doubling, maxBytes);
@@ -102,7 +103,7 @@ TENG_SIMPLIFY_CODE void TENG_GVec::Grow() {
 void TENG_GVec::Free() {
     count = 0;
     if (m_data) {
-        std::free(m_data);
+        TENG_BlockFree(m_data);
         m_data = nullptr;
         m_allocated = 0;
         m_growStep = m_initialCount;
@@ -158,7 +159,7 @@ void TENG_GVec::Renew() {
 }
 
 void TENG_GVec::HandOver(TENG_GVec& target) {
-    std::free(target.m_data);
+    TENG_BlockFree(target.m_data);
     target.count = count;
     target.m_data = m_data;
     target.m_elementSize = m_elementSize;
@@ -176,10 +177,10 @@ void TENG_GVec::CopyTo(TENG_GVec& target) const {
         unsigned char* fresh = nullptr;
         if (m_allocated > 0) {
             const std::size_t bytes = static_cast<std::size_t>(m_allocated) * static_cast<std::size_t>(m_elementSize);
-            fresh = static_cast<unsigned char*>(std::malloc(bytes));
+            fresh = static_cast<unsigned char*>(TENG_BlockAlloc(bytes));
             if (!fresh) throw GLIB_BadAllocException(ClampBytes(bytes), TENG_kTraceSourceGVec, __LINE__);
         }
-        std::free(target.m_data);
+        TENG_BlockFree(target.m_data);
         target.m_data = fresh;
         target.m_elementSize = m_elementSize;
         target.m_allocated = m_allocated;
