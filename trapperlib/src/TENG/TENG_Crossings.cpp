@@ -64,9 +64,19 @@ TENG_SIMPLIFY_CODE bool BoxesMeet(const TENG_Box& a, const TENG_Box& b) {
                "The outline has too many crossings to analyse (more than " << count << " crossing records or pairs).");
 }
 
+// The overlap records the detection under way has made, and the number at which
+// it may stop (0: it runs to the end).
+struct OverlapWatch {
+    int stopAt = 0;
+    int seen = 0;
+};
+OverlapWatch g_overlapWatch;
+struct EnoughOverlaps {};
+
 // Tests one pair of segments into the set's crossing table, growing the table
 // as the records need, within the engine's limit.
 TENG_SIMPLIFY_CODE void TestPair(TENG_Geometry& set, int sa, int ka, int sb, int kb, const TENG_IsectTol& tol) {
+    const int before = set.crossings.count;
     while (!test_segment_pair(sa, ka, sb, kb, set, set.crossings, tol)) {
         // A pair gives a few records at most; the table grows by doubling up to the limit.
         const int limit = TENG_Engine().crossingRecordLimit;
@@ -74,6 +84,11 @@ TENG_SIMPLIFY_CODE void TestPair(TENG_Geometry& set, int sa, int ka, int sb, int
             std::min<long long>(set.crossings.Allocated() + 500LL, static_cast<long long>(limit) + 64 - set.crossings.count);
         if (want <= set.crossings.Allocated() - set.crossings.count) TooManyCrossings(limit);
         set.crossings.Reserve(static_cast<int>(want));
+    }
+    if (g_overlapWatch.stopAt > 0) {
+        for (int i = before; i < set.crossings.count; ++i)
+            if (set.crossings.At<TENG_Crossing>(i).dir > 1) ++g_overlapWatch.seen;
+        if (g_overlapWatch.seen >= g_overlapWatch.stopAt && set.crossings.count > 1000) throw EnoughOverlaps{};
     }
 }
 
@@ -868,8 +883,9 @@ TENG_SIMPLIFY_CODE int test_segment_pair(int sa, int ka, int sb, int kb, TENG_Ge
     return 1;
 }
 
-TENG_SIMPLIFY_CODE void find_crossings(TENG_SpathSet& set, double tol, double eps, double sst, double ost, int clipFlag, int ownFlag,
-                    const int* rangesIn) {
+namespace {
+TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double eps, double sst, double ost, int clipFlag,
+                                        int ownFlag, const int* rangesIn) {
     std::vector<int> ranges;
     if (rangesIn) {
         for (int i = 0; rangesIn[i] >= 0 && rangesIn[i + 1] >= 0; i += 2) {
@@ -1041,5 +1057,19 @@ TENG_SIMPLIFY_CODE void find_crossings(TENG_SpathSet& set, double tol, double ep
                         TestPair(set, j, k, i, l, w.tol);
             }
         }
+    }
+}
+}  // namespace
+
+TENG_SIMPLIFY_CODE void find_crossings(TENG_SpathSet& set, double tol, double eps, double sst, double ost, int clipFlag, int ownFlag,
+                    const int* rangesIn) {
+    struct WatchOff {
+        ~WatchOff() { g_overlapWatch = OverlapWatch{}; }
+    } watchOff;
+    g_overlapWatch = OverlapWatch{std::max(TENG_Engine().crossingOverlapStop, 0), 0};
+    try {
+        DetectCrossings(set, tol, eps, sst, ost, clipFlag, ownFlag, rangesIn);
+    } catch (const EnoughOverlaps&) {
+        // Enough overlaps seen: the caller drops these records and detects again.
     }
 }
