@@ -29,10 +29,10 @@ TENG_BlockPoolCounts TENG_BlockPoolState();
 
 namespace TENG_BlockPool {
 // Blocks larger than this (header included) come from the heap.
-constexpr std::size_t kLargest = std::size_t{1} << 20;
+constexpr std::size_t kLargest = std::size_t{2} << 20;
 constexpr std::size_t kRegionBytes = std::size_t{2} << 20;
 // The pool maps no more than this; beyond it blocks come from the heap.
-constexpr std::size_t kMostRegionBytes = std::size_t{256} << 20;
+constexpr std::size_t kMostRegionBytes = std::size_t{128} << 20;
 }  // namespace TENG_BlockPool
 
 // A standard allocator over the pool, for the engine's work vectors.
