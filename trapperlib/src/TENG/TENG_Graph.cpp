@@ -247,7 +247,7 @@ TENG_SIMPLIFY_CODE void OverlapPairs(TENG_SpathSet& set, std::vector<int>& pairs
 // Only the spaths that run along another one are looked at: the ends are listed by place on
 // those spaths alone, and the places of a crossing on a spath are found from the crossing's
 // own two ends (the first ends of the list, two per kept record) and the ends added here.
-TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, std::vector<GraphEnd>& ends, double D) {
+TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<GraphEnd>& ends, double D) {
     const int nc = set.crossings.count;
     bool anyOverlap = false;
     for (int i = 0; i < nc && !anyOverlap; ++i) {
@@ -552,8 +552,8 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
 
     // Ends of every crossing that stays, on both of its spaths.
     struct GraphEndsTag {};
-    TENG_KeptVector<GraphEnd, GraphEndsTag> keptEnds;
-    std::vector<GraphEnd>& ends = *keptEnds;
+    TENG_KeptVector<GraphEnd, GraphEndsTag, (std::size_t{1} << 22), TENG_PoolVector<GraphEnd>> keptEnds;
+    TENG_PoolVector<GraphEnd>& ends = *keptEnds;
     // Room for the ends projected onto coinciding spaths too, so that adding them does
     // not copy the list to fresh memory (room that stays unused is never touched).
     ends.reserve(static_cast<std::size_t>(3 * nc));
@@ -611,18 +611,17 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     UnionFind uf(static_cast<std::size_t>(nnodes));
     std::vector<char> unitedFlag(static_cast<std::size_t>(nnodes), 0);
 
+    // Room for the whole graph at once: tables that grow entry by entry copy
+    // themselves to fresh storage each time they fill.
+    const int edgeRoom = static_cast<int>(ends.size()) + set.nspaths;
+    set.edges.Reserve(edgeRoom);
+    set.node_ends.Reserve(2 * edgeRoom);
+    set.nodes.Reserve(nnodes);
+
     // Edges, spath by spath.
     std::vector<int> edgeFirst(static_cast<std::size_t>(set.nspaths), 0), edgeCount(static_cast<std::size_t>(set.nspaths), 0);
     std::size_t k = 0;
     std::vector<char> spathHasEnds(static_cast<std::size_t>(set.nspaths), 0);
-    {
-        // Room for every edge at once: one per end, one per spath without ends.
-        for (const GraphEnd& e : ends) spathHasEnds[static_cast<std::size_t>(e.spath)] = 1;
-        int nedges = static_cast<int>(ends.size());
-        for (int s = 0; s < set.nspaths; ++s)
-            if (!spathHasEnds[static_cast<std::size_t>(s)] && set.Spath(s).nsegs > 0) ++nedges;
-        set.edges.Reserve(nedges);
-    }
     while (k < ends.size()) {
         std::size_t j = k;
         while (j < ends.size() && ends[j].spath == ends[k].spath) ++j;
@@ -780,14 +779,6 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     std::vector<int> rootOfFinal(static_cast<std::size_t>(nfinal));
     for (int n = 0; n < nnodes; ++n)
         if (classOf[static_cast<std::size_t>(n)] == n) rootOfFinal[static_cast<std::size_t>(finalOf[static_cast<std::size_t>(n)])] = n;
-    {
-        // Room for every node and every end kept at a node, at once.
-        int nKeptEnds = 0;
-        for (const auto& pe : nodeEnds)
-            if (set.Edge(pe.first).skip == 0) ++nKeptEnds;
-        set.node_ends.Reserve(nKeptEnds);
-        set.nodes.Reserve(nfinal);
-    }
     for (int f = 0; f < nfinal; ++f) {
         const int r = rootOfFinal[static_cast<std::size_t>(f)];
         const bool merged = isClass[static_cast<std::size_t>(r)] != 0;

@@ -154,34 +154,37 @@ TEST(TENG_GVec, GrowthKeepsEntriesPastTheCountUnlessEmptied) {
     for (int i = 0; i < 12; ++i) EXPECT_EQ(t.At<std::int32_t>(i), 100 + i) << i;
 }
 
-// A table emptied and then reserved for n entries takes its storage at once; the
-// storage and the next growth step must be those that appending n entries one by
-// one would leave, with and without doubling and at the byte cap.
-TEST(TENG_GVec, ReserveAfterEmptyEndsWhereAppendsEnd) {
+// Room made at once ends where growing entry by entry ends: the same
+// allocation and the same next step, with doubling and its byte cap, from an
+// empty table, a filled one and one whose entries were given up (its storage
+// freed or kept).
+TEST(TENG_GVec, ReserveReachesWhatAppendingReaches) {
     struct Case {
-        int initial, doubling, maxBytes, filled, n;
+        int initial, doubling, maxBytes, filled, emptied, room;
     };
     const Case cases[] = {
-        {4, 1, 0, 8, 9},           // a few doubling steps
-        {1000, 1, 1000000, 0, 150000},  // up to the cap and beyond it
-        {10, 0, 0, 30, 95},        // fixed steps
-        {1000, 1, 0, 0, 1000},     // room already there
-        {1000, 1, 0, 5000, 1},     // grown storage kept by Empty
+        {4, 1, 0, 0, 0, 1},  {4, 1, 0, 0, 0, 29}, {4, 1, 0, 3, 0, 30}, {4, 0, 0, 5, 0, 20},
+        {4, 1, 64, 0, 0, 90}, {4, 1, 0, 9, 1, 40}, {1000, 1, 0, 1000, 0, 5000},
+        // Given up with their grown storage kept (emptied 2).
+        {4, 1, 0, 8, 2, 9},  {10, 0, 0, 30, 2, 95}, {1000, 1, 0, 5000, 2, 1}, {1000, 1, 0, 3000, 2, 9000},
     };
     for (const Case& c : cases) {
         TENG_GVec reserved, appended;
         for (TENG_GVec* t : {&reserved, &appended}) {
-            t->Init(8, c.initial, c.doubling, c.maxBytes);
-            for (int i = 0; i < c.filled; ++i) t->Append<std::int64_t>(i);
-            t->Empty(std::size_t{1} << 30);
+            t->Init(4, c.initial, c.doubling, c.maxBytes);
+            for (int i = 0; i < c.filled; ++i) t->Append<std::int32_t>(i);
+            if (c.emptied) t->Empty(c.emptied == 1 ? 0 : std::size_t{1} << 30);
         }
-        reserved.Reserve(c.n);
-        const int allocated = reserved.Allocated(), step = reserved.GrowStep();
-        for (int i = 0; i < c.n; ++i) appended.Append<std::int64_t>(i);
-        EXPECT_EQ(allocated, appended.Allocated()) << c.initial << " " << c.n;
-        EXPECT_EQ(step, appended.GrowStep()) << c.initial << " " << c.n;
-        for (int i = 0; i < c.n; ++i) reserved.Append<std::int64_t>(i);
-        EXPECT_EQ(reserved.Allocated(), allocated) << c.initial << " " << c.n;
-        EXPECT_EQ(reserved.At<std::int64_t>(c.n - 1), c.n - 1);
+        const int base = reserved.count;
+        reserved.Reserve(c.room);
+        for (int i = 0; i < c.room; ++i) appended.Append<std::int32_t>(i);
+        SCOPED_TRACE(c.room);
+        EXPECT_EQ(reserved.Allocated(), appended.Allocated());
+        EXPECT_EQ(reserved.GrowStep(), appended.GrowStep());
+        EXPECT_EQ(reserved.count, base);
+        for (int i = 0; i < base; ++i) EXPECT_EQ(reserved.At<std::int32_t>(i), i);
+        // What is reserved is there to write.
+        for (int i = 0; i < c.room; ++i) reserved.Append<std::int32_t>(i);
+        EXPECT_EQ(reserved.Allocated(), appended.Allocated());
     }
 }
