@@ -87,8 +87,8 @@ void SegmentRange(const TENG_SpathSet& set, const TENG_Segment& sg, bool horizon
 
 struct RayBucketsTag {};
 
-// Lists the segments of the groups (members in order) by bucket. `members` and
-// `firstMember`/`nmembers` give each group's spaths.
+// Lists the segments of the groups by bucket, group by group in group order; a
+// group's spaths are members[first_member .. first_member + nmembers).
 template <class Groups>
 void BuildRayIndex(const TENG_SpathSet& set, const Groups& groups, const std::vector<int>& members,
                    const std::vector<int>& groupOf, bool horizontal, double w, RayIndex& ix) {
