@@ -191,14 +191,26 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
     if (bands.empty()) return 0;
     // The places where bands end, to tell where a band goes on as another one (a member that bends
     // inside the band ends one overlap pair and starts the next at the bend).
-    std::vector<std::pair<int, TENG_Point>> bandEnds;
+    struct BandEnd {
+        int spath;
+        double x, y;
+    };
+    std::vector<BandEnd> bandEnds;
     for (int bi : bands)
         for (int r = 0; r < 2; ++r)
-            for (int s = 0; s < 2; ++s) bandEnds.push_back({set.Crossing(bi + r).spath[s], set.Crossing(bi + r).xy[s]});
+            for (int s = 0; s < 2; ++s)
+                bandEnds.push_back({set.Crossing(bi + r).spath[s], set.Crossing(bi + r).xy[s].x, set.Crossing(bi + r).xy[s].y});
+    std::sort(bandEnds.begin(), bandEnds.end(),
+              [](const BandEnd& a, const BandEnd& b) { return a.spath != b.spath ? a.spath < b.spath : a.x < b.x; });
+    const double same = 1e-3 * D;
     auto continued = [&](int sp, TENG_Point p, int self) {
+        auto it = std::lower_bound(bandEnds.begin(), bandEnds.end(), BandEnd{sp, p.x - same, 0},
+                                   [](const BandEnd& a, const BandEnd& b) {
+                                       return a.spath != b.spath ? a.spath < b.spath : a.x < b.x;
+                                   });
         int n = 0;
-        for (const auto& be : bandEnds)
-            if (be.first == sp && TENG_Len2(be.second - p) <= 1e-6 * D * D) ++n;
+        for (; it != bandEnds.end() && it->spath == sp && it->x <= p.x + same; ++it)
+            if (std::fabs(it->y - p.y) <= same) ++n;
         return n > self;
     };
     std::vector<SingleEnd> ends;
