@@ -187,6 +187,8 @@ struct EdgeStarts {
     // spath's first edge lies within it); not set for other spaths.
     static constexpr int kSegmentEdgesFrom = 4;
     std::unique_ptr<std::pair<int, int>[]> segEdges;
+    bool segReady = false;  // segEdges made (for every spath that has them)
+    long long placed = 0;   // hits placed before segEdges were made
 
     static double Rel(double x, double p0) {
         double r = x - p0;
@@ -237,7 +239,17 @@ struct EdgeStarts {
                 bucket.push_back(i);
             }
         }
-        PrepareSegmentEdges(set);
+        segEdges.reset();
+        segReady = false;
+        placed = 0;
+    }
+    // The segments' edges pay once the rays have placed about twice as many hits as
+    // there are segments (each costs about two placements): until then hits are
+    // placed by a search.
+    void CountPlaced(TENG_SpathSet& set, std::size_t hits) {
+        if (segReady) return;
+        placed += static_cast<long long>(hits);
+        if (placed > 2LL * set.segs.count) PrepareSegmentEdges(set);
     }
     // Every segment of a spath with a table holds the stretch from its start to its end
     // (hits within the segment are placed between). Without the wrap at the spath's
@@ -245,6 +257,7 @@ struct EdgeStarts {
     // their edges: a hit of the segment lies on one of the edges from the one at its
     // start to the one at its end.
     TENG_SIMPLIFY_CODE void PrepareSegmentEdges(TENG_SpathSet& set) {
+        segReady = true;
         segEdges.reset();
         if (bucketFirst.empty()) return;
         for (int s = 0; s < set.nspaths; ++s) {
@@ -269,6 +282,7 @@ struct EdgeStarts {
     // The table of spath s, -1 for none.
     int TableOf(int s) const { return bucketFirst.empty() ? -1 : bucketFirst[static_cast<std::size_t>(s)]; }
     bool HasSegmentEdges(int s, int nsegs) const { return nsegs >= kSegmentEdgesFrom && TableOf(s) >= 0; }
+    bool SegmentEdgesReady(int s, int nsegs) const { return segReady && HasSegmentEdges(s, nsegs); }
     const std::pair<int, int>& SegmentEdges(int absSeg) const { return segEdges[static_cast<std::size_t>(absSeg)]; }
     // The first overlap record of the cluster of edge e, -1 when it is in none.
     int ClusterOf(int e) const { return cluster.empty() ? -1 : cluster[static_cast<std::size_t>(e)]; }
@@ -609,7 +623,7 @@ int EdgeOfHit(TENG_SpathSet& set, const TENG_BandCrossing& h, const EdgeStarts& 
     const int nsegs = head.nsegs;
     const double t = TENG_InSegment(h.bpart, h.l);
     const double p = nsegs > 0 ? (h.seg + t) / nsegs : 0.0;
-    if (t >= 0 && t <= 1 && starts.HasSegmentEdges(h.spath, nsegs)) {
+    if (t >= 0 && t <= 1 && starts.SegmentEdgesReady(h.spath, nsegs)) {
         const auto [ea, eb] = starts.SegmentEdges(head.first_seg + h.seg);
         if (ea >= 0) {
             // The last edge from ea to eb whose start is within the bound (as EdgeAt).
@@ -823,6 +837,7 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
         }
     }
     int hint = -1;
+    w.edgeStarts.CountPlaced(set, hits.size());
     for (TENG_BandCrossing& h : hits) {
         h.edge = EdgeOfHit(set, h, w.edgeStarts, hint);
         if (h.edge < 0) return 0;
@@ -1152,6 +1167,8 @@ int cast_ray(int horizontal, double coord, int group, int singleGroup, TENG_Spat
     w.index = indexes.index;
     GroupSpaths(w);
     w.edgeStarts.Prepare(set);
+    // One ray alone: its hits are placed through the segments' edges from the start.
+    w.edgeStarts.PrepareSegmentEdges(set);
     if (group < 0 || group >= static_cast<int>(w.groups.size())) return 0;
     return CastRay(w, horizontal, coord, group, singleGroup, minXTol) == 1 ? 1 : 0;
 }
