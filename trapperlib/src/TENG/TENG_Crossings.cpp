@@ -129,6 +129,19 @@ TENG_SIMPLIFY_CODE bool LinesApart(const TENG_LinePart& a, const TENG_LinePart& 
     return apart(a, b) || apart(b, a);
 }
 
+// LinesApart, the same answer computed without branches.
+TENG_SIMPLIFY_CODE bool LinesApartFlat(const TENG_LinePart& a, const TENG_LinePart& b, double r) {
+    auto apart = [r](const TENG_LinePart& p, const TENG_LinePart& q) {
+        const double dx = p.x1 - p.x0, dy = p.y1 - p.y0;
+        const double l2 = dx * dx + dy * dy;
+        const double c0 = dx * (q.y0 - p.y0) - dy * (q.x0 - p.x0);
+        const double c1 = dx * (q.y1 - p.y0) - dy * (q.x1 - p.x0);
+        const double lim = r * r * l2;
+        return (l2 > 0) & (((c0 > 0) & (c1 > 0)) | ((c0 < 0) & (c1 < 0))) & (c0 * c0 > lim) & (c1 * c1 > lim);
+    };
+    return apart(a, b) | apart(b, a);
+}
+
 TENG_SIMPLIFY_CODE void TestLeaves(TreeWork& w, const BoxNode& a, const BoxNode& b) {
     const TENG_Geometry& g = *w.set;
     const TENG_Segment& sa = g.Seg(g.Head(a.spath).first_seg + a.seg);
@@ -704,6 +717,187 @@ void CandidatePairs(const TENG_Geometry& g, double reach, double flat, Allowed&&
 }
 }  // namespace crossings_sweep
 
+// Candidate pairs from a uniform grid. Every segment is entered in the cells that
+// the segment widened by half the reach meets: a straight segment in the cells
+// along its stroke (its box would take in many cells it never comes near when it
+// slants), a curve in the cells of its control points' box. Two segments within
+// reach of each other both meet the cell holding the middle of their nearest
+// points, so every such pair shares a cell. Long near-parallel strokes share many
+// cells; each pair is taken once, from the lower segment, whose walk marks the
+// partners it has met.
+namespace crossings_grid {
+
+struct Grid {
+    double x0 = 0, y0 = 0, inv = 1, c = 1;
+    int nx = 1, ny = 1;
+    int Col(double x) const {
+        const double f = std::floor((x - x0) * inv);
+        return f <= 0 ? 0 : (f >= nx - 1 ? nx - 1 : static_cast<int>(f));
+    }
+    int Row(double y) const {
+        const double f = std::floor((y - y0) * inv);
+        return f <= 0 ? 0 : (f >= ny - 1 ? ny - 1 : static_cast<int>(f));
+    }
+};
+
+// Calls cell(index) for every cell that segment abs, widened by h on every side
+// (a square of half-side h moved along it), meets.
+template <class Cell>
+void WalkSegment(const TENG_Geometry& g, int abs, const Grid& grid, double h, Cell&& cell) {
+    const TENG_Segment& sg = g.Seg(abs);
+    if (sg.part <= 0) {
+        TENG_Box b;
+        cubic_part_box(g.Cubic(-sg.part), 1, b);
+        const int c0 = grid.Col(b.xmin - h), c1 = grid.Col(b.xmax + h);
+        const int r0 = grid.Row(b.ymin - h), r1 = grid.Row(b.ymax + h);
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c) cell(r * grid.nx + c);
+        return;
+    }
+    const TENG_LinePart& l = g.Line(sg.part);
+    // Along the longer axis (p), column by column (or row by row); across it (q), the
+    // stroke's extent within the column widened by h.
+    const bool steep = std::fabs(l.y1 - l.y0) > std::fabs(l.x1 - l.x0);
+    double pa = steep ? l.y0 : l.x0, qa = steep ? l.x0 : l.y0;
+    double pb = steep ? l.y1 : l.x1, qb = steep ? l.x1 : l.y1;
+    if (pb < pa) {
+        std::swap(pa, pb);
+        std::swap(qa, qb);
+    }
+    const double slope = pb > pa ? (qb - qa) / (pb - pa) : 0.0;
+    const double p0 = steep ? grid.y0 : grid.x0;
+    const int k0 = steep ? grid.Row(pa - h) : grid.Col(pa - h);
+    const int k1 = steep ? grid.Row(pb + h) : grid.Col(pb + h);
+    for (int k = k0; k <= k1; ++k) {
+        double lo = std::max(pa, p0 + k * grid.c - h), hi = std::min(pb, p0 + (k + 1) * grid.c + h);
+        if (lo > hi) lo = hi = (hi < pa + 0.5 * (pb - pa)) ? pa : pb;
+        const double qlo = qa + (lo - pa) * slope, qhi = qa + (hi - pa) * slope;
+        const double q0 = std::min(qlo, qhi) - h, q1 = std::max(qlo, qhi) + h;
+        if (steep) {
+            const int c0 = grid.Col(q0), c1 = grid.Col(q1);
+            for (int c = c0; c <= c1; ++c) cell(k * grid.nx + c);
+        } else {
+            const int r0 = grid.Row(q0), r1 = grid.Row(q1);
+            for (int r = r0; r <= r1; ++r) cell(r * grid.nx + k);
+        }
+    }
+}
+
+// Every pair of segments of the set (those inSet says belong to a spath) that may
+// come within reach of each other, as absolute segment indexes (lower first),
+// sorted and without repeats, with straight pairs lying apart left out. False when
+// the segments share cells so much that the sweep serves better; pairs is then empty.
+template <class InSet>
+bool GridPairs(const TENG_Geometry& g, double reach, InSet&& inSet, std::vector<std::uint64_t>& pairs) {
+    pairs.clear();
+    const int nsegs = g.segs.count;
+    const double h = reach / 2;
+    TENG_Box all = TENG_EmptyBox;
+    int n = 0;
+    for (int a = 0; a < nsegs; ++a) {
+        if (!inSet(a)) continue;
+        ++n;
+        box_union(SegmentBox(g, a, h), all);
+    }
+    if (n < 2) return true;
+    const double W = all.xmax - all.xmin, H = all.ymax - all.ymin;
+    // About two cells a segment, none narrower than the reach.
+    const double target = 2.0 * n;
+    double c = std::sqrt(W * H / target);
+    c = std::max({c, W / target, H / target, reach, 1e-300});
+    if (!std::isfinite(c)) return false;
+    Grid grid;
+    grid.x0 = all.xmin;
+    grid.y0 = all.ymin;
+    grid.c = c;
+    grid.inv = 1 / c;
+    grid.nx = static_cast<int>(std::min(W / c, target)) + 1;
+    grid.ny = static_cast<int>(std::min(H / c, target)) + 1;
+    const std::size_t cells = static_cast<std::size_t>(grid.nx) * static_cast<std::size_t>(grid.ny);
+
+    struct StartsTag {};
+    struct EntriesTag {};
+    struct MarksTag {};
+    TENG_KeptVector<std::uint32_t, StartsTag> keptStarts;
+    TENG_KeptVector<std::int32_t, EntriesTag> keptEntries;
+    TENG_KeptVector<std::int32_t, MarksTag> keptMarks;
+    std::vector<std::uint32_t>& start = *keptStarts;
+    std::vector<std::int32_t>& entries = *keptEntries;
+    std::vector<std::int32_t>& mark = *keptMarks;
+    // start[c + 1] counts cell c's entries, then (summed) ends them; filling from the
+    // ends down leaves cell c's entries in [start[c + 1], start[c + 2]), in increasing
+    // segment order.
+    start.assign(cells + 2, 0);
+    // Segments entered in very many cells (large curves) make the grid the wrong tool.
+    const std::size_t most = 64 * static_cast<std::size_t>(n) + 65536;
+    std::size_t total = 0;
+    for (int a = 0; a < nsegs; ++a) {
+        if (!inSet(a)) continue;
+        WalkSegment(g, a, grid, h, [&](int cell) {
+            ++start[static_cast<std::size_t>(cell) + 1];
+            ++total;
+        });
+        if (total > most) return false;
+    }
+    // The pairs met in shared cells, repeats counted: beyond a budget the sweep,
+    // which looks at long side-by-side strokes only at their ends, costs less.
+    double shared = 0;
+    for (std::size_t k = 1; k <= cells; ++k) {
+        const double m = start[k];
+        shared += 0.5 * m * (m - 1);
+        start[k] += start[k - 1];
+    }
+    start[cells + 1] = static_cast<std::uint32_t>(total);
+    // A meeting costs a few nanoseconds; the sweep some microseconds a segment.
+    const double meetings = TENG_Engine().crossingGridMeetings;
+    if (!(meetings > 0) || shared > meetings * n + 65536.0) return false;
+    entries.resize(total);
+    for (int a = nsegs - 1; a >= 0; --a) {
+        if (!inSet(a)) continue;
+        WalkSegment(g, a, grid, h, [&](int cell) {
+            entries[--start[static_cast<std::size_t>(cell) + 1]] = a;
+        });
+    }
+    mark.assign(static_cast<std::size_t>(nsegs), -1);
+    const std::size_t limit = static_cast<std::size_t>(std::max(TENG_Engine().crossingPairLimit, 2));
+    std::vector<int> partners;
+    for (int a = 0; a < nsegs; ++a) {
+        if (!inSet(a)) continue;
+        if ((a & 4095) == 4095) TENG_PollCancel();
+        const TENG_Segment& A = g.Seg(a);
+        const TENG_Box ba = SegmentBox(g, a, h);
+        const TENG_LinePart* la = A.part > 0 ? &g.Line(A.part) : nullptr;
+        partners.clear();
+        WalkSegment(g, a, grid, h, [&](int cell) {
+            const std::int32_t* from = entries.data() + start[static_cast<std::size_t>(cell) + 1];
+            for (const std::int32_t* e = entries.data() + start[static_cast<std::size_t>(cell) + 2]; e != from;) {
+                const int b = *--e;
+                if (b <= a) break;
+                if (mark[static_cast<std::size_t>(b)] == a) continue;
+                mark[static_cast<std::size_t>(b)] = a;
+                const TENG_Segment& B = g.Seg(b);
+                if (B.part > 0 && A.part > 0) {
+                    const TENG_LinePart& lb = g.Line(B.part);
+                    // Box test and the test of LinesApart, without branches that the
+                    // many pairs lying apart would mispredict.
+                    const bool meet = (std::min(lb.x0, lb.x1) - h <= ba.xmax) & (ba.xmin <= std::max(lb.x0, lb.x1) + h) &
+                                      (std::min(lb.y0, lb.y1) - h <= ba.ymax) & (ba.ymin <= std::max(lb.y0, lb.y1) + h);
+                    if (!meet || LinesApartFlat(*la, lb, reach)) continue;
+                } else if (!BoxesMeet(ba, SegmentBox(g, b, h))) {
+                    continue;
+                }
+                partners.push_back(b);
+            }
+        });
+        std::sort(partners.begin(), partners.end());
+        for (int b : partners)
+            pairs.push_back((static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) | static_cast<std::uint32_t>(b));
+        if (pairs.size() >= limit / 2) TooManyCrossings(static_cast<long long>(limit));
+    }
+    return true;
+}
+}  // namespace crossings_grid
+
 TENG_SIMPLIFY_CODE int direction_sector(const TENG_Point* v, int count, double D2, double& start, double& end) {
     std::vector<double> a;
     for (int i = 0; i < count; ++i) {
@@ -943,16 +1137,23 @@ TENG_SIMPLIFY_CODE void find_crossings(TENG_SpathSet& set, double tol, double ep
         // Pairs that give records lie within D of each other; the rest of the reach covers rounding.
         const double reach = 2 * D + 1e3 * eps + 1e-9 * extent;
         std::vector<std::uint64_t>& pairs = *keptPairs;
-        crossings_sweep::CandidatePairs(
-            set, reach, std::max(D, tol),
-            [&](int a, int b) {
-                return segSpath[static_cast<std::size_t>(a)] >= 0 && segSpath[static_cast<std::size_t>(b)] >= 0;
-            },
-            pairs);
+        const bool gridded = crossings_grid::GridPairs(
+            set, reach, [&](int a) { return segSpath[static_cast<std::size_t>(a)] >= 0; }, pairs);
+        if (!gridded)
+            crossings_sweep::CandidatePairs(
+                set, reach, std::max(D, tol),
+                [&](int a, int b) {
+                    return segSpath[static_cast<std::size_t>(a)] >= 0 && segSpath[static_cast<std::size_t>(b)] >= 0;
+                },
+                pairs);
         long long tested = 0;
         for (std::uint64_t pr : pairs) {
             const int a = static_cast<int>(pr >> 32), b = static_cast<int>(pr & 0xffffffffu);
             const int sa = segSpath[static_cast<std::size_t>(a)], sb = segSpath[static_cast<std::size_t>(b)];
+            // Straight segments lying apart give no record (as in the box trees).
+            const TENG_Segment& A = set.Seg(a);
+            const TENG_Segment& B = set.Seg(b);
+            if (A.part > 0 && B.part > 0 && LinesApart(set.Line(A.part), set.Line(B.part), reach)) continue;
             TestPair(set, sa, segIndex[static_cast<std::size_t>(a)], sb, segIndex[static_cast<std::size_t>(b)], w.tol);
             if (++tested % 4096 == 0) TENG_PollCancel();
         }
