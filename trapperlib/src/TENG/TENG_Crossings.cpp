@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <cstddef>
+#include <cstring>
 #include <memory_resource>
 #include <set>
 #include <vector>
@@ -788,10 +789,13 @@ void WalkSegment(const TENG_Geometry& g, int abs, const Grid& grid, double h, Ce
 // sorted and without repeats, with straight pairs lying apart left out. False when
 // the segments share cells so much that the sweep serves better; pairs is then empty.
 template <class InSet>
-bool GridPairs(const TENG_Geometry& g, double reach, InSet&& inSet, std::vector<std::uint64_t>& pairs) {
+bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, std::vector<std::uint64_t>& pairs) {
     pairs.clear();
     const int nsegs = g.segs.count;
     const double h = reach / 2;
+    // Pairs are tested when their boxes widened by this meet (boxes of segments
+    // within D of each other, widened by D / 2 and the room for rounding).
+    const double near = (reach - D) / 2;
     TENG_Box all = TENG_EmptyBox;
     int n = 0;
     for (int a = 0; a < nsegs; ++a) {
@@ -865,7 +869,7 @@ bool GridPairs(const TENG_Geometry& g, double reach, InSet&& inSet, std::vector<
         if (!inSet(a)) continue;
         if ((a & 4095) == 4095) TENG_PollCancel();
         const TENG_Segment& A = g.Seg(a);
-        const TENG_Box ba = SegmentBox(g, a, h);
+        const TENG_Box ba = SegmentBox(g, a, near);
         const TENG_LinePart* la = A.part > 0 ? &g.Line(A.part) : nullptr;
         partners.clear();
         WalkSegment(g, a, grid, h, [&](int cell) {
@@ -880,10 +884,11 @@ bool GridPairs(const TENG_Geometry& g, double reach, InSet&& inSet, std::vector<
                     const TENG_LinePart& lb = g.Line(B.part);
                     // Box test and the test of LinesApart, without branches that the
                     // many pairs lying apart would mispredict.
-                    const bool meet = (std::min(lb.x0, lb.x1) - h <= ba.xmax) & (ba.xmin <= std::max(lb.x0, lb.x1) + h) &
-                                      (std::min(lb.y0, lb.y1) - h <= ba.ymax) & (ba.ymin <= std::max(lb.y0, lb.y1) + h);
+                    const bool meet =
+                        (std::min(lb.x0, lb.x1) - near <= ba.xmax) & (ba.xmin <= std::max(lb.x0, lb.x1) + near) &
+                        (std::min(lb.y0, lb.y1) - near <= ba.ymax) & (ba.ymin <= std::max(lb.y0, lb.y1) + near);
                     if (!meet || LinesApartFlat(*la, lb, reach)) continue;
-                } else if (!BoxesMeet(ba, SegmentBox(g, b, h))) {
+                } else if (!BoxesMeet(ba, SegmentBox(g, b, near))) {
                     continue;
                 }
                 partners.push_back(b);
@@ -897,6 +902,65 @@ bool GridPairs(const TENG_Geometry& g, double reach, InSet&& inSet, std::vector<
     return true;
 }
 }  // namespace crossings_grid
+
+
+// The candidate pairs of the last large set, kept for a later attempt on the same
+// segments with a reach no larger: simplify_path analyses a set again with a
+// smaller tolerance when its first attempt fails, and the pairs within the smaller
+// reach are among those within the larger one. The segments are known by two
+// independent hashes of their spaths and coordinates.
+namespace crossings_kept {
+
+struct KeptPairs {
+    bool valid = false;
+    std::uint64_t h1 = 0, h2 = 0;
+    int nsegs = 0, nspaths = 0, pairLimit = 0;
+    double reach = 0, meetings = 0;
+    std::vector<std::uint64_t> pairs;
+};
+
+KeptPairs& Kept() {
+    static KeptPairs kept;
+    return kept;
+}
+
+TENG_SIMPLIFY_CODE void Fingerprint(const TENG_Geometry& g, std::uint64_t& h1, std::uint64_t& h2) {
+    std::uint64_t a = 0x9e3779b97f4a7c15ull, b = 0xc2b2ae3d27d4eb4full;
+    auto add = [&](std::uint64_t v) {
+        a = (a ^ v) * 0x100000001b3ull;
+        a ^= a >> 29;
+        b = (b + v + (b << 6)) * 0xff51afd7ed558ccdull;
+        b ^= b >> 32;
+    };
+    auto addDouble = [&](double d) {
+        std::uint64_t v;
+        std::memcpy(&v, &d, sizeof v);
+        add(v);
+    };
+    add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(g.nspaths)));
+    for (int s = 0; s < g.nspaths; ++s) {
+        const TENG_SpathHead& h = g.Head(s);
+        add((static_cast<std::uint64_t>(static_cast<std::uint32_t>(h.first_seg)) << 32) |
+            static_cast<std::uint32_t>(h.nsegs));
+        for (int k = 0; k < h.nsegs; ++k) {
+            const int abs = h.first_seg + k;
+            if (abs < 0 || abs >= g.segs.count) continue;
+            const TENG_Segment& sg = g.Seg(abs);
+            if (sg.part > 0) {
+                const TENG_LinePart& l = g.Line(sg.part);
+                add(1);
+                for (double v : {l.x0, l.y0, l.x1, l.y1}) addDouble(v);
+            } else {
+                const TENG_CubicPart& c = g.Cubic(-sg.part);
+                add(2);
+                for (double v : {c.x0, c.y0, c.x1, c.y1, c.x2, c.y2, c.x3, c.y3}) addDouble(v);
+            }
+        }
+    }
+    h1 = a;
+    h2 = b;
+}
+}  // namespace crossings_kept
 
 TENG_SIMPLIFY_CODE int direction_sector(const TENG_Point* v, int count, double D2, double& start, double& end) {
     std::vector<double> a;
@@ -1136,16 +1200,55 @@ TENG_SIMPLIFY_CODE void find_crossings(TENG_SpathSet& set, double tol, double ep
         }
         // Pairs that give records lie within D of each other; the rest of the reach covers rounding.
         const double reach = 2 * D + 1e3 * eps + 1e-9 * extent;
-        std::vector<std::uint64_t>& pairs = *keptPairs;
-        const bool gridded = crossings_grid::GridPairs(
-            set, reach, [&](int a) { return segSpath[static_cast<std::size_t>(a)] >= 0; }, pairs);
-        if (!gridded)
-            crossings_sweep::CandidatePairs(
-                set, reach, std::max(D, tol),
-                [&](int a, int b) {
-                    return segSpath[static_cast<std::size_t>(a)] >= 0 && segSpath[static_cast<std::size_t>(b)] >= 0;
-                },
-                pairs);
+        crossings_kept::KeptPairs& kept = crossings_kept::Kept();
+        const TENG_EngineState& st = TENG_Engine();
+        std::uint64_t h1 = 0, h2 = 0;
+        crossings_kept::Fingerprint(set, h1, h2);
+        // Only a later attempt of one analysis takes them: every first attempt finds its own.
+        const bool same = set.second_attempt != 0 && kept.valid && kept.h1 == h1 && kept.h2 == h2 && kept.nsegs == set.segs.count &&
+                          kept.nspaths == n && reach <= kept.reach && kept.pairLimit == st.crossingPairLimit &&
+                          kept.meetings == st.crossingGridMeetings;
+        const std::vector<std::uint64_t>* tests = &kept.pairs;
+        if (same) {
+            // The kept pairs whose boxes, widened for the smaller reach, still meet.
+            const double near = (reach - D) / 2;
+            std::vector<std::uint64_t>& pairs = *keptPairs;
+            for (std::uint64_t pr : kept.pairs) {
+                const int a = static_cast<int>(pr >> 32), b = static_cast<int>(pr & 0xffffffffu);
+                if (BoxesMeet(SegmentBox(set, a, near), SegmentBox(set, b, near))) pairs.push_back(pr);
+            }
+            tests = &pairs;
+        } else {
+            kept.valid = false;
+            std::vector<std::uint64_t>& pairs = kept.pairs;
+            const bool gridded = crossings_grid::GridPairs(
+                set, reach, D, [&](int a) { return segSpath[static_cast<std::size_t>(a)] >= 0; }, pairs);
+            if (!gridded)
+                crossings_sweep::CandidatePairs(
+                    set, reach, std::max(D, tol),
+                    [&](int a, int b) {
+                        return segSpath[static_cast<std::size_t>(a)] >= 0 && segSpath[static_cast<std::size_t>(b)] >= 0;
+                    },
+                    pairs);
+            // Kept within the bytes that kept work lists keep.
+            if (pairs.capacity() * sizeof(std::uint64_t) <= TENG_KeptVector<std::uint64_t, PairsTag>::kKeepBytes) {
+                kept.valid = true;
+                kept.h1 = h1;
+                kept.h2 = h2;
+                kept.nsegs = set.segs.count;
+                kept.nspaths = n;
+                kept.reach = reach;
+                kept.pairLimit = st.crossingPairLimit;
+                kept.meetings = st.crossingGridMeetings;
+            }
+        }
+        struct DropLarge {
+            crossings_kept::KeptPairs& kept;
+            ~DropLarge() {
+                if (!kept.valid) std::vector<std::uint64_t>().swap(kept.pairs);
+            }
+        } dropLarge{kept};
+        const std::vector<std::uint64_t>& pairs = *tests;
         long long tested = 0;
         for (std::uint64_t pr : pairs) {
             const int a = static_cast<int>(pr >> 32), b = static_cast<int>(pr & 0xffffffffu);

@@ -183,6 +183,64 @@ TEST(CrossingSweepTest, SameRecordsAsEveryPair) {
     }
 }
 
+// A later attempt of an analysis (a smaller tolerance on the same segments) may take
+// the candidate pairs of the attempt before; it gives the records of a detection of
+// its own, also when the segments changed in between or its reach is the larger.
+TEST(CrossingSweepTest, LaterAttemptFindsTheRecordsOfItsOwn) {
+    struct Case {
+        const char* name;
+        double scale;  // of the tolerance of the later attempt
+        bool move;     // a corner of the star moves before the later attempt
+    };
+    const Case cases[] = {
+        {"same segments, smaller tolerance", 0.05, false},
+        {"a corner moved", 0.05, true},
+        {"a corner moved, same tolerance", 1.0, true},
+        {"larger tolerance", 3.0, false},
+    };
+    auto fill = [](TENG_SpathSet& s, bool move) {
+        std::mt19937 rng(5);
+        std::vector<TENG_Point> star = Star(300, 3, 60, 100, rng);
+        if (move) star[17] = star[17] + TENG_Point{7.5, -4.25};
+        TENG_AddPolygon(s, star);
+        for (const auto& p : NearStrands(rng)) TENG_AddPolygon(s, p);
+    };
+    for (const Case& c : cases)
+        for (const double meetings : {2048.0, 0.0}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(meetings > 0 ? "grid" : "sweep");
+            TENG_Engine().Reset();
+            TENG_Engine().coordinateTolerance = 6.02e-11;
+            TENG_Engine().crossingSweepFrom = 48;
+            TENG_Engine().crossingGridMeetings = meetings;
+            const double eps = TENG_Engine().coordinateTolerance;
+            TENG_SpathSet again, fresh;
+            TENG_InitSet(again);
+            TENG_InitSet(fresh);
+            fill(again, false);
+            fill(fresh, c.move);
+            find_crossings(again, again.tol, eps, again.same_side_tol, again.opposite_side_tol, 1, 1, nullptr);
+            const std::vector<Record> first = TableRecords(again);
+            // The later attempt, on the same set (its segments moved where the case says).
+            if (c.move) {
+                again.Clear();
+                fill(again, true);
+            }
+            again.second_attempt = 1;
+            again.tol *= c.scale;
+            find_crossings(again, again.tol, eps, again.same_side_tol, again.opposite_side_tol, 1, 1, nullptr);
+            fresh.tol *= c.scale;
+            find_crossings(fresh, fresh.tol, eps, fresh.same_side_tol, fresh.opposite_side_tol, 1, 1, nullptr);
+            const std::vector<Record> later = TableRecords(again), own = TableRecords(fresh);
+            EXPECT_GT(own.size(), 0u);
+            EXPECT_TRUE(later == own) << later.size() << " records against " << own.size();
+            if (c.scale != 1.0 || c.move) {
+                EXPECT_FALSE(first == own);  // the case changes what is found
+            }
+            TENG_Engine().Reset();
+        }
+}
+
 // The whole simplification gives the same outline whichever way crossings are found.
 TEST(CrossingSweepTest, SimplifiedOutlinesAgreeWithTheBoxTrees) {
     std::mt19937 rng(3);
