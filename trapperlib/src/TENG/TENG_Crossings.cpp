@@ -805,8 +805,8 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, st
     }
     if (n < 2) return true;
     const double W = all.xmax - all.xmin, H = all.ymax - all.ymin;
-    // About two cells a segment, none narrower than the reach.
-    const double target = 2.0 * n;
+    // About one cell a segment, none narrower than the reach.
+    const double target = n;
     double c = std::sqrt(W * H / target);
     c = std::max({c, W / target, H / target, reach, 1e-300});
     if (!std::isfinite(c)) return false;
