@@ -34,7 +34,7 @@ struct BoxNode {
 static_assert(sizeof(BoxNode) == 48);
 
 struct TreeWork {
-    std::vector<BoxNode> nodes;
+    TENG_PoolVector<BoxNode> nodes;
     TENG_Geometry* set = nullptr;
     TENG_IsectTol tol{};
     // Straight leaves farther apart than this give no record (twice the larger side
@@ -65,9 +65,19 @@ TENG_SIMPLIFY_CODE bool BoxesMeet(const TENG_Box& a, const TENG_Box& b) {
                "The outline has too many crossings to analyse (more than " << count << " crossing records or pairs).");
 }
 
+// The overlap records the detection under way has made, and the number at which
+// it may stop (0: it runs to the end).
+struct OverlapWatch {
+    int stopAt = 0;
+    int seen = 0;
+};
+OverlapWatch g_overlapWatch;
+struct EnoughOverlaps {};
+
 // Tests one pair of segments into the set's crossing table, growing the table
 // as the records need, within the engine's limit.
 TENG_SIMPLIFY_CODE void TestPair(TENG_Geometry& set, int sa, int ka, int sb, int kb, const TENG_IsectTol& tol) {
+    const int before = set.crossings.count;
     while (!test_segment_pair(sa, ka, sb, kb, set, set.crossings, tol)) {
         // A pair gives a few records at most; the table grows by doubling up to the limit.
         const int limit = TENG_Engine().crossingRecordLimit;
@@ -76,10 +86,15 @@ TENG_SIMPLIFY_CODE void TestPair(TENG_Geometry& set, int sa, int ka, int sb, int
         if (want <= set.crossings.Allocated() - set.crossings.count) TooManyCrossings(limit);
         set.crossings.Reserve(static_cast<int>(want));
     }
+    if (g_overlapWatch.stopAt > 0) {
+        for (int i = before; i < set.crossings.count; ++i)
+            if (set.crossings.At<TENG_Crossing>(i).dir > 1) ++g_overlapWatch.seen;
+        if (g_overlapWatch.seen >= g_overlapWatch.stopAt && set.crossings.count > 1000) throw EnoughOverlaps{};
+    }
 }
 
 // Groups the nodes [from, to) level by level, fan-out f, until one root; returns it.
-TENG_SIMPLIFY_CODE int GroupLevels(std::vector<BoxNode>& nodes, int from, int to, int fanout) {
+TENG_SIMPLIFY_CODE int GroupLevels(TENG_PoolVector<BoxNode>& nodes, int from, int to, int fanout) {
     while (to - from > 1) {
         const int levelStart = static_cast<int>(nodes.size());
         for (int i = from; i < to; i += fanout) {
@@ -1126,8 +1141,9 @@ TENG_SIMPLIFY_CODE int test_segment_pair(int sa, int ka, int sb, int kb, TENG_Ge
     return 1;
 }
 
-TENG_SIMPLIFY_CODE void find_crossings(TENG_SpathSet& set, double tol, double eps, double sst, double ost, int clipFlag, int ownFlag,
-                    const int* rangesIn) {
+namespace {
+TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double eps, double sst, double ost, int clipFlag,
+                                        int ownFlag, const int* rangesIn) {
     std::vector<int> ranges;
     if (rangesIn) {
         for (int i = 0; rangesIn[i] >= 0 && rangesIn[i + 1] >= 0; i += 2) {
@@ -1150,11 +1166,12 @@ TENG_SIMPLIFY_CODE void find_crossings(TENG_SpathSet& set, double tol, double ep
     TreeWork w;
     // Box-tree nodes are kept from call to call.
     struct TreeNodesTag {};
-    TENG_KeptVector<BoxNode, TreeNodesTag> keptNodes;
+    using KeptNodes = TENG_KeptVector<BoxNode, TreeNodesTag, (std::size_t{1} << 22), TENG_PoolVector<BoxNode>>;
+    KeptNodes keptNodes;
     w.nodes.swap(*keptNodes);
     struct GiveBack {
-        std::vector<BoxNode>& from;
-        std::vector<BoxNode>& to;
+        TENG_PoolVector<BoxNode>& from;
+        TENG_PoolVector<BoxNode>& to;
         ~GiveBack() { from.swap(to); }
     } giveBack{w.nodes, *keptNodes};
     // A tree of m leaves with fan-out 2 or more has fewer than 2m nodes; roots are copied once more.
@@ -1164,7 +1181,7 @@ TENG_SIMPLIFY_CODE void find_crossings(TENG_SpathSet& set, double tol, double ep
         const std::size_t hinted = 2 * static_cast<std::size_t>(std::max(st.analysisSegmentsHint, 0)) +
                                    4 * static_cast<std::size_t>(std::max(st.analysisSpathsHint, 0)) + 4;
         // Within what the kept list keeps, so that the room is not given up after the call.
-        const std::size_t keepable = TENG_KeptVector<BoxNode, TreeNodesTag>::kKeepBytes / sizeof(BoxNode);
+        const std::size_t keepable = KeptNodes::kKeepBytes / sizeof(BoxNode);
         w.nodes.reserve(std::max(need, std::min(hinted, keepable)));
     }
     w.set = &set;
@@ -1344,5 +1361,19 @@ TENG_SIMPLIFY_CODE void find_crossings(TENG_SpathSet& set, double tol, double ep
                         TestPair(set, j, k, i, l, w.tol);
             }
         }
+    }
+}
+}  // namespace
+
+TENG_SIMPLIFY_CODE void find_crossings(TENG_SpathSet& set, double tol, double eps, double sst, double ost, int clipFlag, int ownFlag,
+                    const int* rangesIn) {
+    struct WatchOff {
+        ~WatchOff() { g_overlapWatch = OverlapWatch{}; }
+    } watchOff;
+    g_overlapWatch = OverlapWatch{std::max(TENG_Engine().crossingOverlapStop, 0), 0};
+    try {
+        DetectCrossings(set, tol, eps, sst, ost, clipFlag, ownFlag, rangesIn);
+    } catch (const EnoughOverlaps&) {
+        // Enough overlaps seen: the caller drops these records and detects again.
     }
 }

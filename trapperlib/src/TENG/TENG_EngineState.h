@@ -45,6 +45,11 @@ public:
     // instead of taking memory without bound.
     int crossingRecordLimit = 1 << 21;
     int crossingPairLimit = 1 << 23;
+    // When above 0: the crossing detection under way may stop as soon as it
+    // holds this many records of more than one crossing (overlaps) and more than
+    // 1000 records in all, because the analysis then drops its records and
+    // detects again with smaller side tolerances whatever the rest would be.
+    int crossingOverlapStop = 0;
 
     // The largest set (segments, spaths) that the analyses of the batch driver
     // under way may meet, 0 when none is under way: the crossing detection then

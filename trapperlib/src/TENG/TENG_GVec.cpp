@@ -1,4 +1,5 @@
 #include "TENG/TENG_GVec.h"
+#include "TENG/TENG_BlockPool.h"
 #include "TENG/TENG_CodePlace.h"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ unsigned ClampBytes(std::size_t bytes) {
 }  // namespace
 
 TENG_GVec::~TENG_GVec() {
-    std::free(m_data);
+    TENG_BlockFree(m_data);
     delete m_undo;
 }
 
@@ -34,14 +35,14 @@ void TENG_GVec::SetLayout(int elementSize, int initialCount, int doubling, int m
 
 bool TENG_GVec::ResizeTo(int n) {
     if (n <= 0) {
-        std::free(m_data);
+        TENG_BlockFree(m_data);
         m_data = nullptr;
         return true;
     }
     const std::size_t bytes = static_cast<std::size_t>(n) * static_cast<std::size_t>(m_elementSize);
     if (m_elementSize <= 0 || bytes / static_cast<std::size_t>(m_elementSize) != static_cast<std::size_t>(n))
         return false;
-    void* p = std::realloc(m_data, bytes);
+    void* p = TENG_BlockRealloc(m_data, bytes);
     if (!p) return false;
     m_data = static_cast<unsigned char*>(p);
     return true;
@@ -53,9 +54,9 @@ bool TENG_GVec::RenewTo(int n) {
     const std::size_t bytes = static_cast<std::size_t>(n) * static_cast<std::size_t>(m_elementSize);
     if (n <= 0 || m_elementSize <= 0 || bytes / static_cast<std::size_t>(m_elementSize) != static_cast<std::size_t>(n))
         return false;
-    void* p = std::malloc(bytes);
+    void* p = TENG_BlockAlloc(bytes);
     if (!p) return false;
-    std::free(m_data);
+    TENG_BlockFree(m_data);
     m_data = static_cast<unsigned char*>(p);
     return true;
 }
@@ -74,7 +75,7 @@ void TENG_GVec::Init(int elementSize, int initialCount, int doubling, int maxByt
 }
 
 void TENG_GVec::Reinit(int elementSize, int initialCount, int doubling, int maxBytes) {
-    std::free(m_data);
+    TENG_BlockFree(m_data);
     m_data = nullptr;
     m_allocated = 0;
     Init(elementSize, initialCount, doubling, maxBytes);
@@ -102,7 +103,7 @@ TENG_SIMPLIFY_CODE void TENG_GVec::Grow() {
 void TENG_GVec::Free() {
     count = 0;
     if (m_data) {
-        std::free(m_data);
+        TENG_BlockFree(m_data);
         m_data = nullptr;
         m_allocated = 0;
         m_growStep = m_initialCount;
@@ -158,7 +159,7 @@ void TENG_GVec::Renew() {
 }
 
 void TENG_GVec::HandOver(TENG_GVec& target) {
-    std::free(target.m_data);
+    TENG_BlockFree(target.m_data);
     target.count = count;
     target.m_data = m_data;
     target.m_elementSize = m_elementSize;
@@ -176,10 +177,10 @@ void TENG_GVec::CopyTo(TENG_GVec& target) const {
         unsigned char* fresh = nullptr;
         if (m_allocated > 0) {
             const std::size_t bytes = static_cast<std::size_t>(m_allocated) * static_cast<std::size_t>(m_elementSize);
-            fresh = static_cast<unsigned char*>(std::malloc(bytes));
+            fresh = static_cast<unsigned char*>(TENG_BlockAlloc(bytes));
             if (!fresh) throw GLIB_BadAllocException(ClampBytes(bytes), TENG_kTraceSourceGVec, __LINE__);
         }
-        std::free(target.m_data);
+        TENG_BlockFree(target.m_data);
         target.m_data = fresh;
         target.m_elementSize = m_elementSize;
         target.m_allocated = m_allocated;
@@ -200,11 +201,30 @@ void* TENG_GVec::AppendGrowing() {
     return EntryRaw(count++);
 }
 
-void TENG_GVec::Reserve(int n) {
-    while (m_allocated - count < n) {
-        if (m_growStep <= 0) m_growStep = std::max(m_initialCount, 1);
-        Grow();
+TENG_SIMPLIFY_CODE void TENG_GVec::Reserve(int n) {
+    if (m_allocated - count >= n) return;
+    if (m_growStep <= 0) m_growStep = std::max(m_initialCount, 1);
+    // The allocation and grow step that growing step by step would reach, taken
+    // in one allocation: the steps in between would each copy the whole table.
+    long long want = m_allocated;
+    long long step = m_growStep;
+    bool empty = m_allocated == 0;
+    while (want - count < n) {
+        want += step;
+        if (want > std::numeric_limits<int>::max())
+            throw GLIB_BadAllocException(
+                ClampBytes(static_cast<std::size_t>(want) * static_cast<std::size_t>(std::max(m_elementSize, 0))),
+                TENG_kTraceSourceGVec, __LINE__);
+        if (!empty && m_doubling) step = std::min<long long>(2 * step, m_stepCap);
+        empty = false;
     }
+    const bool givenUp = m_given_up && count == 0 && m_checkpointCount == 0 && m_data;
+    if (!(givenUp ? RenewTo(static_cast<int>(want)) : ResizeTo(static_cast<int>(want))))
+        throw GLIB_BadAllocException(
+            ClampBytes(static_cast<std::size_t>(want) * static_cast<std::size_t>(std::max(m_elementSize, 0))),
+            TENG_kTraceSourceGVec, __LINE__);
+    m_allocated = static_cast<int>(want);
+    m_growStep = static_cast<int>(step);
 }
 
 void TENG_GVec::Shift(int i, int n) {

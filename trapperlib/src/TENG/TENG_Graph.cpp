@@ -247,7 +247,7 @@ TENG_SIMPLIFY_CODE void OverlapPairs(TENG_SpathSet& set, std::vector<int>& pairs
 // Only the spaths that run along another one are looked at: the ends are listed by place on
 // those spaths alone, and the places of a crossing on a spath are found from the crossing's
 // own two ends (the first ends of the list, two per kept record) and the ends added here.
-TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, std::vector<GraphEnd>& ends, double D) {
+TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<GraphEnd>& ends, double D) {
     const int nc = set.crossings.count;
     bool anyOverlap = false;
     for (int i = 0; i < nc && !anyOverlap; ++i) {
@@ -552,8 +552,8 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
 
     // Ends of every crossing that stays, on both of its spaths.
     struct GraphEndsTag {};
-    TENG_KeptVector<GraphEnd, GraphEndsTag> keptEnds;
-    std::vector<GraphEnd>& ends = *keptEnds;
+    TENG_KeptVector<GraphEnd, GraphEndsTag, (std::size_t{1} << 22), TENG_PoolVector<GraphEnd>> keptEnds;
+    TENG_PoolVector<GraphEnd>& ends = *keptEnds;
     // Room for the ends projected onto coinciding spaths too, so that adding them does
     // not copy the list to fresh memory (room that stays unused is never touched).
     ends.reserve(static_cast<std::size_t>(3 * nc));
@@ -610,6 +610,13 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     }
     UnionFind uf(static_cast<std::size_t>(nnodes));
     std::vector<char> unitedFlag(static_cast<std::size_t>(nnodes), 0);
+
+    // Room for the whole graph at once: tables that grow entry by entry copy
+    // themselves to fresh storage each time they fill.
+    const int edgeRoom = static_cast<int>(ends.size()) + set.nspaths;
+    set.edges.Reserve(edgeRoom);
+    set.node_ends.Reserve(2 * edgeRoom);
+    set.nodes.Reserve(nnodes);
 
     // Edges, spath by spath.
     std::vector<int> edgeFirst(static_cast<std::size_t>(set.nspaths), 0), edgeCount(static_cast<std::size_t>(set.nspaths), 0);

@@ -7,10 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include "TENG/TENG_BlockPool.h"
+
 // Lends the kept vector of one kind (Tag) to a scope, empty, and takes it back at
 // the end of the scope, unless it grew beyond keepBytes. A nested scope of the same
 // kind finds nothing kept and works with a vector of its own.
-template <class T, class Tag, std::size_t keepBytes = (std::size_t{1} << 22)>
+template <class T, class Tag, std::size_t keepBytes = (std::size_t{1} << 22), class Vector = std::vector<T>>
 class TENG_KeptVector {
 public:
     static constexpr std::size_t kKeepBytes = keepBytes;
@@ -25,13 +27,13 @@ public:
     TENG_KeptVector(const TENG_KeptVector&) = delete;
     TENG_KeptVector& operator=(const TENG_KeptVector&) = delete;
 
-    std::vector<T>& operator*() { return m_v; }
-    std::vector<T>* operator->() { return &m_v; }
+    Vector& operator*() { return m_v; }
+    Vector* operator->() { return &m_v; }
 
 private:
-    static std::vector<T>& Kept() {
-        static std::vector<T> kept;
+    static Vector& Kept() {
+        static Vector kept;
         return kept;
     }
-    std::vector<T> m_v;
+    Vector m_v;
 };

@@ -1,6 +1,7 @@
 // simplify_path and its drivers for large inputs.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -63,14 +64,34 @@ int Analyse(TENG_SpathSet& src, int clipFlag, int ownFlag, const int* ranges, in
         clipFlag = ownFlag = 0;
         inOrder = 1;
     }
-    find_crossings(src, src.tol, eps, src.same_side_tol, src.opposite_side_tol, clipFlag, ownFlag, ranges);
+    const int segs = src.segs.count;
+    // Too many overlaps: more than 400 overlap records, more than twice the
+    // segments (or more than 2000 and three quarters of them), and more than
+    // eight per spath.
+    auto tooManyOverlaps = [&](int many) {
+        return many > 400 && (many > 2 * segs || (many > 2000 && many > 0.75 * segs)) && many > 8 * src.nspaths;
+    };
+    {
+        // The fewest overlap records that are too many: the detection may stop
+        // there, since the rest cannot change what follows.
+        const long long fewest = std::max<long long>({401, 8LL * src.nspaths + 1,
+                                                      std::min<long long>(2LL * segs + 1, std::max<long long>(2001, static_cast<long long>(std::floor(0.75 * segs)) + 1))});
+        TENG_EngineState& st = TENG_Engine();
+        struct StopOff {
+            TENG_EngineState& st;
+            int saved;
+            ~StopOff() { st.crossingOverlapStop = saved; }
+        } stopOff{st, st.crossingOverlapStop};
+        st.crossingOverlapStop = fewest <= std::numeric_limits<int>::max() && tooManyOverlaps(static_cast<int>(fewest))
+                                     ? static_cast<int>(fewest) : 0;
+        find_crossings(src, src.tol, eps, src.same_side_tol, src.opposite_side_tol, clipFlag, ownFlag, ranges);
+    }
     bool reduced = false;
     if (src.crossings.count > 1000) {
         int many = 0;
         for (int i = 0; i < src.crossings.count; ++i)
             if (src.Crossing(i).dir > 1) ++many;
-        const int segs = src.segs.count;
-        if (many > 400 && (many > 2 * segs || (many > 2000 && many > 0.75 * segs)) && many > 8 * src.nspaths) {
+        if (tooManyOverlaps(many)) {
             src.same_side_tol *= 0.0001;
             src.opposite_side_tol *= 0.0001;
             src.second_attempt = 1;

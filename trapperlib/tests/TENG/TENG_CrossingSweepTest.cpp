@@ -339,3 +339,55 @@ TEST(CrossingSweepTest, StackOfIdenticalOutlinesIsBounded) {
     }
     TENG_Engine().Reset();
 }
+
+// Detection told that a number of overlap records is enough stops there: what it
+// holds then is the start of what the whole detection makes, in the same order,
+// with at least that many overlaps and more than 1000 records. A stack of outlines
+// that lie on each other simplifies to the one outline, the analysis dropping the
+// first records and detecting again with smaller side tolerances.
+TEST(CrossingSweepTest, DetectionStopsWhenOverlapsAreEnough) {
+    std::vector<TENG_Point> zigzag;
+    for (int i = 0; i <= 30; ++i) zigzag.push_back({i * 1.0, (i % 2) * 0.7});
+    zigzag.push_back({30, -3});
+    zigzag.push_back({0, -3});
+    for (const int sweepFrom : {48, 1 << 30}) {
+        SCOPED_TRACE(sweepFrom == 48 ? "sweep" : "box trees");
+        std::vector<Record> rec[2];
+        int overlaps[2] = {0, 0};
+        for (int run = 0; run < 2; ++run) {
+            TENG_Engine().Reset();
+            TENG_Engine().coordinateTolerance = 6.02e-11;
+            TENG_Engine().crossingSweepFrom = sweepFrom;
+            TENG_Engine().crossingOverlapStop = run == 0 ? 0 : 1500;
+            TENG_SpathSet s;
+            TENG_InitSet(s);
+            for (int k = 0; k < 12; ++k) TENG_AddPolygon(s, zigzag);
+            find_crossings(s, s.tol, TENG_Engine().coordinateTolerance, s.same_side_tol, s.opposite_side_tol, 1, 1,
+                           nullptr);
+            for (int i = 0; i < s.crossings.count; ++i) {
+                rec[run].push_back(Key(s.Crossing(i)));
+                if (s.Crossing(i).dir > 1) ++overlaps[run];
+            }
+        }
+        ASSERT_GT(overlaps[0], 1500);
+        EXPECT_GE(overlaps[1], 1500);
+        EXPECT_GT(rec[1].size(), 1000u);
+        EXPECT_LT(rec[1].size(), rec[0].size());
+        ASSERT_LE(rec[1].size(), rec[0].size());
+        EXPECT_TRUE(std::equal(rec[1].begin(), rec[1].end(), rec[0].begin()));
+    }
+    // Through the analysis: a stack of rectangles has too many overlaps, the
+    // outline is the rectangle's own, and the stop is off again afterwards.
+    TENG_Engine().Reset();
+    TENG_Engine().coordinateTolerance = 6.02e-11;
+    TENG_SpathSet src, dst;
+    TENG_InitSet(src);
+    TENG_InitSet(dst);
+    for (int k = 0; k < 40; ++k) TENG_AddPolygon(src, TENG_Rect(0, 0, 3, 2));
+    ASSERT_EQ(simplify_path(src, dst, 1, 1, 1, 1, nullptr, 1), 1);
+    EXPECT_EQ(TENG_Engine().crossingOverlapStop, 0);
+    const TENG_ResultMeasure m = TENG_Measure(dst);
+    EXPECT_EQ(m.spaths, 1);
+    EXPECT_NEAR(std::fabs(m.area), 6.0, 1e-6);
+    TENG_Engine().Reset();
+}

@@ -153,3 +153,35 @@ TEST(TENG_GVec, GrowthKeepsEntriesPastTheCountUnlessEmptied) {
     EXPECT_EQ(t.Allocated(), 32);
     for (int i = 0; i < 12; ++i) EXPECT_EQ(t.At<std::int32_t>(i), 100 + i) << i;
 }
+
+// Room made at once ends where growing entry by entry ends: the same
+// allocation and the same next step, with doubling and its byte cap, from an
+// empty table, a filled one and one whose entries were given up.
+TEST(TENG_GVec, ReserveReachesWhatAppendingReaches) {
+    struct Case {
+        int initial, doubling, maxBytes, filled, emptied, room;
+    };
+    const Case cases[] = {
+        {4, 1, 0, 0, 0, 1},  {4, 1, 0, 0, 0, 29}, {4, 1, 0, 3, 0, 30}, {4, 0, 0, 5, 0, 20},
+        {4, 1, 64, 0, 0, 90}, {4, 1, 0, 9, 1, 40}, {1000, 1, 0, 1000, 0, 5000},
+    };
+    for (const Case& c : cases) {
+        TENG_GVec reserved, appended;
+        for (TENG_GVec* t : {&reserved, &appended}) {
+            t->Init(4, c.initial, c.doubling, c.maxBytes);
+            for (int i = 0; i < c.filled; ++i) t->Append<std::int32_t>(i);
+            if (c.emptied) t->Empty(0);
+        }
+        const int base = reserved.count;
+        reserved.Reserve(c.room);
+        for (int i = 0; i < c.room; ++i) appended.Append<std::int32_t>(i);
+        SCOPED_TRACE(c.room);
+        EXPECT_EQ(reserved.Allocated(), appended.Allocated());
+        EXPECT_EQ(reserved.GrowStep(), appended.GrowStep());
+        EXPECT_EQ(reserved.count, base);
+        for (int i = 0; i < base; ++i) EXPECT_EQ(reserved.At<std::int32_t>(i), i);
+        // What is reserved is there to write.
+        for (int i = 0; i < c.room; ++i) reserved.Append<std::int32_t>(i);
+        EXPECT_EQ(reserved.Allocated(), appended.Allocated());
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+// Storage of the engine's tables. Blocks up to kLargest bytes are carved from
+// regions of 2 MB that the kernel may back with huge pages: a fresh 4 KB page
+// costs a fault of its own on first touch, and an analysis of a thousand
+// segments touches a few hundred of them, while a huge page is faulted in once.
+// Freed blocks go back to a free list of their size class and serve the next
+// table of that class, so memory that was touched once stays in use. Larger
+// blocks come from the heap as before.
+#include <cstddef>
+#include <new>
+#include <vector>
+
+// A block of at least bytes bytes, aligned to 16; nullptr when no memory is left.
+void* TENG_BlockAlloc(std::size_t bytes);
+// The block resized to bytes, its first min(old, new) bytes kept; nullptr (the
+// old block untouched) when no memory is left. A null block is allocated.
+void* TENG_BlockRealloc(void* block, std::size_t bytes);
+// Gives a block back; null is ignored.
+void TENG_BlockFree(void* block);
+
+// Counters of the pool, for tests: regions mapped, blocks in use from regions,
+// blocks in use from the heap.
+struct TENG_BlockPoolCounts {
+    std::size_t regions = 0;
+    std::size_t pooledBlocks = 0;
+    std::size_t heapBlocks = 0;
+};
+TENG_BlockPoolCounts TENG_BlockPoolState();
+
+namespace TENG_BlockPool {
+// Blocks larger than this (header included) come from the heap.
+constexpr std::size_t kLargest = std::size_t{2} << 20;
+constexpr std::size_t kRegionBytes = std::size_t{2} << 20;
+// The pool maps no more than this; beyond it blocks come from the heap.
+constexpr std::size_t kMostRegionBytes = std::size_t{128} << 20;
+}  // namespace TENG_BlockPool
+
+// A standard allocator over the pool, for the engine's work vectors.
+template <class T>
+struct TENG_BlockAllocator {
+    using value_type = T;
+    TENG_BlockAllocator() noexcept = default;
+    template <class U>
+    TENG_BlockAllocator(const TENG_BlockAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+        void* p = TENG_BlockAlloc(n * sizeof(T));
+        if (!p) throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t) noexcept { TENG_BlockFree(p); }
+    template <class U>
+    bool operator==(const TENG_BlockAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+
+template <class T>
+using TENG_PoolVector = std::vector<T, TENG_BlockAllocator<T>>;
