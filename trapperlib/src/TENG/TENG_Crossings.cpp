@@ -630,7 +630,7 @@ void RunSweep(SweepStore& store, const std::vector<Piece>& pieces, const std::ve
 
 // Sorts pairs (lower segment in the high half) and drops repeats: the pairs are
 // spread by their lower segment, then each segment's few partners are sorted.
-void SortUniquePairs(std::vector<std::uint64_t>& pairs, int nsegs) {
+void SortUniquePairs(TENG_PoolVector<std::uint64_t>& pairs, int nsegs) {
     if (pairs.size() < 2 || nsegs <= 0) {
         std::sort(pairs.begin(), pairs.end());
         pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
@@ -674,7 +674,7 @@ void SortUniquePairs(std::vector<std::uint64_t>& pairs, int nsegs) {
 // allowed(a, b) says whether a pair of absolute segments is to be tested at all.
 template <class Allowed>
 void CandidatePairs(const TENG_Geometry& g, double reach, double flat, Allowed&& allowed,
-                    std::vector<std::uint64_t>& pairs) {
+                    TENG_PoolVector<std::uint64_t>& pairs) {
     struct PiecesTag {};
     struct ListTag {};
     TENG_KeptVector<Piece, PiecesTag> keptPieces;
@@ -804,7 +804,7 @@ void WalkSegment(const TENG_Geometry& g, int abs, const Grid& grid, double h, Ce
 // sorted and without repeats, with straight pairs lying apart left out. False when
 // the segments share cells so much that the sweep serves better; pairs is then empty.
 template <class InSet>
-bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, std::vector<std::uint64_t>& pairs) {
+bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TENG_PoolVector<std::uint64_t>& pairs) {
     pairs.clear();
     const int nsegs = g.segs.count;
     const double h = reach / 2;
@@ -837,12 +837,14 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, st
     struct StartsTag {};
     struct EntriesTag {};
     struct MarksTag {};
-    TENG_KeptVector<std::uint32_t, StartsTag> keptStarts;
-    TENG_KeptVector<std::int32_t, EntriesTag> keptEntries;
-    TENG_KeptVector<std::int32_t, MarksTag> keptMarks;
-    std::vector<std::uint32_t>& start = *keptStarts;
-    std::vector<std::int32_t>& entries = *keptEntries;
-    std::vector<std::int32_t>& mark = *keptMarks;
+    // From the engine's block pool, whose memory is mostly in use already.
+    constexpr std::size_t kKeep = std::size_t{1} << 22;
+    TENG_KeptVector<std::uint32_t, StartsTag, kKeep, TENG_PoolVector<std::uint32_t>> keptStarts;
+    TENG_KeptVector<std::int32_t, EntriesTag, kKeep, TENG_PoolVector<std::int32_t>> keptEntries;
+    TENG_KeptVector<std::int32_t, MarksTag, kKeep, TENG_PoolVector<std::int32_t>> keptMarks;
+    TENG_PoolVector<std::uint32_t>& start = *keptStarts;
+    TENG_PoolVector<std::int32_t>& entries = *keptEntries;
+    TENG_PoolVector<std::int32_t>& mark = *keptMarks;
     // start[c + 1] counts cell c's entries, then (summed) ends them; filling from the
     // ends down leaves cell c's entries in [start[c + 1], start[c + 2]), in increasing
     // segment order.
@@ -879,7 +881,7 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, st
     }
     mark.assign(static_cast<std::size_t>(nsegs), -1);
     const std::size_t limit = static_cast<std::size_t>(std::max(TENG_Engine().crossingPairLimit, 2));
-    std::vector<int> partners;
+    TENG_PoolVector<int> partners;
     for (int a = 0; a < nsegs; ++a) {
         if (!inSet(a)) continue;
         if ((a & 4095) == 4095) TENG_PollCancel();
@@ -931,7 +933,7 @@ struct KeptPairs {
     std::uint64_t h1 = 0, h2 = 0;
     int nsegs = 0, nspaths = 0, pairLimit = 0;
     double reach = 0, meetings = 0;
-    std::vector<std::uint64_t> pairs;
+    TENG_PoolVector<std::uint64_t> pairs;
 };
 
 KeptPairs& Kept() {
@@ -1196,11 +1198,13 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
         struct SegSpathTag {};
         struct SegIndexTag {};
         struct PairsTag {};
-        TENG_KeptVector<int, SegSpathTag> keptSegSpath;
-        TENG_KeptVector<int, SegIndexTag> keptSegIndex;
-        TENG_KeptVector<std::uint64_t, PairsTag> keptPairs;
-        std::vector<int>& segSpath = *keptSegSpath;
-        std::vector<int>& segIndex = *keptSegIndex;
+        using KeptInts = TENG_PoolVector<int>;
+        TENG_KeptVector<int, SegSpathTag, (std::size_t{1} << 22), KeptInts> keptSegSpath;
+        TENG_KeptVector<int, SegIndexTag, (std::size_t{1} << 22), KeptInts> keptSegIndex;
+        using KeptPairList = TENG_KeptVector<std::uint64_t, PairsTag, (std::size_t{1} << 22), TENG_PoolVector<std::uint64_t>>;
+        KeptPairList keptPairs;
+        KeptInts& segSpath = *keptSegSpath;
+        KeptInts& segIndex = *keptSegIndex;
         segSpath.assign(static_cast<std::size_t>(set.segs.count), -1);
         segIndex.assign(segSpath.size(), 0);
         double extent = 0;
@@ -1225,11 +1229,11 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
         const bool same = set.second_attempt != 0 && kept.valid && kept.h1 == h1 && kept.h2 == h2 && kept.nsegs == set.segs.count &&
                           kept.nspaths == n && reach <= kept.reach && kept.pairLimit == st.crossingPairLimit &&
                           kept.meetings == st.crossingGridMeetings;
-        const std::vector<std::uint64_t>* tests = &kept.pairs;
+        const TENG_PoolVector<std::uint64_t>* tests = &kept.pairs;
         if (same) {
             // The kept pairs whose boxes, widened for the smaller reach, still meet.
             const double near = (reach - D) / 2;
-            std::vector<std::uint64_t>& pairs = *keptPairs;
+            TENG_PoolVector<std::uint64_t>& pairs = *keptPairs;
             for (std::uint64_t pr : kept.pairs) {
                 const int a = static_cast<int>(pr >> 32), b = static_cast<int>(pr & 0xffffffffu);
                 if (BoxesMeet(SegmentBox(set, a, near), SegmentBox(set, b, near))) pairs.push_back(pr);
@@ -1237,7 +1241,7 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
             tests = &pairs;
         } else {
             kept.valid = false;
-            std::vector<std::uint64_t>& pairs = kept.pairs;
+            TENG_PoolVector<std::uint64_t>& pairs = kept.pairs;
             const bool gridded = crossings_grid::GridPairs(
                 set, reach, D, [&](int a) { return segSpath[static_cast<std::size_t>(a)] >= 0; }, pairs);
             if (!gridded)
@@ -1248,7 +1252,7 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
                     },
                     pairs);
             // Kept within the bytes that kept work lists keep.
-            if (pairs.capacity() * sizeof(std::uint64_t) <= TENG_KeptVector<std::uint64_t, PairsTag>::kKeepBytes) {
+            if (pairs.capacity() * sizeof(std::uint64_t) <= KeptPairList::kKeepBytes) {
                 kept.valid = true;
                 kept.h1 = h1;
                 kept.h2 = h2;
@@ -1262,10 +1266,10 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
         struct DropLarge {
             crossings_kept::KeptPairs& kept;
             ~DropLarge() {
-                if (!kept.valid) std::vector<std::uint64_t>().swap(kept.pairs);
+                if (!kept.valid) TENG_PoolVector<std::uint64_t>().swap(kept.pairs);
             }
         } dropLarge{kept};
-        const std::vector<std::uint64_t>& pairs = *tests;
+        const TENG_PoolVector<std::uint64_t>& pairs = *tests;
         long long tested = 0;
         for (std::uint64_t pr : pairs) {
             const int a = static_cast<int>(pr >> 32), b = static_cast<int>(pr & 0xffffffffu);
