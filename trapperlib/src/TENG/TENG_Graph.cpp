@@ -383,6 +383,25 @@ TENG_Point EdgePointAt(TENG_SpathSet& set, const TENG_Edge& e, bool atStart, dou
     return atStart ? e.end_xy : e.start_xy;
 }
 
+// A loop that stays within dist of the ends gathered at its node bounds nothing the graph can
+// show: the node stands for all of that place (the tip of a spike that turns inside a band, say).
+bool LoopHugsNode(const TENG_SpathSet& set, const TENG_Edge& ed, const TENG_Box& node, double dist) {
+    if (!(node.xmin <= node.xmax && node.ymin <= node.ymax)) return false;
+    TENG_Box b;
+    stretch_bounds(set, ed.spath, {ed.start_seg, ed.start_piece, ed.start_l}, ed.start_xy,
+                   {ed.end_seg, ed.end_piece, ed.end_l}, ed.end_xy, 1, b);
+    return b.xmin >= node.xmin - dist && b.xmax <= node.xmax + dist && b.ymin >= node.ymin - dist &&
+           b.ymax <= node.ymax + dist;
+}
+
+// The representative of a cluster of coinciding edges: the first in order, passing over the edges
+// of strands joined to a band while a band member of its own is there.
+int RepresentativeOf(const std::vector<int>& members, const std::vector<char>& strandEdge) {
+    for (int m : members)
+        if (!strandEdge[static_cast<std::size_t>(m)]) return m;
+    return members[0];
+}
+
 // Marks, per overlap pair, the edges inside its stretch on both spaths and
 // joins the coinciding edges into clusters with a representative.
 TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const std::vector<int>& edgeFirst, const std::vector<int>& edgeCount,
@@ -423,6 +442,9 @@ TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const std::vector<
     midStart[nsp] = static_cast<int>(mids.size());
     std::vector<int> side[2];
     std::vector<char> used;
+    // Edges of strands joined to a band where they pass through it: a strand may turn inside the
+    // band, so it does not stand for the band's place where it meets other edges.
+    std::vector<char> strandEdge(static_cast<std::size_t>(ne), 0);
     for (int i : pairs) {
         const TENG_Crossing& f = set.Crossing(i);
         const TENG_Crossing& g = set.Crossing(i + 1);
@@ -449,6 +471,8 @@ TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const std::vector<
                 take(0, lb(pe));
             }
         }
+        if (f.extra == TENG_kJoinedStrand)
+            for (int e : side[1]) strandEdge[static_cast<std::size_t>(e)] = 1;
         used.assign(side[1].size(), 0);
         for (int a : side[0]) {
             const TENG_Edge& ea = set.Edge(a);
@@ -483,12 +507,11 @@ TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const std::vector<
             const int sa = set.Edge(a).spath, sb = set.Edge(b).spath;
             return sa != sb ? sa < sb : a < b;
         });
-        const int rep = mem[0];
+        const int rep = RepresentativeOf(mem, strandEdge);
         const TENG_Edge& er = set.Edge(rep);
         const int r0 = root(er.start_node), r1 = root(er.end_node);
         const TENG_Point repDir = er.end_xy - er.start_xy;
         int combined = 0, kinds = 0;
-        const int firstRecord = set.overlaps.count;
         int pos = 0;
         for (int m : mem) {
             TENG_Edge& e = set.Edge(m);
@@ -530,8 +553,9 @@ TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const std::vector<
                 e.skip = -1;
             }
         }
-        set.Overlap(firstRecord).weight = combined;
-        set.Overlap(firstRecord).overlap_kinds = kinds;
+        // The representative's record holds the combined weight.
+        set.Overlap(set.Edge(rep).overlap).weight = combined;
+        set.Overlap(set.Edge(rep).overlap).overlap_kinds = kinds;
     }
 }
 }  // namespace
@@ -539,15 +563,17 @@ TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const std::vector<
 TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, double eps, double shortLen, double D) {
     for (TENG_GVec* t : {&set.ends, &set.edges, &set.node_ends, &set.nodes, &set.overlap_links, &set.overlaps})
         t->Empty(TENG_kKeptAnalysisBytes);
-    const int nc = set.crossings.count;
-    for (int i = 0; i < nc; ++i) {
+    const int found = set.crossings.count;
+    for (int i = 0; i < found; ++i) {
         TENG_Crossing& c = set.Crossing(i);
-        if ((c.dir == 2 || c.dir == -2) && i + 1 < nc) {
+        if ((c.dir == 2 || c.dir == -2) && i + 1 < found) {
             c.partner = i + 1;
             set.Crossing(i + 1).partner = i;
         }
     }
-    if (nc > 0) ReconcileClusters(set, D);
+    if (found > 0) ReconcileClusters(set, D);
+    if (join_band_crossings(set, tol, D) > 0) ReconcileClusters(set, D);
+    const int nc = set.crossings.count;
     const double longLen = std::max(D, shortLen);
 
     // Ends of every crossing that stays, on both of its spaths.
@@ -885,7 +911,7 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
         if (ed.skip != 0 || ed.start_node < 0 || ed.start_node != ed.end_node) continue;
         const double len = arc_length_between(set, ed.spath, {ed.start_seg, ed.start_piece, ed.start_l},
                                               {ed.end_seg, ed.end_piece, ed.end_l});
-        if (len > 1.5 * longLen) continue;
+        if (len > 1.5 * longLen && !LoopHugsNode(set, ed, set.Node(ed.start_node).box, longLen)) continue;
         ed.skip = 1;
         TENG_Node& nd = set.Node(ed.start_node);
         int w = nd.first_end;

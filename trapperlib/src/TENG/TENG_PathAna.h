@@ -17,6 +17,12 @@ int direction_sector(const TENG_Point* v, int count, double D2, double& start, d
 
 // Crossing graph.
 int build_crossing_graph(TENG_SpathSet& set, double tol, double eps, double shortLen, double D);
+// A strand that passes through a band (two spaths running together within D), entering and leaving
+// it at places farther apart than D, is recorded as running along a member of the band from where
+// it enters to where it leaves, like the band's own members; returns the number of such stretches.
+int join_band_crossings(TENG_SpathSet& set, double tol, double D);
+// The `extra` field of the two records of such a stretch.
+constexpr int TENG_kJoinedStrand = 1;
 
 // Winding labels.
 int label_edges(TENG_SpathSet& set, double tol, int operandsInOrder);

@@ -357,3 +357,113 @@ TEST_F(SimplifyTest, SelfCrossingPentagonsMatchTheInputWinding) {
                     EXPECT_NEAR(m.area, peer, 1e-6);
                 }
 }
+
+namespace TENG_SimplifyTest_bands {
+// Winding mismatches around the nodes of the crossing graph of the set, after labelling.
+int DisagreeingNodes(const TENG_Polygon* polys, int count) {
+    TENG_SpathSet s;
+    TENG_InitSet(s);
+    for (int i = 0; i < count; ++i) TENG_AddPolygon(s, polys[i]);
+    const double eps = TENG_Engine().coordinateTolerance;
+    find_crossings(s, s.tol, eps, s.same_side_tol, s.opposite_side_tol, 1, 1, nullptr);
+    if (!build_crossing_graph(s, s.tol, eps, 0.1 * s.tol, s.tol)) return -1;
+    if (!label_edges(s, s.tol, 0)) return -1;
+    int disagree = 0;
+    for (int nd = 0; nd < s.nodes.count; ++nd) {
+        const TENG_Node& node = s.Node(nd);
+        for (int i = 0; i < node.nends; ++i) {
+            const TENG_NodeEnd& a = s.NodeEnd(node.first_end + i);
+            const TENG_NodeEnd& b = s.NodeEnd(node.first_end + (i + 1) % node.nends);
+            const int after = a.dir == 1 ? s.Edge(a.edge).wind_right : s.Edge(a.edge).wind_left;
+            const int before = b.dir == 1 ? s.Edge(b.edge).wind_left : s.Edge(b.edge).wind_right;
+            if (after != before) ++disagree;
+        }
+    }
+    return disagree;
+}
+}  // namespace TENG_SimplifyTest_bands
+
+TEST_F(SimplifyTest, StrandThroughABandJoinsIt) {
+    // Two rectangles whose bottom edges run 0.01 apart (within the working distance 0.03)
+    // from x = 2 to x = 8 form a band: one edge of weight 2. A third outline's top edge
+    // passes through the band almost parallel to it (slope 0.01), so it crosses the two
+    // bottom edges a whole unit apart: through both inside the band, or into the band
+    // through the inner rectangle's edge and out past the corner where that rectangle
+    // turns away. Crossing the band twice, or the band and then one of its edges again,
+    // leaves no windings that agree; running along the band from where it enters it to
+    // where it leaves, the strand is one more member of the band.
+    using namespace TENG_SimplifyTest_bands;
+    struct Case {
+        const char* name;
+        double enterX;  // where the slanted edge is at y = 0.01
+    };
+    for (const Case& c : {Case{"through the band", 4.0}, Case{"out past the band's end", 7.5}}) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        TENG_Engine().coordinateTolerance = 1e-10;
+        auto top = [&](double x) { return 0.01 - 0.01 * (x - c.enterX); };
+        const TENG_Polygon polys[3] = {
+            {{0, 0}, {10, 0}, {10, 5}, {0, 5}},
+            {{2, 0.01}, {8, 0.01}, {8, 3}, {2, 3}},
+            {{-6, -5}, {14, -5}, {14, top(14)}, {-6, top(-6)}},
+        };
+        EXPECT_EQ(DisagreeingNodes(polys, 3), 0);
+        for (const TENG_Polygon& p : polys) TENG_AddPolygon(src, p);
+        static int attempts;
+        attempts = 0;
+        TENG_Engine().analysisProbe = [](int) { ++attempts; };
+        const TENG_ResultMeasure m = Run(1, 1);
+        TENG_Engine().analysisProbe = nullptr;
+        EXPECT_EQ(attempts, 1);
+        EXPECT_EQ(m.spaths, 1);
+        // Up to the slivers narrower than the working distance that the band closes.
+        const double peer = TENG_PeerArea({polys[0], polys[1], polys[2]}, {}, ClipperLib::ctUnion,
+                                          ClipperLib::pftNonZero);
+        EXPECT_NEAR(std::fabs(m.area), peer, 0.05);
+    }
+}
+
+TEST_F(SimplifyTest, SpikesTurningInsideABand) {
+    // Two triangles whose long edges run about 0.01 apart form a band, and the tip of a thin
+    // third triangle turns inside it (two places of the star of 10,000 strands).
+    // - It enters through one edge and leaves through the other 0.022 further on, so close
+    //   that the two crossings are one node: the tip between them is a loop at that node that
+    //   never gets farther than the working distance from it. It bounds nothing the graph can
+    //   show, as the band has no width there.
+    // - It enters through one edge, turns 0.08 beyond the place where it leaves through the
+    //   other, and comes back to it: from where it enters to where it leaves it is one more
+    //   member of the band, but it doubles back on itself there, so it cannot stand for the
+    //   band's place where the band goes on (it comes first here, so it would be the
+    //   representative of the coinciding edges by order alone).
+    using namespace TENG_SimplifyTest_bands;
+    struct Case {
+        const char* name;
+        TENG_Polygon polys[3];
+    };
+    const Case cases[] = {
+        {"loop at one node",
+         {{{45.155128, 79.281071}, {37.453856, 66.048760}, {70, 60}},
+          {{46.740981, 81.945664}, {40.421979, 71.178690}, {70, 60}},
+          {{45.328216, 79.352929}, {42.305162, 74.385889}, {45.430341, 80.232497}}}},
+        {"turning beyond its way out",
+         {{{66.843460, -55.439351}, {59.678710, -49.307396}, {63.291935, -52.092263}},
+          {{67.903784, -56.174896}, {46.972653, -38.710253}, {90, -20}},
+          {{74.343987, -61.581416}, {54.780443, -45.202493}, {90, -20}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        TENG_Engine().coordinateTolerance = 1e-10;
+        EXPECT_EQ(DisagreeingNodes(c.polys, 3), 0);
+        for (const TENG_Polygon& p : c.polys) TENG_AddPolygon(src, p);
+        static int attempts;
+        attempts = 0;
+        TENG_Engine().analysisProbe = [](int) { ++attempts; };
+        const TENG_ResultMeasure m = Run(1, 1);
+        TENG_Engine().analysisProbe = nullptr;
+        EXPECT_EQ(attempts, 1);
+        const double peer = TENG_PeerArea({c.polys[0], c.polys[1], c.polys[2]}, {}, ClipperLib::ctUnion,
+                                          ClipperLib::pftNonZero);
+        EXPECT_NEAR(std::fabs(m.area), peer, 0.05);
+    }
+}

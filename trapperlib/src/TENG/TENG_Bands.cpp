@@ -1,0 +1,435 @@
+// Strands that pass through a band.
+//
+// Two spaths that run along each other within the working distance form a band:
+// an overlap pair of crossing records, whose two members the crossing graph
+// joins into one edge with their combined weight. A third strand that passes
+// through the band almost parallel to it crosses the two members at places far
+// apart: the band is a sliver, so a shallow pass enters it through one member
+// and comes out much later, through the other member, through the same one, or
+// past the end of the band where a member turns away. In between, the strand
+// runs inside the band, within the working distance of its members. Recorded as
+// single crossings alone, each crossing inside the band is carried over to the
+// other member, so that the strand crosses the whole band twice, or the band and
+// then one member once more where the band has ended: no windings can agree
+// around such a graph. Recorded the way the band's own members are, as a stretch
+// where the strand runs along a member (from the place where it enters the band
+// to the place where it comes out), the strand is one more member of the band
+// there, and the graph is consistent.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "TENG/TENG_CodePlace.h"
+#include "TENG/TENG_PathAna.h"
+#include "TENG/TENG_Positions.h"
+
+namespace teng_bands {
+struct SingleEnd {
+    int spath;
+    double pos;  // normalised place along the spath
+    int rec;
+    int side;
+};
+
+TENG_Position PlaceOf(const TENG_Crossing& c, int side) { return {c.seg[side], c.bpart[side], c.l[side]}; }
+
+bool IsSingle(const TENG_Crossing& c) { return c.dir >= -1 && c.dir <= 1 && c.cldl != -2; }
+
+// Arc length from a forward to b along the spath, or a value above limit as soon as the walk passes it.
+double ArcUpTo(const TENG_Geometry& g, int sp, const TENG_Position& a, const TENG_Position& b, double limit) {
+    const TENG_SpathHead& h = g.Head(sp);
+    const int n = h.nsegs;
+    if (n <= 0) return 0;
+    const double pa = TENG_InSegment(a.piece, a.l), pb = TENG_InSegment(b.piece, b.l);
+    if (a.seg == b.seg && pa <= pb)
+        return std::max(0.0, TENG_SegmentLengthAfter(g, h.first_seg + a.seg, a.piece, a.l) -
+                                 TENG_SegmentLengthAfter(g, h.first_seg + b.seg, b.piece, b.l));
+    double total = TENG_SegmentLengthAfter(g, h.first_seg + a.seg, a.piece, a.l);
+    for (int k = (a.seg + 1) % n; k != b.seg && total <= limit; k = (k + 1) % n)
+        total += TENG_SegmentLength(g, h.first_seg + k);
+    if (total > limit) return total;
+    return total + TENG_SegmentLengthBefore(g, h.first_seg + b.seg, b.piece, b.l);
+}
+
+// Segments from..to of a spath (cyclic, forward), at most `most` of them; false when
+// the run is longer or holds a curve (only straight strands are looked at here).
+bool StraightRun(const TENG_Geometry& g, int sp, int from, int to, int most, std::vector<int>& out) {
+    out.clear();
+    const TENG_SpathHead& h = g.Head(sp);
+    const int n = h.nsegs;
+    if (n <= 0) return false;
+    for (int k = (from % n + n) % n, guard = 0;; k = (k + 1) % n, ++guard) {
+        if (guard >= most || guard >= n) return false;
+        if (g.Seg(h.first_seg + k).part <= 0) return false;
+        out.push_back(k);
+        if (k == (to % n + n) % n) return true;
+    }
+}
+
+double PointSegmentDistance(TENG_Point p, TENG_Point a, TENG_Point b, double& t) {
+    const TENG_Point d = b - a;
+    const double l2 = TENG_Len2(d);
+    t = l2 > 0 ? std::clamp(TENG_Dot(p - a, d) / l2, 0.0, 1.0) : 0.0;
+    return std::sqrt(TENG_Len2(a + t * d - p));
+}
+
+// The place on the given straight segments nearest to p, when it lies within maxDist.
+bool Nearest(const TENG_Geometry& g, int sp, const std::vector<int>& segs, TENG_Point p, double maxDist,
+             TENG_Position& out, TENG_Point& at, double& dist) {
+    dist = std::numeric_limits<double>::infinity();
+    for (int k : segs) {
+        const TENG_LinePart& l = g.Line(g.SegOf(sp, k).part);
+        double t = 0;
+        const double d = PointSegmentDistance(p, TENG_LineStart(l), TENG_LineEnd(l), t);
+        if (d < dist) {
+            dist = d;
+            out = {k, TENG_WholePiece, t};
+            at = TENG_LineStart(l) + t * (TENG_LineEnd(l) - TENG_LineStart(l));
+        }
+    }
+    return dist <= maxDist;
+}
+
+// The points of the stretch of straight segments forward from a to b: its two ends and
+// the vertices between.
+void StretchPoints(const TENG_Geometry& g, int sp, const TENG_Position& a, const TENG_Position& b,
+                   std::vector<TENG_Point>& out) {
+    out.clear();
+    out.push_back(point_at_position(g, sp, a.seg, a.piece, a.l));
+    const TENG_SpathHead& h = g.Head(sp);
+    const int n = h.nsegs;
+    if (!(a.seg == b.seg && TENG_InSegment(a.piece, a.l) <= TENG_InSegment(b.piece, b.l)))
+        for (int k = (a.seg + 1) % n, guard = 0; guard < n; k = (k + 1) % n, ++guard) {
+            out.push_back(TENG_LineStart(g.Line(g.SegOf(sp, k).part)));
+            if (k == b.seg) break;
+        }
+    out.push_back(point_at_position(g, sp, b.seg, b.piece, b.l));
+}
+
+// True when every point of a lies within D of the polyline b.
+bool PolylinesNear(const std::vector<TENG_Point>& a, const std::vector<TENG_Point>& b, double D) {
+    for (const TENG_Point& p : a) {
+        double best = std::numeric_limits<double>::infinity();
+        for (std::size_t k = 0; k + 1 < b.size() && best > D; ++k) {
+            double t = 0;
+            best = std::min(best, PointSegmentDistance(p, b[k], b[k + 1], t));
+        }
+        if (b.size() == 1) best = std::sqrt(TENG_Len2(p - b[0]));
+        if (!(best <= D)) return false;
+    }
+    return true;
+}
+
+bool InsideStretch(double x, double a, double b) {
+    const double m = 1e-9;
+    if (a <= b) return x > a + m && x < b - m;
+    return x > a + m || x < b - m;
+}
+
+struct BandSide {
+    int spath;
+    double from, to;  // normalised, forward along the spath
+    int segFrom, segTo;
+    TENG_Position a, b;
+};
+}  // namespace teng_bands
+
+namespace teng_bands {
+// The place on the straight strand nearest to p, walking from `from` forward or backward by at most
+// `reach`: its place, the arc length to it and its distance from p.
+bool NearestAlong(const TENG_Geometry& g, int sp, const TENG_Position& from, bool forward, double reach, TENG_Point p,
+                  TENG_Position& out, double& arcOut, double& distOut) {
+    const TENG_SpathHead& h = g.Head(sp);
+    const int n = h.nsegs;
+    distOut = std::numeric_limits<double>::infinity();
+    double walked = 0;
+    int k = from.seg;
+    for (int guard = 0; guard <= n && walked <= reach; ++guard) {
+        const TENG_Segment& sg = g.SegOf(sp, k);
+        if (sg.part <= 0) break;
+        const TENG_LinePart& l = g.Line(sg.part);
+        const TENG_Point a = TENG_LineStart(l), b = TENG_LineEnd(l);
+        const double len = std::sqrt(TENG_Len2(b - a));
+        // The piece of this segment walked over, as parameters lo..hi, and where the walk entered it.
+        double lo = 0, hi = 1;
+        if (guard == 0) {
+            if (forward)
+                lo = from.l;
+            else
+                hi = from.l;
+        }
+        double t = 0;
+        PointSegmentDistance(p, a + lo * (b - a), a + hi * (b - a), t);
+        const double tt = lo + t * (hi - lo);
+        const double at = walked + (forward ? (tt - lo) : (hi - tt)) * len;
+        const double d = std::sqrt(TENG_Len2(a + tt * (b - a) - p));
+        if (at <= reach && d < distOut) {
+            distOut = d;
+            arcOut = at;
+            out = {k, TENG_WholePiece, tt};
+        }
+        walked += (hi - lo) * len;
+        k = forward ? (k + 1) % n : (k - 1 + n) % n;
+    }
+    return distOut < std::numeric_limits<double>::infinity();
+}
+}  // namespace teng_bands
+
+TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, double D) {
+    using namespace teng_bands;
+    const int nc = set.crossings.count;
+    if (nc < 3 || !(D > 0)) return 0;
+    std::vector<int> bands;
+    for (int i = 0; i + 1 < nc; ++i) {
+        const TENG_Crossing& f = set.Crossing(i);
+        if (!(f.dir == 2 || f.dir == -2) || f.cldl == -2) continue;
+        const TENG_Crossing& g = set.Crossing(i + 1);
+        if (g.cldl == -2 || g.dir < 3) continue;
+        bands.push_back(i);
+    }
+    if (bands.empty()) return 0;
+    // The places where bands end, to tell where a band goes on as another one (a member that bends
+    // inside the band ends one overlap pair and starts the next at the bend).
+    struct BandEnd {
+        int spath;
+        double x, y;
+    };
+    std::vector<BandEnd> bandEnds;
+    for (int bi : bands)
+        for (int r = 0; r < 2; ++r)
+            for (int s = 0; s < 2; ++s)
+                bandEnds.push_back({set.Crossing(bi + r).spath[s], set.Crossing(bi + r).xy[s].x, set.Crossing(bi + r).xy[s].y});
+    std::sort(bandEnds.begin(), bandEnds.end(),
+              [](const BandEnd& a, const BandEnd& b) { return a.spath != b.spath ? a.spath < b.spath : a.x < b.x; });
+    const double same = 1e-3 * D;
+    auto continued = [&](int sp, TENG_Point p, int self) {
+        auto it = std::lower_bound(bandEnds.begin(), bandEnds.end(), BandEnd{sp, p.x - same, 0},
+                                   [](const BandEnd& a, const BandEnd& b) {
+                                       return a.spath != b.spath ? a.spath < b.spath : a.x < b.x;
+                                   });
+        int n = 0;
+        for (; it != bandEnds.end() && it->spath == sp && it->x <= p.x + same; ++it)
+            if (std::fabs(it->y - p.y) <= same) ++n;
+        return n > self;
+    };
+    std::vector<SingleEnd> ends;
+    for (int i = 0; i < nc; ++i) {
+        const TENG_Crossing& c = set.Crossing(i);
+        if (!IsSingle(c)) continue;
+        for (int s = 0; s < 2; ++s)
+            ends.push_back({c.spath[s], TENG_NormalisedPosition(set, c.spath[s], PlaceOf(c, s)), i, s});
+    }
+    if (ends.empty()) return 0;
+    std::sort(ends.begin(), ends.end(), [](const SingleEnd& a, const SingleEnd& b) {
+        return a.spath != b.spath ? a.spath < b.spath : (a.pos != b.pos ? a.pos < b.pos : a.rec < b.rec);
+    });
+    std::vector<int> spanStart(static_cast<std::size_t>(set.nspaths) + 1, 0);
+    for (const SingleEnd& e : ends) ++spanStart[static_cast<std::size_t>(e.spath) + 1];
+    for (int s = 0; s < set.nspaths; ++s) spanStart[static_cast<std::size_t>(s) + 1] += spanStart[static_cast<std::size_t>(s)];
+    // How far along the strand the place where it leaves the band is looked for.
+    const double reach = 1000 * D;
+    const int mostSegs = 64;
+    std::vector<TENG_Crossing> made;
+    std::vector<int> runX, runY, bandSegs[2];
+    std::vector<TENG_Point> vx, vy;
+
+    // A stretch where the strand X runs along band member `y` from (xa on X, ya on y) to (xb, yb).
+    struct Way {
+        int y = -1;      // 0 or 1: the member
+        int rec2 = -1;   // the strand's second crossing, when the way ends at one
+        double arc = std::numeric_limits<double>::infinity();
+        bool xForward = true, yForward = true;
+        double arcY = 0;
+        TENG_Position xa{}, xb{}, ya{}, yb{};
+    };
+
+    for (int bi : bands) {
+        const TENG_Crossing f = set.Crossing(bi);
+        const TENG_Crossing g = set.Crossing(bi + 1);
+        if (f.cldl == -2 || g.cldl == -2) continue;
+        BandSide st[2];
+        bool straight = true;
+        for (int s = 0; s < 2; ++s) {
+            BandSide& t = st[s];
+            t.spath = f.spath[s];
+            t.a = PlaceOf(f, s);
+            t.b = PlaceOf(g, s);
+            if (s == 1 && f.dir == -2) std::swap(t.a, t.b);
+            t.from = TENG_NormalisedPosition(set, t.spath, t.a);
+            t.to = TENG_NormalisedPosition(set, t.spath, t.b);
+            t.segFrom = t.a.seg;
+            t.segTo = t.b.seg;
+            if (!StraightRun(set, t.spath, t.segFrom, t.segTo, mostSegs, bandSegs[s])) straight = false;
+        }
+        if (!straight) continue;
+        for (int m = 0; m < 2; ++m) {
+            const BandSide& M = st[m];
+            const BandSide& O = st[1 - m];
+            // The crossings on M inside the band: one run of its ends by place, or two when the
+            // band runs across the spath's start.
+            const auto mb = ends.begin() + spanStart[static_cast<std::size_t>(M.spath)];
+            const auto me = ends.begin() + spanStart[static_cast<std::size_t>(M.spath) + 1];
+            auto firstAt = [&](double v) {
+                return static_cast<int>(
+                    std::lower_bound(mb, me, v, [](const SingleEnd& a, double x) { return a.pos < x; }) - ends.begin());
+            };
+            const int lo = firstAt(M.from), hi = firstAt(M.to);
+            const int stop = static_cast<int>(me - ends.begin());
+            const int first = static_cast<int>(mb - ends.begin());
+            const int runs[2][2] = {{lo, M.from <= M.to ? hi : stop}, {first, M.from <= M.to ? first : hi}};
+            for (int run = 0; run < 2; ++run)
+            for (int q = runs[run][0]; q < runs[run][1]; ++q) {
+                const SingleEnd e = ends[static_cast<std::size_t>(q)];
+                if (!InsideStretch(e.pos, M.from, M.to)) continue;
+                const TENG_Crossing c = set.Crossing(e.rec);
+                if (!IsSingle(c)) continue;
+                const int X = c.spath[1 - e.side];
+                const TENG_Position px = PlaceOf(c, 1 - e.side);
+                const double pxn = TENG_NormalisedPosition(set, X, px);
+                // A crossing of the band's two members with each other.
+                if (X == O.spath && InsideStretch(pxn, O.from, O.to)) continue;
+                if (set.SegOf(X, px.seg).part <= 0) continue;
+                const TENG_Point P1 = c.xy[e.side];
+                // Where the strand meets the members: on M at the crossing, on O at the nearest place.
+                TENG_Position enter[2];
+                bool canEnter[2];
+                enter[m] = PlaceOf(c, e.side);
+                canEnter[m] = true;
+                {
+                    TENG_Point at;
+                    double dist = 0;
+                    canEnter[1 - m] = Nearest(set, O.spath, bandSegs[1 - m], P1, D, enter[1 - m], at, dist);
+                }
+                Way best;
+                // The strand runs along member y from the crossing to (xb on X, yb on y).
+                auto consider = [&](int y, const TENG_Position& xb, const TENG_Position& yb, bool forward, double arc,
+                                    int rec2) {
+                    if (!canEnter[y] || arc >= best.arc) return;
+                    const int Y = st[y].spath;
+                    const TENG_Position& ya = enter[y];
+                    const double fwd = ArcUpTo(set, Y, ya, yb, reach), bwd = ArcUpTo(set, Y, yb, ya, reach);
+                    const double arcY = std::min(fwd, bwd);
+                    if (arcY > reach) return;
+                    const bool yForward = fwd <= bwd;
+                    const TENG_Position xs = forward ? px : xb, xe = forward ? xb : px;
+                    const TENG_Position ys = yForward ? ya : yb, ye = yForward ? yb : ya;
+                    if (!StraightRun(set, X, xs.seg, xe.seg, mostSegs, runX) ||
+                        !StraightRun(set, Y, ys.seg, ye.seg, mostSegs, runY))
+                        return;
+                    // Within the working distance of each other all the way: the member's stretch
+                    // near the strand, and the strand near the member (the strand may turn inside
+                    // the band, beyond the place where it leaves it).
+                    StretchPoints(set, X, xs, xe, vx);
+                    StretchPoints(set, Y, ys, ye, vy);
+                    if (!PolylinesNear(vy, vx, D)) return;
+                    for (const TENG_Point& p : vx) {
+                        TENG_Position np;
+                        TENG_Point nat;
+                        double nd = 0;
+                        if (!PolylinesNear({p}, vy, D) && !Nearest(set, Y, bandSegs[y], p, D, np, nat, nd)) return;
+                    }
+                    best.y = y;
+                    best.rec2 = rec2;
+                    best.arc = arc;
+                    best.arcY = arcY;
+                    best.xForward = forward;
+                    best.yForward = yForward;
+                    best.xa = px;
+                    best.xb = xb;
+                    best.ya = ya;
+                    best.yb = yb;
+                };
+                const int x0 = spanStart[static_cast<std::size_t>(X)], x1 = spanStart[static_cast<std::size_t>(X) + 1];
+                const int nx = x1 - x0;
+                const auto it = std::lower_bound(ends.begin() + x0, ends.begin() + x1, pxn,
+                                                 [](const SingleEnd& a, double v) { return a.pos < v; });
+                const int at = static_cast<int>(it - ends.begin()) - x0;
+                // The way into the band: towards the other member's side of M. Where the other
+                // member lies on M's line itself, neither way is known to lead in.
+                if (!canEnter[1 - m]) continue;
+                bool inward = true;
+                {
+                    const TENG_LinePart& ml = set.Line(set.SegOf(M.spath, enter[m].seg).part);
+                    const TENG_LinePart& xl = set.Line(set.SegOf(X, px.seg).part);
+                    const TENG_Point md = TENG_LineEnd(ml) - TENG_LineStart(ml);
+                    const TENG_Point xd = TENG_LineEnd(xl) - TENG_LineStart(xl);
+                    const TENG_Point toO =
+                        point_at_position(set, O.spath, enter[1 - m].seg, enter[1 - m].piece, enter[1 - m].l) - P1;
+                    const double sideO = TENG_Cross(md, toO), sideX = TENG_Cross(md, xd);
+                    if (!(std::fabs(sideO) > 1e-12 * std::sqrt(TENG_Len2(md)))) continue;
+                    inward = (sideO > 0) == (sideX > 0);
+                }
+                for (int dirn = 0; dirn < 2; ++dirn) {
+                    const bool forward = dirn == 0;
+                    if (forward != inward) continue;
+                    // The strand crosses a member again.
+                    for (int step = 0; step < nx; ++step) {
+                        const int idx = forward ? (at + step) % nx : ((at - 1 - step) % nx + nx) % nx;
+                        const SingleEnd e2 = ends[static_cast<std::size_t>(x0 + idx)];
+                        if (e2.rec == e.rec) continue;
+                        const TENG_Crossing c2 = set.Crossing(e2.rec);
+                        const TENG_Position px2 = PlaceOf(c2, e2.side);
+                        const double arc = forward ? ArcUpTo(set, X, px, px2, reach) : ArcUpTo(set, X, px2, px, reach);
+                        if (arc > reach || arc >= best.arc) break;
+                        if (!IsSingle(c2)) continue;
+                        // Close crossings are one meeting already: the graph unites their nodes.
+                        if (std::sqrt(TENG_Len2(c2.xy[e2.side] - P1)) <= D) continue;
+                        for (int y = 0; y < 2; ++y)
+                            if (c2.spath[1 - e2.side] == st[y].spath)
+                                consider(y, px2, PlaceOf(c2, 1 - e2.side), forward, arc, e2.rec);
+                        if (best.rec2 == e2.rec) break;
+                    }
+                    // The strand passes an end of the band.
+                    for (int y = 0; y < 2; ++y)
+                        for (const TENG_Position& bend : {st[y].a, st[y].b}) {
+                            const TENG_Point E = point_at_position(set, st[y].spath, bend.seg, bend.piece, bend.l);
+                            if (continued(st[y].spath, E, 1)) continue;
+                            TENG_Position xb;
+                            double arc = 0, dist = 0;
+                            if (!NearestAlong(set, X, px, forward, std::min(reach, best.arc), E, xb, arc, dist)) continue;
+                            if (!(dist <= D)) continue;
+                            if (std::sqrt(TENG_Len2(point_at_position(set, X, xb.seg, xb.piece, xb.l) - P1)) <= D) continue;
+                            consider(y, xb, bend, forward, arc, -1);
+                        }
+                }
+                if (best.y < 0) continue;
+                const int Y = st[best.y].spath;
+                // Member first: its places go forward from the start record to the end record.
+                TENG_Crossing s{}, t{};
+                for (TENG_Crossing* r : {&s, &t}) {
+                    r->spath[0] = Y;
+                    r->spath[1] = X;
+                    r->cldl = -1;
+                    r->extra = TENG_kJoinedStrand;
+                }
+                auto put = [&](TENG_Crossing& r, int side, const TENG_Position& p, int sp) {
+                    r.seg[side] = p.seg;
+                    r.bpart[side] = p.piece;
+                    r.l[side] = p.l;
+                    r.xy[side] = point_at_position(set, sp, p.seg, p.piece, p.l);
+                };
+                put(s, 0, best.yForward ? best.ya : best.yb, Y);
+                put(t, 0, best.yForward ? best.yb : best.ya, Y);
+                put(s, 1, best.yForward ? best.xa : best.xb, X);
+                put(t, 1, best.yForward ? best.xb : best.xa, X);
+                const bool sameWay = best.yForward == best.xForward;
+                const double L = 0.5 * (best.arcY + best.arc);
+                s.dir = sameWay ? 2 : -2;
+                t.dir = 3 + static_cast<int>(10 * L / tol + 0.5);
+                made.push_back(s);
+                made.push_back(t);
+                set.Crossing(e.rec).cldl = -2;
+                if (best.rec2 >= 0) set.Crossing(best.rec2).cldl = -2;
+            }
+        }
+    }
+    for (std::size_t k = 0; k + 1 < made.size(); k += 2) {
+        const int at = set.crossings.count;
+        made[k].partner = at + 1;
+        made[k + 1].partner = at;
+        set.crossings.Append(made[k]);
+        set.crossings.Append(made[k + 1]);
+    }
+    return static_cast<int>(made.size() / 2);
+}
