@@ -888,6 +888,7 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
         const TENG_Segment& A = g.Seg(a);
         const TENG_Box ba = SegmentBox(g, a, near);
         const TENG_LinePart* la = A.part > 0 ? &g.Line(A.part) : nullptr;
+        // The segments met, each once, then those that may come within reach.
         partners.clear();
         WalkSegment(g, a, grid, h, [&](int cell) {
             const std::int32_t* from = entries.data() + start[static_cast<std::size_t>(cell) + 1];
@@ -896,21 +897,28 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
                 if (b <= a) break;
                 if (mark[static_cast<std::size_t>(b)] == a) continue;
                 mark[static_cast<std::size_t>(b)] = a;
-                const TENG_Segment& B = g.Seg(b);
-                if (B.part > 0 && A.part > 0) {
-                    const TENG_LinePart& lb = g.Line(B.part);
-                    // Box test and the test of LinesApart, without branches that the
-                    // many pairs lying apart would mispredict.
-                    const bool meet =
-                        (std::min(lb.x0, lb.x1) - near <= ba.xmax) & (ba.xmin <= std::max(lb.x0, lb.x1) + near) &
-                        (std::min(lb.y0, lb.y1) - near <= ba.ymax) & (ba.ymin <= std::max(lb.y0, lb.y1) + near);
-                    if (!meet || LinesApartFlat(*la, lb, reach)) continue;
-                } else if (!BoxesMeet(ba, SegmentBox(g, b, near))) {
-                    continue;
-                }
                 partners.push_back(b);
             }
         });
+        std::size_t kept = 0;
+        for (const int b : partners) {
+            const TENG_Segment& B = g.Seg(b);
+            bool keep;
+            if (B.part > 0 && A.part > 0) {
+                const TENG_LinePart& lb = g.Line(B.part);
+                // Box test and the test of LinesApart, without branches that the many
+                // pairs lying apart would mispredict.
+                const bool meet =
+                    (std::min(lb.x0, lb.x1) - near <= ba.xmax) & (ba.xmin <= std::max(lb.x0, lb.x1) + near) &
+                    (std::min(lb.y0, lb.y1) - near <= ba.ymax) & (ba.ymin <= std::max(lb.y0, lb.y1) + near);
+                keep = meet & !LinesApartFlat(*la, lb, reach);
+            } else {
+                keep = BoxesMeet(ba, SegmentBox(g, b, near));
+            }
+            partners[kept] = b;
+            kept += keep ? 1 : 0;
+        }
+        partners.resize(kept);
         std::sort(partners.begin(), partners.end());
         for (int b : partners)
             pairs.push_back((static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) | static_cast<std::uint32_t>(b));
