@@ -848,18 +848,29 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
     // start[c + 1] counts cell c's entries, then (summed) ends them; filling from the
     // ends down leaves cell c's entries in [start[c + 1], start[c + 2]), in increasing
     // segment order.
+    // The cells of every segment's walk, walked once: segment a's are
+    // walk[walkAt[a]] to walk[walkAt[a + 1] - 1].
+    struct WalkTag {};
+    struct WalkAtTag {};
+    TENG_KeptVector<std::int32_t, WalkTag, kKeep, TENG_PoolVector<std::int32_t>> keptWalk;
+    TENG_KeptVector<std::uint32_t, WalkAtTag, kKeep, TENG_PoolVector<std::uint32_t>> keptWalkAt;
+    TENG_PoolVector<std::int32_t>& walk = *keptWalk;
+    TENG_PoolVector<std::uint32_t>& walkAt = *keptWalkAt;
+    walkAt.resize(static_cast<std::size_t>(nsegs) + 1);
     start.assign(cells + 2, 0);
     // Segments entered in very many cells (large curves) make the grid the wrong tool.
     const std::size_t most = 64 * static_cast<std::size_t>(n) + 65536;
-    std::size_t total = 0;
     for (int a = 0; a < nsegs; ++a) {
+        walkAt[static_cast<std::size_t>(a)] = static_cast<std::uint32_t>(walk.size());
         if (!inSet(a)) continue;
         WalkSegment(g, a, grid, h, [&](int cell) {
             ++start[static_cast<std::size_t>(cell) + 1];
-            ++total;
+            walk.push_back(cell);
         });
-        if (total > most) return false;
+        if (walk.size() > most) return false;
     }
+    const std::size_t total = walk.size();
+    walkAt[static_cast<std::size_t>(nsegs)] = static_cast<std::uint32_t>(total);
     // The pairs met in shared cells, repeats counted: beyond a budget the sweep,
     // which looks at long side-by-side strokes only at their ends, costs less.
     double shared = 0;
@@ -873,12 +884,9 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
     const double meetings = TENG_Engine().crossingGridMeetings;
     if (!(meetings > 0) || shared > meetings * n + 65536.0) return false;
     entries.resize(total);
-    for (int a = nsegs - 1; a >= 0; --a) {
-        if (!inSet(a)) continue;
-        WalkSegment(g, a, grid, h, [&](int cell) {
-            entries[--start[static_cast<std::size_t>(cell) + 1]] = a;
-        });
-    }
+    for (int a = nsegs - 1; a >= 0; --a)
+        for (std::uint32_t k = walkAt[static_cast<std::size_t>(a)]; k < walkAt[static_cast<std::size_t>(a) + 1]; ++k)
+            entries[--start[static_cast<std::size_t>(walk[k]) + 1]] = a;
     mark.assign(static_cast<std::size_t>(nsegs), -1);
     const std::size_t limit = static_cast<std::size_t>(std::max(TENG_Engine().crossingPairLimit, 2));
     TENG_PoolVector<int> partners;
@@ -890,16 +898,17 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
         const TENG_LinePart* la = A.part > 0 ? &g.Line(A.part) : nullptr;
         // The segments met, each once, then those that may come within reach.
         partners.clear();
-        WalkSegment(g, a, grid, h, [&](int cell) {
-            const std::int32_t* from = entries.data() + start[static_cast<std::size_t>(cell) + 1];
-            for (const std::int32_t* e = entries.data() + start[static_cast<std::size_t>(cell) + 2]; e != from;) {
+        for (std::uint32_t k = walkAt[static_cast<std::size_t>(a)]; k < walkAt[static_cast<std::size_t>(a) + 1]; ++k) {
+            const std::size_t cell = static_cast<std::size_t>(walk[k]);
+            const std::int32_t* from = entries.data() + start[cell + 1];
+            for (const std::int32_t* e = entries.data() + start[cell + 2]; e != from;) {
                 const int b = *--e;
                 if (b <= a) break;
                 if (mark[static_cast<std::size_t>(b)] == a) continue;
                 mark[static_cast<std::size_t>(b)] = a;
                 partners.push_back(b);
             }
-        });
+        }
         std::size_t kept = 0;
         for (const int b : partners) {
             const TENG_Segment& B = g.Seg(b);
