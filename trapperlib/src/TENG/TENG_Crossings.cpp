@@ -746,13 +746,15 @@ namespace crossings_grid {
 struct Grid {
     double x0 = 0, y0 = 0, inv = 1, c = 1;
     int nx = 1, ny = 1;
+    // The cell's column (row) of a place, within the grid; truncation is the floor
+    // above zero.
     int Col(double x) const {
-        const double f = std::floor((x - x0) * inv);
-        return f <= 0 ? 0 : (f >= nx - 1 ? nx - 1 : static_cast<int>(f));
+        const double f = (x - x0) * inv;
+        return !(f > 0) ? 0 : (f >= nx - 1 ? nx - 1 : static_cast<int>(f));
     }
     int Row(double y) const {
-        const double f = std::floor((y - y0) * inv);
-        return f <= 0 ? 0 : (f >= ny - 1 ? ny - 1 : static_cast<int>(f));
+        const double f = (y - y0) * inv;
+        return !(f > 0) ? 0 : (f >= ny - 1 ? ny - 1 : static_cast<int>(f));
     }
 };
 
