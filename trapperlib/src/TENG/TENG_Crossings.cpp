@@ -899,18 +899,24 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
         const TENG_Box ba = SegmentBox(g, a, near);
         const TENG_LinePart* la = A.part > 0 ? &g.Line(A.part) : nullptr;
         // The segments met, each once, then those that may come within reach.
-        partners.clear();
+        // Without a branch on the mark, which the many repeats would mispredict.
+        std::size_t met = 0;
         for (std::uint32_t k = walkAt[static_cast<std::size_t>(a)]; k < walkAt[static_cast<std::size_t>(a) + 1]; ++k) {
             const std::size_t cell = static_cast<std::size_t>(walk[k]);
             const std::int32_t* from = entries.data() + start[cell + 1];
-            for (const std::int32_t* e = entries.data() + start[cell + 2]; e != from;) {
+            const std::int32_t* e = entries.data() + start[cell + 2];
+            const std::size_t room = met + static_cast<std::size_t>(e - from);
+            if (room > partners.size()) partners.resize(std::max(room, 2 * partners.size()));
+            int* out = partners.data();
+            while (e != from) {
                 const int b = *--e;
                 if (b <= a) break;
-                if (mark[static_cast<std::size_t>(b)] == a) continue;
+                out[met] = b;
+                met += static_cast<std::size_t>(mark[static_cast<std::size_t>(b)] != a);
                 mark[static_cast<std::size_t>(b)] = a;
-                partners.push_back(b);
             }
         }
+        partners.resize(met);
         std::size_t kept = 0;
         for (const int b : partners) {
             const TENG_Segment& B = g.Seg(b);
