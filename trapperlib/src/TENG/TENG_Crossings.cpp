@@ -847,11 +847,10 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
     TENG_PoolVector<std::uint32_t>& start = *keptStarts;
     TENG_PoolVector<std::int32_t>& entries = *keptEntries;
     TENG_PoolVector<std::int32_t>& mark = *keptMarks;
-    // start[c + 1] counts cell c's entries, then (summed) ends them; filling from the
-    // ends down leaves cell c's entries in [start[c + 1], start[c + 2]), in increasing
-    // segment order.
     // The cells of every segment's walk, walked once: segment a's are
-    // walk[walkAt[a]] to walk[walkAt[a + 1] - 1].
+    // walk[walkAt[a]] to walk[walkAt[a + 1] - 1]. start[c + 1] counts cell c's
+    // entries, then (summed) ends them; filling from the ends down leaves cell c's
+    // entries in [start[c + 1], start[c + 2]), in increasing segment order.
     struct WalkTag {};
     struct WalkAtTag {};
     TENG_KeptVector<std::int32_t, WalkTag, kKeep, TENG_PoolVector<std::int32_t>> keptWalk;
@@ -944,7 +943,6 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
     return true;
 }
 }  // namespace crossings_grid
-
 
 // The candidate pairs of the last large set, kept for a later attempt on the same
 // segments with a reach no larger: simplify_path analyses a set again with a
