@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <cstddef>
+#include <cstring>
 #include <memory_resource>
 #include <set>
 #include <vector>
@@ -142,6 +143,19 @@ TENG_SIMPLIFY_CODE bool LinesApart(const TENG_LinePart& a, const TENG_LinePart& 
         return ((c0 > 0 && c1 > 0) || (c0 < 0 && c1 < 0)) && c0 * c0 > lim && c1 * c1 > lim;
     };
     return apart(a, b) || apart(b, a);
+}
+
+// LinesApart, the same answer computed without branches.
+TENG_SIMPLIFY_CODE bool LinesApartFlat(const TENG_LinePart& a, const TENG_LinePart& b, double r) {
+    auto apart = [r](const TENG_LinePart& p, const TENG_LinePart& q) {
+        const double dx = p.x1 - p.x0, dy = p.y1 - p.y0;
+        const double l2 = dx * dx + dy * dy;
+        const double c0 = dx * (q.y0 - p.y0) - dy * (q.x0 - p.x0);
+        const double c1 = dx * (q.y1 - p.y0) - dy * (q.x1 - p.x0);
+        const double lim = r * r * l2;
+        return (l2 > 0) & (((c0 > 0) & (c1 > 0)) | ((c0 < 0) & (c1 < 0))) & (c0 * c0 > lim) & (c1 * c1 > lim);
+    };
+    return apart(a, b) | apart(b, a);
 }
 
 TENG_SIMPLIFY_CODE void TestLeaves(TreeWork& w, const BoxNode& a, const BoxNode& b) {
@@ -616,7 +630,7 @@ void RunSweep(SweepStore& store, const std::vector<Piece>& pieces, const std::ve
 
 // Sorts pairs (lower segment in the high half) and drops repeats: the pairs are
 // spread by their lower segment, then each segment's few partners are sorted.
-void SortUniquePairs(std::vector<std::uint64_t>& pairs, int nsegs) {
+void SortUniquePairs(TENG_PoolVector<std::uint64_t>& pairs, int nsegs) {
     if (pairs.size() < 2 || nsegs <= 0) {
         std::sort(pairs.begin(), pairs.end());
         pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
@@ -660,7 +674,7 @@ void SortUniquePairs(std::vector<std::uint64_t>& pairs, int nsegs) {
 // allowed(a, b) says whether a pair of absolute segments is to be tested at all.
 template <class Allowed>
 void CandidatePairs(const TENG_Geometry& g, double reach, double flat, Allowed&& allowed,
-                    std::vector<std::uint64_t>& pairs) {
+                    TENG_PoolVector<std::uint64_t>& pairs) {
     struct PiecesTag {};
     struct ListTag {};
     TENG_KeptVector<Piece, PiecesTag> keptPieces;
@@ -718,6 +732,275 @@ void CandidatePairs(const TENG_Geometry& g, double reach, double flat, Allowed&&
     SortUniquePairs(pairs, g.segs.count);
 }
 }  // namespace crossings_sweep
+
+// Candidate pairs from a uniform grid. Every segment is entered in the cells that
+// the segment widened by half the reach meets: a straight segment in the cells
+// along its stroke (its box would take in many cells it never comes near when it
+// slants), a curve in the cells of its control points' box. Two segments within
+// reach of each other both meet the cell holding the middle of their nearest
+// points, so every such pair shares a cell. Long near-parallel strokes share many
+// cells; each pair is taken once, from the lower segment, whose walk marks the
+// partners it has met.
+namespace crossings_grid {
+
+struct Grid {
+    double x0 = 0, y0 = 0, inv = 1, c = 1;
+    int nx = 1, ny = 1;
+    // The cell's column (row) of a place, within the grid; truncation is the floor
+    // above zero.
+    int Col(double x) const {
+        const double f = (x - x0) * inv;
+        return !(f > 0) ? 0 : (f >= nx - 1 ? nx - 1 : static_cast<int>(f));
+    }
+    int Row(double y) const {
+        const double f = (y - y0) * inv;
+        return !(f > 0) ? 0 : (f >= ny - 1 ? ny - 1 : static_cast<int>(f));
+    }
+};
+
+// Calls cell(index) for every cell that segment abs, widened by h on every side
+// (a square of half-side h moved along it), meets.
+template <class Cell>
+void WalkSegment(const TENG_Geometry& g, int abs, const Grid& grid, double h, Cell&& cell) {
+    const TENG_Segment& sg = g.Seg(abs);
+    if (sg.part <= 0) {
+        TENG_Box b;
+        cubic_part_box(g.Cubic(-sg.part), 1, b);
+        const int c0 = grid.Col(b.xmin - h), c1 = grid.Col(b.xmax + h);
+        const int r0 = grid.Row(b.ymin - h), r1 = grid.Row(b.ymax + h);
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c) cell(r * grid.nx + c);
+        return;
+    }
+    const TENG_LinePart& l = g.Line(sg.part);
+    // Along the longer axis (p), column by column (or row by row); across it (q), the
+    // stroke's extent within the column widened by h.
+    const bool steep = std::fabs(l.y1 - l.y0) > std::fabs(l.x1 - l.x0);
+    double pa = steep ? l.y0 : l.x0, qa = steep ? l.x0 : l.y0;
+    double pb = steep ? l.y1 : l.x1, qb = steep ? l.x1 : l.y1;
+    if (pb < pa) {
+        std::swap(pa, pb);
+        std::swap(qa, qb);
+    }
+    const double slope = pb > pa ? (qb - qa) / (pb - pa) : 0.0;
+    const double p0 = steep ? grid.y0 : grid.x0;
+    const int k0 = steep ? grid.Row(pa - h) : grid.Col(pa - h);
+    const int k1 = steep ? grid.Row(pb + h) : grid.Col(pb + h);
+    for (int k = k0; k <= k1; ++k) {
+        double lo = std::max(pa, p0 + k * grid.c - h), hi = std::min(pb, p0 + (k + 1) * grid.c + h);
+        if (lo > hi) lo = hi = (hi < pa + 0.5 * (pb - pa)) ? pa : pb;
+        const double qlo = qa + (lo - pa) * slope, qhi = qa + (hi - pa) * slope;
+        const double q0 = std::min(qlo, qhi) - h, q1 = std::max(qlo, qhi) + h;
+        if (steep) {
+            const int c0 = grid.Col(q0), c1 = grid.Col(q1);
+            for (int c = c0; c <= c1; ++c) cell(k * grid.nx + c);
+        } else {
+            const int r0 = grid.Row(q0), r1 = grid.Row(q1);
+            for (int r = r0; r <= r1; ++r) cell(r * grid.nx + k);
+        }
+    }
+}
+
+// Every pair of segments of the set (those inSet says belong to a spath) that may
+// come within reach of each other, as absolute segment indexes (lower first),
+// sorted and without repeats, with straight pairs lying apart left out. False when
+// the segments share cells so much that the sweep serves better; pairs is then empty.
+template <class InSet>
+bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TENG_PoolVector<std::uint64_t>& pairs) {
+    pairs.clear();
+    const int nsegs = g.segs.count;
+    const double h = reach / 2;
+    // Pairs are tested when their boxes widened by this meet (boxes of segments
+    // within D of each other, widened by D / 2 and the room for rounding).
+    const double near = (reach - D) / 2;
+    TENG_Box all = TENG_EmptyBox;
+    int n = 0;
+    for (int a = 0; a < nsegs; ++a) {
+        if (!inSet(a)) continue;
+        ++n;
+        box_union(SegmentBox(g, a, h), all);
+    }
+    if (n < 2) return true;
+    const double W = all.xmax - all.xmin, H = all.ymax - all.ymin;
+    // About one cell a segment, none narrower than the reach.
+    const double target = n;
+    double c = std::sqrt(W * H / target);
+    c = std::max({c, W / target, H / target, reach, 1e-300});
+    if (!std::isfinite(c)) return false;
+    Grid grid;
+    grid.x0 = all.xmin;
+    grid.y0 = all.ymin;
+    grid.c = c;
+    grid.inv = 1 / c;
+    grid.nx = static_cast<int>(std::min(W / c, target)) + 1;
+    grid.ny = static_cast<int>(std::min(H / c, target)) + 1;
+    const std::size_t cells = static_cast<std::size_t>(grid.nx) * static_cast<std::size_t>(grid.ny);
+
+    struct StartsTag {};
+    struct EntriesTag {};
+    struct MarksTag {};
+    // From the engine's block pool, whose memory is mostly in use already.
+    constexpr std::size_t kKeep = std::size_t{1} << 22;
+    TENG_KeptVector<std::uint32_t, StartsTag, kKeep, TENG_PoolVector<std::uint32_t>> keptStarts;
+    TENG_KeptVector<std::int32_t, EntriesTag, kKeep, TENG_PoolVector<std::int32_t>> keptEntries;
+    TENG_KeptVector<std::int32_t, MarksTag, kKeep, TENG_PoolVector<std::int32_t>> keptMarks;
+    TENG_PoolVector<std::uint32_t>& start = *keptStarts;
+    TENG_PoolVector<std::int32_t>& entries = *keptEntries;
+    TENG_PoolVector<std::int32_t>& mark = *keptMarks;
+    // The cells of every segment's walk, walked once: segment a's are
+    // walk[walkAt[a]] to walk[walkAt[a + 1] - 1]. start[c + 1] counts cell c's
+    // entries, then (summed) ends them; filling from the ends down leaves cell c's
+    // entries in [start[c + 1], start[c + 2]), in increasing segment order.
+    struct WalkTag {};
+    struct WalkAtTag {};
+    TENG_KeptVector<std::int32_t, WalkTag, kKeep, TENG_PoolVector<std::int32_t>> keptWalk;
+    TENG_KeptVector<std::uint32_t, WalkAtTag, kKeep, TENG_PoolVector<std::uint32_t>> keptWalkAt;
+    TENG_PoolVector<std::int32_t>& walk = *keptWalk;
+    TENG_PoolVector<std::uint32_t>& walkAt = *keptWalkAt;
+    walkAt.resize(static_cast<std::size_t>(nsegs) + 1);
+    start.assign(cells + 2, 0);
+    // Segments entered in very many cells (large curves) make the grid the wrong tool.
+    const std::size_t most = 64 * static_cast<std::size_t>(n) + 65536;
+    for (int a = 0; a < nsegs; ++a) {
+        walkAt[static_cast<std::size_t>(a)] = static_cast<std::uint32_t>(walk.size());
+        if (!inSet(a)) continue;
+        WalkSegment(g, a, grid, h, [&](int cell) {
+            ++start[static_cast<std::size_t>(cell) + 1];
+            walk.push_back(cell);
+        });
+        if (walk.size() > most) return false;
+    }
+    const std::size_t total = walk.size();
+    walkAt[static_cast<std::size_t>(nsegs)] = static_cast<std::uint32_t>(total);
+    // The pairs met in shared cells, repeats counted: beyond a budget the sweep,
+    // which looks at long side-by-side strokes only at their ends, costs less.
+    double shared = 0;
+    for (std::size_t k = 1; k <= cells; ++k) {
+        const double m = start[k];
+        shared += 0.5 * m * (m - 1);
+        start[k] += start[k - 1];
+    }
+    start[cells + 1] = static_cast<std::uint32_t>(total);
+    // A meeting costs a few nanoseconds; the sweep some microseconds a segment.
+    const double meetings = TENG_Engine().crossingGridMeetings;
+    if (!(meetings > 0) || shared > meetings * n + 65536.0) return false;
+    entries.resize(total);
+    for (int a = nsegs - 1; a >= 0; --a)
+        for (std::uint32_t k = walkAt[static_cast<std::size_t>(a)]; k < walkAt[static_cast<std::size_t>(a) + 1]; ++k)
+            entries[--start[static_cast<std::size_t>(walk[k]) + 1]] = a;
+    mark.assign(static_cast<std::size_t>(nsegs), -1);
+    const std::size_t limit = static_cast<std::size_t>(std::max(TENG_Engine().crossingPairLimit, 2));
+    TENG_PoolVector<int> partners;
+    for (int a = 0; a < nsegs; ++a) {
+        if (!inSet(a)) continue;
+        if ((a & 4095) == 4095) TENG_PollCancel();
+        const TENG_Segment& A = g.Seg(a);
+        const TENG_Box ba = SegmentBox(g, a, near);
+        const TENG_LinePart* la = A.part > 0 ? &g.Line(A.part) : nullptr;
+        // The segments met, each once, then those that may come within reach.
+        // Without a branch on the mark, which the many repeats would mispredict.
+        std::size_t met = 0;
+        for (std::uint32_t k = walkAt[static_cast<std::size_t>(a)]; k < walkAt[static_cast<std::size_t>(a) + 1]; ++k) {
+            const std::size_t cell = static_cast<std::size_t>(walk[k]);
+            const std::int32_t* from = entries.data() + start[cell + 1];
+            const std::int32_t* e = entries.data() + start[cell + 2];
+            const std::size_t room = met + static_cast<std::size_t>(e - from);
+            if (room > partners.size()) partners.resize(std::max(room, 2 * partners.size()));
+            int* out = partners.data();
+            while (e != from) {
+                const int b = *--e;
+                if (b <= a) break;
+                out[met] = b;
+                met += static_cast<std::size_t>(mark[static_cast<std::size_t>(b)] != a);
+                mark[static_cast<std::size_t>(b)] = a;
+            }
+        }
+        partners.resize(met);
+        std::size_t kept = 0;
+        for (const int b : partners) {
+            const TENG_Segment& B = g.Seg(b);
+            bool keep;
+            if (B.part > 0 && A.part > 0) {
+                const TENG_LinePart& lb = g.Line(B.part);
+                // Box test and the test of LinesApart, without branches that the many
+                // pairs lying apart would mispredict.
+                const bool meet =
+                    (std::min(lb.x0, lb.x1) - near <= ba.xmax) & (ba.xmin <= std::max(lb.x0, lb.x1) + near) &
+                    (std::min(lb.y0, lb.y1) - near <= ba.ymax) & (ba.ymin <= std::max(lb.y0, lb.y1) + near);
+                keep = meet & !LinesApartFlat(*la, lb, reach);
+            } else {
+                keep = BoxesMeet(ba, SegmentBox(g, b, near));
+            }
+            partners[kept] = b;
+            kept += keep ? 1 : 0;
+        }
+        partners.resize(kept);
+        std::sort(partners.begin(), partners.end());
+        for (int b : partners)
+            pairs.push_back((static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) | static_cast<std::uint32_t>(b));
+        if (pairs.size() >= limit / 2) TooManyCrossings(static_cast<long long>(limit));
+    }
+    return true;
+}
+}  // namespace crossings_grid
+
+// The candidate pairs of the last large set, kept for a later attempt on the same
+// segments with a reach no larger: simplify_path analyses a set again with a
+// smaller tolerance when its first attempt fails, and the pairs within the smaller
+// reach are among those within the larger one. The segments are known by two
+// independent hashes of their spaths and coordinates.
+namespace crossings_kept {
+
+struct KeptPairs {
+    bool valid = false;
+    std::uint64_t h1 = 0, h2 = 0;
+    int nsegs = 0, nspaths = 0, pairLimit = 0;
+    double reach = 0, meetings = 0;
+    TENG_PoolVector<std::uint64_t> pairs;
+};
+
+KeptPairs& Kept() {
+    static KeptPairs kept;
+    return kept;
+}
+
+TENG_SIMPLIFY_CODE void Fingerprint(const TENG_Geometry& g, std::uint64_t& h1, std::uint64_t& h2) {
+    std::uint64_t a = 0x9e3779b97f4a7c15ull, b = 0xc2b2ae3d27d4eb4full;
+    auto add = [&](std::uint64_t v) {
+        a = (a ^ v) * 0x100000001b3ull;
+        a ^= a >> 29;
+        b = (b + v + (b << 6)) * 0xff51afd7ed558ccdull;
+        b ^= b >> 32;
+    };
+    auto addDouble = [&](double d) {
+        std::uint64_t v;
+        std::memcpy(&v, &d, sizeof v);
+        add(v);
+    };
+    add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(g.nspaths)));
+    for (int s = 0; s < g.nspaths; ++s) {
+        const TENG_SpathHead& h = g.Head(s);
+        add((static_cast<std::uint64_t>(static_cast<std::uint32_t>(h.first_seg)) << 32) |
+            static_cast<std::uint32_t>(h.nsegs));
+        for (int k = 0; k < h.nsegs; ++k) {
+            const int abs = h.first_seg + k;
+            if (abs < 0 || abs >= g.segs.count) continue;
+            const TENG_Segment& sg = g.Seg(abs);
+            if (sg.part > 0) {
+                const TENG_LinePart& l = g.Line(sg.part);
+                add(1);
+                for (double v : {l.x0, l.y0, l.x1, l.y1}) addDouble(v);
+            } else {
+                const TENG_CubicPart& c = g.Cubic(-sg.part);
+                add(2);
+                for (double v : {c.x0, c.y0, c.x1, c.y1, c.x2, c.y2, c.x3, c.y3}) addDouble(v);
+            }
+        }
+    }
+    h1 = a;
+    h2 = b;
+}
+}  // namespace crossings_kept
 
 TENG_SIMPLIFY_CODE int direction_sector(const TENG_Point* v, int count, double D2, double& start, double& end) {
     std::vector<double> a;
@@ -938,11 +1221,13 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
         struct SegSpathTag {};
         struct SegIndexTag {};
         struct PairsTag {};
-        TENG_KeptVector<int, SegSpathTag> keptSegSpath;
-        TENG_KeptVector<int, SegIndexTag> keptSegIndex;
-        TENG_KeptVector<std::uint64_t, PairsTag> keptPairs;
-        std::vector<int>& segSpath = *keptSegSpath;
-        std::vector<int>& segIndex = *keptSegIndex;
+        using KeptInts = TENG_PoolVector<int>;
+        TENG_KeptVector<int, SegSpathTag, (std::size_t{1} << 22), KeptInts> keptSegSpath;
+        TENG_KeptVector<int, SegIndexTag, (std::size_t{1} << 22), KeptInts> keptSegIndex;
+        using KeptPairList = TENG_KeptVector<std::uint64_t, PairsTag, (std::size_t{1} << 22), TENG_PoolVector<std::uint64_t>>;
+        KeptPairList keptPairs;
+        KeptInts& segSpath = *keptSegSpath;
+        KeptInts& segIndex = *keptSegIndex;
         segSpath.assign(static_cast<std::size_t>(set.segs.count), -1);
         segIndex.assign(segSpath.size(), 0);
         double extent = 0;
@@ -959,17 +1244,63 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
         }
         // Pairs that give records lie within D of each other; the rest of the reach covers rounding.
         const double reach = 2 * D + 1e3 * eps + 1e-9 * extent;
-        std::vector<std::uint64_t>& pairs = *keptPairs;
-        crossings_sweep::CandidatePairs(
-            set, reach, std::max(D, tol),
-            [&](int a, int b) {
-                return segSpath[static_cast<std::size_t>(a)] >= 0 && segSpath[static_cast<std::size_t>(b)] >= 0;
-            },
-            pairs);
+        crossings_kept::KeptPairs& kept = crossings_kept::Kept();
+        const TENG_EngineState& st = TENG_Engine();
+        std::uint64_t h1 = 0, h2 = 0;
+        crossings_kept::Fingerprint(set, h1, h2);
+        // Only a later attempt of one analysis takes them: every first attempt finds its own.
+        const bool same = set.second_attempt != 0 && kept.valid && kept.h1 == h1 && kept.h2 == h2 && kept.nsegs == set.segs.count &&
+                          kept.nspaths == n && reach <= kept.reach && kept.pairLimit == st.crossingPairLimit &&
+                          kept.meetings == st.crossingGridMeetings;
+        const TENG_PoolVector<std::uint64_t>* tests = &kept.pairs;
+        if (same) {
+            // The kept pairs whose boxes, widened for the smaller reach, still meet.
+            const double near = (reach - D) / 2;
+            TENG_PoolVector<std::uint64_t>& pairs = *keptPairs;
+            for (std::uint64_t pr : kept.pairs) {
+                const int a = static_cast<int>(pr >> 32), b = static_cast<int>(pr & 0xffffffffu);
+                if (BoxesMeet(SegmentBox(set, a, near), SegmentBox(set, b, near))) pairs.push_back(pr);
+            }
+            tests = &pairs;
+        } else {
+            kept.valid = false;
+            TENG_PoolVector<std::uint64_t>& pairs = kept.pairs;
+            const bool gridded = crossings_grid::GridPairs(
+                set, reach, D, [&](int a) { return segSpath[static_cast<std::size_t>(a)] >= 0; }, pairs);
+            if (!gridded)
+                crossings_sweep::CandidatePairs(
+                    set, reach, std::max(D, tol),
+                    [&](int a, int b) {
+                        return segSpath[static_cast<std::size_t>(a)] >= 0 && segSpath[static_cast<std::size_t>(b)] >= 0;
+                    },
+                    pairs);
+            // Kept within the bytes that kept work lists keep.
+            if (pairs.capacity() * sizeof(std::uint64_t) <= KeptPairList::kKeepBytes) {
+                kept.valid = true;
+                kept.h1 = h1;
+                kept.h2 = h2;
+                kept.nsegs = set.segs.count;
+                kept.nspaths = n;
+                kept.reach = reach;
+                kept.pairLimit = st.crossingPairLimit;
+                kept.meetings = st.crossingGridMeetings;
+            }
+        }
+        struct DropLarge {
+            crossings_kept::KeptPairs& kept;
+            ~DropLarge() {
+                if (!kept.valid) TENG_PoolVector<std::uint64_t>().swap(kept.pairs);
+            }
+        } dropLarge{kept};
+        const TENG_PoolVector<std::uint64_t>& pairs = *tests;
         long long tested = 0;
         for (std::uint64_t pr : pairs) {
             const int a = static_cast<int>(pr >> 32), b = static_cast<int>(pr & 0xffffffffu);
             const int sa = segSpath[static_cast<std::size_t>(a)], sb = segSpath[static_cast<std::size_t>(b)];
+            // Straight segments lying apart give no record (as in the box trees).
+            const TENG_Segment& A = set.Seg(a);
+            const TENG_Segment& B = set.Seg(b);
+            if (A.part > 0 && B.part > 0 && LinesApart(set.Line(A.part), set.Line(B.part), reach)) continue;
             TestPair(set, sa, segIndex[static_cast<std::size_t>(a)], sb, segIndex[static_cast<std::size_t>(b)], w.tol);
             if (++tested % 4096 == 0) TENG_PollCancel();
         }

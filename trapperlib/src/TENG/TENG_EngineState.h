@@ -34,6 +34,11 @@ public:
     // Crossing detection sweeps sets of at least this many segments; smaller
     // sets go through box trees (tests lower it to sweep small sets).
     int crossingSweepFrom = 4096;
+    // Such large sets take their candidate pairs from a grid while the segments
+    // meet in its cells at most this many times a segment (long strokes lying side
+    // by side meet in every cell they share); beyond it they are swept (tests
+    // set 0 to sweep).
+    double crossingGridMeetings = 2048;
     // Most crossing records one detection may make, and most candidate pairs
     // the sweep may hold: a stack of identical segments makes the square of
     // their number. Beyond either the detection fails with a coded error

@@ -22,12 +22,27 @@ Record Key(const TENG_Crossing& c) {
     return {c.spath[0], c.seg[0], c.spath[1], c.seg[1], c.dir, std::llround(c.l[0] * 1e6), std::llround(c.l[1] * 1e6)};
 }
 
-std::vector<Record> Records(TENG_SpathSet& s) {
+// The records in the order of the crossing table.
+std::vector<Record> TableRecords(TENG_SpathSet& s) {
     std::vector<Record> out;
     for (int i = 0; i < s.crossings.count; ++i) out.push_back(Key(s.Crossing(i)));
+    return out;
+}
+
+std::vector<Record> Records(TENG_SpathSet& s) {
+    std::vector<Record> out = TableRecords(s);
     std::sort(out.begin(), out.end());
     return out;
 }
+
+// The ways of finding crossings of a set: the grid and the sweep for large sets,
+// the box trees for small ones (crossingSweepFrom lowered or raised to choose).
+struct Way {
+    const char* name;
+    int sweepFrom;
+    double gridMeetings;
+};
+const Way kWays[] = {{"grid", 48, 2048}, {"sweep", 48, 0}, {"box trees", 1 << 30, 2048}};
 
 // Every pair of segments tested.
 std::vector<Record> AllPairs(TENG_SpathSet& s, double tol, double eps) {
@@ -109,15 +124,38 @@ TEST(CrossingSweepTest, SameRecordsAsEveryPair) {
         for (int i = 0; i < 30; ++i) v.push_back(TENG_Rect(0, i * 0.5, 20, i * 0.5 + (i % 3 == 0 ? 0 : 0.04)));
         cases.push_back({"vertical and horizontal", 0, v, false});
     }
-    // Both ways of finding crossings: the sweep, and the box trees (which skip straight
-    // segments lying apart before testing them).
-    for (const SweepCase& c : cases)
-        for (const int sweepFrom : {48, 1 << 30}) {
+    {
+        // Long thin slanting strokes side by side, some within the tolerance of each
+        // other along their whole length, crossing a fan of others: a grid over their
+        // boxes would pair them all.
+        std::vector<std::vector<TENG_Point>> v;
+        for (int i = 0; i < 40; ++i) {
+            const double o = i * 0.04;
+            v.push_back({{o, 0}, {30 + o, 29.5}, {30 + o + 0.01, 29.5}, {o + 0.015, 0}});
+        }
+        for (int i = 0; i < 12; ++i) v.push_back({{i * 2.5, 30}, {29 - i * 2.0, 0.5}, {29.02 - i * 2.0, 0.5}});
+        cases.push_back({"slanting strokes", 0, v, false});
+    }
+    {
+        // Strands on one line (the set has no height) with ends touching, overlapping
+        // and a point-like strand.
+        std::vector<std::vector<TENG_Point>> v;
+        for (int i = 0; i < 30; ++i) v.push_back({{i * 1.0, 0}, {i * 1.0 + 1.5, 0}});
+        v.push_back({{7.25, 0}, {7.25, 0}, {7.25 + 1e-12, 0}});
+        cases.push_back({"strands on one line", 0, v, false});
+    }
+    // Every way of finding crossings (the box trees skip straight segments lying apart
+    // before testing them) gives the records of testing every pair; the grid and the
+    // sweep give them in one order.
+    for (const SweepCase& c : cases) {
+        std::vector<Record> inTable[2];
+        for (const Way& way : kWays) {
             SCOPED_TRACE(c.name);
-            SCOPED_TRACE(sweepFrom == 48 ? "sweep" : "box trees");
+            SCOPED_TRACE(way.name);
             TENG_Engine().Reset();
             TENG_Engine().coordinateTolerance = 6.02e-11;
-            TENG_Engine().crossingSweepFrom = sweepFrom;
+            TENG_Engine().crossingSweepFrom = way.sweepFrom;
+            TENG_Engine().crossingGridMeetings = way.gridMeetings;
             TENG_SpathSet s;
             TENG_InitSet(s);
             for (const auto& p : c.polygons) TENG_AddPolygon(s, p);
@@ -125,6 +163,7 @@ TEST(CrossingSweepTest, SameRecordsAsEveryPair) {
                 for (int i = 0; i < 12; ++i) TENG_AddCircle(s, std::cos(i) * 9, std::sin(i) * 9, 2 + 0.3 * i);
             const double eps = TENG_Engine().coordinateTolerance;
             find_crossings(s, s.tol, eps, s.same_side_tol, s.opposite_side_tol, 1, 1, nullptr);
+            if (way.sweepFrom == 48) inTable[way.gridMeetings > 0 ? 0 : 1] = TableRecords(s);
             const std::vector<Record> swept = Records(s);
             const std::vector<Record> all = AllPairs(s, s.tol, eps);
             EXPECT_GT(all.size(), 0u);
@@ -138,6 +177,67 @@ TEST(CrossingSweepTest, SameRecordsAsEveryPair) {
                 ADD_FAILURE() << "first missing: spath " << std::get<0>(m) << " seg " << std::get<1>(m) << " / spath "
                               << std::get<2>(m) << " seg " << std::get<3>(m) << " dir " << std::get<4>(m);
             }
+        }
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(inTable[0] == inTable[1]) << "the grid and the sweep fill the crossing table in different orders";
+    }
+}
+
+// A later attempt of an analysis (a smaller tolerance on the same segments) may take
+// the candidate pairs of the attempt before; it gives the records of a detection of
+// its own, also when the segments changed in between or its reach is the larger.
+TEST(CrossingSweepTest, LaterAttemptFindsTheRecordsOfItsOwn) {
+    struct Case {
+        const char* name;
+        double scale;  // of the tolerance of the later attempt
+        bool move;     // a corner of the star moves before the later attempt
+    };
+    const Case cases[] = {
+        {"same segments, smaller tolerance", 0.05, false},
+        {"a corner moved", 0.05, true},
+        {"a corner moved, same tolerance", 1.0, true},
+        {"larger tolerance", 3.0, false},
+    };
+    auto fill = [](TENG_SpathSet& s, bool move) {
+        std::mt19937 rng(5);
+        std::vector<TENG_Point> star = Star(300, 3, 60, 100, rng);
+        if (move) star[17] = star[17] + TENG_Point{7.5, -4.25};
+        TENG_AddPolygon(s, star);
+        for (const auto& p : NearStrands(rng)) TENG_AddPolygon(s, p);
+    };
+    for (const Case& c : cases)
+        for (const double meetings : {2048.0, 0.0}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(meetings > 0 ? "grid" : "sweep");
+            TENG_Engine().Reset();
+            TENG_Engine().coordinateTolerance = 6.02e-11;
+            TENG_Engine().crossingSweepFrom = 48;
+            TENG_Engine().crossingGridMeetings = meetings;
+            const double eps = TENG_Engine().coordinateTolerance;
+            TENG_SpathSet again, fresh;
+            TENG_InitSet(again);
+            TENG_InitSet(fresh);
+            fill(again, false);
+            fill(fresh, c.move);
+            find_crossings(again, again.tol, eps, again.same_side_tol, again.opposite_side_tol, 1, 1, nullptr);
+            const std::vector<Record> first = TableRecords(again);
+            // The later attempt, on the same set (its segments moved where the case says).
+            if (c.move) {
+                again.Clear();
+                fill(again, true);
+            }
+            again.second_attempt = 1;
+            again.tol *= c.scale;
+            find_crossings(again, again.tol, eps, again.same_side_tol, again.opposite_side_tol, 1, 1, nullptr);
+            fresh.tol *= c.scale;
+            find_crossings(fresh, fresh.tol, eps, fresh.same_side_tol, fresh.opposite_side_tol, 1, 1, nullptr);
+            const std::vector<Record> later = TableRecords(again), own = TableRecords(fresh);
+            EXPECT_GT(own.size(), 0u);
+            EXPECT_TRUE(later == own) << later.size() << " records against " << own.size();
+            if (c.scale != 1.0 || c.move) {
+                EXPECT_FALSE(first == own);  // the case changes what is found
+            }
+            TENG_Engine().Reset();
         }
 }
 
@@ -162,22 +262,26 @@ TEST(CrossingSweepTest, SimplifiedOutlinesAgreeWithTheBoxTrees) {
     cases.push_back({"grid of shared edges", Grid(true)});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TENG_ResultMeasure m[2];
-        for (int sweep = 0; sweep < 2; ++sweep) {
+        TENG_ResultMeasure m[3];
+        for (int w = 0; w < 3; ++w) {
             TENG_Engine().Reset();
             TENG_Engine().coordinateTolerance = 6.02e-11;
-            if (sweep) TENG_Engine().crossingSweepFrom = 48;
+            TENG_Engine().crossingSweepFrom = kWays[w].sweepFrom;
+            TENG_Engine().crossingGridMeetings = kWays[w].gridMeetings;
             TENG_SpathSet src, dst;
             TENG_InitSet(src);
             TENG_InitSet(dst);
             for (const auto& p : c.polygons) TENG_AddPolygon(src, p);
             EXPECT_EQ(simplify_path(src, dst, 1, 1, 1, 1, nullptr, 1), 1);
-            m[sweep] = TENG_Measure(dst);
+            m[w] = TENG_Measure(dst);
         }
         TENG_Engine().Reset();
-        EXPECT_EQ(m[0].spaths, m[1].spaths);
-        EXPECT_NEAR(m[0].area, m[1].area, 1e-6 * std::max(1.0, std::fabs(m[0].area)));
-        EXPECT_GT(m[1].area, 0);
+        for (int w = 0; w < 2; ++w) {
+            SCOPED_TRACE(kWays[w].name);
+            EXPECT_EQ(m[w].spaths, m[2].spaths);
+            EXPECT_NEAR(m[w].area, m[2].area, 1e-6 * std::max(1.0, std::fabs(m[2].area)));
+            EXPECT_GT(m[w].area, 0);
+        }
     }
 }
 
@@ -189,21 +293,26 @@ TEST(CrossingSweepTest, StackOfIdenticalOutlinesIsBounded) {
     struct Case {
         const char* name;
         int sweepFrom;
+        double gridMeetings;
         int recordLimit, pairLimit;
         bool fails;
     };
     const Case cases[] = {
-        {"box trees over the record limit", 4096, 200, 1 << 23, true},
-        {"sweep over the pair limit", 48, 1 << 21, 100, true},
-        {"sweep over the record limit", 48, 200, 1 << 23, true},
-        {"box trees within the limits", 4096, 1 << 21, 1 << 23, false},
-        {"sweep within the limits", 48, 1 << 21, 1 << 23, false},
+        {"box trees over the record limit", 4096, 2048, 200, 1 << 23, true},
+        {"grid over the pair limit", 48, 2048, 1 << 21, 100, true},
+        {"grid over the record limit", 48, 2048, 200, 1 << 23, true},
+        {"sweep over the pair limit", 48, 0, 1 << 21, 100, true},
+        {"sweep over the record limit", 48, 0, 200, 1 << 23, true},
+        {"box trees within the limits", 4096, 2048, 1 << 21, 1 << 23, false},
+        {"grid within the limits", 48, 2048, 1 << 21, 1 << 23, false},
+        {"sweep within the limits", 48, 0, 1 << 21, 1 << 23, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TENG_Engine().Reset();
         TENG_Engine().coordinateTolerance = 6.02e-11;
         TENG_Engine().crossingSweepFrom = c.sweepFrom;
+        TENG_Engine().crossingGridMeetings = c.gridMeetings;
         TENG_Engine().crossingRecordLimit = c.recordLimit;
         TENG_Engine().crossingPairLimit = c.pairLimit;
         TENG_SpathSet src, dst;
