@@ -51,8 +51,8 @@ struct RayIndex {
     long long scanned = 0;  // segments looked at by rays without the index
     double lo = 0, scale = 0;
     int nbuckets = 0;
-    std::vector<int> start;          // nbuckets + 2 offsets: bucket b is [start[b], start[b + 1])
-    std::vector<RayEntry> entries;   // at least start[nbuckets] long
+    TENG_PoolVector<int> start;      // nbuckets + 2 offsets: bucket b is [start[b], start[b + 1])
+    TENG_PoolVector<RayEntry> entries;  // at least start[nbuckets] long
     std::vector<int> groupOf;        // the spaths' groups when the index was made
 
     // The bucket of floor((v - lo) * scale), held within the buckets (0 for NaN).
@@ -114,8 +114,8 @@ void BuildRayIndex(const TENG_SpathSet& set, const Groups& groups, const std::ve
     hi += margin;
     int nb = static_cast<int>(std::min<long long>(total / 2, 1 << 16));
     // Every segment's first and last bucket, in the order of listing.
-    TENG_KeptVector<int, RayBucketsTag> keptBuckets;
-    std::vector<int>& firstLast = *keptBuckets;
+    TENG_KeptVector<int, RayBucketsTag, (std::size_t{1} << 22), TENG_PoolVector<int>> keptBuckets;
+    TENG_PoolVector<int>& firstLast = *keptBuckets;
     firstLast.resize(2 * static_cast<std::size_t>(total));
     for (;;) {
         ix.lo = lo;
@@ -459,10 +459,10 @@ private:
         index[0].start.swap(*m_start0);
         index[1].start.swap(*m_start1);
     }
-    TENG_KeptVector<RayEntry, RayEntriesTag0> m_entries0;
-    TENG_KeptVector<RayEntry, RayEntriesTag1> m_entries1;
-    TENG_KeptVector<int, RayStartTag0> m_start0;
-    TENG_KeptVector<int, RayStartTag1> m_start1;
+    TENG_KeptVector<RayEntry, RayEntriesTag0, (std::size_t{1} << 22), TENG_PoolVector<RayEntry>> m_entries0;
+    TENG_KeptVector<RayEntry, RayEntriesTag1, (std::size_t{1} << 22), TENG_PoolVector<RayEntry>> m_entries1;
+    TENG_KeptVector<int, RayStartTag0, (std::size_t{1} << 22), TENG_PoolVector<int>> m_start0;
+    TENG_KeptVector<int, RayStartTag1, (std::size_t{1} << 22), TENG_PoolVector<int>> m_start1;
 };
 
 int RoundDiv65536(int w) { return static_cast<int>(std::lround(static_cast<double>(w) / 65536.0)); }
