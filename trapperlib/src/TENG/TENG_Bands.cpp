@@ -36,22 +36,6 @@ TENG_Position PlaceOf(const TENG_Crossing& c, int side) { return {c.seg[side], c
 
 bool IsSingle(const TENG_Crossing& c) { return c.dir >= -1 && c.dir <= 1 && c.cldl != -2; }
 
-// Arc length from a forward to b along the spath, or a value above limit as soon as the walk passes it.
-double ArcUpTo(const TENG_Geometry& g, int sp, const TENG_Position& a, const TENG_Position& b, double limit) {
-    const TENG_SpathHead& h = g.Head(sp);
-    const int n = h.nsegs;
-    if (n <= 0) return 0;
-    const double pa = TENG_InSegment(a.piece, a.l), pb = TENG_InSegment(b.piece, b.l);
-    if (a.seg == b.seg && pa <= pb)
-        return std::max(0.0, TENG_SegmentLengthAfter(g, h.first_seg + a.seg, a.piece, a.l) -
-                                 TENG_SegmentLengthAfter(g, h.first_seg + b.seg, b.piece, b.l));
-    double total = TENG_SegmentLengthAfter(g, h.first_seg + a.seg, a.piece, a.l);
-    for (int k = (a.seg + 1) % n; k != b.seg && total <= limit; k = (k + 1) % n)
-        total += TENG_SegmentLength(g, h.first_seg + k);
-    if (total > limit) return total;
-    return total + TENG_SegmentLengthBefore(g, h.first_seg + b.seg, b.piece, b.l);
-}
-
 // Segments from..to of a spath (cyclic, forward), at most `most` of them; false when
 // the run is longer or holds a curve (only straight strands are looked at here).
 bool StraightRun(const TENG_Geometry& g, int sp, int from, int to, int most, std::vector<int>& out) {
@@ -308,7 +292,8 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
                     if (!canEnter[y] || arc >= best.arc) return;
                     const int Y = st[y].spath;
                     const TENG_Position& ya = enter[y];
-                    const double fwd = ArcUpTo(set, Y, ya, yb, reach), bwd = ArcUpTo(set, Y, yb, ya, reach);
+                    const double fwd = TENG_ArcForwardUpTo(set, Y, ya, yb, reach);
+                    const double bwd = TENG_ArcForwardUpTo(set, Y, yb, ya, reach);
                     const double arcY = std::min(fwd, bwd);
                     if (arcY > reach) return;
                     const bool yForward = fwd <= bwd;
@@ -370,7 +355,8 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
                         if (e2.rec == e.rec) continue;
                         const TENG_Crossing c2 = set.Crossing(e2.rec);
                         const TENG_Position px2 = PlaceOf(c2, e2.side);
-                        const double arc = forward ? ArcUpTo(set, X, px, px2, reach) : ArcUpTo(set, X, px2, px, reach);
+                        const double arc = forward ? TENG_ArcForwardUpTo(set, X, px, px2, reach)
+                                                   : TENG_ArcForwardUpTo(set, X, px2, px, reach);
                         if (arc > reach || arc >= best.arc) break;
                         if (!IsSingle(c2)) continue;
                         // Close crossings are one meeting already: the graph unites their nodes.

@@ -840,10 +840,9 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
     struct EntriesTag {};
     struct MarksTag {};
     // From the engine's block pool, whose memory is mostly in use already.
-    constexpr std::size_t kKeep = std::size_t{1} << 22;
-    TENG_KeptVector<std::uint32_t, StartsTag, kKeep, TENG_PoolVector<std::uint32_t>> keptStarts;
-    TENG_KeptVector<std::int32_t, EntriesTag, kKeep, TENG_PoolVector<std::int32_t>> keptEntries;
-    TENG_KeptVector<std::int32_t, MarksTag, kKeep, TENG_PoolVector<std::int32_t>> keptMarks;
+    TENG_KeptPoolVector<std::uint32_t, StartsTag> keptStarts;
+    TENG_KeptPoolVector<std::int32_t, EntriesTag> keptEntries;
+    TENG_KeptPoolVector<std::int32_t, MarksTag> keptMarks;
     TENG_PoolVector<std::uint32_t>& start = *keptStarts;
     TENG_PoolVector<std::int32_t>& entries = *keptEntries;
     TENG_PoolVector<std::int32_t>& mark = *keptMarks;
@@ -853,8 +852,8 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
     // entries in [start[c + 1], start[c + 2]), in increasing segment order.
     struct WalkTag {};
     struct WalkAtTag {};
-    TENG_KeptVector<std::int32_t, WalkTag, kKeep, TENG_PoolVector<std::int32_t>> keptWalk;
-    TENG_KeptVector<std::uint32_t, WalkAtTag, kKeep, TENG_PoolVector<std::uint32_t>> keptWalkAt;
+    TENG_KeptPoolVector<std::int32_t, WalkTag> keptWalk;
+    TENG_KeptPoolVector<std::uint32_t, WalkAtTag> keptWalkAt;
     TENG_PoolVector<std::int32_t>& walk = *keptWalk;
     TENG_PoolVector<std::uint32_t>& walkAt = *keptWalkAt;
     walkAt.resize(static_cast<std::size_t>(nsegs) + 1);
@@ -1191,7 +1190,7 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
     TreeWork w;
     // Box-tree nodes are kept from call to call.
     struct TreeNodesTag {};
-    using KeptNodes = TENG_KeptVector<BoxNode, TreeNodesTag, (std::size_t{1} << 22), TENG_PoolVector<BoxNode>>;
+    using KeptNodes = TENG_KeptPoolVector<BoxNode, TreeNodesTag>;
     KeptNodes keptNodes;
     w.nodes.swap(*keptNodes);
     struct GiveBack {
@@ -1224,7 +1223,7 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
         using KeptInts = TENG_PoolVector<int>;
         TENG_KeptVector<int, SegSpathTag, (std::size_t{1} << 22), KeptInts> keptSegSpath;
         TENG_KeptVector<int, SegIndexTag, (std::size_t{1} << 22), KeptInts> keptSegIndex;
-        using KeptPairList = TENG_KeptVector<std::uint64_t, PairsTag, (std::size_t{1} << 22), TENG_PoolVector<std::uint64_t>>;
+        using KeptPairList = TENG_KeptPoolVector<std::uint64_t, PairsTag>;
         KeptPairList keptPairs;
         KeptInts& segSpath = *keptSegSpath;
         KeptInts& segIndex = *keptSegIndex;

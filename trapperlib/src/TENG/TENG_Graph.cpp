@@ -54,25 +54,9 @@ struct UnionFind {
     }
 };
 
-// Arc length along spath sp from a forward to b, or a value above limit as soon as the
-// walk passes it (so that far-apart positions cost no more than the stretch up to limit).
-double ArcForwardUpTo(const TENG_Geometry& g, int sp, const TENG_Position& a, const TENG_Position& b, double limit) {
-    const TENG_SpathHead& h = g.Head(sp);
-    const int n = h.nsegs;
-    if (n <= 0) return 0;
-    const double pa = TENG_InSegment(a.piece, a.l), pb = TENG_InSegment(b.piece, b.l);
-    if (a.seg == b.seg && pa <= pb)
-        return std::max(0.0, TENG_SegmentLengthAfter(g, h.first_seg + a.seg, a.piece, a.l) -
-                                 TENG_SegmentLengthAfter(g, h.first_seg + b.seg, b.piece, b.l));
-    double total = TENG_SegmentLengthAfter(g, h.first_seg + a.seg, a.piece, a.l);
-    for (int k = (a.seg + 1) % n; k != b.seg && total <= limit; k = (k + 1) % n) total += TENG_SegmentLength(g, h.first_seg + k);
-    if (total > limit) return total;
-    return total + TENG_SegmentLengthBefore(g, h.first_seg + b.seg, b.piece, b.l);
-}
-
 // True when two positions of one spath lie within the arc length D of each other, the shorter way.
 bool WithinArc(const TENG_Geometry& g, int sp, const TENG_Position& a, const TENG_Position& b, double D) {
-    return ArcForwardUpTo(g, sp, a, b, D) <= D || ArcForwardUpTo(g, sp, b, a, D) <= D;
+    return TENG_ArcForwardUpTo(g, sp, a, b, D) <= D || TENG_ArcForwardUpTo(g, sp, b, a, D) <= D;
 }
 
 // Reconciles clusters of crossing ends that describe one meeting of two spaths: ends close
@@ -578,7 +562,7 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
 
     // Ends of every crossing that stays, on both of its spaths.
     struct GraphEndsTag {};
-    TENG_KeptVector<GraphEnd, GraphEndsTag, (std::size_t{1} << 22), TENG_PoolVector<GraphEnd>> keptEnds;
+    TENG_KeptPoolVector<GraphEnd, GraphEndsTag> keptEnds;
     TENG_PoolVector<GraphEnd>& ends = *keptEnds;
     // Room for the ends projected onto coinciding spaths too, so that adding them does
     // not copy the list to fresh memory (room that stays unused is never touched).

@@ -12,7 +12,9 @@
 // Lends the kept vector of one kind (Tag) to a scope, empty, and takes it back at
 // the end of the scope, unless it grew beyond keepBytes. A nested scope of the same
 // kind finds nothing kept and works with a vector of its own.
-template <class T, class Tag, std::size_t keepBytes = (std::size_t{1} << 22), class Vector = std::vector<T>>
+inline constexpr std::size_t TENG_kKeptVectorBytes = std::size_t{1} << 22;
+
+template <class T, class Tag, std::size_t keepBytes = TENG_kKeptVectorBytes, class Vector = std::vector<T>>
 class TENG_KeptVector {
 public:
     static constexpr std::size_t kKeepBytes = keepBytes;
@@ -37,3 +39,7 @@ private:
     }
     Vector m_v;
 };
+
+// A kept vector whose storage comes from the engine's block pool.
+template <class T, class Tag, std::size_t keepBytes = TENG_kKeptVectorBytes>
+using TENG_KeptPoolVector = TENG_KeptVector<T, Tag, keepBytes, TENG_PoolVector<T>>;

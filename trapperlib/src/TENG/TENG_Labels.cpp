@@ -114,7 +114,7 @@ void BuildRayIndex(const TENG_SpathSet& set, const Groups& groups, const std::ve
     hi += margin;
     int nb = static_cast<int>(std::min<long long>(total / 2, 1 << 16));
     // Every segment's first and last bucket, in the order of listing.
-    TENG_KeptVector<int, RayBucketsTag, (std::size_t{1} << 22), TENG_PoolVector<int>> keptBuckets;
+    TENG_KeptPoolVector<int, RayBucketsTag> keptBuckets;
     TENG_PoolVector<int>& firstLast = *keptBuckets;
     firstLast.resize(2 * static_cast<std::size_t>(total));
     for (;;) {
@@ -459,10 +459,10 @@ private:
         index[0].start.swap(*m_start0);
         index[1].start.swap(*m_start1);
     }
-    TENG_KeptVector<RayEntry, RayEntriesTag0, (std::size_t{1} << 22), TENG_PoolVector<RayEntry>> m_entries0;
-    TENG_KeptVector<RayEntry, RayEntriesTag1, (std::size_t{1} << 22), TENG_PoolVector<RayEntry>> m_entries1;
-    TENG_KeptVector<int, RayStartTag0, (std::size_t{1} << 22), TENG_PoolVector<int>> m_start0;
-    TENG_KeptVector<int, RayStartTag1, (std::size_t{1} << 22), TENG_PoolVector<int>> m_start1;
+    TENG_KeptPoolVector<RayEntry, RayEntriesTag0> m_entries0;
+    TENG_KeptPoolVector<RayEntry, RayEntriesTag1> m_entries1;
+    TENG_KeptPoolVector<int, RayStartTag0> m_start0;
+    TENG_KeptPoolVector<int, RayStartTag1> m_start1;
 };
 
 int RoundDiv65536(int w) { return static_cast<int>(std::lround(static_cast<double>(w) / 65536.0)); }

@@ -311,3 +311,19 @@ void edge_bounds(int edge, TENG_SpathSet& set, TENG_Box& out, int hull) {
     stretch_bounds(set, e.spath, {e.start_seg, e.start_piece, e.start_l}, e.start_xy, {e.end_seg, e.end_piece, e.end_l},
                    e.end_xy, hull, out);
 }
+
+double TENG_ArcForwardUpTo(const TENG_Geometry& g, int sp, const TENG_Position& a, const TENG_Position& b,
+                           double limit) {
+    const TENG_SpathHead& h = g.Head(sp);
+    const int n = h.nsegs;
+    if (n <= 0) return 0;
+    const double pa = TENG_InSegment(a.piece, a.l), pb = TENG_InSegment(b.piece, b.l);
+    if (a.seg == b.seg && pa <= pb)
+        return std::max(0.0, TENG_SegmentLengthAfter(g, h.first_seg + a.seg, a.piece, a.l) -
+                                 TENG_SegmentLengthAfter(g, h.first_seg + b.seg, b.piece, b.l));
+    double total = TENG_SegmentLengthAfter(g, h.first_seg + a.seg, a.piece, a.l);
+    for (int k = (a.seg + 1) % n; k != b.seg && total <= limit; k = (k + 1) % n)
+        total += TENG_SegmentLength(g, h.first_seg + k);
+    if (total > limit) return total;
+    return total + TENG_SegmentLengthBefore(g, h.first_seg + b.seg, b.piece, b.l);
+}

@@ -21,6 +21,10 @@ double TENG_SegmentLength(const TENG_Geometry& g, int absSeg);
 int advance_position(const TENG_Geometry& g, int spath, const TENG_Position& from, double& distance,
                      TENG_Position& out);
 double arc_length_between(const TENG_Geometry& g, int spath, const TENG_Position& a, const TENG_Position& b);
+// Arc length along the spath from a forward to b, or a value above limit as soon
+// as the walk passes it (far-apart places cost no more than the stretch up to limit).
+double TENG_ArcForwardUpTo(const TENG_Geometry& g, int spath, const TENG_Position& a, const TENG_Position& b,
+                           double limit);
 int direction_over_distance(const TENG_Geometry& g, int spath, const TENG_Position& pos, double distance,
                             TENG_Point& point, TENG_Point& unit, int retry, double minStraightness);
 int tangent_at_position(const TENG_Geometry& g, int spath, const TENG_Position& pos, TENG_Point& point,

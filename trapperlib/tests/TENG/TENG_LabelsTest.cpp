@@ -185,18 +185,9 @@ TEST_F(LabelsTest, WindingsAgreeAroundEveryNode) {
         ASSERT_EQ(build_crossing_graph(s, s.tol, eps, 0.1 * s.tol, s.tol), 1);
         TENG_Engine().labelsAcrossNodes = false;
         ASSERT_EQ(label_edges(s, s.tol, 0), 1);
-        int merged = 0, disagree = 0;
-        for (int nd = 0; nd < s.nodes.count; ++nd) {
-            const TENG_Node& node = s.Node(nd);
-            merged += node.merged;
-            for (int i = 0; i < node.nends; ++i) {
-                const TENG_NodeEnd& a = s.NodeEnd(node.first_end + i);
-                const TENG_NodeEnd& b = s.NodeEnd(node.first_end + (i + 1) % node.nends);
-                const int after = a.dir == 1 ? s.Edge(a.edge).wind_right : s.Edge(a.edge).wind_left;
-                const int before = b.dir == 1 ? s.Edge(b.edge).wind_left : s.Edge(b.edge).wind_right;
-                if (after != before) ++disagree;
-            }
-        }
+        int merged = 0;
+        for (int nd = 0; nd < s.nodes.count; ++nd) merged += s.Node(nd).merged;
+        const int disagree = TENG_WindingMismatches(s);
         EXPECT_GT(merged, 0);
         EXPECT_EQ(disagree, 0);
     }

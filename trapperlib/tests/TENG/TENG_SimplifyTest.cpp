@@ -23,6 +23,16 @@ protected:
         EXPECT_EQ(ok, expectOk);
         return TENG_Measure(dst);
     }
+    // Run, with one attempt of the analysis expected (no retry at a finer tolerance).
+    TENG_ResultMeasure RunInOneAttempt(int clipRule, int ownRule) {
+        static int attempts;
+        attempts = 0;
+        TENG_Engine().analysisProbe = [](int) { ++attempts; };
+        const TENG_ResultMeasure m = Run(clipRule, ownRule);
+        TENG_Engine().analysisProbe = nullptr;
+        EXPECT_EQ(attempts, 1);
+        return m;
+    }
     TENG_SpathSet src, dst;
 };
 
@@ -228,12 +238,7 @@ TEST_F(SimplifyTest, StarOfManyStrandsNeedsNoRetry) {
             star.push_back({r * std::cos(a), r * std::sin(a)});
         }
         TENG_AddPolygon(src, star);
-        static int attempts;
-        attempts = 0;
-        TENG_Engine().analysisProbe = [](int) { ++attempts; };
-        const TENG_ResultMeasure m = Run(1, 1);
-        TENG_Engine().analysisProbe = nullptr;
-        EXPECT_EQ(attempts, 1);
+        const TENG_ResultMeasure m = RunInOneAttempt(1, 1);
         const double peer = TENG_PeerArea({star}, {}, ClipperLib::ctUnion, ClipperLib::pftNonZero);
         EXPECT_NEAR(std::fabs(m.area), peer, 1e-4 * peer);
     }
@@ -368,18 +373,7 @@ int DisagreeingNodes(const TENG_Polygon* polys, int count) {
     find_crossings(s, s.tol, eps, s.same_side_tol, s.opposite_side_tol, 1, 1, nullptr);
     if (!build_crossing_graph(s, s.tol, eps, 0.1 * s.tol, s.tol)) return -1;
     if (!label_edges(s, s.tol, 0)) return -1;
-    int disagree = 0;
-    for (int nd = 0; nd < s.nodes.count; ++nd) {
-        const TENG_Node& node = s.Node(nd);
-        for (int i = 0; i < node.nends; ++i) {
-            const TENG_NodeEnd& a = s.NodeEnd(node.first_end + i);
-            const TENG_NodeEnd& b = s.NodeEnd(node.first_end + (i + 1) % node.nends);
-            const int after = a.dir == 1 ? s.Edge(a.edge).wind_right : s.Edge(a.edge).wind_left;
-            const int before = b.dir == 1 ? s.Edge(b.edge).wind_left : s.Edge(b.edge).wind_right;
-            if (after != before) ++disagree;
-        }
-    }
-    return disagree;
+    return TENG_WindingMismatches(s);
 }
 }  // namespace TENG_SimplifyTest_bands
 
@@ -409,12 +403,7 @@ TEST_F(SimplifyTest, StrandThroughABandJoinsIt) {
         };
         EXPECT_EQ(DisagreeingNodes(polys, 3), 0);
         for (const TENG_Polygon& p : polys) TENG_AddPolygon(src, p);
-        static int attempts;
-        attempts = 0;
-        TENG_Engine().analysisProbe = [](int) { ++attempts; };
-        const TENG_ResultMeasure m = Run(1, 1);
-        TENG_Engine().analysisProbe = nullptr;
-        EXPECT_EQ(attempts, 1);
+        const TENG_ResultMeasure m = RunInOneAttempt(1, 1);
         EXPECT_EQ(m.spaths, 1);
         // Up to the slivers narrower than the working distance that the band closes.
         const double peer = TENG_PeerArea({polys[0], polys[1], polys[2]}, {}, ClipperLib::ctUnion,
@@ -456,12 +445,7 @@ TEST_F(SimplifyTest, SpikesTurningInsideABand) {
         TENG_Engine().coordinateTolerance = 1e-10;
         EXPECT_EQ(DisagreeingNodes(c.polys, 3), 0);
         for (const TENG_Polygon& p : c.polys) TENG_AddPolygon(src, p);
-        static int attempts;
-        attempts = 0;
-        TENG_Engine().analysisProbe = [](int) { ++attempts; };
-        const TENG_ResultMeasure m = Run(1, 1);
-        TENG_Engine().analysisProbe = nullptr;
-        EXPECT_EQ(attempts, 1);
+        const TENG_ResultMeasure m = RunInOneAttempt(1, 1);
         const double peer = TENG_PeerArea({c.polys[0], c.polys[1], c.polys[2]}, {}, ClipperLib::ctUnion,
                                           ClipperLib::pftNonZero);
         EXPECT_NEAR(std::fabs(m.area), peer, 0.05);

@@ -56,6 +56,23 @@ inline void TENG_AddCircle(TENG_SpathSet& s, double cx, double cy, double r) {
     s.Spath(idx).nsegs = 4;
 }
 
+// Going round every node of a labelled crossing graph, the ends whose winding
+// after one end is not the winding before the next (0 when the windings agree).
+inline int TENG_WindingMismatches(TENG_SpathSet& s) {
+    int mismatches = 0;
+    for (int nd = 0; nd < s.nodes.count; ++nd) {
+        const TENG_Node& node = s.Node(nd);
+        for (int i = 0; i < node.nends; ++i) {
+            const TENG_NodeEnd& a = s.NodeEnd(node.first_end + i);
+            const TENG_NodeEnd& b = s.NodeEnd(node.first_end + (i + 1) % node.nends);
+            const int after = a.dir == 1 ? s.Edge(a.edge).wind_right : s.Edge(a.edge).wind_left;
+            const int before = b.dir == 1 ? s.Edge(b.edge).wind_left : s.Edge(b.edge).wind_right;
+            if (after != before) ++mismatches;
+        }
+    }
+    return mismatches;
+}
+
 struct TENG_ResultMeasure {
     int spaths = 0;
     double area = 0;
