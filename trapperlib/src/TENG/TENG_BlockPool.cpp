@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +24,9 @@
 namespace {
 using namespace TENG_BlockPool;
 
-// Every block starts with this header; the caller's bytes follow it.
+// Every block of a region or of the heap starts with this header; the caller's
+// bytes follow it. Large blocks have none: their bytes start at their first
+// span, so that a table of a power of two bytes fills whole spans.
 struct Header {
     std::uint32_t sizeClass;  // kHeap for a block from the heap
     std::uint32_t unused;
@@ -32,6 +35,16 @@ struct Header {
 static_assert(sizeof(Header) == 16);
 constexpr std::uint32_t kHeap = 0xffffffffu;
 constexpr std::size_t kSmallest = 64;
+// Requests beyond this are refused outright: the header and the rounding to
+// whole spans would overflow.
+constexpr std::size_t kMostBytes = static_cast<std::size_t>(-1) / 2;
+
+// The pool's memory: one reserved range of kSpans spans of kRegionBytes,
+// aligned to kRegionBytes, that the kernel backs (with huge pages) as it is
+// touched. Spans serve as regions of small blocks and as large blocks.
+constexpr int kSpans = static_cast<int>(kMostRegionBytes / kRegionBytes);
+static_assert(kSpans == 64, "span sets are 64-bit masks");
+using SpanSet = std::uint64_t;
 
 // Size classes: four steps to each doubling, from 64 bytes to kLargest, all
 // multiples of 16, so that a block wastes at most a fifth of itself.
@@ -52,6 +65,14 @@ const Classes& SizeClasses() {
     return c;
 }
 
+// Blocks of more bytes than this take whole spans.
+bool IsLarge(std::size_t bytes) { return bytes > kLargest - sizeof(Header); }
+
+SpanSet Run(int first, int n) {
+    const SpanSet ones = n >= kSpans ? ~SpanSet{0} : (SpanSet{1} << n) - 1;
+    return ones << first;
+}
+
 struct FreeBlock {
     FreeBlock* next;
 };
@@ -61,7 +82,14 @@ struct Pool {
     std::array<FreeBlock*, 64> freeList{};
     unsigned char* bump = nullptr;
     unsigned char* end = nullptr;
-    std::size_t mapped = 0;
+    unsigned char* arena = nullptr;
+    bool arenaTried = false;
+    SpanSet used = 0;        // spans handed out, as regions or large blocks
+    SpanSet touched = 0;     // spans handed out since their memory was last given back to the kernel
+    SpanSet largeFirst = 0;  // the first span of each large block in use
+    std::array<int, kSpans> largeSpans{};            // by first span: the block's spans
+    std::array<std::size_t, kSpans> largeBytes{};    // by first span: the caller's bytes
+    bool refuseSpans = false;
     TENG_BlockPoolCounts counts;
 };
 Pool& ThePool() {
@@ -69,20 +97,76 @@ Pool& ThePool() {
     return *pool;
 }
 
-// A 2 MB region aligned to 2 MB, so that it can be one huge page.
-unsigned char* MapRegion() {
-    const std::size_t span = 2 * kRegionBytes;
-    void* p = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) return nullptr;
+unsigned char* SpanAt(const Pool& pool, int i) { return pool.arena + static_cast<std::size_t>(i) * kRegionBytes; }
+
+// Reserves the arena on first use; false when the kernel refuses it.
+bool HaveArena(Pool& pool) {
+    if (pool.arena || pool.arenaTried) return pool.arena != nullptr;
+    pool.arenaTried = true;
+    const std::size_t bytes = kMostRegionBytes;
+    const std::size_t span = bytes + kRegionBytes;
+    void* p = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) return false;
     const auto at = reinterpret_cast<std::uintptr_t>(p);
     const std::uintptr_t aligned = (at + kRegionBytes - 1) & ~(std::uintptr_t{kRegionBytes} - 1);
     if (aligned > at) munmap(p, aligned - at);
-    const std::uintptr_t tail = at + span - (aligned + kRegionBytes);
-    if (tail > 0) munmap(reinterpret_cast<void*>(aligned + kRegionBytes), tail);
+    const std::uintptr_t tail = at + span - (aligned + bytes);
+    if (tail > 0) munmap(reinterpret_cast<void*>(aligned + bytes), tail);
 #ifdef MADV_HUGEPAGE
-    madvise(reinterpret_cast<void*>(aligned), kRegionBytes, MADV_HUGEPAGE);
+    madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
 #endif
-    return reinterpret_cast<unsigned char*>(aligned);
+    pool.arena = reinterpret_cast<unsigned char*>(aligned);
+    return true;
+}
+
+// n free spans in a row; -1 when there are none. Spans still in memory from
+// earlier use are taken first (they cost no fresh memory), then the tightest
+// free stretch; a region takes the highest such place, a large block the
+// lowest, so that regions, which stay, gather at one end.
+int TakeSpans(Pool& pool, int n, bool region) {
+    if (pool.refuseSpans || n > kSpans || !HaveArena(pool)) return -1;
+    int best = -1, bestFresh = kSpans + 1, bestStretch = kSpans + 1;
+    for (int s = 0; s < kSpans;) {
+        if (pool.used & Run(s, 1)) {
+            ++s;
+            continue;
+        }
+        int e = s;
+        while (e < kSpans && !(pool.used & Run(e, 1))) ++e;
+        const int stretch = e - s;
+        for (int t = s; t + n <= e; ++t) {
+            const int fresh = n - std::popcount(pool.touched & Run(t, n));
+            if (fresh < bestFresh || (fresh == bestFresh && (stretch < bestStretch || (stretch == bestStretch && region)))) {
+                best = t;
+                bestFresh = fresh;
+                bestStretch = stretch;
+            }
+        }
+        s = e;
+    }
+    if (best < 0) return -1;
+    pool.used |= Run(best, n);
+    pool.touched |= Run(best, n);
+    return best;
+}
+
+// Spans in memory but not in use beyond this many go back to the kernel: a
+// freed large table is seldom followed by one of its size soon, and a huge page
+// given back costs little to fault in again, while kept ones add to the peak.
+constexpr int kKeptSpans = 2;
+
+// Gives back n spans from first. They stay in memory for the next large block
+// while no more than kKeptSpans spans are so kept; beyond that the kernel takes
+// back the memory of those given back now.
+void GiveBackSpans(Pool& pool, int first, int n) {
+    pool.used &= ~Run(first, n);
+    TENG_POOL_POISON(SpanAt(pool, first), static_cast<std::size_t>(n) * kRegionBytes);
+    const int excess = std::popcount(pool.touched & ~pool.used) - kKeptSpans;
+    if (excess <= 0) return;
+    const int back = std::min(excess, n);
+    const int from = first + n - back;
+    madvise(SpanAt(pool, from), static_cast<std::size_t>(back) * kRegionBytes, MADV_DONTNEED);
+    pool.touched &= ~Run(from, back);
 }
 
 void PushFree(Pool& pool, std::uint32_t c, unsigned char* block) {
@@ -93,7 +177,7 @@ void PushFree(Pool& pool, std::uint32_t c, unsigned char* block) {
 }
 
 // A block of class c from its free list or from the current region; null when
-// the pool may map no more.
+// the pool has no span left for a new region.
 unsigned char* TakeBlock(Pool& pool, std::uint32_t c) {
     const Classes& classes = SizeClasses();
     const std::size_t size = classes.size[c];
@@ -103,9 +187,8 @@ unsigned char* TakeBlock(Pool& pool, std::uint32_t c) {
         return reinterpret_cast<unsigned char*>(f);
     }
     if (static_cast<std::size_t>(pool.end - pool.bump) < size) {
-        if (pool.mapped + kRegionBytes > kMostRegionBytes) return nullptr;
-        unsigned char* region = MapRegion();
-        if (!region) return nullptr;
+        const int span = TakeSpans(pool, 1, true);
+        if (span < 0) return nullptr;
         // The rest of the old region becomes free blocks of the largest classes that fit.
         while (pool.bump && static_cast<std::size_t>(pool.end - pool.bump) >= kSmallest) {
             const std::size_t left = static_cast<std::size_t>(pool.end - pool.bump);
@@ -114,15 +197,49 @@ unsigned char* TakeBlock(Pool& pool, std::uint32_t c) {
             PushFree(pool, k, pool.bump);
             pool.bump += classes.size[k];
         }
-        pool.mapped += kRegionBytes;
         ++pool.counts.regions;
-        pool.bump = region;
-        pool.end = region + kRegionBytes;
-        TENG_POOL_POISON(region, kRegionBytes);
+        pool.bump = SpanAt(pool, span);
+        pool.end = pool.bump + kRegionBytes;
+        TENG_POOL_POISON(pool.bump, kRegionBytes);
     }
     unsigned char* b = pool.bump;
     pool.bump += size;
     return b;
+}
+
+int SpansFor(std::size_t bytes) {
+    const std::size_t n = (bytes + kRegionBytes - 1) / kRegionBytes;
+    return n > static_cast<std::size_t>(kSpans) ? kSpans + 1 : static_cast<int>(n);
+}
+
+// The caller's bytes of a large block open, the rest of its spans off limits.
+void* ShowLarge(const Pool& pool, int first) {
+    unsigned char* at = SpanAt(pool, first);
+    const std::size_t bytes = pool.largeBytes[static_cast<std::size_t>(first)];
+    TENG_POOL_UNPOISON(at, bytes);
+    TENG_POOL_POISON(at + bytes, static_cast<std::size_t>(pool.largeSpans[static_cast<std::size_t>(first)]) * kRegionBytes - bytes);
+    return at;
+}
+
+// The first span of the large block at p, or -1 when p is no large block.
+int FindLarge(const Pool& pool, const void* p) {
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    const auto base = reinterpret_cast<std::uintptr_t>(pool.arena);
+    if (!pool.arena || at < base || at >= base + kMostRegionBytes || (at - base) % kRegionBytes != 0) return -1;
+    const int first = static_cast<int>((at - base) / kRegionBytes);
+    return (pool.largeFirst & Run(first, 1)) ? first : -1;
+}
+
+// A large block of spans of its own; null when the pool has no such spans.
+void* LargeAlloc(Pool& pool, std::size_t bytes) {
+    const int n = SpansFor(bytes);
+    const int first = TakeSpans(pool, n, false);
+    if (first < 0) return nullptr;
+    pool.largeFirst |= Run(first, 1);
+    pool.largeSpans[static_cast<std::size_t>(first)] = n;
+    pool.largeBytes[static_cast<std::size_t>(first)] = bytes;
+    ++pool.counts.largeBlocks;
+    return ShowLarge(pool, first);
 }
 
 void* Hand(unsigned char* block, std::uint32_t c, std::size_t bytes, std::size_t blockSize) {
@@ -156,28 +273,29 @@ void* HeapAlloc(Pool& pool, std::size_t bytes) {
     h->bytes = bytes;
     return static_cast<unsigned char*>(p) + sizeof(Header);
 }
-}  // namespace
 
-TENG_SIMPLIFY_CODE void* TENG_BlockAlloc(std::size_t bytes) {
-    Pool& pool = ThePool();
-    if (bytes > kLargest - sizeof(Header)) {
-        std::lock_guard<std::mutex> hold(pool.lock);
+void* AllocLocked(Pool& pool, std::size_t bytes) {
+    if (IsLarge(bytes)) {
+        if (void* p = LargeAlloc(pool, bytes)) return p;
         return HeapAlloc(pool, bytes);
     }
     const std::uint32_t c = SizeClasses().Of(sizeof(Header) + bytes);
-    std::lock_guard<std::mutex> hold(pool.lock);
     unsigned char* b = TakeBlock(pool, c);
     if (!b) return HeapAlloc(pool, bytes);
     ++pool.counts.pooledBlocks;
     return Hand(b, c, bytes, SizeClasses().size[c]);
 }
 
-TENG_SIMPLIFY_CODE void TENG_BlockFree(void* block) {
-    if (!block) return;
+void FreeLocked(Pool& pool, void* block) {
+    const int first = FindLarge(pool, block);
+    if (first >= 0) {
+        pool.largeFirst &= ~Run(first, 1);
+        --pool.counts.largeBlocks;
+        GiveBackSpans(pool, first, pool.largeSpans[static_cast<std::size_t>(first)]);
+        return;
+    }
     const Header h = ReadHeader(block);
     unsigned char* base = static_cast<unsigned char*>(block) - sizeof(Header);
-    Pool& pool = ThePool();
-    std::lock_guard<std::mutex> hold(pool.lock);
     if (h.sizeClass == kHeap) {
         --pool.counts.heapBlocks;
         std::free(base);
@@ -187,31 +305,96 @@ TENG_SIMPLIFY_CODE void TENG_BlockFree(void* block) {
     PushFree(pool, h.sizeClass, base);
 }
 
+// Resizes the large block of first span first in its place where it can:
+// shrunk, its spans beyond the new size are given back; grown, it takes the
+// free spans right behind it.
+bool ResizeLargeInPlace(Pool& pool, int first, std::size_t bytes) {
+    const auto f = static_cast<std::size_t>(first);
+    const int had = pool.largeSpans[f];
+    const int n = SpansFor(bytes);
+    if (n < had) {
+        GiveBackSpans(pool, first + n, had - n);
+    } else if (n > had) {
+        if (first + n > kSpans || (pool.used & Run(first + had, n - had)) || pool.refuseSpans) return false;
+        pool.used |= Run(first + had, n - had);
+        pool.touched |= Run(first + had, n - had);
+    }
+    pool.largeSpans[f] = n;
+    pool.largeBytes[f] = bytes;
+    ShowLarge(pool, first);
+    return true;
+}
+
+void* ReallocLocked(Pool& pool, void* block, std::size_t bytes) {
+    const int first = FindLarge(pool, block);
+    std::size_t had = 0;
+    if (first >= 0) {
+        if (IsLarge(bytes) && ResizeLargeInPlace(pool, first, bytes)) return block;
+        had = pool.largeBytes[static_cast<std::size_t>(first)];
+    } else {
+        const Header h = ReadHeader(block);
+        had = h.bytes;
+        const Classes& classes = SizeClasses();
+        unsigned char* base = static_cast<unsigned char*>(block) - sizeof(Header);
+        if (h.sizeClass != kHeap && !IsLarge(bytes) && classes.Of(sizeof(Header) + bytes) == h.sizeClass) {
+            // Same class: the block stays, only the caller's share of it changes.
+            return Hand(base, h.sizeClass, bytes, classes.size[h.sizeClass]);
+        }
+        if (h.sizeClass == kHeap && IsLarge(bytes)) {
+            // Spans if the pool has them; else the heap resizes its own block.
+            void* fresh = LargeAlloc(pool, bytes);
+            if (!fresh) {
+                void* p = std::realloc(base, sizeof(Header) + bytes);
+                if (!p) return nullptr;
+                static_cast<Header*>(p)->bytes = bytes;
+                return static_cast<unsigned char*>(p) + sizeof(Header);
+            }
+            std::memcpy(fresh, block, std::min(had, bytes));
+            FreeLocked(pool, block);
+            return fresh;
+        }
+    }
+    void* fresh = AllocLocked(pool, bytes);
+    if (!fresh) return nullptr;
+    std::memcpy(fresh, block, std::min(had, bytes));
+    FreeLocked(pool, block);
+    return fresh;
+}
+}  // namespace
+
+TENG_SIMPLIFY_CODE void* TENG_BlockAlloc(std::size_t bytes) {
+    if (bytes > kMostBytes) return nullptr;
+    Pool& pool = ThePool();
+    std::lock_guard<std::mutex> hold(pool.lock);
+    return AllocLocked(pool, bytes);
+}
+
+TENG_SIMPLIFY_CODE void TENG_BlockFree(void* block) {
+    if (!block) return;
+    Pool& pool = ThePool();
+    std::lock_guard<std::mutex> hold(pool.lock);
+    FreeLocked(pool, block);
+}
+
 TENG_SIMPLIFY_CODE void* TENG_BlockRealloc(void* block, std::size_t bytes) {
     if (!block) return TENG_BlockAlloc(bytes);
-    const Header h = ReadHeader(block);
-    unsigned char* base = static_cast<unsigned char*>(block) - sizeof(Header);
-    const Classes& classes = SizeClasses();
-    if (h.sizeClass != kHeap && bytes <= kLargest - sizeof(Header) &&
-        classes.Of(sizeof(Header) + bytes) == h.sizeClass) {
-        // Same class: the block stays, only the caller's share of it changes.
-        return Hand(base, h.sizeClass, bytes, classes.size[h.sizeClass]);
-    }
-    if (h.sizeClass == kHeap && bytes > kLargest - sizeof(Header)) {
-        void* p = std::realloc(base, sizeof(Header) + bytes);
-        if (!p) return nullptr;
-        static_cast<Header*>(p)->bytes = bytes;
-        return static_cast<unsigned char*>(p) + sizeof(Header);
-    }
-    void* fresh = TENG_BlockAlloc(bytes);
-    if (!fresh) return nullptr;
-    std::memcpy(fresh, block, std::min<std::uint64_t>(h.bytes, bytes));
-    TENG_BlockFree(block);
-    return fresh;
+    if (bytes > kMostBytes) return nullptr;
+    Pool& pool = ThePool();
+    std::lock_guard<std::mutex> hold(pool.lock);
+    return ReallocLocked(pool, block, bytes);
 }
 
 TENG_BlockPoolCounts TENG_BlockPoolState() {
     Pool& pool = ThePool();
     std::lock_guard<std::mutex> hold(pool.lock);
-    return pool.counts;
+    TENG_BlockPoolCounts c = pool.counts;
+    c.usedBytes = static_cast<std::size_t>(std::popcount(pool.used)) * kRegionBytes;
+    c.keptBytes = static_cast<std::size_t>(std::popcount(pool.touched & ~pool.used)) * kRegionBytes;
+    return c;
+}
+
+void TENG_BlockPoolRefuseSpans(bool refuse) {
+    Pool& pool = ThePool();
+    std::lock_guard<std::mutex> hold(pool.lock);
+    pool.refuseSpans = refuse;
 }

@@ -1,11 +1,14 @@
 #pragma once
-// Storage of the engine's tables. Blocks up to kLargest bytes are carved from
-// regions of 2 MB that the kernel may back with huge pages: a fresh 4 KB page
-// costs a fault of its own on first touch, and an analysis of a thousand
-// segments touches a few hundred of them, while a huge page is faulted in once.
-// Freed blocks go back to a free list of their size class and serve the next
-// table of that class, so memory that was touched once stays in use. Larger
-// blocks come from the heap as before.
+// Storage of the engine's tables. The pool reserves one range of 128 MB in
+// spans of 2 MB, aligned to 2 MB, that the kernel may back with huge pages: a
+// fresh 4 KB page costs a fault of its own on first touch, and an analysis of
+// a thousand segments touches a few hundred of them, while a huge page is
+// faulted in once. Blocks up to kLargest bytes are carved from spans taken as
+// regions; freed, they go back to a free list of their size class and serve the
+// next table of that class, so memory that was touched once stays in use.
+// Larger blocks take whole spans in a row; given back, their spans serve the
+// next large block (the kernel takes back the memory of those beyond a few).
+// Where the range has no room, or cannot be had, blocks come from the heap.
 #include <cstddef>
 #include <new>
 #include <vector>
@@ -18,20 +21,29 @@ void* TENG_BlockRealloc(void* block, std::size_t bytes);
 // Gives a block back; null is ignored.
 void TENG_BlockFree(void* block);
 
-// Counters of the pool, for tests: regions mapped, blocks in use from regions,
-// blocks in use from the heap.
+// Counters of the pool, for tests: regions taken, blocks in use from regions,
+// from the heap and of whole spans, the bytes of the spans in use, and those of
+// the spans not in use that are kept in memory.
 struct TENG_BlockPoolCounts {
     std::size_t regions = 0;
     std::size_t pooledBlocks = 0;
     std::size_t heapBlocks = 0;
+    std::size_t largeBlocks = 0;
+    std::size_t usedBytes = 0;
+    std::size_t keptBytes = 0;
 };
 TENG_BlockPoolCounts TENG_BlockPoolState();
+// For tests: while refused, the pool takes no span, as when its range is full
+// or cannot be had; blocks that need one come from the heap.
+void TENG_BlockPoolRefuseSpans(bool refuse);
 
 namespace TENG_BlockPool {
-// Blocks larger than this (header included) come from the heap.
+// Blocks larger than this (header included) take whole spans.
 constexpr std::size_t kLargest = std::size_t{2} << 20;
+// A span; a region is one span.
 constexpr std::size_t kRegionBytes = std::size_t{2} << 20;
-// The pool maps no more than this; beyond it blocks come from the heap.
+// The pool's range: it maps no more than this, regions and large blocks
+// together; beyond it blocks come from the heap.
 constexpr std::size_t kMostRegionBytes = std::size_t{128} << 20;
 }  // namespace TENG_BlockPool
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "TENG/TENG_BlockPool.h"
+#include "TENG/TENG_GVec.h"
 
 namespace TENG_BlockPoolTest_cases {
 
@@ -20,6 +21,29 @@ bool Holds(const void* p, std::size_t n, unsigned seed) {
         if (b[i] != static_cast<unsigned char>(seed + i * 7)) return false;
     return true;
 }
+
+constexpr std::size_t kSpan = TENG_BlockPool::kRegionBytes;
+
+bool OnSpan(const void* p) { return reinterpret_cast<std::uintptr_t>(p) % kSpan == 0; }
+
+// Memory the pool holds in spans: in use, or kept in memory for reuse.
+std::size_t Resident() {
+    const TENG_BlockPoolCounts c = TENG_BlockPoolState();
+    return c.usedBytes + c.keptBytes;
+}
+
+// Bytes of the spans in use by large blocks taken since before (regions, which
+// small blocks may take meanwhile, left out).
+std::size_t LargeSpanBytesSince(const TENG_BlockPoolCounts& before) {
+    const TENG_BlockPoolCounts now = TENG_BlockPoolState();
+    return now.usedBytes - before.usedBytes - (now.regions - before.regions) * kSpan;
+}
+
+// Refuses the pool fresh spans for the life of a scope.
+struct NoSpans {
+    NoSpans() { TENG_BlockPoolRefuseSpans(true); }
+    ~NoSpans() { TENG_BlockPoolRefuseSpans(false); }
+};
 
 }  // namespace TENG_BlockPoolTest_cases
 
@@ -60,6 +84,7 @@ TEST(TENG_BlockPool, BlocksKeepTheirBytesApart) {
     const TENG_BlockPoolCounts after = TENG_BlockPoolState();
     EXPECT_EQ(after.pooledBlocks, before.pooledBlocks);
     EXPECT_EQ(after.heapBlocks, before.heapBlocks);
+    EXPECT_EQ(after.largeBlocks, before.largeBlocks);
 }
 
 // Resizing keeps the leading bytes across size classes and between the
@@ -83,6 +108,7 @@ TEST(TENG_BlockPool, ResizeKeepsTheLeadingBytes) {
     TENG_BlockFree(p);
     EXPECT_EQ(TENG_BlockPoolState().pooledBlocks, before.pooledBlocks);
     EXPECT_EQ(TENG_BlockPoolState().heapBlocks, before.heapBlocks);
+    EXPECT_EQ(TENG_BlockPoolState().largeBlocks, before.largeBlocks);
 }
 
 // A freed block serves the next request of its size class, so that memory
@@ -97,4 +123,152 @@ TEST(TENG_BlockPool, FreedBlocksAreUsedAgain) {
     for (int i = 0; i < 100000; ++i) v.push_back(i);
     EXPECT_EQ(v[99999], 99999);
     TENG_BlockFree(b);
+}
+
+// A block too large for a region takes whole spans of its own, starting on a
+// span, so that a table of a power of two bytes fills whole spans; blocks so
+// made lie apart and give their spans back when freed.
+TEST(TENG_BlockPool, LargeBlocksTakeWholeSpansApart) {
+    const TENG_BlockPoolCounts before = TENG_BlockPoolState();
+    struct Case {
+        std::size_t bytes;
+        std::size_t spans;
+    };
+    const Case cases[] = {{TENG_BlockPool::kLargest - 15, 1}, {kSpan, 1}, {2 * kSpan, 2}, {2 * kSpan + 1, 3}, {5 << 20, 3}};
+    std::vector<void*> blocks;
+    std::size_t spans = 0;
+    unsigned seed = 11;
+    for (const Case& c : cases) {
+        void* p = TENG_BlockAlloc(c.bytes);
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(OnSpan(p)) << c.bytes;
+        Fill(p, c.bytes, seed++);
+        blocks.push_back(p);
+        spans += c.spans;
+        EXPECT_EQ(LargeSpanBytesSince(before), spans * kSpan) << c.bytes;
+    }
+    EXPECT_EQ(TENG_BlockPoolState().largeBlocks, before.largeBlocks + std::size(cases));
+    seed = 11;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        EXPECT_TRUE(Holds(blocks[i], cases[i].bytes, seed++)) << cases[i].bytes;
+        TENG_BlockFree(blocks[i]);
+    }
+    const TENG_BlockPoolCounts after = TENG_BlockPoolState();
+    EXPECT_EQ(after.largeBlocks, before.largeBlocks);
+    EXPECT_EQ(LargeSpanBytesSince(before), 0u);
+}
+
+// A large block resized keeps its leading bytes: within its spans and when it
+// gives spans back it stays in place; it moves to a region and back, and to
+// more spans.
+TEST(TENG_BlockPool, LargeBlocksResizeBothWays) {
+    const TENG_BlockPoolCounts before = TENG_BlockPoolState();
+    struct Step {
+        std::size_t bytes;
+        bool inPlace;  // stays where it was
+    };
+    const Step steps[] = {
+        {3 * kSpan - 100, true},  // within its three spans
+        {3 * kSpan, true},
+        {kSpan + 1, true},        // two spans: the third goes back
+        {kSpan, true},            // one span
+        {5000, false},            // to a region
+        {4 * kSpan, false},       // back to spans
+        {12 * kSpan + 7, false},  // from many more spans, or in place from those behind it
+    };
+    void* p = TENG_BlockAlloc(3 * kSpan - 200);
+    ASSERT_NE(p, nullptr);
+    std::size_t held = 3 * kSpan - 200;
+    Fill(p, held, 5);
+    for (const Step& s : steps) {
+        void* q = TENG_BlockRealloc(p, s.bytes);
+        ASSERT_NE(q, nullptr);
+        if (s.inPlace) {
+            EXPECT_EQ(q, p) << s.bytes;
+        }
+        EXPECT_TRUE(Holds(q, std::min(held, s.bytes), 5)) << s.bytes;
+        EXPECT_EQ(OnSpan(q), s.bytes > TENG_BlockPool::kLargest - 16) << s.bytes;
+        if (s.bytes > TENG_BlockPool::kLargest - 16) {
+            EXPECT_EQ(LargeSpanBytesSince(before), (s.bytes + kSpan - 1) / kSpan * kSpan) << s.bytes;
+        }
+        Fill(q, s.bytes, 5);
+        p = q;
+        held = s.bytes;
+    }
+    TENG_BlockFree(p);
+    EXPECT_EQ(LargeSpanBytesSince(before), 0u);
+    EXPECT_EQ(TENG_BlockPoolState().largeBlocks, before.largeBlocks);
+}
+
+// Spans given back stay in memory, a few of them, and serve the next large
+// block without fresh memory; beyond those few the kernel takes them back.
+TEST(TENG_BlockPool, GivenBackSpansServeTheNextLargeBlock) {
+    std::vector<void*> blocks;
+    for (int i = 0; i < 6; ++i) blocks.push_back(TENG_BlockAlloc(kSpan));
+    const std::size_t resident = Resident();
+    for (void* b : blocks) TENG_BlockFree(b);
+    // Six spans given back, few kept: the pool holds less than before.
+    EXPECT_LE(TENG_BlockPoolState().keptBytes, 2 * kSpan);
+    EXPECT_LT(Resident(), resident);
+    const std::size_t kept = Resident();
+    void* again = TENG_BlockAlloc(kSpan);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(OnSpan(again));
+    EXPECT_EQ(Resident(), kept);
+    TENG_BlockFree(again);
+}
+
+// Without spans (the range full, or not to be had) every block comes from the
+// heap and keeps its bytes through resizes between spans and the heap; a
+// table keeps its storage and its growth steps.
+TEST(TENG_BlockPool, WithoutSpansBlocksComeFromTheHeap) {
+    const TENG_BlockPoolCounts before = TENG_BlockPoolState();
+    void* spanned = TENG_BlockAlloc(2 * kSpan);
+    ASSERT_NE(spanned, nullptr);
+    Fill(spanned, 2 * kSpan, 9);
+    {
+        NoSpans refused;
+        void* heap = TENG_BlockAlloc(3 * kSpan);
+        ASSERT_NE(heap, nullptr);
+        EXPECT_EQ(TENG_BlockPoolState().heapBlocks, before.heapBlocks + 1);
+        Fill(heap, 3 * kSpan, 4);
+        heap = TENG_BlockRealloc(heap, 5 * kSpan);
+        ASSERT_NE(heap, nullptr);
+        EXPECT_TRUE(Holds(heap, 3 * kSpan, 4));
+        Fill(heap, 5 * kSpan, 4);
+        // A block of spans that must grow beyond them moves to the heap.
+        spanned = TENG_BlockRealloc(spanned, 40 * kSpan);
+        ASSERT_NE(spanned, nullptr);
+        EXPECT_TRUE(Holds(spanned, 2 * kSpan, 9));
+        EXPECT_EQ(TENG_BlockPoolState().largeBlocks, before.largeBlocks);
+        EXPECT_EQ(TENG_BlockPoolState().heapBlocks, before.heapBlocks + 2);
+        TENG_BlockFree(heap);
+    }
+    // Spans again: a heap block resized large takes them.
+    spanned = TENG_BlockRealloc(spanned, 3 * kSpan);
+    ASSERT_NE(spanned, nullptr);
+    EXPECT_TRUE(OnSpan(spanned));
+    EXPECT_TRUE(Holds(spanned, 2 * kSpan, 9));
+    EXPECT_EQ(TENG_BlockPoolState().heapBlocks, before.heapBlocks);
+    TENG_BlockFree(spanned);
+
+    // A table of 1 KB entries grows the same way, from spans or from the heap.
+    for (const bool refuse : {false, true}) {
+        TENG_BlockPoolRefuseSpans(refuse);
+        TENG_GVec t;
+        t.Init(1024, 1000, 1, 0);
+        std::vector<int> sizes{t.Allocated()};
+        for (int i = 0; i < 12000; ++i) {
+            const int was = t.Allocated();
+            *static_cast<std::int32_t*>(t.AppendRaw()) = i;
+            if (t.Allocated() != was) sizes.push_back(t.Allocated());
+        }
+        TENG_BlockPoolRefuseSpans(false);
+        EXPECT_EQ(sizes, (std::vector<int>{1000, 2000, 4000, 8000, 16000})) << refuse;
+        bool kept = true;
+        for (int i = 0; i < t.count; ++i) kept = kept && t.At<std::int32_t>(i * 256) == i;
+        EXPECT_TRUE(kept) << refuse;
+    }
+    EXPECT_EQ(TENG_BlockPoolState().heapBlocks, before.heapBlocks);
+    EXPECT_EQ(TENG_BlockPoolState().largeBlocks, before.largeBlocks);
 }
