@@ -20,6 +20,7 @@
 #include <limits>
 #include <vector>
 
+#include "TENG/TENG_BlockPool.h"
 #include "TENG/TENG_CodePlace.h"
 #include "TENG/TENG_PathAna.h"
 #include "TENG/TENG_Positions.h"
@@ -164,7 +165,7 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
     using namespace teng_bands;
     const int nc = set.crossings.count;
     if (nc < 3 || !(D > 0)) return 0;
-    std::vector<int> bands;
+    TENG_PoolVector<int> bands;
     for (int i = 0; i + 1 < nc; ++i) {
         const TENG_Crossing& f = set.Crossing(i);
         if (!(f.dir == 2 || f.dir == -2) || f.cldl == -2) continue;
@@ -179,7 +180,7 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
         int spath;
         double x, y;
     };
-    std::vector<BandEnd> bandEnds;
+    TENG_PoolVector<BandEnd> bandEnds;
     for (int bi : bands)
         for (int r = 0; r < 2; ++r)
             for (int s = 0; s < 2; ++s)
@@ -197,7 +198,7 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
             if (std::fabs(it->y - p.y) <= same) ++n;
         return n > self;
     };
-    std::vector<SingleEnd> ends;
+    TENG_PoolVector<SingleEnd> ends;
     for (int i = 0; i < nc; ++i) {
         const TENG_Crossing& c = set.Crossing(i);
         if (!IsSingle(c)) continue;
@@ -214,7 +215,7 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
     // How far along the strand the place where it leaves the band is looked for.
     const double reach = 1000 * D;
     const int mostSegs = 64;
-    std::vector<TENG_Crossing> made;
+    TENG_PoolVector<TENG_Crossing> made;
     std::vector<int> runX, runY, bandSegs[2];
     std::vector<TENG_Point> vx, vy;
 
