@@ -392,8 +392,8 @@ TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const std::vector<
                        const std::vector<int>& nodeOf) {
     const int ne = set.edges.count;
     UnionFind uf(static_cast<std::size_t>(ne));
-    std::vector<int> relDir(static_cast<std::size_t>(ne), 1);
-    std::vector<char> grouped(static_cast<std::size_t>(ne), 0);
+    TENG_PoolVector<int> relDir(static_cast<std::size_t>(ne), 1);
+    TENG_PoolVector<char> grouped(static_cast<std::size_t>(ne), 0);
     auto root = [&](int n) { return n < 0 ? n : nodeOf[static_cast<std::size_t>(n)]; };
     auto midPos = [&](const TENG_Edge& e) {
         const double a = TENG_NormalisedPosition(set, e.spath, {e.start_seg, e.start_piece, e.start_l});
@@ -415,7 +415,7 @@ TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const std::vector<
     // The edges of the spaths in overlaps by their middle places, spath by spath.
     const std::size_t nsp = edgeFirst.size();
     std::vector<int> midStart(nsp + 1, 0);
-    std::vector<std::pair<double, int>> mids;
+    TENG_PoolVector<std::pair<double, int>> mids;
     for (std::size_t sp = 0; sp < nsp; ++sp) {
         midStart[sp] = static_cast<int>(mids.size());
         if (!inPair[sp]) continue;
