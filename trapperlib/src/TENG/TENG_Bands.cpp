@@ -205,9 +205,12 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
             ends.push_back({c.spath[s], TENG_NormalisedPosition(set, c.spath[s], PlaceOf(c, s)), i, s});
     }
     if (ends.empty()) return 0;
-    std::sort(ends.begin(), ends.end(), [](const SingleEnd& a, const SingleEnd& b) {
-        return a.spath != b.spath ? a.spath < b.spath : (a.pos != b.pos ? a.pos < b.pos : a.rec < b.rec);
-    });
+    TENG_SortByPlace(
+        ends.data(), ends.size(), set.nspaths, [](const SingleEnd& e) { return e.spath; },
+        [](const SingleEnd& e) { return e.pos; },
+        [](const SingleEnd& a, const SingleEnd& b) {
+            return a.spath != b.spath ? a.spath < b.spath : (a.pos != b.pos ? a.pos < b.pos : a.rec < b.rec);
+        });
     std::vector<int> spanStart(static_cast<std::size_t>(set.nspaths) + 1, 0);
     for (const SingleEnd& e : ends) ++spanStart[static_cast<std::size_t>(e.spath) + 1];
     for (int s = 0; s < set.nspaths; ++s) spanStart[static_cast<std::size_t>(s) + 1] += spanStart[static_cast<std::size_t>(s)];

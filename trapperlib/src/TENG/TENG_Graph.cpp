@@ -72,9 +72,12 @@ TENG_SIMPLIFY_CODE void ReconcileClusters(TENG_SpathSet& set, double D) {
         if (c.spath[0] == c.spath[1])
             ends.push_back({i, 1, c.spath[1], TENG_NormalisedPosition(set, c.spath[1], SidePos(c, 1))});
     }
-    std::sort(ends.begin(), ends.end(), [](const EndRef& a, const EndRef& b) {
-        return a.spath != b.spath ? a.spath < b.spath : (a.pos != b.pos ? a.pos < b.pos : a.rec < b.rec);
-    });
+    TENG_SortByPlace(
+        ends.data(), ends.size(), set.nspaths, [](const EndRef& e) { return e.spath; },
+        [](const EndRef& e) { return e.pos; },
+        [](const EndRef& a, const EndRef& b) {
+            return a.spath != b.spath ? a.spath < b.spath : (a.pos != b.pos ? a.pos < b.pos : a.rec < b.rec);
+        });
     auto active = [&](const EndRef& e) { return set.Crossing(e.rec).cldl != -2; };
     std::vector<std::size_t> members;
     members.reserve(6);
@@ -155,6 +158,14 @@ TENG_SIMPLIFY_CODE void ReconcileClusters(TENG_SpathSet& set, double D) {
         i = members.back() + 1;
         if (i <= members.front()) i = members.front() + 1;
     }
+}
+
+// Sorts the places of one spath (place, index) into order.
+void SortPlaces(std::pair<double, int>* first, std::pair<double, int>* last) {
+    TENG_SortByPlace(
+        first, static_cast<std::size_t>(last - first), 1, [](const std::pair<double, int>&) { return 0; },
+        [](const std::pair<double, int>& e) { return e.first; },
+        [](const std::pair<double, int>& a, const std::pair<double, int>& b) { return a < b; });
 }
 
 struct GraphEnd {
@@ -298,8 +309,8 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
         }
         for (int s = 0; s < set.nspaths; ++s)
             if (inPair[static_cast<std::size_t>(s)])
-                std::sort(byPlace.begin() + spanStart[static_cast<std::size_t>(s)],
-                          byPlace.begin() + spanStart[static_cast<std::size_t>(s) + 1]);
+                SortPlaces(byPlace.data() + spanStart[static_cast<std::size_t>(s)],
+                           byPlace.data() + spanStart[static_cast<std::size_t>(s) + 1]);
         std::vector<GraphEnd> added;
         for (int i : pairs) {
             const TENG_Crossing& f = set.Crossing(i);
@@ -421,7 +432,7 @@ TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const std::vector<
         if (!inPair[sp]) continue;
         for (int ei = edgeFirst[sp]; ei < edgeFirst[sp] + edgeCount[sp]; ++ei)
             if (set.Edge(ei).skip != 1) mids.push_back({midPos(set.Edge(ei)), ei});
-        std::sort(mids.begin() + midStart[sp], mids.end());
+        SortPlaces(mids.data() + midStart[sp], mids.data() + mids.size());
     }
     midStart[nsp] = static_cast<int>(mids.size());
     std::vector<int> side[2];
@@ -581,9 +592,13 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     std::vector<char> projectedRec(static_cast<std::size_t>(nc), 0);
     for (const GraphEnd& e : ends)
         if (e.side == 2) projectedRec[static_cast<std::size_t>(e.rec)] = 1;
-    std::sort(ends.begin(), ends.end(), [](const GraphEnd& a, const GraphEnd& b) {
-        return a.spath != b.spath ? a.spath < b.spath : (a.pos != b.pos ? a.pos < b.pos : (a.rec != b.rec ? a.rec < b.rec : a.side < b.side));
-    });
+    TENG_SortByPlace(
+        ends.data(), ends.size(), set.nspaths, [](const GraphEnd& e) { return e.spath; },
+        [](const GraphEnd& e) { return e.pos; },
+        [](const GraphEnd& a, const GraphEnd& b) {
+            return a.spath != b.spath ? a.spath < b.spath
+                                      : (a.pos != b.pos ? a.pos < b.pos : (a.rec != b.rec ? a.rec < b.rec : a.side < b.side));
+        });
     // Separate coincident ends.
     for (std::size_t k = 1; k < ends.size(); ++k) {
         GraphEnd& e = ends[k];

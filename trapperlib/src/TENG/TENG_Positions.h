@@ -2,6 +2,10 @@
 // Places on a spath ({segment, piece, chord parameter}) and what is done with
 // them: points, moving along the spath by an arc length, arc lengths between
 // two places, directions and the bounds of a stretch.
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
 #include "TENG/TENG_SpathSet.h"
 
 // (k - 1 + l) / n: the place within its segment, 0..1.
@@ -33,3 +37,62 @@ void stretch_bounds(const TENG_Geometry& g, int spath, const TENG_Position& a, T
                     TENG_Point pb, int hull, TENG_Box& out);
 class TENG_SpathSet;
 void edge_bounds(int edge, TENG_SpathSet& set, TENG_Box& out, int hull);
+
+// Sorts n items by place: by spath, then by normalised place, then as `less` says for the
+// rest, where `less` orders by spath and place first (positions outside [0, 1) count as
+// its nearest end for the dealing below, not for `less`). The items are dealt, in their
+// order, to as many buckets as there are items, each bucket a stretch of places on one
+// spath, and the buckets are sorted one by one: the result is that of a stable sort by
+// `less`, in time linear in the items where the places spread along the spaths (ends of
+// crossings listed in table order are in no order of place at all).
+template <class T, class SpathOf, class PlaceOf, class Less>
+void TENG_SortByPlace(T* items, std::size_t n, int nspaths, SpathOf spathOf, PlaceOf placeOf, Less less) {
+    // Stable: an item goes before the ones it follows in `less` only.
+    auto insertionSort = [&less](T* lo, T* hi) {
+        for (T* p = lo + 1; p < hi; ++p) {
+            if (!less(*p, p[-1])) continue;
+            T v = *p;
+            T* q = p;
+            do {
+                *q = q[-1];
+                --q;
+            } while (q > lo && less(v, q[-1]));
+            *q = v;
+        }
+    };
+    if (n < 2) return;
+    if (n <= 16 || nspaths <= 0) {
+        insertionSort(items, items + n);
+        return;
+    }
+    std::vector<int> spathStart(static_cast<std::size_t>(nspaths) + 1, 0);
+    for (std::size_t i = 0; i < n; ++i) ++spathStart[static_cast<std::size_t>(spathOf(items[i])) + 1];
+    for (std::size_t s = 0; s < static_cast<std::size_t>(nspaths); ++s) spathStart[s + 1] += spathStart[s];
+    std::vector<int> bucketOf(n);
+    std::vector<int> bucketStart(n + 1, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t sp = static_cast<std::size_t>(spathOf(items[i]));
+        const int count = spathStart[sp + 1] - spathStart[sp];
+        const double x = placeOf(items[i]) * count;
+        int b = x > 0 ? (x < count ? static_cast<int>(x) : count - 1) : 0;
+        b += spathStart[sp];
+        bucketOf[i] = b;
+        ++bucketStart[static_cast<std::size_t>(b) + 1];
+    }
+    for (std::size_t b = 0; b < n; ++b) bucketStart[b + 1] += bucketStart[b];
+    std::vector<T> dealt(n);
+    {
+        std::vector<int> fill(bucketStart.begin(), bucketStart.end() - 1);
+        for (std::size_t i = 0; i < n; ++i)
+            dealt[static_cast<std::size_t>(fill[static_cast<std::size_t>(bucketOf[i])]++)] = items[i];
+    }
+    for (std::size_t b = 0; b < n; ++b) {
+        T* const lo = dealt.data() + bucketStart[b];
+        T* const hi = dealt.data() + bucketStart[b + 1];
+        if (hi - lo > 16)
+            std::stable_sort(lo, hi, less);
+        else
+            insertionSort(lo, hi);
+    }
+    std::copy(dealt.begin(), dealt.end(), items);
+}
