@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "TENG/TENG_BlockPool.h"
 #include "TENG/TENG_SpathSet.h"
 
 // (k - 1 + l) / n: the place within its segment, 0..1.
@@ -65,11 +66,12 @@ void TENG_SortByPlace(T* items, std::size_t n, int nspaths, SpathOf spathOf, Pla
         insertionSort(items, items + n);
         return;
     }
-    std::vector<int> spathStart(static_cast<std::size_t>(nspaths) + 1, 0);
+    // Work storage from the engine's pool: memory touched before, or huge pages.
+    TENG_PoolVector<int> spathStart(static_cast<std::size_t>(nspaths) + 1, 0);
     for (std::size_t i = 0; i < n; ++i) ++spathStart[static_cast<std::size_t>(spathOf(items[i])) + 1];
     for (std::size_t s = 0; s < static_cast<std::size_t>(nspaths); ++s) spathStart[s + 1] += spathStart[s];
-    std::vector<int> bucketOf(n);
-    std::vector<int> bucketStart(n + 1, 0);
+    TENG_PoolVector<int> bucketOf(n);
+    TENG_PoolVector<int> bucketStart(n + 1, 0);
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t sp = static_cast<std::size_t>(spathOf(items[i]));
         const int count = spathStart[sp + 1] - spathStart[sp];
@@ -80,9 +82,9 @@ void TENG_SortByPlace(T* items, std::size_t n, int nspaths, SpathOf spathOf, Pla
         ++bucketStart[static_cast<std::size_t>(b) + 1];
     }
     for (std::size_t b = 0; b < n; ++b) bucketStart[b + 1] += bucketStart[b];
-    std::vector<T> dealt(n);
+    TENG_PoolVector<T> dealt(n);
     {
-        std::vector<int> fill(bucketStart.begin(), bucketStart.end() - 1);
+        TENG_PoolVector<int> fill(bucketStart.begin(), bucketStart.end() - 1);
         for (std::size_t i = 0; i < n; ++i)
             dealt[static_cast<std::size_t>(fill[static_cast<std::size_t>(bucketOf[i])]++)] = items[i];
     }
