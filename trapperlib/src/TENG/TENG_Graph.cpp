@@ -64,7 +64,7 @@ bool WithinArc(const TENG_Geometry& g, int sp, const TENG_Position& a, const TEN
 // that only lie near each other (three strands through one small place) are two meetings.
 // `ends` holds the records before `listed` by place from an earlier run (their places do not
 // change): the records from `listed` on are sorted on their own and merged in.
-TENG_SIMPLIFY_CODE void ReconcileClusters(TENG_SpathSet& set, double D, std::vector<EndRef>& ends, int listed) {
+TENG_SIMPLIFY_CODE void ReconcileClusters(TENG_SpathSet& set, double D, TENG_PoolVector<EndRef>& ends, int listed) {
     const int nc = set.crossings.count;
     if (listed <= 0) ends.clear();
     const std::size_t old = ends.size();
@@ -296,8 +296,10 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
     };
     const std::size_t nsp = static_cast<std::size_t>(set.nspaths);
     std::vector<int> spanStart(nsp + 1, 0), freshStart(nsp + 1, 0);
-    std::vector<std::pair<double, int>> byPlace, fresh, merged;
+    TENG_PoolVector<std::pair<double, int>> byPlace, fresh, merged;
     std::size_t listed = 0;  // the ends before this one are in byPlace
+    TENG_PlaceDirectory byPlaceDir;
+    auto placeBefore = [&](int q, double x) { return byPlace[static_cast<std::size_t>(q)].first < x; };
     for (int round = 0; round < 2; ++round) {
         // Ends of the spaths in overlaps, by spath, each spath's by position: the ends added
         // since the last round are sorted on their own and merged into the list.
@@ -332,6 +334,7 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
             byPlace.swap(merged);
         }
         listed = ends.size();
+        byPlaceDir.Build(spanStart.data(), set.nspaths, [&](int q) { return byPlace[static_cast<std::size_t>(q)].first; });
         std::vector<GraphEnd> added;
         for (int i : pairs) {
             const TENG_Crossing& f = set.Crossing(i);
@@ -371,7 +374,7 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
                     }
                 };
                 auto lb = [&](double x) {
-                    return static_cast<std::size_t>(std::lower_bound(list, list + listSize, std::make_pair(x, -1)) - list);
+                    return static_cast<std::size_t>(byPlaceDir.LowerBound(a, x, placeBefore) - spanStart[static_cast<std::size_t>(a)]);
                 };
                 if (ps[s] <= pe[s]) {
                     visit(lb(ps[s]), lb(pe[s]));
@@ -456,6 +459,9 @@ TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const std::vector<
         SortPlaces(mids.data() + midStart[sp], mids.data() + mids.size());
     }
     midStart[nsp] = static_cast<int>(mids.size());
+    TENG_PlaceDirectory midDir;
+    midDir.Build(midStart.data(), static_cast<int>(nsp), [&](int q) { return mids[static_cast<std::size_t>(q)].first; });
+    auto midBefore = [&](int q, double x) { return mids[static_cast<std::size_t>(q)].first < x; };
     std::vector<int> side[2];
     std::vector<char> used;
     // Edges of strands joined to a band where they pass through it: a strand may turn inside the
@@ -474,7 +480,7 @@ TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const std::vector<
             const std::size_t listSize =
                 static_cast<std::size_t>(midStart[static_cast<std::size_t>(sp) + 1] - midStart[static_cast<std::size_t>(sp)]);
             auto lb = [&](double x) {
-                return static_cast<std::size_t>(std::lower_bound(list, list + listSize, std::make_pair(x, -1)) - list);
+                return static_cast<std::size_t>(midDir.LowerBound(sp, x, midBefore) - midStart[static_cast<std::size_t>(sp)]);
             };
             auto take = [&](std::size_t from, std::size_t to) {
                 for (std::size_t q = from; q < to; ++q)
@@ -587,7 +593,7 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
             set.Crossing(i + 1).partner = i;
         }
     }
-    std::vector<EndRef> clusterEnds;
+    TENG_PoolVector<EndRef> clusterEnds;
     if (found > 0) ReconcileClusters(set, D, clusterEnds, 0);
     if (join_band_crossings(set, tol, D) > 0) ReconcileClusters(set, D, clusterEnds, found > 0 ? found : 0);
     const int nc = set.crossings.count;
@@ -916,8 +922,13 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
             const TENG_Point v = EdgePointAt(set, ed, pe.second == -1, dist) - (spread ? centre : base);
             sorted.push_back({std::atan2(v.y, v.x), pe});
         }
-        std::stable_sort(sorted.begin(), sorted.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        // By angle, ends at one angle in their order: a node has few ends, sorted in place.
+        auto byAngle = [](const auto& a, const auto& b) { return a.first < b.first; };
+        if (sorted.size() > 16)
+            std::stable_sort(sorted.begin(), sorted.end(), byAngle);
+        else
+            for (std::size_t q = 1; q < sorted.size(); ++q)
+                for (std::size_t w = q; w > 0 && byAngle(sorted[w], sorted[w - 1]); --w) std::swap(sorted[w], sorted[w - 1]);
         if (nd.merged && !kept.empty()) nd.xy = {0.5 * (nd.box.xmin + nd.box.xmax), 0.5 * (nd.box.ymin + nd.box.ymax)};
         if (kept.empty()) nd.box = {nd.xy.x, nd.xy.x, nd.xy.y, nd.xy.y};
         nd.first_end = set.node_ends.count;

@@ -98,3 +98,53 @@ void TENG_SortByPlace(T* items, std::size_t n, int nspaths, SpathOf spathOf, Pla
     }
     std::copy(dealt.begin(), dealt.end(), items);
 }
+
+// A directory over lists sorted by place, one list per spath laid out one after another
+// (list s from start[s] to start[s + 1]): finds the first entry at or after a place from a
+// slot per entry instead of a binary search over the whole list. Slot b of a list of m
+// entries holds the first entry whose place falls in slot b or later, by the same
+// monotone dealing of places to slots as the place sort's buckets, so that the entry
+// looked for lies between slot b's first and slot b + 1's first.
+class TENG_PlaceDirectory {
+public:
+    template <class PlaceOf>
+    void Build(const int* start, int nlists, PlaceOf placeOf) {
+        m_start = start;
+        m_first.assign(static_cast<std::size_t>(start[nlists] + nlists), 0);
+        for (int s = 0; s < nlists; ++s) {
+            const int a = start[s], m = start[s + 1] - a;
+            int* first = m_first.data() + a + s;
+            int slot = 0;
+            for (int i = 0; i < m; ++i) {
+                const int b = Slot(placeOf(a + i), m);
+                while (slot <= b) first[slot++] = a + i;
+            }
+            while (slot <= m) first[slot++] = a + m;
+        }
+    }
+    // The first entry of list s not before place x: before(i, x) tells whether entry i is.
+    template <class Before>
+    int LowerBound(int s, double x, Before before) const {
+        const int a = m_start[s], m = m_start[s + 1] - a;
+        if (m <= 0) return a;
+        const int* first = m_first.data() + a + s;
+        const int b = Slot(x, m);
+        int lo = first[b], hi = first[b + 1];
+        while (lo < hi) {
+            const int mid = lo + (hi - lo) / 2;
+            if (before(mid, x))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    }
+
+private:
+    static int Slot(double x, int m) {
+        const double v = x * m;
+        return v > 0 ? (v < m ? static_cast<int>(v) : m - 1) : 0;
+    }
+    const int* m_start = nullptr;
+    TENG_PoolVector<int> m_first;
+};

@@ -287,3 +287,37 @@ TEST(TENG_Positions, SortByPlaceGivesTheOrderOfAStableSort) {
             ASSERT_EQ(got[i].id, want[i].id) << c.what << " at " << i;
     }
 }
+
+// The directory must find the same entry as a binary search over the list, for places spread
+// or piled up, at the places of entries themselves, between them and outside [0, 1), on
+// spaths with no entries and with one.
+TEST(TENG_Positions, PlaceDirectoryFindsTheFirstEntryNotBeforeAPlace) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(0, 1);
+    // Four spaths: spread places, none, one, and places piled on a few values.
+    std::vector<std::vector<double>> lists(4);
+    for (int i = 0; i < 500; ++i) lists[0].push_back(u(rng));
+    lists[2].push_back(0.5);
+    for (int i = 0; i < 300; ++i) lists[3].push_back(static_cast<double>(rng() % 5) / 5.0 + (i % 2 ? 1e-12 : 0.0));
+    std::vector<int> start{0};
+    std::vector<double> places;
+    for (auto& l : lists) {
+        std::sort(l.begin(), l.end());
+        places.insert(places.end(), l.begin(), l.end());
+        start.push_back(static_cast<int>(places.size()));
+    }
+    TENG_PlaceDirectory dir;
+    dir.Build(start.data(), 4, [&](int q) { return places[static_cast<std::size_t>(q)]; });
+    auto before = [&](int q, double x) { return places[static_cast<std::size_t>(q)] < x; };
+    std::vector<double> probes{-1.0, -0.0, 0.0, 1e-300, 0.2, 0.4, 0.5, std::nextafter(0.5, 0.0), 0.8 + 1e-12,
+                               std::nextafter(1.0, 0.0), 1.0, 2.0};
+    for (int i = 0; i < 200; ++i) probes.push_back(u(rng));
+    for (double p : places) probes.push_back(p);
+    for (int s = 0; s < 4; ++s)
+        for (double x : probes) {
+            const auto b = places.begin() + start[static_cast<std::size_t>(s)];
+            const auto e = places.begin() + start[static_cast<std::size_t>(s) + 1];
+            const int want = static_cast<int>(std::lower_bound(b, e, x) - places.begin());
+            ASSERT_EQ(dir.LowerBound(s, x, before), want) << "spath " << s << " place " << x;
+        }
+}
