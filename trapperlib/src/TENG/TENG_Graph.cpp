@@ -62,19 +62,26 @@ bool WithinArc(const TENG_Geometry& g, int sp, const TENG_Position& a, const TEN
 // Reconciles clusters of crossing ends that describe one meeting of two spaths: ends close
 // along the spath whose other ends are close along the other spath as well. Two crossings
 // that only lie near each other (three strands through one small place) are two meetings.
-TENG_SIMPLIFY_CODE void ReconcileClusters(TENG_SpathSet& set, double D) {
+// `ends` holds the records before `listed` by place from an earlier run (their places do not
+// change): the records from `listed` on are sorted on their own and merged in.
+TENG_SIMPLIFY_CODE void ReconcileClusters(TENG_SpathSet& set, double D, TENG_PoolVector<EndRef>& ends, int listed) {
     const int nc = set.crossings.count;
-    std::vector<EndRef> ends;
-    ends.reserve(static_cast<std::size_t>(nc));
-    for (int i = 0; i < nc; ++i) {
+    if (listed <= 0) ends.clear();
+    const std::size_t old = ends.size();
+    ends.reserve(old + static_cast<std::size_t>(nc - std::max(listed, 0)));
+    for (int i = std::max(listed, 0); i < nc; ++i) {
         const TENG_Crossing& c = set.Crossing(i);
         ends.push_back({i, 0, c.spath[0], TENG_NormalisedPosition(set, c.spath[0], SidePos(c, 0))});
         if (c.spath[0] == c.spath[1])
             ends.push_back({i, 1, c.spath[1], TENG_NormalisedPosition(set, c.spath[1], SidePos(c, 1))});
     }
-    std::sort(ends.begin(), ends.end(), [](const EndRef& a, const EndRef& b) {
+    auto byPlace = [](const EndRef& a, const EndRef& b) {
         return a.spath != b.spath ? a.spath < b.spath : (a.pos != b.pos ? a.pos < b.pos : a.rec < b.rec);
-    });
+    };
+    TENG_SortByPlace(
+        ends.data() + old, ends.size() - old, set.nspaths, [](const EndRef& e) { return e.spath; },
+        [](const EndRef& e) { return e.pos; }, byPlace);
+    if (old > 0) std::inplace_merge(ends.begin(), ends.begin() + static_cast<std::ptrdiff_t>(old), ends.end(), byPlace);
     auto active = [&](const EndRef& e) { return set.Crossing(e.rec).cldl != -2; };
     std::vector<std::size_t> members;
     members.reserve(6);
@@ -155,6 +162,14 @@ TENG_SIMPLIFY_CODE void ReconcileClusters(TENG_SpathSet& set, double D) {
         i = members.back() + 1;
         if (i <= members.front()) i = members.front() + 1;
     }
+}
+
+// Sorts the places of one spath (place, index) into order.
+void SortPlaces(std::pair<double, int>* first, std::pair<double, int>* last) {
+    TENG_SortByPlace(
+        first, static_cast<std::size_t>(last - first), 1, [](const std::pair<double, int>&) { return 0; },
+        [](const std::pair<double, int>& e) { return e.first; },
+        [](const std::pair<double, int>& a, const std::pair<double, int>& b) { return a < b; });
 }
 
 struct GraphEnd {
@@ -279,27 +294,47 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
                 return true;
         return false;
     };
-    std::vector<int> spanStart(static_cast<std::size_t>(set.nspaths) + 1, 0);
-    std::vector<std::pair<double, int>> byPlace;
+    const std::size_t nsp = static_cast<std::size_t>(set.nspaths);
+    std::vector<int> spanStart(nsp + 1, 0), freshStart(nsp + 1, 0);
+    TENG_PoolVector<std::pair<double, int>> byPlace, fresh, merged;
+    std::size_t listed = 0;  // the ends before this one are in byPlace
+    TENG_PlaceDirectory byPlaceDir;
+    auto placeBefore = [&](int q, double x) { return byPlace[static_cast<std::size_t>(q)].first < x; };
     for (int round = 0; round < 2; ++round) {
-        // Ends of the spaths in overlaps, by spath, each spath's by position.
-        std::fill(spanStart.begin(), spanStart.end(), 0);
-        for (const GraphEnd& e : ends)
-            if (inPair[static_cast<std::size_t>(e.spath)]) ++spanStart[static_cast<std::size_t>(e.spath) + 1];
-        for (int s = 0; s < set.nspaths; ++s) spanStart[static_cast<std::size_t>(s) + 1] += spanStart[static_cast<std::size_t>(s)];
-        byPlace.resize(static_cast<std::size_t>(spanStart[static_cast<std::size_t>(set.nspaths)]));
+        // Ends of the spaths in overlaps, by spath, each spath's by position: the ends added
+        // since the last round are sorted on their own and merged into the list.
+        std::fill(freshStart.begin(), freshStart.end(), 0);
+        for (std::size_t k = listed; k < ends.size(); ++k)
+            if (inPair[static_cast<std::size_t>(ends[k].spath)]) ++freshStart[static_cast<std::size_t>(ends[k].spath) + 1];
+        for (std::size_t s = 0; s < nsp; ++s) freshStart[s + 1] += freshStart[s];
+        fresh.resize(static_cast<std::size_t>(freshStart[nsp]));
         {
-            std::vector<int> fill(spanStart.begin(), spanStart.end() - 1);
-            for (int k = 0; k < static_cast<int>(ends.size()); ++k) {
-                const GraphEnd& e = ends[static_cast<std::size_t>(k)];
+            std::vector<int> fill(freshStart.begin(), freshStart.end() - 1);
+            for (std::size_t k = listed; k < ends.size(); ++k) {
+                const GraphEnd& e = ends[k];
                 if (inPair[static_cast<std::size_t>(e.spath)])
-                    byPlace[static_cast<std::size_t>(fill[static_cast<std::size_t>(e.spath)]++)] = {e.pos, k};
+                    fresh[static_cast<std::size_t>(fill[static_cast<std::size_t>(e.spath)]++)] = {e.pos, static_cast<int>(k)};
             }
         }
-        for (int s = 0; s < set.nspaths; ++s)
-            if (inPair[static_cast<std::size_t>(s)])
-                std::sort(byPlace.begin() + spanStart[static_cast<std::size_t>(s)],
-                          byPlace.begin() + spanStart[static_cast<std::size_t>(s) + 1]);
+        for (std::size_t s = 0; s < nsp; ++s)
+            if (inPair[s]) SortPlaces(fresh.data() + freshStart[s], fresh.data() + freshStart[s + 1]);
+        if (listed == 0) {
+            byPlace.swap(fresh);
+            spanStart.swap(freshStart);
+        } else {
+            merged.resize(byPlace.size() + fresh.size());
+            auto out = merged.begin();
+            for (std::size_t s = 0; s < nsp; ++s) {
+                const auto from = out;
+                out = std::merge(byPlace.begin() + spanStart[s], byPlace.begin() + spanStart[s + 1],
+                                 fresh.begin() + freshStart[s], fresh.begin() + freshStart[s + 1], out);
+                spanStart[s] = static_cast<int>(from - merged.begin());
+            }
+            spanStart[nsp] = static_cast<int>(out - merged.begin());
+            byPlace.swap(merged);
+        }
+        listed = ends.size();
+        byPlaceDir.Build(spanStart.data(), set.nspaths, [&](int q) { return byPlace[static_cast<std::size_t>(q)].first; });
         std::vector<GraphEnd> added;
         for (int i : pairs) {
             const TENG_Crossing& f = set.Crossing(i);
@@ -339,7 +374,7 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
                     }
                 };
                 auto lb = [&](double x) {
-                    return static_cast<std::size_t>(std::lower_bound(list, list + listSize, std::make_pair(x, -1)) - list);
+                    return static_cast<std::size_t>(byPlaceDir.LowerBound(a, x, placeBefore) - spanStart[static_cast<std::size_t>(a)]);
                 };
                 if (ps[s] <= pe[s]) {
                     visit(lb(ps[s]), lb(pe[s]));
@@ -421,9 +456,12 @@ TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const std::vector<
         if (!inPair[sp]) continue;
         for (int ei = edgeFirst[sp]; ei < edgeFirst[sp] + edgeCount[sp]; ++ei)
             if (set.Edge(ei).skip != 1) mids.push_back({midPos(set.Edge(ei)), ei});
-        std::sort(mids.begin() + midStart[sp], mids.end());
+        SortPlaces(mids.data() + midStart[sp], mids.data() + mids.size());
     }
     midStart[nsp] = static_cast<int>(mids.size());
+    TENG_PlaceDirectory midDir;
+    midDir.Build(midStart.data(), static_cast<int>(nsp), [&](int q) { return mids[static_cast<std::size_t>(q)].first; });
+    auto midBefore = [&](int q, double x) { return mids[static_cast<std::size_t>(q)].first < x; };
     std::vector<int> side[2];
     std::vector<char> used;
     // Edges of strands joined to a band where they pass through it: a strand may turn inside the
@@ -442,7 +480,7 @@ TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const std::vector<
             const std::size_t listSize =
                 static_cast<std::size_t>(midStart[static_cast<std::size_t>(sp) + 1] - midStart[static_cast<std::size_t>(sp)]);
             auto lb = [&](double x) {
-                return static_cast<std::size_t>(std::lower_bound(list, list + listSize, std::make_pair(x, -1)) - list);
+                return static_cast<std::size_t>(midDir.LowerBound(sp, x, midBefore) - midStart[static_cast<std::size_t>(sp)]);
             };
             auto take = [&](std::size_t from, std::size_t to) {
                 for (std::size_t q = from; q < to; ++q)
@@ -555,8 +593,9 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
             set.Crossing(i + 1).partner = i;
         }
     }
-    if (found > 0) ReconcileClusters(set, D);
-    if (join_band_crossings(set, tol, D) > 0) ReconcileClusters(set, D);
+    TENG_PoolVector<EndRef> clusterEnds;
+    if (found > 0) ReconcileClusters(set, D, clusterEnds, 0);
+    if (join_band_crossings(set, tol, D) > 0) ReconcileClusters(set, D, clusterEnds, found > 0 ? found : 0);
     const int nc = set.crossings.count;
     const double longLen = std::max(D, shortLen);
 
@@ -581,9 +620,13 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     std::vector<char> projectedRec(static_cast<std::size_t>(nc), 0);
     for (const GraphEnd& e : ends)
         if (e.side == 2) projectedRec[static_cast<std::size_t>(e.rec)] = 1;
-    std::sort(ends.begin(), ends.end(), [](const GraphEnd& a, const GraphEnd& b) {
-        return a.spath != b.spath ? a.spath < b.spath : (a.pos != b.pos ? a.pos < b.pos : (a.rec != b.rec ? a.rec < b.rec : a.side < b.side));
-    });
+    TENG_SortByPlace(
+        ends.data(), ends.size(), set.nspaths, [](const GraphEnd& e) { return e.spath; },
+        [](const GraphEnd& e) { return e.pos; },
+        [](const GraphEnd& a, const GraphEnd& b) {
+            return a.spath != b.spath ? a.spath < b.spath
+                                      : (a.pos != b.pos ? a.pos < b.pos : (a.rec != b.rec ? a.rec < b.rec : a.side < b.side));
+        });
     // Separate coincident ends.
     for (std::size_t k = 1; k < ends.size(); ++k) {
         GraphEnd& e = ends[k];
@@ -879,8 +922,13 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
             const TENG_Point v = EdgePointAt(set, ed, pe.second == -1, dist) - (spread ? centre : base);
             sorted.push_back({std::atan2(v.y, v.x), pe});
         }
-        std::stable_sort(sorted.begin(), sorted.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        // By angle, ends at one angle in their order: a node has few ends, sorted in place.
+        auto byAngle = [](const auto& a, const auto& b) { return a.first < b.first; };
+        if (sorted.size() > 16)
+            std::stable_sort(sorted.begin(), sorted.end(), byAngle);
+        else
+            for (std::size_t q = 1; q < sorted.size(); ++q)
+                for (std::size_t w = q; w > 0 && byAngle(sorted[w], sorted[w - 1]); --w) std::swap(sorted[w], sorted[w - 1]);
         if (nd.merged && !kept.empty()) nd.xy = {0.5 * (nd.box.xmin + nd.box.xmax), 0.5 * (nd.box.ymin + nd.box.ymax)};
         if (kept.empty()) nd.box = {nd.xy.x, nd.xy.x, nd.xy.y, nd.xy.y};
         nd.first_end = set.node_ends.count;

@@ -2,6 +2,11 @@
 // Places on a spath ({segment, piece, chord parameter}) and what is done with
 // them: points, moving along the spath by an arc length, arc lengths between
 // two places, directions and the bounds of a stretch.
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+#include "TENG/TENG_BlockPool.h"
 #include "TENG/TENG_SpathSet.h"
 
 // (k - 1 + l) / n: the place within its segment, 0..1.
@@ -33,3 +38,113 @@ void stretch_bounds(const TENG_Geometry& g, int spath, const TENG_Position& a, T
                     TENG_Point pb, int hull, TENG_Box& out);
 class TENG_SpathSet;
 void edge_bounds(int edge, TENG_SpathSet& set, TENG_Box& out, int hull);
+
+// Sorts n items by place: by spath, then by normalised place, then as `less` says for the
+// rest, where `less` orders by spath and place first (positions outside [0, 1) count as
+// its nearest end for the dealing below, not for `less`). The items are dealt, in their
+// order, to as many buckets as there are items, each bucket a stretch of places on one
+// spath, and the buckets are sorted one by one: the result is that of a stable sort by
+// `less`, in time linear in the items where the places spread along the spaths (ends of
+// crossings listed in table order are in no order of place at all).
+template <class T, class SpathOf, class PlaceOf, class Less>
+void TENG_SortByPlace(T* items, std::size_t n, int nspaths, SpathOf spathOf, PlaceOf placeOf, Less less) {
+    // Stable: an item goes before the ones it follows in `less` only.
+    auto insertionSort = [&less](T* lo, T* hi) {
+        for (T* p = lo + 1; p < hi; ++p) {
+            if (!less(*p, p[-1])) continue;
+            T v = *p;
+            T* q = p;
+            do {
+                *q = q[-1];
+                --q;
+            } while (q > lo && less(v, q[-1]));
+            *q = v;
+        }
+    };
+    if (n < 2) return;
+    if (n <= 16 || nspaths <= 0) {
+        insertionSort(items, items + n);
+        return;
+    }
+    // Work storage from the engine's pool: memory touched before, or huge pages.
+    TENG_PoolVector<int> spathStart(static_cast<std::size_t>(nspaths) + 1, 0);
+    for (std::size_t i = 0; i < n; ++i) ++spathStart[static_cast<std::size_t>(spathOf(items[i])) + 1];
+    for (std::size_t s = 0; s < static_cast<std::size_t>(nspaths); ++s) spathStart[s + 1] += spathStart[s];
+    TENG_PoolVector<int> bucketOf(n);
+    TENG_PoolVector<int> bucketStart(n + 1, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t sp = static_cast<std::size_t>(spathOf(items[i]));
+        const int count = spathStart[sp + 1] - spathStart[sp];
+        const double x = placeOf(items[i]) * count;
+        int b = x > 0 ? (x < count ? static_cast<int>(x) : count - 1) : 0;
+        b += spathStart[sp];
+        bucketOf[i] = b;
+        ++bucketStart[static_cast<std::size_t>(b) + 1];
+    }
+    for (std::size_t b = 0; b < n; ++b) bucketStart[b + 1] += bucketStart[b];
+    TENG_PoolVector<T> dealt(n);
+    {
+        TENG_PoolVector<int> fill(bucketStart.begin(), bucketStart.end() - 1);
+        for (std::size_t i = 0; i < n; ++i)
+            dealt[static_cast<std::size_t>(fill[static_cast<std::size_t>(bucketOf[i])]++)] = items[i];
+    }
+    for (std::size_t b = 0; b < n; ++b) {
+        T* const lo = dealt.data() + bucketStart[b];
+        T* const hi = dealt.data() + bucketStart[b + 1];
+        if (hi - lo > 16)
+            std::stable_sort(lo, hi, less);
+        else
+            insertionSort(lo, hi);
+    }
+    std::copy(dealt.begin(), dealt.end(), items);
+}
+
+// A directory over lists sorted by place, one list per spath laid out one after another
+// (list s from start[s] to start[s + 1]): finds the first entry at or after a place from a
+// slot per entry instead of a binary search over the whole list. Slot b of a list of m
+// entries holds the first entry whose place falls in slot b or later, by the same
+// monotone dealing of places to slots as the place sort's buckets, so that the entry
+// looked for lies between slot b's first and slot b + 1's first.
+class TENG_PlaceDirectory {
+public:
+    template <class PlaceOf>
+    void Build(const int* start, int nlists, PlaceOf placeOf) {
+        m_start = start;
+        m_first.assign(static_cast<std::size_t>(start[nlists] + nlists), 0);
+        for (int s = 0; s < nlists; ++s) {
+            const int a = start[s], m = start[s + 1] - a;
+            int* first = m_first.data() + a + s;
+            int slot = 0;
+            for (int i = 0; i < m; ++i) {
+                const int b = Slot(placeOf(a + i), m);
+                while (slot <= b) first[slot++] = a + i;
+            }
+            while (slot <= m) first[slot++] = a + m;
+        }
+    }
+    // The first entry of list s not before place x: before(i, x) tells whether entry i is.
+    template <class Before>
+    int LowerBound(int s, double x, Before before) const {
+        const int a = m_start[s], m = m_start[s + 1] - a;
+        if (m <= 0) return a;
+        const int* first = m_first.data() + a + s;
+        const int b = Slot(x, m);
+        int lo = first[b], hi = first[b + 1];
+        while (lo < hi) {
+            const int mid = lo + (hi - lo) / 2;
+            if (before(mid, x))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    }
+
+private:
+    static int Slot(double x, int m) {
+        const double v = x * m;
+        return v > 0 ? (v < m ? static_cast<int>(v) : m - 1) : 0;
+    }
+    const int* m_start = nullptr;
+    TENG_PoolVector<int> m_first;
+};
