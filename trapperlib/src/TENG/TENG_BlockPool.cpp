@@ -116,6 +116,8 @@ bool HaveArena(Pool& pool) {
     madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
 #endif
     pool.arena = reinterpret_cast<unsigned char*>(aligned);
+    // Spans not handed out are off limits until they are.
+    TENG_POOL_POISON(pool.arena, bytes);
     return true;
 }
 

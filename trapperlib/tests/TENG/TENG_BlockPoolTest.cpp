@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "TENG/TENG_BlockPool.h"
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 #include "TENG/TENG_GVec.h"
 
 namespace TENG_BlockPoolTest_cases {
@@ -271,4 +274,42 @@ TEST(TENG_BlockPool, WithoutSpansBlocksComeFromTheHeap) {
     }
     EXPECT_EQ(TENG_BlockPoolState().heapBlocks, before.heapBlocks);
     EXPECT_EQ(TENG_BlockPoolState().largeBlocks, before.largeBlocks);
+}
+
+// Under the address sanitizer only the caller's bytes of a block are open: the
+// rest of its size class or of its spans, what a shrink cuts off and a freed
+// block are off limits, so that overruns and late uses are reported.
+TEST(TENG_BlockPool, OnlyTheCallersBytesAreOpen) {
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "needs the address sanitizer";
+#else
+    struct Case {
+        std::size_t bytes, shrunk, grown;
+    };
+    const Case cases[] = {{100, 98, 112}, {5000, 4500, 5100}, {kSpan + 24, kSpan + 8, 2 * kSpan - 8}, {3 * kSpan - 8, kSpan + 24, 2 * kSpan}};
+    for (const Case& c : cases) {
+        auto* p = static_cast<unsigned char*>(TENG_BlockAlloc(c.bytes));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(__asan_region_is_poisoned(p, c.bytes), nullptr) << c.bytes;
+        EXPECT_TRUE(__asan_address_is_poisoned(p + c.bytes)) << c.bytes;
+        // A block of a region has its header in front (a large block may start the range).
+        if (c.bytes < kSpan) {
+            EXPECT_TRUE(__asan_address_is_poisoned(p - 1)) << c.bytes;
+        }
+        // Shrunk and grown within its class or spans: the block stays and its
+        // open bytes follow the size.
+        auto* q = static_cast<unsigned char*>(TENG_BlockRealloc(p, c.shrunk));
+        ASSERT_EQ(q, p) << c.bytes;
+        EXPECT_EQ(__asan_region_is_poisoned(q, c.shrunk), nullptr) << c.bytes;
+        EXPECT_TRUE(__asan_address_is_poisoned(q + c.shrunk)) << c.bytes;
+        EXPECT_TRUE(__asan_address_is_poisoned(q + c.bytes - 1)) << c.bytes;
+        q = static_cast<unsigned char*>(TENG_BlockRealloc(q, c.grown));
+        ASSERT_EQ(q, p) << c.bytes;
+        EXPECT_EQ(__asan_region_is_poisoned(q, c.grown), nullptr) << c.bytes;
+        EXPECT_TRUE(__asan_address_is_poisoned(q + c.grown)) << c.bytes;
+        TENG_BlockFree(q);
+        EXPECT_TRUE(__asan_address_is_poisoned(q)) << c.bytes;
+        EXPECT_TRUE(__asan_address_is_poisoned(q + c.grown - 1)) << c.bytes;
+    }
+#endif
 }
