@@ -87,6 +87,7 @@ struct Pool {
     SpanSet used = 0;        // spans handed out, as regions or large blocks
     SpanSet touched = 0;     // spans handed out since their memory was last given back to the kernel
     SpanSet largeFirst = 0;  // the first span of each large block in use
+    int mostUsed = 0;        // the most spans in use at once so far
     std::array<int, kSpans> largeSpans{};            // by first span: the block's spans
     std::array<std::size_t, kSpans> largeBytes{};    // by first span: the caller's bytes
     bool refuseSpans = false;
@@ -121,6 +122,34 @@ bool HaveArena(Pool& pool) {
     return true;
 }
 
+// Spans in memory but not in use are kept for the next large blocks while the
+// pool holds no more spans in memory than it has had in use at once, or than it
+// has in use now and kKeptSpans more; beyond that the kernel takes their memory
+// back. Fresh memory is taken only for a new most in use (or a few spans more),
+// so kept spans add nothing to the peak, and the next call finds its tables in
+// memory.
+constexpr int kKeptSpans = 2;
+
+// Marks n spans from first as in use, and gives kept spans back to the kernel,
+// the highest first, where the pool would hold more in memory than it may.
+void Claim(Pool& pool, int first, int n) {
+    pool.used |= Run(first, n);
+    pool.touched |= Run(first, n);
+    const int inUse = std::popcount(pool.used);
+    pool.mostUsed = std::max(pool.mostUsed, inUse);
+    int excess = std::popcount(pool.touched) - std::max(pool.mostUsed, inUse + kKeptSpans);
+    for (int i = kSpans - 1; i >= 0 && excess > 0; --i) {
+        if (!(pool.touched & ~pool.used & Run(i, 1))) continue;
+        int from = i;
+        while (from > 0 && i - from + 1 < excess && (pool.touched & ~pool.used & Run(from - 1, 1))) --from;
+        const int back = i - from + 1;
+        madvise(SpanAt(pool, from), static_cast<std::size_t>(back) * kRegionBytes, MADV_DONTNEED);
+        pool.touched &= ~Run(from, back);
+        excess -= back;
+        i = from;
+    }
+}
+
 // n free spans in a row; -1 when there are none. Spans still in memory from
 // earlier use are taken first (they cost no fresh memory), then the tightest
 // free stretch; a region takes the highest such place, a large block the
@@ -147,28 +176,14 @@ int TakeSpans(Pool& pool, int n, bool region) {
         s = e;
     }
     if (best < 0) return -1;
-    pool.used |= Run(best, n);
-    pool.touched |= Run(best, n);
+    Claim(pool, best, n);
     return best;
 }
 
-// Spans in memory but not in use beyond this many go back to the kernel: a
-// freed large table is seldom followed by one of its size soon, and a huge page
-// given back costs little to fault in again, while kept ones add to the peak.
-constexpr int kKeptSpans = 2;
-
-// Gives back n spans from first. They stay in memory for the next large block
-// while no more than kKeptSpans spans are so kept; beyond that the kernel takes
-// back the memory of those given back now.
+// Gives back n spans from first; they stay in memory for the next large blocks.
 void GiveBackSpans(Pool& pool, int first, int n) {
     pool.used &= ~Run(first, n);
     TENG_POOL_POISON(SpanAt(pool, first), static_cast<std::size_t>(n) * kRegionBytes);
-    const int excess = std::popcount(pool.touched & ~pool.used) - kKeptSpans;
-    if (excess <= 0) return;
-    const int back = std::min(excess, n);
-    const int from = first + n - back;
-    madvise(SpanAt(pool, from), static_cast<std::size_t>(back) * kRegionBytes, MADV_DONTNEED);
-    pool.touched &= ~Run(from, back);
 }
 
 void PushFree(Pool& pool, std::uint32_t c, unsigned char* block) {
@@ -318,8 +333,7 @@ bool ResizeLargeInPlace(Pool& pool, int first, std::size_t bytes) {
         GiveBackSpans(pool, first + n, had - n);
     } else if (n > had) {
         if (first + n > kSpans || (pool.used & Run(first + had, n - had)) || pool.refuseSpans) return false;
-        pool.used |= Run(first + had, n - had);
-        pool.touched |= Run(first + had, n - had);
+        Claim(pool, first + had, n - had);
     }
     pool.largeSpans[f] = n;
     pool.largeBytes[f] = bytes;
@@ -392,6 +406,7 @@ TENG_BlockPoolCounts TENG_BlockPoolState() {
     TENG_BlockPoolCounts c = pool.counts;
     c.usedBytes = static_cast<std::size_t>(std::popcount(pool.used)) * kRegionBytes;
     c.keptBytes = static_cast<std::size_t>(std::popcount(pool.touched & ~pool.used)) * kRegionBytes;
+    c.mostUsedBytes = static_cast<std::size_t>(pool.mostUsed) * kRegionBytes;
     return c;
 }
 

@@ -6,8 +6,9 @@
 // faulted in once. Blocks up to kLargest bytes are carved from spans taken as
 // regions; freed, they go back to a free list of their size class and serve the
 // next table of that class, so memory that was touched once stays in use.
-// Larger blocks take whole spans in a row; given back, their spans serve the
-// next large block (the kernel takes back the memory of those beyond a few).
+// Larger blocks take whole spans in a row; given back, their spans stay in
+// memory for the next large blocks, as long as the pool holds no more in memory
+// than it has had in use at once (or a few spans more than it has in use now).
 // Where the range has no room, or cannot be had, blocks come from the heap.
 #include <cstddef>
 #include <new>
@@ -22,8 +23,9 @@ void* TENG_BlockRealloc(void* block, std::size_t bytes);
 void TENG_BlockFree(void* block);
 
 // Counters of the pool, for tests: regions taken, blocks in use from regions,
-// from the heap and of whole spans, the bytes of the spans in use, and those of
-// the spans not in use that are kept in memory.
+// from the heap and of whole spans, the bytes of the spans in use, those of the
+// spans not in use that are kept in memory, and the most bytes of spans in use
+// at once so far.
 struct TENG_BlockPoolCounts {
     std::size_t regions = 0;
     std::size_t pooledBlocks = 0;
@@ -31,6 +33,7 @@ struct TENG_BlockPoolCounts {
     std::size_t largeBlocks = 0;
     std::size_t usedBytes = 0;
     std::size_t keptBytes = 0;
+    std::size_t mostUsedBytes = 0;
 };
 TENG_BlockPoolCounts TENG_BlockPoolState();
 // For tests: while refused, the pool takes no span, as when its range is full

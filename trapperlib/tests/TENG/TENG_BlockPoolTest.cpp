@@ -203,22 +203,46 @@ TEST(TENG_BlockPool, LargeBlocksResizeBothWays) {
     EXPECT_EQ(TENG_BlockPoolState().largeBlocks, before.largeBlocks);
 }
 
-// Spans given back stay in memory, a few of them, and serve the next large
-// block without fresh memory; beyond those few the kernel takes them back.
-TEST(TENG_BlockPool, GivenBackSpansServeTheNextLargeBlock) {
+// Spans given back stay in memory and serve the next large blocks without
+// fresh memory; the pool never holds more spans in memory than the most it has
+// had in use at once and two more.
+TEST(TENG_BlockPool, GivenBackSpansServeTheNextLargeBlocks) {
+    auto withinBound = [] {
+        const TENG_BlockPoolCounts c = TENG_BlockPoolState();
+        return c.usedBytes + c.keptBytes <= c.mostUsedBytes + 2 * kSpan;
+    };
     std::vector<void*> blocks;
     for (int i = 0; i < 6; ++i) blocks.push_back(TENG_BlockAlloc(kSpan));
     const std::size_t resident = Resident();
     for (void* b : blocks) TENG_BlockFree(b);
-    // Six spans given back, few kept: the pool holds less than before.
-    EXPECT_LE(TENG_BlockPoolState().keptBytes, 2 * kSpan);
-    EXPECT_LT(Resident(), resident);
-    const std::size_t kept = Resident();
-    void* again = TENG_BlockAlloc(kSpan);
-    ASSERT_NE(again, nullptr);
-    EXPECT_TRUE(OnSpan(again));
-    EXPECT_EQ(Resident(), kept);
-    TENG_BlockFree(again);
+    EXPECT_EQ(Resident(), resident);
+    EXPECT_TRUE(withinBound());
+    // Blocks of the spans given back take no fresh memory.
+    void* two = TENG_BlockAlloc(2 * kSpan);
+    void* one = TENG_BlockAlloc(kSpan);
+    ASSERT_NE(two, nullptr);
+    ASSERT_NE(one, nullptr);
+    EXPECT_TRUE(OnSpan(two));
+    EXPECT_TRUE(OnSpan(one));
+    EXPECT_EQ(Resident(), resident);
+    TENG_BlockFree(two);
+    TENG_BlockFree(one);
+    // Blocks of sizes the kept spans do not fit, taken and given back in turn:
+    // the bound holds after every step.
+    const std::size_t spans[] = {3, 7, 1, 12, 5, 20, 2, 9};
+    std::vector<void*> held;
+    for (std::size_t n : spans) {
+        held.push_back(TENG_BlockAlloc(n * kSpan - 8));
+        ASSERT_NE(held.back(), nullptr);
+        EXPECT_TRUE(withinBound()) << n;
+        if (held.size() == 3) {
+            TENG_BlockFree(held[0]);
+            held.erase(held.begin());
+            EXPECT_TRUE(withinBound()) << n;
+        }
+    }
+    for (void* b : held) TENG_BlockFree(b);
+    EXPECT_TRUE(withinBound());
 }
 
 // Without spans (the range full, or not to be had) every block comes from the
