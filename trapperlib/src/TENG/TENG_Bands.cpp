@@ -20,7 +20,6 @@
 #include <limits>
 #include <vector>
 
-#include "TENG/TENG_BlockPool.h"
 #include "TENG/TENG_CodePlace.h"
 #include "TENG/TENG_PathAna.h"
 #include "TENG/TENG_Positions.h"
@@ -181,6 +180,7 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
         double x, y;
     };
     TENG_PoolVector<BandEnd> bandEnds;
+    bandEnds.reserve(4 * bands.size());
     for (int bi : bands)
         for (int r = 0; r < 2; ++r)
             for (int s = 0; s < 2; ++s)
@@ -202,9 +202,10 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
     // crossings with the members. A strand's crossings with other spaths are left out: walking
     // along it by place, the first crossing beyond the reach of a way comes no earlier than the
     // next one with a member would.
-    std::vector<char> member(static_cast<std::size_t>(set.nspaths), 0);
+    TENG_PoolVector<char> member(static_cast<std::size_t>(set.nspaths), 0);
     for (int bi : bands) member[static_cast<std::size_t>(set.Crossing(bi).spath[0])] = member[static_cast<std::size_t>(set.Crossing(bi).spath[1])] = 1;
     TENG_PoolVector<SingleEnd> ends;
+    ends.reserve(2 * static_cast<std::size_t>(nc));
     for (int i = 0; i < nc; ++i) {
         const TENG_Crossing& c = set.Crossing(i);
         if (!IsSingle(c)) continue;
@@ -419,6 +420,8 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
             }
         }
     }
+    // Room for the joined records at once: the table grows to the size its steps would reach.
+    set.crossings.Reserve(static_cast<int>(made.size()));
     for (std::size_t k = 0; k + 1 < made.size(); k += 2) {
         const int at = set.crossings.count;
         made[k].partner = at + 1;
