@@ -203,7 +203,8 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
     // next one with a member would.
     std::vector<char> member(static_cast<std::size_t>(set.nspaths), 0);
     for (int bi : bands) member[static_cast<std::size_t>(set.Crossing(bi).spath[0])] = member[static_cast<std::size_t>(set.Crossing(bi).spath[1])] = 1;
-    std::vector<SingleEnd> ends;
+    TENG_PoolVector<SingleEnd> ends;
+    ends.reserve(2 * static_cast<std::size_t>(nc));
     for (int i = 0; i < nc; ++i) {
         const TENG_Crossing& c = set.Crossing(i);
         if (!IsSingle(c)) continue;
