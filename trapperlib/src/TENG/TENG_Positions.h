@@ -41,62 +41,79 @@ void edge_bounds(int edge, TENG_SpathSet& set, TENG_Box& out, int hull);
 
 // Sorts n items by place: by spath, then by normalised place, then as `less` says for the
 // rest, where `less` orders by spath and place first (positions outside [0, 1) count as
-// its nearest end for the dealing below, not for `less`). The items are dealt, in their
+// its nearest end for the dealing below, not for `less`). The items' indices are dealt, in
 // order, to as many buckets as there are items, each bucket a stretch of places on one
-// spath, and the buckets are sorted one by one: the result is that of a stable sort by
-// `less`, in time linear in the items where the places spread along the spaths (ends of
-// crossings listed in table order are in no order of place at all).
+// spath, each bucket is sorted, and the items are then moved to their places along the
+// cycles of the order: the result is that of a stable sort by `less`, in time linear in the
+// items where the places spread along the spaths (ends of crossings listed in table order
+// are in no order of place at all), and each item is moved once.
 template <class T, class SpathOf, class PlaceOf, class Less>
 void TENG_SortByPlace(T* items, std::size_t n, int nspaths, SpathOf spathOf, PlaceOf placeOf, Less less) {
-    // Stable: an item goes before the ones it follows in `less` only.
-    auto insertionSort = [&less](T* lo, T* hi) {
-        for (T* p = lo + 1; p < hi; ++p) {
-            if (!less(*p, p[-1])) continue;
-            T v = *p;
-            T* q = p;
+    if (n < 2) return;
+    auto before = [&](int a, int b) { return less(items[a], items[b]); };
+    // Stable: an index goes before the ones it follows in `less` only.
+    auto insertionSort = [&before](int* lo, int* hi) {
+        for (int* p = lo + 1; p < hi; ++p) {
+            if (!before(*p, p[-1])) continue;
+            const int v = *p;
+            int* q = p;
             do {
                 *q = q[-1];
                 --q;
-            } while (q > lo && less(v, q[-1]));
+            } while (q > lo && before(v, q[-1]));
             *q = v;
         }
     };
-    if (n < 2) return;
-    if (n <= 16 || nspaths <= 0) {
-        insertionSort(items, items + n);
-        return;
-    }
     // Work storage from the engine's pool: memory touched before, or huge pages.
-    TENG_PoolVector<int> spathStart(static_cast<std::size_t>(nspaths) + 1, 0);
-    for (std::size_t i = 0; i < n; ++i) ++spathStart[static_cast<std::size_t>(spathOf(items[i])) + 1];
-    for (std::size_t s = 0; s < static_cast<std::size_t>(nspaths); ++s) spathStart[s + 1] += spathStart[s];
-    TENG_PoolVector<int> bucketOf(n);
-    TENG_PoolVector<int> bucketStart(n + 1, 0);
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t sp = static_cast<std::size_t>(spathOf(items[i]));
-        const int count = spathStart[sp + 1] - spathStart[sp];
-        const double x = placeOf(items[i]) * count;
-        int b = x > 0 ? (x < count ? static_cast<int>(x) : count - 1) : 0;
-        b += spathStart[sp];
-        bucketOf[i] = b;
-        ++bucketStart[static_cast<std::size_t>(b) + 1];
-    }
-    for (std::size_t b = 0; b < n; ++b) bucketStart[b + 1] += bucketStart[b];
-    TENG_PoolVector<T> dealt(n);
-    {
-        TENG_PoolVector<int> fill(bucketStart.begin(), bucketStart.end() - 1);
+    TENG_PoolVector<int> order(n);
+    if (n <= 16 || nspaths <= 0) {
+        for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<int>(i);
+        insertionSort(order.data(), order.data() + n);
+    } else {
+        TENG_PoolVector<int> spathStart(static_cast<std::size_t>(nspaths) + 1, 0);
+        for (std::size_t i = 0; i < n; ++i) ++spathStart[static_cast<std::size_t>(spathOf(items[i])) + 1];
+        for (std::size_t s = 0; s < static_cast<std::size_t>(nspaths); ++s) spathStart[s + 1] += spathStart[s];
+        TENG_PoolVector<int> bucketOf(n);
+        TENG_PoolVector<int> bucketStart(n + 1, 0);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t sp = static_cast<std::size_t>(spathOf(items[i]));
+            const int count = spathStart[sp + 1] - spathStart[sp];
+            const double x = placeOf(items[i]) * count;
+            int b = x > 0 ? (x < count ? static_cast<int>(x) : count - 1) : 0;
+            b += spathStart[sp];
+            bucketOf[i] = b;
+            ++bucketStart[static_cast<std::size_t>(b) + 1];
+        }
+        for (std::size_t b = 0; b < n; ++b) bucketStart[b + 1] += bucketStart[b];
+        // Dealt in order; the bucket starts end up as the starts of the next buckets.
         for (std::size_t i = 0; i < n; ++i)
-            dealt[static_cast<std::size_t>(fill[static_cast<std::size_t>(bucketOf[i])]++)] = items[i];
+            order[static_cast<std::size_t>(bucketStart[static_cast<std::size_t>(bucketOf[i])]++)] = static_cast<int>(i);
+        int lo = 0;
+        for (std::size_t b = 0; b < n; ++b) {
+            const int hi = bucketStart[b];
+            if (hi - lo > 16)
+                std::stable_sort(order.data() + lo, order.data() + hi, before);
+            else
+                insertionSort(order.data() + lo, order.data() + hi);
+            lo = hi;
+        }
     }
-    for (std::size_t b = 0; b < n; ++b) {
-        T* const lo = dealt.data() + bucketStart[b];
-        T* const hi = dealt.data() + bucketStart[b + 1];
-        if (hi - lo > 16)
-            std::stable_sort(lo, hi, less);
-        else
-            insertionSort(lo, hi);
+    // items[k] takes the item at order[k]: each cycle of the order with one item held aside.
+    for (std::size_t k = 0; k < n; ++k) {
+        if (order[k] < 0 || order[k] == static_cast<int>(k)) continue;
+        T held = items[k];
+        std::size_t j = k;
+        for (;;) {
+            const std::size_t from = static_cast<std::size_t>(order[j]);
+            order[j] = -1;
+            if (from == k) {
+                items[j] = held;
+                break;
+            }
+            items[j] = items[from];
+            j = from;
+        }
     }
-    std::copy(dealt.begin(), dealt.end(), items);
 }
 
 // A directory over lists sorted by place, one list per spath laid out one after another
