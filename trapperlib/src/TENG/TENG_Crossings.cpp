@@ -808,6 +808,9 @@ void WalkSegment(const TENG_Geometry& g, int abs, const Grid& grid, double h, Ce
 // that every later entry of the cell is met; one separator between cells (lo
 // infinite, reach minus infinite) ends every walk through a cell's entries.
 struct Entry {
+    // Left as it is when the list grows: every entry is written before it is read.
+    Entry() {}
+    Entry(float l, float r, std::int32_t s) : lo(l), reach(r), seg(s) {}
     float lo;
     float reach;
     std::int32_t seg;
@@ -922,33 +925,7 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
     double c = std::sqrt(W * H / target);
     c = std::max({c, W / target, H / target, reach, 1e-300});
     if (!std::isfinite(c)) return false;
-    Grid grid = MakeGrid(all, c, target);
     const std::uint32_t windowFrom = static_cast<std::uint32_t>(std::max(TENG_Engine().crossingGridWindowFrom, 2));
-    // Where nearly all entries of a grid of four times wider cells would lie in
-    // windowed cells, that grid serves: its cells cost little more to window
-    // than small ones, and each stroke has a quarter of the entries.
-    if (10 * curves <= n && std::isfinite(4 * c)) {
-        const Grid coarse = MakeGrid(all, 4 * c, target);
-        const std::size_t coarseCells = static_cast<std::size_t>(coarse.nx) * static_cast<std::size_t>(coarse.ny);
-        TENG_PoolVector<std::uint32_t> count(coarseCells, 0);
-        TENG_PoolVector<CellWay> way(coarseCells);
-        for (int a = 0; a < nsegs; ++a) {
-            if (!inSet(a)) continue;
-            const CellWay w = DoubledWay(g, a);
-            WalkSegment(g, a, coarse, h, [&](int cell) {
-                ++count[static_cast<std::size_t>(cell)];
-                way[static_cast<std::size_t>(cell)].u += w.u;
-                way[static_cast<std::size_t>(cell)].v += w.v;
-            });
-        }
-        double entered = 0, windowed = 0;
-        for (std::size_t k = 0; k < coarseCells; ++k) {
-            entered += count[k];
-            windowed += Windowed(count[k], way[k], windowFrom) ? count[k] : 0;
-        }
-        if (windowed >= 0.9 * entered) grid = coarse;
-    }
-    const std::size_t cells = static_cast<std::size_t>(grid.nx) * static_cast<std::size_t>(grid.ny);
 
     struct StartsTag {};
     struct EntriesTag {};
@@ -965,7 +942,7 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
     TENG_PoolVector<CellWay>& way = *keptWays;
     // The cells of every segment's walk, walked once: segment a's are
     // walk[walkAt[a]] to walk[walkAt[a + 1] - 1], later replaced by the places of
-    // its entries. start[c + 1] counts cell c's entries.
+    // its entries. start[c + 1] counts cell c's entries, way[c] adds up their ways.
     struct WalkTag {};
     struct WalkAtTag {};
     TENG_KeptPoolVector<std::int32_t, WalkTag> keptWalk;
@@ -973,30 +950,55 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
     TENG_PoolVector<std::int32_t>& walk = *keptWalk;
     TENG_PoolVector<std::uint32_t>& walkAt = *keptWalkAt;
     walkAt.resize(static_cast<std::size_t>(nsegs) + 1);
-    start.assign(cells + 2, 0);
-    way.assign(cells, CellWay{});
     // Segments entered in very many cells (large curves) make the grid the wrong tool.
     const std::size_t most = 64 * static_cast<std::size_t>(n) + 65536;
-    for (int a = 0; a < nsegs; ++a) {
-        walkAt[static_cast<std::size_t>(a)] = static_cast<std::uint32_t>(walk.size());
-        if (!inSet(a)) continue;
-        const CellWay wa = DoubledWay(g, a);
-        WalkSegment(g, a, grid, h, [&](int cell) {
-            ++start[static_cast<std::size_t>(cell) + 1];
-            walk.push_back(cell);
-            CellWay& w = way[static_cast<std::size_t>(cell)];
-            w.u += wa.u;
-            w.v += wa.v;
-        });
-        if (walk.size() > most) return false;
+    auto walkAll = [&](const Grid& grid) {
+        const std::size_t cells = static_cast<std::size_t>(grid.nx) * static_cast<std::size_t>(grid.ny);
+        walk.clear();
+        start.assign(cells + 2, 0);
+        way.assign(cells, CellWay{});
+        for (int a = 0; a < nsegs; ++a) {
+            walkAt[static_cast<std::size_t>(a)] = static_cast<std::uint32_t>(walk.size());
+            if (!inSet(a)) continue;
+            const CellWay wa = DoubledWay(g, a);
+            WalkSegment(g, a, grid, h, [&](int cell) {
+                ++start[static_cast<std::size_t>(cell) + 1];
+                walk.push_back(cell);
+                CellWay& w = way[static_cast<std::size_t>(cell)];
+                w.u += wa.u;
+                w.v += wa.v;
+            });
+            if (walk.size() > most) return false;
+        }
+        return true;
+    };
+    // Where nearly all entries of a grid of four times wider cells lie in windowed
+    // cells, that grid serves: its cells cost little more to window than small
+    // ones, and each stroke has a quarter of the entries.
+    Grid grid = MakeGrid(all, c, target);
+    bool walked = false;
+    if (10 * curves <= n && std::isfinite(4 * c)) {
+        const Grid coarse = MakeGrid(all, 4 * c, target);
+        if (walkAll(coarse)) {
+            double inWindowed = 0;
+            for (std::size_t k = 0; k < way.size(); ++k)
+                inWindowed += Windowed(start[k + 1], way[k], windowFrom) ? start[k + 1] : 0;
+            if (inWindowed >= 0.9 * static_cast<double>(walk.size())) {
+                grid = coarse;
+                walked = true;
+            }
+        }
     }
+    if (!walked && !walkAll(grid)) return false;
+    const std::size_t cells = static_cast<std::size_t>(grid.nx) * static_cast<std::size_t>(grid.ny);
     const std::size_t total = walk.size();
     walkAt[static_cast<std::size_t>(nsegs)] = static_cast<std::uint32_t>(total);
     // Cells whose straight pieces mostly run one way (their doubled-angle vectors
     // add up to at least half their number) are windowed; their way is kept as the
     // unit vector across it. The entries meet in the cells not windowed, repeats
     // counted: beyond a budget the sweep, which looks at long side-by-side strokes
-    // only at their ends, costs less.
+    // only at their ends, costs less. Meetings in windowed cells are counted as
+    // they happen, against the same budget.
     double shared = 0;
     std::uint32_t largest = 0;
     bool windowed = false;
@@ -1037,15 +1039,18 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
             if (!std::isnan(way[cell].u)) std::memcpy(&entries[at].reach, &k, sizeof k);
             walk[k] = static_cast<std::int32_t>(at);
         }
-    // Each windowed cell's intervals, sorted by start; the entries met in it counted.
+    // Each windowed cell's intervals, sorted by start: by keys of the start's bits
+    // made to order as integers (above the stretch's place in the cell's list).
     if (windowed) {
         struct Stretch {
             float lo, hi;
             std::int32_t seg;
             std::uint32_t k;
         };
-        TENG_PoolVector<Stretch> sorted;
-        sorted.reserve(largest);
+        TENG_PoolVector<Stretch> stretches;
+        TENG_PoolVector<std::uint64_t> keys;
+        stretches.reserve(largest);
+        keys.reserve(largest);
         for (std::size_t cell = 0; cell < cells; ++cell) {
             const CellWay across = way[cell];
             if (std::isnan(across.u)) continue;
@@ -1057,42 +1062,36 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
             const double dinf = std::numeric_limits<double>::infinity();
             const double bx0 = col == 0 ? -dinf : -half, bx1 = col == grid.nx - 1 ? dinf : half;
             const double by0 = row == 0 ? -dinf : -half, by1 = row == grid.ny - 1 ? dinf : half;
-            sorted.clear();
+            stretches.clear();
+            keys.clear();
             for (std::size_t e = from; e < to; ++e) {
                 const std::int32_t seg = entries[e].seg;
                 std::uint32_t k;
                 std::memcpy(&k, &entries[e].reach, sizeof k);
                 double lo, hi;
                 StretchAcross(g.Line(g.Seg(seg).part), cx, cy, bx0, by0, bx1, by1, across.u, across.v, h, lo, hi);
-                sorted.push_back({FloatBelow(lo), FloatAbove(hi), seg, k});
+                const float flo = FloatBelow(lo);
+                std::uint32_t bits;
+                std::memcpy(&bits, &flo, sizeof bits);
+                // Negative floats order backwards as integers: all their bits flip.
+                bits ^= (bits >> 31) != 0 ? 0xffffffffu : 0x80000000u;
+                keys.push_back((static_cast<std::uint64_t>(bits) << 32) | stretches.size());
+                stretches.push_back({flo, FloatAbove(hi), seg, k});
             }
-            std::sort(sorted.begin(), sorted.end(), [](const Stretch& x, const Stretch& y) { return x.lo < y.lo; });
+            std::sort(keys.begin(), keys.end());
             float most_hi = -inf;
-            for (std::size_t i = 0; i < sorted.size(); ++i) {
-                const Stretch& s = sorted[i];
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                const Stretch& s = stretches[static_cast<std::size_t>(keys[i] & 0xffffffffu)];
                 most_hi = std::max(most_hi, s.hi);
                 entries[from + i] = {s.lo, most_hi, s.seg};
                 walk[s.k] = static_cast<std::int32_t>(from + i);
             }
-            // Each entry meets the later ones starting before its reach, and the
-            // earlier ones whose reach is not below its start; both bounds move
-            // forward with the entry (starts and reaches grow).
-            const Entry* b = entries.data() + from;
-            const Entry* e = entries.data() + to;
-            const Entry* fwd = b;
-            const Entry* back = b;
-            for (const Entry* p = b; p != e; ++p) {
-                if (fwd <= p) fwd = p + 1;
-                while (fwd != e && !(fwd->lo > p->reach)) ++fwd;
-                while (back != p && back->reach < p->lo) ++back;
-                shared += static_cast<double>((fwd - p - 1) + (p - back));
-            }
         }
-        if (shared > budget) return false;
     }
     mark.assign(static_cast<std::size_t>(nsegs), -1);
     const std::size_t limit = static_cast<std::size_t>(std::max(TENG_Engine().crossingPairLimit, 2));
     TENG_PoolVector<int> partners;
+    std::size_t scanned = 0;
     for (int a = 0; a < nsegs; ++a) {
         if (!inSet(a)) continue;
         if ((a & 4095) == 4095) TENG_PollCancel();
@@ -1109,22 +1108,33 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
             int* out = partners.data();
             const Entry* self = entries.data() + walk[k];
             const float lo = self->lo, hi = self->reach;
-            for (const Entry* q = self + 1; !(q->lo > hi); ++q) {
+            const Entry* q = self + 1;
+            for (; !(q->lo > hi); ++q) {
                 const int b = q->seg;
                 out[met] = b;
                 met += static_cast<std::size_t>((b > a) & (mark[static_cast<std::size_t>(b)] != a));
                 mark[static_cast<std::size_t>(b)] = a;
             }
-            for (const Entry* q = self - 1; q->reach >= lo; --q) {
-                const int b = q->seg;
+            const Entry* r = self - 1;
+            for (; r->reach >= lo; --r) {
+                const int b = r->seg;
                 out[met] = b;
                 met += static_cast<std::size_t>((b > a) & (mark[static_cast<std::size_t>(b)] != a));
                 mark[static_cast<std::size_t>(b)] = a;
             }
+            scanned += static_cast<std::size_t>((q - self) + (self - r) - 2);
         }
-        partners.resize(met);
+        // All meetings counted, in windowed cells too: beyond the budget the sweep
+        // takes over.
+        if (static_cast<double>(scanned) > budget) {
+            pairs.clear();
+            return false;
+        }
+        // The room of partners stays for the next segment (growing it again would
+        // clear it again).
         std::size_t kept = 0;
-        for (const int b : partners) {
+        for (std::size_t i = 0; i < met; ++i) {
+            const int b = partners[i];
             const TENG_Segment& B = g.Seg(b);
             bool keep;
             if (B.part > 0 && A.part > 0) {
@@ -1141,10 +1151,9 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
             partners[kept] = b;
             kept += keep ? 1 : 0;
         }
-        partners.resize(kept);
-        std::sort(partners.begin(), partners.end());
-        for (int b : partners)
-            pairs.push_back((static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) | static_cast<std::uint32_t>(b));
+        std::sort(partners.begin(), partners.begin() + static_cast<std::ptrdiff_t>(kept));
+        for (std::size_t i = 0; i < kept; ++i)
+            pairs.push_back((static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) | static_cast<std::uint32_t>(partners[i]));
         if (pairs.size() >= limit / 2) TooManyCrossings(static_cast<long long>(limit));
     }
     return true;
