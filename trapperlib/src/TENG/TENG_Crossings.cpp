@@ -1041,7 +1041,11 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
         }
     // Each windowed cell's intervals, sorted by start: by keys of the start's bits
     // made to order as integers (above the stretch's place in the cell's list).
+    // A stretch wider than a quarter of the cell (besides the 2h) across the cell's
+    // way would meet nearly every entry, and so would every entry after it, through
+    // its reach: such a cell pairs every two of its entries instead.
     if (windowed) {
+        const double wideFrom = 0.25 * grid.c + 2 * h;
         struct Stretch {
             float lo, hi;
             std::int32_t seg;
@@ -1064,12 +1068,14 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
             const double by0 = row == 0 ? -dinf : -half, by1 = row == grid.ny - 1 ? dinf : half;
             stretches.clear();
             keys.clear();
-            for (std::size_t e = from; e < to; ++e) {
+            bool narrow = true;
+            for (std::size_t e = from; e < to && narrow; ++e) {
                 const std::int32_t seg = entries[e].seg;
                 std::uint32_t k;
                 std::memcpy(&k, &entries[e].reach, sizeof k);
                 double lo, hi;
                 StretchAcross(g.Line(g.Seg(seg).part), cx, cy, bx0, by0, bx1, by1, across.u, across.v, h, lo, hi);
+                narrow = !(hi - lo > wideFrom);
                 const float flo = FloatBelow(lo);
                 std::uint32_t bits;
                 std::memcpy(&bits, &flo, sizeof bits);
@@ -1077,6 +1083,13 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
                 bits ^= (bits >> 31) != 0 ? 0xffffffffu : 0x80000000u;
                 keys.push_back((static_cast<std::uint64_t>(bits) << 32) | stretches.size());
                 stretches.push_back({flo, FloatAbove(hi), seg, k});
+            }
+            if (!narrow) {
+                for (std::size_t e = from; e < to; ++e) {
+                    entries[e].lo = std::numeric_limits<float>::quiet_NaN();
+                    entries[e].reach = std::numeric_limits<float>::max();
+                }
+                continue;
             }
             std::sort(keys.begin(), keys.end());
             float most_hi = -inf;
