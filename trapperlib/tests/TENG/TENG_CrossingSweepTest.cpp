@@ -366,7 +366,9 @@ TEST(CrossingSweepTest, SimplifiedOutlinesAgreeWithTheBoxTrees) {
 // A stack of identical outlines gives the square of their number in candidate pairs
 // and crossing records: beyond the engine's limits the detection stops with a coded
 // error (and simplify_path leaves the tolerance as it was); within them the stack
-// simplifies to the one outline, whichever way crossings are found.
+// simplifies to the one outline, whichever way crossings are found. A stack of long
+// thin triangles fills the grid's cells with pieces running one way, which the grid
+// windows, their stretches lying on each other.
 TEST(CrossingSweepTest, StackOfIdenticalOutlinesIsBounded) {
     struct Case {
         const char* name;
@@ -374,6 +376,7 @@ TEST(CrossingSweepTest, StackOfIdenticalOutlinesIsBounded) {
         double gridMeetings;
         int recordLimit, pairLimit;
         bool fails;
+        bool triangles = false;  // a stack of long thin triangles, not of rectangles
     };
     const Case cases[] = {
         {"box trees over the record limit", 4096, 2048, 200, 1 << 23, true},
@@ -384,6 +387,8 @@ TEST(CrossingSweepTest, StackOfIdenticalOutlinesIsBounded) {
         {"box trees within the limits", 4096, 2048, 1 << 21, 1 << 23, false},
         {"grid within the limits", 48, 2048, 1 << 21, 1 << 23, false},
         {"sweep within the limits", 48, 0, 1 << 21, 1 << 23, false},
+        {"windowed grid over the pair limit", 48, 2048, 1 << 21, 100, true, true},
+        {"windowed grid within the limits", 48, 2048, 1 << 21, 1 << 23, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -393,10 +398,15 @@ TEST(CrossingSweepTest, StackOfIdenticalOutlinesIsBounded) {
         TENG_Engine().crossingGridMeetings = c.gridMeetings;
         TENG_Engine().crossingRecordLimit = c.recordLimit;
         TENG_Engine().crossingPairLimit = c.pairLimit;
+        if (c.triangles) TENG_Engine().crossingGridWindowFrom = 2;
         TENG_SpathSet src, dst;
         TENG_InitSet(src);
         TENG_InitSet(dst);
-        for (int i = 0; i < 40; ++i) TENG_AddPolygon(src, TENG_Rect(0, 0, 3, 2));
+        // The triangle: 40 long, 1 wide at its middle, of area 20.
+        const TENG_Point d{0.6, 0.8}, nrm{-0.8, 0.6};
+        const std::vector<TENG_Point> triangle = {{0, 0}, 40.0 * d, 20.0 * d + 1.0 * nrm};
+        for (int i = 0; i < 40; ++i)
+            TENG_AddPolygon(src, c.triangles ? triangle : TENG_Rect(0, 0, 3, 2));
         const double tol = src.tol;
         if (c.fails) {
             int code = 0;
@@ -412,7 +422,7 @@ TEST(CrossingSweepTest, StackOfIdenticalOutlinesIsBounded) {
             ASSERT_EQ(simplify_path(src, dst, 1, 1, 1, 1, nullptr, 1), 1);
             const TENG_ResultMeasure m = TENG_Measure(dst);
             EXPECT_EQ(m.spaths, 1);
-            EXPECT_NEAR(std::fabs(m.area), 6.0, 1e-6);
+            EXPECT_NEAR(std::fabs(m.area), c.triangles ? 20.0 : 6.0, 1e-6);
         }
     }
     TENG_Engine().Reset();
