@@ -164,7 +164,7 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
     using namespace teng_bands;
     const int nc = set.crossings.count;
     if (nc < 3 || !(D > 0)) return 0;
-    TENG_PoolVector<int> bands;
+    TENG_WorkVector<int> bands;
     for (int i = 0; i + 1 < nc; ++i) {
         const TENG_Crossing& f = set.Crossing(i);
         if (!(f.dir == 2 || f.dir == -2) || f.cldl == -2) continue;
@@ -179,7 +179,7 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
         int spath;
         double x, y;
     };
-    TENG_PoolVector<BandEnd> bandEnds;
+    TENG_WorkVector<BandEnd> bandEnds;
     bandEnds.reserve(4 * bands.size());
     for (int bi : bands)
         for (int r = 0; r < 2; ++r)
@@ -202,9 +202,9 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
     // crossings with the members. A strand's crossings with other spaths are left out: walking
     // along it by place, the first crossing beyond the reach of a way comes no earlier than the
     // next one with a member would.
-    TENG_PoolVector<char> member(static_cast<std::size_t>(set.nspaths), 0);
+    TENG_WorkVector<char> member(static_cast<std::size_t>(set.nspaths), 0);
     for (int bi : bands) member[static_cast<std::size_t>(set.Crossing(bi).spath[0])] = member[static_cast<std::size_t>(set.Crossing(bi).spath[1])] = 1;
-    TENG_PoolVector<SingleEnd> ends;
+    TENG_WorkVector<SingleEnd> ends;
     ends.reserve(2 * static_cast<std::size_t>(nc));
     for (int i = 0; i < nc; ++i) {
         const TENG_Crossing& c = set.Crossing(i);
@@ -229,7 +229,7 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
     // How far along the strand the place where it leaves the band is looked for.
     const double reach = 1000 * D;
     const int mostSegs = 64;
-    TENG_PoolVector<TENG_Crossing> made;
+    TENG_WorkVector<TENG_Crossing> made;
     std::vector<int> runX, runY, bandSegs[2];
     std::vector<TENG_Point> vx, vy;
 

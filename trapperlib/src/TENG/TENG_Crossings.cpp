@@ -801,10 +801,107 @@ void WalkSegment(const TENG_Geometry& g, int abs, const Grid& grid, double h, Ce
     }
 }
 
+// A cell's entry: the segment, and where the cells pair their entries through
+// stretches across their strokes (windowed cells), the stretch's interval: lo its
+// start, reach the largest end among the entries up to this one in the cell's order
+// (by start). Entries of other cells have lo NaN and reach the largest float, so
+// that every later entry of the cell is met; one separator between cells (lo
+// infinite, reach minus infinite) ends every walk through a cell's entries.
+struct Entry {
+    // Left as it is when the list grows: every entry is written before it is read.
+    Entry() {}
+    Entry(float l, float r, std::int32_t s) : lo(l), reach(r), seg(s) {}
+    float lo;
+    float reach;
+    std::int32_t seg;
+};
+
+// The sum of the doubled-angle direction vectors of a cell's straight pieces (NaN
+// once a curve is among them).
+struct CellWay {
+    float u = 0, v = 0;
+};
+
+// The interval, across the unit direction (nx, ny), of the stretch of straight
+// segment l lying in the box (bx0, by0)-(bx1, by1), widened by h; relative to the
+// place (cx, cy). Empty (lo above hi) when no stretch lies in the box.
+inline void StretchAcross(const TENG_LinePart& l, double cx, double cy, double bx0, double by0, double bx1, double by1,
+                          double nx, double ny, double h, double& lo, double& hi) {
+    const double px = l.x0 - cx, py = l.y0 - cy, dx = l.x1 - l.x0, dy = l.y1 - l.y0;
+    double t0 = 0, t1 = 1;
+    auto clip = [&](double p, double d, double b0, double b1) {
+        if (d != 0) {
+            double ta = (b0 - p) / d, tb = (b1 - p) / d;
+            if (ta > tb) std::swap(ta, tb);
+            t0 = std::max(t0, ta);
+            t1 = std::min(t1, tb);
+        } else if (p < b0 || p > b1) {
+            t0 = 1;
+            t1 = 0;
+        }
+    };
+    clip(px, dx, bx0, bx1);
+    clip(py, dy, by0, by1);
+    if (!(t0 <= t1)) {
+        lo = std::numeric_limits<float>::max();
+        hi = -lo;
+        return;
+    }
+    const double s0 = nx * px + ny * py, sd = nx * dx + ny * dy;
+    const double sa = s0 + t0 * sd, sb = s0 + t1 * sd;
+    lo = std::min(sa, sb) - h;
+    hi = std::max(sa, sb) + h;
+}
+
+// The doubled-angle direction vector of segment a: NaN for a curve, zero for a
+// straight segment of no length.
+inline CellWay DoubledWay(const TENG_Geometry& g, int a) {
+    const TENG_Segment& sg = g.Seg(a);
+    if (sg.part <= 0) return {std::numeric_limits<float>::quiet_NaN(), 0};
+    const TENG_LinePart& l = g.Line(sg.part);
+    const double dx = l.x1 - l.x0, dy = l.y1 - l.y0, l2 = dx * dx + dy * dy;
+    if (!(l2 > 0)) return {};
+    return {static_cast<float>((dx * dx - dy * dy) / l2), static_cast<float>(2 * dx * dy / l2)};
+}
+
+// True when a cell of m entries whose doubled-angle vectors add up to w pairs them
+// through their stretches: straight pieces, at least windowFrom of them, that mostly
+// run one way (their vectors add up to at least half their number).
+inline bool Windowed(std::uint32_t m, CellWay w, std::uint32_t windowFrom) {
+    const float half = 0.5f * static_cast<float>(m);
+    return m >= windowFrom && w.u * w.u + w.v * w.v >= half * half;
+}
+
+// The grid of cells of side c over box all, with at most target + 1 cells a side.
+inline Grid MakeGrid(const TENG_Box& all, double c, double target) {
+    Grid grid;
+    grid.x0 = all.xmin;
+    grid.y0 = all.ymin;
+    grid.c = c;
+    grid.inv = 1 / c;
+    grid.nx = static_cast<int>(std::min((all.xmax - all.xmin) / c, target)) + 1;
+    grid.ny = static_cast<int>(std::min((all.ymax - all.ymin) / c, target)) + 1;
+    return grid;
+}
+
+// A float no larger (FloatBelow) or no smaller (FloatAbove) than x: the conversion
+// rounds by at most 2^-24 of x's size.
+inline float FloatBelow(double x) { return static_cast<float>(x - 1e-6 * std::fabs(x)); }
+inline float FloatAbove(double x) { return static_cast<float>(x + 1e-6 * std::fabs(x)); }
+
 // Every pair of segments of the set (those inSet says belong to a spath) that may
 // come within reach of each other, as absolute segment indexes (lower first),
 // sorted and without repeats, with straight pairs lying apart left out. False when
 // the segments share cells so much that the sweep serves better; pairs is then empty.
+//
+// Long strokes side by side share every cell along their length, so that pairing
+// every two entries of a cell costs the square of the strokes in it. A cell whose
+// entries are straight and mostly run one way pairs them through their stretches
+// instead: two segments within reach of each other whose nearest points have their
+// middle in the cell have points within h of that middle, so in the cell widened
+// by h; the stretches of both lying there, seen across the cell's way and widened
+// by h, overlap. The cell's entries are sorted by where their intervals start and
+// each meets only those whose intervals may overlap its own.
 template <class InSet>
 bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TENG_PoolVector<std::uint64_t>& pairs) {
     pairs.clear();
@@ -814,10 +911,11 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
     // within D of each other, widened by D / 2 and the room for rounding).
     const double near = (reach - D) / 2;
     TENG_Box all = TENG_EmptyBox;
-    int n = 0;
+    int n = 0, curves = 0;
     for (int a = 0; a < nsegs; ++a) {
         if (!inSet(a)) continue;
         ++n;
+        curves += g.Seg(a).part > 0 ? 0 : 1;
         box_union(SegmentBox(g, a, h), all);
     }
     if (n < 2) return true;
@@ -827,29 +925,24 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
     double c = std::sqrt(W * H / target);
     c = std::max({c, W / target, H / target, reach, 1e-300});
     if (!std::isfinite(c)) return false;
-    Grid grid;
-    grid.x0 = all.xmin;
-    grid.y0 = all.ymin;
-    grid.c = c;
-    grid.inv = 1 / c;
-    grid.nx = static_cast<int>(std::min(W / c, target)) + 1;
-    grid.ny = static_cast<int>(std::min(H / c, target)) + 1;
-    const std::size_t cells = static_cast<std::size_t>(grid.nx) * static_cast<std::size_t>(grid.ny);
+    const std::uint32_t windowFrom = static_cast<std::uint32_t>(std::max(TENG_Engine().crossingGridWindowFrom, 2));
 
     struct StartsTag {};
     struct EntriesTag {};
     struct MarksTag {};
+    struct WaysTag {};
     // From the engine's block pool, whose memory is mostly in use already.
     TENG_KeptPoolVector<std::uint32_t, StartsTag> keptStarts;
-    TENG_KeptPoolVector<std::int32_t, EntriesTag> keptEntries;
+    TENG_KeptPoolVector<Entry, EntriesTag> keptEntries;
     TENG_KeptPoolVector<std::int32_t, MarksTag> keptMarks;
+    TENG_KeptPoolVector<CellWay, WaysTag> keptWays;
     TENG_PoolVector<std::uint32_t>& start = *keptStarts;
-    TENG_PoolVector<std::int32_t>& entries = *keptEntries;
+    TENG_PoolVector<Entry>& entries = *keptEntries;
     TENG_PoolVector<std::int32_t>& mark = *keptMarks;
+    TENG_PoolVector<CellWay>& way = *keptWays;
     // The cells of every segment's walk, walked once: segment a's are
-    // walk[walkAt[a]] to walk[walkAt[a + 1] - 1]. start[c + 1] counts cell c's
-    // entries, then (summed) ends them; filling from the ends down leaves cell c's
-    // entries in [start[c + 1], start[c + 2]), in increasing segment order.
+    // walk[walkAt[a]] to walk[walkAt[a + 1] - 1], later replaced by the places of
+    // its entries. start[c + 1] counts cell c's entries, way[c] adds up their ways.
     struct WalkTag {};
     struct WalkAtTag {};
     TENG_KeptPoolVector<std::int32_t, WalkTag> keptWalk;
@@ -857,39 +950,161 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
     TENG_PoolVector<std::int32_t>& walk = *keptWalk;
     TENG_PoolVector<std::uint32_t>& walkAt = *keptWalkAt;
     walkAt.resize(static_cast<std::size_t>(nsegs) + 1);
-    start.assign(cells + 2, 0);
     // Segments entered in very many cells (large curves) make the grid the wrong tool.
     const std::size_t most = 64 * static_cast<std::size_t>(n) + 65536;
-    for (int a = 0; a < nsegs; ++a) {
-        walkAt[static_cast<std::size_t>(a)] = static_cast<std::uint32_t>(walk.size());
-        if (!inSet(a)) continue;
-        WalkSegment(g, a, grid, h, [&](int cell) {
-            ++start[static_cast<std::size_t>(cell) + 1];
-            walk.push_back(cell);
-        });
-        if (walk.size() > most) return false;
+    auto walkAll = [&](const Grid& grid) {
+        const std::size_t cells = static_cast<std::size_t>(grid.nx) * static_cast<std::size_t>(grid.ny);
+        walk.clear();
+        start.assign(cells + 2, 0);
+        way.assign(cells, CellWay{});
+        for (int a = 0; a < nsegs; ++a) {
+            walkAt[static_cast<std::size_t>(a)] = static_cast<std::uint32_t>(walk.size());
+            if (!inSet(a)) continue;
+            const CellWay wa = DoubledWay(g, a);
+            WalkSegment(g, a, grid, h, [&](int cell) {
+                ++start[static_cast<std::size_t>(cell) + 1];
+                walk.push_back(cell);
+                CellWay& w = way[static_cast<std::size_t>(cell)];
+                w.u += wa.u;
+                w.v += wa.v;
+            });
+            if (walk.size() > most) return false;
+        }
+        return true;
+    };
+    // Where nearly all entries of a grid of four times wider cells lie in windowed
+    // cells, that grid serves: its cells cost little more to window than small
+    // ones, and each stroke has a quarter of the entries.
+    Grid grid = MakeGrid(all, c, target);
+    bool walked = false;
+    if (10 * curves <= n && std::isfinite(4 * c)) {
+        const Grid coarse = MakeGrid(all, 4 * c, target);
+        if (walkAll(coarse)) {
+            double inWindowed = 0;
+            for (std::size_t k = 0; k < way.size(); ++k)
+                inWindowed += Windowed(start[k + 1], way[k], windowFrom) ? start[k + 1] : 0;
+            if (inWindowed >= 0.9 * static_cast<double>(walk.size())) {
+                grid = coarse;
+                walked = true;
+            }
+        }
     }
+    if (!walked && !walkAll(grid)) return false;
+    const std::size_t cells = static_cast<std::size_t>(grid.nx) * static_cast<std::size_t>(grid.ny);
     const std::size_t total = walk.size();
     walkAt[static_cast<std::size_t>(nsegs)] = static_cast<std::uint32_t>(total);
-    // The pairs met in shared cells, repeats counted: beyond a budget the sweep,
-    // which looks at long side-by-side strokes only at their ends, costs less.
+    // Cells whose straight pieces mostly run one way (their doubled-angle vectors
+    // add up to at least half their number) are windowed; their way is kept as the
+    // unit vector across it. The entries meet in the cells not windowed, repeats
+    // counted: beyond a budget the sweep, which looks at long side-by-side strokes
+    // only at their ends, costs less. Meetings in windowed cells are counted as
+    // they happen, against the same budget.
     double shared = 0;
-    for (std::size_t k = 1; k <= cells; ++k) {
-        const double m = start[k];
-        shared += 0.5 * m * (m - 1);
-        start[k] += start[k - 1];
+    std::uint32_t largest = 0;
+    bool windowed = false;
+    for (std::size_t k = 0; k < cells; ++k) {
+        const std::uint32_t m = start[k + 1];
+        largest = std::max(largest, m);
+        CellWay& w = way[k];
+        if (Windowed(m, w, windowFrom)) {
+            const float r = std::sqrt(w.u * w.u + w.v * w.v);
+            // Half the doubled angle: the cell's way (cos, sin); across it (-sin, cos).
+            const float cs = std::sqrt(std::max(0.0f, 0.5f * (1 + w.u / r)));
+            const float sn = std::copysign(std::sqrt(std::max(0.0f, 0.5f * (1 - w.u / r))), w.v);
+            w = {-sn, cs};
+            windowed = true;
+        } else {
+            w = {std::numeric_limits<float>::quiet_NaN(), 0};
+            shared += 0.5 * m * (m - 1.0);
+        }
+        start[k + 1] += start[k];
     }
-    start[cells + 1] = static_cast<std::uint32_t>(total);
     // A meeting costs a few nanoseconds; the sweep some microseconds a segment.
     const double meetings = TENG_Engine().crossingGridMeetings;
-    if (!(meetings > 0) || shared > meetings * n + 65536.0) return false;
-    entries.resize(total);
+    const double budget = meetings * n + 65536.0;
+    if (!(meetings > 0) || shared > budget) return false;
+    // The entries, each cell's in increasing segment order, filled from the cells'
+    // ends down: cell c's come to lie in [start[c + 1] + c + 1, start[c + 2] + c + 1),
+    // after the separator before them. The walks now hold the places of their entries.
+    start[cells + 1] = static_cast<std::uint32_t>(total);
+    entries.resize(total + cells + 1);
+    const float inf = std::numeric_limits<float>::infinity();
+    for (std::size_t k = 0; k <= cells; ++k) entries[start[k] + k] = {inf, -inf, -1};
     for (int a = nsegs - 1; a >= 0; --a)
-        for (std::uint32_t k = walkAt[static_cast<std::size_t>(a)]; k < walkAt[static_cast<std::size_t>(a) + 1]; ++k)
-            entries[--start[static_cast<std::size_t>(walk[k]) + 1]] = a;
+        for (std::uint32_t k = walkAt[static_cast<std::size_t>(a)]; k < walkAt[static_cast<std::size_t>(a) + 1]; ++k) {
+            const std::size_t cell = static_cast<std::size_t>(walk[k]);
+            const std::uint32_t at = --start[cell + 1] + static_cast<std::uint32_t>(cell) + 1;
+            // In windowed cells the walk's place stands in for reach until the cell is sorted.
+            entries[at] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::max(), a};
+            if (!std::isnan(way[cell].u)) std::memcpy(&entries[at].reach, &k, sizeof k);
+            walk[k] = static_cast<std::int32_t>(at);
+        }
+    // Each windowed cell's intervals, sorted by start: by keys of the start's bits
+    // made to order as integers (above the stretch's place in the cell's list).
+    // A stretch wider than a quarter of the cell (besides the 2h) across the cell's
+    // way would meet nearly every entry, and so would every entry after it, through
+    // its reach: such a cell pairs every two of its entries instead.
+    if (windowed) {
+        const double wideFrom = 0.25 * grid.c + 2 * h;
+        struct Stretch {
+            float lo, hi;
+            std::int32_t seg;
+            std::uint32_t k;
+        };
+        TENG_PoolVector<Stretch> stretches;
+        TENG_PoolVector<std::uint64_t> keys;
+        stretches.reserve(largest);
+        keys.reserve(largest);
+        for (std::size_t cell = 0; cell < cells; ++cell) {
+            const CellWay across = way[cell];
+            if (std::isnan(across.u)) continue;
+            const std::size_t from = start[cell + 1] + cell + 1, to = start[cell + 2] + cell + 1;
+            const int col = static_cast<int>(cell % static_cast<std::size_t>(grid.nx));
+            const int row = static_cast<int>(cell / static_cast<std::size_t>(grid.nx));
+            const double cx = grid.x0 + (col + 0.5) * grid.c, cy = grid.y0 + (row + 0.5) * grid.c, half = 0.5 * grid.c + h;
+            // The cells at the grid's edges also hold what lies beyond it.
+            const double dinf = std::numeric_limits<double>::infinity();
+            const double bx0 = col == 0 ? -dinf : -half, bx1 = col == grid.nx - 1 ? dinf : half;
+            const double by0 = row == 0 ? -dinf : -half, by1 = row == grid.ny - 1 ? dinf : half;
+            stretches.clear();
+            keys.clear();
+            bool narrow = true;
+            for (std::size_t e = from; e < to && narrow; ++e) {
+                const std::int32_t seg = entries[e].seg;
+                std::uint32_t k;
+                std::memcpy(&k, &entries[e].reach, sizeof k);
+                double lo, hi;
+                StretchAcross(g.Line(g.Seg(seg).part), cx, cy, bx0, by0, bx1, by1, across.u, across.v, h, lo, hi);
+                narrow = !(hi - lo > wideFrom);
+                const float flo = FloatBelow(lo);
+                std::uint32_t bits;
+                std::memcpy(&bits, &flo, sizeof bits);
+                // Negative floats order backwards as integers: all their bits flip.
+                bits ^= (bits >> 31) != 0 ? 0xffffffffu : 0x80000000u;
+                keys.push_back((static_cast<std::uint64_t>(bits) << 32) | stretches.size());
+                stretches.push_back({flo, FloatAbove(hi), seg, k});
+            }
+            if (!narrow) {
+                for (std::size_t e = from; e < to; ++e) {
+                    entries[e].lo = std::numeric_limits<float>::quiet_NaN();
+                    entries[e].reach = std::numeric_limits<float>::max();
+                }
+                continue;
+            }
+            std::sort(keys.begin(), keys.end());
+            float most_hi = -inf;
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                const Stretch& s = stretches[static_cast<std::size_t>(keys[i] & 0xffffffffu)];
+                most_hi = std::max(most_hi, s.hi);
+                entries[from + i] = {s.lo, most_hi, s.seg};
+                walk[s.k] = static_cast<std::int32_t>(from + i);
+            }
+        }
+    }
     mark.assign(static_cast<std::size_t>(nsegs), -1);
     const std::size_t limit = static_cast<std::size_t>(std::max(TENG_Engine().crossingPairLimit, 2));
     TENG_PoolVector<int> partners;
+    std::size_t scanned = 0;
     for (int a = 0; a < nsegs; ++a) {
         if (!inSet(a)) continue;
         if ((a & 4095) == 4095) TENG_PollCancel();
@@ -898,25 +1113,41 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
         const TENG_LinePart* la = A.part > 0 ? &g.Line(A.part) : nullptr;
         // The segments met, each once, then those that may come within reach.
         // Without a branch on the mark, which the many repeats would mispredict.
+        // Earlier segments met are left out by the count; their marks are not read
+        // again.
         std::size_t met = 0;
         for (std::uint32_t k = walkAt[static_cast<std::size_t>(a)]; k < walkAt[static_cast<std::size_t>(a) + 1]; ++k) {
-            const std::size_t cell = static_cast<std::size_t>(walk[k]);
-            const std::int32_t* from = entries.data() + start[cell + 1];
-            const std::int32_t* e = entries.data() + start[cell + 2];
-            const std::size_t room = met + static_cast<std::size_t>(e - from);
-            if (room > partners.size()) partners.resize(std::max(room, 2 * partners.size()));
+            if (met + largest > partners.size()) partners.resize(std::max<std::size_t>(met + largest, 2 * partners.size()));
             int* out = partners.data();
-            while (e != from) {
-                const int b = *--e;
-                if (b <= a) break;
+            const Entry* self = entries.data() + walk[k];
+            const float lo = self->lo, hi = self->reach;
+            const Entry* q = self + 1;
+            for (; !(q->lo > hi); ++q) {
+                const int b = q->seg;
                 out[met] = b;
-                met += static_cast<std::size_t>(mark[static_cast<std::size_t>(b)] != a);
+                met += static_cast<std::size_t>((b > a) & (mark[static_cast<std::size_t>(b)] != a));
                 mark[static_cast<std::size_t>(b)] = a;
             }
+            const Entry* r = self - 1;
+            for (; r->reach >= lo; --r) {
+                const int b = r->seg;
+                out[met] = b;
+                met += static_cast<std::size_t>((b > a) & (mark[static_cast<std::size_t>(b)] != a));
+                mark[static_cast<std::size_t>(b)] = a;
+            }
+            scanned += static_cast<std::size_t>((q - self) + (self - r) - 2);
         }
-        partners.resize(met);
+        // All meetings counted, in windowed cells too: beyond the budget the sweep
+        // takes over.
+        if (static_cast<double>(scanned) > budget) {
+            pairs.clear();
+            return false;
+        }
+        // The room of partners stays for the next segment (growing it again would
+        // clear it again).
         std::size_t kept = 0;
-        for (const int b : partners) {
+        for (std::size_t i = 0; i < met; ++i) {
+            const int b = partners[i];
             const TENG_Segment& B = g.Seg(b);
             bool keep;
             if (B.part > 0 && A.part > 0) {
@@ -933,10 +1164,9 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
             partners[kept] = b;
             kept += keep ? 1 : 0;
         }
-        partners.resize(kept);
-        std::sort(partners.begin(), partners.end());
-        for (int b : partners)
-            pairs.push_back((static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) | static_cast<std::uint32_t>(b));
+        std::sort(partners.begin(), partners.begin() + static_cast<std::ptrdiff_t>(kept));
+        for (std::size_t i = 0; i < kept; ++i)
+            pairs.push_back((static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) | static_cast<std::uint32_t>(partners[i]));
         if (pairs.size() >= limit / 2) TooManyCrossings(static_cast<long long>(limit));
     }
     return true;

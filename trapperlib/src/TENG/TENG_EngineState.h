@@ -39,6 +39,11 @@ public:
     // by side meet in every cell they share); beyond it they are swept (tests
     // set 0 to sweep).
     double crossingGridMeetings = 2048;
+    // Grid cells holding at least this many straight pieces that mostly run one
+    // way pair them through their stretches across that way, sorted, instead of
+    // every pair in the cell (tests set 2 to do so in every such cell, or a large
+    // number never to).
+    int crossingGridWindowFrom = 16;
     // Most crossing records one detection may make, and most candidate pairs
     // the sweep may hold: a stack of identical segments makes the square of
     // their number. Beyond either the detection fails with a coded error

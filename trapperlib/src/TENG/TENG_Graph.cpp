@@ -34,7 +34,7 @@ void SetSidePos(TENG_Crossing& c, int side, const TENG_Position& p, TENG_Point x
 }
 
 struct UnionFind {
-    TENG_PoolVector<int> parent;
+    TENG_WorkVector<int> parent;
     explicit UnionFind(std::size_t n = 0) : parent(n) { std::iota(parent.begin(), parent.end(), 0); }
     int Find(int x) {
         while (parent[static_cast<std::size_t>(x)] != x) {
@@ -64,7 +64,7 @@ bool WithinArc(const TENG_Geometry& g, int sp, const TENG_Position& a, const TEN
 // that only lie near each other (three strands through one small place) are two meetings.
 // `ends` holds the records before `listed` by place from an earlier run (their places do not
 // change): the records from `listed` on are sorted on their own and merged in.
-TENG_SIMPLIFY_CODE void ReconcileClusters(TENG_SpathSet& set, double D, TENG_PoolVector<EndRef>& ends, int listed) {
+TENG_SIMPLIFY_CODE void ReconcileClusters(TENG_SpathSet& set, double D, TENG_WorkVector<EndRef>& ends, int listed) {
     const int nc = set.crossings.count;
     if (listed <= 0) ends.clear();
     const std::size_t old = ends.size();
@@ -83,7 +83,7 @@ TENG_SIMPLIFY_CODE void ReconcileClusters(TENG_SpathSet& set, double D, TENG_Poo
         [](const EndRef& e) { return e.pos; }, byPlace);
     if (old > 0) std::inplace_merge(ends.begin(), ends.begin() + static_cast<std::ptrdiff_t>(old), ends.end(), byPlace);
     auto active = [&](const EndRef& e) { return set.Crossing(e.rec).cldl != -2; };
-    TENG_PoolVector<std::size_t> members;
+    TENG_WorkVector<std::size_t> members;
     members.reserve(6);
     std::size_t i = 0;
     while (i < ends.size()) {
@@ -224,7 +224,7 @@ bool ProjectOnto(TENG_SpathSet& set, int b, int segFrom, int segTo, TENG_Point q
 // The overlap pairs of the crossing table: a record that starts a stretch where two
 // spaths run together (direction +-2) followed by the record that ends it, both kept.
 // Fills the starts of the pairs and marks the spaths that take part in them.
-TENG_SIMPLIFY_CODE void OverlapPairs(TENG_SpathSet& set, TENG_PoolVector<int>& pairs, TENG_PoolVector<char>& inPair) {
+TENG_SIMPLIFY_CODE void OverlapPairs(TENG_SpathSet& set, TENG_WorkVector<int>& pairs, TENG_WorkVector<char>& inPair) {
     pairs.clear();
     inPair.assign(static_cast<std::size_t>(set.nspaths), 0);
     const int nc = set.crossings.count;
@@ -262,11 +262,11 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
         if (a <= b) return x > a + m && x < b - m;
         return x > a + m || x < b - m;
     };
-    TENG_PoolVector<int> pairs;
-    TENG_PoolVector<char> inPair;
+    TENG_WorkVector<int> pairs;
+    TENG_WorkVector<char> inPair;
     OverlapPairs(set, pairs, inPair);
     // The crossing's own ends: the side-0 end of each kept record, its side-1 end next.
-    TENG_PoolVector<int> ownEnd(static_cast<std::size_t>(nc), -1);
+    TENG_WorkVector<int> ownEnd(static_cast<std::size_t>(nc), -1);
     for (std::size_t k = 0; k < ends.size(); ++k)
         if (ends[k].side == 0) ownEnd[static_cast<std::size_t>(ends[k].rec)] = static_cast<int>(k);
     // Places added on spaths, per record: a list through `next`.
@@ -275,8 +275,8 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
         double pos;
         int next;
     };
-    TENG_PoolVector<AddedPlace> addedPlaces;
-    TENG_PoolVector<int> addedHead(static_cast<std::size_t>(nc), -1);
+    TENG_WorkVector<AddedPlace> addedPlaces;
+    TENG_WorkVector<int> addedHead(static_cast<std::size_t>(nc), -1);
     auto addPlace = [&](int rec, int spath, double pos) {
         addedPlaces.push_back({spath, pos, addedHead[static_cast<std::size_t>(rec)]});
         addedHead[static_cast<std::size_t>(rec)] = static_cast<int>(addedPlaces.size()) - 1;
@@ -295,8 +295,8 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
         return false;
     };
     const std::size_t nsp = static_cast<std::size_t>(set.nspaths);
-    TENG_PoolVector<int> spanStart(nsp + 1, 0), freshStart(nsp + 1, 0);
-    TENG_PoolVector<std::pair<double, int>> byPlace, fresh, merged;
+    TENG_WorkVector<int> spanStart(nsp + 1, 0), freshStart(nsp + 1, 0);
+    TENG_WorkVector<std::pair<double, int>> byPlace, fresh, merged;
     std::size_t listed = 0;  // the ends before this one are in byPlace
     TENG_PlaceDirectory byPlaceDir;
     auto placeBefore = [&](int q, double x) { return byPlace[static_cast<std::size_t>(q)].first < x; };
@@ -309,7 +309,7 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
         for (std::size_t s = 0; s < nsp; ++s) freshStart[s + 1] += freshStart[s];
         fresh.resize(static_cast<std::size_t>(freshStart[nsp]));
         {
-            TENG_PoolVector<int> fill(freshStart.begin(), freshStart.end() - 1);
+            TENG_WorkVector<int> fill(freshStart.begin(), freshStart.end() - 1);
             for (std::size_t k = listed; k < ends.size(); ++k) {
                 const GraphEnd& e = ends[k];
                 if (inPair[static_cast<std::size_t>(e.spath)])
@@ -335,7 +335,7 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
         }
         listed = ends.size();
         byPlaceDir.Build(spanStart.data(), set.nspaths, [&](int q) { return byPlace[static_cast<std::size_t>(q)].first; });
-        TENG_PoolVector<GraphEnd> added;
+        TENG_WorkVector<GraphEnd> added;
         for (int i : pairs) {
             const TENG_Crossing& f = set.Crossing(i);
             const TENG_Crossing& g = set.Crossing(i + 1);
@@ -415,7 +415,7 @@ bool LoopHugsNode(const TENG_SpathSet& set, const TENG_Edge& ed, const TENG_Box&
 
 // The representative of a cluster of coinciding edges: the first in order, passing over the edges
 // of strands joined to a band while a band member of its own is there.
-int RepresentativeOf(const std::vector<int>& members, const TENG_PoolVector<char>& strandEdge) {
+int RepresentativeOf(const std::vector<int>& members, const TENG_WorkVector<char>& strandEdge) {
     for (int m : members)
         if (!strandEdge[static_cast<std::size_t>(m)]) return m;
     return members[0];
@@ -423,12 +423,12 @@ int RepresentativeOf(const std::vector<int>& members, const TENG_PoolVector<char
 
 // Marks, per overlap pair, the edges inside its stretch on both spaths and
 // joins the coinciding edges into clusters with a representative.
-TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const TENG_PoolVector<int>& edgeFirst, const TENG_PoolVector<int>& edgeCount,
-                       const TENG_PoolVector<int>& nodeOf) {
+TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const TENG_WorkVector<int>& edgeFirst, const TENG_WorkVector<int>& edgeCount,
+                       const TENG_WorkVector<int>& nodeOf) {
     const int ne = set.edges.count;
     UnionFind uf(static_cast<std::size_t>(ne));
-    TENG_PoolVector<int> relDir(static_cast<std::size_t>(ne), 1);
-    TENG_PoolVector<char> grouped(static_cast<std::size_t>(ne), 0);
+    TENG_WorkVector<int> relDir(static_cast<std::size_t>(ne), 1);
+    TENG_WorkVector<char> grouped(static_cast<std::size_t>(ne), 0);
     auto root = [&](int n) { return n < 0 ? n : nodeOf[static_cast<std::size_t>(n)]; };
     auto midPos = [&](const TENG_Edge& e) {
         const double a = TENG_NormalisedPosition(set, e.spath, {e.start_seg, e.start_piece, e.start_l});
@@ -443,14 +443,14 @@ TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const TENG_PoolVec
         return p > s || p < e;
     };
     bool any = false;
-    TENG_PoolVector<int> pairs;
-    TENG_PoolVector<char> inPair;
+    TENG_WorkVector<int> pairs;
+    TENG_WorkVector<char> inPair;
     OverlapPairs(set, pairs, inPair);
     if (pairs.empty()) return;
     // The edges of the spaths in overlaps by their middle places, spath by spath.
     const std::size_t nsp = edgeFirst.size();
-    TENG_PoolVector<int> midStart(nsp + 1, 0);
-    TENG_PoolVector<std::pair<double, int>> mids;
+    TENG_WorkVector<int> midStart(nsp + 1, 0);
+    TENG_WorkVector<std::pair<double, int>> mids;
     mids.reserve(static_cast<std::size_t>(ne));
     for (std::size_t sp = 0; sp < nsp; ++sp) {
         midStart[sp] = static_cast<int>(mids.size());
@@ -463,11 +463,11 @@ TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const TENG_PoolVec
     TENG_PlaceDirectory midDir;
     midDir.Build(midStart.data(), static_cast<int>(nsp), [&](int q) { return mids[static_cast<std::size_t>(q)].first; });
     auto midBefore = [&](int q, double x) { return mids[static_cast<std::size_t>(q)].first < x; };
-    TENG_PoolVector<int> side[2];
-    TENG_PoolVector<char> used;
+    TENG_WorkVector<int> side[2];
+    TENG_WorkVector<char> used;
     // Edges of strands joined to a band where they pass through it: a strand may turn inside the
     // band, so it does not stand for the band's place where it meets other edges.
-    TENG_PoolVector<char> strandEdge(static_cast<std::size_t>(ne), 0);
+    TENG_WorkVector<char> strandEdge(static_cast<std::size_t>(ne), 0);
     for (int i : pairs) {
         const TENG_Crossing& f = set.Crossing(i);
         const TENG_Crossing& g = set.Crossing(i + 1);
@@ -594,7 +594,7 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
             set.Crossing(i + 1).partner = i;
         }
     }
-    TENG_PoolVector<EndRef> clusterEnds;
+    TENG_WorkVector<EndRef> clusterEnds;
     if (found > 0) ReconcileClusters(set, D, clusterEnds, 0);
     if (join_band_crossings(set, tol, D) > 0) ReconcileClusters(set, D, clusterEnds, found > 0 ? found : 0);
     const int nc = set.crossings.count;
@@ -618,7 +618,7 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
         GLIB_Trace(GLIB_TRACE_ERROR, "TOO MANY ENDS IN OVERLAPS", "TENG_Graph", __LINE__);
         return 0;
     }
-    TENG_PoolVector<char> projectedRec(static_cast<std::size_t>(nc), 0);
+    TENG_WorkVector<char> projectedRec(static_cast<std::size_t>(nc), 0);
     for (const GraphEnd& e : ends)
         if (e.side == 2) projectedRec[static_cast<std::size_t>(e.rec)] = 1;
     TENG_SortByPlace(
@@ -646,11 +646,11 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
         }
     }
     // Nodes: one per crossing.
-    TENG_PoolVector<int> nodeOfRec(static_cast<std::size_t>(nc), -1);
+    TENG_WorkVector<int> nodeOfRec(static_cast<std::size_t>(nc), -1);
     int nnodes = 0;
-    TENG_PoolVector<int> nodeCrossDir;
-    TENG_PoolVector<char> nodeOverlap;
-    TENG_PoolVector<TENG_Point> nodePoint;
+    TENG_WorkVector<int> nodeCrossDir;
+    TENG_WorkVector<char> nodeOverlap;
+    TENG_WorkVector<TENG_Point> nodePoint;
     for (GraphEnd& e : ends) {
         int& n = nodeOfRec[static_cast<std::size_t>(e.rec)];
         if (n < 0) {
@@ -663,7 +663,7 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
         e.node = n;
     }
     UnionFind uf(static_cast<std::size_t>(nnodes));
-    TENG_PoolVector<char> unitedFlag(static_cast<std::size_t>(nnodes), 0);
+    TENG_WorkVector<char> unitedFlag(static_cast<std::size_t>(nnodes), 0);
 
     // Room for the whole graph at once: tables that grow entry by entry copy
     // themselves to fresh storage each time they fill.
@@ -673,9 +673,9 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     set.nodes.Reserve(nnodes);
 
     // Edges, spath by spath.
-    TENG_PoolVector<int> edgeFirst(static_cast<std::size_t>(set.nspaths), 0), edgeCount(static_cast<std::size_t>(set.nspaths), 0);
+    TENG_WorkVector<int> edgeFirst(static_cast<std::size_t>(set.nspaths), 0), edgeCount(static_cast<std::size_t>(set.nspaths), 0);
     std::size_t k = 0;
-    TENG_PoolVector<char> spathHasEnds(static_cast<std::size_t>(set.nspaths), 0);
+    TENG_WorkVector<char> spathHasEnds(static_cast<std::size_t>(set.nspaths), 0);
     while (k < ends.size()) {
         std::size_t j = k;
         while (j < ends.size() && ends[j].spath == ends[k].spath) ++j;
@@ -779,8 +779,8 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     }
 
     // Node classes.
-    TENG_PoolVector<int> classOf(static_cast<std::size_t>(nnodes));
-    TENG_PoolVector<char> isClass(static_cast<std::size_t>(nnodes), 0);
+    TENG_WorkVector<int> classOf(static_cast<std::size_t>(nnodes));
+    TENG_WorkVector<char> isClass(static_cast<std::size_t>(nnodes), 0);
     for (int n = 0; n < nnodes; ++n) {
         classOf[static_cast<std::size_t>(n)] = uf.Find(n);
         if (unitedFlag[static_cast<std::size_t>(n)] || nodeOverlap[static_cast<std::size_t>(n)])
@@ -791,7 +791,7 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     // Coinciding edges of overlap stretches.
     GroupOverlapEdges(set, edgeFirst, edgeCount, classOf);
     // Final node numbering: roots in index order.
-    TENG_PoolVector<int> finalOf(static_cast<std::size_t>(nnodes), -1);
+    TENG_WorkVector<int> finalOf(static_cast<std::size_t>(nnodes), -1);
     int nfinal = 0;
     for (int n = 0; n < nnodes; ++n)
         if (classOf[static_cast<std::size_t>(n)] == n) finalOf[static_cast<std::size_t>(n)] = nfinal++;
@@ -802,7 +802,7 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
         if (ed.start_node >= 0) ed.start_node = finalOf[static_cast<std::size_t>(ed.start_node)];
         if (ed.end_node >= 0) ed.end_node = finalOf[static_cast<std::size_t>(ed.end_node)];
     }
-    TENG_PoolVector<int> recOfFinal(static_cast<std::size_t>(nfinal), -1);
+    TENG_WorkVector<int> recOfFinal(static_cast<std::size_t>(nfinal), -1);
     for (int i = 0; i < nc; ++i) {
         TENG_Crossing& c = set.Crossing(i);
         if (c.cldl != -2 && nodeOfRec[static_cast<std::size_t>(i)] >= 0) {
@@ -812,25 +812,25 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     }
     // Node records and their ends.
     // The ends at each node (edge, -1 for its start, 1 for its end), by edge.
-    TENG_PoolVector<int> endStart(static_cast<std::size_t>(nfinal) + 1, 0);
+    TENG_WorkVector<int> endStart(static_cast<std::size_t>(nfinal) + 1, 0);
     for (int e = 0; e < set.edges.count; ++e) {
         const TENG_Edge& ed = set.Edge(e);
         if (ed.start_node >= 0) ++endStart[static_cast<std::size_t>(ed.start_node) + 1];
         if (ed.end_node >= 0) ++endStart[static_cast<std::size_t>(ed.end_node) + 1];
     }
     for (int f = 0; f < nfinal; ++f) endStart[static_cast<std::size_t>(f) + 1] += endStart[static_cast<std::size_t>(f)];
-    TENG_PoolVector<std::pair<int, int>> nodeEnds(static_cast<std::size_t>(endStart[static_cast<std::size_t>(nfinal)]));
+    TENG_WorkVector<std::pair<int, int>> nodeEnds(static_cast<std::size_t>(endStart[static_cast<std::size_t>(nfinal)]));
     {
-        TENG_PoolVector<int> fill(endStart.begin(), endStart.end() - 1);
+        TENG_WorkVector<int> fill(endStart.begin(), endStart.end() - 1);
         for (int e = 0; e < set.edges.count; ++e) {
             const TENG_Edge& ed = set.Edge(e);
             if (ed.start_node >= 0) nodeEnds[static_cast<std::size_t>(fill[static_cast<std::size_t>(ed.start_node)]++)] = {e, -1};
             if (ed.end_node >= 0) nodeEnds[static_cast<std::size_t>(fill[static_cast<std::size_t>(ed.end_node)]++)] = {e, 1};
         }
     }
-    TENG_PoolVector<std::pair<int, int>> kept;
-    TENG_PoolVector<std::pair<double, std::pair<int, int>>> sorted;
-    TENG_PoolVector<int> rootOfFinal(static_cast<std::size_t>(nfinal));
+    TENG_WorkVector<std::pair<int, int>> kept;
+    TENG_WorkVector<std::pair<double, std::pair<int, int>>> sorted;
+    TENG_WorkVector<int> rootOfFinal(static_cast<std::size_t>(nfinal));
     for (int n = 0; n < nnodes; ++n)
         if (classOf[static_cast<std::size_t>(n)] == n) rootOfFinal[static_cast<std::size_t>(finalOf[static_cast<std::size_t>(n)])] = n;
     for (int f = 0; f < nfinal; ++f) {

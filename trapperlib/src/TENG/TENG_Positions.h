@@ -4,6 +4,7 @@
 // two places, directions and the bounds of a stretch.
 #include <algorithm>
 #include <cstddef>
+#include <new>
 #include <vector>
 
 #include "TENG/TENG_BlockPool.h"
@@ -39,6 +40,37 @@ void stretch_bounds(const TENG_Geometry& g, int spath, const TENG_Position& a, T
 class TENG_SpathSet;
 void edge_bounds(int edge, TENG_SpathSet& set, TENG_Box& out, int hull);
 
+// A standard allocator for work lists: blocks of 64 KB and more from the engine's pool
+// (memory touched before, or huge pages), smaller ones from the heap, where a small call
+// finds room without mapping a pool region of its own.
+template <class T>
+struct TENG_WorkAllocator {
+    using value_type = T;
+    static constexpr std::size_t kPooledBytes = std::size_t{64} << 10;
+    TENG_WorkAllocator() noexcept = default;
+    template <class U>
+    TENG_WorkAllocator(const TENG_WorkAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+        if (n * sizeof(T) < kPooledBytes) return static_cast<T*>(::operator new(n * sizeof(T)));
+        void* p = TENG_BlockAlloc(n * sizeof(T));
+        if (!p) throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t n) noexcept {
+        if (n * sizeof(T) < kPooledBytes)
+            ::operator delete(p);
+        else
+            TENG_BlockFree(p);
+    }
+    template <class U>
+    bool operator==(const TENG_WorkAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+template <class T>
+using TENG_WorkVector = std::vector<T, TENG_WorkAllocator<T>>;
+
 // Sorts n items by place: by spath, then by normalised place, then as `less` says for the
 // rest, where `less` orders by spath and place first (positions outside [0, 1) count as
 // its nearest end for the dealing below, not for `less`). The items' indices are dealt, in
@@ -64,17 +96,21 @@ void TENG_SortByPlace(T* items, std::size_t n, int nspaths, SpathOf spathOf, Pla
             *q = v;
         }
     };
-    // Work storage from the engine's pool: memory touched before, or huge pages.
-    TENG_PoolVector<int> order(n);
+    // Work storage: three lists of n indices and the spaths' starts in one block.
+    const std::size_t ns = nspaths > 0 ? static_cast<std::size_t>(nspaths) : 0;
+    TENG_WorkVector<int> scratch(3 * n + 1 + ns + 1);
+    int* const order = scratch.data();
     if (n <= 16 || nspaths <= 0) {
         for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<int>(i);
-        insertionSort(order.data(), order.data() + n);
+        insertionSort(order, order + n);
     } else {
-        TENG_PoolVector<int> spathStart(static_cast<std::size_t>(nspaths) + 1, 0);
+        int* const bucketOf = order + n;
+        int* const bucketStart = bucketOf + n;  // n + 1 entries
+        int* const spathStart = bucketStart + n + 1;  // nspaths + 1 entries
+        std::fill(spathStart, spathStart + ns + 1, 0);
+        std::fill(bucketStart, bucketStart + n + 1, 0);
         for (std::size_t i = 0; i < n; ++i) ++spathStart[static_cast<std::size_t>(spathOf(items[i])) + 1];
-        for (std::size_t s = 0; s < static_cast<std::size_t>(nspaths); ++s) spathStart[s + 1] += spathStart[s];
-        TENG_PoolVector<int> bucketOf(n);
-        TENG_PoolVector<int> bucketStart(n + 1, 0);
+        for (std::size_t s = 0; s < ns; ++s) spathStart[s + 1] += spathStart[s];
         for (std::size_t i = 0; i < n; ++i) {
             const std::size_t sp = static_cast<std::size_t>(spathOf(items[i]));
             const int count = spathStart[sp + 1] - spathStart[sp];
@@ -92,9 +128,9 @@ void TENG_SortByPlace(T* items, std::size_t n, int nspaths, SpathOf spathOf, Pla
         for (std::size_t b = 0; b < n; ++b) {
             const int hi = bucketStart[b];
             if (hi - lo > 16)
-                std::stable_sort(order.data() + lo, order.data() + hi, before);
+                std::stable_sort(order + lo, order + hi, before);
             else
-                insertionSort(order.data() + lo, order.data() + hi);
+                insertionSort(order + lo, order + hi);
             lo = hi;
         }
     }
@@ -163,5 +199,5 @@ private:
         return v > 0 ? (v < m ? static_cast<int>(v) : m - 1) : 0;
     }
     const int* m_start = nullptr;
-    TENG_PoolVector<int> m_first;
+    TENG_WorkVector<int> m_first;
 };

@@ -1,10 +1,12 @@
 // Crossing detection on large sets against testing every pair of segments: the
 // same records, also for pairs that only come within the tolerance, steep and
-// vertical segments, shared edges and cubics.
+// vertical segments, shared edges and cubics, whether the grid's cells pair their
+// entries through sorted stretches across their strokes or every two of them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <random>
 #include <tuple>
 #include <vector>
@@ -37,12 +39,28 @@ std::vector<Record> Records(TENG_SpathSet& s) {
 
 // The ways of finding crossings of a set: the grid and the sweep for large sets,
 // the box trees for small ones (crossingSweepFrom lowered or raised to choose).
+// The grid windows the cells of at least windowFrom straight pieces running mostly
+// one way: 2 windows every such cell, a huge number none.
 struct Way {
     const char* name;
     int sweepFrom;
     double gridMeetings;
+    int windowFrom;
 };
-const Way kWays[] = {{"grid", 48, 2048}, {"sweep", 48, 0}, {"box trees", 1 << 30, 2048}};
+const Way kWays[] = {{"grid", 48, 2048, 16},
+                     {"sweep", 48, 0, 16},
+                     {"box trees", 1 << 30, 2048, 16},
+                     {"grid windowing every cell it can", 48, 2048, 2},
+                     {"grid pairing every two entries of a cell", 48, 2048, 1 << 30}};
+constexpr int kBoxTrees = 2;
+
+void UseWay(const Way& way) {
+    TENG_Engine().Reset();
+    TENG_Engine().coordinateTolerance = 6.02e-11;
+    TENG_Engine().crossingSweepFrom = way.sweepFrom;
+    TENG_Engine().crossingGridMeetings = way.gridMeetings;
+    TENG_Engine().crossingGridWindowFrom = way.windowFrom;
+}
 
 // Every pair of segments tested.
 std::vector<Record> AllPairs(TENG_SpathSet& s, double tol, double eps) {
@@ -144,18 +162,79 @@ TEST(CrossingSweepTest, SameRecordsAsEveryPair) {
         v.push_back({{7.25, 0}, {7.25, 0}, {7.25 + 1e-12, 0}});
         cases.push_back({"strands on one line", 0, v, false});
     }
+    {
+        // A fan of long strokes from one hub, spreading slowly (the way of the strokes
+        // turns within a cell), neighbours within the tolerance near the hub and
+        // farther apart beyond, with strokes ending inside cells.
+        std::vector<std::vector<TENG_Point>> v;
+        std::uniform_real_distribution<double> u(0, 1);
+        for (int i = 0; i < 90; ++i) {
+            const double a = 0.3 + i * 0.0021, len = 25 + 10 * u(rng);
+            const TENG_Point d{std::cos(a), std::sin(a)}, nrm{-std::sin(a), std::cos(a)};
+            const TENG_Point o = (0.5 * u(rng)) * d;
+            v.push_back({o, o + len * d, o + len * d + 0.004 * nrm});
+        }
+        cases.push_back({"fan of strokes", 0, v, false});
+    }
+    {
+        // A bundle of slanting strokes crossed by a bundle at right angles and by
+        // strokes at other angles (cells of mixed ways), with circles lying in it
+        // (cells holding curves), pairs at the tolerance and just beyond it.
+        std::vector<std::vector<TENG_Point>> v;
+        const TENG_Point d{0.8, 0.6}, nrm{-0.6, 0.8};
+        for (int i = 0; i < 40; ++i) {
+            const TENG_Point o = (i * 0.021) * nrm;
+            v.push_back({o, o + 30.0 * d, o + 30.0 * d + 0.0105 * nrm, o + 0.0105 * nrm});
+        }
+        for (int i = 0; i < 25; ++i) {
+            const TENG_Point o = TENG_Point{5, 5} + (i * 0.3) * d - 6.0 * nrm;
+            v.push_back({o, o + 12.0 * nrm, o + 12.0 * nrm + 0.02 * d});
+        }
+        for (int i = 0; i < 8; ++i) v.push_back({{i * 3.0, 0}, {i * 3.0 + 4, 20}, {i * 3.0 + 4.1, 20}});
+        cases.push_back({"bundles and curves", 0, v, true});
+    }
+    {
+        // Parallel slanting strands, their sides closer and farther apart than the
+        // tolerance, their ends staggered so that few ends share a cell: most pairs
+        // within the tolerance share only cells whose pieces nearly all run one way.
+        std::vector<std::vector<TENG_Point>> v;
+        std::uniform_real_distribution<double> u(0, 1);
+        const TENG_Point d{0.6, -0.8}, nrm{0.8, 0.6};
+        for (int i = 0; i < 40; ++i) {
+            const TENG_Point o = (i * 0.037) * nrm + (12 * u(rng)) * d;
+            const double len = 15 + 5 * u(rng), w = i % 3 == 0 ? 0.05 : 0.02;
+            v.push_back({o, o + len * d, o + len * d + w * nrm, o + w * nrm});
+        }
+        cases.push_back({"staggered parallel strands", 0, v, false});
+    }
+    {
+        // Parallel slanting strands broken into pieces, the gaps between pieces
+        // shorter and longer than the tolerance and falling anywhere in the cells, so
+        // that some ends within the tolerance of each other lie in two cells.
+        std::vector<std::vector<TENG_Point>> v;
+        std::uniform_real_distribution<double> u(0, 1);
+        const TENG_Point d{0.96, 0.28}, nrm{-0.28, 0.96};
+        for (int i = 0; i < 30; ++i) {
+            double at = 3 * u(rng);
+            for (int k = 0; k < 8; ++k) {
+                const double len = 1 + 2 * u(rng);
+                const TENG_Point o = (i * 0.08) * nrm + at * d;
+                v.push_back({o, o + len * d, o + len * d + 0.05 * nrm, o + 0.05 * nrm});
+                at += len + 0.07 * u(rng);
+            }
+        }
+        cases.push_back({"broken strands", 0, v, false});
+    }
     // Every way of finding crossings (the box trees skip straight segments lying apart
-    // before testing them) gives the records of testing every pair; the grid and the
-    // sweep give them in one order.
+    // before testing them) gives the records of testing every pair; the ways of the
+    // grid and the sweep give them in one order.
     for (const SweepCase& c : cases) {
-        std::vector<Record> inTable[2];
+        std::vector<std::vector<Record>> inTable;
+        std::vector<Record> all;  // of testing every pair, made once for the case
         for (const Way& way : kWays) {
             SCOPED_TRACE(c.name);
             SCOPED_TRACE(way.name);
-            TENG_Engine().Reset();
-            TENG_Engine().coordinateTolerance = 6.02e-11;
-            TENG_Engine().crossingSweepFrom = way.sweepFrom;
-            TENG_Engine().crossingGridMeetings = way.gridMeetings;
+            UseWay(way);
             TENG_SpathSet s;
             TENG_InitSet(s);
             for (const auto& p : c.polygons) TENG_AddPolygon(s, p);
@@ -163,9 +242,9 @@ TEST(CrossingSweepTest, SameRecordsAsEveryPair) {
                 for (int i = 0; i < 12; ++i) TENG_AddCircle(s, std::cos(i) * 9, std::sin(i) * 9, 2 + 0.3 * i);
             const double eps = TENG_Engine().coordinateTolerance;
             find_crossings(s, s.tol, eps, s.same_side_tol, s.opposite_side_tol, 1, 1, nullptr);
-            if (way.sweepFrom == 48) inTable[way.gridMeetings > 0 ? 0 : 1] = TableRecords(s);
+            if (way.sweepFrom == 48) inTable.push_back(TableRecords(s));
             const std::vector<Record> swept = Records(s);
-            const std::vector<Record> all = AllPairs(s, s.tol, eps);
+            if (all.empty()) all = AllPairs(s, s.tol, eps);
             EXPECT_GT(all.size(), 0u);
             EXPECT_EQ(swept.size(), all.size());
             std::vector<Record> missing;
@@ -179,7 +258,8 @@ TEST(CrossingSweepTest, SameRecordsAsEveryPair) {
             }
         }
         SCOPED_TRACE(c.name);
-        EXPECT_TRUE(inTable[0] == inTable[1]) << "the grid and the sweep fill the crossing table in different orders";
+        for (std::size_t k = 1; k < inTable.size(); ++k)
+            EXPECT_TRUE(inTable[k] == inTable[0]) << "the grid and the sweep fill the crossing table in different orders";
     }
 }
 
@@ -206,13 +286,11 @@ TEST(CrossingSweepTest, LaterAttemptFindsTheRecordsOfItsOwn) {
         for (const auto& p : NearStrands(rng)) TENG_AddPolygon(s, p);
     };
     for (const Case& c : cases)
-        for (const double meetings : {2048.0, 0.0}) {
+        for (const Way& way : kWays) {
+            if (way.sweepFrom != 48) continue;
             SCOPED_TRACE(c.name);
-            SCOPED_TRACE(meetings > 0 ? "grid" : "sweep");
-            TENG_Engine().Reset();
-            TENG_Engine().coordinateTolerance = 6.02e-11;
-            TENG_Engine().crossingSweepFrom = 48;
-            TENG_Engine().crossingGridMeetings = meetings;
+            SCOPED_TRACE(way.name);
+            UseWay(way);
             const double eps = TENG_Engine().coordinateTolerance;
             TENG_SpathSet again, fresh;
             TENG_InitSet(again);
@@ -262,12 +340,10 @@ TEST(CrossingSweepTest, SimplifiedOutlinesAgreeWithTheBoxTrees) {
     cases.push_back({"grid of shared edges", Grid(true)});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TENG_ResultMeasure m[3];
-        for (int w = 0; w < 3; ++w) {
-            TENG_Engine().Reset();
-            TENG_Engine().coordinateTolerance = 6.02e-11;
-            TENG_Engine().crossingSweepFrom = kWays[w].sweepFrom;
-            TENG_Engine().crossingGridMeetings = kWays[w].gridMeetings;
+        constexpr int kCount = static_cast<int>(std::size(kWays));
+        TENG_ResultMeasure m[kCount];
+        for (int w = 0; w < kCount; ++w) {
+            UseWay(kWays[w]);
             TENG_SpathSet src, dst;
             TENG_InitSet(src);
             TENG_InitSet(dst);
@@ -276,10 +352,12 @@ TEST(CrossingSweepTest, SimplifiedOutlinesAgreeWithTheBoxTrees) {
             m[w] = TENG_Measure(dst);
         }
         TENG_Engine().Reset();
-        for (int w = 0; w < 2; ++w) {
+        const TENG_ResultMeasure& ref = m[kBoxTrees];
+        for (int w = 0; w < kCount; ++w) {
+            if (w == kBoxTrees) continue;
             SCOPED_TRACE(kWays[w].name);
-            EXPECT_EQ(m[w].spaths, m[2].spaths);
-            EXPECT_NEAR(m[w].area, m[2].area, 1e-6 * std::max(1.0, std::fabs(m[2].area)));
+            EXPECT_EQ(m[w].spaths, ref.spaths);
+            EXPECT_NEAR(m[w].area, ref.area, 1e-6 * std::max(1.0, std::fabs(ref.area)));
             EXPECT_GT(m[w].area, 0);
         }
     }
@@ -288,7 +366,9 @@ TEST(CrossingSweepTest, SimplifiedOutlinesAgreeWithTheBoxTrees) {
 // A stack of identical outlines gives the square of their number in candidate pairs
 // and crossing records: beyond the engine's limits the detection stops with a coded
 // error (and simplify_path leaves the tolerance as it was); within them the stack
-// simplifies to the one outline, whichever way crossings are found.
+// simplifies to the one outline, whichever way crossings are found. A stack of long
+// thin triangles fills the grid's cells with pieces running one way, which the grid
+// windows, their stretches lying on each other.
 TEST(CrossingSweepTest, StackOfIdenticalOutlinesIsBounded) {
     struct Case {
         const char* name;
@@ -296,6 +376,7 @@ TEST(CrossingSweepTest, StackOfIdenticalOutlinesIsBounded) {
         double gridMeetings;
         int recordLimit, pairLimit;
         bool fails;
+        bool triangles = false;  // a stack of long thin triangles, not of rectangles
     };
     const Case cases[] = {
         {"box trees over the record limit", 4096, 2048, 200, 1 << 23, true},
@@ -306,6 +387,8 @@ TEST(CrossingSweepTest, StackOfIdenticalOutlinesIsBounded) {
         {"box trees within the limits", 4096, 2048, 1 << 21, 1 << 23, false},
         {"grid within the limits", 48, 2048, 1 << 21, 1 << 23, false},
         {"sweep within the limits", 48, 0, 1 << 21, 1 << 23, false},
+        {"windowed grid over the pair limit", 48, 2048, 1 << 21, 100, true, true},
+        {"windowed grid within the limits", 48, 2048, 1 << 21, 1 << 23, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -315,10 +398,15 @@ TEST(CrossingSweepTest, StackOfIdenticalOutlinesIsBounded) {
         TENG_Engine().crossingGridMeetings = c.gridMeetings;
         TENG_Engine().crossingRecordLimit = c.recordLimit;
         TENG_Engine().crossingPairLimit = c.pairLimit;
+        if (c.triangles) TENG_Engine().crossingGridWindowFrom = 2;
         TENG_SpathSet src, dst;
         TENG_InitSet(src);
         TENG_InitSet(dst);
-        for (int i = 0; i < 40; ++i) TENG_AddPolygon(src, TENG_Rect(0, 0, 3, 2));
+        // The triangle: 40 long, 1 wide at its middle, of area 20.
+        const TENG_Point d{0.6, 0.8}, nrm{-0.8, 0.6};
+        const std::vector<TENG_Point> triangle = {{0, 0}, 40.0 * d, 20.0 * d + 1.0 * nrm};
+        for (int i = 0; i < 40; ++i)
+            TENG_AddPolygon(src, c.triangles ? triangle : TENG_Rect(0, 0, 3, 2));
         const double tol = src.tol;
         if (c.fails) {
             int code = 0;
@@ -334,7 +422,7 @@ TEST(CrossingSweepTest, StackOfIdenticalOutlinesIsBounded) {
             ASSERT_EQ(simplify_path(src, dst, 1, 1, 1, 1, nullptr, 1), 1);
             const TENG_ResultMeasure m = TENG_Measure(dst);
             EXPECT_EQ(m.spaths, 1);
-            EXPECT_NEAR(std::fabs(m.area), 6.0, 1e-6);
+            EXPECT_NEAR(std::fabs(m.area), c.triangles ? 20.0 : 6.0, 1e-6);
         }
     }
     TENG_Engine().Reset();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "TENG/TENG_BandCrossing.h"
+#include "TENG/TENG_BlockPool.h"
 #include "TENG/TENG_CubicFit.h"
 #include "TENG/TENG_GVec.h"
 #include "TENG/TENG_Intersect.h"
@@ -320,4 +321,27 @@ TEST(TENG_Positions, PlaceDirectoryFindsTheFirstEntryNotBeforeAPlace) {
             const int want = static_cast<int>(std::lower_bound(b, e, x) - places.begin());
             ASSERT_EQ(dir.LowerBound(s, x, before), want) << "spath " << s << " place " << x;
         }
+}
+
+// Work lists take small blocks from the heap and large ones from the pool, and give each back
+// where it came from, also while a list grows through the boundary and shrinks to fit again.
+TEST(TENG_Positions, WorkListsTakeLargeBlocksFromThePoolAndGiveThemBack) {
+    const std::size_t pooledBefore = TENG_BlockPoolState().pooledBlocks;
+    {
+        TENG_WorkVector<int> small(100, 7);
+        EXPECT_EQ(TENG_BlockPoolState().pooledBlocks, pooledBefore);
+        TENG_WorkVector<int> large(100000, 9);
+        EXPECT_EQ(TENG_BlockPoolState().pooledBlocks, pooledBefore + 1);
+        for (int i = 0; i < 40000; ++i) small.push_back(i);
+        EXPECT_EQ(TENG_BlockPoolState().pooledBlocks, pooledBefore + 2);
+        ASSERT_EQ(small.size(), 40100u);
+        EXPECT_EQ(small[99], 7);
+        EXPECT_EQ(small[100 + 39999], 39999);
+        small.resize(10);
+        small.shrink_to_fit();
+        EXPECT_EQ(TENG_BlockPoolState().pooledBlocks, pooledBefore + 1);
+        EXPECT_EQ(small[9], 7);
+        EXPECT_EQ(large[99999], 9);
+    }
+    EXPECT_EQ(TENG_BlockPoolState().pooledBlocks, pooledBefore);
 }
