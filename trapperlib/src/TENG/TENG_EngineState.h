@@ -39,6 +39,10 @@ public:
     // by side meet in every cell they share); beyond it they are swept (tests
     // set 0 to sweep).
     double crossingGridMeetings = 2048;
+    // Box trees of many spaths (the batches and merges of the batch driver): from
+    // this many segments on, the pairs their walk would test are found through a
+    // grid and tested in the walk's order (tests raise it to walk the trees).
+    int crossingTreeGridFrom = 600;
     // Most crossing records one detection may make, and most candidate pairs
     // the sweep may hold: a stack of identical segments makes the square of
     // their number. Beyond either the detection fails with a coded error
