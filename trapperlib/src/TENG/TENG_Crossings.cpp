@@ -297,6 +297,8 @@ struct Candidate {
     int a, b;  // leaves, a first in the walk
 };
 
+TENG_SIMPLIFY_CODE double BoxArea(const TENG_Box& b) { return (b.xmax - b.xmin) * (b.ymax - b.ymin); }
+
 // Levels of a binary grouping of n >= 1 nodes.
 TENG_SIMPLIFY_CODE int BinaryLevels(int n) {
     int levels = 0;
@@ -392,6 +394,8 @@ TENG_SIMPLIFY_CODE bool TestInWalkOrder(const TENG_Geometry& set, const std::vec
     TENG_KeptPoolVector<Leaf, LeavesTag> keptLeaves;
     TENG_PoolVector<Leaf>& leaves = *keptLeaves;
     int maxBits = 0, maxDepth = 0;
+    TENG_Box pairBox = TENG_EmptyBox;
+    double pairArea = 0, ownArea = 0;
     TENG_Box extent = TENG_EmptyBox;
     bool finite = true;
     for (std::size_t t = 0; t < treeSpaths.size(); ++t) {
@@ -407,6 +411,7 @@ TENG_SIMPLIFY_CODE bool TestInWalkOrder(const TENG_Geometry& set, const std::vec
             const int segWidth = h.nsegs <= 24 ? 5 : 1;
             maxBits = std::max(maxBits, top + segLevels * segWidth);
             maxDepth = std::max(maxDepth, top + segLevels);
+            TENG_Box spathBox = TENG_EmptyBox;
             for (int k = 0; k < h.nsegs; ++k) {
                 Leaf l{SegmentBox(set, h.first_seg + k, margin), s, k, static_cast<int>(t), treeIsRange[t] ? 0 : 1, rank,
                        static_cast<std::uint32_t>(k), static_cast<std::uint8_t>(top),
@@ -414,8 +419,18 @@ TENG_SIMPLIFY_CODE bool TestInWalkOrder(const TENG_Geometry& set, const std::vec
                 finite = finite && std::isfinite(l.box.xmin) && std::isfinite(l.box.xmax) &&
                          std::isfinite(l.box.ymin) && std::isfinite(l.box.ymax);
                 box_union(l.box, extent);
+                box_union(l.box, spathBox);
                 leaves.push_back(l);
             }
+            // Spaths that lie near the spaths next to them make a tree whose walk
+            // tests few boxes: the boxes of spaths taken in pairs, against their own.
+            if (rank % 2 == 0) {
+                pairBox = spathBox;
+            } else {
+                box_union(spathBox, pairBox);
+                pairArea += BoxArea(pairBox);
+            }
+            ownArea += BoxArea(spathBox);
             ++rank;
         }
     }
@@ -430,7 +445,8 @@ TENG_SIMPLIFY_CODE bool TestInWalkOrder(const TENG_Geometry& set, const std::vec
     const int keyBits = 2 * treeBits + 1 + 2 * maxBits + (selfPairs ? maxDepth + 1 : 0);
     if (!finite || !(far < 1e19) || keyBits > 64) return false;
     const int nl = static_cast<int>(leaves.size());
-    if (nl < 2) return false;
+    // Spaths in an order that follows their places keep the walk (0 from the engine: the grid always).
+    if (nl < 2 || (TENG_Engine().crossingTreeGridFrom > 0 && !(pairArea > 3 * ownArea))) return false;
     setReach(far);
 
     // A grid of about one cell per two leaves over the extent, in the extent's proportions.
