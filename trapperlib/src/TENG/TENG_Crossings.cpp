@@ -391,11 +391,42 @@ template <class Reach, class Test>
 TENG_SIMPLIFY_CODE bool TestInWalkOrder(const TENG_Geometry& set, const std::vector<std::pair<int, int>>& treeSpaths,
                                         const std::vector<bool>& treeIsRange, double margin, Reach&& setReach,
                                         Test&& test) {
+    // Spaths in an order that follows their places make trees whose walk meets few
+    // boxes; there the walk is kept (0 from the engine: the grid whatever the order).
+    // The order is judged by where the spaths start: the boxes of every eight starts
+    // in a row, against the box of all starts, cover little of it when it follows
+    // the places and much when the spaths lie about at random.
+    if (TENG_Engine().crossingTreeGridFrom > 0) {
+        double groupArea = 0;
+        int groups = 0;
+        TENG_Box all = TENG_EmptyBox;
+        for (const auto& tree : treeSpaths) {
+            TENG_Box group = TENG_EmptyBox;
+            int inGroup = 0;
+            for (int s = tree.first; s <= tree.second; ++s) {
+                const TENG_SpathHead& h = set.Head(s);
+                if (h.nsegs <= 0) continue;
+                const TENG_Point p = segment_start_point(set.Seg(h.first_seg), set);
+                extend_box(p.x, p.y, group);
+                extend_box(p.x, p.y, all);
+                if (++inGroup == 8) {
+                    groupArea += BoxArea(group);
+                    ++groups;
+                    group = TENG_EmptyBox;
+                    inGroup = 0;
+                }
+            }
+            if (inGroup > 1) {
+                groupArea += BoxArea(group);
+                ++groups;
+            }
+        }
+        if (!(groupArea > 0.25 * groups * BoxArea(all))) return false;
+    }
     TENG_KeptPoolVector<Leaf, LeavesTag> keptLeaves;
     TENG_PoolVector<Leaf>& leaves = *keptLeaves;
     int maxBits = 0, maxDepth = 0;
-    TENG_Box pairBox = TENG_EmptyBox;
-    double pairArea = 0, ownArea = 0;
+
     TENG_Box extent = TENG_EmptyBox;
     bool finite = true;
     for (std::size_t t = 0; t < treeSpaths.size(); ++t) {
@@ -411,7 +442,6 @@ TENG_SIMPLIFY_CODE bool TestInWalkOrder(const TENG_Geometry& set, const std::vec
             const int segWidth = h.nsegs <= 24 ? 5 : 1;
             maxBits = std::max(maxBits, top + segLevels * segWidth);
             maxDepth = std::max(maxDepth, top + segLevels);
-            TENG_Box spathBox = TENG_EmptyBox;
             for (int k = 0; k < h.nsegs; ++k) {
                 Leaf l{SegmentBox(set, h.first_seg + k, margin), s, k, static_cast<int>(t), treeIsRange[t] ? 0 : 1, rank,
                        static_cast<std::uint32_t>(k), static_cast<std::uint8_t>(top),
@@ -419,24 +449,14 @@ TENG_SIMPLIFY_CODE bool TestInWalkOrder(const TENG_Geometry& set, const std::vec
                 finite = finite && std::isfinite(l.box.xmin) && std::isfinite(l.box.xmax) &&
                          std::isfinite(l.box.ymin) && std::isfinite(l.box.ymax);
                 box_union(l.box, extent);
-                box_union(l.box, spathBox);
                 leaves.push_back(l);
             }
-            // Spaths that lie near the spaths next to them make a tree whose walk
-            // tests few boxes: the boxes of spaths taken in pairs, against their own.
-            if (rank % 2 == 0) {
-                pairBox = spathBox;
-            } else {
-                box_union(spathBox, pairBox);
-                pairArea += BoxArea(pairBox);
-            }
-            ownArea += BoxArea(spathBox);
             ++rank;
         }
     }
     // A key holds the trees, the digits of both paths and, for a tree's own pairs, a
-    // flag per level the two paths share. Beyond 1e19
-    // the trees' boxes, grown from the empty box, are not the leaves' union.
+    // flag per level the two paths share. Beyond 1e19 the trees' boxes, grown from
+    // the empty box, are not the leaves' union.
     const double far = std::max({std::fabs(extent.xmin), std::fabs(extent.xmax), std::fabs(extent.ymin),
                                  std::fabs(extent.ymax)});
     const int treeBits = treeSpaths.size() <= 1 ? 0 : BinaryLevels(static_cast<int>(treeSpaths.size()));
@@ -445,8 +465,7 @@ TENG_SIMPLIFY_CODE bool TestInWalkOrder(const TENG_Geometry& set, const std::vec
     const int keyBits = 2 * treeBits + 1 + 2 * maxBits + (selfPairs ? maxDepth + 1 : 0);
     if (!finite || !(far < 1e19) || keyBits > 64) return false;
     const int nl = static_cast<int>(leaves.size());
-    // Spaths in an order that follows their places keep the walk (0 from the engine: the grid always).
-    if (nl < 2 || (TENG_Engine().crossingTreeGridFrom > 0 && !(pairArea > 3 * ownArea))) return false;
+    if (nl < 2) return false;
     setReach(far);
 
     // A grid of about one cell per two leaves over the extent, in the extent's proportions.
