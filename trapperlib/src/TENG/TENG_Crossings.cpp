@@ -56,8 +56,10 @@ TENG_Box SegmentBox(const TENG_Geometry& g, int abs, double margin) {
     return b;
 }
 
+// Without branches between the four sides: the walks test many boxes, and which
+// side fails first is hard to foretell.
 TENG_SIMPLIFY_CODE bool BoxesMeet(const TENG_Box& a, const TENG_Box& b) {
-    return a.xmin <= b.xmax && b.xmin <= a.xmax && a.ymin <= b.ymax && b.ymin <= a.ymax;
+    return (a.xmin <= b.xmax) & (b.xmin <= a.xmax) & (a.ymin <= b.ymax) & (b.ymin <= a.ymax);
 }
 
 [[noreturn]] void TooManyCrossings(long long count) {
