@@ -165,7 +165,7 @@ TENG_SIMPLIFY_CODE void TestLeaves(TreeWork& w, const BoxNode& a, const BoxNode&
     const TENG_Segment& sa = g.Seg(g.Head(a.spath).first_seg + a.seg);
     const TENG_Segment& sb = g.Seg(g.Head(b.spath).first_seg + b.seg);
     // Long slanting lines have large boxes that meet many others; most such pairs lie apart.
-    if (sa.part > 0 && sb.part > 0 && LinesApart(g.Line(sa.part), g.Line(sb.part), w.lineReach)) return;
+    if (sa.part > 0 && sb.part > 0 && LinesApartFlat(g.Line(sa.part), g.Line(sb.part), w.lineReach)) return;
     TestPair(*w.set, a.spath, a.seg, b.spath, b.seg, w.tol);
 }
 
@@ -1628,7 +1628,7 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
                 [&](const crossings_treeorder::Leaf& a, const crossings_treeorder::Leaf& b) {
                     const TENG_Segment& sa = set.Seg(set.Head(a.spath).first_seg + a.seg);
                     const TENG_Segment& sb = set.Seg(set.Head(b.spath).first_seg + b.seg);
-                    if (sa.part > 0 && sb.part > 0 && LinesApart(set.Line(sa.part), set.Line(sb.part), w.lineReach))
+                    if (sa.part > 0 && sb.part > 0 && LinesApartFlat(set.Line(sa.part), set.Line(sb.part), w.lineReach))
                         return;
                     TestPair(set, a.spath, a.seg, b.spath, b.seg, w.tol);
                     if (++tested % 4096 == 0) TENG_PollCancel();
