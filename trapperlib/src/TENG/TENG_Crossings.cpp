@@ -428,7 +428,6 @@ TENG_SIMPLIFY_CODE bool TestInWalkOrder(const TENG_Geometry& set, const std::vec
     TENG_KeptPoolVector<Leaf, LeavesTag> keptLeaves;
     TENG_PoolVector<Leaf>& leaves = *keptLeaves;
     int maxBits = 0, maxDepth = 0;
-
     TENG_Box extent = TENG_EmptyBox;
     bool finite = true;
     for (std::size_t t = 0; t < treeSpaths.size(); ++t) {
