@@ -164,7 +164,7 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
     using namespace teng_bands;
     const int nc = set.crossings.count;
     if (nc < 3 || !(D > 0)) return 0;
-    std::vector<int> bands;
+    TENG_WorkVector<int> bands;
     for (int i = 0; i + 1 < nc; ++i) {
         const TENG_Crossing& f = set.Crossing(i);
         if (!(f.dir == 2 || f.dir == -2) || f.cldl == -2) continue;
@@ -179,7 +179,8 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
         int spath;
         double x, y;
     };
-    std::vector<BandEnd> bandEnds;
+    TENG_WorkVector<BandEnd> bandEnds;
+    bandEnds.reserve(4 * bands.size());
     for (int bi : bands)
         for (int r = 0; r < 2; ++r)
             for (int s = 0; s < 2; ++s)
@@ -197,24 +198,38 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
             if (std::fabs(it->y - p.y) <= same) ++n;
         return n > self;
     };
-    std::vector<SingleEnd> ends;
+    // The single crossings on band members: the strands met inside a band and their further
+    // crossings with the members. A strand's crossings with other spaths are left out: walking
+    // along it by place, the first crossing beyond the reach of a way comes no earlier than the
+    // next one with a member would.
+    TENG_WorkVector<char> member(static_cast<std::size_t>(set.nspaths), 0);
+    for (int bi : bands) member[static_cast<std::size_t>(set.Crossing(bi).spath[0])] = member[static_cast<std::size_t>(set.Crossing(bi).spath[1])] = 1;
+    TENG_WorkVector<SingleEnd> ends;
+    ends.reserve(2 * static_cast<std::size_t>(nc));
     for (int i = 0; i < nc; ++i) {
         const TENG_Crossing& c = set.Crossing(i);
         if (!IsSingle(c)) continue;
+        if (!member[static_cast<std::size_t>(c.spath[0])] && !member[static_cast<std::size_t>(c.spath[1])]) continue;
         for (int s = 0; s < 2; ++s)
             ends.push_back({c.spath[s], TENG_NormalisedPosition(set, c.spath[s], PlaceOf(c, s)), i, s});
     }
     if (ends.empty()) return 0;
-    std::sort(ends.begin(), ends.end(), [](const SingleEnd& a, const SingleEnd& b) {
-        return a.spath != b.spath ? a.spath < b.spath : (a.pos != b.pos ? a.pos < b.pos : a.rec < b.rec);
-    });
+    TENG_SortByPlace(
+        ends.data(), ends.size(), set.nspaths, [](const SingleEnd& e) { return e.spath; },
+        [](const SingleEnd& e) { return e.pos; },
+        [](const SingleEnd& a, const SingleEnd& b) {
+            return a.spath != b.spath ? a.spath < b.spath : (a.pos != b.pos ? a.pos < b.pos : a.rec < b.rec);
+        });
     std::vector<int> spanStart(static_cast<std::size_t>(set.nspaths) + 1, 0);
     for (const SingleEnd& e : ends) ++spanStart[static_cast<std::size_t>(e.spath) + 1];
     for (int s = 0; s < set.nspaths; ++s) spanStart[static_cast<std::size_t>(s) + 1] += spanStart[static_cast<std::size_t>(s)];
+    TENG_PlaceDirectory endsDir;
+    endsDir.Build(spanStart.data(), set.nspaths, [&](int q) { return ends[static_cast<std::size_t>(q)].pos; });
+    auto endBefore = [&](int q, double x) { return ends[static_cast<std::size_t>(q)].pos < x; };
     // How far along the strand the place where it leaves the band is looked for.
     const double reach = 1000 * D;
     const int mostSegs = 64;
-    std::vector<TENG_Crossing> made;
+    TENG_WorkVector<TENG_Crossing> made;
     std::vector<int> runX, runY, bandSegs[2];
     std::vector<TENG_Point> vx, vy;
 
@@ -254,10 +269,7 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
             // band runs across the spath's start.
             const auto mb = ends.begin() + spanStart[static_cast<std::size_t>(M.spath)];
             const auto me = ends.begin() + spanStart[static_cast<std::size_t>(M.spath) + 1];
-            auto firstAt = [&](double v) {
-                return static_cast<int>(
-                    std::lower_bound(mb, me, v, [](const SingleEnd& a, double x) { return a.pos < x; }) - ends.begin());
-            };
+            auto firstAt = [&](double v) { return endsDir.LowerBound(M.spath, v, endBefore); };
             const int lo = firstAt(M.from), hi = firstAt(M.to);
             const int stop = static_cast<int>(me - ends.begin());
             const int first = static_cast<int>(mb - ends.begin());
@@ -327,9 +339,7 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
                 };
                 const int x0 = spanStart[static_cast<std::size_t>(X)], x1 = spanStart[static_cast<std::size_t>(X) + 1];
                 const int nx = x1 - x0;
-                const auto it = std::lower_bound(ends.begin() + x0, ends.begin() + x1, pxn,
-                                                 [](const SingleEnd& a, double v) { return a.pos < v; });
-                const int at = static_cast<int>(it - ends.begin()) - x0;
+                const int at = endsDir.LowerBound(X, pxn, endBefore) - x0;
                 // The way into the band: towards the other member's side of M. Where the other
                 // member lies on M's line itself, neither way is known to lead in.
                 if (!canEnter[1 - m]) continue;
@@ -410,6 +420,8 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
             }
         }
     }
+    // Room for the joined records at once: the table grows to the size its steps would reach.
+    set.crossings.Reserve(static_cast<int>(made.size()));
     for (std::size_t k = 0; k + 1 < made.size(); k += 2) {
         const int at = set.crossings.count;
         made[k].partner = at + 1;

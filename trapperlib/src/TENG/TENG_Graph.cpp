@@ -34,7 +34,7 @@ void SetSidePos(TENG_Crossing& c, int side, const TENG_Position& p, TENG_Point x
 }
 
 struct UnionFind {
-    std::vector<int> parent;
+    TENG_WorkVector<int> parent;
     explicit UnionFind(std::size_t n = 0) : parent(n) { std::iota(parent.begin(), parent.end(), 0); }
     int Find(int x) {
         while (parent[static_cast<std::size_t>(x)] != x) {
@@ -62,21 +62,28 @@ bool WithinArc(const TENG_Geometry& g, int sp, const TENG_Position& a, const TEN
 // Reconciles clusters of crossing ends that describe one meeting of two spaths: ends close
 // along the spath whose other ends are close along the other spath as well. Two crossings
 // that only lie near each other (three strands through one small place) are two meetings.
-TENG_SIMPLIFY_CODE void ReconcileClusters(TENG_SpathSet& set, double D) {
+// `ends` holds the records before `listed` by place from an earlier run (their places do not
+// change): the records from `listed` on are sorted on their own and merged in.
+TENG_SIMPLIFY_CODE void ReconcileClusters(TENG_SpathSet& set, double D, TENG_WorkVector<EndRef>& ends, int listed) {
     const int nc = set.crossings.count;
-    std::vector<EndRef> ends;
-    ends.reserve(static_cast<std::size_t>(nc));
-    for (int i = 0; i < nc; ++i) {
+    if (listed <= 0) ends.clear();
+    const std::size_t old = ends.size();
+    ends.reserve(old + static_cast<std::size_t>(nc - std::max(listed, 0)));
+    for (int i = std::max(listed, 0); i < nc; ++i) {
         const TENG_Crossing& c = set.Crossing(i);
         ends.push_back({i, 0, c.spath[0], TENG_NormalisedPosition(set, c.spath[0], SidePos(c, 0))});
         if (c.spath[0] == c.spath[1])
             ends.push_back({i, 1, c.spath[1], TENG_NormalisedPosition(set, c.spath[1], SidePos(c, 1))});
     }
-    std::sort(ends.begin(), ends.end(), [](const EndRef& a, const EndRef& b) {
+    auto byPlace = [](const EndRef& a, const EndRef& b) {
         return a.spath != b.spath ? a.spath < b.spath : (a.pos != b.pos ? a.pos < b.pos : a.rec < b.rec);
-    });
+    };
+    TENG_SortByPlace(
+        ends.data() + old, ends.size() - old, set.nspaths, [](const EndRef& e) { return e.spath; },
+        [](const EndRef& e) { return e.pos; }, byPlace);
+    if (old > 0) std::inplace_merge(ends.begin(), ends.begin() + static_cast<std::ptrdiff_t>(old), ends.end(), byPlace);
     auto active = [&](const EndRef& e) { return set.Crossing(e.rec).cldl != -2; };
-    std::vector<std::size_t> members;
+    TENG_WorkVector<std::size_t> members;
     members.reserve(6);
     std::size_t i = 0;
     while (i < ends.size()) {
@@ -157,6 +164,14 @@ TENG_SIMPLIFY_CODE void ReconcileClusters(TENG_SpathSet& set, double D) {
     }
 }
 
+// Sorts the places of one spath (place, index) into order.
+void SortPlaces(std::pair<double, int>* first, std::pair<double, int>* last) {
+    TENG_SortByPlace(
+        first, static_cast<std::size_t>(last - first), 1, [](const std::pair<double, int>&) { return 0; },
+        [](const std::pair<double, int>& e) { return e.first; },
+        [](const std::pair<double, int>& a, const std::pair<double, int>& b) { return a < b; });
+}
+
 struct GraphEnd {
     int rec;
     int side;  // 0, 1, or 2 for an end projected onto a coinciding spath
@@ -209,7 +224,7 @@ bool ProjectOnto(TENG_SpathSet& set, int b, int segFrom, int segTo, TENG_Point q
 // The overlap pairs of the crossing table: a record that starts a stretch where two
 // spaths run together (direction +-2) followed by the record that ends it, both kept.
 // Fills the starts of the pairs and marks the spaths that take part in them.
-TENG_SIMPLIFY_CODE void OverlapPairs(TENG_SpathSet& set, std::vector<int>& pairs, std::vector<char>& inPair) {
+TENG_SIMPLIFY_CODE void OverlapPairs(TENG_SpathSet& set, TENG_WorkVector<int>& pairs, TENG_WorkVector<char>& inPair) {
     pairs.clear();
     inPair.assign(static_cast<std::size_t>(set.nspaths), 0);
     const int nc = set.crossings.count;
@@ -247,11 +262,11 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
         if (a <= b) return x > a + m && x < b - m;
         return x > a + m || x < b - m;
     };
-    std::vector<int> pairs;
-    std::vector<char> inPair;
+    TENG_WorkVector<int> pairs;
+    TENG_WorkVector<char> inPair;
     OverlapPairs(set, pairs, inPair);
     // The crossing's own ends: the side-0 end of each kept record, its side-1 end next.
-    std::vector<int> ownEnd(static_cast<std::size_t>(nc), -1);
+    TENG_WorkVector<int> ownEnd(static_cast<std::size_t>(nc), -1);
     for (std::size_t k = 0; k < ends.size(); ++k)
         if (ends[k].side == 0) ownEnd[static_cast<std::size_t>(ends[k].rec)] = static_cast<int>(k);
     // Places added on spaths, per record: a list through `next`.
@@ -260,8 +275,8 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
         double pos;
         int next;
     };
-    std::vector<AddedPlace> addedPlaces;
-    std::vector<int> addedHead(static_cast<std::size_t>(nc), -1);
+    TENG_WorkVector<AddedPlace> addedPlaces;
+    TENG_WorkVector<int> addedHead(static_cast<std::size_t>(nc), -1);
     auto addPlace = [&](int rec, int spath, double pos) {
         addedPlaces.push_back({spath, pos, addedHead[static_cast<std::size_t>(rec)]});
         addedHead[static_cast<std::size_t>(rec)] = static_cast<int>(addedPlaces.size()) - 1;
@@ -279,28 +294,48 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
                 return true;
         return false;
     };
-    std::vector<int> spanStart(static_cast<std::size_t>(set.nspaths) + 1, 0);
-    std::vector<std::pair<double, int>> byPlace;
+    const std::size_t nsp = static_cast<std::size_t>(set.nspaths);
+    TENG_WorkVector<int> spanStart(nsp + 1, 0), freshStart(nsp + 1, 0);
+    TENG_WorkVector<std::pair<double, int>> byPlace, fresh, merged;
+    std::size_t listed = 0;  // the ends before this one are in byPlace
+    TENG_PlaceDirectory byPlaceDir;
+    auto placeBefore = [&](int q, double x) { return byPlace[static_cast<std::size_t>(q)].first < x; };
     for (int round = 0; round < 2; ++round) {
-        // Ends of the spaths in overlaps, by spath, each spath's by position.
-        std::fill(spanStart.begin(), spanStart.end(), 0);
-        for (const GraphEnd& e : ends)
-            if (inPair[static_cast<std::size_t>(e.spath)]) ++spanStart[static_cast<std::size_t>(e.spath) + 1];
-        for (int s = 0; s < set.nspaths; ++s) spanStart[static_cast<std::size_t>(s) + 1] += spanStart[static_cast<std::size_t>(s)];
-        byPlace.resize(static_cast<std::size_t>(spanStart[static_cast<std::size_t>(set.nspaths)]));
+        // Ends of the spaths in overlaps, by spath, each spath's by position: the ends added
+        // since the last round are sorted on their own and merged into the list.
+        std::fill(freshStart.begin(), freshStart.end(), 0);
+        for (std::size_t k = listed; k < ends.size(); ++k)
+            if (inPair[static_cast<std::size_t>(ends[k].spath)]) ++freshStart[static_cast<std::size_t>(ends[k].spath) + 1];
+        for (std::size_t s = 0; s < nsp; ++s) freshStart[s + 1] += freshStart[s];
+        fresh.resize(static_cast<std::size_t>(freshStart[nsp]));
         {
-            std::vector<int> fill(spanStart.begin(), spanStart.end() - 1);
-            for (int k = 0; k < static_cast<int>(ends.size()); ++k) {
-                const GraphEnd& e = ends[static_cast<std::size_t>(k)];
+            TENG_WorkVector<int> fill(freshStart.begin(), freshStart.end() - 1);
+            for (std::size_t k = listed; k < ends.size(); ++k) {
+                const GraphEnd& e = ends[k];
                 if (inPair[static_cast<std::size_t>(e.spath)])
-                    byPlace[static_cast<std::size_t>(fill[static_cast<std::size_t>(e.spath)]++)] = {e.pos, k};
+                    fresh[static_cast<std::size_t>(fill[static_cast<std::size_t>(e.spath)]++)] = {e.pos, static_cast<int>(k)};
             }
         }
-        for (int s = 0; s < set.nspaths; ++s)
-            if (inPair[static_cast<std::size_t>(s)])
-                std::sort(byPlace.begin() + spanStart[static_cast<std::size_t>(s)],
-                          byPlace.begin() + spanStart[static_cast<std::size_t>(s) + 1]);
-        std::vector<GraphEnd> added;
+        for (std::size_t s = 0; s < nsp; ++s)
+            if (inPair[s]) SortPlaces(fresh.data() + freshStart[s], fresh.data() + freshStart[s + 1]);
+        if (listed == 0) {
+            byPlace.swap(fresh);
+            spanStart.swap(freshStart);
+        } else {
+            merged.resize(byPlace.size() + fresh.size());
+            auto out = merged.begin();
+            for (std::size_t s = 0; s < nsp; ++s) {
+                const auto from = out;
+                out = std::merge(byPlace.begin() + spanStart[s], byPlace.begin() + spanStart[s + 1],
+                                 fresh.begin() + freshStart[s], fresh.begin() + freshStart[s + 1], out);
+                spanStart[s] = static_cast<int>(from - merged.begin());
+            }
+            spanStart[nsp] = static_cast<int>(out - merged.begin());
+            byPlace.swap(merged);
+        }
+        listed = ends.size();
+        byPlaceDir.Build(spanStart.data(), set.nspaths, [&](int q) { return byPlace[static_cast<std::size_t>(q)].first; });
+        TENG_WorkVector<GraphEnd> added;
         for (int i : pairs) {
             const TENG_Crossing& f = set.Crossing(i);
             const TENG_Crossing& g = set.Crossing(i + 1);
@@ -339,7 +374,7 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
                     }
                 };
                 auto lb = [&](double x) {
-                    return static_cast<std::size_t>(std::lower_bound(list, list + listSize, std::make_pair(x, -1)) - list);
+                    return static_cast<std::size_t>(byPlaceDir.LowerBound(a, x, placeBefore) - spanStart[static_cast<std::size_t>(a)]);
                 };
                 if (ps[s] <= pe[s]) {
                     visit(lb(ps[s]), lb(pe[s]));
@@ -380,7 +415,7 @@ bool LoopHugsNode(const TENG_SpathSet& set, const TENG_Edge& ed, const TENG_Box&
 
 // The representative of a cluster of coinciding edges: the first in order, passing over the edges
 // of strands joined to a band while a band member of its own is there.
-int RepresentativeOf(const std::vector<int>& members, const std::vector<char>& strandEdge) {
+int RepresentativeOf(const std::vector<int>& members, const TENG_WorkVector<char>& strandEdge) {
     for (int m : members)
         if (!strandEdge[static_cast<std::size_t>(m)]) return m;
     return members[0];
@@ -388,12 +423,12 @@ int RepresentativeOf(const std::vector<int>& members, const std::vector<char>& s
 
 // Marks, per overlap pair, the edges inside its stretch on both spaths and
 // joins the coinciding edges into clusters with a representative.
-TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const std::vector<int>& edgeFirst, const std::vector<int>& edgeCount,
-                       const std::vector<int>& nodeOf) {
+TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const TENG_WorkVector<int>& edgeFirst, const TENG_WorkVector<int>& edgeCount,
+                       const TENG_WorkVector<int>& nodeOf) {
     const int ne = set.edges.count;
     UnionFind uf(static_cast<std::size_t>(ne));
-    std::vector<int> relDir(static_cast<std::size_t>(ne), 1);
-    std::vector<char> grouped(static_cast<std::size_t>(ne), 0);
+    TENG_WorkVector<int> relDir(static_cast<std::size_t>(ne), 1);
+    TENG_WorkVector<char> grouped(static_cast<std::size_t>(ne), 0);
     auto root = [&](int n) { return n < 0 ? n : nodeOf[static_cast<std::size_t>(n)]; };
     auto midPos = [&](const TENG_Edge& e) {
         const double a = TENG_NormalisedPosition(set, e.spath, {e.start_seg, e.start_piece, e.start_l});
@@ -408,27 +443,31 @@ TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const std::vector<
         return p > s || p < e;
     };
     bool any = false;
-    std::vector<int> pairs;
-    std::vector<char> inPair;
+    TENG_WorkVector<int> pairs;
+    TENG_WorkVector<char> inPair;
     OverlapPairs(set, pairs, inPair);
     if (pairs.empty()) return;
     // The edges of the spaths in overlaps by their middle places, spath by spath.
     const std::size_t nsp = edgeFirst.size();
-    std::vector<int> midStart(nsp + 1, 0);
-    std::vector<std::pair<double, int>> mids;
+    TENG_WorkVector<int> midStart(nsp + 1, 0);
+    TENG_WorkVector<std::pair<double, int>> mids;
+    mids.reserve(static_cast<std::size_t>(ne));
     for (std::size_t sp = 0; sp < nsp; ++sp) {
         midStart[sp] = static_cast<int>(mids.size());
         if (!inPair[sp]) continue;
         for (int ei = edgeFirst[sp]; ei < edgeFirst[sp] + edgeCount[sp]; ++ei)
             if (set.Edge(ei).skip != 1) mids.push_back({midPos(set.Edge(ei)), ei});
-        std::sort(mids.begin() + midStart[sp], mids.end());
+        SortPlaces(mids.data() + midStart[sp], mids.data() + mids.size());
     }
     midStart[nsp] = static_cast<int>(mids.size());
-    std::vector<int> side[2];
-    std::vector<char> used;
+    TENG_PlaceDirectory midDir;
+    midDir.Build(midStart.data(), static_cast<int>(nsp), [&](int q) { return mids[static_cast<std::size_t>(q)].first; });
+    auto midBefore = [&](int q, double x) { return mids[static_cast<std::size_t>(q)].first < x; };
+    TENG_WorkVector<int> side[2];
+    TENG_WorkVector<char> used;
     // Edges of strands joined to a band where they pass through it: a strand may turn inside the
     // band, so it does not stand for the band's place where it meets other edges.
-    std::vector<char> strandEdge(static_cast<std::size_t>(ne), 0);
+    TENG_WorkVector<char> strandEdge(static_cast<std::size_t>(ne), 0);
     for (int i : pairs) {
         const TENG_Crossing& f = set.Crossing(i);
         const TENG_Crossing& g = set.Crossing(i + 1);
@@ -442,7 +481,7 @@ TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const std::vector<
             const std::size_t listSize =
                 static_cast<std::size_t>(midStart[static_cast<std::size_t>(sp) + 1] - midStart[static_cast<std::size_t>(sp)]);
             auto lb = [&](double x) {
-                return static_cast<std::size_t>(std::lower_bound(list, list + listSize, std::make_pair(x, -1)) - list);
+                return static_cast<std::size_t>(midDir.LowerBound(sp, x, midBefore) - midStart[static_cast<std::size_t>(sp)]);
             };
             auto take = [&](std::size_t from, std::size_t to) {
                 for (std::size_t q = from; q < to; ++q)
@@ -555,8 +594,9 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
             set.Crossing(i + 1).partner = i;
         }
     }
-    if (found > 0) ReconcileClusters(set, D);
-    if (join_band_crossings(set, tol, D) > 0) ReconcileClusters(set, D);
+    TENG_WorkVector<EndRef> clusterEnds;
+    if (found > 0) ReconcileClusters(set, D, clusterEnds, 0);
+    if (join_band_crossings(set, tol, D) > 0) ReconcileClusters(set, D, clusterEnds, found > 0 ? found : 0);
     const int nc = set.crossings.count;
     const double longLen = std::max(D, shortLen);
 
@@ -578,12 +618,16 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
         GLIB_Trace(GLIB_TRACE_ERROR, "TOO MANY ENDS IN OVERLAPS", "TENG_Graph", __LINE__);
         return 0;
     }
-    std::vector<char> projectedRec(static_cast<std::size_t>(nc), 0);
+    TENG_WorkVector<char> projectedRec(static_cast<std::size_t>(nc), 0);
     for (const GraphEnd& e : ends)
         if (e.side == 2) projectedRec[static_cast<std::size_t>(e.rec)] = 1;
-    std::sort(ends.begin(), ends.end(), [](const GraphEnd& a, const GraphEnd& b) {
-        return a.spath != b.spath ? a.spath < b.spath : (a.pos != b.pos ? a.pos < b.pos : (a.rec != b.rec ? a.rec < b.rec : a.side < b.side));
-    });
+    TENG_SortByPlace(
+        ends.data(), ends.size(), set.nspaths, [](const GraphEnd& e) { return e.spath; },
+        [](const GraphEnd& e) { return e.pos; },
+        [](const GraphEnd& a, const GraphEnd& b) {
+            return a.spath != b.spath ? a.spath < b.spath
+                                      : (a.pos != b.pos ? a.pos < b.pos : (a.rec != b.rec ? a.rec < b.rec : a.side < b.side));
+        });
     // Separate coincident ends.
     for (std::size_t k = 1; k < ends.size(); ++k) {
         GraphEnd& e = ends[k];
@@ -602,11 +646,11 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
         }
     }
     // Nodes: one per crossing.
-    std::vector<int> nodeOfRec(static_cast<std::size_t>(nc), -1);
+    TENG_WorkVector<int> nodeOfRec(static_cast<std::size_t>(nc), -1);
     int nnodes = 0;
-    std::vector<int> nodeCrossDir;
-    std::vector<char> nodeOverlap;
-    std::vector<TENG_Point> nodePoint;
+    TENG_WorkVector<int> nodeCrossDir;
+    TENG_WorkVector<char> nodeOverlap;
+    TENG_WorkVector<TENG_Point> nodePoint;
     for (GraphEnd& e : ends) {
         int& n = nodeOfRec[static_cast<std::size_t>(e.rec)];
         if (n < 0) {
@@ -619,7 +663,7 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
         e.node = n;
     }
     UnionFind uf(static_cast<std::size_t>(nnodes));
-    std::vector<char> unitedFlag(static_cast<std::size_t>(nnodes), 0);
+    TENG_WorkVector<char> unitedFlag(static_cast<std::size_t>(nnodes), 0);
 
     // Room for the whole graph at once: tables that grow entry by entry copy
     // themselves to fresh storage each time they fill.
@@ -629,9 +673,9 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     set.nodes.Reserve(nnodes);
 
     // Edges, spath by spath.
-    std::vector<int> edgeFirst(static_cast<std::size_t>(set.nspaths), 0), edgeCount(static_cast<std::size_t>(set.nspaths), 0);
+    TENG_WorkVector<int> edgeFirst(static_cast<std::size_t>(set.nspaths), 0), edgeCount(static_cast<std::size_t>(set.nspaths), 0);
     std::size_t k = 0;
-    std::vector<char> spathHasEnds(static_cast<std::size_t>(set.nspaths), 0);
+    TENG_WorkVector<char> spathHasEnds(static_cast<std::size_t>(set.nspaths), 0);
     while (k < ends.size()) {
         std::size_t j = k;
         while (j < ends.size() && ends[j].spath == ends[k].spath) ++j;
@@ -735,8 +779,8 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     }
 
     // Node classes.
-    std::vector<int> classOf(static_cast<std::size_t>(nnodes));
-    std::vector<char> isClass(static_cast<std::size_t>(nnodes), 0);
+    TENG_WorkVector<int> classOf(static_cast<std::size_t>(nnodes));
+    TENG_WorkVector<char> isClass(static_cast<std::size_t>(nnodes), 0);
     for (int n = 0; n < nnodes; ++n) {
         classOf[static_cast<std::size_t>(n)] = uf.Find(n);
         if (unitedFlag[static_cast<std::size_t>(n)] || nodeOverlap[static_cast<std::size_t>(n)])
@@ -747,7 +791,7 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     // Coinciding edges of overlap stretches.
     GroupOverlapEdges(set, edgeFirst, edgeCount, classOf);
     // Final node numbering: roots in index order.
-    std::vector<int> finalOf(static_cast<std::size_t>(nnodes), -1);
+    TENG_WorkVector<int> finalOf(static_cast<std::size_t>(nnodes), -1);
     int nfinal = 0;
     for (int n = 0; n < nnodes; ++n)
         if (classOf[static_cast<std::size_t>(n)] == n) finalOf[static_cast<std::size_t>(n)] = nfinal++;
@@ -758,7 +802,7 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
         if (ed.start_node >= 0) ed.start_node = finalOf[static_cast<std::size_t>(ed.start_node)];
         if (ed.end_node >= 0) ed.end_node = finalOf[static_cast<std::size_t>(ed.end_node)];
     }
-    std::vector<int> recOfFinal(static_cast<std::size_t>(nfinal), -1);
+    TENG_WorkVector<int> recOfFinal(static_cast<std::size_t>(nfinal), -1);
     for (int i = 0; i < nc; ++i) {
         TENG_Crossing& c = set.Crossing(i);
         if (c.cldl != -2 && nodeOfRec[static_cast<std::size_t>(i)] >= 0) {
@@ -768,25 +812,25 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     }
     // Node records and their ends.
     // The ends at each node (edge, -1 for its start, 1 for its end), by edge.
-    std::vector<int> endStart(static_cast<std::size_t>(nfinal) + 1, 0);
+    TENG_WorkVector<int> endStart(static_cast<std::size_t>(nfinal) + 1, 0);
     for (int e = 0; e < set.edges.count; ++e) {
         const TENG_Edge& ed = set.Edge(e);
         if (ed.start_node >= 0) ++endStart[static_cast<std::size_t>(ed.start_node) + 1];
         if (ed.end_node >= 0) ++endStart[static_cast<std::size_t>(ed.end_node) + 1];
     }
     for (int f = 0; f < nfinal; ++f) endStart[static_cast<std::size_t>(f) + 1] += endStart[static_cast<std::size_t>(f)];
-    std::vector<std::pair<int, int>> nodeEnds(static_cast<std::size_t>(endStart[static_cast<std::size_t>(nfinal)]));
+    TENG_WorkVector<std::pair<int, int>> nodeEnds(static_cast<std::size_t>(endStart[static_cast<std::size_t>(nfinal)]));
     {
-        std::vector<int> fill(endStart.begin(), endStart.end() - 1);
+        TENG_WorkVector<int> fill(endStart.begin(), endStart.end() - 1);
         for (int e = 0; e < set.edges.count; ++e) {
             const TENG_Edge& ed = set.Edge(e);
             if (ed.start_node >= 0) nodeEnds[static_cast<std::size_t>(fill[static_cast<std::size_t>(ed.start_node)]++)] = {e, -1};
             if (ed.end_node >= 0) nodeEnds[static_cast<std::size_t>(fill[static_cast<std::size_t>(ed.end_node)]++)] = {e, 1};
         }
     }
-    std::vector<std::pair<int, int>> kept;
-    std::vector<std::pair<double, std::pair<int, int>>> sorted;
-    std::vector<int> rootOfFinal(static_cast<std::size_t>(nfinal));
+    TENG_WorkVector<std::pair<int, int>> kept;
+    TENG_WorkVector<std::pair<double, std::pair<int, int>>> sorted;
+    TENG_WorkVector<int> rootOfFinal(static_cast<std::size_t>(nfinal));
     for (int n = 0; n < nnodes; ++n)
         if (classOf[static_cast<std::size_t>(n)] == n) rootOfFinal[static_cast<std::size_t>(finalOf[static_cast<std::size_t>(n)])] = n;
     for (int f = 0; f < nfinal; ++f) {
@@ -879,8 +923,13 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
             const TENG_Point v = EdgePointAt(set, ed, pe.second == -1, dist) - (spread ? centre : base);
             sorted.push_back({std::atan2(v.y, v.x), pe});
         }
-        std::stable_sort(sorted.begin(), sorted.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        // By angle, ends at one angle in their order: a node has few ends, sorted in place.
+        auto byAngle = [](const auto& a, const auto& b) { return a.first < b.first; };
+        if (sorted.size() > 16)
+            std::stable_sort(sorted.begin(), sorted.end(), byAngle);
+        else
+            for (std::size_t q = 1; q < sorted.size(); ++q)
+                for (std::size_t w = q; w > 0 && byAngle(sorted[w], sorted[w - 1]); --w) std::swap(sorted[w], sorted[w - 1]);
         if (nd.merged && !kept.empty()) nd.xy = {0.5 * (nd.box.xmin + nd.box.xmax), 0.5 * (nd.box.ymin + nd.box.ymax)};
         if (kept.empty()) nd.box = {nd.xy.x, nd.xy.x, nd.xy.y, nd.xy.y};
         nd.first_end = set.node_ends.count;

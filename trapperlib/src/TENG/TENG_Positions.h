@@ -2,6 +2,12 @@
 // Places on a spath ({segment, piece, chord parameter}) and what is done with
 // them: points, moving along the spath by an arc length, arc lengths between
 // two places, directions and the bounds of a stretch.
+#include <algorithm>
+#include <cstddef>
+#include <new>
+#include <vector>
+
+#include "TENG/TENG_BlockPool.h"
 #include "TENG/TENG_SpathSet.h"
 
 // (k - 1 + l) / n: the place within its segment, 0..1.
@@ -33,3 +39,165 @@ void stretch_bounds(const TENG_Geometry& g, int spath, const TENG_Position& a, T
                     TENG_Point pb, int hull, TENG_Box& out);
 class TENG_SpathSet;
 void edge_bounds(int edge, TENG_SpathSet& set, TENG_Box& out, int hull);
+
+// A standard allocator for work lists: blocks of 64 KB and more from the engine's pool
+// (memory touched before, or huge pages), smaller ones from the heap, where a small call
+// finds room without mapping a pool region of its own.
+template <class T>
+struct TENG_WorkAllocator {
+    using value_type = T;
+    static constexpr std::size_t kPooledBytes = std::size_t{64} << 10;
+    TENG_WorkAllocator() noexcept = default;
+    template <class U>
+    TENG_WorkAllocator(const TENG_WorkAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+        if (n * sizeof(T) < kPooledBytes) return static_cast<T*>(::operator new(n * sizeof(T)));
+        void* p = TENG_BlockAlloc(n * sizeof(T));
+        if (!p) throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t n) noexcept {
+        if (n * sizeof(T) < kPooledBytes)
+            ::operator delete(p);
+        else
+            TENG_BlockFree(p);
+    }
+    template <class U>
+    bool operator==(const TENG_WorkAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+template <class T>
+using TENG_WorkVector = std::vector<T, TENG_WorkAllocator<T>>;
+
+// Sorts n items by place: by spath, then by normalised place, then as `less` says for the
+// rest, where `less` orders by spath and place first (positions outside [0, 1) count as
+// its nearest end for the dealing below, not for `less`). The items' indices are dealt, in
+// order, to as many buckets as there are items, each bucket a stretch of places on one
+// spath, each bucket is sorted, and the items are then moved to their places along the
+// cycles of the order: the result is that of a stable sort by `less`, in time linear in the
+// items where the places spread along the spaths (ends of crossings listed in table order
+// are in no order of place at all), and each item is moved once.
+template <class T, class SpathOf, class PlaceOf, class Less>
+void TENG_SortByPlace(T* items, std::size_t n, int nspaths, SpathOf spathOf, PlaceOf placeOf, Less less) {
+    if (n < 2) return;
+    auto before = [&](int a, int b) { return less(items[a], items[b]); };
+    // Stable: an index goes before the ones it follows in `less` only.
+    auto insertionSort = [&before](int* lo, int* hi) {
+        for (int* p = lo + 1; p < hi; ++p) {
+            if (!before(*p, p[-1])) continue;
+            const int v = *p;
+            int* q = p;
+            do {
+                *q = q[-1];
+                --q;
+            } while (q > lo && before(v, q[-1]));
+            *q = v;
+        }
+    };
+    // Work storage: three lists of n indices and the spaths' starts in one block.
+    const std::size_t ns = nspaths > 0 ? static_cast<std::size_t>(nspaths) : 0;
+    TENG_WorkVector<int> scratch(3 * n + 1 + ns + 1);
+    int* const order = scratch.data();
+    if (n <= 16 || nspaths <= 0) {
+        for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<int>(i);
+        insertionSort(order, order + n);
+    } else {
+        int* const bucketOf = order + n;
+        int* const bucketStart = bucketOf + n;  // n + 1 entries
+        int* const spathStart = bucketStart + n + 1;  // nspaths + 1 entries
+        std::fill(spathStart, spathStart + ns + 1, 0);
+        std::fill(bucketStart, bucketStart + n + 1, 0);
+        for (std::size_t i = 0; i < n; ++i) ++spathStart[static_cast<std::size_t>(spathOf(items[i])) + 1];
+        for (std::size_t s = 0; s < ns; ++s) spathStart[s + 1] += spathStart[s];
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t sp = static_cast<std::size_t>(spathOf(items[i]));
+            const int count = spathStart[sp + 1] - spathStart[sp];
+            const double x = placeOf(items[i]) * count;
+            int b = x > 0 ? (x < count ? static_cast<int>(x) : count - 1) : 0;
+            b += spathStart[sp];
+            bucketOf[i] = b;
+            ++bucketStart[static_cast<std::size_t>(b) + 1];
+        }
+        for (std::size_t b = 0; b < n; ++b) bucketStart[b + 1] += bucketStart[b];
+        // Dealt in order; the bucket starts end up as the starts of the next buckets.
+        for (std::size_t i = 0; i < n; ++i)
+            order[static_cast<std::size_t>(bucketStart[static_cast<std::size_t>(bucketOf[i])]++)] = static_cast<int>(i);
+        int lo = 0;
+        for (std::size_t b = 0; b < n; ++b) {
+            const int hi = bucketStart[b];
+            if (hi - lo > 16)
+                std::stable_sort(order + lo, order + hi, before);
+            else
+                insertionSort(order + lo, order + hi);
+            lo = hi;
+        }
+    }
+    // items[k] takes the item at order[k]: each cycle of the order with one item held aside.
+    for (std::size_t k = 0; k < n; ++k) {
+        if (order[k] < 0 || order[k] == static_cast<int>(k)) continue;
+        T held = items[k];
+        std::size_t j = k;
+        for (;;) {
+            const std::size_t from = static_cast<std::size_t>(order[j]);
+            order[j] = -1;
+            if (from == k) {
+                items[j] = held;
+                break;
+            }
+            items[j] = items[from];
+            j = from;
+        }
+    }
+}
+
+// A directory over lists sorted by place, one list per spath laid out one after another
+// (list s from start[s] to start[s + 1]): finds the first entry at or after a place from a
+// slot per entry instead of a binary search over the whole list. Slot b of a list of m
+// entries holds the first entry whose place falls in slot b or later, by the same
+// monotone dealing of places to slots as the place sort's buckets, so that the entry
+// looked for lies between slot b's first and slot b + 1's first.
+class TENG_PlaceDirectory {
+public:
+    template <class PlaceOf>
+    void Build(const int* start, int nlists, PlaceOf placeOf) {
+        m_start = start;
+        m_first.assign(static_cast<std::size_t>(start[nlists] + nlists), 0);
+        for (int s = 0; s < nlists; ++s) {
+            const int a = start[s], m = start[s + 1] - a;
+            int* first = m_first.data() + a + s;
+            int slot = 0;
+            for (int i = 0; i < m; ++i) {
+                const int b = Slot(placeOf(a + i), m);
+                while (slot <= b) first[slot++] = a + i;
+            }
+            while (slot <= m) first[slot++] = a + m;
+        }
+    }
+    // The first entry of list s not before place x: before(i, x) tells whether entry i is.
+    template <class Before>
+    int LowerBound(int s, double x, Before before) const {
+        const int a = m_start[s], m = m_start[s + 1] - a;
+        if (m <= 0) return a;
+        const int* first = m_first.data() + a + s;
+        const int b = Slot(x, m);
+        int lo = first[b], hi = first[b + 1];
+        while (lo < hi) {
+            const int mid = lo + (hi - lo) / 2;
+            if (before(mid, x))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    }
+
+private:
+    static int Slot(double x, int m) {
+        const double v = x * m;
+        return v > 0 ? (v < m ? static_cast<int>(v) : m - 1) : 0;
+    }
+    const int* m_start = nullptr;
+    TENG_WorkVector<int> m_first;
+};

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "TENG/TENG_BandCrossing.h"
+#include "TENG/TENG_BlockPool.h"
 #include "TENG/TENG_CubicFit.h"
 #include "TENG/TENG_GVec.h"
 #include "TENG/TENG_Intersect.h"
@@ -216,4 +220,128 @@ TEST(TENG_CubicFit, FitsSamplesOfACubicAndRefusesALine) {
     TENG_CubicPart shortLeg{0, 0, 0.001, 0, 1, 1, 2, 0};
     EXPECT_EQ(cubic_is_regular(shortLeg, 0.03, 0.0015 * 0.0015), 1);
     EXPECT_EQ(shortLeg.x1, 0);
+}
+
+namespace TENG_PartsTest_cases {
+struct PlacedItem {
+    int spath;
+    double pos;
+    int id;
+};
+
+bool PlaceBefore(const PlacedItem& a, const PlacedItem& b) {
+    return a.spath != b.spath ? a.spath < b.spath : a.pos < b.pos;
+}
+
+// Items on `nspaths` spaths (every third spath left empty), places drawn by `place`.
+template <class Place>
+std::vector<PlacedItem> MakeItems(int n, int nspaths, Place place) {
+    std::mt19937 rng(12345);
+    std::vector<PlacedItem> v;
+    for (int i = 0; i < n; ++i) {
+        int sp = static_cast<int>(rng() % static_cast<unsigned>(nspaths));
+        if (nspaths > 2 && sp % 3 == 2) sp = 0;
+        v.push_back({sp, place(rng, i), i});
+    }
+    return v;
+}
+}  // namespace TENG_PartsTest_cases
+
+// Ends of crossings come in table order and are sorted by place through buckets: the order must be
+// exactly that of a stable sort, ties (equal places) kept in their input order, for places spread,
+// piled in one bucket, on bucket borders, at or beyond the ends of [0, 1), and for short lists.
+TEST(TENG_Positions, SortByPlaceGivesTheOrderOfAStableSort) {
+    using namespace TENG_PartsTest_cases;
+    auto uniform = [](std::mt19937& r, int) { return std::uniform_real_distribution<double>(0, 1)(r); };
+    auto one = [](std::mt19937&, int) { return 0.25; };
+    auto fewValues = [](std::mt19937& r, int) { return static_cast<double>(r() % 7) / 7.0; };
+    auto cluster = [](std::mt19937& r, int) { return 0.5 + 1e-9 * std::uniform_real_distribution<double>(0, 1)(r); };
+    auto edges = [](std::mt19937& r, int i) {
+        const double v[] = {0.0, -0.0, 1.0, std::nextafter(1.0, 0.0), -0.25, 1.5, 1e-300, 0.5};
+        return i % 2 ? v[r() % 8] : std::uniform_real_distribution<double>(0, 1)(r);
+    };
+    auto sorted = [](std::mt19937& r, int i) { return (i + 0.5 * std::uniform_real_distribution<double>(0, 1)(r)) / 3000.0; };
+    struct Case {
+        const char* what;
+        std::vector<PlacedItem> items;
+        int nspaths;
+    };
+    const Case cases[] = {
+        {"spread, one spath", MakeItems(3000, 1, uniform), 1},
+        {"spread, many spaths", MakeItems(3000, 40, uniform), 40},
+        {"all at one place", MakeItems(500, 2, one), 2},
+        {"few places", MakeItems(2000, 3, fewValues), 3},
+        {"piled in one bucket", MakeItems(400, 1, cluster), 1},
+        {"ends and outside", MakeItems(1000, 5, edges), 5},
+        {"already in order", MakeItems(3000, 1, sorted), 1},
+        {"short list", MakeItems(12, 4, fewValues), 4},
+        {"one item", MakeItems(1, 1, uniform), 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<PlacedItem> want = c.items, got = c.items;
+        std::stable_sort(want.begin(), want.end(), PlaceBefore);
+        TENG_SortByPlace(
+            got.data(), got.size(), c.nspaths, [](const PlacedItem& e) { return e.spath; },
+            [](const PlacedItem& e) { return e.pos; }, PlaceBefore);
+        ASSERT_EQ(got.size(), want.size()) << c.what;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            ASSERT_EQ(got[i].id, want[i].id) << c.what << " at " << i;
+    }
+}
+
+// The directory must find the same entry as a binary search over the list, for places spread
+// or piled up, at the places of entries themselves, between them and outside [0, 1), on
+// spaths with no entries and with one.
+TEST(TENG_Positions, PlaceDirectoryFindsTheFirstEntryNotBeforeAPlace) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(0, 1);
+    // Four spaths: spread places, none, one, and places piled on a few values.
+    std::vector<std::vector<double>> lists(4);
+    for (int i = 0; i < 500; ++i) lists[0].push_back(u(rng));
+    lists[2].push_back(0.5);
+    for (int i = 0; i < 300; ++i) lists[3].push_back(static_cast<double>(rng() % 5) / 5.0 + (i % 2 ? 1e-12 : 0.0));
+    std::vector<int> start{0};
+    std::vector<double> places;
+    for (auto& l : lists) {
+        std::sort(l.begin(), l.end());
+        places.insert(places.end(), l.begin(), l.end());
+        start.push_back(static_cast<int>(places.size()));
+    }
+    TENG_PlaceDirectory dir;
+    dir.Build(start.data(), 4, [&](int q) { return places[static_cast<std::size_t>(q)]; });
+    auto before = [&](int q, double x) { return places[static_cast<std::size_t>(q)] < x; };
+    std::vector<double> probes{-1.0, -0.0, 0.0, 1e-300, 0.2, 0.4, 0.5, std::nextafter(0.5, 0.0), 0.8 + 1e-12,
+                               std::nextafter(1.0, 0.0), 1.0, 2.0};
+    for (int i = 0; i < 200; ++i) probes.push_back(u(rng));
+    for (double p : places) probes.push_back(p);
+    for (int s = 0; s < 4; ++s)
+        for (double x : probes) {
+            const auto b = places.begin() + start[static_cast<std::size_t>(s)];
+            const auto e = places.begin() + start[static_cast<std::size_t>(s) + 1];
+            const int want = static_cast<int>(std::lower_bound(b, e, x) - places.begin());
+            ASSERT_EQ(dir.LowerBound(s, x, before), want) << "spath " << s << " place " << x;
+        }
+}
+
+// Work lists take small blocks from the heap and large ones from the pool, and give each back
+// where it came from, also while a list grows through the boundary and shrinks to fit again.
+TEST(TENG_Positions, WorkListsTakeLargeBlocksFromThePoolAndGiveThemBack) {
+    const std::size_t pooledBefore = TENG_BlockPoolState().pooledBlocks;
+    {
+        TENG_WorkVector<int> small(100, 7);
+        EXPECT_EQ(TENG_BlockPoolState().pooledBlocks, pooledBefore);
+        TENG_WorkVector<int> large(100000, 9);
+        EXPECT_EQ(TENG_BlockPoolState().pooledBlocks, pooledBefore + 1);
+        for (int i = 0; i < 40000; ++i) small.push_back(i);
+        EXPECT_EQ(TENG_BlockPoolState().pooledBlocks, pooledBefore + 2);
+        ASSERT_EQ(small.size(), 40100u);
+        EXPECT_EQ(small[99], 7);
+        EXPECT_EQ(small[100 + 39999], 39999);
+        small.resize(10);
+        small.shrink_to_fit();
+        EXPECT_EQ(TENG_BlockPoolState().pooledBlocks, pooledBefore + 1);
+        EXPECT_EQ(small[9], 7);
+        EXPECT_EQ(large[99999], 9);
+    }
+    EXPECT_EQ(TENG_BlockPoolState().pooledBlocks, pooledBefore);
 }
