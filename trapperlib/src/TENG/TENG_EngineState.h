@@ -44,7 +44,6 @@ public:
     // every pair in the cell (tests set 2 to do so in every such cell, or a large
     // number never to).
     int crossingGridWindowFrom = 16;
-
     // Box trees of many spaths (the batches and merges of the batch driver): from
     // this many segments on, the pairs their walk would test are found through a
     // grid and tested in the walk's order, where the spaths lie about at random
