@@ -56,8 +56,10 @@ TENG_Box SegmentBox(const TENG_Geometry& g, int abs, double margin) {
     return b;
 }
 
+// Without branches between the four sides: the walks test many boxes, and which
+// side fails first is hard to foretell.
 TENG_SIMPLIFY_CODE bool BoxesMeet(const TENG_Box& a, const TENG_Box& b) {
-    return a.xmin <= b.xmax && b.xmin <= a.xmax && a.ymin <= b.ymax && b.ymin <= a.ymax;
+    return (a.xmin <= b.xmax) & (b.xmin <= a.xmax) & (a.ymin <= b.ymax) & (b.ymin <= a.ymax);
 }
 
 [[noreturn]] void TooManyCrossings(long long count) {
@@ -163,7 +165,7 @@ TENG_SIMPLIFY_CODE void TestLeaves(TreeWork& w, const BoxNode& a, const BoxNode&
     const TENG_Segment& sa = g.Seg(g.Head(a.spath).first_seg + a.seg);
     const TENG_Segment& sb = g.Seg(g.Head(b.spath).first_seg + b.seg);
     // Long slanting lines have large boxes that meet many others; most such pairs lie apart.
-    if (sa.part > 0 && sb.part > 0 && LinesApart(g.Line(sa.part), g.Line(sb.part), w.lineReach)) return;
+    if (sa.part > 0 && sb.part > 0 && LinesApartFlat(g.Line(sa.part), g.Line(sb.part), w.lineReach)) return;
     TestPair(*w.set, a.spath, a.seg, b.spath, b.seg, w.tol);
 }
 
@@ -224,6 +226,11 @@ TENG_SIMPLIFY_CODE void SelfTest(TreeWork& w, int ni) {
 }
 
 // The reach beyond which straight leaves lie apart, from the extent of the trees.
+TENG_SIMPLIFY_CODE void SetLineReach(TreeWork& w, double extent) {
+    const double D = w.tol.scale * std::max(w.tol.same_side, w.tol.opposite_side);
+    w.lineReach = 2 * D + 1e3 * w.tol.eps + 1e-9 * extent;
+    if (!std::isfinite(w.lineReach)) w.lineReach = std::numeric_limits<double>::infinity();
+}
 TENG_SIMPLIFY_CODE void SetLineReach(TreeWork& w, const std::vector<int>& roots) {
     double extent = 0;
     for (int r : roots) {
@@ -231,9 +238,7 @@ TENG_SIMPLIFY_CODE void SetLineReach(TreeWork& w, const std::vector<int>& roots)
         const TENG_Box& b = w.nodes[static_cast<std::size_t>(r)].box;
         extent = std::max({extent, std::fabs(b.xmin), std::fabs(b.xmax), std::fabs(b.ymin), std::fabs(b.ymax)});
     }
-    const double D = w.tol.scale * std::max(w.tol.same_side, w.tol.opposite_side);
-    w.lineReach = 2 * D + 1e3 * w.tol.eps + 1e-9 * extent;
-    if (!std::isfinite(w.lineReach)) w.lineReach = std::numeric_limits<double>::infinity();
+    SetLineReach(w, extent);
 }
 
 // Large sets of finite coordinates are swept; small ones go through the box
@@ -260,6 +265,281 @@ TENG_SIMPLIFY_CODE bool UseSweep(const TENG_Geometry& g) {
     }
     return segs >= from;
 }
+
+// The spath-level box trees, the same pairs met in the same order without walking
+// the trees. A tree groups its spaths in their order, so that on outlines whose
+// spaths lie about at random (the batches and merges of the batch driver) its
+// upper boxes cover most of the set and the walk tests many boxes per pair of
+// leaves that meet. Here the leaves whose boxes meet are found through a uniform
+// grid, and each pair is given the place the walk would test it at: a leaf's
+// path from its tree's root is the binary digits of its spath's rank among the
+// tree's spaths, then the segment index as one digit (2 to 24 segments, one
+// level of leaves) or as binary digits (more than 24), as BuildTree groups them.
+// PairTest descends both sides a level at a time, children of the first before
+// those of the second: its order is that of the two paths' digits interleaved
+// level by level. SelfTest visits a child's own pairs before the pairs of that
+// child with its later siblings.
+namespace crossings_treeorder {
+
+struct Leaf {
+    TENG_Box box;
+    int spath, seg, tree;
+    int ownPairs;             // 1 when the tree's own pairs are tested (not a known-simple range)
+    std::uint32_t rank;       // of the spath within its tree
+    std::uint32_t segDigit;   // the segment index
+    std::uint8_t topLevels;   // binary levels above the spath's root
+    std::uint8_t segLevels;   // levels within the spath: 0, 1 (one digit of 5 bits) or binary ones
+    std::uint8_t segWidth;    // bits of a digit within the spath: 5 or 1
+};
+
+// A pair found, with its place in the walk as one number: the walk's order is
+// that of the keys.
+struct Candidate {
+    std::uint64_t key;
+    int a, b;  // leaves, a first in the walk
+};
+
+TENG_SIMPLIFY_CODE double BoxArea(const TENG_Box& b) { return (b.xmax - b.xmin) * (b.ymax - b.ymin); }
+
+// Levels of a binary grouping of n >= 1 nodes.
+TENG_SIMPLIFY_CODE int BinaryLevels(int n) {
+    int levels = 0;
+    while ((1LL << levels) < n) ++levels;
+    return levels;
+}
+
+TENG_SIMPLIFY_CODE int Depth(const Leaf& l) { return l.topLevels + l.segLevels; }
+
+// The digit of a leaf's path at level t (1 is the level below the root), and its width.
+TENG_SIMPLIFY_CODE std::uint32_t Digit(const Leaf& l, int t, int& width) {
+    if (t <= l.topLevels) {
+        width = 1;
+        return (l.rank >> (l.topLevels - t)) & 1u;
+    }
+    const int u = t - l.topLevels;
+    width = l.segWidth;
+    if (l.segWidth == 5) return l.segDigit;
+    return (l.segDigit >> (l.segLevels - u)) & 1u;
+}
+
+// Digits put one after the other from the top bit down. Digits of one width at
+// one place in every key that agrees before them, so keys compare as the
+// sequences of digits do.
+struct KeyBits {
+    std::uint64_t v = 0;
+    int bits = 0;
+    TENG_SIMPLIFY_CODE void Put(std::uint32_t digit, int width) {
+        v = (v << width) | digit;
+        bits += width;
+    }
+    TENG_SIMPLIFY_CODE std::uint64_t Aligned() const { return bits == 0 ? v : v << (64 - bits); }
+};
+
+// Both sides descend together from level `from` on.
+TENG_SIMPLIFY_CODE void PutInterleaved(KeyBits& k, const Leaf& x, const Leaf& y, int from) {
+    const int dx = Depth(x), dy = Depth(y);
+    for (int t = from; t <= std::max(dx, dy); ++t) {
+        int width = 0;
+        if (t <= dx) {
+            const std::uint32_t d = Digit(x, t, width);
+            k.Put(d, width);
+        }
+        if (t <= dy) {
+            const std::uint32_t d = Digit(y, t, width);
+            k.Put(d, width);
+        }
+    }
+}
+
+// The place of the pair (x, y), x before y in the leaf order, in the walk: the
+// trees in order, each with its own pairs (SelfTest) before its pairs with each
+// later tree (PairTest), treeBits wide.
+TENG_SIMPLIFY_CODE std::uint64_t PairKey(const Leaf& x, const Leaf& y, int treeBits) {
+    KeyBits k;
+    k.Put(static_cast<std::uint32_t>(x.tree), treeBits);
+    if (x.tree != y.tree) {
+        k.Put(1, 1);
+        k.Put(static_cast<std::uint32_t>(y.tree), treeBits);
+        PutInterleaved(k, x, y, 1);
+        return k.Aligned();
+    }
+    k.Put(0, 1);
+    for (int t = 1;; ++t) {
+        int wx = 0, wy = 0;
+        const std::uint32_t dx = Digit(x, t, wx), dy = Digit(y, t, wy);
+        k.Put(dx, wx);
+        if (dx == dy) {
+            k.Put(0, 1);
+            continue;
+        }
+        k.Put(1, 1);
+        k.Put(dy, wy);
+        PutInterleaved(k, x, y, t + 1);
+        return k.Aligned();
+    }
+}
+
+struct LeavesTag {};
+struct CellsTag {};
+struct CellFillTag {};
+struct CellStartTag {};
+struct CandidatesTag {};
+
+// Tests the pairs of segments that the walk of the spath-level trees (SelfTest of
+// the trees outside the ranges, PairTest of every two trees) would test, in its
+// order. Returns false, having tested nothing, where the grid does not suit the
+// set (coordinates not finite, boxes over many cells, paths too deep for the key).
+template <class Reach, class Test>
+TENG_SIMPLIFY_CODE bool TestInWalkOrder(const TENG_Geometry& set, const std::vector<std::pair<int, int>>& treeSpaths,
+                                        const std::vector<bool>& treeIsRange, double margin, Reach&& setReach,
+                                        Test&& test) {
+    // Spaths in an order that follows their places make trees whose walk meets few
+    // boxes; there the walk is kept (0 from the engine: the grid whatever the order).
+    // The order is judged by where the spaths start: the boxes of every eight starts
+    // in a row, against the box of all starts, cover little of it when it follows
+    // the places and much when the spaths lie about at random.
+    if (TENG_Engine().crossingTreeGridFrom > 0) {
+        double groupArea = 0;
+        int groups = 0;
+        TENG_Box all = TENG_EmptyBox;
+        for (const auto& tree : treeSpaths) {
+            TENG_Box group = TENG_EmptyBox;
+            int inGroup = 0;
+            for (int s = tree.first; s <= tree.second; ++s) {
+                const TENG_SpathHead& h = set.Head(s);
+                if (h.nsegs <= 0) continue;
+                const TENG_Point p = segment_start_point(set.Seg(h.first_seg), set);
+                extend_box(p.x, p.y, group);
+                extend_box(p.x, p.y, all);
+                if (++inGroup == 8) {
+                    groupArea += BoxArea(group);
+                    ++groups;
+                    group = TENG_EmptyBox;
+                    inGroup = 0;
+                }
+            }
+            if (inGroup > 1) {
+                groupArea += BoxArea(group);
+                ++groups;
+            }
+        }
+        if (!(groupArea > 0.25 * groups * BoxArea(all))) return false;
+    }
+    TENG_KeptPoolVector<Leaf, LeavesTag> keptLeaves;
+    TENG_PoolVector<Leaf>& leaves = *keptLeaves;
+    int maxBits = 0, maxDepth = 0;
+    TENG_Box extent = TENG_EmptyBox;
+    bool finite = true;
+    for (std::size_t t = 0; t < treeSpaths.size(); ++t) {
+        int spaths = 0;
+        for (int s = treeSpaths[t].first; s <= treeSpaths[t].second; ++s)
+            if (set.Head(s).nsegs > 0) ++spaths;
+        const int top = spaths <= 1 ? 0 : BinaryLevels(spaths);
+        std::uint32_t rank = 0;
+        for (int s = treeSpaths[t].first; s <= treeSpaths[t].second; ++s) {
+            const TENG_SpathHead& h = set.Head(s);
+            if (h.nsegs <= 0) continue;
+            const int segLevels = h.nsegs == 1 ? 0 : h.nsegs <= 24 ? 1 : BinaryLevels(h.nsegs);
+            const int segWidth = h.nsegs <= 24 ? 5 : 1;
+            maxBits = std::max(maxBits, top + segLevels * segWidth);
+            maxDepth = std::max(maxDepth, top + segLevels);
+            for (int k = 0; k < h.nsegs; ++k) {
+                Leaf l{SegmentBox(set, h.first_seg + k, margin), s, k, static_cast<int>(t), treeIsRange[t] ? 0 : 1, rank,
+                       static_cast<std::uint32_t>(k), static_cast<std::uint8_t>(top),
+                       static_cast<std::uint8_t>(segLevels), static_cast<std::uint8_t>(segWidth)};
+                finite = finite && std::isfinite(l.box.xmin) && std::isfinite(l.box.xmax) &&
+                         std::isfinite(l.box.ymin) && std::isfinite(l.box.ymax);
+                box_union(l.box, extent);
+                leaves.push_back(l);
+            }
+            ++rank;
+        }
+    }
+    // A key holds the trees, the digits of both paths and, for a tree's own pairs, a
+    // flag per level the two paths share. Beyond 1e19 the trees' boxes, grown from
+    // the empty box, are not the leaves' union.
+    const double far = std::max({std::fabs(extent.xmin), std::fabs(extent.xmax), std::fabs(extent.ymin),
+                                 std::fabs(extent.ymax)});
+    const int treeBits = treeSpaths.size() <= 1 ? 0 : BinaryLevels(static_cast<int>(treeSpaths.size()));
+    bool selfPairs = false;
+    for (std::size_t t = 0; t < treeSpaths.size(); ++t) selfPairs = selfPairs || !treeIsRange[t];
+    const int keyBits = 2 * treeBits + 1 + 2 * maxBits + (selfPairs ? maxDepth + 1 : 0);
+    if (!finite || !(far < 1e19) || keyBits > 64) return false;
+    const int nl = static_cast<int>(leaves.size());
+    if (nl < 2) return false;
+    setReach(far);
+
+    // A grid of about one cell per two leaves over the extent, in the extent's proportions.
+    const double w = extent.xmax - extent.xmin, h = extent.ymax - extent.ymin;
+    const double cells = std::max(1.0, 0.5 * nl);
+    int gx = 1, gy = 1;
+    if (w > 0 && h > 0) {
+        gx = static_cast<int>(std::clamp(std::sqrt(cells * w / h), 1.0, 1024.0));
+        gy = static_cast<int>(std::clamp(std::sqrt(cells * h / w), 1.0, 1024.0));
+    } else if (w > 0) {
+        gx = static_cast<int>(std::clamp(cells, 1.0, 1024.0));
+    } else if (h > 0) {
+        gy = static_cast<int>(std::clamp(cells, 1.0, 1024.0));
+    }
+    const double fx = w > 0 ? gx / w : 0, fy = h > 0 ? gy / h : 0;
+    // Cell index of a coordinate: monotone, so a point common to two boxes lies in a
+    // cell that both boxes cover.
+    auto cellX = [&](double x) { return static_cast<int>(std::clamp((x - extent.xmin) * fx, 0.0, gx - 1.0)); };
+    auto cellY = [&](double y) { return static_cast<int>(std::clamp((y - extent.ymin) * fy, 0.0, gy - 1.0)); };
+    TENG_KeptPoolVector<int, CellStartTag> keptStart;
+    TENG_PoolVector<int>& start = *keptStart;
+    start.assign(static_cast<std::size_t>(gx) * static_cast<std::size_t>(gy) + 1, 0);
+    long long entries = 0;
+    for (const Leaf& l : leaves) {
+        const int x0 = cellX(l.box.xmin), x1 = cellX(l.box.xmax), y0 = cellY(l.box.ymin), y1 = cellY(l.box.ymax);
+        entries += static_cast<long long>(x1 - x0 + 1) * (y1 - y0 + 1);
+        if (entries > 16LL * nl + 4096) return false;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) ++start[static_cast<std::size_t>(y * gx + x) + 1];
+    }
+    for (std::size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
+    TENG_KeptPoolVector<int, CellsTag> keptCells;
+    TENG_PoolVector<int>& cellLeaves = *keptCells;
+    cellLeaves.resize(static_cast<std::size_t>(entries));
+    {
+        // Filled in leaf order, so every cell lists its leaves in the walk's leaf order.
+        TENG_KeptPoolVector<int, CellFillTag> keptFill;
+        TENG_PoolVector<int>& fill = *keptFill;
+        fill.assign(start.begin(), start.end() - 1);
+        for (int i = 0; i < nl; ++i) {
+            const Leaf& l = leaves[static_cast<std::size_t>(i)];
+            const int x0 = cellX(l.box.xmin), x1 = cellX(l.box.xmax), y0 = cellY(l.box.ymin), y1 = cellY(l.box.ymax);
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x) cellLeaves[static_cast<std::size_t>(fill[static_cast<std::size_t>(y * gx + x)]++)] = i;
+        }
+    }
+    TENG_KeptPoolVector<Candidate, CandidatesTag> keptCandidates;
+    TENG_PoolVector<Candidate>& found = *keptCandidates;
+    for (int cy = 0; cy < gy; ++cy) {
+        for (int cx = 0; cx < gx; ++cx) {
+            const std::size_t c = static_cast<std::size_t>(cy * gx + cx);
+            const int* list = cellLeaves.data() + start[c];
+            const int m = start[c + 1] - start[c];
+            for (int i = 0; i < m; ++i) {
+                const Leaf& x = leaves[static_cast<std::size_t>(list[i])];
+                for (int j = i + 1; j < m; ++j) {
+                    const Leaf& y = leaves[static_cast<std::size_t>(list[j])];
+                    if (x.tree == y.tree && !x.ownPairs) continue;
+                    if (!BoxesMeet(x.box, y.box)) continue;
+                    // Each meeting pair once: in the cell of the corner where both boxes begin.
+                    if (cellX(std::max(x.box.xmin, y.box.xmin)) != cx || cellY(std::max(x.box.ymin, y.box.ymin)) != cy)
+                        continue;
+                    found.push_back({PairKey(x, y, treeBits), list[i], list[j]});
+                }
+            }
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const Candidate& p, const Candidate& q) { return p.key < q.key; });
+    for (const Candidate& p : found)
+        test(leaves[static_cast<std::size_t>(p.a)], leaves[static_cast<std::size_t>(p.b)]);
+    return true;
+}
+}  // namespace crossings_treeorder
 
 // Range of spath s: its index in the range list, or -1.
 int RangeOf(const std::vector<int>& ranges, int s) {
@@ -1556,6 +1836,34 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
             int root;
             bool range;
         };
+        if (set.segs.count >= TENG_Engine().crossingTreeGridFrom) {
+            std::vector<std::pair<int, int>> stretches;
+            std::vector<bool> isRange;
+            for (int s = 0; s < n;) {
+                const int r = RangeOf(ranges, s);
+                int e = s;
+                if (r >= 0) {
+                    e = std::min(ranges[static_cast<std::size_t>(2 * r + 1)], n - 1);
+                } else {
+                    while (e + 1 < n && RangeOf(ranges, e + 1) < 0) ++e;
+                }
+                stretches.push_back({s, e});
+                isRange.push_back(r >= 0);
+                s = e + 1;
+            }
+            long long tested = 0;
+            const bool done = crossings_treeorder::TestInWalkOrder(
+                set, stretches, isRange, margin, [&](double extent) { SetLineReach(w, extent); },
+                [&](const crossings_treeorder::Leaf& a, const crossings_treeorder::Leaf& b) {
+                    const TENG_Segment& sa = set.Seg(set.Head(a.spath).first_seg + a.seg);
+                    const TENG_Segment& sb = set.Seg(set.Head(b.spath).first_seg + b.seg);
+                    if (sa.part > 0 && sb.part > 0 && LinesApartFlat(set.Line(sa.part), set.Line(sb.part), w.lineReach))
+                        return;
+                    TestPair(set, a.spath, a.seg, b.spath, b.seg, w.tol);
+                    if (++tested % 4096 == 0) TENG_PollCancel();
+                });
+            if (done) return;
+        }
         std::vector<Tree> trees;
         int s = 0;
         while (s < n) {

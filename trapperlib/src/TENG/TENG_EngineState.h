@@ -44,6 +44,12 @@ public:
     // every pair in the cell (tests set 2 to do so in every such cell, or a large
     // number never to).
     int crossingGridWindowFrom = 16;
+    // Box trees of many spaths (the batches and merges of the batch driver): from
+    // this many segments on, the pairs their walk would test are found through a
+    // grid and tested in the walk's order, where the spaths lie about at random
+    // in the set (tests raise it to walk the trees, or set 0 to take the grid
+    // whatever the spaths' order).
+    int crossingTreeGridFrom = 600;
     // Most crossing records one detection may make, and most candidate pairs
     // the sweep may hold: a stack of identical segments makes the square of
     // their number. Beyond either the detection fails with a coded error

@@ -479,3 +479,89 @@ TEST(CrossingSweepTest, DetectionStopsWhenOverlapsAreEnough) {
     EXPECT_NEAR(std::fabs(m.area), 6.0, 1e-6);
     TENG_Engine().Reset();
 }
+
+// Sets of many spaths pair their spaths' box trees (SelfTest of a tree outside the
+// known-simple ranges, PairTest of every two trees). From crossingTreeGridFrom
+// segments on the pairs come from a grid instead, tested in the order of the walk:
+// the crossing table is the walk's, record for record, whatever the ranges, the
+// spaths' sizes (one segment, up to 24, more) and their order.
+TEST(CrossingSweepTest, TreePairsFromTheGridInTheWalksOrder) {
+    std::mt19937 rng(29);
+    std::uniform_real_distribution<double> u(0, 1);
+    auto rects = [&](int n, double side) {
+        std::vector<TENG_Polygon> v;
+        for (int i = 0; i < n; ++i) {
+            const double x = u(rng) * side, y = u(rng) * side;
+            v.push_back(TENG_Rect(x, y, x + 2 + 6 * u(rng), y + 2 + 6 * u(rng), i % 3 != 0));
+        }
+        return v;
+    };
+    auto ring = [&](int n, double cx, double cy, double r) {
+        TENG_Polygon p;
+        for (int i = 0; i < n; ++i) {
+            const double a = 2 * M_PI * i / n, rr = r * (0.8 + 0.4 * u(rng));
+            p.push_back({cx + rr * std::cos(a), cy + rr * std::sin(a)});
+        }
+        return p;
+    };
+    struct Case {
+        const char* name;
+        std::vector<TENG_Polygon> polygons;
+        int circles;
+        std::vector<int> ranges;  // pairs of first and last spath, -1 ended; empty: none
+    };
+    std::vector<Case> cases;
+    cases.push_back({"rectangles, no ranges", rects(150, 60), 0, {}});
+    cases.push_back({"rectangles, two ranges", rects(150, 60), 0, {0, 69, 70, 149, -1, -1}});
+    cases.push_back({"range, free spaths, range", rects(120, 50), 0, {0, 29, 80, 119, -1, -1}});
+    {
+        // Spaths of more than 24 segments (binary levels within the spath), of one
+        // segment, and circles of cubics, in a set without ranges and with two.
+        std::vector<TENG_Polygon> v = rects(40, 40);
+        for (int i = 0; i < 12; ++i) v.push_back(ring(20 + 9 * i, u(rng) * 40, u(rng) * 40, 3 + 6 * u(rng)));
+        v.push_back({{10, 10}});
+        v.push_back({{20.5, 20.5}});
+        cases.push_back({"rings and points, no ranges", v, 10, {}});
+        cases.push_back({"rings and points, two ranges", v, 10, {0, 31, 32, 63, -1, -1}});
+    }
+    {
+        // Long thin strokes over one another in a narrow band: boxes over many cells.
+        std::vector<TENG_Polygon> v;
+        for (int i = 0; i < 60; ++i) {
+            const double y = u(rng) * 3;
+            v.push_back({{0, y}, {80, y + 0.5}, {80, y + 0.52}, {0, y + 0.03}});
+        }
+        for (int i = 0; i < 60; ++i) v.push_back(TENG_Rect(i * 1.3, 0, i * 1.3 + 0.7, 4));
+        cases.push_back({"strokes and posts", v, 0, {}});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TENG_Crossing> table[2];
+        for (int way = 0; way < 2; ++way) {
+            TENG_Engine().Reset();
+            TENG_Engine().coordinateTolerance = 6.02e-11;
+            TENG_Engine().crossingTreeGridFrom = way == 0 ? 1 << 30 : 0;
+            TENG_SpathSet s;
+            TENG_InitSet(s);
+            for (const auto& p : c.polygons) TENG_AddPolygon(s, p);
+            for (int i = 0; i < c.circles; ++i) TENG_AddCircle(s, 4 * i, 20 + std::sin(i) * 9, 2 + 0.3 * i);
+            find_crossings(s, s.tol, TENG_Engine().coordinateTolerance, s.same_side_tol, s.opposite_side_tol, 1, 1,
+                           c.ranges.empty() ? nullptr : c.ranges.data());
+            for (int i = 0; i < s.crossings.count; ++i) table[way].push_back(s.Crossing(i));
+        }
+        TENG_Engine().Reset();
+        ASSERT_GT(table[0].size(), 20u);
+        ASSERT_EQ(table[1].size(), table[0].size());
+        for (std::size_t i = 0; i < table[0].size(); ++i) {
+            const TENG_Crossing &a = table[0][i], &b = table[1][i];
+            const bool same = a.spath[0] == b.spath[0] && a.spath[1] == b.spath[1] && a.seg[0] == b.seg[0] &&
+                              a.seg[1] == b.seg[1] && a.bpart[0] == b.bpart[0] && a.bpart[1] == b.bpart[1] &&
+                              a.l[0] == b.l[0] && a.l[1] == b.l[1] && a.xy[0].x == b.xy[0].x &&
+                              a.xy[0].y == b.xy[0].y && a.xy[1].x == b.xy[1].x && a.xy[1].y == b.xy[1].y &&
+                              a.dir == b.dir && a.partner == b.partner && a.cldl == b.cldl && a.extra == b.extra;
+            ASSERT_TRUE(same) << "record " << i << ": walk spath " << a.spath[0] << " seg " << a.seg[0] << " / "
+                              << a.spath[1] << " " << a.seg[1] << ", grid spath " << b.spath[0] << " seg " << b.seg[0]
+                              << " / " << b.spath[1] << " " << b.seg[1];
+        }
+    }
+}
