@@ -1836,21 +1836,22 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
             int root;
             bool range;
         };
-        if (set.segs.count >= TENG_Engine().crossingTreeGridFrom) {
-            std::vector<std::pair<int, int>> stretches;
-            std::vector<bool> isRange;
-            for (int s = 0; s < n;) {
-                const int r = RangeOf(ranges, s);
-                int e = s;
-                if (r >= 0) {
-                    e = std::min(ranges[static_cast<std::size_t>(2 * r + 1)], n - 1);
-                } else {
-                    while (e + 1 < n && RangeOf(ranges, e + 1) < 0) ++e;
-                }
-                stretches.push_back({s, e});
-                isRange.push_back(r >= 0);
-                s = e + 1;
+        // One tree for each merge range and for each stretch of spaths between them.
+        std::vector<std::pair<int, int>> stretches;
+        std::vector<bool> isRange;
+        for (int s = 0; s < n;) {
+            const int r = RangeOf(ranges, s);
+            int e = s;
+            if (r >= 0) {
+                e = std::min(ranges[static_cast<std::size_t>(2 * r + 1)], n - 1);
+            } else {
+                while (e + 1 < n && RangeOf(ranges, e + 1) < 0) ++e;
             }
+            stretches.push_back({s, e});
+            isRange.push_back(r >= 0);
+            s = e + 1;
+        }
+        if (set.segs.count >= TENG_Engine().crossingTreeGridFrom) {
             long long tested = 0;
             const bool done = crossings_treeorder::TestInWalkOrder(
                 set, stretches, isRange, margin, [&](double extent) { SetLineReach(w, extent); },
@@ -1865,18 +1866,9 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
             if (done) return;
         }
         std::vector<Tree> trees;
-        int s = 0;
-        while (s < n) {
-            const int r = RangeOf(ranges, s);
-            int e = s;
-            if (r >= 0) {
-                e = std::min(ranges[static_cast<std::size_t>(2 * r + 1)], n - 1);
-            } else {
-                while (e + 1 < n && RangeOf(ranges, e + 1) < 0) ++e;
-            }
-            const int root = BuildTree(w, s, e, margin);
-            if (root >= 0) trees.push_back({root, r >= 0});
-            s = e + 1;
+        for (std::size_t k = 0; k < stretches.size(); ++k) {
+            const int root = BuildTree(w, stretches[k].first, stretches[k].second, margin);
+            if (root >= 0) trees.push_back({root, isRange[k]});
         }
         {
             std::vector<int> treeRoots;
