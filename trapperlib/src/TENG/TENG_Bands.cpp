@@ -165,13 +165,8 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
     const int nc = set.crossings.count;
     if (nc < 3 || !(D > 0)) return 0;
     TENG_WorkVector<int> bands;
-    for (int i = 0; i + 1 < nc; ++i) {
-        const TENG_Crossing& f = set.Crossing(i);
-        if (!(f.dir == 2 || f.dir == -2) || f.cldl == -2) continue;
-        const TENG_Crossing& g = set.Crossing(i + 1);
-        if (g.cldl == -2 || g.dir < 3) continue;
-        bands.push_back(i);
-    }
+    for (int i = 0; i + 1 < nc; ++i)
+        if (TENG_StartsOverlapPair(set, i)) bands.push_back(i);
     if (bands.empty()) return 0;
     // The places where bands end, to tell where a band goes on as another one (a member that bends
     // inside the band ends one overlap pair and starts the next at the bend).

@@ -229,10 +229,8 @@ TENG_SIMPLIFY_CODE void OverlapPairs(TENG_SpathSet& set, TENG_WorkVector<int>& p
     inPair.assign(static_cast<std::size_t>(set.nspaths), 0);
     const int nc = set.crossings.count;
     for (int i = 0; i + 1 < nc; ++i) {
+        if (!TENG_StartsOverlapPair(set, i)) continue;
         const TENG_Crossing& f = set.Crossing(i);
-        if (!(f.dir == 2 || f.dir == -2) || f.cldl == -2) continue;
-        const TENG_Crossing& g = set.Crossing(i + 1);
-        if (g.cldl == -2 || g.dir < 3) continue;
         pairs.push_back(i);
         inPair[static_cast<std::size_t>(f.spath[0])] = 1;
         inPair[static_cast<std::size_t>(f.spath[1])] = 1;

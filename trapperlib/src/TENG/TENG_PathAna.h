@@ -16,6 +16,15 @@ int adjacent_cubics_diverge(const TENG_CubicPart& c1, const TENG_CubicPart& c2, 
 int direction_sector(const TENG_Point* v, int count, double D2, double& start, double& end);
 
 // Crossing graph.
+// Whether crossing record i starts an overlap pair: a record of two spaths running together
+// (direction +-2), not dropped, followed by the record that ends it.
+inline bool TENG_StartsOverlapPair(const TENG_SpathSet& set, int i) {
+    if (i + 1 >= set.crossings.count) return false;
+    const TENG_Crossing& f = set.Crossing(i);
+    if (!(f.dir == 2 || f.dir == -2) || f.cldl == -2) return false;
+    const TENG_Crossing& g = set.Crossing(i + 1);
+    return g.cldl != -2 && g.dir >= 3;
+}
 int build_crossing_graph(TENG_SpathSet& set, double tol, double eps, double shortLen, double D);
 // A strand that passes through a band (two spaths running together within D), entering and leaving
 // it at places farther apart than D, is recorded as running along a member of the band from where

@@ -130,6 +130,7 @@ public:
     TENG_CubicPart& Cubic(int i) { return cubics.At<TENG_CubicPart>(i); }
     const TENG_CubicPart& Cubic(int i) const { return cubics.At<TENG_CubicPart>(i); }
     TENG_Crossing& Crossing(int i) { return crossings.At<TENG_Crossing>(i); }
+    const TENG_Crossing& Crossing(int i) const { return crossings.At<TENG_Crossing>(i); }
 
     // Appends a spath record (zeroed) and returns its head.
     TENG_SpathHead& AppendSpathRecord();
