@@ -1171,8 +1171,12 @@ inline float FloatAbove(double x) { return static_cast<float>(x + 1e-6 * std::fa
 
 // Every pair of segments of the set (those inSet says belong to a spath) that may
 // come within reach of each other, as absolute segment indexes (lower first),
-// sorted and without repeats, with straight pairs lying apart left out. False when
-// the segments share cells so much that the sweep serves better; pairs is then empty.
+// sorted and without repeats, with straight pairs lying apart left out. Each
+// segment's pairs are handed to visit(a, partners, count) (its partners in
+// increasing order) as soon as they are known, so that a detection that stops
+// early also stops the pairing. False when the segments share cells so much that
+// the sweep serves better; pairs is then empty and stoppedAt the first segment
+// whose pairs were not handed out (those of every segment below it were).
 //
 // Long strokes side by side share every cell along their length, so that pairing
 // every two entries of a cell costs the square of the strokes in it. A cell whose
@@ -1182,9 +1186,11 @@ inline float FloatAbove(double x) { return static_cast<float>(x + 1e-6 * std::fa
 // by h; the stretches of both lying there, seen across the cell's way and widened
 // by h, overlap. The cell's entries are sorted by where their intervals start and
 // each meets only those whose intervals may overlap its own.
-template <class InSet>
-bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TENG_PoolVector<std::uint64_t>& pairs) {
+template <class InSet, class Visit>
+bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TENG_PoolVector<std::uint64_t>& pairs,
+               Visit&& visit, int& stoppedAt) {
     pairs.clear();
+    stoppedAt = 0;
     const int nsegs = g.segs.count;
     const double h = reach / 2;
     // Pairs are tested when their boxes widened by this meet (boxes of segments
@@ -1314,73 +1320,79 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
         for (std::uint32_t k = walkAt[static_cast<std::size_t>(a)]; k < walkAt[static_cast<std::size_t>(a) + 1]; ++k) {
             const std::size_t cell = static_cast<std::size_t>(walk[k]);
             const std::uint32_t at = --start[cell + 1] + static_cast<std::uint32_t>(cell) + 1;
-            // In windowed cells the walk's place stands in for reach until the cell is sorted.
+            // In windowed cells, until the cell is sorted, the entry holds its cell
+            // in place of lo, the walk's place in place of reach, and the segment
+            // complemented (negative).
             entries[at] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::max(), a};
-            if (!std::isnan(way[cell].u)) std::memcpy(&entries[at].reach, &k, sizeof k);
+            if (!std::isnan(way[cell].u)) {
+                const std::uint32_t c32 = static_cast<std::uint32_t>(cell);
+                std::memcpy(&entries[at].lo, &c32, sizeof c32);
+                std::memcpy(&entries[at].reach, &k, sizeof k);
+                entries[at].seg = ~a;
+            }
             walk[k] = static_cast<std::int32_t>(at);
         }
-    // Each windowed cell's intervals, sorted by start: by keys of the start's bits
+    // A windowed cell's intervals, sorted by start: by keys of the start's bits
     // made to order as integers (above the stretch's place in the cell's list).
     // A stretch wider than a quarter of the cell (besides the 2h) across the cell's
     // way would meet nearly every entry, and so would every entry after it, through
-    // its reach: such a cell pairs every two of its entries instead.
+    // its reach: such a cell pairs every two of its entries instead. Each cell is
+    // sorted when the first segment in it is paired, so that a detection stopping
+    // early sorts only the cells it came to.
+    const double wideFrom = 0.25 * grid.c + 2 * h;
+    struct Stretch {
+        float lo, hi;
+        std::int32_t seg;
+        std::uint32_t k;
+    };
+    TENG_PoolVector<Stretch> stretches;
+    TENG_PoolVector<std::uint64_t> keys;
     if (windowed) {
-        const double wideFrom = 0.25 * grid.c + 2 * h;
-        struct Stretch {
-            float lo, hi;
-            std::int32_t seg;
-            std::uint32_t k;
-        };
-        TENG_PoolVector<Stretch> stretches;
-        TENG_PoolVector<std::uint64_t> keys;
         stretches.reserve(largest);
         keys.reserve(largest);
-        for (std::size_t cell = 0; cell < cells; ++cell) {
-            const CellWay across = way[cell];
-            if (std::isnan(across.u)) continue;
-            const std::size_t from = start[cell + 1] + cell + 1, to = start[cell + 2] + cell + 1;
-            const int col = static_cast<int>(cell % static_cast<std::size_t>(grid.nx));
-            const int row = static_cast<int>(cell / static_cast<std::size_t>(grid.nx));
-            const double cx = grid.x0 + (col + 0.5) * grid.c, cy = grid.y0 + (row + 0.5) * grid.c, half = 0.5 * grid.c + h;
-            // The cells at the grid's edges also hold what lies beyond it.
-            const double dinf = std::numeric_limits<double>::infinity();
-            const double bx0 = col == 0 ? -dinf : -half, bx1 = col == grid.nx - 1 ? dinf : half;
-            const double by0 = row == 0 ? -dinf : -half, by1 = row == grid.ny - 1 ? dinf : half;
-            stretches.clear();
-            keys.clear();
-            bool narrow = true;
-            for (std::size_t e = from; e < to && narrow; ++e) {
-                const std::int32_t seg = entries[e].seg;
-                std::uint32_t k;
-                std::memcpy(&k, &entries[e].reach, sizeof k);
-                double lo, hi;
-                StretchAcross(g.Line(g.Seg(seg).part), cx, cy, bx0, by0, bx1, by1, across.u, across.v, h, lo, hi);
-                narrow = !(hi - lo > wideFrom);
-                const float flo = FloatBelow(lo);
-                std::uint32_t bits;
-                std::memcpy(&bits, &flo, sizeof bits);
-                // Negative floats order backwards as integers: all their bits flip.
-                bits ^= (bits >> 31) != 0 ? 0xffffffffu : 0x80000000u;
-                keys.push_back((static_cast<std::uint64_t>(bits) << 32) | stretches.size());
-                stretches.push_back({flo, FloatAbove(hi), seg, k});
-            }
-            if (!narrow) {
-                for (std::size_t e = from; e < to; ++e) {
-                    entries[e].lo = std::numeric_limits<float>::quiet_NaN();
-                    entries[e].reach = std::numeric_limits<float>::max();
-                }
-                continue;
-            }
-            std::sort(keys.begin(), keys.end());
-            float most_hi = -inf;
-            for (std::size_t i = 0; i < keys.size(); ++i) {
-                const Stretch& s = stretches[static_cast<std::size_t>(keys[i] & 0xffffffffu)];
-                most_hi = std::max(most_hi, s.hi);
-                entries[from + i] = {s.lo, most_hi, s.seg};
-                walk[s.k] = static_cast<std::int32_t>(from + i);
-            }
-        }
     }
+    auto windowCell = [&](std::size_t cell) {
+        const CellWay across = way[cell];
+        const std::size_t from = start[cell + 1] + cell + 1, to = start[cell + 2] + cell + 1;
+        const int col = static_cast<int>(cell % static_cast<std::size_t>(grid.nx));
+        const int row = static_cast<int>(cell / static_cast<std::size_t>(grid.nx));
+        const double cx = grid.x0 + (col + 0.5) * grid.c, cy = grid.y0 + (row + 0.5) * grid.c, half = 0.5 * grid.c + h;
+        // The cells at the grid's edges also hold what lies beyond it.
+        const double dinf = std::numeric_limits<double>::infinity();
+        const double bx0 = col == 0 ? -dinf : -half, bx1 = col == grid.nx - 1 ? dinf : half;
+        const double by0 = row == 0 ? -dinf : -half, by1 = row == grid.ny - 1 ? dinf : half;
+        stretches.clear();
+        keys.clear();
+        bool narrow = true;
+        for (std::size_t e = from; e < to && narrow; ++e) {
+            const std::int32_t seg = ~entries[e].seg;
+            std::uint32_t k;
+            std::memcpy(&k, &entries[e].reach, sizeof k);
+            double lo, hi;
+            StretchAcross(g.Line(g.Seg(seg).part), cx, cy, bx0, by0, bx1, by1, across.u, across.v, h, lo, hi);
+            narrow = !(hi - lo > wideFrom);
+            const float flo = FloatBelow(lo);
+            std::uint32_t bits;
+            std::memcpy(&bits, &flo, sizeof bits);
+            // Negative floats order backwards as integers: all their bits flip.
+            bits ^= (bits >> 31) != 0 ? 0xffffffffu : 0x80000000u;
+            keys.push_back((static_cast<std::uint64_t>(bits) << 32) | stretches.size());
+            stretches.push_back({flo, FloatAbove(hi), seg, k});
+        }
+        if (!narrow) {
+            for (std::size_t e = from; e < to; ++e)
+                entries[e] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::max(), ~entries[e].seg};
+            return;
+        }
+        std::sort(keys.begin(), keys.end());
+        float most_hi = -inf;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            const Stretch& st = stretches[static_cast<std::size_t>(keys[i] & 0xffffffffu)];
+            most_hi = std::max(most_hi, st.hi);
+            entries[from + i] = {st.lo, most_hi, st.seg};
+            walk[st.k] = static_cast<std::int32_t>(from + i);
+        }
+    };
     mark.assign(static_cast<std::size_t>(nsegs), -1);
     const std::size_t limit = static_cast<std::size_t>(std::max(TENG_Engine().crossingPairLimit, 2));
     TENG_PoolVector<int> partners;
@@ -1399,6 +1411,11 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
         for (std::uint32_t k = walkAt[static_cast<std::size_t>(a)]; k < walkAt[static_cast<std::size_t>(a) + 1]; ++k) {
             if (met + largest > partners.size()) partners.resize(std::max<std::size_t>(met + largest, 2 * partners.size()));
             int* out = partners.data();
+            if (entries[static_cast<std::size_t>(walk[k])].seg < 0) {
+                std::uint32_t cell;
+                std::memcpy(&cell, &entries[static_cast<std::size_t>(walk[k])].lo, sizeof cell);
+                windowCell(cell);
+            }
             const Entry* self = entries.data() + walk[k];
             const float lo = self->lo, hi = self->reach;
             const Entry* q = self + 1;
@@ -1421,6 +1438,7 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
         // takes over.
         if (static_cast<double>(scanned) > budget) {
             pairs.clear();
+            stoppedAt = a;
             return false;
         }
         // The room of partners stays for the next segment (growing it again would
@@ -1448,6 +1466,7 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
         for (std::size_t i = 0; i < kept; ++i)
             pairs.push_back((static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) | static_cast<std::uint32_t>(partners[i]));
         if (pairs.size() >= limit / 2) TooManyCrossings(static_cast<long long>(limit));
+        visit(a, static_cast<const int*>(partners.data()), kept);
     }
     return true;
 }
@@ -1761,7 +1780,24 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
         const bool same = set.second_attempt != 0 && kept.valid && kept.h1 == h1 && kept.h2 == h2 && kept.nsegs == set.segs.count &&
                           kept.nspaths == n && reach <= kept.reach && kept.pairLimit == st.crossingPairLimit &&
                           kept.meetings == st.crossingGridMeetings;
-        const TENG_PoolVector<std::uint64_t>* tests = &kept.pairs;
+        // Straight segments lying apart give no record (as in the box trees).
+        long long tested = 0;
+        auto test = [&](int a, int b) {
+            const TENG_Segment& A = set.Seg(a);
+            const TENG_Segment& B = set.Seg(b);
+            if (A.part > 0 && B.part > 0 && LinesApart(set.Line(A.part), set.Line(B.part), reach)) return;
+            const int sa = segSpath[static_cast<std::size_t>(a)], sb = segSpath[static_cast<std::size_t>(b)];
+            TestPair(set, sa, segIndex[static_cast<std::size_t>(a)], sb, segIndex[static_cast<std::size_t>(b)], w.tol);
+            if (++tested % 4096 == 0) TENG_PollCancel();
+        };
+        // The kept pairs are given up unless complete and within the bytes that kept
+        // work lists keep; also when the detection stops early or fails.
+        struct DropLarge {
+            crossings_kept::KeptPairs& kept;
+            ~DropLarge() {
+                if (!kept.valid) TENG_PoolVector<std::uint64_t>().swap(kept.pairs);
+            }
+        } dropLarge{kept};
         if (same) {
             // The kept pairs whose boxes, widened for the smaller reach, still meet.
             const double near = (reach - D) / 2;
@@ -1770,20 +1806,12 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
                 const int a = static_cast<int>(pr >> 32), b = static_cast<int>(pr & 0xffffffffu);
                 if (BoxesMeet(SegmentBox(set, a, near), SegmentBox(set, b, near))) pairs.push_back(pr);
             }
-            tests = &pairs;
-        } else {
-            kept.valid = false;
-            TENG_PoolVector<std::uint64_t>& pairs = kept.pairs;
-            const bool gridded = crossings_grid::GridPairs(
-                set, reach, D, [&](int a) { return segSpath[static_cast<std::size_t>(a)] >= 0; }, pairs);
-            if (!gridded)
-                crossings_sweep::CandidatePairs(
-                    set, reach, std::max(D, tol),
-                    [&](int a, int b) {
-                        return segSpath[static_cast<std::size_t>(a)] >= 0 && segSpath[static_cast<std::size_t>(b)] >= 0;
-                    },
-                    pairs);
-            // Kept within the bytes that kept work lists keep.
+            for (std::uint64_t pr : pairs) test(static_cast<int>(pr >> 32), static_cast<int>(pr & 0xffffffffu));
+            return;
+        }
+        kept.valid = false;
+        TENG_PoolVector<std::uint64_t>& pairs = kept.pairs;
+        auto keep = [&]() {
             if (pairs.capacity() * sizeof(std::uint64_t) <= KeptPairList::kKeepBytes) {
                 kept.valid = true;
                 kept.h1 = h1;
@@ -1794,24 +1822,32 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
                 kept.pairLimit = st.crossingPairLimit;
                 kept.meetings = st.crossingGridMeetings;
             }
+        };
+        // The grid's pairs are tested segment by segment as they come.
+        int stoppedAt = 0;
+        const bool gridded = crossings_grid::GridPairs(
+            set, reach, D, [&](int a) { return segSpath[static_cast<std::size_t>(a)] >= 0; }, pairs,
+            [&](int a, const int* partners, std::size_t count) {
+                for (std::size_t i = 0; i < count; ++i) test(a, partners[i]);
+            },
+            stoppedAt);
+        if (gridded) {
+            keep();
+            return;
         }
-        struct DropLarge {
-            crossings_kept::KeptPairs& kept;
-            ~DropLarge() {
-                if (!kept.valid) TENG_PoolVector<std::uint64_t>().swap(kept.pairs);
-            }
-        } dropLarge{kept};
-        const TENG_PoolVector<std::uint64_t>& pairs = *tests;
-        long long tested = 0;
+        // The sweep's pairs, those of segments the grid handed out before it gave
+        // up left out: they were tested already. Both ways test every pair that
+        // gives records, in the same order; the rest give none.
+        crossings_sweep::CandidatePairs(
+            set, reach, std::max(D, tol),
+            [&](int a, int b) {
+                return segSpath[static_cast<std::size_t>(a)] >= 0 && segSpath[static_cast<std::size_t>(b)] >= 0;
+            },
+            pairs);
+        keep();
         for (std::uint64_t pr : pairs) {
-            const int a = static_cast<int>(pr >> 32), b = static_cast<int>(pr & 0xffffffffu);
-            const int sa = segSpath[static_cast<std::size_t>(a)], sb = segSpath[static_cast<std::size_t>(b)];
-            // Straight segments lying apart give no record (as in the box trees).
-            const TENG_Segment& A = set.Seg(a);
-            const TENG_Segment& B = set.Seg(b);
-            if (A.part > 0 && B.part > 0 && LinesApart(set.Line(A.part), set.Line(B.part), reach)) continue;
-            TestPair(set, sa, segIndex[static_cast<std::size_t>(a)], sb, segIndex[static_cast<std::size_t>(b)], w.tol);
-            if (++tested % 4096 == 0) TENG_PollCancel();
+            const int a = static_cast<int>(pr >> 32);
+            if (a >= stoppedAt) test(a, static_cast<int>(pr & 0xffffffffu));
         }
         return;
     }

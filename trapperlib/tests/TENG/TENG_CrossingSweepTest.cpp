@@ -565,3 +565,114 @@ TEST(CrossingSweepTest, TreePairsFromTheGridInTheWalksOrder) {
         }
     }
 }
+
+// A first attempt that stops at enough overlaps has not paired every segment: a
+// later attempt on the same segments must not take its pairs for all of them, and
+// finds the records of a detection of its own, at the same reach too. The
+// overlapping stack comes first in the set, the star crossing it after it, so
+// that the stop falls before the star's pairs.
+TEST(CrossingSweepTest, LaterAttemptAfterAnEarlyStopFindsTheRecordsOfItsOwn) {
+    struct Case {
+        const char* name;
+        double sideScale;  // of the side tolerances of the later attempt
+    };
+    const Case cases[] = {{"side tolerances reduced as the analysis does", 0.0001}, {"same reach", 1.0}};
+    std::vector<TENG_Point> zigzag;
+    for (int i = 0; i <= 30; ++i) zigzag.push_back({i * 1.0, (i % 2) * 0.7});
+    zigzag.push_back({30, -3});
+    zigzag.push_back({0, -3});
+    auto fill = [&](TENG_SpathSet& s) {
+        TENG_InitSet(s);
+        for (int k = 0; k < 12; ++k) TENG_AddPolygon(s, zigzag);
+        std::mt19937 rng(7);
+        std::vector<TENG_Point> star = Star(300, 7, 2, 14, rng);
+        for (TENG_Point& p : star) p = p + TENG_Point{15, 0};
+        TENG_AddPolygon(s, star);
+    };
+    for (const Case& c : cases)
+        for (const double meetings : {2048.0, 0.0}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(meetings > 0 ? "grid" : "sweep");
+            auto use = [&](int stop) {
+                TENG_Engine().Reset();
+                TENG_Engine().coordinateTolerance = 6.02e-11;
+                TENG_Engine().crossingSweepFrom = 48;
+                TENG_Engine().crossingGridMeetings = meetings;
+                TENG_Engine().crossingOverlapStop = stop;
+            };
+            const double eps = 6.02e-11;
+            TENG_SpathSet whole, again, fresh;
+            use(0);
+            fill(whole);
+            find_crossings(whole, whole.tol, eps, whole.same_side_tol, whole.opposite_side_tol, 1, 1, nullptr);
+            use(1500);
+            fill(again);
+            find_crossings(again, again.tol, eps, again.same_side_tol, again.opposite_side_tol, 1, 1, nullptr);
+            ASSERT_LT(again.crossings.count, whole.crossings.count) << "the first attempt does not stop early";
+            use(0);
+            again.second_attempt = 1;
+            again.same_side_tol *= c.sideScale;
+            again.opposite_side_tol *= c.sideScale;
+            find_crossings(again, again.tol, eps, again.same_side_tol, again.opposite_side_tol, 1, 1, nullptr);
+            fill(fresh);
+            fresh.same_side_tol *= c.sideScale;
+            fresh.opposite_side_tol *= c.sideScale;
+            find_crossings(fresh, fresh.tol, eps, fresh.same_side_tol, fresh.opposite_side_tol, 1, 1, nullptr);
+            const std::vector<Record> later = TableRecords(again), own = TableRecords(fresh);
+            int starRecords = 0;
+            for (const Record& r : own) starRecords += std::get<0>(r) == 12 || std::get<2>(r) == 12 ? 1 : 0;
+            EXPECT_GT(starRecords, 0);
+            EXPECT_TRUE(later == own) << later.size() << " records against " << own.size();
+        }
+    TENG_Engine().Reset();
+}
+
+// The grid hands out each segment's pairs as it goes; when the segments meet in
+// its cells beyond the budget part way it gives up for the sweep, whose pairs of
+// the segments handed out already are not tested again. The crossing table is the
+// sweep's, record for record. A star comes first in the set; long strokes lying
+// side by side through it, whose cells the grid pairs through their stretches
+// (every such cell windowed), meet so often that a small budget runs out at them.
+TEST(CrossingSweepTest, GridGivingUpPartWayFillsTheSweepsTable) {
+    std::mt19937 rng(13);
+    std::vector<std::vector<TENG_Point>> polygons = {Star(600, 3, 60, 100, rng)};
+    const TENG_Point d{0.8, 0.6}, nrm{-0.6, 0.8};
+    for (int i = 0; i < 60; ++i) {
+        const TENG_Point o = TENG_Point{-70, -50} + (i * 0.0004) * nrm;
+        polygons.push_back({o, o + 170.0 * d, o + 170.0 * d + 0.01 * nrm, o + 0.01 * nrm});
+    }
+    struct Case {
+        const char* name;
+        double gridMeetings;
+        int overlapStop;
+    };
+    // The sweep's table first, the others against it.
+    const Case cases[] = {{"sweep", 0, 0},
+                          {"grid giving up at the strokes", 0.001, 0},
+                          {"grid pairing all", 2048, 0},
+                          {"sweep stopping at enough overlaps", 0, 3000},
+                          {"grid giving up, then stopping at enough overlaps", 0.001, 3000}};
+    std::vector<Record> table[2];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TENG_Engine().Reset();
+        TENG_Engine().coordinateTolerance = 6.02e-11;
+        TENG_Engine().crossingSweepFrom = 48;
+        TENG_Engine().crossingGridWindowFrom = 2;
+        TENG_Engine().crossingGridMeetings = c.gridMeetings;
+        TENG_Engine().crossingOverlapStop = c.overlapStop;
+        TENG_SpathSet s;
+        TENG_InitSet(s);
+        for (const auto& p : polygons) TENG_AddPolygon(s, p);
+        find_crossings(s, s.tol, TENG_Engine().coordinateTolerance, s.same_side_tol, s.opposite_side_tol, 1, 1, nullptr);
+        std::vector<Record>& want = table[c.overlapStop > 0 ? 1 : 0];
+        if (want.empty()) {
+            want = TableRecords(s);
+            ASSERT_GT(want.size(), 1000u);
+            continue;
+        }
+        EXPECT_TRUE(TableRecords(s) == want) << s.crossings.count << " records against " << want.size();
+    }
+    EXPECT_LT(table[1].size(), table[0].size());
+    TENG_Engine().Reset();
+}
