@@ -1774,21 +1774,28 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
         const double reach = 2 * D + 1e3 * eps + 1e-9 * extent;
         crossings_kept::KeptPairs& kept = crossings_kept::Kept();
         const TENG_EngineState& st = TENG_Engine();
-        std::uint64_t h1 = 0, h2 = 0;
-        crossings_kept::Fingerprint(set, h1, h2);
         // Only a later attempt of one analysis takes them: every first attempt finds its own.
-        const bool same = set.second_attempt != 0 && kept.valid && kept.h1 == h1 && kept.h2 == h2 && kept.nsegs == set.segs.count &&
-                          kept.nspaths == n && reach <= kept.reach && kept.pairLimit == st.crossingPairLimit &&
-                          kept.meetings == st.crossingGridMeetings;
-        // Straight segments lying apart give no record (as in the box trees).
+        // The segments are hashed only when kept pairs may serve or are kept.
+        auto sameSegments = [&]() {
+            std::uint64_t h1 = 0, h2 = 0;
+            crossings_kept::Fingerprint(set, h1, h2);
+            return kept.h1 == h1 && kept.h2 == h2;
+        };
+        const bool same = set.second_attempt != 0 && kept.valid && kept.nsegs == set.segs.count && kept.nspaths == n &&
+                          reach <= kept.reach && kept.pairLimit == st.crossingPairLimit &&
+                          kept.meetings == st.crossingGridMeetings && sameSegments();
         long long tested = 0;
+        auto testPair = [&](int a, int b) {
+            const int sa = segSpath[static_cast<std::size_t>(a)], sb = segSpath[static_cast<std::size_t>(b)];
+            TestPair(set, sa, segIndex[static_cast<std::size_t>(a)], sb, segIndex[static_cast<std::size_t>(b)], w.tol);
+            if (++tested % 4096 == 0) TENG_PollCancel();
+        };
+        // Straight segments lying apart give no record (as in the box trees).
         auto test = [&](int a, int b) {
             const TENG_Segment& A = set.Seg(a);
             const TENG_Segment& B = set.Seg(b);
             if (A.part > 0 && B.part > 0 && LinesApart(set.Line(A.part), set.Line(B.part), reach)) return;
-            const int sa = segSpath[static_cast<std::size_t>(a)], sb = segSpath[static_cast<std::size_t>(b)];
-            TestPair(set, sa, segIndex[static_cast<std::size_t>(a)], sb, segIndex[static_cast<std::size_t>(b)], w.tol);
-            if (++tested % 4096 == 0) TENG_PollCancel();
+            testPair(a, b);
         };
         // The kept pairs are given up unless complete and within the bytes that kept
         // work lists keep; also when the detection stops early or fails.
@@ -1814,8 +1821,7 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
         auto keep = [&]() {
             if (pairs.capacity() * sizeof(std::uint64_t) <= KeptPairList::kKeepBytes) {
                 kept.valid = true;
-                kept.h1 = h1;
-                kept.h2 = h2;
+                crossings_kept::Fingerprint(set, kept.h1, kept.h2);
                 kept.nsegs = set.segs.count;
                 kept.nspaths = n;
                 kept.reach = reach;
@@ -1823,12 +1829,13 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
                 kept.meetings = st.crossingGridMeetings;
             }
         };
-        // The grid's pairs are tested segment by segment as they come.
+        // The grid's pairs are tested segment by segment as they come (it left out
+        // the straight pairs lying apart already).
         int stoppedAt = 0;
         const bool gridded = crossings_grid::GridPairs(
             set, reach, D, [&](int a) { return segSpath[static_cast<std::size_t>(a)] >= 0; }, pairs,
             [&](int a, const int* partners, std::size_t count) {
-                for (std::size_t i = 0; i < count; ++i) test(a, partners[i]);
+                for (std::size_t i = 0; i < count; ++i) testPair(a, partners[i]);
             },
             stoppedAt);
         if (gridded) {
