@@ -86,6 +86,8 @@ void SegmentRange(const TENG_SpathSet& set, const TENG_Segment& sg, bool horizon
 }
 
 struct RayBucketsTag {};
+struct RayRangesTag {};
+struct RaySegmentsTag {};
 
 // Lists the segments of the groups by bucket, group by group in group order; a
 // group's spaths are members[first_member .. first_member + nmembers).
@@ -94,19 +96,28 @@ void BuildRayIndex(const TENG_SpathSet& set, const Groups& groups, const std::ve
                    const std::vector<int>& groupOf, bool horizontal, double w, RayIndex& ix) {
     ix.built = true;
     ix.used = false;
-    long long total = 0;
+    // Every segment's range and place, in the order of listing, found once for all the
+    // bucket counts tried.
+    TENG_KeptPoolVector<double, RayRangesTag> keptRanges;
+    TENG_PoolVector<double>& ranges = *keptRanges;
+    TENG_KeptPoolVector<RayEntry, RaySegmentsTag> keptSegments;
+    TENG_PoolVector<RayEntry>& segments = *keptSegments;
     double lo = 1e300, hi = -1e300;
     for (const auto& g : groups)
         for (int m = g.first_member; m < g.first_member + g.nmembers; ++m) {
-            const TENG_SpathHead& h = set.Head(members[static_cast<std::size_t>(m)]);
-            total += h.nsegs;
+            const int s = members[static_cast<std::size_t>(m)];
+            const TENG_SpathHead& h = set.Head(s);
             for (int k = 0; k < h.nsegs; ++k) {
                 double a = 0, b = 0;
                 SegmentRange(set, set.Seg(h.first_seg + k), horizontal, a, b);
                 lo = std::min(lo, a);
                 hi = std::max(hi, b);
+                ranges.push_back(a);
+                ranges.push_back(b);
+                segments.emplace_back(s, k);
             }
         }
+    const long long total = static_cast<long long>(segments.size());
     // Small sets are scanned whole.
     if (total < 64 || !(hi > lo)) return;
     const double margin = 2 * w + 1e-9 * (hi - lo);
@@ -122,19 +133,12 @@ void BuildRayIndex(const TENG_SpathSet& set, const Groups& groups, const std::ve
         ix.nbuckets = nb;
         ix.scale = nb / (hi - lo);
         long long listed = 0;
-        std::size_t i = 0;
-        for (const auto& g : groups)
-            for (int m = g.first_member; m < g.first_member + g.nmembers; ++m) {
-                const TENG_SpathHead& h = set.Head(members[static_cast<std::size_t>(m)]);
-                for (int k = 0; k < h.nsegs; ++k, i += 2) {
-                    double a = 0, b = 0;
-                    SegmentRange(set, set.Seg(h.first_seg + k), horizontal, a, b);
-                    const int f = ix.Bucket(a - margin), l = ix.Bucket(b + margin);
-                    firstLast[i] = f;
-                    firstLast[i + 1] = l;
-                    listed += l - f + 1;
-                }
-            }
+        for (std::size_t i = 0; i < firstLast.size(); i += 2) {
+            const int f = ix.Bucket(ranges[i] - margin), l = ix.Bucket(ranges[i + 1] + margin);
+            firstLast[i] = f;
+            firstLast[i + 1] = l;
+            listed += l - f + 1;
+        }
         // Long segments are listed in many buckets: fewer buckets keep the lists near the segment count.
         if (listed <= 4 * total || nb <= 16) break;
         nb /= 4;
@@ -149,14 +153,8 @@ void BuildRayIndex(const TENG_SpathSet& set, const Groups& groups, const std::ve
     const std::size_t nentries = static_cast<std::size_t>(start[nb + 1]);
     if (ix.entries.size() < nentries) ix.entries.resize(nentries);
     RayEntry* entries = ix.entries.data();
-    std::size_t i = 0;
-    for (const auto& g : groups)
-        for (int m = g.first_member; m < g.first_member + g.nmembers; ++m) {
-            const int s = members[static_cast<std::size_t>(m)];
-            const int nsegs = set.Head(s).nsegs;
-            for (int k = 0; k < nsegs; ++k, i += 2)
-                for (int b = firstLast[i]; b <= firstLast[i + 1]; ++b) entries[start[b + 1]++] = RayEntry(s, k);
-        }
+    for (std::size_t j = 0; j < segments.size(); ++j)
+        for (int b = firstLast[2 * j]; b <= firstLast[2 * j + 1]; ++b) entries[start[b + 1]++] = segments[j];
     ix.groupOf = groupOf;
     ix.used = true;
 }
@@ -407,6 +405,9 @@ struct LabelWork {
     std::vector<Group> groups;
     std::vector<int> members;
     std::vector<int> groupOf;  // per spath: its group index
+    // Per spath: a box that holds all its segments (control points of cubics, both ends
+    // of lines), so that a ray that passes it by meets none of them.
+    std::vector<TENG_Box> spathBox;
     int inOrder = 0;
     int n1 = 0, n2 = 0;  // clip-only and own-only groups in order mode
     double tol = 0;
@@ -526,10 +527,29 @@ TENG_SIMPLIFY_CODE void GroupSpaths(LabelWork& w) {
         w.members[static_cast<std::size_t>(g.first_member + g.nmembers++)] = s;
         set.Spath(s).group = w.groupOf[static_cast<std::size_t>(s)];
     }
+    w.spathBox.resize(static_cast<std::size_t>(n));
     for (Group& g : w.groups) {
         for (int m = g.first_member; m < g.first_member + g.nmembers; ++m) {
-            TENG_Box b;
-            spath_bounds(w.members[static_cast<std::size_t>(m)], set, b, 1);
+            const int s = w.members[static_cast<std::size_t>(m)];
+            // The spath's bounds as spath_bounds gives them (the group's box and with it
+            // where its rays go), and in its ray box the line ends these may leave out.
+            TENG_Box b = TENG_EmptyBox, ends = TENG_EmptyBox;
+            const TENG_SpathHead& h = set.Head(s);
+            for (int k = 0; k < h.nsegs; ++k) {
+                const TENG_Segment& sg = set.Seg(h.first_seg + k);
+                if (sg.part <= 0) {
+                    TENG_Box cb;
+                    cubic_part_box(set.Cubic(-sg.part), 1, cb);
+                    box_union(cb, b);
+                } else {
+                    const TENG_LinePart& l = set.Line(sg.part);
+                    extend_box(l.x0, l.y0, b);
+                    extend_box(l.x1, l.y1, k == h.nsegs - 1 ? b : ends);
+                }
+            }
+            TENG_Box& rayBox = w.spathBox[static_cast<std::size_t>(s)];
+            rayBox = ends;
+            box_union(b, rayBox);
             g.xmin = std::min(g.xmin, b.xmin);
             g.xmax = std::max(g.xmax, b.xmax);
             g.ymin = std::min(g.ymin, b.ymin);
@@ -694,17 +714,23 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
     auto groupMeets = [&](const Group& gr) {
         return !(horizontal ? (c < gr.ymin - eps || c > gr.ymax + eps) : (c < gr.xmin - eps || c > gr.xmax + eps));
     };
+    // As for groups: a spath whose bounds the ray passes by gives no hit.
+    auto spathMeets = [&](int s) {
+        const TENG_Box& b = w.spathBox[static_cast<std::size_t>(s)];
+        return !(horizontal ? (c < b.ymin - eps || c > b.ymax + eps) : (c < b.xmin - eps || c > b.xmax + eps));
+    };
     std::vector<TENG_BandCrossing>& hits = w.hits;
     hits.clear();
     RayIndex& ix = w.index[horizontal ? 1 : 0];
-    // The index pays once the rays have looked at about twice the set's segments
-    // without it; until then (few rays, or small groups) the rays scan whole spaths.
+    // The index pays once the rays have looked at about four times the set's segments
+    // without it (making it costs a few looks per segment); until then (few rays, or
+    // small groups) the rays scan the whole spaths that they meet.
     if (!ix.built) {
         if (ix.total < 0) {
             ix.total = 0;
             for (int s = 0; s < set.nspaths; ++s) ix.total += set.Head(s).nsegs;
         }
-        if (ix.scanned > 2 * ix.total) BuildRayIndex(set, w.groups, w.members, w.groupOf, horizontal != 0, eps, ix);
+        if (ix.scanned > 4 * ix.total) BuildRayIndex(set, w.groups, w.members, w.groupOf, horizontal != 0, eps, ix);
     }
     // Keeps one crossing of segment k of spath s as a hit; a crossing without a
     // direction (tangent to the band) makes the ray unusable.
@@ -826,7 +852,7 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
             if (!groupMeets(gr)) continue;
             for (int m = gr.first_member; m < gr.first_member + gr.nmembers; ++m) {
                 const int s = w.members[static_cast<std::size_t>(m)];
-                if (!ScanSpath(w, given, s)) continue;
+                if (!ScanSpath(w, given, s) || !spathMeets(s)) continue;
                 const int nsegs = set.Head(s).nsegs;
                 const std::size_t firstHit = hits.size();
                 ix.scanned += nsegs;
