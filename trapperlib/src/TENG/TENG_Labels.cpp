@@ -70,7 +70,7 @@ struct RayIndex {
 };
 
 // Lowest and highest value of one coordinate over a segment (control points for a cubic).
-void SegmentRange(const TENG_SpathSet& set, const TENG_Segment& sg, bool horizontal, double& a, double& b) {
+TENG_SIMPLIFY_CODE void SegmentRange(const TENG_SpathSet& set, const TENG_Segment& sg, bool horizontal, double& a, double& b) {
     if (sg.part > 0) {
         const TENG_LinePart& l = set.Line(sg.part);
         const double u = horizontal ? l.y0 : l.x0, v = horizontal ? l.y1 : l.x1;
@@ -92,7 +92,7 @@ struct RaySegmentsTag {};
 // Lists the segments of the groups by bucket, group by group in group order; a
 // group's spaths are members[first_member .. first_member + nmembers).
 template <class Groups>
-void BuildRayIndex(const TENG_SpathSet& set, const Groups& groups, const std::vector<int>& members,
+TENG_SIMPLIFY_CODE void BuildRayIndex(const TENG_SpathSet& set, const Groups& groups, const std::vector<int>& members,
                    const std::vector<int>& groupOf, bool horizontal, double w, RayIndex& ix) {
     ix.built = true;
     ix.used = false;
@@ -163,7 +163,7 @@ struct EdgeStarts;
 int EdgeAt(TENG_SpathSet& set, int spath, double p, const EdgeStarts& starts, int& hint);
 
 // A normalised place p of a spath taken relative to the start p0 of its first edge, in [0, 1).
-inline double PlaceFromFirstEdge(double p, double p0) {
+TENG_SIMPLIFY_CODE inline double PlaceFromFirstEdge(double p, double p0) {
     double target = p - p0;
     if (target < -1e-12) target += 1;
     if (target >= 1 - 1e-12) target -= 1;
@@ -287,7 +287,7 @@ struct EdgeStarts {
 };
 
 // A key for x whose unsigned order is the order of the values (both zeros alike).
-inline std::uint64_t AlongRayKey(double x) {
+TENG_SIMPLIFY_CODE inline std::uint64_t AlongRayKey(double x) {
     if (x == 0) x = 0.0;
     std::uint64_t b = 0;
     std::memcpy(&b, &x, sizeof b);
@@ -300,7 +300,7 @@ struct RadixScratch {
 };
 
 // The order of the hits by x, hits of one x in their present order.
-void SortAlongRay(const std::vector<TENG_BandCrossing>& hits, RadixScratch& rs, std::vector<std::uint32_t>& order) {
+TENG_SIMPLIFY_CODE void SortAlongRay(const std::vector<TENG_BandCrossing>& hits, RadixScratch& rs, std::vector<std::uint32_t>& order) {
     const std::size_t n = hits.size();
     order.resize(n);
     rs.keys.resize(n);
@@ -357,7 +357,7 @@ struct GroupIndex {
 constexpr int kGroupIndexFrom = 32;
 
 template <class Groups>
-void BuildGroupIndex(const Groups& groups, bool horizontal, double eps, GroupIndex& gx) {
+TENG_SIMPLIFY_CODE void BuildGroupIndex(const Groups& groups, bool horizontal, double eps, GroupIndex& gx) {
     gx.built = true;
     gx.used = false;
     const int ng = static_cast<int>(groups.size());
@@ -401,6 +401,12 @@ void BuildGroupIndex(const Groups& groups, bool horizontal, double eps, GroupInd
 }
 
 struct LabelWork {
+    LabelWork() = default;
+    // Made out of line, in the simplifier's code section, as the rest of the labelling.
+    TENG_SIMPLIFY_CODE ~LabelWork() {}  // NOLINT(modernize-use-equals-default)
+    LabelWork(const LabelWork&) = delete;
+    LabelWork& operator=(const LabelWork&) = delete;
+
     TENG_SpathSet* set = nullptr;
     std::vector<Group> groups;
     std::vector<int> members;
@@ -447,14 +453,14 @@ struct RayStartTag1 {};
 // The two ray indexes of a labelling, in storage kept from one labelling to the next.
 class RayIndexes {
 public:
-    RayIndexes() { Exchange(); }
-    ~RayIndexes() { Exchange(); }
+    TENG_SIMPLIFY_CODE RayIndexes() { Exchange(); }
+    TENG_SIMPLIFY_CODE ~RayIndexes() { Exchange(); }
     RayIndexes(const RayIndexes&) = delete;
     RayIndexes& operator=(const RayIndexes&) = delete;
     RayIndex index[2];
 
 private:
-    void Exchange() {
+    TENG_SIMPLIFY_CODE void Exchange() {
         index[0].entries.swap(*m_entries0);
         index[1].entries.swap(*m_entries1);
         index[0].start.swap(*m_start0);
@@ -466,9 +472,9 @@ private:
     TENG_KeptPoolVector<int, RayStartTag1> m_start1;
 };
 
-int RoundDiv65536(int w) { return static_cast<int>(std::lround(static_cast<double>(w) / 65536.0)); }
+TENG_SIMPLIFY_CODE int RoundDiv65536(int w) { return static_cast<int>(std::lround(static_cast<double>(w) / 65536.0)); }
 
-int ClipPart(int w) { return RoundDiv65536(w) * 65536; }
+TENG_SIMPLIFY_CODE int ClipPart(int w) { return RoundDiv65536(w) * 65536; }
 
 TENG_SIMPLIFY_CODE void GroupSpaths(LabelWork& w) {
     TENG_SpathSet& set = *w.set;
@@ -559,7 +565,7 @@ TENG_SIMPLIFY_CODE void GroupSpaths(LabelWork& w) {
 }
 
 // Moves the groups of one kind into the slots [from, to), renumbering the spaths' group fields.
-void ReorderGroups(LabelWork& w, int kind, int from, int to) {
+TENG_SIMPLIFY_CODE void ReorderGroups(LabelWork& w, int kind, int from, int to) {
     int slot = from;
     for (int g = from; g < static_cast<int>(w.groups.size()) && slot < to; ++g) {
         if (w.groups[static_cast<std::size_t>(g)].kind != kind) continue;
@@ -578,9 +584,9 @@ void ReorderGroups(LabelWork& w, int kind, int from, int to) {
     }
 }
 
-int SpathWeightAlone(const TENG_SpathSet& set, int spath) { return spath < set.nclip ? 65536 : 1; }
+TENG_SIMPLIFY_CODE int SpathWeightAlone(const TENG_SpathSet& set, int spath) { return spath < set.nclip ? 65536 : 1; }
 
-int Contribution(const TENG_SpathSet& set, const TENG_BandCrossing& h) {
+TENG_SIMPLIFY_CODE int Contribution(const TENG_SpathSet& set, const TENG_BandCrossing& h) {
     if (h.counts_alone) return h.dir * SpathWeightAlone(set, h.spath);
     return h.dir * const_cast<TENG_SpathSet&>(set).Edge(h.edge).weight;
 }
@@ -588,7 +594,7 @@ int Contribution(const TENG_SpathSet& set, const TENG_BandCrossing& h) {
 // The edge of spath `spath` whose stretch holds the normalised position p.
 // `hint` is the answer for the place before (-1 for none): the hits of a spath come in
 // the order of its segments, so the search for the next one may start there.
-int EdgeAt(TENG_SpathSet& set, int spath, double p, const EdgeStarts& starts, int& hint) {
+TENG_SIMPLIFY_CODE int EdgeAt(TENG_SpathSet& set, int spath, double p, const EdgeStarts& starts, int& hint) {
     const TENG_Spath& sp = set.Spath(spath);
     const double* at = starts.at.data() + sp.first_edge;
     const double p0 = at[0];
@@ -635,7 +641,7 @@ int EdgeAt(TENG_SpathSet& set, int spath, double p, const EdgeStarts& starts, in
 }
 
 // Places a hit on its edge: the edge of the spath whose stretch holds the hit's position.
-int EdgeOfHit(TENG_SpathSet& set, const TENG_BandCrossing& h, const EdgeStarts& starts, int& hint) {
+TENG_SIMPLIFY_CODE int EdgeOfHit(TENG_SpathSet& set, const TENG_BandCrossing& h, const EdgeStarts& starts, int& hint) {
     const TENG_Spath& sp = set.Spath(h.spath);
     if (sp.nedges <= 0) return -1;
     if (sp.nedges == 1) return sp.first_edge;
@@ -658,7 +664,7 @@ int EdgeOfHit(TENG_SpathSet& set, const TENG_BandCrossing& h, const EdgeStarts& 
 }
 
 // Joint rule between the last hit L of a segment and the first hit R of the next one.
-void MergeJoint(TENG_BandCrossing* L, bool lAt, TENG_BandCrossing* R, bool rAt) {
+TENG_SIMPLIFY_CODE void MergeJoint(TENG_BandCrossing* L, bool lAt, TENG_BandCrossing* R, bool rAt) {
     const bool l2 = L && lAt && L->end_in_band == 2;
     const bool r1 = R && rAt && R->end_in_band == 1;
     if (!l2 && !r1) return;
@@ -686,7 +692,7 @@ void MergeJoint(TENG_BandCrossing* L, bool lAt, TENG_BandCrossing* R, bool rAt) 
     }
 }
 
-bool ScanSpath(LabelWork& w, int given, int spath) {
+TENG_SIMPLIFY_CODE bool ScanSpath(LabelWork& w, int given, int spath) {
     if (!w.inOrder) return true;
     const Group& g = w.groups[static_cast<std::size_t>(given)];
     if (g.kind != 1 && g.kind != 2) return true;
@@ -975,7 +981,7 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
 // walked), `markDone(n)` marks one; loop edges at one node are labelled only when
 // `labelLoops`. Returns the number of edges labelled.
 template <class Done, class MarkDone>
-int CarryWindings(TENG_SpathSet& set, int edge, std::vector<int>& stack, bool labelLoops, Done done,
+TENG_SIMPLIFY_CODE int CarryWindings(TENG_SpathSet& set, int edge, std::vector<int>& stack, bool labelLoops, Done done,
                   MarkDone markDone) {
     int labelled = 0;
     stack.clear();
@@ -1000,8 +1006,11 @@ int CarryWindings(TENG_SpathSet& set, int edge, std::vector<int>& stack, bool la
         const TENG_NodeEnd& ke = set.NodeEnd(node.first_end + k);
         const TENG_Edge& kedge = set.Edge(ke.edge);
         long long running = ke.dir == 1 ? kedge.wind_right : kedge.wind_left;
+        // The other ends round the node from k on.
+        int at = k;
         for (int i = 1; i < node.nends; ++i) {
-            const TENG_NodeEnd ne = set.NodeEnd(node.first_end + (k + i) % node.nends);
+            if (++at == node.nends) at = 0;
+            const TENG_NodeEnd ne = set.NodeEnd(node.first_end + at);
             TENG_Edge& ed = set.Edge(ne.edge);
             const long long next = running + static_cast<long long>(ne.dir) * ne.weight;
             if (ed.state == 0 && ed.skip == 0 && (labelLoops || ed.start_node != ed.end_node)) {
@@ -1026,7 +1035,7 @@ int CarryWindings(TENG_SpathSet& set, int edge, std::vector<int>& stack, bool la
 
 // Carries windings around the nodes where single crossings meet (the graph leaves
 // merged nodes walked already).
-int PropagateLabels(TENG_SpathSet& set, int edge) {
+TENG_SIMPLIFY_CODE int PropagateLabels(TENG_SpathSet& set, int edge) {
     std::vector<int> stack;
     return CarryWindings(
         set, edge, stack, true, [&](int n) { return set.Node(n).walk_state != 0; },
@@ -1036,7 +1045,7 @@ int PropagateLabels(TENG_SpathSet& set, int edge) {
 // Carries windings from a labelled edge around every node that it reaches, merged
 // nodes included (their ends are in angular order as well). Loops at one node are
 // left to their own rays.
-void PropagateWide(LabelWork& w, int edge) {
+TENG_SIMPLIFY_CODE void PropagateWide(LabelWork& w, int edge) {
     CarryWindings(
         *w.set, edge, w.stack, false, [&](int n) { return w.visited[static_cast<std::size_t>(n)] != 0; },
         [&](int n) { w.visited[static_cast<std::size_t>(n)] = 1; });
@@ -1045,7 +1054,7 @@ void PropagateWide(LabelWork& w, int edge) {
 // True when the windings agree around every node: going round a node, the winding
 // after each end is the winding before the next. Nodes of single-operand groups
 // (labelled from their group's outside winding alone) are not looked at.
-bool NodesAgree(LabelWork& w) {
+TENG_SIMPLIFY_CODE bool NodesAgree(LabelWork& w) {
     TENG_SpathSet& set = *w.set;
     auto before = [&](const TENG_NodeEnd& ne) {
         const TENG_Edge& ed = set.Edge(ne.edge);
@@ -1063,9 +1072,11 @@ bool NodesAgree(LabelWork& w) {
                 w.groupOf[static_cast<std::size_t>(set.Edge(set.NodeEnd(node.first_end).edge).spath)])];
             if (gr.kind == 1 || gr.kind == 2) continue;
         }
+        // Each end with the next one round the node, the last with the first.
+        const TENG_NodeEnd* ends = &set.NodeEnd(node.first_end);
         for (int i = 0; i < node.nends; ++i) {
-            const TENG_NodeEnd a = set.NodeEnd(node.first_end + i);
-            const TENG_NodeEnd b = set.NodeEnd(node.first_end + (i + 1) % node.nends);
+            const TENG_NodeEnd& a = ends[i];
+            const TENG_NodeEnd& b = ends[i + 1 < node.nends ? i + 1 : 0];
             const TENG_Edge& ea = set.Edge(a.edge);
             const TENG_Edge& eb = set.Edge(b.edge);
             if (ea.skip != 0 || eb.skip != 0 || ea.state < 1 || eb.state < 1) return false;
@@ -1114,7 +1125,7 @@ TENG_SIMPLIFY_CODE void WalkHits(LabelWork& w, int given, bool singleOperand, in
     }
 }
 
-int LabelGroup(LabelWork& w, int g) {
+TENG_SIMPLIFY_CODE int LabelGroup(LabelWork& w, int g) {
     Group& gr = w.groups[static_cast<std::size_t>(g)];
     const bool single = w.inOrder && (gr.kind == 1 || gr.kind == 2);
     const double H = gr.ymax - gr.ymin, W = gr.xmax - gr.xmin;
@@ -1144,7 +1155,7 @@ int LabelGroup(LabelWork& w, int g) {
     return 0;
 }
 
-int LabelEdge(LabelWork& w, int e) {
+TENG_SIMPLIFY_CODE int LabelEdge(LabelWork& w, int e) {
     TENG_SpathSet& set = *w.set;
     TENG_Edge& ed = set.Edge(e);
     if (ed.state) return 1;
@@ -1178,7 +1189,7 @@ int LabelEdge(LabelWork& w, int e) {
     return 0;
 }
 
-bool CheckTime(TENG_SpathSet& set, bool active) {
+TENG_SIMPLIFY_CODE bool CheckTime(TENG_SpathSet& set, bool active) {
     TENG_PollCancel();
     if (active && set.bailout && bailout_check_clock(*set.bailout, TENG_kTraceSourcePathAna)) return true;
     return false;
