@@ -230,6 +230,9 @@ struct EdgeStarts {
             }
             if (!rising) continue;
             bucketFirst[static_cast<std::size_t>(s)] = static_cast<int>(bucket.size());
+            // Room for the spath's buckets in one step (and for twice the table so far).
+            if (bucket.capacity() < bucket.size() + static_cast<std::size_t>(n))
+                bucket.reserve(std::max(bucket.size() + static_cast<std::size_t>(n), 2 * bucket.capacity()));
             int i = 0;
             for (int b = 0; b < n; ++b) {
                 const double low = static_cast<double>(b) / n;
@@ -1035,8 +1038,7 @@ TENG_SIMPLIFY_CODE int CarryWindings(TENG_SpathSet& set, int edge, std::vector<i
 
 // Carries windings around the nodes where single crossings meet (the graph leaves
 // merged nodes walked already).
-TENG_SIMPLIFY_CODE int PropagateLabels(TENG_SpathSet& set, int edge) {
-    std::vector<int> stack;
+TENG_SIMPLIFY_CODE int PropagateLabels(TENG_SpathSet& set, int edge, std::vector<int>& stack) {
     return CarryWindings(
         set, edge, stack, true, [&](int n) { return set.Node(n).walk_state != 0; },
         [&](int n) { set.Node(n).walk_state = 2; });
@@ -1115,7 +1117,7 @@ TENG_SIMPLIFY_CODE void WalkHits(LabelWork& w, int given, bool singleOperand, in
                 if (w.wide)
                     PropagateWide(w, h.edge);
                 else
-                    PropagateLabels(set, h.edge);
+                    PropagateLabels(set, h.edge, w.stack);
             } else if (w.wide && (ed.wind_left != left || ed.wind_right != right)) {
                 // A ray that disagrees with the windings carried to this edge.
                 w.doubt = true;
@@ -1216,6 +1218,8 @@ namespace {
 TENG_SIMPLIFY_CODE int LabelAll(LabelWork& w, int operandsInOrder) {
     TENG_SpathSet& set = *w.set;
     w.inOrder = operandsInOrder;
+    // The walks over the nodes start with room for a few dozen nodes instead of growing to it.
+    w.stack.reserve(64);
     GroupSpaths(w);
     if (w.edgeStarts.at.size() != static_cast<std::size_t>(set.edges.count)) w.edgeStarts.Prepare(set);
     if (w.inOrder) {

@@ -408,7 +408,10 @@ TENG_SIMPLIFY_CODE int output_outlines(TENG_SpathSet& src, int clipRule, int own
     int made = 0;
     NodeAtTable nodeAt;
     nodeAt.at.assign(static_cast<std::size_t>(src.nodes.count), -1);
+    // Room for the walks of small outlines at once instead of growing to it.
+    nodeAt.touched.reserve(32);
     std::vector<Step> chain;
+    chain.reserve(32);
     for (int e = 0; e < src.edges.count; ++e) {
         TENG_Edge& ed = src.Edge(e);
         if (ed.state == 2 || ed.skip != 0) continue;
