@@ -70,7 +70,7 @@ struct RayIndex {
 };
 
 // Lowest and highest value of one coordinate over a segment (control points for a cubic).
-void SegmentRange(const TENG_SpathSet& set, const TENG_Segment& sg, bool horizontal, double& a, double& b) {
+TENG_SIMPLIFY_CODE void SegmentRange(const TENG_SpathSet& set, const TENG_Segment& sg, bool horizontal, double& a, double& b) {
     if (sg.part > 0) {
         const TENG_LinePart& l = set.Line(sg.part);
         const double u = horizontal ? l.y0 : l.x0, v = horizontal ? l.y1 : l.x1;
@@ -86,27 +86,38 @@ void SegmentRange(const TENG_SpathSet& set, const TENG_Segment& sg, bool horizon
 }
 
 struct RayBucketsTag {};
+struct RayRangesTag {};
+struct RaySegmentsTag {};
 
 // Lists the segments of the groups by bucket, group by group in group order; a
 // group's spaths are members[first_member .. first_member + nmembers).
 template <class Groups>
-void BuildRayIndex(const TENG_SpathSet& set, const Groups& groups, const std::vector<int>& members,
+TENG_SIMPLIFY_CODE void BuildRayIndex(const TENG_SpathSet& set, const Groups& groups, const std::vector<int>& members,
                    const std::vector<int>& groupOf, bool horizontal, double w, RayIndex& ix) {
     ix.built = true;
     ix.used = false;
-    long long total = 0;
+    // Every segment's range and place, in the order of listing, found once for all the
+    // bucket counts tried.
+    TENG_KeptPoolVector<double, RayRangesTag> keptRanges;
+    TENG_PoolVector<double>& ranges = *keptRanges;
+    TENG_KeptPoolVector<RayEntry, RaySegmentsTag> keptSegments;
+    TENG_PoolVector<RayEntry>& segments = *keptSegments;
     double lo = 1e300, hi = -1e300;
     for (const auto& g : groups)
         for (int m = g.first_member; m < g.first_member + g.nmembers; ++m) {
-            const TENG_SpathHead& h = set.Head(members[static_cast<std::size_t>(m)]);
-            total += h.nsegs;
+            const int s = members[static_cast<std::size_t>(m)];
+            const TENG_SpathHead& h = set.Head(s);
             for (int k = 0; k < h.nsegs; ++k) {
                 double a = 0, b = 0;
                 SegmentRange(set, set.Seg(h.first_seg + k), horizontal, a, b);
                 lo = std::min(lo, a);
                 hi = std::max(hi, b);
+                ranges.push_back(a);
+                ranges.push_back(b);
+                segments.emplace_back(s, k);
             }
         }
+    const long long total = static_cast<long long>(segments.size());
     // Small sets are scanned whole.
     if (total < 64 || !(hi > lo)) return;
     const double margin = 2 * w + 1e-9 * (hi - lo);
@@ -122,19 +133,12 @@ void BuildRayIndex(const TENG_SpathSet& set, const Groups& groups, const std::ve
         ix.nbuckets = nb;
         ix.scale = nb / (hi - lo);
         long long listed = 0;
-        std::size_t i = 0;
-        for (const auto& g : groups)
-            for (int m = g.first_member; m < g.first_member + g.nmembers; ++m) {
-                const TENG_SpathHead& h = set.Head(members[static_cast<std::size_t>(m)]);
-                for (int k = 0; k < h.nsegs; ++k, i += 2) {
-                    double a = 0, b = 0;
-                    SegmentRange(set, set.Seg(h.first_seg + k), horizontal, a, b);
-                    const int f = ix.Bucket(a - margin), l = ix.Bucket(b + margin);
-                    firstLast[i] = f;
-                    firstLast[i + 1] = l;
-                    listed += l - f + 1;
-                }
-            }
+        for (std::size_t i = 0; i < firstLast.size(); i += 2) {
+            const int f = ix.Bucket(ranges[i] - margin), l = ix.Bucket(ranges[i + 1] + margin);
+            firstLast[i] = f;
+            firstLast[i + 1] = l;
+            listed += l - f + 1;
+        }
         // Long segments are listed in many buckets: fewer buckets keep the lists near the segment count.
         if (listed <= 4 * total || nb <= 16) break;
         nb /= 4;
@@ -149,14 +153,8 @@ void BuildRayIndex(const TENG_SpathSet& set, const Groups& groups, const std::ve
     const std::size_t nentries = static_cast<std::size_t>(start[nb + 1]);
     if (ix.entries.size() < nentries) ix.entries.resize(nentries);
     RayEntry* entries = ix.entries.data();
-    std::size_t i = 0;
-    for (const auto& g : groups)
-        for (int m = g.first_member; m < g.first_member + g.nmembers; ++m) {
-            const int s = members[static_cast<std::size_t>(m)];
-            const int nsegs = set.Head(s).nsegs;
-            for (int k = 0; k < nsegs; ++k, i += 2)
-                for (int b = firstLast[i]; b <= firstLast[i + 1]; ++b) entries[start[b + 1]++] = RayEntry(s, k);
-        }
+    for (std::size_t j = 0; j < segments.size(); ++j)
+        for (int b = firstLast[2 * j]; b <= firstLast[2 * j + 1]; ++b) entries[start[b + 1]++] = segments[j];
     ix.groupOf = groupOf;
     ix.used = true;
 }
@@ -165,7 +163,7 @@ struct EdgeStarts;
 int EdgeAt(TENG_SpathSet& set, int spath, double p, const EdgeStarts& starts, int& hint);
 
 // A normalised place p of a spath taken relative to the start p0 of its first edge, in [0, 1).
-inline double PlaceFromFirstEdge(double p, double p0) {
+TENG_SIMPLIFY_CODE inline double PlaceFromFirstEdge(double p, double p0) {
     double target = p - p0;
     if (target < -1e-12) target += 1;
     if (target >= 1 - 1e-12) target -= 1;
@@ -232,6 +230,9 @@ struct EdgeStarts {
             }
             if (!rising) continue;
             bucketFirst[static_cast<std::size_t>(s)] = static_cast<int>(bucket.size());
+            // Room for the spath's buckets in one step (and for twice the table so far).
+            if (bucket.capacity() < bucket.size() + static_cast<std::size_t>(n))
+                bucket.reserve(std::max(bucket.size() + static_cast<std::size_t>(n), 2 * bucket.capacity()));
             int i = 0;
             for (int b = 0; b < n; ++b) {
                 const double low = static_cast<double>(b) / n;
@@ -289,7 +290,7 @@ struct EdgeStarts {
 };
 
 // A key for x whose unsigned order is the order of the values (both zeros alike).
-inline std::uint64_t AlongRayKey(double x) {
+TENG_SIMPLIFY_CODE inline std::uint64_t AlongRayKey(double x) {
     if (x == 0) x = 0.0;
     std::uint64_t b = 0;
     std::memcpy(&b, &x, sizeof b);
@@ -302,7 +303,7 @@ struct RadixScratch {
 };
 
 // The order of the hits by x, hits of one x in their present order.
-void SortAlongRay(const std::vector<TENG_BandCrossing>& hits, RadixScratch& rs, std::vector<std::uint32_t>& order) {
+TENG_SIMPLIFY_CODE void SortAlongRay(const std::vector<TENG_BandCrossing>& hits, RadixScratch& rs, std::vector<std::uint32_t>& order) {
     const std::size_t n = hits.size();
     order.resize(n);
     rs.keys.resize(n);
@@ -359,7 +360,7 @@ struct GroupIndex {
 constexpr int kGroupIndexFrom = 32;
 
 template <class Groups>
-void BuildGroupIndex(const Groups& groups, bool horizontal, double eps, GroupIndex& gx) {
+TENG_SIMPLIFY_CODE void BuildGroupIndex(const Groups& groups, bool horizontal, double eps, GroupIndex& gx) {
     gx.built = true;
     gx.used = false;
     const int ng = static_cast<int>(groups.size());
@@ -403,10 +404,19 @@ void BuildGroupIndex(const Groups& groups, bool horizontal, double eps, GroupInd
 }
 
 struct LabelWork {
+    LabelWork() = default;
+    // Made out of line, in the simplifier's code section, as the rest of the labelling.
+    TENG_SIMPLIFY_CODE ~LabelWork() {}  // NOLINT(modernize-use-equals-default)
+    LabelWork(const LabelWork&) = delete;
+    LabelWork& operator=(const LabelWork&) = delete;
+
     TENG_SpathSet* set = nullptr;
     std::vector<Group> groups;
     std::vector<int> members;
     std::vector<int> groupOf;  // per spath: its group index
+    // Per spath: a box that holds all its segments (control points of cubics, both ends
+    // of lines), so that a ray that passes it by meets none of them.
+    std::vector<TENG_Box> spathBox;
     int inOrder = 0;
     int n1 = 0, n2 = 0;  // clip-only and own-only groups in order mode
     double tol = 0;
@@ -446,14 +456,14 @@ struct RayStartTag1 {};
 // The two ray indexes of a labelling, in storage kept from one labelling to the next.
 class RayIndexes {
 public:
-    RayIndexes() { Exchange(); }
-    ~RayIndexes() { Exchange(); }
+    TENG_SIMPLIFY_CODE RayIndexes() { Exchange(); }
+    TENG_SIMPLIFY_CODE ~RayIndexes() { Exchange(); }
     RayIndexes(const RayIndexes&) = delete;
     RayIndexes& operator=(const RayIndexes&) = delete;
     RayIndex index[2];
 
 private:
-    void Exchange() {
+    TENG_SIMPLIFY_CODE void Exchange() {
         index[0].entries.swap(*m_entries0);
         index[1].entries.swap(*m_entries1);
         index[0].start.swap(*m_start0);
@@ -465,9 +475,9 @@ private:
     TENG_KeptPoolVector<int, RayStartTag1> m_start1;
 };
 
-int RoundDiv65536(int w) { return static_cast<int>(std::lround(static_cast<double>(w) / 65536.0)); }
+TENG_SIMPLIFY_CODE int RoundDiv65536(int w) { return static_cast<int>(std::lround(static_cast<double>(w) / 65536.0)); }
 
-int ClipPart(int w) { return RoundDiv65536(w) * 65536; }
+TENG_SIMPLIFY_CODE int ClipPart(int w) { return RoundDiv65536(w) * 65536; }
 
 TENG_SIMPLIFY_CODE void GroupSpaths(LabelWork& w) {
     TENG_SpathSet& set = *w.set;
@@ -526,10 +536,29 @@ TENG_SIMPLIFY_CODE void GroupSpaths(LabelWork& w) {
         w.members[static_cast<std::size_t>(g.first_member + g.nmembers++)] = s;
         set.Spath(s).group = w.groupOf[static_cast<std::size_t>(s)];
     }
+    w.spathBox.resize(static_cast<std::size_t>(n));
     for (Group& g : w.groups) {
         for (int m = g.first_member; m < g.first_member + g.nmembers; ++m) {
-            TENG_Box b;
-            spath_bounds(w.members[static_cast<std::size_t>(m)], set, b, 1);
+            const int s = w.members[static_cast<std::size_t>(m)];
+            // The spath's bounds as spath_bounds gives them (the group's box and with it
+            // where its rays go), and in its ray box the line ends these may leave out.
+            TENG_Box b = TENG_EmptyBox, ends = TENG_EmptyBox;
+            const TENG_SpathHead& h = set.Head(s);
+            for (int k = 0; k < h.nsegs; ++k) {
+                const TENG_Segment& sg = set.Seg(h.first_seg + k);
+                if (sg.part <= 0) {
+                    TENG_Box cb;
+                    cubic_part_box(set.Cubic(-sg.part), 1, cb);
+                    box_union(cb, b);
+                } else {
+                    const TENG_LinePart& l = set.Line(sg.part);
+                    extend_box(l.x0, l.y0, b);
+                    extend_box(l.x1, l.y1, k == h.nsegs - 1 ? b : ends);
+                }
+            }
+            TENG_Box& rayBox = w.spathBox[static_cast<std::size_t>(s)];
+            rayBox = ends;
+            box_union(b, rayBox);
             g.xmin = std::min(g.xmin, b.xmin);
             g.xmax = std::max(g.xmax, b.xmax);
             g.ymin = std::min(g.ymin, b.ymin);
@@ -539,7 +568,7 @@ TENG_SIMPLIFY_CODE void GroupSpaths(LabelWork& w) {
 }
 
 // Moves the groups of one kind into the slots [from, to), renumbering the spaths' group fields.
-void ReorderGroups(LabelWork& w, int kind, int from, int to) {
+TENG_SIMPLIFY_CODE void ReorderGroups(LabelWork& w, int kind, int from, int to) {
     int slot = from;
     for (int g = from; g < static_cast<int>(w.groups.size()) && slot < to; ++g) {
         if (w.groups[static_cast<std::size_t>(g)].kind != kind) continue;
@@ -558,9 +587,9 @@ void ReorderGroups(LabelWork& w, int kind, int from, int to) {
     }
 }
 
-int SpathWeightAlone(const TENG_SpathSet& set, int spath) { return spath < set.nclip ? 65536 : 1; }
+TENG_SIMPLIFY_CODE int SpathWeightAlone(const TENG_SpathSet& set, int spath) { return spath < set.nclip ? 65536 : 1; }
 
-int Contribution(const TENG_SpathSet& set, const TENG_BandCrossing& h) {
+TENG_SIMPLIFY_CODE int Contribution(const TENG_SpathSet& set, const TENG_BandCrossing& h) {
     if (h.counts_alone) return h.dir * SpathWeightAlone(set, h.spath);
     return h.dir * const_cast<TENG_SpathSet&>(set).Edge(h.edge).weight;
 }
@@ -568,7 +597,7 @@ int Contribution(const TENG_SpathSet& set, const TENG_BandCrossing& h) {
 // The edge of spath `spath` whose stretch holds the normalised position p.
 // `hint` is the answer for the place before (-1 for none): the hits of a spath come in
 // the order of its segments, so the search for the next one may start there.
-int EdgeAt(TENG_SpathSet& set, int spath, double p, const EdgeStarts& starts, int& hint) {
+TENG_SIMPLIFY_CODE int EdgeAt(TENG_SpathSet& set, int spath, double p, const EdgeStarts& starts, int& hint) {
     const TENG_Spath& sp = set.Spath(spath);
     const double* at = starts.at.data() + sp.first_edge;
     const double p0 = at[0];
@@ -615,7 +644,7 @@ int EdgeAt(TENG_SpathSet& set, int spath, double p, const EdgeStarts& starts, in
 }
 
 // Places a hit on its edge: the edge of the spath whose stretch holds the hit's position.
-int EdgeOfHit(TENG_SpathSet& set, const TENG_BandCrossing& h, const EdgeStarts& starts, int& hint) {
+TENG_SIMPLIFY_CODE int EdgeOfHit(TENG_SpathSet& set, const TENG_BandCrossing& h, const EdgeStarts& starts, int& hint) {
     const TENG_Spath& sp = set.Spath(h.spath);
     if (sp.nedges <= 0) return -1;
     if (sp.nedges == 1) return sp.first_edge;
@@ -638,7 +667,7 @@ int EdgeOfHit(TENG_SpathSet& set, const TENG_BandCrossing& h, const EdgeStarts& 
 }
 
 // Joint rule between the last hit L of a segment and the first hit R of the next one.
-void MergeJoint(TENG_BandCrossing* L, bool lAt, TENG_BandCrossing* R, bool rAt) {
+TENG_SIMPLIFY_CODE void MergeJoint(TENG_BandCrossing* L, bool lAt, TENG_BandCrossing* R, bool rAt) {
     const bool l2 = L && lAt && L->end_in_band == 2;
     const bool r1 = R && rAt && R->end_in_band == 1;
     if (!l2 && !r1) return;
@@ -666,7 +695,7 @@ void MergeJoint(TENG_BandCrossing* L, bool lAt, TENG_BandCrossing* R, bool rAt) 
     }
 }
 
-bool ScanSpath(LabelWork& w, int given, int spath) {
+TENG_SIMPLIFY_CODE bool ScanSpath(LabelWork& w, int given, int spath) {
     if (!w.inOrder) return true;
     const Group& g = w.groups[static_cast<std::size_t>(given)];
     if (g.kind != 1 && g.kind != 2) return true;
@@ -694,17 +723,23 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
     auto groupMeets = [&](const Group& gr) {
         return !(horizontal ? (c < gr.ymin - eps || c > gr.ymax + eps) : (c < gr.xmin - eps || c > gr.xmax + eps));
     };
+    // As for groups: a spath whose bounds the ray passes by gives no hit.
+    auto spathMeets = [&](int s) {
+        const TENG_Box& b = w.spathBox[static_cast<std::size_t>(s)];
+        return !(horizontal ? (c < b.ymin - eps || c > b.ymax + eps) : (c < b.xmin - eps || c > b.xmax + eps));
+    };
     std::vector<TENG_BandCrossing>& hits = w.hits;
     hits.clear();
     RayIndex& ix = w.index[horizontal ? 1 : 0];
-    // The index pays once the rays have looked at about twice the set's segments
-    // without it; until then (few rays, or small groups) the rays scan whole spaths.
+    // The index pays once the rays have looked at about four times the set's segments
+    // without it (making it costs a few looks per segment); until then (few rays, or
+    // small groups) the rays scan the whole spaths that they meet.
     if (!ix.built) {
         if (ix.total < 0) {
             ix.total = 0;
             for (int s = 0; s < set.nspaths; ++s) ix.total += set.Head(s).nsegs;
         }
-        if (ix.scanned > 2 * ix.total) BuildRayIndex(set, w.groups, w.members, w.groupOf, horizontal != 0, eps, ix);
+        if (ix.scanned > 4 * ix.total) BuildRayIndex(set, w.groups, w.members, w.groupOf, horizontal != 0, eps, ix);
     }
     // Keeps one crossing of segment k of spath s as a hit; a crossing without a
     // direction (tangent to the band) makes the ray unusable.
@@ -826,7 +861,7 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
             if (!groupMeets(gr)) continue;
             for (int m = gr.first_member; m < gr.first_member + gr.nmembers; ++m) {
                 const int s = w.members[static_cast<std::size_t>(m)];
-                if (!ScanSpath(w, given, s)) continue;
+                if (!ScanSpath(w, given, s) || !spathMeets(s)) continue;
                 const int nsegs = set.Head(s).nsegs;
                 const std::size_t firstHit = hits.size();
                 ix.scanned += nsegs;
@@ -949,7 +984,7 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
 // walked), `markDone(n)` marks one; loop edges at one node are labelled only when
 // `labelLoops`. Returns the number of edges labelled.
 template <class Done, class MarkDone>
-int CarryWindings(TENG_SpathSet& set, int edge, std::vector<int>& stack, bool labelLoops, Done done,
+TENG_SIMPLIFY_CODE int CarryWindings(TENG_SpathSet& set, int edge, std::vector<int>& stack, bool labelLoops, Done done,
                   MarkDone markDone) {
     int labelled = 0;
     stack.clear();
@@ -974,8 +1009,11 @@ int CarryWindings(TENG_SpathSet& set, int edge, std::vector<int>& stack, bool la
         const TENG_NodeEnd& ke = set.NodeEnd(node.first_end + k);
         const TENG_Edge& kedge = set.Edge(ke.edge);
         long long running = ke.dir == 1 ? kedge.wind_right : kedge.wind_left;
+        // The other ends round the node from k on.
+        int at = k;
         for (int i = 1; i < node.nends; ++i) {
-            const TENG_NodeEnd ne = set.NodeEnd(node.first_end + (k + i) % node.nends);
+            if (++at == node.nends) at = 0;
+            const TENG_NodeEnd ne = set.NodeEnd(node.first_end + at);
             TENG_Edge& ed = set.Edge(ne.edge);
             const long long next = running + static_cast<long long>(ne.dir) * ne.weight;
             if (ed.state == 0 && ed.skip == 0 && (labelLoops || ed.start_node != ed.end_node)) {
@@ -1000,8 +1038,7 @@ int CarryWindings(TENG_SpathSet& set, int edge, std::vector<int>& stack, bool la
 
 // Carries windings around the nodes where single crossings meet (the graph leaves
 // merged nodes walked already).
-int PropagateLabels(TENG_SpathSet& set, int edge) {
-    std::vector<int> stack;
+TENG_SIMPLIFY_CODE int PropagateLabels(TENG_SpathSet& set, int edge, std::vector<int>& stack) {
     return CarryWindings(
         set, edge, stack, true, [&](int n) { return set.Node(n).walk_state != 0; },
         [&](int n) { set.Node(n).walk_state = 2; });
@@ -1010,7 +1047,7 @@ int PropagateLabels(TENG_SpathSet& set, int edge) {
 // Carries windings from a labelled edge around every node that it reaches, merged
 // nodes included (their ends are in angular order as well). Loops at one node are
 // left to their own rays.
-void PropagateWide(LabelWork& w, int edge) {
+TENG_SIMPLIFY_CODE void PropagateWide(LabelWork& w, int edge) {
     CarryWindings(
         *w.set, edge, w.stack, false, [&](int n) { return w.visited[static_cast<std::size_t>(n)] != 0; },
         [&](int n) { w.visited[static_cast<std::size_t>(n)] = 1; });
@@ -1019,7 +1056,7 @@ void PropagateWide(LabelWork& w, int edge) {
 // True when the windings agree around every node: going round a node, the winding
 // after each end is the winding before the next. Nodes of single-operand groups
 // (labelled from their group's outside winding alone) are not looked at.
-bool NodesAgree(LabelWork& w) {
+TENG_SIMPLIFY_CODE bool NodesAgree(LabelWork& w) {
     TENG_SpathSet& set = *w.set;
     auto before = [&](const TENG_NodeEnd& ne) {
         const TENG_Edge& ed = set.Edge(ne.edge);
@@ -1037,9 +1074,11 @@ bool NodesAgree(LabelWork& w) {
                 w.groupOf[static_cast<std::size_t>(set.Edge(set.NodeEnd(node.first_end).edge).spath)])];
             if (gr.kind == 1 || gr.kind == 2) continue;
         }
+        // Each end with the next one round the node, the last with the first.
+        const TENG_NodeEnd* ends = &set.NodeEnd(node.first_end);
         for (int i = 0; i < node.nends; ++i) {
-            const TENG_NodeEnd a = set.NodeEnd(node.first_end + i);
-            const TENG_NodeEnd b = set.NodeEnd(node.first_end + (i + 1) % node.nends);
+            const TENG_NodeEnd& a = ends[i];
+            const TENG_NodeEnd& b = ends[i + 1 < node.nends ? i + 1 : 0];
             const TENG_Edge& ea = set.Edge(a.edge);
             const TENG_Edge& eb = set.Edge(b.edge);
             if (ea.skip != 0 || eb.skip != 0 || ea.state < 1 || eb.state < 1) return false;
@@ -1078,7 +1117,7 @@ TENG_SIMPLIFY_CODE void WalkHits(LabelWork& w, int given, bool singleOperand, in
                 if (w.wide)
                     PropagateWide(w, h.edge);
                 else
-                    PropagateLabels(set, h.edge);
+                    PropagateLabels(set, h.edge, w.stack);
             } else if (w.wide && (ed.wind_left != left || ed.wind_right != right)) {
                 // A ray that disagrees with the windings carried to this edge.
                 w.doubt = true;
@@ -1088,7 +1127,7 @@ TENG_SIMPLIFY_CODE void WalkHits(LabelWork& w, int given, bool singleOperand, in
     }
 }
 
-int LabelGroup(LabelWork& w, int g) {
+TENG_SIMPLIFY_CODE int LabelGroup(LabelWork& w, int g) {
     Group& gr = w.groups[static_cast<std::size_t>(g)];
     const bool single = w.inOrder && (gr.kind == 1 || gr.kind == 2);
     const double H = gr.ymax - gr.ymin, W = gr.xmax - gr.xmin;
@@ -1118,7 +1157,7 @@ int LabelGroup(LabelWork& w, int g) {
     return 0;
 }
 
-int LabelEdge(LabelWork& w, int e) {
+TENG_SIMPLIFY_CODE int LabelEdge(LabelWork& w, int e) {
     TENG_SpathSet& set = *w.set;
     TENG_Edge& ed = set.Edge(e);
     if (ed.state) return 1;
@@ -1152,7 +1191,7 @@ int LabelEdge(LabelWork& w, int e) {
     return 0;
 }
 
-bool CheckTime(TENG_SpathSet& set, bool active) {
+TENG_SIMPLIFY_CODE bool CheckTime(TENG_SpathSet& set, bool active) {
     TENG_PollCancel();
     if (active && set.bailout && bailout_check_clock(*set.bailout, TENG_kTraceSourcePathAna)) return true;
     return false;
@@ -1179,6 +1218,8 @@ namespace {
 TENG_SIMPLIFY_CODE int LabelAll(LabelWork& w, int operandsInOrder) {
     TENG_SpathSet& set = *w.set;
     w.inOrder = operandsInOrder;
+    // The walks over the nodes start with room for a few dozen nodes instead of growing to it.
+    w.stack.reserve(64);
     GroupSpaths(w);
     if (w.edgeStarts.at.size() != static_cast<std::size_t>(set.edges.count)) w.edgeStarts.Prepare(set);
     if (w.inOrder) {

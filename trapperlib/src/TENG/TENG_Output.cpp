@@ -11,7 +11,7 @@
 #include "TENG/TENG_Positions.h"
 
 namespace {
-bool RuleInside(int number, int rule) {
+TENG_SIMPLIFY_CODE bool RuleInside(int number, int rule) {
     int n = number;
     if (rule == 2 || rule == 4) n = n % 2;
     const bool in = n != 0;
@@ -22,11 +22,11 @@ struct OutputCounts {
     int spaths, segs, lines, cubics, nspaths;
 };
 
-OutputCounts Remember(const TENG_Geometry& g) {
+TENG_SIMPLIFY_CODE OutputCounts Remember(const TENG_Geometry& g) {
     return {g.spaths.count, g.segs.count, g.lines.count, g.cubics.count, g.nspaths};
 }
 
-void Restore(TENG_Geometry& g, const OutputCounts& c) {
+TENG_SIMPLIFY_CODE void Restore(TENG_Geometry& g, const OutputCounts& c) {
     g.spaths.count = c.spaths;
     g.segs.count = c.segs;
     g.lines.count = c.lines;
@@ -35,35 +35,35 @@ void Restore(TENG_Geometry& g, const OutputCounts& c) {
 }
 
 // The current spath of the destination: its last record.
-TENG_SpathHead& Current(TENG_Geometry& dst) { return dst.Head(dst.spaths.count - 1); }
+TENG_SIMPLIFY_CODE TENG_SpathHead& Current(TENG_Geometry& dst) { return dst.Head(dst.spaths.count - 1); }
 
-void AppendLineTo(TENG_Geometry& dst, const TENG_LinePart& l, int& counter) {
+TENG_SIMPLIFY_CODE void AppendLineTo(TENG_Geometry& dst, const TENG_LinePart& l, int& counter) {
     const int s = dst.spaths.count - 1;
     dst.AppendLine(l, s, Current(dst).nsegs);
     ++Current(dst).nsegs;
     ++counter;
 }
 
-void AppendCubicTo(TENG_Geometry& dst, const TENG_CubicPart& c, int& counter) {
+TENG_SIMPLIFY_CODE void AppendCubicTo(TENG_Geometry& dst, const TENG_CubicPart& c, int& counter) {
     const int s = dst.spaths.count - 1;
     dst.AppendCubic(c, s, Current(dst).nsegs);
     ++Current(dst).nsegs;
     ++counter;
 }
 
-void AppendLinePiece(TENG_Geometry& dst, const TENG_LinePart& l, bool reverse, int& counter) {
+TENG_SIMPLIFY_CODE void AppendLinePiece(TENG_Geometry& dst, const TENG_LinePart& l, bool reverse, int& counter) {
     TENG_LinePart r;
     copy_line_part(r, l, reverse ? 1 : 0);
     AppendLineTo(dst, r, counter);
 }
 
-void AppendCubicPiece(TENG_Geometry& dst, const TENG_CubicPart& c, bool reverse, int& counter) {
+TENG_SIMPLIFY_CODE void AppendCubicPiece(TENG_Geometry& dst, const TENG_CubicPart& c, bool reverse, int& counter) {
     TENG_CubicPart r;
     copy_cubic_part(r, c, reverse ? 1 : 0);
     AppendCubicTo(dst, r, counter);
 }
 
-TENG_Point LastEnd(TENG_Geometry& dst) {
+TENG_SIMPLIFY_CODE TENG_Point LastEnd(TENG_Geometry& dst) {
     const TENG_SpathHead& h = Current(dst);
     return segment_end_point(dst.Seg(h.first_seg + h.nsegs - 1), dst);
 }
@@ -83,7 +83,7 @@ TENG_SIMPLIFY_CODE void MoveLastEnd(TENG_Geometry& dst, TENG_Point p) {
     }
 }
 
-void MoveFirstStart(TENG_Geometry& dst, TENG_Point p) {
+TENG_SIMPLIFY_CODE void MoveFirstStart(TENG_Geometry& dst, TENG_Point p) {
     const TENG_SpathHead& h = Current(dst);
     const TENG_Segment& s = dst.Seg(h.first_seg);
     if (s.part > 0) {
@@ -99,7 +99,7 @@ void MoveFirstStart(TENG_Geometry& dst, TENG_Point p) {
 }
 
 // Joins the next piece starting at p to what was appended: a bridge when far, else a snap.
-void Join(TENG_Geometry& dst, TENG_Point p, int& counter) {
+TENG_SIMPLIFY_CODE void Join(TENG_Geometry& dst, TENG_Point p, int& counter) {
     if (Current(dst).nsegs == 0) return;
     const TENG_Point e = LastEnd(dst);
     const double eps = TENG_Engine().coordinateTolerance;
@@ -111,11 +111,11 @@ void Join(TENG_Geometry& dst, TENG_Point p, int& counter) {
     }
 }
 
-bool AtSegmentEnd(TENG_PieceIndex p, double l) { return p.k == p.n && l >= 1 - 1e-13; }
-bool AtSegmentStart(TENG_PieceIndex p, double l) { return p.k == 1 && l <= 1e-13; }
+TENG_SIMPLIFY_CODE bool AtSegmentEnd(TENG_PieceIndex p, double l) { return p.k == p.n && l >= 1 - 1e-13; }
+TENG_SIMPLIFY_CODE bool AtSegmentStart(TENG_PieceIndex p, double l) { return p.k == 1 && l <= 1e-13; }
 
 // Pieces of one cubic cut, in curve order: head line, middle cubic, tail line.
-void AppendCut(TENG_Geometry& dst, int bits, const TENG_LinePart& head, const TENG_CubicPart& mid,
+TENG_SIMPLIFY_CODE void AppendCut(TENG_Geometry& dst, int bits, const TENG_LinePart& head, const TENG_CubicPart& mid,
                const TENG_LinePart& tail, bool reverse, int& counter) {
     if (!reverse) {
         if (bits & 1) AppendLinePiece(dst, head, false, counter);
@@ -128,7 +128,7 @@ void AppendCut(TENG_Geometry& dst, int bits, const TENG_LinePart& head, const TE
     }
 }
 
-void AppendTail(const TENG_Geometry& src, const TENG_Segment& sg, const TENG_Position& a, bool reverse,
+TENG_SIMPLIFY_CODE void AppendTail(const TENG_Geometry& src, const TENG_Segment& sg, const TENG_Position& a, bool reverse,
                 TENG_Geometry& dst, int& counter) {
     if (sg.part > 0) {
         TENG_LinePart l;
@@ -143,7 +143,7 @@ void AppendTail(const TENG_Geometry& src, const TENG_Segment& sg, const TENG_Pos
     }
 }
 
-void AppendHead(const TENG_Geometry& src, const TENG_Segment& sg, const TENG_Position& b, bool reverse,
+TENG_SIMPLIFY_CODE void AppendHead(const TENG_Geometry& src, const TENG_Segment& sg, const TENG_Position& b, bool reverse,
                 TENG_Geometry& dst, int& counter) {
     if (sg.part > 0) {
         TENG_LinePart l;
@@ -160,7 +160,7 @@ void AppendHead(const TENG_Geometry& src, const TENG_Segment& sg, const TENG_Pos
     }
 }
 
-void AppendWhole(const TENG_Geometry& src, const TENG_Segment& sg, bool reverse, TENG_Geometry& dst, int& counter) {
+TENG_SIMPLIFY_CODE void AppendWhole(const TENG_Geometry& src, const TENG_Segment& sg, bool reverse, TENG_Geometry& dst, int& counter) {
     if (sg.part > 0)
         AppendLinePiece(dst, src.Line(sg.part), reverse, counter);
     else
@@ -201,11 +201,11 @@ TENG_SIMPLIFY_CODE void append_edge_parts(const TENG_Geometry& src, int spath, c
     }
     if (direction > 0) {
         if (!AtSegmentEnd(a.piece, a.l)) AppendTail(src, sa, a, false, dst, counter);
-        for (int k = (a.seg + 1) % n; k != b.seg; k = (k + 1) % n) AppendWhole(src, src.Seg(h.first_seg + k), false, dst, counter);
+        for (int k = (a.seg + 1) % n; k != b.seg; k = k + 1 == n ? 0 : k + 1) AppendWhole(src, src.Seg(h.first_seg + k), false, dst, counter);
         if (!AtSegmentStart(b.piece, b.l)) AppendHead(src, sb, b, false, dst, counter);
     } else {
         if (!AtSegmentStart(b.piece, b.l)) AppendHead(src, sb, b, true, dst, counter);
-        for (int k = (b.seg + n - 1) % n; k != a.seg; k = (k + n - 1) % n)
+        for (int k = (b.seg + n - 1) % n; k != a.seg; k = k == 0 ? n - 1 : k - 1)
             AppendWhole(src, src.Seg(h.first_seg + k), true, dst, counter);
         if (!AtSegmentEnd(a.piece, a.l)) AppendTail(src, sa, a, true, dst, counter);
     }
@@ -324,7 +324,7 @@ struct NodeAtTable {
     }
 };
 
-int TraceFrom(TENG_SpathSet& src, int first, bool firstForward, int hasClip, int clipRule, int ownRule,
+TENG_SIMPLIFY_CODE int TraceFrom(TENG_SpathSet& src, int first, bool firstForward, int hasClip, int clipRule, int ownRule,
               TENG_Geometry& dst, int& made, int dropOpen, NodeAtTable& nodeAt, std::vector<Step>& chain) {
     nodeAt.Clear();
     chain.clear();
@@ -366,8 +366,11 @@ int TraceFrom(TENG_SpathSet& src, int first, bool firstForward, int hasClip, int
         if (arrive < 0) return 0;
         int next = -1;
         bool nextFwd = true;
+        // The ends round the node after the arriving one, ending with it.
+        int at = arrive;
         for (int i = 1; i <= nd.nends && next < 0; ++i) {
-            const TENG_NodeEnd& ne = src.NodeEnd(nd.first_end + (arrive + i) % nd.nends);
+            if (++at == nd.nends) at = 0;
+            const TENG_NodeEnd& ne = src.NodeEnd(nd.first_end + at);
             TENG_Edge& e = src.Edge(ne.edge);
             if (e.state == 2 || e.skip != 0) continue;
             const bool R = TENG_WindingInside(e.wind_right, hasClip, clipRule, ownRule);
@@ -405,7 +408,10 @@ TENG_SIMPLIFY_CODE int output_outlines(TENG_SpathSet& src, int clipRule, int own
     int made = 0;
     NodeAtTable nodeAt;
     nodeAt.at.assign(static_cast<std::size_t>(src.nodes.count), -1);
+    // Room for the walks of small outlines at once instead of growing to it.
+    nodeAt.touched.reserve(32);
     std::vector<Step> chain;
+    chain.reserve(32);
     for (int e = 0; e < src.edges.count; ++e) {
         TENG_Edge& ed = src.Edge(e);
         if (ed.state == 2 || ed.skip != 0) continue;

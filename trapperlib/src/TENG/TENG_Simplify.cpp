@@ -16,14 +16,14 @@
 namespace {
 constexpr double kCoordinateLimit = 1e12;
 
-bool FiniteCoords(const double* v, int n) {
+TENG_SIMPLIFY_CODE bool FiniteCoords(const double* v, int n) {
     for (int i = 0; i < n; ++i)
         if (!std::isfinite(v[i]) || std::fabs(v[i]) > kCoordinateLimit) return false;
     return true;
 }
 
 // Every part of the spaths is finite and of a sane size.
-bool GeometryUsable(const TENG_Geometry& g) {
+TENG_SIMPLIFY_CODE bool GeometryUsable(const TENG_Geometry& g) {
     for (int s = 0; s < g.nspaths; ++s) {
         const TENG_SpathHead& h = g.Head(s);
         for (int k = 0; k < h.nsegs; ++k) {
@@ -45,8 +45,8 @@ bool GeometryUsable(const TENG_Geometry& g) {
 struct SimplifyCounts {
     int spaths, segs, lines, cubics, nspaths;
 };
-SimplifyCounts RememberCounts(const TENG_Geometry& g) { return {g.spaths.count, g.segs.count, g.lines.count, g.cubics.count, g.nspaths}; }
-void RestoreCounts(TENG_Geometry& g, const SimplifyCounts& c) {
+TENG_SIMPLIFY_CODE SimplifyCounts RememberCounts(const TENG_Geometry& g) { return {g.spaths.count, g.segs.count, g.lines.count, g.cubics.count, g.nspaths}; }
+TENG_SIMPLIFY_CODE void RestoreCounts(TENG_Geometry& g, const SimplifyCounts& c) {
     g.spaths.count = c.spaths;
     g.segs.count = c.segs;
     g.lines.count = c.lines;
@@ -54,9 +54,9 @@ void RestoreCounts(TENG_Geometry& g, const SimplifyCounts& c) {
     g.nspaths = c.nspaths;
 }
 
-bool Expired(const TENG_SpathSet& s) { return s.bailout && s.bailout->expired; }
+TENG_SIMPLIFY_CODE bool Expired(const TENG_SpathSet& s) { return s.bailout && s.bailout->expired; }
 
-int Analyse(TENG_SpathSet& src, int clipFlag, int ownFlag, const int* ranges, int& inOrder) {
+TENG_SIMPLIFY_CODE int Analyse(TENG_SpathSet& src, int clipFlag, int ownFlag, const int* ranges, int& inOrder) {
     const double sst = src.same_side_tol, ost = src.opposite_side_tol;
     const double eps = TENG_Engine().coordinateTolerance;
     inOrder = 0;
@@ -109,7 +109,7 @@ int Analyse(TENG_SpathSet& src, int clipFlag, int ownFlag, const int* ranges, in
     return ok;
 }
 
-void ClearLabels(TENG_SpathSet& s) {
+TENG_SIMPLIFY_CODE void ClearLabels(TENG_SpathSet& s) {
     for (int n = 0; n < s.nodes.count; ++n) s.Node(n).walk_state = 2;
     for (int e = 0; e < s.edges.count; ++e) s.Edge(e).state = 0;
 }
@@ -118,7 +118,7 @@ void ClearLabels(TENG_SpathSet& s) {
 struct RetryGuard {
     TENG_SpathSet& src;
     bool active = true;
-    ~RetryGuard() {
+    TENG_SIMPLIFY_CODE ~RetryGuard() {
         if (!active) return;
         TENG_EngineState& st = TENG_Engine();
         if (st.retryFlag) src.tol = st.savedTol;
@@ -186,7 +186,7 @@ TENG_SIMPLIFY_CODE int simplify_path(TENG_SpathSet& src, TENG_Geometry& dst, int
 }
 
 namespace {
-void CopyTolerances(const TENG_SpathSet& from, TENG_SpathSet& to) {
+TENG_SIMPLIFY_CODE void CopyTolerances(const TENG_SpathSet& from, TENG_SpathSet& to) {
     to.tol = from.tol;
     to.dot_len = from.dot_len;
     to.same_side_tol = from.same_side_tol;
@@ -195,7 +195,7 @@ void CopyTolerances(const TENG_SpathSet& from, TENG_SpathSet& to) {
 }
 
 // Cuts a set back to its clip spaths (or resets it when it has none).
-void CutBackToClip(TENG_SpathSet& s) {
+TENG_SIMPLIFY_CODE void CutBackToClip(TENG_SpathSet& s) {
     if (s.nclip <= 0) {
         s.Clear();
         return;
@@ -240,7 +240,7 @@ private:
 // (an enclosing driver's hint stays).
 class SimplifyAnalysisHint {
 public:
-    SimplifyAnalysisHint(int segments, int spaths) {
+    TENG_SIMPLIFY_CODE SimplifyAnalysisHint(int segments, int spaths) {
         TENG_EngineState& st = TENG_Engine();
         m_set = st.analysisSegmentsHint == 0;
         if (m_set) {
@@ -248,7 +248,7 @@ public:
             st.analysisSpathsHint = std::max(spaths, 0);
         }
     }
-    ~SimplifyAnalysisHint() {
+    TENG_SIMPLIFY_CODE ~SimplifyAnalysisHint() {
         if (!m_set) return;
         TENG_EngineState& st = TENG_Engine();
         st.analysisSegmentsHint = 0;
@@ -271,7 +271,7 @@ struct TolScale {
             s->tol *= 0.05;
         }
     }
-    ~TolScale() {
+    TENG_SIMPLIFY_CODE ~TolScale() {
         for (std::size_t i = 0; i < sets.size(); ++i) sets[i]->tol = saved[i];
     }
 };

@@ -26,13 +26,14 @@ TENG_SIMPLIFY_CODE void TENG_Geometry::AppendCubic(const TENG_CubicPart& c, int 
     append_cubic_segment(segs, cubics, spath, index) = c;
 }
 
-TENG_SpathSet::TENG_SpathSet() = default;
+TENG_SIMPLIFY_CODE TENG_SpathSet::TENG_SpathSet() = default;
+TENG_SIMPLIFY_CODE TENG_SpathSet::~TENG_SpathSet() = default;
 
 TENG_SpathSet::TENG_SpathSet(int a, int b, int c, int d, int e, int f, int g, int h, int i, int j, int k, int l) {
     Init(a, b, c, d, e, f, g, h, i, j, k, l);
 }
 
-void TENG_SpathSet::Init(int nSpaths, int nSegs, int nLines, int nCubics, int nEdges, int nNodeEnds, int nNodes,
+TENG_SIMPLIFY_CODE void TENG_SpathSet::Init(int nSpaths, int nSegs, int nLines, int nCubics, int nEdges, int nNodeEnds, int nNodes,
                          int nRayHits, int nCrossings, int nEnds, int nOverlaps, int nOverlapLinks) {
     spaths.Reinit(static_cast<int>(sizeof(TENG_Spath)), nSpaths, 1, 0);
     segs.Reinit(static_cast<int>(sizeof(TENG_Segment)), nSegs, 1, 0);
@@ -66,7 +67,7 @@ void TENG_SpathSet::Reset() {
     bailout = nullptr;
 }
 
-void TENG_SpathSet::Clear() {
+TENG_SIMPLIFY_CODE void TENG_SpathSet::Clear() {
     for (TENG_GVec* t : {&spaths, &segs, &lines, &cubics, &edges, &node_ends, &nodes, &ray_hits, &crossings, &ends,
                          &overlaps, &overlap_links})
         t->count = 0;
@@ -84,7 +85,7 @@ constexpr TENG_GVec TENG_SpathSet::*kSpathSetAnalysisTables[] = {
     &TENG_SpathSet::crossings, &TENG_SpathSet::ends,      &TENG_SpathSet::overlaps, &TENG_SpathSet::overlap_links};
 }  // namespace
 
-void TENG_SpathSet::ResetAnalysis() {
+TENG_SIMPLIFY_CODE void TENG_SpathSet::ResetAnalysis() {
     for (TENG_GVec TENG_SpathSet::*t : kSpathSetAnalysisTables) (this->*t).Reset();
 }
 
@@ -152,10 +153,23 @@ TENG_SIMPLIFY_CODE void number_segments(TENG_Geometry& set, int n) {
     }
 }
 
-int copy_spaths(TENG_Geometry& dst, const TENG_Geometry& src, int first, int n) {
+TENG_SIMPLIFY_CODE int copy_spaths(TENG_Geometry& dst, const TENG_Geometry& src, int first, int n) {
     if (n < 0 || first + n > src.nspaths) n = src.nspaths - first;
     if (n <= 0) return n;
     dst.spaths.count = dst.nspaths;
+    if (&dst != &src) {
+        // Room for everything first, then the records written in place.
+        int nsegs = 0, nlines = 0;
+        for (int s = first; s < first + n; ++s) {
+            const TENG_SpathHead& sh = src.Head(s);
+            nsegs += sh.nsegs;
+            for (int k = 0; k < sh.nsegs; ++k) nlines += src.Seg(sh.first_seg + k).part > 0;
+        }
+        dst.spaths.Reserve(n);
+        dst.segs.Reserve(nsegs);
+        dst.lines.Reserve(nlines);
+        dst.cubics.Reserve(nsegs - nlines);
+    }
     for (int s = first; s < first + n; ++s) {
         const TENG_SpathHead sh = src.Head(s);
         TENG_SpathHead& h = dst.AppendSpathRecord();
@@ -178,7 +192,7 @@ int copy_spaths(TENG_Geometry& dst, const TENG_Geometry& src, int first, int n) 
 
 namespace {
 template <class Keep>
-int CompactSpaths(TENG_SpathSet& set, int from, Keep keep) {
+TENG_SIMPLIFY_CODE int CompactSpaths(TENG_SpathSet& set, int from, Keep keep) {
     int w = from;
     bool removed = false;
     const int es = set.spaths.ElementSize();
@@ -196,7 +210,7 @@ int CompactSpaths(TENG_SpathSet& set, int from, Keep keep) {
 }
 }  // namespace
 
-int drop_small_spaths(TENG_SpathSet& set, int maxSegs, double maxSize, double minThickness) {
+TENG_SIMPLIFY_CODE int drop_small_spaths(TENG_SpathSet& set, int maxSegs, double maxSize, double minThickness) {
     return CompactSpaths(set, set.nclip, [&](int s) {
         if (set.Spath(s).nsegs > maxSegs) return true;
         TENG_Box b;
@@ -277,7 +291,7 @@ void spaths_bounds(const TENG_Geometry& set, int start, int end, TENG_Box& box, 
     }
 }
 
-void spath_area(const TENG_Geometry& set, int spath, int controlPolygon, int absolute, double& area,
+TENG_SIMPLIFY_CODE void spath_area(const TENG_Geometry& set, int spath, int controlPolygon, int absolute, double& area,
                 double& perimeter) {
     const TENG_SpathHead& h = set.Head(spath);
     double ymin = 1e30;

@@ -148,7 +148,7 @@ public:
     TENG_SpathSet();
     TENG_SpathSet(int nSpaths, int nSegs, int nLines, int nCubics, int nEdges, int nNodeEnds, int nNodes, int nRayHits,
                   int nCrossings, int nEnds, int nOverlaps, int nOverlapLinks);
-    ~TENG_SpathSet() override = default;
+    ~TENG_SpathSet() override;
 
     void Init(int nSpaths, int nSegs, int nLines, int nCubics, int nEdges, int nNodeEnds, int nNodes, int nRayHits,
               int nCrossings, int nEnds, int nOverlaps, int nOverlapLinks);

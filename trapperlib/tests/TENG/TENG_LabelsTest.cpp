@@ -248,3 +248,41 @@ TEST_F(LabelsTest, RayHitsLieOnTheEdgeThatHoldsThem) {
         EXPECT_EQ(wrong, 0);
     }
 }
+
+// A ray looks only at the spaths whose boxes it meets, and a spath's box must hold
+// every segment: also the far ends of lines that do not join the next segment, which
+// the spath's bounds (made from the segments' starts) leave out. Here a spath of two
+// lines that do not join, one running up from its bounds, and one running down beside
+// it are tied into one group by a rectangle across both: a ray across the middle
+// meets both lines, and misses neither.
+TEST_F(LabelsTest, RaysMeetLinesBeyondTheirSpathsBounds) {
+    TENG_SpathSet s;
+    TENG_InitSet(s);
+    TENG_AddPolygon(s, {{-2, 5}, {8, 5}, {8, 15}, {-2, 15}});
+    auto addLines = [&](std::initializer_list<TENG_LinePart> lines) {
+        s.NewSpath();
+        const int sp = s.nspaths - 1;
+        int k = 0;
+        for (const TENG_LinePart& l : lines) s.AppendLine(l, sp, k++);
+        s.Spath(sp).nsegs = k;
+        return sp;
+    };
+    const int up = addLines({{0, 0, 0, 20}, {1, 0, 0, 0}});
+    const int down = addLines({{5, 20, 5, 0}, {5, 0, 6, 0}});
+    TENG_Box bounds;
+    spath_bounds(up, s, bounds, 1);
+    ASSERT_LT(bounds.ymax, 10);
+    const double eps = TENG_Engine().coordinateTolerance;
+    find_crossings(s, s.tol, eps, s.same_side_tol, s.opposite_side_tol, 1, 1, nullptr);
+    ASSERT_EQ(build_crossing_graph(s, s.tol, eps, 0.1 * s.tol, s.tol), 1);
+    ASSERT_EQ(cast_ray(1, 10, 0, 0, s, s.tol, 0.0), 1);
+    int onUp = 0, onDown = 0;
+    for (int i = 0; i < s.ray_hits.count; ++i) {
+        const TENG_BandCrossing& h = s.ray_hits.At<TENG_BandCrossing>(i);
+        onUp += h.spath == up && h.seg == 0;
+        onDown += h.spath == down && h.seg == 0;
+    }
+    EXPECT_EQ(s.ray_hits.count, 4);
+    EXPECT_EQ(onUp, 1);
+    EXPECT_EQ(onDown, 1);
+}
