@@ -21,6 +21,12 @@ void* TENG_BlockAlloc(std::size_t bytes);
 void* TENG_BlockRealloc(void* block, std::size_t bytes);
 // Gives a block back; null is ignored.
 void TENG_BlockFree(void* block);
+// A block of at least bytes bytes (at most kLargest less its header) from memory the
+// pool holds already: a free block of its size or room left in the current region;
+// nullptr where the block would need a span of its own (no span is taken then).
+void* TENG_BlockTryAlloc(std::size_t bytes);
+// True when the block lies in the pool's range (a block of TENG_BlockTryAlloc does).
+bool TENG_BlockOwns(const void* block);
 
 // Counters of the pool, for tests: regions taken, blocks in use from regions,
 // from the heap and of whole spans, the bytes of the spans in use, those of the

@@ -70,7 +70,7 @@ TENG_SIMPLIFY_CODE void ReconcileClusters(TENG_SpathSet& set, double D, TENG_Wor
     const std::size_t old = ends.size();
     // A record has an end here on each of its spaths, two on a spath that crosses itself.
     std::size_t added = 0;
-    for (int i = std::max(listed, 0); i < nc; ++i) added += set.Crossing(i).spath[0] == set.Crossing(i).spath[1] ? 2 : 1;
+    for (int i = std::max(listed, 0); i < nc; ++i) added += set.Crossing(i).spath[0] == set.Crossing(i).spath[1] ? 2u : 1u;
     ends.reserve(old + added);
     for (int i = std::max(listed, 0); i < nc; ++i) {
         const TENG_Crossing& c = set.Crossing(i);
