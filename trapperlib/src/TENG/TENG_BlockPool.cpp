@@ -391,9 +391,8 @@ TENG_SIMPLIFY_CODE void* TENG_BlockTryAlloc(std::size_t bytes) {
     std::lock_guard<std::mutex> hold(pool.lock);
     const Classes& classes = SizeClasses();
     const std::uint32_t c = classes.Of(sizeof(Header) + bytes);
-    if (!pool.freeList[c] && static_cast<std::size_t>(pool.end - pool.bump) < classes.size[c]) return nullptr;
+    if (!pool.freeList[c]) return nullptr;
     unsigned char* b = TakeBlock(pool, c);
-    if (!b) return nullptr;
     ++pool.counts.pooledBlocks;
     return Hand(b, c, bytes, classes.size[c]);
 }

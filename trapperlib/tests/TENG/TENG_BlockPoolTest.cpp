@@ -301,22 +301,25 @@ TEST(TENG_BlockPool, WithoutSpansBlocksComeFromTheHeap) {
     EXPECT_EQ(TENG_BlockPoolState().largeBlocks, before.largeBlocks);
 }
 
-// A block taken only from memory the pool holds already never costs a span: it
-// comes from a free block of its size or the current region's room, and is
-// refused (null) where a new region would be needed. Blocks so taken are the
-// pool's, open for their bytes only, and go back as any block; the work
-// allocator takes its small lists that way and frees each where it came from.
+// A block taken only from memory the pool holds already never costs a span nor
+// the current region's room: it is a free block of its size, or refused (null).
+// Blocks so taken are the pool's, open for their bytes only, and go back as any
+// block; the work allocator takes its small lists that way and frees each where it
+// came from.
 TEST(TENG_BlockPool, BlocksFromHeldMemoryTakeNoSpan) {
-    // A region with room in it, and a freed block of a size of its own.
     void* first = TENG_BlockAlloc(3000);
     void* freed = TENG_BlockAlloc(40000);
+    void* freedSmall = TENG_BlockAlloc(200);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(freed, nullptr);
+    ASSERT_NE(freedSmall, nullptr);
     TENG_BlockFree(freed);
+    TENG_BlockFree(freedSmall);
     const TENG_BlockPoolCounts before = TENG_BlockPoolState();
     void* again = TENG_BlockTryAlloc(39990);
     EXPECT_EQ(again, freed);
     void* roomy = TENG_BlockTryAlloc(200);
+    EXPECT_EQ(roomy, freedSmall);
     ASSERT_NE(roomy, nullptr);
     EXPECT_TRUE(TENG_BlockOwns(again));
     EXPECT_TRUE(TENG_BlockOwns(roomy));
@@ -327,8 +330,8 @@ TEST(TENG_BlockPool, BlocksFromHeldMemoryTakeNoSpan) {
 #endif
     // Blocks too large for a region are never taken this way.
     EXPECT_EQ(TENG_BlockTryAlloc(kSpan), nullptr);
-    // Filling the region up to its end: no new region is taken, the block that
-    // no longer fits is refused.
+    // Taking blocks of one size until refused: the free ones are used up, no region
+    // room nor new region is taken.
     std::vector<void*> taken;
     for (int i = 0; i < 200; ++i) {
         void* p = TENG_BlockTryAlloc(60000);
@@ -350,9 +353,10 @@ TEST(TENG_BlockPool, BlocksFromHeldMemoryTakeNoSpan) {
     EXPECT_FALSE(TENG_BlockOwns(nullptr));
 
     // Work lists below the pooled size come from held memory where there is some
-    // (here a freed block of their size), from the heap else (the region is full
-    // enough that not all of them fit), and each is given back where it came from.
+    // (here a freed block of their size), from the heap else, and each is given back
+    // where it came from.
     TENG_BlockFree(TENG_BlockAlloc(4000));
+    const std::size_t regions = TENG_BlockPoolState().regions;
     std::vector<TENG_WorkVector<int>> lists;
     for (int i = 0; i < 600; ++i) {
         lists.emplace_back(std::size_t{1000}, i);
@@ -360,7 +364,7 @@ TEST(TENG_BlockPool, BlocksFromHeldMemoryTakeNoSpan) {
     }
     EXPECT_TRUE(TENG_BlockOwns(lists.front().data()));
     EXPECT_FALSE(TENG_BlockOwns(lists.back().data()));
-    EXPECT_EQ(TENG_BlockPoolState().regions, before.regions);
+    EXPECT_EQ(TENG_BlockPoolState().regions, regions);
     lists.clear();
 }
 
