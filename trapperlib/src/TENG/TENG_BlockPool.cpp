@@ -385,6 +385,26 @@ TENG_SIMPLIFY_CODE void* TENG_BlockAlloc(std::size_t bytes) {
     return AllocLocked(pool, bytes);
 }
 
+TENG_SIMPLIFY_CODE void* TENG_BlockTryAlloc(std::size_t bytes) {
+    if (IsLarge(bytes)) return nullptr;
+    Pool& pool = ThePool();
+    std::lock_guard<std::mutex> hold(pool.lock);
+    const Classes& classes = SizeClasses();
+    const std::uint32_t c = classes.Of(sizeof(Header) + bytes);
+    if (!pool.freeList[c]) return nullptr;
+    unsigned char* b = TakeBlock(pool, c);
+    ++pool.counts.pooledBlocks;
+    return Hand(b, c, bytes, classes.size[c]);
+}
+
+TENG_SIMPLIFY_CODE bool TENG_BlockOwns(const void* block) {
+    Pool& pool = ThePool();
+    std::lock_guard<std::mutex> hold(pool.lock);
+    const auto at = reinterpret_cast<std::uintptr_t>(block);
+    const auto base = reinterpret_cast<std::uintptr_t>(pool.arena);
+    return pool.arena && at >= base && at < base + kMostRegionBytes;
+}
+
 TENG_SIMPLIFY_CODE void TENG_BlockFree(void* block) {
     if (!block) return;
     Pool& pool = ThePool();

@@ -201,7 +201,11 @@ void* TENG_GVec::AppendGrowing() {
     return EntryRaw(count++);
 }
 
-TENG_SIMPLIFY_CODE void TENG_GVec::Reserve(int n) {
+TENG_SIMPLIFY_CODE void TENG_GVec::Reserve(int n) { ReserveRoom(n, false); }
+
+TENG_SIMPLIFY_CODE void TENG_GVec::ReserveExact(int n) { ReserveRoom(n, true); }
+
+void TENG_GVec::ReserveRoom(int n, bool exact) {
     if (m_allocated - count >= n) return;
     if (m_growStep <= 0) m_growStep = std::max(m_initialCount, 1);
     // The allocation and grow step that growing step by step would reach, taken
@@ -218,6 +222,7 @@ TENG_SIMPLIFY_CODE void TENG_GVec::Reserve(int n) {
         if (!empty && m_doubling) step = std::min<long long>(2 * step, m_stepCap);
         empty = false;
     }
+    if (exact) want = static_cast<long long>(count) + n;
     const bool givenUp = m_given_up && count == 0 && m_checkpointCount == 0 && m_data;
     if (!(givenUp ? RenewTo(static_cast<int>(want)) : ResizeTo(static_cast<int>(want))))
         throw GLIB_BadAllocException(

@@ -64,6 +64,11 @@ public:
     }
     // Makes room for at least n entries beyond count.
     void Reserve(int n);
+    // As Reserve, but where the table has to grow it takes room for exactly n
+    // entries beyond count (the grow step goes on as after Reserve): for a table
+    // filled once up to a bound known beforehand, which the step would overshoot
+    // by up to the step itself.
+    void ReserveExact(int n);
 
     template <class T>
     T& At(int i) {
@@ -104,6 +109,8 @@ private:
     bool ResizeTo(int n);
     // As ResizeTo to a larger n, for a table whose entries are given up.
     bool RenewTo(int n);
+    // Reserve, with the allocation cut down to count + n when exact.
+    void ReserveRoom(int n, bool exact);
 
     unsigned char* m_data = nullptr;
     int m_elementSize = 0;

@@ -68,7 +68,10 @@ TENG_SIMPLIFY_CODE void ReconcileClusters(TENG_SpathSet& set, double D, TENG_Wor
     const int nc = set.crossings.count;
     if (listed <= 0) ends.clear();
     const std::size_t old = ends.size();
-    ends.reserve(old + static_cast<std::size_t>(nc - std::max(listed, 0)));
+    // A record has an end here on each of its spaths, two on a spath that crosses itself.
+    std::size_t added = 0;
+    for (int i = std::max(listed, 0); i < nc; ++i) added += set.Crossing(i).spath[0] == set.Crossing(i).spath[1] ? 2u : 1u;
+    ends.reserve(old + added);
     for (int i = std::max(listed, 0); i < nc; ++i) {
         const TENG_Crossing& c = set.Crossing(i);
         ends.push_back({i, 0, c.spath[0], TENG_NormalisedPosition(set, c.spath[0], SidePos(c, 0))});
@@ -384,6 +387,8 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
             }
         }
         if (added.empty()) return true;
+        // Beyond the room made for them: exactly as much more, not the vector's doubling.
+        if (ends.capacity() - ends.size() < added.size()) ends.reserve(ends.size() + added.size());
         ends.insert(ends.end(), added.begin(), added.end());
     }
     return true;
@@ -602,9 +607,14 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     struct GraphEndsTag {};
     TENG_KeptPoolVector<GraphEnd, GraphEndsTag> keptEnds;
     TENG_PoolVector<GraphEnd>& ends = *keptEnds;
-    // Room for the ends projected onto coinciding spaths too, so that adding them does
-    // not copy the list to fresh memory (room that stays unused is never touched).
-    ends.reserve(static_cast<std::size_t>(3 * nc));
+    // Room for the ends projected onto coinciding spaths too, so that adding them
+    // seldom copies the list: an eighth more than the records' own ends (few ends lie
+    // inside overlaps). Room beyond that is not free even where it stays unused: the
+    // block takes its whole size in the pool's spans, which come into memory whole.
+    std::size_t ownEnds = 0;
+    for (int i = 0; i < nc; ++i)
+        if (set.Crossing(i).cldl != -2) ownEnds += 2;
+    ends.reserve(ownEnds + ownEnds / 8 + 64);
     for (int i = 0; i < nc; ++i) {
         const TENG_Crossing& c = set.Crossing(i);
         if (c.cldl == -2) continue;
@@ -666,9 +676,9 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     // Room for the whole graph at once: tables that grow entry by entry copy
     // themselves to fresh storage each time they fill.
     const int edgeRoom = static_cast<int>(ends.size()) + set.nspaths;
-    set.edges.Reserve(edgeRoom);
-    set.node_ends.Reserve(2 * edgeRoom);
-    set.nodes.Reserve(nnodes);
+    set.edges.ReserveExact(edgeRoom);
+    set.node_ends.ReserveExact(2 * edgeRoom);
+    set.nodes.ReserveExact(nnodes);
 
     // Edges, spath by spath.
     TENG_WorkVector<int> edgeFirst(static_cast<std::size_t>(set.nspaths), 0), edgeCount(static_cast<std::size_t>(set.nspaths), 0);

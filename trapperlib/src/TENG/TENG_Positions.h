@@ -41,8 +41,10 @@ class TENG_SpathSet;
 void edge_bounds(int edge, TENG_SpathSet& set, TENG_Box& out, int hull);
 
 // A standard allocator for work lists: blocks of 64 KB and more from the engine's pool
-// (memory touched before, or huge pages), smaller ones from the heap, where a small call
-// finds room without mapping a pool region of its own.
+// (memory touched before, or huge pages), smaller ones from the pool where it has a
+// free block of their size (in memory already), else from the heap, where a small call
+// finds room without mapping a pool region of its own: fresh heap pages cost a fault
+// each, while the pool's freed blocks are in memory.
 template <class T>
 struct TENG_WorkAllocator {
     using value_type = T;
@@ -52,16 +54,19 @@ struct TENG_WorkAllocator {
     TENG_WorkAllocator(const TENG_WorkAllocator<U>&) noexcept {}
     T* allocate(std::size_t n) {
         if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
-        if (n * sizeof(T) < kPooledBytes) return static_cast<T*>(::operator new(n * sizeof(T)));
+        if (n * sizeof(T) < kPooledBytes) {
+            if (void* p = TENG_BlockTryAlloc(n * sizeof(T))) return static_cast<T*>(p);
+            return static_cast<T*>(::operator new(n * sizeof(T)));
+        }
         void* p = TENG_BlockAlloc(n * sizeof(T));
         if (!p) throw std::bad_alloc();
         return static_cast<T*>(p);
     }
     void deallocate(T* p, std::size_t n) noexcept {
-        if (n * sizeof(T) < kPooledBytes)
-            ::operator delete(p);
-        else
+        if (n * sizeof(T) >= kPooledBytes || TENG_BlockOwns(p))
             TENG_BlockFree(p);
+        else
+            ::operator delete(p);
     }
     template <class U>
     bool operator==(const TENG_WorkAllocator<U>&) const noexcept {

@@ -10,6 +10,7 @@
 #include <sanitizer/asan_interface.h>
 #endif
 #include "TENG/TENG_GVec.h"
+#include "TENG/TENG_Positions.h"
 
 namespace TENG_BlockPoolTest_cases {
 
@@ -298,6 +299,73 @@ TEST(TENG_BlockPool, WithoutSpansBlocksComeFromTheHeap) {
     }
     EXPECT_EQ(TENG_BlockPoolState().heapBlocks, before.heapBlocks);
     EXPECT_EQ(TENG_BlockPoolState().largeBlocks, before.largeBlocks);
+}
+
+// A block taken only from memory the pool holds already never costs a span nor
+// the current region's room: it is a free block of its size, or refused (null).
+// Blocks so taken are the pool's, open for their bytes only, and go back as any
+// block; the work allocator takes its small lists that way and frees each where it
+// came from.
+TEST(TENG_BlockPool, BlocksFromHeldMemoryTakeNoSpan) {
+    void* first = TENG_BlockAlloc(3000);
+    void* freed = TENG_BlockAlloc(40000);
+    void* freedSmall = TENG_BlockAlloc(200);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(freed, nullptr);
+    ASSERT_NE(freedSmall, nullptr);
+    TENG_BlockFree(freed);
+    TENG_BlockFree(freedSmall);
+    const TENG_BlockPoolCounts before = TENG_BlockPoolState();
+    void* again = TENG_BlockTryAlloc(39990);
+    EXPECT_EQ(again, freed);
+    void* roomy = TENG_BlockTryAlloc(200);
+    EXPECT_EQ(roomy, freedSmall);
+    ASSERT_NE(roomy, nullptr);
+    EXPECT_TRUE(TENG_BlockOwns(again));
+    EXPECT_TRUE(TENG_BlockOwns(roomy));
+    Fill(roomy, 200, 3);
+    EXPECT_TRUE(Holds(roomy, 200, 3));
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_TRUE(__asan_address_is_poisoned(static_cast<unsigned char*>(roomy) + 200));
+#endif
+    // Blocks too large for a region are never taken this way.
+    EXPECT_EQ(TENG_BlockTryAlloc(kSpan), nullptr);
+    // Taking blocks of one size until refused: the free ones are used up, no region
+    // room nor new region is taken.
+    std::vector<void*> taken;
+    for (int i = 0; i < 200; ++i) {
+        void* p = TENG_BlockTryAlloc(60000);
+        if (!p) break;
+        taken.push_back(p);
+    }
+    EXPECT_LT(taken.size(), std::size_t{200});
+    EXPECT_EQ(TENG_BlockPoolState().regions, before.regions);
+    EXPECT_EQ(TENG_BlockPoolState().usedBytes, before.usedBytes);
+    for (void* p : taken) TENG_BlockFree(p);
+    TENG_BlockFree(again);
+    TENG_BlockFree(roomy);
+    TENG_BlockFree(first);
+    EXPECT_EQ(TENG_BlockPoolState().pooledBlocks, before.pooledBlocks - 1);
+
+    // Heap memory is not the pool's.
+    std::vector<int> onHeap(10);
+    EXPECT_FALSE(TENG_BlockOwns(onHeap.data()));
+    EXPECT_FALSE(TENG_BlockOwns(nullptr));
+
+    // Work lists below the pooled size come from held memory where there is some
+    // (here a freed block of their size), from the heap else, and each is given back
+    // where it came from.
+    TENG_BlockFree(TENG_BlockAlloc(4000));
+    const std::size_t regions = TENG_BlockPoolState().regions;
+    std::vector<TENG_WorkVector<int>> lists;
+    for (int i = 0; i < 600; ++i) {
+        lists.emplace_back(std::size_t{1000}, i);
+        EXPECT_EQ(lists.back()[999], i);
+    }
+    EXPECT_TRUE(TENG_BlockOwns(lists.front().data()));
+    EXPECT_FALSE(TENG_BlockOwns(lists.back().data()));
+    EXPECT_EQ(TENG_BlockPoolState().regions, regions);
+    lists.clear();
 }
 
 // Under the address sanitizer only the caller's bytes of a block are open: the

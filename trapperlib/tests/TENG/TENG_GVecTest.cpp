@@ -188,3 +188,45 @@ TEST(TENG_GVec, ReserveReachesWhatAppendingReaches) {
         EXPECT_EQ(reserved.Allocated(), appended.Allocated());
     }
 }
+
+// Exact room: a table that has to grow takes count + n entries, no more, keeps its
+// entries, and grows on from there by the step Reserve would have left; one with
+// room enough stays as it is.
+TEST(TENG_GVec, ReserveExactTakesTheRoomAskedFor) {
+    struct Case {
+        int initial, doubling, filled, emptied, room;
+    };
+    const Case cases[] = {
+        {4, 1, 0, 0, 1},    {4, 1, 0, 0, 29},   {4, 1, 3, 0, 30},    {4, 0, 5, 0, 20},
+        {1000, 1, 1000, 0, 5000}, {4, 1, 9, 1, 40}, {4, 1, 8, 2, 9},  {1000, 1, 5000, 2, 1},
+        // Room enough already: nothing changes.
+        {16, 1, 3, 0, 13},  {16, 1, 0, 0, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.initial << " " << c.filled << " " << c.emptied << " " << c.room);
+        TENG_GVec exact, stepped;
+        for (TENG_GVec* t : {&exact, &stepped}) {
+            t->Init(4, c.initial, c.doubling, 0);
+            for (int i = 0; i < c.filled; ++i) t->Append<std::int32_t>(i);
+            if (c.emptied) t->Empty(c.emptied == 1 ? 0 : std::size_t{1} << 30);
+        }
+        const int base = exact.count;
+        const int had = exact.Allocated();
+        exact.ReserveExact(c.room);
+        stepped.Reserve(c.room);
+        EXPECT_EQ(exact.count, base);
+        EXPECT_EQ(exact.Allocated(), had - base >= c.room ? had : base + c.room);
+        EXPECT_EQ(exact.GrowStep(), stepped.GrowStep());
+        for (int i = 0; i < base; ++i) EXPECT_EQ(exact.At<std::int32_t>(i), i);
+        // The room is there to write without growing; the next entry grows by the step.
+        const int allocated = exact.Allocated();
+        for (int i = 0; i < c.room; ++i) exact.Append<std::int32_t>(1000 + i);
+        EXPECT_EQ(exact.Allocated(), allocated);
+        while (exact.count < exact.Allocated()) exact.Append<std::int32_t>(0);
+        const int step = exact.GrowStep();
+        exact.Append<std::int32_t>(7);
+        EXPECT_EQ(exact.Allocated(), allocated + step);
+        for (int i = 0; i < base; ++i) EXPECT_EQ(exact.At<std::int32_t>(i), i);
+        for (int i = 0; i < c.room; ++i) EXPECT_EQ(exact.At<std::int32_t>(base + i), 1000 + i);
+    }
+}
