@@ -174,12 +174,14 @@ TENG_SIMPLIFY_CODE inline double PlaceFromFirstEdge(double p, double p0) {
 // places every hit on its edge by a search over these. A spath's edge starts, taken
 // relative to its first edge's start, normally rise edge by edge; for such a spath a
 // table by place (one bucket per edge) gives the search a start close to its answer.
+// Its per-edge lists are work lists: on a first call, memory the pool holds already
+// serves them rather than fresh heap pages.
 struct EdgeStarts {
-    std::vector<double> at;   // per edge
-    std::vector<double> rel;  // per edge: its start relative to the first edge's start of its spath
-    std::vector<int> bucketFirst;  // per spath: first entry in `bucket`, -1 without a table (empty: no tables)
-    std::vector<int> bucket;       // per spath, per bucket b of nedges: the last edge whose rel is <= b / nedges
-    std::vector<int> cluster;      // per edge: the first overlap record of its cluster, -1 when in none (empty: no clusters)
+    TENG_WorkVector<double> at;   // per edge
+    TENG_WorkVector<double> rel;  // per edge: its start relative to the first edge's start of its spath
+    TENG_WorkVector<int> bucketFirst;  // per spath: first entry in `bucket`, -1 without a table (empty: no tables)
+    TENG_WorkVector<int> bucket;       // per spath, per bucket b of nedges: the last edge whose rel is <= b / nedges
+    TENG_WorkVector<int> cluster;      // per edge: the first overlap record of its cluster, -1 when in none (empty: no clusters)
     // Per segment (absolute index) of a spath with a table and at least kSegmentEdgesFrom
     // segments: the edges at its start and at its end ({-1, -1} when the wrap at the
     // spath's first edge lies within it); not set for other spaths.
