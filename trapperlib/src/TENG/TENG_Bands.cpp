@@ -169,29 +169,37 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
         if (TENG_StartsOverlapPair(set, i)) bands.push_back(i);
     if (bands.empty()) return 0;
     // The places where bands end, to tell where a band goes on as another one (a member that bends
-    // inside the band ends one overlap pair and starts the next at the bend).
+    // inside the band ends one overlap pair and starts the next at the bend). Each place is a start
+    // or an end of its band's stretch, forward along its spath: a band goes on at a place of its
+    // own where another band's stretch on the same spath begins or ends the other way round. Two
+    // bands whose stretches start (or end) at one place run side by side there instead (two
+    // strands that both run along one member from the same place): neither goes on the other.
     struct BandEnd {
         int spath;
         double x, y;
+        int start;  // 1 where the band's stretch on the spath starts, 0 where it ends
     };
     TENG_WorkVector<BandEnd> bandEnds;
     bandEnds.reserve(4 * bands.size());
     for (int bi : bands)
         for (int r = 0; r < 2; ++r)
-            for (int s = 0; s < 2; ++s)
-                bandEnds.push_back({set.Crossing(bi + r).spath[s], set.Crossing(bi + r).xy[s].x, set.Crossing(bi + r).xy[s].y});
+            for (int s = 0; s < 2; ++s) {
+                const TENG_Crossing& c = set.Crossing(bi + r);
+                const bool reversed = s == 1 && set.Crossing(bi).dir == -2;
+                bandEnds.push_back({c.spath[s], c.xy[s].x, c.xy[s].y, (r == 0) != reversed ? 1 : 0});
+            }
     std::sort(bandEnds.begin(), bandEnds.end(),
               [](const BandEnd& a, const BandEnd& b) { return a.spath != b.spath ? a.spath < b.spath : a.x < b.x; });
     const double same = 1e-3 * D;
-    auto continued = [&](int sp, TENG_Point p, int self) {
-        auto it = std::lower_bound(bandEnds.begin(), bandEnds.end(), BandEnd{sp, p.x - same, 0},
+    // True when a band goes on at p, the start (or end) of a band's stretch on spath sp.
+    auto continued = [&](int sp, TENG_Point p, bool atStart) {
+        auto it = std::lower_bound(bandEnds.begin(), bandEnds.end(), BandEnd{sp, p.x - same, 0, 0},
                                    [](const BandEnd& a, const BandEnd& b) {
                                        return a.spath != b.spath ? a.spath < b.spath : a.x < b.x;
                                    });
-        int n = 0;
         for (; it != bandEnds.end() && it->spath == sp && it->x <= p.x + same; ++it)
-            if (std::fabs(it->y - p.y) <= same) ++n;
-        return n > self;
+            if (std::fabs(it->y - p.y) <= same && (it->start != 0) != atStart) return true;
+        return false;
     };
     // The single crossings on band members: the strands met inside a band and their further
     // crossings with the members. A strand's crossings with other spaths are left out: walking
@@ -373,9 +381,10 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
                     }
                     // The strand passes an end of the band.
                     for (int y = 0; y < 2; ++y)
-                        for (const TENG_Position& bend : {st[y].a, st[y].b}) {
+                        for (int which = 0; which < 2; ++which) {
+                            const TENG_Position& bend = which == 0 ? st[y].a : st[y].b;
                             const TENG_Point E = point_at_position(set, st[y].spath, bend.seg, bend.piece, bend.l);
-                            if (continued(st[y].spath, E, 1)) continue;
+                            if (continued(st[y].spath, E, which == 0)) continue;
                             TENG_Position xb;
                             double arc = 0, dist = 0;
                             if (!NearestAlong(set, X, px, forward, std::min(reach, best.arc), E, xb, arc, dist)) continue;

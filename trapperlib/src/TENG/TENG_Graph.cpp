@@ -912,6 +912,9 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
         // have turned. A merged node that has a size therefore orders its ends by
         // the directions from its centre to the points where they are a little
         // outside it (twice its size, at least the short length, along each edge).
+        // Other nodes look a quarter along each edge, but no farther than the working
+        // distance: an edge that turns soon after the node (the side of a rectangle
+        // that goes on along its top) would show the direction of its far part.
         for (const auto& pe : kept) {
             const TENG_Edge& ed = set.Edge(pe.first);
             const TENG_Point p = pe.second == 1 ? ed.end_xy : ed.start_xy;
@@ -927,7 +930,7 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
             const TENG_Point base = pe.second == 1 ? ed.end_xy : ed.start_xy;
             const double len = arc_length_between(set, ed.spath, {ed.start_seg, ed.start_piece, ed.start_l},
                                                   {ed.end_seg, ed.end_piece, ed.end_l});
-            const double dist = spread ? std::min(len * 0.5, outside) : std::min(len * 0.5, std::max(len * 0.25, 1e-9));
+            const double dist = spread ? std::min(len * 0.5, outside) : std::min(len * 0.25, std::max(longLen, 1e-9));
             const TENG_Point v = EdgePointAt(set, ed, pe.second == -1, dist) - (spread ? centre : base);
             sorted.push_back({std::atan2(v.y, v.x), pe});
         }

@@ -1057,8 +1057,10 @@ TENG_SIMPLIFY_CODE void PropagateWide(LabelWork& w, int edge) {
 
 // True when the windings agree around every node: going round a node, the winding
 // after each end is the winding before the next. Nodes of single-operand groups
-// (labelled from their group's outside winding alone) are not looked at.
-TENG_SIMPLIFY_CODE bool NodesAgree(LabelWork& w) {
+// (labelled from their group's outside winding alone) are not looked at. With
+// `passSkipped`, ends of edges left out of the graph by the labelling (loops no ray
+// could label) are passed over instead of failing the node.
+TENG_SIMPLIFY_CODE bool NodesAgree(LabelWork& w, bool passSkipped = false) {
     TENG_SpathSet& set = *w.set;
     auto before = [&](const TENG_NodeEnd& ne) {
         const TENG_Edge& ed = set.Edge(ne.edge);
@@ -1075,6 +1077,22 @@ TENG_SIMPLIFY_CODE bool NodesAgree(LabelWork& w) {
             const Group& gr = w.groups[static_cast<std::size_t>(
                 w.groupOf[static_cast<std::size_t>(set.Edge(set.NodeEnd(node.first_end).edge).spath)])];
             if (gr.kind == 1 || gr.kind == 2) continue;
+        }
+        if (passSkipped) {
+            // The ends that stay, in their order round the node.
+            int first = -1, prev = -1;
+            for (int i = 0; i < node.nends; ++i) {
+                const TENG_NodeEnd a = set.NodeEnd(node.first_end + i);
+                const TENG_Edge& ea = set.Edge(a.edge);
+                if (ea.skip != 0) continue;
+                if (ea.state < 1) return false;
+                if (prev >= 0 && after(set.NodeEnd(node.first_end + prev)) != before(a)) return false;
+                if (first < 0) first = i;
+                prev = i;
+            }
+            if (first >= 0 && after(set.NodeEnd(node.first_end + prev)) != before(set.NodeEnd(node.first_end + first)))
+                return false;
+            continue;
         }
         // Each end with the next one round the node, the last with the first.
         const TENG_NodeEnd* ends = &set.NodeEnd(node.first_end);
@@ -1300,7 +1318,9 @@ TENG_SIMPLIFY_CODE int label_edges(TENG_SpathSet& set, double tol, int operandsI
         again.tol = tol;
         again.index = indexes.index;
         again.edgeStarts = std::move(w.edgeStarts);
-        return LabelAll(again, operandsInOrder) == 1 ? 1 : 0;
+        // Windings that do not agree around a node cannot be traced into outlines that
+        // hold: the graph does not stand for the geometry there.
+        return LabelAll(again, operandsInOrder) == 1 && NodesAgree(again, true) ? 1 : 0;
     }
-    return LabelAll(w, operandsInOrder) == 1 ? 1 : 0;
+    return LabelAll(w, operandsInOrder) == 1 && NodesAgree(w, true) ? 1 : 0;
 }

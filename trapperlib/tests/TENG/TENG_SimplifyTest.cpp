@@ -451,3 +451,70 @@ TEST_F(SimplifyTest, SpikesTurningInsideABand) {
         EXPECT_NEAR(std::fabs(m.area), peer, 0.05);
     }
 }
+
+TEST_F(SimplifyTest, StrandIntoTheWedgeOfInterlockingSpikes) {
+    // Two thin spikes pointing at each other overlap for 0.58 units: the tip of each lies
+    // between the arms of the other, all four arms within the working distance 0.03 of one
+    // another there. Each arm of one spike runs along each arm of the other, so four bands
+    // start or end at each tip, two of them side by side along the same arm from the same
+    // place. A third spike's edge passes at a shallow angle: it crosses the lower arm of the
+    // left-pointing spike inside the bands and comes out of them where that spike opens,
+    // between its arms (a place of the star of 12,000 strands). Carried over to every arm of
+    // the bands, its one crossing would cross the upper arm too, which it crosses again
+    // further on, and no windings agree; joined to the band from where it crosses the arm to
+    // where the band ends, it is one more member of it.
+    using namespace TENG_SimplifyTest_bands;
+    SetUp();
+    TENG_Engine().coordinateTolerance = 1e-10;
+    const TENG_Polygon polys[3] = {
+        {{-10.18, 0.27}, {7.79, -0.55}, {-5.53, 0.25}},
+        {{7.41, -0.67}, {4.05, -0.36}, {17.31, -0.90}},
+        {{-3.22, -0.10}, {4.63, -0.39}, {-2.35, 0.09}},
+    };
+    EXPECT_EQ(DisagreeingNodes(polys, 3), 0);
+    for (const TENG_Polygon& p : polys) TENG_AddPolygon(src, p);
+    const TENG_ResultMeasure m = RunInOneAttempt(1, 1);
+    EXPECT_TRUE(m.allClockwiseOuter);
+    // Up to the slivers narrower than the working distance that the bands close.
+    const double peer =
+        TENG_PeerArea({polys[0], polys[1], polys[2]}, {}, ClipperLib::ctUnion, ClipperLib::pftNonZero);
+    EXPECT_NEAR(std::fabs(m.area), peer, 0.01);
+}
+
+TEST_F(SimplifyTest, WindingsThatDisagreeAtANodeAreNotTraced) {
+    // Windows of the stars of 12,000 and 15,000 strands (the strands near one place, each run
+    // of them closed straight back to its start), where spike tips lie within the working
+    // distance of other strands and the crossing graph does not stand for the geometry: the
+    // windings found by rays do not agree around a node. An outline traced from them has the
+    // wrong area and number of loops; the finer retry has the right ones.
+    struct Case {
+        const char* name;
+        std::vector<TENG_Polygon> polys;
+    };
+    const Case cases[] = {
+        {"star of 12,000",
+         {{{12.856, 1.459}, {-0.33, 0.241}, {0.465, 0.436}, {-4.758, -0.003}},
+          {{9.059, 1.076}, {-8.885, -0.636}, {0.129, 0.401}, {-7.622, -0.305}, {26.991, 3.507}},
+          {{26.045, 2.635}, {-5.208, -0.364}},
+          {{-1.85, 0.195}, {21.298, 2.75}, {-3.017, 0.289}}}},
+        {"star of 15,000",
+         {{{5.442, -9.382}, {-1.162, 0.452}, {0.518, -1.791}, {-9.234, 12.529}, {4.603, -7.289}, {-4.693, 6.313},
+           {0.024, -0.282}, {4.505, -6.506}},
+          {{2.616, -3.39}, {-9.493, 14.021}, {5.883, -7.613}},
+          {{-14.728, 20.342}, {0.317, -1.299}, {-11.749, 16.323}},
+          {{-15.508, 21.888}, {1.512, -2.42}, {-13.126, 18.75}},
+          {{-8.796, 12.222}, {0.706, -1.262}, {-3.311, 4.691}},
+          {{-13.17, 18.957}, {2.718, -3.535}},
+          {{3.861, -4.955}, {-5.657, 8.741}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        TENG_Engine().coordinateTolerance = 1e-10;
+        for (const TENG_Polygon& p : c.polys) TENG_AddPolygon(src, p);
+        const TENG_ResultMeasure m = Run(1, 1);
+        EXPECT_TRUE(m.allClockwiseOuter);
+        const double peer = TENG_PeerArea(c.polys, {}, ClipperLib::ctUnion, ClipperLib::pftNonZero);
+        EXPECT_NEAR(std::fabs(m.area), peer, 1e-4 * peer);
+    }
+}
