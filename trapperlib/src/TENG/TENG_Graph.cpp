@@ -298,7 +298,12 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
     std::size_t listed = 0;  // the ends before this one are in byPlace
     TENG_PlaceDirectory byPlaceDir;
     auto placeBefore = [&](int q, double x) { return byPlace[static_cast<std::size_t>(q)].first < x; };
-    for (int round = 0; round < 2; ++round) {
+    // Round by round until no end is added: an end projected onto a member in one round lies
+    // inside that member's other overlaps, and is carried on to their members in the next. Where
+    // the spikes of several strands lie along one another, a stack of overlaps of three or more
+    // members, an end reaches every member only after several rounds (each round adds only ends
+    // a crossing does not have yet, and the work stays within the budget).
+    for (;;) {
         // Ends of the spaths in overlaps, by spath, each spath's by position: the ends added
         // since the last round are sorted on their own and merged into the list.
         std::fill(freshStart.begin(), freshStart.end(), 0);
@@ -386,7 +391,6 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
         if (added.empty()) return true;
         ends.insert(ends.end(), added.begin(), added.end());
     }
-    return true;
 }
 
 // The point at arc length `dist` along the edge from one of its ends.

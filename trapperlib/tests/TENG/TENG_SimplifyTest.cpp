@@ -481,6 +481,44 @@ TEST_F(SimplifyTest, StrandIntoTheWedgeOfInterlockingSpikes) {
     EXPECT_NEAR(std::fabs(m.area), peer, 0.01);
 }
 
+TEST_F(SimplifyTest, StacksOfSpikeTipsAlongOneAnother) {
+    // Windows of the stars of 12,000 and 15,000 strands where the tips of thin spikes of three
+    // strands lie along one another, all within the working distance 0.03: the crossing graph
+    // must stand for the geometry there in the first analysis, and its outline holds the
+    // polygon library's area up to the slivers narrower than the working distance that the
+    // overlaps close.
+    using namespace TENG_SimplifyTest_bands;
+    struct Case {
+        const char* name;
+        std::vector<TENG_Polygon> polys;
+        double areaTol;
+    };
+    const Case cases[] = {
+        // Two spikes pointing at each other overlap for 0.98 (each arm of one runs along each
+        // arm of the other). A third spike's arms cross the first one's arms inside the overlaps
+        // and are joined to them. Its crossing with the upper arm is carried onto the arms of
+        // the second spike, from them onto the first one's lower arm, and only from there onto
+        // the third spike's lower arm, which runs along it: three steps, where ends used to be
+        // carried two steps only, so that the coinciding edges did not pair up there.
+        {"an end carried along a stack of overlaps",
+         {{{58.4730, 70.2313}, {54.6507, 65.8505}, {58.7716, 71.0427}},
+          {{38.8754, 46.6928}, {57.1173, 68.8225}, {43.5590, 52.6538}},
+          {{44.9678, 54.0104}, {55.2840, 66.6136}, {48.9386, 59.1565}}},
+         0.002},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        TENG_Engine().coordinateTolerance = 1e-10;
+        EXPECT_EQ(DisagreeingNodes(c.polys.data(), static_cast<int>(c.polys.size())), 0);
+        for (const TENG_Polygon& p : c.polys) TENG_AddPolygon(src, p);
+        const TENG_ResultMeasure m = RunInOneAttempt(1, 1);
+        EXPECT_TRUE(m.allClockwiseOuter);
+        const double peer = TENG_PeerArea(c.polys, {}, ClipperLib::ctUnion, ClipperLib::pftNonZero);
+        EXPECT_NEAR(std::fabs(m.area), peer, c.areaTol);
+    }
+}
+
 TEST_F(SimplifyTest, WindingsThatDisagreeAtANodeAreNotTraced) {
     // Windows of the stars of 12,000 and 15,000 strands (the strands near one place, each run
     // of them closed straight back to its start), where spike tips lie within the working
