@@ -924,8 +924,18 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
             const TENG_Point base = pe.second == 1 ? ed.end_xy : ed.start_xy;
             const double len = arc_length_between(set, ed.spath, {ed.start_seg, ed.start_piece, ed.start_l},
                                                   {ed.end_seg, ed.end_piece, ed.end_l});
-            const double dist = spread ? std::min(len * 0.5, outside) : std::min(len * 0.25, std::max(longLen, 1e-9));
-            const TENG_Point v = EdgePointAt(set, ed, pe.second == -1, dist) - (spread ? centre : base);
+            double dist = spread ? std::min(len * 0.5, outside) : std::min(len * 0.25, std::max(longLen, 1e-9));
+            const TENG_Point from = spread ? centre : base;
+            TENG_Point at = EdgePointAt(set, ed, pe.second == -1, dist);
+            // An edge that turns back soon after the node (round the tip of a thin spike that ends
+            // beside it) is back near the node there, on the far side of the tip: its direction is
+            // read farther on instead, where it has run away from the node (at least half as far as
+            // it went along the edge), up to the middle of the edge.
+            while (dist < 0.5 * len && TENG_Len2(at - from) < 0.25 * dist * dist) {
+                dist = std::min(2 * dist, 0.5 * len);
+                at = EdgePointAt(set, ed, pe.second == -1, dist);
+            }
+            const TENG_Point v = at - from;
             sorted.push_back({std::atan2(v.y, v.x), pe});
         }
         // By angle, ends at one angle in their order: a node has few ends, sorted in place.

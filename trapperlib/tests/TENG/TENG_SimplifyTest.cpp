@@ -505,6 +505,15 @@ TEST_F(SimplifyTest, StacksOfSpikeTipsAlongOneAnother) {
           {{38.8754, 46.6928}, {57.1173, 68.8225}, {43.5590, 52.6538}},
           {{44.9678, 54.0104}, {55.2840, 66.6136}, {48.9386, 59.1565}}},
          0.002},
+        // Two thin spikes whose tips lie 0.005 apart, the second one's just beyond the first's:
+        // its arms cross the first one's upper arm right beside both tips, one node. Each edge
+        // from that node round a tip is back beside the node at the working distance along
+        // it, on the far side of the tip; its direction there points back past the node, where
+        // farther on it runs between the first spike's arms.
+        {"edges round tips beside their node",
+         {{{-58.2365, 56.0814}, {-67.0148, 64.3322}, {-55.8007, 53.3989}},
+          {{-51.9983, 50.0741}, {-67.0184, 64.3357}, {-49.6705, 47.5326}}},
+         1e-4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
