@@ -514,6 +514,29 @@ TEST_F(SimplifyTest, StacksOfSpikeTipsAlongOneAnother) {
          {{{-58.2365, 56.0814}, {-67.0148, 64.3322}, {-55.8007, 53.3989}},
           {{-51.9983, 50.0741}, {-67.0184, 64.3357}, {-49.6705, 47.5326}}},
          1e-4},
+        // Two spikes pointing at each other overlap for 1.19, the upper arm of the first along
+        // both arms of the second. A third spike's upper arm runs between that arm and the
+        // second's upper arm from the first spike's tip on, crosses the first's arm 0.44 along
+        // and then runs between it and the second's lower arm up to the second's tip: inside
+        // the stack on both sides of the crossing. Joined one way only (towards the member of
+        // the overlap it was met in first), its way from the tip was lost; joined again from its
+        // crossing with the second spike's arm, it covered part of its stretch twice.
+        {"a strand inside a stack on both sides of its crossing",
+         {{{55.6032, -80.2892}, {51.0236, -73.2822}, {55.5055, -79.5061}},
+          {{35.4923, -51.1125}, {52.5122, -75.4202}, {37.8735, -54.2501}},
+          {{42.2040, -60.7779}, {51.7060, -74.2624}, {47.6887, -68.3094}}},
+         0.02},
+        // A larger window of the star of 15,000 strands around the same kind of place.
+        {"window of the star of 15,000",
+         {{{5.442, -9.382}, {-1.162, 0.452}, {0.518, -1.791}, {-9.234, 12.529}, {4.603, -7.289}, {-4.693, 6.313},
+           {0.024, -0.282}, {4.505, -6.506}},
+          {{2.616, -3.39}, {-9.493, 14.021}, {5.883, -7.613}},
+          {{-14.728, 20.342}, {0.317, -1.299}, {-11.749, 16.323}},
+          {{-15.508, 21.888}, {1.512, -2.42}, {-13.126, 18.75}},
+          {{-8.796, 12.222}, {0.706, -1.262}, {-3.311, 4.691}},
+          {{-13.17, 18.957}, {2.718, -3.535}},
+          {{3.861, -4.955}, {-5.657, 8.741}}},
+         0.03},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -529,11 +552,12 @@ TEST_F(SimplifyTest, StacksOfSpikeTipsAlongOneAnother) {
 }
 
 TEST_F(SimplifyTest, WindingsThatDisagreeAtANodeAreNotTraced) {
-    // Windows of the stars of 12,000 and 15,000 strands (the strands near one place, each run
-    // of them closed straight back to its start), where spike tips lie within the working
-    // distance of other strands and the crossing graph does not stand for the geometry: the
-    // windings found by rays do not agree around a node. An outline traced from them has the
-    // wrong area and number of loops; the finer retry has the right ones.
+    // A window of the star of 12,000 strands (the strands near one place, each run of them
+    // closed straight back to its start), where spike tips lie within the working distance of
+    // other strands and the crossing graph does not stand for the geometry: the windings found
+    // by rays do not agree around a node. An outline traced from them has the wrong area and
+    // number of loops; the finer retry has the right ones. (The window of the star of 15,000
+    // strands that was here has a graph that stands for it now: see the stacks of spike tips.)
     struct Case {
         const char* name;
         std::vector<TENG_Polygon> polys;
@@ -544,15 +568,6 @@ TEST_F(SimplifyTest, WindingsThatDisagreeAtANodeAreNotTraced) {
           {{9.059, 1.076}, {-8.885, -0.636}, {0.129, 0.401}, {-7.622, -0.305}, {26.991, 3.507}},
           {{26.045, 2.635}, {-5.208, -0.364}},
           {{-1.85, 0.195}, {21.298, 2.75}, {-3.017, 0.289}}}},
-        {"star of 15,000",
-         {{{5.442, -9.382}, {-1.162, 0.452}, {0.518, -1.791}, {-9.234, 12.529}, {4.603, -7.289}, {-4.693, 6.313},
-           {0.024, -0.282}, {4.505, -6.506}},
-          {{2.616, -3.39}, {-9.493, 14.021}, {5.883, -7.613}},
-          {{-14.728, 20.342}, {0.317, -1.299}, {-11.749, 16.323}},
-          {{-15.508, 21.888}, {1.512, -2.42}, {-13.126, 18.75}},
-          {{-8.796, 12.222}, {0.706, -1.262}, {-3.311, 4.691}},
-          {{-13.17, 18.957}, {2.718, -3.535}},
-          {{3.861, -4.955}, {-5.657, 8.741}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
