@@ -303,7 +303,7 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
     // the spikes of several strands lie along one another, a stack of overlaps of three or more
     // members, an end reaches every member only after several rounds (each round adds only ends
     // a crossing does not have yet, and the work stays within the budget).
-    for (;;) {
+    for (int round = 0;; ++round) {
         // Ends of the spaths in overlaps, by spath, each spath's by position: the ends added
         // since the last round are sorted on their own and merged into the list.
         std::fill(freshStart.begin(), freshStart.end(), 0);
@@ -356,9 +356,14 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
             }
             for (int s = 0; s < 2; ++s) {
                 const int a = f.spath[s], b = f.spath[1 - s];
-                const std::pair<double, int>* list = byPlace.data() + spanStart[static_cast<std::size_t>(a)];
+                // From the third round on, only the ends the last round added are looked at: the
+                // others were looked at with the same overlaps before and stay as they were then.
+                const bool onlyFresh = round >= 2;
+                const TENG_WorkVector<int>& starts = onlyFresh ? freshStart : spanStart;
+                const std::pair<double, int>* list =
+                    (onlyFresh ? fresh.data() : byPlace.data()) + starts[static_cast<std::size_t>(a)];
                 const std::size_t listSize =
-                    static_cast<std::size_t>(spanStart[static_cast<std::size_t>(a) + 1] - spanStart[static_cast<std::size_t>(a)]);
+                    static_cast<std::size_t>(starts[static_cast<std::size_t>(a) + 1] - starts[static_cast<std::size_t>(a)]);
                 auto visit = [&](std::size_t from, std::size_t to) {
                     work += static_cast<double>(to - from);
                     if (work > budget) return;
@@ -377,6 +382,11 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
                     }
                 };
                 auto lb = [&](double x) {
+                    if (onlyFresh)
+                        return static_cast<std::size_t>(
+                            std::lower_bound(list, list + listSize, x,
+                                             [](const std::pair<double, int>& p, double v) { return p.first < v; }) -
+                            list);
                     return static_cast<std::size_t>(byPlaceDir.LowerBound(a, x, placeBefore) - spanStart[static_cast<std::size_t>(a)]);
                 };
                 if (ps[s] <= pe[s]) {
