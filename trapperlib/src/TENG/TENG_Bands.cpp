@@ -233,6 +233,17 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
     const double reach = 1000 * D;
     const int mostSegs = 64;
     TENG_WorkVector<TENG_Crossing> made;
+    // Per joined pair of `made`: the stretch of the strand it covers, forward along the strand,
+    // and the crossings it replaced with what they were before.
+    struct Join {
+        int X;
+        double from, to, arc;
+        int rec, rec2, cldl, cldl2;
+        int keep;
+    };
+    TENG_WorkVector<Join> joins;
+    // Per crossing record, the ways along its strand (1 forward, 2 backward) that a join covers.
+    TENG_WorkVector<char> ways(static_cast<std::size_t>(nc), 0);
     std::vector<int> runX, runY, bandSegs[2];
     std::vector<TENG_Point> vx, vy;
 
@@ -282,7 +293,9 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
                 const SingleEnd e = ends[static_cast<std::size_t>(q)];
                 if (!InsideStretch(e.pos, M.from, M.to)) continue;
                 const TENG_Crossing c = set.Crossing(e.rec);
-                if (!IsSingle(c)) continue;
+                // A crossing already joined one way along the strand may still be joined the other
+                // way (below): in the middle of a stack of bands the strand runs inside on both sides.
+                if (!(c.dir >= -1 && c.dir <= 1) || (c.cldl == -2 && ways[static_cast<std::size_t>(e.rec)] == 0)) continue;
                 const int X = c.spath[1 - e.side];
                 const TENG_Position px = PlaceOf(c, 1 - e.side);
                 const double pxn = TENG_NormalisedPosition(set, X, px);
@@ -358,6 +371,8 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
                     if (!(std::fabs(sideO) > 1e-12 * std::sqrt(TENG_Len2(md)))) continue;
                     inward = (sideO > 0) == (sideX > 0);
                 }
+                // The way in along the strand from this crossing is covered already by a join.
+                if (ways[static_cast<std::size_t>(e.rec)] & (inward ? 1 : 2)) continue;
                 for (int dirn = 0; dirn < 2; ++dirn) {
                     const bool forward = dirn == 0;
                     if (forward != inward) continue;
@@ -419,10 +434,89 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
                 t.dir = 3 + static_cast<int>(10 * L / tol + 0.5);
                 made.push_back(s);
                 made.push_back(t);
+                {
+                    const double pa = TENG_NormalisedPosition(set, X, best.xa);
+                    const double pb = TENG_NormalisedPosition(set, X, best.xb);
+                    joins.push_back({X, best.xForward ? pa : pb, best.xForward ? pb : pa, best.arc, e.rec, best.rec2,
+                                     set.Crossing(e.rec).cldl, best.rec2 >= 0 ? set.Crossing(best.rec2).cldl : 0, 1});
+                }
                 set.Crossing(e.rec).cldl = -2;
-                if (best.rec2 >= 0) set.Crossing(best.rec2).cldl = -2;
+                ways[static_cast<std::size_t>(e.rec)] |= static_cast<char>(best.xForward ? 1 : 2);
+                if (best.rec2 >= 0) {
+                    set.Crossing(best.rec2).cldl = -2;
+                    ways[static_cast<std::size_t>(best.rec2)] |= static_cast<char>(best.xForward ? 2 : 1);
+                }
             }
         }
+    }
+    // A strand that crosses several members of a stack of bands (spikes whose arms all run along
+    // one another) is joined from each of those crossings: the joins cover one stretch of it more
+    // than once. It runs along the stack once: of joins whose stretches overlap, the longest
+    // stands, and a crossing another one replaced stays replaced where a join that stands covers
+    // it (the strand is a member of the stack there). Joins are taken by their stretches along the
+    // strand: the ones that overlap one another follow each other there.
+    if (joins.size() > 1) {
+        TENG_WorkVector<int> order(joins.size());
+        for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int>(k);
+        auto J = [&](int k) -> Join& { return joins[static_cast<std::size_t>(k)]; };
+        auto end = [&](const Join& j) { return j.to >= j.from ? j.to : j.to + 1; };
+        std::sort(order.begin(), order.end(), [&](int a, int b) {
+            return J(a).X != J(b).X ? J(a).X < J(b).X : (J(a).from != J(b).from ? J(a).from < J(b).from : a < b);
+        });
+        auto covers = [&](const Join& j, double x) {
+            const double m = 1e-9;
+            if (x < j.from - m) x += 1;
+            return x >= j.from - m && x <= end(j) + m;
+        };
+        // Groups of joins that overlap one after another; a group larger than this is left as it is.
+        const std::size_t mostInGroup = 64;
+        TENG_WorkVector<int> group;
+        for (std::size_t k = 0; k < order.size();) {
+            std::size_t q = k + 1;
+            double reachTo = end(J(order[k]));
+            while (q < order.size() && J(order[q]).X == J(order[k]).X && J(order[q]).from < reachTo - 1e-9) {
+                reachTo = std::max(reachTo, end(J(order[q])));
+                ++q;
+            }
+            if (q - k > 1 && q - k <= mostInGroup) {
+                group.assign(order.begin() + static_cast<std::ptrdiff_t>(k), order.begin() + static_cast<std::ptrdiff_t>(q));
+                std::sort(group.begin(), group.end(),
+                          [&](int a, int b) { return J(a).arc != J(b).arc ? J(a).arc > J(b).arc : a < b; });
+                for (std::size_t g = 1; g < group.size(); ++g) {
+                    Join& j = J(group[g]);
+                    for (std::size_t h = 0; h < g && j.keep; ++h) {
+                        const Join& kept = J(group[h]);
+                        if (!kept.keep) continue;
+                        // Overlapping more than at an end: either one's stretch holds a place inside the other's.
+                        const double lo = std::max(j.from, kept.from), hi = std::min(end(j), end(kept));
+                        if (hi > lo + 1e-9) j.keep = 0;
+                    }
+                }
+                for (int g : group) {
+                    const Join& j = J(g);
+                    if (j.keep) continue;
+                    // The crossings of a dropped join that no join standing in the group covers.
+                    for (int r = 0; r < 2; ++r) {
+                        const int rec = r == 0 ? j.rec : j.rec2;
+                        if (rec < 0) continue;
+                        const TENG_Crossing& c = set.Crossing(rec);
+                        const double at = TENG_NormalisedPosition(set, j.X, PlaceOf(c, c.spath[0] == j.X ? 0 : 1));
+                        bool covered = false;
+                        for (int h : group)
+                            if (J(h).keep && covers(J(h), at)) covered = true;
+                        if (!covered) set.Crossing(rec).cldl = r == 0 ? j.cldl : j.cldl2;
+                    }
+                }
+            }
+            k = q;
+        }
+        std::size_t w = 0;
+        for (std::size_t k = 0; k < joins.size(); ++k)
+            if (joins[k].keep) {
+                made[w++] = made[2 * k];
+                made[w++] = made[2 * k + 1];
+            }
+        made.resize(w);
     }
     // Room for the joined records at once: the table grows to the size its steps would reach.
     set.crossings.Reserve(static_cast<int>(made.size()));

@@ -301,7 +301,12 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
     std::size_t listed = 0;  // the ends before this one are in byPlace
     TENG_PlaceDirectory byPlaceDir;
     auto placeBefore = [&](int q, double x) { return byPlace[static_cast<std::size_t>(q)].first < x; };
-    for (int round = 0; round < 2; ++round) {
+    // Round by round until no end is added: an end projected onto a member in one round lies
+    // inside that member's other overlaps, and is carried on to their members in the next. Where
+    // the spikes of several strands lie along one another, a stack of overlaps of three or more
+    // members, an end reaches every member only after several rounds (each round adds only ends
+    // a crossing does not have yet, and the work stays within the budget).
+    for (int round = 0;; ++round) {
         // Ends of the spaths in overlaps, by spath, each spath's by position: the ends added
         // since the last round are sorted on their own and merged into the list.
         std::fill(freshStart.begin(), freshStart.end(), 0);
@@ -354,9 +359,14 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
             }
             for (int s = 0; s < 2; ++s) {
                 const int a = f.spath[s], b = f.spath[1 - s];
-                const std::pair<double, int>* list = byPlace.data() + spanStart[static_cast<std::size_t>(a)];
+                // From the third round on, only the ends the last round added are looked at: the
+                // others were looked at with the same overlaps before and stay as they were then.
+                const bool onlyFresh = round >= 2;
+                const TENG_WorkVector<int>& starts = onlyFresh ? freshStart : spanStart;
+                const std::pair<double, int>* list =
+                    (onlyFresh ? fresh.data() : byPlace.data()) + starts[static_cast<std::size_t>(a)];
                 const std::size_t listSize =
-                    static_cast<std::size_t>(spanStart[static_cast<std::size_t>(a) + 1] - spanStart[static_cast<std::size_t>(a)]);
+                    static_cast<std::size_t>(starts[static_cast<std::size_t>(a) + 1] - starts[static_cast<std::size_t>(a)]);
                 auto visit = [&](std::size_t from, std::size_t to) {
                     work += static_cast<double>(to - from);
                     if (work > budget) return;
@@ -375,6 +385,11 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
                     }
                 };
                 auto lb = [&](double x) {
+                    if (onlyFresh)
+                        return static_cast<std::size_t>(
+                            std::lower_bound(list, list + listSize, x,
+                                             [](const std::pair<double, int>& p, double v) { return p.first < v; }) -
+                            list);
                     return static_cast<std::size_t>(byPlaceDir.LowerBound(a, x, placeBefore) - spanStart[static_cast<std::size_t>(a)]);
                 };
                 if (ps[s] <= pe[s]) {
@@ -391,7 +406,6 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
         if (ends.capacity() - ends.size() < added.size()) ends.reserve(ends.size() + added.size());
         ends.insert(ends.end(), added.begin(), added.end());
     }
-    return true;
 }
 
 // The point at arc length `dist` along the edge from one of its ends.
@@ -930,8 +944,18 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
             const TENG_Point base = pe.second == 1 ? ed.end_xy : ed.start_xy;
             const double len = arc_length_between(set, ed.spath, {ed.start_seg, ed.start_piece, ed.start_l},
                                                   {ed.end_seg, ed.end_piece, ed.end_l});
-            const double dist = spread ? std::min(len * 0.5, outside) : std::min(len * 0.25, std::max(longLen, 1e-9));
-            const TENG_Point v = EdgePointAt(set, ed, pe.second == -1, dist) - (spread ? centre : base);
+            double dist = spread ? std::min(len * 0.5, outside) : std::min(len * 0.25, std::max(longLen, 1e-9));
+            const TENG_Point from = spread ? centre : base;
+            TENG_Point at = EdgePointAt(set, ed, pe.second == -1, dist);
+            // An edge that turns back soon after the node (round the tip of a thin spike that ends
+            // beside it) is back near the node there, on the far side of the tip: its direction is
+            // read farther on instead, where it has run away from the node (at least half as far as
+            // it went along the edge), up to the middle of the edge.
+            while (dist < 0.5 * len && TENG_Len2(at - from) < 0.25 * dist * dist) {
+                dist = std::min(2 * dist, 0.5 * len);
+                at = EdgePointAt(set, ed, pe.second == -1, dist);
+            }
+            const TENG_Point v = at - from;
             sorted.push_back({std::atan2(v.y, v.x), pe});
         }
         // By angle, ends at one angle in their order: a node has few ends, sorted in place.

@@ -481,12 +481,83 @@ TEST_F(SimplifyTest, StrandIntoTheWedgeOfInterlockingSpikes) {
     EXPECT_NEAR(std::fabs(m.area), peer, 0.01);
 }
 
+TEST_F(SimplifyTest, StacksOfSpikeTipsAlongOneAnother) {
+    // Windows of the stars of 12,000 and 15,000 strands where the tips of thin spikes of three
+    // strands lie along one another, all within the working distance 0.03: the crossing graph
+    // must stand for the geometry there in the first analysis, and its outline holds the
+    // polygon library's area up to the slivers narrower than the working distance that the
+    // overlaps close.
+    using namespace TENG_SimplifyTest_bands;
+    struct Case {
+        const char* name;
+        std::vector<TENG_Polygon> polys;
+        double areaTol;
+    };
+    const Case cases[] = {
+        // Two spikes pointing at each other overlap for 0.98 (each arm of one runs along each
+        // arm of the other). A third spike's arms cross the first one's arms inside the overlaps
+        // and are joined to them. Its crossing with the upper arm is carried onto the arms of
+        // the second spike, from them onto the first one's lower arm, and only from there onto
+        // the third spike's lower arm, which runs along it: three steps, where ends used to be
+        // carried two steps only, so that the coinciding edges did not pair up there.
+        {"an end carried along a stack of overlaps",
+         {{{58.4730, 70.2313}, {54.6507, 65.8505}, {58.7716, 71.0427}},
+          {{38.8754, 46.6928}, {57.1173, 68.8225}, {43.5590, 52.6538}},
+          {{44.9678, 54.0104}, {55.2840, 66.6136}, {48.9386, 59.1565}}},
+         0.002},
+        // Two thin spikes whose tips lie 0.005 apart, the second one's just beyond the first's:
+        // its arms cross the first one's upper arm right beside both tips, one node. Each edge
+        // from that node round a tip is back beside the node at the working distance along
+        // it, on the far side of the tip; its direction there points back past the node, where
+        // farther on it runs between the first spike's arms.
+        {"edges round tips beside their node",
+         {{{-58.2365, 56.0814}, {-67.0148, 64.3322}, {-55.8007, 53.3989}},
+          {{-51.9983, 50.0741}, {-67.0184, 64.3357}, {-49.6705, 47.5326}}},
+         1e-4},
+        // Two spikes pointing at each other overlap for 1.19, the upper arm of the first along
+        // both arms of the second. A third spike's upper arm runs between that arm and the
+        // second's upper arm from the first spike's tip on, crosses the first's arm 0.44 along
+        // and then runs between it and the second's lower arm up to the second's tip: inside
+        // the stack on both sides of the crossing. Joined one way only (towards the member of
+        // the overlap it was met in first), its way from the tip was lost; joined again from its
+        // crossing with the second spike's arm, it covered part of its stretch twice.
+        {"a strand inside a stack on both sides of its crossing",
+         {{{55.6032, -80.2892}, {51.0236, -73.2822}, {55.5055, -79.5061}},
+          {{35.4923, -51.1125}, {52.5122, -75.4202}, {37.8735, -54.2501}},
+          {{42.2040, -60.7779}, {51.7060, -74.2624}, {47.6887, -68.3094}}},
+         0.02},
+        // A larger window of the star of 15,000 strands around the same kind of place.
+        {"window of the star of 15,000",
+         {{{5.442, -9.382}, {-1.162, 0.452}, {0.518, -1.791}, {-9.234, 12.529}, {4.603, -7.289}, {-4.693, 6.313},
+           {0.024, -0.282}, {4.505, -6.506}},
+          {{2.616, -3.39}, {-9.493, 14.021}, {5.883, -7.613}},
+          {{-14.728, 20.342}, {0.317, -1.299}, {-11.749, 16.323}},
+          {{-15.508, 21.888}, {1.512, -2.42}, {-13.126, 18.75}},
+          {{-8.796, 12.222}, {0.706, -1.262}, {-3.311, 4.691}},
+          {{-13.17, 18.957}, {2.718, -3.535}},
+          {{3.861, -4.955}, {-5.657, 8.741}}},
+         0.03},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        TENG_Engine().coordinateTolerance = 1e-10;
+        EXPECT_EQ(DisagreeingNodes(c.polys.data(), static_cast<int>(c.polys.size())), 0);
+        for (const TENG_Polygon& p : c.polys) TENG_AddPolygon(src, p);
+        const TENG_ResultMeasure m = RunInOneAttempt(1, 1);
+        EXPECT_TRUE(m.allClockwiseOuter);
+        const double peer = TENG_PeerArea(c.polys, {}, ClipperLib::ctUnion, ClipperLib::pftNonZero);
+        EXPECT_NEAR(std::fabs(m.area), peer, c.areaTol);
+    }
+}
+
 TEST_F(SimplifyTest, WindingsThatDisagreeAtANodeAreNotTraced) {
-    // Windows of the stars of 12,000 and 15,000 strands (the strands near one place, each run
-    // of them closed straight back to its start), where spike tips lie within the working
-    // distance of other strands and the crossing graph does not stand for the geometry: the
-    // windings found by rays do not agree around a node. An outline traced from them has the
-    // wrong area and number of loops; the finer retry has the right ones.
+    // A window of the star of 12,000 strands (the strands near one place, each run of them
+    // closed straight back to its start), where spike tips lie within the working distance of
+    // other strands and the crossing graph does not stand for the geometry: the windings found
+    // by rays do not agree around a node. An outline traced from them has the wrong area and
+    // number of loops; the finer retry has the right ones. (The window of the star of 15,000
+    // strands that was here has a graph that stands for it now: see the stacks of spike tips.)
     struct Case {
         const char* name;
         std::vector<TENG_Polygon> polys;
@@ -497,15 +568,6 @@ TEST_F(SimplifyTest, WindingsThatDisagreeAtANodeAreNotTraced) {
           {{9.059, 1.076}, {-8.885, -0.636}, {0.129, 0.401}, {-7.622, -0.305}, {26.991, 3.507}},
           {{26.045, 2.635}, {-5.208, -0.364}},
           {{-1.85, 0.195}, {21.298, 2.75}, {-3.017, 0.289}}}},
-        {"star of 15,000",
-         {{{5.442, -9.382}, {-1.162, 0.452}, {0.518, -1.791}, {-9.234, 12.529}, {4.603, -7.289}, {-4.693, 6.313},
-           {0.024, -0.282}, {4.505, -6.506}},
-          {{2.616, -3.39}, {-9.493, 14.021}, {5.883, -7.613}},
-          {{-14.728, 20.342}, {0.317, -1.299}, {-11.749, 16.323}},
-          {{-15.508, 21.888}, {1.512, -2.42}, {-13.126, 18.75}},
-          {{-8.796, 12.222}, {0.706, -1.262}, {-3.311, 4.691}},
-          {{-13.17, 18.957}, {2.718, -3.535}},
-          {{3.861, -4.955}, {-5.657, 8.741}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
