@@ -1198,10 +1198,16 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
     const double near = (reach - D) / 2;
     TENG_Box all = TENG_EmptyBox;
     int n = 0, curves = 0;
+    double length = 0;
     for (int a = 0; a < nsegs; ++a) {
         if (!inSet(a)) continue;
         ++n;
-        curves += g.Seg(a).part > 0 ? 0 : 1;
+        const int part = g.Seg(a).part;
+        curves += part > 0 ? 0 : 1;
+        if (part > 0) {
+            const TENG_LinePart& l = g.Line(part);
+            length += std::hypot(l.x1 - l.x0, l.y1 - l.y0);
+        }
         box_union(SegmentBox(g, a, h), all);
     }
     if (n < 2) return true;
@@ -1260,11 +1266,17 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
     };
     // Where nearly all entries of a grid of four times wider cells lie in windowed
     // cells, that grid serves: its cells cost little more to window than small
-    // ones, and each stroke has a quarter of the entries.
+    // ones, and each stroke has a quarter of the entries. Straight segments that
+    // are long against such a cell (four of them or more on average) take a grid
+    // of cells twice as wide again: the segments keep their length as their number
+    // grows while the cells shrink, so that their entries would grow faster than
+    // their number. Where the wider cells do not serve, the four times wider ones
+    // are tried.
     Grid grid = MakeGrid(all, c, target);
     bool walked = false;
-    if (10 * curves <= n && std::isfinite(4 * c)) {
-        const Grid coarse = MakeGrid(all, 4 * c, target);
+    for (double coarseness = length >= 16 * c * n ? 8 : 4; !walked && coarseness >= 4; coarseness /= 2) {
+        if (10 * curves > n || !std::isfinite(coarseness * c)) break;
+        const Grid coarse = MakeGrid(all, coarseness * c, target);
         if (walkAll(coarse)) {
             double inWindowed = 0;
             for (std::size_t k = 0; k < way.size(); ++k)

@@ -225,6 +225,18 @@ TEST(CrossingSweepTest, SameRecordsAsEveryPair) {
         }
         cases.push_back({"broken strands", 0, v, false});
     }
+    {
+        // A zigzag of long nearly upright strokes going across and back in two passes
+        // that lean differently (strokes of the passes cross at small angles), strokes
+        // closer and farther apart than the tolerance, their ends staggered: strokes
+        // long against the cells, so that the grid takes its widest cells.
+        std::vector<TENG_Point> p;
+        std::uniform_real_distribution<double> u(-1, 1);
+        for (int i = 0; i < 300; ++i) p.push_back({0.05 * i + 0.02 * u(rng), (i % 2 == 0 ? 0 : 30) + 0.5 * u(rng)});
+        for (int i = 299; i >= 0; --i)
+            p.push_back({0.05 * i + 0.025 + (i % 2 == 0 ? 0.6 : 0) + 0.02 * u(rng), (i % 2 == 0 ? 30 : 0) + 0.5 * u(rng)});
+        cases.push_back({"zigzag of long strokes", 0, {p}, false});
+    }
     // Every way of finding crossings (the box trees skip straight segments lying apart
     // before testing them) gives the records of testing every pair; the ways of the
     // grid and the sweep give them in one order.
