@@ -324,10 +324,14 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
         }
         for (std::size_t s = 0; s < nsp; ++s)
             if (inPair[s]) SortPlaces(fresh.data() + freshStart[s], fresh.data() + freshStart[s + 1]);
+        // From the third round on, only the ends the last round added are looked at: the others
+        // were looked at with the same overlaps before and stay as they were then. Those rounds
+        // search the fresh list alone, so the whole list and its directory are left as they are.
+        const bool onlyFresh = round >= 2;
         if (listed == 0) {
             byPlace.swap(fresh);
             spanStart.swap(freshStart);
-        } else {
+        } else if (!onlyFresh) {
             merged.resize(byPlace.size() + fresh.size());
             auto out = merged.begin();
             for (std::size_t s = 0; s < nsp; ++s) {
@@ -340,7 +344,8 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
             byPlace.swap(merged);
         }
         listed = ends.size();
-        byPlaceDir.Build(spanStart.data(), set.nspaths, [&](int q) { return byPlace[static_cast<std::size_t>(q)].first; });
+        if (!onlyFresh)
+            byPlaceDir.Build(spanStart.data(), set.nspaths, [&](int q) { return byPlace[static_cast<std::size_t>(q)].first; });
         TENG_WorkVector<GraphEnd> added;
         for (int i : pairs) {
             const TENG_Crossing& f = set.Crossing(i);
@@ -359,9 +364,6 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
             }
             for (int s = 0; s < 2; ++s) {
                 const int a = f.spath[s], b = f.spath[1 - s];
-                // From the third round on, only the ends the last round added are looked at: the
-                // others were looked at with the same overlaps before and stay as they were then.
-                const bool onlyFresh = round >= 2;
                 const TENG_WorkVector<int>& starts = onlyFresh ? freshStart : spanStart;
                 const std::pair<double, int>* list =
                     (onlyFresh ? fresh.data() : byPlace.data()) + starts[static_cast<std::size_t>(a)];
