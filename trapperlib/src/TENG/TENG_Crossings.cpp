@@ -1206,7 +1206,9 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
         curves += part > 0 ? 0 : 1;
         if (part > 0) {
             const TENG_LinePart& l = g.Line(part);
-            length += std::hypot(l.x1 - l.x0, l.y1 - l.y0);
+            // Coordinates are bounded, so the plain root serves (hypot's care costs here).
+            const double dx = l.x1 - l.x0, dy = l.y1 - l.y0;
+            length += std::sqrt(dx * dx + dy * dy);
         }
         box_union(SegmentBox(g, a, h), all);
     }

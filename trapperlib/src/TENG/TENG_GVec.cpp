@@ -205,7 +205,7 @@ TENG_SIMPLIFY_CODE void TENG_GVec::Reserve(int n) { ReserveRoom(n, false); }
 
 TENG_SIMPLIFY_CODE void TENG_GVec::ReserveExact(int n) { ReserveRoom(n, true); }
 
-void TENG_GVec::ReserveRoom(int n, bool exact) {
+TENG_SIMPLIFY_CODE void TENG_GVec::ReserveRoom(int n, bool exact) {
     if (m_allocated - count >= n) return;
     if (m_growStep <= 0) m_growStep = std::max(m_initialCount, 1);
     // The allocation and grow step that growing step by step would reach, taken

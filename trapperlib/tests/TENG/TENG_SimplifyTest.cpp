@@ -452,38 +452,9 @@ TEST_F(SimplifyTest, SpikesTurningInsideABand) {
     }
 }
 
-TEST_F(SimplifyTest, StrandIntoTheWedgeOfInterlockingSpikes) {
-    // Two thin spikes pointing at each other overlap for 0.58 units: the tip of each lies
-    // between the arms of the other, all four arms within the working distance 0.03 of one
-    // another there. Each arm of one spike runs along each arm of the other, so four bands
-    // start or end at each tip, two of them side by side along the same arm from the same
-    // place. A third spike's edge passes at a shallow angle: it crosses the lower arm of the
-    // left-pointing spike inside the bands and comes out of them where that spike opens,
-    // between its arms (a place of the star of 12,000 strands). Carried over to every arm of
-    // the bands, its one crossing would cross the upper arm too, which it crosses again
-    // further on, and no windings agree; joined to the band from where it crosses the arm to
-    // where the band ends, it is one more member of it.
-    using namespace TENG_SimplifyTest_bands;
-    SetUp();
-    TENG_Engine().coordinateTolerance = 1e-10;
-    const TENG_Polygon polys[3] = {
-        {{-10.18, 0.27}, {7.79, -0.55}, {-5.53, 0.25}},
-        {{7.41, -0.67}, {4.05, -0.36}, {17.31, -0.90}},
-        {{-3.22, -0.10}, {4.63, -0.39}, {-2.35, 0.09}},
-    };
-    EXPECT_EQ(DisagreeingNodes(polys, 3), 0);
-    for (const TENG_Polygon& p : polys) TENG_AddPolygon(src, p);
-    const TENG_ResultMeasure m = RunInOneAttempt(1, 1);
-    EXPECT_TRUE(m.allClockwiseOuter);
-    // Up to the slivers narrower than the working distance that the bands close.
-    const double peer =
-        TENG_PeerArea({polys[0], polys[1], polys[2]}, {}, ClipperLib::ctUnion, ClipperLib::pftNonZero);
-    EXPECT_NEAR(std::fabs(m.area), peer, 0.01);
-}
-
 TEST_F(SimplifyTest, StacksOfSpikeTipsAlongOneAnother) {
-    // Windows of the stars of 12,000 and 15,000 strands where the tips of thin spikes of three
-    // strands lie along one another, all within the working distance 0.03: the crossing graph
+    // Windows of the stars of 12,000 and 15,000 strands where the tips of thin spikes of two or
+    // three strands lie along or into one another, all within the working distance 0.03: the crossing graph
     // must stand for the geometry there in the first analysis, and its outline holds the
     // polygon library's area up to the slivers narrower than the working distance that the
     // overlaps close.
@@ -494,6 +465,20 @@ TEST_F(SimplifyTest, StacksOfSpikeTipsAlongOneAnother) {
         double areaTol;
     };
     const Case cases[] = {
+        // Two thin spikes pointing at each other overlap for 0.58 units: the tip of each lies
+        // between the arms of the other. Each arm of one spike runs along each arm of the other,
+        // so four bands start or end at each tip, two of them side by side along the same arm
+        // from the same place. A third spike's edge crosses the lower arm of the left-pointing
+        // spike inside the bands at a shallow angle and comes out of them where that spike
+        // opens, between its arms. Carried over to every arm of the bands, its one crossing
+        // would cross the upper arm too, which it crosses again further on, and no windings
+        // agree; joined to the band from where it crosses the arm to where the band ends, it is
+        // one more member of it.
+        {"a strand into the wedge of interlocking spikes",
+         {{{-10.18, 0.27}, {7.79, -0.55}, {-5.53, 0.25}},
+          {{7.41, -0.67}, {4.05, -0.36}, {17.31, -0.90}},
+          {{-3.22, -0.10}, {4.63, -0.39}, {-2.35, 0.09}}},
+         0.01},
         // Two spikes pointing at each other overlap for 0.98 (each arm of one runs along each
         // arm of the other). A third spike's arms cross the first one's arms inside the overlaps
         // and are joined to them. Its crossing with the upper arm is carried onto the arms of
