@@ -181,7 +181,6 @@ struct EdgeStarts {
     TENG_WorkVector<double> rel;  // per edge: its start relative to the first edge's start of its spath
     TENG_WorkVector<int> bucketFirst;  // per spath: first entry in `bucket`, -1 without a table (empty: no tables)
     TENG_WorkVector<int> bucket;       // per spath, per bucket b of nedges: the last edge whose rel is <= b / nedges
-    TENG_WorkVector<int> cluster;      // per edge: the first overlap record of its cluster, -1 when in none (empty: no clusters)
     // Per segment (absolute index) of a spath with a table and at least kSegmentEdgesFrom
     // segments: the edges at its start and at its end ({-1, -1} when the wrap at the
     // spath's first edge lies within it); not set for other spaths.
@@ -202,14 +201,6 @@ struct EdgeStarts {
             const TENG_Edge& ed = set.Edge(e);
             at[static_cast<std::size_t>(e)] =
                 TENG_NormalisedPosition(set, ed.spath, {ed.start_seg, ed.start_piece, ed.start_l});
-        }
-        cluster.clear();
-        if (set.overlaps.count > 0) {
-            cluster.resize(static_cast<std::size_t>(set.edges.count));
-            for (int e = 0; e < set.edges.count; ++e) {
-                const int o = set.Edge(e).overlap;
-                cluster[static_cast<std::size_t>(e)] = o < 0 ? -1 : o - (set.Overlap(o).position - 1);
-            }
         }
         // Spaths of few edges are searched directly.
         constexpr int kTableFrom = 16;
@@ -287,8 +278,13 @@ struct EdgeStarts {
     bool HasSegmentEdges(int s, int nsegs) const { return nsegs >= kSegmentEdgesFrom && TableOf(s) >= 0; }
     bool SegmentEdgesReady(int s, int nsegs) const { return segReady && HasSegmentEdges(s, nsegs); }
     const std::pair<int, int>& SegmentEdges(int absSeg) const { return segEdges[static_cast<std::size_t>(absSeg)]; }
-    // The first overlap record of the cluster of edge e, -1 when it is in none.
-    int ClusterOf(int e) const { return cluster.empty() ? -1 : cluster[static_cast<std::size_t>(e)]; }
+    // The first overlap record of the cluster of edge e, -1 when it is in none. Asked
+    // for the hits of rays only, it is looked up for them rather than listed for every edge.
+    static int ClusterOf(TENG_SpathSet& set, int e) {
+        if (set.overlaps.count <= 0) return -1;
+        const int o = set.Edge(e).overlap;
+        return o < 0 ? -1 : o - (set.Overlap(o).position - 1);
+    }
 };
 
 // A key for x whose unsigned order is the order of the values (both zeros alike).
@@ -906,7 +902,7 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
     std::vector<std::pair<int, std::size_t>>& byCluster = w.byCluster;
     byCluster.clear();
     for (std::size_t i = 0; i < hits.size(); ++i) {
-        const int cluster = w.edgeStarts.ClusterOf(hits[i].edge);
+        const int cluster = EdgeStarts::ClusterOf(set, hits[i].edge);
         if (cluster >= 0) byCluster.push_back({cluster, i});
     }
     std::sort(byCluster.begin(), byCluster.end());
@@ -1298,21 +1294,24 @@ TENG_SIMPLIFY_CODE int label_edges(TENG_SpathSet& set, double tol, int operandsI
         // around every node and with every ray that crossed an edge already labelled;
         // otherwise everything is labelled again the usual way, by rays with windings
         // carried around single crossings only.
-        std::vector<std::int32_t> state(static_cast<std::size_t>(set.edges.count)),
-            skip(static_cast<std::size_t>(set.edges.count));
+        // A labelling writes only edges that it finds unlabelled and not left out
+        // (state and skip 0), and only their state and skip among the two: those edges
+        // alone are put back for the second labelling.
+        std::vector<std::uint8_t> open(static_cast<std::size_t>(set.edges.count));
         for (int e = 0; e < set.edges.count; ++e) {
-            state[static_cast<std::size_t>(e)] = set.Edge(e).state;
-            skip[static_cast<std::size_t>(e)] = set.Edge(e).skip;
+            const TENG_Edge& ed = set.Edge(e);
+            open[static_cast<std::size_t>(e)] = ed.state == 0 && ed.skip == 0;
         }
         w.wide = true;
         w.visited.assign(static_cast<std::size_t>(set.nodes.count), 0);
         const int r = LabelAll(w, operandsInOrder);
         if (r < 0) return 0;
         if (r == 1 && !w.doubt && NodesAgree(w)) return 1;
-        for (int e = 0; e < set.edges.count; ++e) {
-            set.Edge(e).state = state[static_cast<std::size_t>(e)];
-            set.Edge(e).skip = skip[static_cast<std::size_t>(e)];
-        }
+        for (int e = 0; e < set.edges.count; ++e)
+            if (open[static_cast<std::size_t>(e)]) {
+                set.Edge(e).state = 0;
+                set.Edge(e).skip = 0;
+            }
         LabelWork again;
         again.set = &set;
         again.tol = tol;
