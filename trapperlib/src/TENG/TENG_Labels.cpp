@@ -443,7 +443,7 @@ struct LabelWork {
     bool wide = false;
     bool doubt = false;
     std::vector<char> visited;
-    std::vector<int> stack;
+    TENG_WorkVector<int> stack;
 };
 
 struct RayEntriesTag0 {};
@@ -982,7 +982,7 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
 // walked), `markDone(n)` marks one; loop edges at one node are labelled only when
 // `labelLoops`. Returns the number of edges labelled.
 template <class Done, class MarkDone>
-TENG_SIMPLIFY_CODE int CarryWindings(TENG_SpathSet& set, int edge, std::vector<int>& stack, bool labelLoops, Done done,
+TENG_SIMPLIFY_CODE int CarryWindings(TENG_SpathSet& set, int edge, TENG_WorkVector<int>& stack, bool labelLoops, Done done,
                   MarkDone markDone) {
     int labelled = 0;
     stack.clear();
@@ -1036,7 +1036,7 @@ TENG_SIMPLIFY_CODE int CarryWindings(TENG_SpathSet& set, int edge, std::vector<i
 
 // Carries windings around the nodes where single crossings meet (the graph leaves
 // merged nodes walked already).
-TENG_SIMPLIFY_CODE int PropagateLabels(TENG_SpathSet& set, int edge, std::vector<int>& stack) {
+TENG_SIMPLIFY_CODE int PropagateLabels(TENG_SpathSet& set, int edge, TENG_WorkVector<int>& stack) {
     return CarryWindings(
         set, edge, stack, true, [&](int n) { return set.Node(n).walk_state != 0; },
         [&](int n) { set.Node(n).walk_state = 2; });
@@ -1304,6 +1304,9 @@ TENG_SIMPLIFY_CODE int label_edges(TENG_SpathSet& set, double tol, int operandsI
         }
         w.wide = true;
         w.visited.assign(static_cast<std::size_t>(set.nodes.count), 0);
+        // A walk across every node of a large group holds up to most of the nodes on its
+        // stack at once: room for them is taken at once rather than by growing to it.
+        w.stack.reserve(static_cast<std::size_t>(set.nodes.count));
         const int r = LabelAll(w, operandsInOrder);
         if (r < 0) return 0;
         if (r == 1 && !w.doubt && NodesAgree(w)) return 1;
