@@ -222,15 +222,22 @@ struct EdgeStarts {
                 if (i > 0 && !(r[i] >= r[i - 1])) rising = false;
             }
             if (!rising) continue;
-            bucketFirst[static_cast<std::size_t>(s)] = static_cast<int>(bucket.size());
+            const std::size_t first = bucket.size();
+            bucketFirst[static_cast<std::size_t>(s)] = static_cast<int>(first);
             // Room for the spath's buckets in one step (and for twice the table so far).
-            if (bucket.capacity() < bucket.size() + static_cast<std::size_t>(n))
-                bucket.reserve(std::max(bucket.size() + static_cast<std::size_t>(n), 2 * bucket.capacity()));
+            if (bucket.capacity() < first + static_cast<std::size_t>(n))
+                bucket.reserve(std::max(first + static_cast<std::size_t>(n), 2 * bucket.capacity()));
+            bucket.resize(first + static_cast<std::size_t>(n));
+            int* out = bucket.data() + first;
             int i = 0;
             for (int b = 0; b < n; ++b) {
                 const double low = static_cast<double>(b) / n;
+                // As many buckets as edges: a bucket mostly passes no more than two edge
+                // starts, taken without a branch on the comparison; the loop takes the rest.
+                i += (i + 1 < n) & (r[std::min(i + 1, n - 1)] <= low);
+                i += (i + 1 < n) & (r[std::min(i + 1, n - 1)] <= low);
                 while (i + 1 < n && r[i + 1] <= low) ++i;
-                bucket.push_back(i);
+                out[b] = i;
             }
         }
         segEdges.reset();
@@ -443,7 +450,7 @@ struct LabelWork {
     bool wide = false;
     bool doubt = false;
     std::vector<char> visited;
-    TENG_WorkVector<int> stack;
+    std::vector<int> stack;
 };
 
 struct RayEntriesTag0 {};
@@ -982,7 +989,7 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
 // walked), `markDone(n)` marks one; loop edges at one node are labelled only when
 // `labelLoops`. Returns the number of edges labelled.
 template <class Done, class MarkDone>
-TENG_SIMPLIFY_CODE int CarryWindings(TENG_SpathSet& set, int edge, TENG_WorkVector<int>& stack, bool labelLoops, Done done,
+TENG_SIMPLIFY_CODE int CarryWindings(TENG_SpathSet& set, int edge, std::vector<int>& stack, bool labelLoops, Done done,
                   MarkDone markDone) {
     int labelled = 0;
     stack.clear();
@@ -1036,7 +1043,7 @@ TENG_SIMPLIFY_CODE int CarryWindings(TENG_SpathSet& set, int edge, TENG_WorkVect
 
 // Carries windings around the nodes where single crossings meet (the graph leaves
 // merged nodes walked already).
-TENG_SIMPLIFY_CODE int PropagateLabels(TENG_SpathSet& set, int edge, TENG_WorkVector<int>& stack) {
+TENG_SIMPLIFY_CODE int PropagateLabels(TENG_SpathSet& set, int edge, std::vector<int>& stack) {
     return CarryWindings(
         set, edge, stack, true, [&](int n) { return set.Node(n).walk_state != 0; },
         [&](int n) { set.Node(n).walk_state = 2; });
