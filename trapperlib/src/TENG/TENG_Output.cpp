@@ -224,6 +224,12 @@ TENG_SIMPLIFY_CODE void copy_spath_whole(const TENG_Geometry& src, int spath, in
 }
 
 namespace {
+// TENG_WindingInside, with the words of sets without clip spaths told inline: the
+// output asks for every edge and every end met on the way round a node.
+inline bool Inside(int word, int hasClip, int clipRule, int ownRule) {
+    return hasClip ? TENG_WindingInside(word, hasClip, clipRule, ownRule) : RuleInside(word, ownRule);
+}
+
 struct Step {
     int edge;
     bool forward;
@@ -373,8 +379,8 @@ TENG_SIMPLIFY_CODE int TraceFrom(TENG_SpathSet& src, int first, bool firstForwar
             const TENG_NodeEnd& ne = src.NodeEnd(nd.first_end + at);
             TENG_Edge& e = src.Edge(ne.edge);
             if (e.state == 2 || e.skip != 0) continue;
-            const bool R = TENG_WindingInside(e.wind_right, hasClip, clipRule, ownRule);
-            const bool L = TENG_WindingInside(e.wind_left, hasClip, clipRule, ownRule);
+            const bool R = Inside(e.wind_right, hasClip, clipRule, ownRule);
+            const bool L = Inside(e.wind_left, hasClip, clipRule, ownRule);
             if (R && L) {
                 e.state = 2;
                 continue;
@@ -415,8 +421,8 @@ TENG_SIMPLIFY_CODE int output_outlines(TENG_SpathSet& src, int clipRule, int own
     for (int e = 0; e < src.edges.count; ++e) {
         TENG_Edge& ed = src.Edge(e);
         if (ed.state == 2 || ed.skip != 0) continue;
-        const bool R = TENG_WindingInside(ed.wind_right, hasClip, clipRule, ownRule);
-        const bool L = TENG_WindingInside(ed.wind_left, hasClip, clipRule, ownRule);
+        const bool R = Inside(ed.wind_right, hasClip, clipRule, ownRule);
+        const bool L = Inside(ed.wind_left, hasClip, clipRule, ownRule);
         if (R && L) {
             ed.state = 2;
             continue;
