@@ -37,28 +37,11 @@ TENG_SIMPLIFY_CODE TENG_CubicPart& make_cubic_part(TENG_CubicPart& out, TENG_Poi
     return out;
 }
 
-TENG_SIMPLIFY_CODE void copy_line_part(TENG_LinePart& dst, const TENG_LinePart& src, int reverse) {
-    if (reverse)
-        dst = {src.x1, src.y1, src.x0, src.y0};
-    else
-        dst = src;
-}
-
 TENG_SIMPLIFY_CODE void copy_cubic_part(TENG_CubicPart& dst, const TENG_CubicPart& src, int reverse) {
     if (reverse)
         dst = {src.x3, src.y3, src.x2, src.y2, src.x1, src.y1, src.x0, src.y0};
     else
         dst = src;
-}
-
-TENG_SIMPLIFY_CODE TENG_Point line_point_at(const TENG_LinePart& line, double t) {
-    return {(1 - t) * line.x0 + t * line.x1, (1 - t) * line.y0 + t * line.y1};
-}
-
-TENG_SIMPLIFY_CODE void line_subpart(const TENG_LinePart& src, double a, double b, TENG_LinePart& dst) {
-    const TENG_Point p = line_point_at(src, a);
-    const TENG_Point q = line_point_at(src, b);
-    dst = {p.x, p.y, q.x, q.y};
 }
 
 TENG_Point cubic_point_at(const TENG_CubicPart& c, double t) {

@@ -87,12 +87,24 @@ constexpr TENG_Box TENG_EmptyBox{1e20, -1e20, 1e20, -1e20};
 // Building, copying, reversing.
 TENG_LinePart& make_line_part(TENG_LinePart& out, TENG_Point p0, TENG_Point p1);
 TENG_CubicPart& make_cubic_part(TENG_CubicPart& out, TENG_Point p0, TENG_Point p1, TENG_Point p2, TENG_Point p3);
-void copy_line_part(TENG_LinePart& dst, const TENG_LinePart& src, int reverse);
+// The small line helpers are inline: the output and the graph call them for every piece.
+inline void copy_line_part(TENG_LinePart& dst, const TENG_LinePart& src, int reverse) {
+    if (reverse)
+        dst = {src.x1, src.y1, src.x0, src.y0};
+    else
+        dst = src;
+}
 void copy_cubic_part(TENG_CubicPart& dst, const TENG_CubicPart& src, int reverse);
-void line_subpart(const TENG_LinePart& src, double a, double b, TENG_LinePart& dst);
 
 // Evaluation.
-TENG_Point line_point_at(const TENG_LinePart& line, double t);
+inline TENG_Point line_point_at(const TENG_LinePart& line, double t) {
+    return {(1 - t) * line.x0 + t * line.x1, (1 - t) * line.y0 + t * line.y1};
+}
+inline void line_subpart(const TENG_LinePart& src, double a, double b, TENG_LinePart& dst) {
+    const TENG_Point p = line_point_at(src, a);
+    const TENG_Point q = line_point_at(src, b);
+    dst = {p.x, p.y, q.x, q.y};
+}
 TENG_Point cubic_point_at(const TENG_CubicPart& c, double t);
 TENG_Point cubic_derivative_at(const TENG_CubicPart& c, double t);
 int cubic_unit_tangent(const TENG_CubicPart& c, double t, double eps, TENG_Point& out);

@@ -8,21 +8,6 @@ namespace {
 double Flat(const TENG_Geometry& g) { return g.tol > 0 ? g.tol : 0.01; }
 }  // namespace
 
-TENG_SIMPLIFY_CODE double TENG_NormalisedPosition(const TENG_Geometry& g, int spath, const TENG_Position& p) {
-    const int n = g.Head(spath).nsegs;
-    return n > 0 ? (p.seg + TENG_InSegment(p.piece, p.l)) / n : 0.0;
-}
-
-TENG_SIMPLIFY_CODE TENG_Point point_at_segment(const TENG_Geometry& g, int absSeg, TENG_PieceIndex piece, double l) {
-    const TENG_Segment& s = g.Seg(absSeg);
-    if (s.part > 0) return line_point_at(g.Line(s.part), l);
-    return piece_chord_point(g.Cubic(-s.part), piece, l);
-}
-
-TENG_SIMPLIFY_CODE TENG_Point point_at_position(const TENG_Geometry& g, int spath, int seg, TENG_PieceIndex piece, double l) {
-    return point_at_segment(g, g.Head(spath).first_seg + seg, piece, l);
-}
-
 double TENG_SegmentLength(const TENG_Geometry& g, int absSeg) {
     const TENG_Segment& s = g.Seg(absSeg);
     if (s.part > 0) return line_length(g.Line(s.part));

@@ -12,11 +12,22 @@
 
 // (k - 1 + l) / n: the place within its segment, 0..1.
 inline double TENG_InSegment(TENG_PieceIndex p, double l) { return (p.k - 1 + l) / (p.n ? p.n : 1); }
-// The normalised place along the spath, in [0, 1).
-double TENG_NormalisedPosition(const TENG_Geometry& g, int spath, const TENG_Position& p);
+// The normalised place along the spath, in [0, 1). Inline: the graph and the labels
+// place every edge and crossing by it.
+inline double TENG_NormalisedPosition(const TENG_Geometry& g, int spath, const TENG_Position& p) {
+    const int n = g.Head(spath).nsegs;
+    return n > 0 ? (p.seg + TENG_InSegment(p.piece, p.l)) / n : 0.0;
+}
 
-TENG_Point point_at_position(const TENG_Geometry& g, int spath, int seg, TENG_PieceIndex piece, double l);
-TENG_Point point_at_segment(const TENG_Geometry& g, int absSeg, TENG_PieceIndex piece, double l);
+// Inline as well: the output takes the point of every edge end it joins by them.
+inline TENG_Point point_at_segment(const TENG_Geometry& g, int absSeg, TENG_PieceIndex piece, double l) {
+    const TENG_Segment& s = g.Seg(absSeg);
+    if (s.part > 0) return line_point_at(g.Line(s.part), l);
+    return piece_chord_point(g.Cubic(-s.part), piece, l);
+}
+inline TENG_Point point_at_position(const TENG_Geometry& g, int spath, int seg, TENG_PieceIndex piece, double l) {
+    return point_at_segment(g, g.Head(spath).first_seg + seg, piece, l);
+}
 // Length of a segment (absolute index) after / before a place.
 double TENG_SegmentLengthAfter(const TENG_Geometry& g, int absSeg, TENG_PieceIndex piece, double l);
 double TENG_SegmentLengthBefore(const TENG_Geometry& g, int absSeg, TENG_PieceIndex piece, double l);
