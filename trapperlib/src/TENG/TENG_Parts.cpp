@@ -406,13 +406,6 @@ int compare_pieces(TENG_PieceIndex a, TENG_PieceIndex b) {
     return a.k < b.k ? -1 : (a.k > b.k ? 1 : 0);
 }
 
-double line_length(const TENG_LinePart& line) { return std::hypot(line.x1 - line.x0, line.y1 - line.y0); }
-
-double line_length_part(const TENG_LinePart& line, double l, int from_end) {
-    const double len = line_length(line);
-    return from_end ? (1 - l) * len : l * len;
-}
-
 double cubic_length(const TENG_CubicPart& c, double tol) { return cubic_length_part(c, tol, nullptr, 0, 1); }
 
 double cubic_length_part(const TENG_CubicPart& c, double tol, const TENG_PieceIndex* piece, double l, int to_end) {

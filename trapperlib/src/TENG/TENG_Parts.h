@@ -4,6 +4,7 @@
 // pieces, lengths and distances. A cubic is never intersected as an exact
 // curve: it is halved into flat pieces and every meeting lies on the chord of
 // one, named by a piece index {n, k} and a parameter along that chord.
+#include <cmath>
 #include <cstdint>
 #include <ostream>
 
@@ -153,14 +154,18 @@ int compare_pieces(TENG_PieceIndex a, TENG_PieceIndex b);
 template <class F>
 void TENG_ForEachFlatPiece(const TENG_CubicPart& c, double tol, bool backwards, F&& f);
 
-// Lengths and positions at a length.
-double line_length_part(const TENG_LinePart& line, double l, int from_end);
+// Lengths and positions at a length. The line lengths are inline: arc lengths along
+// spaths sum them segment by segment.
+inline double line_length(const TENG_LinePart& line) { return std::hypot(line.x1 - line.x0, line.y1 - line.y0); }
+inline double line_length_part(const TENG_LinePart& line, double l, int from_end) {
+    const double len = line_length(line);
+    return from_end ? (1 - l) * len : l * len;
+}
 double cubic_length_part(const TENG_CubicPart& c, double tol, const TENG_PieceIndex* piece, double l, int to_end);
 int line_point_at_length(const TENG_LinePart& line, double& remaining, int from_end, double& l);
 int cubic_point_at_length(const TENG_CubicPart& c, double tol, double& remaining, int from_end, TENG_PieceIndex& piece,
                           double& l);
 void cubic_length_and_area(const TENG_CubicPart& c, double tol, double cy, double& length, double& area);
-double line_length(const TENG_LinePart& line);
 double cubic_length(const TENG_CubicPart& c, double tol);
 
 // Distances.
