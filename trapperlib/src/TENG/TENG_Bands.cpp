@@ -91,17 +91,21 @@ void StretchPoints(const TENG_Geometry& g, int sp, const TENG_Position& a, const
     out.push_back(point_at_position(g, sp, b.seg, b.piece, b.l));
 }
 
+// True when the point p lies within D of the polyline b.
+bool PointNear(TENG_Point p, const std::vector<TENG_Point>& b, double D) {
+    double best = std::numeric_limits<double>::infinity();
+    for (std::size_t k = 0; k + 1 < b.size() && best > D; ++k) {
+        double t = 0;
+        best = std::min(best, PointSegmentDistance(p, b[k], b[k + 1], t));
+    }
+    if (b.size() == 1) best = std::sqrt(TENG_Len2(p - b[0]));
+    return best <= D;
+}
+
 // True when every point of a lies within D of the polyline b.
 bool PolylinesNear(const std::vector<TENG_Point>& a, const std::vector<TENG_Point>& b, double D) {
-    for (const TENG_Point& p : a) {
-        double best = std::numeric_limits<double>::infinity();
-        for (std::size_t k = 0; k + 1 < b.size() && best > D; ++k) {
-            double t = 0;
-            best = std::min(best, PointSegmentDistance(p, b[k], b[k + 1], t));
-        }
-        if (b.size() == 1) best = std::sqrt(TENG_Len2(p - b[0]));
-        if (!(best <= D)) return false;
-    }
+    for (const TENG_Point& p : a)
+        if (!PointNear(p, b, D)) return false;
     return true;
 }
 
@@ -160,7 +164,8 @@ bool NearestAlong(const TENG_Geometry& g, int sp, const TENG_Position& from, boo
 }
 }  // namespace teng_bands
 
-TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, double D) {
+TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, double D, const TENG_RecordEnd* byPlace,
+                                           std::size_t count) {
     using namespace teng_bands;
     const int nc = set.crossings.count;
     if (nc < 3 || !(D > 0)) return 0;
@@ -207,22 +212,17 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
     // next one with a member would.
     TENG_WorkVector<char> member(static_cast<std::size_t>(set.nspaths), 0);
     for (int bi : bands) member[static_cast<std::size_t>(set.Crossing(bi).spath[0])] = member[static_cast<std::size_t>(set.Crossing(bi).spath[1])] = 1;
+    // Taken from the ends of all records by place: in order already.
     TENG_WorkVector<SingleEnd> ends;
     ends.reserve(2 * static_cast<std::size_t>(nc));
-    for (int i = 0; i < nc; ++i) {
-        const TENG_Crossing& c = set.Crossing(i);
+    for (std::size_t k = 0; k < count; ++k) {
+        const TENG_RecordEnd& r = byPlace[k];
+        const TENG_Crossing& c = set.Crossing(r.rec);
         if (!IsSingle(c)) continue;
         if (!member[static_cast<std::size_t>(c.spath[0])] && !member[static_cast<std::size_t>(c.spath[1])]) continue;
-        for (int s = 0; s < 2; ++s)
-            ends.push_back({c.spath[s], TENG_NormalisedPosition(set, c.spath[s], PlaceOf(c, s)), i, s});
+        ends.push_back({r.spath, r.pos, r.rec, r.side});
     }
     if (ends.empty()) return 0;
-    TENG_SortByPlace(
-        ends.data(), ends.size(), set.nspaths, [](const SingleEnd& e) { return e.spath; },
-        [](const SingleEnd& e) { return e.pos; },
-        [](const SingleEnd& a, const SingleEnd& b) {
-            return a.spath != b.spath ? a.spath < b.spath : (a.pos != b.pos ? a.pos < b.pos : a.rec < b.rec);
-        });
     std::vector<int> spanStart(static_cast<std::size_t>(set.nspaths) + 1, 0);
     for (const SingleEnd& e : ends) ++spanStart[static_cast<std::size_t>(e.spath) + 1];
     for (int s = 0; s < set.nspaths; ++s) spanStart[static_cast<std::size_t>(s) + 1] += spanStart[static_cast<std::size_t>(s)];
@@ -340,7 +340,7 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
                         TENG_Position np;
                         TENG_Point nat;
                         double nd = 0;
-                        if (!PolylinesNear({p}, vy, D) && !Nearest(set, Y, bandSegs[y], p, D, np, nat, nd)) return;
+                        if (!PointNear(p, vy, D) && !Nearest(set, Y, bandSegs[y], p, D, np, nat, nd)) return;
                     }
                     best.y = y;
                     best.rec2 = rec2;

@@ -17,12 +17,41 @@
 namespace {
 bool IsOverlapDir(int dir) { return dir == 2 || dir == -2 || dir >= 3; }
 
-struct EndRef {
-    int rec;   // crossing record
-    int side;  // 0 or 1
-    int spath;
-    double pos;  // normalised position
-};
+// Before: by spath, place, record and side.
+bool EndBefore(const TENG_RecordEnd& a, const TENG_RecordEnd& b) {
+    return a.spath != b.spath ? a.spath < b.spath
+                              : (a.pos != b.pos ? a.pos < b.pos : (a.rec != b.rec ? a.rec < b.rec : a.side < b.side));
+}
+
+// Both ends of the records from..to-1, by place (EndBefore).
+TENG_SIMPLIFY_CODE void ListRecordEnds(const TENG_SpathSet& set, int from, int to, TENG_WorkVector<TENG_RecordEnd>& out) {
+    out.clear();
+    out.reserve(2 * static_cast<std::size_t>(std::max(to - from, 0)));
+    for (int i = from; i < to; ++i) {
+        const TENG_Crossing& c = set.Crossing(i);
+        for (int s = 0; s < 2; ++s)
+            out.push_back({i, s, c.spath[s], TENG_NormalisedPosition(set, c.spath[s], {c.seg[s], c.bpart[s], c.l[s]})});
+    }
+    TENG_SortByPlace(
+        out.data(), out.size(), set.nspaths, [](const TENG_RecordEnd& e) { return e.spath; },
+        [](const TENG_RecordEnd& e) { return e.pos; }, EndBefore);
+}
+
+// Merges the ends of further records, by place, into a list by place; the list takes room for
+// exactly as many more, not the vector's doubling. Equal ends keep the list's first.
+TENG_SIMPLIFY_CODE void MergeRecordEnds(TENG_WorkVector<TENG_RecordEnd>& ends, const TENG_WorkVector<TENG_RecordEnd>& more) {
+    const std::size_t old = ends.size();
+    if (ends.capacity() < old + more.size()) ends.reserve(old + more.size());
+    ends.resize(old + more.size());
+    // From the back: each end moves once, into room that has been read already.
+    std::size_t i = old, j = more.size(), w = ends.size();
+    while (j > 0) {
+        if (i > 0 && EndBefore(more[j - 1], ends[i - 1]))
+            ends[--w] = ends[--i];
+        else
+            ends[--w] = more[--j];
+    }
+}
 
 TENG_Position SidePos(const TENG_Crossing& c, int side) { return {c.seg[side], c.bpart[side], c.l[side]}; }
 
@@ -62,30 +91,13 @@ bool WithinArc(const TENG_Geometry& g, int sp, const TENG_Position& a, const TEN
 // Reconciles clusters of crossing ends that describe one meeting of two spaths: ends close
 // along the spath whose other ends are close along the other spath as well. Two crossings
 // that only lie near each other (three strands through one small place) are two meetings.
-// `ends` holds the records before `listed` by place from an earlier run (their places do not
-// change): the records from `listed` on are sorted on their own and merged in.
-TENG_SIMPLIFY_CODE void ReconcileClusters(TENG_SpathSet& set, double D, TENG_WorkVector<EndRef>& ends, int listed) {
-    const int nc = set.crossings.count;
-    if (listed <= 0) ends.clear();
-    const std::size_t old = ends.size();
-    // A record has an end here on each of its spaths, two on a spath that crosses itself.
-    std::size_t added = 0;
-    for (int i = std::max(listed, 0); i < nc; ++i) added += set.Crossing(i).spath[0] == set.Crossing(i).spath[1] ? 2u : 1u;
-    ends.reserve(old + added);
-    for (int i = std::max(listed, 0); i < nc; ++i) {
-        const TENG_Crossing& c = set.Crossing(i);
-        ends.push_back({i, 0, c.spath[0], TENG_NormalisedPosition(set, c.spath[0], SidePos(c, 0))});
-        if (c.spath[0] == c.spath[1])
-            ends.push_back({i, 1, c.spath[1], TENG_NormalisedPosition(set, c.spath[1], SidePos(c, 1))});
-    }
-    auto byPlace = [](const EndRef& a, const EndRef& b) {
-        return a.spath != b.spath ? a.spath < b.spath : (a.pos != b.pos ? a.pos < b.pos : a.rec < b.rec);
+// `ends` holds both ends of every record by place (ListRecordEnds); a record is met here
+// at its end on its first spath, and at both ends on a spath that crosses itself.
+TENG_SIMPLIFY_CODE void ReconcileClusters(TENG_SpathSet& set, double D, const TENG_WorkVector<TENG_RecordEnd>& ends) {
+    auto active = [&](const TENG_RecordEnd& e) {
+        const TENG_Crossing& c = set.Crossing(e.rec);
+        return c.cldl != -2 && (e.side == 0 || c.spath[0] == c.spath[1]);
     };
-    TENG_SortByPlace(
-        ends.data() + old, ends.size() - old, set.nspaths, [](const EndRef& e) { return e.spath; },
-        [](const EndRef& e) { return e.pos; }, byPlace);
-    if (old > 0) std::inplace_merge(ends.begin(), ends.begin() + static_cast<std::ptrdiff_t>(old), ends.end(), byPlace);
-    auto active = [&](const EndRef& e) { return set.Crossing(e.rec).cldl != -2; };
     TENG_WorkVector<std::size_t> members;
     members.reserve(6);
     std::size_t i = 0;
@@ -94,7 +106,7 @@ TENG_SIMPLIFY_CODE void ReconcileClusters(TENG_SpathSet& set, double D, TENG_Wor
             ++i;
             continue;
         }
-        const EndRef& e = ends[i];
+        const TENG_RecordEnd& e = ends[i];
         const TENG_Crossing& ce = set.Crossing(e.rec);
         const int other = ce.spath[1 - e.side];
         members.assign(1, i);
@@ -167,8 +179,24 @@ TENG_SIMPLIFY_CODE void ReconcileClusters(TENG_SpathSet& set, double D, TENG_Wor
     }
 }
 
-// Sorts the places of one spath (place, index) into order.
+// Sorts the places of one spath (place, index) into order. Places listed in order, or in order
+// from one entry on and then from the first (the middles of a spath's edges, the last edge running
+// across the spath's start), are only checked, or turned round.
 void SortPlaces(std::pair<double, int>* first, std::pair<double, int>* last) {
+    // Strictly before: never for a place that is not a number, which leaves such lists to the sort.
+    auto before = [](const std::pair<double, int>& a, const std::pair<double, int>& b) {
+        return a.first < b.first || (a.first == b.first && a.second < b.second);
+    };
+    const std::size_t n = static_cast<std::size_t>(last - first);
+    std::size_t d = 1;
+    while (d < n && before(first[d - 1], first[d])) ++d;
+    if (d >= n) return;
+    std::size_t r = d + 1;
+    while (r < n && before(first[r - 1], first[r])) ++r;
+    if (r >= n && before(first[n - 1], first[0])) {
+        std::rotate(first, first + d, last);
+        return;
+    }
     TENG_SortByPlace(
         first, static_cast<std::size_t>(last - first), 1, [](const std::pair<double, int>&) { return 0; },
         [](const std::pair<double, int>& e) { return e.first; },
@@ -266,10 +294,10 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
     TENG_WorkVector<int> pairs;
     TENG_WorkVector<char> inPair;
     OverlapPairs(set, pairs, inPair);
-    // The crossing's own ends: the side-0 end of each kept record, its side-1 end next.
-    TENG_WorkVector<int> ownEnd(static_cast<std::size_t>(nc), -1);
+    // The crossing's own ends: the two ends of each kept record, side 0 first.
+    TENG_WorkVector<int> ownEnd(2 * static_cast<std::size_t>(nc), -1);
     for (std::size_t k = 0; k < ends.size(); ++k)
-        if (ends[k].side == 0) ownEnd[static_cast<std::size_t>(ends[k].rec)] = static_cast<int>(k);
+        ownEnd[2 * static_cast<std::size_t>(ends[k].rec) + static_cast<std::size_t>(ends[k].side)] = static_cast<int>(k);
     // Places added on spaths, per record: a list through `next`.
     struct AddedPlace {
         int spath;
@@ -284,12 +312,12 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
     };
     // True when crossing rec has a place on spath b inside (from, to).
     auto hasPlaceInside = [&](int rec, int b, double from, double to) {
-        const int k = ownEnd[static_cast<std::size_t>(rec)];
-        if (k >= 0)
-            for (int s = 0; s < 2; ++s) {
-                const GraphEnd& o = ends[static_cast<std::size_t>(k + s)];
-                if (o.spath == b && inside(o.pos, from, to)) return true;
-            }
+        for (std::size_t s = 0; s < 2; ++s) {
+            const int k = ownEnd[2 * static_cast<std::size_t>(rec) + s];
+            if (k < 0) continue;
+            const GraphEnd& o = ends[static_cast<std::size_t>(k)];
+            if (o.spath == b && inside(o.pos, from, to)) return true;
+        }
         for (int a = addedHead[static_cast<std::size_t>(rec)]; a >= 0; a = addedPlaces[static_cast<std::size_t>(a)].next)
             if (addedPlaces[static_cast<std::size_t>(a)].spath == b && inside(addedPlaces[static_cast<std::size_t>(a)].pos, from, to))
                 return true;
@@ -297,7 +325,7 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
     };
     const std::size_t nsp = static_cast<std::size_t>(set.nspaths);
     TENG_WorkVector<int> spanStart(nsp + 1, 0), freshStart(nsp + 1, 0);
-    TENG_WorkVector<std::pair<double, int>> byPlace, fresh, merged;
+    TENG_WorkVector<std::pair<double, int>> byPlace, fresh;
     std::size_t listed = 0;  // the ends before this one are in byPlace
     TENG_PlaceDirectory byPlaceDir;
     auto placeBefore = [&](int q, double x) { return byPlace[static_cast<std::size_t>(q)].first < x; };
@@ -307,8 +335,8 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
     // members, an end reaches every member only after several rounds (each round adds only ends
     // a crossing does not have yet, and the work stays within the budget).
     for (int round = 0;; ++round) {
-        // Ends of the spaths in overlaps, by spath, each spath's by position: the ends added
-        // since the last round are sorted on their own and merged into the list.
+        // Ends of the spaths in overlaps, by spath, each spath's by position: the records' own
+        // ends come by place, the ends added since the last round are sorted on their own.
         std::fill(freshStart.begin(), freshStart.end(), 0);
         for (std::size_t k = listed; k < ends.size(); ++k)
             if (inPair[static_cast<std::size_t>(ends[k].spath)]) ++freshStart[static_cast<std::size_t>(ends[k].spath) + 1];
@@ -322,30 +350,20 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
                     fresh[static_cast<std::size_t>(fill[static_cast<std::size_t>(e.spath)]++)] = {e.pos, static_cast<int>(k)};
             }
         }
-        for (std::size_t s = 0; s < nsp; ++s)
-            if (inPair[s]) SortPlaces(fresh.data() + freshStart[s], fresh.data() + freshStart[s + 1]);
-        // From the third round on, only the ends the last round added are looked at: the others
-        // were looked at with the same overlaps before and stay as they were then. Those rounds
-        // search the fresh list alone, so the whole list and its directory are left as they are.
-        const bool onlyFresh = round >= 2;
+        if (listed > 0)
+            for (std::size_t s = 0; s < nsp; ++s)
+                if (inPair[s]) SortPlaces(fresh.data() + freshStart[s], fresh.data() + freshStart[s + 1]);
+        // From the second round on, only the ends the last round added are looked at: the others
+        // were looked at with the same overlaps before and stay as they were then (an end either
+        // has its place on the other member by then or finds none). Those rounds search the fresh
+        // list alone; the second one counts the records' own ends in its stretches as work too.
+        const bool onlyFresh = round >= 1;
         if (listed == 0) {
             byPlace.swap(fresh);
             spanStart.swap(freshStart);
-        } else if (!onlyFresh) {
-            merged.resize(byPlace.size() + fresh.size());
-            auto out = merged.begin();
-            for (std::size_t s = 0; s < nsp; ++s) {
-                const auto from = out;
-                out = std::merge(byPlace.begin() + spanStart[s], byPlace.begin() + spanStart[s + 1],
-                                 fresh.begin() + freshStart[s], fresh.begin() + freshStart[s + 1], out);
-                spanStart[s] = static_cast<int>(from - merged.begin());
-            }
-            spanStart[nsp] = static_cast<int>(out - merged.begin());
-            byPlace.swap(merged);
+            byPlaceDir.Build(spanStart.data(), set.nspaths, [&](int q) { return byPlace[static_cast<std::size_t>(q)].first; });
         }
         listed = ends.size();
-        if (!onlyFresh)
-            byPlaceDir.Build(spanStart.data(), set.nspaths, [&](int q) { return byPlace[static_cast<std::size_t>(q)].first; });
         TENG_WorkVector<GraphEnd> added;
         for (int i : pairs) {
             const TENG_Crossing& f = set.Crossing(i);
@@ -394,10 +412,20 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
                             list);
                     return static_cast<std::size_t>(byPlaceDir.LowerBound(a, x, placeBefore) - spanStart[static_cast<std::size_t>(a)]);
                 };
+                // The second round counts the records' own ends in its stretch as work as well.
+                const bool countOwn = round == 1;
+                auto ownAt = [&](double x) {
+                    return static_cast<double>(byPlaceDir.LowerBound(a, x, placeBefore) - spanStart[static_cast<std::size_t>(a)]);
+                };
                 if (ps[s] <= pe[s]) {
+                    if (countOwn) work += ownAt(pe[s]) - ownAt(ps[s]);
                     visit(lb(ps[s]), lb(pe[s]));
                 } else {
+                    if (countOwn)
+                        work += static_cast<double>(spanStart[static_cast<std::size_t>(a) + 1] - spanStart[static_cast<std::size_t>(a)]) -
+                                ownAt(ps[s]);
                     visit(lb(ps[s]), listSize);
+                    if (countOwn) work += ownAt(pe[s]);
                     visit(0, lb(pe[s]));
                 }
                 if (work > budget) return false;
@@ -613,9 +641,17 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
             set.Crossing(i + 1).partner = i;
         }
     }
-    TENG_WorkVector<EndRef> clusterEnds;
-    if (found > 0) ReconcileClusters(set, D, clusterEnds, 0);
-    if (join_band_crossings(set, tol, D) > 0) ReconcileClusters(set, D, clusterEnds, found > 0 ? found : 0);
+    // Both ends of every record by place, for all the steps below that go along the spaths: the
+    // places of the records stay as they are until the graph's own ends are separated.
+    TENG_WorkVector<TENG_RecordEnd> byPlace;
+    ListRecordEnds(set, 0, found, byPlace);
+    if (found > 0) ReconcileClusters(set, D, byPlace);
+    if (join_band_crossings(set, tol, D, byPlace.data(), byPlace.size()) > 0) {
+        TENG_WorkVector<TENG_RecordEnd> joined;
+        ListRecordEnds(set, found, set.crossings.count, joined);
+        MergeRecordEnds(byPlace, joined);
+        ReconcileClusters(set, D, byPlace);
+    }
     const int nc = set.crossings.count;
     const double longLen = std::max(D, shortLen);
 
@@ -631,13 +667,14 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     for (int i = 0; i < nc; ++i)
         if (set.Crossing(i).cldl != -2) ownEnds += 2;
     ends.reserve(ownEnds + ownEnds / 8 + 64);
-    for (int i = 0; i < nc; ++i) {
-        const TENG_Crossing& c = set.Crossing(i);
+    // By place, as the records' ends are.
+    for (const TENG_RecordEnd& r : byPlace) {
+        const TENG_Crossing& c = set.Crossing(r.rec);
         if (c.cldl == -2) continue;
-        for (int s = 0; s < 2; ++s)
-            ends.push_back({i, s, c.spath[s], TENG_NormalisedPosition(set, c.spath[s], SidePos(c, s)), -1,
-                            IsOverlapDir(c.dir), SidePos(c, s), c.xy[s]});
+        ends.push_back({r.rec, r.side, r.spath, r.pos, -1, IsOverlapDir(c.dir), SidePos(c, r.side), c.xy[r.side]});
     }
+    TENG_WorkVector<TENG_RecordEnd>().swap(byPlace);
+    const std::size_t ownCount = ends.size();
     if (!ProjectOverlapEnds(set, ends, D)) {
         GLIB_Trace(GLIB_TRACE_ERROR, "TOO MANY ENDS IN OVERLAPS", "TENG_Graph", __LINE__);
         return 0;
@@ -645,13 +682,24 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     TENG_WorkVector<char> projectedRec(static_cast<std::size_t>(nc), 0);
     for (const GraphEnd& e : ends)
         if (e.side == 2) projectedRec[static_cast<std::size_t>(e.rec)] = 1;
-    TENG_SortByPlace(
-        ends.data(), ends.size(), set.nspaths, [](const GraphEnd& e) { return e.spath; },
-        [](const GraphEnd& e) { return e.pos; },
-        [](const GraphEnd& a, const GraphEnd& b) {
+    // The projected ends by place, merged into the records' own ends.
+    if (ends.size() > ownCount) {
+        auto before = [](const GraphEnd& a, const GraphEnd& b) {
             return a.spath != b.spath ? a.spath < b.spath
                                       : (a.pos != b.pos ? a.pos < b.pos : (a.rec != b.rec ? a.rec < b.rec : a.side < b.side));
-        });
+        };
+        TENG_SortByPlace(
+            ends.data() + ownCount, ends.size() - ownCount, set.nspaths, [](const GraphEnd& e) { return e.spath; },
+            [](const GraphEnd& e) { return e.pos; }, before);
+        TENG_WorkVector<GraphEnd> projected(ends.begin() + static_cast<std::ptrdiff_t>(ownCount), ends.end());
+        std::size_t i = ownCount, j = projected.size(), w = ends.size();
+        while (j > 0) {
+            if (i > 0 && before(projected[j - 1], ends[i - 1]))
+                ends[--w] = ends[--i];
+            else
+                ends[--w] = projected[--j];
+        }
+    }
     // Separate coincident ends.
     for (std::size_t k = 1; k < ends.size(); ++k) {
         GraphEnd& e = ends[k];

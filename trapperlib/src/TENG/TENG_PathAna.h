@@ -3,6 +3,9 @@
 // themselves and each other, run along each other or be combined with a clip
 // operand. Four stages: crossing detection, the crossing graph of edges and
 // nodes, winding labels by ray casting, and the output of the boundary edges.
+#include <cstddef>
+#include <cstdint>
+
 #include "TENG/TENG_SpathSet.h"
 
 // Crossing detection.
@@ -26,10 +29,17 @@ inline bool TENG_StartsOverlapPair(const TENG_SpathSet& set, int i) {
     return g.cldl != -2 && g.dir >= 3;
 }
 int build_crossing_graph(TENG_SpathSet& set, double tol, double eps, double shortLen, double D);
+// One end of a crossing record: the record, its side (0 or 1), the spath of that side and the
+// normalised place along it.
+struct TENG_RecordEnd {
+    std::int32_t rec, side, spath;
+    double pos;
+};
 // A strand that passes through a band (two spaths running together within D), entering and leaving
 // it at places farther apart than D, is recorded as running along a member of the band from where
 // it enters to where it leaves, like the band's own members; returns the number of such stretches.
-int join_band_crossings(TENG_SpathSet& set, double tol, double D);
+// `byPlace` holds both ends of every record of the table, by spath, place, record and side.
+int join_band_crossings(TENG_SpathSet& set, double tol, double D, const TENG_RecordEnd* byPlace, std::size_t count);
 // The `extra` field of the two records of such a stretch.
 constexpr int TENG_kJoinedStrand = 1;
 

@@ -27,6 +27,17 @@ double TENG_SegmentLengthBefore(const TENG_Geometry& g, int absSeg, TENG_PieceIn
 }
 
 namespace {
+// The arc length from a forward to b within one segment (absolute index), b not before a: a
+// straight segment is measured once.
+double ForwardWithin(const TENG_Geometry& g, int absSeg, const TENG_Position& a, const TENG_Position& b) {
+    const TENG_Segment& s = g.Seg(absSeg);
+    if (s.part > 0) {
+        const double len = line_length(g.Line(s.part));
+        return std::max(0.0, (1 - a.l) * len - (1 - b.l) * len);
+    }
+    return std::max(0.0, TENG_SegmentLengthAfter(g, absSeg, a.piece, a.l) - TENG_SegmentLengthAfter(g, absSeg, b.piece, b.l));
+}
+
 // The place at a length from the start (fromEnd 0) or the end of a segment; false when it is shorter.
 bool PlaceAtLength(const TENG_Geometry& g, int absSeg, double& remaining, int fromEnd, TENG_PieceIndex& piece,
                    double& l) {
@@ -49,20 +60,36 @@ int advance_position(const TENG_Geometry& g, int spath, const TENG_Position& fro
     if (n <= 0) return 0;
     const int s0 = h.first_seg + from.seg;
     const double here = TENG_InSegment(from.piece, from.l);
-    // Step 1: the current segment.
-    const double A = fwd ? TENG_SegmentLengthAfter(g, s0, from.piece, from.l)
-                         : TENG_SegmentLengthBefore(g, s0, from.piece, from.l);
-    if (A >= rem) {
-        double r = A - rem;
-        TENG_PieceIndex p{};
-        double l = 0;
-        if (PlaceAtLength(g, s0, r, fwd ? 1 : 0, p, l)) {
-            out.piece = p;
-            out.l = l;
+    // Step 1: the current segment; a straight one is measured once for both its part and the place.
+    const TENG_Segment& first = g.Seg(s0);
+    if (first.part > 0) {
+        const double len = line_length(g.Line(first.part));
+        const double A = fwd ? (1 - from.l) * len : from.l * len;
+        if (A >= rem) {
+            const double r = A - rem;
+            if (len >= r) {
+                const double q = len > 0 ? r / len : 0.0;
+                out.piece = TENG_WholePiece;
+                out.l = fwd ? 1 - q : q;
+            }
+            return 1;
         }
-        return 1;
+        rem -= A;
+    } else {
+        const double A = fwd ? TENG_SegmentLengthAfter(g, s0, from.piece, from.l)
+                             : TENG_SegmentLengthBefore(g, s0, from.piece, from.l);
+        if (A >= rem) {
+            double r = A - rem;
+            TENG_PieceIndex p{};
+            double l = 0;
+            if (PlaceAtLength(g, s0, r, fwd ? 1 : 0, p, l)) {
+                out.piece = p;
+                out.l = l;
+            }
+            return 1;
+        }
+        rem -= A;
     }
-    rem -= A;
     for (int step = 1; step <= n; ++step) {
         const int k = fwd ? (from.seg + step) % n : ((from.seg - step) % n + n) % n;
         const int abs = h.first_seg + k;
@@ -90,7 +117,14 @@ int advance_position(const TENG_Geometry& g, int spath, const TENG_Position& fro
             double r = rem;
             TENG_PieceIndex p{};
             double l = 0;
-            PlaceAtLength(g, abs, r, fwd ? 0 : 1, p, l);
+            if (g.Seg(abs).part > 0) {
+                // The place on a straight segment at that length, from the length just taken.
+                const double q = len > 0 ? r / len : 0.0;
+                p = TENG_WholePiece;
+                l = fwd ? q : 1 - q;
+            } else {
+                PlaceAtLength(g, abs, r, fwd ? 0 : 1, p, l);
+            }
             out.seg = k;
             out.piece = p;
             out.l = l;
@@ -110,8 +144,7 @@ double arc_length_between(const TENG_Geometry& g, int spath, const TENG_Position
     if (a.seg == b.seg && std::fabs(pa - pb) < 6e-14) return 0;
     if ((b.seg + 1) % n == a.seg && std::fabs(pa + 1 - pb) < 6e-14) return 0;
     const int sa = h.first_seg + a.seg, sb = h.first_seg + b.seg;
-    if (a.seg == b.seg && pa <= pb)
-        return std::max(0.0, TENG_SegmentLengthAfter(g, sa, a.piece, a.l) - TENG_SegmentLengthAfter(g, sb, b.piece, b.l));
+    if (a.seg == b.seg && pa <= pb) return ForwardWithin(g, sa, a, b);
     double total = TENG_SegmentLengthAfter(g, sa, a.piece, a.l);
     for (int k = (a.seg + 1) % n; k != b.seg; k = (k + 1) % n) total += TENG_SegmentLength(g, h.first_seg + k);
     total += TENG_SegmentLengthBefore(g, sb, b.piece, b.l);
@@ -303,9 +336,7 @@ double TENG_ArcForwardUpTo(const TENG_Geometry& g, int sp, const TENG_Position& 
     const int n = h.nsegs;
     if (n <= 0) return 0;
     const double pa = TENG_InSegment(a.piece, a.l), pb = TENG_InSegment(b.piece, b.l);
-    if (a.seg == b.seg && pa <= pb)
-        return std::max(0.0, TENG_SegmentLengthAfter(g, h.first_seg + a.seg, a.piece, a.l) -
-                                 TENG_SegmentLengthAfter(g, h.first_seg + b.seg, b.piece, b.l));
+    if (a.seg == b.seg && pa <= pb) return ForwardWithin(g, h.first_seg + a.seg, a, b);
     double total = TENG_SegmentLengthAfter(g, h.first_seg + a.seg, a.piece, a.l);
     for (int k = (a.seg + 1) % n; k != b.seg && total <= limit; k = (k + 1) % n)
         total += TENG_SegmentLength(g, h.first_seg + k);
