@@ -147,17 +147,22 @@ TENG_SIMPLIFY_CODE bool LinesApart(const TENG_LinePart& a, const TENG_LinePart& 
     return apart(a, b) || apart(b, a);
 }
 
-// LinesApart, the same answer computed without branches.
-TENG_SIMPLIFY_CODE bool LinesApartFlat(const TENG_LinePart& a, const TENG_LinePart& b, double r) {
-    auto apart = [r](const TENG_LinePart& p, const TENG_LinePart& q) {
-        const double dx = p.x1 - p.x0, dy = p.y1 - p.y0;
-        const double l2 = dx * dx + dy * dy;
-        const double c0 = dx * (q.y0 - p.y0) - dy * (q.x0 - p.x0);
-        const double c1 = dx * (q.y1 - p.y0) - dy * (q.x1 - p.x0);
-        const double lim = r * r * l2;
+// One side of LinesApartFlat: both ends of a segment farther than r from the line
+// of p, on one side of it. The sums of p are made once, for tests against many.
+struct ApartFrom {
+    double x0, y0, dx, dy, l2, lim;
+    TENG_SIMPLIFY_CODE ApartFrom(const TENG_LinePart& p, double r)
+        : x0(p.x0), y0(p.y0), dx(p.x1 - p.x0), dy(p.y1 - p.y0), l2(dx * dx + dy * dy), lim(r * r * l2) {}
+    TENG_SIMPLIFY_CODE bool Apart(const TENG_LinePart& q) const {
+        const double c0 = dx * (q.y0 - y0) - dy * (q.x0 - x0);
+        const double c1 = dx * (q.y1 - y0) - dy * (q.x1 - x0);
         return (l2 > 0) & (((c0 > 0) & (c1 > 0)) | ((c0 < 0) & (c1 < 0))) & (c0 * c0 > lim) & (c1 * c1 > lim);
-    };
-    return apart(a, b) | apart(b, a);
+    }
+};
+
+// LinesApart, the same answer computed without branches.
+TENG_SIMPLIFY_CODE inline bool LinesApartFlat(const TENG_LinePart& a, const TENG_LinePart& b, double r) {
+    return ApartFrom(a, r).Apart(b) | ApartFrom(b, r).Apart(a);
 }
 
 TENG_SIMPLIFY_CODE void TestLeaves(TreeWork& w, const BoxNode& a, const BoxNode& b) {
@@ -1458,25 +1463,45 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
         // The room of partners stays for the next segment (growing it again would
         // clear it again).
         std::size_t kept = 0;
-        for (std::size_t i = 0; i < met; ++i) {
-            const int b = partners[i];
-            const TENG_Segment& B = g.Seg(b);
-            bool keep;
-            if (B.part > 0 && A.part > 0) {
-                const TENG_LinePart& lb = g.Line(B.part);
-                // Box test and the test of LinesApart, without branches that the many
-                // pairs lying apart would mispredict.
-                const bool meet =
-                    (std::min(lb.x0, lb.x1) - near <= ba.xmax) & (ba.xmin <= std::max(lb.x0, lb.x1) + near) &
-                    (std::min(lb.y0, lb.y1) - near <= ba.ymax) & (ba.ymin <= std::max(lb.y0, lb.y1) + near);
-                keep = meet & !LinesApartFlat(*la, lb, reach);
-            } else {
-                keep = BoxesMeet(ba, SegmentBox(g, b, near));
+        if (la) {
+            const ApartFrom fromA(*la, reach);
+            for (std::size_t i = 0; i < met; ++i) {
+                const int b = partners[i];
+                const TENG_Segment& B = g.Seg(b);
+                bool keep;
+                if (B.part > 0) {
+                    const TENG_LinePart& lb = g.Line(B.part);
+                    // Box test and the test of LinesApart, without branches that the many
+                    // pairs lying apart would mispredict.
+                    const bool meet =
+                        (std::min(lb.x0, lb.x1) - near <= ba.xmax) & (ba.xmin <= std::max(lb.x0, lb.x1) + near) &
+                        (std::min(lb.y0, lb.y1) - near <= ba.ymax) & (ba.ymin <= std::max(lb.y0, lb.y1) + near);
+                    keep = meet & !(fromA.Apart(lb) | ApartFrom(lb, reach).Apart(*la));
+                } else {
+                    keep = BoxesMeet(ba, SegmentBox(g, b, near));
+                }
+                partners[kept] = b;
+                kept += keep ? 1 : 0;
             }
-            partners[kept] = b;
-            kept += keep ? 1 : 0;
+        } else {
+            for (std::size_t i = 0; i < met; ++i) {
+                const int b = partners[i];
+                partners[kept] = b;
+                kept += static_cast<std::size_t>(BoxesMeet(ba, SegmentBox(g, b, near)));
+            }
         }
-        std::sort(partners.begin(), partners.begin() + static_cast<std::ptrdiff_t>(kept));
+        // Few partners as a rule: sorted in place by insertion.
+        if (kept <= 16) {
+            int* p = partners.data();
+            for (std::size_t i = 1; i < kept; ++i) {
+                const int v = p[i];
+                std::size_t j = i;
+                for (; j > 0 && p[j - 1] > v; --j) p[j] = p[j - 1];
+                p[j] = v;
+            }
+        } else {
+            std::sort(partners.begin(), partners.begin() + static_cast<std::ptrdiff_t>(kept));
+        }
         for (std::size_t i = 0; i < kept; ++i)
             pairs.push_back((static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) | static_cast<std::uint32_t>(partners[i]));
         if (pairs.size() >= limit / 2) TooManyCrossings(static_cast<long long>(limit));
@@ -1572,10 +1597,21 @@ TENG_SIMPLIFY_CODE int direction_sector(const TENG_Point* v, int count, double D
 TENG_SIMPLIFY_CODE int adjacent_lines_diverge(const TENG_LinePart& l1, const TENG_LinePart& l2, int whichEnd, double D) {
     // whichEnd 1: l1's end is l2's start; 0: l1's start is l2's end.
     const TENG_Point a = TENG_LineStart(l1), b = TENG_LineEnd(l1);
-    const double len = std::sqrt(TENG_Len2(b - a));
-    if (len < D) return 0;
+    const double len2 = TENG_Len2(b - a);
     const TENG_Point far = whichEnd ? TENG_LineEnd(l2) : TENG_LineStart(l2);
-    const double dist = std::fabs(TENG_Cross(far - a, b - a)) / len;
+    const double cross = TENG_Cross(far - a, b - a);
+    // Clear cases, the squares apart by far more than rounding, are decided
+    // without the root and the division (every pair of consecutive segments
+    // of a set comes here); the rest, and sizes near the ends of the range,
+    // as below.
+    const double D2 = D * D, lim = D2 * len2, c2 = cross * cross;
+    if (D2 > 1e-280 && D2 < 1e280 && lim > 1e-280 && lim < 1e280) {
+        if (len2 < D2 * (1 - 1e-9) || c2 < lim * (1 - 1e-9)) return 0;
+        if (len2 > D2 * (1 + 1e-9) && c2 > lim * (1 + 1e-9)) return 1;
+    }
+    const double len = std::sqrt(len2);
+    if (len < D) return 0;
+    const double dist = std::fabs(cross) / len;
     return dist >= D ? 1 : 0;
 }
 
@@ -1709,6 +1745,22 @@ TENG_SIMPLIFY_CODE int test_segment_pair(int sa, int ka, int sb, int kb, TENG_Ge
 }
 
 namespace {
+// True when absolute segments a and a + 1 are consecutive straight segments of one
+// spath (not its two segments only, which share both ends) that run apart from
+// their common end: test_segment_pair gives them no record.
+TENG_SIMPLIFY_CODE bool ConsecutiveLinesDiverge(const TENG_Geometry& set, const TENG_PoolVector<int>& segSpath,
+                                                const TENG_PoolVector<int>& segIndex, int a, const TENG_IsectTol& tol) {
+    const std::size_t i = static_cast<std::size_t>(a);
+    const int s = segSpath[i];
+    if (s < 0 || segSpath[i + 1] != s || segIndex[i + 1] != segIndex[i] + 1) return false;
+    const TENG_SpathHead& h = set.Head(s);
+    if (segIndex[i] == 0 && segIndex[i + 1] == h.nsegs - 1) return false;
+    const TENG_Segment& A = set.Seg(a);
+    const TENG_Segment& B = set.Seg(a + 1);
+    if (A.part <= 0 || B.part <= 0) return false;
+    return adjacent_lines_diverge(set.Line(A.part), set.Line(B.part), 1, tol.opposite_side * tol.scale) != 0;
+}
+
 TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double eps, double sst, double ost, int clipFlag,
                                         int ownFlag, const int* rangesIn) {
     std::vector<int> ranges;
@@ -1849,7 +1901,17 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
         const bool gridded = crossings_grid::GridPairs(
             set, reach, D, [&](int a) { return segSpath[static_cast<std::size_t>(a)] >= 0; }, pairs,
             [&](int a, const int* partners, std::size_t count) {
-                for (std::size_t i = 0; i < count; ++i) testPair(a, partners[i]);
+                for (std::size_t i = 0; i < count; ++i) {
+                    // A segment and the next of its spath, both straight, that run
+                    // apart from their common end give no record: the first test
+                    // test_segment_pair makes, here without the call.
+                    const int b = partners[i];
+                    if (b == a + 1 && ConsecutiveLinesDiverge(set, segSpath, segIndex, a, w.tol)) {
+                        if (++tested % 4096 == 0) TENG_PollCancel();
+                        continue;
+                    }
+                    testPair(a, b);
+                }
             },
             stoppedAt);
         if (gridded) {
