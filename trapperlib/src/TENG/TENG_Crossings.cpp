@@ -1114,9 +1114,19 @@ inline void StretchAcross(const TENG_LinePart& l, double cx, double cy, double b
                           double nx, double ny, double h, double& lo, double& hi) {
     const double px = l.x0 - cx, py = l.y0 - cy, dx = l.x1 - l.x0, dy = l.y1 - l.y0;
     double t0 = 0, t1 = 1;
+    // One division a side: the interval is widened by h, far more than the
+    // rounding of the multiplications (tiny steps divide).
     auto clip = [&](double p, double d, double b0, double b1) {
         if (d != 0) {
-            double ta = (b0 - p) / d, tb = (b1 - p) / d;
+            double ta, tb;
+            if (std::fabs(d) > 1e-150) {
+                const double inv = 1 / d;
+                ta = (b0 - p) * inv;
+                tb = (b1 - p) * inv;
+            } else {
+                ta = (b0 - p) / d;
+                tb = (b1 - p) / d;
+            }
             if (ta > tb) std::swap(ta, tb);
             t0 = std::max(t0, ta);
             t1 = std::min(t1, tb);
@@ -1173,6 +1183,61 @@ inline Grid MakeGrid(const TENG_Box& all, double c, double target) {
 // rounds by at most 2^-24 of x's size.
 inline float FloatBelow(double x) { return static_cast<float>(x - 1e-6 * std::fabs(x)); }
 inline float FloatAbove(double x) { return static_cast<float>(x + 1e-6 * std::fabs(x)); }
+
+// A stretch of a windowed cell: its interval across the cell's way, its segment and
+// the place of its entry in the segment's walk.
+struct Stretch {
+    float lo, hi;
+    std::int32_t seg;
+    std::uint32_t k;
+};
+
+// Sorts the keys of a windowed cell's stretches (the start's bits above the
+// stretch's place, so no two alike). They are spread into as many buckets as there
+// are keys, by where their stretches start, a bucket's keys kept in their order;
+// the few keys a bucket holds as a rule are then put in order by insertion. Where
+// the starts crowd into a few buckets the plain sort serves.
+inline void SortKeys(TENG_PoolVector<std::uint64_t>& keys, const Stretch* stretches,
+                     TENG_PoolVector<std::uint64_t>& spread, TENG_PoolVector<std::uint32_t>& count) {
+    const std::size_t m = keys.size();
+    float lmin = std::numeric_limits<float>::infinity(), lmax = -lmin;
+    for (std::size_t i = 0; i < m; ++i) {
+        lmin = std::min(lmin, stretches[i].lo);
+        lmax = std::max(lmax, stretches[i].lo);
+    }
+    const double span = static_cast<double>(lmax) - static_cast<double>(lmin);
+    if (m < 8 || !(span > 0) || !std::isfinite(span)) {
+        std::sort(keys.begin(), keys.end());
+        return;
+    }
+    // Monotone in the start, so that keys in an earlier bucket are smaller.
+    const double scale = static_cast<double>(m - 1) / span;
+    auto bucket = [&](std::uint64_t key) {
+        const double f = (static_cast<double>(stretches[key & 0xffffffffu].lo) - lmin) * scale;
+        return std::min(static_cast<std::size_t>(f), m - 1);
+    };
+    count.assign(m + 1, 0);
+    for (std::size_t i = 0; i < m; ++i) ++count[bucket(keys[i]) + 1];
+    std::uint32_t crowd = 0;
+    for (std::size_t b = 0; b < m; ++b) {
+        crowd = std::max(crowd, count[b + 1]);
+        count[b + 1] += count[b];
+    }
+    if (crowd > 16) {
+        std::sort(keys.begin(), keys.end());
+        return;
+    }
+    spread.resize(m);
+    for (std::size_t i = 0; i < m; ++i) spread[count[bucket(keys[i])]++] = keys[i];
+    std::uint64_t* p = spread.data();
+    for (std::size_t i = 1; i < m; ++i) {
+        const std::uint64_t v = p[i];
+        std::size_t j = i;
+        for (; j > 0 && p[j - 1] > v; --j) p[j] = p[j - 1];
+        p[j] = v;
+    }
+    keys.swap(spread);
+}
 
 // Every pair of segments of the set (those inSet says belong to a spath) that may
 // come within reach of each other, as absolute segment indexes (lower first),
@@ -1359,16 +1424,14 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
     // sorted when the first segment in it is paired, so that a detection stopping
     // early sorts only the cells it came to.
     const double wideFrom = 0.25 * grid.c + 2 * h;
-    struct Stretch {
-        float lo, hi;
-        std::int32_t seg;
-        std::uint32_t k;
-    };
     TENG_PoolVector<Stretch> stretches;
-    TENG_PoolVector<std::uint64_t> keys;
+    TENG_PoolVector<std::uint64_t> keys, spread;
+    TENG_PoolVector<std::uint32_t> bucketCount;
     if (windowed) {
         stretches.reserve(largest);
         keys.reserve(largest);
+        spread.reserve(largest);
+        bucketCount.reserve(static_cast<std::size_t>(largest) + 1);
     }
     auto windowCell = [&](std::size_t cell) {
         const CellWay across = way[cell];
@@ -1403,7 +1466,7 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
                 entries[e] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::max(), ~entries[e].seg};
             return;
         }
-        std::sort(keys.begin(), keys.end());
+        SortKeys(keys, stretches.data(), spread, bucketCount);
         float most_hi = -inf;
         for (std::size_t i = 0; i < keys.size(); ++i) {
             const Stretch& st = stretches[static_cast<std::size_t>(keys[i] & 0xffffffffu)];
