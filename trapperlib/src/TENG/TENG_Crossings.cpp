@@ -1595,35 +1595,52 @@ KeptPairs& Kept() {
 }
 
 TENG_SIMPLIFY_CODE void Fingerprint(const TENG_Geometry& g, std::uint64_t& h1, std::uint64_t& h2) {
+    // The values of one segment are first mixed side by side (each by its own
+    // multiplier), then the segment goes into both chains at once: the chains,
+    // whose steps wait on one another, take one step a segment.
     std::uint64_t a = 0x9e3779b97f4a7c15ull, b = 0xc2b2ae3d27d4eb4full;
-    auto add = [&](std::uint64_t v) {
-        a = (a ^ v) * 0x100000001b3ull;
+    auto add = [&](std::uint64_t u, std::uint64_t w) {
+        a = (a ^ u) * 0x100000001b3ull;
         a ^= a >> 29;
-        b = (b + v + (b << 6)) * 0xff51afd7ed558ccdull;
+        b = (b + w + (b << 6)) * 0xff51afd7ed558ccdull;
         b ^= b >> 32;
     };
-    auto addDouble = [&](double d) {
+    auto bits = [](double d) {
         std::uint64_t v;
         std::memcpy(&v, &d, sizeof v);
-        add(v);
+        return v;
     };
-    add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(g.nspaths)));
+    auto rotl = [](std::uint64_t v, int r) { return (v << r) | (v >> (64 - r)); };
+    // Two independent mixes of four values.
+    auto mixU = [&](std::uint64_t v0, std::uint64_t v1, std::uint64_t v2, std::uint64_t v3) {
+        return (v0 * 0x87c37b91114253d5ull) ^ rotl(v1 * 0x4cf5ad432745937full, 16) ^
+               rotl(v2 * 0x9fb21c651e98df25ull, 32) ^ rotl(v3 * 0xd6e8feb86659fd93ull, 48);
+    };
+    auto mixW = [&](std::uint64_t v0, std::uint64_t v1, std::uint64_t v2, std::uint64_t v3) {
+        return (rotl(v0, 23) * 0xa0761d6478bd642full + v1) * 0xe7037ed1a0b428dbull +
+               (rotl(v2, 41) * 0x8ebc6af09c88c6e3ull + v3) * 0x589965cc75374cc3ull;
+    };
+    const std::uint64_t count = static_cast<std::uint32_t>(g.nspaths);
+    add(count, count);
     for (int s = 0; s < g.nspaths; ++s) {
         const TENG_SpathHead& h = g.Head(s);
-        add((static_cast<std::uint64_t>(static_cast<std::uint32_t>(h.first_seg)) << 32) |
-            static_cast<std::uint32_t>(h.nsegs));
+        const std::uint64_t head =
+            (static_cast<std::uint64_t>(static_cast<std::uint32_t>(h.first_seg)) << 32) | static_cast<std::uint32_t>(h.nsegs);
+        add(head, head);
         for (int k = 0; k < h.nsegs; ++k) {
             const int abs = h.first_seg + k;
             if (abs < 0 || abs >= g.segs.count) continue;
             const TENG_Segment& sg = g.Seg(abs);
             if (sg.part > 0) {
                 const TENG_LinePart& l = g.Line(sg.part);
-                add(1);
-                for (double v : {l.x0, l.y0, l.x1, l.y1}) addDouble(v);
+                const std::uint64_t v0 = bits(l.x0), v1 = bits(l.y0), v2 = bits(l.x1), v3 = bits(l.y1);
+                add(mixU(v0, v1, v2, v3) ^ 1, mixW(v0, v1, v2, v3) + 1);
             } else {
                 const TENG_CubicPart& c = g.Cubic(-sg.part);
-                add(2);
-                for (double v : {c.x0, c.y0, c.x1, c.y1, c.x2, c.y2, c.x3, c.y3}) addDouble(v);
+                const std::uint64_t v0 = bits(c.x0), v1 = bits(c.y0), v2 = bits(c.x1), v3 = bits(c.y1);
+                const std::uint64_t v4 = bits(c.x2), v5 = bits(c.y2), v6 = bits(c.x3), v7 = bits(c.y3);
+                add(mixU(v0, v1, v2, v3) ^ 2, mixW(v0, v1, v2, v3) + 2);
+                add(mixU(v4, v5, v6, v7), mixW(v4, v5, v6, v7));
             }
         }
     }
