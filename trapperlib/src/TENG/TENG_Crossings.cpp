@@ -1978,15 +1978,33 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
         // The grid's pairs are tested segment by segment as they come (it left out
         // the straight pairs lying apart already).
         int stoppedAt = 0;
+        // Farther than this from a line, a point lies beyond both side tolerances
+        // however the pair test rounds.
+        const double apartFrom = std::max(w.tol.same_side * w.tol.scale, w.tol.opposite_side * w.tol.scale) +
+                                 1e3 * eps + 1e-9 * extent;
         const bool gridded = crossings_grid::GridPairs(
             set, reach, D, [&](int a) { return segSpath[static_cast<std::size_t>(a)] >= 0; }, pairs,
             [&](int a, const int* partners, std::size_t count) {
+                const TENG_Segment& A = set.Seg(a);
+                const int sa = segSpath[static_cast<std::size_t>(a)], ka = segIndex[static_cast<std::size_t>(a)];
+                const ApartFrom fromA(A.part > 0 ? set.Line(A.part) : TENG_LinePart{}, apartFrom);
                 for (std::size_t i = 0; i < count; ++i) {
                     // A segment and the next of its spath, both straight, that run
                     // apart from their common end give no record: the first test
                     // test_segment_pair makes, here without the call.
                     const int b = partners[i];
                     if (b == a + 1 && ConsecutiveLinesDiverge(set, segSpath, segIndex, a, w.tol)) {
+                        if (++tested % 4096 == 0) TENG_PollCancel();
+                        continue;
+                    }
+                    // Nor do straight segments where both ends of the later lie on one
+                    // side of the line of the earlier, farther than the side tolerance
+                    // (the test that intersect_segments makes first, here with room
+                    // for its rounding).
+                    const TENG_Segment& B = set.Seg(b);
+                    const int sb = segSpath[static_cast<std::size_t>(b)];
+                    if (A.part > 0 && B.part > 0 && (sa < sb || (sa == sb && ka < segIndex[static_cast<std::size_t>(b)])) &&
+                        fromA.Apart(set.Line(B.part))) {
                         if (++tested % 4096 == 0) TENG_PollCancel();
                         continue;
                     }
