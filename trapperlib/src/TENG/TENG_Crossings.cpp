@@ -147,17 +147,22 @@ TENG_SIMPLIFY_CODE bool LinesApart(const TENG_LinePart& a, const TENG_LinePart& 
     return apart(a, b) || apart(b, a);
 }
 
-// LinesApart, the same answer computed without branches.
-TENG_SIMPLIFY_CODE bool LinesApartFlat(const TENG_LinePart& a, const TENG_LinePart& b, double r) {
-    auto apart = [r](const TENG_LinePart& p, const TENG_LinePart& q) {
-        const double dx = p.x1 - p.x0, dy = p.y1 - p.y0;
-        const double l2 = dx * dx + dy * dy;
-        const double c0 = dx * (q.y0 - p.y0) - dy * (q.x0 - p.x0);
-        const double c1 = dx * (q.y1 - p.y0) - dy * (q.x1 - p.x0);
-        const double lim = r * r * l2;
+// One side of LinesApartFlat: both ends of a segment farther than r from the line
+// of p, on one side of it. The sums of p are made once, for tests against many.
+struct ApartFrom {
+    double x0, y0, dx, dy, l2, lim;
+    TENG_SIMPLIFY_CODE ApartFrom(const TENG_LinePart& p, double r)
+        : x0(p.x0), y0(p.y0), dx(p.x1 - p.x0), dy(p.y1 - p.y0), l2(dx * dx + dy * dy), lim(r * r * l2) {}
+    TENG_SIMPLIFY_CODE bool Apart(const TENG_LinePart& q) const {
+        const double c0 = dx * (q.y0 - y0) - dy * (q.x0 - x0);
+        const double c1 = dx * (q.y1 - y0) - dy * (q.x1 - x0);
         return (l2 > 0) & (((c0 > 0) & (c1 > 0)) | ((c0 < 0) & (c1 < 0))) & (c0 * c0 > lim) & (c1 * c1 > lim);
-    };
-    return apart(a, b) | apart(b, a);
+    }
+};
+
+// LinesApart, the same answer computed without branches.
+TENG_SIMPLIFY_CODE inline bool LinesApartFlat(const TENG_LinePart& a, const TENG_LinePart& b, double r) {
+    return ApartFrom(a, r).Apart(b) | ApartFrom(b, r).Apart(a);
 }
 
 TENG_SIMPLIFY_CODE void TestLeaves(TreeWork& w, const BoxNode& a, const BoxNode& b) {
@@ -1109,9 +1114,19 @@ inline void StretchAcross(const TENG_LinePart& l, double cx, double cy, double b
                           double nx, double ny, double h, double& lo, double& hi) {
     const double px = l.x0 - cx, py = l.y0 - cy, dx = l.x1 - l.x0, dy = l.y1 - l.y0;
     double t0 = 0, t1 = 1;
+    // One division a side: the interval is widened by h, far more than the
+    // rounding of the multiplications (tiny steps divide).
     auto clip = [&](double p, double d, double b0, double b1) {
         if (d != 0) {
-            double ta = (b0 - p) / d, tb = (b1 - p) / d;
+            double ta, tb;
+            if (std::fabs(d) > 1e-150) {
+                const double inv = 1 / d;
+                ta = (b0 - p) * inv;
+                tb = (b1 - p) * inv;
+            } else {
+                ta = (b0 - p) / d;
+                tb = (b1 - p) / d;
+            }
             if (ta > tb) std::swap(ta, tb);
             t0 = std::max(t0, ta);
             t1 = std::min(t1, tb);
@@ -1168,6 +1183,61 @@ inline Grid MakeGrid(const TENG_Box& all, double c, double target) {
 // rounds by at most 2^-24 of x's size.
 inline float FloatBelow(double x) { return static_cast<float>(x - 1e-6 * std::fabs(x)); }
 inline float FloatAbove(double x) { return static_cast<float>(x + 1e-6 * std::fabs(x)); }
+
+// A stretch of a windowed cell: its interval across the cell's way, its segment and
+// the place of its entry in the segment's walk.
+struct Stretch {
+    float lo, hi;
+    std::int32_t seg;
+    std::uint32_t k;
+};
+
+// Sorts the keys of a windowed cell's stretches (the start's bits above the
+// stretch's place, so no two alike). They are spread into as many buckets as there
+// are keys, by where their stretches start, a bucket's keys kept in their order;
+// the few keys a bucket holds as a rule are then put in order by insertion. Where
+// the starts crowd into a few buckets the plain sort serves.
+inline void SortKeys(TENG_PoolVector<std::uint64_t>& keys, const Stretch* stretches,
+                     TENG_PoolVector<std::uint64_t>& spread, TENG_PoolVector<std::uint32_t>& count) {
+    const std::size_t m = keys.size();
+    float lmin = std::numeric_limits<float>::infinity(), lmax = -lmin;
+    for (std::size_t i = 0; i < m; ++i) {
+        lmin = std::min(lmin, stretches[i].lo);
+        lmax = std::max(lmax, stretches[i].lo);
+    }
+    const double span = static_cast<double>(lmax) - static_cast<double>(lmin);
+    if (m < 8 || !(span > 0) || !std::isfinite(span)) {
+        std::sort(keys.begin(), keys.end());
+        return;
+    }
+    // Monotone in the start, so that keys in an earlier bucket are smaller.
+    const double scale = static_cast<double>(m - 1) / span;
+    auto bucket = [&](std::uint64_t key) {
+        const double f = (static_cast<double>(stretches[key & 0xffffffffu].lo) - lmin) * scale;
+        return std::min(static_cast<std::size_t>(f), m - 1);
+    };
+    count.assign(m + 1, 0);
+    for (std::size_t i = 0; i < m; ++i) ++count[bucket(keys[i]) + 1];
+    std::uint32_t crowd = 0;
+    for (std::size_t b = 0; b < m; ++b) {
+        crowd = std::max(crowd, count[b + 1]);
+        count[b + 1] += count[b];
+    }
+    if (crowd > 16) {
+        std::sort(keys.begin(), keys.end());
+        return;
+    }
+    spread.resize(m);
+    for (std::size_t i = 0; i < m; ++i) spread[count[bucket(keys[i])]++] = keys[i];
+    std::uint64_t* p = spread.data();
+    for (std::size_t i = 1; i < m; ++i) {
+        const std::uint64_t v = p[i];
+        std::size_t j = i;
+        for (; j > 0 && p[j - 1] > v; --j) p[j] = p[j - 1];
+        p[j] = v;
+    }
+    keys.swap(spread);
+}
 
 // Every pair of segments of the set (those inSet says belong to a spath) that may
 // come within reach of each other, as absolute segment indexes (lower first),
@@ -1354,16 +1424,14 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
     // sorted when the first segment in it is paired, so that a detection stopping
     // early sorts only the cells it came to.
     const double wideFrom = 0.25 * grid.c + 2 * h;
-    struct Stretch {
-        float lo, hi;
-        std::int32_t seg;
-        std::uint32_t k;
-    };
     TENG_PoolVector<Stretch> stretches;
-    TENG_PoolVector<std::uint64_t> keys;
+    TENG_PoolVector<std::uint64_t> keys, spread;
+    TENG_PoolVector<std::uint32_t> bucketCount;
     if (windowed) {
         stretches.reserve(largest);
         keys.reserve(largest);
+        spread.reserve(largest);
+        bucketCount.reserve(static_cast<std::size_t>(largest) + 1);
     }
     auto windowCell = [&](std::size_t cell) {
         const CellWay across = way[cell];
@@ -1398,7 +1466,7 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
                 entries[e] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::max(), ~entries[e].seg};
             return;
         }
-        std::sort(keys.begin(), keys.end());
+        SortKeys(keys, stretches.data(), spread, bucketCount);
         float most_hi = -inf;
         for (std::size_t i = 0; i < keys.size(); ++i) {
             const Stretch& st = stretches[static_cast<std::size_t>(keys[i] & 0xffffffffu)];
@@ -1458,25 +1526,45 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
         // The room of partners stays for the next segment (growing it again would
         // clear it again).
         std::size_t kept = 0;
-        for (std::size_t i = 0; i < met; ++i) {
-            const int b = partners[i];
-            const TENG_Segment& B = g.Seg(b);
-            bool keep;
-            if (B.part > 0 && A.part > 0) {
-                const TENG_LinePart& lb = g.Line(B.part);
-                // Box test and the test of LinesApart, without branches that the many
-                // pairs lying apart would mispredict.
-                const bool meet =
-                    (std::min(lb.x0, lb.x1) - near <= ba.xmax) & (ba.xmin <= std::max(lb.x0, lb.x1) + near) &
-                    (std::min(lb.y0, lb.y1) - near <= ba.ymax) & (ba.ymin <= std::max(lb.y0, lb.y1) + near);
-                keep = meet & !LinesApartFlat(*la, lb, reach);
-            } else {
-                keep = BoxesMeet(ba, SegmentBox(g, b, near));
+        if (la) {
+            const ApartFrom fromA(*la, reach);
+            for (std::size_t i = 0; i < met; ++i) {
+                const int b = partners[i];
+                const TENG_Segment& B = g.Seg(b);
+                bool keep;
+                if (B.part > 0) {
+                    const TENG_LinePart& lb = g.Line(B.part);
+                    // Box test and the test of LinesApart, without branches that the many
+                    // pairs lying apart would mispredict.
+                    const bool meet =
+                        (std::min(lb.x0, lb.x1) - near <= ba.xmax) & (ba.xmin <= std::max(lb.x0, lb.x1) + near) &
+                        (std::min(lb.y0, lb.y1) - near <= ba.ymax) & (ba.ymin <= std::max(lb.y0, lb.y1) + near);
+                    keep = meet & !(fromA.Apart(lb) | ApartFrom(lb, reach).Apart(*la));
+                } else {
+                    keep = BoxesMeet(ba, SegmentBox(g, b, near));
+                }
+                partners[kept] = b;
+                kept += keep ? 1 : 0;
             }
-            partners[kept] = b;
-            kept += keep ? 1 : 0;
+        } else {
+            for (std::size_t i = 0; i < met; ++i) {
+                const int b = partners[i];
+                partners[kept] = b;
+                kept += static_cast<std::size_t>(BoxesMeet(ba, SegmentBox(g, b, near)));
+            }
         }
-        std::sort(partners.begin(), partners.begin() + static_cast<std::ptrdiff_t>(kept));
+        // Few partners as a rule: sorted in place by insertion.
+        if (kept <= 16) {
+            int* p = partners.data();
+            for (std::size_t i = 1; i < kept; ++i) {
+                const int v = p[i];
+                std::size_t j = i;
+                for (; j > 0 && p[j - 1] > v; --j) p[j] = p[j - 1];
+                p[j] = v;
+            }
+        } else {
+            std::sort(partners.begin(), partners.begin() + static_cast<std::ptrdiff_t>(kept));
+        }
         for (std::size_t i = 0; i < kept; ++i)
             pairs.push_back((static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) | static_cast<std::uint32_t>(partners[i]));
         if (pairs.size() >= limit / 2) TooManyCrossings(static_cast<long long>(limit));
@@ -1507,35 +1595,52 @@ KeptPairs& Kept() {
 }
 
 TENG_SIMPLIFY_CODE void Fingerprint(const TENG_Geometry& g, std::uint64_t& h1, std::uint64_t& h2) {
+    // The values of one segment are first mixed side by side (each by its own
+    // multiplier), then the segment goes into both chains at once: the chains,
+    // whose steps wait on one another, take one step a segment.
     std::uint64_t a = 0x9e3779b97f4a7c15ull, b = 0xc2b2ae3d27d4eb4full;
-    auto add = [&](std::uint64_t v) {
-        a = (a ^ v) * 0x100000001b3ull;
+    auto add = [&](std::uint64_t u, std::uint64_t w) {
+        a = (a ^ u) * 0x100000001b3ull;
         a ^= a >> 29;
-        b = (b + v + (b << 6)) * 0xff51afd7ed558ccdull;
+        b = (b + w + (b << 6)) * 0xff51afd7ed558ccdull;
         b ^= b >> 32;
     };
-    auto addDouble = [&](double d) {
+    auto bits = [](double d) {
         std::uint64_t v;
         std::memcpy(&v, &d, sizeof v);
-        add(v);
+        return v;
     };
-    add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(g.nspaths)));
+    auto rotl = [](std::uint64_t v, int r) { return (v << r) | (v >> (64 - r)); };
+    // Two independent mixes of four values.
+    auto mixU = [&](std::uint64_t v0, std::uint64_t v1, std::uint64_t v2, std::uint64_t v3) {
+        return (v0 * 0x87c37b91114253d5ull) ^ rotl(v1 * 0x4cf5ad432745937full, 16) ^
+               rotl(v2 * 0x9fb21c651e98df25ull, 32) ^ rotl(v3 * 0xd6e8feb86659fd93ull, 48);
+    };
+    auto mixW = [&](std::uint64_t v0, std::uint64_t v1, std::uint64_t v2, std::uint64_t v3) {
+        return (rotl(v0, 23) * 0xa0761d6478bd642full + v1) * 0xe7037ed1a0b428dbull +
+               (rotl(v2, 41) * 0x8ebc6af09c88c6e3ull + v3) * 0x589965cc75374cc3ull;
+    };
+    const std::uint64_t count = static_cast<std::uint32_t>(g.nspaths);
+    add(count, count);
     for (int s = 0; s < g.nspaths; ++s) {
         const TENG_SpathHead& h = g.Head(s);
-        add((static_cast<std::uint64_t>(static_cast<std::uint32_t>(h.first_seg)) << 32) |
-            static_cast<std::uint32_t>(h.nsegs));
+        const std::uint64_t head =
+            (static_cast<std::uint64_t>(static_cast<std::uint32_t>(h.first_seg)) << 32) | static_cast<std::uint32_t>(h.nsegs);
+        add(head, head);
         for (int k = 0; k < h.nsegs; ++k) {
             const int abs = h.first_seg + k;
             if (abs < 0 || abs >= g.segs.count) continue;
             const TENG_Segment& sg = g.Seg(abs);
             if (sg.part > 0) {
                 const TENG_LinePart& l = g.Line(sg.part);
-                add(1);
-                for (double v : {l.x0, l.y0, l.x1, l.y1}) addDouble(v);
+                const std::uint64_t v0 = bits(l.x0), v1 = bits(l.y0), v2 = bits(l.x1), v3 = bits(l.y1);
+                add(mixU(v0, v1, v2, v3) ^ 1, mixW(v0, v1, v2, v3) + 1);
             } else {
                 const TENG_CubicPart& c = g.Cubic(-sg.part);
-                add(2);
-                for (double v : {c.x0, c.y0, c.x1, c.y1, c.x2, c.y2, c.x3, c.y3}) addDouble(v);
+                const std::uint64_t v0 = bits(c.x0), v1 = bits(c.y0), v2 = bits(c.x1), v3 = bits(c.y1);
+                const std::uint64_t v4 = bits(c.x2), v5 = bits(c.y2), v6 = bits(c.x3), v7 = bits(c.y3);
+                add(mixU(v0, v1, v2, v3) ^ 2, mixW(v0, v1, v2, v3) + 2);
+                add(mixU(v4, v5, v6, v7), mixW(v4, v5, v6, v7));
             }
         }
     }
@@ -1572,10 +1677,21 @@ TENG_SIMPLIFY_CODE int direction_sector(const TENG_Point* v, int count, double D
 TENG_SIMPLIFY_CODE int adjacent_lines_diverge(const TENG_LinePart& l1, const TENG_LinePart& l2, int whichEnd, double D) {
     // whichEnd 1: l1's end is l2's start; 0: l1's start is l2's end.
     const TENG_Point a = TENG_LineStart(l1), b = TENG_LineEnd(l1);
-    const double len = std::sqrt(TENG_Len2(b - a));
-    if (len < D) return 0;
+    const double len2 = TENG_Len2(b - a);
     const TENG_Point far = whichEnd ? TENG_LineEnd(l2) : TENG_LineStart(l2);
-    const double dist = std::fabs(TENG_Cross(far - a, b - a)) / len;
+    const double cross = TENG_Cross(far - a, b - a);
+    // Clear cases, the squares apart by far more than rounding, are decided
+    // without the root and the division (every pair of consecutive segments
+    // of a set comes here); the rest, and sizes near the ends of the range,
+    // as below.
+    const double D2 = D * D, lim = D2 * len2, c2 = cross * cross;
+    if (D2 > 1e-280 && D2 < 1e280 && lim > 1e-280 && lim < 1e280) {
+        if (len2 < D2 * (1 - 1e-9) || c2 < lim * (1 - 1e-9)) return 0;
+        if (len2 > D2 * (1 + 1e-9) && c2 > lim * (1 + 1e-9)) return 1;
+    }
+    const double len = std::sqrt(len2);
+    if (len < D) return 0;
+    const double dist = std::fabs(cross) / len;
     return dist >= D ? 1 : 0;
 }
 
@@ -1709,6 +1825,22 @@ TENG_SIMPLIFY_CODE int test_segment_pair(int sa, int ka, int sb, int kb, TENG_Ge
 }
 
 namespace {
+// True when absolute segments a and a + 1 are consecutive straight segments of one
+// spath (not its two segments only, which share both ends) that run apart from
+// their common end: test_segment_pair gives them no record.
+TENG_SIMPLIFY_CODE bool ConsecutiveLinesDiverge(const TENG_Geometry& set, const TENG_PoolVector<int>& segSpath,
+                                                const TENG_PoolVector<int>& segIndex, int a, const TENG_IsectTol& tol) {
+    const std::size_t i = static_cast<std::size_t>(a);
+    const int s = segSpath[i];
+    if (s < 0 || segSpath[i + 1] != s || segIndex[i + 1] != segIndex[i] + 1) return false;
+    const TENG_SpathHead& h = set.Head(s);
+    if (segIndex[i] == 0 && segIndex[i + 1] == h.nsegs - 1) return false;
+    const TENG_Segment& A = set.Seg(a);
+    const TENG_Segment& B = set.Seg(a + 1);
+    if (A.part <= 0 || B.part <= 0) return false;
+    return adjacent_lines_diverge(set.Line(A.part), set.Line(B.part), 1, tol.opposite_side * tol.scale) != 0;
+}
+
 TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double eps, double sst, double ost, int clipFlag,
                                         int ownFlag, const int* rangesIn) {
     std::vector<int> ranges;
@@ -1846,10 +1978,38 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
         // The grid's pairs are tested segment by segment as they come (it left out
         // the straight pairs lying apart already).
         int stoppedAt = 0;
+        // Farther than this from a line, a point lies beyond both side tolerances
+        // however the pair test rounds.
+        const double apartFrom = std::max(w.tol.same_side * w.tol.scale, w.tol.opposite_side * w.tol.scale) +
+                                 1e3 * eps + 1e-9 * extent;
         const bool gridded = crossings_grid::GridPairs(
             set, reach, D, [&](int a) { return segSpath[static_cast<std::size_t>(a)] >= 0; }, pairs,
             [&](int a, const int* partners, std::size_t count) {
-                for (std::size_t i = 0; i < count; ++i) testPair(a, partners[i]);
+                const TENG_Segment& A = set.Seg(a);
+                const int sa = segSpath[static_cast<std::size_t>(a)], ka = segIndex[static_cast<std::size_t>(a)];
+                const ApartFrom fromA(A.part > 0 ? set.Line(A.part) : TENG_LinePart{}, apartFrom);
+                for (std::size_t i = 0; i < count; ++i) {
+                    // A segment and the next of its spath, both straight, that run
+                    // apart from their common end give no record: the first test
+                    // test_segment_pair makes, here without the call.
+                    const int b = partners[i];
+                    if (b == a + 1 && ConsecutiveLinesDiverge(set, segSpath, segIndex, a, w.tol)) {
+                        if (++tested % 4096 == 0) TENG_PollCancel();
+                        continue;
+                    }
+                    // Nor do straight segments where both ends of the later lie on one
+                    // side of the line of the earlier, farther than the side tolerance
+                    // (the test that intersect_segments makes first, here with room
+                    // for its rounding).
+                    const TENG_Segment& B = set.Seg(b);
+                    const int sb = segSpath[static_cast<std::size_t>(b)];
+                    if (A.part > 0 && B.part > 0 && (sa < sb || (sa == sb && ka < segIndex[static_cast<std::size_t>(b)])) &&
+                        fromA.Apart(set.Line(B.part))) {
+                        if (++tested % 4096 == 0) TENG_PollCancel();
+                        continue;
+                    }
+                    testPair(a, b);
+                }
             },
             stoppedAt);
         if (gridded) {

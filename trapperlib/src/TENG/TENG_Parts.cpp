@@ -6,15 +6,6 @@
 
 #include "TENG/TENG_GVec.h"
 
-TENG_SIMPLIFY_CODE TENG_Point TENG_CubicPart::P(int i) const {
-    switch (i) {
-        case 0: return {x0, y0};
-        case 1: return {x1, y1};
-        case 2: return {x2, y2};
-        default: return {x3, y3};
-    }
-}
-
 void TENG_CubicPart::SetP(int i, TENG_Point p) {
     switch (i) {
         case 0: x0 = p.x; y0 = p.y; break;
@@ -23,9 +14,6 @@ void TENG_CubicPart::SetP(int i, TENG_Point p) {
         default: x3 = p.x; y3 = p.y; break;
     }
 }
-
-TENG_SIMPLIFY_CODE TENG_Point TENG_LineStart(const TENG_LinePart& l) { return {l.x0, l.y0}; }
-TENG_SIMPLIFY_CODE TENG_Point TENG_LineEnd(const TENG_LinePart& l) { return {l.x1, l.y1}; }
 
 TENG_LinePart& make_line_part(TENG_LinePart& out, TENG_Point p0, TENG_Point p1) {
     out = {p0.x, p0.y, p1.x, p1.y};
@@ -115,11 +103,6 @@ TENG_Point piece_chord_point(const TENG_CubicPart& c, TENG_PieceIndex piece, dou
     const TENG_Point a = piece.k <= 1 ? c.P(0) : cubic_point_at(c, (piece.k - 1) / n);
     const TENG_Point b = piece.k >= piece.n ? c.P(3) : cubic_point_at(c, piece.k / n);
     return {(1 - l) * a.x + l * b.x, (1 - l) * a.y + l * b.y};
-}
-
-TENG_SIMPLIFY_CODE void line_part_box(const TENG_LinePart& line, TENG_Box& out) {
-    out = {std::min(line.x0, line.x1), std::max(line.x0, line.x1), std::min(line.y0, line.y1),
-           std::max(line.y0, line.y1)};
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // pieces, lengths and distances. A cubic is never intersected as an exact
 // curve: it is halved into flat pieces and every meeting lies on the chord of
 // one, named by a piece index {n, k} and a parameter along that chord.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <ostream>
@@ -20,7 +21,14 @@ struct TENG_LinePart {
 
 struct TENG_CubicPart {
     double x0, y0, x1, y1, x2, y2, x3, y3;
-    TENG_Point P(int i) const;
+    TENG_Point P(int i) const {
+        switch (i) {
+            case 0: return {x0, y0};
+            case 1: return {x1, y1};
+            case 2: return {x2, y2};
+            default: return {x3, y3};
+        }
+    }
     void SetP(int i, TENG_Point p);
 };
 
@@ -114,7 +122,10 @@ int cubic_end_tangents(const TENG_CubicPart& c, double eps, TENG_Point& p0, TENG
 TENG_Point piece_chord_point(const TENG_CubicPart& c, TENG_PieceIndex piece, double l);
 
 // Bounds.
-void line_part_box(const TENG_LinePart& line, TENG_Box& out);
+inline void line_part_box(const TENG_LinePart& line, TENG_Box& out) {
+    out = {std::min(line.x0, line.x1), std::max(line.x0, line.x1), std::min(line.y0, line.y1),
+           std::max(line.y0, line.y1)};
+}
 void cubic_part_box(const TENG_CubicPart& c, int hull, TENG_Box& out);
 
 // Cutting.
@@ -187,8 +198,8 @@ inline TENG_Point operator*(double s, TENG_Point a) { return {s * a.x, s * a.y};
 inline double TENG_Dot(TENG_Point a, TENG_Point b) { return a.x * b.x + a.y * b.y; }
 inline double TENG_Cross(TENG_Point a, TENG_Point b) { return a.x * b.y - a.y * b.x; }
 inline double TENG_Len2(TENG_Point a) { return a.x * a.x + a.y * a.y; }
-TENG_Point TENG_LineStart(const TENG_LinePart& l);
-TENG_Point TENG_LineEnd(const TENG_LinePart& l);
+inline TENG_Point TENG_LineStart(const TENG_LinePart& l) { return {l.x0, l.y0}; }
+inline TENG_Point TENG_LineEnd(const TENG_LinePart& l) { return {l.x1, l.y1}; }
 
 // ---- template implementation ----
 template <class F>

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <random>
 #include <tuple>
 #include <vector>
@@ -687,4 +688,71 @@ TEST(CrossingSweepTest, GridGivingUpPartWayFillsTheSweepsTable) {
     }
     EXPECT_LT(table[1].size(), table[0].size());
     TENG_Engine().Reset();
+}
+
+// Consecutive straight segments are told apart from their common end without the
+// root and the division where the squares differ by far more than rounding; the
+// answer must stay that of the root and the division everywhere, also right at the
+// tolerance, for segments about as long as it, at the ends of the range of sizes
+// and for coordinates that are not numbers.
+TEST(CrossingSweepTest, ConsecutiveLinesDivergeAsByRootAndDivision) {
+    auto byRoot = [](const TENG_LinePart& l1, const TENG_LinePart& l2, int whichEnd, double D) {
+        const TENG_Point a{l1.x0, l1.y0}, b{l1.x1, l1.y1};
+        const double len = std::sqrt(TENG_Len2(b - a));
+        if (len < D) return 0;
+        const TENG_Point far = whichEnd ? TENG_Point{l2.x1, l2.y1} : TENG_Point{l2.x0, l2.y0};
+        return std::fabs(TENG_Cross(far - a, b - a)) / len >= D ? 1 : 0;
+    };
+    struct Case {
+        const char* name;
+        double length, away, D, size;  // first segment's length, far end's distance from its line
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    std::vector<Case> cases = {{"far apart", 10, 5, 0.03, 1},         {"close along", 10, 0.001, 0.03, 1},
+                               {"at the tolerance", 10, 0.03, 0.03, 1}, {"as long as the tolerance", 0.03, 1, 0.03, 1},
+                               {"no length", 0, 1, 0.03, 1},            {"tiny", 1e-150, 1e-150, 1e-151, 1e-150},
+                               {"huge", 1e150, 1e150, 1e149, 1e150},     {"tolerance none", 10, 0, 0, 1},
+                               {"not a number", nan, 1, 0.03, 1},       {"endless", inf, 1, 0.03, 1},
+                               {"endless tolerance", 10, 1, inf, 1}};
+    // Right at the edges, a few roundings either way.
+    for (double f : {1 - 4e-16, 1 - 2e-16, 1 + 2e-16, 1 + 4e-16, 1 - 1e-9, 1 + 1e-9, 1 - 2e-9, 1 + 2e-9}) {
+        cases.push_back({"far end at the edge", 10, 0.03 * f, 0.03, 1});
+        cases.push_back({"length at the edge", 0.03 * f, 1, 0.03, 1});
+        cases.push_back({"both at the edge", 0.03 * f, 0.03 * f, 0.03, 1});
+    }
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> turn(0, 2 * M_PI), at(-1000, 1000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int k = 0; k < 64; ++k) {
+            // The same shape turned and moved: the roundings fall differently each time.
+            const double t = turn(rng), cs = std::cos(t), sn = std::sin(t);
+            const TENG_Point o{at(rng) * c.size, at(rng) * c.size}, u{cs, sn}, v{-sn, cs};
+            const TENG_Point a = o, b = o + c.length * u, far = b + (0.5 * c.length) * u + c.away * v;
+            const TENG_LinePart l1{a.x, a.y, b.x, b.y};
+            for (int whichEnd : {0, 1}) {
+                const TENG_LinePart l2 = whichEnd ? TENG_LinePart{b.x, b.y, far.x, far.y} : TENG_LinePart{far.x, far.y, a.x, a.y};
+                EXPECT_EQ(adjacent_lines_diverge(l1, l2, whichEnd, c.D), byRoot(l1, l2, whichEnd, c.D)) << "turn " << k;
+            }
+        }
+    }
+    // Along the axes, where the products round least: the far end and the length a
+    // few units in the last place either side of the tolerance, for many lengths.
+    std::uniform_real_distribution<double> length(0.01, 100);
+    for (double D : {0.03, 0.1, 1.0 / 3, 7.0}) {
+        for (int n = 0; n < 200; ++n) {
+            const double L = length(rng);
+            for (int j = -8; j <= 8; ++j) {
+                const double d = D * (1 + j * 0x1p-53), len = D * (1 + j * 0x1p-53);
+                SCOPED_TRACE(::testing::Message() << "D " << D << " L " << L << " step " << j);
+                for (int whichEnd : {0, 1}) {
+                    const TENG_LinePart along{0, 0, L, 0}, shortOne{0, 0, 0, len};
+                    const TENG_LinePart l2 = whichEnd ? TENG_LinePart{L, 0, 2 * L, d} : TENG_LinePart{-L, d, 0, 0};
+                    const TENG_LinePart l3 = whichEnd ? TENG_LinePart{0, len, -5 * D, len} : TENG_LinePart{-5 * D, 0, 0, 0};
+                    ASSERT_EQ(adjacent_lines_diverge(along, l2, whichEnd, D), byRoot(along, l2, whichEnd, D));
+                    ASSERT_EQ(adjacent_lines_diverge(shortOne, l3, whichEnd, D), byRoot(shortOne, l3, whichEnd, D));
+                }
+            }
+        }
+    }
 }
