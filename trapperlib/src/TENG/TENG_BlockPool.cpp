@@ -419,8 +419,8 @@ TENG_SIMPLIFY_CODE void* TENG_BlockTryAlloc(std::size_t bytes) {
     std::lock_guard<std::mutex> hold(pool.lock);
     const Classes& classes = SizeClasses();
     const std::uint32_t c = classes.Of(sizeof(Header) + bytes);
-    unsigned char* b = pool.freeList[c] ? TakeBlock(pool, c) : SplitLarger(pool, c);
-    if (!b) return nullptr;
+    if (!pool.freeList[c]) return nullptr;
+    unsigned char* b = TakeBlock(pool, c);
     ++pool.counts.pooledBlocks;
     return Hand(b, c, bytes, classes.size[c]);
 }

@@ -24,10 +24,11 @@ void* TENG_BlockRealloc(void* block, std::size_t bytes);
 // Gives a block back; null is ignored.
 void TENG_BlockFree(void* block);
 // A block of at least bytes bytes (at most kLargest less its header) where the pool
-// has a free block of its size, or a larger one to cut it from, in memory already;
-// nullptr else. The current region's room is left alone: taken by blocks that would
-// otherwise come from the heap, it would send the pool's own blocks to a fresh region
-// sooner.
+// has a free block of its size, in memory already; nullptr else. The current region's
+// room is left alone: taken by blocks that would otherwise come from the heap, it would
+// send the pool's own blocks to a fresh region sooner. No larger free block is cut for
+// it either: blocks that would otherwise come from the heap would take, call after
+// call, the blocks the pool's own tables need again.
 void* TENG_BlockTryAlloc(std::size_t bytes);
 // True when the block lies in the pool's range (a block of TENG_BlockTryAlloc does).
 bool TENG_BlockOwns(const void* block);

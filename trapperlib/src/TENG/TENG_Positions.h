@@ -42,8 +42,7 @@ void edge_bounds(int edge, TENG_SpathSet& set, TENG_Box& out, int hull);
 
 // A standard allocator for work lists: blocks of 64 KB and more from the engine's pool
 // (memory touched before, or huge pages), smaller ones from the pool where it has a
-// free block of their size or a larger one to cut (in memory already), else from the
-// heap, where a small call
+// free block of their size (in memory already), else from the heap, where a small call
 // finds room without mapping a pool region of its own: fresh heap pages cost a fault
 // each, while the pool's freed blocks are in memory.
 template <class T>

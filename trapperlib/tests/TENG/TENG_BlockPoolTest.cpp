@@ -43,16 +43,6 @@ std::size_t LargeSpanBytesSince(const TENG_BlockPoolCounts& before) {
     return now.usedBytes - before.usedBytes - (now.regions - before.regions) * kSpan;
 }
 
-// Takes every block the pool holds free, the largest first (smaller ones are cut
-// from what is left), so that the pool holds only what is freed after; the caller
-// gives the blocks back.
-std::vector<void*> TakeAllHeld() {
-    std::vector<void*> taken;
-    for (std::size_t bytes = TENG_BlockPool::kLargest - 16; bytes >= 48; bytes /= 4)
-        while (void* p = TENG_BlockTryAlloc(bytes)) taken.push_back(p);
-    return taken;
-}
-
 // Refuses the pool fresh spans for the life of a scope.
 struct NoSpans {
     NoSpans() { TENG_BlockPoolRefuseSpans(true); }
@@ -312,8 +302,7 @@ TEST(TENG_BlockPool, WithoutSpansBlocksComeFromTheHeap) {
 }
 
 // A block taken only from memory the pool holds already never costs a span nor
-// the current region's room: it is a free block of its size, one cut from a
-// larger free block, or refused (null).
+// the current region's room: it is a free block of its size, or refused (null).
 // Blocks so taken are the pool's, open for their bytes only, and go back as any
 // block; the work allocator takes its small lists that way and frees each where it
 // came from.
@@ -341,16 +330,15 @@ TEST(TENG_BlockPool, BlocksFromHeldMemoryTakeNoSpan) {
 #endif
     // Blocks too large for a region are never taken this way.
     EXPECT_EQ(TENG_BlockTryAlloc(kSpan), nullptr);
-    // Taking blocks of one size until refused: the free ones, and those cut from
-    // larger free ones, are used up, no region room nor new region is taken.
+    // Taking blocks of one size until refused: the free ones are used up, no region
+    // room nor new region is taken.
     std::vector<void*> taken;
-    const std::size_t most = TENG_BlockPool::kMostRegionBytes / 60000 + 2;
-    for (std::size_t i = 0; i < most; ++i) {
+    for (int i = 0; i < 200; ++i) {
         void* p = TENG_BlockTryAlloc(60000);
         if (!p) break;
         taken.push_back(p);
     }
-    EXPECT_LT(taken.size(), most);
+    EXPECT_LT(taken.size(), std::size_t{200});
     EXPECT_EQ(TENG_BlockPoolState().regions, before.regions);
     EXPECT_EQ(TENG_BlockPoolState().usedBytes, before.usedBytes);
     for (void* p : taken) TENG_BlockFree(p);
@@ -365,9 +353,8 @@ TEST(TENG_BlockPool, BlocksFromHeldMemoryTakeNoSpan) {
     EXPECT_FALSE(TENG_BlockOwns(nullptr));
 
     // Work lists below the pooled size come from held memory where there is some
-    // (here a freed block of their size, the only one held), from the heap else, and
-    // each is given back where it came from.
-    const std::vector<void*> held = TakeAllHeld();
+    // (here a freed block of their size), from the heap else, and each is given back
+    // where it came from.
     TENG_BlockFree(TENG_BlockAlloc(4000));
     const std::size_t regions = TENG_BlockPoolState().regions;
     std::vector<TENG_WorkVector<int>> lists;
@@ -379,7 +366,6 @@ TEST(TENG_BlockPool, BlocksFromHeldMemoryTakeNoSpan) {
     EXPECT_FALSE(TENG_BlockOwns(lists.back().data()));
     EXPECT_EQ(TENG_BlockPoolState().regions, regions);
     lists.clear();
-    for (void* p : held) TENG_BlockFree(p);
 }
 
 // Where neither a free block of its class nor the current region has room for a
