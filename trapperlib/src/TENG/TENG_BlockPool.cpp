@@ -193,8 +193,41 @@ void PushFree(Pool& pool, std::uint32_t c, unsigned char* block) {
     TENG_POOL_POISON(block, SizeClasses().size[c]);
 }
 
-// A block of class c from its free list or from the current region; null when
-// the pool has no span left for a new region.
+// The bytes from at to end become free blocks of the largest classes that fit
+// (a rest smaller than the smallest class is left unused).
+void FreeRest(Pool& pool, unsigned char* at, const unsigned char* end) {
+    const Classes& classes = SizeClasses();
+    while (static_cast<std::size_t>(end - at) >= kSmallest) {
+        const std::size_t left = static_cast<std::size_t>(end - at);
+        std::uint32_t k = classes.Of(left);
+        if (k >= classes.count || classes.size[k] > left) --k;
+        PushFree(pool, k, at);
+        at += classes.size[k];
+    }
+}
+
+// A block of class c cut from the front of the smallest free block of a larger
+// class, its rest freed as blocks of smaller classes; null when no larger block is
+// free. Memory given back by tables that are done with serves tables of other sizes
+// before the pool takes a fresh span.
+unsigned char* SplitLarger(Pool& pool, std::uint32_t c) {
+    const Classes& classes = SizeClasses();
+    for (std::uint32_t k = c + 1; k < classes.count; ++k) {
+        FreeBlock* f = pool.freeList[k];
+        if (!f) continue;
+        TENG_POOL_UNPOISON(f, sizeof(FreeBlock));
+        pool.freeList[k] = f->next;
+        TENG_POOL_POISON(f, sizeof(FreeBlock));
+        unsigned char* b = reinterpret_cast<unsigned char*>(f);
+        FreeRest(pool, b + classes.size[c], b + classes.size[k]);
+        return b;
+    }
+    return nullptr;
+}
+
+// A block of class c from its free list, from the current region, or cut from a
+// larger free block, in that order; null when the pool has no span left for a new
+// region.
 unsigned char* TakeBlock(Pool& pool, std::uint32_t c) {
     const Classes& classes = SizeClasses();
     const std::size_t size = classes.size[c];
@@ -204,16 +237,11 @@ unsigned char* TakeBlock(Pool& pool, std::uint32_t c) {
         return reinterpret_cast<unsigned char*>(f);
     }
     if (static_cast<std::size_t>(pool.end - pool.bump) < size) {
+        if (unsigned char* b = SplitLarger(pool, c)) return b;
         const int span = TakeSpans(pool, 1, true);
         if (span < 0) return nullptr;
-        // The rest of the old region becomes free blocks of the largest classes that fit.
-        while (pool.bump && static_cast<std::size_t>(pool.end - pool.bump) >= kSmallest) {
-            const std::size_t left = static_cast<std::size_t>(pool.end - pool.bump);
-            std::uint32_t k = classes.Of(left);
-            if (k >= classes.count || classes.size[k] > left) --k;
-            PushFree(pool, k, pool.bump);
-            pool.bump += classes.size[k];
-        }
+        // The rest of the old region becomes free blocks.
+        if (pool.bump) FreeRest(pool, pool.bump, pool.end);
         ++pool.counts.regions;
         pool.bump = SpanAt(pool, span);
         pool.end = pool.bump + kRegionBytes;

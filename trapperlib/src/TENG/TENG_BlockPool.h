@@ -5,7 +5,9 @@
 // a thousand segments touches a few hundred of them, while a huge page is
 // faulted in once. Blocks up to kLargest bytes are carved from spans taken as
 // regions; freed, they go back to a free list of their size class and serve the
-// next table of that class, so memory that was touched once stays in use.
+// next table of that class, so memory that was touched once stays in use. Where
+// neither a free block of its class nor the current region has room for a block,
+// a larger free block is cut up before a fresh span is taken.
 // Larger blocks take whole spans in a row; given back, their spans stay in
 // memory for the next large blocks, as long as the pool holds no more in memory
 // than it has had in use at once (or a few spans more than it has in use now).
@@ -24,7 +26,9 @@ void TENG_BlockFree(void* block);
 // A block of at least bytes bytes (at most kLargest less its header) where the pool
 // has a free block of its size, in memory already; nullptr else. The current region's
 // room is left alone: taken by blocks that would otherwise come from the heap, it would
-// send the pool's own blocks to a fresh region sooner.
+// send the pool's own blocks to a fresh region sooner. No larger free block is cut for
+// it either: blocks that would otherwise come from the heap would take, call after
+// call, the blocks the pool's own tables need again.
 void* TENG_BlockTryAlloc(std::size_t bytes);
 // True when the block lies in the pool's range (a block of TENG_BlockTryAlloc does).
 bool TENG_BlockOwns(const void* block);

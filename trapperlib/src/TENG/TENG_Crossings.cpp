@@ -81,12 +81,15 @@ struct EnoughOverlaps {};
 TENG_SIMPLIFY_CODE void TestPair(TENG_Geometry& set, int sa, int ka, int sb, int kb, const TENG_IsectTol& tol) {
     const int before = set.crossings.count;
     while (!test_segment_pair(sa, ka, sb, kb, set, set.crossings, tol)) {
-        // A pair gives a few records at most; the table grows by doubling up to the limit.
+        // A pair gives a few records at most; the table doubles (from 500 entries at
+        // least) up to the limit. Exactly so: the grow step of the table, which doubles
+        // too, would have it grow fourfold, and the room it then leaves unused takes its
+        // bytes in the pool's spans all the same.
         const int limit = TENG_Engine().crossingRecordLimit;
-        const long long want =
-            std::min<long long>(set.crossings.Allocated() + 500LL, static_cast<long long>(limit) + 64 - set.crossings.count);
+        const long long want = std::min<long long>(std::max(set.crossings.Allocated(), 500),
+                                                   static_cast<long long>(limit) + 64 - set.crossings.count);
         if (want <= set.crossings.Allocated() - set.crossings.count) TooManyCrossings(limit);
-        set.crossings.Reserve(static_cast<int>(want));
+        set.crossings.ReserveExact(static_cast<int>(want));
     }
     if (g_overlapWatch.stopAt > 0) {
         for (int i = before; i < set.crossings.count; ++i)
@@ -1874,7 +1877,9 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
         ~GiveBack() { from.swap(to); }
     } giveBack{w.nodes, *keptNodes};
     // A tree of m leaves with fan-out 2 or more has fewer than 2m nodes; roots are copied once more.
-    {
+    // Made where trees are built: the grid and the sweep need none, and room taken for
+    // nothing would take its bytes in the pool's spans all the same.
+    auto roomForTrees = [&]() {
         const std::size_t need = static_cast<std::size_t>(2 * set.segs.count + 4 * n + 4);
         const TENG_EngineState& st = TENG_Engine();
         const std::size_t hinted = 2 * static_cast<std::size_t>(std::max(st.analysisSegmentsHint, 0)) +
@@ -1882,7 +1887,7 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
         // Within what the kept list keeps, so that the room is not given up after the call.
         const std::size_t keepable = KeptNodes::kKeepBytes / sizeof(BoxNode);
         w.nodes.reserve(std::max(need, std::min(hinted, keepable)));
-    }
+    };
     w.set = &set;
     w.tol = {tol, eps, sst, ost, 0.01};
     const double D = tol * std::max(sst, ost);
@@ -2083,6 +2088,7 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
             if (done) return;
         }
         std::vector<Tree> trees;
+        roomForTrees();
         for (std::size_t k = 0; k < stretches.size(); ++k) {
             const int root = BuildTree(w, stretches[k].first, stretches[k].second, margin);
             if (root >= 0) trees.push_back({root, isRange[k]});
@@ -2104,8 +2110,10 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
     }
     const bool useTrees = n >= 2 || (n == 1 && set.Head(0).nsegs >= 8);
     std::vector<int> roots(static_cast<std::size_t>(n), -1);
-    if (useTrees)
+    if (useTrees) {
+        roomForTrees();
         for (int s = 0; s < n; ++s) roots[static_cast<std::size_t>(s)] = BuildTree(w, s, s, margin);
+    }
     SetLineReach(w, roots);
     for (int j = 0; j < n; ++j) {
         const int rj = RangeOf(ranges, j);

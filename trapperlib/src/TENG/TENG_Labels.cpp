@@ -53,7 +53,7 @@ struct RayIndex {
     int nbuckets = 0;
     TENG_PoolVector<int> start;      // nbuckets + 2 offsets: bucket b is [start[b], start[b + 1])
     TENG_PoolVector<RayEntry> entries;  // at least start[nbuckets] long
-    std::vector<int> groupOf;        // the spaths' groups when the index was made
+    TENG_WorkVector<int> groupOf;        // the spaths' groups when the index was made
 
     // The bucket of floor((v - lo) * scale), held within the buckets (0 for NaN).
     int Bucket(double v) const {
@@ -92,8 +92,8 @@ struct RaySegmentsTag {};
 // Lists the segments of the groups by bucket, group by group in group order; a
 // group's spaths are members[first_member .. first_member + nmembers).
 template <class Groups>
-TENG_SIMPLIFY_CODE void BuildRayIndex(const TENG_SpathSet& set, const Groups& groups, const std::vector<int>& members,
-                   const std::vector<int>& groupOf, bool horizontal, double w, RayIndex& ix) {
+TENG_SIMPLIFY_CODE void BuildRayIndex(const TENG_SpathSet& set, const Groups& groups, const TENG_WorkVector<int>& members,
+                   const TENG_WorkVector<int>& groupOf, bool horizontal, double w, RayIndex& ix) {
     ix.built = true;
     ix.used = false;
     // Every segment's range and place, in the order of listing, found once for all the
@@ -303,12 +303,12 @@ TENG_SIMPLIFY_CODE inline std::uint64_t AlongRayKey(double x) {
 }
 
 struct RadixScratch {
-    std::vector<std::uint64_t> keys, keys2;
-    std::vector<std::uint32_t> idx2;
+    TENG_WorkVector<std::uint64_t> keys, keys2;
+    TENG_WorkVector<std::uint32_t> idx2;
 };
 
 // The order of the hits by x, hits of one x in their present order.
-TENG_SIMPLIFY_CODE void SortAlongRay(const std::vector<TENG_BandCrossing>& hits, RadixScratch& rs, std::vector<std::uint32_t>& order) {
+TENG_SIMPLIFY_CODE void SortAlongRay(const TENG_WorkVector<TENG_BandCrossing>& hits, RadixScratch& rs, TENG_WorkVector<std::uint32_t>& order) {
     const std::size_t n = hits.size();
     order.resize(n);
     rs.keys.resize(n);
@@ -349,8 +349,8 @@ struct GroupIndex {
     bool used = false;
     double lo = 0, scale = 0;
     int nbuckets = 0;
-    std::vector<int> start;   // nbuckets + 2 offsets: bucket b is [start[b], start[b + 1])
-    std::vector<int> groups;
+    TENG_WorkVector<int> start;   // nbuckets + 2 offsets: bucket b is [start[b], start[b + 1])
+    TENG_WorkVector<int> groups;
 
     // As RayIndex::Bucket.
     int Bucket(double v) const {
@@ -416,12 +416,12 @@ struct LabelWork {
     LabelWork& operator=(const LabelWork&) = delete;
 
     TENG_SpathSet* set = nullptr;
-    std::vector<Group> groups;
-    std::vector<int> members;
-    std::vector<int> groupOf;  // per spath: its group index
+    TENG_WorkVector<Group> groups;
+    TENG_WorkVector<int> members;
+    TENG_WorkVector<int> groupOf;  // per spath: its group index
     // Per spath: a box that holds all its segments (control points of cubics, both ends
     // of lines), so that a ray that passes it by meets none of them.
-    std::vector<TENG_Box> spathBox;
+    TENG_WorkVector<TENG_Box> spathBox;
     int inOrder = 0;
     int n1 = 0, n2 = 0;  // clip-only and own-only groups in order mode
     double tol = 0;
@@ -434,13 +434,13 @@ struct LabelWork {
     // each kind that scans whole groups, when there are many groups.
     GroupIndex groupIndex[2];
     // Lists reused from ray to ray.
-    std::vector<int> scan;
-    std::vector<TENG_BandCrossing> hits;
-    std::vector<char> drop;
-    std::vector<std::size_t> found;
-    std::vector<std::pair<int, std::size_t>> byCluster;
-    std::vector<std::uint32_t> order;
-    std::vector<TENG_BandCrossing> sortedHits;
+    TENG_WorkVector<int> scan;
+    TENG_WorkVector<TENG_BandCrossing> hits;
+    TENG_WorkVector<char> drop;
+    TENG_WorkVector<std::size_t> found;
+    TENG_WorkVector<std::pair<int, std::size_t>> byCluster;
+    TENG_WorkVector<std::uint32_t> order;
+    TENG_WorkVector<TENG_BandCrossing> sortedHits;
     RadixScratch radix;
     EdgeStarts edgeStarts;
     // Carrying windings across every node (merged ones too), with the nodes visited
@@ -449,8 +449,8 @@ struct LabelWork {
     // could not label.
     bool wide = false;
     bool doubt = false;
-    std::vector<char> visited;
-    std::vector<int> stack;
+    TENG_WorkVector<char> visited;
+    TENG_WorkVector<int> stack;
 };
 
 struct RayEntriesTag0 {};
@@ -487,7 +487,7 @@ TENG_SIMPLIFY_CODE int ClipPart(int w) { return RoundDiv65536(w) * 65536; }
 TENG_SIMPLIFY_CODE void GroupSpaths(LabelWork& w) {
     TENG_SpathSet& set = *w.set;
     const int n = set.nspaths;
-    std::vector<int> parent(static_cast<std::size_t>(n));
+    TENG_WorkVector<int> parent(static_cast<std::size_t>(n));
     std::iota(parent.begin(), parent.end(), 0);
     auto find = [&](int x) {
         while (parent[static_cast<std::size_t>(x)] != x) {
@@ -505,7 +505,7 @@ TENG_SIMPLIFY_CODE void GroupSpaths(LabelWork& w) {
         else
             parent[static_cast<std::size_t>(a)] = b;
     };
-    std::vector<int> nodeSpath(static_cast<std::size_t>(set.nodes.count), -1);
+    TENG_WorkVector<int> nodeSpath(static_cast<std::size_t>(set.nodes.count), -1);
     for (int e = 0; e < set.edges.count; ++e) {
         const TENG_Edge& ed = set.Edge(e);
         for (int nd : {ed.start_node, ed.end_node}) {
@@ -519,7 +519,7 @@ TENG_SIMPLIFY_CODE void GroupSpaths(LabelWork& w) {
     }
     w.groupOf.assign(static_cast<std::size_t>(n), -1);
     w.groups.clear();
-    std::vector<int> rootGroup(static_cast<std::size_t>(n), -1);
+    TENG_WorkVector<int> rootGroup(static_cast<std::size_t>(n), -1);
     for (int s = 0; s < n; ++s) {
         const int r = find(s);
         if (rootGroup[static_cast<std::size_t>(r)] < 0) {
@@ -733,7 +733,7 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
         const TENG_Box& b = w.spathBox[static_cast<std::size_t>(s)];
         return !(horizontal ? (c < b.ymin - eps || c > b.ymax + eps) : (c < b.xmin - eps || c > b.xmax + eps));
     };
-    std::vector<TENG_BandCrossing>& hits = w.hits;
+    TENG_WorkVector<TENG_BandCrossing>& hits = w.hits;
     hits.clear();
     RayIndex& ix = w.index[horizontal ? 1 : 0];
     // The index pays once the rays have looked at about four times the set's segments
@@ -894,9 +894,9 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
             hits[j] = h;
         }
     } else {
-        std::vector<std::uint32_t>& order = w.order;
+        TENG_WorkVector<std::uint32_t>& order = w.order;
         SortAlongRay(hits, w.radix, order);
-        std::vector<TENG_BandCrossing>& sortedHits = w.sortedHits;
+        TENG_WorkVector<TENG_BandCrossing>& sortedHits = w.sortedHits;
         sortedHits.resize(hits.size());
         for (std::size_t i = 0; i < order.size(); ++i) sortedHits[i] = hits[order[i]];
         hits.swap(sortedHits);
@@ -904,9 +904,9 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
     // Coinciding edges of one overlap cluster count once, on the representative.
     // The hits are gathered by cluster (its first overlap record) so that each cluster
     // is matched once, from the list of its own hits in ray order.
-    std::vector<char>& drop = w.drop;
+    TENG_WorkVector<char>& drop = w.drop;
     drop.assign(hits.size(), 0);
-    std::vector<std::pair<int, std::size_t>>& byCluster = w.byCluster;
+    TENG_WorkVector<std::pair<int, std::size_t>>& byCluster = w.byCluster;
     byCluster.clear();
     for (std::size_t i = 0; i < hits.size(); ++i) {
         const int cluster = EdgeStarts::ClusterOf(set, hits[i].edge);
@@ -917,7 +917,7 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
         std::size_t b = a;
         while (b < byCluster.size() && byCluster[b].first == byCluster[a].first) ++b;
         const int size = set.Overlap(byCluster[a].first).size;
-        std::vector<std::size_t>& found = w.found;
+        TENG_WorkVector<std::size_t>& found = w.found;
         found.clear();
         for (std::size_t q = a; q < b; ++q) found.push_back(byCluster[q].second);
         a = b;
@@ -989,7 +989,7 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
 // walked), `markDone(n)` marks one; loop edges at one node are labelled only when
 // `labelLoops`. Returns the number of edges labelled.
 template <class Done, class MarkDone>
-TENG_SIMPLIFY_CODE int CarryWindings(TENG_SpathSet& set, int edge, std::vector<int>& stack, bool labelLoops, Done done,
+TENG_SIMPLIFY_CODE int CarryWindings(TENG_SpathSet& set, int edge, TENG_WorkVector<int>& stack, bool labelLoops, Done done,
                   MarkDone markDone) {
     int labelled = 0;
     stack.clear();
@@ -1043,7 +1043,7 @@ TENG_SIMPLIFY_CODE int CarryWindings(TENG_SpathSet& set, int edge, std::vector<i
 
 // Carries windings around the nodes where single crossings meet (the graph leaves
 // merged nodes walked already).
-TENG_SIMPLIFY_CODE int PropagateLabels(TENG_SpathSet& set, int edge, std::vector<int>& stack) {
+TENG_SIMPLIFY_CODE int PropagateLabels(TENG_SpathSet& set, int edge, TENG_WorkVector<int>& stack) {
     return CarryWindings(
         set, edge, stack, true, [&](int n) { return set.Node(n).walk_state != 0; },
         [&](int n) { set.Node(n).walk_state = 2; });
@@ -1304,7 +1304,7 @@ TENG_SIMPLIFY_CODE int label_edges(TENG_SpathSet& set, double tol, int operandsI
         // A labelling writes only edges that it finds unlabelled and not left out
         // (state and skip 0), and only their state and skip among the two: those edges
         // alone are put back for the second labelling.
-        std::vector<std::uint8_t> open(static_cast<std::size_t>(set.edges.count));
+        TENG_WorkVector<std::uint8_t> open(static_cast<std::size_t>(set.edges.count));
         for (int e = 0; e < set.edges.count; ++e) {
             const TENG_Edge& ed = set.Edge(e);
             open[static_cast<std::size_t>(e)] = ed.state == 0 && ed.skip == 0;

@@ -237,7 +237,7 @@ struct Step {
 
 // One closed chain of edges into a new spath of the destination; false when it
 // is too small to bound anything.
-TENG_SIMPLIFY_CODE bool EmitLoop(TENG_SpathSet& src, const std::vector<Step>& chain, std::size_t from, TENG_Geometry& dst, int open,
+TENG_SIMPLIFY_CODE bool EmitLoop(TENG_SpathSet& src, const TENG_WorkVector<Step>& chain, std::size_t from, TENG_Geometry& dst, int open,
               int dropOpen) {
     const OutputCounts before = Remember(dst);
     if (open && dropOpen) return false;
@@ -304,8 +304,8 @@ TENG_SIMPLIFY_CODE bool EmitLoop(TENG_SpathSet& src, const std::vector<Step>& ch
 // Node -> index in the chain where the walk left it; one table for all walks of an
 // output, put back to empty (-1) for the nodes a walk touched when it ends.
 struct NodeAtTable {
-    std::vector<long long> at;
-    std::vector<int> touched;
+    TENG_WorkVector<long long> at;
+    TENG_WorkVector<int> touched;
     struct Ref {
         NodeAtTable& t;
         int node;
@@ -331,7 +331,7 @@ struct NodeAtTable {
 };
 
 TENG_SIMPLIFY_CODE int TraceFrom(TENG_SpathSet& src, int first, bool firstForward, int hasClip, int clipRule, int ownRule,
-              TENG_Geometry& dst, int& made, int dropOpen, NodeAtTable& nodeAt, std::vector<Step>& chain) {
+              TENG_Geometry& dst, int& made, int dropOpen, NodeAtTable& nodeAt, TENG_WorkVector<Step>& chain) {
     nodeAt.Clear();
     chain.clear();
     const TENG_Edge& fe = src.Edge(first);
@@ -416,7 +416,7 @@ TENG_SIMPLIFY_CODE int output_outlines(TENG_SpathSet& src, int clipRule, int own
     nodeAt.at.assign(static_cast<std::size_t>(src.nodes.count), -1);
     // Room for the walks of small outlines at once instead of growing to it.
     nodeAt.touched.reserve(32);
-    std::vector<Step> chain;
+    TENG_WorkVector<Step> chain;
     chain.reserve(32);
     for (int e = 0; e < src.edges.count; ++e) {
         TENG_Edge& ed = src.Edge(e);
@@ -440,7 +440,7 @@ TENG_SIMPLIFY_CODE int output_outlines(TENG_SpathSet& src, int clipRule, int own
             }
             ed.state = 2;
             if (coincident && !dropOpen) {
-                std::vector<Step> one{{e, true}};
+                TENG_WorkVector<Step> one{{e, true}};
                 if (EmitLoop(src, one, 0, dst, 1, dropOpen)) ++made;
             }
             continue;

@@ -51,15 +51,16 @@ void stretch_bounds(const TENG_Geometry& g, int spath, const TENG_Position& a, T
 class TENG_SpathSet;
 void edge_bounds(int edge, TENG_SpathSet& set, TENG_Box& out, int hull);
 
-// A standard allocator for work lists: blocks of 64 KB and more from the engine's pool
+// A standard allocator for work lists: blocks of 16 KB and more from the engine's pool
 // (memory touched before, or huge pages), smaller ones from the pool where it has a
 // free block of their size (in memory already), else from the heap, where a small call
 // finds room without mapping a pool region of its own: fresh heap pages cost a fault
-// each, while the pool's freed blocks are in memory.
+// each (a list of 16 KB four of them, more than its share of a huge page), while the
+// pool's freed blocks are in memory.
 template <class T>
 struct TENG_WorkAllocator {
     using value_type = T;
-    static constexpr std::size_t kPooledBytes = std::size_t{64} << 10;
+    static constexpr std::size_t kPooledBytes = std::size_t{16} << 10;
     TENG_WorkAllocator() noexcept = default;
     template <class U>
     TENG_WorkAllocator(const TENG_WorkAllocator<U>&) noexcept {}

@@ -368,6 +368,41 @@ TEST(TENG_BlockPool, BlocksFromHeldMemoryTakeNoSpan) {
     lists.clear();
 }
 
+// Where neither a free block of its class nor the current region has room for a
+// block, one is cut from a larger free block before the pool takes a fresh span:
+// memory given back by tables done with serves tables of other sizes. The rest of
+// the larger block stays free for further blocks.
+TEST(TENG_BlockPool, LargerFreeBlocksAreCutBeforeAFreshSpan) {
+    constexpr std::size_t kLarge = 1800000, kSmall = 100000;
+    auto* large = static_cast<unsigned char*>(TENG_BlockAlloc(kLarge));
+    ASSERT_NE(large, nullptr);
+    ASSERT_TRUE(TENG_BlockOwns(large));
+    TENG_BlockFree(large);
+    const std::size_t regions = TENG_BlockPoolState().regions;
+    // Smaller blocks until the pool takes a fresh span (or its range is used up): by
+    // then they have used up the free blocks of their class and the region's room,
+    // and have been cut from the larger free blocks, the freed one among them.
+    std::vector<unsigned char*> blocks;
+    std::size_t inLarge = 0;
+    const std::size_t most = TENG_BlockPool::kMostRegionBytes / kSmall + 2;
+    for (std::size_t i = 0; i < most && TENG_BlockPoolState().regions == regions; ++i) {
+        auto* p = static_cast<unsigned char*>(TENG_BlockAlloc(kSmall));
+        ASSERT_NE(p, nullptr);
+        Fill(p, 64, static_cast<unsigned>(i));
+        Fill(p + kSmall - 64, 64, static_cast<unsigned>(i));
+        blocks.push_back(p);
+        if (p >= large && p < large + kLarge) ++inLarge;
+    }
+    // The larger block served about as many smaller ones as it holds (a cut of a
+    // 128 KB piece leaves too little for another).
+    EXPECT_GE(inLarge, kLarge / (std::size_t{128} << 10));
+    bool kept = true;
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        kept = kept && Holds(blocks[i], 64, static_cast<unsigned>(i)) && Holds(blocks[i] + kSmall - 64, 64, static_cast<unsigned>(i));
+    EXPECT_TRUE(kept);
+    for (unsigned char* p : blocks) TENG_BlockFree(p);
+}
+
 // Under the address sanitizer only the caller's bytes of a block are open: the
 // rest of its size class or of its spans, what a shrink cuts off and a freed
 // block are off limits, so that overruns and late uses are reported.
