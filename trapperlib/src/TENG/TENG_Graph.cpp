@@ -745,14 +745,18 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     set.nodes.ReserveExact(nnodes);
     // The arc length of each edge, measured once for both of its ends and the tests below that
     // take it: negative until it is (a short edge has it from the test whether it is degenerate).
-    TENG_WorkVector<double> edgeLen(static_cast<std::size_t>(edgeRoom), -1.0);
+    // A small graph measures its few edges again rather than take fresh memory for the list.
+    TENG_WorkVector<double> edgeLen;
+    if (edgeRoom >= 512) edgeLen.assign(static_cast<std::size_t>(edgeRoom), -1.0);
     auto lengthOf = [&](int e) {
+        const TENG_Edge& ed = set.Edge(e);
+        auto measure = [&] {
+            return arc_length_between(set, ed.spath, {ed.start_seg, ed.start_piece, ed.start_l},
+                                      {ed.end_seg, ed.end_piece, ed.end_l});
+        };
+        if (edgeLen.empty()) return measure();
         double& len = edgeLen[static_cast<std::size_t>(e)];
-        if (len < 0) {
-            const TENG_Edge& ed = set.Edge(e);
-            len = arc_length_between(set, ed.spath, {ed.start_seg, ed.start_piece, ed.start_l},
-                                     {ed.end_seg, ed.end_piece, ed.end_l});
-        }
+        if (len < 0) len = measure();
         return len;
     };
 
@@ -797,7 +801,7 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
                 const double lim = ov ? longLen : shortLen;
                 if (dd < lim) {
                     const double arc = arc_length_between(set, sp, p0, p1);
-                    edgeLen[static_cast<std::size_t>(set.edges.count)] = arc;
+                    if (!edgeLen.empty()) edgeLen[static_cast<std::size_t>(set.edges.count)] = arc;
                     if (arc < lim) {
                         degenerate = true;
                         uf.Unite(e0.node, e1.node);
