@@ -743,6 +743,22 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     set.edges.ReserveExact(edgeRoom);
     set.node_ends.ReserveExact(2 * edgeRoom);
     set.nodes.ReserveExact(nnodes);
+    // The arc length of each edge, measured once for both of its ends and the tests below that
+    // take it: negative until it is (a short edge has it from the test whether it is degenerate).
+    // A small graph measures its few edges again rather than take fresh memory for the list.
+    TENG_WorkVector<double> edgeLen;
+    if (edgeRoom >= 512) edgeLen.assign(static_cast<std::size_t>(edgeRoom), -1.0);
+    auto lengthOf = [&](int e) {
+        const TENG_Edge& ed = set.Edge(e);
+        auto measure = [&] {
+            return arc_length_between(set, ed.spath, {ed.start_seg, ed.start_piece, ed.start_l},
+                                      {ed.end_seg, ed.end_piece, ed.end_l});
+        };
+        if (edgeLen.empty()) return measure();
+        double& len = edgeLen[static_cast<std::size_t>(e)];
+        if (len < 0) len = measure();
+        return len;
+    };
 
     // Edges, spath by spath.
     TENG_WorkVector<int> edgeFirst(static_cast<std::size_t>(set.nspaths), 0), edgeCount(static_cast<std::size_t>(set.nspaths), 0);
@@ -785,6 +801,7 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
                 const double lim = ov ? longLen : shortLen;
                 if (dd < lim) {
                     const double arc = arc_length_between(set, sp, p0, p1);
+                    if (!edgeLen.empty()) edgeLen[static_cast<std::size_t>(set.edges.count)] = arc;
                     if (arc < lim) {
                         degenerate = true;
                         uf.Unite(e0.node, e1.node);
@@ -992,8 +1009,7 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
         for (const auto& pe : kept) {
             const TENG_Edge& ed = set.Edge(pe.first);
             const TENG_Point base = pe.second == 1 ? ed.end_xy : ed.start_xy;
-            const double len = arc_length_between(set, ed.spath, {ed.start_seg, ed.start_piece, ed.start_l},
-                                                  {ed.end_seg, ed.end_piece, ed.end_l});
+            const double len = lengthOf(pe.first);
             double dist = spread ? std::min(len * 0.5, outside) : std::min(len * 0.25, std::max(longLen, 1e-9));
             const TENG_Point from = spread ? centre : base;
             TENG_Point at = EdgePointAt(set, ed, pe.second == -1, dist);
@@ -1027,8 +1043,7 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     for (int e = 0; e < set.edges.count; ++e) {
         TENG_Edge& ed = set.Edge(e);
         if (ed.skip != 0 || ed.start_node < 0 || ed.start_node != ed.end_node) continue;
-        const double len = arc_length_between(set, ed.spath, {ed.start_seg, ed.start_piece, ed.start_l},
-                                              {ed.end_seg, ed.end_piece, ed.end_l});
+        const double len = lengthOf(e);
         if (len > 1.5 * longLen && !LoopHugsNode(set, ed, set.Node(ed.start_node).box, longLen)) continue;
         ed.skip = 1;
         TENG_Node& nd = set.Node(ed.start_node);
