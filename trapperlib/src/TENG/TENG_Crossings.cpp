@@ -1213,13 +1213,16 @@ inline void SortKeys(TENG_PoolVector<std::uint64_t>& keys, const Stretch* stretc
         std::sort(keys.begin(), keys.end());
         return;
     }
-    // Monotone in the start, so that keys in an earlier bucket are smaller.
+    // Monotone in the start, so that keys in an earlier bucket are smaller. The
+    // buckets of the stretches are kept after the counts, taken once.
     const double scale = static_cast<double>(m - 1) / span;
-    auto bucket = [&](std::uint64_t key) {
-        const double f = (static_cast<double>(stretches[key & 0xffffffffu].lo) - lmin) * scale;
-        return std::min(static_cast<std::size_t>(f), m - 1);
-    };
-    count.assign(m + 1, 0);
+    count.assign(2 * m + 1, 0);
+    std::uint32_t* const bucketOf = count.data() + m + 1;
+    for (std::size_t i = 0; i < m; ++i) {
+        const double f = (static_cast<double>(stretches[i].lo) - lmin) * scale;
+        bucketOf[i] = static_cast<std::uint32_t>(std::min(static_cast<std::size_t>(f), m - 1));
+    }
+    auto bucket = [&](std::uint64_t key) { return bucketOf[key & 0xffffffffu]; };
     for (std::size_t i = 0; i < m; ++i) ++count[bucket(keys[i]) + 1];
     std::uint32_t crowd = 0;
     for (std::size_t b = 0; b < m; ++b) {
@@ -1434,7 +1437,7 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
         stretches.reserve(largest);
         keys.reserve(largest);
         spread.reserve(largest);
-        bucketCount.reserve(static_cast<std::size_t>(largest) + 1);
+        bucketCount.reserve(2 * static_cast<std::size_t>(largest) + 1);
     }
     auto windowCell = [&](std::size_t cell) {
         const CellWay across = way[cell];
