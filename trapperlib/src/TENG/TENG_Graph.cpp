@@ -17,10 +17,25 @@
 namespace {
 bool IsOverlapDir(int dir) { return dir == 2 || dir == -2 || dir >= 3; }
 
-// Before: by spath, place, record and side.
-bool EndBefore(const TENG_RecordEnd& a, const TENG_RecordEnd& b) {
+// Before: by spath, place, record and side (of record ends and of the graph's ends).
+template <class End>
+bool EndBefore(const End& a, const End& b) {
     return a.spath != b.spath ? a.spath < b.spath
                               : (a.pos != b.pos ? a.pos < b.pos : (a.rec != b.rec ? a.rec < b.rec : a.side < b.side));
+}
+
+// Merges more (by EndBefore) into ends, whose first `old` entries are by EndBefore and whose
+// size is already old + more.size(). From the back: each end moves once, into room that has
+// been read already. Equal ends keep the list's first.
+template <class Ends, class More>
+void MergeFromBack(Ends& ends, std::size_t old, const More& more) {
+    std::size_t i = old, j = more.size(), w = ends.size();
+    while (j > 0) {
+        if (i > 0 && EndBefore(more[j - 1], ends[i - 1]))
+            ends[--w] = ends[--i];
+        else
+            ends[--w] = more[--j];
+    }
 }
 
 // Both ends of the records from..to-1, by place (EndBefore).
@@ -34,7 +49,7 @@ TENG_SIMPLIFY_CODE void ListRecordEnds(const TENG_SpathSet& set, int from, int t
     }
     TENG_SortByPlace(
         out.data(), out.size(), set.nspaths, [](const TENG_RecordEnd& e) { return e.spath; },
-        [](const TENG_RecordEnd& e) { return e.pos; }, EndBefore);
+        [](const TENG_RecordEnd& e) { return e.pos; }, EndBefore<TENG_RecordEnd>);
 }
 
 // Merges the ends of further records, by place, into a list by place; the list takes room for
@@ -43,14 +58,7 @@ TENG_SIMPLIFY_CODE void MergeRecordEnds(TENG_WorkVector<TENG_RecordEnd>& ends, c
     const std::size_t old = ends.size();
     if (ends.capacity() < old + more.size()) ends.reserve(old + more.size());
     ends.resize(old + more.size());
-    // From the back: each end moves once, into room that has been read already.
-    std::size_t i = old, j = more.size(), w = ends.size();
-    while (j > 0) {
-        if (i > 0 && EndBefore(more[j - 1], ends[i - 1]))
-            ends[--w] = ends[--i];
-        else
-            ends[--w] = more[--j];
-    }
+    MergeFromBack(ends, old, more);
 }
 
 TENG_Position SidePos(const TENG_Crossing& c, int side) { return {c.seg[side], c.bpart[side], c.l[side]}; }
@@ -684,21 +692,11 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
         if (e.side == 2) projectedRec[static_cast<std::size_t>(e.rec)] = 1;
     // The projected ends by place, merged into the records' own ends.
     if (ends.size() > ownCount) {
-        auto before = [](const GraphEnd& a, const GraphEnd& b) {
-            return a.spath != b.spath ? a.spath < b.spath
-                                      : (a.pos != b.pos ? a.pos < b.pos : (a.rec != b.rec ? a.rec < b.rec : a.side < b.side));
-        };
         TENG_SortByPlace(
             ends.data() + ownCount, ends.size() - ownCount, set.nspaths, [](const GraphEnd& e) { return e.spath; },
-            [](const GraphEnd& e) { return e.pos; }, before);
+            [](const GraphEnd& e) { return e.pos; }, EndBefore<GraphEnd>);
         TENG_WorkVector<GraphEnd> projected(ends.begin() + static_cast<std::ptrdiff_t>(ownCount), ends.end());
-        std::size_t i = ownCount, j = projected.size(), w = ends.size();
-        while (j > 0) {
-            if (i > 0 && before(projected[j - 1], ends[i - 1]))
-                ends[--w] = ends[--i];
-            else
-                ends[--w] = projected[--j];
-        }
+        MergeFromBack(ends, ownCount, projected);
     }
     // Separate coincident ends.
     for (std::size_t k = 1; k < ends.size(); ++k) {
