@@ -1090,11 +1090,13 @@ void WalkSegment(const TENG_Geometry& g, int abs, const Grid& grid, double h, Ce
 }
 
 // A cell's entry: the segment, and where the cells pair their entries through
-// stretches across their strokes (windowed cells), the stretch's interval: lo its
-// start, reach the largest end among the entries up to this one in the cell's order
-// (by start). Entries of other cells have lo NaN and reach the largest float, so
-// that every later entry of the cell is met; one separator between cells (lo
-// infinite, reach minus infinite) ends every walk through a cell's entries.
+// stretches across their strokes (windowed cells), the stretch's interval, not
+// widened by the reach (the entries then serve any smaller reach too): lo its
+// start, reach the largest end among the entries up to this one in the cell's
+// order (by start). Entries of other cells have lo NaN and reach the largest
+// float, so that every later entry of the cell is met; one separator between
+// cells (lo infinite, reach minus infinite) ends every walk through a cell's
+// entries.
 struct Entry {
     // Left as it is when the list grows: every entry is written before it is read.
     Entry() {}
@@ -1111,14 +1113,14 @@ struct CellWay {
 };
 
 // The interval, across the unit direction (nx, ny), of the stretch of straight
-// segment l lying in the box (bx0, by0)-(bx1, by1), widened by h; relative to the
-// place (cx, cy). Empty (lo above hi) when no stretch lies in the box.
+// segment l lying in the box (bx0, by0)-(bx1, by1), relative to the place (cx, cy).
+// Empty (lo above hi) when no stretch lies in the box.
 inline void StretchAcross(const TENG_LinePart& l, double cx, double cy, double bx0, double by0, double bx1, double by1,
-                          double nx, double ny, double h, double& lo, double& hi) {
+                          double nx, double ny, double& lo, double& hi) {
     const double px = l.x0 - cx, py = l.y0 - cy, dx = l.x1 - l.x0, dy = l.y1 - l.y0;
     double t0 = 0, t1 = 1;
-    // One division a side: the interval is widened by h, far more than the
-    // rounding of the multiplications (tiny steps divide).
+    // One division a side: the meetings widen the interval by the reach, far
+    // more than the rounding of the multiplications (tiny steps divide).
     auto clip = [&](double p, double d, double b0, double b1) {
         if (d != 0) {
             double ta, tb;
@@ -1147,8 +1149,8 @@ inline void StretchAcross(const TENG_LinePart& l, double cx, double cy, double b
     }
     const double s0 = nx * px + ny * py, sd = nx * dx + ny * dy;
     const double sa = s0 + t0 * sd, sb = s0 + t1 * sd;
-    lo = std::min(sa, sb) - h;
-    hi = std::max(sa, sb) + h;
+    lo = std::min(sa, sb);
+    hi = std::max(sa, sb);
 }
 
 // The doubled-angle direction vector of segment a: NaN for a curve, zero for a
@@ -1245,35 +1247,52 @@ inline void SortKeys(TENG_PoolVector<std::uint64_t>& keys, const Stretch* stretc
     keys.swap(spread);
 }
 
-// Every pair of segments of the set (those inSet says belong to a spath) that may
-// come within reach of each other, as absolute segment indexes (lower first),
-// sorted and without repeats, with straight pairs lying apart left out. Each
-// segment's pairs are handed to visit(a, partners, count) (its partners in
-// increasing order) as soon as they are known, so that a detection that stops
-// early also stops the pairing. False when the segments share cells so much that
-// the sweep serves better; pairs is then empty and stoppedAt the first segment
-// whose pairs were not handed out (those of every segment below it were).
-//
-// Long strokes side by side share every cell along their length, so that pairing
-// every two entries of a cell costs the square of the strokes in it. A cell whose
-// entries are straight and mostly run one way pairs them through their stretches
-// instead: two segments within reach of each other whose nearest points have their
-// middle in the cell have points within h of that middle, so in the cell widened
-// by h; the stretches of both lying there, seen across the cell's way and widened
-// by h, overlap. The cell's entries are sorted by where their intervals start and
-// each meets only those whose intervals may overlap its own.
-template <class InSet, class Visit>
-bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TENG_PoolVector<std::uint64_t>& pairs,
-               Visit&& visit, int& stoppedAt) {
-    pairs.clear();
-    stoppedAt = 0;
+// A grid with its entries, as a detection that stopped early (enough overlaps
+// seen) left it. The analysis then detects again on the same segments with
+// smaller side tolerances: segments within the smaller reach share a cell of this
+// grid as well (each walk took in every cell within the larger reach), and the
+// intervals of the cells windowed so far are those of the stretches themselves,
+// so the later detection pairs from here on without walking the segments again.
+// The caller tells the segments by their hashes.
+struct Built {
+    bool filled = false;
+    Grid grid;
+    double reach = 0;
+    int n = 0;
+    std::uint32_t largest = 0, windowFrom = 0;
+    bool windowed = false;
+    TENG_PoolVector<std::uint32_t> start, walkAt;
+    TENG_PoolVector<std::int32_t> walk;
+    TENG_PoolVector<Entry> entries;
+    TENG_PoolVector<CellWay> way;
+    // The segments and the engine's settings the grid was built for.
+    std::uint64_t h1 = 0, h2 = 0;
+    int nsegs = 0, nspaths = 0;
+    double meetings = 0;
+};
+
+// The grid the last detection kept, if it stopped early; the next detection takes
+// it, and gives it up unless it serves.
+Built& KeptGrid() {
+    static Built kept;
+    return kept;
+}
+
+// The grid of GridPairs for the segments inSet takes, its walks and its entries
+// (windowed cells not yet sorted). False when the sweep serves better. n is the
+// number of segments taken; with fewer than two nothing is built.
+template <class InSet>
+bool BuildGrid(const TENG_Geometry& g, double reach, InSet&& inSet, std::uint32_t windowFrom,
+               TENG_PoolVector<std::uint32_t>& start, TENG_PoolVector<std::uint32_t>& walkAt,
+               TENG_PoolVector<std::int32_t>& walk, TENG_PoolVector<Entry>& entries, TENG_PoolVector<CellWay>& way,
+               Grid& grid, int& n, std::uint32_t& largest, bool& windowed) {
     const int nsegs = g.segs.count;
     const double h = reach / 2;
-    // Pairs are tested when their boxes widened by this meet (boxes of segments
-    // within D of each other, widened by D / 2 and the room for rounding).
-    const double near = (reach - D) / 2;
     TENG_Box all = TENG_EmptyBox;
-    int n = 0, curves = 0;
+    n = 0;
+    largest = 0;
+    windowed = false;
+    int curves = 0;
     double length = 0;
     for (int a = 0; a < nsegs; ++a) {
         if (!inSet(a)) continue;
@@ -1295,35 +1314,11 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
     double c = std::sqrt(W * H / target);
     c = std::max({c, W / target, H / target, reach, 1e-300});
     if (!std::isfinite(c)) return false;
-    const std::uint32_t windowFrom = static_cast<std::uint32_t>(std::max(TENG_Engine().crossingGridWindowFrom, 2));
-
-    struct StartsTag {};
-    struct EntriesTag {};
-    struct MarksTag {};
-    struct WaysTag {};
-    // From the engine's block pool, whose memory is mostly in use already.
-    TENG_KeptPoolVector<std::uint32_t, StartsTag> keptStarts;
-    TENG_KeptPoolVector<Entry, EntriesTag> keptEntries;
-    TENG_KeptPoolVector<std::int32_t, MarksTag> keptMarks;
-    TENG_KeptPoolVector<CellWay, WaysTag> keptWays;
-    TENG_PoolVector<std::uint32_t>& start = *keptStarts;
-    TENG_PoolVector<Entry>& entries = *keptEntries;
-    TENG_PoolVector<std::int32_t>& mark = *keptMarks;
-    TENG_PoolVector<CellWay>& way = *keptWays;
-    // The cells of every segment's walk, walked once: segment a's are
-    // walk[walkAt[a]] to walk[walkAt[a + 1] - 1], later replaced by the places of
-    // its entries. start[c + 1] counts cell c's entries, way[c] adds up their ways.
-    struct WalkTag {};
-    struct WalkAtTag {};
-    TENG_KeptPoolVector<std::int32_t, WalkTag> keptWalk;
-    TENG_KeptPoolVector<std::uint32_t, WalkAtTag> keptWalkAt;
-    TENG_PoolVector<std::int32_t>& walk = *keptWalk;
-    TENG_PoolVector<std::uint32_t>& walkAt = *keptWalkAt;
     walkAt.resize(static_cast<std::size_t>(nsegs) + 1);
     // Segments entered in very many cells (large curves) make the grid the wrong tool.
     const std::size_t most = 64 * static_cast<std::size_t>(n) + 65536;
-    auto walkAll = [&](const Grid& grid) {
-        const std::size_t cells = static_cast<std::size_t>(grid.nx) * static_cast<std::size_t>(grid.ny);
+    auto walkAll = [&](const Grid& on) {
+        const std::size_t cells = static_cast<std::size_t>(on.nx) * static_cast<std::size_t>(on.ny);
         walk.clear();
         start.assign(cells + 2, 0);
         way.assign(cells, CellWay{});
@@ -1331,7 +1326,7 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
             walkAt[static_cast<std::size_t>(a)] = static_cast<std::uint32_t>(walk.size());
             if (!inSet(a)) continue;
             const CellWay wa = DoubledWay(g, a);
-            WalkSegment(g, a, grid, h, [&](int cell) {
+            WalkSegment(g, a, on, h, [&](int cell) {
                 ++start[static_cast<std::size_t>(cell) + 1];
                 walk.push_back(cell);
                 CellWay& w = way[static_cast<std::size_t>(cell)];
@@ -1350,7 +1345,7 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
     // grows while the cells shrink, so that their entries would grow faster than
     // their number. Where the wider cells do not serve, the four times wider ones
     // are tried.
-    Grid grid = MakeGrid(all, c, target);
+    grid = MakeGrid(all, c, target);
     bool walked = false;
     for (double coarseness = length >= 16 * c * n ? 8 : 4; !walked && coarseness >= 4; coarseness /= 2) {
         if (10 * curves > n || !std::isfinite(coarseness * c)) break;
@@ -1376,8 +1371,6 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
     // only at their ends, costs less. Meetings in windowed cells are counted as
     // they happen, against the same budget.
     double shared = 0;
-    std::uint32_t largest = 0;
-    bool windowed = false;
     for (std::size_t k = 0; k < cells; ++k) {
         const std::uint32_t m = start[k + 1];
         largest = std::max(largest, m);
@@ -1422,14 +1415,94 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
             }
             walk[k] = static_cast<std::int32_t>(at);
         }
+    return true;
+}
+
+// Every pair of segments of the set (those inSet says belong to a spath) that may
+// come within reach of each other, as absolute segment indexes (lower first),
+// sorted and without repeats, with straight pairs lying apart left out. Each
+// segment's pairs are handed to visit(a, partners, count) (its partners in
+// increasing order) as soon as they are known, so that a detection that stops
+// early also stops the pairing. False when the segments share cells so much that
+// the sweep serves better; pairs is then empty and stoppedAt the first segment
+// whose pairs were not handed out (those of every segment below it were).
+//
+// Long strokes side by side share every cell along their length, so that pairing
+// every two entries of a cell costs the square of the strokes in it. A cell whose
+// entries are straight and mostly run one way pairs them through their stretches
+// instead: two segments within reach of each other whose nearest points have their
+// middle in the cell have points within h of that middle, so in the cell widened
+// by h; the stretches of both lying there, seen across the cell's way and widened
+// by h, overlap. The cell's entries are sorted by where their intervals start and
+// each meets only those whose intervals may overlap its own.
+//
+// A filled built (of these segments, for a reach no smaller) is paired from
+// instead of a grid of its own; it is left empty. When visit stops the detection
+// (EnoughOverlaps), the grid is left in built, filled, for a later detection.
+template <class InSet, class Visit>
+bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TENG_PoolVector<std::uint64_t>& pairs,
+               Visit&& visit, int& stoppedAt, Built& built) {
+    pairs.clear();
+    stoppedAt = 0;
+    const int nsegs = g.segs.count;
+    const double h = reach / 2;
+    // Pairs are tested when their boxes widened by this meet (boxes of segments
+    // within D of each other, widened by D / 2 and the room for rounding).
+    const double near = (reach - D) / 2;
+    const std::uint32_t windowFrom = static_cast<std::uint32_t>(std::max(TENG_Engine().crossingGridWindowFrom, 2));
+
+    struct StartsTag {};
+    struct EntriesTag {};
+    struct MarksTag {};
+    struct WaysTag {};
+    // From the engine's block pool, whose memory is mostly in use already.
+    TENG_KeptPoolVector<std::uint32_t, StartsTag> keptStarts;
+    TENG_KeptPoolVector<Entry, EntriesTag> keptEntries;
+    TENG_KeptPoolVector<std::int32_t, MarksTag> keptMarks;
+    TENG_KeptPoolVector<CellWay, WaysTag> keptWays;
+    TENG_PoolVector<std::uint32_t>& start = *keptStarts;
+    TENG_PoolVector<Entry>& entries = *keptEntries;
+    TENG_PoolVector<std::int32_t>& mark = *keptMarks;
+    TENG_PoolVector<CellWay>& way = *keptWays;
+    // The cells of every segment's walk, walked once: segment a's are
+    // walk[walkAt[a]] to walk[walkAt[a + 1] - 1], later replaced by the places of
+    // its entries. start[c + 1] counts cell c's entries, way[c] adds up their ways.
+    struct WalkTag {};
+    struct WalkAtTag {};
+    TENG_KeptPoolVector<std::int32_t, WalkTag> keptWalk;
+    TENG_KeptPoolVector<std::uint32_t, WalkAtTag> keptWalkAt;
+    TENG_PoolVector<std::int32_t>& walk = *keptWalk;
+    TENG_PoolVector<std::uint32_t>& walkAt = *keptWalkAt;
+    Grid grid;
+    int n = 0;
+    std::uint32_t largest = 0;
+    bool windowed = false;
+    if (built.filled) {
+        // The lists lent are empty (a grid kept took them along).
+        start.swap(built.start);
+        walkAt.swap(built.walkAt);
+        walk.swap(built.walk);
+        entries.swap(built.entries);
+        way.swap(built.way);
+        grid = built.grid;
+        n = built.n;
+        largest = built.largest;
+        windowed = built.windowed;
+        built = Built{};
+    } else if (!BuildGrid(g, reach, inSet, windowFrom, start, walkAt, walk, entries, way, grid, n, largest, windowed)) {
+        return false;
+    }
+    if (n < 2) return true;
+    const double budget = TENG_Engine().crossingGridMeetings * n + 65536.0;
+
     // A windowed cell's intervals, sorted by start: by keys of the start's bits
     // made to order as integers (above the stretch's place in the cell's list).
-    // A stretch wider than a quarter of the cell (besides the 2h) across the cell's
-    // way would meet nearly every entry, and so would every entry after it, through
-    // its reach: such a cell pairs every two of its entries instead. Each cell is
-    // sorted when the first segment in it is paired, so that a detection stopping
-    // early sorts only the cells it came to.
-    const double wideFrom = 0.25 * grid.c + 2 * h;
+    // A stretch wider than a quarter of the cell across the cell's way would meet
+    // nearly every entry, and so would every entry after it, through its reach:
+    // such a cell pairs every two of its entries instead. Each cell is sorted when
+    // the first segment in it is paired, so that a detection stopping early sorts
+    // only the cells it came to. The stretches lie in the cell widened by h.
+    const double wideFrom = 0.25 * grid.c;
     TENG_PoolVector<Stretch> stretches;
     TENG_PoolVector<std::uint64_t> keys, spread;
     TENG_PoolVector<std::uint32_t> bucketCount;
@@ -1439,6 +1512,7 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
         spread.reserve(largest);
         bucketCount.reserve(2 * static_cast<std::size_t>(largest) + 1);
     }
+    const float inf = std::numeric_limits<float>::infinity();
     auto windowCell = [&](std::size_t cell) {
         const CellWay across = way[cell];
         const std::size_t from = start[cell + 1] + cell + 1, to = start[cell + 2] + cell + 1;
@@ -1457,7 +1531,7 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
             std::uint32_t k;
             std::memcpy(&k, &entries[e].reach, sizeof k);
             double lo, hi;
-            StretchAcross(g.Line(g.Seg(seg).part), cx, cy, bx0, by0, bx1, by1, across.u, across.v, h, lo, hi);
+            StretchAcross(g.Line(g.Seg(seg).part), cx, cy, bx0, by0, bx1, by1, across.u, across.v, lo, hi);
             narrow = !(hi - lo > wideFrom);
             const float flo = FloatBelow(lo);
             std::uint32_t bits;
@@ -1485,96 +1559,118 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
     const std::size_t limit = static_cast<std::size_t>(std::max(TENG_Engine().crossingPairLimit, 2));
     TENG_PoolVector<int> partners;
     std::size_t scanned = 0;
-    for (int a = 0; a < nsegs; ++a) {
-        if (!inSet(a)) continue;
-        if ((a & 4095) == 4095) TENG_PollCancel();
-        const TENG_Segment& A = g.Seg(a);
-        const TENG_Box ba = SegmentBox(g, a, near);
-        const TENG_LinePart* la = A.part > 0 ? &g.Line(A.part) : nullptr;
-        // The segments met, each once, then those that may come within reach.
-        // Without a branch on the mark, which the many repeats would mispredict.
-        // Earlier segments met are left out by the count; their marks are not read
-        // again.
-        std::size_t met = 0;
-        for (std::uint32_t k = walkAt[static_cast<std::size_t>(a)]; k < walkAt[static_cast<std::size_t>(a) + 1]; ++k) {
-            if (met + largest > partners.size()) partners.resize(std::max<std::size_t>(met + largest, 2 * partners.size()));
-            int* out = partners.data();
-            if (entries[static_cast<std::size_t>(walk[k])].seg < 0) {
-                std::uint32_t cell;
-                std::memcpy(&cell, &entries[static_cast<std::size_t>(walk[k])].lo, sizeof cell);
-                windowCell(cell);
-            }
-            const Entry* self = entries.data() + walk[k];
-            const float lo = self->lo, hi = self->reach;
-            const Entry* q = self + 1;
-            for (; !(q->lo > hi); ++q) {
-                const int b = q->seg;
-                out[met] = b;
-                met += static_cast<std::size_t>((b > a) & (mark[static_cast<std::size_t>(b)] != a));
-                mark[static_cast<std::size_t>(b)] = a;
-            }
-            const Entry* r = self - 1;
-            for (; r->reach >= lo; --r) {
-                const int b = r->seg;
-                out[met] = b;
-                met += static_cast<std::size_t>((b > a) & (mark[static_cast<std::size_t>(b)] != a));
-                mark[static_cast<std::size_t>(b)] = a;
-            }
-            scanned += static_cast<std::size_t>((q - self) + (self - r) - 2);
-        }
-        // All meetings counted, in windowed cells too: beyond the budget the sweep
-        // takes over.
-        if (static_cast<double>(scanned) > budget) {
-            pairs.clear();
-            stoppedAt = a;
-            return false;
-        }
-        // The room of partners stays for the next segment (growing it again would
-        // clear it again).
-        std::size_t kept = 0;
-        if (la) {
-            const ApartFrom fromA(*la, reach);
-            for (std::size_t i = 0; i < met; ++i) {
-                const int b = partners[i];
-                const TENG_Segment& B = g.Seg(b);
-                bool keep;
-                if (B.part > 0) {
-                    const TENG_LinePart& lb = g.Line(B.part);
-                    // Box test and the test of LinesApart, without branches that the many
-                    // pairs lying apart would mispredict.
-                    const bool meet =
-                        (std::min(lb.x0, lb.x1) - near <= ba.xmax) & (ba.xmin <= std::max(lb.x0, lb.x1) + near) &
-                        (std::min(lb.y0, lb.y1) - near <= ba.ymax) & (ba.ymin <= std::max(lb.y0, lb.y1) + near);
-                    keep = meet & !(fromA.Apart(lb) | ApartFrom(lb, reach).Apart(*la));
-                } else {
-                    keep = BoxesMeet(ba, SegmentBox(g, b, near));
+    // Intervals meet when they come within twice h of each other; the largest float
+    // stays the largest (an entry of a cell not windowed meets every later one).
+    const double twoH = 2 * h;
+    const float mostFloat = std::numeric_limits<float>::max();
+    try {
+        for (int a = 0; a < nsegs; ++a) {
+            if (!inSet(a)) continue;
+            if ((a & 4095) == 4095) TENG_PollCancel();
+            const TENG_Segment& A = g.Seg(a);
+            const TENG_Box ba = SegmentBox(g, a, near);
+            const TENG_LinePart* la = A.part > 0 ? &g.Line(A.part) : nullptr;
+            // The segments met, each once, then those that may come within reach.
+            // Without a branch on the mark, which the many repeats would mispredict.
+            // Earlier segments met are left out by the count; their marks are not read
+            // again.
+            std::size_t met = 0;
+            for (std::uint32_t k = walkAt[static_cast<std::size_t>(a)]; k < walkAt[static_cast<std::size_t>(a) + 1]; ++k) {
+                if (met + largest > partners.size())
+                    partners.resize(std::max<std::size_t>(met + largest, 2 * partners.size()));
+                int* out = partners.data();
+                if (entries[static_cast<std::size_t>(walk[k])].seg < 0) {
+                    std::uint32_t cell;
+                    std::memcpy(&cell, &entries[static_cast<std::size_t>(walk[k])].lo, sizeof cell);
+                    windowCell(cell);
                 }
-                partners[kept] = b;
-                kept += keep ? 1 : 0;
+                const Entry* self = entries.data() + walk[k];
+                const float lo = FloatBelow(static_cast<double>(self->lo) - twoH);
+                const float hi = self->reach >= mostFloat ? mostFloat : FloatAbove(static_cast<double>(self->reach) + twoH);
+                const Entry* q = self + 1;
+                for (; !(q->lo > hi); ++q) {
+                    const int b = q->seg;
+                    out[met] = b;
+                    met += static_cast<std::size_t>((b > a) & (mark[static_cast<std::size_t>(b)] != a));
+                    mark[static_cast<std::size_t>(b)] = a;
+                }
+                const Entry* r = self - 1;
+                for (; r->reach >= lo; --r) {
+                    const int b = r->seg;
+                    out[met] = b;
+                    met += static_cast<std::size_t>((b > a) & (mark[static_cast<std::size_t>(b)] != a));
+                    mark[static_cast<std::size_t>(b)] = a;
+                }
+                scanned += static_cast<std::size_t>((q - self) + (self - r) - 2);
             }
-        } else {
-            for (std::size_t i = 0; i < met; ++i) {
-                const int b = partners[i];
-                partners[kept] = b;
-                kept += static_cast<std::size_t>(BoxesMeet(ba, SegmentBox(g, b, near)));
+            // All meetings counted, in windowed cells too: beyond the budget the sweep
+            // takes over.
+            if (static_cast<double>(scanned) > budget) {
+                pairs.clear();
+                stoppedAt = a;
+                return false;
             }
+            // The room of partners stays for the next segment (growing it again would
+            // clear it again).
+            std::size_t kept = 0;
+            if (la) {
+                const ApartFrom fromA(*la, reach);
+                for (std::size_t i = 0; i < met; ++i) {
+                    const int b = partners[i];
+                    const TENG_Segment& B = g.Seg(b);
+                    bool keep;
+                    if (B.part > 0) {
+                        const TENG_LinePart& lb = g.Line(B.part);
+                        // Box test and the test of LinesApart, without branches that the many
+                        // pairs lying apart would mispredict.
+                        const bool meet =
+                            (std::min(lb.x0, lb.x1) - near <= ba.xmax) & (ba.xmin <= std::max(lb.x0, lb.x1) + near) &
+                            (std::min(lb.y0, lb.y1) - near <= ba.ymax) & (ba.ymin <= std::max(lb.y0, lb.y1) + near);
+                        keep = meet & !(fromA.Apart(lb) | ApartFrom(lb, reach).Apart(*la));
+                    } else {
+                        keep = BoxesMeet(ba, SegmentBox(g, b, near));
+                    }
+                    partners[kept] = b;
+                    kept += keep ? 1 : 0;
+                }
+            } else {
+                for (std::size_t i = 0; i < met; ++i) {
+                    const int b = partners[i];
+                    partners[kept] = b;
+                    kept += static_cast<std::size_t>(BoxesMeet(ba, SegmentBox(g, b, near)));
+                }
+            }
+            // Few partners as a rule: sorted in place by insertion.
+            if (kept <= 16) {
+                int* p = partners.data();
+                for (std::size_t i = 1; i < kept; ++i) {
+                    const int v = p[i];
+                    std::size_t j = i;
+                    for (; j > 0 && p[j - 1] > v; --j) p[j] = p[j - 1];
+                    p[j] = v;
+                }
+            } else {
+                std::sort(partners.begin(), partners.begin() + static_cast<std::ptrdiff_t>(kept));
+            }
+            for (std::size_t i = 0; i < kept; ++i)
+                pairs.push_back((static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) | static_cast<std::uint32_t>(partners[i]));
+            if (pairs.size() >= limit / 2) TooManyCrossings(static_cast<long long>(limit));
+            visit(a, static_cast<const int*>(partners.data()), kept);
         }
-        // Few partners as a rule: sorted in place by insertion.
-        if (kept <= 16) {
-            int* p = partners.data();
-            for (std::size_t i = 1; i < kept; ++i) {
-                const int v = p[i];
-                std::size_t j = i;
-                for (; j > 0 && p[j - 1] > v; --j) p[j] = p[j - 1];
-                p[j] = v;
-            }
-        } else {
-            std::sort(partners.begin(), partners.begin() + static_cast<std::ptrdiff_t>(kept));
-        }
-        for (std::size_t i = 0; i < kept; ++i)
-            pairs.push_back((static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) | static_cast<std::uint32_t>(partners[i]));
-        if (pairs.size() >= limit / 2) TooManyCrossings(static_cast<long long>(limit));
-        visit(a, static_cast<const int*>(partners.data()), kept);
+    } catch (const EnoughOverlaps&) {
+        built.start.swap(start);
+        built.walkAt.swap(walkAt);
+        built.walk.swap(walk);
+        built.entries.swap(entries);
+        built.way.swap(way);
+        built.grid = grid;
+        built.reach = reach;
+        built.n = n;
+        built.largest = largest;
+        built.windowFrom = windowFrom;
+        built.windowed = windowed;
+        built.filled = true;
+        throw;
     }
     return true;
 }
@@ -1868,6 +1964,10 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
     set.crossings.Empty(TENG_kKeptAnalysisBytes);
     if (set.crossings.Allocated() < 600) set.crossings.Reserve(600);
     const int n = set.nspaths;
+    // A grid an earlier detection kept: the grid below takes it where it serves,
+    // else it is given up.
+    crossings_grid::Built keptGrid;
+    std::swap(keptGrid, crossings_grid::KeptGrid());
     TreeWork w;
     // Box-tree nodes are kept from call to call.
     struct TreeNodesTag {};
@@ -1929,15 +2029,28 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
         crossings_kept::KeptPairs& kept = crossings_kept::Kept();
         const TENG_EngineState& st = TENG_Engine();
         // Only a later attempt of one analysis takes them: every first attempt finds its own.
-        // The segments are hashed only when kept pairs may serve or are kept.
-        auto sameSegments = [&]() {
-            std::uint64_t h1 = 0, h2 = 0;
-            crossings_kept::Fingerprint(set, h1, h2);
-            return kept.h1 == h1 && kept.h2 == h2;
+        // The segments are hashed only when kept pairs or a kept grid may serve or are
+        // kept, and once.
+        std::uint64_t hash1 = 0, hash2 = 0;
+        bool hashed = false;
+        auto hashSegments = [&]() {
+            if (!hashed) crossings_kept::Fingerprint(set, hash1, hash2);
+            hashed = true;
+        };
+        auto sameSegments = [&](std::uint64_t h1, std::uint64_t h2) {
+            hashSegments();
+            return h1 == hash1 && h2 == hash2;
         };
         const bool same = set.second_attempt != 0 && kept.valid && kept.nsegs == set.segs.count && kept.nspaths == n &&
                           reach <= kept.reach && kept.pairLimit == st.crossingPairLimit &&
-                          kept.meetings == st.crossingGridMeetings && sameSegments();
+                          kept.meetings == st.crossingGridMeetings && sameSegments(kept.h1, kept.h2);
+        // So is a grid kept: its walks took in the cells within its reach.
+        const int windowFrom = std::max(st.crossingGridWindowFrom, 2);
+        const bool gridServes = !same && keptGrid.filled && set.second_attempt != 0 && keptGrid.nsegs == set.segs.count &&
+                                keptGrid.nspaths == n && reach <= keptGrid.reach &&
+                                keptGrid.windowFrom == static_cast<std::uint32_t>(windowFrom) &&
+                                keptGrid.meetings == st.crossingGridMeetings && sameSegments(keptGrid.h1, keptGrid.h2);
+        if (!gridServes) keptGrid = crossings_grid::Built{};
         long long tested = 0;
         auto testPair = [&](int a, int b) {
             const int sa = segSpath[static_cast<std::size_t>(a)], sb = segSpath[static_cast<std::size_t>(b)];
@@ -1975,7 +2088,9 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
         auto keep = [&]() {
             if (pairs.capacity() * sizeof(std::uint64_t) <= KeptPairList::kKeepBytes) {
                 kept.valid = true;
-                crossings_kept::Fingerprint(set, kept.h1, kept.h2);
+                hashSegments();
+                kept.h1 = hash1;
+                kept.h2 = hash2;
                 kept.nsegs = set.segs.count;
                 kept.nspaths = n;
                 kept.reach = reach;
@@ -1990,36 +2105,51 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
         // however the pair test rounds.
         const double apartFrom = std::max(w.tol.same_side * w.tol.scale, w.tol.opposite_side * w.tol.scale) +
                                  1e3 * eps + 1e-9 * extent;
-        const bool gridded = crossings_grid::GridPairs(
-            set, reach, D, [&](int a) { return segSpath[static_cast<std::size_t>(a)] >= 0; }, pairs,
-            [&](int a, const int* partners, std::size_t count) {
-                const TENG_Segment& A = set.Seg(a);
-                const int sa = segSpath[static_cast<std::size_t>(a)], ka = segIndex[static_cast<std::size_t>(a)];
-                const ApartFrom fromA(A.part > 0 ? set.Line(A.part) : TENG_LinePart{}, apartFrom);
-                for (std::size_t i = 0; i < count; ++i) {
-                    // A segment and the next of its spath, both straight, that run
-                    // apart from their common end give no record: the first test
-                    // test_segment_pair makes, here without the call.
-                    const int b = partners[i];
-                    if (b == a + 1 && ConsecutiveLinesDiverge(set, segSpath, segIndex, a, w.tol)) {
-                        if (++tested % 4096 == 0) TENG_PollCancel();
-                        continue;
+        // A grid that stops early (enough overlaps) is kept for the later attempt.
+        bool gridded = false;
+        try {
+            gridded = crossings_grid::GridPairs(
+                set, reach, D, [&](int a) { return segSpath[static_cast<std::size_t>(a)] >= 0; }, pairs,
+                [&](int a, const int* partners, std::size_t count) {
+                    const TENG_Segment& A = set.Seg(a);
+                    const int sa = segSpath[static_cast<std::size_t>(a)], ka = segIndex[static_cast<std::size_t>(a)];
+                    const ApartFrom fromA(A.part > 0 ? set.Line(A.part) : TENG_LinePart{}, apartFrom);
+                    for (std::size_t i = 0; i < count; ++i) {
+                        // A segment and the next of its spath, both straight, that run
+                        // apart from their common end give no record: the first test
+                        // test_segment_pair makes, here without the call.
+                        const int b = partners[i];
+                        if (b == a + 1 && ConsecutiveLinesDiverge(set, segSpath, segIndex, a, w.tol)) {
+                            if (++tested % 4096 == 0) TENG_PollCancel();
+                            continue;
+                        }
+                        // Nor do straight segments where both ends of the later lie on one
+                        // side of the line of the earlier, farther than the side tolerance
+                        // (the test that intersect_segments makes first, here with room
+                        // for its rounding).
+                        const TENG_Segment& B = set.Seg(b);
+                        const int sb = segSpath[static_cast<std::size_t>(b)];
+                        if (A.part > 0 && B.part > 0 && (sa < sb || (sa == sb && ka < segIndex[static_cast<std::size_t>(b)])) &&
+                            fromA.Apart(set.Line(B.part))) {
+                            if (++tested % 4096 == 0) TENG_PollCancel();
+                            continue;
+                        }
+                        testPair(a, b);
                     }
-                    // Nor do straight segments where both ends of the later lie on one
-                    // side of the line of the earlier, farther than the side tolerance
-                    // (the test that intersect_segments makes first, here with room
-                    // for its rounding).
-                    const TENG_Segment& B = set.Seg(b);
-                    const int sb = segSpath[static_cast<std::size_t>(b)];
-                    if (A.part > 0 && B.part > 0 && (sa < sb || (sa == sb && ka < segIndex[static_cast<std::size_t>(b)])) &&
-                        fromA.Apart(set.Line(B.part))) {
-                        if (++tested % 4096 == 0) TENG_PollCancel();
-                        continue;
-                    }
-                    testPair(a, b);
-                }
-            },
-            stoppedAt);
+                },
+                stoppedAt, keptGrid);
+        } catch (const EnoughOverlaps&) {
+            if (keptGrid.filled) {
+                hashSegments();
+                keptGrid.h1 = hash1;
+                keptGrid.h2 = hash2;
+                keptGrid.nsegs = set.segs.count;
+                keptGrid.nspaths = n;
+                keptGrid.meetings = st.crossingGridMeetings;
+                std::swap(keptGrid, crossings_grid::KeptGrid());
+            }
+            throw;
+        }
         if (gridded) {
             keep();
             return;
@@ -2041,6 +2171,7 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
         return;
     }
 
+    keptGrid = crossings_grid::Built{};
     // Spath-level mode for many spath pairs.
     bool spathLevel = false;
     if (static_cast<long long>(n) * n >= 400) {

@@ -581,53 +581,74 @@ TEST(CrossingSweepTest, TreePairsFromTheGridInTheWalksOrder) {
 
 // A first attempt that stops at enough overlaps has not paired every segment: a
 // later attempt on the same segments must not take its pairs for all of them, and
-// finds the records of a detection of its own, at the same reach too. The
-// overlapping stack comes first in the set, the star crossing it after it, so
-// that the stop falls before the star's pairs.
+// finds the records of a detection of its own, at the same reach too. The grid the
+// first attempt leaves (its cells sorted so far among them) serves the later one
+// only where the segments are the same and the reach no larger. The overlapping
+// stack comes first in the set, the star crossing it after it, so that the stop
+// falls before the star's pairs.
 TEST(CrossingSweepTest, LaterAttemptAfterAnEarlyStopFindsTheRecordsOfItsOwn) {
     struct Case {
         const char* name;
         double sideScale;  // of the side tolerances of the later attempt
+        bool move;         // a corner of the star moves before the later attempt
     };
-    const Case cases[] = {{"side tolerances reduced as the analysis does", 0.0001}, {"same reach", 1.0}};
+    const Case cases[] = {{"side tolerances reduced as the analysis does", 0.0001, false},
+                          {"same reach", 1.0, false},
+                          {"larger reach", 3.0, false},
+                          {"a corner moved, side tolerances reduced", 0.0001, true}};
     std::vector<TENG_Point> zigzag;
     for (int i = 0; i <= 30; ++i) zigzag.push_back({i * 1.0, (i % 2) * 0.7});
     zigzag.push_back({30, -3});
     zigzag.push_back({0, -3});
-    auto fill = [&](TENG_SpathSet& s) {
-        TENG_InitSet(s);
+    auto add = [&](TENG_SpathSet& s, bool move) {
         for (int k = 0; k < 12; ++k) TENG_AddPolygon(s, zigzag);
         std::mt19937 rng(7);
         std::vector<TENG_Point> star = Star(300, 7, 2, 14, rng);
         for (TENG_Point& p : star) p = p + TENG_Point{15, 0};
+        if (move) star[40] = star[40] + TENG_Point{0.75, -0.5};
         TENG_AddPolygon(s, star);
     };
+    auto fill = [&](TENG_SpathSet& s, bool move) {
+        TENG_InitSet(s);
+        add(s, move);
+    };
+    struct Pairing {
+        const char* name;
+        double meetings;
+        int windowFrom;
+    };
+    const Pairing ways[] = {{"grid", 2048, 16}, {"grid windowing every cell it can", 2048, 2}, {"sweep", 0, 16}};
     for (const Case& c : cases)
-        for (const double meetings : {2048.0, 0.0}) {
+        for (const Pairing& way : ways) {
             SCOPED_TRACE(c.name);
-            SCOPED_TRACE(meetings > 0 ? "grid" : "sweep");
+            SCOPED_TRACE(way.name);
             auto use = [&](int stop) {
                 TENG_Engine().Reset();
                 TENG_Engine().coordinateTolerance = 6.02e-11;
                 TENG_Engine().crossingSweepFrom = 48;
-                TENG_Engine().crossingGridMeetings = meetings;
+                TENG_Engine().crossingGridMeetings = way.meetings;
+                TENG_Engine().crossingGridWindowFrom = way.windowFrom;
                 TENG_Engine().crossingOverlapStop = stop;
             };
             const double eps = 6.02e-11;
             TENG_SpathSet whole, again, fresh;
             use(0);
-            fill(whole);
+            fill(whole, false);
             find_crossings(whole, whole.tol, eps, whole.same_side_tol, whole.opposite_side_tol, 1, 1, nullptr);
             use(1500);
-            fill(again);
+            fill(again, false);
             find_crossings(again, again.tol, eps, again.same_side_tol, again.opposite_side_tol, 1, 1, nullptr);
             ASSERT_LT(again.crossings.count, whole.crossings.count) << "the first attempt does not stop early";
             use(0);
+            if (c.move) {
+                again.Clear();
+                add(again, true);
+            }
             again.second_attempt = 1;
             again.same_side_tol *= c.sideScale;
             again.opposite_side_tol *= c.sideScale;
             find_crossings(again, again.tol, eps, again.same_side_tol, again.opposite_side_tol, 1, 1, nullptr);
-            fill(fresh);
+            fill(fresh, c.move);
             fresh.same_side_tol *= c.sideScale;
             fresh.opposite_side_tol *= c.sideScale;
             find_crossings(fresh, fresh.tol, eps, fresh.same_side_tol, fresh.opposite_side_tol, 1, 1, nullptr);
