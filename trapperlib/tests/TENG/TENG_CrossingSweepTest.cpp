@@ -605,7 +605,7 @@ TEST(CrossingSweepTest, LaterAttemptAfterAnEarlyStopFindsTheRecordsOfItsOwn) {
         std::mt19937 rng(7);
         std::vector<TENG_Point> star = Star(300, 7, 2, 14, rng);
         for (TENG_Point& p : star) p = p + TENG_Point{15, 0};
-        if (move) star[40] = star[40] + TENG_Point{0.75, -0.5};
+        if (move) star[40] = TENG_Point{1.5, -2.75};  // into the stack, far from where it was
         TENG_AddPolygon(s, star);
     };
     auto fill = [&](TENG_SpathSet& s, bool move) {
