@@ -1090,13 +1090,11 @@ void WalkSegment(const TENG_Geometry& g, int abs, const Grid& grid, double h, Ce
 }
 
 // A cell's entry: the segment, and where the cells pair their entries through
-// stretches across their strokes (windowed cells), the stretch's interval, not
-// widened by the reach (the entries then serve any smaller reach too): lo its
-// start, reach the largest end among the entries up to this one in the cell's
-// order (by start). Entries of other cells have lo NaN and reach the largest
-// float, so that every later entry of the cell is met; one separator between
-// cells (lo infinite, reach minus infinite) ends every walk through a cell's
-// entries.
+// stretches across their strokes (windowed cells), the stretch's interval: lo its
+// start, reach the largest end among the entries up to this one in the cell's order
+// (by start). Entries of other cells have lo NaN and reach the largest float, so
+// that every later entry of the cell is met; one separator between cells (lo
+// infinite, reach minus infinite) ends every walk through a cell's entries.
 struct Entry {
     // Left as it is when the list grows: every entry is written before it is read.
     Entry() {}
@@ -1113,14 +1111,14 @@ struct CellWay {
 };
 
 // The interval, across the unit direction (nx, ny), of the stretch of straight
-// segment l lying in the box (bx0, by0)-(bx1, by1), relative to the place (cx, cy).
-// Empty (lo above hi) when no stretch lies in the box.
+// segment l lying in the box (bx0, by0)-(bx1, by1), widened by h; relative to the
+// place (cx, cy). Empty (lo above hi) when no stretch lies in the box.
 inline void StretchAcross(const TENG_LinePart& l, double cx, double cy, double bx0, double by0, double bx1, double by1,
-                          double nx, double ny, double& lo, double& hi) {
+                          double nx, double ny, double h, double& lo, double& hi) {
     const double px = l.x0 - cx, py = l.y0 - cy, dx = l.x1 - l.x0, dy = l.y1 - l.y0;
     double t0 = 0, t1 = 1;
-    // One division a side: the meetings widen the interval by the reach, far
-    // more than the rounding of the multiplications (tiny steps divide).
+    // One division a side: the interval is widened by h, far more than the
+    // rounding of the multiplications (tiny steps divide).
     auto clip = [&](double p, double d, double b0, double b1) {
         if (d != 0) {
             double ta, tb;
@@ -1149,8 +1147,8 @@ inline void StretchAcross(const TENG_LinePart& l, double cx, double cy, double b
     }
     const double s0 = nx * px + ny * py, sd = nx * dx + ny * dy;
     const double sa = s0 + t0 * sd, sb = s0 + t1 * sd;
-    lo = std::min(sa, sb);
-    hi = std::max(sa, sb);
+    lo = std::min(sa, sb) - h;
+    hi = std::max(sa, sb) + h;
 }
 
 // The doubled-angle direction vector of segment a: NaN for a curve, zero for a
@@ -1250,9 +1248,9 @@ inline void SortKeys(TENG_PoolVector<std::uint64_t>& keys, const Stretch* stretc
 // A grid with its entries, as a detection that stopped early (enough overlaps
 // seen) left it. The analysis then detects again on the same segments with
 // smaller side tolerances: segments within the smaller reach share a cell of this
-// grid as well (each walk took in every cell within the larger reach), and the
-// intervals of the cells windowed so far are those of the stretches themselves,
-// so the later detection pairs from here on without walking the segments again.
+// grid as well (each walk took in every cell within the larger reach), so the
+// later detection pairs from here on without walking the segments again. The
+// intervals of the cells sorted so far are narrowed to the smaller reach first.
 // The caller tells the segments by their hashes.
 struct Built {
     bool filled = false;
@@ -1488,6 +1486,22 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
         n = built.n;
         largest = built.largest;
         windowed = built.windowed;
+        // The stretches of the sorted cells lie in their cells widened by the larger
+        // h; there they come within the smaller h of each other where their
+        // intervals, widened by it, overlap. Sorted cells are those whose first
+        // entry is a segment (not complemented) with an interval (not NaN).
+        const double narrower = built.reach / 2 - h;
+        if (windowed && narrower > 0) {
+            const std::size_t cells = way.size();
+            for (std::size_t cell = 0; cell < cells; ++cell) {
+                const std::size_t from = start[cell + 1] + cell + 1, to = start[cell + 2] + cell + 1;
+                if (from >= to || std::isnan(way[cell].u) || entries[from].seg < 0 || std::isnan(entries[from].lo)) continue;
+                for (std::size_t e = from; e < to; ++e) {
+                    entries[e].lo = FloatBelow(static_cast<double>(entries[e].lo) + narrower);
+                    entries[e].reach = FloatAbove(static_cast<double>(entries[e].reach) - narrower);
+                }
+            }
+        }
         built = Built{};
     } else if (!BuildGrid(g, reach, inSet, windowFrom, start, walkAt, walk, entries, way, grid, n, largest, windowed)) {
         return false;
@@ -1497,12 +1511,12 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
 
     // A windowed cell's intervals, sorted by start: by keys of the start's bits
     // made to order as integers (above the stretch's place in the cell's list).
-    // A stretch wider than a quarter of the cell across the cell's way would meet
-    // nearly every entry, and so would every entry after it, through its reach:
-    // such a cell pairs every two of its entries instead. Each cell is sorted when
-    // the first segment in it is paired, so that a detection stopping early sorts
-    // only the cells it came to. The stretches lie in the cell widened by h.
-    const double wideFrom = 0.25 * grid.c;
+    // A stretch wider than a quarter of the cell (besides the 2h) across the cell's
+    // way would meet nearly every entry, and so would every entry after it, through
+    // its reach: such a cell pairs every two of its entries instead. Each cell is
+    // sorted when the first segment in it is paired, so that a detection stopping
+    // early sorts only the cells it came to.
+    const double wideFrom = 0.25 * grid.c + 2 * h;
     TENG_PoolVector<Stretch> stretches;
     TENG_PoolVector<std::uint64_t> keys, spread;
     TENG_PoolVector<std::uint32_t> bucketCount;
@@ -1531,7 +1545,7 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
             std::uint32_t k;
             std::memcpy(&k, &entries[e].reach, sizeof k);
             double lo, hi;
-            StretchAcross(g.Line(g.Seg(seg).part), cx, cy, bx0, by0, bx1, by1, across.u, across.v, lo, hi);
+            StretchAcross(g.Line(g.Seg(seg).part), cx, cy, bx0, by0, bx1, by1, across.u, across.v, h, lo, hi);
             narrow = !(hi - lo > wideFrom);
             const float flo = FloatBelow(lo);
             std::uint32_t bits;
@@ -1559,10 +1573,6 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
     const std::size_t limit = static_cast<std::size_t>(std::max(TENG_Engine().crossingPairLimit, 2));
     TENG_PoolVector<int> partners;
     std::size_t scanned = 0;
-    // Intervals meet when they come within twice h of each other; the largest float
-    // stays the largest (an entry of a cell not windowed meets every later one).
-    const double twoH = 2 * h;
-    const float mostFloat = std::numeric_limits<float>::max();
     try {
         for (int a = 0; a < nsegs; ++a) {
             if (!inSet(a)) continue;
@@ -1585,8 +1595,7 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
                     windowCell(cell);
                 }
                 const Entry* self = entries.data() + walk[k];
-                const float lo = FloatBelow(static_cast<double>(self->lo) - twoH);
-                const float hi = self->reach >= mostFloat ? mostFloat : FloatAbove(static_cast<double>(self->reach) + twoH);
+                const float lo = self->lo, hi = self->reach;
                 const Entry* q = self + 1;
                 for (; !(q->lo > hi); ++q) {
                     const int b = q->seg;
