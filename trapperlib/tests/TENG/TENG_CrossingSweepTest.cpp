@@ -661,6 +661,52 @@ TEST(CrossingSweepTest, LaterAttemptAfterAnEarlyStopFindsTheRecordsOfItsOwn) {
     TENG_Engine().Reset();
 }
 
+// The cells a first attempt sorted before it stopped serve the later attempt
+// with their intervals narrowed to its smaller reach. A stack of thin bars along
+// a ray of a star comes first, so that the first attempt, pairing the bars,
+// sorts the cells along the ray (bars and strokes there all run about one way)
+// and stops at the bars' overlaps; the star's strokes cross the bars at small
+// angles in those cells. The later attempt finds the records of its own.
+TEST(CrossingSweepTest, LaterAttemptPairsInTheCellsTheEarlyStopSorted) {
+    std::mt19937 rng(17);
+    const std::vector<TENG_Point> star = Star(2000, 3, 60, 100, rng);
+    auto fill = [&](TENG_SpathSet& s) {
+        TENG_InitSet(s);
+        for (int k = 0; k < 40; ++k) TENG_AddPolygon(s, TENG_Rect(61, -0.01, 99, 0.01));
+        TENG_AddPolygon(s, star);
+    };
+    for (const double sideScale : {0.0001, 0.3}) {
+        SCOPED_TRACE(sideScale);
+        auto use = [&](int stop) {
+            TENG_Engine().Reset();
+            TENG_Engine().coordinateTolerance = 6.02e-11;
+            TENG_Engine().crossingSweepFrom = 48;
+            TENG_Engine().crossingGridWindowFrom = 2;
+            TENG_Engine().crossingOverlapStop = stop;
+        };
+        const double eps = 6.02e-11;
+        TENG_SpathSet again, fresh;
+        use(1500);
+        fill(again);
+        find_crossings(again, again.tol, eps, again.same_side_tol, again.opposite_side_tol, 1, 1, nullptr);
+        use(0);
+        again.second_attempt = 1;
+        again.same_side_tol *= sideScale;
+        again.opposite_side_tol *= sideScale;
+        find_crossings(again, again.tol, eps, again.same_side_tol, again.opposite_side_tol, 1, 1, nullptr);
+        fill(fresh);
+        fresh.same_side_tol *= sideScale;
+        fresh.opposite_side_tol *= sideScale;
+        find_crossings(fresh, fresh.tol, eps, fresh.same_side_tol, fresh.opposite_side_tol, 1, 1, nullptr);
+        const std::vector<Record> later = TableRecords(again), own = TableRecords(fresh);
+        int barsAndStar = 0;
+        for (const Record& r : own) barsAndStar += std::get<0>(r) < 40 && std::get<2>(r) == 40 ? 1 : 0;
+        EXPECT_GT(barsAndStar, 0);
+        EXPECT_TRUE(later == own) << later.size() << " records against " << own.size();
+    }
+    TENG_Engine().Reset();
+}
+
 // The grid hands out each segment's pairs as it goes; when the segments meet in
 // its cells beyond the budget part way it gives up for the sweep, whose pairs of
 // the segments handed out already are not tested again. The crossing table is the
