@@ -1976,7 +1976,7 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
     // A grid an earlier detection kept: the grid below takes it where it serves,
     // else it is given up.
     crossings_grid::Built keptGrid;
-    std::swap(keptGrid, crossings_grid::KeptGrid());
+    if (crossings_grid::KeptGrid().filled) std::swap(keptGrid, crossings_grid::KeptGrid());
     TreeWork w;
     // Box-tree nodes are kept from call to call.
     struct TreeNodesTag {};
@@ -2180,7 +2180,7 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
         return;
     }
 
-    keptGrid = crossings_grid::Built{};
+    if (keptGrid.filled) keptGrid = crossings_grid::Built{};
     // Spath-level mode for many spath pairs.
     bool spathLevel = false;
     if (static_cast<long long>(n) * n >= 400) {
