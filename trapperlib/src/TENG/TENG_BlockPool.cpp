@@ -53,7 +53,7 @@ struct Classes {
     std::uint32_t count = 0;
     Classes() {
         for (std::size_t base = kSmallest; base < kLargest; base *= 2)
-            for (std::size_t q = 0; q < 4; ++q) size[count++] = base + q * (base / 4);
+            for (std::size_t q = 0; q < 4 && base + q * (base / 4) < kLargest; ++q) size[count++] = base + q * (base / 4);
         size[count++] = kLargest;
     }
     std::uint32_t Of(std::size_t total) const {
@@ -380,9 +380,18 @@ void* ReallocLocked(Pool& pool, void* block, std::size_t bytes) {
         had = h.bytes;
         const Classes& classes = SizeClasses();
         unsigned char* base = static_cast<unsigned char*>(block) - sizeof(Header);
-        if (h.sizeClass != kHeap && !IsLarge(bytes) && classes.Of(sizeof(Header) + bytes) == h.sizeClass) {
+        if (h.sizeClass != kHeap && !IsLarge(bytes)) {
+            const std::uint32_t c = classes.Of(sizeof(Header) + bytes);
             // Same class: the block stays, only the caller's share of it changes.
-            return Hand(base, h.sizeClass, bytes, classes.size[h.sizeClass]);
+            if (c == h.sizeClass) return Hand(base, c, bytes, classes.size[c]);
+            // The block last cut from the current region grows into the region's room:
+            // a table that doubles leaves no smaller free blocks behind (which would
+            // serve only smaller blocks) and is not copied.
+            if (c > h.sizeClass && base + classes.size[h.sizeClass] == pool.bump &&
+                static_cast<std::size_t>(pool.end - base) >= classes.size[c]) {
+                pool.bump = base + classes.size[c];
+                return Hand(base, c, bytes, classes.size[c]);
+            }
         }
         if (h.sizeClass == kHeap && IsLarge(bytes)) {
             // Spans if the pool has them; else the heap resizes its own block.
