@@ -1865,9 +1865,10 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
             ranges.push_back(set.nspaths - 1);
         }
     }
-    // A second attempt after an early stop fills the storage the first one grew,
-    // which it seldom outgrows: it grows through no copies and takes no fresh memory.
-    // The storage it leaves unused goes back when it is done.
+    // A second attempt (the detection again at reduced side tolerances after an early
+    // stop) fills the storage the first one grew, which it seldom outgrows: it grows
+    // through no copies and takes no fresh memory. The storage it leaves unused goes
+    // back when it is done. (A retry of the analysis finds the table reset.)
     set.crossings.Empty(set.second_attempt ? static_cast<std::size_t>(-1) : TENG_kKeptAnalysisBytes);
     if (set.crossings.Allocated() < 600) set.crossings.Reserve(600);
     const int n = set.nspaths;

@@ -402,6 +402,7 @@ TENG_SIMPLIFY_CODE int TraceFrom(TENG_SpathSet& src, int first, bool firstForwar
     }
     return 0;
 }
+
 // Room in the destination for a large output at once: its tables would otherwise
 // double their way up, each doubling a copy into fresh storage that leaves the
 // smaller blocks behind. The room is bounded by the pieces of the segments along the
