@@ -123,11 +123,13 @@ bool HaveArena(Pool& pool) {
 }
 
 // Spans in memory but not in use are kept for the next large blocks while the
-// pool holds no more spans in memory than it has had in use at once, or than it
-// has in use now and kKeptSpans more; beyond that the kernel takes their memory
-// back. Fresh memory is taken only for a new most in use (or a few spans more),
-// so kept spans add nothing to the peak, and the next call finds its tables in
-// memory.
+// pool holds no more spans in memory than it has had in use at once and
+// kKeptSpans more; beyond that the kernel takes their memory back. Fresh memory
+// is taken only for a new most in use, or where the kept spans lie apart so that
+// a large block does not fit them; the few spans more let a call that took such
+// spans find them in memory again the next time, instead of giving others back
+// that it then takes afresh, call after call. Kept spans add nothing to the peak,
+// and the next call finds its tables in memory.
 constexpr int kKeptSpans = 2;
 
 // Marks n spans from first as in use, and gives kept spans back to the kernel,
@@ -137,7 +139,7 @@ void Claim(Pool& pool, int first, int n) {
     pool.touched |= Run(first, n);
     const int inUse = std::popcount(pool.used);
     pool.mostUsed = std::max(pool.mostUsed, inUse);
-    int excess = std::popcount(pool.touched) - std::max(pool.mostUsed, inUse + kKeptSpans);
+    int excess = std::popcount(pool.touched) - (pool.mostUsed + kKeptSpans);
     for (int i = kSpans - 1; i >= 0 && excess > 0; --i) {
         if (!(pool.touched & ~pool.used & Run(i, 1))) continue;
         int from = i;

@@ -10,7 +10,7 @@
 // a larger free block is cut up before a fresh span is taken.
 // Larger blocks take whole spans in a row; given back, their spans stay in
 // memory for the next large blocks, as long as the pool holds no more in memory
-// than it has had in use at once (or a few spans more than it has in use now).
+// than it has had in use at once and a few spans more.
 // Where the range has no room, or cannot be had, blocks come from the heap.
 #include <cstddef>
 #include <new>

@@ -485,3 +485,47 @@ TEST(TENG_BlockPool, TheLastBlockCutGrowsInPlace) {
     TENG_BlockFree(span);
     for (void* b : fillers) TENG_BlockFree(b);
 }
+
+// A large block that does not fit the kept spans lying apart takes fresh ones;
+// the pool then keeps the spans given back up to two more than the most it has
+// had in use, instead of giving others back to the kernel, which the next round
+// of the same blocks would take afresh.
+TEST(TENG_BlockPool, SpansKeptApartStayWithinTwoOfTheMost) {
+    // Every span in memory in use, and a new most: single spans up to it and four more.
+    std::vector<void*> singles;
+    auto state = [] { return TENG_BlockPoolState(); };
+    for (std::size_t i = 0; i < TENG_BlockPool::kMostRegionBytes / kSpan && (state().keptBytes > 0 || state().usedBytes < state().mostUsedBytes); ++i) {
+        singles.push_back(TENG_BlockAlloc(kSpan));
+        ASSERT_TRUE(OnSpan(singles.back()));
+    }
+    for (int i = 0; i < 4; ++i) {
+        void* p = TENG_BlockAlloc(kSpan);
+        if (!p || !OnSpan(p)) GTEST_SKIP() << "the pool's range is used up";
+        singles.push_back(p);
+    }
+    ASSERT_EQ(state().keptBytes, 0u);
+    ASSERT_EQ(state().usedBytes, state().mostUsedBytes);
+    // Every second of them given back, by place: kept spans with held ones between.
+    std::sort(singles.begin(), singles.end());
+    std::vector<void*> held;
+    for (std::size_t i = 0; i < singles.size(); ++i) {
+        if (i % 2 == 0)
+            TENG_BlockFree(singles[i]);
+        else
+            held.push_back(singles[i]);
+    }
+    const std::size_t resident = Resident();
+    void* two = TENG_BlockAlloc(2 * kSpan);
+    ASSERT_TRUE(OnSpan(two));
+    // It took fresh memory, and gave none back.
+    EXPECT_GT(Resident(), resident);
+    const TENG_BlockPoolCounts c = state();
+    EXPECT_LE(c.usedBytes + c.keptBytes, c.mostUsedBytes + 2 * kSpan);
+    // Again: the same spans, no fresh memory.
+    const std::size_t after = Resident();
+    TENG_BlockFree(two);
+    two = TENG_BlockAlloc(2 * kSpan);
+    EXPECT_EQ(Resident(), after);
+    TENG_BlockFree(two);
+    for (void* p : held) TENG_BlockFree(p);
+}
