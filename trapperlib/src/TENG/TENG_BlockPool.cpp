@@ -53,7 +53,7 @@ struct Classes {
     std::uint32_t count = 0;
     Classes() {
         for (std::size_t base = kSmallest; base < kLargest; base *= 2)
-            for (std::size_t q = 0; q < 4; ++q) size[count++] = base + q * (base / 4);
+            for (std::size_t q = 0; q < 4 && base + q * (base / 4) < kLargest; ++q) size[count++] = base + q * (base / 4);
         size[count++] = kLargest;
     }
     std::uint32_t Of(std::size_t total) const {
@@ -123,11 +123,13 @@ bool HaveArena(Pool& pool) {
 }
 
 // Spans in memory but not in use are kept for the next large blocks while the
-// pool holds no more spans in memory than it has had in use at once, or than it
-// has in use now and kKeptSpans more; beyond that the kernel takes their memory
-// back. Fresh memory is taken only for a new most in use (or a few spans more),
-// so kept spans add nothing to the peak, and the next call finds its tables in
-// memory.
+// pool holds no more spans in memory than it has had in use at once and
+// kKeptSpans more; beyond that the kernel takes their memory back. Fresh memory
+// is taken only for a new most in use, or where the kept spans lie apart so that
+// a large block does not fit them; the few spans more let a call that took such
+// spans find them in memory again the next time, instead of giving others back
+// that it then takes afresh, call after call. Kept spans add nothing to the peak,
+// and the next call finds its tables in memory.
 constexpr int kKeptSpans = 2;
 
 // Marks n spans from first as in use, and gives kept spans back to the kernel,
@@ -137,7 +139,7 @@ void Claim(Pool& pool, int first, int n) {
     pool.touched |= Run(first, n);
     const int inUse = std::popcount(pool.used);
     pool.mostUsed = std::max(pool.mostUsed, inUse);
-    int excess = std::popcount(pool.touched) - std::max(pool.mostUsed, inUse + kKeptSpans);
+    int excess = std::popcount(pool.touched) - (pool.mostUsed + kKeptSpans);
     for (int i = kSpans - 1; i >= 0 && excess > 0; --i) {
         if (!(pool.touched & ~pool.used & Run(i, 1))) continue;
         int from = i;
@@ -380,9 +382,18 @@ void* ReallocLocked(Pool& pool, void* block, std::size_t bytes) {
         had = h.bytes;
         const Classes& classes = SizeClasses();
         unsigned char* base = static_cast<unsigned char*>(block) - sizeof(Header);
-        if (h.sizeClass != kHeap && !IsLarge(bytes) && classes.Of(sizeof(Header) + bytes) == h.sizeClass) {
+        if (h.sizeClass != kHeap && !IsLarge(bytes)) {
+            const std::uint32_t c = classes.Of(sizeof(Header) + bytes);
             // Same class: the block stays, only the caller's share of it changes.
-            return Hand(base, h.sizeClass, bytes, classes.size[h.sizeClass]);
+            if (c == h.sizeClass) return Hand(base, c, bytes, classes.size[c]);
+            // The block last cut from the current region grows into the region's room:
+            // a table that doubles leaves no smaller free blocks behind (which would
+            // serve only smaller blocks) and is not copied.
+            if (c > h.sizeClass && base + classes.size[h.sizeClass] == pool.bump &&
+                static_cast<std::size_t>(pool.end - base) >= classes.size[c]) {
+                pool.bump = base + classes.size[c];
+                return Hand(base, c, bytes, classes.size[c]);
+            }
         }
         if (h.sizeClass == kHeap && IsLarge(bytes)) {
             // Spans if the pool has them; else the heap resizes its own block.

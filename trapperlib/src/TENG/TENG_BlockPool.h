@@ -10,7 +10,7 @@
 // a larger free block is cut up before a fresh span is taken.
 // Larger blocks take whole spans in a row; given back, their spans stay in
 // memory for the next large blocks, as long as the pool holds no more in memory
-// than it has had in use at once (or a few spans more than it has in use now).
+// than it has had in use at once and a few spans more.
 // Where the range has no room, or cannot be had, blocks come from the heap.
 #include <cstddef>
 #include <new>
@@ -52,10 +52,13 @@ TENG_BlockPoolCounts TENG_BlockPoolState();
 void TENG_BlockPoolRefuseSpans(bool refuse);
 
 namespace TENG_BlockPool {
-// Blocks larger than this (header included) take whole spans.
-constexpr std::size_t kLargest = std::size_t{2} << 20;
 // A span; a region is one span.
 constexpr std::size_t kRegionBytes = std::size_t{2} << 20;
+// Blocks larger than this (header included) take whole spans. A block that would
+// fill a region nearly whole takes a span of its own instead: given back, the span
+// serves blocks of every size, where a free block of a region serves only blocks of
+// its class and smaller ones.
+constexpr std::size_t kLargest = kRegionBytes - kRegionBytes / 8;
 // The pool's range: it maps no more than this, regions and large blocks
 // together; beyond it blocks come from the heap.
 constexpr std::size_t kMostRegionBytes = std::size_t{128} << 20;

@@ -1970,7 +1970,11 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
             ranges.push_back(set.nspaths - 1);
         }
     }
-    set.crossings.Empty(TENG_kKeptAnalysisBytes);
+    // A second attempt (the detection again at reduced side tolerances after an early
+    // stop) fills the storage the first one grew, which it seldom outgrows: it grows
+    // through no copies and takes no fresh memory. The storage it leaves unused goes
+    // back when it is done. (A retry of the analysis finds the table reset.)
+    set.crossings.Empty(set.second_attempt ? static_cast<std::size_t>(-1) : TENG_kKeptAnalysisBytes);
     if (set.crossings.Allocated() < 600) set.crossings.Reserve(600);
     const int n = set.nspaths;
     // A grid an earlier detection kept: the grid below takes it where it serves,
@@ -2299,5 +2303,11 @@ TENG_SIMPLIFY_CODE void find_crossings(TENG_SpathSet& set, double tol, double ep
         DetectCrossings(set, tol, eps, sst, ost, clipFlag, ownFlag, rangesIn);
     } catch (const EnoughOverlaps&) {
         // Enough overlaps seen: the caller drops these records and detects again.
+        return;
     }
+    // Storage of more than twice the records (kept from an earlier detection) goes
+    // back, so that the stages after this one find it free.
+    TENG_GVec& t = set.crossings;
+    const std::size_t held = static_cast<std::size_t>(t.Allocated()) * static_cast<std::size_t>(t.ElementSize());
+    if (held > TENG_kKeptAnalysisBytes && t.count < t.Allocated() / 2) t.Trim();
 }

@@ -130,6 +130,16 @@ TENG_SIMPLIFY_CODE void TENG_GVec::Empty(std::size_t keepBytes) {
     m_given_up = true;
 }
 
+TENG_SIMPLIFY_CODE void TENG_GVec::Trim() {
+    const int keep = std::max({count, m_initialCount, m_checkpointCount, 0});
+    if (m_allocated <= keep) return;
+    // Shrinking keeps the leading entries and cannot fail in practice; where it
+    // does, the table keeps what it holds.
+    if (!ResizeTo(keep)) return;
+    m_allocated = keep;
+    m_growStep = std::max(m_initialCount, keep / 8);
+}
+
 void TENG_GVec::Swap(TENG_GVec& other) noexcept {
     std::swap(count, other.count);
     std::swap(m_data, other.m_data);

@@ -32,6 +32,10 @@ public:
     // otherwise as Reset. The old entries are given up: a growth before the
     // next append takes fresh storage without copying them.
     void Empty(std::size_t keepBytes);
+    // Gives back the storage beyond count (never below the initial count, nor below
+    // a checkpoint); the grow step starts again from the initial count or an eighth
+    // of the entries.
+    void Trim();
     // Fresh storage of the initial count without freeing the old one, which
     // another table owns now.
     void Renew();

@@ -40,6 +40,10 @@ private:
     Vector m_v;
 };
 
-// A kept vector whose storage comes from the engine's block pool.
-template <class T, class Tag, std::size_t keepBytes = TENG_kKeptVectorBytes>
+// A kept vector whose storage comes from the engine's block pool. It keeps no
+// more than a block of a region: storage of whole spans, given back, serves the
+// stages after its scope in the same analysis (kept, it would sit unused beside
+// their tables), and the next analysis finds the spans in memory all the same.
+inline constexpr std::size_t TENG_kKeptPoolVectorBytes = TENG_BlockPool::kLargest - 16;
+template <class T, class Tag, std::size_t keepBytes = TENG_kKeptPoolVectorBytes>
 using TENG_KeptPoolVector = TENG_KeptVector<T, Tag, keepBytes, TENG_PoolVector<T>>;

@@ -102,6 +102,14 @@ TENG_SIMPLIFY_CODE void BuildRayIndex(const TENG_SpathSet& set, const Groups& gr
     TENG_PoolVector<double>& ranges = *keptRanges;
     TENG_KeptPoolVector<RayEntry, RaySegmentsTag> keptSegments;
     TENG_PoolVector<RayEntry>& segments = *keptSegments;
+    // Room for all of them at once: lists grown entry by entry leave the smaller
+    // blocks of every doubling behind, held by the pool for smaller blocks only.
+    std::size_t listing = 0;
+    for (const auto& g : groups)
+        for (int m = g.first_member; m < g.first_member + g.nmembers; ++m)
+            listing += static_cast<std::size_t>(std::max(set.Head(members[static_cast<std::size_t>(m)]).nsegs, 0));
+    ranges.reserve(2 * listing);
+    segments.reserve(listing);
     double lo = 1e300, hi = -1e300;
     for (const auto& g : groups)
         for (int m = g.first_member; m < g.first_member + g.nmembers; ++m) {

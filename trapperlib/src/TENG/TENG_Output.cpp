@@ -3,8 +3,10 @@
 // result on their right (clockwise in a y-up frame).
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
+#include "TENG/TENG_BlockPool.h"
 #include "TENG/TENG_CodePlace.h"
 #include "TENG/TENG_EngineState.h"
 #include "TENG/TENG_PathAna.h"
@@ -400,6 +402,49 @@ TENG_SIMPLIFY_CODE int TraceFrom(TENG_SpathSet& src, int first, bool firstForwar
     }
     return 0;
 }
+
+// Room in the destination for a large output at once: its tables would otherwise
+// double their way up, each doubling a copy into fresh storage that leaves the
+// smaller blocks behind. The room is bounded by the pieces of the segments along the
+// edges that bound the inside, a line more per edge for the join to the next one or
+// the closing of its loop, and two more per cut cubic; an output that needs more
+// grows as usual. Small outputs grow as they go.
+TENG_SIMPLIFY_CODE void RoomForOutput(TENG_SpathSet& src, int hasClip, int clipRule, int ownRule, TENG_Geometry& dst) {
+    const long long most = static_cast<long long>(src.segs.count) + 6LL * src.edges.count;
+    const long long large = static_cast<long long>(TENG_BlockPool::kLargest / sizeof(TENG_LinePart));
+    if (most < large) return;
+    long long lines = 0, cubics = 0, edges = 0;
+    auto count = [&](const TENG_SpathHead& h, int k) {
+        if (src.Seg(h.first_seg + k).part > 0)
+            ++lines;
+        else
+            ++cubics;
+    };
+    for (int e = 0; e < src.edges.count; ++e) {
+        const TENG_Edge& ed = src.Edge(e);
+        if (ed.state == 2 || ed.skip != 0 || ed.spath < 0 || ed.spath >= src.nspaths) continue;
+        if (Inside(ed.wind_right, hasClip, clipRule, ownRule) == Inside(ed.wind_left, hasClip, clipRule, ownRule)) continue;
+        const TENG_SpathHead& h = src.Head(ed.spath);
+        const int n = h.nsegs;
+        if (n <= 0 || ed.start_seg < 0 || ed.start_seg >= n || ed.end_seg < 0 || ed.end_seg >= n) continue;
+        ++edges;
+        if (ed.start_node < 0) {
+            for (int k = 0; k < n; ++k) count(h, k);
+            continue;
+        }
+        for (int k = ed.start_seg;; k = k + 1 == n ? 0 : k + 1) {
+            count(h, k);
+            if (k == ed.end_seg) break;
+        }
+        for (const int k : {ed.start_seg, ed.end_seg})
+            if (src.Seg(h.first_seg + k).part <= 0) lines += 2;
+    }
+    lines += edges;
+    if (lines + cubics < large) return;
+    dst.segs.Reserve(static_cast<int>(std::min<long long>(lines + cubics, std::numeric_limits<int>::max() / 2)));
+    dst.lines.Reserve(static_cast<int>(std::min<long long>(lines, std::numeric_limits<int>::max() / 2)));
+    if (cubics > 0) dst.cubics.Reserve(static_cast<int>(std::min<long long>(cubics + 2 * edges, std::numeric_limits<int>::max() / 2)));
+}
 }  // namespace
 
 TENG_SIMPLIFY_CODE int output_outlines(TENG_SpathSet& src, int clipRule, int ownRule, TENG_Geometry& dst, int dropOpen) {
@@ -412,6 +457,7 @@ TENG_SIMPLIFY_CODE int output_outlines(TENG_SpathSet& src, int clipRule, int own
     const int firstNew = dst.nspaths;
     dst.spaths.count = dst.nspaths;
     int made = 0;
+    RoomForOutput(src, hasClip, clipRule, ownRule, dst);
     NodeAtTable nodeAt;
     nodeAt.at.assign(static_cast<std::size_t>(src.nodes.count), -1);
     // Room for the walks of small outlines at once instead of growing to it.

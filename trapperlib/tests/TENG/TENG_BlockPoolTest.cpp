@@ -440,3 +440,92 @@ TEST(TENG_BlockPool, OnlyTheCallersBytesAreOpen) {
     }
 #endif
 }
+
+// The block last cut from the current region grows into the region's room, in
+// place and keeping its bytes, class after class: a table that doubles leaves no
+// smaller blocks behind. Grown beyond the largest block a region holds, it takes a
+// span of its own, which serves blocks of any size once given back.
+TEST(TENG_BlockPool, TheLastBlockCutGrowsInPlace) {
+    constexpr std::size_t kFirst = 40000;
+    // Blocks until one is cut from a fresh region: that one is the last cut.
+    std::vector<void*> fillers;
+    const std::size_t regions = TENG_BlockPoolState().regions;
+    void* p = nullptr;
+    for (int i = 0; i < 100000 && !p; ++i) {
+        void* b = TENG_BlockAlloc(kFirst);
+        ASSERT_NE(b, nullptr);
+        if (TENG_BlockPoolState().regions != regions)
+            p = b;
+        else
+            fillers.push_back(b);
+    }
+    ASSERT_NE(p, nullptr) << "no fresh region";
+    std::size_t held = kFirst;
+    Fill(p, held, 3);
+    const std::size_t steps[] = {2 * kFirst, 5 * kFirst, 300000, 700000, 1200000, TENG_BlockPool::kLargest - 16};
+    for (const std::size_t bytes : steps) {
+        void* q = TENG_BlockRealloc(p, bytes);
+        ASSERT_NE(q, nullptr);
+        EXPECT_EQ(q, p) << bytes;
+        EXPECT_TRUE(Holds(q, held, 3)) << bytes;
+        Fill(q, bytes, 3);
+        held = bytes;
+    }
+    EXPECT_EQ(TENG_BlockPoolState().regions, regions + 1);
+    // Nearly a whole region: a span of its own.
+    void* whole = TENG_BlockRealloc(p, TENG_BlockPool::kLargest);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_TRUE(OnSpan(whole));
+    EXPECT_TRUE(Holds(whole, held, 3));
+    const std::size_t resident = Resident();
+    TENG_BlockFree(whole);
+    void* span = TENG_BlockAlloc(kSpan);
+    ASSERT_NE(span, nullptr);
+    EXPECT_EQ(Resident(), resident);
+    TENG_BlockFree(span);
+    for (void* b : fillers) TENG_BlockFree(b);
+}
+
+// A large block that does not fit the kept spans lying apart takes fresh ones;
+// the pool then keeps the spans given back up to two more than the most it has
+// had in use, instead of giving others back to the kernel, which the next round
+// of the same blocks would take afresh.
+TEST(TENG_BlockPool, SpansKeptApartStayWithinTwoOfTheMost) {
+    // Every span in memory in use, and a new most: single spans up to it and four more.
+    std::vector<void*> singles;
+    auto state = [] { return TENG_BlockPoolState(); };
+    for (std::size_t i = 0; i < TENG_BlockPool::kMostRegionBytes / kSpan && (state().keptBytes > 0 || state().usedBytes < state().mostUsedBytes); ++i) {
+        singles.push_back(TENG_BlockAlloc(kSpan));
+        ASSERT_TRUE(OnSpan(singles.back()));
+    }
+    for (int i = 0; i < 4; ++i) {
+        void* p = TENG_BlockAlloc(kSpan);
+        if (!p || !OnSpan(p)) GTEST_SKIP() << "the pool's range is used up";
+        singles.push_back(p);
+    }
+    ASSERT_EQ(state().keptBytes, 0u);
+    ASSERT_EQ(state().usedBytes, state().mostUsedBytes);
+    // Every second of them given back, by place: kept spans with held ones between.
+    std::sort(singles.begin(), singles.end());
+    std::vector<void*> held;
+    for (std::size_t i = 0; i < singles.size(); ++i) {
+        if (i % 2 == 0)
+            TENG_BlockFree(singles[i]);
+        else
+            held.push_back(singles[i]);
+    }
+    const std::size_t resident = Resident();
+    void* two = TENG_BlockAlloc(2 * kSpan);
+    ASSERT_TRUE(OnSpan(two));
+    // It took fresh memory, and gave none back.
+    EXPECT_GT(Resident(), resident);
+    const TENG_BlockPoolCounts c = state();
+    EXPECT_LE(c.usedBytes + c.keptBytes, c.mostUsedBytes + 2 * kSpan);
+    // Again: the same spans, no fresh memory.
+    const std::size_t after = Resident();
+    TENG_BlockFree(two);
+    two = TENG_BlockAlloc(2 * kSpan);
+    EXPECT_EQ(Resident(), after);
+    TENG_BlockFree(two);
+    for (void* p : held) TENG_BlockFree(p);
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -228,5 +229,44 @@ TEST(TENG_GVec, ReserveExactTakesTheRoomAskedFor) {
         EXPECT_EQ(exact.Allocated(), allocated + step);
         for (int i = 0; i < base; ++i) EXPECT_EQ(exact.At<std::int32_t>(i), i);
         for (int i = 0; i < c.room; ++i) EXPECT_EQ(exact.At<std::int32_t>(base + i), 1000 + i);
+    }
+}
+
+// Trimmed, a table keeps its entries and gives back the storage beyond them (never
+// below its initial count, nor below a checkpoint it may roll back to), and grows
+// on from there by an eighth of its entries at least.
+TEST(TENG_GVec, TrimGivesBackTheStorageBeyondTheEntries) {
+    struct Case {
+        int initial, filled, counted, checkpoint, allocated, step;  // allocated -1: as before
+    };
+    const Case cases[] = {
+        {4, 100, 10, -1, 10, 4},       // to the entries
+        {4, 100, 2, -1, 4, 4},         // not below the initial count
+        {1000, 60000, 40000, -1, 40000, 5000},
+        {4, 100, 10, 50, 50, 6},       // not below the checkpoint
+        {16, 16, 16, -1, -1, 16},      // nothing beyond: unchanged
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filled * 1000 + c.counted);
+        TENG_GVec t;
+        t.Init(4, c.initial, 1, 0);
+        for (int i = 0; i < c.filled; ++i) t.Append<std::int32_t>(i);
+        if (c.checkpoint >= 0) {
+            t.count = c.checkpoint;
+            t.Checkpoint(4);
+        }
+        t.count = c.counted;
+        const int before = t.Allocated();
+        t.Trim();
+        EXPECT_EQ(t.Allocated(), c.allocated < 0 ? before : c.allocated);
+        EXPECT_EQ(t.count, c.counted);
+        for (int i = 0; i < std::max(c.counted, c.checkpoint); ++i) ASSERT_EQ(t.At<std::int32_t>(i), i) << i;
+        if (c.allocated >= 0) {
+            EXPECT_EQ(t.GrowStep(), c.step);
+        }
+        t.count = t.Allocated();
+        t.Append<std::int32_t>(-1);
+        EXPECT_EQ(t.At<std::int32_t>(t.count - 1), -1);
+        for (int i = 0; i < c.counted; ++i) ASSERT_EQ(t.At<std::int32_t>(i), i) << i;
     }
 }
