@@ -357,6 +357,28 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
     std::size_t listed = 0;  // the ends before this one are in byPlace
     TENG_PlaceDirectory byPlaceDir;
     auto placeBefore = [&](int q, double x) { return byPlace[static_cast<std::size_t>(q)].first < x; };
+    // The stretches of the pairs on both of their spaths, forward along each: the same in every round.
+    struct PairStretch {
+        double ps[2], pe[2];
+        int segFrom[2], segTo[2];
+        int ownFrom[2], ownTo[2];
+    };
+    TENG_WorkVector<PairStretch> stretches(pairs.size());
+    for (std::size_t pi = 0; pi < pairs.size(); ++pi) {
+        const TENG_Crossing& f = set.Crossing(pairs[pi]);
+        const TENG_Crossing& g = set.Crossing(pairs[pi] + 1);
+        PairStretch& st = stretches[pi];
+        for (int s = 0; s < 2; ++s) {
+            st.ps[s] = TENG_NormalisedPosition(set, f.spath[s], SidePos(f, s));
+            st.pe[s] = TENG_NormalisedPosition(set, f.spath[s], SidePos(g, s));
+            st.segFrom[s] = f.seg[s];
+            st.segTo[s] = g.seg[s];
+            if (s == 1 && f.dir == -2) {
+                std::swap(st.ps[s], st.pe[s]);
+                std::swap(st.segFrom[s], st.segTo[s]);
+            }
+        }
+    }
     // Round by round until no end is added: an end projected onto a member in one round lies
     // inside that member's other overlaps, and is carried on to their members in the next. Where
     // the spikes of several strands lie along one another, a stack of overlaps of three or more
@@ -393,21 +415,14 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
         }
         listed = ends.size();
         TENG_WorkVector<GraphEnd> added;
-        for (int i : pairs) {
+        for (std::size_t pi = 0; pi < pairs.size(); ++pi) {
+            const int i = pairs[pi];
             const TENG_Crossing& f = set.Crossing(i);
-            const TENG_Crossing& g = set.Crossing(i + 1);
-            double ps[2], pe[2];
-            int segFrom[2], segTo[2];
-            for (int s = 0; s < 2; ++s) {
-                ps[s] = TENG_NormalisedPosition(set, f.spath[s], SidePos(f, s));
-                pe[s] = TENG_NormalisedPosition(set, f.spath[s], SidePos(g, s));
-                segFrom[s] = f.seg[s];
-                segTo[s] = g.seg[s];
-                if (s == 1 && f.dir == -2) {
-                    std::swap(ps[s], pe[s]);
-                    std::swap(segFrom[s], segTo[s]);
-                }
-            }
+            PairStretch& st = stretches[pi];
+            const double* ps = st.ps;
+            const double* pe = st.pe;
+            const int* segFrom = st.segFrom;
+            const int* segTo = st.segTo;
             for (int s = 0; s < 2; ++s) {
                 const int a = f.spath[s], b = f.spath[1 - s];
                 const TENG_WorkVector<int>& starts = onlyFresh ? freshStart : spanStart;
@@ -434,29 +449,32 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
                         addPlace(e.rec, b, np);
                     }
                 };
-                auto lb = [&](double x) {
+                // The stretch's first and last place in the records' own ends, found in the first round.
+                if (!onlyFresh) {
+                    st.ownFrom[s] = byPlaceDir.LowerBound(a, ps[s], placeBefore) - spanStart[static_cast<std::size_t>(a)];
+                    st.ownTo[s] = byPlaceDir.LowerBound(a, pe[s], placeBefore) - spanStart[static_cast<std::size_t>(a)];
+                }
+                auto lb = [&](double x, int own) {
                     if (onlyFresh)
                         return static_cast<std::size_t>(
                             std::lower_bound(list, list + listSize, x,
                                              [](const std::pair<double, int>& p, double v) { return p.first < v; }) -
                             list);
-                    return static_cast<std::size_t>(byPlaceDir.LowerBound(a, x, placeBefore) - spanStart[static_cast<std::size_t>(a)]);
+                    return static_cast<std::size_t>(own);
                 };
                 // The second round counts the records' own ends in its stretch as work as well.
                 const bool countOwn = round == 1;
-                auto ownAt = [&](double x) {
-                    return static_cast<double>(byPlaceDir.LowerBound(a, x, placeBefore) - spanStart[static_cast<std::size_t>(a)]);
-                };
+                const double ownFrom = st.ownFrom[s], ownTo = st.ownTo[s];
                 if (ps[s] <= pe[s]) {
-                    if (countOwn) work += ownAt(pe[s]) - ownAt(ps[s]);
-                    visit(lb(ps[s]), lb(pe[s]));
+                    if (countOwn) work += ownTo - ownFrom;
+                    visit(lb(ps[s], st.ownFrom[s]), lb(pe[s], st.ownTo[s]));
                 } else {
                     if (countOwn)
                         work += static_cast<double>(spanStart[static_cast<std::size_t>(a) + 1] - spanStart[static_cast<std::size_t>(a)]) -
-                                ownAt(ps[s]);
-                    visit(lb(ps[s]), listSize);
-                    if (countOwn) work += ownAt(pe[s]);
-                    visit(0, lb(pe[s]));
+                                ownFrom;
+                    visit(lb(ps[s], st.ownFrom[s]), listSize);
+                    if (countOwn) work += ownTo;
+                    visit(0, lb(pe[s], st.ownTo[s]));
                 }
                 if (work > budget) return false;
             }
