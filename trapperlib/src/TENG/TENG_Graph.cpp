@@ -712,8 +712,10 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     const double longLen = std::max(D, shortLen);
 
     // Ends of every crossing that stays, on both of its spaths.
+    // Kept for the next call up to 65,536 ends: a larger list is given back when the graph is
+    // built, so that it does not stay in use through the labels.
     struct GraphEndsTag {};
-    TENG_KeptPoolVector<GraphEnd, GraphEndsTag> keptEnds;
+    TENG_KeptPoolVector<GraphEnd, GraphEndsTag, std::size_t{65536} * sizeof(GraphEnd)> keptEnds;
     TENG_PoolVector<GraphEnd>& ends = *keptEnds;
     // Room for the ends projected onto coinciding spaths too, so that adding them
     // seldom copies the list: a sixteenth more than the records' own ends (few ends lie
