@@ -3,8 +3,8 @@
 // carries the combined winding weight of all coinciding edges.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -211,16 +211,35 @@ void SortPlaces(std::pair<double, int>* first, std::pair<double, int>* last) {
         [](const std::pair<double, int>& a, const std::pair<double, int>& b) { return a < b; });
 }
 
+// An end of the graph's edges: a crossing's place on one of its spaths, or a place projected
+// onto a coinciding spath. A crossing's own end finds its place and point in the crossing
+// record (the separation of coincident ends below moves them there), a projected end in the
+// list of projected places; its node is the crossing's. Small: the ends of a large graph are
+// many, and a list of them that takes a block of fresh memory costs more than the lookups.
 struct GraphEnd {
     int rec;
-    int side;  // 0, 1, or 2 for an end projected onto a coinciding spath
     int spath;
-    double pos;
-    int node;
+    int projected;      // -1 for a crossing's own end, else its entry in the projected places
+    std::int16_t side;  // 0, 1, or 2 for an end projected onto a coinciding spath
     bool overlap;
+    double pos;
+};
+static_assert(sizeof(GraphEnd) == 24);
+
+struct ProjectedPlace {
     TENG_Position p;
     TENG_Point xy;
 };
+
+// The place and the point of an end.
+TENG_Position PlaceOfEnd(const TENG_SpathSet& set, const TENG_WorkVector<ProjectedPlace>& projected, const GraphEnd& e) {
+    if (e.projected < 0) return SidePos(set.Crossing(e.rec), e.side);
+    return projected[static_cast<std::size_t>(e.projected)].p;
+}
+TENG_Point PointOfEnd(const TENG_SpathSet& set, const TENG_WorkVector<ProjectedPlace>& projected, const GraphEnd& e) {
+    if (e.projected < 0) return set.Crossing(e.rec).xy[e.side];
+    return projected[static_cast<std::size_t>(e.projected)].xy;
+}
 
 // The place on spath b, within the stretch [from, to] of its segments, nearest to the point q.
 bool ProjectOnto(TENG_SpathSet& set, int b, int segFrom, int segTo, TENG_Point q, double maxDist, TENG_Position& out,
@@ -283,7 +302,8 @@ TENG_SIMPLIFY_CODE void OverlapPairs(TENG_SpathSet& set, TENG_WorkVector<int>& p
 // Only the spaths that run along another one are looked at: the ends are listed by place on
 // those spaths alone, and the places of a crossing on a spath are found from the crossing's
 // own two ends (the first ends of the list, two per kept record) and the ends added here.
-TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<GraphEnd>& ends, double D) {
+TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<GraphEnd>& ends,
+                                           TENG_WorkVector<ProjectedPlace>& places, double D) {
     const int nc = set.crossings.count;
     bool anyOverlap = false;
     for (int i = 0; i < nc && !anyOverlap; ++i) {
@@ -337,6 +357,28 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
     std::size_t listed = 0;  // the ends before this one are in byPlace
     TENG_PlaceDirectory byPlaceDir;
     auto placeBefore = [&](int q, double x) { return byPlace[static_cast<std::size_t>(q)].first < x; };
+    // The stretches of the pairs on both of their spaths, forward along each: the same in every round.
+    struct PairStretch {
+        double ps[2], pe[2];
+        int segFrom[2], segTo[2];
+        int ownFrom[2], ownTo[2];
+    };
+    TENG_WorkVector<PairStretch> stretches(pairs.size());
+    for (std::size_t pi = 0; pi < pairs.size(); ++pi) {
+        const TENG_Crossing& f = set.Crossing(pairs[pi]);
+        const TENG_Crossing& g = set.Crossing(pairs[pi] + 1);
+        PairStretch& st = stretches[pi];
+        for (int s = 0; s < 2; ++s) {
+            st.ps[s] = TENG_NormalisedPosition(set, f.spath[s], SidePos(f, s));
+            st.pe[s] = TENG_NormalisedPosition(set, f.spath[s], SidePos(g, s));
+            st.segFrom[s] = f.seg[s];
+            st.segTo[s] = g.seg[s];
+            if (s == 1 && f.dir == -2) {
+                std::swap(st.ps[s], st.pe[s]);
+                std::swap(st.segFrom[s], st.segTo[s]);
+            }
+        }
+    }
     // Round by round until no end is added: an end projected onto a member in one round lies
     // inside that member's other overlaps, and is carried on to their members in the next. Where
     // the spikes of several strands lie along one another, a stack of overlaps of three or more
@@ -373,21 +415,14 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
         }
         listed = ends.size();
         TENG_WorkVector<GraphEnd> added;
-        for (int i : pairs) {
+        for (std::size_t pi = 0; pi < pairs.size(); ++pi) {
+            const int i = pairs[pi];
             const TENG_Crossing& f = set.Crossing(i);
-            const TENG_Crossing& g = set.Crossing(i + 1);
-            double ps[2], pe[2];
-            int segFrom[2], segTo[2];
-            for (int s = 0; s < 2; ++s) {
-                ps[s] = TENG_NormalisedPosition(set, f.spath[s], SidePos(f, s));
-                pe[s] = TENG_NormalisedPosition(set, f.spath[s], SidePos(g, s));
-                segFrom[s] = f.seg[s];
-                segTo[s] = g.seg[s];
-                if (s == 1 && f.dir == -2) {
-                    std::swap(ps[s], pe[s]);
-                    std::swap(segFrom[s], segTo[s]);
-                }
-            }
+            PairStretch& st = stretches[pi];
+            const double* ps = st.ps;
+            const double* pe = st.pe;
+            const int* segFrom = st.segFrom;
+            const int* segTo = st.segTo;
             for (int s = 0; s < 2; ++s) {
                 const int a = f.spath[s], b = f.spath[1 - s];
                 const TENG_WorkVector<int>& starts = onlyFresh ? freshStart : spanStart;
@@ -404,37 +439,42 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
                         if (hasPlaceInside(e.rec, b, ps[1 - s], pe[1 - s])) continue;
                         TENG_Position pos;
                         TENG_Point at;
-                        if (!ProjectOnto(set, b, segFrom[1 - s], segTo[1 - s], e.xy, 2 * D, pos, at)) continue;
+                        if (!ProjectOnto(set, b, segFrom[1 - s], segTo[1 - s], PointOfEnd(set, places, e), 2 * D, pos, at))
+                            continue;
                         const double np = TENG_NormalisedPosition(set, b, pos);
                         if (!inside(np, ps[1 - s], pe[1 - s])) continue;
-                        added.push_back({e.rec, 2, b, np, -1, true, pos, at});
+                        added.push_back({e.rec, b, static_cast<int>(places.size()), 2, true, np});
+                        places.push_back({pos, at});
                         if (added.size() > maxAdded) work = budget + 1;
                         addPlace(e.rec, b, np);
                     }
                 };
-                auto lb = [&](double x) {
+                // The stretch's first and last place in the records' own ends, found in the first round.
+                if (!onlyFresh) {
+                    st.ownFrom[s] = byPlaceDir.LowerBound(a, ps[s], placeBefore) - spanStart[static_cast<std::size_t>(a)];
+                    st.ownTo[s] = byPlaceDir.LowerBound(a, pe[s], placeBefore) - spanStart[static_cast<std::size_t>(a)];
+                }
+                auto lb = [&](double x, int own) {
                     if (onlyFresh)
                         return static_cast<std::size_t>(
                             std::lower_bound(list, list + listSize, x,
                                              [](const std::pair<double, int>& p, double v) { return p.first < v; }) -
                             list);
-                    return static_cast<std::size_t>(byPlaceDir.LowerBound(a, x, placeBefore) - spanStart[static_cast<std::size_t>(a)]);
+                    return static_cast<std::size_t>(own);
                 };
                 // The second round counts the records' own ends in its stretch as work as well.
                 const bool countOwn = round == 1;
-                auto ownAt = [&](double x) {
-                    return static_cast<double>(byPlaceDir.LowerBound(a, x, placeBefore) - spanStart[static_cast<std::size_t>(a)]);
-                };
+                const double ownFrom = st.ownFrom[s], ownTo = st.ownTo[s];
                 if (ps[s] <= pe[s]) {
-                    if (countOwn) work += ownAt(pe[s]) - ownAt(ps[s]);
-                    visit(lb(ps[s]), lb(pe[s]));
+                    if (countOwn) work += ownTo - ownFrom;
+                    visit(lb(ps[s], st.ownFrom[s]), lb(pe[s], st.ownTo[s]));
                 } else {
                     if (countOwn)
                         work += static_cast<double>(spanStart[static_cast<std::size_t>(a) + 1] - spanStart[static_cast<std::size_t>(a)]) -
-                                ownAt(ps[s]);
-                    visit(lb(ps[s]), listSize);
-                    if (countOwn) work += ownAt(pe[s]);
-                    visit(0, lb(pe[s]));
+                                ownFrom;
+                    visit(lb(ps[s], st.ownFrom[s]), listSize);
+                    if (countOwn) work += ownTo;
+                    visit(0, lb(pe[s], st.ownTo[s]));
                 }
                 if (work > budget) return false;
             }
@@ -470,7 +510,7 @@ bool LoopHugsNode(const TENG_SpathSet& set, const TENG_Edge& ed, const TENG_Box&
 
 // The representative of a cluster of coinciding edges: the first in order, passing over the edges
 // of strands joined to a band while a band member of its own is there.
-int RepresentativeOf(const std::vector<int>& members, const TENG_WorkVector<char>& strandEdge) {
+int RepresentativeOf(const TENG_WorkVector<int>& members, const TENG_WorkVector<char>& strandEdge) {
     for (int m : members)
         if (!strandEdge[static_cast<std::size_t>(m)]) return m;
     return members[0];
@@ -482,8 +522,6 @@ TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const TENG_WorkVec
                        const TENG_WorkVector<int>& nodeOf) {
     const int ne = set.edges.count;
     UnionFind uf(static_cast<std::size_t>(ne));
-    TENG_WorkVector<int> relDir(static_cast<std::size_t>(ne), 1);
-    TENG_WorkVector<char> grouped(static_cast<std::size_t>(ne), 0);
     auto root = [&](int n) { return n < 0 ? n : nodeOf[static_cast<std::size_t>(n)]; };
     auto midPos = [&](const TENG_Edge& e) {
         const double a = TENG_NormalisedPosition(set, e.spath, {e.start_seg, e.start_piece, e.start_l});
@@ -572,15 +610,27 @@ TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const TENG_WorkVec
         }
     }
     if (!any) return;
-    std::unordered_map<int, std::vector<int>> classes;
+    // The clusters: each root (the first edge of its cluster) with the other members. The clusters
+    // are taken in the order of a hash set of their roots, filled as the edges meet them in order,
+    // which orders the overlap records. The members are listed apart, by root.
+    std::unordered_set<int> roots;
+    TENG_WorkVector<std::pair<int, int>> joined;  // (root, member)
     for (int e = 0; e < ne; ++e) {
         const int r = uf.Find(e);
-        if (r != e || uf.parent[static_cast<std::size_t>(e)] != e) classes[r].push_back(e);
+        if (r == e) continue;
+        roots.insert(r);
+        joined.push_back({r, e});
     }
-    for (auto& kv : classes) {
-        std::vector<int>& mem = kv.second;
-        if (std::find(mem.begin(), mem.end(), kv.first) == mem.end()) mem.push_back(kv.first);
-        if (mem.size() < 2) continue;
+    std::sort(joined.begin(), joined.end());
+    // Room for all the records at once, one per member.
+    set.overlaps.ReserveExact(static_cast<int>(joined.size() + roots.size()));
+    TENG_WorkVector<int> mem;
+    for (const int r : roots) {
+        mem.clear();
+        for (auto it = std::lower_bound(joined.begin(), joined.end(), std::pair<int, int>{r, -1});
+             it != joined.end() && it->first == r; ++it)
+            mem.push_back(it->second);
+        mem.push_back(r);
         std::sort(mem.begin(), mem.end(), [&](int a, int b) {
             const int sa = set.Edge(a).spath, sb = set.Edge(b).spath;
             return sa != sb ? sa < sb : a < b;
@@ -619,8 +669,6 @@ TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const TENG_WorkVec
             o.duplicate = m == rep ? 0 : 1;
             set.overlaps.Append(o);
             e.overlap = set.overlaps.count - 1;
-            relDir[static_cast<std::size_t>(m)] = rel;
-            grouped[static_cast<std::size_t>(m)] = 1;
         }
         for (int m : mem) {
             TENG_Edge& e = set.Edge(m);
@@ -664,26 +712,30 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     const double longLen = std::max(D, shortLen);
 
     // Ends of every crossing that stays, on both of its spaths.
+    // Kept for the next call up to 65,536 ends: a larger list is given back when the graph is
+    // built, so that it does not stay in use through the labels.
     struct GraphEndsTag {};
-    TENG_KeptPoolVector<GraphEnd, GraphEndsTag> keptEnds;
+    TENG_KeptPoolVector<GraphEnd, GraphEndsTag, std::size_t{65536} * sizeof(GraphEnd)> keptEnds;
     TENG_PoolVector<GraphEnd>& ends = *keptEnds;
     // Room for the ends projected onto coinciding spaths too, so that adding them
-    // seldom copies the list: an eighth more than the records' own ends (few ends lie
-    // inside overlaps). Room beyond that is not free even where it stays unused: the
-    // block takes its whole size in the pool's spans, which come into memory whole.
+    // seldom copies the list: a sixteenth more than the records' own ends (few ends lie
+    // inside overlaps; a star of 10,000 strokes projects 3 %). Room beyond that is not
+    // free even where it stays unused: the block takes its whole size in the pool's
+    // spans, which come into memory whole.
     std::size_t ownEnds = 0;
     for (int i = 0; i < nc; ++i)
         if (set.Crossing(i).cldl != -2) ownEnds += 2;
-    ends.reserve(ownEnds + ownEnds / 8 + 64);
+    ends.reserve(ownEnds + ownEnds / 16 + 64);
     // By place, as the records' ends are.
     for (const TENG_RecordEnd& r : byPlace) {
         const TENG_Crossing& c = set.Crossing(r.rec);
         if (c.cldl == -2) continue;
-        ends.push_back({r.rec, r.side, r.spath, r.pos, -1, IsOverlapDir(c.dir), SidePos(c, r.side), c.xy[r.side]});
+        ends.push_back({r.rec, r.spath, -1, static_cast<std::int16_t>(r.side), IsOverlapDir(c.dir), r.pos});
     }
     TENG_WorkVector<TENG_RecordEnd>().swap(byPlace);
     const std::size_t ownCount = ends.size();
-    if (!ProjectOverlapEnds(set, ends, D)) {
+    TENG_WorkVector<ProjectedPlace> places;
+    if (!ProjectOverlapEnds(set, ends, places, D)) {
         GLIB_Trace(GLIB_TRACE_ERROR, "TOO MANY ENDS IN OVERLAPS", "TENG_Graph", __LINE__);
         return 0;
     }
@@ -705,13 +757,15 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
         if (e.spath != p.spath || e.pos - p.pos >= 1e-10) continue;
         double d = 2 * eps;
         TENG_Position to;
-        if (advance_position(set, e.spath, p.p, d, to)) {
+        if (advance_position(set, e.spath, PlaceOfEnd(set, places, p), d, to)) {
             const double np = TENG_NormalisedPosition(set, e.spath, to);
             if (np > p.pos) {
-                e.p = to;
-                e.xy = point_at_position(set, e.spath, to.seg, to.piece, to.l);
+                const TENG_Point xy = point_at_position(set, e.spath, to.seg, to.piece, to.l);
                 e.pos = np;
-                if (e.side < 2) SetSidePos(set.Crossing(e.rec), e.side, to, e.xy);
+                if (e.projected < 0)
+                    SetSidePos(set.Crossing(e.rec), e.side, to, xy);
+                else
+                    places[static_cast<std::size_t>(e.projected)] = {to, xy};
             }
         }
     }
@@ -721,7 +775,7 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     TENG_WorkVector<int> nodeCrossDir;
     TENG_WorkVector<char> nodeOverlap;
     TENG_WorkVector<TENG_Point> nodePoint;
-    for (GraphEnd& e : ends) {
+    for (const GraphEnd& e : ends) {
         int& n = nodeOfRec[static_cast<std::size_t>(e.rec)];
         if (n < 0) {
             n = nnodes++;
@@ -730,7 +784,6 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
             nodeOverlap.push_back((IsOverlapDir(c.dir) || projectedRec[static_cast<std::size_t>(e.rec)]) ? 1 : 0);
             nodePoint.push_back(c.xy[0]);
         }
-        e.node = n;
     }
     UnionFind uf(static_cast<std::size_t>(nnodes));
     TENG_WorkVector<char> unitedFlag(static_cast<std::size_t>(nnodes), 0);
@@ -774,11 +827,13 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
         for (std::size_t a = 0; a < m; ++a) {
             const GraphEnd& e0 = ends[k + a];
             const GraphEnd& e1 = ends[k + (a + 1) % m];
+            const int n0 = nodeOfRec[static_cast<std::size_t>(e0.rec)], n1 = nodeOfRec[static_cast<std::size_t>(e1.rec)];
             TENG_Edge ed{};
             ed.spath = sp;
-            const TENG_Position p0 = e0.p;
-            TENG_Position p1 = e1.p;
-            TENG_Point x1 = e1.xy;
+            const TENG_Position p0 = PlaceOfEnd(set, places, e0);
+            const TENG_Point x0 = PointOfEnd(set, places, e0);
+            TENG_Position p1 = PlaceOfEnd(set, places, e1);
+            TENG_Point x1 = PointOfEnd(set, places, e1);
             bool degenerate = false;
             if (m == 1) {
                 const double lim = e0.overlap ? longLen : shortLen;
@@ -792,9 +847,9 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
                 } else {
                     degenerate = true;
                 }
-                unitedFlag[static_cast<std::size_t>(e0.node)] = 1;
+                unitedFlag[static_cast<std::size_t>(n0)] = 1;
             } else {
-                const double dd = std::sqrt(TENG_Len2(x1 - e0.xy));
+                const double dd = std::sqrt(TENG_Len2(x1 - x0));
                 const bool ov = e0.overlap || e1.overlap;
                 const double lim = ov ? longLen : shortLen;
                 if (dd < lim) {
@@ -802,22 +857,22 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
                     if (!edgeLen.empty()) edgeLen[static_cast<std::size_t>(set.edges.count)] = arc;
                     if (arc < lim) {
                         degenerate = true;
-                        uf.Unite(e0.node, e1.node);
-                        unitedFlag[static_cast<std::size_t>(e0.node)] = 1;
-                        unitedFlag[static_cast<std::size_t>(e1.node)] = 1;
+                        uf.Unite(n0, n1);
+                        unitedFlag[static_cast<std::size_t>(n0)] = 1;
+                        unitedFlag[static_cast<std::size_t>(n1)] = 1;
                     }
                 }
             }
             ed.start_seg = p0.seg;
             ed.start_piece = p0.piece;
             ed.start_l = p0.l;
-            ed.start_xy = e0.xy;
+            ed.start_xy = x0;
             ed.end_seg = p1.seg;
             ed.end_piece = p1.piece;
             ed.end_l = p1.l;
             ed.end_xy = x1;
-            ed.start_node = e0.node;
-            ed.end_node = e1.node;
+            ed.start_node = n0;
+            ed.end_node = n1;
             ed.overlap = -1;
             ed.weight = weight;
             ed.skip = degenerate ? 1 : 0;

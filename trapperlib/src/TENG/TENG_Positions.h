@@ -184,6 +184,21 @@ public:
         for (int s = 0; s < nlists; ++s) {
             const int a = start[s], m = start[s + 1] - a;
             int* first = m_first.data() + a + s;
+            // Slot b's first entry is the count of entries in the slots before it, where the slots
+            // of the entries never fall back (places in order): the entries are counted per slot
+            // and the counts summed up, without a branch per slot.
+            bool inOrder = true;
+            for (int i = 0, last = 0; i < m; ++i) {
+                const int b = Slot(placeOf(a + i), m);
+                inOrder = inOrder && b >= last;
+                last = b;
+                ++first[b + 1];
+            }
+            if (inOrder) {
+                first[0] = a;
+                for (int b = 1; b <= m; ++b) first[b] += first[b - 1];
+                continue;
+            }
             int slot = 0;
             for (int i = 0; i < m; ++i) {
                 const int b = Slot(placeOf(a + i), m);
