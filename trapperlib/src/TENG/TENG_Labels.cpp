@@ -54,6 +54,16 @@ struct RayIndex {
     TENG_PoolVector<int> start;      // nbuckets + 2 offsets: bucket b is [start[b], start[b + 1])
     TENG_PoolVector<RayEntry> entries;  // at least start[nbuckets] long
     TENG_WorkVector<int> groupOf;        // the spaths' groups when the index was made
+    // Per segment (absolute index): the extent of a line across the rays, in the terms
+    // of the rays' own test of a line (y for horizontal rays, -x for vertical ones); a
+    // cubic's is unbounded. Made once the rays have looked at as many segments as the
+    // set has: a ray that scans whole spaths then passes over the lines its band
+    // misses without looking them up.
+    struct Extent {
+        double lo, hi;
+    };
+    TENG_WorkVector<Extent> extents;
+    bool extentsReady = false;
 
     // The bucket of floor((v - lo) * scale), held within the buckets (0 for NaN).
     int Bucket(double v) const {
@@ -84,6 +94,9 @@ TENG_SIMPLIFY_CODE void SegmentRange(const TENG_SpathSet& set, const TENG_Segmen
         b = std::max(std::max(v[0], v[1]), std::max(v[2], v[3]));
     }
 }
+
+// From this many segments in the set on, rays that scan whole spaths may use extents.
+constexpr long long kExtentsFrom = 256;
 
 struct RayBucketsTag {};
 struct RayRangesTag {};
@@ -157,6 +170,34 @@ TENG_SIMPLIFY_CODE void BuildRayIndex(const TENG_SpathSet& set, const Groups& gr
         for (int b = firstLast[2 * j]; b <= firstLast[2 * j + 1]; ++b) entries[start[b + 1]++] = segments[j];
     ix.groupOf = groupOf;
     ix.used = true;
+}
+
+TENG_SIMPLIFY_CODE void BuildExtents(const TENG_SpathSet& set, bool horizontal, RayIndex& ix) {
+    ix.extentsReady = true;
+    std::size_t n = 0;
+    for (int s = 0; s < set.nspaths; ++s) {
+        const TENG_SpathHead& h = set.Head(s);
+        if (h.nsegs > 0) n = std::max(n, static_cast<std::size_t>(h.first_seg) + static_cast<std::size_t>(h.nsegs));
+    }
+    ix.extents.resize(n);
+    RayIndex::Extent* out = ix.extents.data();
+    for (int s = 0; s < set.nspaths; ++s) {
+        const TENG_SpathHead& h = set.Head(s);
+        for (int k = 0; k < h.nsegs; ++k) {
+            const TENG_Segment& sg = set.Seg(h.first_seg + k);
+            RayIndex::Extent& e = out[h.first_seg + k];
+            if (sg.part > 0) {
+                const TENG_LinePart& ln = set.Line(sg.part);
+                const double a = horizontal ? std::min(ln.y0, ln.y1) : std::min(-ln.x0, -ln.x1);
+                const double b = horizontal ? std::max(ln.y0, ln.y1) : std::max(-ln.x0, -ln.x1);
+                e.lo = a;
+                e.hi = b;
+            } else {
+                e.lo = -HUGE_VAL;
+                e.hi = HUGE_VAL;
+            }
+        }
+    }
 }
 
 struct EdgeStarts;
@@ -733,6 +774,9 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
         const TENG_Box& b = w.spathBox[static_cast<std::size_t>(s)];
         return !(horizontal ? (c < b.ymin - eps || c > b.ymax + eps) : (c < b.xmin - eps || c > b.xmax + eps));
     };
+    // The band in the terms of testSegment's test of a line: a line whose extent lies
+    // at or beyond top or bottom gives no hit.
+    const double top = horizontal ? c + eps : -c + eps, bottom = horizontal ? c - eps : -c - eps;
     TENG_WorkVector<TENG_BandCrossing>& hits = w.hits;
     hits.clear();
     RayIndex& ix = w.index[horizontal ? 1 : 0];
@@ -746,6 +790,10 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
         }
         if (ix.scanned > 4 * ix.total) BuildRayIndex(set, w.groups, w.members, w.groupOf, horizontal != 0, eps, ix);
     }
+    // The extents pay from the ray after the rays have scanned as many segments as
+    // there are (making them costs less than one look per segment).
+    if (!ix.used && !ix.extentsReady && ix.total >= kExtentsFrom && ix.scanned >= ix.total)
+        BuildExtents(set, horizontal != 0, ix);
     // Keeps one crossing of segment k of spath s as a hit; a crossing without a
     // direction (tangent to the band) makes the ray unusable.
     auto keepHit = [&](TENG_BandCrossing b, int s, int k) TENG_SIMPLIFY_CODE {
@@ -869,9 +917,23 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
                 if (!ScanSpath(w, given, s) || !spathMeets(s)) continue;
                 const int nsegs = set.Head(s).nsegs;
                 const std::size_t firstHit = hits.size();
-                ix.scanned += nsegs;
-                for (int k = 0; k < nsegs; ++k)
-                    if (!testSegment(s, k)) return 0;
+                if (ix.extentsReady) {
+                    // The lines wholly on one side of the band, as testSegment tells
+                    // them, give no hit: only the others are looked up. A pass over the
+                    // extents counts as an eighth of a look per segment towards the index.
+                    const RayIndex::Extent* ext = ix.extents.data() + set.Head(s).first_seg;
+                    long long tested = 0;
+                    for (int k = 0; k < nsegs; ++k) {
+                        if (ext[k].lo >= top || ext[k].hi <= bottom) continue;
+                        ++tested;
+                        if (!testSegment(s, k)) return 0;
+                    }
+                    ix.scanned += nsegs / 8 + tested;
+                } else {
+                    ix.scanned += nsegs;
+                    for (int k = 0; k < nsegs; ++k)
+                        if (!testSegment(s, k)) return 0;
+                }
                 finishSpath(s, firstHit);
             }
         }
