@@ -675,7 +675,17 @@ TENG_SIMPLIFY_CODE int EdgeAt(TENG_SpathSet& set, int spath, double p, const Edg
                 if (i + 1 >= sp.nedges || !(r[i + 1] <= bound)) return hint = sp.first_edge + i;
                 ++i;
             }
+            // Further on (the hint of a hit far along from the one before): strides
+            // that double from i bracket the answer for the search, near i.
             lo = i;
+            for (int stride = 16;; stride *= 2) {
+                if (stride >= hi - lo) break;
+                if (!(r[lo + stride] <= bound)) {
+                    hi = lo + stride - 1;
+                    break;
+                }
+                lo += stride;
+            }
         }
     }
     // Without branches on the comparison: the hits of a ray land on edges in no
