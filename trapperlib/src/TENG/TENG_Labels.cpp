@@ -953,6 +953,9 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
     for (TENG_BandCrossing& h : hits) {
         h.edge = EdgeOfHit(set, h, w.edgeStarts, hint);
         if (h.edge < 0) return 0;
+        // The hits' edges are read after the sort, in the order of the ray: asked for
+        // here, in the order of their spaths, they come meanwhile.
+        __builtin_prefetch(&set.Edge(h.edge));
         if (h.x_tol < minXTol) h.x_tol = minXTol;
     }
     // Along the ray; hits at one x keep their order. Many hits are put in order by a
@@ -1073,6 +1076,9 @@ TENG_SIMPLIFY_CODE int CarryWindings(TENG_SpathSet& set, int edge, TENG_WorkVect
         stack.pop_back();
         if (done(n)) continue;
         const TENG_Node& node = set.Node(n);
+        // The ends' edges lie anywhere in the table: all are asked for at once, so that
+        // they come together rather than one after another.
+        for (int i = 0; i < node.nends; ++i) __builtin_prefetch(&set.Edge(set.NodeEnd(node.first_end + i).edge));
         int k = -1;
         for (int i = 0; i < node.nends; ++i) {
             const TENG_Edge& ed = set.Edge(set.NodeEnd(node.first_end + i).edge);
@@ -1145,7 +1151,14 @@ TENG_SIMPLIFY_CODE bool NodesAgree(LabelWork& w, bool passSkipped = false) {
         const TENG_Edge& ed = set.Edge(ne.edge);
         return ne.dir == 1 ? ed.wind_right : ed.wind_left;
     };
+    // The edges of the nodes a few on are asked for ahead of their turn.
+    constexpr int kAhead = 4;
     for (int n = 0; n < set.nodes.count; ++n) {
+        if (n + kAhead < set.nodes.count) {
+            const TENG_Node& ahead = set.Node(n + kAhead);
+            for (int i = 0; i < ahead.nends && i < 8; ++i)
+                __builtin_prefetch(&set.Edge(set.NodeEnd(ahead.first_end + i).edge));
+        }
         const TENG_Node& node = set.Node(n);
         if (node.nends <= 0) continue;
         if (w.inOrder) {
