@@ -819,10 +819,6 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
         }
         if (ix.scanned > 4 * ix.total) BuildRayIndex(set, w.groups, w.members, w.groupOf, horizontal != 0, eps, ix);
     }
-    // The extents pay from the ray after the rays have scanned as many segments as
-    // there are (making them costs less than one look per segment).
-    if (!ix.used && !ix.extentsReady && ix.total >= kExtentsFrom && ix.scanned >= ix.total)
-        BuildExtents(set, horizontal != 0, ix);
     // Keeps one crossing of segment k of spath s as a hit; a crossing without a
     // direction (tangent to the band) makes the ray unusable.
     auto keepHit = [&](TENG_BandCrossing b, int s, int k) TENG_SIMPLIFY_CODE {
@@ -946,6 +942,10 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
                 if (!ScanSpath(w, given, s) || !spathMeets(s)) continue;
                 const int nsegs = set.Head(s).nsegs;
                 const std::size_t firstHit = hits.size();
+                // The extents pay once the rays, this spath's scan with them, look at as
+                // many segments as the set has: making them costs less than a scan.
+                if (!ix.extentsReady && ix.total >= kExtentsFrom && ix.scanned + nsegs >= ix.total)
+                    BuildExtents(set, horizontal != 0, ix);
                 if (ix.extentsReady) {
                     // The lines wholly on one side of the band, as testSegment tells
                     // them, give no hit: only the others are looked up, in order. The
