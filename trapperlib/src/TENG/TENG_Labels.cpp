@@ -59,9 +59,9 @@ struct RayIndex {
     // Per segment (absolute index): the extent of a line across the rays, in the terms
     // of the rays' own test of a line (y for horizontal rays, -x for vertical ones),
     // widened to the floats around it; a cubic's is NaN, which no test passes over.
-    // Made once the rays have looked at as many segments as the set has: a ray that
-    // scans whole spaths then passes over the lines its band misses without looking
-    // them up, many segments at a time.
+    // Made when a ray's scan brings the rays' looks to as many segments as the set has:
+    // a ray that scans whole spaths then passes over the lines its band misses without
+    // looking them up, many segments at a time.
     TENG_WorkVector<float> extentLo, extentHi;
     bool extentsReady = false;
 
