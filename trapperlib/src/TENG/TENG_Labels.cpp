@@ -2,9 +2,11 @@
 // the regions on its right and on its left, found by casting rays through
 // groups of connected spaths and carried around single-crossing nodes.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <vector>
@@ -54,6 +56,14 @@ struct RayIndex {
     TENG_PoolVector<int> start;      // nbuckets + 2 offsets: bucket b is [start[b], start[b + 1])
     TENG_PoolVector<RayEntry> entries;  // at least start[nbuckets] long
     TENG_WorkVector<int> groupOf;        // the spaths' groups when the index was made
+    // Per segment (absolute index): the extent of a line across the rays, in the terms
+    // of the rays' own test of a line (y for horizontal rays, -x for vertical ones),
+    // widened to the floats around it; a cubic's is NaN, which no test passes over.
+    // Made when a ray's scan brings the rays' looks to as many segments as the set has:
+    // a ray that scans whole spaths then passes over the lines its band misses without
+    // looking them up, many segments at a time.
+    TENG_WorkVector<float> extentLo, extentHi;
+    bool extentsReady = false;
 
     // The bucket of floor((v - lo) * scale), held within the buckets (0 for NaN).
     int Bucket(double v) const {
@@ -84,6 +94,9 @@ TENG_SIMPLIFY_CODE void SegmentRange(const TENG_SpathSet& set, const TENG_Segmen
         b = std::max(std::max(v[0], v[1]), std::max(v[2], v[3]));
     }
 }
+
+// From this many segments in the set on, rays that scan whole spaths may use extents.
+constexpr long long kExtentsFrom = 256;
 
 struct RayBucketsTag {};
 struct RayRangesTag {};
@@ -165,6 +178,50 @@ TENG_SIMPLIFY_CODE void BuildRayIndex(const TENG_SpathSet& set, const Groups& gr
         for (int b = firstLast[2 * j]; b <= firstLast[2 * j + 1]; ++b) entries[start[b + 1]++] = segments[j];
     ix.groupOf = groupOf;
     ix.used = true;
+}
+
+// A float at or below v: v rounded to a float, then one float further down (NaN stays
+// NaN), without a branch, so that the extents of many lines are rounded at once.
+TENG_SIMPLIFY_CODE inline float FloatAtOrBelow(double v) {
+    const float f = static_cast<float>(v);
+    std::uint32_t u = 0;
+    std::memcpy(&u, &f, sizeof u);
+    // A step in the bits down for a positive float, up for a negative one, and from +0
+    // (bits 0) to the least negative float.
+    const std::uint32_t negative = u >> 31;
+    const std::uint32_t zero = u == 0;
+    u = u + 2 * negative - 1 + zero * 0x80000002u;
+    float out = 0;
+    std::memcpy(&out, &u, sizeof out);
+    return out;
+}
+TENG_SIMPLIFY_CODE inline float FloatAtOrAbove(double v) { return -FloatAtOrBelow(-v); }
+
+TENG_SIMPLIFY_CODE void BuildExtents(const TENG_SpathSet& set, bool horizontal, RayIndex& ix) {
+    ix.extentsReady = true;
+    std::size_t n = 0;
+    for (int s = 0; s < set.nspaths; ++s) {
+        const TENG_SpathHead& h = set.Head(s);
+        if (h.nsegs > 0) n = std::max(n, static_cast<std::size_t>(h.first_seg) + static_cast<std::size_t>(h.nsegs));
+    }
+    ix.extentLo.resize(n);
+    ix.extentHi.resize(n);
+    float* lo = ix.extentLo.data();
+    float* hi = ix.extentHi.data();
+    for (int s = 0; s < set.nspaths; ++s) {
+        const TENG_SpathHead& h = set.Head(s);
+        for (int k = h.first_seg; k < h.first_seg + h.nsegs; ++k) {
+            const TENG_Segment& sg = set.Seg(k);
+            if (sg.part > 0) {
+                const TENG_LinePart& ln = set.Line(sg.part);
+                const double a0 = horizontal ? ln.y0 : -ln.x0, a1 = horizontal ? ln.y1 : -ln.x1;
+                lo[k] = FloatAtOrBelow(std::min(a0, a1));
+                hi[k] = FloatAtOrAbove(std::max(a0, a1));
+            } else {
+                lo[k] = hi[k] = std::numeric_limits<float>::quiet_NaN();
+            }
+        }
+    }
 }
 
 struct EdgeStarts;
@@ -624,25 +681,37 @@ TENG_SIMPLIFY_CODE int EdgeAt(TENG_SpathSet& set, int spath, double p, const Edg
     int lo = 0, hi = sp.nedges - 1;
     if (table >= 0) {
         // The starts rise: the answer is the last edge whose start is within the bound.
-        // The bucket of the bound gives an edge at or before it; a few steps forward
-        // usually reach the answer, else a search over the rest finds it.
+        // The bucket of the bound gives an edge at or before it, and so does the hint
+        // when its start is within the bound: from the further of the two, a few steps
+        // forward usually reach the answer, else a search over the rest finds it. (The
+        // hits of a ray come in the order of the spath, often many edges apart: their
+        // buckets, in the order of the table, are close to the answer.)
         const double* r = starts.rel.data() + sp.first_edge;
-        int i = hint - sp.first_edge;
-        if (i < 0 || i >= sp.nedges || !(r[i] <= bound)) {
-            const double scaled = bound * sp.nedges;
-            int b = 0;
-            if (scaled >= sp.nedges - 1)
-                b = sp.nedges - 1;
-            else if (scaled > 0)
-                b = static_cast<int>(scaled);
-            i = starts.bucket[static_cast<std::size_t>(table + b)];
-        }
+        const double scaled = bound * sp.nedges;
+        int b = 0;
+        if (scaled >= sp.nedges - 1)
+            b = sp.nedges - 1;
+        else if (scaled > 0)
+            b = static_cast<int>(scaled);
+        int i = starts.bucket[static_cast<std::size_t>(table + b)];
+        const int h = hint - sp.first_edge;
+        if (h > i && h < sp.nedges && r[h] <= bound) i = h;
         if (r[i] <= bound) {
             for (int step = 0; step < 8; ++step) {
                 if (i + 1 >= sp.nedges || !(r[i + 1] <= bound)) return hint = sp.first_edge + i;
                 ++i;
             }
+            // Further on (the hint of a hit far along from the one before): strides
+            // that double from i bracket the answer for the search, near i.
             lo = i;
+            for (int stride = 16;; stride *= 2) {
+                if (stride >= hi - lo) break;
+                if (!(r[lo + stride] <= bound)) {
+                    hi = lo + stride - 1;
+                    break;
+                }
+                lo += stride;
+            }
         }
     }
     // Without branches on the comparison: the hits of a ray land on edges in no
@@ -741,6 +810,10 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
         const TENG_Box& b = w.spathBox[static_cast<std::size_t>(s)];
         return !(horizontal ? (c < b.ymin - eps || c > b.ymax + eps) : (c < b.xmin - eps || c > b.xmax + eps));
     };
+    // The band in the terms of testSegment's test of a line (a line whose extent lies
+    // at or beyond its top or bottom gives no hit), widened to floats.
+    const float topF = FloatAtOrAbove(horizontal ? c + eps : -c + eps);
+    const float bottomF = FloatAtOrBelow(horizontal ? c - eps : -c - eps);
     TENG_WorkVector<TENG_BandCrossing>& hits = w.hits;
     hits.clear();
     RayIndex& ix = w.index[horizontal ? 1 : 0];
@@ -877,9 +950,38 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
                 if (!ScanSpath(w, given, s) || !spathMeets(s)) continue;
                 const int nsegs = set.Head(s).nsegs;
                 const std::size_t firstHit = hits.size();
-                ix.scanned += nsegs;
-                for (int k = 0; k < nsegs; ++k)
-                    if (!testSegment(s, k)) return 0;
+                // The extents pay once the rays, this spath's scan with them, look at as
+                // many segments as the set has: making them costs less than a scan.
+                if (!ix.extentsReady && ix.total >= kExtentsFrom && ix.scanned + nsegs >= ix.total)
+                    BuildExtents(set, horizontal != 0, ix);
+                if (ix.extentsReady) {
+                    // The lines wholly on one side of the band, as testSegment tells
+                    // them, give no hit: only the others are looked up, in order. The
+                    // extents of 64 segments are compared at once, into a mask of those
+                    // to look up. A pass over the extents counts as an eighth of a look
+                    // per segment towards the index.
+                    const int first = set.Head(s).first_seg;
+                    const float* lo = ix.extentLo.data() + first;
+                    const float* hi = ix.extentHi.data() + first;
+                    long long tested = 0;
+                    for (int k0 = 0; k0 < nsegs; k0 += 64) {
+                        const int kn = std::min(64, nsegs - k0);
+                        unsigned char keep[64];
+                        for (int j = 0; j < kn; ++j)
+                            keep[j] = static_cast<unsigned char>(!(lo[k0 + j] >= topF) & !(hi[k0 + j] <= bottomF));
+                        std::uint64_t mask = 0;
+                        for (int j = 0; j < kn; ++j) mask |= static_cast<std::uint64_t>(keep[j]) << j;
+                        for (; mask != 0; mask &= mask - 1) {
+                            ++tested;
+                            if (!testSegment(s, k0 + std::countr_zero(mask))) return 0;
+                        }
+                    }
+                    ix.scanned += nsegs / 8 + tested;
+                } else {
+                    ix.scanned += nsegs;
+                    for (int k = 0; k < nsegs; ++k)
+                        if (!testSegment(s, k)) return 0;
+                }
                 finishSpath(s, firstHit);
             }
         }
@@ -889,6 +991,9 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
     for (TENG_BandCrossing& h : hits) {
         h.edge = EdgeOfHit(set, h, w.edgeStarts, hint);
         if (h.edge < 0) return 0;
+        // The hits' edges are read after the sort, in the order of the ray: asked for
+        // here, in the order of their spaths, they come meanwhile.
+        __builtin_prefetch(&set.Edge(h.edge));
         if (h.x_tol < minXTol) h.x_tol = minXTol;
     }
     // Along the ray; hits at one x keep their order. Many hits are put in order by a
@@ -1009,6 +1114,9 @@ TENG_SIMPLIFY_CODE int CarryWindings(TENG_SpathSet& set, int edge, TENG_WorkVect
         stack.pop_back();
         if (done(n)) continue;
         const TENG_Node& node = set.Node(n);
+        // The ends' edges lie anywhere in the table: all are asked for at once, so that
+        // they come together rather than one after another.
+        for (int i = 0; i < node.nends; ++i) __builtin_prefetch(&set.Edge(set.NodeEnd(node.first_end + i).edge));
         int k = -1;
         for (int i = 0; i < node.nends; ++i) {
             const TENG_Edge& ed = set.Edge(set.NodeEnd(node.first_end + i).edge);
@@ -1043,7 +1151,10 @@ TENG_SIMPLIFY_CODE int CarryWindings(TENG_SpathSet& set, int edge, TENG_WorkVect
             running = next;
             if (ed.start_node != ed.end_node)
                 for (int nd : {ed.start_node, ed.end_node})
-                    if (nd >= 0 && nd != n && !done(nd)) stack.push_back(nd);
+                    if (nd >= 0 && nd != n && !done(nd)) {
+                        stack.push_back(nd);
+                        __builtin_prefetch(&set.Node(nd));
+                    }
         }
     }
     return labelled;
@@ -1081,7 +1192,14 @@ TENG_SIMPLIFY_CODE bool NodesAgree(LabelWork& w, bool passSkipped = false) {
         const TENG_Edge& ed = set.Edge(ne.edge);
         return ne.dir == 1 ? ed.wind_right : ed.wind_left;
     };
+    // The edges of the nodes a few on are asked for ahead of their turn.
+    constexpr int kAhead = 4;
     for (int n = 0; n < set.nodes.count; ++n) {
+        if (n + kAhead < set.nodes.count) {
+            const TENG_Node& ahead = set.Node(n + kAhead);
+            for (int i = 0; i < ahead.nends && i < 8; ++i)
+                __builtin_prefetch(&set.Edge(set.NodeEnd(ahead.first_end + i).edge));
+        }
         const TENG_Node& node = set.Node(n);
         if (node.nends <= 0) continue;
         if (w.inOrder) {

@@ -286,3 +286,40 @@ TEST_F(LabelsTest, RaysMeetLinesBeyondTheirSpathsBounds) {
     EXPECT_EQ(onUp, 1);
     EXPECT_EQ(onDown, 1);
 }
+
+// A ray across a spath of many segments passes over the lines that its band misses
+// by their extents, kept as floats: rounded, a line that reaches just past the band
+// (by less than a float's step at its coordinates) must still be looked at. Here a
+// comb of 200 teeth whose tips lie 3e-10 past a band of half-width 1e-10 around
+// c = 100.3: a ray through the band crosses both sides of every tooth, for teeth
+// that point up, down, right and left (vertical rays test -x).
+TEST_F(LabelsTest, RaysMeetLinesThatReachJustPastTheirBand) {
+    constexpr int kTeeth = 200;
+    const double c = 100.3, tip = c + 3e-10;
+    struct Case {
+        int horizontal;
+        double sign;  // teeth towards +c or -c
+    };
+    for (const Case& k : {Case{1, 1}, Case{1, -1}, Case{0, 1}, Case{0, -1}}) {
+        // The comb in (u, v): teeth along u, pointing to v = tip; v runs along the ray's normal.
+        TENG_Polygon comb{{0, -1}, {2.0 * kTeeth, -1}};
+        for (int i = kTeeth - 1; i >= 0; --i) {
+            comb.push_back({2.0 * i + 2, 0});
+            comb.push_back({2.0 * i + 1, tip});
+        }
+        comb.push_back({0, 0});
+        for (TENG_Point& p : comb) {
+            const double u = p.x, v = k.sign * p.y;
+            p = k.horizontal ? TENG_Point{u, v} : TENG_Point{v, u};
+        }
+        TENG_SpathSet s;
+        TENG_InitSet(s);
+        TENG_AddPolygon(s, comb);
+        ASSERT_GE(s.segs.count, 256);
+        const double eps = TENG_Engine().coordinateTolerance;
+        find_crossings(s, s.tol, eps, s.same_side_tol, s.opposite_side_tol, 1, 1, nullptr);
+        ASSERT_EQ(build_crossing_graph(s, s.tol, eps, 0.1 * s.tol, s.tol), 1);
+        ASSERT_EQ(cast_ray(k.horizontal, k.sign * c, 0, 0, s, s.tol, 0.0), 1) << k.horizontal << " " << k.sign;
+        EXPECT_EQ(s.ray_hits.count, 2 * kTeeth) << k.horizontal << " " << k.sign;
+    }
+}
