@@ -10,6 +10,9 @@
 #include <memory>
 #include <numeric>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "TENG/TENG_CodePlace.h"
 #include "TENG/TENG_BandCrossing.h"
@@ -224,6 +227,31 @@ TENG_SIMPLIFY_CODE void BuildExtents(const TENG_SpathSet& set, bool horizontal, 
     }
 }
 
+// The segments of a block of kn (at most 64) from `first` on whose extents do not put
+// them wholly on one side of the band (bottomF, topF): a mask with bit j for segment
+// first + j. A NaN extent (a cubic's) compares false and is kept.
+TENG_SIMPLIFY_CODE inline std::uint64_t SegmentsInBand(const RayIndex& ix, int first, int kn, float topF, float bottomF) {
+    const float* lo = ix.extentLo.data() + first;
+    const float* hi = ix.extentHi.data() + first;
+#if defined(__SSE2__)
+    if (kn == 64) {
+        // Four segments at a time, each test into one bit.
+        const __m128 top = _mm_set1_ps(topF), bottom = _mm_set1_ps(bottomF);
+        std::uint64_t mask = 0;
+        for (int j = 0; j < 64; j += 4) {
+            const __m128 keep =
+                _mm_and_ps(_mm_cmpnge_ps(_mm_loadu_ps(lo + j), top), _mm_cmpnle_ps(_mm_loadu_ps(hi + j), bottom));
+            mask |= static_cast<std::uint64_t>(_mm_movemask_ps(keep)) << j;
+        }
+        return mask;
+    }
+#endif
+    std::uint64_t mask = 0;
+    for (int j = 0; j < kn; ++j)
+        mask |= static_cast<std::uint64_t>(!(lo[j] >= topF) & !(hi[j] <= bottomF)) << j;
+    return mask;
+}
+
 struct EdgeStarts;
 int EdgeAt(TENG_SpathSet& set, int spath, double p, const EdgeStarts& starts, int& hint);
 
@@ -262,11 +290,16 @@ struct EdgeStarts {
     // Every edge's start, found once at the start of a labelling.
     TENG_SIMPLIFY_CODE void Prepare(TENG_SpathSet& set) {
         at.resize(static_cast<std::size_t>(set.edges.count));
-        for (int e = 0; e < set.edges.count; ++e) {
-            const TENG_Edge& ed = set.Edge(e);
-            at[static_cast<std::size_t>(e)] =
-                TENG_NormalisedPosition(set, ed.spath, {ed.start_seg, ed.start_piece, ed.start_l});
-        }
+        for (int e = 0; e < set.edges.count; ++e) Place(set, e);
+        PrepareTables(set);
+    }
+    // The start of edge e (in `at`, made as long as the edges).
+    void Place(TENG_SpathSet& set, int e) {
+        const TENG_Edge& ed = set.Edge(e);
+        at[static_cast<std::size_t>(e)] = TENG_NormalisedPosition(set, ed.spath, {ed.start_seg, ed.start_piece, ed.start_l});
+    }
+    // The tables by place, from the edges' starts.
+    TENG_SIMPLIFY_CODE void PrepareTables(TENG_SpathSet& set) {
         // Spaths of few edges are searched directly.
         constexpr int kTableFrom = 16;
         bucketFirst.clear();
@@ -514,6 +547,12 @@ struct LabelWork {
     // could not label.
     bool wide = false;
     bool doubt = false;
+    // Edges unlabelled and not left out (state and skip 0) when the labelling starts,
+    // those of them that are loops at one node (in edge order), and the edges that the
+    // groups' rays and the windings carried from them labelled.
+    int nopen = 0;
+    TENG_WorkVector<int> openLoops;
+    int labelled = 0;
     TENG_WorkVector<char> visited;
     TENG_WorkVector<int> stack;
 };
@@ -549,7 +588,10 @@ TENG_SIMPLIFY_CODE int RoundDiv65536(int w) { return static_cast<int>(std::lroun
 
 TENG_SIMPLIFY_CODE int ClipPart(int w) { return RoundDiv65536(w) * 65536; }
 
-TENG_SIMPLIFY_CODE void GroupSpaths(LabelWork& w) {
+// Groups the spaths connected through nodes. The same pass over the edges finds the
+// edges' starts when `starts`, marks in `open` (when given) the edges unlabelled and
+// not left out, and counts them and lists their loops.
+TENG_SIMPLIFY_CODE void GroupSpaths(LabelWork& w, bool starts = false, std::uint8_t* open = nullptr) {
     TENG_SpathSet& set = *w.set;
     const int n = set.nspaths;
     TENG_WorkVector<int> parent(static_cast<std::size_t>(n));
@@ -571,8 +613,16 @@ TENG_SIMPLIFY_CODE void GroupSpaths(LabelWork& w) {
             parent[static_cast<std::size_t>(a)] = b;
     };
     TENG_WorkVector<int> nodeSpath(static_cast<std::size_t>(set.nodes.count), -1);
+    if (starts) w.edgeStarts.at.resize(static_cast<std::size_t>(set.edges.count));
+    w.nopen = 0;
+    w.openLoops.clear();
     for (int e = 0; e < set.edges.count; ++e) {
         const TENG_Edge& ed = set.Edge(e);
+        if (starts) w.edgeStarts.Place(set, e);
+        const bool isOpen = ed.state == 0 && ed.skip == 0;
+        if (open) open[e] = isOpen;
+        w.nopen += isOpen;
+        if (isOpen && ed.start_node >= 0 && ed.start_node == ed.end_node) w.openLoops.push_back(e);
         for (int nd : {ed.start_node, ed.end_node}) {
             if (nd < 0) continue;
             int& s = nodeSpath[static_cast<std::size_t>(nd)];
@@ -697,6 +747,11 @@ TENG_SIMPLIFY_CODE int EdgeAt(TENG_SpathSet& set, int spath, double p, const Edg
         const int h = hint - sp.first_edge;
         if (h > i && h < sp.nedges && r[h] <= bound) i = h;
         if (r[i] <= bound) {
+            // Mostly the answer is at most two edges on: those two steps are taken
+            // without a branch on the comparison.
+            const int last = sp.nedges - 1;
+            i += (i < last) & (r[std::min(i + 1, last)] <= bound);
+            i += (i < last) & (r[std::min(i + 1, last)] <= bound);
             for (int step = 0; step < 8; ++step) {
                 if (i + 1 >= sp.nedges || !(r[i + 1] <= bound)) return hint = sp.first_edge + i;
                 ++i;
@@ -961,17 +1016,11 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
                     // to look up. A pass over the extents counts as an eighth of a look
                     // per segment towards the index.
                     const int first = set.Head(s).first_seg;
-                    const float* lo = ix.extentLo.data() + first;
-                    const float* hi = ix.extentHi.data() + first;
                     long long tested = 0;
                     for (int k0 = 0; k0 < nsegs; k0 += 64) {
                         const int kn = std::min(64, nsegs - k0);
-                        unsigned char keep[64];
-                        for (int j = 0; j < kn; ++j)
-                            keep[j] = static_cast<unsigned char>(!(lo[k0 + j] >= topF) & !(hi[k0 + j] <= bottomF));
-                        std::uint64_t mask = 0;
-                        for (int j = 0; j < kn; ++j) mask |= static_cast<std::uint64_t>(keep[j]) << j;
-                        for (; mask != 0; mask &= mask - 1) {
+                        for (std::uint64_t mask = SegmentsInBand(ix, first + k0, kn, topF, bottomF); mask != 0;
+                             mask &= mask - 1) {
                             ++tested;
                             if (!testSegment(s, k0 + std::countr_zero(mask))) return 0;
                         }
@@ -1092,7 +1141,11 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
         break;
     }
     if (!hitGiven) return 0;
-    for (const TENG_BandCrossing& h : hits) set.ray_hits.Append(h);
+    // All at once (the table grows to what appending them one by one would give it).
+    const int nhits = static_cast<int>(hits.size());
+    set.ray_hits.Reserve(nhits);
+    std::memcpy(set.ray_hits.Data<TENG_BandCrossing>() + set.ray_hits.count, hits.data(), hits.size() * sizeof(TENG_BandCrossing));
+    set.ray_hits.count += nhits;
     return 1;
 }
 
@@ -1171,8 +1224,8 @@ TENG_SIMPLIFY_CODE int PropagateLabels(TENG_SpathSet& set, int edge, TENG_WorkVe
 // Carries windings from a labelled edge around every node that it reaches, merged
 // nodes included (their ends are in angular order as well). Loops at one node are
 // left to their own rays.
-TENG_SIMPLIFY_CODE void PropagateWide(LabelWork& w, int edge) {
-    CarryWindings(
+TENG_SIMPLIFY_CODE int PropagateWide(LabelWork& w, int edge) {
+    return CarryWindings(
         *w.set, edge, w.stack, false, [&](int n) { return w.visited[static_cast<std::size_t>(n)] != 0; },
         [&](int n) { w.visited[static_cast<std::size_t>(n)] = 1; });
 }
@@ -1263,10 +1316,11 @@ TENG_SIMPLIFY_CODE void WalkHits(LabelWork& w, int given, bool singleOperand, in
                 ed.wind_left = left;
                 ed.wind_right = right;
                 ed.state = 1;
+                ++w.labelled;
                 if (w.wide)
-                    PropagateWide(w, h.edge);
+                    w.labelled += PropagateWide(w, h.edge);
                 else
-                    PropagateLabels(set, h.edge, w.stack);
+                    w.labelled += PropagateLabels(set, h.edge, w.stack);
             } else if (w.wide && (ed.wind_left != left || ed.wind_right != right)) {
                 // A ray that disagrees with the windings carried to this edge.
                 w.doubt = true;
@@ -1364,13 +1418,16 @@ int cast_ray(int horizontal, double coord, int group, int singleGroup, TENG_Spat
 namespace {
 // One labelling: groups, their outside windings (phase 1), then every edge (phase 2).
 // 1 done, 0 failed, -1 expired.
-TENG_SIMPLIFY_CODE int LabelAll(LabelWork& w, int operandsInOrder) {
+TENG_SIMPLIFY_CODE int LabelAll(LabelWork& w, int operandsInOrder, std::uint8_t* open = nullptr) {
     TENG_SpathSet& set = *w.set;
     w.inOrder = operandsInOrder;
     // The walks over the nodes start with room for a few dozen nodes instead of growing to it.
     w.stack.reserve(64);
-    GroupSpaths(w);
-    if (w.edgeStarts.at.size() != static_cast<std::size_t>(set.edges.count)) w.edgeStarts.Prepare(set);
+    // The edges' starts are found in the pass over the edges that groups the spaths.
+    const bool starts = w.edgeStarts.at.size() != static_cast<std::size_t>(set.edges.count);
+    GroupSpaths(w, starts, open);
+    if (starts) w.edgeStarts.PrepareTables(set);
+    w.labelled = 0;
     if (w.inOrder) {
         for (Group& g : w.groups) {
             g.kind = 0;
@@ -1397,9 +1454,9 @@ TENG_SIMPLIFY_CODE int LabelAll(LabelWork& w, int operandsInOrder) {
         if ((g + 1) % 100 == 0 && CheckTime(set, active)) return -1;
     }
     int done = 0;
-    for (int e = 0; e < set.edges.count; ++e) {
+    auto labelEdge = [&](int e) TENG_SIMPLIFY_CODE {
         TENG_Edge& ed = set.Edge(e);
-        if (ed.skip != 0 || ed.state != 0) continue;
+        if (ed.skip != 0 || ed.state != 0) return 1;
         const Group& gr = w.groups[static_cast<std::size_t>(w.groupOf[static_cast<std::size_t>(ed.spath)])];
         if (w.inOrder && (gr.kind == 1 || gr.kind == 2)) {
             if (!gr.known) return 0;
@@ -1410,6 +1467,20 @@ TENG_SIMPLIFY_CODE int LabelAll(LabelWork& w, int operandsInOrder) {
             return 0;
         }
         if (++done % 100 == 0 && CheckTime(set, active)) return -1;
+        return 1;
+    };
+    // The edges still to label are those open at the start that the groups' rays left
+    // unlabelled (a labelling only ever labels edges, or leaves them out). When there
+    // are as many of those as there are open loops still unlabelled, they are these
+    // loops, and only they are visited (in the same order); else every edge is.
+    int loopsLeft = 0;
+    for (const int e : w.openLoops) loopsLeft += set.Edge(e).state == 0 && set.Edge(e).skip == 0;
+    if (w.nopen - w.labelled == loopsLeft) {
+        for (const int e : w.openLoops)
+            if (const int r = labelEdge(e); r != 1) return r;
+    } else {
+        for (int e = 0; e < set.edges.count; ++e)
+            if (const int r = labelEdge(e); r != 1) return r;
     }
     return 1;
 }
@@ -1430,17 +1501,14 @@ TENG_SIMPLIFY_CODE int label_edges(TENG_SpathSet& set, double tol, int operandsI
         // A labelling writes only edges that it finds unlabelled and not left out
         // (state and skip 0), and only their state and skip among the two: those edges
         // alone are put back for the second labelling.
+        // (They are marked in the labelling's first pass over the edges.)
         TENG_WorkVector<std::uint8_t> open(static_cast<std::size_t>(set.edges.count));
-        for (int e = 0; e < set.edges.count; ++e) {
-            const TENG_Edge& ed = set.Edge(e);
-            open[static_cast<std::size_t>(e)] = ed.state == 0 && ed.skip == 0;
-        }
         w.wide = true;
         w.visited.assign(static_cast<std::size_t>(set.nodes.count), 0);
         // A walk across every node of a large group holds up to most of the nodes on its
         // stack at once: room for them is taken at once rather than by growing to it.
         w.stack.reserve(static_cast<std::size_t>(set.nodes.count));
-        const int r = LabelAll(w, operandsInOrder);
+        const int r = LabelAll(w, operandsInOrder, open.data());
         if (r < 0) return 0;
         if (r == 1 && !w.doubt && NodesAgree(w)) return 1;
         for (int e = 0; e < set.edges.count; ++e)
