@@ -323,3 +323,70 @@ TEST_F(LabelsTest, RaysMeetLinesThatReachJustPastTheirBand) {
         EXPECT_EQ(s.ray_hits.count, 2 * kTeeth) << k.horizontal << " " << k.sign;
     }
 }
+
+// A ray across a spath of many segments looks up only those whose extents reach
+// into its band, 64 segments compared at a time (a block of 64 at once, the rest
+// one by one), and every cubic (whose extent is not kept). Here a comb of 300
+// teeth in a pattern of seven kinds, so that each kind falls on every place of a
+// block: teeth that cross the band (lines, and cubics that bulge across it), teeth
+// that stop short of it (passed over) and teeth whose tips lie within it (their two
+// crossings there merge away). Each tooth that crosses gives two hits, in both
+// directions of ray.
+TEST_F(LabelsTest, RaysLookUpEverySegmentThatReachesTheirBand) {
+    constexpr int kTeeth = 300;
+    const double c = 50.0;
+    enum Kind { kCrosses, kShort, kInBand, kCubic };
+    const Kind pattern[7] = {kCrosses, kCrosses, kShort, kCrosses, kInBand, kCrosses, kCubic};
+    for (const int horizontal : {1, 0}) {
+        SCOPED_TRACE(horizontal);
+        // (u, v): teeth along u, rising in v, which runs along the ray's normal.
+        auto at = [&](double u, double v) { return horizontal ? TENG_Point{u, v} : TENG_Point{v, u}; };
+        TENG_SpathSet s;
+        TENG_InitSet(s);
+        s.NewSpath();
+        const int sp = s.nspaths - 1;
+        int k = 0;
+        auto line = [&](double u0, double v0, double u1, double v1) {
+            const TENG_Point a = at(u0, v0), b = at(u1, v1);
+            s.AppendLine({a.x, a.y, b.x, b.y}, sp, k++);
+        };
+        int crossing = 0;
+        for (int i = 0; i < kTeeth; ++i) {
+            const double u = 2.0 * i;
+            const Kind kind = pattern[i % 7];
+            if (kind == kCubic) {
+                // Control points at v = 100: the curve rises to 75, across the band.
+                const TENG_Point p0 = at(u, 0), p1 = at(u, 100), p2 = at(u + 2, 100), p3 = at(u + 2, 0);
+                s.AppendCubic({p0.x, p0.y, p1.x, p1.y, p2.x, p2.y, p3.x, p3.y}, sp, k++);
+                ++crossing;
+                continue;
+            }
+            const double tip = kind == kCrosses ? 100 : kind == kShort ? 20 : c;
+            line(u, 0, u + 1, tip);
+            line(u + 1, tip, u + 2, 0);
+            crossing += kind == kCrosses;
+        }
+        line(2.0 * kTeeth, 0, 2.0 * kTeeth, -1);
+        line(2.0 * kTeeth, -1, 0, -1);
+        line(0, -1, 0, 0);
+        s.Spath(sp).nsegs = k;
+        ASSERT_GE(k, 256);
+        const double eps = TENG_Engine().coordinateTolerance;
+        find_crossings(s, s.tol, eps, s.same_side_tol, s.opposite_side_tol, 1, 1, nullptr);
+        ASSERT_EQ(build_crossing_graph(s, s.tol, eps, 0.1 * s.tol, s.tol), 1);
+        ASSERT_EQ(cast_ray(horizontal, c, 0, 0, s, s.tol, 0.0), 1);
+        EXPECT_EQ(s.ray_hits.count, 2 * crossing);
+        // Every crossing tooth is met, on both sides.
+        std::vector<int> perTooth(kTeeth, 0);
+        for (int i = 0; i < s.ray_hits.count; ++i) {
+            const TENG_BandCrossing& h = s.ray_hits.At<TENG_BandCrossing>(i);
+            // (The place along the ray is u in both directions.)
+            const int tooth = static_cast<int>(std::floor(h.x / 2));
+            if (tooth >= 0 && tooth < kTeeth) ++perTooth[static_cast<std::size_t>(tooth)];
+        }
+        for (int i = 0; i < kTeeth; ++i) {
+            const Kind kind = pattern[i % 7];
+            EXPECT_EQ(perTooth[static_cast<std::size_t>(i)], kind == kCrosses || kind == kCubic ? 2 : 0) << i;
+        }
+    }
+}
