@@ -547,12 +547,6 @@ struct LabelWork {
     // could not label.
     bool wide = false;
     bool doubt = false;
-    // Edges unlabelled and not left out (state and skip 0) when the labelling starts,
-    // those of them that are loops at one node (in edge order), and the edges that the
-    // groups' rays and the windings carried from them labelled.
-    int nopen = 0;
-    TENG_WorkVector<int> openLoops;
-    int labelled = 0;
     TENG_WorkVector<char> visited;
     TENG_WorkVector<int> stack;
 };
@@ -589,8 +583,8 @@ TENG_SIMPLIFY_CODE int RoundDiv65536(int w) { return static_cast<int>(std::lroun
 TENG_SIMPLIFY_CODE int ClipPart(int w) { return RoundDiv65536(w) * 65536; }
 
 // Groups the spaths connected through nodes. The same pass over the edges finds the
-// edges' starts when `starts`, marks in `open` (when given) the edges unlabelled and
-// not left out, and counts them and lists their loops.
+// edges' starts when `starts`, and marks in `open` (when given) the edges unlabelled
+// and not left out (state and skip 0).
 TENG_SIMPLIFY_CODE void GroupSpaths(LabelWork& w, bool starts = false, std::uint8_t* open = nullptr) {
     TENG_SpathSet& set = *w.set;
     const int n = set.nspaths;
@@ -614,15 +608,10 @@ TENG_SIMPLIFY_CODE void GroupSpaths(LabelWork& w, bool starts = false, std::uint
     };
     TENG_WorkVector<int> nodeSpath(static_cast<std::size_t>(set.nodes.count), -1);
     if (starts) w.edgeStarts.at.resize(static_cast<std::size_t>(set.edges.count));
-    w.nopen = 0;
-    w.openLoops.clear();
     for (int e = 0; e < set.edges.count; ++e) {
         const TENG_Edge& ed = set.Edge(e);
         if (starts) w.edgeStarts.Place(set, e);
-        const bool isOpen = ed.state == 0 && ed.skip == 0;
-        if (open) open[e] = isOpen;
-        w.nopen += isOpen;
-        if (isOpen && ed.start_node >= 0 && ed.start_node == ed.end_node) w.openLoops.push_back(e);
+        if (open) open[e] = ed.state == 0 && ed.skip == 0;
         for (int nd : {ed.start_node, ed.end_node}) {
             if (nd < 0) continue;
             int& s = nodeSpath[static_cast<std::size_t>(nd)];
@@ -671,9 +660,16 @@ TENG_SIMPLIFY_CODE void GroupSpaths(LabelWork& w, bool starts = false, std::uint
                     cubic_part_box(set.Cubic(-sg.part), 1, cb);
                     box_union(cb, b);
                 } else {
+                    // As extend_box, here in line: a spath's box takes a look at every segment.
+                    auto extend = [](double x, double y, TENG_Box& box) {
+                        box.xmin = std::min(box.xmin, x);
+                        box.xmax = std::max(box.xmax, x);
+                        box.ymin = std::min(box.ymin, y);
+                        box.ymax = std::max(box.ymax, y);
+                    };
                     const TENG_LinePart& l = set.Line(sg.part);
-                    extend_box(l.x0, l.y0, b);
-                    extend_box(l.x1, l.y1, k == h.nsegs - 1 ? b : ends);
+                    extend(l.x0, l.y0, b);
+                    extend(l.x1, l.y1, k == h.nsegs - 1 ? b : ends);
                 }
             }
             TENG_Box& rayBox = w.spathBox[static_cast<std::size_t>(s)];
@@ -1141,11 +1137,7 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
         break;
     }
     if (!hitGiven) return 0;
-    // All at once (the table grows to what appending them one by one would give it).
-    const int nhits = static_cast<int>(hits.size());
-    set.ray_hits.Reserve(nhits);
-    std::memcpy(set.ray_hits.Data<TENG_BandCrossing>() + set.ray_hits.count, hits.data(), hits.size() * sizeof(TENG_BandCrossing));
-    set.ray_hits.count += nhits;
+    for (const TENG_BandCrossing& h : hits) set.ray_hits.Append(h);
     return 1;
 }
 
@@ -1224,8 +1216,8 @@ TENG_SIMPLIFY_CODE int PropagateLabels(TENG_SpathSet& set, int edge, TENG_WorkVe
 // Carries windings from a labelled edge around every node that it reaches, merged
 // nodes included (their ends are in angular order as well). Loops at one node are
 // left to their own rays.
-TENG_SIMPLIFY_CODE int PropagateWide(LabelWork& w, int edge) {
-    return CarryWindings(
+TENG_SIMPLIFY_CODE void PropagateWide(LabelWork& w, int edge) {
+    CarryWindings(
         *w.set, edge, w.stack, false, [&](int n) { return w.visited[static_cast<std::size_t>(n)] != 0; },
         [&](int n) { w.visited[static_cast<std::size_t>(n)] = 1; });
 }
@@ -1316,11 +1308,10 @@ TENG_SIMPLIFY_CODE void WalkHits(LabelWork& w, int given, bool singleOperand, in
                 ed.wind_left = left;
                 ed.wind_right = right;
                 ed.state = 1;
-                ++w.labelled;
                 if (w.wide)
-                    w.labelled += PropagateWide(w, h.edge);
+                    PropagateWide(w, h.edge);
                 else
-                    w.labelled += PropagateLabels(set, h.edge, w.stack);
+                    PropagateLabels(set, h.edge, w.stack);
             } else if (w.wide && (ed.wind_left != left || ed.wind_right != right)) {
                 // A ray that disagrees with the windings carried to this edge.
                 w.doubt = true;
@@ -1427,7 +1418,6 @@ TENG_SIMPLIFY_CODE int LabelAll(LabelWork& w, int operandsInOrder, std::uint8_t*
     const bool starts = w.edgeStarts.at.size() != static_cast<std::size_t>(set.edges.count);
     GroupSpaths(w, starts, open);
     if (starts) w.edgeStarts.PrepareTables(set);
-    w.labelled = 0;
     if (w.inOrder) {
         for (Group& g : w.groups) {
             g.kind = 0;
@@ -1454,9 +1444,9 @@ TENG_SIMPLIFY_CODE int LabelAll(LabelWork& w, int operandsInOrder, std::uint8_t*
         if ((g + 1) % 100 == 0 && CheckTime(set, active)) return -1;
     }
     int done = 0;
-    auto labelEdge = [&](int e) TENG_SIMPLIFY_CODE {
+    for (int e = 0; e < set.edges.count; ++e) {
         TENG_Edge& ed = set.Edge(e);
-        if (ed.skip != 0 || ed.state != 0) return 1;
+        if (ed.skip != 0 || ed.state != 0) continue;
         const Group& gr = w.groups[static_cast<std::size_t>(w.groupOf[static_cast<std::size_t>(ed.spath)])];
         if (w.inOrder && (gr.kind == 1 || gr.kind == 2)) {
             if (!gr.known) return 0;
@@ -1467,20 +1457,6 @@ TENG_SIMPLIFY_CODE int LabelAll(LabelWork& w, int operandsInOrder, std::uint8_t*
             return 0;
         }
         if (++done % 100 == 0 && CheckTime(set, active)) return -1;
-        return 1;
-    };
-    // The edges still to label are those open at the start that the groups' rays left
-    // unlabelled (a labelling only ever labels edges, or leaves them out). When there
-    // are as many of those as there are open loops still unlabelled, they are these
-    // loops, and only they are visited (in the same order); else every edge is.
-    int loopsLeft = 0;
-    for (const int e : w.openLoops) loopsLeft += set.Edge(e).state == 0 && set.Edge(e).skip == 0;
-    if (w.nopen - w.labelled == loopsLeft) {
-        for (const int e : w.openLoops)
-            if (const int r = labelEdge(e); r != 1) return r;
-    } else {
-        for (int e = 0; e < set.edges.count; ++e)
-            if (const int r = labelEdge(e); r != 1) return r;
     }
     return 1;
 }
