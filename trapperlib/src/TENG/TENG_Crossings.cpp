@@ -1886,8 +1886,10 @@ TENG_SIMPLIFY_CODE int test_segment_pair(int sa, int ka, int sb, int kb, TENG_Ge
     TENG_Crossing* out = records.Data<TENG_Crossing>() + records.count;
     int n = 0;
     int ok;
-    if (A.part > 0 && B.part > 0)
-        ok = intersect_lines(set.Line(A.part), set.Line(B.part), n, out, room, tol);
+    // The records of straight pairs come named; the others are named below.
+    const bool lines = A.part > 0 && B.part > 0;
+    if (lines)
+        ok = intersect_lines_of(set.Line(A.part), set.Line(B.part), TENG_PartIds{{sa, sb}, {ka, kb}}, n, out, room, tol);
     else if (A.part <= 0 && B.part > 0)
         ok = intersect_cubic_line(set.Cubic(-A.part), set.Line(B.part), 1, n, out, room, tol);
     else if (A.part > 0 && B.part <= 0)
@@ -1923,7 +1925,7 @@ TENG_SIMPLIFY_CODE int test_segment_pair(int sa, int ka, int sb, int kb, TENG_Ge
             }
         }
     }
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n && !lines; ++i) {
         out[i].spath[0] = sa;
         out[i].seg[0] = ka;
         out[i].spath[1] = sb;

@@ -12,16 +12,46 @@ bool Reserve(int& count, int n, int capacity) {
     return count < capacity;
 }
 
-void ClearRecord(TENG_Crossing& r) {
-    r = TENG_Crossing{};
+// A single crossing found, written once it is known whether an overlap of the
+// same pair replaces it.
+struct SingleCrossing {
+    double la, lb;
+    TENG_Point mid;
+    int dir;
+};
+
+// Writes every field of a record once: the detection writes many. Records of
+// whole parts, not yet linked to others.
+inline void PutRecord(TENG_Crossing& r, const TENG_PartIds& ids, double l0, double l1, TENG_Point xy0, TENG_Point xy1,
+                      int dir) {
+    r.spath[0] = ids.spath[0];
+    r.spath[1] = ids.spath[1];
+    r.seg[0] = ids.seg[0];
+    r.seg[1] = ids.seg[1];
     r.bpart[0] = r.bpart[1] = TENG_WholePiece;
+    r.l[0] = l0;
+    r.l[1] = l1;
+    r.xy[0] = xy0;
+    r.xy[1] = xy1;
+    r.dir = dir;
     r.partner = -1;
     r.cldl = -1;
+    r.extra = 0;
 }
-}  // namespace
 
-TENG_SIMPLIFY_CODE int intersect_segments(TENG_Point P, TENG_Point Q, TENG_Point R, TENG_Point S, int& count, TENG_Crossing* records,
-                       int capacity, double scale, double tS, double tO, double m, double e) {
+inline void WriteSingle(TENG_Crossing& r, const TENG_PartIds& ids, const SingleCrossing& c) {
+    PutRecord(r, ids, c.la, c.lb, c.mid, c.mid, c.dir);
+}
+
+// The core of intersect_segments. With overlapReplacesSingle, a single crossing
+// of a pair that also overlaps is not written at all (intersect_lines keeps only
+// the overlap); without, it is written ahead of the overlap's records.
+template <bool overlapReplacesSingle>
+TENG_SIMPLIFY_CODE inline __attribute__((always_inline)) int SegmentsMeet(TENG_Point P, TENG_Point Q, TENG_Point R,
+                                                                        TENG_Point S, int& count,
+                                                                        TENG_Crossing* records, int capacity,
+                                                                        double scale, double tS, double tO, double m,
+                                                                        double e, const TENG_PartIds& ids) {
     const TENG_Point A = Q - P, B = S - R;
     const double lenA = std::sqrt(TENG_Len2(A)), lenB = std::sqrt(TENG_Len2(B));
     if (!(lenA >= e) || !(lenB >= e) || lenA <= 0 || lenB <= 0) return 1;
@@ -34,6 +64,8 @@ TENG_SIMPLIFY_CODE int intersect_segments(TENG_Point P, TENG_Point Q, TENG_Point
     if ((dR > t && dS > t) || (dR < -t && dS < -t)) return 1;
 
     // Single crossing.
+    bool pending = false;
+    SingleCrossing one{};
     const double lo = std::min(dR, dS), hi = std::max(dR, dS);
     if ((lo - e) * (hi + e) < 0 && hi - lo > e) {
         const double u = dR / (dR - dS);
@@ -41,88 +73,90 @@ TENG_SIMPLIFY_CODE int intersect_segments(TENG_Point P, TENG_Point Q, TENG_Point
         double s = (std::fabs((hR - hS) / (dR - dS)) + 1) * e;
         s = std::min(s, 100 * e);
         if (h > -s && h - s < lenA && u * lenB > -s && u * lenB - s < lenB) {
-            const int at = count;
             if (!Reserve(count, 1, capacity)) return 0;
-            TENG_Crossing& r = records[at];
-            ClearRecord(r);
-            const double la = std::clamp(h / lenA, 0.0, 1.0), lb = std::clamp(u, 0.0, 1.0);
-            r.l[0] = la;
-            r.l[1] = lb;
-            const TENG_Point pa = P + la * A, pb = R + lb * B;
-            const TENG_Point mid = 0.5 * (pa + pb);
-            r.xy[0] = r.xy[1] = mid;
-            r.dir = dS > dR ? 1 : -1;
+            one.la = std::clamp(h / lenA, 0.0, 1.0);
+            one.lb = std::clamp(u, 0.0, 1.0);
+            const TENG_Point pa = P + one.la * A, pb = R + one.lb * B;
+            one.mid = 0.5 * (pa + pb);
+            one.dir = dS > dR ? 1 : -1;
+            if (overlapReplacesSingle)
+                pending = true;
+            else
+                WriteSingle(records[count - 1], ids, one);
         }
     }
+    // The pending single crossing stands when no overlap replaces it.
+    auto noOverlap = [&]() {
+        if (pending) WriteSingle(records[count - 1], ids, one);
+        return 1;
+    };
 
-    // Overlap.
-    bool opposite = false;
-    TENG_Point r0 = R, s0 = S;
-    if (hS < hR) {
-        std::swap(r0, s0);
-        std::swap(hR, hS);
-        opposite = true;
-    }
+    // Overlap, with R and S (their projections on A and distances from its line
+    // with them) swapped when B runs against A. The tests are made in full and
+    // joined without branches: which of them fail varies from pair to pair.
+    const bool opposite = hS < hR;
+    const TENG_Point r0 = opposite ? S : R, s0 = opposite ? R : S;
+    const double hR2 = opposite ? hS : hR, hS2 = opposite ? hR : hS;
+    const double dR2 = opposite ? dS : dR, dS2 = opposite ? dR : dS;
     const TENG_Point uB = (1.0 / lenB) * (s0 - r0);
     const double gP = TENG_Dot(P - r0, uB), gQ = TENG_Dot(Q - r0, uB);
     const double eP = TENG_Cross(P - r0, uB), eQ = TENG_Cross(Q - r0, uB);
-    if (std::fabs(gQ - gP) < std::fabs(eQ - eP)) return 1;
     const double half = t / 2;
-    const double dR2 = d(r0), dS2 = d(s0);
-    const bool pOnB = std::fabs(eP) < t && gP > -half && gP < lenB + e;
-    const bool rOnA = std::fabs(dR2) < t && hR > -half && hR < lenA + e;
-    if (!pOnB && !rOnA) return 1;
-    const bool qOnB = std::fabs(eQ) < t && gQ < lenB + half && gQ > -e;
-    const bool sOnA = std::fabs(dS2) < t && hS < lenA + half && hS > -e;
-    if (!qOnB && !sOnA) return 1;
-    double a0 = std::max(hR, 0.0), a1 = std::min(hS, lenA);
+    const bool along = !(std::fabs(gQ - gP) < std::fabs(eQ - eP));
+    const bool pOnB = (std::fabs(eP) < t) & (gP > -half) & (gP < lenB + e);
+    const bool rOnA = (std::fabs(dR2) < t) & (hR2 > -half) & (hR2 < lenA + e);
+    const bool qOnB = (std::fabs(eQ) < t) & (gQ < lenB + half) & (gQ > -e);
+    const bool sOnA = (std::fabs(dS2) < t) & (hS2 < lenA + half) & (hS2 > -e);
+    if (!(along & (pOnB | rOnA) & (qOnB | sOnA))) return noOverlap();
+    double a0 = std::max(hR2, 0.0), a1 = std::min(hS2, lenA);
     double b0 = std::max(gP, 0.0), b1 = std::min(gQ, lenB);
-    if ((a1 - a0 + b1 - b0) / 2 <= e) return 1;
+    if ((a1 - a0 + b1 - b0) / 2 <= e) return noOverlap();
     if (std::sqrt(TENG_Len2(P - r0)) < t) a0 = b0 = 0;
     if (std::sqrt(TENG_Len2(Q - s0)) < t) {
         a1 = lenA;
         b1 = lenB;
     }
     const double L = (a1 - a0 + b1 - b0) / 2;
-    if (!(L > m)) return 1;
-    const int at = count;
-    if (!Reserve(count, 2, capacity)) return 0;
-    TENG_Crossing& f = records[at];
-    TENG_Crossing& g = records[at + 1];
-    ClearRecord(f);
-    ClearRecord(g);
-    f.l[0] = a0 / lenA;
-    g.l[0] = a1 / lenA;
-    f.l[1] = opposite ? (lenB - b0) / lenB : b0 / lenB;
-    g.l[1] = opposite ? (lenB - b1) / lenB : b1 / lenB;
-    f.dir = opposite ? -2 : 2;
-    g.dir = 3 + static_cast<int>(10 * L / scale + 0.5);
-    if (!(g.l[0] >= f.l[0] + 1e-10)) {
-        if (g.l[0] > 1e-10)
-            f.l[0] = g.l[0] - 1e-10;
+    if (!(L > m)) return noOverlap();
+    if (!Reserve(count, 2, capacity)) {
+        if (pending) WriteSingle(records[count - 3], ids, one);
+        return 0;
+    }
+    if (pending) count -= 1;
+    double fa = a0 / lenA, ga = a1 / lenA;
+    double fb = opposite ? (lenB - b0) / lenB : b0 / lenB;
+    double gb = opposite ? (lenB - b1) / lenB : b1 / lenB;
+    if (!(ga >= fa + 1e-10)) {
+        if (ga > 1e-10)
+            fa = ga - 1e-10;
         else
-            g.l[0] = f.l[0] + 1e-10;
+            ga = fa + 1e-10;
     }
     if (!opposite) {
-        if (!(g.l[1] >= f.l[1] + 1e-10)) {
-            if (g.l[1] > 1e-10)
-                f.l[1] = g.l[1] - 1e-10;
+        if (!(gb >= fb + 1e-10)) {
+            if (gb > 1e-10)
+                fb = gb - 1e-10;
             else
-                g.l[1] = f.l[1] + 1e-10;
+                gb = fb + 1e-10;
         }
     } else {
-        if (!(f.l[1] >= g.l[1] + 1e-10)) {
-            if (f.l[1] > 1e-10)
-                g.l[1] = f.l[1] - 1e-10;
+        if (!(fb >= gb + 1e-10)) {
+            if (fb > 1e-10)
+                gb = fb - 1e-10;
             else
-                f.l[1] = g.l[1] + 1e-10;
+                fb = gb + 1e-10;
         }
     }
-    for (TENG_Crossing* r : {&f, &g}) {
-        r->xy[0] = P + r->l[0] * A;
-        r->xy[1] = R + r->l[1] * B;
-    }
+    PutRecord(records[count - 2], ids, fa, fb, P + fa * A, R + fb * B, opposite ? -2 : 2);
+    PutRecord(records[count - 1], ids, ga, gb, P + ga * A, R + gb * B, 3 + static_cast<int>(10 * L / scale + 0.5));
     return 1;
+}
+}  // namespace
+
+TENG_SIMPLIFY_CODE int intersect_segments(TENG_Point P, TENG_Point Q, TENG_Point R, TENG_Point S, int& count,
+                                          TENG_Crossing* records, int capacity, double scale, double tS, double tO,
+                                          double m, double e) {
+    return SegmentsMeet<false>(P, Q, R, S, count, records, capacity, scale, tS, tO, m, e, TENG_PartIds{});
 }
 
 namespace {
@@ -177,8 +211,11 @@ int cubics_may_meet(const TENG_CurvePiece& x, const TENG_CurvePiece& y, double d
     return RangesMeet(a, 4, b, 4, distance);
 }
 
-TENG_SIMPLIFY_CODE int intersect_lines(const TENG_LinePart& a, const TENG_LinePart& b, int& count, TENG_Crossing* records, int capacity,
-                    const TENG_IsectTol& tol) {
+namespace {
+TENG_SIMPLIFY_CODE inline __attribute__((always_inline)) int LinesMeet(const TENG_LinePart& a, const TENG_LinePart& b,
+                                                                     const TENG_PartIds& ids, int& count,
+                                                                     TENG_Crossing* records, int capacity,
+                                                                     const TENG_IsectTol& tol) {
     count = 0;
     const double D = tol.scale * std::max(tol.same_side, tol.opposite_side);
     TENG_Box ba, bb;
@@ -187,17 +224,21 @@ TENG_SIMPLIFY_CODE int intersect_lines(const TENG_LinePart& a, const TENG_LinePa
     if (ba.xmin - D > bb.xmax + D || bb.xmin - D > ba.xmax + D || ba.ymin - D > bb.ymax + D ||
         bb.ymin - D > ba.ymax + D)
         return 1;
-    if (!intersect_segments(TENG_LineStart(a), TENG_LineEnd(a), TENG_LineStart(b), TENG_LineEnd(b), count, records,
-                            capacity, tol.scale, tol.same_side * tol.scale, tol.opposite_side * tol.scale,
-                            tol.min_overlap * tol.scale, tol.eps))
-        return 0;
-    if (count == 3) {
-        // A crossing and an overlap of the same pair: the overlap stands.
-        records[0] = records[1];
-        records[1] = records[2];
-        count = 2;
-    }
-    return 1;
+    // A crossing and an overlap of the same pair: the overlap stands.
+    return SegmentsMeet<true>(TENG_LineStart(a), TENG_LineEnd(a), TENG_LineStart(b), TENG_LineEnd(b), count, records,
+                              capacity, tol.scale, tol.same_side * tol.scale, tol.opposite_side * tol.scale,
+                              tol.min_overlap * tol.scale, tol.eps, ids);
+}
+}  // namespace
+
+TENG_SIMPLIFY_CODE int intersect_lines(const TENG_LinePart& a, const TENG_LinePart& b, int& count,
+                                       TENG_Crossing* records, int capacity, const TENG_IsectTol& tol) {
+    return LinesMeet(a, b, TENG_PartIds{}, count, records, capacity, tol);
+}
+
+TENG_SIMPLIFY_CODE int intersect_lines_of(const TENG_LinePart& a, const TENG_LinePart& b, const TENG_PartIds& ids,
+                                          int& count, TENG_Crossing* records, int capacity, const TENG_IsectTol& tol) {
+    return LinesMeet(a, b, ids, count, records, capacity, tol);
 }
 
 int intersect_cubic_line(const TENG_CubicPart& c, const TENG_LinePart& line, int which, int& count,

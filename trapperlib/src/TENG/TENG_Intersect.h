@@ -8,6 +8,15 @@
 // capacity - 1 records are ever written); count starts at 0.
 int intersect_lines(const TENG_LinePart& a, const TENG_LinePart& b, int& count, TENG_Crossing* records, int capacity,
                     const TENG_IsectTol& tol);
+// The spaths and segments a record names (spath[0], seg[0] of the first part).
+struct TENG_PartIds {
+    std::int32_t spath[2] = {0, 0};
+    std::int32_t seg[2] = {0, 0};
+};
+// intersect_lines with the records naming the parts' spaths and segments, as
+// the crossing detection keeps them.
+int intersect_lines_of(const TENG_LinePart& a, const TENG_LinePart& b, const TENG_PartIds& ids, int& count,
+                       TENG_Crossing* records, int capacity, const TENG_IsectTol& tol);
 int intersect_cubic_line(const TENG_CubicPart& c, const TENG_LinePart& line, int which, int& count,
                          TENG_Crossing* records, int capacity, const TENG_IsectTol& tol);
 int intersect_cubics(const TENG_CubicPart& a, const TENG_CubicPart& b, int& count, TENG_Crossing* records,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -53,6 +54,65 @@ TEST(TENG_Intersect, CollinearOverlapsGiveAPairOfRecords) {
     ASSERT_EQ(n, 2);
     EXPECT_EQ(rec[0].dir, -2);
     EXPECT_GT(rec[0].l[1], rec[1].l[1]);
+}
+
+// intersect_lines keeps the records of intersect_segments over the same lines,
+// except a crossing of a pair that also overlaps: the overlap's two records
+// stand alone, the same to the bit, and need the same room.
+TEST(TENG_Intersect, LinesKeepTheSegmentRecordsWithOverlapsReplacingCrossings) {
+    struct Case {
+        const char* name;
+        TENG_LinePart a, b;
+        int segmentRecords;  // of intersect_segments: crossing first, then overlap
+        int lineRecords;
+    };
+    const Case cases[] = {
+        {"crossing only", {0, 0, 2, 0}, {1, -1, 1, 1}, 1, 1},
+        {"overlap, same way", {0, 0, 2, 0}, {1, 0.001, 3, 0.001}, 2, 2},
+        {"overlap, against", {0, 0, 2, 0}, {3, 0.001, 1, 0.001}, 2, 2},
+        {"crossing within an overlap, same way", {0, 0, 2, 0}, {0, -0.01, 2, 0.01}, 3, 2},
+        {"crossing within an overlap, against", {0, 0, 2, 0}, {2, 0.01, 0, -0.01}, 3, 2},
+        {"apart", {0, 0, 2, 0}, {0, 1, 2, 1}, 0, 0},
+    };
+    const double t = kTol.same_side * kTol.scale;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TENG_Crossing seg[8], lin[8];
+        int ns = 0, nl = 0;
+        ASSERT_EQ(intersect_segments(TENG_LineStart(c.a), TENG_LineEnd(c.a), TENG_LineStart(c.b), TENG_LineEnd(c.b), ns,
+                                     seg, 8, kTol.scale, t, kTol.opposite_side * kTol.scale,
+                                     kTol.min_overlap * kTol.scale, kTol.eps),
+                  1);
+        ASSERT_EQ(ns, c.segmentRecords);
+        ASSERT_EQ(intersect_lines(c.a, c.b, nl, lin, 8, kTol), 1);
+        ASSERT_EQ(nl, c.lineRecords);
+        const int skip = ns - nl;
+        if (skip == 1) {
+            EXPECT_EQ(std::abs(seg[0].dir), 1);
+        }
+        for (int i = 0; i < nl; ++i) EXPECT_EQ(std::memcmp(&lin[i], &seg[i + skip], sizeof(TENG_Crossing)), 0) << i;
+        // Named records: the same but for the spaths and segments they name.
+        TENG_Crossing named[8];
+        int nn = 0;
+        ASSERT_EQ(intersect_lines_of(c.a, c.b, TENG_PartIds{{3, 5}, {7, 9}}, nn, named, 8, kTol), 1);
+        ASSERT_EQ(nn, nl);
+        for (int i = 0; i < nn; ++i) {
+            EXPECT_EQ(named[i].spath[0], 3);
+            EXPECT_EQ(named[i].spath[1], 5);
+            EXPECT_EQ(named[i].seg[0], 7);
+            EXPECT_EQ(named[i].seg[1], 9);
+            TENG_Crossing unnamed = named[i];
+            unnamed.spath[0] = unnamed.spath[1] = unnamed.seg[0] = unnamed.seg[1] = 0;
+            EXPECT_EQ(std::memcmp(&unnamed, &lin[i], sizeof(TENG_Crossing)), 0) << i;
+        }
+        // Room for the records and one more, as intersect_segments needs it.
+        int n = 0;
+        EXPECT_EQ(intersect_lines(c.a, c.b, n, lin, ns + 1, kTol), 1);
+        EXPECT_EQ(n, nl);
+        if (ns > 0) {
+            EXPECT_EQ(intersect_lines(c.a, c.b, n, lin, ns, kTol), 0);
+        }
+    }
 }
 
 TEST(TENG_Intersect, CapacityTwoTakesOneRecordOnly) {
