@@ -259,16 +259,20 @@ TEST(CrossingSweepTest, SameRecordsAsEveryPair) {
         cases.push_back({"strokes crossing at small angles", 0, v, false});
     }
     {
-        // Pairs of strokes converging towards a point beyond their ends, so that they
-        // come within the tolerance of each other (or just fail to) only over the last
-        // stretch before their ends: near at one end of a cell's span, not the other.
+        // Pairs of strokes converging towards a point beyond their ends (the one or
+        // the other), so that they come within the tolerance of each other (or just
+        // fail to) only over the last stretch before those ends: near at one end of a
+        // cell's span, not at the other.
         std::vector<std::vector<TENG_Point>> v;
         std::uniform_real_distribution<double> u(0, 1);
         for (int i = 0; i < 30; ++i) {
-            const double y = 2.0 * i, end = 30 + 10 * u(rng), meet = end + (i % 3 == 2 ? 1.3 : 0.3 + 0.4 * u(rng));
+            const double y = 2.0 * i, end = 30 + 10 * u(rng), beyond = i % 3 == 2 ? 3.5 : 0.3 + 0.4 * u(rng);
+            const double lift = 0.45, near = lift * beyond / (end + beyond);
             v.push_back(strand({0, y}, {end, y}, 0.005));
-            const double lift = 0.45;
-            v.push_back(strand({0, y + lift}, {end, y + lift * (1 - end / meet)}, -0.005));
+            if (i % 2 == 0)
+                v.push_back(strand({0, y + lift}, {end, y + near}, -0.005));
+            else
+                v.push_back(strand({0, y + near}, {end, y + lift}, -0.005));
         }
         cases.push_back({"strokes converging beyond their ends", 0, v, false});
     }
@@ -291,6 +295,12 @@ TEST(CrossingSweepTest, SameRecordsAsEveryPair) {
             v.push_back(strand({x, y + off}, {x + len, y + off + 0.004 * u(rng)}, 0.004));
         }
         for (int i = 0; i < 4; ++i) v.push_back(strand({4.0 + 9 * i, -0.5}, {7.0 + 9 * i, 48}, 0.02));
+        // Short steep ticks just above and just below long strokes, and some across.
+        for (int i = 0; i < 36; ++i) {
+            const double x = 9 + 20 * u(rng), y = ys[static_cast<std::size_t>(i)], gap = i % 3 == 2 ? -0.1 : 0.015 + 0.03 * u(rng);
+            const double dir = i % 2 == 0 ? 1 : -1;
+            v.push_back(strand({x, y + 0.005 + dir * (0.005 + gap)}, {x + 0.06, y + 0.005 + dir * (0.35 + gap)}, 0.004));
+        }
         cases.push_back({"bundle with ends and steep strokes", 0, v, false});
     }
     // Every way of finding crossings (the box trees skip straight segments lying apart
