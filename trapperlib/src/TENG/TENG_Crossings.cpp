@@ -1621,6 +1621,10 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
     const float inf = std::numeric_limits<float>::infinity();
     // Counted with the meetings against the budget.
     std::size_t scanned = 0;
+    // The lists of all cells paired through their pieces hold no more pairs than a
+    // detection may hand out: beyond that the sweep takes over.
+    const std::size_t listRoom = static_cast<std::size_t>(std::max(TENG_Engine().crossingPairLimit, 2));
+    bool overflow = false;
     auto sortCell = [&](std::size_t cell) {
         const CellWay dir = way[cell];
         const std::size_t from = start[cell + 1] + cell + 1, to = start[cell + 2] + cell + 1;
@@ -1729,7 +1733,8 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
         auto take = [&](std::uint32_t i, std::uint32_t j) {
             const Stretch& A = stretches[i];
             const Stretch& B = stretches[j];
-            if (A.lo <= B.hi && B.lo <= A.hi) {
+            if (A.lo <= B.hi && B.lo <= A.hi && !overflow) {
+                overflow = lists.size() + found.size() >= listRoom;
                 const bool lower = A.seg < B.seg;
                 found.push_back((static_cast<std::uint64_t>(lower ? i : j) << 32) |
                                 static_cast<std::uint32_t>(lower ? B.seg : A.seg));
@@ -1873,6 +1878,11 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
                     if (listEnd[cell] == kUnpaired) {
                         if (throughPieces(cell)) {
                             windowCell(cell);
+                            if (overflow) {
+                                pairs.clear();
+                                stoppedAt = a;
+                                return false;
+                            }
                         } else {
                             sortCell(cell);
                             self = entries.data() + walk[k];
