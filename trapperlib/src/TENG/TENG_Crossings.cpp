@@ -1485,7 +1485,11 @@ bool BuildGrid(const TENG_Geometry& g, double reach, InSet&& inSet, std::uint32_
 // middle in the cell have points within h of that middle, so in the cell widened
 // by h; the stretches of both lying there, seen across the cell's way and widened
 // by h, overlap. The cell's entries are sorted by where their intervals start and
-// each meets only those whose intervals may overlap its own.
+// each meets only those whose intervals may overlap its own; or, where they lie
+// far apart against the reach, the pieces along the cell's way are paired by
+// where they lie at the two ends of the cell's span (see windowCell), so that long
+// pieces at small angles to each other, whose intervals are wide, meet only those
+// near them at an end or crossing them.
 //
 // A filled built (of these segments, for a reach no smaller) is paired from
 // instead of a grid of its own; it is left empty. When visit stops the detection
