@@ -1613,7 +1613,7 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
     TENG_PoolVector<Stretch> stretches;
     TENG_PoolVector<std::uint64_t> keys, spread, found;
     TENG_PoolVector<std::uint32_t> bucketCount, order, merged;
-    TENG_PoolVector<Piece> pieces;
+    TENG_PoolVector<Piece> pieces, inOrder;
     TENG_PoolVector<std::uint8_t> isPiece;
     if (windowed) {
         stretches.reserve(largest);
@@ -1796,10 +1796,14 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
             const double most = twoH * steepest + room;
             auto within = [&](const Piece& X, const Piece& Y, double d) { return d <= twoH * std::max(X.q, Y.q) + room; };
             SortPlaces(pieces, order, bucketCount);
+            // In that order, next to each other.
+            inOrder.resize(k);
+            for (std::size_t s = 0; s < k; ++s) inOrder[s] = pieces[order[s]];
+            Piece* const o = inOrder.data();
             for (std::size_t s = 0; s < k; ++s) {
-                const Piece& X = pieces[order[s]];
+                const Piece& X = o[s];
                 for (std::size_t t = s + 1; t < k; ++t) {
-                    const Piece& Y = pieces[order[t]];
+                    const Piece& Y = o[t];
                     const double d = Y.p0 - X.p0;
                     if (d > most) break;
                     if (within(X, Y, d)) take(X.i, Y.i);
@@ -1807,25 +1811,23 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
             }
             // Sorted by the places at the other end, by insertion: each step past a
             // piece is a pair in other orders at the two ends.
-            std::uint32_t* o = order.data();
             std::size_t steps = 0;
             for (std::size_t s = 1; s < k; ++s) {
-                const std::uint32_t y = o[s];
-                const Piece& Y = pieces[y];
+                const Piece Y = o[s];
                 std::size_t t = s;
-                for (; t > 0 && pieces[o[t - 1]].p1 > Y.p1; --t) {
-                    const Piece& X = pieces[o[t - 1]];
+                for (; t > 0 && o[t - 1].p1 > Y.p1; --t) {
+                    const Piece& X = o[t - 1];
                     if (!within(X, Y, Y.p0 - X.p0) && !within(X, Y, X.p1 - Y.p1)) take(X.i, Y.i);
                     o[t] = o[t - 1];
                 }
-                o[t] = y;
+                o[t] = Y;
                 steps += s - t;
             }
             scanned += steps;
             for (std::size_t s = 0; s < k; ++s) {
-                const Piece& X = pieces[o[s]];
+                const Piece& X = o[s];
                 for (std::size_t t = s + 1; t < k; ++t) {
-                    const Piece& Y = pieces[o[t]];
+                    const Piece& Y = o[t];
                     const double d = Y.p1 - X.p1;
                     if (d > most) break;
                     if (within(X, Y, d) && !within(X, Y, std::fabs(Y.p0 - X.p0))) take(X.i, Y.i);
