@@ -1089,12 +1089,12 @@ void WalkSegment(const TENG_Geometry& g, int abs, const Grid& grid, double h, Ce
     }
 }
 
-// A cell's entry: the segment, and where the cells pair their entries through
-// stretches across their strokes (windowed cells), the stretch's interval: lo its
-// start, reach the largest end among the entries up to this one in the cell's order
-// (by start). Entries of other cells have lo NaN and reach the largest float, so
-// that every later entry of the cell is met; one separator between cells (lo
-// infinite, reach minus infinite) ends every walk through a cell's entries.
+// A cell's entry: the segment, in cells that pair every two entries with lo NaN
+// and reach the largest float, so that every later entry of the cell is met; one
+// separator between cells (lo infinite, reach minus infinite) ends every walk
+// through a cell's entries. Entries of the cells that pair their entries through
+// stretches across their strokes (windowed cells) hold their cell and the list of
+// their partners instead (see GridPairs).
 struct Entry {
     // Left as it is when the list grows: every entry is written before it is read.
     Entry() {}
@@ -1112,9 +1112,10 @@ struct CellWay {
 
 // The interval, across the unit direction (nx, ny), of the stretch of straight
 // segment l lying in the box (bx0, by0)-(bx1, by1), widened by h; relative to the
-// place (cx, cy). Empty (lo above hi) when no stretch lies in the box.
+// place (cx, cy). Empty (lo above hi) when no stretch lies in the box. The stretch
+// runs from parameter from to parameter to along l.
 inline void StretchAcross(const TENG_LinePart& l, double cx, double cy, double bx0, double by0, double bx1, double by1,
-                          double nx, double ny, double h, double& lo, double& hi) {
+                          double nx, double ny, double h, double& lo, double& hi, double& from, double& to) {
     const double px = l.x0 - cx, py = l.y0 - cy, dx = l.x1 - l.x0, dy = l.y1 - l.y0;
     double t0 = 0, t1 = 1;
     // One division a side: the interval is widened by h, far more than the
@@ -1140,6 +1141,8 @@ inline void StretchAcross(const TENG_LinePart& l, double cx, double cy, double b
     };
     clip(px, dx, bx0, bx1);
     clip(py, dy, by0, by1);
+    from = t0;
+    to = t1;
     if (!(t0 <= t1)) {
         lo = std::numeric_limits<float>::max();
         hi = -lo;
@@ -1188,11 +1191,12 @@ inline float FloatBelow(double x) { return static_cast<float>(x - 1e-6 * std::fa
 inline float FloatAbove(double x) { return static_cast<float>(x + 1e-6 * std::fabs(x)); }
 
 // A stretch of a windowed cell: its interval across the cell's way, its segment and
-// the place of its entry in the segment's walk.
+// the place of its entry in the segment's walk (cells sorted by the intervals) or
+// in the cell (cells paired through their pieces).
 struct Stretch {
     float lo, hi;
     std::int32_t seg;
-    std::uint32_t k;
+    std::uint32_t at;
 };
 
 // Sorts the keys of a windowed cell's stretches (the start's bits above the
@@ -1243,6 +1247,55 @@ inline void SortKeys(TENG_PoolVector<std::uint64_t>& keys, const Stretch* stretc
         p[j] = v;
     }
     keys.swap(spread);
+}
+
+// The places of pieces sorted by where they are at the first end of their span
+// (p0): spread into as many buckets as there are pieces, then put in order by
+// insertion (few to a bucket as a rule). Where they crowd into a few buckets the
+// plain sort serves.
+template <class P>
+void SortPlaces(const TENG_PoolVector<P>& pieces, TENG_PoolVector<std::uint32_t>& order,
+                TENG_PoolVector<std::uint32_t>& count) {
+    const std::size_t k = pieces.size();
+    order.resize(k);
+    double lmin = std::numeric_limits<double>::infinity(), lmax = -lmin;
+    for (const P& p : pieces) {
+        lmin = std::min(lmin, p.p0);
+        lmax = std::max(lmax, p.p0);
+    }
+    const double span = lmax - lmin;
+    auto byPlace = [&](std::uint32_t x, std::uint32_t y) { return pieces[x].p0 < pieces[y].p0; };
+    if (k < 8 || !(span > 0) || !std::isfinite(span)) {
+        for (std::size_t i = 0; i < k; ++i) order[i] = static_cast<std::uint32_t>(i);
+        std::sort(order.begin(), order.end(), byPlace);
+        return;
+    }
+    const double scale = static_cast<double>(k - 1) / span;
+    count.assign(2 * k + 1, 0);
+    std::uint32_t* const bucketOf = count.data() + k + 1;
+    for (std::size_t i = 0; i < k; ++i) {
+        const double f = (pieces[i].p0 - lmin) * scale;
+        bucketOf[i] = static_cast<std::uint32_t>(std::min(static_cast<std::size_t>(f), k - 1));
+        ++count[bucketOf[i] + 1];
+    }
+    std::uint32_t crowd = 0;
+    for (std::size_t b = 0; b < k; ++b) {
+        crowd = std::max(crowd, count[b + 1]);
+        count[b + 1] += count[b];
+    }
+    if (crowd > 16) {
+        for (std::size_t i = 0; i < k; ++i) order[i] = static_cast<std::uint32_t>(i);
+        std::sort(order.begin(), order.end(), byPlace);
+        return;
+    }
+    for (std::size_t i = 0; i < k; ++i) order[count[bucketOf[i]]++] = static_cast<std::uint32_t>(i);
+    std::uint32_t* o = order.data();
+    for (std::size_t i = 1; i < k; ++i) {
+        const std::uint32_t v = o[i];
+        std::size_t j = i;
+        for (; j > 0 && pieces[o[j - 1]].p0 > pieces[v].p0; --j) o[j] = o[j - 1];
+        o[j] = v;
+    }
 }
 
 // A grid with its entries, as a detection that stopped early (enough overlaps
@@ -1401,7 +1454,7 @@ bool BuildGrid(const TENG_Geometry& g, double reach, InSet&& inSet, std::uint32_
         for (std::uint32_t k = walkAt[static_cast<std::size_t>(a)]; k < walkAt[static_cast<std::size_t>(a) + 1]; ++k) {
             const std::size_t cell = static_cast<std::size_t>(walk[k]);
             const std::uint32_t at = --start[cell + 1] + static_cast<std::uint32_t>(cell) + 1;
-            // In windowed cells, until the cell is sorted, the entry holds its cell
+            // In windowed cells, until the cell is paired, the entry holds its cell
             // in place of lo, the walk's place in place of reach, and the segment
             // complemented (negative).
             entries[at] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::max(), a};
@@ -1432,7 +1485,11 @@ bool BuildGrid(const TENG_Geometry& g, double reach, InSet&& inSet, std::uint32_
 // middle in the cell have points within h of that middle, so in the cell widened
 // by h; the stretches of both lying there, seen across the cell's way and widened
 // by h, overlap. The cell's entries are sorted by where their intervals start and
-// each meets only those whose intervals may overlap its own.
+// each meets only those whose intervals may overlap its own; or, where they lie
+// far apart against the reach, the pieces along the cell's way are paired by
+// where they lie at the two ends of the cell's span (see windowCell), so that long
+// pieces at small angles to each other, whose intervals are wide, meet only those
+// near them at an end or crossing them.
 //
 // A filled built (of these segments, for a reach no smaller) is paired from
 // instead of a grid of its own; it is left empty. When visit stops the detection
@@ -1486,9 +1543,10 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
         n = built.n;
         largest = built.largest;
         windowed = built.windowed;
-        // The stretches of the sorted cells lie in their cells widened by the larger
-        // h; there they come within the smaller h of each other where their
-        // intervals, widened by it, overlap. Sorted cells are those whose first
+        // Cells it paired through their pieces are paired again (their lists are
+        // given up). The stretches of the sorted cells lie in their cells widened
+        // by the larger h; there they come within the smaller h of each other where
+        // their intervals, widened by it, overlap. Sorted cells are those whose first
         // entry is a segment (not complemented) with an interval (not NaN).
         const double narrower = built.reach / 2 - h;
         if (windowed && narrower > 0) {
@@ -1509,26 +1567,70 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
     if (n < 2) return true;
     const double budget = TENG_Engine().crossingGridMeetings * n + 65536.0;
 
-    // A windowed cell's intervals, sorted by start: by keys of the start's bits
-    // made to order as integers (above the stretch's place in the cell's list).
-    // A stretch wider than a quarter of the cell (besides the 2h) across the cell's
-    // way would meet nearly every entry, and so would every entry after it, through
-    // its reach: such a cell pairs every two of its entries instead. Each cell is
-    // sorted when the first segment in it is paired, so that a detection stopping
-    // early sorts only the cells it came to.
+    // A windowed cell is paired once, when the first segment in it is paired, so
+    // that a detection stopping early pairs only the cells it came to. Cells whose
+    // entries lie close together across their way are sorted by where their
+    // intervals start, each entry meeting those whose intervals may overlap its own
+    // (sortCell). The others (windowCell) give each entry the list of its partners
+    // of higher segment in the cell, in lists; the entry keeps where its list
+    // begins (in place of reach) and listEnd[c] is where the last list of cell c
+    // ends (kUnpaired until the cell is paired).
+    //
+    // There a straight stretch within 45 degrees of the cell's way lies on a line
+    // t = c + s m (s along the way, t across it); the stretches of the cell span s
+    // from s0 to s1. Two such stretches with points within reach of each other lie
+    // on lines that cross between s0 and s1, so that their order in t at s0 is the
+    // reverse of that at s1, or whose places at s0 or at s1 lie within the reach
+    // times sqrt(1 + m^2) of each other (m the larger slope): the nearest points of
+    // two lines over a span that do not cross there include an end of the span.
+    // So these pieces are paired by their places at the two ends of the span:
+    // those near each other at an end (a window over each end's order) and those
+    // in other orders at the two ends (the steps of an insertion sort from the one
+    // order to the other), however long and wide across the way their stretches
+    // are. The other stretches (steep to the way) meet those whose intervals
+    // overlap theirs. A pair is taken only when the intervals overlap as well, so
+    // that no pair is met that sorting the cell would not meet. A stretch other
+    // than a piece that is wider than a quarter of the cell (besides the 2h)
+    // across the cell's way would overlap nearly every entry: such a cell pairs
+    // every two of its entries instead.
     const double wideFrom = 0.25 * grid.c + 2 * h;
+    constexpr std::uint32_t kUnpaired = std::numeric_limits<std::uint32_t>::max();
+    struct ListsTag {};
+    struct ListEndsTag {};
+    TENG_KeptPoolVector<std::int32_t, ListsTag> keptLists;
+    TENG_KeptPoolVector<std::uint32_t, ListEndsTag> keptListEnds;
+    TENG_PoolVector<std::int32_t>& lists = *keptLists;
+    TENG_PoolVector<std::uint32_t>& listEnd = *keptListEnds;
+    lists.clear();
+    if (windowed) listEnd.assign(way.size(), kUnpaired);
+    // A piece along the way: its line (t = c + s b), later its places at the two
+    // ends of the span (p0, p1); the factor of its slope and its place in the cell.
+    struct Piece {
+        double p0, p1;
+        double q;
+        std::uint32_t i;
+    };
     TENG_PoolVector<Stretch> stretches;
-    TENG_PoolVector<std::uint64_t> keys, spread;
-    TENG_PoolVector<std::uint32_t> bucketCount;
+    TENG_PoolVector<std::uint64_t> keys, spread, found;
+    TENG_PoolVector<std::uint32_t> bucketCount, order, merged;
+    TENG_PoolVector<Piece> pieces, inOrder;
+    TENG_PoolVector<std::uint8_t> isPiece;
     if (windowed) {
         stretches.reserve(largest);
         keys.reserve(largest);
         spread.reserve(largest);
         bucketCount.reserve(2 * static_cast<std::size_t>(largest) + 1);
+        isPiece.reserve(largest);
     }
     const float inf = std::numeric_limits<float>::infinity();
-    auto windowCell = [&](std::size_t cell) {
-        const CellWay across = way[cell];
+    // Counted with the meetings against the budget.
+    std::size_t scanned = 0;
+    // The lists of all cells paired through their pieces hold no more pairs than a
+    // detection may hand out: beyond that the sweep takes over.
+    const std::size_t listRoom = static_cast<std::size_t>(std::max(TENG_Engine().crossingPairLimit, 2));
+    bool overflow = false;
+    auto sortCell = [&](std::size_t cell) {
+        const CellWay dir = way[cell];
         const std::size_t from = start[cell + 1] + cell + 1, to = start[cell + 2] + cell + 1;
         const int col = static_cast<int>(cell % static_cast<std::size_t>(grid.nx));
         const int row = static_cast<int>(cell / static_cast<std::size_t>(grid.nx));
@@ -1544,8 +1646,8 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
             const std::int32_t seg = ~entries[e].seg;
             std::uint32_t k;
             std::memcpy(&k, &entries[e].reach, sizeof k);
-            double lo, hi;
-            StretchAcross(g.Line(g.Seg(seg).part), cx, cy, bx0, by0, bx1, by1, across.u, across.v, h, lo, hi);
+            double lo, hi, t0, t1;
+            StretchAcross(g.Line(g.Seg(seg).part), cx, cy, bx0, by0, bx1, by1, dir.u, dir.v, h, lo, hi, t0, t1);
             narrow = !(hi - lo > wideFrom);
             const float flo = FloatBelow(lo);
             std::uint32_t bits;
@@ -1555,6 +1657,7 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
             keys.push_back((static_cast<std::uint64_t>(bits) << 32) | stretches.size());
             stretches.push_back({flo, FloatAbove(hi), seg, k});
         }
+        listEnd[cell] = 0;
         if (!narrow) {
             for (std::size_t e = from; e < to; ++e)
                 entries[e] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::max(), ~entries[e].seg};
@@ -1566,13 +1669,197 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
             const Stretch& st = stretches[static_cast<std::size_t>(keys[i] & 0xffffffffu)];
             most_hi = std::max(most_hi, st.hi);
             entries[from + i] = {st.lo, most_hi, st.seg};
-            walk[st.k] = static_cast<std::int32_t>(from + i);
+            walk[st.at] = static_cast<std::int32_t>(from + i);
         }
+    };
+    auto windowCell = [&](std::size_t cell) {
+        const CellWay dir = way[cell];
+        const std::size_t from = start[cell + 1] + cell + 1, to = start[cell + 2] + cell + 1;
+        const std::size_t m = to - from;
+        const int col = static_cast<int>(cell % static_cast<std::size_t>(grid.nx));
+        const int row = static_cast<int>(cell / static_cast<std::size_t>(grid.nx));
+        const double cx = grid.x0 + (col + 0.5) * grid.c, cy = grid.y0 + (row + 0.5) * grid.c, half = 0.5 * grid.c + h;
+        // The cells at the grid's edges also hold what lies beyond it.
+        const double dinf = std::numeric_limits<double>::infinity();
+        const double bx0 = col == 0 ? -dinf : -half, bx1 = col == grid.nx - 1 ? dinf : half;
+        const double by0 = row == 0 ? -dinf : -half, by1 = row == grid.ny - 1 ? dinf : half;
+        // Along the way (s) and across it (t), relative to the middle of the cell.
+        const double dn = std::sqrt(static_cast<double>(dir.u) * dir.u + static_cast<double>(dir.v) * dir.v);
+        const double tu = dir.u / dn, tv = dir.v / dn, su = tv, sv = -tu;
+        const bool along = dn > 0;
+        stretches.clear();
+        keys.clear();
+        pieces.clear();
+        isPiece.assign(m, 0);
+        // The span of the pieces' stretches along the way, and the largest size of a
+        // place, for the room for rounding.
+        double sFrom = dinf, sTo = -dinf, size = 0, steepest = 1;
+        std::size_t others = 0;
+        bool narrow = true;
+        for (std::size_t e = from; e < to; ++e) {
+            const std::int32_t seg = ~entries[e].seg;
+            const TENG_LinePart& l = g.Line(g.Seg(seg).part);
+            double lo, hi, t0, t1;
+            StretchAcross(l, cx, cy, bx0, by0, bx1, by1, dir.u, dir.v, h, lo, hi, t0, t1);
+            const std::uint32_t i = static_cast<std::uint32_t>(e - from);
+            if (along && lo <= hi) {
+                const double x0 = l.x0 - cx, y0 = l.y0 - cy, dx = l.x1 - l.x0, dy = l.y1 - l.y0;
+                const double sa = su * x0 + sv * y0, ta = tu * x0 + tv * y0;
+                const double ds = su * dx + sv * dy, dt = tu * dx + tv * dy;
+                // Within 45 degrees of the way: a piece along it.
+                if (std::fabs(dt) <= std::fabs(ds) && ds != 0) {
+                    // q bounds sqrt(1 + slope^2) from above.
+                    const double slope = dt / ds, q = 1 + 0.5 * slope * slope;
+                    steepest = std::max(steepest, q);
+                    const double e0 = sa + t0 * ds, e1 = sa + t1 * ds;
+                    sFrom = std::min(sFrom, std::min(e0, e1));
+                    sTo = std::max(sTo, std::max(e0, e1));
+                    size = std::max({size, std::fabs(sa), std::fabs(ta)});
+                    pieces.push_back({ta - sa * slope, slope, q, i});
+                    isPiece[i] = 1;
+                }
+            }
+            // Those lying outside the box (the walks took in the cells within a larger
+            // reach) meet nothing.
+            others += isPiece[i] == 0 && lo <= hi ? 1u : 0u;
+            narrow = narrow && (isPiece[i] != 0 || !(hi - lo > wideFrom));
+            stretches.push_back({FloatBelow(lo), FloatAbove(hi), seg, i});
+        }
+        if (!narrow) {
+            for (std::size_t e = from; e < to; ++e)
+                entries[e] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::max(), ~entries[e].seg};
+            listEnd[cell] = 0;
+            return;
+        }
+        // The pairs found, each once: the lower segment's place in the cell above
+        // the higher segment.
+        found.clear();
+        auto take = [&](std::uint32_t i, std::uint32_t j) {
+            const Stretch& A = stretches[i];
+            const Stretch& B = stretches[j];
+            if (A.lo <= B.hi && B.lo <= A.hi && !overflow) {
+                overflow = lists.size() + found.size() >= listRoom;
+                const bool lower = A.seg < B.seg;
+                found.push_back((static_cast<std::uint64_t>(lower ? i : j) << 32) |
+                                static_cast<std::uint32_t>(lower ? B.seg : A.seg));
+            }
+        };
+        // The other stretches by their intervals: each meets the later ones whose
+        // intervals start within its own, and the earlier pieces whose
+        // intervals reach its start (the pieces among themselves below).
+        if (others > 0) {
+            // By keys of the start's bits made to order as integers, above the place.
+            for (std::size_t i = 0; i < m; ++i) {
+                std::uint32_t bits;
+                std::memcpy(&bits, &stretches[i].lo, sizeof bits);
+                // Negative floats order backwards as integers: all their bits flip.
+                bits ^= (bits >> 31) != 0 ? 0xffffffffu : 0x80000000u;
+                keys.push_back((static_cast<std::uint64_t>(bits) << 32) | i);
+            }
+            SortKeys(keys, stretches.data(), spread, bucketCount);
+            order.resize(m);
+            for (std::size_t s = 0; s < m; ++s) order[s] = static_cast<std::uint32_t>(keys[s] & 0xffffffffu);
+            // The largest end up to each place of the order, so that the walk back stops.
+            merged.resize(m);
+            float most = -inf;
+            for (std::size_t s = 0; s < m; ++s) {
+                most = std::max(most, stretches[order[s]].hi);
+                std::memcpy(&merged[s], &most, sizeof most);
+            }
+            for (std::size_t s = 0; s < m; ++s) {
+                const std::uint32_t i = order[s];
+                if (isPiece[i]) continue;
+                const float lo = stretches[i].lo, hi = stretches[i].hi;
+                std::size_t t = s + 1;
+                for (; t < m && !(stretches[order[t]].lo > hi); ++t) take(i, order[t]);
+                std::size_t r = s;
+                for (; r > 0; --r) {
+                    float upTo;
+                    std::memcpy(&upTo, &merged[r - 1], sizeof upTo);
+                    if (!(upTo >= lo)) break;
+                    if (isPiece[order[r - 1]]) take(i, order[r - 1]);
+                }
+                scanned += (t - s - 1) + (s - r);
+            }
+        }
+        // The pieces along the way: near at an end of the span, or in other orders
+        // at its two ends.
+        const std::size_t k = pieces.size();
+        if (k >= 2) {
+            size += std::max(std::fabs(sFrom), std::fabs(sTo));
+            for (Piece& P : pieces) {
+                const double c = P.p0, slope = P.p1;
+                P.p0 = c + sFrom * slope;
+                P.p1 = c + sTo * slope;
+            }
+            const double room = 1e-9 * size, twoH = 2 * h * (1 + 1e-9);
+            const double most = twoH * steepest + room;
+            auto within = [&](const Piece& X, const Piece& Y, double d) { return d <= twoH * std::max(X.q, Y.q) + room; };
+            SortPlaces(pieces, order, bucketCount);
+            // In that order, next to each other.
+            inOrder.resize(k);
+            for (std::size_t s = 0; s < k; ++s) inOrder[s] = pieces[order[s]];
+            Piece* const o = inOrder.data();
+            for (std::size_t s = 0; s < k; ++s) {
+                const Piece& X = o[s];
+                for (std::size_t t = s + 1; t < k; ++t) {
+                    const Piece& Y = o[t];
+                    const double d = Y.p0 - X.p0;
+                    if (d > most) break;
+                    if (within(X, Y, d)) take(X.i, Y.i);
+                }
+            }
+            // Sorted by the places at the other end, by insertion: each step past a
+            // piece is a pair in other orders at the two ends.
+            std::size_t steps = 0;
+            for (std::size_t s = 1; s < k; ++s) {
+                const Piece Y = o[s];
+                std::size_t t = s;
+                for (; t > 0 && o[t - 1].p1 > Y.p1; --t) {
+                    const Piece& X = o[t - 1];
+                    if (!within(X, Y, Y.p0 - X.p0) && !within(X, Y, X.p1 - Y.p1)) take(X.i, Y.i);
+                    o[t] = o[t - 1];
+                }
+                o[t] = Y;
+                steps += s - t;
+            }
+            scanned += steps;
+            for (std::size_t s = 0; s < k; ++s) {
+                const Piece& X = o[s];
+                for (std::size_t t = s + 1; t < k; ++t) {
+                    const Piece& Y = o[t];
+                    const double d = Y.p1 - X.p1;
+                    if (d > most) break;
+                    if (within(X, Y, d) && !within(X, Y, std::fabs(Y.p0 - X.p0))) take(X.i, Y.i);
+                }
+            }
+        }
+        // The lists, by place in the cell.
+        bucketCount.assign(m + 1, 0);
+        for (std::uint64_t f : found) ++bucketCount[(f >> 32) + 1];
+        for (std::size_t i = 0; i < m; ++i) bucketCount[i + 1] += bucketCount[i];
+        const std::size_t base = lists.size();
+        lists.resize(base + found.size());
+        for (std::size_t i = 0; i < m; ++i) {
+            const std::uint32_t at = static_cast<std::uint32_t>(base + bucketCount[i]);
+            std::memcpy(&entries[from + i].reach, &at, sizeof at);
+        }
+        for (std::uint64_t f : found)
+            lists[base + bucketCount[f >> 32]++] = static_cast<std::int32_t>(f & 0xffffffffu);
+        listEnd[cell] = static_cast<std::uint32_t>(lists.size());
+    };
+    // A piece's window at an end of the span is some 3h wide: where a cell's
+    // entries lie so close together across their way that the windows would hold
+    // more than a few, each meets those whose intervals may overlap its own (the
+    // cell sorts them by where they start). Fewer entries and a smaller reach
+    // never turn a cell paired through its pieces into a sorted one, so that a
+    // later detection on a kept grid pairs such cells again through their pieces.
+    auto throughPieces = [&](std::size_t cell) {
+        return 8 * h * static_cast<double>(start[cell + 2] - start[cell + 1]) <= grid.c;
     };
     mark.assign(static_cast<std::size_t>(nsegs), -1);
     const std::size_t limit = static_cast<std::size_t>(std::max(TENG_Engine().crossingPairLimit, 2));
     TENG_PoolVector<int> partners;
-    std::size_t scanned = 0;
     try {
         for (int a = 0; a < nsegs; ++a) {
             if (!inSet(a)) continue;
@@ -1589,12 +1876,41 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
                 if (met + largest > partners.size())
                     partners.resize(std::max<std::size_t>(met + largest, 2 * partners.size()));
                 int* out = partners.data();
-                if (entries[static_cast<std::size_t>(walk[k])].seg < 0) {
+                const std::size_t place = static_cast<std::size_t>(walk[k]);
+                const Entry* self = entries.data() + place;
+                if (self->seg < 0) {
                     std::uint32_t cell;
-                    std::memcpy(&cell, &entries[static_cast<std::size_t>(walk[k])].lo, sizeof cell);
-                    windowCell(cell);
+                    std::memcpy(&cell, &self->lo, sizeof cell);
+                    if (listEnd[cell] == kUnpaired) {
+                        if (throughPieces(cell)) {
+                            windowCell(cell);
+                            if (overflow) {
+                                pairs.clear();
+                                stoppedAt = a;
+                                return false;
+                            }
+                        } else {
+                            sortCell(cell);
+                            self = entries.data() + walk[k];
+                        }
+                    }
+                    if (self->seg < 0) {
+                        std::uint32_t b0, b1;
+                        std::memcpy(&b0, &self->reach, sizeof b0);
+                        if (place + 1 < start[cell + 2] + cell + 1)
+                            std::memcpy(&b1, &self[1].reach, sizeof b1);
+                        else
+                            b1 = listEnd[cell];
+                        for (std::uint32_t i = b0; i < b1; ++i) {
+                            const int b = lists[i];
+                            out[met] = b;
+                            met += static_cast<std::size_t>(mark[static_cast<std::size_t>(b)] != a);
+                            mark[static_cast<std::size_t>(b)] = a;
+                        }
+                        scanned += b1 - b0;
+                        continue;
+                    }
                 }
-                const Entry* self = entries.data() + walk[k];
                 const float lo = self->lo, hi = self->reach;
                 const Entry* q = self + 1;
                 for (; !(q->lo > hi); ++q) {

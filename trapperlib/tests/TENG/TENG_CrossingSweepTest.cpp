@@ -238,6 +238,71 @@ TEST(CrossingSweepTest, SameRecordsAsEveryPair) {
             p.push_back({0.05 * i + 0.025 + (i % 2 == 0 ? 0.6 : 0) + 0.02 * u(rng), (i % 2 == 0 ? 30 : 0) + 0.5 * u(rng)});
         cases.push_back({"zigzag of long strokes", 0, {p}, false});
     }
+    // Long strokes whose cells pair them through their pieces along the cell's way:
+    // by where the pieces lie at the two ends of their span, near each other at an
+    // end or in other orders at the two ends.
+    auto strand = [](TENG_Point a, TENG_Point b, double w) {
+        const TENG_Point d = b - a;
+        const double len = std::sqrt(d.x * d.x + d.y * d.y);
+        const TENG_Point nrm{-d.y / len * w, d.x / len * w};
+        return std::vector<TENG_Point>{a, b, b + nrm, a + nrm};
+    };
+    {
+        // Two bundles leaning slightly apart: each stroke of the one crosses strokes of
+        // the other at small angles inside cells, away from their ends, and lies
+        // farther apart than the tolerance from them elsewhere in those cells.
+        std::vector<std::vector<TENG_Point>> v;
+        for (int i = 0; i < 30; ++i) {
+            v.push_back(strand({0, 1.6 * i}, {40, 1.6 * i + 6.0}, 0.005));
+            v.push_back(strand({0.3, 1.6 * i + 0.8}, {40.3, 1.6 * i + 0.8 - 6.0}, 0.005));
+        }
+        cases.push_back({"strokes crossing at small angles", 0, v, false});
+    }
+    {
+        // Pairs of strokes converging towards a point beyond their ends (the one or
+        // the other), so that they come within the tolerance of each other (or just
+        // fail to) only over the last stretch before those ends: near at one end of a
+        // cell's span, not at the other.
+        std::vector<std::vector<TENG_Point>> v;
+        std::uniform_real_distribution<double> u(0, 1);
+        for (int i = 0; i < 30; ++i) {
+            const double y = 2.0 * i, end = 30 + 10 * u(rng), beyond = i % 3 == 2 ? 3.5 : 0.3 + 0.4 * u(rng);
+            const double lift = 0.45, near = lift * beyond / (end + beyond);
+            v.push_back(strand({0, y}, {end, y}, 0.005));
+            if (i % 2 == 0)
+                v.push_back(strand({0, y + lift}, {end, y + near}, -0.005));
+            else
+                v.push_back(strand({0, y + near}, {end, y + lift}, -0.005));
+        }
+        cases.push_back({"strokes converging beyond their ends", 0, v, false});
+    }
+    {
+        // A bundle of long strokes with some ending inside its cells beside others
+        // (closer and farther than the tolerance) and some steep strokes across it, so
+        // that the cells also hold pieces that do not run along their way.
+        std::vector<std::vector<TENG_Point>> v;
+        std::uniform_real_distribution<double> u(0, 1);
+        std::vector<double> ys;
+        for (int i = 0; i < 40; ++i) {
+            const double y = 1.2 * i + 0.02 * u(rng), from = 8 * u(rng), to = 32 + 8 * u(rng);
+            ys.push_back(y);
+            v.push_back(strand({from, y}, {to, y}, 0.01));
+        }
+        for (int i = 0; i < 30; ++i) {
+            // Beside a long stroke, at the tolerance's distance or a little beyond.
+            const double x = 1 + 30 * u(rng), y = ys[static_cast<std::size_t>(i)] + 0.01, len = 0.5 + 6 * u(rng);
+            const double off = (i % 2 == 0 ? 0.02 : 0.045) + 0.01 * u(rng);
+            v.push_back(strand({x, y + off}, {x + len, y + off + 0.004 * u(rng)}, 0.004));
+        }
+        for (int i = 0; i < 4; ++i) v.push_back(strand({4.0 + 9 * i, -0.5}, {7.0 + 9 * i, 48}, 0.02));
+        // Short steep ticks just above and just below long strokes, and some across.
+        for (int i = 0; i < 36; ++i) {
+            const double x = 9 + 20 * u(rng), y = ys[static_cast<std::size_t>(i)], gap = i % 3 == 2 ? -0.1 : 0.015 + 0.03 * u(rng);
+            const double dir = i % 2 == 0 ? 1 : -1;
+            v.push_back(strand({x, y + 0.005 + dir * (0.005 + gap)}, {x + 0.06, y + 0.005 + dir * (0.35 + gap)}, 0.004));
+        }
+        cases.push_back({"bundle with ends and steep strokes", 0, v, false});
+    }
     // Every way of finding crossings (the box trees skip straight segments lying apart
     // before testing them) gives the records of testing every pair; the ways of the
     // grid and the sweep give them in one order.
