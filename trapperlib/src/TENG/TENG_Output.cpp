@@ -249,11 +249,15 @@ TENG_SIMPLIFY_CODE bool EmitLoop(TENG_SpathSet& src, const TENG_WorkVector<Step>
     TENG_SpathHead& h = dst.AppendSpathRecord();
     h.first_seg = dst.segs.count;
     int counter = 0;
-    // The edges of a long chain lie anywhere in the table: each is asked for a few
-    // steps before it is reached.
-    constexpr std::size_t kAhead = 8;
+    // The edges of a long chain lie anywhere in the table: the places of each are asked
+    // for some steps before it is reached.
+    constexpr std::size_t kAhead = 16;
     for (std::size_t i = from; i < chain.size(); ++i) {
-        if (i + kAhead < chain.size()) __builtin_prefetch(&src.Edge(chain[i + kAhead].edge));
+        if (i + kAhead < chain.size()) {
+            const TENG_Edge& ahead = src.Edge(chain[i + kAhead].edge);
+            __builtin_prefetch(&ahead.spath);
+            __builtin_prefetch(&ahead.end_l);
+        }
         const TENG_Edge& e = src.Edge(chain[i].edge);
         const TENG_Position a{e.start_seg, e.start_piece, e.start_l}, b{e.end_seg, e.end_piece, e.end_l};
         const int segsBefore = Current(dst).nsegs;
