@@ -775,6 +775,10 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     TENG_WorkVector<int> nodeCrossDir;
     TENG_WorkVector<char> nodeOverlap;
     TENG_WorkVector<TENG_Point> nodePoint;
+    // At most one node per record: room for them at once rather than growing to it.
+    nodeCrossDir.reserve(static_cast<std::size_t>(nc));
+    nodeOverlap.reserve(static_cast<std::size_t>(nc));
+    nodePoint.reserve(static_cast<std::size_t>(nc));
     for (const GraphEnd& e : ends) {
         int& n = nodeOfRec[static_cast<std::size_t>(e.rec)];
         if (n < 0) {
@@ -939,10 +943,21 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
         if (classOf[static_cast<std::size_t>(n)] == n) finalOf[static_cast<std::size_t>(n)] = nfinal++;
     for (int n = 0; n < nnodes; ++n)
         finalOf[static_cast<std::size_t>(n)] = finalOf[static_cast<std::size_t>(classOf[static_cast<std::size_t>(n)])];
+    // The edges' nodes renumbered, and the ends at each node counted, in one pass over the edges;
+    // a node that keeps its number is not written again.
+    TENG_WorkVector<int> endStart(static_cast<std::size_t>(nfinal) + 1, 0);
     for (int e = 0; e < set.edges.count; ++e) {
         TENG_Edge& ed = set.Edge(e);
-        if (ed.start_node >= 0) ed.start_node = finalOf[static_cast<std::size_t>(ed.start_node)];
-        if (ed.end_node >= 0) ed.end_node = finalOf[static_cast<std::size_t>(ed.end_node)];
+        if (ed.start_node >= 0) {
+            const int f = finalOf[static_cast<std::size_t>(ed.start_node)];
+            if (f != ed.start_node) ed.start_node = f;
+            ++endStart[static_cast<std::size_t>(f) + 1];
+        }
+        if (ed.end_node >= 0) {
+            const int f = finalOf[static_cast<std::size_t>(ed.end_node)];
+            if (f != ed.end_node) ed.end_node = f;
+            ++endStart[static_cast<std::size_t>(f) + 1];
+        }
     }
     TENG_WorkVector<int> recOfFinal(static_cast<std::size_t>(nfinal), -1);
     for (int i = 0; i < nc; ++i) {
@@ -953,21 +968,18 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
         }
     }
     // Node records and their ends.
-    // The ends at each node (edge, -1 for its start, 1 for its end), by edge.
-    TENG_WorkVector<int> endStart(static_cast<std::size_t>(nfinal) + 1, 0);
-    for (int e = 0; e < set.edges.count; ++e) {
-        const TENG_Edge& ed = set.Edge(e);
-        if (ed.start_node >= 0) ++endStart[static_cast<std::size_t>(ed.start_node) + 1];
-        if (ed.end_node >= 0) ++endStart[static_cast<std::size_t>(ed.end_node) + 1];
-    }
+    // The ends at each node (edge, -1 for its start, 1 for its end), by edge; the edges that
+    // start and end at one node are listed on the way, in order, for the loops below.
     for (int f = 0; f < nfinal; ++f) endStart[static_cast<std::size_t>(f) + 1] += endStart[static_cast<std::size_t>(f)];
     TENG_WorkVector<std::pair<int, int>> nodeEnds(static_cast<std::size_t>(endStart[static_cast<std::size_t>(nfinal)]));
+    TENG_WorkVector<int> atOneNode;
     {
         TENG_WorkVector<int> fill(endStart.begin(), endStart.end() - 1);
         for (int e = 0; e < set.edges.count; ++e) {
             const TENG_Edge& ed = set.Edge(e);
             if (ed.start_node >= 0) nodeEnds[static_cast<std::size_t>(fill[static_cast<std::size_t>(ed.start_node)]++)] = {e, -1};
             if (ed.end_node >= 0) nodeEnds[static_cast<std::size_t>(fill[static_cast<std::size_t>(ed.end_node)]++)] = {e, 1};
+            if (ed.start_node >= 0 && ed.start_node == ed.end_node) atOneNode.push_back(e);
         }
     }
     TENG_WorkVector<std::pair<int, int>> kept;
@@ -1093,9 +1105,9 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
         set.nodes.Append(nd);
     }
     // Loops at one node too short to bound anything.
-    for (int e = 0; e < set.edges.count; ++e) {
+    for (const int e : atOneNode) {
         TENG_Edge& ed = set.Edge(e);
-        if (ed.skip != 0 || ed.start_node < 0 || ed.start_node != ed.end_node) continue;
+        if (ed.skip != 0) continue;
         const double len = lengthOf(e);
         if (len > 1.5 * longLen && !LoopHugsNode(set, ed, set.Node(ed.start_node).box, longLen)) continue;
         ed.skip = 1;

@@ -232,8 +232,10 @@ inline bool Inside(int word, int hasClip, int clipRule, int ownRule) {
     return hasClip ? TENG_WindingInside(word, hasClip, clipRule, ownRule) : RuleInside(word, ownRule);
 }
 
+// One edge of a walk: the edge, the way it is walked, and the node it leaves.
 struct Step {
     int edge;
+    int from;
     bool forward;
 };
 
@@ -247,16 +249,22 @@ TENG_SIMPLIFY_CODE bool EmitLoop(TENG_SpathSet& src, const TENG_WorkVector<Step>
     TENG_SpathHead& h = dst.AppendSpathRecord();
     h.first_seg = dst.segs.count;
     int counter = 0;
+    // The edges of a long chain lie anywhere in the table: the places of each are asked
+    // for some steps before it is reached.
+    constexpr std::size_t kAhead = 16;
     for (std::size_t i = from; i < chain.size(); ++i) {
+        if (i + kAhead < chain.size()) {
+            const TENG_Edge& ahead = src.Edge(chain[i + kAhead].edge);
+            __builtin_prefetch(&ahead.spath);
+            __builtin_prefetch(&ahead.end_l);
+        }
         const TENG_Edge& e = src.Edge(chain[i].edge);
         const TENG_Position a{e.start_seg, e.start_piece, e.start_l}, b{e.end_seg, e.end_piece, e.end_l};
-        const TENG_Point leave = chain[i].forward ? e.start_xy : e.end_xy;
         const int segsBefore = Current(dst).nsegs;
         if (segsBefore > 0) Join(dst, point_at_position(src, e.spath, chain[i].forward ? a.seg : b.seg,
                                                         chain[i].forward ? a.piece : b.piece,
                                                         chain[i].forward ? a.l : b.l),
                                  counter);
-        (void)leave;
         append_edge_parts(src, e.spath, a, b, chain[i].forward ? 1 : -1, dst, counter);
     }
     TENG_SpathHead& cur = Current(dst);
@@ -303,70 +311,77 @@ TENG_SIMPLIFY_CODE bool EmitLoop(TENG_SpathSet& src, const TENG_WorkVector<Step>
     return true;
 }
 
-// Node -> index in the chain where the walk left it; one table for all walks of an
-// output, put back to empty (-1) for the nodes a walk touched when it ends.
-struct NodeAtTable {
-    TENG_WorkVector<long long> at;
-    TENG_WorkVector<int> touched;
-    struct Ref {
-        NodeAtTable& t;
-        int node;
-        Ref& operator=(std::size_t v) {
-            long long& a = t.at[static_cast<std::size_t>(node)];
-            if (a < 0) t.touched.push_back(node);
-            a = static_cast<long long>(v);
-            return *this;
-        }
+// What the output needs to know of an edge, a byte per edge: the walks ask it of every
+// end they pass round a node, and a byte table stays in the cache where the edges'
+// records (over a hundred bytes each) do not.
+enum EdgeClass : unsigned char {
+    kWalked = 1,  // taken already, skipped, or inside on both sides: never taken again
+    kRight = 2,   // inside on its right
+    kLeft = 4,    // inside on its left
+};
+
+// Per node, what the walks ask of it: its ends in the table of node ends, and the index
+// in the chain where the walk left it (-1 when it has not). One table for all walks of
+// an output, the places put back to -1 for the nodes a walk touched when it ends; the
+// ends are copied from the node records once, where the records (eighty bytes each) are
+// met in order.
+struct NodeWalkTable {
+    struct Entry {
+        int first_end, nends, at;
     };
-    Ref operator[](int node) { return {*this, node}; }
+    TENG_WorkVector<Entry> nodes;
+    TENG_WorkVector<int> touched;
+    void Set(int node, std::size_t v) {
+        int& a = nodes[static_cast<std::size_t>(node)].at;
+        if (a < 0) touched.push_back(node);
+        a = static_cast<int>(v);
+    }
     bool Find(int node, std::size_t& v) const {
-        const long long a = at[static_cast<std::size_t>(node)];
+        const int a = nodes[static_cast<std::size_t>(node)].at;
         if (a < 0) return false;
         v = static_cast<std::size_t>(a);
         return true;
     }
-    void erase(int node) { at[static_cast<std::size_t>(node)] = -1; }
+    void erase(int node) { nodes[static_cast<std::size_t>(node)].at = -1; }
     void Clear() {
-        for (int n : touched) at[static_cast<std::size_t>(n)] = -1;
+        for (int n : touched) nodes[static_cast<std::size_t>(n)].at = -1;
         touched.clear();
     }
 };
 
-TENG_SIMPLIFY_CODE int TraceFrom(TENG_SpathSet& src, int first, bool firstForward, int hasClip, int clipRule, int ownRule,
-              TENG_Geometry& dst, int& made, int dropOpen, NodeAtTable& nodeAt, TENG_WorkVector<Step>& chain) {
+TENG_SIMPLIFY_CODE int TraceFrom(TENG_SpathSet& src, int first, bool firstForward, unsigned char* cls,
+                                 const int* nodesOf, TENG_Geometry& dst, int& made, int dropOpen, NodeWalkTable& nodeAt,
+                                 TENG_WorkVector<Step>& chain) {
     nodeAt.Clear();
     chain.clear();
-    const TENG_Edge& fe = src.Edge(first);
-    int startNode = firstForward ? fe.start_node : fe.end_node;
+    int at0 = nodesOf[2 * static_cast<std::size_t>(first) + (firstForward ? 0 : 1)];
     int cur = first;
     bool fwd = firstForward;
-    nodeAt[startNode] = 0;
+    nodeAt.Set(at0, 0);
     const int limit = src.edges.count + 2;
     for (int guard = 0; guard < limit; ++guard) {
-        chain.push_back({cur, fwd});
+        chain.push_back({cur, at0, fwd});
         src.Edge(cur).state = 2;
-        const TENG_Edge& ce = src.Edge(cur);
-        const int m = fwd ? ce.end_node : ce.start_node;
+        cls[cur] = kWalked;
+        const int m = nodesOf[2 * static_cast<std::size_t>(cur) + (fwd ? 1 : 0)];
         std::size_t from = 0;
         if (nodeAt.Find(m, from)) {
             if (EmitLoop(src, chain, from, dst, 0, dropOpen)) ++made;
-            for (std::size_t i = from; i < chain.size(); ++i) {
-                const TENG_Edge& e = src.Edge(chain[i].edge);
-                nodeAt.erase(chain[i].forward ? e.start_node : e.end_node);
-            }
+            for (std::size_t i = from; i < chain.size(); ++i) nodeAt.erase(chain[i].from);
             chain.resize(from);
             if (chain.empty()) return 1;
-            nodeAt[m] = from;
+            nodeAt.Set(m, from);
         } else {
-            nodeAt[m] = chain.size();
+            nodeAt.Set(m, chain.size());
         }
         // The next boundary edge at m, turning from the arriving edge.
-        const TENG_Node& nd = src.Node(m);
+        const NodeWalkTable::Entry& nd = nodeAt.nodes[static_cast<std::size_t>(m)];
+        const TENG_NodeEnd* ends = &src.NodeEnd(nd.first_end);
+        const int nends = nd.nends;
         int arrive = -1;
         const int arriveDir = fwd ? 1 : -1;
-        for (int i = 0; i < nd.nends; ++i) {
-            const TENG_NodeEnd& ne = src.NodeEnd(nd.first_end + i);
-            if (ne.edge == cur && ne.dir == arriveDir) {
+        for (int i = 0; i < nends; ++i) {
+            if (ends[i].edge == cur && ends[i].dir == arriveDir) {
                 arrive = i;
                 break;
             }
@@ -376,17 +391,12 @@ TENG_SIMPLIFY_CODE int TraceFrom(TENG_SpathSet& src, int first, bool firstForwar
         bool nextFwd = true;
         // The ends round the node after the arriving one, ending with it.
         int at = arrive;
-        for (int i = 1; i <= nd.nends && next < 0; ++i) {
-            if (++at == nd.nends) at = 0;
-            const TENG_NodeEnd& ne = src.NodeEnd(nd.first_end + at);
-            TENG_Edge& e = src.Edge(ne.edge);
-            if (e.state == 2 || e.skip != 0) continue;
-            const bool R = Inside(e.wind_right, hasClip, clipRule, ownRule);
-            const bool L = Inside(e.wind_left, hasClip, clipRule, ownRule);
-            if (R && L) {
-                e.state = 2;
-                continue;
-            }
+        for (int i = 1; i <= nends && next < 0; ++i) {
+            if (++at == nends) at = 0;
+            const TENG_NodeEnd& ne = ends[at];
+            const unsigned char c = cls[ne.edge];
+            if (c & kWalked) continue;
+            const bool R = (c & kRight) != 0, L = (c & kLeft) != 0;
             if (R == L) continue;
             if (R && ne.dir == -1) {
                 next = ne.edge;
@@ -397,22 +407,26 @@ TENG_SIMPLIFY_CODE int TraceFrom(TENG_SpathSet& src, int first, bool firstForwar
             }
         }
         if (next < 0) return 0;
+        at0 = m;
         cur = next;
         fwd = nextFwd;
     }
     return 0;
 }
 
-// Room in the destination for a large output at once: its tables would otherwise
-// double their way up, each doubling a copy into fresh storage that leaves the
-// smaller blocks behind. The room is bounded by the pieces of the segments along the
-// edges that bound the inside, a line more per edge for the join to the next one or
-// the closing of its loop, and two more per cut cubic; an output that needs more
-// grows as usual. Small outputs grow as they go.
-TENG_SIMPLIFY_CODE void RoomForOutput(TENG_SpathSet& src, int hasClip, int clipRule, int ownRule, TENG_Geometry& dst) {
+// The edges' classes (EdgeClass) for an output, with room in the destination for a
+// large one at once: its tables would otherwise double their way up, each doubling a
+// copy into fresh storage that leaves the smaller blocks behind. The room is bounded by
+// the pieces of the segments along the edges that bound the inside, a line more per
+// edge for the join to the next one or the closing of its loop, and two more per cut
+// cubic; an output that needs more grows as usual. Small outputs grow as they go. An
+// edge inside on both sides is marked as taken here (the walks would pass it over and
+// mark it when they met it).
+TENG_SIMPLIFY_CODE void ClassifyEdges(TENG_SpathSet& src, int hasClip, int clipRule, int ownRule, unsigned char* cls,
+                                      int* nodesOf, TENG_Geometry& dst) {
     const long long most = static_cast<long long>(src.segs.count) + 6LL * src.edges.count;
     const long long large = static_cast<long long>(TENG_BlockPool::kLargest / sizeof(TENG_LinePart));
-    if (most < large) return;
+    const bool room = most >= large;
     long long lines = 0, cubics = 0, edges = 0;
     auto count = [&](const TENG_SpathHead& h, int k) {
         if (src.Seg(h.first_seg + k).part > 0)
@@ -421,9 +435,22 @@ TENG_SIMPLIFY_CODE void RoomForOutput(TENG_SpathSet& src, int hasClip, int clipR
             ++cubics;
     };
     for (int e = 0; e < src.edges.count; ++e) {
-        const TENG_Edge& ed = src.Edge(e);
-        if (ed.state == 2 || ed.skip != 0 || ed.spath < 0 || ed.spath >= src.nspaths) continue;
-        if (Inside(ed.wind_right, hasClip, clipRule, ownRule) == Inside(ed.wind_left, hasClip, clipRule, ownRule)) continue;
+        TENG_Edge& ed = src.Edge(e);
+        nodesOf[2 * static_cast<std::size_t>(e)] = ed.start_node;
+        nodesOf[2 * static_cast<std::size_t>(e) + 1] = ed.end_node;
+        if (ed.state == 2 || ed.skip != 0) {
+            cls[e] = kWalked;
+            continue;
+        }
+        const bool R = Inside(ed.wind_right, hasClip, clipRule, ownRule);
+        const bool L = Inside(ed.wind_left, hasClip, clipRule, ownRule);
+        if (R && L) {
+            ed.state = 2;
+            cls[e] = kWalked;
+            continue;
+        }
+        cls[e] = static_cast<unsigned char>((R ? kRight : 0) | (L ? kLeft : 0));
+        if (!room || R == L || ed.spath < 0 || ed.spath >= src.nspaths) continue;
         const TENG_SpathHead& h = src.Head(ed.spath);
         const int n = h.nsegs;
         if (n <= 0 || ed.start_seg < 0 || ed.start_seg >= n || ed.end_seg < 0 || ed.end_seg >= n) continue;
@@ -439,6 +466,7 @@ TENG_SIMPLIFY_CODE void RoomForOutput(TENG_SpathSet& src, int hasClip, int clipR
         for (const int k : {ed.start_seg, ed.end_seg})
             if (src.Seg(h.first_seg + k).part <= 0) lines += 2;
     }
+    if (!room) return;
     lines += edges;
     if (lines + cubics < large) return;
     dst.segs.Reserve(static_cast<int>(std::min<long long>(lines + cubics, std::numeric_limits<int>::max() / 2)));
@@ -449,30 +477,32 @@ TENG_SIMPLIFY_CODE void RoomForOutput(TENG_SpathSet& src, int hasClip, int clipR
 
 TENG_SIMPLIFY_CODE int output_outlines(TENG_SpathSet& src, int clipRule, int ownRule, TENG_Geometry& dst, int dropOpen) {
     const int hasClip = src.nclip > 0;
+    NodeWalkTable nodeAt;
+    nodeAt.nodes.resize(static_cast<std::size_t>(src.nodes.count));
     for (int n = 0; n < src.nodes.count; ++n) {
-        src.Node(n).walk_state = 0;
-        src.Node(n).leave_by = -1;
-        src.Node(n).came_from = -1;
+        TENG_Node& nd = src.Node(n);
+        nd.walk_state = 0;
+        nd.leave_by = -1;
+        nd.came_from = -1;
+        nodeAt.nodes[static_cast<std::size_t>(n)] = {nd.first_end, nd.nends, -1};
     }
     const int firstNew = dst.nspaths;
     dst.spaths.count = dst.nspaths;
     int made = 0;
-    RoomForOutput(src, hasClip, clipRule, ownRule, dst);
-    NodeAtTable nodeAt;
-    nodeAt.at.assign(static_cast<std::size_t>(src.nodes.count), -1);
+    TENG_WorkVector<unsigned char> cls(static_cast<std::size_t>(src.edges.count));
+    // The nodes at the start and the end of each edge, from the edges' records once: a walk
+    // looks them up for every edge it takes, in no order.
+    TENG_WorkVector<int> nodesOf(2 * static_cast<std::size_t>(src.edges.count));
+    ClassifyEdges(src, hasClip, clipRule, ownRule, cls.data(), nodesOf.data(), dst);
     // Room for the walks of small outlines at once instead of growing to it.
     nodeAt.touched.reserve(32);
     TENG_WorkVector<Step> chain;
     chain.reserve(32);
     for (int e = 0; e < src.edges.count; ++e) {
+        const unsigned char c = cls[static_cast<std::size_t>(e)];
+        if (c & kWalked) continue;
         TENG_Edge& ed = src.Edge(e);
-        if (ed.state == 2 || ed.skip != 0) continue;
-        const bool R = Inside(ed.wind_right, hasClip, clipRule, ownRule);
-        const bool L = Inside(ed.wind_left, hasClip, clipRule, ownRule);
-        if (R && L) {
-            ed.state = 2;
-            continue;
-        }
+        const bool R = (c & kRight) != 0, L = (c & kLeft) != 0;
         if (!R && !L) {
             bool coincident = false;
             if (hasClip && ed.overlap_kinds) {
@@ -485,8 +515,9 @@ TENG_SIMPLIFY_CODE int output_outlines(TENG_SpathSet& src, int clipRule, int own
                              ((ed.overlap_kinds & 2) && clipBoth);
             }
             ed.state = 2;
+            cls[static_cast<std::size_t>(e)] = kWalked;
             if (coincident && !dropOpen) {
-                TENG_WorkVector<Step> one{{e, true}};
+                TENG_WorkVector<Step> one{{e, ed.start_node, true}};
                 if (EmitLoop(src, one, 0, dst, 1, dropOpen)) ++made;
             }
             continue;
@@ -497,10 +528,11 @@ TENG_SIMPLIFY_CODE int output_outlines(TENG_SpathSet& src, int clipRule, int own
             h.open = 0;
             h.mark = 0;
             ed.state = 2;
+            cls[static_cast<std::size_t>(e)] = kWalked;
             ++made;
             continue;
         }
-        if (!TraceFrom(src, e, R, hasClip, clipRule, ownRule, dst, made, dropOpen, nodeAt, chain)) {
+        if (!TraceFrom(src, e, R, cls.data(), nodesOf.data(), dst, made, dropOpen, nodeAt, chain)) {
             dst.spaths.count = dst.nspaths;
             return 0;
         }

@@ -92,24 +92,26 @@ using TENG_WorkVector = std::vector<T, TENG_WorkAllocator<T>>;
 // rest, where `less` orders by spath and place first (positions outside [0, 1) count as
 // its nearest end for the dealing below, not for `less`). The items' indices are dealt, in
 // order, to as many buckets as there are items, each bucket a stretch of places on one
-// spath, each bucket is sorted, and the items are then moved to their places along the
-// cycles of the order: the result is that of a stable sort by `less`, in time linear in the
-// items where the places spread along the spaths (ends of crossings listed in table order
-// are in no order of place at all), and each item is moved once.
+// spath, each bucket is sorted, and the items are then moved to their places by the order:
+// the result is that of a stable sort by `less`, in time linear in the items where the
+// places spread along the spaths (ends of crossings listed in table order are in no order of
+// place at all).
+// Lists of this many bytes or more are moved through a copy (see the end of the sort).
+inline constexpr std::size_t TENG_kSortGatherBytes = std::size_t{256} << 10;
 template <class T, class SpathOf, class PlaceOf, class Less>
 void TENG_SortByPlace(T* items, std::size_t n, int nspaths, SpathOf spathOf, PlaceOf placeOf, Less less) {
     if (n < 2) return;
     auto before = [&](int a, int b) { return less(items[a], items[b]); };
     // Stable: an index goes before the ones it follows in `less` only.
-    auto insertionSort = [&before](int* lo, int* hi) {
+    auto insertionSort = [](int* lo, int* hi, auto& goesBefore) {
         for (int* p = lo + 1; p < hi; ++p) {
-            if (!before(*p, p[-1])) continue;
+            if (!goesBefore(*p, p[-1])) continue;
             const int v = *p;
             int* q = p;
             do {
                 *q = q[-1];
                 --q;
-            } while (q > lo && before(v, q[-1]));
+            } while (q > lo && goesBefore(v, q[-1]));
             *q = v;
         }
     };
@@ -119,19 +121,27 @@ void TENG_SortByPlace(T* items, std::size_t n, int nspaths, SpathOf spathOf, Pla
     int* const order = scratch.data();
     if (n <= 16 || nspaths <= 0) {
         for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<int>(i);
-        insertionSort(order, order + n);
+        insertionSort(order, order + n, before);
     } else {
         int* const bucketOf = order + n;
         int* const bucketStart = bucketOf + n;  // n + 1 entries
         int* const spathStart = bucketStart + n + 1;  // nspaths + 1 entries
         std::fill(spathStart, spathStart + ns + 1, 0);
         std::fill(bucketStart, bucketStart + n + 1, 0);
+        // The places as floats, for the sorts of the buckets: each bucket holds places of one
+        // spath, which `less` orders by place first, and a float that is smaller belongs to a
+        // smaller place (rounding keeps the order), so that two items need `less` only where
+        // their floats are equal. A compact list of them is at hand where the items are not.
+        TENG_WorkVector<float> key;
+        key.reserve(n);
         for (std::size_t i = 0; i < n; ++i) ++spathStart[static_cast<std::size_t>(spathOf(items[i])) + 1];
         for (std::size_t s = 0; s < ns; ++s) spathStart[s + 1] += spathStart[s];
         for (std::size_t i = 0; i < n; ++i) {
             const std::size_t sp = static_cast<std::size_t>(spathOf(items[i]));
             const int count = spathStart[sp + 1] - spathStart[sp];
-            const double x = placeOf(items[i]) * count;
+            const double place = placeOf(items[i]);
+            key.push_back(static_cast<float>(place));
+            const double x = place * count;
             int b = x > 0 ? (x < count ? static_cast<int>(x) : count - 1) : 0;
             b += spathStart[sp];
             bucketOf[i] = b;
@@ -141,17 +151,34 @@ void TENG_SortByPlace(T* items, std::size_t n, int nspaths, SpathOf spathOf, Pla
         // Dealt in order; the bucket starts end up as the starts of the next buckets.
         for (std::size_t i = 0; i < n; ++i)
             order[static_cast<std::size_t>(bucketStart[static_cast<std::size_t>(bucketOf[i])]++)] = static_cast<int>(i);
+        auto inBucketBefore = [&](int a, int b) {
+            const float ka = key[static_cast<std::size_t>(a)], kb = key[static_cast<std::size_t>(b)];
+            if (ka < kb) return true;
+            if (kb < ka) return false;
+            return less(items[a], items[b]);
+        };
         int lo = 0;
         for (std::size_t b = 0; b < n; ++b) {
             const int hi = bucketStart[b];
             if (hi - lo > 16)
-                std::stable_sort(order + lo, order + hi, before);
-            else
-                insertionSort(order + lo, order + hi);
+                std::stable_sort(order + lo, order + hi, inBucketBefore);
+            else if (hi - lo > 1)
+                insertionSort(order + lo, order + hi, inBucketBefore);
             lo = hi;
         }
     }
-    // items[k] takes the item at order[k]: each cycle of the order with one item held aside.
+    // items[k] takes the item at order[k]. A list larger than the cache is gathered into a copy
+    // by the order and copied back: the loads of the gather do not wait for one another, where
+    // each step along a cycle of the order waits for the one before (its item and its index
+    // lie anywhere in the list).
+    if (n * sizeof(T) >= TENG_kSortGatherBytes) {
+        TENG_WorkVector<T> moved;
+        moved.reserve(n);
+        for (std::size_t k = 0; k < n; ++k) moved.push_back(items[static_cast<std::size_t>(order[k])]);
+        std::copy(moved.begin(), moved.end(), items);
+        return;
+    }
+    // Smaller ones go along each cycle of the order with one item held aside.
     for (std::size_t k = 0; k < n; ++k) {
         if (order[k] < 0 || order[k] == static_cast<int>(k)) continue;
         T held = items[k];

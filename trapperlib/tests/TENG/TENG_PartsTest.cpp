@@ -309,7 +309,8 @@ std::vector<PlacedItem> MakeItems(int n, int nspaths, Place place) {
 
 // Ends of crossings come in table order and are sorted by place through buckets: the order must be
 // exactly that of a stable sort, ties (equal places) kept in their input order, for places spread,
-// piled in one bucket, on bucket borders, at or beyond the ends of [0, 1), and for short lists.
+// piled in one bucket, on bucket borders, at or beyond the ends of [0, 1), closer than a float
+// tells apart, for short lists and for lists large enough to be moved through a copy.
 TEST(TENG_Positions, SortByPlaceGivesTheOrderOfAStableSort) {
     using namespace TENG_PartsTest_cases;
     auto uniform = [](std::mt19937& r, int) { return std::uniform_real_distribution<double>(0, 1)(r); };
@@ -321,6 +322,12 @@ TEST(TENG_Positions, SortByPlaceGivesTheOrderOfAStableSort) {
         return i % 2 ? v[r() % 8] : std::uniform_real_distribution<double>(0, 1)(r);
     };
     auto sorted = [](std::mt19937& r, int i) { return (i + 0.5 * std::uniform_real_distribution<double>(0, 1)(r)) / 3000.0; };
+    // Places a few to a bucket that differ by less than a float tells apart, or not at all.
+    auto nearPlaces = [](std::mt19937& r, int) {
+        const double base = static_cast<double>(r() % 9000) / 9000.0;
+        const double tiny[] = {0.0, 1e-13, 2e-13, -1e-13};
+        return base + tiny[r() % 4];
+    };
     struct Case {
         const char* what;
         std::vector<PlacedItem> items;
@@ -336,7 +343,12 @@ TEST(TENG_Positions, SortByPlaceGivesTheOrderOfAStableSort) {
         {"already in order", MakeItems(3000, 1, sorted), 1},
         {"short list", MakeItems(12, 4, fewValues), 4},
         {"one item", MakeItems(1, 1, uniform), 1},
+        // Lists large enough to be moved into place through a copy.
+        {"spread, large list", MakeItems(20000, 5, uniform), 5},
+        {"near places, large list", MakeItems(20000, 1, nearPlaces), 1},
+        {"ends and outside, large list", MakeItems(20000, 2, edges), 2},
     };
+    static_assert(20000 * sizeof(PlacedItem) >= TENG_kSortGatherBytes, "the large lists are moved through a copy");
     for (const Case& c : cases) {
         std::vector<PlacedItem> want = c.items, got = c.items;
         std::stable_sort(want.begin(), want.end(), PlaceBefore);

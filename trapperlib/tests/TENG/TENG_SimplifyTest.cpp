@@ -7,6 +7,7 @@
 #include "GLIB/GLIB_Trace.h"
 #include "TENG/TENG_EngineState.h"
 #include "TENG/TENG_PathAna.h"
+#include "TENG/TENG_Positions.h"
 #include "TENG_TestShapes.h"
 
 namespace {
@@ -376,6 +377,50 @@ int DisagreeingNodes(const TENG_Polygon* polys, int count) {
     return TENG_WindingMismatches(s);
 }
 }  // namespace TENG_SimplifyTest_bands
+
+// An edge that leaves a node and comes back to it without bounding anything the graph can show
+// (here a curl of 0.6 along a graph built with the working distance 1, where loops up to 1.5
+// long count as the node's own place) is dropped from the graph and from its node's ends;
+// longer loops at one node (the rest of the outline round from the curl, the lobes of a figure
+// eight) stay, listed at both of their ends.
+TEST_F(SimplifyTest, ShortLoopsAtOneNodeAreDropped) {
+    struct Case {
+        const char* name;
+        TENG_Polygon poly;
+        int dropped, kept;  // loops at one node
+    };
+    const Case cases[] = {
+        {"curl on the bottom side", {{0, 0}, {5.2, 0}, {5.1, 0.2}, {5.0, -0.2}, {10, -5}, {10, 5}, {0, 5}}, 1, 1},
+        {"lobes of a figure eight", {{0, 0}, {10, 10}, {10, 0}, {0, 10}}, 0, 2},
+    };
+    const double D = 1.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TENG_SpathSet s;
+        TENG_InitSet(s);
+        TENG_AddPolygon(s, c.poly);
+        const double eps = TENG_Engine().coordinateTolerance;
+        find_crossings(s, s.tol, eps, s.same_side_tol, s.opposite_side_tol, 1, 1, nullptr);
+        ASSERT_EQ(s.crossings.count, 1);
+        ASSERT_EQ(build_crossing_graph(s, s.tol, eps, 0.1 * s.tol, D), 1);
+        int dropped = 0, kept = 0;
+        for (int e = 0; e < s.edges.count; ++e) {
+            const TENG_Edge& ed = s.Edge(e);
+            if (ed.start_node < 0 || ed.start_node != ed.end_node) continue;
+            const double len = arc_length_between(s, ed.spath, {ed.start_seg, ed.start_piece, ed.start_l},
+                                                  {ed.end_seg, ed.end_piece, ed.end_l});
+            EXPECT_EQ(ed.skip != 0, len <= 1.5 * D) << "edge " << e << " of length " << len;
+            const TENG_Node& nd = s.Node(ed.start_node);
+            int listed = 0;
+            for (int i = nd.first_end; i < nd.first_end + nd.nends; ++i)
+                if (s.NodeEnd(i).edge == e) ++listed;
+            EXPECT_EQ(listed, ed.skip != 0 ? 0 : 2) << "edge " << e;
+            ++(ed.skip != 0 ? dropped : kept);
+        }
+        EXPECT_EQ(dropped, c.dropped);
+        EXPECT_EQ(kept, c.kept);
+    }
+}
 
 TEST_F(SimplifyTest, StrandThroughABandJoinsIt) {
     // Two rectangles whose bottom edges run 0.01 apart (within the working distance 0.03)
