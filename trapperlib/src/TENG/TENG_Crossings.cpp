@@ -1190,6 +1190,14 @@ inline Grid MakeGrid(const TENG_Box& all, double c, double target) {
 inline float FloatBelow(double x) { return static_cast<float>(x - 1e-6 * std::fabs(x)); }
 inline float FloatAbove(double x) { return static_cast<float>(x + 1e-6 * std::fabs(x)); }
 
+// The bits of a float made to order as an unsigned integer as the float does:
+// negative floats order backwards as integers, so all their bits flip.
+inline std::uint32_t OrderedBits(float f) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits ^ ((bits >> 31) != 0 ? 0xffffffffu : 0x80000000u);
+}
+
 // A stretch of a windowed cell: its interval across the cell's way, its segment and
 // the place of its entry in the segment's walk (cells sorted by the intervals) or
 // in the cell (cells paired through their pieces).
@@ -1629,16 +1637,36 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
     // detection may hand out: beyond that the sweep takes over.
     const std::size_t listRoom = static_cast<std::size_t>(std::max(TENG_Engine().crossingPairLimit, 2));
     bool overflow = false;
-    auto sortCell = [&](std::size_t cell) {
-        const CellWay dir = way[cell];
-        const std::size_t from = start[cell + 1] + cell + 1, to = start[cell + 2] + cell + 1;
+    // A cell's entries (from, to), its middle (cx, cy) and its box widened by h,
+    // relative to the middle.
+    struct CellBox {
+        std::size_t from, to;
+        double cx, cy, bx0, by0, bx1, by1;
+    };
+    const double dinf = std::numeric_limits<double>::infinity();
+    auto boxOf = [&](std::size_t cell) {
         const int col = static_cast<int>(cell % static_cast<std::size_t>(grid.nx));
         const int row = static_cast<int>(cell / static_cast<std::size_t>(grid.nx));
-        const double cx = grid.x0 + (col + 0.5) * grid.c, cy = grid.y0 + (row + 0.5) * grid.c, half = 0.5 * grid.c + h;
+        const double half = 0.5 * grid.c + h;
         // The cells at the grid's edges also hold what lies beyond it.
-        const double dinf = std::numeric_limits<double>::infinity();
-        const double bx0 = col == 0 ? -dinf : -half, bx1 = col == grid.nx - 1 ? dinf : half;
-        const double by0 = row == 0 ? -dinf : -half, by1 = row == grid.ny - 1 ? dinf : half;
+        return CellBox{start[cell + 1] + cell + 1,
+                       start[cell + 2] + cell + 1,
+                       grid.x0 + (col + 0.5) * grid.c,
+                       grid.y0 + (row + 0.5) * grid.c,
+                       col == 0 ? -dinf : -half,
+                       row == 0 ? -dinf : -half,
+                       col == grid.nx - 1 ? dinf : half,
+                       row == grid.ny - 1 ? dinf : half};
+    };
+    // A cell whose stretches are too wide to sort pairs every two of its entries.
+    auto pairEveryTwo = [&](std::size_t cell, std::size_t from, std::size_t to) {
+        for (std::size_t e = from; e < to; ++e)
+            entries[e] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::max(), ~entries[e].seg};
+        listEnd[cell] = 0;
+    };
+    auto sortCell = [&](std::size_t cell) {
+        const CellWay dir = way[cell];
+        const auto [from, to, cx, cy, bx0, by0, bx1, by1] = boxOf(cell);
         stretches.clear();
         keys.clear();
         bool narrow = true;
@@ -1650,17 +1678,12 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
             StretchAcross(g.Line(g.Seg(seg).part), cx, cy, bx0, by0, bx1, by1, dir.u, dir.v, h, lo, hi, t0, t1);
             narrow = !(hi - lo > wideFrom);
             const float flo = FloatBelow(lo);
-            std::uint32_t bits;
-            std::memcpy(&bits, &flo, sizeof bits);
-            // Negative floats order backwards as integers: all their bits flip.
-            bits ^= (bits >> 31) != 0 ? 0xffffffffu : 0x80000000u;
-            keys.push_back((static_cast<std::uint64_t>(bits) << 32) | stretches.size());
+            keys.push_back((static_cast<std::uint64_t>(OrderedBits(flo)) << 32) | stretches.size());
             stretches.push_back({flo, FloatAbove(hi), seg, k});
         }
         listEnd[cell] = 0;
         if (!narrow) {
-            for (std::size_t e = from; e < to; ++e)
-                entries[e] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::max(), ~entries[e].seg};
+            pairEveryTwo(cell, from, to);
             return;
         }
         SortKeys(keys, stretches.data(), spread, bucketCount);
@@ -1674,15 +1697,8 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
     };
     auto windowCell = [&](std::size_t cell) {
         const CellWay dir = way[cell];
-        const std::size_t from = start[cell + 1] + cell + 1, to = start[cell + 2] + cell + 1;
+        const auto [from, to, cx, cy, bx0, by0, bx1, by1] = boxOf(cell);
         const std::size_t m = to - from;
-        const int col = static_cast<int>(cell % static_cast<std::size_t>(grid.nx));
-        const int row = static_cast<int>(cell / static_cast<std::size_t>(grid.nx));
-        const double cx = grid.x0 + (col + 0.5) * grid.c, cy = grid.y0 + (row + 0.5) * grid.c, half = 0.5 * grid.c + h;
-        // The cells at the grid's edges also hold what lies beyond it.
-        const double dinf = std::numeric_limits<double>::infinity();
-        const double bx0 = col == 0 ? -dinf : -half, bx1 = col == grid.nx - 1 ? dinf : half;
-        const double by0 = row == 0 ? -dinf : -half, by1 = row == grid.ny - 1 ? dinf : half;
         // Along the way (s) and across it (t), relative to the middle of the cell.
         const double dn = std::sqrt(static_cast<double>(dir.u) * dir.u + static_cast<double>(dir.v) * dir.v);
         const double tu = dir.u / dn, tv = dir.v / dn, su = tv, sv = -tu;
@@ -1726,9 +1742,7 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
             stretches.push_back({FloatBelow(lo), FloatAbove(hi), seg, i});
         }
         if (!narrow) {
-            for (std::size_t e = from; e < to; ++e)
-                entries[e] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::max(), ~entries[e].seg};
-            listEnd[cell] = 0;
+            pairEveryTwo(cell, from, to);
             return;
         }
         // The pairs found, each once: the lower segment's place in the cell above
@@ -1749,13 +1763,8 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
         // intervals reach its start (the pieces among themselves below).
         if (others > 0) {
             // By keys of the start's bits made to order as integers, above the place.
-            for (std::size_t i = 0; i < m; ++i) {
-                std::uint32_t bits;
-                std::memcpy(&bits, &stretches[i].lo, sizeof bits);
-                // Negative floats order backwards as integers: all their bits flip.
-                bits ^= (bits >> 31) != 0 ? 0xffffffffu : 0x80000000u;
-                keys.push_back((static_cast<std::uint64_t>(bits) << 32) | i);
-            }
+            for (std::size_t i = 0; i < m; ++i)
+                keys.push_back((static_cast<std::uint64_t>(OrderedBits(stretches[i].lo)) << 32) | i);
             SortKeys(keys, stretches.data(), spread, bucketCount);
             order.resize(m);
             for (std::size_t s = 0; s < m; ++s) order[s] = static_cast<std::uint32_t>(keys[s] & 0xffffffffu);

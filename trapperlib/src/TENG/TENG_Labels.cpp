@@ -660,16 +660,9 @@ TENG_SIMPLIFY_CODE void GroupSpaths(LabelWork& w, bool starts = false, std::uint
                     cubic_part_box(set.Cubic(-sg.part), 1, cb);
                     box_union(cb, b);
                 } else {
-                    // As extend_box, here in line: a spath's box takes a look at every segment.
-                    auto extend = [](double x, double y, TENG_Box& box) {
-                        box.xmin = std::min(box.xmin, x);
-                        box.xmax = std::max(box.xmax, x);
-                        box.ymin = std::min(box.ymin, y);
-                        box.ymax = std::max(box.ymax, y);
-                    };
                     const TENG_LinePart& l = set.Line(sg.part);
-                    extend(l.x0, l.y0, b);
-                    extend(l.x1, l.y1, k == h.nsegs - 1 ? b : ends);
+                    extend_box(l.x0, l.y0, b);
+                    extend_box(l.x1, l.y1, k == h.nsegs - 1 ? b : ends);
                 }
             }
             TENG_Box& rayBox = w.spathBox[static_cast<std::size_t>(s)];

@@ -373,13 +373,6 @@ void transform_spaths(TENG_Geometry& set, int first, int count, const double m[6
     }
 }
 
-TENG_SIMPLIFY_CODE void extend_box(double x, double y, TENG_Box& b) {
-    b.xmin = std::min(b.xmin, x);
-    b.xmax = std::max(b.xmax, x);
-    b.ymin = std::min(b.ymin, y);
-    b.ymax = std::max(b.ymax, y);
-}
-
 TENG_SIMPLIFY_CODE void box_union(const TENG_Box& s, TENG_Box& d) {
     d.xmin = std::min(d.xmin, s.xmin);
     d.xmax = std::max(d.xmax, s.xmax);

@@ -3,6 +3,7 @@
 // with the scratch tables of the path analysis. TENG_Geometry holds the
 // leading tables that a spath set and the engine context share, so that the
 // spath operations and the output of a simplification work on either.
+#include <algorithm>
 #include <cstdint>
 
 #include "TENG/TENG_GVec.h"
@@ -223,7 +224,14 @@ TENG_Point segment_start_point(const TENG_Segment& s, const TENG_Geometry& g);
 TENG_Point segment_end_point(const TENG_Segment& s, const TENG_Geometry& g);
 
 // Box utilities.
-void extend_box(double x, double y, TENG_Box& box);
+// Widens the box to take in (x, y). In line: boxes of whole spaths call it for
+// every segment.
+inline void extend_box(double x, double y, TENG_Box& box) {
+    box.xmin = std::min(box.xmin, x);
+    box.xmax = std::max(box.xmax, x);
+    box.ymin = std::min(box.ymin, y);
+    box.ymax = std::max(box.ymax, y);
+}
 void box_union(const TENG_Box& src, TENG_Box& dst);
 void fbox_union(const TENG_FBox& src, TENG_FBox& dst);
 void fbox_to_box(const TENG_FBox& f, double margin, TENG_Box& box);
