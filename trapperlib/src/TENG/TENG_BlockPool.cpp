@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -51,19 +52,36 @@ using SpanSet = std::uint64_t;
 struct Classes {
     std::array<std::size_t, 64> size{};
     std::uint32_t count = 0;
-    Classes() {
+    constexpr Classes() {
         for (std::size_t base = kSmallest; base < kLargest; base *= 2)
             for (std::size_t q = 0; q < 4 && base + q * (base / 4) < kLargest; ++q) size[count++] = base + q * (base / 4);
         size[count++] = kLargest;
     }
-    std::uint32_t Of(std::size_t total) const {
-        return static_cast<std::uint32_t>(std::lower_bound(size.begin(), size.begin() + count, total) - size.begin());
+    // The smallest class of at least total bytes (at most kLargest), from the bits of
+    // total - 1: its power of two picks the doubling, the next two bits the step
+    // within it. The classes in the table follow the same steps up to kLargest, the
+    // last one.
+    constexpr std::uint32_t Of(std::size_t total) const {
+        if (total <= kSmallest) return 0;
+        const std::size_t t = total - 1;
+        const int e = static_cast<int>(std::bit_width(t)) - 1;
+        const std::size_t quarter = (std::size_t{1} << e) / 4;
+        const std::uint32_t c = static_cast<std::uint32_t>(4 * (e - std::countr_zero(kSmallest))) +
+                                static_cast<std::uint32_t>((t - 4 * quarter) / quarter) + 1;
+        return std::min(c, count - 1);
     }
 };
-const Classes& SizeClasses() {
-    static const Classes c;
-    return c;
+constexpr Classes kClasses;
+// The class of every class size and of one byte more, as a search of the table finds it.
+constexpr bool ClassesFound() {
+    for (std::uint32_t c = 0; c < kClasses.count; ++c) {
+        if (kClasses.Of(kClasses.size[c]) != c) return false;
+        if (kClasses.size[c] > kSmallest && kClasses.Of(kClasses.size[c - 1] + 1) != c) return false;
+    }
+    return kClasses.Of(1) == 0 && kClasses.size[kClasses.count - 1] == kLargest;
 }
+static_assert(ClassesFound());
+const Classes& SizeClasses() { return kClasses; }
 
 // Blocks of more bytes than this take whole spans.
 bool IsLarge(std::size_t bytes) { return bytes > kLargest - sizeof(Header); }
@@ -98,6 +116,13 @@ Pool& ThePool() {
     return *pool;
 }
 
+// Read without the pool's lock, written under it. The classes whose free list holds a
+// block: TENG_BlockTryAlloc takes the lock only where its class may have one (a block
+// freed by another thread meanwhile is missed, as if it came a moment later). And the
+// start of the pool's range, set once: whether a block lies in it needs no lock.
+std::atomic<std::uint64_t> g_freeClasses{0};
+std::atomic<std::uintptr_t> g_arenaBase{0};
+
 unsigned char* SpanAt(const Pool& pool, int i) { return pool.arena + static_cast<std::size_t>(i) * kRegionBytes; }
 
 // Reserves the arena on first use; false when the kernel refuses it.
@@ -117,6 +142,7 @@ bool HaveArena(Pool& pool) {
     madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
 #endif
     pool.arena = reinterpret_cast<unsigned char*>(aligned);
+    g_arenaBase.store(aligned, std::memory_order_release);
     // Spans not handed out are off limits until they are.
     TENG_POOL_POISON(pool.arena, bytes);
     return true;
@@ -191,8 +217,20 @@ void GiveBackSpans(Pool& pool, int first, int n) {
 void PushFree(Pool& pool, std::uint32_t c, unsigned char* block) {
     TENG_POOL_UNPOISON(block, sizeof(FreeBlock));
     reinterpret_cast<FreeBlock*>(block)->next = pool.freeList[c];
+    if (!pool.freeList[c])
+        g_freeClasses.store(g_freeClasses.load(std::memory_order_relaxed) | (std::uint64_t{1} << c), std::memory_order_relaxed);
     pool.freeList[c] = reinterpret_cast<FreeBlock*>(block);
     TENG_POOL_POISON(block, SizeClasses().size[c]);
+}
+
+// The first block of the free list of class c, taken off it (the list holds one).
+FreeBlock* PopFree(Pool& pool, std::uint32_t c) {
+    FreeBlock* f = pool.freeList[c];
+    TENG_POOL_UNPOISON(f, sizeof(FreeBlock));
+    pool.freeList[c] = f->next;
+    if (!f->next)
+        g_freeClasses.store(g_freeClasses.load(std::memory_order_relaxed) & ~(std::uint64_t{1} << c), std::memory_order_relaxed);
+    return f;
 }
 
 // The bytes from at to end become free blocks of the largest classes that fit
@@ -215,10 +253,8 @@ void FreeRest(Pool& pool, unsigned char* at, const unsigned char* end) {
 unsigned char* SplitLarger(Pool& pool, std::uint32_t c) {
     const Classes& classes = SizeClasses();
     for (std::uint32_t k = c + 1; k < classes.count; ++k) {
-        FreeBlock* f = pool.freeList[k];
-        if (!f) continue;
-        TENG_POOL_UNPOISON(f, sizeof(FreeBlock));
-        pool.freeList[k] = f->next;
+        if (!pool.freeList[k]) continue;
+        FreeBlock* f = PopFree(pool, k);
         TENG_POOL_POISON(f, sizeof(FreeBlock));
         unsigned char* b = reinterpret_cast<unsigned char*>(f);
         FreeRest(pool, b + classes.size[c], b + classes.size[k]);
@@ -233,11 +269,7 @@ unsigned char* SplitLarger(Pool& pool, std::uint32_t c) {
 unsigned char* TakeBlock(Pool& pool, std::uint32_t c) {
     const Classes& classes = SizeClasses();
     const std::size_t size = classes.size[c];
-    if (FreeBlock* f = pool.freeList[c]) {
-        TENG_POOL_UNPOISON(f, sizeof(FreeBlock));
-        pool.freeList[c] = f->next;
-        return reinterpret_cast<unsigned char*>(f);
-    }
+    if (pool.freeList[c]) return reinterpret_cast<unsigned char*>(PopFree(pool, c));
     if (static_cast<std::size_t>(pool.end - pool.bump) < size) {
         if (unsigned char* b = SplitLarger(pool, c)) return b;
         const int span = TakeSpans(pool, 1, true);
@@ -426,10 +458,12 @@ TENG_SIMPLIFY_CODE void* TENG_BlockAlloc(std::size_t bytes) {
 
 TENG_SIMPLIFY_CODE void* TENG_BlockTryAlloc(std::size_t bytes) {
     if (IsLarge(bytes)) return nullptr;
-    Pool& pool = ThePool();
-    std::lock_guard<std::mutex> hold(pool.lock);
     const Classes& classes = SizeClasses();
     const std::uint32_t c = classes.Of(sizeof(Header) + bytes);
+    // No free block of the class: no need of the lock to say so.
+    if (!(g_freeClasses.load(std::memory_order_relaxed) & (std::uint64_t{1} << c))) return nullptr;
+    Pool& pool = ThePool();
+    std::lock_guard<std::mutex> hold(pool.lock);
     if (!pool.freeList[c]) return nullptr;
     unsigned char* b = TakeBlock(pool, c);
     ++pool.counts.pooledBlocks;
@@ -437,11 +471,9 @@ TENG_SIMPLIFY_CODE void* TENG_BlockTryAlloc(std::size_t bytes) {
 }
 
 TENG_SIMPLIFY_CODE bool TENG_BlockOwns(const void* block) {
-    Pool& pool = ThePool();
-    std::lock_guard<std::mutex> hold(pool.lock);
     const auto at = reinterpret_cast<std::uintptr_t>(block);
-    const auto base = reinterpret_cast<std::uintptr_t>(pool.arena);
-    return pool.arena && at >= base && at < base + kMostRegionBytes;
+    const std::uintptr_t base = g_arenaBase.load(std::memory_order_acquire);
+    return base != 0 && at >= base && at - base < kMostRegionBytes;
 }
 
 TENG_SIMPLIFY_CODE void TENG_BlockFree(void* block) {
