@@ -115,16 +115,23 @@ TENG_SIMPLIFY_CODE int GroupLevels(TENG_PoolVector<BoxNode>& nodes, int from, in
 }
 
 TENG_SIMPLIFY_CODE int BuildTree(TreeWork& w, int first, int last, double margin) {
-    std::vector<int> roots;
-    for (int s = first; s <= last; ++s) {
+    // The tree of one spath: its root, or -1 for a spath without segments.
+    auto spathTree = [&](int s) {
         const TENG_SpathHead& h = w.set->Head(s);
-        if (h.nsegs <= 0) continue;
+        if (h.nsegs <= 0) return -1;
         const int from = static_cast<int>(w.nodes.size());
         for (int k = 0; k < h.nsegs; ++k)
             w.nodes.push_back({-1, 0, s, k, SegmentBox(*w.set, h.first_seg + k, margin)});
         const int to = static_cast<int>(w.nodes.size());
         const int fanout = h.nsegs <= 24 ? std::max(h.nsegs, 2) : 2;
-        roots.push_back(GroupLevels(w.nodes, from, to, fanout));
+        return GroupLevels(w.nodes, from, to, fanout);
+    };
+    // A single spath's tree is the whole tree (the small sets have a tree per spath).
+    if (first == last) return spathTree(first);
+    std::vector<int> roots;
+    for (int s = first; s <= last; ++s) {
+        const int root = spathTree(s);
+        if (root >= 0) roots.push_back(root);
     }
     if (roots.empty()) return -1;
     if (roots.size() == 1) return roots[0];
@@ -2086,18 +2093,23 @@ TENG_SIMPLIFY_CODE void Fingerprint(const TENG_Geometry& g, std::uint64_t& h1, s
 }  // namespace crossings_kept
 
 TENG_SIMPLIFY_CODE int direction_sector(const TENG_Point* v, int count, double D2, double& start, double& end) {
-    std::vector<double> a;
-    for (int i = 0; i < count; ++i) {
+    if (count <= 0) return 0;
+    // The angles, in place for the few directions of a cubic's control points.
+    double onStack[8];
+    std::vector<double> more;
+    if (count > 8) more.resize(static_cast<std::size_t>(count));
+    double* const a = count > 8 ? more.data() : onStack;
+    const std::size_t n = static_cast<std::size_t>(count);
+    for (std::size_t i = 0; i < n; ++i) {
         if (TENG_Len2(v[i]) < D2) return 0;
         if (std::fabs(v[i].x) < 1e-20 && std::fabs(v[i].y) < 1e-20) return 0;
-        a.push_back(Angle(v[i]));
+        a[i] = Angle(v[i]);
     }
-    if (a.empty()) return 0;
-    std::sort(a.begin(), a.end());
+    std::sort(a, a + n);
     // The smallest sector holding all directions is the complement of the largest gap.
-    double bestGap = a.front() + 2 * kPi - a.back();
+    double bestGap = a[0] + 2 * kPi - a[n - 1];
     std::size_t at = 0;
-    for (std::size_t i = 1; i < a.size(); ++i) {
+    for (std::size_t i = 1; i < n; ++i) {
         const double gap = a[i] - a[i - 1];
         if (gap > bestGap) {
             bestGap = gap;
@@ -2105,7 +2117,7 @@ TENG_SIMPLIFY_CODE int direction_sector(const TENG_Point* v, int count, double D
         }
     }
     start = a[at];
-    end = at == 0 ? a.back() : a[at - 1];
+    end = at == 0 ? a[n - 1] : a[at - 1];
     if (end < start) start -= 2 * kPi;
     return 1;
 }
@@ -2583,7 +2595,11 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
         return;
     }
     const bool useTrees = n >= 2 || (n == 1 && set.Head(0).nsegs >= 8);
-    std::vector<int> roots(static_cast<std::size_t>(n), -1);
+    // Kept from call to call (a list per call is an allocation of its own for a few entries).
+    struct SpathRootsTag {};
+    TENG_KeptVector<int, SpathRootsTag, (std::size_t{64} << 10)> keptRoots;
+    std::vector<int>& roots = *keptRoots;
+    roots.assign(static_cast<std::size_t>(n), -1);
     if (useTrees) {
         roomForTrees();
         for (int s = 0; s < n; ++s) roots[static_cast<std::size_t>(s)] = BuildTree(w, s, s, margin);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numeric>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -70,9 +71,72 @@ void SetSidePos(TENG_Crossing& c, int side, const TENG_Position& p, TENG_Point x
     c.xy[side] = xy;
 }
 
+// The work lists of the graph, kept from one graph to the next while each holds no more than
+// a small block: a small graph, built call after call, then takes no storage afresh for them.
+// Larger lists go back when the graph is built, as lists made for it would.
+constexpr std::size_t kGraphKeptBytes = std::size_t{8} << 10;
+struct GraphLists {
+    TENG_WorkVector<TENG_RecordEnd> byPlace;
+    TENG_WorkVector<char> projectedRec, nodeOverlap, unitedFlag, spathHasEnds, isClass;
+    TENG_WorkVector<int> nodeOfRec, nodeCrossDir, parent, edgeFirst, edgeCount, classOf, finalOf, endStart, recOfFinal,
+        atOneNode, fill, rootOfFinal;
+    TENG_WorkVector<TENG_Point> nodePoint;
+    TENG_WorkVector<std::pair<int, int>> nodeEnds, kept;
+    TENG_WorkVector<std::pair<double, std::pair<int, int>>> sorted;
+
+    // Empties every list; gives back the storage of those that hold more than a small block.
+    void Done() {
+        auto done = [](auto& v) {
+            using V = std::remove_reference_t<decltype(v)>;
+            if (v.capacity() * sizeof(typename V::value_type) > kGraphKeptBytes)
+                V().swap(v);
+            else
+                v.clear();
+        };
+        done(byPlace);
+        for (auto* v : {&projectedRec, &nodeOverlap, &unitedFlag, &spathHasEnds, &isClass}) done(*v);
+        for (auto* v : {&nodeOfRec, &nodeCrossDir, &parent, &edgeFirst, &edgeCount, &classOf, &finalOf, &endStart,
+                        &recOfFinal, &atOneNode, &fill, &rootOfFinal})
+            done(*v);
+        done(nodePoint);
+        done(nodeEnds);
+        done(kept);
+        done(sorted);
+    }
+};
+
+// Lends the kept lists to one graph, empty, and takes them back when it is built; a graph built
+// meanwhile (none is, but nothing relies on it) makes lists of its own.
+class LentGraphLists {
+public:
+    LentGraphLists() : m_lists(Slot() ? Slot() : new GraphLists) { Slot() = nullptr; }
+    ~LentGraphLists() {
+        m_lists->Done();
+        if (!Slot())
+            Slot() = m_lists;
+        else
+            delete m_lists;
+    }
+    LentGraphLists(const LentGraphLists&) = delete;
+    LentGraphLists& operator=(const LentGraphLists&) = delete;
+    GraphLists* operator->() { return m_lists; }
+
+private:
+    // A plain pointer: set up before the program runs, and never torn down.
+    static GraphLists*& Slot() {
+        static GraphLists* kept = nullptr;
+        return kept;
+    }
+    GraphLists* m_lists;
+};
+
+// Over storage of the caller's (a kept list).
 struct UnionFind {
-    TENG_WorkVector<int> parent;
-    explicit UnionFind(std::size_t n = 0) : parent(n) { std::iota(parent.begin(), parent.end(), 0); }
+    TENG_WorkVector<int>& parent;
+    UnionFind(TENG_WorkVector<int>& storage, std::size_t n) : parent(storage) {
+        parent.resize(n);
+        std::iota(parent.begin(), parent.end(), 0);
+    }
     int Find(int x) {
         while (parent[static_cast<std::size_t>(x)] != x) {
             parent[static_cast<std::size_t>(x)] = parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(x)])];
@@ -106,8 +170,18 @@ TENG_SIMPLIFY_CODE void ReconcileClusters(TENG_SpathSet& set, double D, const TE
         const TENG_Crossing& c = set.Crossing(e.rec);
         return c.cldl != -2 && (e.side == 0 || c.spath[0] == c.spath[1]);
     };
-    TENG_WorkVector<std::size_t> members;
-    members.reserve(6);
+    // At most six members, in place.
+    struct Members {
+        std::size_t at[6];
+        std::size_t count = 0;
+        std::size_t size() const { return count; }
+        const std::size_t* begin() const { return at; }
+        const std::size_t* end() const { return at + count; }
+        std::size_t operator[](std::size_t k) const { return at[k]; }
+        std::size_t front() const { return at[0]; }
+        std::size_t back() const { return at[count - 1]; }
+        void push_back(std::size_t v) { at[count++] = v; }
+    } members;
     std::size_t i = 0;
     while (i < ends.size()) {
         if (!active(ends[i])) {
@@ -117,7 +191,8 @@ TENG_SIMPLIFY_CODE void ReconcileClusters(TENG_SpathSet& set, double D, const TE
         const TENG_RecordEnd& e = ends[i];
         const TENG_Crossing& ce = set.Crossing(e.rec);
         const int other = ce.spath[1 - e.side];
-        members.assign(1, i);
+        members.count = 0;
+        members.push_back(i);
         std::size_t j = i + 1;
         for (; j < ends.size() && members.size() < 6; ++j) {
             if (ends[j].spath != e.spath) break;
@@ -521,7 +596,6 @@ int RepresentativeOf(const TENG_WorkVector<int>& members, const TENG_WorkVector<
 TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const TENG_WorkVector<int>& edgeFirst, const TENG_WorkVector<int>& edgeCount,
                        const TENG_WorkVector<int>& nodeOf) {
     const int ne = set.edges.count;
-    UnionFind uf(static_cast<std::size_t>(ne));
     auto root = [&](int n) { return n < 0 ? n : nodeOf[static_cast<std::size_t>(n)]; };
     auto midPos = [&](const TENG_Edge& e) {
         const double a = TENG_NormalisedPosition(set, e.spath, {e.start_seg, e.start_piece, e.start_l});
@@ -536,10 +610,16 @@ TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const TENG_WorkVec
         return p > s || p < e;
     };
     bool any = false;
+    // Nothing to do without overlap pairs (most graphs have none): no list is made then.
+    bool anyPair = false;
+    for (int i = 0; i + 1 < set.crossings.count && !anyPair; ++i) anyPair = TENG_StartsOverlapPair(set, i);
+    if (!anyPair) return;
     TENG_WorkVector<int> pairs;
     TENG_WorkVector<char> inPair;
     OverlapPairs(set, pairs, inPair);
     if (pairs.empty()) return;
+    TENG_WorkVector<int> ufStorage;
+    UnionFind uf(ufStorage, static_cast<std::size_t>(ne));
     // The edges of the spaths in overlaps by their middle places, spath by spath.
     const std::size_t nsp = edgeFirst.size();
     TENG_WorkVector<int> midStart(nsp + 1, 0);
@@ -697,9 +777,10 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
             set.Crossing(i + 1).partner = i;
         }
     }
+    LentGraphLists lists;
     // Both ends of every record by place, for all the steps below that go along the spaths: the
     // places of the records stay as they are until the graph's own ends are separated.
-    TENG_WorkVector<TENG_RecordEnd> byPlace;
+    TENG_WorkVector<TENG_RecordEnd>& byPlace = lists->byPlace;
     ListRecordEnds(set, 0, found, byPlace);
     if (found > 0) ReconcileClusters(set, D, byPlace);
     if (join_band_crossings(set, tol, D, byPlace.data(), byPlace.size()) > 0) {
@@ -732,14 +813,16 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
         if (c.cldl == -2) continue;
         ends.push_back({r.rec, r.spath, -1, static_cast<std::int16_t>(r.side), IsOverlapDir(c.dir), r.pos});
     }
-    TENG_WorkVector<TENG_RecordEnd>().swap(byPlace);
+    // Given back now unless kept: it is not needed any more.
+    if (byPlace.capacity() * sizeof(TENG_RecordEnd) > kGraphKeptBytes) TENG_WorkVector<TENG_RecordEnd>().swap(byPlace);
     const std::size_t ownCount = ends.size();
     TENG_WorkVector<ProjectedPlace> places;
     if (!ProjectOverlapEnds(set, ends, places, D)) {
         GLIB_Trace(GLIB_TRACE_ERROR, "TOO MANY ENDS IN OVERLAPS", "TENG_Graph", __LINE__);
         return 0;
     }
-    TENG_WorkVector<char> projectedRec(static_cast<std::size_t>(nc), 0);
+    TENG_WorkVector<char>& projectedRec = lists->projectedRec;
+    projectedRec.assign(static_cast<std::size_t>(nc), 0);
     for (const GraphEnd& e : ends)
         if (e.side == 2) projectedRec[static_cast<std::size_t>(e.rec)] = 1;
     // The projected ends by place, merged into the records' own ends.
@@ -770,11 +853,12 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
         }
     }
     // Nodes: one per crossing.
-    TENG_WorkVector<int> nodeOfRec(static_cast<std::size_t>(nc), -1);
+    TENG_WorkVector<int>& nodeOfRec = lists->nodeOfRec;
+    nodeOfRec.assign(static_cast<std::size_t>(nc), -1);
     int nnodes = 0;
-    TENG_WorkVector<int> nodeCrossDir;
-    TENG_WorkVector<char> nodeOverlap;
-    TENG_WorkVector<TENG_Point> nodePoint;
+    TENG_WorkVector<int>& nodeCrossDir = lists->nodeCrossDir;
+    TENG_WorkVector<char>& nodeOverlap = lists->nodeOverlap;
+    TENG_WorkVector<TENG_Point>& nodePoint = lists->nodePoint;
     // At most one node per record: room for them at once rather than growing to it.
     nodeCrossDir.reserve(static_cast<std::size_t>(nc));
     nodeOverlap.reserve(static_cast<std::size_t>(nc));
@@ -789,8 +873,9 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
             nodePoint.push_back(c.xy[0]);
         }
     }
-    UnionFind uf(static_cast<std::size_t>(nnodes));
-    TENG_WorkVector<char> unitedFlag(static_cast<std::size_t>(nnodes), 0);
+    UnionFind uf(lists->parent, static_cast<std::size_t>(nnodes));
+    TENG_WorkVector<char>& unitedFlag = lists->unitedFlag;
+    unitedFlag.assign(static_cast<std::size_t>(nnodes), 0);
 
     // Room for the whole graph at once: tables that grow entry by entry copy
     // themselves to fresh storage each time they fill.
@@ -816,9 +901,13 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     };
 
     // Edges, spath by spath.
-    TENG_WorkVector<int> edgeFirst(static_cast<std::size_t>(set.nspaths), 0), edgeCount(static_cast<std::size_t>(set.nspaths), 0);
+    TENG_WorkVector<int>& edgeFirst = lists->edgeFirst;
+    TENG_WorkVector<int>& edgeCount = lists->edgeCount;
+    TENG_WorkVector<char>& spathHasEnds = lists->spathHasEnds;
+    edgeFirst.assign(static_cast<std::size_t>(set.nspaths), 0);
+    edgeCount.assign(static_cast<std::size_t>(set.nspaths), 0);
+    spathHasEnds.assign(static_cast<std::size_t>(set.nspaths), 0);
     std::size_t k = 0;
-    TENG_WorkVector<char> spathHasEnds(static_cast<std::size_t>(set.nspaths), 0);
     while (k < ends.size()) {
         std::size_t j = k;
         while (j < ends.size() && ends[j].spath == ends[k].spath) ++j;
@@ -925,8 +1014,10 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     }
 
     // Node classes.
-    TENG_WorkVector<int> classOf(static_cast<std::size_t>(nnodes));
-    TENG_WorkVector<char> isClass(static_cast<std::size_t>(nnodes), 0);
+    TENG_WorkVector<int>& classOf = lists->classOf;
+    TENG_WorkVector<char>& isClass = lists->isClass;
+    classOf.resize(static_cast<std::size_t>(nnodes));
+    isClass.assign(static_cast<std::size_t>(nnodes), 0);
     for (int n = 0; n < nnodes; ++n) {
         classOf[static_cast<std::size_t>(n)] = uf.Find(n);
         if (unitedFlag[static_cast<std::size_t>(n)] || nodeOverlap[static_cast<std::size_t>(n)])
@@ -937,7 +1028,8 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     // Coinciding edges of overlap stretches.
     GroupOverlapEdges(set, edgeFirst, edgeCount, classOf);
     // Final node numbering: roots in index order.
-    TENG_WorkVector<int> finalOf(static_cast<std::size_t>(nnodes), -1);
+    TENG_WorkVector<int>& finalOf = lists->finalOf;
+    finalOf.assign(static_cast<std::size_t>(nnodes), -1);
     int nfinal = 0;
     for (int n = 0; n < nnodes; ++n)
         if (classOf[static_cast<std::size_t>(n)] == n) finalOf[static_cast<std::size_t>(n)] = nfinal++;
@@ -945,7 +1037,8 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
         finalOf[static_cast<std::size_t>(n)] = finalOf[static_cast<std::size_t>(classOf[static_cast<std::size_t>(n)])];
     // The edges' nodes renumbered, and the ends at each node counted, in one pass over the edges;
     // a node that keeps its number is not written again.
-    TENG_WorkVector<int> endStart(static_cast<std::size_t>(nfinal) + 1, 0);
+    TENG_WorkVector<int>& endStart = lists->endStart;
+    endStart.assign(static_cast<std::size_t>(nfinal) + 1, 0);
     for (int e = 0; e < set.edges.count; ++e) {
         TENG_Edge& ed = set.Edge(e);
         if (ed.start_node >= 0) {
@@ -959,7 +1052,8 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
             ++endStart[static_cast<std::size_t>(f) + 1];
         }
     }
-    TENG_WorkVector<int> recOfFinal(static_cast<std::size_t>(nfinal), -1);
+    TENG_WorkVector<int>& recOfFinal = lists->recOfFinal;
+    recOfFinal.assign(static_cast<std::size_t>(nfinal), -1);
     for (int i = 0; i < nc; ++i) {
         TENG_Crossing& c = set.Crossing(i);
         if (c.cldl != -2 && nodeOfRec[static_cast<std::size_t>(i)] >= 0) {
@@ -971,10 +1065,12 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     // The ends at each node (edge, -1 for its start, 1 for its end), by edge; the edges that
     // start and end at one node are listed on the way, in order, for the loops below.
     for (int f = 0; f < nfinal; ++f) endStart[static_cast<std::size_t>(f) + 1] += endStart[static_cast<std::size_t>(f)];
-    TENG_WorkVector<std::pair<int, int>> nodeEnds(static_cast<std::size_t>(endStart[static_cast<std::size_t>(nfinal)]));
-    TENG_WorkVector<int> atOneNode;
+    TENG_WorkVector<std::pair<int, int>>& nodeEnds = lists->nodeEnds;
+    nodeEnds.resize(static_cast<std::size_t>(endStart[static_cast<std::size_t>(nfinal)]));
+    TENG_WorkVector<int>& atOneNode = lists->atOneNode;
     {
-        TENG_WorkVector<int> fill(endStart.begin(), endStart.end() - 1);
+        TENG_WorkVector<int>& fill = lists->fill;
+        fill.assign(endStart.begin(), endStart.end() - 1);
         for (int e = 0; e < set.edges.count; ++e) {
             const TENG_Edge& ed = set.Edge(e);
             if (ed.start_node >= 0) nodeEnds[static_cast<std::size_t>(fill[static_cast<std::size_t>(ed.start_node)]++)] = {e, -1};
@@ -982,9 +1078,10 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
             if (ed.start_node >= 0 && ed.start_node == ed.end_node) atOneNode.push_back(e);
         }
     }
-    TENG_WorkVector<std::pair<int, int>> kept;
-    TENG_WorkVector<std::pair<double, std::pair<int, int>>> sorted;
-    TENG_WorkVector<int> rootOfFinal(static_cast<std::size_t>(nfinal));
+    TENG_WorkVector<std::pair<int, int>>& kept = lists->kept;
+    TENG_WorkVector<std::pair<double, std::pair<int, int>>>& sorted = lists->sorted;
+    TENG_WorkVector<int>& rootOfFinal = lists->rootOfFinal;
+    rootOfFinal.resize(static_cast<std::size_t>(nfinal));
     for (int n = 0; n < nnodes; ++n)
         if (classOf[static_cast<std::size_t>(n)] == n) rootOfFinal[static_cast<std::size_t>(finalOf[static_cast<std::size_t>(n)])] = n;
     for (int f = 0; f < nfinal; ++f) {
