@@ -246,9 +246,10 @@ TENG_SIMPLIFY_CODE void SetLineReach(TreeWork& w, double extent) {
     w.lineReach = 2 * D + 1e3 * w.tol.eps + 1e-9 * extent;
     if (!std::isfinite(w.lineReach)) w.lineReach = std::numeric_limits<double>::infinity();
 }
-TENG_SIMPLIFY_CODE void SetLineReach(TreeWork& w, const std::vector<int>& roots) {
+TENG_SIMPLIFY_CODE void SetLineReach(TreeWork& w, const int* roots, std::size_t n) {
     double extent = 0;
-    for (int r : roots) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const int r = roots[i];
         if (r < 0) continue;
         const TENG_Box& b = w.nodes[static_cast<std::size_t>(r)].box;
         extent = std::max({extent, std::fabs(b.xmin), std::fabs(b.xmax), std::fabs(b.ymin), std::fabs(b.ymax)});
@@ -2582,7 +2583,7 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
         {
             std::vector<int> treeRoots;
             for (const Tree& t : trees) treeRoots.push_back(t.root);
-            SetLineReach(w, treeRoots);
+            SetLineReach(w, treeRoots.data(), treeRoots.size());
         }
         for (std::size_t t = 0; t < trees.size(); ++t) {
             if (!trees[t].range) SelfTest(w, trees[t].root);
@@ -2595,16 +2596,17 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
         return;
     }
     const bool useTrees = n >= 2 || (n == 1 && set.Head(0).nsegs >= 8);
-    // Kept from call to call (a list per call is an allocation of its own for a few entries).
-    struct SpathRootsTag {};
-    TENG_KeptVector<int, SpathRootsTag, (std::size_t{64} << 10)> keptRoots;
-    std::vector<int>& roots = *keptRoots;
-    roots.assign(static_cast<std::size_t>(n), -1);
+    // On the stack for a few spaths (a list of its own would be an allocation per call).
+    int rootsOnStack[32] = {};
+    std::vector<int> rootsMore;
+    if (n > 32) rootsMore.resize(static_cast<std::size_t>(n));
+    int* const roots = n > 32 ? rootsMore.data() : rootsOnStack;
+    for (int s = 0; s < n; ++s) roots[s] = -1;
     if (useTrees) {
         roomForTrees();
         for (int s = 0; s < n; ++s) roots[static_cast<std::size_t>(s)] = BuildTree(w, s, s, margin);
     }
-    SetLineReach(w, roots);
+    SetLineReach(w, roots, static_cast<std::size_t>(n));
     for (int j = 0; j < n; ++j) {
         const int rj = RangeOf(ranges, j);
         const TENG_SpathHead& hj = set.Head(j);

@@ -85,7 +85,7 @@ struct GraphLists {
     TENG_WorkVector<std::pair<double, std::pair<int, int>>> sorted;
 
     // Empties every list; gives back the storage of those that hold more than a small block.
-    void Done() {
+    TENG_SIMPLIFY_CODE void Done() {
         auto done = [](auto& v) {
             using V = std::remove_reference_t<decltype(v)>;
             if (v.capacity() * sizeof(typename V::value_type) > kGraphKeptBytes)
@@ -109,11 +109,13 @@ struct GraphLists {
 // meanwhile (none is, but nothing relies on it) makes lists of its own.
 class LentGraphLists {
 public:
-    LentGraphLists() : m_lists(Slot() ? Slot() : new GraphLists) { Slot() = nullptr; }
-    ~LentGraphLists() {
+    TENG_SIMPLIFY_CODE LentGraphLists() : m_lists(Kept().lent ? new GraphLists : &Kept().lists) {
+        if (m_lists == &Kept().lists) Kept().lent = true;
+    }
+    TENG_SIMPLIFY_CODE ~LentGraphLists() {
         m_lists->Done();
-        if (!Slot())
-            Slot() = m_lists;
+        if (m_lists == &Kept().lists)
+            Kept().lent = false;
         else
             delete m_lists;
     }
@@ -122,10 +124,13 @@ public:
     GraphLists* operator->() { return m_lists; }
 
 private:
-    // A plain pointer: set up before the program runs, and never torn down.
-    static GraphLists*& Slot() {
-        static GraphLists* kept = nullptr;
-        return kept;
+    struct Keeper {
+        GraphLists lists;
+        bool lent = false;
+    };
+    static Keeper& Kept() {
+        static Keeper keeper;
+        return keeper;
     }
     GraphLists* m_lists;
 };

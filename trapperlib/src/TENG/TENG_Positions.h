@@ -115,17 +115,11 @@ void TENG_SortByPlace(T* items, std::size_t n, int nspaths, SpathOf spathOf, Pla
             *q = v;
         }
     };
-    // Work storage: three lists of n indices and the spaths' starts in one block, on the
-    // stack for a short list (those of a small analysis), and the places as floats.
+    // Work storage: three lists of n indices and the spaths' starts in one block.
     const std::size_t ns = nspaths > 0 ? static_cast<std::size_t>(nspaths) : 0;
-    const bool insertion = n <= 16 || nspaths <= 0;
-    const std::size_t need = insertion ? n : 3 * n + 1 + ns + 1;
-    constexpr std::size_t kOnStack = 384;
-    int onStack[kOnStack];
-    TENG_WorkVector<int> scratch;
-    if (need > kOnStack) scratch.resize(need);
-    int* const order = need > kOnStack ? scratch.data() : onStack;
-    if (insertion) {
+    TENG_WorkVector<int> scratch(3 * n + 1 + ns + 1);
+    int* const order = scratch.data();
+    if (n <= 16 || nspaths <= 0) {
         for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<int>(i);
         insertionSort(order, order + n, before);
     } else {
@@ -138,17 +132,15 @@ void TENG_SortByPlace(T* items, std::size_t n, int nspaths, SpathOf spathOf, Pla
         // spath, which `less` orders by place first, and a float that is smaller belongs to a
         // smaller place (rounding keeps the order), so that two items need `less` only where
         // their floats are equal. A compact list of them is at hand where the items are not.
-        float keyOnStack[kOnStack / 3];
-        TENG_WorkVector<float> keyList;
-        if (n > kOnStack / 3) keyList.resize(n);
-        float* const key = n > kOnStack / 3 ? keyList.data() : keyOnStack;
+        TENG_WorkVector<float> key;
+        key.reserve(n);
         for (std::size_t i = 0; i < n; ++i) ++spathStart[static_cast<std::size_t>(spathOf(items[i])) + 1];
         for (std::size_t s = 0; s < ns; ++s) spathStart[s + 1] += spathStart[s];
         for (std::size_t i = 0; i < n; ++i) {
             const std::size_t sp = static_cast<std::size_t>(spathOf(items[i]));
             const int count = spathStart[sp + 1] - spathStart[sp];
             const double place = placeOf(items[i]);
-            key[i] = static_cast<float>(place);
+            key.push_back(static_cast<float>(place));
             const double x = place * count;
             int b = x > 0 ? (x < count ? static_cast<int>(x) : count - 1) : 0;
             b += spathStart[sp];
