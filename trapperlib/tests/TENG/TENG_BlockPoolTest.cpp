@@ -404,82 +404,6 @@ TEST(TENG_BlockPool, LargerFreeBlocksAreCutBeforeAFreshSpan) {
     for (unsigned char* p : blocks) TENG_BlockFree(p);
 }
 
-// The rest of a larger free block cut for a smaller one is free blocks of the
-// classes below: a block taken only where the pool holds a free one of its size
-// finds them there, as it finds a block freed the usual way, and not again once
-// taken.
-TEST(TENG_BlockPool, RestsOfACutBlockServeBlocksFromHeldMemory) {
-    constexpr std::size_t kLarge = 1800000, kSmall = 100000;
-    // Blocks of the small class until the pool holds no free one of it.
-    std::vector<void*> drained;
-    while (void* p = TENG_BlockTryAlloc(kSmall)) drained.push_back(p);
-    void* large = TENG_BlockAlloc(kLarge);
-    ASSERT_NE(large, nullptr);
-    ASSERT_TRUE(TENG_BlockOwns(large));
-    TENG_BlockFree(large);
-    // The region's room and the free blocks of its class used up, a block of the
-    // small class is cut from a larger free one; its rest is free blocks again.
-    std::vector<void*> cut;
-    const std::size_t regions = TENG_BlockPoolState().regions;
-    for (int i = 0; i < 64 && TENG_BlockPoolState().regions == regions; ++i) cut.push_back(TENG_BlockAlloc(kSmall));
-    // Every class a cut rest holds serves a block from held memory, inside the pool.
-    std::vector<void*> rests;
-    for (std::size_t bytes = 64; bytes <= kSmall; bytes *= 2) {
-        void* p = TENG_BlockTryAlloc(bytes - 16);
-        if (!p) continue;
-        EXPECT_TRUE(TENG_BlockOwns(p)) << bytes;
-        Fill(p, bytes - 16, 5);
-        EXPECT_TRUE(Holds(p, bytes - 16, 5));
-        rests.push_back(p);
-    }
-    EXPECT_FALSE(rests.empty());
-    for (void* p : rests) TENG_BlockFree(p);
-    for (void* p : cut) TENG_BlockFree(p);
-    for (void* p : drained) TENG_BlockFree(p);
-}
-
-// Threads that take, try and give back blocks at once never share one: each finds
-// its bytes as it wrote them, and every block goes back.
-TEST(TENG_BlockPool, ThreadsTakeBlocksApart) {
-    const TENG_BlockPoolCounts before = TENG_BlockPoolState();
-    constexpr unsigned kThreads = 4;
-    std::vector<int> faults(kThreads, 0);
-    std::vector<std::thread> threads;
-    for (unsigned t = 0; t < kThreads; ++t) {
-        threads.emplace_back([t, &faults] {
-            struct Held {
-                void* p;
-                std::size_t bytes;
-                unsigned seed;
-            };
-            std::vector<Held> held;
-            auto giveBack = [&](const Held& h) {
-                if (!Holds(h.p, h.bytes, h.seed)) ++faults[t];
-                TENG_BlockFree(h.p);
-            };
-            for (unsigned i = 0; i < 3000; ++i) {
-                const std::size_t bytes = 16 + (i * 37 + t * 101) % 3000;
-                // Every third block only from held memory: freed blocks of the other threads.
-                void* p = i % 3 == 0 ? TENG_BlockTryAlloc(bytes) : TENG_BlockAlloc(bytes);
-                if (p) {
-                    const unsigned seed = t * 7919 + i;
-                    Fill(p, bytes, seed);
-                    held.push_back({p, bytes, seed});
-                }
-                if (held.size() > 24 || (i % 5 == 0 && !held.empty())) {
-                    giveBack(held.front());
-                    held.erase(held.begin());
-                }
-            }
-            for (const Held& h : held) giveBack(h);
-        });
-    }
-    for (std::thread& th : threads) th.join();
-    for (unsigned t = 0; t < kThreads; ++t) EXPECT_EQ(faults[t], 0) << t;
-    EXPECT_EQ(TENG_BlockPoolState().pooledBlocks, before.pooledBlocks);
-    EXPECT_EQ(TENG_BlockPoolState().heapBlocks, before.heapBlocks);
-}
-
 // Under the address sanitizer only the caller's bytes of a block are open: the
 // rest of its size class or of its spans, what a shrink cuts off and a freed
 // block are off limits, so that overruns and late uses are reported.
@@ -490,7 +414,10 @@ TEST(TENG_BlockPool, OnlyTheCallersBytesAreOpen) {
     struct Case {
         std::size_t bytes, shrunk, grown;
     };
-    const Case cases[] = {{100, 98, 112}, {5000, 4500, 5100}, {kSpan + 24, kSpan + 8, 2 * kSpan - 8}, {3 * kSpan - 8, kSpan + 24, 2 * kSpan}};
+    // Grown within its class short of the class's end: the byte behind a block that fills its
+    // class is the next block's, off limits only while that one is free (the engine keeps
+    // small work lists from call to call, so a neighbour may well be in use).
+    const Case cases[] = {{100, 98, 110}, {5000, 4500, 5100}, {kSpan + 24, kSpan + 8, 2 * kSpan - 8}, {3 * kSpan - 8, kSpan + 24, 2 * kSpan}};
     for (const Case& c : cases) {
         auto* p = static_cast<unsigned char*>(TENG_BlockAlloc(c.bytes));
         ASSERT_NE(p, nullptr);
@@ -605,4 +532,80 @@ TEST(TENG_BlockPool, SpansKeptApartStayWithinTwoOfTheMost) {
     EXPECT_EQ(Resident(), after);
     TENG_BlockFree(two);
     for (void* p : held) TENG_BlockFree(p);
+}
+
+// The rest of a larger free block cut for a smaller one is free blocks of the
+// classes below: a block taken only where the pool holds a free one of its size
+// finds them there, as it finds a block freed the usual way, and not again once
+// taken.
+TEST(TENG_BlockPool, RestsOfACutBlockServeBlocksFromHeldMemory) {
+    constexpr std::size_t kLarge = 1800000, kSmall = 100000;
+    // Blocks of the small class until the pool holds no free one of it.
+    std::vector<void*> drained;
+    while (void* p = TENG_BlockTryAlloc(kSmall)) drained.push_back(p);
+    void* large = TENG_BlockAlloc(kLarge);
+    ASSERT_NE(large, nullptr);
+    ASSERT_TRUE(TENG_BlockOwns(large));
+    TENG_BlockFree(large);
+    // The region's room and the free blocks of its class used up, a block of the
+    // small class is cut from a larger free one; its rest is free blocks again.
+    std::vector<void*> cut;
+    const std::size_t regions = TENG_BlockPoolState().regions;
+    for (int i = 0; i < 64 && TENG_BlockPoolState().regions == regions; ++i) cut.push_back(TENG_BlockAlloc(kSmall));
+    // Every class a cut rest holds serves a block from held memory, inside the pool.
+    std::vector<void*> rests;
+    for (std::size_t bytes = 64; bytes <= kSmall; bytes *= 2) {
+        void* p = TENG_BlockTryAlloc(bytes - 16);
+        if (!p) continue;
+        EXPECT_TRUE(TENG_BlockOwns(p)) << bytes;
+        Fill(p, bytes - 16, 5);
+        EXPECT_TRUE(Holds(p, bytes - 16, 5));
+        rests.push_back(p);
+    }
+    EXPECT_FALSE(rests.empty());
+    for (void* p : rests) TENG_BlockFree(p);
+    for (void* p : cut) TENG_BlockFree(p);
+    for (void* p : drained) TENG_BlockFree(p);
+}
+
+// Threads that take, try and give back blocks at once never share one: each finds
+// its bytes as it wrote them, and every block goes back.
+TEST(TENG_BlockPool, ThreadsTakeBlocksApart) {
+    const TENG_BlockPoolCounts before = TENG_BlockPoolState();
+    constexpr unsigned kThreads = 4;
+    std::vector<int> faults(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &faults] {
+            struct Held {
+                void* p;
+                std::size_t bytes;
+                unsigned seed;
+            };
+            std::vector<Held> held;
+            auto giveBack = [&](const Held& h) {
+                if (!Holds(h.p, h.bytes, h.seed)) ++faults[t];
+                TENG_BlockFree(h.p);
+            };
+            for (unsigned i = 0; i < 3000; ++i) {
+                const std::size_t bytes = 16 + (i * 37 + t * 101) % 3000;
+                // Every third block only from held memory: freed blocks of the other threads.
+                void* p = i % 3 == 0 ? TENG_BlockTryAlloc(bytes) : TENG_BlockAlloc(bytes);
+                if (p) {
+                    const unsigned seed = t * 7919 + i;
+                    Fill(p, bytes, seed);
+                    held.push_back({p, bytes, seed});
+                }
+                if (held.size() > 24 || (i % 5 == 0 && !held.empty())) {
+                    giveBack(held.front());
+                    held.erase(held.begin());
+                }
+            }
+            for (const Held& h : held) giveBack(h);
+        });
+    }
+    for (std::thread& th : threads) th.join();
+    for (unsigned t = 0; t < kThreads; ++t) EXPECT_EQ(faults[t], 0) << t;
+    EXPECT_EQ(TENG_BlockPoolState().pooledBlocks, before.pooledBlocks);
+    EXPECT_EQ(TENG_BlockPoolState().heapBlocks, before.heapBlocks);
 }
