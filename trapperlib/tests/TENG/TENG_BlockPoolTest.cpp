@@ -415,8 +415,8 @@ TEST(TENG_BlockPool, OnlyTheCallersBytesAreOpen) {
         std::size_t bytes, shrunk, grown;
     };
     // Grown within its class short of the class's end: the byte behind a block that fills its
-    // class is the next block's, off limits only while that one is free (the engine keeps
-    // small work lists from call to call, so a neighbour may well be in use).
+    // class is not the block's, and for the last block of the highest span it lies beyond the
+    // pool's range, where nothing is off limits.
     const Case cases[] = {{100, 98, 110}, {5000, 4500, 5100}, {kSpan + 24, kSpan + 8, 2 * kSpan - 8}, {3 * kSpan - 8, kSpan + 24, 2 * kSpan}};
     for (const Case& c : cases) {
         auto* p = static_cast<unsigned char*>(TENG_BlockAlloc(c.bytes));
