@@ -1344,6 +1344,9 @@ Built& KeptGrid() {
     static Built kept;
     return kept;
 }
+// True while KeptGrid holds a filled grid: a detection that finds none kept (nearly every
+// one) need not look.
+bool g_gridKept = false;
 
 // The grid of GridPairs for the segments inSet takes, its walks and its entries
 // (windowed cells not yet sorted). False when the sweep serves better. n is the
@@ -2106,7 +2109,13 @@ TENG_SIMPLIFY_CODE int direction_sector(const TENG_Point* v, int count, double D
         if (std::fabs(v[i].x) < 1e-20 && std::fabs(v[i].y) < 1e-20) return 0;
         a[i] = Angle(v[i]);
     }
-    std::sort(a, a + n);
+    // Sorted in place: a cubic's three directions (the finite coordinates give no NaN).
+    if (n > 8) {
+        std::sort(a, a + n);
+    } else {
+        for (std::size_t i = 1; i < n; ++i)
+            for (std::size_t j = i; j > 0 && a[j] < a[j - 1]; --j) std::swap(a[j], a[j - 1]);
+    }
     // The smallest sector holding all directions is the complement of the largest gap.
     double bestGap = a[0] + 2 * kPi - a[n - 1];
     std::size_t at = 0;
@@ -2320,7 +2329,10 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
     // A grid an earlier detection kept: the grid below takes it where it serves,
     // else it is given up.
     crossings_grid::Built keptGrid;
-    if (crossings_grid::KeptGrid().filled) std::swap(keptGrid, crossings_grid::KeptGrid());
+    if (crossings_grid::g_gridKept) {
+        if (crossings_grid::KeptGrid().filled) std::swap(keptGrid, crossings_grid::KeptGrid());
+        crossings_grid::g_gridKept = false;
+    }
     TreeWork w;
     // Box-tree nodes are kept from call to call.
     struct TreeNodesTag {};
@@ -2500,6 +2512,7 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
                 keptGrid.nspaths = n;
                 keptGrid.meetings = st.crossingGridMeetings;
                 std::swap(keptGrid, crossings_grid::KeptGrid());
+                crossings_grid::g_gridKept = true;
             }
             throw;
         }
