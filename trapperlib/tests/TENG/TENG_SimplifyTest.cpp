@@ -610,3 +610,82 @@ TEST_F(SimplifyTest, WindingsThatDisagreeAtANodeAreNotTraced) {
         EXPECT_NEAR(std::fabs(m.area), peer, 1e-4 * peer);
     }
 }
+
+namespace TENG_SimplifyTest_kept {
+// The graph of a set: its crossings, edges, nodes and node ends, entry by entry.
+struct GraphTables {
+    std::vector<unsigned char> crossings, edges, nodes, nodeEnds;
+    bool operator==(const GraphTables&) const = default;
+};
+std::vector<unsigned char> Bytes(const TENG_GVec& v) {
+    const auto* b = v.Data<unsigned char>();
+    return {b, b + static_cast<std::size_t>(v.count) * static_cast<std::size_t>(v.ElementSize())};
+}
+GraphTables GraphOf(const std::vector<TENG_Polygon>& polys) {
+    TENG_SpathSet s;
+    TENG_InitSet(s);
+    for (const TENG_Polygon& p : polys) TENG_AddPolygon(s, p);
+    const double eps = TENG_Engine().coordinateTolerance;
+    find_crossings(s, s.tol, eps, s.same_side_tol, s.opposite_side_tol, 1, 1, nullptr);
+    EXPECT_EQ(build_crossing_graph(s, s.tol, eps, 0.1 * s.tol, s.tol), 1);
+    // The graph agrees with itself: every end a node lists is an end of its edge at that
+    // node, and lies at the node (at its point for a single crossing, in its box for a
+    // merged node); a single crossing's node has the crossing's direction.
+    for (int n = 0; n < s.nodes.count; ++n) {
+        const TENG_Node& nd = s.Node(n);
+        for (int i = nd.first_end; i < nd.first_end + nd.nends; ++i) {
+            const TENG_NodeEnd& ne = s.NodeEnd(i);
+            const TENG_Edge& ed = s.Edge(ne.edge);
+            EXPECT_EQ(ne.dir == 1 ? ed.end_node : ed.start_node, n);
+            const TENG_Point p = ne.dir == 1 ? ed.end_xy : ed.start_xy;
+            const double slack = 1e-9 + (nd.merged ? std::hypot(nd.box.xmax - nd.box.xmin, nd.box.ymax - nd.box.ymin) : 1e-6);
+            EXPECT_LE(std::hypot(p.x - nd.xy.x, p.y - nd.xy.y), slack) << "node " << n;
+        }
+    }
+    for (int i = 0; i < s.crossings.count; ++i) {
+        const TENG_Crossing& c = s.Crossing(i);
+        if (c.cldl < 0) continue;
+        EXPECT_LT(c.cldl, s.nodes.count);
+        if (c.cldl >= s.nodes.count) continue;
+        const TENG_Node& nd = s.Node(c.cldl);
+        if (!nd.merged && nd.cross_dir != 0) {
+            EXPECT_EQ(nd.cross_dir, c.dir) << "crossing " << i;
+        }
+    }
+    for (int sp = 0; sp < s.nspaths; ++sp)
+        for (int e = s.Spath(sp).first_edge; e < s.Spath(sp).first_edge + s.Spath(sp).nedges; ++e) EXPECT_EQ(s.Edge(e).spath, sp);
+    return {Bytes(s.crossings), Bytes(s.edges), Bytes(s.nodes), Bytes(s.node_ends)};
+}
+// A star of n points stepping three on: every stroke crosses others.
+TENG_Polygon Star(int n, double r) {
+    TENG_Polygon p;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * 3.14159265358979323846 * static_cast<double>((3 * i) % n) / n;
+        p.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    return p;
+}
+}  // namespace TENG_SimplifyTest_kept
+
+// The graph keeps its work lists from one graph to the next: a graph built after others,
+// larger and smaller, with and without crossings, is the graph the same set gave before.
+TEST_F(SimplifyTest, GraphsAfterOtherGraphsAreTheSame) {
+    using namespace TENG_SimplifyTest_kept;
+    const std::vector<std::vector<TENG_Polygon>> sets = {
+        {Star(11, 10)},
+        {TENG_Rect(0, 0, 2, 2), TENG_Rect(1, 1, 3, 3), TENG_Rect(0.5, -1, 1.5, 4)},
+        {TENG_Rect(0, 0, 1, 1)},
+        {Star(1201, 100)},  // lists beyond what is kept
+        {Star(7, 5), TENG_Rect(-1, -1, 1, 1)},
+    };
+    std::vector<GraphTables> first;
+    for (const auto& polys : sets) first.push_back(GraphOf(polys));
+    for (std::size_t round = 0; round < 2; ++round) {
+        for (std::size_t k = 0; k < sets.size(); ++k) {
+            const std::size_t i = round == 0 ? sets.size() - 1 - k : (k * 3) % sets.size();
+            EXPECT_TRUE(GraphOf(sets[i]) == first[i]) << "set " << i << " round " << round;
+        }
+    }
+    EXPECT_FALSE(first[0].edges.empty());
+    EXPECT_FALSE(first[3].nodes.empty());
+}
