@@ -85,7 +85,7 @@ struct GraphLists {
     TENG_WorkVector<std::pair<double, std::pair<int, int>>> sorted;
 
     // Empties every list; gives back the storage of those that hold more than a small block.
-    TENG_SIMPLIFY_CODE void Done() {
+    void Done() {
         auto done = [](auto& v) {
             using V = std::remove_reference_t<decltype(v)>;
             if (v.capacity() * sizeof(typename V::value_type) > kGraphKeptBytes)
@@ -109,10 +109,10 @@ struct GraphLists {
 // meanwhile (none is, but nothing relies on it) makes lists of its own.
 class LentGraphLists {
 public:
-    TENG_SIMPLIFY_CODE LentGraphLists() : m_lists(Kept().lent ? new GraphLists : &Kept().lists) {
+    LentGraphLists() : m_lists(Kept().lent ? new GraphLists : &Kept().lists) {
         if (m_lists == &Kept().lists) Kept().lent = true;
     }
-    TENG_SIMPLIFY_CODE ~LentGraphLists() {
+    ~LentGraphLists() {
         m_lists->Done();
         if (m_lists == &Kept().lists)
             Kept().lent = false;
