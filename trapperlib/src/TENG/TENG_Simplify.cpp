@@ -73,11 +73,10 @@ TENG_SIMPLIFY_CODE int Analyse(TENG_SpathSet& src, int clipFlag, int ownFlag, co
     };
     {
         // The fewest overlap records that are too many: the detection may stop
-        // there, since the rest cannot change what follows. (The whole part of
-        // 0.75 * segs by truncation: it is the floor for a count, and for anything
-        // below 0 the 2001 holds; no call into the maths library for it.)
+        // there, since the rest cannot change what follows. (3 * segs) >> 2 is
+        // floor(0.75 * segs) for every int, without a call into the maths library.
         const long long fewest = std::max<long long>({401, 8LL * src.nspaths + 1,
-                                                      std::min<long long>(2LL * segs + 1, std::max<long long>(2001, static_cast<long long>(0.75 * segs) + 1))});
+                                                      std::min<long long>(2LL * segs + 1, std::max<long long>(2001, ((3LL * segs) >> 2) + 1))});
         TENG_EngineState& st = TENG_Engine();
         struct StopOff {
             TENG_EngineState& st;
