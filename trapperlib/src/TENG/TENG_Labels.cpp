@@ -17,13 +17,31 @@
 #include "TENG/TENG_CodePlace.h"
 #include "TENG/TENG_BandCrossing.h"
 #include "TENG/TENG_BmpBailOut.h"
+#include "TENG/TENG_CallArena.h"
 #include "TENG/TENG_EngineState.h"
 #include "TENG/TENG_KeptVector.h"
 #include "TENG/TENG_PathAna.h"
 #include "TENG/TENG_Positions.h"
 #include "TENG/TENG_TraceSources.h"
 
+TENG_SIMPLIFY_CODE void* TENG_CallArena::Allocate(TENG_CallArena* arena, std::size_t bytes) {
+    if (arena)
+        if (void* p = arena->Take(bytes)) return p;
+    return TENG_WorkAllocator<unsigned char>().allocate(bytes);
+}
+
+TENG_SIMPLIFY_CODE void TENG_CallArena::Free(TENG_CallArena* arena, void* p, std::size_t bytes) noexcept {
+    if (arena && arena->Owns(p))
+        arena->Give(p, bytes);
+    else
+        TENG_WorkAllocator<unsigned char>().deallocate(static_cast<unsigned char*>(p), bytes);
+}
+
 namespace {
+
+// The lists of one labelling, in its arena (see label_edges).
+template <class T>
+using LabelVector = TENG_ArenaVector<T>;
 
 struct Group {
     int nmembers = 0;
@@ -52,6 +70,7 @@ struct RayEntry {
 struct RayIndex {
     bool built = false;
     bool used = false;
+    bool kept = false;  // start and entries are the storage kept for the index (see RayIndexes)
     long long total = -1;   // segments of the set, counted at the first ray
     long long scanned = 0;  // segments looked at by rays without the index
     double lo = 0, scale = 0;
@@ -98,6 +117,26 @@ TENG_SIMPLIFY_CODE void SegmentRange(const TENG_SpathSet& set, const TENG_Segmen
     }
 }
 
+// The lists of the ray indexes kept from one labelling to the next (see RayIndexes).
+struct KeptRayStorage {
+    TENG_PoolVector<RayEntry> entries[2];  // for vertical [0] and horizontal [1] rays
+    TENG_PoolVector<int> start[2];
+    TENG_SIMPLIFY_CODE static KeptRayStorage& Get() {
+        static KeptRayStorage kept;
+        return kept;
+    }
+    // Index ix, for rays horizontal (1) or vertical (0), in the storage kept for it.
+    TENG_SIMPLIFY_CODE static void Take(RayIndex& ix, int horizontal) {
+        if (ix.kept) return;
+        ix.kept = true;
+        KeptRayStorage& k = Get();
+        ix.entries.swap(k.entries[horizontal]);
+        ix.start.swap(k.start[horizontal]);
+        ix.entries.clear();
+        ix.start.clear();
+    }
+};
+
 // From this many segments in the set on, rays that scan whole spaths may use extents.
 constexpr long long kExtentsFrom = 256;
 
@@ -108,8 +147,8 @@ struct RaySegmentsTag {};
 // Lists the segments of the groups by bucket, group by group in group order; a
 // group's spaths are members[first_member .. first_member + nmembers).
 template <class Groups>
-TENG_SIMPLIFY_CODE void BuildRayIndex(const TENG_SpathSet& set, const Groups& groups, const TENG_WorkVector<int>& members,
-                   const TENG_WorkVector<int>& groupOf, bool horizontal, double w, RayIndex& ix) {
+TENG_SIMPLIFY_CODE void BuildRayIndex(const TENG_SpathSet& set, const Groups& groups, const LabelVector<int>& members,
+                   const LabelVector<int>& groupOf, bool horizontal, double w, RayIndex& ix) {
     ix.built = true;
     ix.used = false;
     // Every segment's range and place, in the order of listing, found once for all the
@@ -169,6 +208,7 @@ TENG_SIMPLIFY_CODE void BuildRayIndex(const TENG_SpathSet& set, const Groups& gr
     }
     // Counted two places on, so that placing the entries moves each bucket's offset
     // to the start of the next.
+    KeptRayStorage::Take(ix, horizontal ? 1 : 0);
     ix.start.assign(static_cast<std::size_t>(nb) + 2, 0);
     int* start = ix.start.data();
     for (std::size_t i = 0; i < firstLast.size(); i += 2)
@@ -179,7 +219,7 @@ TENG_SIMPLIFY_CODE void BuildRayIndex(const TENG_SpathSet& set, const Groups& gr
     RayEntry* entries = ix.entries.data();
     for (std::size_t j = 0; j < segments.size(); ++j)
         for (int b = firstLast[2 * j]; b <= firstLast[2 * j + 1]; ++b) entries[start[b + 1]++] = segments[j];
-    ix.groupOf = groupOf;
+    ix.groupOf.assign(groupOf.begin(), groupOf.end());
     ix.used = true;
 }
 
@@ -270,10 +310,12 @@ TENG_SIMPLIFY_CODE inline double PlaceFromFirstEdge(double p, double p0) {
 // Its per-edge lists are work lists: on a first call, memory the pool holds already
 // serves them rather than fresh heap pages.
 struct EdgeStarts {
-    TENG_WorkVector<double> at;   // per edge
-    TENG_WorkVector<double> rel;  // per edge: its start relative to the first edge's start of its spath
-    TENG_WorkVector<int> bucketFirst;  // per spath: first entry in `bucket`, -1 without a table (empty: no tables)
-    TENG_WorkVector<int> bucket;       // per spath, per bucket b of nedges: the last edge whose rel is <= b / nedges
+    explicit EdgeStarts(TENG_CallArena* arena) : at(Alloc(arena)), rel(Alloc(arena)), bucketFirst(Alloc(arena)), bucket(Alloc(arena)) {}
+    static TENG_ArenaAllocator<char> Alloc(TENG_CallArena* arena) { return TENG_ArenaAllocator<char>(arena); }
+    LabelVector<double> at;   // per edge
+    LabelVector<double> rel;  // per edge: its start relative to the first edge's start of its spath
+    LabelVector<int> bucketFirst;  // per spath: first entry in `bucket`, -1 without a table (empty: no tables)
+    LabelVector<int> bucket;       // per spath, per bucket b of nedges: the last edge whose rel is <= b / nedges
     // Per segment (absolute index) of a spath with a table and at least kSegmentEdgesFrom
     // segments: the edges at its start and at its end ({-1, -1} when the wrap at the
     // spath's first edge lies within it); not set for other spaths.
@@ -401,12 +443,14 @@ TENG_SIMPLIFY_CODE inline std::uint64_t AlongRayKey(double x) {
 }
 
 struct RadixScratch {
-    TENG_WorkVector<std::uint64_t> keys, keys2;
-    TENG_WorkVector<std::uint32_t> idx2;
+    explicit RadixScratch(TENG_CallArena* arena)
+        : keys(TENG_ArenaAllocator<char>(arena)), keys2(TENG_ArenaAllocator<char>(arena)), idx2(TENG_ArenaAllocator<char>(arena)) {}
+    LabelVector<std::uint64_t> keys, keys2;
+    LabelVector<std::uint32_t> idx2;
 };
 
 // The order of the hits by x, hits of one x in their present order.
-TENG_SIMPLIFY_CODE void SortAlongRay(const TENG_WorkVector<TENG_BandCrossing>& hits, RadixScratch& rs, TENG_WorkVector<std::uint32_t>& order) {
+TENG_SIMPLIFY_CODE void SortAlongRay(const LabelVector<TENG_BandCrossing>& hits, RadixScratch& rs, LabelVector<std::uint32_t>& order) {
     const std::size_t n = hits.size();
     order.resize(n);
     rs.keys.resize(n);
@@ -443,12 +487,13 @@ TENG_SIMPLIFY_CODE void SortAlongRay(const TENG_WorkVector<TENG_BandCrossing>& h
 // half-width), for rays that scan whole groups: a ray looks only at the groups listed
 // in its bucket, in group order.
 struct GroupIndex {
+    explicit GroupIndex(TENG_CallArena* arena) : start(TENG_ArenaAllocator<char>(arena)), groups(TENG_ArenaAllocator<char>(arena)) {}
     bool built = false;
     bool used = false;
     double lo = 0, scale = 0;
     int nbuckets = 0;
-    TENG_WorkVector<int> start;   // nbuckets + 2 offsets: bucket b is [start[b], start[b + 1])
-    TENG_WorkVector<int> groups;
+    LabelVector<int> start;   // nbuckets + 2 offsets: bucket b is [start[b], start[b + 1])
+    LabelVector<int> groups;
 
     // As RayIndex::Bucket.
     int Bucket(double v) const {
@@ -507,19 +552,21 @@ TENG_SIMPLIFY_CODE void BuildGroupIndex(const Groups& groups, bool horizontal, d
 }
 
 struct LabelWork {
-    LabelWork() = default;
-    // Made out of line, in the simplifier's code section, as the rest of the labelling.
-    TENG_SIMPLIFY_CODE ~LabelWork() {}  // NOLINT(modernize-use-equals-default)
+    // The lists in `arena` (none: each of its own). Both made out of line, in the
+    // simplifier's code section, as the rest of the labelling.
+    [[gnu::noinline]] TENG_SIMPLIFY_CODE explicit LabelWork(TENG_CallArena* arena) : alloc(arena) {}
+    [[gnu::noinline]] TENG_SIMPLIFY_CODE ~LabelWork() {}  // NOLINT(modernize-use-equals-default)
     LabelWork(const LabelWork&) = delete;
     LabelWork& operator=(const LabelWork&) = delete;
 
+    TENG_ArenaAllocator<char> alloc;
     TENG_SpathSet* set = nullptr;
-    TENG_WorkVector<Group> groups;
-    TENG_WorkVector<int> members;
-    TENG_WorkVector<int> groupOf;  // per spath: its group index
+    LabelVector<Group> groups{alloc};
+    LabelVector<int> members{alloc};
+    LabelVector<int> groupOf{alloc};  // per spath: its group index
     // Per spath: a box that holds all its segments (control points of cubics, both ends
     // of lines), so that a ray that passes it by meets none of them.
-    TENG_WorkVector<TENG_Box> spathBox;
+    LabelVector<TENG_Box> spathBox{alloc};
     int inOrder = 0;
     int n1 = 0, n2 = 0;  // clip-only and own-only groups in order mode
     double tol = 0;
@@ -530,57 +577,63 @@ struct LabelWork {
     RayIndex* index = nullptr;
     // Group indexes for horizontal [1] and vertical [0] rays, made at the first ray of
     // each kind that scans whole groups, when there are many groups.
-    GroupIndex groupIndex[2];
+    GroupIndex groupIndex[2]{GroupIndex(alloc.arena), GroupIndex(alloc.arena)};
     // Lists reused from ray to ray.
-    TENG_WorkVector<int> scan;
-    TENG_WorkVector<TENG_BandCrossing> hits;
-    TENG_WorkVector<char> drop;
-    TENG_WorkVector<std::size_t> found;
-    TENG_WorkVector<std::pair<int, std::size_t>> byCluster;
-    TENG_WorkVector<std::uint32_t> order;
-    TENG_WorkVector<TENG_BandCrossing> sortedHits;
-    RadixScratch radix;
-    EdgeStarts edgeStarts;
+    LabelVector<TENG_BandCrossing> hits{alloc};
+    LabelVector<char> drop{alloc};
+    LabelVector<std::size_t> found{alloc};
+    LabelVector<std::pair<int, std::size_t>> byCluster{alloc};
+    LabelVector<std::uint32_t> order{alloc};
+    LabelVector<TENG_BandCrossing> sortedHits{alloc};
+    RadixScratch radix{alloc.arena};
+    EdgeStarts edgeStarts{alloc.arena};
     // Carrying windings across every node (merged ones too), with the nodes visited
     // kept here instead of in the nodes' walk fields; `doubt` is set as soon as
     // anything disagrees or a ray alone had to decide for an edge that the rays
     // could not label.
     bool wide = false;
     bool doubt = false;
-    TENG_WorkVector<char> visited;
-    TENG_WorkVector<int> stack;
+    LabelVector<char> visited{alloc};
+    LabelVector<int> stack{alloc};
 };
 
-struct RayEntriesTag0 {};
-struct RayEntriesTag1 {};
-struct RayStartTag0 {};
-struct RayStartTag1 {};
-
-// The two ray indexes of a labelling, in storage kept from one labelling to the next.
+// The two ray indexes of a labelling. The storage of their lists is kept from one
+// labelling to the next: the first index of each kind a labelling makes takes it
+// (KeptRayStorage::Take), and the labelling gives it back at its end, unless it grew beyond a
+// block of a region (as TENG_KeptPoolVector). Most small labellings make none.
 class RayIndexes {
 public:
-    TENG_SIMPLIFY_CODE RayIndexes() { Exchange(); }
-    TENG_SIMPLIFY_CODE ~RayIndexes() { Exchange(); }
+    RayIndexes() = default;
+    TENG_SIMPLIFY_CODE ~RayIndexes() {
+        for (int d = 0; d < 2; ++d)
+            if (index[d].kept) GiveBack(d);
+    }
     RayIndexes(const RayIndexes&) = delete;
     RayIndexes& operator=(const RayIndexes&) = delete;
     RayIndex index[2];
 
 private:
-    TENG_SIMPLIFY_CODE void Exchange() {
-        index[0].entries.swap(*m_entries0);
-        index[1].entries.swap(*m_entries1);
-        index[0].start.swap(*m_start0);
-        index[1].start.swap(*m_start1);
+    TENG_SIMPLIFY_CODE void GiveBack(int d) {
+        RayIndex& ix = index[d];
+        KeptRayStorage& k = KeptRayStorage::Get();
+        ix.entries.clear();
+        ix.start.clear();
+        if (ix.entries.capacity() * sizeof(RayEntry) <= TENG_kKeptPoolVectorBytes) ix.entries.swap(k.entries[d]);
+        if (ix.start.capacity() * sizeof(int) <= TENG_kKeptPoolVectorBytes) ix.start.swap(k.start[d]);
     }
-    TENG_KeptPoolVector<RayEntry, RayEntriesTag0> m_entries0;
-    TENG_KeptPoolVector<RayEntry, RayEntriesTag1> m_entries1;
-    TENG_KeptPoolVector<int, RayStartTag0> m_start0;
-    TENG_KeptPoolVector<int, RayStartTag1> m_start1;
 };
 
 TENG_SIMPLIFY_CODE int RoundDiv65536(int w) { return static_cast<int>(std::lround(static_cast<double>(w) / 65536.0)); }
 
 TENG_SIMPLIFY_CODE int ClipPart(int w) { return RoundDiv65536(w) * 65536; }
+
+// As box_union, in line: it runs for every spath.
+inline void JoinBox(const TENG_Box& s, TENG_Box& d) {
+    d.xmin = std::min(d.xmin, s.xmin);
+    d.xmax = std::max(d.xmax, s.xmax);
+    d.ymin = std::min(d.ymin, s.ymin);
+    d.ymax = std::max(d.ymax, s.ymax);
+}
 
 // Groups the spaths connected through nodes. The same pass over the edges finds the
 // edges' starts when `starts`, and marks in `open` (when given) the edges unlabelled
@@ -588,8 +641,15 @@ TENG_SIMPLIFY_CODE int ClipPart(int w) { return RoundDiv65536(w) * 65536; }
 TENG_SIMPLIFY_CODE void GroupSpaths(LabelWork& w, bool starts = false, std::uint8_t* open = nullptr) {
     TENG_SpathSet& set = *w.set;
     const int n = set.nspaths;
-    TENG_WorkVector<int> parent(static_cast<std::size_t>(n));
-    std::iota(parent.begin(), parent.end(), 0);
+    // The labelling's lists first: the one made here for the walk alone, given back at
+    // the end, then leaves its room in the arena to the lists made after.
+    w.groupOf.resize(static_cast<std::size_t>(n));
+    w.members.resize(static_cast<std::size_t>(n));
+    w.spathBox.resize(static_cast<std::size_t>(n));
+    if (starts) w.edgeStarts.at.resize(static_cast<std::size_t>(set.edges.count));
+    // Each spath's parent in the union of spaths, in `members` until the members are listed.
+    int* parent = w.members.data();
+    std::iota(parent, parent + n, 0);
     auto find = [&](int x) {
         while (parent[static_cast<std::size_t>(x)] != x) {
             parent[static_cast<std::size_t>(x)] = parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(x)])];
@@ -606,32 +666,40 @@ TENG_SIMPLIFY_CODE void GroupSpaths(LabelWork& w, bool starts = false, std::uint
         else
             parent[static_cast<std::size_t>(a)] = b;
     };
-    TENG_WorkVector<int> nodeSpath(static_cast<std::size_t>(set.nodes.count), -1);
-    if (starts) w.edgeStarts.at.resize(static_cast<std::size_t>(set.edges.count));
-    for (int e = 0; e < set.edges.count; ++e) {
-        const TENG_Edge& ed = set.Edge(e);
-        if (starts) w.edgeStarts.Place(set, e);
-        if (open) open[e] = ed.state == 0 && ed.skip == 0;
-        for (int nd : {ed.start_node, ed.end_node}) {
-            if (nd < 0) continue;
-            int& s = nodeSpath[static_cast<std::size_t>(nd)];
-            if (s < 0)
-                s = ed.spath;
-            else
-                unite(s, ed.spath);
+    {
+        LabelVector<int> nodeSpath(static_cast<std::size_t>(set.nodes.count), -1, w.alloc);
+        for (int e = 0; e < set.edges.count; ++e) {
+            const TENG_Edge& ed = set.Edge(e);
+            if (starts) w.edgeStarts.Place(set, e);
+            if (open) open[e] = ed.state == 0 && ed.skip == 0;
+            for (int nd : {ed.start_node, ed.end_node}) {
+                if (nd < 0) continue;
+                int& s = nodeSpath[static_cast<std::size_t>(nd)];
+                if (s < 0)
+                    s = ed.spath;
+                else
+                    unite(s, ed.spath);
+            }
         }
     }
-    w.groupOf.assign(static_cast<std::size_t>(n), -1);
+    // A group's root is its lowest spath (a union keeps the lower root): going up the
+    // spaths, each root comes before the rest of its group, and the groups are numbered
+    // in the order of their roots.
+    int ngroups = 0;
+    for (int s = 0; s < n; ++s) ngroups += parent[s] == s;
     w.groups.clear();
-    TENG_WorkVector<int> rootGroup(static_cast<std::size_t>(n), -1);
+    w.groups.reserve(static_cast<std::size_t>(ngroups));
     for (int s = 0; s < n; ++s) {
         const int r = find(s);
-        if (rootGroup[static_cast<std::size_t>(r)] < 0) {
-            rootGroup[static_cast<std::size_t>(r)] = static_cast<int>(w.groups.size());
+        int g;
+        if (r == s) {
+            g = static_cast<int>(w.groups.size());
             w.groups.emplace_back();
+        } else {
+            g = w.groupOf[static_cast<std::size_t>(r)];
         }
-        w.groupOf[static_cast<std::size_t>(s)] = rootGroup[static_cast<std::size_t>(r)];
-        ++w.groups[static_cast<std::size_t>(rootGroup[static_cast<std::size_t>(r)])].nmembers;
+        w.groupOf[static_cast<std::size_t>(s)] = g;
+        ++w.groups[static_cast<std::size_t>(g)].nmembers;
     }
     int at = 0;
     for (Group& g : w.groups) {
@@ -639,13 +707,11 @@ TENG_SIMPLIFY_CODE void GroupSpaths(LabelWork& w, bool starts = false, std::uint
         at += g.nmembers;
         g.nmembers = 0;
     }
-    w.members.assign(static_cast<std::size_t>(n), 0);
     for (int s = 0; s < n; ++s) {
         Group& g = w.groups[static_cast<std::size_t>(w.groupOf[static_cast<std::size_t>(s)])];
         w.members[static_cast<std::size_t>(g.first_member + g.nmembers++)] = s;
         set.Spath(s).group = w.groupOf[static_cast<std::size_t>(s)];
     }
-    w.spathBox.resize(static_cast<std::size_t>(n));
     for (Group& g : w.groups) {
         for (int m = g.first_member; m < g.first_member + g.nmembers; ++m) {
             const int s = w.members[static_cast<std::size_t>(m)];
@@ -658,7 +724,7 @@ TENG_SIMPLIFY_CODE void GroupSpaths(LabelWork& w, bool starts = false, std::uint
                 if (sg.part <= 0) {
                     TENG_Box cb;
                     cubic_part_box(set.Cubic(-sg.part), 1, cb);
-                    box_union(cb, b);
+                    JoinBox(cb, b);
                 } else {
                     const TENG_LinePart& l = set.Line(sg.part);
                     extend_box(l.x0, l.y0, b);
@@ -667,7 +733,7 @@ TENG_SIMPLIFY_CODE void GroupSpaths(LabelWork& w, bool starts = false, std::uint
             }
             TENG_Box& rayBox = w.spathBox[static_cast<std::size_t>(s)];
             rayBox = ends;
-            box_union(b, rayBox);
+            JoinBox(b, rayBox);
             g.xmin = std::min(g.xmin, b.xmin);
             g.xmax = std::max(g.xmax, b.xmax);
             g.ymin = std::min(g.ymin, b.ymin);
@@ -858,7 +924,7 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
     // at or beyond its top or bottom gives no hit), widened to floats.
     const float topF = FloatAtOrAbove(horizontal ? c + eps : -c + eps);
     const float bottomF = FloatAtOrBelow(horizontal ? c - eps : -c - eps);
-    TENG_WorkVector<TENG_BandCrossing>& hits = w.hits;
+    LabelVector<TENG_BandCrossing>& hits = w.hits;
     hits.clear();
     RayIndex& ix = w.index[horizontal ? 1 : 0];
     // The index pays once the rays have looked at about four times the set's segments
@@ -1045,9 +1111,9 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
             hits[j] = h;
         }
     } else {
-        TENG_WorkVector<std::uint32_t>& order = w.order;
+        LabelVector<std::uint32_t>& order = w.order;
         SortAlongRay(hits, w.radix, order);
-        TENG_WorkVector<TENG_BandCrossing>& sortedHits = w.sortedHits;
+        LabelVector<TENG_BandCrossing>& sortedHits = w.sortedHits;
         sortedHits.resize(hits.size());
         for (std::size_t i = 0; i < order.size(); ++i) sortedHits[i] = hits[order[i]];
         hits.swap(sortedHits);
@@ -1055,9 +1121,9 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
     // Coinciding edges of one overlap cluster count once, on the representative.
     // The hits are gathered by cluster (its first overlap record) so that each cluster
     // is matched once, from the list of its own hits in ray order.
-    TENG_WorkVector<char>& drop = w.drop;
+    LabelVector<char>& drop = w.drop;
     drop.assign(hits.size(), 0);
-    TENG_WorkVector<std::pair<int, std::size_t>>& byCluster = w.byCluster;
+    LabelVector<std::pair<int, std::size_t>>& byCluster = w.byCluster;
     byCluster.clear();
     for (std::size_t i = 0; i < hits.size(); ++i) {
         const int cluster = EdgeStarts::ClusterOf(set, hits[i].edge);
@@ -1068,7 +1134,7 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
         std::size_t b = a;
         while (b < byCluster.size() && byCluster[b].first == byCluster[a].first) ++b;
         const int size = set.Overlap(byCluster[a].first).size;
-        TENG_WorkVector<std::size_t>& found = w.found;
+        LabelVector<std::size_t>& found = w.found;
         found.clear();
         for (std::size_t q = a; q < b; ++q) found.push_back(byCluster[q].second);
         a = b;
@@ -1140,7 +1206,7 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
 // walked), `markDone(n)` marks one; loop edges at one node are labelled only when
 // `labelLoops`. Returns the number of edges labelled.
 template <class Done, class MarkDone>
-TENG_SIMPLIFY_CODE int CarryWindings(TENG_SpathSet& set, int edge, TENG_WorkVector<int>& stack, bool labelLoops, Done done,
+TENG_SIMPLIFY_CODE int CarryWindings(TENG_SpathSet& set, int edge, LabelVector<int>& stack, bool labelLoops, Done done,
                   MarkDone markDone) {
     int labelled = 0;
     stack.clear();
@@ -1200,7 +1266,7 @@ TENG_SIMPLIFY_CODE int CarryWindings(TENG_SpathSet& set, int edge, TENG_WorkVect
 
 // Carries windings around the nodes where single crossings meet (the graph leaves
 // merged nodes walked already).
-TENG_SIMPLIFY_CODE int PropagateLabels(TENG_SpathSet& set, int edge, TENG_WorkVector<int>& stack) {
+TENG_SIMPLIFY_CODE int PropagateLabels(TENG_SpathSet& set, int edge, LabelVector<int>& stack) {
     return CarryWindings(
         set, edge, stack, true, [&](int n) { return set.Node(n).walk_state != 0; },
         [&](int n) { set.Node(n).walk_state = 2; });
@@ -1387,7 +1453,7 @@ TENG_SIMPLIFY_CODE bool CheckTime(TENG_SpathSet& set, bool active) {
 
 int cast_ray(int horizontal, double coord, int group, int singleGroup, TENG_SpathSet& set, double tol, double minXTol) {
     RayIndexes indexes;
-    LabelWork w;
+    LabelWork w(nullptr);
     w.set = &set;
     w.tol = tol;
     w.index = indexes.index;
@@ -1405,8 +1471,10 @@ namespace {
 TENG_SIMPLIFY_CODE int LabelAll(LabelWork& w, int operandsInOrder, std::uint8_t* open = nullptr) {
     TENG_SpathSet& set = *w.set;
     w.inOrder = operandsInOrder;
-    // The walks over the nodes start with room for a few dozen nodes instead of growing to it.
+    // The walks over the nodes start with room for a few dozen nodes, and the rays with
+    // room for a few hits, instead of growing to it.
     w.stack.reserve(64);
+    w.hits.reserve(16);
     // The edges' starts are found in the pass over the edges that groups the spaths.
     const bool starts = w.edgeStarts.at.size() != static_cast<std::size_t>(set.edges.count);
     GroupSpaths(w, starts, open);
@@ -1430,7 +1498,9 @@ TENG_SIMPLIFY_CODE int LabelAll(LabelWork& w, int operandsInOrder, std::uint8_t*
     }
     // An index made by an earlier labelling of this set lists the groups as they were then.
     for (int i = 0; i < 2; ++i)
-        if (w.index[i].built && w.index[i].groupOf != w.groupOf) w.index[i].Forget();
+        if (w.index[i].built &&
+            !std::equal(w.index[i].groupOf.begin(), w.index[i].groupOf.end(), w.groupOf.begin(), w.groupOf.end()))
+            w.index[i].Forget();
     const bool active = set.bailout && set.bailout->LimitActive();
     for (int g = 0; g < static_cast<int>(w.groups.size()); ++g) {
         if (!w.groups[static_cast<std::size_t>(g)].known) LabelGroup(w, g);
@@ -1455,9 +1525,30 @@ TENG_SIMPLIFY_CODE int LabelAll(LabelWork& w, int operandsInOrder, std::uint8_t*
 }
 }  // namespace
 
+namespace {
+// The bytes of the lists a labelling of set makes in most cases: those per spath, per
+// edge and per node, the first room for the hits and the walks over the nodes, and
+// the rounding of each list to the arena's alignment. (A large labelling, beyond the
+// arena's most, makes each list of its own: they are large blocks, and a labelling
+// that carries windings across nodes and then labels again would not fit the arena
+// twice over anyway.)
+TENG_SIMPLIFY_CODE std::size_t LabelArenaBytes(const TENG_SpathSet& set) {
+    const std::size_t spaths = static_cast<std::size_t>(std::max(set.nspaths, 0));
+    const std::size_t edges = static_cast<std::size_t>(std::max(set.edges.count, 0));
+    const std::size_t nodes = static_cast<std::size_t>(std::max(set.nodes.count, 0));
+    const std::size_t perSpath = sizeof(Group) + 2 * sizeof(int) + sizeof(TENG_Box);
+    const std::size_t perEdge = sizeof(double) + sizeof(std::uint8_t);
+    const std::size_t perNode = 2 * sizeof(int) + sizeof(char);
+    return spaths * perSpath + edges * perEdge + nodes * perNode + 64 * sizeof(int) + 16 * sizeof(TENG_BandCrossing) +
+           16 * TENG_CallArena::kAlign;
+}
+}  // namespace
+
 TENG_SIMPLIFY_CODE int label_edges(TENG_SpathSet& set, double tol, int operandsInOrder) {
+    // The lists of the labelling in one block, for a small set.
+    TENG_CallArena arena(LabelArenaBytes(set));
     RayIndexes indexes;
-    LabelWork w;
+    LabelWork w(&arena);
     w.set = &set;
     w.tol = tol;
     w.index = indexes.index;
@@ -1471,7 +1562,7 @@ TENG_SIMPLIFY_CODE int label_edges(TENG_SpathSet& set, double tol, int operandsI
         // (state and skip 0), and only their state and skip among the two: those edges
         // alone are put back for the second labelling.
         // (They are marked in the labelling's first pass over the edges.)
-        TENG_WorkVector<std::uint8_t> open(static_cast<std::size_t>(set.edges.count));
+        LabelVector<std::uint8_t> open(static_cast<std::size_t>(set.edges.count), w.alloc);
         w.wide = true;
         w.visited.assign(static_cast<std::size_t>(set.nodes.count), 0);
         // A walk across every node of a large group holds up to most of the nodes on its
@@ -1485,7 +1576,7 @@ TENG_SIMPLIFY_CODE int label_edges(TENG_SpathSet& set, double tol, int operandsI
                 set.Edge(e).state = 0;
                 set.Edge(e).skip = 0;
             }
-        LabelWork again;
+        LabelWork again(&arena);
         again.set = &set;
         again.tol = tol;
         again.index = indexes.index;
