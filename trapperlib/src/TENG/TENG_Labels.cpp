@@ -78,7 +78,8 @@ struct RayIndex {
     TENG_PoolVector<int> start;      // nbuckets + 2 offsets: bucket b is [start[b], start[b + 1])
     TENG_PoolVector<RayEntry> entries;  // at least start[nbuckets] long
     TENG_WorkVector<int> groupOf;        // the spaths' groups when the index was made
-    // Per segment (absolute index): the extent of a line across the rays, in the terms
+    // Per segment (absolute index) of a long spath (kExtentsSpathFrom segments on; not
+    // set for the others): the extent of a line across the rays, in the terms
     // of the rays' own test of a line (y for horizontal rays, -x for vertical ones),
     // widened to the floats around it; a cubic's is NaN, which no test passes over.
     // Made when a ray's scan brings the rays' looks to as many segments as the set has:
@@ -139,6 +140,21 @@ struct KeptRayStorage {
 
 // From this many segments in the set on, rays that scan whole spaths may use extents.
 constexpr long long kExtentsFrom = 256;
+// Only spaths of this many segments on are scanned by their extents (and have them):
+// the box of a shorter one, which the ray meets, leaves few of its segments to pass
+// over, and a ray passes those over by the test of testSegment itself about as fast.
+constexpr int kExtentsSpathFrom = 32;
+
+// True when the line of segment sg lies wholly at or beyond one side of the band of
+// half-width eps around c (y = c for a horizontal ray, x = c for a vertical one): it
+// gives no hit. A cubic is not passed over here.
+TENG_SIMPLIFY_CODE inline bool LineMissesBand(const TENG_SpathSet& set, const TENG_Segment& sg, int horizontal, double c,
+                                              double eps) {
+    if (sg.part <= 0) return false;
+    const TENG_LinePart& ln = set.Line(sg.part);
+    if (horizontal) return std::min(ln.y0, ln.y1) >= c + eps || std::max(ln.y0, ln.y1) <= c - eps;
+    return std::min(-ln.x0, -ln.x1) >= -c + eps || std::max(-ln.x0, -ln.x1) <= -c - eps;
+}
 
 struct RayBucketsTag {};
 struct RayRangesTag {};
@@ -253,6 +269,7 @@ TENG_SIMPLIFY_CODE void BuildExtents(const TENG_SpathSet& set, bool horizontal, 
     float* hi = ix.extentHi.data();
     for (int s = 0; s < set.nspaths; ++s) {
         const TENG_SpathHead& h = set.Head(s);
+        if (h.nsegs < kExtentsSpathFrom) continue;
         for (int k = h.first_seg; k < h.first_seg + h.nsegs; ++k) {
             const TENG_Segment& sg = set.Seg(k);
             if (sg.part > 0) {
@@ -954,12 +971,7 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
         if (sg.part > 0) {
             // A line crosses the band at most once; one wholly above or below the band
             // (as the crossing itself tells) is passed over here.
-            const TENG_LinePart& ln = set.Line(sg.part);
-            if (horizontal) {
-                if (std::min(ln.y0, ln.y1) >= c + eps || std::max(ln.y0, ln.y1) <= c - eps) return true;
-            } else if (std::min(-ln.x0, -ln.x1) >= -c + eps || std::max(-ln.x0, -ln.x1) <= -c - eps) {
-                return true;
-            }
+            if (LineMissesBand(set, sg, horizontal, c, eps)) return true;
             TENG_BandCrossing b;
             const int n = horizontal ? line_band_crossing(c, set.Line(sg.part), b, eps)
                                      : line_band_crossing_vertical(c, set.Line(sg.part), b, eps);
@@ -1062,9 +1074,10 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
                 const std::size_t firstHit = hits.size();
                 // The extents pay once the rays, this spath's scan with them, look at as
                 // many segments as the set has: making them costs less than a scan.
-                if (!ix.extentsReady && ix.total >= kExtentsFrom && ix.scanned + nsegs >= ix.total)
+                const bool extents = nsegs >= kExtentsSpathFrom;
+                if (extents && !ix.extentsReady && ix.total >= kExtentsFrom && ix.scanned + nsegs >= ix.total)
                     BuildExtents(set, horizontal != 0, ix);
-                if (ix.extentsReady) {
+                if (extents && ix.extentsReady) {
                     // The lines wholly on one side of the band, as testSegment tells
                     // them, give no hit: only the others are looked up, in order. The
                     // extents of 64 segments are compared at once, into a mask of those
@@ -1082,9 +1095,12 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
                     }
                     ix.scanned += nsegs / 8 + tested;
                 } else {
+                    // The lines wholly on one side of the band passed over here, as
+                    // testSegment would.
                     ix.scanned += nsegs;
+                    const int first = set.Head(s).first_seg;
                     for (int k = 0; k < nsegs; ++k)
-                        if (!testSegment(s, k)) return 0;
+                        if (!LineMissesBand(set, set.Seg(first + k), horizontal, c, eps) && !testSegment(s, k)) return 0;
                 }
                 finishSpath(s, firstHit);
             }
