@@ -339,7 +339,14 @@ struct EdgeStarts {
     static constexpr int kSegmentEdgesFrom = 4;
     std::unique_ptr<std::pair<int, int>[]> segEdges;
     bool segReady = false;  // segEdges made (for every spath that has them)
-    long long placed = 0;   // hits placed before segEdges were made
+    long long placed = 0;   // hits placed (with the tables) before segEdges were made
+    // The tables of a set of this many edges on are made as soon as the starts are
+    // found; those of a smaller one once the rays have placed half as many hits as it
+    // has edges (the rays of a small set mostly place a few hits, which a search finds
+    // at less than the cost of the tables).
+    static constexpr int kTablesAtOnceFrom = 128;
+    bool tablesReady = false;
+    long long placedBeforeTables = 0;
 
     static double Rel(double x, double p0) {
         double r = x - p0;
@@ -357,8 +364,15 @@ struct EdgeStarts {
         const TENG_Edge& ed = set.Edge(e);
         at[static_cast<std::size_t>(e)] = TENG_NormalisedPosition(set, ed.spath, {ed.start_seg, ed.start_piece, ed.start_l});
     }
+    // After the starts are found: the tables now, or once they pay (CountPlaced).
+    void StartsFound(TENG_SpathSet& set) {
+        tablesReady = false;
+        placedBeforeTables = 0;
+        if (set.edges.count >= kTablesAtOnceFrom) PrepareTables(set);
+    }
     // The tables by place, from the edges' starts.
     TENG_SIMPLIFY_CODE void PrepareTables(TENG_SpathSet& set) {
+        tablesReady = true;
         // Spaths of few edges are searched directly.
         constexpr int kTableFrom = 16;
         bucketFirst.clear();
@@ -405,6 +419,11 @@ struct EdgeStarts {
     // there are segments (each costs about two placements): until then hits are
     // placed by a search.
     void CountPlaced(TENG_SpathSet& set, std::size_t hits) {
+        if (!tablesReady) {
+            placedBeforeTables += static_cast<long long>(hits);
+            if (2 * placedBeforeTables <= set.edges.count) return;
+            PrepareTables(set);
+        }
         if (segReady) return;
         placed += static_cast<long long>(hits);
         if (placed > 2LL * set.segs.count) PrepareSegmentEdges(set);
@@ -704,17 +723,10 @@ TENG_SIMPLIFY_CODE void GroupSpaths(LabelWork& w, bool starts = false, std::uint
     // in the order of their roots.
     int ngroups = 0;
     for (int s = 0; s < n; ++s) ngroups += parent[s] == s;
-    w.groups.clear();
-    w.groups.reserve(static_cast<std::size_t>(ngroups));
-    for (int s = 0; s < n; ++s) {
+    w.groups.assign(static_cast<std::size_t>(ngroups), Group());
+    for (int s = 0, next = 0; s < n; ++s) {
         const int r = find(s);
-        int g;
-        if (r == s) {
-            g = static_cast<int>(w.groups.size());
-            w.groups.emplace_back();
-        } else {
-            g = w.groupOf[static_cast<std::size_t>(r)];
-        }
+        const int g = r == s ? next++ : w.groupOf[static_cast<std::size_t>(r)];
         w.groupOf[static_cast<std::size_t>(s)] = g;
         ++w.groups[static_cast<std::size_t>(g)].nmembers;
     }
@@ -1494,7 +1506,7 @@ TENG_SIMPLIFY_CODE int LabelAll(LabelWork& w, int operandsInOrder, std::uint8_t*
     // The edges' starts are found in the pass over the edges that groups the spaths.
     const bool starts = w.edgeStarts.at.size() != static_cast<std::size_t>(set.edges.count);
     GroupSpaths(w, starts, open);
-    if (starts) w.edgeStarts.PrepareTables(set);
+    if (starts) w.edgeStarts.StartsFound(set);
     if (w.inOrder) {
         for (Group& g : w.groups) {
             g.kind = 0;
