@@ -671,6 +671,65 @@ inline void JoinBox(const TENG_Box& s, TENG_Box& d) {
     d.ymax = std::max(d.ymax, s.ymax);
 }
 
+// The bounds b of spath s as spath_bounds gives them (the group's box and with it where
+// its rays go), and its ray box: b with the line ends b may leave out.
+TENG_SIMPLIFY_CODE inline void SpathBoxes(const TENG_SpathSet& set, int s, TENG_Box& b, TENG_Box& rayBox) {
+    const TENG_SpathHead& h = set.Head(s);
+#if defined(__SSE2__)
+    // The x and the y of a point at once, lowest and highest in pairs: _mm_min_pd(v, m)
+    // is v < m ? v : m, what extend_box and JoinBox take as std::min(m, v) (and as
+    // for _mm_max_pd), so that the boxes are the same to the bit, NaN as well.
+    __m128d bLo = _mm_set1_pd(TENG_EmptyBox.xmin), bHi = _mm_set1_pd(TENG_EmptyBox.xmax);
+    __m128d eLo = bLo, eHi = bHi;
+    for (int k = 0; k < h.nsegs; ++k) {
+        const TENG_Segment& sg = set.Seg(h.first_seg + k);
+        if (sg.part <= 0) {
+            TENG_Box cb;
+            cubic_part_box(set.Cubic(-sg.part), 1, cb);
+            bLo = _mm_min_pd(_mm_set_pd(cb.ymin, cb.xmin), bLo);
+            bHi = _mm_max_pd(_mm_set_pd(cb.ymax, cb.xmax), bHi);
+        } else {
+            const TENG_LinePart& l = set.Line(sg.part);
+            const __m128d p0 = _mm_loadu_pd(&l.x0), p1 = _mm_loadu_pd(&l.x1);
+            bLo = _mm_min_pd(p0, bLo);
+            bHi = _mm_max_pd(p0, bHi);
+            if (k == h.nsegs - 1) {
+                bLo = _mm_min_pd(p1, bLo);
+                bHi = _mm_max_pd(p1, bHi);
+            } else {
+                eLo = _mm_min_pd(p1, eLo);
+                eHi = _mm_max_pd(p1, eHi);
+            }
+        }
+    }
+    const __m128d rLo = _mm_min_pd(bLo, eLo), rHi = _mm_max_pd(bHi, eHi);
+    double lo[2], hi[2];
+    _mm_storeu_pd(lo, bLo);
+    _mm_storeu_pd(hi, bHi);
+    b = {lo[0], hi[0], lo[1], hi[1]};
+    _mm_storeu_pd(lo, rLo);
+    _mm_storeu_pd(hi, rHi);
+    rayBox = {lo[0], hi[0], lo[1], hi[1]};
+#else
+    TENG_Box ends = TENG_EmptyBox;
+    b = TENG_EmptyBox;
+    for (int k = 0; k < h.nsegs; ++k) {
+        const TENG_Segment& sg = set.Seg(h.first_seg + k);
+        if (sg.part <= 0) {
+            TENG_Box cb;
+            cubic_part_box(set.Cubic(-sg.part), 1, cb);
+            JoinBox(cb, b);
+        } else {
+            const TENG_LinePart& l = set.Line(sg.part);
+            extend_box(l.x0, l.y0, b);
+            extend_box(l.x1, l.y1, k == h.nsegs - 1 ? b : ends);
+        }
+    }
+    rayBox = ends;
+    JoinBox(b, rayBox);
+#endif
+}
+
 // Groups the spaths connected through nodes. The same pass over the edges finds the
 // edges' starts when `starts`, and marks in `open` (when given) the edges unlabelled
 // and not left out (state and skip 0).
@@ -744,25 +803,8 @@ TENG_SIMPLIFY_CODE void GroupSpaths(LabelWork& w, bool starts = false, std::uint
     for (Group& g : w.groups) {
         for (int m = g.first_member; m < g.first_member + g.nmembers; ++m) {
             const int s = w.members[static_cast<std::size_t>(m)];
-            // The spath's bounds as spath_bounds gives them (the group's box and with it
-            // where its rays go), and in its ray box the line ends these may leave out.
-            TENG_Box b = TENG_EmptyBox, ends = TENG_EmptyBox;
-            const TENG_SpathHead& h = set.Head(s);
-            for (int k = 0; k < h.nsegs; ++k) {
-                const TENG_Segment& sg = set.Seg(h.first_seg + k);
-                if (sg.part <= 0) {
-                    TENG_Box cb;
-                    cubic_part_box(set.Cubic(-sg.part), 1, cb);
-                    JoinBox(cb, b);
-                } else {
-                    const TENG_LinePart& l = set.Line(sg.part);
-                    extend_box(l.x0, l.y0, b);
-                    extend_box(l.x1, l.y1, k == h.nsegs - 1 ? b : ends);
-                }
-            }
-            TENG_Box& rayBox = w.spathBox[static_cast<std::size_t>(s)];
-            rayBox = ends;
-            JoinBox(b, rayBox);
+            TENG_Box b;
+            SpathBoxes(set, s, b, w.spathBox[static_cast<std::size_t>(s)]);
             g.xmin = std::min(g.xmin, b.xmin);
             g.xmax = std::max(g.xmax, b.xmax);
             g.ymin = std::min(g.ymin, b.ymin);
