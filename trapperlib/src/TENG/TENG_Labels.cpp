@@ -256,6 +256,25 @@ TENG_SIMPLIFY_CODE inline float FloatAtOrBelow(double v) {
 }
 TENG_SIMPLIFY_CODE inline float FloatAtOrAbove(double v) { return -FloatAtOrBelow(-v); }
 
+// FloatAtOrBelow(a) and FloatAtOrAbove(b) at once.
+TENG_SIMPLIFY_CODE inline void FloatsAround(double a, double b, float& below, float& above) {
+#if defined(__SSE2__)
+    // Both as FloatAtOrBelow does it, on a and -b side by side.
+    const __m128i u = _mm_castps_si128(_mm_cvtpd_ps(_mm_set_pd(-b, a)));
+    const __m128i negative = _mm_srli_epi32(u, 31);
+    const __m128i zero = _mm_and_si128(_mm_cmpeq_epi32(u, _mm_setzero_si128()), _mm_set1_epi32(static_cast<int>(0x80000002u)));
+    const __m128i stepped =
+        _mm_add_epi32(_mm_sub_epi32(_mm_add_epi32(u, _mm_add_epi32(negative, negative)), _mm_set1_epi32(1)), zero);
+    float out[4];
+    _mm_storeu_ps(out, _mm_castsi128_ps(stepped));
+    below = out[0];
+    above = -out[1];
+#else
+    below = FloatAtOrBelow(a);
+    above = FloatAtOrAbove(b);
+#endif
+}
+
 TENG_SIMPLIFY_CODE void BuildExtents(const TENG_SpathSet& set, bool horizontal, RayIndex& ix) {
     ix.extentsReady = true;
     std::size_t n = 0;
@@ -275,8 +294,7 @@ TENG_SIMPLIFY_CODE void BuildExtents(const TENG_SpathSet& set, bool horizontal, 
             if (sg.part > 0) {
                 const TENG_LinePart& ln = set.Line(sg.part);
                 const double a0 = horizontal ? ln.y0 : -ln.x0, a1 = horizontal ? ln.y1 : -ln.x1;
-                lo[k] = FloatAtOrBelow(std::min(a0, a1));
-                hi[k] = FloatAtOrAbove(std::max(a0, a1));
+                FloatsAround(std::min(a0, a1), std::max(a0, a1), lo[k], hi[k]);
             } else {
                 lo[k] = hi[k] = std::numeric_limits<float>::quiet_NaN();
             }
