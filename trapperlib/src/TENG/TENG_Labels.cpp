@@ -17,13 +17,31 @@
 #include "TENG/TENG_CodePlace.h"
 #include "TENG/TENG_BandCrossing.h"
 #include "TENG/TENG_BmpBailOut.h"
+#include "TENG/TENG_CallArena.h"
 #include "TENG/TENG_EngineState.h"
 #include "TENG/TENG_KeptVector.h"
 #include "TENG/TENG_PathAna.h"
 #include "TENG/TENG_Positions.h"
 #include "TENG/TENG_TraceSources.h"
 
+TENG_SIMPLIFY_CODE void* TENG_CallArena::Allocate(TENG_CallArena* arena, std::size_t bytes) {
+    if (arena)
+        if (void* p = arena->Take(bytes)) return p;
+    return TENG_WorkAllocator<unsigned char>().allocate(bytes);
+}
+
+TENG_SIMPLIFY_CODE void TENG_CallArena::Free(TENG_CallArena* arena, void* p, std::size_t bytes) noexcept {
+    if (arena && arena->Owns(p))
+        arena->Give(p, bytes);
+    else
+        TENG_WorkAllocator<unsigned char>().deallocate(static_cast<unsigned char*>(p), bytes);
+}
+
 namespace {
+
+// The lists of one labelling, in its arena (see label_edges).
+template <class T>
+using LabelVector = TENG_ArenaVector<T>;
 
 struct Group {
     int nmembers = 0;
@@ -52,6 +70,7 @@ struct RayEntry {
 struct RayIndex {
     bool built = false;
     bool used = false;
+    bool kept = false;  // start and entries are the storage kept for the index (see RayIndexes)
     long long total = -1;   // segments of the set, counted at the first ray
     long long scanned = 0;  // segments looked at by rays without the index
     double lo = 0, scale = 0;
@@ -59,7 +78,8 @@ struct RayIndex {
     TENG_PoolVector<int> start;      // nbuckets + 2 offsets: bucket b is [start[b], start[b + 1])
     TENG_PoolVector<RayEntry> entries;  // at least start[nbuckets] long
     TENG_WorkVector<int> groupOf;        // the spaths' groups when the index was made
-    // Per segment (absolute index): the extent of a line across the rays, in the terms
+    // Per segment (absolute index) of a long spath (kExtentsSpathFrom segments on; not
+    // set for the others): the extent of a line across the rays, in the terms
     // of the rays' own test of a line (y for horizontal rays, -x for vertical ones),
     // widened to the floats around it; a cubic's is NaN, which no test passes over.
     // Made when a ray's scan brings the rays' looks to as many segments as the set has:
@@ -98,8 +118,43 @@ TENG_SIMPLIFY_CODE void SegmentRange(const TENG_SpathSet& set, const TENG_Segmen
     }
 }
 
+// The lists of the ray indexes kept from one labelling to the next (see RayIndexes).
+struct KeptRayStorage {
+    TENG_PoolVector<RayEntry> entries[2];  // for vertical [0] and horizontal [1] rays
+    TENG_PoolVector<int> start[2];
+    TENG_SIMPLIFY_CODE static KeptRayStorage& Get() {
+        static KeptRayStorage kept;
+        return kept;
+    }
+    // Index ix, for rays horizontal (1) or vertical (0), in the storage kept for it.
+    TENG_SIMPLIFY_CODE static void Take(RayIndex& ix, int horizontal) {
+        if (ix.kept) return;
+        ix.kept = true;
+        KeptRayStorage& k = Get();
+        ix.entries.swap(k.entries[horizontal]);
+        ix.start.swap(k.start[horizontal]);
+        ix.entries.clear();
+        ix.start.clear();
+    }
+};
+
 // From this many segments in the set on, rays that scan whole spaths may use extents.
 constexpr long long kExtentsFrom = 256;
+// Only spaths of this many segments on are scanned by their extents (and have them):
+// the box of a shorter one, which the ray meets, leaves few of its segments to pass
+// over, and a ray passes those over by the test of testSegment itself about as fast.
+constexpr int kExtentsSpathFrom = 32;
+
+// True when the line of segment sg lies wholly at or beyond one side of the band of
+// half-width eps around c (y = c for a horizontal ray, x = c for a vertical one): it
+// gives no hit. A cubic is not passed over here.
+TENG_SIMPLIFY_CODE inline bool LineMissesBand(const TENG_SpathSet& set, const TENG_Segment& sg, int horizontal, double c,
+                                              double eps) {
+    if (sg.part <= 0) return false;
+    const TENG_LinePart& ln = set.Line(sg.part);
+    if (horizontal) return std::min(ln.y0, ln.y1) >= c + eps || std::max(ln.y0, ln.y1) <= c - eps;
+    return std::min(-ln.x0, -ln.x1) >= -c + eps || std::max(-ln.x0, -ln.x1) <= -c - eps;
+}
 
 struct RayBucketsTag {};
 struct RayRangesTag {};
@@ -108,8 +163,8 @@ struct RaySegmentsTag {};
 // Lists the segments of the groups by bucket, group by group in group order; a
 // group's spaths are members[first_member .. first_member + nmembers).
 template <class Groups>
-TENG_SIMPLIFY_CODE void BuildRayIndex(const TENG_SpathSet& set, const Groups& groups, const TENG_WorkVector<int>& members,
-                   const TENG_WorkVector<int>& groupOf, bool horizontal, double w, RayIndex& ix) {
+TENG_SIMPLIFY_CODE void BuildRayIndex(const TENG_SpathSet& set, const Groups& groups, const LabelVector<int>& members,
+                   const LabelVector<int>& groupOf, bool horizontal, double w, RayIndex& ix) {
     ix.built = true;
     ix.used = false;
     // Every segment's range and place, in the order of listing, found once for all the
@@ -169,6 +224,7 @@ TENG_SIMPLIFY_CODE void BuildRayIndex(const TENG_SpathSet& set, const Groups& gr
     }
     // Counted two places on, so that placing the entries moves each bucket's offset
     // to the start of the next.
+    KeptRayStorage::Take(ix, horizontal ? 1 : 0);
     ix.start.assign(static_cast<std::size_t>(nb) + 2, 0);
     int* start = ix.start.data();
     for (std::size_t i = 0; i < firstLast.size(); i += 2)
@@ -179,7 +235,7 @@ TENG_SIMPLIFY_CODE void BuildRayIndex(const TENG_SpathSet& set, const Groups& gr
     RayEntry* entries = ix.entries.data();
     for (std::size_t j = 0; j < segments.size(); ++j)
         for (int b = firstLast[2 * j]; b <= firstLast[2 * j + 1]; ++b) entries[start[b + 1]++] = segments[j];
-    ix.groupOf = groupOf;
+    ix.groupOf.assign(groupOf.begin(), groupOf.end());
     ix.used = true;
 }
 
@@ -200,6 +256,25 @@ TENG_SIMPLIFY_CODE inline float FloatAtOrBelow(double v) {
 }
 TENG_SIMPLIFY_CODE inline float FloatAtOrAbove(double v) { return -FloatAtOrBelow(-v); }
 
+// FloatAtOrBelow(a) and FloatAtOrAbove(b) at once.
+TENG_SIMPLIFY_CODE inline void FloatsAround(double a, double b, float& below, float& above) {
+#if defined(__SSE2__)
+    // Both as FloatAtOrBelow does it, on a and -b side by side.
+    const __m128i u = _mm_castps_si128(_mm_cvtpd_ps(_mm_set_pd(-b, a)));
+    const __m128i negative = _mm_srli_epi32(u, 31);
+    const __m128i zero = _mm_and_si128(_mm_cmpeq_epi32(u, _mm_setzero_si128()), _mm_set1_epi32(static_cast<int>(0x80000002u)));
+    const __m128i stepped =
+        _mm_add_epi32(_mm_sub_epi32(_mm_add_epi32(u, _mm_add_epi32(negative, negative)), _mm_set1_epi32(1)), zero);
+    float out[4];
+    _mm_storeu_ps(out, _mm_castsi128_ps(stepped));
+    below = out[0];
+    above = -out[1];
+#else
+    below = FloatAtOrBelow(a);
+    above = FloatAtOrAbove(b);
+#endif
+}
+
 TENG_SIMPLIFY_CODE void BuildExtents(const TENG_SpathSet& set, bool horizontal, RayIndex& ix) {
     ix.extentsReady = true;
     std::size_t n = 0;
@@ -213,13 +288,13 @@ TENG_SIMPLIFY_CODE void BuildExtents(const TENG_SpathSet& set, bool horizontal, 
     float* hi = ix.extentHi.data();
     for (int s = 0; s < set.nspaths; ++s) {
         const TENG_SpathHead& h = set.Head(s);
+        if (h.nsegs < kExtentsSpathFrom) continue;
         for (int k = h.first_seg; k < h.first_seg + h.nsegs; ++k) {
             const TENG_Segment& sg = set.Seg(k);
             if (sg.part > 0) {
                 const TENG_LinePart& ln = set.Line(sg.part);
                 const double a0 = horizontal ? ln.y0 : -ln.x0, a1 = horizontal ? ln.y1 : -ln.x1;
-                lo[k] = FloatAtOrBelow(std::min(a0, a1));
-                hi[k] = FloatAtOrAbove(std::max(a0, a1));
+                FloatsAround(std::min(a0, a1), std::max(a0, a1), lo[k], hi[k]);
             } else {
                 lo[k] = hi[k] = std::numeric_limits<float>::quiet_NaN();
             }
@@ -270,17 +345,26 @@ TENG_SIMPLIFY_CODE inline double PlaceFromFirstEdge(double p, double p0) {
 // Its per-edge lists are work lists: on a first call, memory the pool holds already
 // serves them rather than fresh heap pages.
 struct EdgeStarts {
-    TENG_WorkVector<double> at;   // per edge
-    TENG_WorkVector<double> rel;  // per edge: its start relative to the first edge's start of its spath
-    TENG_WorkVector<int> bucketFirst;  // per spath: first entry in `bucket`, -1 without a table (empty: no tables)
-    TENG_WorkVector<int> bucket;       // per spath, per bucket b of nedges: the last edge whose rel is <= b / nedges
+    explicit EdgeStarts(TENG_CallArena* arena) : at(Alloc(arena)), rel(Alloc(arena)), bucketFirst(Alloc(arena)), bucket(Alloc(arena)) {}
+    static TENG_ArenaAllocator<char> Alloc(TENG_CallArena* arena) { return TENG_ArenaAllocator<char>(arena); }
+    LabelVector<double> at;   // per edge
+    LabelVector<double> rel;  // per edge: its start relative to the first edge's start of its spath
+    LabelVector<int> bucketFirst;  // per spath: first entry in `bucket`, -1 without a table (empty: no tables)
+    LabelVector<int> bucket;       // per spath, per bucket b of nedges: the last edge whose rel is <= b / nedges
     // Per segment (absolute index) of a spath with a table and at least kSegmentEdgesFrom
     // segments: the edges at its start and at its end ({-1, -1} when the wrap at the
     // spath's first edge lies within it); not set for other spaths.
     static constexpr int kSegmentEdgesFrom = 4;
     std::unique_ptr<std::pair<int, int>[]> segEdges;
     bool segReady = false;  // segEdges made (for every spath that has them)
-    long long placed = 0;   // hits placed before segEdges were made
+    long long placed = 0;   // hits placed (with the tables) before segEdges were made
+    // The tables of a set of this many edges on are made as soon as the starts are
+    // found; those of a smaller one once the rays have placed half as many hits as it
+    // has edges (the rays of a small set mostly place a few hits, which a search finds
+    // at less than the cost of the tables).
+    static constexpr int kTablesAtOnceFrom = 128;
+    bool tablesReady = false;
+    long long placedBeforeTables = 0;
 
     static double Rel(double x, double p0) {
         double r = x - p0;
@@ -298,8 +382,15 @@ struct EdgeStarts {
         const TENG_Edge& ed = set.Edge(e);
         at[static_cast<std::size_t>(e)] = TENG_NormalisedPosition(set, ed.spath, {ed.start_seg, ed.start_piece, ed.start_l});
     }
+    // After the starts are found: the tables now, or once they pay (CountPlaced).
+    void StartsFound(TENG_SpathSet& set) {
+        tablesReady = false;
+        placedBeforeTables = 0;
+        if (set.edges.count >= kTablesAtOnceFrom) PrepareTables(set);
+    }
     // The tables by place, from the edges' starts.
     TENG_SIMPLIFY_CODE void PrepareTables(TENG_SpathSet& set) {
+        tablesReady = true;
         // Spaths of few edges are searched directly.
         constexpr int kTableFrom = 16;
         bucketFirst.clear();
@@ -346,6 +437,11 @@ struct EdgeStarts {
     // there are segments (each costs about two placements): until then hits are
     // placed by a search.
     void CountPlaced(TENG_SpathSet& set, std::size_t hits) {
+        if (!tablesReady) {
+            placedBeforeTables += static_cast<long long>(hits);
+            if (2 * placedBeforeTables <= set.edges.count) return;
+            PrepareTables(set);
+        }
         if (segReady) return;
         placed += static_cast<long long>(hits);
         if (placed > 2LL * set.segs.count) PrepareSegmentEdges(set);
@@ -401,12 +497,14 @@ TENG_SIMPLIFY_CODE inline std::uint64_t AlongRayKey(double x) {
 }
 
 struct RadixScratch {
-    TENG_WorkVector<std::uint64_t> keys, keys2;
-    TENG_WorkVector<std::uint32_t> idx2;
+    explicit RadixScratch(TENG_CallArena* arena)
+        : keys(TENG_ArenaAllocator<char>(arena)), keys2(TENG_ArenaAllocator<char>(arena)), idx2(TENG_ArenaAllocator<char>(arena)) {}
+    LabelVector<std::uint64_t> keys, keys2;
+    LabelVector<std::uint32_t> idx2;
 };
 
 // The order of the hits by x, hits of one x in their present order.
-TENG_SIMPLIFY_CODE void SortAlongRay(const TENG_WorkVector<TENG_BandCrossing>& hits, RadixScratch& rs, TENG_WorkVector<std::uint32_t>& order) {
+TENG_SIMPLIFY_CODE void SortAlongRay(const LabelVector<TENG_BandCrossing>& hits, RadixScratch& rs, LabelVector<std::uint32_t>& order) {
     const std::size_t n = hits.size();
     order.resize(n);
     rs.keys.resize(n);
@@ -443,12 +541,13 @@ TENG_SIMPLIFY_CODE void SortAlongRay(const TENG_WorkVector<TENG_BandCrossing>& h
 // half-width), for rays that scan whole groups: a ray looks only at the groups listed
 // in its bucket, in group order.
 struct GroupIndex {
+    explicit GroupIndex(TENG_CallArena* arena) : start(TENG_ArenaAllocator<char>(arena)), groups(TENG_ArenaAllocator<char>(arena)) {}
     bool built = false;
     bool used = false;
     double lo = 0, scale = 0;
     int nbuckets = 0;
-    TENG_WorkVector<int> start;   // nbuckets + 2 offsets: bucket b is [start[b], start[b + 1])
-    TENG_WorkVector<int> groups;
+    LabelVector<int> start;   // nbuckets + 2 offsets: bucket b is [start[b], start[b + 1])
+    LabelVector<int> groups;
 
     // As RayIndex::Bucket.
     int Bucket(double v) const {
@@ -507,19 +606,21 @@ TENG_SIMPLIFY_CODE void BuildGroupIndex(const Groups& groups, bool horizontal, d
 }
 
 struct LabelWork {
-    LabelWork() = default;
-    // Made out of line, in the simplifier's code section, as the rest of the labelling.
-    TENG_SIMPLIFY_CODE ~LabelWork() {}  // NOLINT(modernize-use-equals-default)
+    // The lists in `arena` (none: each of its own). Both made out of line, in the
+    // simplifier's code section, as the rest of the labelling.
+    [[gnu::noinline]] TENG_SIMPLIFY_CODE explicit LabelWork(TENG_CallArena* arena) : alloc(arena) {}
+    [[gnu::noinline]] TENG_SIMPLIFY_CODE ~LabelWork() {}  // NOLINT(modernize-use-equals-default)
     LabelWork(const LabelWork&) = delete;
     LabelWork& operator=(const LabelWork&) = delete;
 
+    TENG_ArenaAllocator<char> alloc;
     TENG_SpathSet* set = nullptr;
-    TENG_WorkVector<Group> groups;
-    TENG_WorkVector<int> members;
-    TENG_WorkVector<int> groupOf;  // per spath: its group index
+    LabelVector<Group> groups{alloc};
+    LabelVector<int> members{alloc};
+    LabelVector<int> groupOf{alloc};  // per spath: its group index
     // Per spath: a box that holds all its segments (control points of cubics, both ends
     // of lines), so that a ray that passes it by meets none of them.
-    TENG_WorkVector<TENG_Box> spathBox;
+    LabelVector<TENG_Box> spathBox{alloc};
     int inOrder = 0;
     int n1 = 0, n2 = 0;  // clip-only and own-only groups in order mode
     double tol = 0;
@@ -530,57 +631,122 @@ struct LabelWork {
     RayIndex* index = nullptr;
     // Group indexes for horizontal [1] and vertical [0] rays, made at the first ray of
     // each kind that scans whole groups, when there are many groups.
-    GroupIndex groupIndex[2];
+    GroupIndex groupIndex[2]{GroupIndex(alloc.arena), GroupIndex(alloc.arena)};
     // Lists reused from ray to ray.
-    TENG_WorkVector<int> scan;
-    TENG_WorkVector<TENG_BandCrossing> hits;
-    TENG_WorkVector<char> drop;
-    TENG_WorkVector<std::size_t> found;
-    TENG_WorkVector<std::pair<int, std::size_t>> byCluster;
-    TENG_WorkVector<std::uint32_t> order;
-    TENG_WorkVector<TENG_BandCrossing> sortedHits;
-    RadixScratch radix;
-    EdgeStarts edgeStarts;
+    LabelVector<TENG_BandCrossing> hits{alloc};
+    LabelVector<char> drop{alloc};
+    LabelVector<std::size_t> found{alloc};
+    LabelVector<std::pair<int, std::size_t>> byCluster{alloc};
+    LabelVector<std::uint32_t> order{alloc};
+    LabelVector<TENG_BandCrossing> sortedHits{alloc};
+    RadixScratch radix{alloc.arena};
+    EdgeStarts edgeStarts{alloc.arena};
     // Carrying windings across every node (merged ones too), with the nodes visited
     // kept here instead of in the nodes' walk fields; `doubt` is set as soon as
     // anything disagrees or a ray alone had to decide for an edge that the rays
     // could not label.
     bool wide = false;
     bool doubt = false;
-    TENG_WorkVector<char> visited;
-    TENG_WorkVector<int> stack;
+    LabelVector<char> visited{alloc};
+    LabelVector<int> stack{alloc};
 };
 
-struct RayEntriesTag0 {};
-struct RayEntriesTag1 {};
-struct RayStartTag0 {};
-struct RayStartTag1 {};
-
-// The two ray indexes of a labelling, in storage kept from one labelling to the next.
+// The two ray indexes of a labelling. The storage of their lists is kept from one
+// labelling to the next: the first index of each kind a labelling makes takes it
+// (KeptRayStorage::Take), and the labelling gives it back at its end, unless it grew beyond a
+// block of a region (as TENG_KeptPoolVector). Most small labellings make none.
 class RayIndexes {
 public:
-    TENG_SIMPLIFY_CODE RayIndexes() { Exchange(); }
-    TENG_SIMPLIFY_CODE ~RayIndexes() { Exchange(); }
+    RayIndexes() = default;
+    TENG_SIMPLIFY_CODE ~RayIndexes() {
+        for (int d = 0; d < 2; ++d)
+            if (index[d].kept) GiveBack(d);
+    }
     RayIndexes(const RayIndexes&) = delete;
     RayIndexes& operator=(const RayIndexes&) = delete;
     RayIndex index[2];
 
 private:
-    TENG_SIMPLIFY_CODE void Exchange() {
-        index[0].entries.swap(*m_entries0);
-        index[1].entries.swap(*m_entries1);
-        index[0].start.swap(*m_start0);
-        index[1].start.swap(*m_start1);
+    TENG_SIMPLIFY_CODE void GiveBack(int d) {
+        RayIndex& ix = index[d];
+        KeptRayStorage& k = KeptRayStorage::Get();
+        ix.entries.clear();
+        ix.start.clear();
+        if (ix.entries.capacity() * sizeof(RayEntry) <= TENG_kKeptPoolVectorBytes) ix.entries.swap(k.entries[d]);
+        if (ix.start.capacity() * sizeof(int) <= TENG_kKeptPoolVectorBytes) ix.start.swap(k.start[d]);
     }
-    TENG_KeptPoolVector<RayEntry, RayEntriesTag0> m_entries0;
-    TENG_KeptPoolVector<RayEntry, RayEntriesTag1> m_entries1;
-    TENG_KeptPoolVector<int, RayStartTag0> m_start0;
-    TENG_KeptPoolVector<int, RayStartTag1> m_start1;
 };
 
 TENG_SIMPLIFY_CODE int RoundDiv65536(int w) { return static_cast<int>(std::lround(static_cast<double>(w) / 65536.0)); }
 
 TENG_SIMPLIFY_CODE int ClipPart(int w) { return RoundDiv65536(w) * 65536; }
+
+// As box_union, in line: it runs for every spath.
+inline void JoinBox(const TENG_Box& s, TENG_Box& d) {
+    d.xmin = std::min(d.xmin, s.xmin);
+    d.xmax = std::max(d.xmax, s.xmax);
+    d.ymin = std::min(d.ymin, s.ymin);
+    d.ymax = std::max(d.ymax, s.ymax);
+}
+
+// The bounds b of spath s as spath_bounds gives them (the group's box and with it where
+// its rays go), and its ray box: b with the line ends b may leave out.
+TENG_SIMPLIFY_CODE inline void SpathBoxes(const TENG_SpathSet& set, int s, TENG_Box& b, TENG_Box& rayBox) {
+    const TENG_SpathHead& h = set.Head(s);
+#if defined(__SSE2__)
+    // The x and the y of a point at once, lowest and highest in pairs: _mm_min_pd(v, m)
+    // is v < m ? v : m, what extend_box and JoinBox take as std::min(m, v) (and as
+    // for _mm_max_pd), so that the boxes are the same to the bit, NaN as well.
+    __m128d bLo = _mm_set1_pd(TENG_EmptyBox.xmin), bHi = _mm_set1_pd(TENG_EmptyBox.xmax);
+    __m128d eLo = bLo, eHi = bHi;
+    for (int k = 0; k < h.nsegs; ++k) {
+        const TENG_Segment& sg = set.Seg(h.first_seg + k);
+        if (sg.part <= 0) {
+            TENG_Box cb;
+            cubic_part_box(set.Cubic(-sg.part), 1, cb);
+            bLo = _mm_min_pd(_mm_set_pd(cb.ymin, cb.xmin), bLo);
+            bHi = _mm_max_pd(_mm_set_pd(cb.ymax, cb.xmax), bHi);
+        } else {
+            const TENG_LinePart& l = set.Line(sg.part);
+            const __m128d p0 = _mm_loadu_pd(&l.x0), p1 = _mm_loadu_pd(&l.x1);
+            bLo = _mm_min_pd(p0, bLo);
+            bHi = _mm_max_pd(p0, bHi);
+            if (k == h.nsegs - 1) {
+                bLo = _mm_min_pd(p1, bLo);
+                bHi = _mm_max_pd(p1, bHi);
+            } else {
+                eLo = _mm_min_pd(p1, eLo);
+                eHi = _mm_max_pd(p1, eHi);
+            }
+        }
+    }
+    const __m128d rLo = _mm_min_pd(bLo, eLo), rHi = _mm_max_pd(bHi, eHi);
+    double lo[2], hi[2];
+    _mm_storeu_pd(lo, bLo);
+    _mm_storeu_pd(hi, bHi);
+    b = {lo[0], hi[0], lo[1], hi[1]};
+    _mm_storeu_pd(lo, rLo);
+    _mm_storeu_pd(hi, rHi);
+    rayBox = {lo[0], hi[0], lo[1], hi[1]};
+#else
+    TENG_Box ends = TENG_EmptyBox;
+    b = TENG_EmptyBox;
+    for (int k = 0; k < h.nsegs; ++k) {
+        const TENG_Segment& sg = set.Seg(h.first_seg + k);
+        if (sg.part <= 0) {
+            TENG_Box cb;
+            cubic_part_box(set.Cubic(-sg.part), 1, cb);
+            JoinBox(cb, b);
+        } else {
+            const TENG_LinePart& l = set.Line(sg.part);
+            extend_box(l.x0, l.y0, b);
+            extend_box(l.x1, l.y1, k == h.nsegs - 1 ? b : ends);
+        }
+    }
+    rayBox = ends;
+    JoinBox(b, rayBox);
+#endif
+}
 
 // Groups the spaths connected through nodes. The same pass over the edges finds the
 // edges' starts when `starts`, and marks in `open` (when given) the edges unlabelled
@@ -588,8 +754,15 @@ TENG_SIMPLIFY_CODE int ClipPart(int w) { return RoundDiv65536(w) * 65536; }
 TENG_SIMPLIFY_CODE void GroupSpaths(LabelWork& w, bool starts = false, std::uint8_t* open = nullptr) {
     TENG_SpathSet& set = *w.set;
     const int n = set.nspaths;
-    TENG_WorkVector<int> parent(static_cast<std::size_t>(n));
-    std::iota(parent.begin(), parent.end(), 0);
+    // The labelling's lists first: the one made here for the walk alone, given back at
+    // the end, then leaves its room in the arena to the lists made after.
+    w.groupOf.resize(static_cast<std::size_t>(n));
+    w.members.resize(static_cast<std::size_t>(n));
+    w.spathBox.resize(static_cast<std::size_t>(n));
+    if (starts) w.edgeStarts.at.resize(static_cast<std::size_t>(set.edges.count));
+    // Each spath's parent in the union of spaths, in `members` until the members are listed.
+    int* parent = w.members.data();
+    std::iota(parent, parent + n, 0);
     auto find = [&](int x) {
         while (parent[static_cast<std::size_t>(x)] != x) {
             parent[static_cast<std::size_t>(x)] = parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(x)])];
@@ -606,32 +779,33 @@ TENG_SIMPLIFY_CODE void GroupSpaths(LabelWork& w, bool starts = false, std::uint
         else
             parent[static_cast<std::size_t>(a)] = b;
     };
-    TENG_WorkVector<int> nodeSpath(static_cast<std::size_t>(set.nodes.count), -1);
-    if (starts) w.edgeStarts.at.resize(static_cast<std::size_t>(set.edges.count));
-    for (int e = 0; e < set.edges.count; ++e) {
-        const TENG_Edge& ed = set.Edge(e);
-        if (starts) w.edgeStarts.Place(set, e);
-        if (open) open[e] = ed.state == 0 && ed.skip == 0;
-        for (int nd : {ed.start_node, ed.end_node}) {
-            if (nd < 0) continue;
-            int& s = nodeSpath[static_cast<std::size_t>(nd)];
-            if (s < 0)
-                s = ed.spath;
-            else
-                unite(s, ed.spath);
+    {
+        LabelVector<int> nodeSpath(static_cast<std::size_t>(set.nodes.count), -1, w.alloc);
+        for (int e = 0; e < set.edges.count; ++e) {
+            const TENG_Edge& ed = set.Edge(e);
+            if (starts) w.edgeStarts.Place(set, e);
+            if (open) open[e] = ed.state == 0 && ed.skip == 0;
+            for (int nd : {ed.start_node, ed.end_node}) {
+                if (nd < 0) continue;
+                int& s = nodeSpath[static_cast<std::size_t>(nd)];
+                if (s < 0)
+                    s = ed.spath;
+                else
+                    unite(s, ed.spath);
+            }
         }
     }
-    w.groupOf.assign(static_cast<std::size_t>(n), -1);
-    w.groups.clear();
-    TENG_WorkVector<int> rootGroup(static_cast<std::size_t>(n), -1);
-    for (int s = 0; s < n; ++s) {
+    // A group's root is its lowest spath (a union keeps the lower root): going up the
+    // spaths, each root comes before the rest of its group, and the groups are numbered
+    // in the order of their roots.
+    int ngroups = 0;
+    for (int s = 0; s < n; ++s) ngroups += parent[s] == s;
+    w.groups.assign(static_cast<std::size_t>(ngroups), Group());
+    for (int s = 0, next = 0; s < n; ++s) {
         const int r = find(s);
-        if (rootGroup[static_cast<std::size_t>(r)] < 0) {
-            rootGroup[static_cast<std::size_t>(r)] = static_cast<int>(w.groups.size());
-            w.groups.emplace_back();
-        }
-        w.groupOf[static_cast<std::size_t>(s)] = rootGroup[static_cast<std::size_t>(r)];
-        ++w.groups[static_cast<std::size_t>(rootGroup[static_cast<std::size_t>(r)])].nmembers;
+        const int g = r == s ? next++ : w.groupOf[static_cast<std::size_t>(r)];
+        w.groupOf[static_cast<std::size_t>(s)] = g;
+        ++w.groups[static_cast<std::size_t>(g)].nmembers;
     }
     int at = 0;
     for (Group& g : w.groups) {
@@ -639,35 +813,16 @@ TENG_SIMPLIFY_CODE void GroupSpaths(LabelWork& w, bool starts = false, std::uint
         at += g.nmembers;
         g.nmembers = 0;
     }
-    w.members.assign(static_cast<std::size_t>(n), 0);
     for (int s = 0; s < n; ++s) {
         Group& g = w.groups[static_cast<std::size_t>(w.groupOf[static_cast<std::size_t>(s)])];
         w.members[static_cast<std::size_t>(g.first_member + g.nmembers++)] = s;
         set.Spath(s).group = w.groupOf[static_cast<std::size_t>(s)];
     }
-    w.spathBox.resize(static_cast<std::size_t>(n));
     for (Group& g : w.groups) {
         for (int m = g.first_member; m < g.first_member + g.nmembers; ++m) {
             const int s = w.members[static_cast<std::size_t>(m)];
-            // The spath's bounds as spath_bounds gives them (the group's box and with it
-            // where its rays go), and in its ray box the line ends these may leave out.
-            TENG_Box b = TENG_EmptyBox, ends = TENG_EmptyBox;
-            const TENG_SpathHead& h = set.Head(s);
-            for (int k = 0; k < h.nsegs; ++k) {
-                const TENG_Segment& sg = set.Seg(h.first_seg + k);
-                if (sg.part <= 0) {
-                    TENG_Box cb;
-                    cubic_part_box(set.Cubic(-sg.part), 1, cb);
-                    box_union(cb, b);
-                } else {
-                    const TENG_LinePart& l = set.Line(sg.part);
-                    extend_box(l.x0, l.y0, b);
-                    extend_box(l.x1, l.y1, k == h.nsegs - 1 ? b : ends);
-                }
-            }
-            TENG_Box& rayBox = w.spathBox[static_cast<std::size_t>(s)];
-            rayBox = ends;
-            box_union(b, rayBox);
+            TENG_Box b;
+            SpathBoxes(set, s, b, w.spathBox[static_cast<std::size_t>(s)]);
             g.xmin = std::min(g.xmin, b.xmin);
             g.xmax = std::max(g.xmax, b.xmax);
             g.ymin = std::min(g.ymin, b.ymin);
@@ -858,7 +1013,7 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
     // at or beyond its top or bottom gives no hit), widened to floats.
     const float topF = FloatAtOrAbove(horizontal ? c + eps : -c + eps);
     const float bottomF = FloatAtOrBelow(horizontal ? c - eps : -c - eps);
-    TENG_WorkVector<TENG_BandCrossing>& hits = w.hits;
+    LabelVector<TENG_BandCrossing>& hits = w.hits;
     hits.clear();
     RayIndex& ix = w.index[horizontal ? 1 : 0];
     // The index pays once the rays have looked at about four times the set's segments
@@ -888,12 +1043,7 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
         if (sg.part > 0) {
             // A line crosses the band at most once; one wholly above or below the band
             // (as the crossing itself tells) is passed over here.
-            const TENG_LinePart& ln = set.Line(sg.part);
-            if (horizontal) {
-                if (std::min(ln.y0, ln.y1) >= c + eps || std::max(ln.y0, ln.y1) <= c - eps) return true;
-            } else if (std::min(-ln.x0, -ln.x1) >= -c + eps || std::max(-ln.x0, -ln.x1) <= -c - eps) {
-                return true;
-            }
+            if (LineMissesBand(set, sg, horizontal, c, eps)) return true;
             TENG_BandCrossing b;
             const int n = horizontal ? line_band_crossing(c, set.Line(sg.part), b, eps)
                                      : line_band_crossing_vertical(c, set.Line(sg.part), b, eps);
@@ -996,9 +1146,10 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
                 const std::size_t firstHit = hits.size();
                 // The extents pay once the rays, this spath's scan with them, look at as
                 // many segments as the set has: making them costs less than a scan.
-                if (!ix.extentsReady && ix.total >= kExtentsFrom && ix.scanned + nsegs >= ix.total)
+                const bool extents = nsegs >= kExtentsSpathFrom;
+                if (extents && !ix.extentsReady && ix.total >= kExtentsFrom && ix.scanned + nsegs >= ix.total)
                     BuildExtents(set, horizontal != 0, ix);
-                if (ix.extentsReady) {
+                if (extents && ix.extentsReady) {
                     // The lines wholly on one side of the band, as testSegment tells
                     // them, give no hit: only the others are looked up, in order. The
                     // extents of 64 segments are compared at once, into a mask of those
@@ -1016,9 +1167,12 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
                     }
                     ix.scanned += nsegs / 8 + tested;
                 } else {
+                    // The lines wholly on one side of the band passed over here, as
+                    // testSegment would.
                     ix.scanned += nsegs;
+                    const int first = set.Head(s).first_seg;
                     for (int k = 0; k < nsegs; ++k)
-                        if (!testSegment(s, k)) return 0;
+                        if (!LineMissesBand(set, set.Seg(first + k), horizontal, c, eps) && !testSegment(s, k)) return 0;
                 }
                 finishSpath(s, firstHit);
             }
@@ -1045,9 +1199,9 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
             hits[j] = h;
         }
     } else {
-        TENG_WorkVector<std::uint32_t>& order = w.order;
+        LabelVector<std::uint32_t>& order = w.order;
         SortAlongRay(hits, w.radix, order);
-        TENG_WorkVector<TENG_BandCrossing>& sortedHits = w.sortedHits;
+        LabelVector<TENG_BandCrossing>& sortedHits = w.sortedHits;
         sortedHits.resize(hits.size());
         for (std::size_t i = 0; i < order.size(); ++i) sortedHits[i] = hits[order[i]];
         hits.swap(sortedHits);
@@ -1055,9 +1209,9 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
     // Coinciding edges of one overlap cluster count once, on the representative.
     // The hits are gathered by cluster (its first overlap record) so that each cluster
     // is matched once, from the list of its own hits in ray order.
-    TENG_WorkVector<char>& drop = w.drop;
+    LabelVector<char>& drop = w.drop;
     drop.assign(hits.size(), 0);
-    TENG_WorkVector<std::pair<int, std::size_t>>& byCluster = w.byCluster;
+    LabelVector<std::pair<int, std::size_t>>& byCluster = w.byCluster;
     byCluster.clear();
     for (std::size_t i = 0; i < hits.size(); ++i) {
         const int cluster = EdgeStarts::ClusterOf(set, hits[i].edge);
@@ -1068,7 +1222,7 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
         std::size_t b = a;
         while (b < byCluster.size() && byCluster[b].first == byCluster[a].first) ++b;
         const int size = set.Overlap(byCluster[a].first).size;
-        TENG_WorkVector<std::size_t>& found = w.found;
+        LabelVector<std::size_t>& found = w.found;
         found.clear();
         for (std::size_t q = a; q < b; ++q) found.push_back(byCluster[q].second);
         a = b;
@@ -1140,7 +1294,7 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
 // walked), `markDone(n)` marks one; loop edges at one node are labelled only when
 // `labelLoops`. Returns the number of edges labelled.
 template <class Done, class MarkDone>
-TENG_SIMPLIFY_CODE int CarryWindings(TENG_SpathSet& set, int edge, TENG_WorkVector<int>& stack, bool labelLoops, Done done,
+TENG_SIMPLIFY_CODE int CarryWindings(TENG_SpathSet& set, int edge, LabelVector<int>& stack, bool labelLoops, Done done,
                   MarkDone markDone) {
     int labelled = 0;
     stack.clear();
@@ -1200,7 +1354,7 @@ TENG_SIMPLIFY_CODE int CarryWindings(TENG_SpathSet& set, int edge, TENG_WorkVect
 
 // Carries windings around the nodes where single crossings meet (the graph leaves
 // merged nodes walked already).
-TENG_SIMPLIFY_CODE int PropagateLabels(TENG_SpathSet& set, int edge, TENG_WorkVector<int>& stack) {
+TENG_SIMPLIFY_CODE int PropagateLabels(TENG_SpathSet& set, int edge, LabelVector<int>& stack) {
     return CarryWindings(
         set, edge, stack, true, [&](int n) { return set.Node(n).walk_state != 0; },
         [&](int n) { set.Node(n).walk_state = 2; });
@@ -1387,7 +1541,7 @@ TENG_SIMPLIFY_CODE bool CheckTime(TENG_SpathSet& set, bool active) {
 
 int cast_ray(int horizontal, double coord, int group, int singleGroup, TENG_SpathSet& set, double tol, double minXTol) {
     RayIndexes indexes;
-    LabelWork w;
+    LabelWork w(nullptr);
     w.set = &set;
     w.tol = tol;
     w.index = indexes.index;
@@ -1405,12 +1559,14 @@ namespace {
 TENG_SIMPLIFY_CODE int LabelAll(LabelWork& w, int operandsInOrder, std::uint8_t* open = nullptr) {
     TENG_SpathSet& set = *w.set;
     w.inOrder = operandsInOrder;
-    // The walks over the nodes start with room for a few dozen nodes instead of growing to it.
+    // The walks over the nodes start with room for a few dozen nodes, and the rays with
+    // room for a few hits, instead of growing to it.
     w.stack.reserve(64);
+    w.hits.reserve(16);
     // The edges' starts are found in the pass over the edges that groups the spaths.
     const bool starts = w.edgeStarts.at.size() != static_cast<std::size_t>(set.edges.count);
     GroupSpaths(w, starts, open);
-    if (starts) w.edgeStarts.PrepareTables(set);
+    if (starts) w.edgeStarts.StartsFound(set);
     if (w.inOrder) {
         for (Group& g : w.groups) {
             g.kind = 0;
@@ -1430,7 +1586,9 @@ TENG_SIMPLIFY_CODE int LabelAll(LabelWork& w, int operandsInOrder, std::uint8_t*
     }
     // An index made by an earlier labelling of this set lists the groups as they were then.
     for (int i = 0; i < 2; ++i)
-        if (w.index[i].built && w.index[i].groupOf != w.groupOf) w.index[i].Forget();
+        if (w.index[i].built &&
+            !std::equal(w.index[i].groupOf.begin(), w.index[i].groupOf.end(), w.groupOf.begin(), w.groupOf.end()))
+            w.index[i].Forget();
     const bool active = set.bailout && set.bailout->LimitActive();
     for (int g = 0; g < static_cast<int>(w.groups.size()); ++g) {
         if (!w.groups[static_cast<std::size_t>(g)].known) LabelGroup(w, g);
@@ -1455,9 +1613,30 @@ TENG_SIMPLIFY_CODE int LabelAll(LabelWork& w, int operandsInOrder, std::uint8_t*
 }
 }  // namespace
 
+namespace {
+// The bytes of the lists a labelling of set makes in most cases: those per spath, per
+// edge and per node, the first room for the hits and the walks over the nodes, and
+// the rounding of each list to the arena's alignment. (A large labelling, beyond the
+// arena's most, makes each list of its own: they are large blocks, and a labelling
+// that carries windings across nodes and then labels again would not fit the arena
+// twice over anyway.)
+TENG_SIMPLIFY_CODE std::size_t LabelArenaBytes(const TENG_SpathSet& set) {
+    const std::size_t spaths = static_cast<std::size_t>(std::max(set.nspaths, 0));
+    const std::size_t edges = static_cast<std::size_t>(std::max(set.edges.count, 0));
+    const std::size_t nodes = static_cast<std::size_t>(std::max(set.nodes.count, 0));
+    const std::size_t perSpath = sizeof(Group) + 2 * sizeof(int) + sizeof(TENG_Box);
+    const std::size_t perEdge = sizeof(double) + sizeof(std::uint8_t);
+    const std::size_t perNode = 2 * sizeof(int) + sizeof(char);
+    return spaths * perSpath + edges * perEdge + nodes * perNode + 64 * sizeof(int) + 16 * sizeof(TENG_BandCrossing) +
+           16 * TENG_CallArena::kAlign;
+}
+}  // namespace
+
 TENG_SIMPLIFY_CODE int label_edges(TENG_SpathSet& set, double tol, int operandsInOrder) {
+    // The lists of the labelling in one block, for a small set.
+    TENG_CallArena arena(LabelArenaBytes(set));
     RayIndexes indexes;
-    LabelWork w;
+    LabelWork w(&arena);
     w.set = &set;
     w.tol = tol;
     w.index = indexes.index;
@@ -1471,7 +1650,7 @@ TENG_SIMPLIFY_CODE int label_edges(TENG_SpathSet& set, double tol, int operandsI
         // (state and skip 0), and only their state and skip among the two: those edges
         // alone are put back for the second labelling.
         // (They are marked in the labelling's first pass over the edges.)
-        TENG_WorkVector<std::uint8_t> open(static_cast<std::size_t>(set.edges.count));
+        LabelVector<std::uint8_t> open(static_cast<std::size_t>(set.edges.count), w.alloc);
         w.wide = true;
         w.visited.assign(static_cast<std::size_t>(set.nodes.count), 0);
         // A walk across every node of a large group holds up to most of the nodes on its
@@ -1485,7 +1664,7 @@ TENG_SIMPLIFY_CODE int label_edges(TENG_SpathSet& set, double tol, int operandsI
                 set.Edge(e).state = 0;
                 set.Edge(e).skip = 0;
             }
-        LabelWork again;
+        LabelWork again(&arena);
         again.set = &set;
         again.tol = tol;
         again.index = indexes.index;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "TENG/TENG_BlockPool.h"
+#include "TENG/TENG_CallArena.h"
 #include "TENG/TENG_CodePlace.h"
 #include "TENG/TENG_EngineState.h"
 #include "TENG/TENG_PathAna.h"
@@ -241,7 +242,7 @@ struct Step {
 
 // One closed chain of edges into a new spath of the destination; false when it
 // is too small to bound anything.
-TENG_SIMPLIFY_CODE bool EmitLoop(TENG_SpathSet& src, const TENG_WorkVector<Step>& chain, std::size_t from, TENG_Geometry& dst, int open,
+TENG_SIMPLIFY_CODE bool EmitLoop(TENG_SpathSet& src, const TENG_ArenaVector<Step>& chain, std::size_t from, TENG_Geometry& dst, int open,
               int dropOpen) {
     const OutputCounts before = Remember(dst);
     if (open && dropOpen) return false;
@@ -329,8 +330,9 @@ struct NodeWalkTable {
     struct Entry {
         int first_end, nends, at;
     };
-    TENG_WorkVector<Entry> nodes;
-    TENG_WorkVector<int> touched;
+    explicit NodeWalkTable(const TENG_ArenaAllocator<char>& alloc) : nodes(alloc), touched(alloc) {}
+    TENG_ArenaVector<Entry> nodes;
+    TENG_ArenaVector<int> touched;
     void Set(int node, std::size_t v) {
         int& a = nodes[static_cast<std::size_t>(node)].at;
         if (a < 0) touched.push_back(node);
@@ -351,7 +353,7 @@ struct NodeWalkTable {
 
 TENG_SIMPLIFY_CODE int TraceFrom(TENG_SpathSet& src, int first, bool firstForward, unsigned char* cls,
                                  const int* nodesOf, TENG_Geometry& dst, int& made, int dropOpen, NodeWalkTable& nodeAt,
-                                 TENG_WorkVector<Step>& chain) {
+                                 TENG_ArenaVector<Step>& chain) {
     nodeAt.Clear();
     chain.clear();
     int at0 = nodesOf[2 * static_cast<std::size_t>(first) + (firstForward ? 0 : 1)];
@@ -477,8 +479,16 @@ TENG_SIMPLIFY_CODE void ClassifyEdges(TENG_SpathSet& src, int hasClip, int clipR
 
 TENG_SIMPLIFY_CODE int output_outlines(TENG_SpathSet& src, int clipRule, int ownRule, TENG_Geometry& dst, int dropOpen) {
     const int hasClip = src.nclip > 0;
-    NodeWalkTable nodeAt;
-    nodeAt.nodes.resize(static_cast<std::size_t>(src.nodes.count));
+    // The lists of the output in one block, for a small set: per node, per edge, and
+    // the first room for the walks.
+    constexpr std::size_t kWalkRoom = 32;
+    const std::size_t nodes = static_cast<std::size_t>(std::max(src.nodes.count, 0));
+    const std::size_t edges = static_cast<std::size_t>(std::max(src.edges.count, 0));
+    TENG_CallArena arena(nodes * sizeof(NodeWalkTable::Entry) + edges * (1 + 2 * sizeof(int)) +
+                         kWalkRoom * (sizeof(int) + sizeof(Step)) + 8 * TENG_CallArena::kAlign);
+    const TENG_ArenaAllocator<char> alloc(&arena);
+    NodeWalkTable nodeAt(alloc);
+    nodeAt.nodes.resize(nodes);
     for (int n = 0; n < src.nodes.count; ++n) {
         TENG_Node& nd = src.Node(n);
         nd.walk_state = 0;
@@ -489,15 +499,15 @@ TENG_SIMPLIFY_CODE int output_outlines(TENG_SpathSet& src, int clipRule, int own
     const int firstNew = dst.nspaths;
     dst.spaths.count = dst.nspaths;
     int made = 0;
-    TENG_WorkVector<unsigned char> cls(static_cast<std::size_t>(src.edges.count));
+    TENG_ArenaVector<unsigned char> cls(edges, alloc);
     // The nodes at the start and the end of each edge, from the edges' records once: a walk
     // looks them up for every edge it takes, in no order.
-    TENG_WorkVector<int> nodesOf(2 * static_cast<std::size_t>(src.edges.count));
+    TENG_ArenaVector<int> nodesOf(2 * edges, alloc);
     ClassifyEdges(src, hasClip, clipRule, ownRule, cls.data(), nodesOf.data(), dst);
     // Room for the walks of small outlines at once instead of growing to it.
-    nodeAt.touched.reserve(32);
-    TENG_WorkVector<Step> chain;
-    chain.reserve(32);
+    nodeAt.touched.reserve(kWalkRoom);
+    TENG_ArenaVector<Step> chain(alloc);
+    chain.reserve(kWalkRoom);
     for (int e = 0; e < src.edges.count; ++e) {
         const unsigned char c = cls[static_cast<std::size_t>(e)];
         if (c & kWalked) continue;
@@ -517,7 +527,7 @@ TENG_SIMPLIFY_CODE int output_outlines(TENG_SpathSet& src, int clipRule, int own
             ed.state = 2;
             cls[static_cast<std::size_t>(e)] = kWalked;
             if (coincident && !dropOpen) {
-                TENG_WorkVector<Step> one{{e, ed.start_node, true}};
+                TENG_ArenaVector<Step> one({{e, ed.start_node, true}}, alloc);
                 if (EmitLoop(src, one, 0, dst, 1, dropOpen)) ++made;
             }
             continue;
