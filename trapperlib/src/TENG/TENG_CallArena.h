@@ -57,7 +57,7 @@ public:
     }
 
     // A list's storage of `bytes` bytes: from the arena (when there is one) while it has
-    // room, else from the work allocator. Out of line (with the labels), as Free: every
+    // room, else from the work allocator. Out of line, as Free: every
     // list of a step calls them, and each call is then a call rather than the whole of
     // both ways.
     static void* Allocate(TENG_CallArena* arena, std::size_t bytes);

@@ -24,19 +24,6 @@
 #include "TENG/TENG_Positions.h"
 #include "TENG/TENG_TraceSources.h"
 
-TENG_SIMPLIFY_CODE void* TENG_CallArena::Allocate(TENG_CallArena* arena, std::size_t bytes) {
-    if (arena)
-        if (void* p = arena->Take(bytes)) return p;
-    return TENG_WorkAllocator<unsigned char>().allocate(bytes);
-}
-
-TENG_SIMPLIFY_CODE void TENG_CallArena::Free(TENG_CallArena* arena, void* p, std::size_t bytes) noexcept {
-    if (arena && arena->Owns(p))
-        arena->Give(p, bytes);
-    else
-        TENG_WorkAllocator<unsigned char>().deallocate(static_cast<unsigned char*>(p), bytes);
-}
-
 namespace {
 
 // The lists of one labelling, in its arena (see label_edges).
@@ -681,21 +668,13 @@ TENG_SIMPLIFY_CODE int RoundDiv65536(int w) { return static_cast<int>(std::lroun
 
 TENG_SIMPLIFY_CODE int ClipPart(int w) { return RoundDiv65536(w) * 65536; }
 
-// As box_union, in line: it runs for every spath.
-inline void JoinBox(const TENG_Box& s, TENG_Box& d) {
-    d.xmin = std::min(d.xmin, s.xmin);
-    d.xmax = std::max(d.xmax, s.xmax);
-    d.ymin = std::min(d.ymin, s.ymin);
-    d.ymax = std::max(d.ymax, s.ymax);
-}
-
 // The bounds b of spath s as spath_bounds gives them (the group's box and with it where
 // its rays go), and its ray box: b with the line ends b may leave out.
 TENG_SIMPLIFY_CODE inline void SpathBoxes(const TENG_SpathSet& set, int s, TENG_Box& b, TENG_Box& rayBox) {
     const TENG_SpathHead& h = set.Head(s);
 #if defined(__SSE2__)
     // The x and the y of a point at once, lowest and highest in pairs: _mm_min_pd(v, m)
-    // is v < m ? v : m, what extend_box and JoinBox take as std::min(m, v) (and as
+    // is v < m ? v : m, what extend_box and box_union take as std::min(m, v) (and as
     // for _mm_max_pd), so that the boxes are the same to the bit, NaN as well.
     __m128d bLo = _mm_set1_pd(TENG_EmptyBox.xmin), bHi = _mm_set1_pd(TENG_EmptyBox.xmax);
     __m128d eLo = bLo, eHi = bHi;
@@ -736,7 +715,7 @@ TENG_SIMPLIFY_CODE inline void SpathBoxes(const TENG_SpathSet& set, int s, TENG_
         if (sg.part <= 0) {
             TENG_Box cb;
             cubic_part_box(set.Cubic(-sg.part), 1, cb);
-            JoinBox(cb, b);
+            box_union(cb, b);
         } else {
             const TENG_LinePart& l = set.Line(sg.part);
             extend_box(l.x0, l.y0, b);
@@ -744,7 +723,7 @@ TENG_SIMPLIFY_CODE inline void SpathBoxes(const TENG_SpathSet& set, int s, TENG_
         }
     }
     rayBox = ends;
-    JoinBox(b, rayBox);
+    box_union(b, rayBox);
 #endif
 }
 

@@ -373,13 +373,6 @@ void transform_spaths(TENG_Geometry& set, int first, int count, const double m[6
     }
 }
 
-TENG_SIMPLIFY_CODE void box_union(const TENG_Box& s, TENG_Box& d) {
-    d.xmin = std::min(d.xmin, s.xmin);
-    d.xmax = std::max(d.xmax, s.xmax);
-    d.ymin = std::min(d.ymin, s.ymin);
-    d.ymax = std::max(d.ymax, s.ymax);
-}
-
 void fbox_union(const TENG_FBox& s, TENG_FBox& d) {
     d.xmin = std::min(d.xmin, s.xmin);
     d.xmax = std::max(d.xmax, s.xmax);

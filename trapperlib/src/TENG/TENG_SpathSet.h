@@ -232,7 +232,13 @@ inline void extend_box(double x, double y, TENG_Box& box) {
     box.ymin = std::min(box.ymin, y);
     box.ymax = std::max(box.ymax, y);
 }
-void box_union(const TENG_Box& src, TENG_Box& dst);
+// Widens dst to take in src; in line for the same reason.
+inline void box_union(const TENG_Box& src, TENG_Box& dst) {
+    dst.xmin = std::min(dst.xmin, src.xmin);
+    dst.xmax = std::max(dst.xmax, src.xmax);
+    dst.ymin = std::min(dst.ymin, src.ymin);
+    dst.ymax = std::max(dst.ymax, src.ymax);
+}
 void fbox_union(const TENG_FBox& src, TENG_FBox& dst);
 void fbox_to_box(const TENG_FBox& f, double margin, TENG_Box& box);
 int fboxes_touch(const TENG_FBox& a, const TENG_FBox& b);
