@@ -179,8 +179,23 @@ TENG_SIMPLIFY_CODE void TestLeaves(TreeWork& w, const BoxNode& a, const BoxNode&
     const TENG_Geometry& g = *w.set;
     const TENG_Segment& sa = g.Seg(g.Head(a.spath).first_seg + a.seg);
     const TENG_Segment& sb = g.Seg(g.Head(b.spath).first_seg + b.seg);
-    // Long slanting lines have large boxes that meet many others; most such pairs lie apart.
-    if (sa.part > 0 && sb.part > 0 && LinesApartFlat(g.Line(sa.part), g.Line(sb.part), w.lineReach)) return;
+    if (sa.part > 0 && sb.part > 0) {
+        // Neighbours along one spath, both straight, that run apart from their common end
+        // give no record: the first test test_segment_pair makes, here without the calls
+        // (every corner of every spath comes here).
+        if (a.spath == b.spath) {
+            const bool aFirst = a.seg < b.seg;
+            const int ka = aFirst ? a.seg : b.seg, kb = aFirst ? b.seg : a.seg;
+            const int n = g.Head(a.spath).nsegs;
+            const bool consecutive = kb - ka == 1, wrap = ka == 0 && kb == n - 1 && n > 1;
+            if (consecutive != wrap &&
+                adjacent_lines_diverge(g.Line((aFirst ? sa : sb).part), g.Line((aFirst ? sb : sa).part),
+                                       consecutive ? 1 : 0, w.tol.opposite_side * w.tol.scale))
+                return;
+        }
+        // Long slanting lines have large boxes that meet many others; most such pairs lie apart.
+        if (LinesApartFlat(g.Line(sa.part), g.Line(sb.part), w.lineReach)) return;
+    }
     TestPair(*w.set, a.spath, a.seg, b.spath, b.seg, w.tol);
 }
 
