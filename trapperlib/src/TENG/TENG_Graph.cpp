@@ -1107,31 +1107,35 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
             // Fixed slots: the angular order around a single crossing.
             const int rec = recOfFinal[static_cast<std::size_t>(f)];
             const TENG_Crossing& c = set.Crossing(rec);
-            auto find = [&](int side, int dir) {
-                for (const auto& pe : kept) {
-                    const TENG_Edge& ed = set.Edge(pe.first);
-                    if (pe.second != dir) continue;
-                    if (ed.spath != c.spath[side]) continue;
-                    const TENG_Position ep = dir == 1 ? TENG_Position{ed.end_seg, ed.end_piece, ed.end_l}
-                                                      : TENG_Position{ed.start_seg, ed.start_piece, ed.start_l};
-                    const TENG_Position cp = SidePos(c, side);
-                    if (c.spath[0] != c.spath[1] ||
-                        (ep.seg == cp.seg && ep.piece == cp.piece && std::fabs(ep.l - cp.l) < 1e-12))
-                        return pe;
+            // The first kept end of each side of the record, leaving (-1) and arriving (1), in
+            // one pass over the few kept ends.
+            std::pair<int, int> slot[2][2] = {{{-1, 0}, {-1, 0}}, {{-1, 0}, {-1, 0}}};
+            const bool oneSpath = c.spath[0] == c.spath[1];
+            for (const auto& pe : kept) {
+                const TENG_Edge& ed = set.Edge(pe.first);
+                const int arrives = pe.second == 1 ? 1 : 0;
+                for (int side = 0; side < 2; ++side) {
+                    if (slot[side][arrives].first >= 0 || ed.spath != c.spath[side]) continue;
+                    if (oneSpath) {
+                        const TENG_Position ep = arrives ? TENG_Position{ed.end_seg, ed.end_piece, ed.end_l}
+                                                         : TENG_Position{ed.start_seg, ed.start_piece, ed.start_l};
+                        const TENG_Position cp = SidePos(c, side);
+                        if (!(ep.seg == cp.seg && ep.piece == cp.piece && std::fabs(ep.l - cp.l) < 1e-12)) continue;
+                    }
+                    slot[side][arrives] = pe;
                 }
-                return std::pair<int, int>{-1, 0};
-            };
+            }
             std::pair<int, int> order[4];
             if (nd.cross_dir == 1) {
-                order[0] = find(0, 1);
-                order[1] = find(1, -1);
-                order[2] = find(0, -1);
-                order[3] = find(1, 1);
+                order[0] = slot[0][1];
+                order[1] = slot[1][0];
+                order[2] = slot[0][0];
+                order[3] = slot[1][1];
             } else {
-                order[0] = find(0, 1);
-                order[1] = find(1, 1);
-                order[2] = find(0, -1);
-                order[3] = find(1, -1);
+                order[0] = slot[0][1];
+                order[1] = slot[1][1];
+                order[2] = slot[0][0];
+                order[3] = slot[1][0];
             }
             bool ok = true;
             for (const auto& o : order)
