@@ -769,7 +769,7 @@ TENG_SIMPLIFY_CODE void GroupSpaths(LabelWork& w, bool starts = false, std::uint
                 int& s = nodeSpath[static_cast<std::size_t>(nd)];
                 if (s < 0)
                     s = ed.spath;
-                else
+                else if (s != ed.spath)
                     unite(s, ed.spath);
             }
         }
