@@ -1394,16 +1394,23 @@ TENG_SIMPLIFY_CODE bool NodesAgree(LabelWork& w, bool passSkipped = false) {
                 return false;
             continue;
         }
-        // Each end with the next one round the node, the last with the first.
+        // Each end with the next one round the node, the last with the first: every end
+        // labelled and in the graph, and the winding after each the one before the next.
+        // Each end's edge is read once.
         const TENG_NodeEnd* ends = &set.NodeEnd(node.first_end);
+        int firstBefore = 0, prevAfter = 0;
         for (int i = 0; i < node.nends; ++i) {
             const TENG_NodeEnd& a = ends[i];
-            const TENG_NodeEnd& b = ends[i + 1 < node.nends ? i + 1 : 0];
             const TENG_Edge& ea = set.Edge(a.edge);
-            const TENG_Edge& eb = set.Edge(b.edge);
-            if (ea.skip != 0 || eb.skip != 0 || ea.state < 1 || eb.state < 1) return false;
-            if (after(a) != before(b)) return false;
+            if (ea.skip != 0 || ea.state < 1) return false;
+            const int windBefore = a.dir == 1 ? ea.wind_left : ea.wind_right;
+            if (i == 0)
+                firstBefore = windBefore;
+            else if (prevAfter != windBefore)
+                return false;
+            prevAfter = a.dir == 1 ? ea.wind_right : ea.wind_left;
         }
+        if (prevAfter != firstBefore) return false;
     }
     return true;
 }
