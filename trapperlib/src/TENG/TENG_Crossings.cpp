@@ -98,6 +98,32 @@ TENG_SIMPLIFY_CODE void TestPair(TENG_Geometry& set, int sa, int ka, int sb, int
     }
 }
 
+// TestPair of straight segments of two spaths, where the table has room: what
+// test_segment_pair does for them (the earlier spath first), without the calls.
+TENG_SIMPLIFY_CODE void TestLinePair(TENG_Geometry& set, int sa, int ka, int pa, int sb, int kb, int pb,
+                                     const TENG_IsectTol& tol) {
+    TENG_GVec& records = set.crossings;
+    const int before = records.count;
+    const int room = records.Allocated() - before;
+    if (sb < sa) {
+        std::swap(sa, sb);
+        std::swap(ka, kb);
+        std::swap(pa, pb);
+    }
+    int n = 0;
+    if (room < 4 || !intersect_lines_of(set.Line(pa), set.Line(pb), TENG_PartIds{{sa, sb}, {ka, kb}}, n,
+                                        records.Data<TENG_Crossing>() + before, room, tol)) {
+        TestPair(set, sa, ka, sb, kb, tol);
+        return;
+    }
+    records.count = before + n;
+    if (g_overlapWatch.stopAt > 0) {
+        for (int i = before; i < records.count; ++i)
+            if (records.At<TENG_Crossing>(i).dir > 1) ++g_overlapWatch.seen;
+        if (g_overlapWatch.seen >= g_overlapWatch.stopAt && records.count > 1000) throw EnoughOverlaps{};
+    }
+}
+
 // Groups the nodes [from, to) level by level, fan-out f, until one root; returns it.
 TENG_SIMPLIFY_CODE int GroupLevels(TENG_PoolVector<BoxNode>& nodes, int from, int to, int fanout) {
     while (to - from > 1) {
@@ -195,6 +221,10 @@ TENG_SIMPLIFY_CODE void TestLeaves(TreeWork& w, const BoxNode& a, const BoxNode&
         }
         // Long slanting lines have large boxes that meet many others; most such pairs lie apart.
         if (LinesApartFlat(g.Line(sa.part), g.Line(sb.part), w.lineReach)) return;
+        if (a.spath != b.spath) {
+            TestLinePair(*w.set, a.spath, a.seg, sa.part, b.spath, b.seg, sb.part, w.tol);
+            return;
+        }
     }
     TestPair(*w.set, a.spath, a.seg, b.spath, b.seg, w.tol);
 }
