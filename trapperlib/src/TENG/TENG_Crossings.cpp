@@ -76,6 +76,15 @@ struct OverlapWatch {
 OverlapWatch g_overlapWatch;
 struct EnoughOverlaps {};
 
+// Counts the overlap records from `before` on, and stops the detection once there
+// are enough of them.
+TENG_SIMPLIFY_CODE inline void WatchOverlaps(const TENG_GVec& records, int before) {
+    if (g_overlapWatch.stopAt <= 0) return;
+    for (int i = before; i < records.count; ++i)
+        if (records.At<TENG_Crossing>(i).dir > 1) ++g_overlapWatch.seen;
+    if (g_overlapWatch.seen >= g_overlapWatch.stopAt && records.count > 1000) throw EnoughOverlaps{};
+}
+
 // Tests one pair of segments into the set's crossing table, growing the table
 // as the records need, within the engine's limit.
 TENG_SIMPLIFY_CODE void TestPair(TENG_Geometry& set, int sa, int ka, int sb, int kb, const TENG_IsectTol& tol) {
@@ -91,11 +100,7 @@ TENG_SIMPLIFY_CODE void TestPair(TENG_Geometry& set, int sa, int ka, int sb, int
         if (want <= set.crossings.Allocated() - set.crossings.count) TooManyCrossings(limit);
         set.crossings.ReserveExact(static_cast<int>(want));
     }
-    if (g_overlapWatch.stopAt > 0) {
-        for (int i = before; i < set.crossings.count; ++i)
-            if (set.crossings.At<TENG_Crossing>(i).dir > 1) ++g_overlapWatch.seen;
-        if (g_overlapWatch.seen >= g_overlapWatch.stopAt && set.crossings.count > 1000) throw EnoughOverlaps{};
-    }
+    WatchOverlaps(set.crossings, before);
 }
 
 // TestPair of straight segments of two spaths, where the table has room: what
@@ -117,11 +122,7 @@ TENG_SIMPLIFY_CODE void TestLinePair(TENG_Geometry& set, int sa, int ka, int pa,
         return;
     }
     records.count = before + n;
-    if (g_overlapWatch.stopAt > 0) {
-        for (int i = before; i < records.count; ++i)
-            if (records.At<TENG_Crossing>(i).dir > 1) ++g_overlapWatch.seen;
-        if (g_overlapWatch.seen >= g_overlapWatch.stopAt && records.count > 1000) throw EnoughOverlaps{};
-    }
+    WatchOverlaps(records, before);
 }
 
 // Groups the nodes [from, to) level by level, fan-out f, until one root; returns it.
