@@ -321,7 +321,10 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
                     const int Y = st[y].spath;
                     const TENG_Position& ya = enter[y];
                     const double fwd = TENG_ArcForwardUpTo(set, Y, ya, yb, reach);
-                    const double bwd = TENG_ArcForwardUpTo(set, Y, yb, ya, reach);
+                    // The way back only counts where it is shorter: its walk stops beyond the way
+                    // forward (a walk that stops gives more than its limit, and the sums along a
+                    // walk only grow, so the shorter way and its length come out as they would).
+                    const double bwd = TENG_ArcForwardUpTo(set, Y, yb, ya, std::min(reach, fwd));
                     const double arcY = std::min(fwd, bwd);
                     if (arcY > reach) return;
                     const bool yForward = fwd <= bwd;
