@@ -202,6 +202,17 @@ TENG_SIMPLIFY_CODE inline bool LinesApartFlat(const TENG_LinePart& a, const TENG
     return ApartFrom(a, r).Apart(b) | ApartFrom(b, r).Apart(a);
 }
 
+// True when segments ka < kb (A and B) of a spath of n segments are neighbours
+// along it (kb = ka + 1, or its last and its first), both straight, and run apart
+// from their common end: test_segment_pair gives them no record, by this same first
+// test. The two segments of a spath of two share both ends and are left to it.
+TENG_SIMPLIFY_CODE inline bool NeighbourLinesDiverge(const TENG_Geometry& g, int n, int ka, int kb, const TENG_Segment& A,
+                                                     const TENG_Segment& B, const TENG_IsectTol& tol) {
+    const bool consecutive = kb - ka == 1, wrap = ka == 0 && kb == n - 1 && n > 1;
+    if (consecutive == wrap || A.part <= 0 || B.part <= 0) return false;
+    return adjacent_lines_diverge(g.Line(A.part), g.Line(B.part), consecutive ? 1 : 0, tol.opposite_side * tol.scale) != 0;
+}
+
 TENG_SIMPLIFY_CODE void TestLeaves(TreeWork& w, const BoxNode& a, const BoxNode& b) {
     const TENG_Geometry& g = *w.set;
     const TENG_Segment& sa = g.Seg(g.Head(a.spath).first_seg + a.seg);
@@ -212,12 +223,8 @@ TENG_SIMPLIFY_CODE void TestLeaves(TreeWork& w, const BoxNode& a, const BoxNode&
         // (every corner of every spath comes here).
         if (a.spath == b.spath) {
             const bool aFirst = a.seg < b.seg;
-            const int ka = aFirst ? a.seg : b.seg, kb = aFirst ? b.seg : a.seg;
-            const int n = g.Head(a.spath).nsegs;
-            const bool consecutive = kb - ka == 1, wrap = ka == 0 && kb == n - 1 && n > 1;
-            if (consecutive != wrap &&
-                adjacent_lines_diverge(g.Line((aFirst ? sa : sb).part), g.Line((aFirst ? sb : sa).part),
-                                       consecutive ? 1 : 0, w.tol.opposite_side * w.tol.scale))
+            if (NeighbourLinesDiverge(g, g.Head(a.spath).nsegs, aFirst ? a.seg : b.seg, aFirst ? b.seg : a.seg, aFirst ? sa : sb,
+                                      aFirst ? sb : sa, w.tol))
                 return;
         }
         // Long slanting lines have large boxes that meet many others; most such pairs lie apart.
@@ -2339,12 +2346,7 @@ TENG_SIMPLIFY_CODE bool ConsecutiveLinesDiverge(const TENG_Geometry& set, const 
     const std::size_t i = static_cast<std::size_t>(a);
     const int s = segSpath[i];
     if (s < 0 || segSpath[i + 1] != s || segIndex[i + 1] != segIndex[i] + 1) return false;
-    const TENG_SpathHead& h = set.Head(s);
-    if (segIndex[i] == 0 && segIndex[i + 1] == h.nsegs - 1) return false;
-    const TENG_Segment& A = set.Seg(a);
-    const TENG_Segment& B = set.Seg(a + 1);
-    if (A.part <= 0 || B.part <= 0) return false;
-    return adjacent_lines_diverge(set.Line(A.part), set.Line(B.part), 1, tol.opposite_side * tol.scale) != 0;
+    return NeighbourLinesDiverge(set, set.Head(s).nsegs, segIndex[i], segIndex[i + 1], set.Seg(a), set.Seg(a + 1), tol);
 }
 
 TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double eps, double sst, double ost, int clipFlag,
