@@ -1268,54 +1268,55 @@ struct Stretch {
     std::uint32_t at;
 };
 
-// Sorts the keys of a windowed cell's stretches (the start's bits above the
-// stretch's place, so no two alike). They are spread into as many buckets as there
-// are keys, by where their stretches start, a bucket's keys kept in their order;
-// the few keys a bucket holds as a rule are then put in order by insertion. Where
-// the starts crowd into a few buckets the plain sort serves.
-inline void SortKeys(TENG_PoolVector<std::uint64_t>& keys, const Stretch* stretches,
-                     TENG_PoolVector<std::uint64_t>& spread, TENG_PoolVector<std::uint32_t>& count) {
-    const std::size_t m = keys.size();
-    float lmin = std::numeric_limits<float>::infinity(), lmax = -lmin;
-    for (std::size_t i = 0; i < m; ++i) {
-        lmin = std::min(lmin, stretches[i].lo);
-        lmax = std::max(lmax, stretches[i].lo);
-    }
+// Sorts the keys of a windowed cell's m stretches: the start's bits above the
+// stretch's place, so no two alike; lmin and lmax are the least and the largest
+// start. The keys are spread into as many buckets as there are keys, by where
+// their stretches start, a bucket's keys kept in their order; the few keys a
+// bucket holds as a rule are then put in order by insertion. Where the starts
+// crowd into a few buckets the plain sort serves. Returns the sorted keys (in keys
+// or in spread), the lists grown as they need.
+inline const std::uint64_t* SortKeys(const Stretch* stretches, std::size_t m, float lmin, float lmax,
+                                     TENG_PoolVector<std::uint64_t>& keys, TENG_PoolVector<std::uint64_t>& spread,
+                                     TENG_PoolVector<std::uint32_t>& count) {
+    auto key = [&](std::size_t i) { return (static_cast<std::uint64_t>(OrderedBits(stretches[i].lo)) << 32) | i; };
+    if (keys.size() < m) keys.resize(m);
+    std::uint64_t* const k = keys.data();
+    auto plainSort = [&]() {
+        for (std::size_t i = 0; i < m; ++i) k[i] = key(i);
+        std::sort(k, k + m);
+        return k;
+    };
     const double span = static_cast<double>(lmax) - static_cast<double>(lmin);
-    if (m < 8 || !(span > 0) || !std::isfinite(span)) {
-        std::sort(keys.begin(), keys.end());
-        return;
-    }
+    if (m < 8 || !(span > 0) || !std::isfinite(span)) return plainSort();
     // Monotone in the start, so that keys in an earlier bucket are smaller. The
     // buckets of the stretches are kept after the counts, taken once.
     const double scale = static_cast<double>(m - 1) / span;
-    count.assign(2 * m + 1, 0);
-    std::uint32_t* const bucketOf = count.data() + m + 1;
+    if (count.size() < 2 * m + 1) count.resize(2 * m + 1);
+    std::uint32_t* const c = count.data();
+    std::fill(c, c + m + 1, 0u);
+    std::uint32_t* const bucketOf = c + m + 1;
     for (std::size_t i = 0; i < m; ++i) {
         const double f = (static_cast<double>(stretches[i].lo) - lmin) * scale;
-        bucketOf[i] = static_cast<std::uint32_t>(std::min(static_cast<std::size_t>(f), m - 1));
+        const std::uint32_t b = static_cast<std::uint32_t>(std::min(static_cast<std::size_t>(f), m - 1));
+        bucketOf[i] = b;
+        ++c[b + 1];
     }
-    auto bucket = [&](std::uint64_t key) { return bucketOf[key & 0xffffffffu]; };
-    for (std::size_t i = 0; i < m; ++i) ++count[bucket(keys[i]) + 1];
     std::uint32_t crowd = 0;
     for (std::size_t b = 0; b < m; ++b) {
-        crowd = std::max(crowd, count[b + 1]);
-        count[b + 1] += count[b];
+        crowd = std::max(crowd, c[b + 1]);
+        c[b + 1] += c[b];
     }
-    if (crowd > 16) {
-        std::sort(keys.begin(), keys.end());
-        return;
-    }
-    spread.resize(m);
-    for (std::size_t i = 0; i < m; ++i) spread[count[bucket(keys[i])]++] = keys[i];
-    std::uint64_t* p = spread.data();
+    if (crowd > 16) return plainSort();
+    if (spread.size() < m) spread.resize(m);
+    std::uint64_t* const p = spread.data();
+    for (std::size_t i = 0; i < m; ++i) p[c[bucketOf[i]]++] = key(i);
     for (std::size_t i = 1; i < m; ++i) {
         const std::uint64_t v = p[i];
         std::size_t j = i;
         for (; j > 0 && p[j - 1] > v; --j) p[j] = p[j - 1];
         p[j] = v;
     }
-    keys.swap(spread);
+    return p;
 }
 
 // The places of pieces sorted by where they are at the first end of their span
@@ -1731,32 +1732,36 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
     auto sortCell = [&](std::size_t cell) {
         const CellWay dir = way[cell];
         const auto [from, to, cx, cy, bx0, by0, bx1, by1] = boxOf(cell);
-        stretches.clear();
-        keys.clear();
-        bool narrow = true;
-        for (std::size_t e = from; e < to && narrow; ++e) {
-            const std::int32_t seg = ~entries[e].seg;
+        const std::size_t m = to - from;
+        if (stretches.size() < m) stretches.resize(m);
+        Stretch* const st = stretches.data();
+        const Entry* const in = entries.data() + from;
+        float lmin = inf, lmax = -inf;
+        for (std::size_t i = 0; i < m; ++i) {
+            const std::int32_t seg = ~in[i].seg;
             std::uint32_t k;
-            std::memcpy(&k, &entries[e].reach, sizeof k);
+            std::memcpy(&k, &in[i].reach, sizeof k);
             double lo, hi, t0, t1;
             StretchAcross(g.Line(g.Seg(seg).part), cx, cy, bx0, by0, bx1, by1, dir.u, dir.v, h, lo, hi, t0, t1);
-            narrow = !(hi - lo > wideFrom);
+            if (hi - lo > wideFrom) {
+                pairEveryTwo(cell, from, to);
+                return;
+            }
             const float flo = FloatBelow(lo);
-            keys.push_back((static_cast<std::uint64_t>(OrderedBits(flo)) << 32) | stretches.size());
-            stretches.push_back({flo, FloatAbove(hi), seg, k});
+            lmin = std::min(lmin, flo);
+            lmax = std::max(lmax, flo);
+            st[i] = {flo, FloatAbove(hi), seg, k};
         }
         listEnd[cell] = 0;
-        if (!narrow) {
-            pairEveryTwo(cell, from, to);
-            return;
-        }
-        SortKeys(keys, stretches.data(), spread, bucketCount);
+        const std::uint64_t* const sorted = SortKeys(st, m, lmin, lmax, keys, spread, bucketCount);
+        Entry* const out = entries.data() + from;
+        std::int32_t* const places = walk.data();
         float most_hi = -inf;
-        for (std::size_t i = 0; i < keys.size(); ++i) {
-            const Stretch& st = stretches[static_cast<std::size_t>(keys[i] & 0xffffffffu)];
-            most_hi = std::max(most_hi, st.hi);
-            entries[from + i] = {st.lo, most_hi, st.seg};
-            walk[st.at] = static_cast<std::int32_t>(from + i);
+        for (std::size_t i = 0; i < m; ++i) {
+            const Stretch& s = st[static_cast<std::size_t>(sorted[i] & 0xffffffffu)];
+            most_hi = std::max(most_hi, s.hi);
+            out[i] = {s.lo, most_hi, s.seg};
+            places[s.at] = static_cast<std::int32_t>(from + i);
         }
     };
     auto windowCell = [&](std::size_t cell) {
@@ -1768,7 +1773,6 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
         const double tu = dir.u / dn, tv = dir.v / dn, su = tv, sv = -tu;
         const bool along = dn > 0;
         stretches.clear();
-        keys.clear();
         pieces.clear();
         isPiece.assign(m, 0);
         // The span of the pieces' stretches along the way, and the largest size of a
@@ -1827,11 +1831,14 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
         // intervals reach its start (the pieces among themselves below).
         if (others > 0) {
             // By keys of the start's bits made to order as integers, above the place.
-            for (std::size_t i = 0; i < m; ++i)
-                keys.push_back((static_cast<std::uint64_t>(OrderedBits(stretches[i].lo)) << 32) | i);
-            SortKeys(keys, stretches.data(), spread, bucketCount);
+            float lmin = inf, lmax = -inf;
+            for (std::size_t i = 0; i < m; ++i) {
+                lmin = std::min(lmin, stretches[i].lo);
+                lmax = std::max(lmax, stretches[i].lo);
+            }
+            const std::uint64_t* const sorted = SortKeys(stretches.data(), m, lmin, lmax, keys, spread, bucketCount);
             order.resize(m);
-            for (std::size_t s = 0; s < m; ++s) order[s] = static_cast<std::uint32_t>(keys[s] & 0xffffffffu);
+            for (std::size_t s = 0; s < m; ++s) order[s] = static_cast<std::uint32_t>(sorted[s] & 0xffffffffu);
             // The largest end up to each place of the order, so that the walk back stops.
             merged.resize(m);
             float most = -inf;
