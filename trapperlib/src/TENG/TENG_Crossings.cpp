@@ -11,6 +11,10 @@
 #include <set>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "GLIB/GLIB_Exception.h"
 #include "TENG/TENG_CodePlace.h"
 #include "TENG/TENG_EngineState.h"
@@ -195,6 +199,64 @@ struct ApartFrom {
         const double c1 = dx * (q.y1 - y0) - dy * (q.x1 - x0);
         return (l2 > 0) & (((c0 > 0) & (c1 > 0)) | ((c0 < 0) & (c1 < 0))) & (c0 * c0 > lim) & (c1 * c1 > lim);
     }
+};
+
+// The test the grid makes of straight segment a's straight partners b: their boxes,
+// each widened by near, meet, and neither lies apart from the other (LinesApartFlat
+// at reach). The box of a widened, its line and its sums are made once; the
+// partners come by the tens of thousands, about half of them turned away.
+struct StraightPartners {
+#if defined(__SSE2__)
+    // Both sides of a test at once, a's line against b's ends in the lower half and
+    // b's line against a's ends in the upper: the same operations as the plain
+    // test, two at a time.
+    __m128d a0, a1, aAcross, boxMin, boxMax, nearBy, l2a, rr;
+    StraightPartners(const TENG_LinePart& a, const TENG_Box& box, double near, double reach)
+        : a0(_mm_set_pd(a.y0, a.x0)),
+          a1(_mm_set_pd(a.y1, a.x1)),
+          aAcross(_mm_set_pd(a.x1 - a.x0, a.y1 - a.y0)),
+          boxMin(_mm_set_pd(box.ymin, box.xmin)),
+          boxMax(_mm_set_pd(box.ymax, box.xmax)),
+          nearBy(_mm_set1_pd(near)),
+          l2a(_mm_set_sd((a.x1 - a.x0) * (a.x1 - a.x0) + (a.y1 - a.y0) * (a.y1 - a.y0))),
+          rr(_mm_set1_pd(reach * reach)) {}
+    TENG_SIMPLIFY_CODE bool Keep(const TENG_LinePart& b) const {
+        const __m128d b0 = _mm_loadu_pd(&b.x0), b1 = _mm_loadu_pd(&b.x1);
+        const __m128d meet = _mm_and_pd(_mm_cmple_pd(_mm_sub_pd(_mm_min_pd(b0, b1), nearBy), boxMax),
+                                        _mm_cmple_pd(boxMin, _mm_add_pd(_mm_max_pd(b0, b1), nearBy)));
+        // (dx, dy) of b, and (dy, dx) to multiply the places by.
+        const __m128d bd = _mm_sub_pd(b1, b0);
+        const __m128d bAcross = _mm_shuffle_pd(bd, bd, 1);
+        // For each end, (x dy, y dx) of its place from the other's first end; the
+        // cross product is the upper less the lower.
+        const __m128d a0b0 = _mm_mul_pd(_mm_sub_pd(b0, a0), aAcross), a0b1 = _mm_mul_pd(_mm_sub_pd(b1, a0), aAcross);
+        const __m128d b0a0 = _mm_mul_pd(_mm_sub_pd(a0, b0), bAcross), b0a1 = _mm_mul_pd(_mm_sub_pd(a1, b0), bAcross);
+        const __m128d c0 = _mm_sub_pd(_mm_unpackhi_pd(a0b0, b0a0), _mm_unpacklo_pd(a0b0, b0a0));
+        const __m128d c1 = _mm_sub_pd(_mm_unpackhi_pd(a0b1, b0a1), _mm_unpacklo_pd(a0b1, b0a1));
+        const __m128d bSq = _mm_mul_pd(bd, bd);
+        const __m128d l2 = _mm_unpacklo_pd(l2a, _mm_add_sd(bSq, _mm_unpackhi_pd(bSq, bSq)));
+        const __m128d lim = _mm_mul_pd(rr, l2);
+        const __m128d zero = _mm_setzero_pd();
+        const __m128d oneSide = _mm_or_pd(_mm_and_pd(_mm_cmpgt_pd(c0, zero), _mm_cmpgt_pd(c1, zero)),
+                                          _mm_and_pd(_mm_cmplt_pd(c0, zero), _mm_cmplt_pd(c1, zero)));
+        const __m128d far = _mm_and_pd(_mm_cmpgt_pd(_mm_mul_pd(c0, c0), lim), _mm_cmpgt_pd(_mm_mul_pd(c1, c1), lim));
+        const __m128d apart = _mm_and_pd(_mm_and_pd(_mm_cmpgt_pd(l2, zero), oneSide), far);
+        return (_mm_movemask_pd(meet) == 3) & (_mm_movemask_pd(apart) == 0);
+    }
+#else
+    const TENG_LinePart& a;
+    TENG_Box box;
+    double near, reach;
+    ApartFrom fromA;
+    StraightPartners(const TENG_LinePart& la, const TENG_Box& ba, double n, double r)
+        : a(la), box(ba), near(n), reach(r), fromA(la, r) {}
+    TENG_SIMPLIFY_CODE bool Keep(const TENG_LinePart& b) const {
+        // Without branches that the many pairs lying apart would mispredict.
+        const bool meet = (std::min(b.x0, b.x1) - near <= box.xmax) & (box.xmin <= std::max(b.x0, b.x1) + near) &
+                          (std::min(b.y0, b.y1) - near <= box.ymax) & (box.ymin <= std::max(b.y0, b.y1) + near);
+        return meet & !(fromA.Apart(b) | ApartFrom(b, reach).Apart(a));
+    }
+#endif
 };
 
 // LinesApart, the same answer computed without branches.
@@ -1542,6 +1604,24 @@ bool BuildGrid(const TENG_Geometry& g, double reach, InSet&& inSet, std::uint32_
     return true;
 }
 
+// Keeps, in place and in their order, the partners of straight segment a (line la,
+// box ba widened by near) that may come within reach of it; returns their number.
+// Apart from the grid's walk, whose many values leave few registers for the tests.
+[[gnu::noinline]] TENG_SIMPLIFY_CODE std::size_t KeepStraightPartners(const TENG_Geometry& g, const TENG_LinePart& la,
+                                                                    const TENG_Box& ba, double near, double reach,
+                                                                    int* partners, std::size_t met) {
+    const StraightPartners straight(la, ba, near, reach);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < met; ++i) {
+        const int b = partners[i];
+        const TENG_Segment& B = g.Seg(b);
+        const bool keep = B.part > 0 ? straight.Keep(g.Line(B.part)) : BoxesMeet(ba, SegmentBox(g, b, near));
+        partners[kept] = b;
+        kept += keep ? 1 : 0;
+    }
+    return kept;
+}
+
 // Every pair of segments of the set (those inSet says belong to a spath) that may
 // come within reach of each other, as absolute segment indexes (lower first),
 // sorted and without repeats, with straight pairs lying apart left out. Each
@@ -2019,25 +2099,7 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
             // clear it again).
             std::size_t kept = 0;
             if (la) {
-                const ApartFrom fromA(*la, reach);
-                for (std::size_t i = 0; i < met; ++i) {
-                    const int b = partners[i];
-                    const TENG_Segment& B = g.Seg(b);
-                    bool keep;
-                    if (B.part > 0) {
-                        const TENG_LinePart& lb = g.Line(B.part);
-                        // Box test and the test of LinesApart, without branches that the many
-                        // pairs lying apart would mispredict.
-                        const bool meet =
-                            (std::min(lb.x0, lb.x1) - near <= ba.xmax) & (ba.xmin <= std::max(lb.x0, lb.x1) + near) &
-                            (std::min(lb.y0, lb.y1) - near <= ba.ymax) & (ba.ymin <= std::max(lb.y0, lb.y1) + near);
-                        keep = meet & !(fromA.Apart(lb) | ApartFrom(lb, reach).Apart(*la));
-                    } else {
-                        keep = BoxesMeet(ba, SegmentBox(g, b, near));
-                    }
-                    partners[kept] = b;
-                    kept += keep ? 1 : 0;
-                }
+                kept = KeepStraightPartners(g, *la, ba, near, reach, partners.data(), met);
             } else {
                 for (std::size_t i = 0; i < met; ++i) {
                     const int b = partners[i];
