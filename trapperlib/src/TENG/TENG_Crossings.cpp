@@ -46,10 +46,12 @@ struct TreeWork {
     double lineReach = 0;
 };
 
-TENG_Box SegmentBox(const TENG_Geometry& g, int abs, double margin) {
+// Inline: the grid takes the boxes of all segments, straight ones as a rule, more
+// than once.
+inline TENG_Box SegmentBox(const TENG_Geometry& g, int abs, double margin) {
     const TENG_Segment& s = g.Seg(abs);
     TENG_Box b;
-    if (s.part > 0)
+    if (s.part > 0) [[likely]]
         line_part_box(g.Line(s.part), b);
     else
         cubic_part_box(g.Cubic(-s.part), 1, b);
