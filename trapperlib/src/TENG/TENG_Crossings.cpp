@@ -2612,9 +2612,17 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
                         // (the test that intersect_segments makes first, here with room
                         // for its rounding).
                         const TENG_Segment& B = set.Seg(b);
-                        const int sb = segSpath[static_cast<std::size_t>(b)];
-                        if (A.part > 0 && B.part > 0 && (sa < sb || (sa == sb && ka < segIndex[static_cast<std::size_t>(b)])) &&
-                            fromA.Apart(set.Line(B.part))) {
+                        const int sb = segSpath[static_cast<std::size_t>(b)], kb = segIndex[static_cast<std::size_t>(b)];
+                        const bool lines = A.part > 0 && B.part > 0;
+                        if (lines && (sa < sb || (sa == sb && ka < kb)) && fromA.Apart(set.Line(B.part))) {
+                            if (++tested % 4096 == 0) TENG_PollCancel();
+                            continue;
+                        }
+                        // Straight segments other than neighbours along one spath (a pair of
+                        // one spath comes in its order along it): test_segment_pair goes
+                        // straight to the lines' test, here without the calls.
+                        if (lines && (sa != sb || !(kb - ka == 1 || (ka == 0 && kb == set.Head(sa).nsegs - 1)))) {
+                            TestLinePair(set, sa, ka, A.part, sb, kb, B.part, w.tol);
                             if (++tested % 4096 == 0) TENG_PollCancel();
                             continue;
                         }
