@@ -2019,6 +2019,10 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
     auto throughPieces = [&](std::size_t cell) {
         return 8 * h * static_cast<double>(start[cell + 2] - start[cell + 1]) <= grid.c;
     };
+    // A segment's mark: the last segment whose walk met it (-1 before any), or
+    // kWalked from its own walk on, so that the walks of the later segments that
+    // meet it leave it out by the mark alone.
+    constexpr std::int32_t kWalked = std::numeric_limits<std::int32_t>::max();
     mark.assign(static_cast<std::size_t>(nsegs), -1);
     const std::size_t limit = static_cast<std::size_t>(std::max(TENG_Engine().crossingPairLimit, 2));
     TENG_PoolVector<int> partners;
@@ -2031,8 +2035,9 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
             const TENG_LinePart* la = A.part > 0 ? &g.Line(A.part) : nullptr;
             // The segments met, each once, then those that may come within reach.
             // Without a branch on the mark, which the many repeats would mispredict.
-            // Earlier segments met are left out by the count; their marks are not read
-            // again.
+            // Earlier segments met (walked already) are left out by the count and
+            // keep their marks.
+            mark[static_cast<std::size_t>(a)] = kWalked;
             std::size_t met = 0;
             for (std::uint32_t k = walkAt[static_cast<std::size_t>(a)]; k < walkAt[static_cast<std::size_t>(a) + 1]; ++k) {
                 if (met + largest > partners.size())
@@ -2066,8 +2071,9 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
                         for (std::uint32_t i = b0; i < b1; ++i) {
                             const int b = lists[i];
                             out[met] = b;
-                            met += static_cast<std::size_t>(mark[static_cast<std::size_t>(b)] != a);
-                            mark[static_cast<std::size_t>(b)] = a;
+                            const std::int32_t m = mark[static_cast<std::size_t>(b)];
+                            met += static_cast<std::size_t>(m < a);
+                            mark[static_cast<std::size_t>(b)] = std::max(m, a);
                         }
                         scanned += b1 - b0;
                         continue;
@@ -2078,15 +2084,17 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
                 for (; !(q->lo > hi); ++q) {
                     const int b = q->seg;
                     out[met] = b;
-                    met += static_cast<std::size_t>((b > a) & (mark[static_cast<std::size_t>(b)] != a));
-                    mark[static_cast<std::size_t>(b)] = a;
+                    const std::int32_t m = mark[static_cast<std::size_t>(b)];
+                    met += static_cast<std::size_t>(m < a);
+                    mark[static_cast<std::size_t>(b)] = std::max(m, a);
                 }
                 const Entry* r = self - 1;
                 for (; r->reach >= lo; --r) {
                     const int b = r->seg;
                     out[met] = b;
-                    met += static_cast<std::size_t>((b > a) & (mark[static_cast<std::size_t>(b)] != a));
-                    mark[static_cast<std::size_t>(b)] = a;
+                    const std::int32_t m = mark[static_cast<std::size_t>(b)];
+                    met += static_cast<std::size_t>(m < a);
+                    mark[static_cast<std::size_t>(b)] = std::max(m, a);
                 }
                 scanned += static_cast<std::size_t>((q - self) + (self - r) - 2);
             }
