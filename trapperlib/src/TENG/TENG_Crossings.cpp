@@ -1510,14 +1510,18 @@ bool BuildGrid(const TENG_Geometry& g, double reach, InSet&& inSet, std::uint32_
         walk.clear();
         start.assign(cells + 2, 0);
         way.assign(cells, CellWay{});
+        // Held by the walk's step itself: the lists of counts and ways keep their
+        // places while the cells are walked.
+        std::uint32_t* const counts = start.data() + 1;
+        CellWay* const ways = way.data();
         for (int a = 0; a < nsegs; ++a) {
             walkAt[static_cast<std::size_t>(a)] = static_cast<std::uint32_t>(walk.size());
             if (!inSet(a)) continue;
             const CellWay wa = DoubledWay(g, a);
-            WalkSegment(g, a, on, h, [&](int cell) {
-                ++start[static_cast<std::size_t>(cell) + 1];
+            WalkSegment(g, a, on, h, [&walk, counts, ways, wa](int cell) {
+                ++counts[cell];
                 walk.push_back(cell);
-                CellWay& w = way[static_cast<std::size_t>(cell)];
+                CellWay& w = ways[cell];
                 w.u += wa.u;
                 w.v += wa.v;
             });
@@ -1587,6 +1591,7 @@ bool BuildGrid(const TENG_Geometry& g, double reach, InSet&& inSet, std::uint32_
     entries.resize(total + cells + 1);
     const float inf = std::numeric_limits<float>::infinity();
     for (std::size_t k = 0; k <= cells; ++k) entries[start[k] + k] = {inf, -inf, -1};
+    Entry* const entry = entries.data();
     for (int a = nsegs - 1; a >= 0; --a)
         for (std::uint32_t k = walkAt[static_cast<std::size_t>(a)]; k < walkAt[static_cast<std::size_t>(a) + 1]; ++k) {
             const std::size_t cell = static_cast<std::size_t>(walk[k]);
@@ -1594,12 +1599,14 @@ bool BuildGrid(const TENG_Geometry& g, double reach, InSet&& inSet, std::uint32_
             // In windowed cells, until the cell is paired, the entry holds its cell
             // in place of lo, the walk's place in place of reach, and the segment
             // complemented (negative).
-            entries[at] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::max(), a};
             if (!std::isnan(way[cell].u)) {
                 const std::uint32_t c32 = static_cast<std::uint32_t>(cell);
-                std::memcpy(&entries[at].lo, &c32, sizeof c32);
-                std::memcpy(&entries[at].reach, &k, sizeof k);
-                entries[at].seg = ~a;
+                float lo, place;
+                std::memcpy(&lo, &c32, sizeof c32);
+                std::memcpy(&place, &k, sizeof k);
+                entry[at] = {lo, place, ~a};
+            } else {
+                entry[at] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::max(), a};
             }
             walk[k] = static_cast<std::int32_t>(at);
         }
