@@ -1172,9 +1172,10 @@ struct Grid {
 };
 
 // Calls cell(index) for every cell that segment abs, widened by h on every side
-// (a square of half-side h moved along it), meets.
+// (a square of half-side h moved along it), meets. Inline in the one walk of all
+// segments, whose step then keeps its lists in registers.
 template <class Cell>
-void WalkSegment(const TENG_Geometry& g, int abs, const Grid& grid, double h, Cell&& cell) {
+[[gnu::always_inline]] inline void WalkSegment(const TENG_Geometry& g, int abs, const Grid& grid, double h, Cell&& cell) {
     const TENG_Segment& sg = g.Seg(abs);
     if (sg.part <= 0) {
         TENG_Box b;
