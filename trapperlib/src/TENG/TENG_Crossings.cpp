@@ -111,7 +111,8 @@ TENG_SIMPLIFY_CODE void TestPair(TENG_Geometry& set, int sa, int ka, int sb, int
 
 // TestPair of straight segments of two spaths, where the table has room: what
 // test_segment_pair does for them (the earlier spath first), without the calls.
-TENG_SIMPLIFY_CODE void TestLinePair(TENG_Geometry& set, int sa, int ka, int pa, int sb, int kb, int pb,
+// Inline in the tree walk's leaves and in the grid's visits.
+[[gnu::always_inline]] inline TENG_SIMPLIFY_CODE void TestLinePair(TENG_Geometry& set, int sa, int ka, int pa, int sb, int kb, int pb,
                                      const TENG_IsectTol& tol) {
     TENG_GVec& records = set.crossings;
     const int before = records.count;
