@@ -112,8 +112,8 @@ TENG_SIMPLIFY_CODE void TestPair(TENG_Geometry& set, int sa, int ka, int sb, int
 // TestPair of straight segments of two spaths, where the table has room: what
 // test_segment_pair does for them (the earlier spath first), without the calls.
 // Inline in the tree walk's leaves and in the grid's visits.
-[[gnu::always_inline]] inline TENG_SIMPLIFY_CODE void TestLinePair(TENG_Geometry& set, int sa, int ka, int pa, int sb, int kb, int pb,
-                                     const TENG_IsectTol& tol) {
+[[gnu::always_inline]] inline TENG_SIMPLIFY_CODE void TestLinePair(TENG_Geometry& set, int sa, int ka, int pa, int sb,
+                                                                   int kb, int pb, const TENG_IsectTol& tol) {
     TENG_GVec& records = set.crossings;
     const int before = records.count;
     const int room = records.Allocated() - before;
@@ -1176,7 +1176,8 @@ struct Grid {
 // (a square of half-side h moved along it), meets. Inline in the one walk of all
 // segments, whose step then keeps its lists in registers.
 template <class Cell>
-[[gnu::always_inline]] inline void WalkSegment(const TENG_Geometry& g, int abs, const Grid& grid, double h, Cell&& cell) {
+[[gnu::always_inline]] inline void WalkSegment(const TENG_Geometry& g, int abs, const Grid& grid, double h,
+                                               Cell&& cell) {
     const TENG_Segment& sg = g.Seg(abs);
     if (sg.part <= 0) {
         TENG_Box b;
