@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <numeric>
+#include <span>
 #include <type_traits>
 #include <unordered_set>
 #include <vector>
@@ -81,7 +83,7 @@ struct GraphLists {
     TENG_WorkVector<int> nodeOfRec, nodeCrossDir, parent, edgeFirst, edgeCount, classOf, finalOf, endStart, recOfFinal,
         atOneNode, fill, rootOfFinal;
     TENG_WorkVector<TENG_Point> nodePoint;
-    TENG_WorkVector<std::pair<int, int>> nodeEnds, kept;
+    TENG_WorkVector<std::pair<int, int>> nodeEnds;
     TENG_WorkVector<std::pair<double, std::pair<int, int>>> sorted;
 
     // Empties every list; gives back the storage of those that hold more than a small block.
@@ -100,7 +102,6 @@ struct GraphLists {
             done(*v);
         done(nodePoint);
         done(nodeEnds);
-        done(kept);
         done(sorted);
     }
 };
@@ -922,16 +923,19 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
         const std::size_t m = j - k;
         edgeFirst[static_cast<std::size_t>(sp)] = set.edges.count;
         edgeCount[static_cast<std::size_t>(sp)] = static_cast<int>(m);
+        // Each end closes one edge and opens the next: its place and point are looked up once.
+        TENG_Position nextPlace = PlaceOfEnd(set, places, ends[k]);
+        TENG_Point nextPoint = PointOfEnd(set, places, ends[k]);
         for (std::size_t a = 0; a < m; ++a) {
             const GraphEnd& e0 = ends[k + a];
             const GraphEnd& e1 = ends[k + (a + 1) % m];
             const int n0 = nodeOfRec[static_cast<std::size_t>(e0.rec)], n1 = nodeOfRec[static_cast<std::size_t>(e1.rec)];
-            TENG_Edge ed{};
-            ed.spath = sp;
-            const TENG_Position p0 = PlaceOfEnd(set, places, e0);
-            const TENG_Point x0 = PointOfEnd(set, places, e0);
+            const TENG_Position p0 = nextPlace;
+            const TENG_Point x0 = nextPoint;
             TENG_Position p1 = PlaceOfEnd(set, places, e1);
             TENG_Point x1 = PointOfEnd(set, places, e1);
+            nextPlace = p1;
+            nextPoint = x1;
             bool degenerate = false;
             if (m == 1) {
                 const double lim = e0.overlap ? longLen : shortLen;
@@ -961,6 +965,9 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
                     }
                 }
             }
+            // Made in the table itself (room for every edge is taken above).
+            TENG_Edge& ed = *new (set.edges.AppendRaw()) TENG_Edge{};
+            ed.spath = sp;
             ed.start_seg = p0.seg;
             ed.start_piece = p0.piece;
             ed.start_l = p0.l;
@@ -974,7 +981,6 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
             ed.overlap = -1;
             ed.weight = weight;
             ed.skip = degenerate ? 1 : 0;
-            set.edges.Append(ed);
         }
         k = j;
     }
@@ -1067,23 +1073,22 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
         }
     }
     // Node records and their ends.
-    // The ends at each node (edge, -1 for its start, 1 for its end), by edge; the edges that
-    // start and end at one node are listed on the way, in order, for the loops below.
+    // The ends at each node that stay in the graph (edge, -1 for its start, 1 for its end), by
+    // edge: those of node f from endStart[f] up to fill[f]. The edges that start and end at one
+    // node are listed on the way, in order, for the loops below.
     for (int f = 0; f < nfinal; ++f) endStart[static_cast<std::size_t>(f) + 1] += endStart[static_cast<std::size_t>(f)];
     TENG_WorkVector<std::pair<int, int>>& nodeEnds = lists->nodeEnds;
     nodeEnds.resize(static_cast<std::size_t>(endStart[static_cast<std::size_t>(nfinal)]));
     TENG_WorkVector<int>& atOneNode = lists->atOneNode;
-    {
-        TENG_WorkVector<int>& fill = lists->fill;
-        fill.assign(endStart.begin(), endStart.end() - 1);
-        for (int e = 0; e < set.edges.count; ++e) {
-            const TENG_Edge& ed = set.Edge(e);
-            if (ed.start_node >= 0) nodeEnds[static_cast<std::size_t>(fill[static_cast<std::size_t>(ed.start_node)]++)] = {e, -1};
-            if (ed.end_node >= 0) nodeEnds[static_cast<std::size_t>(fill[static_cast<std::size_t>(ed.end_node)]++)] = {e, 1};
-            if (ed.start_node >= 0 && ed.start_node == ed.end_node) atOneNode.push_back(e);
-        }
+    TENG_WorkVector<int>& fill = lists->fill;
+    fill.assign(endStart.begin(), endStart.end() - 1);
+    for (int e = 0; e < set.edges.count; ++e) {
+        const TENG_Edge& ed = set.Edge(e);
+        if (ed.start_node >= 0 && ed.start_node == ed.end_node) atOneNode.push_back(e);
+        if (ed.skip != 0) continue;
+        if (ed.start_node >= 0) nodeEnds[static_cast<std::size_t>(fill[static_cast<std::size_t>(ed.start_node)]++)] = {e, -1};
+        if (ed.end_node >= 0) nodeEnds[static_cast<std::size_t>(fill[static_cast<std::size_t>(ed.end_node)]++)] = {e, 1};
     }
-    TENG_WorkVector<std::pair<int, int>>& kept = lists->kept;
     TENG_WorkVector<std::pair<double, std::pair<int, int>>>& sorted = lists->sorted;
     TENG_WorkVector<int>& rootOfFinal = lists->rootOfFinal;
     rootOfFinal.resize(static_cast<std::size_t>(nfinal));
@@ -1100,9 +1105,8 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
         nd.walk_state = nd.cross_dir == 0 ? 2 : 0;
         nd.came_from = -1;
         nd.leave_by = -1;
-        kept.clear();
-        for (int q = endStart[static_cast<std::size_t>(f)]; q < endStart[static_cast<std::size_t>(f) + 1]; ++q)
-            if (set.Edge(nodeEnds[static_cast<std::size_t>(q)].first).skip == 0) kept.push_back(nodeEnds[static_cast<std::size_t>(q)]);
+        const std::span<const std::pair<int, int>> kept(nodeEnds.data() + endStart[static_cast<std::size_t>(f)],
+                                                        nodeEnds.data() + fill[static_cast<std::size_t>(f)]);
         if (!merged && nd.cross_dir != 0 && kept.size() == 4) {
             // Fixed slots: the angular order around a single crossing.
             const int rec = recOfFinal[static_cast<std::size_t>(f)];
@@ -1114,15 +1118,19 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
             for (const auto& pe : kept) {
                 const TENG_Edge& ed = set.Edge(pe.first);
                 const int arrives = pe.second == 1 ? 1 : 0;
+                if (!oneSpath) {
+                    for (int side = 0; side < 2; ++side)
+                        if (slot[side][arrives].first < 0 && ed.spath == c.spath[side]) slot[side][arrives] = pe;
+                    continue;
+                }
+                // Both sides on the edge's spath: the side is told by the place of the end.
+                if (ed.spath != c.spath[0]) continue;
+                const TENG_Position ep = arrives ? TENG_Position{ed.end_seg, ed.end_piece, ed.end_l}
+                                                 : TENG_Position{ed.start_seg, ed.start_piece, ed.start_l};
                 for (int side = 0; side < 2; ++side) {
-                    if (slot[side][arrives].first >= 0 || ed.spath != c.spath[side]) continue;
-                    if (oneSpath) {
-                        const TENG_Position ep = arrives ? TENG_Position{ed.end_seg, ed.end_piece, ed.end_l}
-                                                         : TENG_Position{ed.start_seg, ed.start_piece, ed.start_l};
-                        const TENG_Position cp = SidePos(c, side);
-                        if (!(ep.seg == cp.seg && ep.piece == cp.piece && std::fabs(ep.l - cp.l) < 1e-12)) continue;
-                    }
-                    slot[side][arrives] = pe;
+                    if (slot[side][arrives].first >= 0) continue;
+                    if (ep.seg == c.seg[side] && ep.piece == c.bpart[side] && std::fabs(ep.l - c.l[side]) < 1e-12)
+                        slot[side][arrives] = pe;
                 }
             }
             std::pair<int, int> order[4];
@@ -1143,10 +1151,12 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
             if (ok) {
                 nd.first_end = set.node_ends.count;
                 nd.nends = 4;
-                for (const auto& o : order)
-                    set.node_ends.Append(TENG_NodeEnd{o.first, o.second, set.Edge(o.first).weight});
+                // Room for every node end is taken above.
+                TENG_NodeEnd* out = set.node_ends.Data<TENG_NodeEnd>() + set.node_ends.count;
+                set.node_ends.count += 4;
                 for (const auto& o : order) {
                     const TENG_Edge& ed = set.Edge(o.first);
+                    *out++ = TENG_NodeEnd{o.first, o.second, ed.weight};
                     const TENG_Point p = o.second == 1 ? ed.end_xy : ed.start_xy;
                     extend_box(p.x, p.y, nd.box);
                 }
