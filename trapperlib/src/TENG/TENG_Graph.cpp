@@ -928,7 +928,7 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
         TENG_Point nextPoint = PointOfEnd(set, places, ends[k]);
         for (std::size_t a = 0; a < m; ++a) {
             const GraphEnd& e0 = ends[k + a];
-            const GraphEnd& e1 = ends[k + (a + 1) % m];
+            const GraphEnd& e1 = ends[a + 1 < m ? k + a + 1 : k];
             const int n0 = nodeOfRec[static_cast<std::size_t>(e0.rec)], n1 = nodeOfRec[static_cast<std::size_t>(e1.rec)];
             const TENG_Position p0 = nextPlace;
             const TENG_Point x0 = nextPoint;
@@ -1029,23 +1029,33 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     TENG_WorkVector<char>& isClass = lists->isClass;
     classOf.resize(static_cast<std::size_t>(nnodes));
     isClass.assign(static_cast<std::size_t>(nnodes), 0);
+    // A class of more than one node, or of one that was united or lies in an overlap, is merged.
     for (int n = 0; n < nnodes; ++n) {
-        classOf[static_cast<std::size_t>(n)] = uf.Find(n);
-        if (unitedFlag[static_cast<std::size_t>(n)] || nodeOverlap[static_cast<std::size_t>(n)])
-            isClass[static_cast<std::size_t>(classOf[static_cast<std::size_t>(n)])] = 1;
+        const int c = uf.Find(n);
+        classOf[static_cast<std::size_t>(n)] = c;
+        if (c != n || unitedFlag[static_cast<std::size_t>(n)] || nodeOverlap[static_cast<std::size_t>(n)])
+            isClass[static_cast<std::size_t>(c)] = 1;
     }
-    for (int n = 0; n < nnodes; ++n)
-        if (classOf[static_cast<std::size_t>(n)] != n) isClass[static_cast<std::size_t>(classOf[static_cast<std::size_t>(n)])] = 1;
     // Coinciding edges of overlap stretches.
     GroupOverlapEdges(set, edgeFirst, edgeCount, classOf);
     // Final node numbering: roots in index order.
+    // A class's root is its lowest node (a union keeps the lower root): going up the nodes, each
+    // root is numbered before the rest of its class. The roots are listed by their number.
     TENG_WorkVector<int>& finalOf = lists->finalOf;
-    finalOf.assign(static_cast<std::size_t>(nnodes), -1);
+    TENG_WorkVector<int>& rootOfFinal = lists->rootOfFinal;
+    finalOf.resize(static_cast<std::size_t>(nnodes));
+    rootOfFinal.clear();
+    rootOfFinal.reserve(static_cast<std::size_t>(nnodes));
     int nfinal = 0;
-    for (int n = 0; n < nnodes; ++n)
-        if (classOf[static_cast<std::size_t>(n)] == n) finalOf[static_cast<std::size_t>(n)] = nfinal++;
-    for (int n = 0; n < nnodes; ++n)
-        finalOf[static_cast<std::size_t>(n)] = finalOf[static_cast<std::size_t>(classOf[static_cast<std::size_t>(n)])];
+    for (int n = 0; n < nnodes; ++n) {
+        const int c = classOf[static_cast<std::size_t>(n)];
+        if (c == n) {
+            finalOf[static_cast<std::size_t>(n)] = nfinal++;
+            rootOfFinal.push_back(n);
+        } else {
+            finalOf[static_cast<std::size_t>(n)] = finalOf[static_cast<std::size_t>(c)];
+        }
+    }
     // The edges' nodes renumbered, and the ends at each node counted, in one pass over the edges;
     // a node that keeps its number is not written again.
     TENG_WorkVector<int>& endStart = lists->endStart;
@@ -1090,10 +1100,6 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
         if (ed.end_node >= 0) nodeEnds[static_cast<std::size_t>(fill[static_cast<std::size_t>(ed.end_node)]++)] = {e, 1};
     }
     TENG_WorkVector<std::pair<double, std::pair<int, int>>>& sorted = lists->sorted;
-    TENG_WorkVector<int>& rootOfFinal = lists->rootOfFinal;
-    rootOfFinal.resize(static_cast<std::size_t>(nfinal));
-    for (int n = 0; n < nnodes; ++n)
-        if (classOf[static_cast<std::size_t>(n)] == n) rootOfFinal[static_cast<std::size_t>(finalOf[static_cast<std::size_t>(n)])] = n;
     for (int f = 0; f < nfinal; ++f) {
         const int r = rootOfFinal[static_cast<std::size_t>(f)];
         const bool merged = isClass[static_cast<std::size_t>(r)] != 0;
