@@ -761,16 +761,19 @@ TENG_SIMPLIFY_CODE void GroupSpaths(LabelWork& w, bool starts = false, std::uint
     {
         LabelVector<int> nodeSpath(static_cast<std::size_t>(set.nodes.count), -1, w.alloc);
         for (int e = 0; e < set.edges.count; ++e) {
+            // The edge's fields read first: the stores below may alias them.
             const TENG_Edge& ed = set.Edge(e);
+            const int sp = ed.spath, startNode = ed.start_node, endNode = ed.end_node;
+            const bool unlabelled = ed.state == 0 && ed.skip == 0;
             if (starts) w.edgeStarts.Place(set, e);
-            if (open) open[e] = ed.state == 0 && ed.skip == 0;
-            for (int nd : {ed.start_node, ed.end_node}) {
+            if (open) open[e] = unlabelled;
+            for (int nd : {startNode, endNode}) {
                 if (nd < 0) continue;
                 int& s = nodeSpath[static_cast<std::size_t>(nd)];
                 if (s < 0)
-                    s = ed.spath;
-                else if (s != ed.spath)
-                    unite(s, ed.spath);
+                    s = sp;
+                else if (s != sp)
+                    unite(s, sp);
             }
         }
     }
