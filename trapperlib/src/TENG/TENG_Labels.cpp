@@ -334,10 +334,12 @@ TENG_SIMPLIFY_CODE inline double PlaceFromFirstEdge(double p, double p0) {
 struct EdgeStarts {
     explicit EdgeStarts(TENG_CallArena* arena) : at(Alloc(arena)), rel(Alloc(arena)), bucketFirst(Alloc(arena)), bucket(Alloc(arena)) {}
     static TENG_ArenaAllocator<char> Alloc(TENG_CallArena* arena) { return TENG_ArenaAllocator<char>(arena); }
-    LabelVector<double> at;   // per edge
-    LabelVector<double> rel;  // per edge: its start relative to the first edge's start of its spath
+    // (The lists of one entry per edge or bucket are filled whole: they are sized without zeroing.
+    // Entries of `rel` are set for the spaths with a table, and only those are read.)
+    TENG_ArenaUnsetVector<double> at;   // per edge
+    TENG_ArenaUnsetVector<double> rel;  // per edge: its start relative to the first edge's start of its spath
     LabelVector<int> bucketFirst;  // per spath: first entry in `bucket`, -1 without a table (empty: no tables)
-    LabelVector<int> bucket;       // per spath, per bucket b of nedges: the last edge whose rel is <= b / nedges
+    TENG_ArenaUnsetVector<int> bucket;  // per spath, per bucket b of nedges: the last edge whose rel is <= b / nedges
     // Per segment (absolute index) of a spath with a table and at least kSegmentEdgesFrom
     // segments: the edges at its start and at its end ({-1, -1} when the wrap at the
     // spath's first edge lies within it); not set for other spaths.
@@ -486,12 +488,14 @@ TENG_SIMPLIFY_CODE inline std::uint64_t AlongRayKey(double x) {
 struct RadixScratch {
     explicit RadixScratch(TENG_CallArena* arena)
         : keys(TENG_ArenaAllocator<char>(arena)), keys2(TENG_ArenaAllocator<char>(arena)), idx2(TENG_ArenaAllocator<char>(arena)) {}
-    LabelVector<std::uint64_t> keys, keys2;
-    LabelVector<std::uint32_t> idx2;
+    // Sized to the hits and filled whole for each ray.
+    TENG_ArenaUnsetVector<std::uint64_t> keys, keys2;
+    TENG_ArenaUnsetVector<std::uint32_t> idx2;
 };
 
 // The order of the hits by x, hits of one x in their present order.
-TENG_SIMPLIFY_CODE void SortAlongRay(const LabelVector<TENG_BandCrossing>& hits, RadixScratch& rs, LabelVector<std::uint32_t>& order) {
+TENG_SIMPLIFY_CODE void SortAlongRay(const LabelVector<TENG_BandCrossing>& hits, RadixScratch& rs,
+                                     TENG_ArenaUnsetVector<std::uint32_t>& order) {
     const std::size_t n = hits.size();
     order.resize(n);
     rs.keys.resize(n);
@@ -624,7 +628,7 @@ struct LabelWork {
     LabelVector<char> drop{alloc};
     LabelVector<std::size_t> found{alloc};
     LabelVector<std::pair<int, std::size_t>> byCluster{alloc};
-    LabelVector<std::uint32_t> order{alloc};
+    TENG_ArenaUnsetVector<std::uint32_t> order{alloc};  // sized to the hits and filled whole
     LabelVector<TENG_BandCrossing> sortedHits{alloc};
     RadixScratch radix{alloc.arena};
     EdgeStarts edgeStarts{alloc.arena};
@@ -1181,7 +1185,7 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
             hits[j] = h;
         }
     } else {
-        LabelVector<std::uint32_t>& order = w.order;
+        TENG_ArenaUnsetVector<std::uint32_t>& order = w.order;
         SortAlongRay(hits, w.radix, order);
         LabelVector<TENG_BandCrossing>& sortedHits = w.sortedHits;
         sortedHits.resize(hits.size());
