@@ -494,7 +494,7 @@ struct RadixScratch {
 };
 
 // The order of the hits by x, hits of one x in their present order.
-TENG_SIMPLIFY_CODE void SortAlongRay(const LabelVector<TENG_BandCrossing>& hits, RadixScratch& rs,
+TENG_SIMPLIFY_CODE void SortAlongRay(const TENG_ArenaUnsetVector<TENG_BandCrossing>& hits, RadixScratch& rs,
                                      TENG_ArenaUnsetVector<std::uint32_t>& order) {
     const std::size_t n = hits.size();
     order.resize(n);
@@ -624,12 +624,13 @@ struct LabelWork {
     // each kind that scans whole groups, when there are many groups.
     GroupIndex groupIndex[2]{GroupIndex(alloc.arena), GroupIndex(alloc.arena)};
     // Lists reused from ray to ray.
-    LabelVector<TENG_BandCrossing> hits{alloc};
+    // The hits grow by appending alone; the sorted copy is sized to them and filled whole.
+    TENG_ArenaUnsetVector<TENG_BandCrossing> hits{alloc};
     LabelVector<char> drop{alloc};
     LabelVector<std::size_t> found{alloc};
     LabelVector<std::pair<int, std::size_t>> byCluster{alloc};
     TENG_ArenaUnsetVector<std::uint32_t> order{alloc};  // sized to the hits and filled whole
-    LabelVector<TENG_BandCrossing> sortedHits{alloc};
+    TENG_ArenaUnsetVector<TENG_BandCrossing> sortedHits{alloc};
     RadixScratch radix{alloc.arena};
     EdgeStarts edgeStarts{alloc.arena};
     // Carrying windings across every node (merged ones too), with the nodes visited
@@ -999,7 +1000,7 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
     // at or beyond its top or bottom gives no hit), widened to floats.
     const float topF = FloatAtOrAbove(horizontal ? c + eps : -c + eps);
     const float bottomF = FloatAtOrBelow(horizontal ? c - eps : -c - eps);
-    LabelVector<TENG_BandCrossing>& hits = w.hits;
+    TENG_ArenaUnsetVector<TENG_BandCrossing>& hits = w.hits;
     hits.clear();
     RayIndex& ix = w.index[horizontal ? 1 : 0];
     // The index pays once the rays have looked at about four times the set's segments
@@ -1187,7 +1188,7 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
     } else {
         TENG_ArenaUnsetVector<std::uint32_t>& order = w.order;
         SortAlongRay(hits, w.radix, order);
-        LabelVector<TENG_BandCrossing>& sortedHits = w.sortedHits;
+        TENG_ArenaUnsetVector<TENG_BandCrossing>& sortedHits = w.sortedHits;
         sortedHits.resize(hits.size());
         for (std::size_t i = 0; i < order.size(); ++i) sortedHits[i] = hits[order[i]];
         hits.swap(sortedHits);
@@ -1643,7 +1644,8 @@ TENG_SIMPLIFY_CODE int label_edges(TENG_SpathSet& set, double tol, int operandsI
         // (state and skip 0), and only their state and skip among the two: those edges
         // alone are put back for the second labelling.
         // (They are marked in the labelling's first pass over the edges.)
-        LabelVector<std::uint8_t> open(static_cast<std::size_t>(set.edges.count), w.alloc);
+        // (Set for every edge by that pass: not zeroed first.)
+        TENG_ArenaUnsetVector<std::uint8_t> open(static_cast<std::size_t>(set.edges.count), w.alloc);
         w.wide = true;
         w.visited.assign(static_cast<std::size_t>(set.nodes.count), 0);
         // A walk across every node of a large group holds up to most of the nodes on its
