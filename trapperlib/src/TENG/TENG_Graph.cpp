@@ -9,6 +9,7 @@
 #include <span>
 #include <type_traits>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "GLIB/GLIB_Trace.h"
@@ -77,13 +78,42 @@ void SetSidePos(TENG_Crossing& c, int side, const TENG_Position& p, TENG_Point x
 // a small block: a small graph, built call after call, then takes no storage afresh for them.
 // Larger lists go back when the graph is built, as lists made for it would.
 constexpr std::size_t kGraphKeptBytes = std::size_t{8} << 10;
+// As TENG_WorkAllocator, but the entries a list is resized to are left unset instead of
+// zeroed: for lists filled before they are read.
+template <class T>
+struct UnsetWorkAllocator : TENG_WorkAllocator<T> {
+    UnsetWorkAllocator() noexcept = default;
+    template <class U>
+    UnsetWorkAllocator(const UnsetWorkAllocator<U>&) noexcept {}
+    template <class U>
+    struct rebind {
+        using other = UnsetWorkAllocator<U>;
+    };
+    template <class U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+template <class T>
+using UnsetWorkVector = std::vector<T, UnsetWorkAllocator<T>>;
+
+// An end at a node: the edge, and -1 for its start, 1 for its end.
+struct EndAt {
+    int first, second;
+};
+
 struct GraphLists {
     TENG_WorkVector<TENG_RecordEnd> byPlace;
     TENG_WorkVector<char> projectedRec, nodeOverlap, unitedFlag, spathHasEnds, isClass;
-    TENG_WorkVector<int> nodeOfRec, nodeCrossDir, parent, edgeFirst, edgeCount, classOf, finalOf, endStart, recOfFinal,
+    TENG_WorkVector<int> nodeOfRec, nodeCrossDir, parent, edgeFirst, edgeCount, classOf, endStart, recOfFinal,
         atOneNode, fill, rootOfFinal;
+    UnsetWorkVector<int> finalOf;  // filled whole
     TENG_WorkVector<TENG_Point> nodePoint;
-    TENG_WorkVector<std::pair<int, int>> nodeEnds;
+    UnsetWorkVector<EndAt> nodeEnds;  // read only where written
     TENG_WorkVector<std::pair<double, std::pair<int, int>>> sorted;
 
     // Empties every list; gives back the storage of those that hold more than a small block.
@@ -97,9 +127,10 @@ struct GraphLists {
         };
         done(byPlace);
         for (auto* v : {&projectedRec, &nodeOverlap, &unitedFlag, &spathHasEnds, &isClass}) done(*v);
-        for (auto* v : {&nodeOfRec, &nodeCrossDir, &parent, &edgeFirst, &edgeCount, &classOf, &finalOf, &endStart,
+        for (auto* v : {&nodeOfRec, &nodeCrossDir, &parent, &edgeFirst, &edgeCount, &classOf, &endStart,
                         &recOfFinal, &atOneNode, &fill, &rootOfFinal})
             done(*v);
+        done(finalOf);
         done(nodePoint);
         done(nodeEnds);
         done(sorted);
@@ -1041,7 +1072,7 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     // Final node numbering: roots in index order.
     // A class's root is its lowest node (a union keeps the lower root): going up the nodes, each
     // root is numbered before the rest of its class. The roots are listed by their number.
-    TENG_WorkVector<int>& finalOf = lists->finalOf;
+    UnsetWorkVector<int>& finalOf = lists->finalOf;
     TENG_WorkVector<int>& rootOfFinal = lists->rootOfFinal;
     finalOf.resize(static_cast<std::size_t>(nnodes));
     rootOfFinal.clear();
@@ -1087,7 +1118,7 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     // edge: those of node f from endStart[f] up to fill[f]. The edges that start and end at one
     // node are listed on the way, in order, for the loops below.
     for (int f = 0; f < nfinal; ++f) endStart[static_cast<std::size_t>(f) + 1] += endStart[static_cast<std::size_t>(f)];
-    TENG_WorkVector<std::pair<int, int>>& nodeEnds = lists->nodeEnds;
+    UnsetWorkVector<EndAt>& nodeEnds = lists->nodeEnds;
     nodeEnds.resize(static_cast<std::size_t>(endStart[static_cast<std::size_t>(nfinal)]));
     TENG_WorkVector<int>& atOneNode = lists->atOneNode;
     TENG_WorkVector<int>& fill = lists->fill;
@@ -1111,15 +1142,15 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
         nd.walk_state = nd.cross_dir == 0 ? 2 : 0;
         nd.came_from = -1;
         nd.leave_by = -1;
-        const std::span<const std::pair<int, int>> kept(nodeEnds.data() + endStart[static_cast<std::size_t>(f)],
-                                                        nodeEnds.data() + fill[static_cast<std::size_t>(f)]);
+        const std::span<const EndAt> kept(nodeEnds.data() + endStart[static_cast<std::size_t>(f)],
+                                          nodeEnds.data() + fill[static_cast<std::size_t>(f)]);
         if (!merged && nd.cross_dir != 0 && kept.size() == 4) {
             // Fixed slots: the angular order around a single crossing.
             const int rec = recOfFinal[static_cast<std::size_t>(f)];
             const TENG_Crossing& c = set.Crossing(rec);
             // The first kept end of each side of the record, leaving (-1) and arriving (1), in
             // one pass over the few kept ends.
-            std::pair<int, int> slot[2][2] = {{{-1, 0}, {-1, 0}}, {{-1, 0}, {-1, 0}}};
+            EndAt slot[2][2] = {{{-1, 0}, {-1, 0}}, {{-1, 0}, {-1, 0}}};
             const bool oneSpath = c.spath[0] == c.spath[1];
             for (const auto& pe : kept) {
                 const TENG_Edge& ed = set.Edge(pe.first);
@@ -1139,7 +1170,7 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
                         slot[side][arrives] = pe;
                 }
             }
-            std::pair<int, int> order[4];
+            EndAt order[4];
             if (nd.cross_dir == 1) {
                 order[0] = slot[0][1];
                 order[1] = slot[1][0];
@@ -1209,7 +1240,7 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
                 at = EdgePointAt(set, ed, pe.second == -1, dist);
             }
             const TENG_Point v = at - from;
-            sorted.push_back({std::atan2(v.y, v.x), pe});
+            sorted.push_back({std::atan2(v.y, v.x), {pe.first, pe.second}});
         }
         // By angle, ends at one angle in their order: a node has few ends, sorted in place.
         auto byAngle = [](const auto& a, const auto& b) { return a.first < b.first; };
