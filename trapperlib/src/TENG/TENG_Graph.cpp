@@ -3,7 +3,9 @@
 // carries the combined winding weight of all coinciding edges.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <numeric>
 #include <span>
@@ -100,6 +102,13 @@ struct UnsetWorkAllocator : TENG_WorkAllocator<T> {
 };
 template <class T>
 using UnsetWorkVector = std::vector<T, UnsetWorkAllocator<T>>;
+
+// The edge record's two gaps: four bytes after its end piece and four after its state
+// (each zeroed with the field before it when an edge is made).
+constexpr std::size_t kEdgeGapAfterPiece = offsetof(TENG_Edge, end_piece);
+constexpr std::size_t kEdgeGapAfterState = offsetof(TENG_Edge, state);
+static_assert(offsetof(TENG_Edge, start_l) == kEdgeGapAfterPiece + 8 && sizeof(TENG_Edge) == kEdgeGapAfterState + 8,
+              "the edge record's gaps are where they are zeroed");
 
 // An end at a node: the edge, and -1 for its start, 1 for its end.
 struct EndAt {
@@ -996,22 +1005,32 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
                     }
                 }
             }
-            // Made in the table itself (room for every edge is taken above).
-            TENG_Edge& ed = *new (set.edges.AppendRaw()) TENG_Edge{};
+            // Made in the table itself (room for every edge is taken above), every field set.
+            // The bytes the layout leaves between fields are zeroed too (with the field before
+            // them), so that a graph's tables are the same to the byte whatever the storage
+            // held before.
+            unsigned char* const room = static_cast<unsigned char*>(set.edges.AppendRaw());
+            std::memset(room + kEdgeGapAfterPiece, 0, 8);
+            std::memset(room + kEdgeGapAfterState, 0, 8);
+            TENG_Edge& ed = *reinterpret_cast<TENG_Edge*>(room);
             ed.spath = sp;
             ed.start_seg = p0.seg;
-            ed.start_piece = p0.piece;
-            ed.start_l = p0.l;
-            ed.start_xy = x0;
             ed.end_seg = p1.seg;
+            ed.start_piece = p0.piece;
             ed.end_piece = p1.piece;
+            ed.start_l = p0.l;
             ed.end_l = p1.l;
+            ed.start_xy = x0;
             ed.end_xy = x1;
             ed.start_node = n0;
             ed.end_node = n1;
+            ed.overlap_kinds = 0;
             ed.overlap = -1;
             ed.weight = weight;
+            ed.wind_right = 0;
+            ed.wind_left = 0;
             ed.skip = degenerate ? 1 : 0;
+            ed.state = 0;
         }
         k = j;
     }
