@@ -80,28 +80,6 @@ void SetSidePos(TENG_Crossing& c, int side, const TENG_Position& p, TENG_Point x
 // a small block: a small graph, built call after call, then takes no storage afresh for them.
 // Larger lists go back when the graph is built, as lists made for it would.
 constexpr std::size_t kGraphKeptBytes = std::size_t{8} << 10;
-// As TENG_WorkAllocator, but the entries a list is resized to are left unset instead of
-// zeroed: for lists filled before they are read.
-template <class T>
-struct UnsetWorkAllocator : TENG_WorkAllocator<T> {
-    UnsetWorkAllocator() noexcept = default;
-    template <class U>
-    UnsetWorkAllocator(const UnsetWorkAllocator<U>&) noexcept {}
-    template <class U>
-    struct rebind {
-        using other = UnsetWorkAllocator<U>;
-    };
-    template <class U>
-    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args) {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-};
-template <class T>
-using UnsetWorkVector = std::vector<T, UnsetWorkAllocator<T>>;
 
 // The edge record's two gaps: four bytes after its end piece and four after its state
 // (each zeroed with the field before it when an edge is made).
@@ -120,9 +98,9 @@ struct GraphLists {
     TENG_WorkVector<char> projectedRec, nodeOverlap, unitedFlag, spathHasEnds, isClass;
     TENG_WorkVector<int> nodeOfRec, nodeCrossDir, parent, edgeFirst, edgeCount, classOf, endStart, recOfFinal,
         atOneNode, fill, rootOfFinal;
-    UnsetWorkVector<int> finalOf;  // filled whole
+    TENG_WorkUnsetVector<int> finalOf;  // filled whole
     TENG_WorkVector<TENG_Point> nodePoint;
-    UnsetWorkVector<EndAt> nodeEnds;  // read only where written
+    TENG_WorkUnsetVector<EndAt> nodeEnds;  // read only where written
     TENG_WorkVector<std::pair<double, std::pair<int, int>>> sorted;
 
     // Empties every list; gives back the storage of those that hold more than a small block.
@@ -1091,7 +1069,7 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     // Final node numbering: roots in index order.
     // A class's root is its lowest node (a union keeps the lower root): going up the nodes, each
     // root is numbered before the rest of its class. The roots are listed by their number.
-    UnsetWorkVector<int>& finalOf = lists->finalOf;
+    TENG_WorkUnsetVector<int>& finalOf = lists->finalOf;
     TENG_WorkVector<int>& rootOfFinal = lists->rootOfFinal;
     finalOf.resize(static_cast<std::size_t>(nnodes));
     rootOfFinal.clear();
@@ -1137,7 +1115,7 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     // edge: those of node f from endStart[f] up to fill[f]. The edges that start and end at one
     // node are listed on the way, in order, for the loops below.
     for (int f = 0; f < nfinal; ++f) endStart[static_cast<std::size_t>(f) + 1] += endStart[static_cast<std::size_t>(f)];
-    UnsetWorkVector<EndAt>& nodeEnds = lists->nodeEnds;
+    TENG_WorkUnsetVector<EndAt>& nodeEnds = lists->nodeEnds;
     nodeEnds.resize(static_cast<std::size_t>(endStart[static_cast<std::size_t>(nfinal)]));
     TENG_WorkVector<int>& atOneNode = lists->atOneNode;
     TENG_WorkVector<int>& fill = lists->fill;

@@ -72,7 +72,7 @@ struct RayIndex {
     // Made when a ray's scan brings the rays' looks to as many segments as the set has:
     // a ray that scans whole spaths then passes over the lines its band misses without
     // looking them up, many segments at a time.
-    TENG_WorkVector<float> extentLo, extentHi;
+    TENG_WorkUnsetVector<float> extentLo, extentHi;
     bool extentsReady = false;
 
     // The bucket of floor((v - lo) * scale), held within the buckets (0 for NaN).
