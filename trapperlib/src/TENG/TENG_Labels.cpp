@@ -1328,12 +1328,14 @@ TENG_SIMPLIFY_CODE int CarryWindings(TENG_SpathSet& set, int edge, LabelVector<i
                 ++labelled;
             }
             running = next;
-            if (ed.start_node != ed.end_node)
-                for (int nd : {ed.start_node, ed.end_node})
-                    if (nd >= 0 && nd != n && !done(nd)) {
-                        stack.push_back(nd);
-                        __builtin_prefetch(&set.Node(nd));
-                    }
+            // The edge's node at its other end (this node is at the end the node lists).
+            if (ed.start_node != ed.end_node) {
+                const int nd = ne.dir == 1 ? ed.start_node : ed.end_node;
+                if (nd >= 0 && !done(nd)) {
+                    stack.push_back(nd);
+                    __builtin_prefetch(&set.Node(nd));
+                }
+            }
         }
     }
     return labelled;
