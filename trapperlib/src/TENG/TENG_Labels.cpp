@@ -1292,13 +1292,16 @@ TENG_SIMPLIFY_CODE int CarryWindings(TENG_SpathSet& set, int edge, LabelVector<i
         const int n = stack.back();
         stack.pop_back();
         if (done(n)) continue;
+        // The node's ends, read once: the windings written below do not move them.
         const TENG_Node& node = set.Node(n);
+        const int nends = node.nends;
+        const TENG_NodeEnd* const ends = set.node_ends.Data<TENG_NodeEnd>() + node.first_end;
         // The ends' edges lie anywhere in the table: all are asked for at once, so that
         // they come together rather than one after another.
-        for (int i = 0; i < node.nends; ++i) __builtin_prefetch(&set.Edge(set.NodeEnd(node.first_end + i).edge));
+        for (int i = 0; i < nends; ++i) __builtin_prefetch(&set.Edge(ends[i].edge));
         int k = -1;
-        for (int i = 0; i < node.nends; ++i) {
-            const TENG_Edge& ed = set.Edge(set.NodeEnd(node.first_end + i).edge);
+        for (int i = 0; i < nends; ++i) {
+            const TENG_Edge& ed = set.Edge(ends[i].edge);
             if (ed.state >= 1 && ed.skip == 0) {
                 k = i;
                 break;
@@ -1306,14 +1309,14 @@ TENG_SIMPLIFY_CODE int CarryWindings(TENG_SpathSet& set, int edge, LabelVector<i
         }
         if (k < 0) continue;
         markDone(n);
-        const TENG_NodeEnd& ke = set.NodeEnd(node.first_end + k);
+        const TENG_NodeEnd ke = ends[k];
         const TENG_Edge& kedge = set.Edge(ke.edge);
         long long running = ke.dir == 1 ? kedge.wind_right : kedge.wind_left;
         // The other ends round the node from k on.
         int at = k;
-        for (int i = 1; i < node.nends; ++i) {
-            if (++at == node.nends) at = 0;
-            const TENG_NodeEnd ne = set.NodeEnd(node.first_end + at);
+        for (int i = 1; i < nends; ++i) {
+            if (++at == nends) at = 0;
+            const TENG_NodeEnd ne = ends[at];
             TENG_Edge& ed = set.Edge(ne.edge);
             const long long next = running + static_cast<long long>(ne.dir) * ne.weight;
             if (ed.state == 0 && ed.skip == 0 && (labelLoops || ed.start_node != ed.end_node)) {
