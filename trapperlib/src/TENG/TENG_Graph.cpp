@@ -3,10 +3,15 @@
 // carries the combined winding weight of all coinciding edges.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <new>
 #include <numeric>
+#include <span>
 #include <type_traits>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "GLIB/GLIB_Trace.h"
@@ -75,13 +80,27 @@ void SetSidePos(TENG_Crossing& c, int side, const TENG_Position& p, TENG_Point x
 // a small block: a small graph, built call after call, then takes no storage afresh for them.
 // Larger lists go back when the graph is built, as lists made for it would.
 constexpr std::size_t kGraphKeptBytes = std::size_t{8} << 10;
+
+// The edge record's two gaps: four bytes after its end piece and four after its state
+// (each zeroed with the field before it when an edge is made).
+constexpr std::size_t kEdgeGapAfterPiece = offsetof(TENG_Edge, end_piece);
+constexpr std::size_t kEdgeGapAfterState = offsetof(TENG_Edge, state);
+static_assert(offsetof(TENG_Edge, start_l) == kEdgeGapAfterPiece + 8 && sizeof(TENG_Edge) == kEdgeGapAfterState + 8,
+              "the edge record's gaps are where they are zeroed");
+
+// An end at a node: the edge, and -1 for its start, 1 for its end.
+struct EndAt {
+    int first, second;
+};
+
 struct GraphLists {
     TENG_WorkVector<TENG_RecordEnd> byPlace;
     TENG_WorkVector<char> projectedRec, nodeOverlap, unitedFlag, spathHasEnds, isClass;
-    TENG_WorkVector<int> nodeOfRec, nodeCrossDir, parent, edgeFirst, edgeCount, classOf, finalOf, endStart, recOfFinal,
+    TENG_WorkVector<int> nodeOfRec, nodeCrossDir, parent, edgeFirst, edgeCount, classOf, endStart, recOfFinal,
         atOneNode, fill, rootOfFinal;
+    TENG_WorkUnsetVector<int> finalOf;  // filled whole
     TENG_WorkVector<TENG_Point> nodePoint;
-    TENG_WorkVector<std::pair<int, int>> nodeEnds, kept;
+    TENG_WorkUnsetVector<EndAt> nodeEnds;  // read only where written
     TENG_WorkVector<std::pair<double, std::pair<int, int>>> sorted;
 
     // Empties every list; gives back the storage of those that hold more than a small block.
@@ -95,12 +114,12 @@ struct GraphLists {
         };
         done(byPlace);
         for (auto* v : {&projectedRec, &nodeOverlap, &unitedFlag, &spathHasEnds, &isClass}) done(*v);
-        for (auto* v : {&nodeOfRec, &nodeCrossDir, &parent, &edgeFirst, &edgeCount, &classOf, &finalOf, &endStart,
+        for (auto* v : {&nodeOfRec, &nodeCrossDir, &parent, &edgeFirst, &edgeCount, &classOf, &endStart,
                         &recOfFinal, &atOneNode, &fill, &rootOfFinal})
             done(*v);
+        done(finalOf);
         done(nodePoint);
         done(nodeEnds);
-        done(kept);
         done(sorted);
     }
 };
@@ -922,16 +941,19 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
         const std::size_t m = j - k;
         edgeFirst[static_cast<std::size_t>(sp)] = set.edges.count;
         edgeCount[static_cast<std::size_t>(sp)] = static_cast<int>(m);
+        // Each end closes one edge and opens the next: its place and point are looked up once.
+        TENG_Position nextPlace = PlaceOfEnd(set, places, ends[k]);
+        TENG_Point nextPoint = PointOfEnd(set, places, ends[k]);
         for (std::size_t a = 0; a < m; ++a) {
             const GraphEnd& e0 = ends[k + a];
-            const GraphEnd& e1 = ends[k + (a + 1) % m];
+            const GraphEnd& e1 = ends[a + 1 < m ? k + a + 1 : k];
             const int n0 = nodeOfRec[static_cast<std::size_t>(e0.rec)], n1 = nodeOfRec[static_cast<std::size_t>(e1.rec)];
-            TENG_Edge ed{};
-            ed.spath = sp;
-            const TENG_Position p0 = PlaceOfEnd(set, places, e0);
-            const TENG_Point x0 = PointOfEnd(set, places, e0);
+            const TENG_Position p0 = nextPlace;
+            const TENG_Point x0 = nextPoint;
             TENG_Position p1 = PlaceOfEnd(set, places, e1);
             TENG_Point x1 = PointOfEnd(set, places, e1);
+            nextPlace = p1;
+            nextPoint = x1;
             bool degenerate = false;
             if (m == 1) {
                 const double lim = e0.overlap ? longLen : shortLen;
@@ -961,20 +983,32 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
                     }
                 }
             }
+            // Made in the table itself (room for every edge is taken above), every field set.
+            // The bytes the layout leaves between fields are zeroed too (with the field before
+            // them), so that a graph's tables are the same to the byte whatever the storage
+            // held before.
+            unsigned char* const room = static_cast<unsigned char*>(set.edges.AppendRaw());
+            std::memset(room + kEdgeGapAfterPiece, 0, 8);
+            std::memset(room + kEdgeGapAfterState, 0, 8);
+            TENG_Edge& ed = *reinterpret_cast<TENG_Edge*>(room);
+            ed.spath = sp;
             ed.start_seg = p0.seg;
-            ed.start_piece = p0.piece;
-            ed.start_l = p0.l;
-            ed.start_xy = x0;
             ed.end_seg = p1.seg;
+            ed.start_piece = p0.piece;
             ed.end_piece = p1.piece;
+            ed.start_l = p0.l;
             ed.end_l = p1.l;
+            ed.start_xy = x0;
             ed.end_xy = x1;
             ed.start_node = n0;
             ed.end_node = n1;
+            ed.overlap_kinds = 0;
             ed.overlap = -1;
             ed.weight = weight;
+            ed.wind_right = 0;
+            ed.wind_left = 0;
             ed.skip = degenerate ? 1 : 0;
-            set.edges.Append(ed);
+            ed.state = 0;
         }
         k = j;
     }
@@ -1023,23 +1057,33 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     TENG_WorkVector<char>& isClass = lists->isClass;
     classOf.resize(static_cast<std::size_t>(nnodes));
     isClass.assign(static_cast<std::size_t>(nnodes), 0);
+    // A class of more than one node, or of one that was united or lies in an overlap, is merged.
     for (int n = 0; n < nnodes; ++n) {
-        classOf[static_cast<std::size_t>(n)] = uf.Find(n);
-        if (unitedFlag[static_cast<std::size_t>(n)] || nodeOverlap[static_cast<std::size_t>(n)])
-            isClass[static_cast<std::size_t>(classOf[static_cast<std::size_t>(n)])] = 1;
+        const int c = uf.Find(n);
+        classOf[static_cast<std::size_t>(n)] = c;
+        if (c != n || unitedFlag[static_cast<std::size_t>(n)] || nodeOverlap[static_cast<std::size_t>(n)])
+            isClass[static_cast<std::size_t>(c)] = 1;
     }
-    for (int n = 0; n < nnodes; ++n)
-        if (classOf[static_cast<std::size_t>(n)] != n) isClass[static_cast<std::size_t>(classOf[static_cast<std::size_t>(n)])] = 1;
     // Coinciding edges of overlap stretches.
     GroupOverlapEdges(set, edgeFirst, edgeCount, classOf);
     // Final node numbering: roots in index order.
-    TENG_WorkVector<int>& finalOf = lists->finalOf;
-    finalOf.assign(static_cast<std::size_t>(nnodes), -1);
+    // A class's root is its lowest node (a union keeps the lower root): going up the nodes, each
+    // root is numbered before the rest of its class. The roots are listed by their number.
+    TENG_WorkUnsetVector<int>& finalOf = lists->finalOf;
+    TENG_WorkVector<int>& rootOfFinal = lists->rootOfFinal;
+    finalOf.resize(static_cast<std::size_t>(nnodes));
+    rootOfFinal.clear();
+    rootOfFinal.reserve(static_cast<std::size_t>(nnodes));
     int nfinal = 0;
-    for (int n = 0; n < nnodes; ++n)
-        if (classOf[static_cast<std::size_t>(n)] == n) finalOf[static_cast<std::size_t>(n)] = nfinal++;
-    for (int n = 0; n < nnodes; ++n)
-        finalOf[static_cast<std::size_t>(n)] = finalOf[static_cast<std::size_t>(classOf[static_cast<std::size_t>(n)])];
+    for (int n = 0; n < nnodes; ++n) {
+        const int c = classOf[static_cast<std::size_t>(n)];
+        if (c == n) {
+            finalOf[static_cast<std::size_t>(n)] = nfinal++;
+            rootOfFinal.push_back(n);
+        } else {
+            finalOf[static_cast<std::size_t>(n)] = finalOf[static_cast<std::size_t>(c)];
+        }
+    }
     // The edges' nodes renumbered, and the ends at each node counted, in one pass over the edges;
     // a node that keeps its number is not written again.
     TENG_WorkVector<int>& endStart = lists->endStart;
@@ -1067,28 +1111,23 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
         }
     }
     // Node records and their ends.
-    // The ends at each node (edge, -1 for its start, 1 for its end), by edge; the edges that
-    // start and end at one node are listed on the way, in order, for the loops below.
+    // The ends at each node that stay in the graph (edge, -1 for its start, 1 for its end), by
+    // edge: those of node f from endStart[f] up to fill[f]. The edges that start and end at one
+    // node are listed on the way, in order, for the loops below.
     for (int f = 0; f < nfinal; ++f) endStart[static_cast<std::size_t>(f) + 1] += endStart[static_cast<std::size_t>(f)];
-    TENG_WorkVector<std::pair<int, int>>& nodeEnds = lists->nodeEnds;
+    TENG_WorkUnsetVector<EndAt>& nodeEnds = lists->nodeEnds;
     nodeEnds.resize(static_cast<std::size_t>(endStart[static_cast<std::size_t>(nfinal)]));
     TENG_WorkVector<int>& atOneNode = lists->atOneNode;
-    {
-        TENG_WorkVector<int>& fill = lists->fill;
-        fill.assign(endStart.begin(), endStart.end() - 1);
-        for (int e = 0; e < set.edges.count; ++e) {
-            const TENG_Edge& ed = set.Edge(e);
-            if (ed.start_node >= 0) nodeEnds[static_cast<std::size_t>(fill[static_cast<std::size_t>(ed.start_node)]++)] = {e, -1};
-            if (ed.end_node >= 0) nodeEnds[static_cast<std::size_t>(fill[static_cast<std::size_t>(ed.end_node)]++)] = {e, 1};
-            if (ed.start_node >= 0 && ed.start_node == ed.end_node) atOneNode.push_back(e);
-        }
+    TENG_WorkVector<int>& fill = lists->fill;
+    fill.assign(endStart.begin(), endStart.end() - 1);
+    for (int e = 0; e < set.edges.count; ++e) {
+        const TENG_Edge& ed = set.Edge(e);
+        if (ed.start_node >= 0 && ed.start_node == ed.end_node) atOneNode.push_back(e);
+        if (ed.skip != 0) continue;
+        if (ed.start_node >= 0) nodeEnds[static_cast<std::size_t>(fill[static_cast<std::size_t>(ed.start_node)]++)] = {e, -1};
+        if (ed.end_node >= 0) nodeEnds[static_cast<std::size_t>(fill[static_cast<std::size_t>(ed.end_node)]++)] = {e, 1};
     }
-    TENG_WorkVector<std::pair<int, int>>& kept = lists->kept;
     TENG_WorkVector<std::pair<double, std::pair<int, int>>>& sorted = lists->sorted;
-    TENG_WorkVector<int>& rootOfFinal = lists->rootOfFinal;
-    rootOfFinal.resize(static_cast<std::size_t>(nfinal));
-    for (int n = 0; n < nnodes; ++n)
-        if (classOf[static_cast<std::size_t>(n)] == n) rootOfFinal[static_cast<std::size_t>(finalOf[static_cast<std::size_t>(n)])] = n;
     for (int f = 0; f < nfinal; ++f) {
         const int r = rootOfFinal[static_cast<std::size_t>(f)];
         const bool merged = isClass[static_cast<std::size_t>(r)] != 0;
@@ -1100,32 +1139,35 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
         nd.walk_state = nd.cross_dir == 0 ? 2 : 0;
         nd.came_from = -1;
         nd.leave_by = -1;
-        kept.clear();
-        for (int q = endStart[static_cast<std::size_t>(f)]; q < endStart[static_cast<std::size_t>(f) + 1]; ++q)
-            if (set.Edge(nodeEnds[static_cast<std::size_t>(q)].first).skip == 0) kept.push_back(nodeEnds[static_cast<std::size_t>(q)]);
+        const std::span<const EndAt> kept(nodeEnds.data() + endStart[static_cast<std::size_t>(f)],
+                                          nodeEnds.data() + fill[static_cast<std::size_t>(f)]);
         if (!merged && nd.cross_dir != 0 && kept.size() == 4) {
             // Fixed slots: the angular order around a single crossing.
             const int rec = recOfFinal[static_cast<std::size_t>(f)];
             const TENG_Crossing& c = set.Crossing(rec);
             // The first kept end of each side of the record, leaving (-1) and arriving (1), in
             // one pass over the few kept ends.
-            std::pair<int, int> slot[2][2] = {{{-1, 0}, {-1, 0}}, {{-1, 0}, {-1, 0}}};
+            EndAt slot[2][2] = {{{-1, 0}, {-1, 0}}, {{-1, 0}, {-1, 0}}};
             const bool oneSpath = c.spath[0] == c.spath[1];
             for (const auto& pe : kept) {
                 const TENG_Edge& ed = set.Edge(pe.first);
                 const int arrives = pe.second == 1 ? 1 : 0;
+                if (!oneSpath) {
+                    for (int side = 0; side < 2; ++side)
+                        if (slot[side][arrives].first < 0 && ed.spath == c.spath[side]) slot[side][arrives] = pe;
+                    continue;
+                }
+                // Both sides on the edge's spath: the side is told by the place of the end.
+                if (ed.spath != c.spath[0]) continue;
+                const TENG_Position ep = arrives ? TENG_Position{ed.end_seg, ed.end_piece, ed.end_l}
+                                                 : TENG_Position{ed.start_seg, ed.start_piece, ed.start_l};
                 for (int side = 0; side < 2; ++side) {
-                    if (slot[side][arrives].first >= 0 || ed.spath != c.spath[side]) continue;
-                    if (oneSpath) {
-                        const TENG_Position ep = arrives ? TENG_Position{ed.end_seg, ed.end_piece, ed.end_l}
-                                                         : TENG_Position{ed.start_seg, ed.start_piece, ed.start_l};
-                        const TENG_Position cp = SidePos(c, side);
-                        if (!(ep.seg == cp.seg && ep.piece == cp.piece && std::fabs(ep.l - cp.l) < 1e-12)) continue;
-                    }
-                    slot[side][arrives] = pe;
+                    if (slot[side][arrives].first >= 0) continue;
+                    if (ep.seg == c.seg[side] && ep.piece == c.bpart[side] && std::fabs(ep.l - c.l[side]) < 1e-12)
+                        slot[side][arrives] = pe;
                 }
             }
-            std::pair<int, int> order[4];
+            EndAt order[4];
             if (nd.cross_dir == 1) {
                 order[0] = slot[0][1];
                 order[1] = slot[1][0];
@@ -1143,10 +1185,12 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
             if (ok) {
                 nd.first_end = set.node_ends.count;
                 nd.nends = 4;
-                for (const auto& o : order)
-                    set.node_ends.Append(TENG_NodeEnd{o.first, o.second, set.Edge(o.first).weight});
+                // Room for every node end is taken above.
+                TENG_NodeEnd* out = set.node_ends.Data<TENG_NodeEnd>() + set.node_ends.count;
+                set.node_ends.count += 4;
                 for (const auto& o : order) {
                     const TENG_Edge& ed = set.Edge(o.first);
+                    *out++ = TENG_NodeEnd{o.first, o.second, ed.weight};
                     const TENG_Point p = o.second == 1 ? ed.end_xy : ed.start_xy;
                     extend_box(p.x, p.y, nd.box);
                 }
@@ -1193,7 +1237,7 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
                 at = EdgePointAt(set, ed, pe.second == -1, dist);
             }
             const TENG_Point v = at - from;
-            sorted.push_back({std::atan2(v.y, v.x), pe});
+            sorted.push_back({std::atan2(v.y, v.x), {pe.first, pe.second}});
         }
         // By angle, ends at one angle in their order: a node has few ends, sorted in place.
         auto byAngle = [](const auto& a, const auto& b) { return a.first < b.first; };

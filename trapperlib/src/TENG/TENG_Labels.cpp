@@ -72,7 +72,7 @@ struct RayIndex {
     // Made when a ray's scan brings the rays' looks to as many segments as the set has:
     // a ray that scans whole spaths then passes over the lines its band misses without
     // looking them up, many segments at a time.
-    TENG_WorkVector<float> extentLo, extentHi;
+    TENG_WorkUnsetVector<float> extentLo, extentHi;
     bool extentsReady = false;
 
     // The bucket of floor((v - lo) * scale), held within the buckets (0 for NaN).
@@ -334,10 +334,12 @@ TENG_SIMPLIFY_CODE inline double PlaceFromFirstEdge(double p, double p0) {
 struct EdgeStarts {
     explicit EdgeStarts(TENG_CallArena* arena) : at(Alloc(arena)), rel(Alloc(arena)), bucketFirst(Alloc(arena)), bucket(Alloc(arena)) {}
     static TENG_ArenaAllocator<char> Alloc(TENG_CallArena* arena) { return TENG_ArenaAllocator<char>(arena); }
-    LabelVector<double> at;   // per edge
-    LabelVector<double> rel;  // per edge: its start relative to the first edge's start of its spath
+    // (The lists of one entry per edge or bucket are filled whole: they are sized without zeroing.
+    // Entries of `rel` are set for the spaths with a table, and only those are read.)
+    TENG_ArenaUnsetVector<double> at;   // per edge
+    TENG_ArenaUnsetVector<double> rel;  // per edge: its start relative to the first edge's start of its spath
     LabelVector<int> bucketFirst;  // per spath: first entry in `bucket`, -1 without a table (empty: no tables)
-    LabelVector<int> bucket;       // per spath, per bucket b of nedges: the last edge whose rel is <= b / nedges
+    TENG_ArenaUnsetVector<int> bucket;  // per spath, per bucket b of nedges: the last edge whose rel is <= b / nedges
     // Per segment (absolute index) of a spath with a table and at least kSegmentEdgesFrom
     // segments: the edges at its start and at its end ({-1, -1} when the wrap at the
     // spath's first edge lies within it); not set for other spaths.
@@ -486,12 +488,14 @@ TENG_SIMPLIFY_CODE inline std::uint64_t AlongRayKey(double x) {
 struct RadixScratch {
     explicit RadixScratch(TENG_CallArena* arena)
         : keys(TENG_ArenaAllocator<char>(arena)), keys2(TENG_ArenaAllocator<char>(arena)), idx2(TENG_ArenaAllocator<char>(arena)) {}
-    LabelVector<std::uint64_t> keys, keys2;
-    LabelVector<std::uint32_t> idx2;
+    // Sized to the hits and filled whole for each ray.
+    TENG_ArenaUnsetVector<std::uint64_t> keys, keys2;
+    TENG_ArenaUnsetVector<std::uint32_t> idx2;
 };
 
 // The order of the hits by x, hits of one x in their present order.
-TENG_SIMPLIFY_CODE void SortAlongRay(const LabelVector<TENG_BandCrossing>& hits, RadixScratch& rs, LabelVector<std::uint32_t>& order) {
+TENG_SIMPLIFY_CODE void SortAlongRay(const TENG_ArenaUnsetVector<TENG_BandCrossing>& hits, RadixScratch& rs,
+                                     TENG_ArenaUnsetVector<std::uint32_t>& order) {
     const std::size_t n = hits.size();
     order.resize(n);
     rs.keys.resize(n);
@@ -620,12 +624,13 @@ struct LabelWork {
     // each kind that scans whole groups, when there are many groups.
     GroupIndex groupIndex[2]{GroupIndex(alloc.arena), GroupIndex(alloc.arena)};
     // Lists reused from ray to ray.
-    LabelVector<TENG_BandCrossing> hits{alloc};
+    // The hits grow by appending alone; the sorted copy is sized to them and filled whole.
+    TENG_ArenaUnsetVector<TENG_BandCrossing> hits{alloc};
     LabelVector<char> drop{alloc};
     LabelVector<std::size_t> found{alloc};
     LabelVector<std::pair<int, std::size_t>> byCluster{alloc};
-    LabelVector<std::uint32_t> order{alloc};
-    LabelVector<TENG_BandCrossing> sortedHits{alloc};
+    TENG_ArenaUnsetVector<std::uint32_t> order{alloc};  // sized to the hits and filled whole
+    TENG_ArenaUnsetVector<TENG_BandCrossing> sortedHits{alloc};
     RadixScratch radix{alloc.arena};
     EdgeStarts edgeStarts{alloc.arena};
     // Carrying windings across every node (merged ones too), with the nodes visited
@@ -761,16 +766,19 @@ TENG_SIMPLIFY_CODE void GroupSpaths(LabelWork& w, bool starts = false, std::uint
     {
         LabelVector<int> nodeSpath(static_cast<std::size_t>(set.nodes.count), -1, w.alloc);
         for (int e = 0; e < set.edges.count; ++e) {
+            // The edge's fields read first: the stores below may alias them.
             const TENG_Edge& ed = set.Edge(e);
+            const int sp = ed.spath, startNode = ed.start_node, endNode = ed.end_node;
+            const bool unlabelled = ed.state == 0 && ed.skip == 0;
             if (starts) w.edgeStarts.Place(set, e);
-            if (open) open[e] = ed.state == 0 && ed.skip == 0;
-            for (int nd : {ed.start_node, ed.end_node}) {
+            if (open) open[e] = unlabelled;
+            for (int nd : {startNode, endNode}) {
                 if (nd < 0) continue;
                 int& s = nodeSpath[static_cast<std::size_t>(nd)];
                 if (s < 0)
-                    s = ed.spath;
-                else if (s != ed.spath)
-                    unite(s, ed.spath);
+                    s = sp;
+                else if (s != sp)
+                    unite(s, sp);
             }
         }
     }
@@ -992,7 +1000,7 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
     // at or beyond its top or bottom gives no hit), widened to floats.
     const float topF = FloatAtOrAbove(horizontal ? c + eps : -c + eps);
     const float bottomF = FloatAtOrBelow(horizontal ? c - eps : -c - eps);
-    LabelVector<TENG_BandCrossing>& hits = w.hits;
+    TENG_ArenaUnsetVector<TENG_BandCrossing>& hits = w.hits;
     hits.clear();
     RayIndex& ix = w.index[horizontal ? 1 : 0];
     // The index pays once the rays have looked at about four times the set's segments
@@ -1178,9 +1186,9 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
             hits[j] = h;
         }
     } else {
-        LabelVector<std::uint32_t>& order = w.order;
+        TENG_ArenaUnsetVector<std::uint32_t>& order = w.order;
         SortAlongRay(hits, w.radix, order);
-        LabelVector<TENG_BandCrossing>& sortedHits = w.sortedHits;
+        TENG_ArenaUnsetVector<TENG_BandCrossing>& sortedHits = w.sortedHits;
         sortedHits.resize(hits.size());
         for (std::size_t i = 0; i < order.size(); ++i) sortedHits[i] = hits[order[i]];
         hits.swap(sortedHits);
@@ -1284,13 +1292,16 @@ TENG_SIMPLIFY_CODE int CarryWindings(TENG_SpathSet& set, int edge, LabelVector<i
         const int n = stack.back();
         stack.pop_back();
         if (done(n)) continue;
+        // The node's ends, read once: the windings written below do not move them.
         const TENG_Node& node = set.Node(n);
+        const int nends = node.nends;
+        const TENG_NodeEnd* const ends = set.node_ends.Data<TENG_NodeEnd>() + node.first_end;
         // The ends' edges lie anywhere in the table: all are asked for at once, so that
         // they come together rather than one after another.
-        for (int i = 0; i < node.nends; ++i) __builtin_prefetch(&set.Edge(set.NodeEnd(node.first_end + i).edge));
+        for (int i = 0; i < nends; ++i) __builtin_prefetch(&set.Edge(ends[i].edge));
         int k = -1;
-        for (int i = 0; i < node.nends; ++i) {
-            const TENG_Edge& ed = set.Edge(set.NodeEnd(node.first_end + i).edge);
+        for (int i = 0; i < nends; ++i) {
+            const TENG_Edge& ed = set.Edge(ends[i].edge);
             if (ed.state >= 1 && ed.skip == 0) {
                 k = i;
                 break;
@@ -1298,14 +1309,14 @@ TENG_SIMPLIFY_CODE int CarryWindings(TENG_SpathSet& set, int edge, LabelVector<i
         }
         if (k < 0) continue;
         markDone(n);
-        const TENG_NodeEnd& ke = set.NodeEnd(node.first_end + k);
+        const TENG_NodeEnd ke = ends[k];
         const TENG_Edge& kedge = set.Edge(ke.edge);
         long long running = ke.dir == 1 ? kedge.wind_right : kedge.wind_left;
         // The other ends round the node from k on.
         int at = k;
-        for (int i = 1; i < node.nends; ++i) {
-            if (++at == node.nends) at = 0;
-            const TENG_NodeEnd ne = set.NodeEnd(node.first_end + at);
+        for (int i = 1; i < nends; ++i) {
+            if (++at == nends) at = 0;
+            const TENG_NodeEnd ne = ends[at];
             TENG_Edge& ed = set.Edge(ne.edge);
             const long long next = running + static_cast<long long>(ne.dir) * ne.weight;
             if (ed.state == 0 && ed.skip == 0 && (labelLoops || ed.start_node != ed.end_node)) {
@@ -1320,12 +1331,14 @@ TENG_SIMPLIFY_CODE int CarryWindings(TENG_SpathSet& set, int edge, LabelVector<i
                 ++labelled;
             }
             running = next;
-            if (ed.start_node != ed.end_node)
-                for (int nd : {ed.start_node, ed.end_node})
-                    if (nd >= 0 && nd != n && !done(nd)) {
-                        stack.push_back(nd);
-                        __builtin_prefetch(&set.Node(nd));
-                    }
+            // The edge's node at its other end (this node is at the end the node lists).
+            if (ed.start_node != ed.end_node) {
+                const int nd = ne.dir == 1 ? ed.start_node : ed.end_node;
+                if (nd >= 0 && !done(nd)) {
+                    stack.push_back(nd);
+                    __builtin_prefetch(&set.Node(nd));
+                }
+            }
         }
     }
     return labelled;
@@ -1636,7 +1649,8 @@ TENG_SIMPLIFY_CODE int label_edges(TENG_SpathSet& set, double tol, int operandsI
         // (state and skip 0), and only their state and skip among the two: those edges
         // alone are put back for the second labelling.
         // (They are marked in the labelling's first pass over the edges.)
-        LabelVector<std::uint8_t> open(static_cast<std::size_t>(set.edges.count), w.alloc);
+        // (Set for every edge by that pass: not zeroed first.)
+        TENG_ArenaUnsetVector<std::uint8_t> open(static_cast<std::size_t>(set.edges.count), w.alloc);
         w.wide = true;
         w.visited.assign(static_cast<std::size_t>(set.nodes.count), 0);
         // A walk across every node of a large group holds up to most of the nodes on its

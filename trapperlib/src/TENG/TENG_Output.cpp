@@ -331,7 +331,7 @@ struct NodeWalkTable {
         int first_end, nends, at;
     };
     explicit NodeWalkTable(const TENG_ArenaAllocator<char>& alloc) : nodes(alloc), touched(alloc) {}
-    TENG_ArenaVector<Entry> nodes;
+    TENG_ArenaUnsetVector<Entry> nodes;  // sized to the nodes and filled whole
     TENG_ArenaVector<int> touched;
     void Set(int node, std::size_t v) {
         int& a = nodes[static_cast<std::size_t>(node)].at;
@@ -499,10 +499,11 @@ TENG_SIMPLIFY_CODE int output_outlines(TENG_SpathSet& src, int clipRule, int own
     const int firstNew = dst.nspaths;
     dst.spaths.count = dst.nspaths;
     int made = 0;
-    TENG_ArenaVector<unsigned char> cls(edges, alloc);
+    // Both lists are filled whole by the classification.
+    TENG_ArenaUnsetVector<unsigned char> cls(edges, alloc);
     // The nodes at the start and the end of each edge, from the edges' records once: a walk
     // looks them up for every edge it takes, in no order.
-    TENG_ArenaVector<int> nodesOf(2 * edges, alloc);
+    TENG_ArenaUnsetVector<int> nodesOf(2 * edges, alloc);
     ClassifyEdges(src, hasClip, clipRule, ownRule, cls.data(), nodesOf.data(), dst);
     // Room for the walks of small outlines at once instead of growing to it.
     nodeAt.touched.reserve(kWalkRoom);

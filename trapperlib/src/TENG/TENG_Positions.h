@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "TENG/TENG_BlockPool.h"
@@ -87,6 +89,29 @@ struct TENG_WorkAllocator {
 };
 template <class T>
 using TENG_WorkVector = std::vector<T, TENG_WorkAllocator<T>>;
+
+// As TENG_WorkAllocator, but the entries a list is resized to are left unset instead of
+// zeroed: for lists that are filled before they are read.
+template <class T>
+struct TENG_WorkUnsetAllocator : TENG_WorkAllocator<T> {
+    TENG_WorkUnsetAllocator() noexcept = default;
+    template <class U>
+    TENG_WorkUnsetAllocator(const TENG_WorkUnsetAllocator<U>&) noexcept {}
+    template <class U>
+    struct rebind {
+        using other = TENG_WorkUnsetAllocator<U>;
+    };
+    template <class U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+template <class T>
+using TENG_WorkUnsetVector = std::vector<T, TENG_WorkUnsetAllocator<T>>;
 
 // Sorts n items by place: by spath, then by normalised place, then as `less` says for the
 // rest, where `less` orders by spath and place first (positions outside [0, 1) count as
