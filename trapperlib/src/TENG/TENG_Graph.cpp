@@ -39,18 +39,86 @@ void MergeFromBack(Ends& ends, std::size_t old, const More& more) {
     }
 }
 
-// Both ends of the records from..to-1, by place (EndBefore).
+// Both ends of the records from..to-1, by place (EndBefore). The ends are dealt straight from the
+// records into the list, by spath and then to as many stretches of places along each spath as it
+// has ends (the place sort's dealing), and each stretch, mostly of one end or none, is sorted in
+// place: no list of the ends in table order, of their order or of a copy of them. Each end has
+// a place of its own in that order (its record and side differ from every other end's), so any
+// sort gives the order the place sort gives. A place that is not a number has none: such a table
+// is left to the place sort, which handles it as it always has.
 TENG_SIMPLIFY_CODE void ListRecordEnds(const TENG_SpathSet& set, int from, int to, TENG_WorkVector<TENG_RecordEnd>& out) {
     out.clear();
-    out.reserve(2 * static_cast<std::size_t>(std::max(to - from, 0)));
+    const std::size_t n = 2 * static_cast<std::size_t>(std::max(to - from, 0));
+    const std::size_t ns = set.nspaths > 0 ? static_cast<std::size_t>(set.nspaths) : 0;
+    auto endOf = [&](int i, int s) -> TENG_RecordEnd {
+        const TENG_Crossing& c = set.Crossing(i);
+        return {i, s, c.spath[s], TENG_NormalisedPosition(set, c.spath[s], {c.seg[s], c.bpart[s], c.l[s]})};
+    };
+    auto bySort = [&] {
+        out.reserve(n);
+        for (int i = from; i < to; ++i)
+            for (int s = 0; s < 2; ++s) out.push_back(endOf(i, s));
+        TENG_SortByPlace(
+            out.data(), out.size(), set.nspaths, [](const TENG_RecordEnd& e) { return e.spath; },
+            [](const TENG_RecordEnd& e) { return e.pos; }, EndBefore<TENG_RecordEnd>);
+    };
+    if (n <= 16 || ns == 0) {
+        bySort();
+        return;
+    }
+    // The starts of the spaths' ends, then of the stretches (n + 1), and per end its stretch.
+    TENG_WorkVector<int> spathStart(ns + 1, 0), stretchStart(n + 1, 0), stretchOf(n);
     for (int i = from; i < to; ++i) {
         const TENG_Crossing& c = set.Crossing(i);
-        for (int s = 0; s < 2; ++s)
-            out.push_back({i, s, c.spath[s], TENG_NormalisedPosition(set, c.spath[s], {c.seg[s], c.bpart[s], c.l[s]})});
+        ++spathStart[static_cast<std::size_t>(c.spath[0]) + 1];
+        ++spathStart[static_cast<std::size_t>(c.spath[1]) + 1];
     }
-    TENG_SortByPlace(
-        out.data(), out.size(), set.nspaths, [](const TENG_RecordEnd& e) { return e.spath; },
-        [](const TENG_RecordEnd& e) { return e.pos; }, EndBefore<TENG_RecordEnd>);
+    for (std::size_t sp = 0; sp < ns; ++sp) spathStart[sp + 1] += spathStart[sp];
+    bool numbers = true;
+    for (int i = from, k = 0; i < to; ++i)
+        for (int s = 0; s < 2; ++s, ++k) {
+            const TENG_RecordEnd e = endOf(i, s);
+            numbers = numbers && e.pos == e.pos;
+            const std::size_t sp = static_cast<std::size_t>(e.spath);
+            const int count = spathStart[sp + 1] - spathStart[sp];
+            const double x = e.pos * count;
+            const int b = spathStart[sp] + (x > 0 ? (x < count ? static_cast<int>(x) : count - 1) : 0);
+            stretchOf[static_cast<std::size_t>(k)] = b;
+            ++stretchStart[static_cast<std::size_t>(b) + 1];
+        }
+    if (!numbers) {
+        bySort();
+        return;
+    }
+    for (std::size_t b = 0; b < n; ++b) stretchStart[b + 1] += stretchStart[b];
+    out.resize(n);
+    {
+        // Dealt in table order; each stretch's start moves on to the next stretch's meanwhile.
+        for (int i = from, k = 0; i < to; ++i)
+            for (int s = 0; s < 2; ++s, ++k)
+                out[static_cast<std::size_t>(stretchStart[static_cast<std::size_t>(stretchOf[static_cast<std::size_t>(k)])]++)] =
+                    endOf(i, s);
+    }
+    std::size_t lo = 0;
+    for (std::size_t b = 0; b < n; ++b) {
+        const std::size_t hi = static_cast<std::size_t>(stretchStart[b]);
+        if (hi - lo > 16) {
+            std::sort(out.begin() + static_cast<std::ptrdiff_t>(lo), out.begin() + static_cast<std::ptrdiff_t>(hi),
+                      EndBefore<TENG_RecordEnd>);
+        } else {
+            for (std::size_t q = lo + 1; q < hi; ++q) {
+                if (!EndBefore(out[q], out[q - 1])) continue;
+                const TENG_RecordEnd v = out[q];
+                std::size_t w = q;
+                do {
+                    out[w] = out[w - 1];
+                    --w;
+                } while (w > lo && EndBefore(v, out[w - 1]));
+                out[w] = v;
+            }
+        }
+        lo = hi;
+    }
 }
 
 // Merges the ends of further records, by place, into a list by place; the list takes room for
