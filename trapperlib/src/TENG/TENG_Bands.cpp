@@ -32,9 +32,10 @@ struct SingleEnd {
     int side;
 };
 
-TENG_Position PlaceOf(const TENG_Crossing& c, int side) { return {c.seg[side], c.bpart[side], c.l[side]}; }
+// Small and met once per crossing end looked at: always inlined.
+inline __attribute__((always_inline)) TENG_Position PlaceOf(const TENG_Crossing& c, int side) { return {c.seg[side], c.bpart[side], c.l[side]}; }
 
-bool IsSingle(const TENG_Crossing& c) { return c.dir >= -1 && c.dir <= 1 && c.cldl != -2; }
+inline __attribute__((always_inline)) bool IsSingle(const TENG_Crossing& c) { return c.dir >= -1 && c.dir <= 1 && c.cldl != -2; }
 
 // Segments from..to of a spath (cyclic, forward), at most `most` of them; false when
 // the run is longer or holds a curve (only straight strands are looked at here).
@@ -109,7 +110,7 @@ bool PolylinesNear(const std::vector<TENG_Point>& a, const std::vector<TENG_Poin
     return true;
 }
 
-bool InsideStretch(double x, double a, double b) {
+inline __attribute__((always_inline)) bool InsideStretch(double x, double a, double b) {
     const double m = 1e-9;
     if (a <= b) return x > a + m && x < b - m;
     return x > a + m || x < b - m;
