@@ -503,8 +503,9 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
     TENG_WorkVector<int> spanStart(nsp + 1, 0), freshStart(nsp + 1, 0);
     TENG_WorkVector<std::pair<double, int>> byPlace, fresh;
     std::size_t listed = 0;  // the ends before this one are in byPlace
-    TENG_PlaceDirectory byPlaceDir;
+    TENG_PlaceDirectory byPlaceDir, freshDir;
     auto placeBefore = [&](int q, double x) { return byPlace[static_cast<std::size_t>(q)].first < x; };
+    auto freshBefore = [&](int q, double x) { return fresh[static_cast<std::size_t>(q)].first < x; };
     // The stretches of the pairs on both of their spaths, forward along each: the same in every round.
     struct PairStretch {
         double ps[2], pe[2];
@@ -551,6 +552,18 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
         if (listed > 0)
             for (std::size_t s = 0; s < nsp; ++s)
                 if (inPair[s]) SortPlaces(fresh.data() + freshStart[s], fresh.data() + freshStart[s + 1]);
+        // The fresh list is searched from every pair's stretches: through a directory of its own
+        // where those searches outnumber the spaths and ends a directory takes (its places all
+        // numbers, where it finds what the search finds), else by halving each spath's list.
+        bool freshDirUsed = false;
+        if (listed > 0 && 4 * pairs.size() > nsp + fresh.size()) {
+            bool numbers = true;
+            for (const std::pair<double, int>& f : fresh) numbers = numbers && f.first == f.first;
+            if (numbers) {
+                freshDir.Build(freshStart.data(), set.nspaths, [&](int q) { return fresh[static_cast<std::size_t>(q)].first; });
+                freshDirUsed = true;
+            }
+        }
         // From the second round on, only the ends the last round added are looked at: the others
         // were looked at with the same overlaps before and stay as they were then (an end either
         // has its place on the other member by then or finds none). Those rounds search the fresh
@@ -603,6 +616,8 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
                     st.ownTo[s] = byPlaceDir.LowerBound(a, pe[s], placeBefore) - spanStart[static_cast<std::size_t>(a)];
                 }
                 auto lb = [&](double x, int own) {
+                    if (onlyFresh && freshDirUsed)
+                        return static_cast<std::size_t>(freshDir.LowerBound(a, x, freshBefore) - freshStart[static_cast<std::size_t>(a)]);
                     if (onlyFresh)
                         return static_cast<std::size_t>(
                             std::lower_bound(list, list + listSize, x,
