@@ -592,6 +592,7 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
                 const std::size_t listSize =
                     static_cast<std::size_t>(starts[static_cast<std::size_t>(a) + 1] - starts[static_cast<std::size_t>(a)]);
                 auto visit = [&](std::size_t from, std::size_t to) {
+                    if (from == to) return;  // most stretches of the later rounds: no work, no end
                     work += static_cast<double>(to - from);
                     if (work > budget) return;
                     for (std::size_t q = from; q < to && work <= budget; ++q) {
