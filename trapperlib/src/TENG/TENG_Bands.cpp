@@ -213,19 +213,24 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
     // next one with a member would.
     TENG_WorkVector<char> member(static_cast<std::size_t>(set.nspaths), 0);
     for (int bi : bands) member[static_cast<std::size_t>(set.Crossing(bi).spath[0])] = member[static_cast<std::size_t>(set.Crossing(bi).spath[1])] = 1;
-    // Taken from the ends of all records by place: in order already.
+    // Taken from the ends of all records by place: in order already. Which records they are is
+    // told once per record, in table order, rather than once per end, in the order of places.
+    TENG_WorkVector<char> taken(static_cast<std::size_t>(nc));
+    for (int i = 0; i < nc; ++i) {
+        const TENG_Crossing& c = set.Crossing(i);
+        taken[static_cast<std::size_t>(i)] =
+            IsSingle(c) && (member[static_cast<std::size_t>(c.spath[0])] || member[static_cast<std::size_t>(c.spath[1])]);
+    }
     TENG_WorkVector<SingleEnd> ends;
     ends.reserve(2 * static_cast<std::size_t>(nc));
+    std::vector<int> spanStart(static_cast<std::size_t>(set.nspaths) + 1, 0);
     for (std::size_t k = 0; k < count; ++k) {
         const TENG_RecordEnd& r = byPlace[k];
-        const TENG_Crossing& c = set.Crossing(r.rec);
-        if (!IsSingle(c)) continue;
-        if (!member[static_cast<std::size_t>(c.spath[0])] && !member[static_cast<std::size_t>(c.spath[1])]) continue;
+        if (!taken[static_cast<std::size_t>(r.rec)]) continue;
         ends.push_back({r.spath, r.pos, r.rec, r.side});
+        ++spanStart[static_cast<std::size_t>(r.spath) + 1];
     }
     if (ends.empty()) return 0;
-    std::vector<int> spanStart(static_cast<std::size_t>(set.nspaths) + 1, 0);
-    for (const SingleEnd& e : ends) ++spanStart[static_cast<std::size_t>(e.spath) + 1];
     for (int s = 0; s < set.nspaths; ++s) spanStart[static_cast<std::size_t>(s) + 1] += spanStart[static_cast<std::size_t>(s)];
     TENG_PlaceDirectory endsDir;
     endsDir.Build(spanStart.data(), set.nspaths, [&](int q) { return ends[static_cast<std::size_t>(q)].pos; });
