@@ -282,6 +282,21 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
             if (!StraightRun(set, t.spath, t.segFrom, t.segTo, mostSegs, bandSegs[s])) straight = false;
         }
         if (!straight) continue;
+        // The ends of the band's stretches and whether the band goes on there: the same for every
+        // strand met inside the band, found for the first one.
+        bool bandEndsKnown = false;
+        TENG_Point bandEnd[2][2];
+        bool goesOn[2][2];
+        auto findBandEnds = [&] {
+            if (bandEndsKnown) return;
+            bandEndsKnown = true;
+            for (int y = 0; y < 2; ++y)
+                for (int which = 0; which < 2; ++which) {
+                    const TENG_Position& bend = which == 0 ? st[y].a : st[y].b;
+                    bandEnd[y][which] = point_at_position(set, st[y].spath, bend.seg, bend.piece, bend.l);
+                    goesOn[y][which] = continued(st[y].spath, bandEnd[y][which], which == 0);
+                }
+        };
         for (int m = 0; m < 2; ++m) {
             const BandSide& M = st[m];
             const BandSide& O = st[1 - m];
@@ -404,11 +419,12 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
                         if (best.rec2 == e2.rec) break;
                     }
                     // The strand passes an end of the band.
+                    findBandEnds();
                     for (int y = 0; y < 2; ++y)
                         for (int which = 0; which < 2; ++which) {
                             const TENG_Position& bend = which == 0 ? st[y].a : st[y].b;
-                            const TENG_Point E = point_at_position(set, st[y].spath, bend.seg, bend.piece, bend.l);
-                            if (continued(st[y].spath, E, which == 0)) continue;
+                            const TENG_Point E = bandEnd[y][which];
+                            if (goesOn[y][which]) continue;
                             TENG_Position xb;
                             double arc = 0, dist = 0;
                             if (!NearestAlong(set, X, px, forward, std::min(reach, best.arc), E, xb, arc, dist)) continue;
