@@ -717,8 +717,29 @@ TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const TENG_WorkVec
     for (std::size_t sp = 0; sp < nsp; ++sp) {
         midStart[sp] = static_cast<int>(mids.size());
         if (!inPair[sp]) continue;
-        for (int ei = edgeFirst[sp]; ei < edgeFirst[sp] + edgeCount[sp]; ++ei)
-            if (set.Edge(ei).skip != 1) mids.push_back({midPos(set.Edge(ei)), ei});
+        // The edges follow one another along the spath, the last one across its start: where its
+        // middle lies before the first edge's, it is listed first rather than turned round to there
+        // by the sort (the same order, as the middles are numbers: each has its own place in it).
+        const int e0 = edgeFirst[sp], e1 = edgeFirst[sp] + edgeCount[sp];
+        bool lastFirst = false;
+        if (e1 - e0 >= 2 && set.Edge(e1 - 1).skip != 1) {
+            int k = e0;
+            while (k < e1 - 1 && set.Edge(k).skip == 1) ++k;
+            if (k < e1 - 1) {
+                const double y = midPos(set.Edge(e1 - 1));
+                lastFirst = y < midPos(set.Edge(k));
+                if (lastFirst) mids.push_back({y, e1 - 1});
+            }
+        }
+        bool numbers = true;
+        for (int ei = e0; ei < (lastFirst ? e1 - 1 : e1); ++ei)
+            if (set.Edge(ei).skip != 1) {
+                const double m = midPos(set.Edge(ei));
+                numbers = numbers && m == m;
+                mids.push_back({m, ei});
+            }
+        // Not numbers: the list as it comes, for the sort.
+        if (lastFirst && !numbers) std::rotate(mids.begin() + midStart[sp], mids.begin() + midStart[sp] + 1, mids.end());
         SortPlaces(mids.data() + midStart[sp], mids.data() + mids.size());
     }
     midStart[nsp] = static_cast<int>(mids.size());
