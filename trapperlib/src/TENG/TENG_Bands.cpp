@@ -25,13 +25,6 @@
 #include "TENG/TENG_Positions.h"
 
 namespace teng_bands {
-struct SingleEnd {
-    int spath;
-    double pos;  // normalised place along the spath
-    int rec;
-    int side;
-};
-
 // Small and met once per crossing end looked at: always inlined.
 inline __attribute__((always_inline)) TENG_Position PlaceOf(const TENG_Crossing& c, int side) { return {c.seg[side], c.bpart[side], c.l[side]}; }
 
@@ -221,20 +214,22 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
         taken[static_cast<std::size_t>(i)] =
             IsSingle(c) && (member[static_cast<std::size_t>(c.spath[0])] || member[static_cast<std::size_t>(c.spath[1])]);
     }
-    TENG_WorkVector<SingleEnd> ends;
-    ends.reserve(2 * static_cast<std::size_t>(nc));
+    // Their places in the list of all ends (an index per end rather than a copy of it).
+    TENG_WorkVector<int> ends;
+    ends.reserve(count);
     std::vector<int> spanStart(static_cast<std::size_t>(set.nspaths) + 1, 0);
     for (std::size_t k = 0; k < count; ++k) {
         const TENG_RecordEnd& r = byPlace[k];
         if (!taken[static_cast<std::size_t>(r.rec)]) continue;
-        ends.push_back({r.spath, r.pos, r.rec, r.side});
+        ends.push_back(static_cast<int>(k));
         ++spanStart[static_cast<std::size_t>(r.spath) + 1];
     }
     if (ends.empty()) return 0;
     for (int s = 0; s < set.nspaths; ++s) spanStart[static_cast<std::size_t>(s) + 1] += spanStart[static_cast<std::size_t>(s)];
     TENG_PlaceDirectory endsDir;
-    endsDir.Build(spanStart.data(), set.nspaths, [&](int q) { return ends[static_cast<std::size_t>(q)].pos; });
-    auto endBefore = [&](int q, double x) { return ends[static_cast<std::size_t>(q)].pos < x; };
+    auto endAt = [&](int q) -> const TENG_RecordEnd& { return byPlace[ends[static_cast<std::size_t>(q)]]; };
+    endsDir.Build(spanStart.data(), set.nspaths, [&](int q) { return endAt(q).pos; });
+    auto endBefore = [&](int q, double x) { return endAt(q).pos < x; };
     // How far along the strand the place where it leaves the band is looked for.
     const double reach = 1000 * D;
     const int mostSegs = 64;
@@ -302,16 +297,14 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
             const BandSide& O = st[1 - m];
             // The crossings on M inside the band: one run of its ends by place, or two when the
             // band runs across the spath's start.
-            const auto mb = ends.begin() + spanStart[static_cast<std::size_t>(M.spath)];
-            const auto me = ends.begin() + spanStart[static_cast<std::size_t>(M.spath) + 1];
             auto firstAt = [&](double v) { return endsDir.LowerBound(M.spath, v, endBefore); };
             const int lo = firstAt(M.from), hi = firstAt(M.to);
-            const int stop = static_cast<int>(me - ends.begin());
-            const int first = static_cast<int>(mb - ends.begin());
+            const int stop = spanStart[static_cast<std::size_t>(M.spath) + 1];
+            const int first = spanStart[static_cast<std::size_t>(M.spath)];
             const int runs[2][2] = {{lo, M.from <= M.to ? hi : stop}, {first, M.from <= M.to ? first : hi}};
             for (int run = 0; run < 2; ++run)
             for (int q = runs[run][0]; q < runs[run][1]; ++q) {
-                const SingleEnd e = ends[static_cast<std::size_t>(q)];
+                const TENG_RecordEnd e = endAt(q);
                 if (!InsideStretch(e.pos, M.from, M.to)) continue;
                 const TENG_Crossing c = set.Crossing(e.rec);
                 // A crossing already joined one way along the strand may still be joined the other
@@ -403,7 +396,7 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
                     // The strand crosses a member again.
                     for (int step = 0; step < nx; ++step) {
                         const int idx = forward ? (at + step) % nx : ((at - 1 - step) % nx + nx) % nx;
-                        const SingleEnd e2 = ends[static_cast<std::size_t>(x0 + idx)];
+                        const TENG_RecordEnd e2 = endAt(x0 + idx);
                         if (e2.rec == e.rec) continue;
                         const TENG_Crossing c2 = set.Crossing(e2.rec);
                         const TENG_Position px2 = PlaceOf(c2, e2.side);
