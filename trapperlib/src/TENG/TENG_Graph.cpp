@@ -504,7 +504,10 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
     TENG_WorkVector<std::pair<double, int>> byPlace, fresh;
     std::size_t listed = 0;  // the ends before this one are in byPlace
     TENG_PlaceDirectory byPlaceDir, freshDir;
-    auto placeBefore = [&](int q, double x) { return byPlace[static_cast<std::size_t>(q)].first < x; };
+    bool ownInPlace = false;
+    auto placeBefore = [&](int q, double x) {
+        return (ownInPlace ? ends[static_cast<std::size_t>(q)].pos : byPlace[static_cast<std::size_t>(q)].first) < x;
+    };
     auto freshBefore = [&](int q, double x) { return fresh[static_cast<std::size_t>(q)].first < x; };
     // The stretches of the pairs on both of their spaths, forward along each: the same in every round.
     struct PairStretch {
@@ -540,8 +543,11 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
         for (std::size_t k = listed; k < ends.size(); ++k)
             if (inPair[static_cast<std::size_t>(ends[k].spath)]) ++freshStart[static_cast<std::size_t>(ends[k].spath) + 1];
         for (std::size_t s = 0; s < nsp; ++s) freshStart[s + 1] += freshStart[s];
-        fresh.resize(static_cast<std::size_t>(freshStart[nsp]));
-        {
+        // The records' own ends all on spaths in overlaps (a spath that runs along itself, say):
+        // their list would be the ends themselves, which are searched in place instead.
+        if (listed == 0) ownInPlace = static_cast<std::size_t>(freshStart[nsp]) == ends.size();
+        if (!(listed == 0 && ownInPlace)) {
+            fresh.resize(static_cast<std::size_t>(freshStart[nsp]));
             TENG_WorkVector<int> fill(freshStart.begin(), freshStart.end() - 1);
             for (std::size_t k = listed; k < ends.size(); ++k) {
                 const GraphEnd& e = ends[k];
@@ -572,7 +578,10 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
         if (listed == 0) {
             byPlace.swap(fresh);
             spanStart.swap(freshStart);
-            byPlaceDir.Build(spanStart.data(), set.nspaths, [&](int q) { return byPlace[static_cast<std::size_t>(q)].first; });
+            if (ownInPlace)
+                byPlaceDir.Build(spanStart.data(), set.nspaths, [&](int q) { return ends[static_cast<std::size_t>(q)].pos; });
+            else
+                byPlaceDir.Build(spanStart.data(), set.nspaths, [&](int q) { return byPlace[static_cast<std::size_t>(q)].first; });
         }
         listed = ends.size();
         TENG_WorkVector<GraphEnd> added;
@@ -587,8 +596,11 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
             for (int s = 0; s < 2; ++s) {
                 const int a = f.spath[s], b = f.spath[1 - s];
                 const TENG_WorkVector<int>& starts = onlyFresh ? freshStart : spanStart;
+                // The first round over the own ends in place: entry q of the spath's list is that end.
+                const bool inPlace = !onlyFresh && ownInPlace;
+                const std::size_t inPlaceFrom = inPlace ? static_cast<std::size_t>(starts[static_cast<std::size_t>(a)]) : 0;
                 const std::pair<double, int>* list =
-                    (onlyFresh ? fresh.data() : byPlace.data()) + starts[static_cast<std::size_t>(a)];
+                    inPlace ? nullptr : (onlyFresh ? fresh.data() : byPlace.data()) + starts[static_cast<std::size_t>(a)];
                 const std::size_t listSize =
                     static_cast<std::size_t>(starts[static_cast<std::size_t>(a) + 1] - starts[static_cast<std::size_t>(a)]);
                 auto visit = [&](std::size_t from, std::size_t to) {
@@ -596,7 +608,7 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
                     work += static_cast<double>(to - from);
                     if (work > budget) return;
                     for (std::size_t q = from; q < to && work <= budget; ++q) {
-                        const GraphEnd e = ends[static_cast<std::size_t>(list[q].second)];
+                        const GraphEnd e = ends[inPlace ? inPlaceFrom + q : static_cast<std::size_t>(list[q].second)];
                         if (e.rec == i || e.rec == i + 1 || !inside(e.pos, ps[s], pe[s])) continue;
                         if (hasPlaceInside(e.rec, b, ps[1 - s], pe[1 - s])) continue;
                         TENG_Position pos;
