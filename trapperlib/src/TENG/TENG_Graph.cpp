@@ -698,9 +698,14 @@ TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const TENG_WorkVec
                        const TENG_WorkVector<int>& nodeOf) {
     const int ne = set.edges.count;
     auto root = [&](int n) { return n < 0 ? n : nodeOf[static_cast<std::size_t>(n)]; };
-    auto midPos = [&](const TENG_Edge& e) {
-        const double a = TENG_NormalisedPosition(set, e.spath, {e.start_seg, e.start_piece, e.start_l});
-        double b = TENG_NormalisedPosition(set, e.spath, {e.end_seg, e.end_piece, e.end_l});
+    // The middle place of an edge of a spath of nsegs segments: TENG_NormalisedPosition of both
+    // ends, with the spath's count of segments read once for all its edges.
+    auto midPos = [](const TENG_Edge& e, int nsegs) {
+        auto normalised = [nsegs](const TENG_Position& p) {
+            return nsegs > 0 ? (p.seg + TENG_InSegment(p.piece, p.l)) / nsegs : 0.0;
+        };
+        const double a = normalised({e.start_seg, e.start_piece, e.start_l});
+        double b = normalised({e.end_seg, e.end_piece, e.end_l});
         if (b < a) b += 1;
         double m = 0.5 * (a + b);
         if (m >= 1) m -= 1;
@@ -733,20 +738,21 @@ TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const TENG_WorkVec
         // middle lies before the first edge's, it is listed first rather than turned round to there
         // by the sort (the same order, as the middles are numbers: each has its own place in it).
         const int e0 = edgeFirst[sp], e1 = edgeFirst[sp] + edgeCount[sp];
+        const int nsegs = set.Head(static_cast<int>(sp)).nsegs;
         bool lastFirst = false;
         if (e1 - e0 >= 2 && set.Edge(e1 - 1).skip != 1) {
             int k = e0;
             while (k < e1 - 1 && set.Edge(k).skip == 1) ++k;
             if (k < e1 - 1) {
-                const double y = midPos(set.Edge(e1 - 1));
-                lastFirst = y < midPos(set.Edge(k));
+                const double y = midPos(set.Edge(e1 - 1), nsegs);
+                lastFirst = y < midPos(set.Edge(k), nsegs);
                 if (lastFirst) mids.push_back({y, e1 - 1});
             }
         }
         bool numbers = true;
         for (int ei = e0; ei < (lastFirst ? e1 - 1 : e1); ++ei)
             if (set.Edge(ei).skip != 1) {
-                const double m = midPos(set.Edge(ei));
+                const double m = midPos(set.Edge(ei), nsegs);
                 numbers = numbers && m == m;
                 mids.push_back({m, ei});
             }
