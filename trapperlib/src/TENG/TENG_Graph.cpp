@@ -236,11 +236,17 @@ bool WithinArc(const TENG_Geometry& g, int sp, const TENG_Position& a, const TEN
 // Reconciles clusters of crossing ends that describe one meeting of two spaths: ends close
 // along the spath whose other ends are close along the other spath as well. Two crossings
 // that only lie near each other (three strands through one small place) are two meetings.
-// `ends` holds both ends of every record by place (ListRecordEnds); a record is met here
+// `endList` holds both ends of every record by place (ListRecordEnds); a record is met here
 // at its end on its first spath, and at both ends on a spath that crosses itself.
-TENG_SIMPLIFY_CODE void ReconcileClusters(TENG_SpathSet& set, double D, const TENG_WorkVector<TENG_RecordEnd>& ends) {
+TENG_SIMPLIFY_CODE void ReconcileClusters(TENG_SpathSet& set, double D, const TENG_WorkVector<TENG_RecordEnd>& endList) {
+    // The table and the list stay where they are meanwhile (records are changed, none added): held
+    // as plain pointers, they are not looked up again after each change of a record.
+    TENG_Crossing* const crossings = set.crossings.Data<TENG_Crossing>();
+    const TENG_RecordEnd* const ends = endList.data();
+    const std::size_t count = endList.size();
+    auto crossing = [crossings](int rec) -> TENG_Crossing& { return crossings[rec]; };
     auto active = [&](const TENG_RecordEnd& e) {
-        const TENG_Crossing& c = set.Crossing(e.rec);
+        const TENG_Crossing& c = crossing(e.rec);
         return c.cldl != -2 && (e.side == 0 || c.spath[0] == c.spath[1]);
     };
     // At most six members, in place.
@@ -256,21 +262,21 @@ TENG_SIMPLIFY_CODE void ReconcileClusters(TENG_SpathSet& set, double D, const TE
         void push_back(std::size_t v) { at[count++] = v; }
     } members;
     std::size_t i = 0;
-    while (i < ends.size()) {
+    while (i < count) {
         if (!active(ends[i])) {
             ++i;
             continue;
         }
         const TENG_RecordEnd& e = ends[i];
-        const TENG_Crossing& ce = set.Crossing(e.rec);
+        const TENG_Crossing& ce = crossing(e.rec);
         const int other = ce.spath[1 - e.side];
         members.count = 0;
         members.push_back(i);
         std::size_t j = i + 1;
-        for (; j < ends.size() && members.size() < 6; ++j) {
+        for (; j < count && members.size() < 6; ++j) {
             if (ends[j].spath != e.spath) break;
             if (!active(ends[j])) continue;
-            const TENG_Crossing& cj = set.Crossing(ends[j].rec);
+            const TENG_Crossing& cj = crossing(ends[j].rec);
             if (std::sqrt(TENG_Len2(cj.xy[ends[j].side] - ce.xy[e.side])) > D) break;
             if (cj.spath[1 - ends[j].side] != other) continue;
             bool sameRecord = false;
@@ -285,7 +291,7 @@ TENG_SIMPLIFY_CODE void ReconcileClusters(TENG_SpathSet& set, double D, const TE
         if (members.size() >= 2) {
             bool hasOverlap = false, hasTouch = false, plus = false, minus = false;
             for (std::size_t m : members) {
-                int d = set.Crossing(ends[m].rec).dir;
+                int d = crossing(ends[m].rec).dir;
                 // A direction is that of part 2 across part 1: on a spath that crosses itself the
                 // members' ends on this spath may be either part, so their directions are turned
                 // to one order before they are compared (a vertex touching a segment of its own
@@ -298,7 +304,7 @@ TENG_SIMPLIFY_CODE void ReconcileClusters(TENG_SpathSet& set, double D, const TE
             }
             if (hasOverlap) {
                 for (std::size_t m : members) {
-                    TENG_Crossing& c = set.Crossing(ends[m].rec);
+                    TENG_Crossing& c = crossing(ends[m].rec);
                     if (IsOverlapDir(c.dir)) continue;
                     const double f = std::min({c.l[0], 1 - c.l[0], c.l[1], 1 - c.l[1]});
                     const bool nearEnd = (c.bpart[0].k == 1 && c.l[0] < 1e-6) ||
@@ -316,7 +322,7 @@ TENG_SIMPLIFY_CODE void ReconcileClusters(TENG_SpathSet& set, double D, const TE
                 double bestF = -1;
                 bool allSmall = true;
                 for (std::size_t m : members) {
-                    const TENG_Crossing& c = set.Crossing(ends[m].rec);
+                    const TENG_Crossing& c = crossing(ends[m].rec);
                     const double f1 = std::min(c.l[0], 1 - c.l[0]), f2 = std::min(c.l[1], 1 - c.l[1]);
                     if (std::min(f1, f2) > bestF) {
                         bestF = std::min(f1, f2);
@@ -325,8 +331,8 @@ TENG_SIMPLIFY_CODE void ReconcileClusters(TENG_SpathSet& set, double D, const TE
                     if (std::max(f1, f2) >= 0.001) allSmall = false;
                 }
                 for (std::size_t m : members)
-                    if (m != best) set.Crossing(ends[m].rec).cldl = -2;
-                TENG_Crossing& keep = set.Crossing(ends[best].rec);
+                    if (m != best) crossing(ends[m].rec).cldl = -2;
+                TENG_Crossing& keep = crossing(ends[best].rec);
                 if (hasTouch || (plus && minus) || (members.size() != 4 && allSmall)) keep.dir = 0;
             }
         }
