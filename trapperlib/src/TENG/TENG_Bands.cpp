@@ -217,6 +217,10 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
     using namespace teng_bands;
     const int nc = set.crossings.count;
     if (nc < 3 || !(D > 0)) return 0;
+    // The table stays where it is until the joined records are appended at the end: held as a plain
+    // pointer, it is not looked up again after each change of a record.
+    TENG_Crossing* const crossings = set.crossings.Data<TENG_Crossing>();
+    auto crossing = [crossings](int i) -> TENG_Crossing& { return crossings[i]; };
     TENG_WorkVector<int> bands;
     for (int i = 0; i + 1 < nc; ++i)
         if (TENG_StartsOverlapPair(set, i)) bands.push_back(i);
@@ -237,8 +241,8 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
     for (int bi : bands)
         for (int r = 0; r < 2; ++r)
             for (int s = 0; s < 2; ++s) {
-                const TENG_Crossing& c = set.Crossing(bi + r);
-                const bool reversed = s == 1 && set.Crossing(bi).dir == -2;
+                const TENG_Crossing& c = crossing(bi + r);
+                const bool reversed = s == 1 && crossing(bi).dir == -2;
                 bandEnds.push_back({c.spath[s], c.xy[s].x, c.xy[s].y, (r == 0) != reversed ? 1 : 0});
             }
     std::sort(bandEnds.begin(), bandEnds.end(),
@@ -259,12 +263,12 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
     // along it by place, the first crossing beyond the reach of a way comes no earlier than the
     // next one with a member would.
     TENG_WorkVector<char> member(static_cast<std::size_t>(set.nspaths), 0);
-    for (int bi : bands) member[static_cast<std::size_t>(set.Crossing(bi).spath[0])] = member[static_cast<std::size_t>(set.Crossing(bi).spath[1])] = 1;
+    for (int bi : bands) member[static_cast<std::size_t>(crossing(bi).spath[0])] = member[static_cast<std::size_t>(crossing(bi).spath[1])] = 1;
     // Taken from the ends of all records by place: in order already. Which records they are is
     // told once per record, in table order, rather than once per end, in the order of places.
     TENG_WorkVector<char> taken(static_cast<std::size_t>(nc));
     for (int i = 0; i < nc; ++i) {
-        const TENG_Crossing& c = set.Crossing(i);
+        const TENG_Crossing& c = crossing(i);
         taken[static_cast<std::size_t>(i)] =
             IsSingle(c) && (member[static_cast<std::size_t>(c.spath[0])] || member[static_cast<std::size_t>(c.spath[1])]);
     }
@@ -314,8 +318,8 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
     };
 
     for (int bi : bands) {
-        const TENG_Crossing f = set.Crossing(bi);
-        const TENG_Crossing g = set.Crossing(bi + 1);
+        const TENG_Crossing f = crossing(bi);
+        const TENG_Crossing g = crossing(bi + 1);
         if (f.cldl == -2 || g.cldl == -2) continue;
         BandSide st[2];
         bool straight = true;
@@ -361,7 +365,7 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
             for (int q = runs[run][0]; q < runs[run][1]; ++q) {
                 const TENG_RecordEnd e = endAt(q);
                 if (!InsideStretch(e.pos, M.from, M.to)) continue;
-                const TENG_Crossing c = set.Crossing(e.rec);
+                const TENG_Crossing c = crossing(e.rec);
                 // A crossing already joined one way along the strand may still be joined the other
                 // way (below): in the middle of a stack of bands the strand runs inside on both sides.
                 if (!(c.dir >= -1 && c.dir <= 1) || (c.cldl == -2 && ways[static_cast<std::size_t>(e.rec)] == 0)) continue;
@@ -453,7 +457,7 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
                         const int idx = forward ? (at + step) % nx : ((at - 1 - step) % nx + nx) % nx;
                         const TENG_RecordEnd e2 = endAt(x0 + idx);
                         if (e2.rec == e.rec) continue;
-                        const TENG_Crossing c2 = set.Crossing(e2.rec);
+                        const TENG_Crossing c2 = crossing(e2.rec);
                         const TENG_Position px2 = PlaceOf(c2, e2.side);
                         const double arc = forward ? ArcForwardUpTo(set, lines, X, px, px2, reach)
                                                    : ArcForwardUpTo(set, lines, X, px2, px, reach);
@@ -511,12 +515,12 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
                     const double pa = TENG_NormalisedPosition(set, X, best.xa);
                     const double pb = TENG_NormalisedPosition(set, X, best.xb);
                     joins.push_back({X, best.xForward ? pa : pb, best.xForward ? pb : pa, best.arc, e.rec, best.rec2,
-                                     set.Crossing(e.rec).cldl, best.rec2 >= 0 ? set.Crossing(best.rec2).cldl : 0, 1});
+                                     crossing(e.rec).cldl, best.rec2 >= 0 ? crossing(best.rec2).cldl : 0, 1});
                 }
-                set.Crossing(e.rec).cldl = -2;
+                crossing(e.rec).cldl = -2;
                 ways[static_cast<std::size_t>(e.rec)] |= static_cast<char>(best.xForward ? 1 : 2);
                 if (best.rec2 >= 0) {
-                    set.Crossing(best.rec2).cldl = -2;
+                    crossing(best.rec2).cldl = -2;
                     ways[static_cast<std::size_t>(best.rec2)] |= static_cast<char>(best.xForward ? 2 : 1);
                 }
             }
@@ -572,12 +576,12 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
                     for (int r = 0; r < 2; ++r) {
                         const int rec = r == 0 ? j.rec : j.rec2;
                         if (rec < 0) continue;
-                        const TENG_Crossing& c = set.Crossing(rec);
+                        const TENG_Crossing& c = crossing(rec);
                         const double at = TENG_NormalisedPosition(set, j.X, PlaceOf(c, c.spath[0] == j.X ? 0 : 1));
                         bool covered = false;
                         for (int h : group)
                             if (J(h).keep && covers(J(h), at)) covered = true;
-                        if (!covered) set.Crossing(rec).cldl = r == 0 ? j.cldl : j.cldl2;
+                        if (!covered) crossing(rec).cldl = r == 0 ? j.cldl : j.cldl2;
                     }
                 }
             }
