@@ -703,6 +703,12 @@ int RepresentativeOf(const TENG_WorkVector<int>& members, const TENG_WorkVector<
 TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const TENG_WorkVector<int>& edgeFirst, const TENG_WorkVector<int>& edgeCount,
                        const TENG_WorkVector<int>& nodeOf) {
     const int ne = set.edges.count;
+    // The edge and crossing tables stay where they are meanwhile (only overlap records are added):
+    // held as plain pointers, they are not looked up again after each change of an edge.
+    TENG_Edge* const edgeTable = set.edges.Data<TENG_Edge>();
+    const TENG_Crossing* const crossings = set.crossings.Data<TENG_Crossing>();
+    auto edge = [edgeTable](int e) -> TENG_Edge& { return edgeTable[e]; };
+    auto crossing = [crossings](int i) -> const TENG_Crossing& { return crossings[i]; };
     auto root = [&](int n) { return n < 0 ? n : nodeOf[static_cast<std::size_t>(n)]; };
     // The middle place of an edge of a spath of nsegs segments: TENG_NormalisedPosition of both
     // ends, with the spath's count of segments read once for all its edges.
@@ -746,19 +752,19 @@ TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const TENG_WorkVec
         const int e0 = edgeFirst[sp], e1 = edgeFirst[sp] + edgeCount[sp];
         const int nsegs = set.Head(static_cast<int>(sp)).nsegs;
         bool lastFirst = false;
-        if (e1 - e0 >= 2 && set.Edge(e1 - 1).skip != 1) {
+        if (e1 - e0 >= 2 && edge(e1 - 1).skip != 1) {
             int k = e0;
-            while (k < e1 - 1 && set.Edge(k).skip == 1) ++k;
+            while (k < e1 - 1 && edge(k).skip == 1) ++k;
             if (k < e1 - 1) {
-                const double y = midPos(set.Edge(e1 - 1), nsegs);
-                lastFirst = y < midPos(set.Edge(k), nsegs);
+                const double y = midPos(edge(e1 - 1), nsegs);
+                lastFirst = y < midPos(edge(k), nsegs);
                 if (lastFirst) mids.push_back({y, e1 - 1});
             }
         }
         bool numbers = true;
         for (int ei = e0; ei < (lastFirst ? e1 - 1 : e1); ++ei)
-            if (set.Edge(ei).skip != 1) {
-                const double m = midPos(set.Edge(ei), nsegs);
+            if (edge(ei).skip != 1) {
+                const double m = midPos(edge(ei), nsegs);
                 numbers = numbers && m == m;
                 mids.push_back({m, ei});
             }
@@ -776,8 +782,8 @@ TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const TENG_WorkVec
     // band, so it does not stand for the band's place where it meets other edges.
     TENG_WorkVector<char> strandEdge(static_cast<std::size_t>(ne), 0);
     for (int i : pairs) {
-        const TENG_Crossing& f = set.Crossing(i);
-        const TENG_Crossing& g = set.Crossing(i + 1);
+        const TENG_Crossing& f = crossing(i);
+        const TENG_Crossing& g = crossing(i + 1);
         for (int s = 0; s < 2; ++s) {
             side[s].clear();
             const int sp = f.spath[s];
@@ -805,12 +811,12 @@ TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const TENG_WorkVec
             for (int e : side[1]) strandEdge[static_cast<std::size_t>(e)] = 1;
         used.assign(side[1].size(), 0);
         for (int a : side[0]) {
-            const TENG_Edge& ea = set.Edge(a);
+            const TENG_Edge& ea = edge(a);
             const int na0 = root(ea.start_node), na1 = root(ea.end_node);
             bool found = false;
             for (std::size_t k = 0; k < side[1].size(); ++k) {
                 if (used[k]) continue;
-                const TENG_Edge& eb = set.Edge(side[1][k]);
+                const TENG_Edge& eb = edge(side[1][k]);
                 const int nb0 = root(eb.start_node), nb1 = root(eb.end_node);
                 if ((na0 == nb0 && na1 == nb1) || (na0 == nb1 && na1 == nb0)) {
                     used[k] = 1;
@@ -846,17 +852,17 @@ TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const TENG_WorkVec
             mem.push_back(it->second);
         mem.push_back(r);
         std::sort(mem.begin(), mem.end(), [&](int a, int b) {
-            const int sa = set.Edge(a).spath, sb = set.Edge(b).spath;
+            const int sa = edge(a).spath, sb = edge(b).spath;
             return sa != sb ? sa < sb : a < b;
         });
         const int rep = RepresentativeOf(mem, strandEdge);
-        const TENG_Edge& er = set.Edge(rep);
+        const TENG_Edge& er = edge(rep);
         const int r0 = root(er.start_node), r1 = root(er.end_node);
         const TENG_Point repDir = er.end_xy - er.start_xy;
         int combined = 0, kinds = 0;
         int pos = 0;
         for (int m : mem) {
-            TENG_Edge& e = set.Edge(m);
+            TENG_Edge& e = edge(m);
             int rel = 1;
             const int s0 = root(e.start_node), s1 = root(e.end_node);
             if (s0 == r1 && s1 == r0 && r0 != r1)
@@ -885,7 +891,7 @@ TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const TENG_WorkVec
             e.overlap = set.overlaps.count - 1;
         }
         for (int m : mem) {
-            TENG_Edge& e = set.Edge(m);
+            TENG_Edge& e = edge(m);
             e.overlap_kinds = kinds;
             if (m == rep) {
                 e.weight = combined;
@@ -894,8 +900,8 @@ TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const TENG_WorkVec
             }
         }
         // The representative's record holds the combined weight.
-        set.Overlap(set.Edge(rep).overlap).weight = combined;
-        set.Overlap(set.Edge(rep).overlap).overlap_kinds = kinds;
+        set.Overlap(edge(rep).overlap).weight = combined;
+        set.Overlap(edge(rep).overlap).overlap_kinds = kinds;
     }
 }
 }  // namespace
