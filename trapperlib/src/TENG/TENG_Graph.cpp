@@ -510,7 +510,15 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
     TENG_WorkVector<std::pair<double, int>> byPlace, fresh;
     std::size_t listed = 0;  // the ends before this one are in byPlace
     TENG_PlaceDirectory byPlaceDir, freshDir;
-    bool ownInPlace = false;
+    bool ownInPlace = false, ownNumbers = false, byPlaceDirBuilt = false;
+    // The first own end of spath a at or after place x, which own end k (-1 for none) has: from k
+    // back past the ends at x; -1 where k has not that place.
+    auto ownAt = [&](int a, double x, int k) {
+        if (k < 0 || ends[static_cast<std::size_t>(k)].spath != a || !(ends[static_cast<std::size_t>(k)].pos == x)) return -1;
+        const int first = spanStart[static_cast<std::size_t>(a)];
+        while (k > first && ends[static_cast<std::size_t>(k) - 1].pos >= x) --k;
+        return k;
+    };
     auto placeBefore = [&](int q, double x) {
         return (ownInPlace ? ends[static_cast<std::size_t>(q)].pos : byPlace[static_cast<std::size_t>(q)].first) < x;
     };
@@ -584,10 +592,18 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
         if (listed == 0) {
             byPlace.swap(fresh);
             spanStart.swap(freshStart);
-            if (ownInPlace)
-                byPlaceDir.Build(spanStart.data(), set.nspaths, [&](int q) { return ends[static_cast<std::size_t>(q)].pos; });
-            else
+            if (ownInPlace) {
+                // The stretches start and end at own ends (of the pair's two records): the first
+                // end at such a place is found from that end, back past those at the same place,
+                // where the places are numbers (in order, without a gap to search), rather than
+                // through a directory.
+                ownNumbers = true;
+                for (const GraphEnd& e : ends) ownNumbers = ownNumbers && e.pos == e.pos;
+                if (!ownNumbers)
+                    byPlaceDir.Build(spanStart.data(), set.nspaths, [&](int q) { return ends[static_cast<std::size_t>(q)].pos; });
+            } else {
                 byPlaceDir.Build(spanStart.data(), set.nspaths, [&](int q) { return byPlace[static_cast<std::size_t>(q)].first; });
+            }
         }
         listed = ends.size();
         TENG_WorkVector<GraphEnd> added;
@@ -631,8 +647,24 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
                 };
                 // The stretch's first and last place in the records' own ends, found in the first round.
                 if (!onlyFresh) {
-                    st.ownFrom[s] = byPlaceDir.LowerBound(a, ps[s], placeBefore) - spanStart[static_cast<std::size_t>(a)];
-                    st.ownTo[s] = byPlaceDir.LowerBound(a, pe[s], placeBefore) - spanStart[static_cast<std::size_t>(a)];
+                    int from = -1, to = -1;
+                    if (ownInPlace && ownNumbers) {
+                        // The records whose ends on spath a are the stretch's start and end there.
+                        const bool turned = s == 1 && f.dir == -2;
+                        const int recFrom = turned ? i + 1 : i, recTo = turned ? i : i + 1;
+                        from = ownAt(a, ps[s], ownEnd[2 * static_cast<std::size_t>(recFrom) + static_cast<std::size_t>(s)]);
+                        to = ownAt(a, pe[s], ownEnd[2 * static_cast<std::size_t>(recTo) + static_cast<std::size_t>(s)]);
+                        if (from < 0 || to < 0) {
+                            if (!byPlaceDirBuilt)
+                                byPlaceDir.Build(spanStart.data(), set.nspaths,
+                                                 [&](int q) { return ends[static_cast<std::size_t>(q)].pos; });
+                            byPlaceDirBuilt = true;
+                        }
+                    }
+                    if (from < 0) from = byPlaceDir.LowerBound(a, ps[s], placeBefore);
+                    if (to < 0) to = byPlaceDir.LowerBound(a, pe[s], placeBefore);
+                    st.ownFrom[s] = from - spanStart[static_cast<std::size_t>(a)];
+                    st.ownTo[s] = to - spanStart[static_cast<std::size_t>(a)];
                 }
                 auto lb = [&](double x, int own) {
                     if (onlyFresh && freshDirUsed)
