@@ -440,9 +440,13 @@ TENG_SIMPLIFY_CODE void OverlapPairs(TENG_SpathSet& set, TENG_WorkVector<int>& p
     pairs.clear();
     inPair.assign(static_cast<std::size_t>(set.nspaths), 0);
     const int nc = set.crossings.count;
+    // TENG_StartsOverlapPair, over the table held as a plain pointer.
+    const TENG_Crossing* const crossings = set.crossings.Data<TENG_Crossing>();
     for (int i = 0; i + 1 < nc; ++i) {
-        if (!TENG_StartsOverlapPair(set, i)) continue;
-        const TENG_Crossing& f = set.Crossing(i);
+        const TENG_Crossing& f = crossings[i];
+        if (!(f.dir == 2 || f.dir == -2) || f.cldl == -2) continue;
+        const TENG_Crossing& g = crossings[i + 1];
+        if (!(g.cldl != -2 && g.dir >= 3)) continue;
         pairs.push_back(i);
         inPair[static_cast<std::size_t>(f.spath[0])] = 1;
         inPair[static_cast<std::size_t>(f.spath[1])] = 1;
