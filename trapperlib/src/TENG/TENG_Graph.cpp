@@ -464,9 +464,10 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
                                            TENG_WorkVector<ProjectedPlace>& places, double D) {
     const int nc = set.crossings.count;
     bool anyOverlap = false;
+    const TENG_Crossing* const crossings = set.crossings.Data<TENG_Crossing>();
     for (int i = 0; i < nc && !anyOverlap; ++i) {
-        const int d = set.Crossing(i).dir;
-        if ((d == 2 || d == -2) && set.Crossing(i).cldl != -2) anyOverlap = true;
+        const int d = crossings[i].dir;
+        if ((d == 2 || d == -2) && crossings[i].cldl != -2) anyOverlap = true;
     }
     if (!anyOverlap) return true;
     const double budget = 1e6 + 8.0 * static_cast<double>(ends.size() + static_cast<std::size_t>(set.segs.count));
@@ -766,7 +767,9 @@ TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const TENG_WorkVec
     bool any = false;
     // Nothing to do without overlap pairs (most graphs have none): no list is made then.
     bool anyPair = false;
-    for (int i = 0; i + 1 < set.crossings.count && !anyPair; ++i) anyPair = TENG_StartsOverlapPair(set, i);
+    for (int i = 0; i + 1 < set.crossings.count && !anyPair; ++i)
+        anyPair = (crossing(i).dir == 2 || crossing(i).dir == -2) && crossing(i).cldl != -2 && crossing(i + 1).cldl != -2 &&
+                  crossing(i + 1).dir >= 3;  // TENG_StartsOverlapPair
     if (!anyPair) return;
     TENG_WorkVector<int> pairs;
     TENG_WorkVector<char> inPair;
