@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <numeric>
 #include <type_traits>
 #include <unordered_set>
@@ -201,6 +202,64 @@ private:
         return keeper;
     }
     GraphLists* m_lists;
+};
+
+// Storage for the nodes and buckets of one hash set, taken from a few blocks and given back all
+// at once when the set is done with: a set of a few hundred roots otherwise takes and gives back
+// a small block per root. The set's order depends on its hashes and its count of buckets alone,
+// not on where its nodes lie.
+class SetArena {
+public:
+    SetArena() = default;
+    SetArena(const SetArena&) = delete;
+    SetArena& operator=(const SetArena&) = delete;
+    ~SetArena() {
+        for (const Block& b : m_blocks) TENG_WorkAllocator<char>().deallocate(b.at, b.size);
+    }
+    void* Take(std::size_t bytes, std::size_t align) {
+        std::size_t pad = (align - reinterpret_cast<std::uintptr_t>(m_at) % align) % align;
+        if (!m_at || pad + bytes > m_left) {
+            const std::size_t size = std::max(bytes + align, m_blocks.empty() ? std::size_t{16} << 10 : 2 * m_blocks.back().size);
+            m_blocks.push_back({TENG_WorkAllocator<char>().allocate(size), size});
+            m_at = m_blocks.back().at;
+            m_left = size;
+            pad = (align - reinterpret_cast<std::uintptr_t>(m_at) % align) % align;
+        }
+        void* p = m_at + pad;
+        m_at += pad + bytes;
+        m_left -= pad + bytes;
+        return p;
+    }
+
+private:
+    struct Block {
+        char* at;
+        std::size_t size;
+    };
+    std::vector<Block> m_blocks;
+    char* m_at = nullptr;
+    std::size_t m_left = 0;
+};
+template <class T>
+struct SetArenaAllocator {
+    using value_type = T;
+    SetArena* arena;
+    explicit SetArenaAllocator(SetArena* a) noexcept : arena(a) {}
+    template <class U>
+    SetArenaAllocator(const SetArenaAllocator<U>& o) noexcept : arena(o.arena) {}
+    T* allocate(std::size_t n) {
+        if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T*>(arena->Take(n * sizeof(T), alignof(T)));
+    }
+    void deallocate(T*, std::size_t) noexcept {}
+    template <class U>
+    bool operator==(const SetArenaAllocator<U>& o) const noexcept {
+        return arena == o.arena;
+    }
+    template <class U>
+    bool operator!=(const SetArenaAllocator<U>& o) const noexcept {
+        return arena != o.arena;
+    }
 };
 
 // Over storage of the caller's (a kept list).
@@ -872,7 +931,9 @@ TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const TENG_WorkVec
     // The clusters: each root (the first edge of its cluster) with the other members. The clusters
     // are taken in the order of a hash set of their roots, filled as the edges meet them in order,
     // which orders the overlap records. The members are listed apart, by root.
-    std::unordered_set<int> roots;
+    SetArena rootStorage;
+    std::unordered_set<int, std::hash<int>, std::equal_to<int>, SetArenaAllocator<int>> roots(
+        0, std::hash<int>(), std::equal_to<int>(), SetArenaAllocator<int>(&rootStorage));
     TENG_WorkVector<std::pair<int, int>> joined;  // (root, member)
     for (int e = 0; e < ne; ++e) {
         const int r = uf.Find(e);
