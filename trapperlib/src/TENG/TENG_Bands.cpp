@@ -275,14 +275,19 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
             IsSingle(c) && (member[static_cast<std::size_t>(c.spath[0])] || member[static_cast<std::size_t>(c.spath[1])]);
     }
     // Their places in the list of all ends (an index per end rather than a copy of it).
-    TENG_WorkVector<int> ends;
-    ends.reserve(count);
+    // Every end is written and the next one goes over it unless it is taken: no branch per end.
+    TENG_WorkVector<int> ends(count);
     std::vector<int> spanStart(static_cast<std::size_t>(set.nspaths) + 1, 0);
-    for (std::size_t k = 0; k < count; ++k) {
-        const TENG_RecordEnd& r = byPlace[k];
-        if (!taken[static_cast<std::size_t>(r.rec)]) continue;
-        ends.push_back(static_cast<int>(k));
-        ++spanStart[static_cast<std::size_t>(r.spath) + 1];
+    {
+        std::size_t w = 0;
+        for (std::size_t k = 0; k < count; ++k) {
+            const TENG_RecordEnd& r = byPlace[k];
+            const int t = taken[static_cast<std::size_t>(r.rec)];
+            ends[w] = static_cast<int>(k);
+            w += static_cast<std::size_t>(t);
+            spanStart[static_cast<std::size_t>(r.spath) + 1] += t;
+        }
+        ends.resize(w);
     }
     if (ends.empty()) return 0;
     for (int s = 0; s < set.nspaths; ++s) spanStart[static_cast<std::size_t>(s) + 1] += spanStart[static_cast<std::size_t>(s)];
