@@ -25,16 +25,10 @@
 #include "TENG/TENG_Positions.h"
 
 namespace teng_bands {
-struct SingleEnd {
-    int spath;
-    double pos;  // normalised place along the spath
-    int rec;
-    int side;
-};
+// Small and met once per crossing end looked at: always inlined.
+inline __attribute__((always_inline)) TENG_Position PlaceOf(const TENG_Crossing& c, int side) { return {c.seg[side], c.bpart[side], c.l[side]}; }
 
-TENG_Position PlaceOf(const TENG_Crossing& c, int side) { return {c.seg[side], c.bpart[side], c.l[side]}; }
-
-bool IsSingle(const TENG_Crossing& c) { return c.dir >= -1 && c.dir <= 1 && c.cldl != -2; }
+inline __attribute__((always_inline)) bool IsSingle(const TENG_Crossing& c) { return c.dir >= -1 && c.dir <= 1 && c.cldl != -2; }
 
 // Segments from..to of a spath (cyclic, forward), at most `most` of them; false when
 // the run is longer or holds a curve (only straight strands are looked at here).
@@ -109,7 +103,7 @@ bool PolylinesNear(const std::vector<TENG_Point>& a, const std::vector<TENG_Poin
     return true;
 }
 
-bool InsideStretch(double x, double a, double b) {
+inline __attribute__((always_inline)) bool InsideStretch(double x, double a, double b) {
     const double m = 1e-9;
     if (a <= b) return x > a + m && x < b - m;
     return x > a + m || x < b - m;
@@ -124,6 +118,60 @@ struct BandSide {
 }  // namespace teng_bands
 
 namespace teng_bands {
+// The lengths of straight segments the walks below measure, kept in a small table by segment:
+// the walks of one band go over the same few segments of its members again and again. A length
+// is measured as everywhere else (line_length), once.
+class LineLengths {
+public:
+    LineLengths() : m_seg(kSlots, -1), m_len(kSlots) {}
+    double Of(const TENG_Geometry& g, int absSeg, int part) {
+        const std::size_t slot = static_cast<std::size_t>(absSeg) & (kSlots - 1);
+        if (m_seg[slot] != absSeg) {
+            m_seg[slot] = absSeg;
+            m_len[slot] = line_length(g.Line(part));
+        }
+        return m_len[slot];
+    }
+
+private:
+    static constexpr std::size_t kSlots = 1024;
+    TENG_WorkVector<int> m_seg;
+    TENG_WorkVector<double> m_len;
+};
+
+// TENG_ArcForwardUpTo, with the lengths of straight segments from the table: the same sums of
+// the same lengths, in the same order.
+double ArcForwardUpTo(const TENG_Geometry& g, LineLengths& lines, int sp, const TENG_Position& a, const TENG_Position& b,
+                      double limit) {
+    const TENG_SpathHead& h = g.Head(sp);
+    const int n = h.nsegs;
+    if (n <= 0) return 0;
+    const double pa = TENG_InSegment(a.piece, a.l), pb = TENG_InSegment(b.piece, b.l);
+    const int sa = h.first_seg + a.seg;
+    if (a.seg == b.seg && pa <= pb) {
+        const TENG_Segment& s = g.Seg(sa);
+        if (s.part > 0) {
+            const double len = lines.Of(g, sa, s.part);
+            return std::max(0.0, (1 - a.l) * len - (1 - b.l) * len);
+        }
+        return std::max(0.0, TENG_SegmentLengthAfter(g, sa, a.piece, a.l) - TENG_SegmentLengthAfter(g, sa, b.piece, b.l));
+    }
+    double total;
+    {
+        const TENG_Segment& s = g.Seg(sa);
+        total = s.part > 0 ? (1 - a.l) * lines.Of(g, sa, s.part) : TENG_SegmentLengthAfter(g, sa, a.piece, a.l);
+    }
+    for (int k = (a.seg + 1) % n; k != b.seg && total <= limit; k = (k + 1) % n) {
+        const int sk = h.first_seg + k;
+        const TENG_Segment& s = g.Seg(sk);
+        total += s.part > 0 ? lines.Of(g, sk, s.part) : TENG_SegmentLength(g, sk);
+    }
+    if (total > limit) return total;
+    const int sb = h.first_seg + b.seg;
+    const TENG_Segment& s = g.Seg(sb);
+    return total + (s.part > 0 ? b.l * lines.Of(g, sb, s.part) : TENG_SegmentLengthBefore(g, sb, b.piece, b.l));
+}
+
 // The place on the straight strand nearest to p, walking from `from` forward or backward by at most
 // `reach`: its place, the arc length to it and its distance from p.
 bool NearestAlong(const TENG_Geometry& g, int sp, const TENG_Position& from, bool forward, double reach, TENG_Point p,
@@ -169,9 +217,15 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
     using namespace teng_bands;
     const int nc = set.crossings.count;
     if (nc < 3 || !(D > 0)) return 0;
+    // The table stays where it is until the joined records are appended at the end: held as a plain
+    // pointer, it is not looked up again after each change of a record.
+    TENG_Crossing* const crossings = set.crossings.Data<TENG_Crossing>();
+    auto crossing = [crossings](int i) -> TENG_Crossing& { return crossings[i]; };
     TENG_WorkVector<int> bands;
     for (int i = 0; i + 1 < nc; ++i)
-        if (TENG_StartsOverlapPair(set, i)) bands.push_back(i);
+        if ((crossing(i).dir == 2 || crossing(i).dir == -2) && crossing(i).cldl != -2 && crossing(i + 1).cldl != -2 &&
+            crossing(i + 1).dir >= 3)  // TENG_StartsOverlapPair
+            bands.push_back(i);
     if (bands.empty()) return 0;
     // The places where bands end, to tell where a band goes on as another one (a member that bends
     // inside the band ends one overlap pair and starts the next at the bend). Each place is a start
@@ -189,8 +243,8 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
     for (int bi : bands)
         for (int r = 0; r < 2; ++r)
             for (int s = 0; s < 2; ++s) {
-                const TENG_Crossing& c = set.Crossing(bi + r);
-                const bool reversed = s == 1 && set.Crossing(bi).dir == -2;
+                const TENG_Crossing& c = crossing(bi + r);
+                const bool reversed = s == 1 && crossing(bi).dir == -2;
                 bandEnds.push_back({c.spath[s], c.xy[s].x, c.xy[s].y, (r == 0) != reversed ? 1 : 0});
             }
     std::sort(bandEnds.begin(), bandEnds.end(),
@@ -211,24 +265,36 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
     // along it by place, the first crossing beyond the reach of a way comes no earlier than the
     // next one with a member would.
     TENG_WorkVector<char> member(static_cast<std::size_t>(set.nspaths), 0);
-    for (int bi : bands) member[static_cast<std::size_t>(set.Crossing(bi).spath[0])] = member[static_cast<std::size_t>(set.Crossing(bi).spath[1])] = 1;
-    // Taken from the ends of all records by place: in order already.
-    TENG_WorkVector<SingleEnd> ends;
-    ends.reserve(2 * static_cast<std::size_t>(nc));
-    for (std::size_t k = 0; k < count; ++k) {
-        const TENG_RecordEnd& r = byPlace[k];
-        const TENG_Crossing& c = set.Crossing(r.rec);
-        if (!IsSingle(c)) continue;
-        if (!member[static_cast<std::size_t>(c.spath[0])] && !member[static_cast<std::size_t>(c.spath[1])]) continue;
-        ends.push_back({r.spath, r.pos, r.rec, r.side});
+    for (int bi : bands) member[static_cast<std::size_t>(crossing(bi).spath[0])] = member[static_cast<std::size_t>(crossing(bi).spath[1])] = 1;
+    // Taken from the ends of all records by place: in order already. Which records they are is
+    // told once per record, in table order, rather than once per end, in the order of places.
+    TENG_WorkVector<char> taken(static_cast<std::size_t>(nc));
+    for (int i = 0; i < nc; ++i) {
+        const TENG_Crossing& c = crossing(i);
+        taken[static_cast<std::size_t>(i)] =
+            IsSingle(c) && (member[static_cast<std::size_t>(c.spath[0])] || member[static_cast<std::size_t>(c.spath[1])]);
+    }
+    // Their places in the list of all ends (an index per end rather than a copy of it).
+    // Every end is written and the next one goes over it unless it is taken: no branch per end.
+    TENG_WorkVector<int> ends(count);
+    std::vector<int> spanStart(static_cast<std::size_t>(set.nspaths) + 1, 0);
+    {
+        std::size_t w = 0;
+        for (std::size_t k = 0; k < count; ++k) {
+            const TENG_RecordEnd& r = byPlace[k];
+            const int t = taken[static_cast<std::size_t>(r.rec)];
+            ends[w] = static_cast<int>(k);
+            w += static_cast<std::size_t>(t);
+            spanStart[static_cast<std::size_t>(r.spath) + 1] += t;
+        }
+        ends.resize(w);
     }
     if (ends.empty()) return 0;
-    std::vector<int> spanStart(static_cast<std::size_t>(set.nspaths) + 1, 0);
-    for (const SingleEnd& e : ends) ++spanStart[static_cast<std::size_t>(e.spath) + 1];
     for (int s = 0; s < set.nspaths; ++s) spanStart[static_cast<std::size_t>(s) + 1] += spanStart[static_cast<std::size_t>(s)];
     TENG_PlaceDirectory endsDir;
-    endsDir.Build(spanStart.data(), set.nspaths, [&](int q) { return ends[static_cast<std::size_t>(q)].pos; });
-    auto endBefore = [&](int q, double x) { return ends[static_cast<std::size_t>(q)].pos < x; };
+    auto endAt = [&](int q) -> const TENG_RecordEnd& { return byPlace[ends[static_cast<std::size_t>(q)]]; };
+    endsDir.Build(spanStart.data(), set.nspaths, [&](int q) { return endAt(q).pos; });
+    auto endBefore = [&](int q, double x) { return endAt(q).pos < x; };
     // How far along the strand the place where it leaves the band is looked for.
     const double reach = 1000 * D;
     const int mostSegs = 64;
@@ -245,6 +311,7 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
     // Per crossing record, the ways along its strand (1 forward, 2 backward) that a join covers.
     TENG_WorkVector<char> ways(static_cast<std::size_t>(nc), 0);
     std::vector<int> runX, runY, bandSegs[2];
+    LineLengths lines;
     std::vector<TENG_Point> vx, vy;
 
     // A stretch where the strand X runs along band member `y` from (xa on X, ya on y) to (xb, yb).
@@ -258,8 +325,8 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
     };
 
     for (int bi : bands) {
-        const TENG_Crossing f = set.Crossing(bi);
-        const TENG_Crossing g = set.Crossing(bi + 1);
+        const TENG_Crossing f = crossing(bi);
+        const TENG_Crossing g = crossing(bi + 1);
         if (f.cldl == -2 || g.cldl == -2) continue;
         BandSide st[2];
         bool straight = true;
@@ -276,23 +343,36 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
             if (!StraightRun(set, t.spath, t.segFrom, t.segTo, mostSegs, bandSegs[s])) straight = false;
         }
         if (!straight) continue;
+        // The ends of the band's stretches and whether the band goes on there: the same for every
+        // strand met inside the band, found for the first one.
+        bool bandEndsKnown = false;
+        TENG_Point bandEnd[2][2];
+        bool goesOn[2][2];
+        auto findBandEnds = [&] {
+            if (bandEndsKnown) return;
+            bandEndsKnown = true;
+            for (int y = 0; y < 2; ++y)
+                for (int which = 0; which < 2; ++which) {
+                    const TENG_Position& bend = which == 0 ? st[y].a : st[y].b;
+                    bandEnd[y][which] = point_at_position(set, st[y].spath, bend.seg, bend.piece, bend.l);
+                    goesOn[y][which] = continued(st[y].spath, bandEnd[y][which], which == 0);
+                }
+        };
         for (int m = 0; m < 2; ++m) {
             const BandSide& M = st[m];
             const BandSide& O = st[1 - m];
             // The crossings on M inside the band: one run of its ends by place, or two when the
             // band runs across the spath's start.
-            const auto mb = ends.begin() + spanStart[static_cast<std::size_t>(M.spath)];
-            const auto me = ends.begin() + spanStart[static_cast<std::size_t>(M.spath) + 1];
             auto firstAt = [&](double v) { return endsDir.LowerBound(M.spath, v, endBefore); };
             const int lo = firstAt(M.from), hi = firstAt(M.to);
-            const int stop = static_cast<int>(me - ends.begin());
-            const int first = static_cast<int>(mb - ends.begin());
+            const int stop = spanStart[static_cast<std::size_t>(M.spath) + 1];
+            const int first = spanStart[static_cast<std::size_t>(M.spath)];
             const int runs[2][2] = {{lo, M.from <= M.to ? hi : stop}, {first, M.from <= M.to ? first : hi}};
             for (int run = 0; run < 2; ++run)
             for (int q = runs[run][0]; q < runs[run][1]; ++q) {
-                const SingleEnd e = ends[static_cast<std::size_t>(q)];
+                const TENG_RecordEnd e = endAt(q);
                 if (!InsideStretch(e.pos, M.from, M.to)) continue;
-                const TENG_Crossing c = set.Crossing(e.rec);
+                const TENG_Crossing c = crossing(e.rec);
                 // A crossing already joined one way along the strand may still be joined the other
                 // way (below): in the middle of a stack of bands the strand runs inside on both sides.
                 if (!(c.dir >= -1 && c.dir <= 1) || (c.cldl == -2 && ways[static_cast<std::size_t>(e.rec)] == 0)) continue;
@@ -320,11 +400,11 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
                     if (!canEnter[y] || arc >= best.arc) return;
                     const int Y = st[y].spath;
                     const TENG_Position& ya = enter[y];
-                    const double fwd = TENG_ArcForwardUpTo(set, Y, ya, yb, reach);
+                    const double fwd = ArcForwardUpTo(set, lines, Y, ya, yb, reach);
                     // The way back only counts where it is shorter: its walk stops beyond the way
                     // forward (a walk that stops gives more than its limit, and the sums along a
                     // walk only grow, so the shorter way and its length come out as they would).
-                    const double bwd = TENG_ArcForwardUpTo(set, Y, yb, ya, std::min(reach, fwd));
+                    const double bwd = ArcForwardUpTo(set, lines, Y, yb, ya, std::min(reach, fwd));
                     const double arcY = std::min(fwd, bwd);
                     if (arcY > reach) return;
                     const bool yForward = fwd <= bwd;
@@ -382,12 +462,12 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
                     // The strand crosses a member again.
                     for (int step = 0; step < nx; ++step) {
                         const int idx = forward ? (at + step) % nx : ((at - 1 - step) % nx + nx) % nx;
-                        const SingleEnd e2 = ends[static_cast<std::size_t>(x0 + idx)];
+                        const TENG_RecordEnd e2 = endAt(x0 + idx);
                         if (e2.rec == e.rec) continue;
-                        const TENG_Crossing c2 = set.Crossing(e2.rec);
+                        const TENG_Crossing c2 = crossing(e2.rec);
                         const TENG_Position px2 = PlaceOf(c2, e2.side);
-                        const double arc = forward ? TENG_ArcForwardUpTo(set, X, px, px2, reach)
-                                                   : TENG_ArcForwardUpTo(set, X, px2, px, reach);
+                        const double arc = forward ? ArcForwardUpTo(set, lines, X, px, px2, reach)
+                                                   : ArcForwardUpTo(set, lines, X, px2, px, reach);
                         if (arc > reach || arc >= best.arc) break;
                         if (!IsSingle(c2)) continue;
                         // Close crossings are one meeting already: the graph unites their nodes.
@@ -398,11 +478,12 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
                         if (best.rec2 == e2.rec) break;
                     }
                     // The strand passes an end of the band.
+                    findBandEnds();
                     for (int y = 0; y < 2; ++y)
                         for (int which = 0; which < 2; ++which) {
                             const TENG_Position& bend = which == 0 ? st[y].a : st[y].b;
-                            const TENG_Point E = point_at_position(set, st[y].spath, bend.seg, bend.piece, bend.l);
-                            if (continued(st[y].spath, E, which == 0)) continue;
+                            const TENG_Point E = bandEnd[y][which];
+                            if (goesOn[y][which]) continue;
                             TENG_Position xb;
                             double arc = 0, dist = 0;
                             if (!NearestAlong(set, X, px, forward, std::min(reach, best.arc), E, xb, arc, dist)) continue;
@@ -441,12 +522,12 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
                     const double pa = TENG_NormalisedPosition(set, X, best.xa);
                     const double pb = TENG_NormalisedPosition(set, X, best.xb);
                     joins.push_back({X, best.xForward ? pa : pb, best.xForward ? pb : pa, best.arc, e.rec, best.rec2,
-                                     set.Crossing(e.rec).cldl, best.rec2 >= 0 ? set.Crossing(best.rec2).cldl : 0, 1});
+                                     crossing(e.rec).cldl, best.rec2 >= 0 ? crossing(best.rec2).cldl : 0, 1});
                 }
-                set.Crossing(e.rec).cldl = -2;
+                crossing(e.rec).cldl = -2;
                 ways[static_cast<std::size_t>(e.rec)] |= static_cast<char>(best.xForward ? 1 : 2);
                 if (best.rec2 >= 0) {
-                    set.Crossing(best.rec2).cldl = -2;
+                    crossing(best.rec2).cldl = -2;
                     ways[static_cast<std::size_t>(best.rec2)] |= static_cast<char>(best.xForward ? 2 : 1);
                 }
             }
@@ -502,12 +583,12 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
                     for (int r = 0; r < 2; ++r) {
                         const int rec = r == 0 ? j.rec : j.rec2;
                         if (rec < 0) continue;
-                        const TENG_Crossing& c = set.Crossing(rec);
+                        const TENG_Crossing& c = crossing(rec);
                         const double at = TENG_NormalisedPosition(set, j.X, PlaceOf(c, c.spath[0] == j.X ? 0 : 1));
                         bool covered = false;
                         for (int h : group)
                             if (J(h).keep && covers(J(h), at)) covered = true;
-                        if (!covered) set.Crossing(rec).cldl = r == 0 ? j.cldl : j.cldl2;
+                        if (!covered) crossing(rec).cldl = r == 0 ? j.cldl : j.cldl2;
                     }
                 }
             }

@@ -44,18 +44,86 @@ void MergeFromBack(Ends& ends, std::size_t old, const More& more) {
     }
 }
 
-// Both ends of the records from..to-1, by place (EndBefore).
+// Both ends of the records from..to-1, by place (EndBefore). The ends are dealt straight from the
+// records into the list, by spath and then to as many stretches of places along each spath as it
+// has ends (the place sort's dealing), and each stretch, mostly of one end or none, is sorted in
+// place: no list of the ends in table order, of their order or of a copy of them. Each end has
+// a place of its own in that order (its record and side differ from every other end's), so any
+// sort gives the order the place sort gives. A place that is not a number has none: such a table
+// is left to the place sort, which handles it as it always has.
 TENG_SIMPLIFY_CODE void ListRecordEnds(const TENG_SpathSet& set, int from, int to, TENG_WorkVector<TENG_RecordEnd>& out) {
     out.clear();
-    out.reserve(2 * static_cast<std::size_t>(std::max(to - from, 0)));
+    const std::size_t n = 2 * static_cast<std::size_t>(std::max(to - from, 0));
+    const std::size_t ns = set.nspaths > 0 ? static_cast<std::size_t>(set.nspaths) : 0;
+    auto endOf = [&](int i, int s) -> TENG_RecordEnd {
+        const TENG_Crossing& c = set.Crossing(i);
+        return {i, s, c.spath[s], TENG_NormalisedPosition(set, c.spath[s], {c.seg[s], c.bpart[s], c.l[s]})};
+    };
+    auto bySort = [&] {
+        out.reserve(n);
+        for (int i = from; i < to; ++i)
+            for (int s = 0; s < 2; ++s) out.push_back(endOf(i, s));
+        TENG_SortByPlace(
+            out.data(), out.size(), set.nspaths, [](const TENG_RecordEnd& e) { return e.spath; },
+            [](const TENG_RecordEnd& e) { return e.pos; }, EndBefore<TENG_RecordEnd>);
+    };
+    if (n <= 16 || ns == 0) {
+        bySort();
+        return;
+    }
+    // The starts of the spaths' ends, then of the stretches (n + 1), and per end its stretch.
+    TENG_WorkVector<int> spathStart(ns + 1, 0), stretchStart(n + 1, 0), stretchOf(n);
     for (int i = from; i < to; ++i) {
         const TENG_Crossing& c = set.Crossing(i);
-        for (int s = 0; s < 2; ++s)
-            out.push_back({i, s, c.spath[s], TENG_NormalisedPosition(set, c.spath[s], {c.seg[s], c.bpart[s], c.l[s]})});
+        ++spathStart[static_cast<std::size_t>(c.spath[0]) + 1];
+        ++spathStart[static_cast<std::size_t>(c.spath[1]) + 1];
     }
-    TENG_SortByPlace(
-        out.data(), out.size(), set.nspaths, [](const TENG_RecordEnd& e) { return e.spath; },
-        [](const TENG_RecordEnd& e) { return e.pos; }, EndBefore<TENG_RecordEnd>);
+    for (std::size_t sp = 0; sp < ns; ++sp) spathStart[sp + 1] += spathStart[sp];
+    bool numbers = true;
+    for (int i = from, k = 0; i < to; ++i)
+        for (int s = 0; s < 2; ++s, ++k) {
+            const TENG_RecordEnd e = endOf(i, s);
+            numbers = numbers && e.pos == e.pos;
+            const std::size_t sp = static_cast<std::size_t>(e.spath);
+            const int count = spathStart[sp + 1] - spathStart[sp];
+            const double x = e.pos * count;
+            const int b = spathStart[sp] + (x > 0 ? (x < count ? static_cast<int>(x) : count - 1) : 0);
+            stretchOf[static_cast<std::size_t>(k)] = b;
+            ++stretchStart[static_cast<std::size_t>(b) + 1];
+        }
+    if (!numbers) {
+        bySort();
+        return;
+    }
+    for (std::size_t b = 0; b < n; ++b) stretchStart[b + 1] += stretchStart[b];
+    out.resize(n);
+    {
+        // Dealt in table order; each stretch's start moves on to the next stretch's meanwhile.
+        for (int i = from, k = 0; i < to; ++i)
+            for (int s = 0; s < 2; ++s, ++k)
+                out[static_cast<std::size_t>(stretchStart[static_cast<std::size_t>(stretchOf[static_cast<std::size_t>(k)])]++)] =
+                    endOf(i, s);
+    }
+    std::size_t lo = 0;
+    for (std::size_t b = 0; b < n; ++b) {
+        const std::size_t hi = static_cast<std::size_t>(stretchStart[b]);
+        if (hi - lo > 16) {
+            std::sort(out.begin() + static_cast<std::ptrdiff_t>(lo), out.begin() + static_cast<std::ptrdiff_t>(hi),
+                      EndBefore<TENG_RecordEnd>);
+        } else {
+            for (std::size_t q = lo + 1; q < hi; ++q) {
+                if (!EndBefore(out[q], out[q - 1])) continue;
+                const TENG_RecordEnd v = out[q];
+                std::size_t w = q;
+                do {
+                    out[w] = out[w - 1];
+                    --w;
+                } while (w > lo && EndBefore(v, out[w - 1]));
+                out[w] = v;
+            }
+        }
+        lo = hi;
+    }
 }
 
 // Merges the ends of further records, by place, into a list by place; the list takes room for
@@ -154,6 +222,64 @@ private:
     GraphLists* m_lists;
 };
 
+// Storage for the nodes and buckets of one hash set, taken from a few blocks and given back all
+// at once when the set is done with: a set of a few hundred roots otherwise takes and gives back
+// a small block per root. The set's order depends on its hashes and its count of buckets alone,
+// not on where its nodes lie.
+class SetArena {
+public:
+    SetArena() = default;
+    SetArena(const SetArena&) = delete;
+    SetArena& operator=(const SetArena&) = delete;
+    ~SetArena() {
+        for (const Block& b : m_blocks) TENG_WorkAllocator<char>().deallocate(b.at, b.size);
+    }
+    void* Take(std::size_t bytes, std::size_t align) {
+        std::size_t pad = (align - reinterpret_cast<std::uintptr_t>(m_at) % align) % align;
+        if (!m_at || pad + bytes > m_left) {
+            const std::size_t size = std::max(bytes + align, m_blocks.empty() ? std::size_t{16} << 10 : 2 * m_blocks.back().size);
+            m_blocks.push_back({TENG_WorkAllocator<char>().allocate(size), size});
+            m_at = m_blocks.back().at;
+            m_left = size;
+            pad = (align - reinterpret_cast<std::uintptr_t>(m_at) % align) % align;
+        }
+        void* p = m_at + pad;
+        m_at += pad + bytes;
+        m_left -= pad + bytes;
+        return p;
+    }
+
+private:
+    struct Block {
+        char* at;
+        std::size_t size;
+    };
+    std::vector<Block> m_blocks;
+    char* m_at = nullptr;
+    std::size_t m_left = 0;
+};
+template <class T>
+struct SetArenaAllocator {
+    using value_type = T;
+    SetArena* arena;
+    explicit SetArenaAllocator(SetArena* a) noexcept : arena(a) {}
+    template <class U>
+    SetArenaAllocator(const SetArenaAllocator<U>& o) noexcept : arena(o.arena) {}
+    T* allocate(std::size_t n) {
+        if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T*>(arena->Take(n * sizeof(T), alignof(T)));
+    }
+    void deallocate(T*, std::size_t) noexcept {}
+    template <class U>
+    bool operator==(const SetArenaAllocator<U>& o) const noexcept {
+        return arena == o.arena;
+    }
+    template <class U>
+    bool operator!=(const SetArenaAllocator<U>& o) const noexcept {
+        return arena != o.arena;
+    }
+};
+
 // Over storage of the caller's (a kept list).
 struct UnionFind {
     TENG_WorkVector<int>& parent;
@@ -187,11 +313,17 @@ bool WithinArc(const TENG_Geometry& g, int sp, const TENG_Position& a, const TEN
 // Reconciles clusters of crossing ends that describe one meeting of two spaths: ends close
 // along the spath whose other ends are close along the other spath as well. Two crossings
 // that only lie near each other (three strands through one small place) are two meetings.
-// `ends` holds both ends of every record by place (ListRecordEnds); a record is met here
+// `endList` holds both ends of every record by place (ListRecordEnds); a record is met here
 // at its end on its first spath, and at both ends on a spath that crosses itself.
-TENG_SIMPLIFY_CODE void ReconcileClusters(TENG_SpathSet& set, double D, const TENG_WorkVector<TENG_RecordEnd>& ends) {
+TENG_SIMPLIFY_CODE void ReconcileClusters(TENG_SpathSet& set, double D, const TENG_WorkVector<TENG_RecordEnd>& endList) {
+    // The table and the list stay where they are meanwhile (records are changed, none added): held
+    // as plain pointers, they are not looked up again after each change of a record.
+    TENG_Crossing* const crossings = set.crossings.Data<TENG_Crossing>();
+    const TENG_RecordEnd* const ends = endList.data();
+    const std::size_t count = endList.size();
+    auto crossing = [crossings](int rec) -> TENG_Crossing& { return crossings[rec]; };
     auto active = [&](const TENG_RecordEnd& e) {
-        const TENG_Crossing& c = set.Crossing(e.rec);
+        const TENG_Crossing& c = crossing(e.rec);
         return c.cldl != -2 && (e.side == 0 || c.spath[0] == c.spath[1]);
     };
     // At most six members, in place.
@@ -207,21 +339,21 @@ TENG_SIMPLIFY_CODE void ReconcileClusters(TENG_SpathSet& set, double D, const TE
         void push_back(std::size_t v) { at[count++] = v; }
     } members;
     std::size_t i = 0;
-    while (i < ends.size()) {
+    while (i < count) {
         if (!active(ends[i])) {
             ++i;
             continue;
         }
         const TENG_RecordEnd& e = ends[i];
-        const TENG_Crossing& ce = set.Crossing(e.rec);
+        const TENG_Crossing& ce = crossing(e.rec);
         const int other = ce.spath[1 - e.side];
         members.count = 0;
         members.push_back(i);
         std::size_t j = i + 1;
-        for (; j < ends.size() && members.size() < 6; ++j) {
+        for (; j < count && members.size() < 6; ++j) {
             if (ends[j].spath != e.spath) break;
             if (!active(ends[j])) continue;
-            const TENG_Crossing& cj = set.Crossing(ends[j].rec);
+            const TENG_Crossing& cj = crossing(ends[j].rec);
             if (std::sqrt(TENG_Len2(cj.xy[ends[j].side] - ce.xy[e.side])) > D) break;
             if (cj.spath[1 - ends[j].side] != other) continue;
             bool sameRecord = false;
@@ -236,7 +368,7 @@ TENG_SIMPLIFY_CODE void ReconcileClusters(TENG_SpathSet& set, double D, const TE
         if (members.size() >= 2) {
             bool hasOverlap = false, hasTouch = false, plus = false, minus = false;
             for (std::size_t m : members) {
-                int d = set.Crossing(ends[m].rec).dir;
+                int d = crossing(ends[m].rec).dir;
                 // A direction is that of part 2 across part 1: on a spath that crosses itself the
                 // members' ends on this spath may be either part, so their directions are turned
                 // to one order before they are compared (a vertex touching a segment of its own
@@ -249,7 +381,7 @@ TENG_SIMPLIFY_CODE void ReconcileClusters(TENG_SpathSet& set, double D, const TE
             }
             if (hasOverlap) {
                 for (std::size_t m : members) {
-                    TENG_Crossing& c = set.Crossing(ends[m].rec);
+                    TENG_Crossing& c = crossing(ends[m].rec);
                     if (IsOverlapDir(c.dir)) continue;
                     const double f = std::min({c.l[0], 1 - c.l[0], c.l[1], 1 - c.l[1]});
                     const bool nearEnd = (c.bpart[0].k == 1 && c.l[0] < 1e-6) ||
@@ -267,7 +399,7 @@ TENG_SIMPLIFY_CODE void ReconcileClusters(TENG_SpathSet& set, double D, const TE
                 double bestF = -1;
                 bool allSmall = true;
                 for (std::size_t m : members) {
-                    const TENG_Crossing& c = set.Crossing(ends[m].rec);
+                    const TENG_Crossing& c = crossing(ends[m].rec);
                     const double f1 = std::min(c.l[0], 1 - c.l[0]), f2 = std::min(c.l[1], 1 - c.l[1]);
                     if (std::min(f1, f2) > bestF) {
                         bestF = std::min(f1, f2);
@@ -276,8 +408,8 @@ TENG_SIMPLIFY_CODE void ReconcileClusters(TENG_SpathSet& set, double D, const TE
                     if (std::max(f1, f2) >= 0.001) allSmall = false;
                 }
                 for (std::size_t m : members)
-                    if (m != best) set.Crossing(ends[m].rec).cldl = -2;
-                TENG_Crossing& keep = set.Crossing(ends[best].rec);
+                    if (m != best) crossing(ends[m].rec).cldl = -2;
+                TENG_Crossing& keep = crossing(ends[best].rec);
                 if (hasTouch || (plus && minus) || (members.size() != 4 && allSmall)) keep.dir = 0;
             }
         }
@@ -385,9 +517,13 @@ TENG_SIMPLIFY_CODE void OverlapPairs(TENG_SpathSet& set, TENG_WorkVector<int>& p
     pairs.clear();
     inPair.assign(static_cast<std::size_t>(set.nspaths), 0);
     const int nc = set.crossings.count;
+    // TENG_StartsOverlapPair, over the table held as a plain pointer.
+    const TENG_Crossing* const crossings = set.crossings.Data<TENG_Crossing>();
     for (int i = 0; i + 1 < nc; ++i) {
-        if (!TENG_StartsOverlapPair(set, i)) continue;
-        const TENG_Crossing& f = set.Crossing(i);
+        const TENG_Crossing& f = crossings[i];
+        if (!(f.dir == 2 || f.dir == -2) || f.cldl == -2) continue;
+        const TENG_Crossing& g = crossings[i + 1];
+        if (!(g.cldl != -2 && g.dir >= 3)) continue;
         pairs.push_back(i);
         inPair[static_cast<std::size_t>(f.spath[0])] = 1;
         inPair[static_cast<std::size_t>(f.spath[1])] = 1;
@@ -405,9 +541,10 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
                                            TENG_WorkVector<ProjectedPlace>& places, double D) {
     const int nc = set.crossings.count;
     bool anyOverlap = false;
+    const TENG_Crossing* const crossings = set.crossings.Data<TENG_Crossing>();
     for (int i = 0; i < nc && !anyOverlap; ++i) {
-        const int d = set.Crossing(i).dir;
-        if ((d == 2 || d == -2) && set.Crossing(i).cldl != -2) anyOverlap = true;
+        const int d = crossings[i].dir;
+        if ((d == 2 || d == -2) && crossings[i].cldl != -2) anyOverlap = true;
     }
     if (!anyOverlap) return true;
     const double budget = 1e6 + 8.0 * static_cast<double>(ends.size() + static_cast<std::size_t>(set.segs.count));
@@ -454,8 +591,20 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
     TENG_WorkVector<int> spanStart(nsp + 1, 0), freshStart(nsp + 1, 0);
     TENG_WorkVector<std::pair<double, int>> byPlace, fresh;
     std::size_t listed = 0;  // the ends before this one are in byPlace
-    TENG_PlaceDirectory byPlaceDir;
-    auto placeBefore = [&](int q, double x) { return byPlace[static_cast<std::size_t>(q)].first < x; };
+    TENG_PlaceDirectory byPlaceDir, freshDir;
+    bool ownInPlace = false, ownNumbers = false, byPlaceDirBuilt = false;
+    // The first own end of spath a at or after place x, which own end k (-1 for none) has: from k
+    // back past the ends at x; -1 where k has not that place.
+    auto ownAt = [&](int a, double x, int k) {
+        if (k < 0 || ends[static_cast<std::size_t>(k)].spath != a || !(ends[static_cast<std::size_t>(k)].pos == x)) return -1;
+        const int first = spanStart[static_cast<std::size_t>(a)];
+        while (k > first && ends[static_cast<std::size_t>(k) - 1].pos >= x) --k;
+        return k;
+    };
+    auto placeBefore = [&](int q, double x) {
+        return (ownInPlace ? ends[static_cast<std::size_t>(q)].pos : byPlace[static_cast<std::size_t>(q)].first) < x;
+    };
+    auto freshBefore = [&](int q, double x) { return fresh[static_cast<std::size_t>(q)].first < x; };
     // The stretches of the pairs on both of their spaths, forward along each: the same in every round.
     struct PairStretch {
         double ps[2], pe[2];
@@ -490,8 +639,11 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
         for (std::size_t k = listed; k < ends.size(); ++k)
             if (inPair[static_cast<std::size_t>(ends[k].spath)]) ++freshStart[static_cast<std::size_t>(ends[k].spath) + 1];
         for (std::size_t s = 0; s < nsp; ++s) freshStart[s + 1] += freshStart[s];
-        fresh.resize(static_cast<std::size_t>(freshStart[nsp]));
-        {
+        // The records' own ends all on spaths in overlaps (a spath that runs along itself, say):
+        // their list would be the ends themselves, which are searched in place instead.
+        if (listed == 0) ownInPlace = static_cast<std::size_t>(freshStart[nsp]) == ends.size();
+        if (!(listed == 0 && ownInPlace)) {
+            fresh.resize(static_cast<std::size_t>(freshStart[nsp]));
             TENG_WorkVector<int> fill(freshStart.begin(), freshStart.end() - 1);
             for (std::size_t k = listed; k < ends.size(); ++k) {
                 const GraphEnd& e = ends[k];
@@ -502,6 +654,18 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
         if (listed > 0)
             for (std::size_t s = 0; s < nsp; ++s)
                 if (inPair[s]) SortPlaces(fresh.data() + freshStart[s], fresh.data() + freshStart[s + 1]);
+        // The fresh list is searched from every pair's stretches: through a directory of its own
+        // where those searches outnumber the spaths and ends a directory takes (its places all
+        // numbers, where it finds what the search finds), else by halving each spath's list.
+        bool freshDirUsed = false;
+        if (listed > 0 && 4 * pairs.size() > nsp + fresh.size()) {
+            bool numbers = true;
+            for (const std::pair<double, int>& f : fresh) numbers = numbers && f.first == f.first;
+            if (numbers) {
+                freshDir.Build(freshStart.data(), set.nspaths, [&](int q) { return fresh[static_cast<std::size_t>(q)].first; });
+                freshDirUsed = true;
+            }
+        }
         // From the second round on, only the ends the last round added are looked at: the others
         // were looked at with the same overlaps before and stay as they were then (an end either
         // has its place on the other member by then or finds none). Those rounds search the fresh
@@ -510,7 +674,18 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
         if (listed == 0) {
             byPlace.swap(fresh);
             spanStart.swap(freshStart);
-            byPlaceDir.Build(spanStart.data(), set.nspaths, [&](int q) { return byPlace[static_cast<std::size_t>(q)].first; });
+            if (ownInPlace) {
+                // The stretches start and end at own ends (of the pair's two records): the first
+                // end at such a place is found from that end, back past those at the same place,
+                // where the places are numbers (in order, without a gap to search), rather than
+                // through a directory.
+                ownNumbers = true;
+                for (const GraphEnd& e : ends) ownNumbers = ownNumbers && e.pos == e.pos;
+                if (!ownNumbers)
+                    byPlaceDir.Build(spanStart.data(), set.nspaths, [&](int q) { return ends[static_cast<std::size_t>(q)].pos; });
+            } else {
+                byPlaceDir.Build(spanStart.data(), set.nspaths, [&](int q) { return byPlace[static_cast<std::size_t>(q)].first; });
+            }
         }
         listed = ends.size();
         TENG_WorkVector<GraphEnd> added;
@@ -525,15 +700,19 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
             for (int s = 0; s < 2; ++s) {
                 const int a = f.spath[s], b = f.spath[1 - s];
                 const TENG_WorkVector<int>& starts = onlyFresh ? freshStart : spanStart;
+                // The first round over the own ends in place: entry q of the spath's list is that end.
+                const bool inPlace = !onlyFresh && ownInPlace;
+                const std::size_t inPlaceFrom = inPlace ? static_cast<std::size_t>(starts[static_cast<std::size_t>(a)]) : 0;
                 const std::pair<double, int>* list =
-                    (onlyFresh ? fresh.data() : byPlace.data()) + starts[static_cast<std::size_t>(a)];
+                    inPlace ? nullptr : (onlyFresh ? fresh.data() : byPlace.data()) + starts[static_cast<std::size_t>(a)];
                 const std::size_t listSize =
                     static_cast<std::size_t>(starts[static_cast<std::size_t>(a) + 1] - starts[static_cast<std::size_t>(a)]);
                 auto visit = [&](std::size_t from, std::size_t to) {
+                    if (from == to) return;  // most stretches of the later rounds: no work, no end
                     work += static_cast<double>(to - from);
                     if (work > budget) return;
                     for (std::size_t q = from; q < to && work <= budget; ++q) {
-                        const GraphEnd e = ends[static_cast<std::size_t>(list[q].second)];
+                        const GraphEnd e = ends[inPlace ? inPlaceFrom + q : static_cast<std::size_t>(list[q].second)];
                         if (e.rec == i || e.rec == i + 1 || !inside(e.pos, ps[s], pe[s])) continue;
                         if (hasPlaceInside(e.rec, b, ps[1 - s], pe[1 - s])) continue;
                         TENG_Position pos;
@@ -550,10 +729,28 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
                 };
                 // The stretch's first and last place in the records' own ends, found in the first round.
                 if (!onlyFresh) {
-                    st.ownFrom[s] = byPlaceDir.LowerBound(a, ps[s], placeBefore) - spanStart[static_cast<std::size_t>(a)];
-                    st.ownTo[s] = byPlaceDir.LowerBound(a, pe[s], placeBefore) - spanStart[static_cast<std::size_t>(a)];
+                    int from = -1, to = -1;
+                    if (ownInPlace && ownNumbers) {
+                        // The records whose ends on spath a are the stretch's start and end there.
+                        const bool turned = s == 1 && f.dir == -2;
+                        const int recFrom = turned ? i + 1 : i, recTo = turned ? i : i + 1;
+                        from = ownAt(a, ps[s], ownEnd[2 * static_cast<std::size_t>(recFrom) + static_cast<std::size_t>(s)]);
+                        to = ownAt(a, pe[s], ownEnd[2 * static_cast<std::size_t>(recTo) + static_cast<std::size_t>(s)]);
+                        if (from < 0 || to < 0) {
+                            if (!byPlaceDirBuilt)
+                                byPlaceDir.Build(spanStart.data(), set.nspaths,
+                                                 [&](int q) { return ends[static_cast<std::size_t>(q)].pos; });
+                            byPlaceDirBuilt = true;
+                        }
+                    }
+                    if (from < 0) from = byPlaceDir.LowerBound(a, ps[s], placeBefore);
+                    if (to < 0) to = byPlaceDir.LowerBound(a, pe[s], placeBefore);
+                    st.ownFrom[s] = from - spanStart[static_cast<std::size_t>(a)];
+                    st.ownTo[s] = to - spanStart[static_cast<std::size_t>(a)];
                 }
                 auto lb = [&](double x, int own) {
+                    if (onlyFresh && freshDirUsed)
+                        return static_cast<std::size_t>(freshDir.LowerBound(a, x, freshBefore) - freshStart[static_cast<std::size_t>(a)]);
                     if (onlyFresh)
                         return static_cast<std::size_t>(
                             std::lower_bound(list, list + listSize, x,
@@ -620,10 +817,21 @@ int RepresentativeOf(const TENG_WorkVector<int>& members, const TENG_WorkVector<
 TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const TENG_WorkVector<int>& edgeFirst, const TENG_WorkVector<int>& edgeCount,
                        const TENG_WorkVector<int>& nodeOf) {
     const int ne = set.edges.count;
+    // The edge and crossing tables stay where they are meanwhile (only overlap records are added):
+    // held as plain pointers, they are not looked up again after each change of an edge.
+    TENG_Edge* const edgeTable = set.edges.Data<TENG_Edge>();
+    const TENG_Crossing* const crossings = set.crossings.Data<TENG_Crossing>();
+    auto edge = [edgeTable](int e) -> TENG_Edge& { return edgeTable[e]; };
+    auto crossing = [crossings](int i) -> const TENG_Crossing& { return crossings[i]; };
     auto root = [&](int n) { return n < 0 ? n : nodeOf[static_cast<std::size_t>(n)]; };
-    auto midPos = [&](const TENG_Edge& e) {
-        const double a = TENG_NormalisedPosition(set, e.spath, {e.start_seg, e.start_piece, e.start_l});
-        double b = TENG_NormalisedPosition(set, e.spath, {e.end_seg, e.end_piece, e.end_l});
+    // The middle place of an edge of a spath of nsegs segments: TENG_NormalisedPosition of both
+    // ends, with the spath's count of segments read once for all its edges.
+    auto midPos = [](const TENG_Edge& e, int nsegs) {
+        auto normalised = [nsegs](const TENG_Position& p) {
+            return nsegs > 0 ? (p.seg + TENG_InSegment(p.piece, p.l)) / nsegs : 0.0;
+        };
+        const double a = normalised({e.start_seg, e.start_piece, e.start_l});
+        double b = normalised({e.end_seg, e.end_piece, e.end_l});
         if (b < a) b += 1;
         double m = 0.5 * (a + b);
         if (m >= 1) m -= 1;
@@ -636,7 +844,9 @@ TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const TENG_WorkVec
     bool any = false;
     // Nothing to do without overlap pairs (most graphs have none): no list is made then.
     bool anyPair = false;
-    for (int i = 0; i + 1 < set.crossings.count && !anyPair; ++i) anyPair = TENG_StartsOverlapPair(set, i);
+    for (int i = 0; i + 1 < set.crossings.count && !anyPair; ++i)
+        anyPair = (crossing(i).dir == 2 || crossing(i).dir == -2) && crossing(i).cldl != -2 && crossing(i + 1).cldl != -2 &&
+                  crossing(i + 1).dir >= 3;  // TENG_StartsOverlapPair
     if (!anyPair) return;
     TENG_WorkVector<int> pairs;
     TENG_WorkVector<char> inPair;
@@ -652,8 +862,30 @@ TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const TENG_WorkVec
     for (std::size_t sp = 0; sp < nsp; ++sp) {
         midStart[sp] = static_cast<int>(mids.size());
         if (!inPair[sp]) continue;
-        for (int ei = edgeFirst[sp]; ei < edgeFirst[sp] + edgeCount[sp]; ++ei)
-            if (set.Edge(ei).skip != 1) mids.push_back({midPos(set.Edge(ei)), ei});
+        // The edges follow one another along the spath, the last one across its start: where its
+        // middle lies before the first edge's, it is listed first rather than turned round to there
+        // by the sort (the same order, as the middles are numbers: each has its own place in it).
+        const int e0 = edgeFirst[sp], e1 = edgeFirst[sp] + edgeCount[sp];
+        const int nsegs = set.Head(static_cast<int>(sp)).nsegs;
+        bool lastFirst = false;
+        if (e1 - e0 >= 2 && edge(e1 - 1).skip != 1) {
+            int k = e0;
+            while (k < e1 - 1 && edge(k).skip == 1) ++k;
+            if (k < e1 - 1) {
+                const double y = midPos(edge(e1 - 1), nsegs);
+                lastFirst = y < midPos(edge(k), nsegs);
+                if (lastFirst) mids.push_back({y, e1 - 1});
+            }
+        }
+        bool numbers = true;
+        for (int ei = e0; ei < (lastFirst ? e1 - 1 : e1); ++ei)
+            if (edge(ei).skip != 1) {
+                const double m = midPos(edge(ei), nsegs);
+                numbers = numbers && m == m;
+                mids.push_back({m, ei});
+            }
+        // Not numbers: the list as it comes, for the sort.
+        if (lastFirst && !numbers) std::rotate(mids.begin() + midStart[sp], mids.begin() + midStart[sp] + 1, mids.end());
         SortPlaces(mids.data() + midStart[sp], mids.data() + mids.size());
     }
     midStart[nsp] = static_cast<int>(mids.size());
@@ -666,8 +898,8 @@ TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const TENG_WorkVec
     // band, so it does not stand for the band's place where it meets other edges.
     TENG_WorkVector<char> strandEdge(static_cast<std::size_t>(ne), 0);
     for (int i : pairs) {
-        const TENG_Crossing& f = set.Crossing(i);
-        const TENG_Crossing& g = set.Crossing(i + 1);
+        const TENG_Crossing& f = crossing(i);
+        const TENG_Crossing& g = crossing(i + 1);
         for (int s = 0; s < 2; ++s) {
             side[s].clear();
             const int sp = f.spath[s];
@@ -695,12 +927,12 @@ TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const TENG_WorkVec
             for (int e : side[1]) strandEdge[static_cast<std::size_t>(e)] = 1;
         used.assign(side[1].size(), 0);
         for (int a : side[0]) {
-            const TENG_Edge& ea = set.Edge(a);
+            const TENG_Edge& ea = edge(a);
             const int na0 = root(ea.start_node), na1 = root(ea.end_node);
             bool found = false;
             for (std::size_t k = 0; k < side[1].size(); ++k) {
                 if (used[k]) continue;
-                const TENG_Edge& eb = set.Edge(side[1][k]);
+                const TENG_Edge& eb = edge(side[1][k]);
                 const int nb0 = root(eb.start_node), nb1 = root(eb.end_node);
                 if ((na0 == nb0 && na1 == nb1) || (na0 == nb1 && na1 == nb0)) {
                     used[k] = 1;
@@ -717,7 +949,9 @@ TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const TENG_WorkVec
     // The clusters: each root (the first edge of its cluster) with the other members. The clusters
     // are taken in the order of a hash set of their roots, filled as the edges meet them in order,
     // which orders the overlap records. The members are listed apart, by root.
-    std::unordered_set<int> roots;
+    SetArena rootStorage;
+    std::unordered_set<int, std::hash<int>, std::equal_to<int>, SetArenaAllocator<int>> roots(
+        0, std::hash<int>(), std::equal_to<int>(), SetArenaAllocator<int>(&rootStorage));
     TENG_WorkVector<std::pair<int, int>> joined;  // (root, member)
     for (int e = 0; e < ne; ++e) {
         const int r = uf.Find(e);
@@ -736,17 +970,17 @@ TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const TENG_WorkVec
             mem.push_back(it->second);
         mem.push_back(r);
         std::sort(mem.begin(), mem.end(), [&](int a, int b) {
-            const int sa = set.Edge(a).spath, sb = set.Edge(b).spath;
+            const int sa = edge(a).spath, sb = edge(b).spath;
             return sa != sb ? sa < sb : a < b;
         });
         const int rep = RepresentativeOf(mem, strandEdge);
-        const TENG_Edge& er = set.Edge(rep);
+        const TENG_Edge& er = edge(rep);
         const int r0 = root(er.start_node), r1 = root(er.end_node);
         const TENG_Point repDir = er.end_xy - er.start_xy;
         int combined = 0, kinds = 0;
         int pos = 0;
         for (int m : mem) {
-            TENG_Edge& e = set.Edge(m);
+            TENG_Edge& e = edge(m);
             int rel = 1;
             const int s0 = root(e.start_node), s1 = root(e.end_node);
             if (s0 == r1 && s1 == r0 && r0 != r1)
@@ -775,7 +1009,7 @@ TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const TENG_WorkVec
             e.overlap = set.overlaps.count - 1;
         }
         for (int m : mem) {
-            TENG_Edge& e = set.Edge(m);
+            TENG_Edge& e = edge(m);
             e.overlap_kinds = kinds;
             if (m == rep) {
                 e.weight = combined;
@@ -784,8 +1018,8 @@ TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const TENG_WorkVec
             }
         }
         // The representative's record holds the combined weight.
-        set.Overlap(set.Edge(rep).overlap).weight = combined;
-        set.Overlap(set.Edge(rep).overlap).overlap_kinds = kinds;
+        set.Overlap(edge(rep).overlap).weight = combined;
+        set.Overlap(edge(rep).overlap).overlap_kinds = kinds;
     }
 }
 }  // namespace
