@@ -2522,7 +2522,14 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
                 if (abs < 0 || abs >= set.segs.count) continue;
                 segSpath[static_cast<std::size_t>(abs)] = s;
                 segIndex[static_cast<std::size_t>(abs)] = k;
-                const TENG_Box b = SegmentBox(set, abs, 0);
+                // A straight segment's box here without the call (SegmentBox with no
+                // margin gives the same values).
+                const TENG_Segment& sg = set.Seg(abs);
+                TENG_Box b;
+                if (sg.part > 0) [[likely]]
+                    line_part_box(set.Line(sg.part), b);
+                else
+                    b = SegmentBox(set, abs, 0);
                 extent = std::max({extent, std::fabs(b.xmin), std::fabs(b.xmax), std::fabs(b.ymin), std::fabs(b.ymax)});
             }
         }
