@@ -12,8 +12,13 @@
 #include "TENG/TENG_BlockPool.h"
 #include "TENG/TENG_SpathSet.h"
 
-// (k - 1 + l) / n: the place within its segment, 0..1.
-inline double TENG_InSegment(TENG_PieceIndex p, double l) { return (p.k - 1 + l) / (p.n ? p.n : 1); }
+// (k - 1 + l) / n: the place within its segment, 0..1. A whole piece (every straight segment)
+// is not divided: a division by 1 gives its dividend back, and the division is the slow step
+// of the places the sorts and joins compare by the hundred thousand.
+inline double TENG_InSegment(TENG_PieceIndex p, double l) {
+    const double x = p.k - 1 + l;
+    return p.n > 1 ? x / p.n : x;
+}
 // The normalised place along the spath, in [0, 1). Inline: the graph and the labels
 // place every edge and crossing by it.
 inline double TENG_NormalisedPosition(const TENG_Geometry& g, int spath, const TENG_Position& p) {
