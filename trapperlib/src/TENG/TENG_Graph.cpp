@@ -307,7 +307,7 @@ struct UnionFind {
 
 // True when two positions of one spath lie within the arc length D of each other, the shorter way.
 bool WithinArc(const TENG_Geometry& g, int sp, const TENG_Position& a, const TENG_Position& b, double D) {
-    return TENG_ArcForwardUpTo(g, sp, a, b, D) <= D || TENG_ArcForwardUpTo(g, sp, b, a, D) <= D;
+    return TENG_WithinArc(g, sp, a, b, D);
 }
 
 // Reconciles clusters of crossing ends that describe one meeting of two spaths: ends close

@@ -358,3 +358,51 @@ double TENG_ArcForwardUpTo(const TENG_Geometry& g, int sp, const TENG_Position& 
     if (total > limit) return total;
     return total + LengthBefore(g, h.first_seg + b.seg, b.piece, b.l);
 }
+
+namespace {
+// The straight lengths of the segments two places lie in, each measured when first asked for:
+// the walks both ways between the places start and end in those segments.
+struct EndLineLengths {
+    int seg[2] = {-1, -1};
+    double len[2] = {0, 0};
+    double Of(const TENG_Geometry& g, int absSeg, int part) {
+        if (seg[0] == absSeg) return len[0];
+        if (seg[1] == absSeg) return len[1];
+        const int i = seg[0] < 0 ? 0 : 1;
+        seg[i] = absSeg;
+        len[i] = line_length(g.Line(part));
+        return len[i];
+    }
+};
+
+// TENG_ArcForwardUpTo with the lengths of straight end segments from `ends`: the same sums of
+// the same lengths, in the same order.
+double ArcForwardUpToUsing(const TENG_Geometry& g, int sp, const TENG_Position& a, const TENG_Position& b, double limit,
+                           EndLineLengths& ends) {
+    const TENG_SpathHead& h = g.Head(sp);
+    const int n = h.nsegs;
+    if (n <= 0) return 0;
+    const double pa = TENG_InSegment(a.piece, a.l), pb = TENG_InSegment(b.piece, b.l);
+    const int sa = h.first_seg + a.seg;
+    const TENG_Segment& segA = g.Seg(sa);
+    if (a.seg == b.seg && pa <= pb) {
+        if (segA.part > 0) {
+            const double len = ends.Of(g, sa, segA.part);
+            return std::max(0.0, (1 - a.l) * len - (1 - b.l) * len);
+        }
+        return std::max(0.0, LengthAfter(g, sa, a.piece, a.l) - LengthAfter(g, sa, b.piece, b.l));
+    }
+    double total = segA.part > 0 ? (1 - a.l) * ends.Of(g, sa, segA.part) : LengthAfter(g, sa, a.piece, a.l);
+    for (int k = (a.seg + 1) % n; k != b.seg && total <= limit; k = (k + 1) % n)
+        total += LengthOf(g, h.first_seg + k);
+    if (total > limit) return total;
+    const int sb = h.first_seg + b.seg;
+    const TENG_Segment& segB = g.Seg(sb);
+    return total + (segB.part > 0 ? b.l * ends.Of(g, sb, segB.part) : LengthBefore(g, sb, b.piece, b.l));
+}
+}  // namespace
+
+bool TENG_WithinArc(const TENG_Geometry& g, int sp, const TENG_Position& a, const TENG_Position& b, double D) {
+    EndLineLengths ends;
+    return ArcForwardUpToUsing(g, sp, a, b, D, ends) <= D || ArcForwardUpToUsing(g, sp, b, a, D, ends) <= D;
+}

@@ -49,6 +49,9 @@ double arc_length_between(const TENG_Geometry& g, int spath, const TENG_Position
 // as the walk passes it (far-apart places cost no more than the stretch up to limit).
 double TENG_ArcForwardUpTo(const TENG_Geometry& g, int spath, const TENG_Position& a, const TENG_Position& b,
                            double limit);
+// True when a and b lie within the arc length D of each other, the shorter way round (the walks
+// forward from a to b and from b to a, each up to D, share the lengths of their end segments).
+bool TENG_WithinArc(const TENG_Geometry& g, int spath, const TENG_Position& a, const TENG_Position& b, double D);
 int direction_over_distance(const TENG_Geometry& g, int spath, const TENG_Position& pos, double distance,
                             TENG_Point& point, TENG_Point& unit, int retry, double minStraightness);
 int tangent_at_position(const TENG_Geometry& g, int spath, const TENG_Position& pos, TENG_Point& point,
