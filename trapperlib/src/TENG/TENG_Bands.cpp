@@ -45,7 +45,9 @@ bool StraightRun(const TENG_Geometry& g, int sp, int from, int to, int most, std
     }
 }
 
-double PointSegmentDistance(TENG_Point p, TENG_Point a, TENG_Point b, double& t) {
+// The distance from p to the segment a..b and the parameter of the nearest point; inline in the
+// walks of the band joins, which test thousands of segments.
+inline __attribute__((always_inline)) double PointSegmentDistance(TENG_Point p, TENG_Point a, TENG_Point b, double& t) {
     const TENG_Point d = b - a;
     const double l2 = TENG_Len2(d);
     t = l2 > 0 ? std::clamp(TENG_Dot(p - a, d) / l2, 0.0, 1.0) : 0.0;

@@ -307,7 +307,7 @@ struct UnionFind {
 
 // True when two positions of one spath lie within the arc length D of each other, the shorter way.
 bool WithinArc(const TENG_Geometry& g, int sp, const TENG_Position& a, const TENG_Position& b, double D) {
-    return TENG_ArcForwardUpTo(g, sp, a, b, D) <= D || TENG_ArcForwardUpTo(g, sp, b, a, D) <= D;
+    return TENG_WithinArc(g, sp, a, b, D);
 }
 
 // Reconciles clusters of crossing ends that describe one meeting of two spaths: ends close
@@ -787,6 +787,27 @@ TENG_Point EdgePointAt(TENG_SpathSet& set, const TENG_Edge& e, bool atStart, dou
     if (!(dist > 0)) dist = 1e-9;
     const TENG_Position from = atStart ? TENG_Position{e.start_seg, e.start_piece, e.start_l}
                                        : TENG_Position{e.end_seg, e.end_piece, e.end_l};
+    // Most such places lie on the end's own straight segment: they are found here by the steps
+    // advance_position takes there (the line measured, the length left on it taken from that),
+    // without the call; places farther on are left to it.
+    const TENG_SpathHead& h = set.Head(e.spath);
+    if (h.nsegs > 0) {
+        const TENG_Segment& s = set.Seg(h.first_seg + from.seg);
+        if (s.part > 0) {
+            const TENG_LinePart& line = set.Line(s.part);
+            const double len = line_length(line);
+            const double A = atStart ? (1 - from.l) * len : from.l * len;
+            if (A >= dist) {
+                const double r = A - dist;
+                double l = from.l;
+                if (len >= r) {
+                    const double q = len > 0 ? r / len : 0.0;
+                    l = atStart ? 1 - q : q;
+                }
+                return line_point_at(line, l);
+            }
+        }
+    }
     double d = atStart ? dist : -dist;
     TENG_Position to;
     if (advance_position(set, e.spath, from, d, to)) return point_at_position(set, e.spath, to.seg, to.piece, to.l);

@@ -8,34 +8,49 @@ namespace {
 double Flat(const TENG_Geometry& g) { return g.tol > 0 ? g.tol : 0.01; }
 }  // namespace
 
-double TENG_SegmentLength(const TENG_Geometry& g, int absSeg) {
+namespace {
+// The lengths of a segment, whole and after / before a place, inline for the walks below: a
+// straight segment's is a few operations, which the calls cost more than.
+inline __attribute__((always_inline)) double LengthOf(const TENG_Geometry& g, int absSeg) {
     const TENG_Segment& s = g.Seg(absSeg);
     if (s.part > 0) return line_length(g.Line(s.part));
     return cubic_length(g.Cubic(-s.part), Flat(g));
 }
-
-double TENG_SegmentLengthAfter(const TENG_Geometry& g, int absSeg, TENG_PieceIndex piece, double l) {
+inline __attribute__((always_inline)) double LengthAfter(const TENG_Geometry& g, int absSeg, TENG_PieceIndex piece,
+                                                         double l) {
     const TENG_Segment& s = g.Seg(absSeg);
     if (s.part > 0) return line_length_part(g.Line(s.part), l, 1);
     return cubic_length_part(g.Cubic(-s.part), Flat(g), &piece, l, 1);
 }
-
-double TENG_SegmentLengthBefore(const TENG_Geometry& g, int absSeg, TENG_PieceIndex piece, double l) {
+inline __attribute__((always_inline)) double LengthBefore(const TENG_Geometry& g, int absSeg, TENG_PieceIndex piece,
+                                                          double l) {
     const TENG_Segment& s = g.Seg(absSeg);
     if (s.part > 0) return line_length_part(g.Line(s.part), l, 0);
     return cubic_length_part(g.Cubic(-s.part), Flat(g), &piece, l, 0);
+}
+}  // namespace
+
+double TENG_SegmentLength(const TENG_Geometry& g, int absSeg) { return LengthOf(g, absSeg); }
+
+double TENG_SegmentLengthAfter(const TENG_Geometry& g, int absSeg, TENG_PieceIndex piece, double l) {
+    return LengthAfter(g, absSeg, piece, l);
+}
+
+double TENG_SegmentLengthBefore(const TENG_Geometry& g, int absSeg, TENG_PieceIndex piece, double l) {
+    return LengthBefore(g, absSeg, piece, l);
 }
 
 namespace {
 // The arc length from a forward to b within one segment (absolute index), b not before a: a
 // straight segment is measured once.
-double ForwardWithin(const TENG_Geometry& g, int absSeg, const TENG_Position& a, const TENG_Position& b) {
+inline __attribute__((always_inline)) double ForwardWithin(const TENG_Geometry& g, int absSeg, const TENG_Position& a,
+                                                           const TENG_Position& b) {
     const TENG_Segment& s = g.Seg(absSeg);
     if (s.part > 0) {
         const double len = line_length(g.Line(s.part));
         return std::max(0.0, (1 - a.l) * len - (1 - b.l) * len);
     }
-    return std::max(0.0, TENG_SegmentLengthAfter(g, absSeg, a.piece, a.l) - TENG_SegmentLengthAfter(g, absSeg, b.piece, b.l));
+    return std::max(0.0, LengthAfter(g, absSeg, a.piece, a.l) - LengthAfter(g, absSeg, b.piece, b.l));
 }
 
 // The place at a length from the start (fromEnd 0) or the end of a segment; false when it is shorter.
@@ -76,8 +91,8 @@ int advance_position(const TENG_Geometry& g, int spath, const TENG_Position& fro
         }
         rem -= A;
     } else {
-        const double A = fwd ? TENG_SegmentLengthAfter(g, s0, from.piece, from.l)
-                             : TENG_SegmentLengthBefore(g, s0, from.piece, from.l);
+        const double A = fwd ? LengthAfter(g, s0, from.piece, from.l)
+                             : LengthBefore(g, s0, from.piece, from.l);
         if (A >= rem) {
             double r = A - rem;
             TENG_PieceIndex p{};
@@ -93,11 +108,11 @@ int advance_position(const TENG_Geometry& g, int spath, const TENG_Position& fro
     for (int step = 1; step <= n; ++step) {
         const int k = fwd ? (from.seg + step) % n : ((from.seg - step) % n + n) % n;
         const int abs = h.first_seg + k;
-        const double len = TENG_SegmentLength(g, abs);
+        const double len = LengthOf(g, abs);
         if (step == n) {
             // Back in the starting segment: only its part on the other side of the place.
-            const double other = fwd ? TENG_SegmentLengthBefore(g, abs, from.piece, from.l)
-                                     : TENG_SegmentLengthAfter(g, abs, from.piece, from.l);
+            const double other = fwd ? LengthBefore(g, abs, from.piece, from.l)
+                                     : LengthAfter(g, abs, from.piece, from.l);
             if (rem <= other) {
                 double r = rem;
                 TENG_PieceIndex p{};
@@ -145,9 +160,9 @@ double arc_length_between(const TENG_Geometry& g, int spath, const TENG_Position
     if ((b.seg + 1) % n == a.seg && std::fabs(pa + 1 - pb) < 6e-14) return 0;
     const int sa = h.first_seg + a.seg, sb = h.first_seg + b.seg;
     if (a.seg == b.seg && pa <= pb) return ForwardWithin(g, sa, a, b);
-    double total = TENG_SegmentLengthAfter(g, sa, a.piece, a.l);
-    for (int k = (a.seg + 1) % n; k != b.seg; k = (k + 1) % n) total += TENG_SegmentLength(g, h.first_seg + k);
-    total += TENG_SegmentLengthBefore(g, sb, b.piece, b.l);
+    double total = LengthAfter(g, sa, a.piece, a.l);
+    for (int k = (a.seg + 1) % n; k != b.seg; k = (k + 1) % n) total += LengthOf(g, h.first_seg + k);
+    total += LengthBefore(g, sb, b.piece, b.l);
     return total;
 }
 
@@ -337,9 +352,57 @@ double TENG_ArcForwardUpTo(const TENG_Geometry& g, int sp, const TENG_Position& 
     if (n <= 0) return 0;
     const double pa = TENG_InSegment(a.piece, a.l), pb = TENG_InSegment(b.piece, b.l);
     if (a.seg == b.seg && pa <= pb) return ForwardWithin(g, h.first_seg + a.seg, a, b);
-    double total = TENG_SegmentLengthAfter(g, h.first_seg + a.seg, a.piece, a.l);
+    double total = LengthAfter(g, h.first_seg + a.seg, a.piece, a.l);
     for (int k = (a.seg + 1) % n; k != b.seg && total <= limit; k = (k + 1) % n)
-        total += TENG_SegmentLength(g, h.first_seg + k);
+        total += LengthOf(g, h.first_seg + k);
     if (total > limit) return total;
-    return total + TENG_SegmentLengthBefore(g, h.first_seg + b.seg, b.piece, b.l);
+    return total + LengthBefore(g, h.first_seg + b.seg, b.piece, b.l);
+}
+
+namespace {
+// The straight lengths of the segments two places lie in, each measured when first asked for:
+// the walks both ways between the places start and end in those segments.
+struct EndLineLengths {
+    int seg[2] = {-1, -1};
+    double len[2] = {0, 0};
+    double Of(const TENG_Geometry& g, int absSeg, int part) {
+        if (seg[0] == absSeg) return len[0];
+        if (seg[1] == absSeg) return len[1];
+        const int i = seg[0] < 0 ? 0 : 1;
+        seg[i] = absSeg;
+        len[i] = line_length(g.Line(part));
+        return len[i];
+    }
+};
+
+// TENG_ArcForwardUpTo with the lengths of straight end segments from `ends`: the same sums of
+// the same lengths, in the same order.
+double ArcForwardUpToUsing(const TENG_Geometry& g, int sp, const TENG_Position& a, const TENG_Position& b, double limit,
+                           EndLineLengths& ends) {
+    const TENG_SpathHead& h = g.Head(sp);
+    const int n = h.nsegs;
+    if (n <= 0) return 0;
+    const double pa = TENG_InSegment(a.piece, a.l), pb = TENG_InSegment(b.piece, b.l);
+    const int sa = h.first_seg + a.seg;
+    const TENG_Segment& segA = g.Seg(sa);
+    if (a.seg == b.seg && pa <= pb) {
+        if (segA.part > 0) {
+            const double len = ends.Of(g, sa, segA.part);
+            return std::max(0.0, (1 - a.l) * len - (1 - b.l) * len);
+        }
+        return std::max(0.0, LengthAfter(g, sa, a.piece, a.l) - LengthAfter(g, sa, b.piece, b.l));
+    }
+    double total = segA.part > 0 ? (1 - a.l) * ends.Of(g, sa, segA.part) : LengthAfter(g, sa, a.piece, a.l);
+    for (int k = (a.seg + 1) % n; k != b.seg && total <= limit; k = (k + 1) % n)
+        total += LengthOf(g, h.first_seg + k);
+    if (total > limit) return total;
+    const int sb = h.first_seg + b.seg;
+    const TENG_Segment& segB = g.Seg(sb);
+    return total + (segB.part > 0 ? b.l * ends.Of(g, sb, segB.part) : LengthBefore(g, sb, b.piece, b.l));
+}
+}  // namespace
+
+bool TENG_WithinArc(const TENG_Geometry& g, int sp, const TENG_Position& a, const TENG_Position& b, double D) {
+    EndLineLengths ends;
+    return ArcForwardUpToUsing(g, sp, a, b, D, ends) <= D || ArcForwardUpToUsing(g, sp, b, a, D, ends) <= D;
 }

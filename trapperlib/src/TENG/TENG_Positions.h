@@ -12,8 +12,13 @@
 #include "TENG/TENG_BlockPool.h"
 #include "TENG/TENG_SpathSet.h"
 
-// (k - 1 + l) / n: the place within its segment, 0..1.
-inline double TENG_InSegment(TENG_PieceIndex p, double l) { return (p.k - 1 + l) / (p.n ? p.n : 1); }
+// (k - 1 + l) / n: the place within its segment, 0..1. A whole piece (every straight segment)
+// is not divided: a division by 1 gives its dividend back, and the division is the slow step
+// of the places the sorts and joins compare by the hundred thousand.
+inline double TENG_InSegment(TENG_PieceIndex p, double l) {
+    const double x = p.k - 1 + l;
+    return p.n > 1 ? x / p.n : x;
+}
 // The normalised place along the spath, in [0, 1). Inline: the graph and the labels
 // place every edge and crossing by it.
 inline double TENG_NormalisedPosition(const TENG_Geometry& g, int spath, const TENG_Position& p) {
@@ -44,6 +49,9 @@ double arc_length_between(const TENG_Geometry& g, int spath, const TENG_Position
 // as the walk passes it (far-apart places cost no more than the stretch up to limit).
 double TENG_ArcForwardUpTo(const TENG_Geometry& g, int spath, const TENG_Position& a, const TENG_Position& b,
                            double limit);
+// True when a and b lie within the arc length D of each other, the shorter way round (the walks
+// forward from a to b and from b to a, each up to D, share the lengths of their end segments).
+bool TENG_WithinArc(const TENG_Geometry& g, int spath, const TENG_Position& a, const TENG_Position& b, double D);
 int direction_over_distance(const TENG_Geometry& g, int spath, const TENG_Position& pos, double distance,
                             TENG_Point& point, TENG_Point& unit, int retry, double minStraightness);
 int tangent_at_position(const TENG_Geometry& g, int spath, const TENG_Position& pos, TENG_Point& point,
