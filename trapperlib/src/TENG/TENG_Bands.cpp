@@ -225,9 +225,7 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
     auto crossing = [crossings](int i) -> TENG_Crossing& { return crossings[i]; };
     TENG_WorkVector<int> bands;
     for (int i = 0; i + 1 < nc; ++i)
-        if ((crossing(i).dir == 2 || crossing(i).dir == -2) && crossing(i).cldl != -2 && crossing(i + 1).cldl != -2 &&
-            crossing(i + 1).dir >= 3)  // TENG_StartsOverlapPair
-            bands.push_back(i);
+        if (TENG_StartsOverlapPair(crossing(i), crossing(i + 1))) bands.push_back(i);
     if (bands.empty()) return 0;
     // The places where bands end, to tell where a band goes on as another one (a member that bends
     // inside the band ends one overlap pair and starts the next at the bend). Each place is a start

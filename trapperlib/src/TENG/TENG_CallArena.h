@@ -113,28 +113,9 @@ struct TENG_ArenaAllocator {
 template <class T>
 using TENG_ArenaVector = std::vector<T, TENG_ArenaAllocator<T>>;
 
-// As TENG_ArenaAllocator, but the entries a list makes room for (by resize, or by the count
-// given to its constructor) are left unset instead of zeroed: for lists that are sized and
-// then filled whole before they are read.
+// As TENG_ArenaAllocator, with the entries a list makes room for left unset.
 template <class T>
-struct TENG_ArenaUnsetAllocator : TENG_ArenaAllocator<T> {
-    TENG_ArenaUnsetAllocator() noexcept = default;
-    explicit TENG_ArenaUnsetAllocator(TENG_CallArena* a) noexcept : TENG_ArenaAllocator<T>(a) {}
-    template <class U>
-    TENG_ArenaUnsetAllocator(const TENG_ArenaAllocator<U>& o) noexcept : TENG_ArenaAllocator<T>(o) {}
-    template <class U>
-    struct rebind {
-        using other = TENG_ArenaUnsetAllocator<U>;
-    };
-    template <class U>
-    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args) {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-};
+using TENG_ArenaUnsetAllocator = TENG_UnsetAllocator<T, TENG_ArenaAllocator>;
 
 template <class T>
 using TENG_ArenaUnsetVector = std::vector<T, TENG_ArenaUnsetAllocator<T>>;

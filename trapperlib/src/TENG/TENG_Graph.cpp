@@ -517,13 +517,11 @@ TENG_SIMPLIFY_CODE void OverlapPairs(TENG_SpathSet& set, TENG_WorkVector<int>& p
     pairs.clear();
     inPair.assign(static_cast<std::size_t>(set.nspaths), 0);
     const int nc = set.crossings.count;
-    // TENG_StartsOverlapPair, over the table held as a plain pointer.
+    // Over the table held as a plain pointer.
     const TENG_Crossing* const crossings = set.crossings.Data<TENG_Crossing>();
     for (int i = 0; i + 1 < nc; ++i) {
         const TENG_Crossing& f = crossings[i];
-        if (!(f.dir == 2 || f.dir == -2) || f.cldl == -2) continue;
-        const TENG_Crossing& g = crossings[i + 1];
-        if (!(g.cldl != -2 && g.dir >= 3)) continue;
+        if (!TENG_StartsOverlapPair(f, crossings[i + 1])) continue;
         pairs.push_back(i);
         inPair[static_cast<std::size_t>(f.spath[0])] = 1;
         inPair[static_cast<std::size_t>(f.spath[1])] = 1;
@@ -848,9 +846,7 @@ TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const TENG_WorkVec
     // The middle place of an edge of a spath of nsegs segments: TENG_NormalisedPosition of both
     // ends, with the spath's count of segments read once for all its edges.
     auto midPos = [](const TENG_Edge& e, int nsegs) {
-        auto normalised = [nsegs](const TENG_Position& p) {
-            return nsegs > 0 ? (p.seg + TENG_InSegment(p.piece, p.l)) / nsegs : 0.0;
-        };
+        auto normalised = [nsegs](const TENG_Position& p) { return TENG_NormalisedPlace(nsegs, p); };
         const double a = normalised({e.start_seg, e.start_piece, e.start_l});
         double b = normalised({e.end_seg, e.end_piece, e.end_l});
         if (b < a) b += 1;
@@ -866,8 +862,7 @@ TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const TENG_WorkVec
     // Nothing to do without overlap pairs (most graphs have none): no list is made then.
     bool anyPair = false;
     for (int i = 0; i + 1 < set.crossings.count && !anyPair; ++i)
-        anyPair = (crossing(i).dir == 2 || crossing(i).dir == -2) && crossing(i).cldl != -2 && crossing(i + 1).cldl != -2 &&
-                  crossing(i + 1).dir >= 3;  // TENG_StartsOverlapPair
+        anyPair = TENG_StartsOverlapPair(crossing(i), crossing(i + 1));
     if (!anyPair) return;
     TENG_WorkVector<int> pairs;
     TENG_WorkVector<char> inPair;

@@ -21,12 +21,12 @@ int direction_sector(const TENG_Point* v, int count, double D2, double& start, d
 // Crossing graph.
 // Whether crossing record i starts an overlap pair: a record of two spaths running together
 // (direction +-2), not dropped, followed by the record that ends it.
+// f and g are records i and i + 1 (for callers that hold the table itself).
+inline bool TENG_StartsOverlapPair(const TENG_Crossing& f, const TENG_Crossing& g) {
+    return (f.dir == 2 || f.dir == -2) && f.cldl != -2 && g.cldl != -2 && g.dir >= 3;
+}
 inline bool TENG_StartsOverlapPair(const TENG_SpathSet& set, int i) {
-    if (i + 1 >= set.crossings.count) return false;
-    const TENG_Crossing& f = set.Crossing(i);
-    if (!(f.dir == 2 || f.dir == -2) || f.cldl == -2) return false;
-    const TENG_Crossing& g = set.Crossing(i + 1);
-    return g.cldl != -2 && g.dir >= 3;
+    return i + 1 < set.crossings.count && TENG_StartsOverlapPair(set.Crossing(i), set.Crossing(i + 1));
 }
 int build_crossing_graph(TENG_SpathSet& set, double tol, double eps, double shortLen, double D);
 // One end of a crossing record: the record, its side (0 or 1), the spath of that side and the

@@ -21,9 +21,11 @@ inline double TENG_InSegment(TENG_PieceIndex p, double l) {
 }
 // The normalised place along the spath, in [0, 1). Inline: the graph and the labels
 // place every edge and crossing by it.
+inline double TENG_NormalisedPlace(int nsegs, const TENG_Position& p) {
+    return nsegs > 0 ? (p.seg + TENG_InSegment(p.piece, p.l)) / nsegs : 0.0;
+}
 inline double TENG_NormalisedPosition(const TENG_Geometry& g, int spath, const TENG_Position& p) {
-    const int n = g.Head(spath).nsegs;
-    return n > 0 ? (p.seg + TENG_InSegment(p.piece, p.l)) / n : 0.0;
+    return TENG_NormalisedPlace(g.Head(spath).nsegs, p);
 }
 
 // Inline as well: the output takes the point of every edge end it joins by them.
@@ -98,16 +100,18 @@ struct TENG_WorkAllocator {
 template <class T>
 using TENG_WorkVector = std::vector<T, TENG_WorkAllocator<T>>;
 
-// As TENG_WorkAllocator, but the entries a list is resized to are left unset instead of
-// zeroed: for lists that are filled before they are read.
-template <class T>
-struct TENG_WorkUnsetAllocator : TENG_WorkAllocator<T> {
-    TENG_WorkUnsetAllocator() noexcept = default;
+// An allocator as Base<T> is, but the entries a list makes room for (by resize, or by the
+// count given to its constructor) are left unset instead of zeroed: for lists that are
+// sized and then filled whole before they are read.
+template <class T, template <class> class Base>
+struct TENG_UnsetAllocator : Base<T> {
+    using Base<T>::Base;
+    TENG_UnsetAllocator() noexcept = default;
     template <class U>
-    TENG_WorkUnsetAllocator(const TENG_WorkUnsetAllocator<U>&) noexcept {}
+    TENG_UnsetAllocator(const Base<U>& o) noexcept : Base<T>(o) {}
     template <class U>
     struct rebind {
-        using other = TENG_WorkUnsetAllocator<U>;
+        using other = TENG_UnsetAllocator<U, Base>;
     };
     template <class U>
     void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
@@ -118,6 +122,9 @@ struct TENG_WorkUnsetAllocator : TENG_WorkAllocator<T> {
         ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
 };
+
+template <class T>
+using TENG_WorkUnsetAllocator = TENG_UnsetAllocator<T, TENG_WorkAllocator>;
 template <class T>
 using TENG_WorkUnsetVector = std::vector<T, TENG_WorkUnsetAllocator<T>>;
 
