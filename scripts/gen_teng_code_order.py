@@ -3,7 +3,7 @@
 out the simplify code. It runs the Release simplify benchmark under callgrind
 and lists the program's functions that run inside simplify_path and
 batch_simplify: first those of a small call of glyph outlines, then what small
-calls of a star and of rectangles add, then what inputs of a thousand add.
+calls of a star and of rectangles add, then what inputs of a thousand add, then what inputs of ten thousand add.
 Within a group the functions keep the order they have in the given program.
 Run from the repository root after a change that renames or adds simplify
 code: scripts/gen_teng_code_order.py build-rel/bench/teng_simplify_bench
@@ -19,6 +19,7 @@ GROUPS = [
     ("One small call of glyph outlines.", [("glyphs", 10)]),
     ("What small calls of other shapes add.", [("star", 10), ("rects", 10)]),
     ("What inputs of a thousand add.", [("glyphs", 1000), ("star", 1000), ("rects", 1000)]),
+    ("What inputs of ten thousand add.", [("star", 10000), ("glyphs", 10000), ("rects", 10000)]),
 ]
 # The benchmark's own functions are not the library's.
 SKIP = re.compile(r"^(main|\(below main\)|_ZN12_GLOBAL__N_14Ours.*)$")
