@@ -141,38 +141,6 @@ private:
     TENG_WorkVector<double> m_len;
 };
 
-// TENG_ArcForwardUpTo, with the lengths of straight segments from the table: the same sums of
-// the same lengths, in the same order.
-double ArcForwardUpTo(const TENG_Geometry& g, LineLengths& lines, int sp, const TENG_Position& a, const TENG_Position& b,
-                      double limit) {
-    const TENG_SpathHead& h = g.Head(sp);
-    const int n = h.nsegs;
-    if (n <= 0) return 0;
-    const double pa = TENG_InSegment(a.piece, a.l), pb = TENG_InSegment(b.piece, b.l);
-    const int sa = h.first_seg + a.seg;
-    if (a.seg == b.seg && pa <= pb) {
-        const TENG_Segment& s = g.Seg(sa);
-        if (s.part > 0) {
-            const double len = lines.Of(g, sa, s.part);
-            return std::max(0.0, (1 - a.l) * len - (1 - b.l) * len);
-        }
-        return std::max(0.0, TENG_SegmentLengthAfter(g, sa, a.piece, a.l) - TENG_SegmentLengthAfter(g, sa, b.piece, b.l));
-    }
-    double total;
-    {
-        const TENG_Segment& s = g.Seg(sa);
-        total = s.part > 0 ? (1 - a.l) * lines.Of(g, sa, s.part) : TENG_SegmentLengthAfter(g, sa, a.piece, a.l);
-    }
-    for (int k = (a.seg + 1) % n; k != b.seg && total <= limit; k = (k + 1) % n) {
-        const int sk = h.first_seg + k;
-        const TENG_Segment& s = g.Seg(sk);
-        total += s.part > 0 ? lines.Of(g, sk, s.part) : TENG_SegmentLength(g, sk);
-    }
-    if (total > limit) return total;
-    const int sb = h.first_seg + b.seg;
-    const TENG_Segment& s = g.Seg(sb);
-    return total + (s.part > 0 ? b.l * lines.Of(g, sb, s.part) : TENG_SegmentLengthBefore(g, sb, b.piece, b.l));
-}
 
 // The place on the straight strand nearest to p, walking from `from` forward or backward by at most
 // `reach`: its place, the arc length to it and its distance from p.
@@ -312,6 +280,7 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
     TENG_WorkVector<char> ways(static_cast<std::size_t>(nc), 0);
     std::vector<int> runX, runY, bandSegs[2];
     LineLengths lines;
+    auto lineLength = [&](int absSeg, int part) { return lines.Of(set, absSeg, part); };
     std::vector<TENG_Point> vx, vy;
 
     // A stretch where the strand X runs along band member `y` from (xa on X, ya on y) to (xb, yb).
@@ -400,11 +369,11 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
                     if (!canEnter[y] || arc >= best.arc) return;
                     const int Y = st[y].spath;
                     const TENG_Position& ya = enter[y];
-                    const double fwd = ArcForwardUpTo(set, lines, Y, ya, yb, reach);
+                    const double fwd = TENG_ArcForwardUpToWith(set, Y, ya, yb, reach, lineLength);
                     // The way back only counts where it is shorter: its walk stops beyond the way
                     // forward (a walk that stops gives more than its limit, and the sums along a
                     // walk only grow, so the shorter way and its length come out as they would).
-                    const double bwd = ArcForwardUpTo(set, lines, Y, yb, ya, std::min(reach, fwd));
+                    const double bwd = TENG_ArcForwardUpToWith(set, Y, yb, ya, std::min(reach, fwd), lineLength);
                     const double arcY = std::min(fwd, bwd);
                     if (arcY > reach) return;
                     const bool yForward = fwd <= bwd;
@@ -466,8 +435,8 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
                         if (e2.rec == e.rec) continue;
                         const TENG_Crossing c2 = crossing(e2.rec);
                         const TENG_Position px2 = PlaceOf(c2, e2.side);
-                        const double arc = forward ? ArcForwardUpTo(set, lines, X, px, px2, reach)
-                                                   : ArcForwardUpTo(set, lines, X, px2, px, reach);
+                        const double arc = forward ? TENG_ArcForwardUpToWith(set, X, px, px2, reach, lineLength)
+                                                   : TENG_ArcForwardUpToWith(set, X, px2, px, reach, lineLength);
                         if (arc > reach || arc >= best.arc) break;
                         if (!IsSingle(c2)) continue;
                         // Close crossings are one meeting already: the graph unites their nodes.

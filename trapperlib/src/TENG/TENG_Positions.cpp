@@ -347,16 +347,8 @@ void edge_bounds(int edge, TENG_SpathSet& set, TENG_Box& out, int hull) {
 
 double TENG_ArcForwardUpTo(const TENG_Geometry& g, int sp, const TENG_Position& a, const TENG_Position& b,
                            double limit) {
-    const TENG_SpathHead& h = g.Head(sp);
-    const int n = h.nsegs;
-    if (n <= 0) return 0;
-    const double pa = TENG_InSegment(a.piece, a.l), pb = TENG_InSegment(b.piece, b.l);
-    if (a.seg == b.seg && pa <= pb) return ForwardWithin(g, h.first_seg + a.seg, a, b);
-    double total = LengthAfter(g, h.first_seg + a.seg, a.piece, a.l);
-    for (int k = (a.seg + 1) % n; k != b.seg && total <= limit; k = (k + 1) % n)
-        total += LengthOf(g, h.first_seg + k);
-    if (total > limit) return total;
-    return total + LengthBefore(g, h.first_seg + b.seg, b.piece, b.l);
+    return TENG_ArcForwardUpToWith(g, sp, a, b, limit,
+                                   [&g](int, int part) { return line_length(g.Line(part)); });
 }
 
 namespace {
@@ -374,35 +366,14 @@ struct EndLineLengths {
         return len[i];
     }
 };
-
-// TENG_ArcForwardUpTo with the lengths of straight end segments from `ends`: the same sums of
-// the same lengths, in the same order.
-double ArcForwardUpToUsing(const TENG_Geometry& g, int sp, const TENG_Position& a, const TENG_Position& b, double limit,
-                           EndLineLengths& ends) {
-    const TENG_SpathHead& h = g.Head(sp);
-    const int n = h.nsegs;
-    if (n <= 0) return 0;
-    const double pa = TENG_InSegment(a.piece, a.l), pb = TENG_InSegment(b.piece, b.l);
-    const int sa = h.first_seg + a.seg;
-    const TENG_Segment& segA = g.Seg(sa);
-    if (a.seg == b.seg && pa <= pb) {
-        if (segA.part > 0) {
-            const double len = ends.Of(g, sa, segA.part);
-            return std::max(0.0, (1 - a.l) * len - (1 - b.l) * len);
-        }
-        return std::max(0.0, LengthAfter(g, sa, a.piece, a.l) - LengthAfter(g, sa, b.piece, b.l));
-    }
-    double total = segA.part > 0 ? (1 - a.l) * ends.Of(g, sa, segA.part) : LengthAfter(g, sa, a.piece, a.l);
-    for (int k = (a.seg + 1) % n; k != b.seg && total <= limit; k = (k + 1) % n)
-        total += LengthOf(g, h.first_seg + k);
-    if (total > limit) return total;
-    const int sb = h.first_seg + b.seg;
-    const TENG_Segment& segB = g.Seg(sb);
-    return total + (segB.part > 0 ? b.l * ends.Of(g, sb, segB.part) : LengthBefore(g, sb, b.piece, b.l));
-}
 }  // namespace
 
 bool TENG_WithinArc(const TENG_Geometry& g, int sp, const TENG_Position& a, const TENG_Position& b, double D) {
+    // The two walks share the lengths of the segments a and b lie in; those between are measured.
+    const int first = g.Head(sp).first_seg, endA = first + a.seg, endB = first + b.seg;
     EndLineLengths ends;
-    return ArcForwardUpToUsing(g, sp, a, b, D, ends) <= D || ArcForwardUpToUsing(g, sp, b, a, D, ends) <= D;
+    auto lineLength = [&](int absSeg, int part) {
+        return absSeg == endA || absSeg == endB ? ends.Of(g, absSeg, part) : line_length(g.Line(part));
+    };
+    return TENG_ArcForwardUpToWith(g, sp, a, b, D, lineLength) <= D || TENG_ArcForwardUpToWith(g, sp, b, a, D, lineLength) <= D;
 }
