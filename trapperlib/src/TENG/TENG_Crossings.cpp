@@ -1282,6 +1282,60 @@ inline void StretchAcross(const TENG_LinePart& l, double cx, double cy, double b
     hi = std::max(sa, sb) + h;
 }
 
+// StretchAcross's interval (lo, hi) for the cells that sort their entries, which
+// need not the parameters: the cell's middle (cx, cy), its box corners and the unit
+// direction come packed, x below y. Both sides are clipped at once, by the same
+// operations in the same order, so that the interval is the same to the bit. A
+// segment that runs along an axis or nearly so (a step of 1e-150 or less) takes
+// StretchAcross.
+struct StretchAcrossCell {
+    double cx, cy, bx0, by0, bx1, by1, nx, ny, h;
+#if defined(__SSE2__)
+    __m128d c, b0, b1, n;
+    StretchAcrossCell(double cx_, double cy_, double bx0_, double by0_, double bx1_, double by1_, double nx_, double ny_,
+                      double h_)
+        : cx(cx_), cy(cy_), bx0(bx0_), by0(by0_), bx1(bx1_), by1(by1_), nx(nx_), ny(ny_), h(h_),
+          c(_mm_set_pd(cy_, cx_)), b0(_mm_set_pd(by0_, bx0_)), b1(_mm_set_pd(by1_, bx1_)), n(_mm_set_pd(ny_, nx_)) {}
+    void operator()(const TENG_LinePart& l, double& lo, double& hi) const {
+        const __m128d a = _mm_loadu_pd(&l.x0);
+        const __m128d p = _mm_sub_pd(a, c), d = _mm_sub_pd(_mm_loadu_pd(&l.x1), a);
+        const __m128d size = _mm_andnot_pd(_mm_set1_pd(-0.0), d);
+        if (_mm_movemask_pd(_mm_cmpgt_pd(size, _mm_set1_pd(1e-150))) != 3) [[unlikely]] {
+            double t0, t1;
+            StretchAcross(l, cx, cy, bx0, by0, bx1, by1, nx, ny, h, lo, hi, t0, t1);
+            return;
+        }
+        const __m128d inv = _mm_div_pd(_mm_set1_pd(1.0), d);
+        const __m128d ta = _mm_mul_pd(_mm_sub_pd(b0, p), inv), tb = _mm_mul_pd(_mm_sub_pd(b1, p), inv);
+        // Ordered as the swap orders them: (ta > tb) ? (tb, ta) : (ta, tb).
+        const __m128d tlo = _mm_min_pd(tb, ta), thi = _mm_max_pd(ta, tb);
+        double t0 = 0, t1 = 1;
+        t0 = std::max(t0, _mm_cvtsd_f64(tlo));
+        t1 = std::min(t1, _mm_cvtsd_f64(thi));
+        t0 = std::max(t0, _mm_cvtsd_f64(_mm_unpackhi_pd(tlo, tlo)));
+        t1 = std::min(t1, _mm_cvtsd_f64(_mm_unpackhi_pd(thi, thi)));
+        if (!(t0 <= t1)) {
+            lo = std::numeric_limits<float>::max();
+            hi = -lo;
+            return;
+        }
+        // (nx px + ny py, nx dx + ny dy).
+        const __m128d np = _mm_mul_pd(n, p), nd = _mm_mul_pd(n, d);
+        const __m128d s = _mm_add_pd(_mm_unpacklo_pd(np, nd), _mm_unpackhi_pd(np, nd));
+        const __m128d s0 = _mm_unpacklo_pd(s, s), sd = _mm_unpackhi_pd(s, s);
+        const __m128d sab = _mm_add_pd(s0, _mm_mul_pd(_mm_set_pd(t1, t0), sd));
+        const double sa = _mm_cvtsd_f64(sab), sb = _mm_cvtsd_f64(_mm_unpackhi_pd(sab, sab));
+        lo = std::min(sa, sb) - h;
+        hi = std::max(sa, sb) + h;
+    }
+#else
+    void operator()(const TENG_LinePart& l, double& lo, double& hi) const {
+        double t0, t1;
+        StretchAcross(l, cx, cy, bx0, by0, bx1, by1, nx, ny, h, lo, hi, t0, t1);
+    }
+#endif
+};
+
 // The doubled-angle direction vector of segment a: NaN for a curve, zero for a
 // straight segment of no length.
 inline CellWay DoubledWay(const TENG_Geometry& g, int a) {
@@ -1829,12 +1883,13 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
         Stretch* const st = stretches.data();
         const Entry* const in = entries.data() + from;
         float lmin = inf, lmax = -inf;
+        const StretchAcrossCell across(cx, cy, bx0, by0, bx1, by1, dir.u, dir.v, h);
         for (std::size_t i = 0; i < m; ++i) {
             const std::int32_t seg = ~in[i].seg;
             std::uint32_t k;
             std::memcpy(&k, &in[i].reach, sizeof k);
-            double lo, hi, t0, t1;
-            StretchAcross(g.Line(g.Seg(seg).part), cx, cy, bx0, by0, bx1, by1, dir.u, dir.v, h, lo, hi, t0, t1);
+            double lo, hi;
+            across(g.Line(g.Seg(seg).part), lo, hi);
             if (hi - lo > wideFrom) {
                 pairEveryTwo(cell, from, to);
                 return;
