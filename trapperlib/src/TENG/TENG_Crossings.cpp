@@ -1372,6 +1372,21 @@ inline Grid MakeGrid(const TENG_Box& all, double c, double target) {
 inline float FloatBelow(double x) { return static_cast<float>(x - 1e-6 * std::fabs(x)); }
 inline float FloatAbove(double x) { return static_cast<float>(x + 1e-6 * std::fabs(x)); }
 
+// FloatBelow(lo) and FloatAbove(hi) at once: lo less 1e-6 |lo| is lo plus -1e-6 |lo|,
+// to the bit.
+inline void FloatsAround(double lo, double hi, float& below, float& above) {
+#if defined(__SSE2__)
+    const __m128d v = _mm_set_pd(hi, lo);
+    const __m128d moved = _mm_add_pd(v, _mm_mul_pd(_mm_set_pd(1e-6, -1e-6), _mm_andnot_pd(_mm_set1_pd(-0.0), v)));
+    const __m128 f = _mm_cvtpd_ps(moved);
+    below = _mm_cvtss_f32(f);
+    above = _mm_cvtss_f32(_mm_shuffle_ps(f, f, 1));
+#else
+    below = FloatBelow(lo);
+    above = FloatAbove(hi);
+#endif
+}
+
 // The bits of a float made to order as an unsigned integer as the float does:
 // negative floats order backwards as integers, so all their bits flip.
 inline std::uint32_t OrderedBits(float f) {
@@ -1417,8 +1432,10 @@ inline const std::uint64_t* SortKeys(const Stretch* stretches, std::size_t m, fl
     std::fill(c, c + m + 1, 0u);
     std::uint32_t* const bucketOf = c + m + 1;
     for (std::size_t i = 0; i < m; ++i) {
+        // f is at least zero (lmin is the least start), so the signed conversion serves.
         const double f = (static_cast<double>(stretches[i].lo) - lmin) * scale;
-        const std::uint32_t b = static_cast<std::uint32_t>(std::min(static_cast<std::size_t>(f), m - 1));
+        const std::uint32_t b =
+            static_cast<std::uint32_t>(std::min(static_cast<std::size_t>(static_cast<std::int64_t>(f)), m - 1));
         bucketOf[i] = b;
         ++c[b + 1];
     }
@@ -1894,10 +1911,11 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
                 pairEveryTwo(cell, from, to);
                 return;
             }
-            const float flo = FloatBelow(lo);
+            float flo, fhi;
+            FloatsAround(lo, hi, flo, fhi);
             lmin = std::min(lmin, flo);
             lmax = std::max(lmax, flo);
-            st[i] = {flo, FloatAbove(hi), seg, k};
+            st[i] = {flo, fhi, seg, k};
         }
         listEnd[cell] = 0;
         const std::uint64_t* const sorted = SortKeys(st, m, lmin, lmax, keys, spread, bucketCount);
