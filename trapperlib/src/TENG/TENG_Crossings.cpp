@@ -2109,6 +2109,8 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
     mark.assign(static_cast<std::size_t>(nsegs), -1);
     const std::size_t limit = static_cast<std::size_t>(std::max(TENG_Engine().crossingPairLimit, 2));
     TENG_PoolVector<int> partners;
+    // Its size, kept apart from it, so that the walk of a segment need not look.
+    std::size_t partnerRoom = 0;
     try {
         for (int a = 0; a < nsegs; ++a) {
             if (!inSet(a)) continue;
@@ -2122,9 +2124,12 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
             // keep their marks.
             mark[static_cast<std::size_t>(a)] = kWalked;
             std::size_t met = 0;
-            for (std::uint32_t k = walkAt[static_cast<std::size_t>(a)]; k < walkAt[static_cast<std::size_t>(a) + 1]; ++k) {
-                if (met + largest > partners.size())
+            const std::uint32_t walkEnd = walkAt[static_cast<std::size_t>(a) + 1];
+            for (std::uint32_t k = walkAt[static_cast<std::size_t>(a)]; k < walkEnd; ++k) {
+                if (met + largest > partnerRoom) {
                     partners.resize(std::max<std::size_t>(met + largest, 2 * partners.size()));
+                    partnerRoom = partners.size();
+                }
                 int* out = partners.data();
                 const std::size_t place = static_cast<std::size_t>(walk[k]);
                 const Entry* self = entries.data() + place;
@@ -2179,7 +2184,7 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
                     met += static_cast<std::size_t>(m < a);
                     mark[static_cast<std::size_t>(b)] = std::max(m, a);
                 }
-                scanned += static_cast<std::size_t>((q - self) + (self - r) - 2);
+                scanned += static_cast<std::size_t>((q - r) - 2);
             }
             // All meetings counted, in windowed cells too: beyond the budget the sweep
             // takes over.
