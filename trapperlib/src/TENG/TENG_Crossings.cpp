@@ -1588,18 +1588,23 @@ bool BuildGrid(const TENG_Geometry& g, double reach, InSet&& inSet, std::uint32_
         // places while the cells are walked.
         std::uint32_t* const counts = start.data() + 1;
         CellWay* const ways = way.data();
+        // So are the walks' starts, and the values the loop reads, in locals of its own
+        // (the growing walk would make it load them again through the captures).
+        std::uint32_t* const walkStart = walkAt.data();
+        const double half = h;
+        const std::size_t mostEntries = most;
         for (int a = 0; a < nsegs; ++a) {
-            walkAt[static_cast<std::size_t>(a)] = static_cast<std::uint32_t>(walk.size());
+            walkStart[static_cast<std::size_t>(a)] = static_cast<std::uint32_t>(walk.size());
             if (!inSet(a)) continue;
             const CellWay wa = DoubledWay(g, a);
-            WalkSegment(g, a, on, h, [&walk, counts, ways, wa](int cell) {
+            WalkSegment(g, a, on, half, [&walk, counts, ways, wa](int cell) {
                 ++counts[cell];
                 walk.push_back(cell);
                 CellWay& w = ways[cell];
                 w.u += wa.u;
                 w.v += wa.v;
             });
-            if (walk.size() > most) return false;
+            if (walk.size() > mostEntries) return false;
         }
         return true;
     };
