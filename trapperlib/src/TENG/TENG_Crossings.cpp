@@ -1283,19 +1283,26 @@ inline void StretchAcross(const TENG_LinePart& l, double cx, double cy, double b
 }
 
 // StretchAcross's interval (lo, hi) for the cells that sort their entries, which
-// need not the parameters: the cell's middle (cx, cy), its box corners and the unit
-// direction come packed, x below y. Both sides are clipped at once, by the same
-// operations in the same order, so that the interval is the same to the bit. A
-// segment that runs along an axis or nearly so (a step of 1e-150 or less) takes
-// StretchAcross.
+// need no parameters along the segment: the cell's middle (cx, cy), its box
+// corners and the unit direction come packed, x below y. Both sides are clipped at
+// once, by the same operations in the same order, so that the interval is the same
+// to the bit. A segment that runs along an axis or nearly so (a step of 1e-150 or
+// less) takes StretchAcross.
 struct StretchAcrossCell {
     double cx, cy, bx0, by0, bx1, by1, nx, ny, h;
 #if defined(__SSE2__)
     __m128d c, b0, b1, n;
+#endif
     StretchAcrossCell(double cx_, double cy_, double bx0_, double by0_, double bx1_, double by1_, double nx_, double ny_,
                       double h_)
-        : cx(cx_), cy(cy_), bx0(bx0_), by0(by0_), bx1(bx1_), by1(by1_), nx(nx_), ny(ny_), h(h_),
-          c(_mm_set_pd(cy_, cx_)), b0(_mm_set_pd(by0_, bx0_)), b1(_mm_set_pd(by1_, bx1_)), n(_mm_set_pd(ny_, nx_)) {}
+        : cx(cx_), cy(cy_), bx0(bx0_), by0(by0_), bx1(bx1_), by1(by1_), nx(nx_), ny(ny_), h(h_)
+#if defined(__SSE2__)
+          ,
+          c(_mm_set_pd(cy_, cx_)), b0(_mm_set_pd(by0_, bx0_)), b1(_mm_set_pd(by1_, bx1_)), n(_mm_set_pd(ny_, nx_))
+#endif
+    {
+    }
+#if defined(__SSE2__)
     void operator()(const TENG_LinePart& l, double& lo, double& hi) const {
         const __m128d a = _mm_loadu_pd(&l.x0);
         const __m128d p = _mm_sub_pd(a, c), d = _mm_sub_pd(_mm_loadu_pd(&l.x1), a);
