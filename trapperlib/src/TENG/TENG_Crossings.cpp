@@ -132,6 +132,25 @@ TENG_SIMPLIFY_CODE void TestPair(TENG_Geometry& set, int sa, int ka, int sb, int
     WatchOverlaps(records, before);
 }
 
+// TestLinePair where the first segment of the pair (the earlier spath's, or the
+// first given of one spath) has its values made already: the grid's visits test
+// one segment against many.
+[[gnu::always_inline]] inline TENG_SIMPLIFY_CODE void TestFirstLinePair(TENG_Geometry& set, const TENG_FirstLine& first,
+                                                                        int sa, int ka, int sb, int kb, int pb,
+                                                                        const TENG_IsectTol& tol) {
+    TENG_GVec& records = set.crossings;
+    const int before = records.count;
+    const int room = records.Allocated() - before;
+    int n = 0;
+    if (room < 4 || !intersect_first_line(first, set.Line(pb), TENG_PartIds{{sa, sb}, {ka, kb}}, n,
+                                          records.Data<TENG_Crossing>() + before, room)) {
+        TestPair(set, sa, ka, sb, kb, tol);
+        return;
+    }
+    records.count = before + n;
+    WatchOverlaps(records, before);
+}
+
 // Groups the nodes [from, to) level by level, fan-out f, until one root; returns it.
 TENG_SIMPLIFY_CODE int GroupLevels(TENG_PoolVector<BoxNode>& nodes, int from, int to, int fanout) {
     while (to - from > 1) {
@@ -2623,6 +2642,9 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
                     const TENG_Segment& A = set.Seg(a);
                     const int sa = segSpath[static_cast<std::size_t>(a)], ka = segIndex[static_cast<std::size_t>(a)];
                     const ApartFrom fromA(A.part > 0 ? set.Line(A.part) : TENG_LinePart{}, apartFrom);
+                    // A's values as the first of its straight pairs, made at the first of them.
+                    TENG_FirstLine firstA;
+                    bool firstMade = false;
                     for (std::size_t i = 0; i < count; ++i) {
                         // A segment and the next of its spath, both straight, that run
                         // apart from their common end give no record: the first test
@@ -2647,7 +2669,16 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
                         // one spath comes in its order along it): test_segment_pair goes
                         // straight to the lines' test, here without the calls.
                         if (lines && (sa != sb || !(kb - ka == 1 || (ka == 0 && kb == set.Head(sa).nsegs - 1)))) {
-                            TestLinePair(set, sa, ka, A.part, sb, kb, B.part, w.tol);
+                            // A comes first unless its spath is the later (as TestLinePair orders them).
+                            if (sa <= sb) {
+                                if (!firstMade) {
+                                    first_line(set.Line(A.part), w.tol, firstA);
+                                    firstMade = true;
+                                }
+                                TestFirstLinePair(set, firstA, sa, ka, sb, kb, B.part, w.tol);
+                            } else {
+                                TestLinePair(set, sa, ka, A.part, sb, kb, B.part, w.tol);
+                            }
                             if (++tested % 4096 == 0) TENG_PollCancel();
                             continue;
                         }
