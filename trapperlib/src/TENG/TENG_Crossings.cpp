@@ -2567,7 +2567,12 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
                     line_part_box(set.Line(sg.part), b);
                 else
                     b = SegmentBox(set, abs, 0);
-                extent = std::max({extent, std::fabs(b.xmin), std::fabs(b.xmax), std::fabs(b.ymin), std::fabs(b.ymax)});
+                // The segment's largest first, then the largest so far: one step a
+                // segment waits on the one before, not four. Either way it is the
+                // largest of the values that are no NaN (all at least 0), in any order.
+                const double largest =
+                    std::max({0.0, std::fabs(b.xmin), std::fabs(b.xmax), std::fabs(b.ymin), std::fabs(b.ymax)});
+                extent = std::max(extent, largest);
             }
         }
         // Pairs that give records lie within D of each other; the rest of the reach covers rounding.
