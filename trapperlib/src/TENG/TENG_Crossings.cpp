@@ -132,6 +132,25 @@ TENG_SIMPLIFY_CODE void TestPair(TENG_Geometry& set, int sa, int ka, int sb, int
     WatchOverlaps(records, before);
 }
 
+// TestLinePair where the first segment of the pair (the earlier spath's, or the
+// first given of one spath) has its values made already: the grid's visits test
+// one segment against many.
+[[gnu::always_inline]] inline TENG_SIMPLIFY_CODE void TestFirstLinePair(TENG_Geometry& set, const TENG_FirstLine& first,
+                                                                        int sa, int ka, int sb, int kb, int pb,
+                                                                        const TENG_IsectTol& tol) {
+    TENG_GVec& records = set.crossings;
+    const int before = records.count;
+    const int room = records.Allocated() - before;
+    int n = 0;
+    if (room < 4 || !intersect_first_line(first, set.Line(pb), TENG_PartIds{{sa, sb}, {ka, kb}}, n,
+                                          records.Data<TENG_Crossing>() + before, room)) {
+        TestPair(set, sa, ka, sb, kb, tol);
+        return;
+    }
+    records.count = before + n;
+    WatchOverlaps(records, before);
+}
+
 // Groups the nodes [from, to) level by level, fan-out f, until one root; returns it.
 TENG_SIMPLIFY_CODE int GroupLevels(TENG_PoolVector<BoxNode>& nodes, int from, int to, int fanout) {
     while (to - from > 1) {
@@ -2364,12 +2383,12 @@ TENG_SIMPLIFY_CODE int direction_sector(const TENG_Point* v, int count, double D
     return 1;
 }
 
-TENG_SIMPLIFY_CODE int adjacent_lines_diverge(const TENG_LinePart& l1, const TENG_LinePart& l2, int whichEnd, double D) {
-    // whichEnd 1: l1's end is l2's start; 0: l1's start is l2's end.
-    const TENG_Point a = TENG_LineStart(l1), b = TENG_LineEnd(l1);
-    const double len2 = TENG_Len2(b - a);
-    const TENG_Point far = whichEnd ? TENG_LineEnd(l2) : TENG_LineStart(l2);
-    const double cross = TENG_Cross(far - a, b - a);
+namespace {
+// adjacent_lines_diverge given l1's start a, its run ab = b - a and ab's squared
+// length, and the far end of l2: the crossing detection has them at hand.
+[[gnu::always_inline]] inline TENG_SIMPLIFY_CODE int LinesDivergeFrom(TENG_Point a, TENG_Point ab, double len2,
+                                                                      TENG_Point far, double D) {
+    const double cross = TENG_Cross(far - a, ab);
     // Clear cases, the squares apart by far more than rounding, are decided
     // without the root and the division (every pair of consecutive segments
     // of a set comes here); the rest, and sizes near the ends of the range,
@@ -2383,6 +2402,15 @@ TENG_SIMPLIFY_CODE int adjacent_lines_diverge(const TENG_LinePart& l1, const TEN
     if (len < D) return 0;
     const double dist = std::fabs(cross) / len;
     return dist >= D ? 1 : 0;
+}
+}  // namespace
+
+TENG_SIMPLIFY_CODE int adjacent_lines_diverge(const TENG_LinePart& l1, const TENG_LinePart& l2, int whichEnd, double D) {
+    // whichEnd 1: l1's end is l2's start; 0: l1's start is l2's end.
+    const TENG_Point a = TENG_LineStart(l1), b = TENG_LineEnd(l1);
+    const TENG_Point ab = b - a;
+    const TENG_Point far = whichEnd ? TENG_LineEnd(l2) : TENG_LineStart(l2);
+    return LinesDivergeFrom(a, ab, TENG_Len2(ab), far, D);
 }
 
 TENG_SIMPLIFY_CODE int adjacent_line_cubic_diverge(const TENG_LinePart& line, const TENG_CubicPart& c, int whichEnd, double D) {
@@ -2519,13 +2547,22 @@ TENG_SIMPLIFY_CODE int test_segment_pair(int sa, int ka, int sb, int kb, TENG_Ge
 namespace {
 // True when absolute segments a and a + 1 are consecutive straight segments of one
 // spath (not its two segments only, which share both ends) that run apart from
-// their common end: test_segment_pair gives them no record.
-TENG_SIMPLIFY_CODE bool ConsecutiveLinesDiverge(const TENG_Geometry& set, const TENG_PoolVector<int>& segSpath,
-                                                const TENG_PoolVector<int>& segIndex, int a, const TENG_IsectTol& tol) {
+// their common end: test_segment_pair gives them no record. What NeighbourLinesDiverge
+// finds, with the sums of a's line that fromA made (the same values
+// adjacent_lines_diverge works out from it), without the call.
+[[gnu::always_inline]] inline TENG_SIMPLIFY_CODE bool ConsecutiveLinesDiverge(
+    const TENG_Geometry& set, const TENG_PoolVector<int>& segSpath, const TENG_PoolVector<int>& segIndex, int a,
+    const ApartFrom& fromA, const TENG_IsectTol& tol) {
     const std::size_t i = static_cast<std::size_t>(a);
     const int s = segSpath[i];
     if (s < 0 || segSpath[i + 1] != s || segIndex[i + 1] != segIndex[i] + 1) return false;
-    return NeighbourLinesDiverge(set, set.Head(s).nsegs, segIndex[i], segIndex[i + 1], set.Seg(a), set.Seg(a + 1), tol);
+    // Neighbours kb = ka + 1; wrapped round as well for a spath of two segments only.
+    if (segIndex[i] == 0 && set.Head(s).nsegs == 2) return false;
+    const TENG_Segment& A = set.Seg(a);
+    const TENG_Segment& B = set.Seg(a + 1);
+    if (A.part <= 0 || B.part <= 0) return false;
+    return LinesDivergeFrom({fromA.x0, fromA.y0}, {fromA.dx, fromA.dy}, fromA.l2, TENG_LineEnd(set.Line(B.part)),
+                            tol.opposite_side * tol.scale) != 0;
 }
 
 TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double eps, double sst, double ost, int clipFlag,
@@ -2620,7 +2657,12 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
                     line_part_box(set.Line(sg.part), b);
                 else
                     b = SegmentBox(set, abs, 0);
-                extent = std::max({extent, std::fabs(b.xmin), std::fabs(b.xmax), std::fabs(b.ymin), std::fabs(b.ymax)});
+                // The segment's largest first, then the largest so far: one step a
+                // segment waits on the one before, not four. Either way it is the
+                // largest of the values that are no NaN (all at least 0), in any order.
+                const double largest =
+                    std::max({0.0, std::fabs(b.xmin), std::fabs(b.xmax), std::fabs(b.ymin), std::fabs(b.ymax)});
+                extent = std::max(extent, largest);
             }
         }
         // Pairs that give records lie within D of each other; the rest of the reach covers rounding.
@@ -2713,12 +2755,15 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
                     const TENG_Segment& A = set.Seg(a);
                     const int sa = segSpath[static_cast<std::size_t>(a)], ka = segIndex[static_cast<std::size_t>(a)];
                     const ApartFrom fromA(A.part > 0 ? set.Line(A.part) : TENG_LinePart{}, apartFrom);
+                    // A's values as the first of its straight pairs, made at the first of them.
+                    TENG_FirstLine firstA;
+                    bool firstMade = false;
                     for (std::size_t i = 0; i < count; ++i) {
                         // A segment and the next of its spath, both straight, that run
                         // apart from their common end give no record: the first test
                         // test_segment_pair makes, here without the call.
                         const int b = partners[i];
-                        if (b == a + 1 && ConsecutiveLinesDiverge(set, segSpath, segIndex, a, w.tol)) {
+                        if (b == a + 1 && ConsecutiveLinesDiverge(set, segSpath, segIndex, a, fromA, w.tol)) {
                             if (++tested % 4096 == 0) TENG_PollCancel();
                             continue;
                         }
@@ -2737,7 +2782,16 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
                         // one spath comes in its order along it): test_segment_pair goes
                         // straight to the lines' test, here without the calls.
                         if (lines && (sa != sb || !(kb - ka == 1 || (ka == 0 && kb == set.Head(sa).nsegs - 1)))) {
-                            TestLinePair(set, sa, ka, A.part, sb, kb, B.part, w.tol);
+                            // A comes first unless its spath is the later (as TestLinePair orders them).
+                            if (sa <= sb) {
+                                if (!firstMade) {
+                                    first_line(set.Line(A.part), w.tol, firstA);
+                                    firstMade = true;
+                                }
+                                TestFirstLinePair(set, firstA, sa, ka, sb, kb, B.part, w.tol);
+                            } else {
+                                TestLinePair(set, sa, ka, A.part, sb, kb, B.part, w.tol);
+                            }
                             if (++tested % 4096 == 0) TENG_PollCancel();
                             continue;
                         }

@@ -46,22 +46,42 @@ inline void WriteSingle(TENG_Crossing& r, const TENG_PartIds& ids, const SingleC
 // The core of intersect_segments. With overlapReplacesSingle, a single crossing
 // of a pair that also overlaps is not written at all (intersect_lines keeps only
 // the overlap); without, it is written ahead of the overlap's records.
+// The first segment's values (tolerances absolute), the same for all its partners.
+TENG_SIMPLIFY_CODE inline __attribute__((always_inline)) void MakeFirst(TENG_Point P, TENG_Point Q, double scale,
+                                                                      double tS, double tO, double m, double e,
+                                                                      TENG_FirstLine& f) {
+    f.P = P;
+    f.Q = Q;
+    f.A = Q - P;
+    f.lenA = std::sqrt(TENG_Len2(f.A));
+    f.usable = f.lenA >= e && f.lenA > 0;
+    f.uA = f.usable ? (1.0 / f.lenA) * f.A : TENG_Point{0, 0};
+    f.scale = scale;
+    f.tS = tS;
+    f.tO = tO;
+    f.m = m;
+    f.e = e;
+}
+
 template <bool overlapReplacesSingle>
-TENG_SIMPLIFY_CODE inline __attribute__((always_inline)) int SegmentsMeet(TENG_Point P, TENG_Point Q, TENG_Point R,
+TENG_SIMPLIFY_CODE inline __attribute__((always_inline)) int SegmentsMeet(const TENG_FirstLine& f, TENG_Point R,
                                                                         TENG_Point S, int& count,
                                                                         TENG_Crossing* records, int capacity,
-                                                                        double scale, double tS, double tO, double m,
-                                                                        double e, const TENG_PartIds& ids) {
-    const TENG_Point A = Q - P, B = S - R;
-    const double lenA = std::sqrt(TENG_Len2(A)), lenB = std::sqrt(TENG_Len2(B));
-    if (!(lenA >= e) || !(lenB >= e) || lenA <= 0 || lenB <= 0) return 1;
-    const TENG_Point uA = (1.0 / lenA) * A;
+                                                                        const TENG_PartIds& ids) {
+    const TENG_Point P = f.P, Q = f.Q, A = f.A, uA = f.uA;
+    const double lenA = f.lenA, scale = f.scale, tS = f.tS, tO = f.tO, m = f.m, e = f.e;
+    if (!f.usable) return 1;
     double hR = TENG_Dot(R - P, uA), hS = TENG_Dot(S - P, uA);
     if ((hR < -100 * e && hS < -100 * e) || (hR > lenA + 100 * e && hS > lenA + 100 * e)) return 1;
     const double t = hS >= hR ? tS : tO;
     auto d = [&](TENG_Point X) { return TENG_Cross(X - P, uA); };
     const double dR = d(R), dS = d(S);
     if ((dR > t && dS > t) || (dR < -t && dS < -t)) return 1;
+    // B's length is tested here, after the tests that turn most pairs away without
+    // it: every test above returns without a record, as the short B would.
+    const TENG_Point B = S - R;
+    const double lenB = std::sqrt(TENG_Len2(B));
+    if (!(lenB >= e) || lenB <= 0) return 1;
 
     // Single crossing.
     bool pending = false;
@@ -156,7 +176,9 @@ TENG_SIMPLIFY_CODE inline __attribute__((always_inline)) int SegmentsMeet(TENG_P
 TENG_SIMPLIFY_CODE int intersect_segments(TENG_Point P, TENG_Point Q, TENG_Point R, TENG_Point S, int& count,
                                           TENG_Crossing* records, int capacity, double scale, double tS, double tO,
                                           double m, double e) {
-    return SegmentsMeet<false>(P, Q, R, S, count, records, capacity, scale, tS, tO, m, e, TENG_PartIds{});
+    TENG_FirstLine f;
+    MakeFirst(P, Q, scale, tS, tO, m, e, f);
+    return SegmentsMeet<false>(f, R, S, count, records, capacity, TENG_PartIds{});
 }
 
 namespace {
@@ -212,24 +234,59 @@ int cubics_may_meet(const TENG_CurvePiece& x, const TENG_CurvePiece& y, double d
 }
 
 namespace {
+// The first segment's reach and box widened by it.
+TENG_SIMPLIFY_CODE inline __attribute__((always_inline)) void FirstBox(const TENG_LinePart& a, const TENG_IsectTol& tol,
+                                                                     TENG_FirstLine& f) {
+    f.D = tol.scale * std::max(tol.same_side, tol.opposite_side);
+    TENG_Box ba;
+    line_part_box(a, ba);
+    f.xminD = ba.xmin - f.D;
+    f.xmaxD = ba.xmax + f.D;
+    f.yminD = ba.ymin - f.D;
+    f.ymaxD = ba.ymax + f.D;
+}
+
+TENG_SIMPLIFY_CODE inline __attribute__((always_inline)) void FirstLine(const TENG_LinePart& a, const TENG_IsectTol& tol,
+                                                                      TENG_FirstLine& f) {
+    MakeFirst(TENG_LineStart(a), TENG_LineEnd(a), tol.scale, tol.same_side * tol.scale, tol.opposite_side * tol.scale,
+              tol.min_overlap * tol.scale, tol.eps, f);
+}
+
+// The boxes of the two segments, each widened by the reach, meet.
+TENG_SIMPLIFY_CODE inline __attribute__((always_inline)) bool BoxesNear(const TENG_FirstLine& a, const TENG_LinePart& b) {
+    const double D = a.D;
+    TENG_Box bb;
+    line_part_box(b, bb);
+    return !(a.xminD > bb.xmax + D || bb.xmin - D > a.xmaxD || a.yminD > bb.ymax + D || bb.ymin - D > a.ymaxD);
+}
+
+// A single test: the first segment's values are made only for boxes that meet.
 TENG_SIMPLIFY_CODE inline __attribute__((always_inline)) int LinesMeet(const TENG_LinePart& a, const TENG_LinePart& b,
                                                                      const TENG_PartIds& ids, int& count,
                                                                      TENG_Crossing* records, int capacity,
                                                                      const TENG_IsectTol& tol) {
     count = 0;
-    const double D = tol.scale * std::max(tol.same_side, tol.opposite_side);
-    TENG_Box ba, bb;
-    line_part_box(a, ba);
-    line_part_box(b, bb);
-    if (ba.xmin - D > bb.xmax + D || bb.xmin - D > ba.xmax + D || ba.ymin - D > bb.ymax + D ||
-        bb.ymin - D > ba.ymax + D)
-        return 1;
+    TENG_FirstLine f;
+    FirstBox(a, tol, f);
+    if (!BoxesNear(f, b)) return 1;
+    FirstLine(a, tol, f);
     // A crossing and an overlap of the same pair: the overlap stands.
-    return SegmentsMeet<true>(TENG_LineStart(a), TENG_LineEnd(a), TENG_LineStart(b), TENG_LineEnd(b), count, records,
-                              capacity, tol.scale, tol.same_side * tol.scale, tol.opposite_side * tol.scale,
-                              tol.min_overlap * tol.scale, tol.eps, ids);
+    return SegmentsMeet<true>(f, TENG_LineStart(b), TENG_LineEnd(b), count, records, capacity, ids);
 }
 }  // namespace
+
+TENG_SIMPLIFY_CODE void first_line(const TENG_LinePart& a, const TENG_IsectTol& tol, TENG_FirstLine& f) {
+    FirstBox(a, tol, f);
+    FirstLine(a, tol, f);
+}
+
+TENG_SIMPLIFY_CODE int intersect_first_line(const TENG_FirstLine& a, const TENG_LinePart& b, const TENG_PartIds& ids,
+                                            int& count, TENG_Crossing* records, int capacity) {
+    count = 0;
+    if (!BoxesNear(a, b)) return 1;
+    // A crossing and an overlap of the same pair: the overlap stands.
+    return SegmentsMeet<true>(a, TENG_LineStart(b), TENG_LineEnd(b), count, records, capacity, ids);
+}
 
 TENG_SIMPLIFY_CODE int intersect_lines(const TENG_LinePart& a, const TENG_LinePart& b, int& count,
                                        TENG_Crossing* records, int capacity, const TENG_IsectTol& tol) {

@@ -17,6 +17,19 @@ struct TENG_PartIds {
 // the crossing detection keeps them.
 int intersect_lines_of(const TENG_LinePart& a, const TENG_LinePart& b, const TENG_PartIds& ids, int& count,
                        TENG_Crossing* records, int capacity, const TENG_IsectTol& tol);
+// The values of a straight segment that its test against another works out for
+// it as the first of the pair: made once for a segment tested against many, the
+// records are those intersect_lines_of gives, bit for bit.
+struct TENG_FirstLine {
+    TENG_Point P, Q, A, uA;  // ends, Q - P, and its unit direction
+    double lenA;
+    bool usable;  // long enough to meet anything
+    double D, xminD, xmaxD, yminD, ymaxD;  // reach, and the box widened by it
+    double scale, tS, tO, m, e;  // tolerances, absolute
+};
+void first_line(const TENG_LinePart& a, const TENG_IsectTol& tol, TENG_FirstLine& out);
+int intersect_first_line(const TENG_FirstLine& a, const TENG_LinePart& b, const TENG_PartIds& ids, int& count,
+                         TENG_Crossing* records, int capacity);
 int intersect_cubic_line(const TENG_CubicPart& c, const TENG_LinePart& line, int which, int& count,
                          TENG_Crossing* records, int capacity, const TENG_IsectTol& tol);
 int intersect_cubics(const TENG_CubicPart& a, const TENG_CubicPart& b, int& count, TENG_Crossing* records,

@@ -115,6 +115,76 @@ TEST(TENG_Intersect, LinesKeepTheSegmentRecordsWithOverlapsReplacingCrossings) {
     }
 }
 
+// A segment's values made once (first_line) and tested against many partners give
+// the records and answers of intersect_lines_of, to the bit: near misses, touches
+// at the ends, crossings just beyond an end, collinear and almost collinear runs,
+// partners within the side tolerance, short and empty segments, and room for too
+// few records.
+TEST(TENG_Intersect, FirstLineValuesGiveTheRecordsOfTheSingleTest) {
+    const double t = kTol.same_side * kTol.scale;
+    struct Case {
+        const char* name;
+        TENG_LinePart a, b;
+    };
+    const Case cases[] = {
+        {"crossing", {0, 0, 2, 0}, {1, -1, 1, 1}},
+        {"near miss beyond the end", {0, 0, 2, 0}, {2 + 1e-9, -1, 2 + 1e-9, 1}},
+        {"touching at the end", {0, 0, 2, 0}, {2, 0, 3, 1}},
+        {"touching end to start", {0, 0, 2, 0}, {2, 0, 2, 1}},
+        {"crossing just within the rounding of the end", {0, 0, 2, 0}, {2 + 1e-12, -1, 2 - 1e-12, 1}},
+        {"partner within the side tolerance", {0, 0, 2, 0}, {0.5, t / 2, 1.5, t / 3}},
+        {"partner just beyond the side tolerance", {0, 0, 2, 0}, {0.5, t * 1.0001, 1.5, t * 1.0001}},
+        {"collinear, same way", {0, 0, 2, 0}, {1, 0, 3, 0}},
+        {"collinear, against", {0, 0, 2, 0}, {3, 0, 1, 0}},
+        {"almost collinear crossing", {0, 0, 2, 0}, {0, -0.01, 2, 0.01}},
+        {"inside, shorter", {0, 0, 2, 0}, {0.5, 0.001, 0.6, 0.001}},
+        {"beyond both ends", {0, 0, 2, 0}, {-2, 0.001, 4, 0.001}},
+        {"end on the line", {0, 0, 2, 0}, {1, 0, 1, 1}},
+        {"apart", {0, 0, 2, 0}, {0, 1, 2, 1}},
+        {"boxes apart", {0, 0, 2, 0}, {5, -1, 5, 1}},
+        {"empty partner", {0, 0, 2, 0}, {1, 0, 1, 0}},
+        {"empty first", {1, 0, 1, 0}, {0, 0, 2, 0}},
+        {"slanting", {0.1, 0.2, 3.7, 2.9}, {3.0, 0.1, 0.4, 2.8}},
+        {"large coordinates", {1e6, 1e6, 1e6 + 2, 1e6}, {1e6 + 1, 1e6 - 1, 1e6 + 1, 1e6 + 1}},
+    };
+    auto same = [](const TENG_LinePart& a, const TENG_LinePart& b, int capacity) {
+        const TENG_PartIds ids{{3, 5}, {7, 9}};
+        TENG_Crossing once[8], single[8];
+        std::memset(once, 0, sizeof once);
+        std::memset(single, 0, sizeof single);
+        int n1 = -1, n2 = -1;
+        TENG_FirstLine f;
+        first_line(a, kTol, f);
+        const int r1 = intersect_first_line(f, b, ids, n1, once, capacity);
+        const int r2 = intersect_lines_of(a, b, ids, n2, single, capacity, kTol);
+        EXPECT_EQ(r1, r2);
+        EXPECT_EQ(n1, n2);
+        EXPECT_EQ(std::memcmp(once, single, sizeof once), 0);
+        return n2;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int capacity : {8, 3, 2, 1}) {
+            SCOPED_TRACE(capacity);
+            same(c.a, c.b, capacity);
+            same(c.b, c.a, capacity);
+        }
+    }
+    // Partners scattered about one segment, near it, at all angles and lengths:
+    // crossings, misses and runs along it alike.
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> near(-0.1, 2.1), off(-4 * t, 4 * t), far(-3, 3);
+    const TENG_LinePart a{0, 0, 2, 0};
+    int withRecords = 0;
+    for (int i = 0; i < 4000; ++i) {
+        const bool along = i % 2 == 0;
+        const TENG_LinePart b = along ? TENG_LinePart{near(rng), off(rng), near(rng), off(rng)}
+                                      : TENG_LinePart{near(rng), far(rng), near(rng), far(rng)};
+        if (same(a, b, 8) > 0) ++withRecords;
+    }
+    EXPECT_GT(withRecords, 100);
+}
+
 TEST(TENG_Intersect, CapacityTwoTakesOneRecordOnly) {
     TENG_Crossing rec[2];
     int n = 0;
