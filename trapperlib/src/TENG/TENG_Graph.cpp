@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <numeric>
 #include <span>
@@ -780,8 +781,31 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
     }
 }
 
-// The point at arc length `dist` along the edge from one of its ends.
-TENG_Point EdgePointAt(TENG_SpathSet& set, const TENG_Edge& e, bool atStart, double dist) {
+// The lengths of the straight segments the graph measures, kept by segment in a small table: the
+// edges of a spath meet end to end, and each end at a node is measured for its edge's length and
+// again for the point a little along the edge. A length is measured as everywhere else
+// (line_length), once while it stays in the table.
+class SegmentLineLengths {
+public:
+    SegmentLineLengths() { std::fill(std::begin(m_seg), std::end(m_seg), -1); }
+    double Of(const TENG_Geometry& g, int absSeg, int part) {
+        const std::size_t slot = static_cast<std::size_t>(absSeg) & (kSlots - 1);
+        if (m_seg[slot] != absSeg) {
+            m_seg[slot] = absSeg;
+            m_len[slot] = line_length(g.Line(part));
+        }
+        return m_len[slot];
+    }
+
+private:
+    static constexpr std::size_t kSlots = 64;
+    int m_seg[kSlots];
+    double m_len[kSlots];
+};
+
+// The point at arc length `dist` along the edge from one of its ends; the length of the end's
+// straight segment from lines.
+TENG_Point EdgePointAt(TENG_SpathSet& set, const TENG_Edge& e, bool atStart, double dist, SegmentLineLengths& lines) {
     if (!(dist > 0)) dist = 1e-9;
     const TENG_Position from = atStart ? TENG_Position{e.start_seg, e.start_piece, e.start_l}
                                        : TENG_Position{e.end_seg, e.end_piece, e.end_l};
@@ -793,7 +817,7 @@ TENG_Point EdgePointAt(TENG_SpathSet& set, const TENG_Edge& e, bool atStart, dou
         const TENG_Segment& s = set.Seg(h.first_seg + from.seg);
         if (s.part > 0) {
             const TENG_LinePart& line = set.Line(s.part);
-            const double len = line_length(line);
+            const double len = lines.Of(set, h.first_seg + from.seg, s.part);
             const double A = atStart ? (1 - from.l) * len : from.l * len;
             if (A >= dist) {
                 const double r = A - dist;
@@ -1162,11 +1186,13 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     // A small graph measures its few edges again rather than take fresh memory for the list.
     TENG_WorkVector<double> edgeLen;
     if (edgeRoom >= 512) edgeLen.assign(static_cast<std::size_t>(edgeRoom), -1.0);
+    SegmentLineLengths lines;
+    auto lineLength = [&](int absSeg, int part) { return lines.Of(set, absSeg, part); };
     auto lengthOf = [&](int e) {
         const TENG_Edge& ed = set.Edge(e);
         auto measure = [&] {
-            return arc_length_between(set, ed.spath, {ed.start_seg, ed.start_piece, ed.start_l},
-                                      {ed.end_seg, ed.end_piece, ed.end_l});
+            return TENG_ArcLengthBetweenWith(set, ed.spath, {ed.start_seg, ed.start_piece, ed.start_l},
+                                             {ed.end_seg, ed.end_piece, ed.end_l}, lineLength);
         };
         if (edgeLen.empty()) return measure();
         double& len = edgeLen[static_cast<std::size_t>(e)];
@@ -1223,7 +1249,7 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
                 const bool ov = e0.overlap || e1.overlap;
                 const double lim = ov ? longLen : shortLen;
                 if (dd < lim) {
-                    const double arc = arc_length_between(set, sp, p0, p1);
+                    const double arc = TENG_ArcLengthBetweenWith(set, sp, p0, p1, lineLength);
                     if (!edgeLen.empty()) edgeLen[static_cast<std::size_t>(set.edges.count)] = arc;
                     if (arc < lim) {
                         degenerate = true;
@@ -1477,14 +1503,14 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
             const double len = lengthOf(pe.first);
             double dist = spread ? std::min(len * 0.5, outside) : std::min(len * 0.25, std::max(longLen, 1e-9));
             const TENG_Point from = spread ? centre : base;
-            TENG_Point at = EdgePointAt(set, ed, pe.second == -1, dist);
+            TENG_Point at = EdgePointAt(set, ed, pe.second == -1, dist, lines);
             // An edge that turns back soon after the node (round the tip of a thin spike that ends
             // beside it) is back near the node there, on the far side of the tip: its direction is
             // read farther on instead, where it has run away from the node (at least half as far as
             // it went along the edge), up to the middle of the edge.
             while (dist < 0.5 * len && TENG_Len2(at - from) < 0.25 * dist * dist) {
                 dist = std::min(2 * dist, 0.5 * len);
-                at = EdgePointAt(set, ed, pe.second == -1, dist);
+                at = EdgePointAt(set, ed, pe.second == -1, dist, lines);
             }
             const TENG_Point v = at - from;
             sorted.push_back({std::atan2(v.y, v.x), {pe.first, pe.second}});
