@@ -1206,6 +1206,10 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     TENG_WorkVector<char>& spathHasEnds = lists->spathHasEnds;
     edgeFirst.assign(static_cast<std::size_t>(set.nspaths), 0);
     edgeCount.assign(static_cast<std::size_t>(set.nspaths), 0);
+    // The ends at each node, counted as the edges are made: endStart[n + 1] for node n (the ends
+    // of the edges that are skipped later too), gathered to the final nodes below.
+    TENG_WorkVector<int>& endStart = lists->endStart;
+    endStart.assign(static_cast<std::size_t>(nnodes) + 1, 0);
     spathHasEnds.assign(static_cast<std::size_t>(set.nspaths), 0);
     std::size_t k = 0;
     while (k < ends.size()) {
@@ -1277,6 +1281,8 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
             ed.start_xy = x0;
             ed.end_xy = x1;
             ed.start_node = n0;
+            ++endStart[static_cast<std::size_t>(n0) + 1];
+            ++endStart[static_cast<std::size_t>(n1) + 1];
             ed.end_node = n1;
             ed.overlap_kinds = 0;
             ed.overlap = -1;
@@ -1360,23 +1366,14 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
             finalOf[static_cast<std::size_t>(n)] = finalOf[static_cast<std::size_t>(c)];
         }
     }
-    // The edges' nodes renumbered, and the ends at each node counted, in one pass over the edges;
-    // a node that keeps its number is not written again.
-    TENG_WorkVector<int>& endStart = lists->endStart;
-    endStart.assign(static_cast<std::size_t>(nfinal) + 1, 0);
-    for (int e = 0; e < set.edges.count; ++e) {
-        TENG_Edge& ed = set.Edge(e);
-        if (ed.start_node >= 0) {
-            const int f = finalOf[static_cast<std::size_t>(ed.start_node)];
-            if (f != ed.start_node) ed.start_node = f;
-            ++endStart[static_cast<std::size_t>(f) + 1];
-        }
-        if (ed.end_node >= 0) {
-            const int f = finalOf[static_cast<std::size_t>(ed.end_node)];
-            if (f != ed.end_node) ed.end_node = f;
-            ++endStart[static_cast<std::size_t>(f) + 1];
-        }
+    // The counts of the nodes gathered to their final nodes, in place: a node's final number is not
+    // above its own, and the nodes before it have given theirs already.
+    for (int n = 0; n < nnodes; ++n) {
+        const int count = endStart[static_cast<std::size_t>(n) + 1];
+        endStart[static_cast<std::size_t>(n) + 1] = 0;
+        endStart[static_cast<std::size_t>(finalOf[static_cast<std::size_t>(n)]) + 1] += count;
     }
+    endStart.resize(static_cast<std::size_t>(nfinal) + 1);
     TENG_WorkVector<int>& recOfFinal = lists->recOfFinal;
     recOfFinal.assign(static_cast<std::size_t>(nfinal), -1);
     for (int i = 0; i < nc; ++i) {
@@ -1396,8 +1393,17 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     TENG_WorkVector<int>& atOneNode = lists->atOneNode;
     TENG_WorkVector<int>& fill = lists->fill;
     fill.assign(endStart.begin(), endStart.end() - 1);
+    // The edges' nodes renumbered on the way; a node that keeps its number is not written again.
     for (int e = 0; e < set.edges.count; ++e) {
-        const TENG_Edge& ed = set.Edge(e);
+        TENG_Edge& ed = set.Edge(e);
+        if (ed.start_node >= 0) {
+            const int f = finalOf[static_cast<std::size_t>(ed.start_node)];
+            if (f != ed.start_node) ed.start_node = f;
+        }
+        if (ed.end_node >= 0) {
+            const int f = finalOf[static_cast<std::size_t>(ed.end_node)];
+            if (f != ed.end_node) ed.end_node = f;
+        }
         if (ed.start_node >= 0 && ed.start_node == ed.end_node) atOneNode.push_back(e);
         if (ed.skip != 0) continue;
         if (ed.start_node >= 0) nodeEnds[static_cast<std::size_t>(fill[static_cast<std::size_t>(ed.start_node)]++)] = {e, -1};
