@@ -34,9 +34,49 @@ bool EndBefore(const End& a, const End& b) {
 // Merges more (by EndBefore) into ends, whose first `old` entries are by EndBefore and whose
 // size is already old + more.size(). From the back: each end moves once, into room that has
 // been read already. Equal ends keep the list's first.
+// Where every place is a number (EndBefore then orders the ends strictly), the ends that go after
+// each of the few more are found by steps doubling back and then by halving, and moved on as one
+// block: a long list takes in a few ends without a test of each of its own. Otherwise one by one.
 template <class Ends, class More>
-void MergeFromBack(Ends& ends, std::size_t old, const More& more) {
+[[gnu::noinline]] void MergeFromBack(Ends& ends, std::size_t old, const More& more) {
     std::size_t i = old, j = more.size(), w = ends.size();
+    bool numbers = true;
+    for (std::size_t q = 0; q < j; ++q) numbers = numbers && more[q].pos == more[q].pos;
+    if (numbers && j > 0 && 8 * j < old) {
+        for (std::size_t q = 0; q < old; ++q)
+            if (!(ends[q].pos == ends[q].pos)) {
+                numbers = false;
+                break;
+            }
+    } else {
+        numbers = false;
+    }
+    if (numbers) {
+        while (j > 0) {
+            const auto& m = more[j - 1];
+            // ends[hi..i) go after m; the first end that does lies in [lo, hi].
+            std::size_t hi = i, lo = 0, step = 1;
+            while (hi > 0) {
+                const std::size_t p = hi >= step ? hi - step : 0;
+                if (!EndBefore(m, ends[p])) {
+                    lo = p + 1;
+                    break;
+                }
+                hi = p;
+                step *= 2;
+            }
+            const std::size_t x = static_cast<std::size_t>(
+                std::partition_point(ends.begin() + static_cast<std::ptrdiff_t>(lo), ends.begin() + static_cast<std::ptrdiff_t>(hi),
+                                     [&m](const auto& e) { return !EndBefore(m, e); }) -
+                ends.begin());
+            std::move_backward(ends.begin() + static_cast<std::ptrdiff_t>(x), ends.begin() + static_cast<std::ptrdiff_t>(i),
+                               ends.begin() + static_cast<std::ptrdiff_t>(w));
+            w -= i - x;
+            i = x;
+            ends[--w] = more[--j];
+        }
+        return;
+    }
     while (j > 0) {
         if (i > 0 && EndBefore(more[j - 1], ends[i - 1]))
             ends[--w] = ends[--i];
