@@ -719,7 +719,11 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
                 // where the places are numbers (in order, without a gap to search), rather than
                 // through a directory.
                 ownNumbers = true;
-                for (const GraphEnd& e : ends) ownNumbers = ownNumbers && e.pos == e.pos;
+                for (const GraphEnd& e : ends)
+                    if (!(e.pos == e.pos)) {
+                        ownNumbers = false;
+                        break;
+                    }
                 if (!ownNumbers)
                     byPlaceDir.Build(spanStart.data(), set.nspaths, [&](int q) { return ends[static_cast<std::size_t>(q)].pos; });
             } else {
