@@ -1165,8 +1165,9 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     }
     TENG_WorkVector<char>& projectedRec = lists->projectedRec;
     projectedRec.assign(static_cast<std::size_t>(nc), 0);
-    for (const GraphEnd& e : ends)
-        if (e.side == 2) projectedRec[static_cast<std::size_t>(e.rec)] = 1;
+    // The projected ends (side 2) are those ProjectOverlapEnds appended after the records' own.
+    for (std::size_t k = ownCount; k < ends.size(); ++k)
+        if (ends[k].side == 2) projectedRec[static_cast<std::size_t>(ends[k].rec)] = 1;
     // The projected ends by place, merged into the records' own ends.
     if (ends.size() > ownCount) {
         TENG_SortByPlace(
