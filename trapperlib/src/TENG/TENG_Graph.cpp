@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <numeric>
 #include <span>
@@ -33,9 +34,49 @@ bool EndBefore(const End& a, const End& b) {
 // Merges more (by EndBefore) into ends, whose first `old` entries are by EndBefore and whose
 // size is already old + more.size(). From the back: each end moves once, into room that has
 // been read already. Equal ends keep the list's first.
+// Where every place is a number (EndBefore then orders the ends strictly), the ends that go after
+// each of the few more are found by steps doubling back and then by halving, and moved on as one
+// block: a long list takes in a few ends without a test of each of its own. Otherwise one by one.
 template <class Ends, class More>
-void MergeFromBack(Ends& ends, std::size_t old, const More& more) {
+[[gnu::noinline]] void MergeFromBack(Ends& ends, std::size_t old, const More& more) {
     std::size_t i = old, j = more.size(), w = ends.size();
+    bool numbers = true;
+    for (std::size_t q = 0; q < j; ++q) numbers = numbers && more[q].pos == more[q].pos;
+    if (numbers && j > 0 && 8 * j < old) {
+        for (std::size_t q = 0; q < old; ++q)
+            if (!(ends[q].pos == ends[q].pos)) {
+                numbers = false;
+                break;
+            }
+    } else {
+        numbers = false;
+    }
+    if (numbers) {
+        while (j > 0) {
+            const auto& m = more[j - 1];
+            // ends[hi..i) go after m; the first end that does lies in [lo, hi].
+            std::size_t hi = i, lo = 0, step = 1;
+            while (hi > 0) {
+                const std::size_t p = hi >= step ? hi - step : 0;
+                if (!EndBefore(m, ends[p])) {
+                    lo = p + 1;
+                    break;
+                }
+                hi = p;
+                step *= 2;
+            }
+            const std::size_t x = static_cast<std::size_t>(
+                std::partition_point(ends.begin() + static_cast<std::ptrdiff_t>(lo), ends.begin() + static_cast<std::ptrdiff_t>(hi),
+                                     [&m](const auto& e) { return !EndBefore(m, e); }) -
+                ends.begin());
+            std::move_backward(ends.begin() + static_cast<std::ptrdiff_t>(x), ends.begin() + static_cast<std::ptrdiff_t>(i),
+                               ends.begin() + static_cast<std::ptrdiff_t>(w));
+            w -= i - x;
+            i = x;
+            ends[--w] = more[--j];
+        }
+        return;
+    }
     while (j > 0) {
         if (i > 0 && EndBefore(more[j - 1], ends[i - 1]))
             ends[--w] = ends[--i];
@@ -678,7 +719,11 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
                 // where the places are numbers (in order, without a gap to search), rather than
                 // through a directory.
                 ownNumbers = true;
-                for (const GraphEnd& e : ends) ownNumbers = ownNumbers && e.pos == e.pos;
+                for (const GraphEnd& e : ends)
+                    if (!(e.pos == e.pos)) {
+                        ownNumbers = false;
+                        break;
+                    }
                 if (!ownNumbers)
                     byPlaceDir.Build(spanStart.data(), set.nspaths, [&](int q) { return ends[static_cast<std::size_t>(q)].pos; });
             } else {
@@ -780,8 +825,31 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
     }
 }
 
-// The point at arc length `dist` along the edge from one of its ends.
-TENG_Point EdgePointAt(TENG_SpathSet& set, const TENG_Edge& e, bool atStart, double dist) {
+// The lengths of the straight segments the graph measures, kept by segment in a small table: the
+// edges of a spath meet end to end, and each end at a node is measured for its edge's length and
+// again for the point a little along the edge. A length is measured as everywhere else
+// (line_length), once while it stays in the table.
+class SegmentLineLengths {
+public:
+    SegmentLineLengths() { std::fill(std::begin(m_seg), std::end(m_seg), -1); }
+    double Of(const TENG_Geometry& g, int absSeg, int part) {
+        const std::size_t slot = static_cast<std::size_t>(absSeg) & (kSlots - 1);
+        if (m_seg[slot] != absSeg) {
+            m_seg[slot] = absSeg;
+            m_len[slot] = line_length(g.Line(part));
+        }
+        return m_len[slot];
+    }
+
+private:
+    static constexpr std::size_t kSlots = 64;
+    int m_seg[kSlots];
+    double m_len[kSlots];
+};
+
+// The point at arc length `dist` along the edge from one of its ends; the length of the end's
+// straight segment from lines.
+TENG_Point EdgePointAt(TENG_SpathSet& set, const TENG_Edge& e, bool atStart, double dist, SegmentLineLengths& lines) {
     if (!(dist > 0)) dist = 1e-9;
     const TENG_Position from = atStart ? TENG_Position{e.start_seg, e.start_piece, e.start_l}
                                        : TENG_Position{e.end_seg, e.end_piece, e.end_l};
@@ -793,7 +861,7 @@ TENG_Point EdgePointAt(TENG_SpathSet& set, const TENG_Edge& e, bool atStart, dou
         const TENG_Segment& s = set.Seg(h.first_seg + from.seg);
         if (s.part > 0) {
             const TENG_LinePart& line = set.Line(s.part);
-            const double len = line_length(line);
+            const double len = lines.Of(set, h.first_seg + from.seg, s.part);
             const double A = atStart ? (1 - from.l) * len : from.l * len;
             if (A >= dist) {
                 const double r = A - dist;
@@ -1097,8 +1165,9 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     }
     TENG_WorkVector<char>& projectedRec = lists->projectedRec;
     projectedRec.assign(static_cast<std::size_t>(nc), 0);
-    for (const GraphEnd& e : ends)
-        if (e.side == 2) projectedRec[static_cast<std::size_t>(e.rec)] = 1;
+    // The projected ends (side 2) are those ProjectOverlapEnds appended after the records' own.
+    for (std::size_t k = ownCount; k < ends.size(); ++k)
+        if (ends[k].side == 2) projectedRec[static_cast<std::size_t>(ends[k].rec)] = 1;
     // The projected ends by place, merged into the records' own ends.
     if (ends.size() > ownCount) {
         TENG_SortByPlace(
@@ -1162,11 +1231,13 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     // A small graph measures its few edges again rather than take fresh memory for the list.
     TENG_WorkVector<double> edgeLen;
     if (edgeRoom >= 512) edgeLen.assign(static_cast<std::size_t>(edgeRoom), -1.0);
+    SegmentLineLengths lines;
+    auto lineLength = [&](int absSeg, int part) { return lines.Of(set, absSeg, part); };
     auto lengthOf = [&](int e) {
         const TENG_Edge& ed = set.Edge(e);
         auto measure = [&] {
-            return arc_length_between(set, ed.spath, {ed.start_seg, ed.start_piece, ed.start_l},
-                                      {ed.end_seg, ed.end_piece, ed.end_l});
+            return TENG_ArcLengthBetweenWith(set, ed.spath, {ed.start_seg, ed.start_piece, ed.start_l},
+                                             {ed.end_seg, ed.end_piece, ed.end_l}, lineLength);
         };
         if (edgeLen.empty()) return measure();
         double& len = edgeLen[static_cast<std::size_t>(e)];
@@ -1180,6 +1251,10 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     TENG_WorkVector<char>& spathHasEnds = lists->spathHasEnds;
     edgeFirst.assign(static_cast<std::size_t>(set.nspaths), 0);
     edgeCount.assign(static_cast<std::size_t>(set.nspaths), 0);
+    // The ends at each node, counted as the edges are made: endStart[n + 1] for node n (the ends
+    // of the edges that are skipped later too), gathered to the final nodes below.
+    TENG_WorkVector<int>& endStart = lists->endStart;
+    endStart.assign(static_cast<std::size_t>(nnodes) + 1, 0);
     spathHasEnds.assign(static_cast<std::size_t>(set.nspaths), 0);
     std::size_t k = 0;
     while (k < ends.size()) {
@@ -1223,7 +1298,7 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
                 const bool ov = e0.overlap || e1.overlap;
                 const double lim = ov ? longLen : shortLen;
                 if (dd < lim) {
-                    const double arc = arc_length_between(set, sp, p0, p1);
+                    const double arc = TENG_ArcLengthBetweenWith(set, sp, p0, p1, lineLength);
                     if (!edgeLen.empty()) edgeLen[static_cast<std::size_t>(set.edges.count)] = arc;
                     if (arc < lim) {
                         degenerate = true;
@@ -1251,6 +1326,8 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
             ed.start_xy = x0;
             ed.end_xy = x1;
             ed.start_node = n0;
+            ++endStart[static_cast<std::size_t>(n0) + 1];
+            ++endStart[static_cast<std::size_t>(n1) + 1];
             ed.end_node = n1;
             ed.overlap_kinds = 0;
             ed.overlap = -1;
@@ -1334,23 +1411,14 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
             finalOf[static_cast<std::size_t>(n)] = finalOf[static_cast<std::size_t>(c)];
         }
     }
-    // The edges' nodes renumbered, and the ends at each node counted, in one pass over the edges;
-    // a node that keeps its number is not written again.
-    TENG_WorkVector<int>& endStart = lists->endStart;
-    endStart.assign(static_cast<std::size_t>(nfinal) + 1, 0);
-    for (int e = 0; e < set.edges.count; ++e) {
-        TENG_Edge& ed = set.Edge(e);
-        if (ed.start_node >= 0) {
-            const int f = finalOf[static_cast<std::size_t>(ed.start_node)];
-            if (f != ed.start_node) ed.start_node = f;
-            ++endStart[static_cast<std::size_t>(f) + 1];
-        }
-        if (ed.end_node >= 0) {
-            const int f = finalOf[static_cast<std::size_t>(ed.end_node)];
-            if (f != ed.end_node) ed.end_node = f;
-            ++endStart[static_cast<std::size_t>(f) + 1];
-        }
+    // The counts of the nodes gathered to their final nodes, in place: a node's final number is not
+    // above its own, and the nodes before it have given theirs already.
+    for (int n = 0; n < nnodes; ++n) {
+        const int count = endStart[static_cast<std::size_t>(n) + 1];
+        endStart[static_cast<std::size_t>(n) + 1] = 0;
+        endStart[static_cast<std::size_t>(finalOf[static_cast<std::size_t>(n)]) + 1] += count;
     }
+    endStart.resize(static_cast<std::size_t>(nfinal) + 1);
     TENG_WorkVector<int>& recOfFinal = lists->recOfFinal;
     recOfFinal.assign(static_cast<std::size_t>(nfinal), -1);
     for (int i = 0; i < nc; ++i) {
@@ -1370,8 +1438,17 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     TENG_WorkVector<int>& atOneNode = lists->atOneNode;
     TENG_WorkVector<int>& fill = lists->fill;
     fill.assign(endStart.begin(), endStart.end() - 1);
+    // The edges' nodes renumbered on the way; a node that keeps its number is not written again.
     for (int e = 0; e < set.edges.count; ++e) {
-        const TENG_Edge& ed = set.Edge(e);
+        TENG_Edge& ed = set.Edge(e);
+        if (ed.start_node >= 0) {
+            const int f = finalOf[static_cast<std::size_t>(ed.start_node)];
+            if (f != ed.start_node) ed.start_node = f;
+        }
+        if (ed.end_node >= 0) {
+            const int f = finalOf[static_cast<std::size_t>(ed.end_node)];
+            if (f != ed.end_node) ed.end_node = f;
+        }
         if (ed.start_node >= 0 && ed.start_node == ed.end_node) atOneNode.push_back(e);
         if (ed.skip != 0) continue;
         if (ed.start_node >= 0) nodeEnds[static_cast<std::size_t>(fill[static_cast<std::size_t>(ed.start_node)]++)] = {e, -1};
@@ -1477,14 +1554,14 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
             const double len = lengthOf(pe.first);
             double dist = spread ? std::min(len * 0.5, outside) : std::min(len * 0.25, std::max(longLen, 1e-9));
             const TENG_Point from = spread ? centre : base;
-            TENG_Point at = EdgePointAt(set, ed, pe.second == -1, dist);
+            TENG_Point at = EdgePointAt(set, ed, pe.second == -1, dist, lines);
             // An edge that turns back soon after the node (round the tip of a thin spike that ends
             // beside it) is back near the node there, on the far side of the tip: its direction is
             // read farther on instead, where it has run away from the node (at least half as far as
             // it went along the edge), up to the middle of the edge.
             while (dist < 0.5 * len && TENG_Len2(at - from) < 0.25 * dist * dist) {
                 dist = std::min(2 * dist, 0.5 * len);
-                at = EdgePointAt(set, ed, pe.second == -1, dist);
+                at = EdgePointAt(set, ed, pe.second == -1, dist, lines);
             }
             const TENG_Point v = at - from;
             sorted.push_back({std::atan2(v.y, v.x), {pe.first, pe.second}});

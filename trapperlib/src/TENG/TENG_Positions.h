@@ -3,6 +3,7 @@
 // them: points, moving along the spath by an arc length, arc lengths between
 // two places, directions and the bounds of a stretch.
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <new>
 #include <type_traits>
@@ -80,6 +81,37 @@ double TENG_ArcForwardUpToWith(const TENG_Geometry& g, int spath, const TENG_Pos
     const int sb = h.first_seg + b.seg;
     const TENG_Segment& segB = g.Seg(sb);
     return total + (segB.part > 0 ? b.l * lineLength(sb, segB.part) : TENG_SegmentLengthBefore(g, sb, b.piece, b.l));
+}
+// arc_length_between, with the length of each straight segment from lineLength(absSeg, part), which
+// must give line_length of it (a caller that measures the same segments again may keep them): the
+// same sums of the same lengths, in the same order.
+template <class LineLength>
+double TENG_ArcLengthBetweenWith(const TENG_Geometry& g, int spath, const TENG_Position& a, const TENG_Position& b,
+                                 LineLength&& lineLength) {
+    const TENG_SpathHead& h = g.Head(spath);
+    const int n = h.nsegs;
+    if (n <= 0) return 0;
+    const double pa = TENG_InSegment(a.piece, a.l), pb = TENG_InSegment(b.piece, b.l);
+    if (a.seg == b.seg && std::fabs(pa - pb) < 6e-14) return 0;
+    if ((b.seg + 1) % n == a.seg && std::fabs(pa + 1 - pb) < 6e-14) return 0;
+    const int sa = h.first_seg + a.seg, sb = h.first_seg + b.seg;
+    const TENG_Segment& segA = g.Seg(sa);
+    if (a.seg == b.seg && pa <= pb) {
+        if (segA.part > 0) {
+            const double len = lineLength(sa, segA.part);
+            return std::max(0.0, (1 - a.l) * len - (1 - b.l) * len);
+        }
+        return std::max(0.0, TENG_SegmentLengthAfter(g, sa, a.piece, a.l) - TENG_SegmentLengthAfter(g, sa, b.piece, b.l));
+    }
+    double total = segA.part > 0 ? (1 - a.l) * lineLength(sa, segA.part) : TENG_SegmentLengthAfter(g, sa, a.piece, a.l);
+    for (int k = (a.seg + 1) % n; k != b.seg; k = (k + 1) % n) {
+        const int sk = h.first_seg + k;
+        const TENG_Segment& s = g.Seg(sk);
+        total += s.part > 0 ? lineLength(sk, s.part) : TENG_SegmentLength(g, sk);
+    }
+    const TENG_Segment& segB = g.Seg(sb);
+    total += segB.part > 0 ? b.l * lineLength(sb, segB.part) : TENG_SegmentLengthBefore(g, sb, b.piece, b.l);
+    return total;
 }
 // True when a and b lie within the arc length D of each other, the shorter way round (the walks
 // forward from a to b and from b to a, each up to D, share the lengths of their end segments).
