@@ -142,14 +142,25 @@ TEST_F(SimplifyTest, FatalTwiceIsACodedErrorAndTheStateIsBack) {
     GLIB_SetTraceHandler(old);
 }
 
+// A coordinate that is not finite, or beyond 1e12 either way, in x or in y of any
+// corner, fails the call without output.
 TEST_F(SimplifyTest, NonFiniteGeometryFailsWithoutOutput) {
-    TENG_AddPolygon(src, {{0, 0}, {NAN, 1}, {1, 1}});
-    EXPECT_EQ(simplify_path(src, dst, 1, 1, 1, 1, nullptr, 1), 0);
-    EXPECT_EQ(dst.nspaths, 0);
-    TENG_SpathSet s2;
-    TENG_InitSet(s2);
-    TENG_AddPolygon(s2, {{0, 0}, {1e300, 1}, {1, 1}});
-    EXPECT_EQ(simplify_path(s2, dst, 1, 1, 1, 1, nullptr, 1), 0);
+    const double bad[] = {NAN, -NAN, INFINITY, -INFINITY, 1e300, -1e300, 1.0000001e12, -1.0000001e12};
+    for (const double v : bad) {
+        for (int corner = 0; corner < 3; ++corner) {
+            for (int axis = 0; axis < 2; ++axis) {
+                SCOPED_TRACE(::testing::Message() << "value " << v << " corner " << corner << " axis " << axis);
+                TENG_Polygon poly = {{0, 0}, {1, 1}, {0, 1}};
+                (axis == 0 ? poly[static_cast<std::size_t>(corner)].x : poly[static_cast<std::size_t>(corner)].y) = v;
+                TENG_SpathSet s, out;
+                TENG_InitSet(s);
+                TENG_InitSet(out);
+                TENG_AddPolygon(s, poly);
+                EXPECT_EQ(simplify_path(s, out, 1, 1, 1, 1, nullptr, 1), 0);
+                EXPECT_EQ(out.nspaths, 0);
+            }
+        }
+    }
 }
 
 // The batch driver keeps the union of random rectangles: 250 spaths in
