@@ -190,13 +190,6 @@ void SetSidePos(TENG_Crossing& c, int side, const TENG_Position& p, TENG_Point x
 // Larger lists go back when the graph is built, as lists made for it would.
 constexpr std::size_t kGraphKeptBytes = std::size_t{8} << 10;
 
-// The edge record's two gaps: four bytes after its end piece and four after its state
-// (each zeroed with the field before it when an edge is made).
-constexpr std::size_t kEdgeGapAfterPiece = offsetof(TENG_Edge, end_piece);
-constexpr std::size_t kEdgeGapAfterState = offsetof(TENG_Edge, state);
-static_assert(offsetof(TENG_Edge, start_l) == kEdgeGapAfterPiece + 8 && sizeof(TENG_Edge) == kEdgeGapAfterState + 8,
-              "the edge record's gaps are where they are zeroed");
-
 // An end at a node: the edge, and -1 for its start, 1 for its end.
 struct EndAt {
     int first, second;
@@ -1308,14 +1301,10 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
                     }
                 }
             }
-            // Made in the table itself (room for every edge is taken above), every field set.
-            // The bytes the layout leaves between fields are zeroed too (with the field before
-            // them), so that a graph's tables are the same to the byte whatever the storage
-            // held before.
-            unsigned char* const room = static_cast<unsigned char*>(set.edges.AppendRaw());
-            std::memset(room + kEdgeGapAfterPiece, 0, 8);
-            std::memset(room + kEdgeGapAfterState, 0, 8);
-            TENG_Edge& ed = *reinterpret_cast<TENG_Edge*>(room);
+            // Made in the table itself (room for every edge is taken above), every field set:
+            // the record has no gaps, so a graph's tables are the same to the byte whatever
+            // the storage held before.
+            TENG_Edge& ed = *static_cast<TENG_Edge*>(set.edges.AppendRaw());
             ed.spath = sp;
             ed.start_seg = p0.seg;
             ed.end_seg = p1.seg;

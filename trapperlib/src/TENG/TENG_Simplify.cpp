@@ -1,9 +1,13 @@
 // simplify_path and its drivers for large inputs.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <memory>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "GLIB/GLIB_Exception.h"
 #include "TENG/TENG_CodePlace.h"
@@ -16,10 +20,21 @@
 namespace {
 constexpr double kCoordinateLimit = 1e12;
 
-TENG_SIMPLIFY_CODE bool FiniteCoords(const double* v, int n) {
-    for (int i = 0; i < n; ++i)
-        if (!std::isfinite(v[i]) || std::fabs(v[i]) > kCoordinateLimit) return false;
-    return true;
+// Every coordinate finite and of a sane size: |v| <= limit is false for NaN and the
+// infinities too, so one comparison per coordinate says it, two coordinates at a time.
+template <std::size_t N>
+TENG_SIMPLIFY_CODE inline bool FiniteCoords(const double (&v)[N]) {
+    static_assert(N % 2 == 0);
+#if defined(__SSE2__)
+    const __m128d sign = _mm_set1_pd(-0.0), limit = _mm_set1_pd(kCoordinateLimit);
+    __m128d ok = _mm_cmple_pd(_mm_andnot_pd(sign, _mm_loadu_pd(v)), limit);
+    for (std::size_t i = 2; i < N; i += 2) ok = _mm_and_pd(ok, _mm_cmple_pd(_mm_andnot_pd(sign, _mm_loadu_pd(v + i)), limit));
+    return _mm_movemask_pd(ok) == 3;
+#else
+    bool ok = true;
+    for (std::size_t i = 0; i < N; ++i) ok &= std::fabs(v[i]) <= kCoordinateLimit;
+    return ok;
+#endif
 }
 
 // Every part of the spaths is finite and of a sane size.
@@ -31,11 +46,11 @@ TENG_SIMPLIFY_CODE bool GeometryUsable(const TENG_Geometry& g) {
             if (sg.part > 0) {
                 const TENG_LinePart& l = g.Line(sg.part);
                 const double v[4] = {l.x0, l.y0, l.x1, l.y1};
-                if (!FiniteCoords(v, 4)) return false;
+                if (!FiniteCoords(v)) return false;
             } else {
                 const TENG_CubicPart& c = g.Cubic(-sg.part);
                 const double v[8] = {c.x0, c.y0, c.x1, c.y1, c.x2, c.y2, c.x3, c.y3};
-                if (!FiniteCoords(v, 8)) return false;
+                if (!FiniteCoords(v)) return false;
             }
         }
     }

@@ -70,20 +70,29 @@ struct TENG_OverlapLink {
     std::int32_t overlap, prev, next, spath;
 };
 
+// The overlap kinds sit in the room the pieces leave before the doubles, so that the
+// record has no gaps (104 bytes where the order of the overlap record's fields would
+// take 112); the fields a labelling reads edge after edge (nodes, windings, skip and
+// state) lie together.
 struct TENG_Edge {
     std::int32_t spath;
     std::int32_t start_seg, end_seg;
     TENG_PieceIndex start_piece, end_piece;
+    std::int32_t overlap_kinds;
     double start_l, end_l;
     TENG_Point start_xy, end_xy;
     std::int32_t start_node, end_node;
-    std::int32_t overlap_kinds;
-    std::int32_t overlap;
-    std::int32_t weight;
     std::int32_t wind_right, wind_left;
     std::int32_t skip;
     std::int32_t state;
+    std::int32_t overlap;
+    std::int32_t weight;
 };
+// Every byte a field: an edge made field by field is the same to the byte whatever its
+// storage held before.
+static_assert(sizeof(TENG_Edge) == 12 * sizeof(std::int32_t) + 2 * sizeof(TENG_PieceIndex) + 2 * sizeof(double) +
+                                       2 * sizeof(TENG_Point),
+              "the edge record has no gaps");
 
 struct TENG_Node {
     std::int32_t nends, first_end;

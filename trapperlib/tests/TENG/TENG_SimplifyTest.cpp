@@ -142,14 +142,51 @@ TEST_F(SimplifyTest, FatalTwiceIsACodedErrorAndTheStateIsBack) {
     GLIB_SetTraceHandler(old);
 }
 
+// A coordinate that is not finite, or beyond 1e12 either way, in any place of a line
+// or a cubic part, is refused before any analysis, and the call gives no output. The
+// bad value is set in one part alone (a corner of a polygon is in two lines).
 TEST_F(SimplifyTest, NonFiniteGeometryFailsWithoutOutput) {
-    TENG_AddPolygon(src, {{0, 0}, {NAN, 1}, {1, 1}});
-    EXPECT_EQ(simplify_path(src, dst, 1, 1, 1, 1, nullptr, 1), 0);
-    EXPECT_EQ(dst.nspaths, 0);
-    TENG_SpathSet s2;
-    TENG_InitSet(s2);
-    TENG_AddPolygon(s2, {{0, 0}, {1e300, 1}, {1, 1}});
-    EXPECT_EQ(simplify_path(s2, dst, 1, 1, 1, 1, nullptr, 1), 0);
+    static int analyses;
+    TENG_Engine().analysisProbe = [](int) { ++analyses; };
+    auto expectRefused = [](TENG_SpathSet& s) {
+        analyses = 0;
+        TENG_SpathSet out;
+        TENG_InitSet(out);
+        EXPECT_EQ(simplify_path(s, out, 1, 1, 1, 1, nullptr, 1), 0);
+        EXPECT_EQ(out.nspaths, 0);
+        EXPECT_EQ(analyses, 0);
+    };
+    const double bad[] = {NAN, -NAN, INFINITY, -INFINITY, 1e300, -1e300, 1.0000001e12, -1.0000001e12};
+    for (const double v : bad) {
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(::testing::Message() << "line coordinate " << i << " set to " << v);
+            TENG_SpathSet s;
+            TENG_InitSet(s);
+            TENG_AddPolygon(s, TENG_Rect(0, 0, 1, 1));
+            TENG_LinePart& l = s.Line(s.Seg(1).part);
+            double* const c[4] = {&l.x0, &l.y0, &l.x1, &l.y1};
+            *c[i] = v;
+            expectRefused(s);
+        }
+        for (int i = 0; i < 8; ++i) {
+            SCOPED_TRACE(::testing::Message() << "cubic coordinate " << i << " set to " << v);
+            TENG_SpathSet s;
+            TENG_InitSet(s);
+            TENG_AddCircle(s, 0, 0, 1);
+            TENG_CubicPart& cp = s.Cubic(-s.Seg(2).part);
+            double* const c[8] = {&cp.x0, &cp.y0, &cp.x1, &cp.y1, &cp.x2, &cp.y2, &cp.x3, &cp.y3};
+            *c[i] = v;
+            expectRefused(s);
+        }
+    }
+    // Coordinates at the limit are taken.
+    TENG_SpathSet s;
+    TENG_InitSet(s);
+    TENG_AddPolygon(s, TENG_Rect(-1e12, -1e12, 1e12, 1e12));
+    analyses = 0;
+    simplify_path(s, dst, 1, 1, 1, 1, nullptr, 1);
+    EXPECT_GE(analyses, 1);
+    TENG_Engine().analysisProbe = nullptr;
 }
 
 // The batch driver keeps the union of random rectangles: 250 spaths in
