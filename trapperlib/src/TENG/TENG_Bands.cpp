@@ -117,30 +117,6 @@ struct BandSide {
     int segFrom, segTo;
     TENG_Position a, b;
 };
-}  // namespace teng_bands
-
-namespace teng_bands {
-// The lengths of straight segments the walks below measure, kept in a small table by segment:
-// the walks of one band go over the same few segments of its members again and again. A length
-// is measured as everywhere else (line_length), once.
-class LineLengths {
-public:
-    LineLengths() : m_seg(kSlots, -1), m_len(kSlots) {}
-    double Of(const TENG_Geometry& g, int absSeg, int part) {
-        const std::size_t slot = static_cast<std::size_t>(absSeg) & (kSlots - 1);
-        if (m_seg[slot] != absSeg) {
-            m_seg[slot] = absSeg;
-            m_len[slot] = line_length(g.Line(part));
-        }
-        return m_len[slot];
-    }
-
-private:
-    static constexpr std::size_t kSlots = 1024;
-    TENG_WorkVector<int> m_seg;
-    TENG_WorkVector<double> m_len;
-};
-
 
 // The place on the straight strand nearest to p, walking from `from` forward or backward by at most
 // `reach`: its place, the arc length to it and its distance from p.
@@ -279,7 +255,8 @@ TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, doubl
     // Per crossing record, the ways along its strand (1 forward, 2 backward) that a join covers.
     TENG_WorkVector<char> ways(static_cast<std::size_t>(nc), 0);
     std::vector<int> runX, runY, bandSegs[2];
-    LineLengths lines;
+    // The walks of one band go over the same few segments of its members again and again.
+    TENG_LineLengths lines(1024);
     auto lineLength = [&](int absSeg, int part) { return lines.Of(set, absSeg, part); };
     std::vector<TENG_Point> vx, vy;
 

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <new>
 #include <numeric>
 #include <span>
@@ -818,31 +817,10 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
     }
 }
 
-// The lengths of the straight segments the graph measures, kept by segment in a small table: the
-// edges of a spath meet end to end, and each end at a node is measured for its edge's length and
-// again for the point a little along the edge. A length is measured as everywhere else
-// (line_length), once while it stays in the table.
-class SegmentLineLengths {
-public:
-    SegmentLineLengths() { std::fill(std::begin(m_seg), std::end(m_seg), -1); }
-    double Of(const TENG_Geometry& g, int absSeg, int part) {
-        const std::size_t slot = static_cast<std::size_t>(absSeg) & (kSlots - 1);
-        if (m_seg[slot] != absSeg) {
-            m_seg[slot] = absSeg;
-            m_len[slot] = line_length(g.Line(part));
-        }
-        return m_len[slot];
-    }
-
-private:
-    static constexpr std::size_t kSlots = 64;
-    int m_seg[kSlots];
-    double m_len[kSlots];
-};
 
 // The point at arc length `dist` along the edge from one of its ends; the length of the end's
 // straight segment from lines.
-TENG_Point EdgePointAt(TENG_SpathSet& set, const TENG_Edge& e, bool atStart, double dist, SegmentLineLengths& lines) {
+TENG_Point EdgePointAt(TENG_SpathSet& set, const TENG_Edge& e, bool atStart, double dist, TENG_LineLengths& lines) {
     if (!(dist > 0)) dist = 1e-9;
     const TENG_Position from = atStart ? TENG_Position{e.start_seg, e.start_piece, e.start_l}
                                        : TENG_Position{e.end_seg, e.end_piece, e.end_l};
@@ -1224,7 +1202,9 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     // A small graph measures its few edges again rather than take fresh memory for the list.
     TENG_WorkVector<double> edgeLen;
     if (edgeRoom >= 512) edgeLen.assign(static_cast<std::size_t>(edgeRoom), -1.0);
-    SegmentLineLengths lines;
+    // The edges of a spath meet end to end, and each end at a node is measured for its edge's
+    // length and again for the point a little along the edge.
+    TENG_LineLengths lines(64);
     auto lineLength = [&](int absSeg, int part) { return lines.Of(set, absSeg, part); };
     auto lengthOf = [&](int e) {
         const TENG_Edge& ed = set.Edge(e);

@@ -41,18 +41,6 @@ double TENG_SegmentLengthBefore(const TENG_Geometry& g, int absSeg, TENG_PieceIn
 }
 
 namespace {
-// The arc length from a forward to b within one segment (absolute index), b not before a: a
-// straight segment is measured once.
-inline __attribute__((always_inline)) double ForwardWithin(const TENG_Geometry& g, int absSeg, const TENG_Position& a,
-                                                           const TENG_Position& b) {
-    const TENG_Segment& s = g.Seg(absSeg);
-    if (s.part > 0) {
-        const double len = line_length(g.Line(s.part));
-        return std::max(0.0, (1 - a.l) * len - (1 - b.l) * len);
-    }
-    return std::max(0.0, LengthAfter(g, absSeg, a.piece, a.l) - LengthAfter(g, absSeg, b.piece, b.l));
-}
-
 // The place at a length from the start (fromEnd 0) or the end of a segment; false when it is shorter.
 bool PlaceAtLength(const TENG_Geometry& g, int absSeg, double& remaining, int fromEnd, TENG_PieceIndex& piece,
                    double& l) {
@@ -152,18 +140,7 @@ int advance_position(const TENG_Geometry& g, int spath, const TENG_Position& fro
 }
 
 double arc_length_between(const TENG_Geometry& g, int spath, const TENG_Position& a, const TENG_Position& b) {
-    const TENG_SpathHead& h = g.Head(spath);
-    const int n = h.nsegs;
-    if (n <= 0) return 0;
-    const double pa = TENG_InSegment(a.piece, a.l), pb = TENG_InSegment(b.piece, b.l);
-    if (a.seg == b.seg && std::fabs(pa - pb) < 6e-14) return 0;
-    if ((b.seg + 1) % n == a.seg && std::fabs(pa + 1 - pb) < 6e-14) return 0;
-    const int sa = h.first_seg + a.seg, sb = h.first_seg + b.seg;
-    if (a.seg == b.seg && pa <= pb) return ForwardWithin(g, sa, a, b);
-    double total = LengthAfter(g, sa, a.piece, a.l);
-    for (int k = (a.seg + 1) % n; k != b.seg; k = (k + 1) % n) total += LengthOf(g, h.first_seg + k);
-    total += LengthBefore(g, sb, b.piece, b.l);
-    return total;
+    return TENG_ArcLengthBetweenWith(g, spath, a, b, [&g](int, int part) { return line_length(g.Line(part)); });
 }
 
 int direction_over_distance(const TENG_Geometry& g, int spath, const TENG_Position& pos, double distance,

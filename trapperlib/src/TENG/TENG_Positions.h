@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -84,34 +85,16 @@ double TENG_ArcForwardUpToWith(const TENG_Geometry& g, int spath, const TENG_Pos
 }
 // arc_length_between, with the length of each straight segment from lineLength(absSeg, part), which
 // must give line_length of it (a caller that measures the same segments again may keep them): the
-// same sums of the same lengths, in the same order.
+// walk forward without a limit, after the places that coincide (within rounding) are told apart.
 template <class LineLength>
 double TENG_ArcLengthBetweenWith(const TENG_Geometry& g, int spath, const TENG_Position& a, const TENG_Position& b,
                                  LineLength&& lineLength) {
-    const TENG_SpathHead& h = g.Head(spath);
-    const int n = h.nsegs;
+    const int n = g.Head(spath).nsegs;
     if (n <= 0) return 0;
     const double pa = TENG_InSegment(a.piece, a.l), pb = TENG_InSegment(b.piece, b.l);
     if (a.seg == b.seg && std::fabs(pa - pb) < 6e-14) return 0;
     if ((b.seg + 1) % n == a.seg && std::fabs(pa + 1 - pb) < 6e-14) return 0;
-    const int sa = h.first_seg + a.seg, sb = h.first_seg + b.seg;
-    const TENG_Segment& segA = g.Seg(sa);
-    if (a.seg == b.seg && pa <= pb) {
-        if (segA.part > 0) {
-            const double len = lineLength(sa, segA.part);
-            return std::max(0.0, (1 - a.l) * len - (1 - b.l) * len);
-        }
-        return std::max(0.0, TENG_SegmentLengthAfter(g, sa, a.piece, a.l) - TENG_SegmentLengthAfter(g, sa, b.piece, b.l));
-    }
-    double total = segA.part > 0 ? (1 - a.l) * lineLength(sa, segA.part) : TENG_SegmentLengthAfter(g, sa, a.piece, a.l);
-    for (int k = (a.seg + 1) % n; k != b.seg; k = (k + 1) % n) {
-        const int sk = h.first_seg + k;
-        const TENG_Segment& s = g.Seg(sk);
-        total += s.part > 0 ? lineLength(sk, s.part) : TENG_SegmentLength(g, sk);
-    }
-    const TENG_Segment& segB = g.Seg(sb);
-    total += segB.part > 0 ? b.l * lineLength(sb, segB.part) : TENG_SegmentLengthBefore(g, sb, b.piece, b.l);
-    return total;
+    return TENG_ArcForwardUpToWith(g, spath, a, b, std::numeric_limits<double>::infinity(), lineLength);
 }
 // True when a and b lie within the arc length D of each other, the shorter way round (the walks
 // forward from a to b and from b to a, each up to D, share the lengths of their end segments).
@@ -161,6 +144,27 @@ struct TENG_WorkAllocator {
 };
 template <class T>
 using TENG_WorkVector = std::vector<T, TENG_WorkAllocator<T>>;
+
+// The lengths of straight segments, kept by segment in a small table of `slots` entries (a power
+// of two) for a caller that measures the same few segments again and again. A length is measured
+// as everywhere else (line_length), once while it stays in the table.
+class TENG_LineLengths {
+public:
+    explicit TENG_LineLengths(std::size_t slots) : m_mask(slots - 1), m_seg(slots, -1), m_len(slots) {}
+    double Of(const TENG_Geometry& g, int absSeg, int part) {
+        const std::size_t slot = static_cast<std::size_t>(absSeg) & m_mask;
+        if (m_seg[slot] != absSeg) {
+            m_seg[slot] = absSeg;
+            m_len[slot] = line_length(g.Line(part));
+        }
+        return m_len[slot];
+    }
+
+private:
+    std::size_t m_mask;
+    TENG_WorkVector<int> m_seg;
+    TENG_WorkVector<double> m_len;
+};
 
 // An allocator as Base<T> is, but the entries a list makes room for (by resize, or by the
 // count given to its constructor) are left unset instead of zeroed: for lists that are
