@@ -109,27 +109,37 @@ TENG_SIMPLIFY_CODE void TestPair(TENG_Geometry& set, int sa, int ka, int sb, int
     WatchOverlaps(set.crossings, before);
 }
 
-// TestPair of straight segments of two spaths, where the table has room: what
-// test_segment_pair does for them (the earlier spath first), without the calls.
-// Inline in the tree walk's leaves and in the grid's visits.
-[[gnu::always_inline]] inline TENG_SIMPLIFY_CODE void TestLinePair(TENG_Geometry& set, int sa, int ka, int pa, int sb,
-                                                                   int kb, int pb, const TENG_IsectTol& tol) {
+// The records of straight segments of two spaths (the earlier spath first) that
+// meet(ids, count, records, room) writes into the table, where it has room; where it
+// has not, or meet gives up, TestPair. Inline in the tree walk's leaves and in the
+// grid's visits.
+template <class Meet>
+[[gnu::always_inline]] inline TENG_SIMPLIFY_CODE void TestLinesWith(TENG_Geometry& set, int sa, int ka, int sb, int kb,
+                                                                    const TENG_IsectTol& tol, Meet&& meet) {
     TENG_GVec& records = set.crossings;
     const int before = records.count;
     const int room = records.Allocated() - before;
-    if (sb < sa) {
-        std::swap(sa, sb);
-        std::swap(ka, kb);
-        std::swap(pa, pb);
-    }
     int n = 0;
-    if (room < 4 || !intersect_lines_of(set.Line(pa), set.Line(pb), TENG_PartIds{{sa, sb}, {ka, kb}}, n,
-                                        records.Data<TENG_Crossing>() + before, room, tol)) {
+    if (room < 4 || !meet(TENG_PartIds{{sa, sb}, {ka, kb}}, n, records.Data<TENG_Crossing>() + before, room)) {
         TestPair(set, sa, ka, sb, kb, tol);
         return;
     }
     records.count = before + n;
     WatchOverlaps(records, before);
+}
+
+// TestPair of straight segments of two spaths: what test_segment_pair does for them
+// (the earlier spath first), without the calls.
+[[gnu::always_inline]] inline TENG_SIMPLIFY_CODE void TestLinePair(TENG_Geometry& set, int sa, int ka, int pa, int sb,
+                                                                   int kb, int pb, const TENG_IsectTol& tol) {
+    if (sb < sa) {
+        std::swap(sa, sb);
+        std::swap(ka, kb);
+        std::swap(pa, pb);
+    }
+    TestLinesWith(set, sa, ka, sb, kb, tol, [&](const TENG_PartIds& ids, int& n, TENG_Crossing* out, int room) {
+        return intersect_lines_of(set.Line(pa), set.Line(pb), ids, n, out, room, tol);
+    });
 }
 
 // TestLinePair where the first segment of the pair (the earlier spath's, or the
@@ -138,17 +148,9 @@ TENG_SIMPLIFY_CODE void TestPair(TENG_Geometry& set, int sa, int ka, int sb, int
 [[gnu::always_inline]] inline TENG_SIMPLIFY_CODE void TestFirstLinePair(TENG_Geometry& set, const TENG_FirstLine& first,
                                                                         int sa, int ka, int sb, int kb, int pb,
                                                                         const TENG_IsectTol& tol) {
-    TENG_GVec& records = set.crossings;
-    const int before = records.count;
-    const int room = records.Allocated() - before;
-    int n = 0;
-    if (room < 4 || !intersect_first_line(first, set.Line(pb), TENG_PartIds{{sa, sb}, {ka, kb}}, n,
-                                          records.Data<TENG_Crossing>() + before, room)) {
-        TestPair(set, sa, ka, sb, kb, tol);
-        return;
-    }
-    records.count = before + n;
-    WatchOverlaps(records, before);
+    TestLinesWith(set, sa, ka, sb, kb, tol, [&](const TENG_PartIds& ids, int& n, TENG_Crossing* out, int room) {
+        return intersect_first_line(first, set.Line(pb), ids, n, out, room);
+    });
 }
 
 // Groups the nodes [from, to) level by level, fan-out f, until one root; returns it.
@@ -286,15 +288,23 @@ TENG_SIMPLIFY_CODE inline bool LinesApartFlat(const TENG_LinePart& a, const TENG
     return ApartFrom(a, r).Apart(b) | ApartFrom(b, r).Apart(a);
 }
 
+// How segments ka < kb of a spath of n segments meet: 1 where ka's end is kb's start
+// (kb = ka + 1), 0 where kb's end is ka's start (its last and its first), -1 where
+// they are no neighbours, or the two segments of a spath of two, which share both ends.
+inline int NeighbourEnd(int n, int ka, int kb) {
+    const bool consecutive = kb - ka == 1, wrap = ka == 0 && kb == n - 1 && n > 1;
+    return consecutive == wrap ? -1 : consecutive ? 1 : 0;
+}
+
 // True when segments ka < kb (A and B) of a spath of n segments are neighbours
 // along it (kb = ka + 1, or its last and its first), both straight, and run apart
 // from their common end: test_segment_pair gives them no record, by this same first
 // test. The two segments of a spath of two share both ends and are left to it.
 TENG_SIMPLIFY_CODE inline bool NeighbourLinesDiverge(const TENG_Geometry& g, int n, int ka, int kb, const TENG_Segment& A,
                                                      const TENG_Segment& B, const TENG_IsectTol& tol) {
-    const bool consecutive = kb - ka == 1, wrap = ka == 0 && kb == n - 1 && n > 1;
-    if (consecutive == wrap || A.part <= 0 || B.part <= 0) return false;
-    return adjacent_lines_diverge(g.Line(A.part), g.Line(B.part), consecutive ? 1 : 0, tol.opposite_side * tol.scale) != 0;
+    const int end = NeighbourEnd(n, ka, kb);
+    if (end < 0 || A.part <= 0 || B.part <= 0) return false;
+    return adjacent_lines_diverge(g.Line(A.part), g.Line(B.part), end, tol.opposite_side * tol.scale) != 0;
 }
 
 TENG_SIMPLIFY_CODE void TestLeaves(TreeWork& w, const BoxNode& a, const BoxNode& b) {
@@ -2556,8 +2566,9 @@ namespace {
     const std::size_t i = static_cast<std::size_t>(a);
     const int s = segSpath[i];
     if (s < 0 || segSpath[i + 1] != s || segIndex[i + 1] != segIndex[i] + 1) return false;
-    // Neighbours kb = ka + 1; wrapped round as well for a spath of two segments only.
-    if (segIndex[i] == 0 && set.Head(s).nsegs == 2) return false;
+    // a + 1 follows a, unless they are the two segments of a spath of two (the
+    // spath's length is looked up only for its first segment).
+    if (segIndex[i] == 0 && NeighbourEnd(set.Head(s).nsegs, 0, 1) != 1) return false;
     const TENG_Segment& A = set.Seg(a);
     const TENG_Segment& B = set.Seg(a + 1);
     if (A.part <= 0 || B.part <= 0) return false;
