@@ -158,7 +158,10 @@ TEST_F(CPDE_RealPagesTest, CairoRewrite) {
 TEST_F(CPDE_RealPagesTest, OtherRealFiles) {
     for (const char* name : {"realfiles/booklet.pdf", "realfiles/booklet_cairo.pdf", "realfiles/booklet_united.pdf",
                              "shadings/smooth.pdf", "shadings/images.pdf", "fonts/gs_type1c.pdf",
-                             "fonts/gs_truetype.pdf", "gs_two_pages_1_4.pdf", "gs_two_pages_1_7.pdf"}) {
+                             "fonts/gs_truetype.pdf", "gs_two_pages_1_4.pdf", "gs_two_pages_1_7.pdf",
+                             "realfiles/tex_report_pdftex.pdf", "realfiles/tex_report_luatex.pdf",
+                             "realfiles/office.pdf", "realfiles/office_cairo.pdf", "realfiles/cairo_drawing.pdf",
+                             "realfiles/fonts_cid_t3.pdf", "realfiles/cdt.3.pdf"}) {
         SCOPED_TRACE(name);
         Totals t = CheckFile(Data(name));
         EXPECT_GT(t.counts.operators, 0);
