@@ -35,6 +35,21 @@ def png(width, height):
 
 IMAGE = base64.b64encode(png(48, 48)).decode("ascii")
 
+
+def row(cells, cell_style, paragraph_styles):
+    out = "    <table:table-row>\n"
+    for text, paragraph in zip(cells, paragraph_styles):
+        out += ('     <table:table-cell table:style-name="%s" office:value-type="string">'
+                '<text:p text:style-name="%s">%s</text:p></table:table-cell>\n' % (cell_style, paragraph, text))
+    return out + "    </table:table-row>\n"
+
+
+BODY = ("Standard", "Right", "Right")
+ROWS = (row(("Ink", "Coverage", "Angle"), "HeadCell", ("HeadText",) * 3) +
+        row(("Cyan", "38.5 %", "15°"), "Cell", BODY) +
+        row(("Magenta", "41.0 %", "75°"), "Shaded", BODY) +
+        row(("Black", "55.1 %", "45°"), "Cell", BODY))
+
 DOC = """<?xml version="1.0" encoding="UTF-8"?>
 <office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
  xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
@@ -129,27 +144,7 @@ DOC = """<?xml version="1.0" encoding="UTF-8"?>
    </text:list>
    <table:table table:name="Inks" table:style-name="Tab">
     <table:table-column table:number-columns-repeated="3"/>
-    <table:table-row>
-     <table:table-cell table:style-name="HeadCell" office:value-type="string"><text:p text:style-name="HeadText">Ink</text:p></table:table-cell>
-     <table:table-cell table:style-name="HeadCell" office:value-type="string"><text:p text:style-name="HeadText">Coverage</text:p></table:table-cell>
-     <table:table-cell table:style-name="HeadCell" office:value-type="string"><text:p text:style-name="HeadText">Angle</text:p></table:table-cell>
-    </table:table-row>
-    <table:table-row>
-     <table:table-cell table:style-name="Cell" office:value-type="string"><text:p text:style-name="Standard">Cyan</text:p></table:table-cell>
-     <table:table-cell table:style-name="Cell" office:value-type="string"><text:p text:style-name="Right">38.5 %</text:p></table:table-cell>
-     <table:table-cell table:style-name="Cell" office:value-type="string"><text:p text:style-name="Right">15°</text:p></table:table-cell>
-    </table:table-row>
-    <table:table-row>
-     <table:table-cell table:style-name="Shaded" office:value-type="string"><text:p text:style-name="Standard">Magenta</text:p></table:table-cell>
-     <table:table-cell table:style-name="Shaded" office:value-type="string"><text:p text:style-name="Right">41.0 %</text:p></table:table-cell>
-     <table:table-cell table:style-name="Shaded" office:value-type="string"><text:p text:style-name="Right">75°</text:p></table:table-cell>
-    </table:table-row>
-    <table:table-row>
-     <table:table-cell table:style-name="Cell" office:value-type="string"><text:p text:style-name="Standard">Black</text:p></table:table-cell>
-     <table:table-cell table:style-name="Cell" office:value-type="string"><text:p text:style-name="Right">55.1 %</text:p></table:table-cell>
-     <table:table-cell table:style-name="Cell" office:value-type="string"><text:p text:style-name="Right">45°</text:p></table:table-cell>
-    </table:table-row>
-   </table:table>
+ROWS   </table:table>
    <text:p text:style-name="Standard">
     <draw:frame draw:style-name="Frame" draw:name="Swatch" text:anchor-type="paragraph" svg:width="3cm" svg:height="3cm">
      <draw:image><office:binary-data>IMAGE</office:binary-data></draw:image>
@@ -162,4 +157,4 @@ DOC = """<?xml version="1.0" encoding="UTF-8"?>
 """
 
 with open(sys.argv[1] if len(sys.argv) > 1 else "office.fodt", "w", encoding="utf-8") as f:
-    f.write(DOC.replace("IMAGE", IMAGE))
+    f.write(DOC.replace("ROWS", ROWS).replace("IMAGE", IMAGE))
