@@ -186,6 +186,18 @@ TEST_F(MNTF_MergeLayersOpTest, ReorderedObjectsMatchAlongTheLongestCommonOrder) 
     EXPECT_LT(MNTF_Difference(b, MNTF_Render(View(r.path, {2, 3, 4, 5, 6}, "vo.pdf"), 1, scratch + "vo")), 0.002);
 }
 
+// B's content ends inside a text object (BT without ET) that A lacks: that
+// text is B's own object, not lost, and the rest is common to both.
+TEST_F(MNTF_MergeLayersOpTest, TextLeftOpenAtTheEndOfBIsBsOwnObject) {
+    const std::string content = std::string(VORN_TEST_DATA) + "/../../../pdflib/tests/data/content/";
+    MergeResult r = Merge(content + "job_b.pdf", content + "bt_no_et_b.pdf", 0, "dangling.pdf");
+    ASSERT_TRUE(r.completed);
+    auto page0 = ByCode(r.messages, 0);
+    EXPECT_EQ(page0[1566015], (std::vector<std::string>{"1,1"}));
+    EXPECT_TRUE(page0[1566016].empty());
+    EXPECT_EQ(page0[1566017].size(), 1u);
+}
+
 // The same trapped page as A, once with the identifiers B uses and once as
 // an earlier trapping run left it (objects 5 and 9): its trap is relabelled
 // to the new identifiers and still found as the twin of B's.

@@ -228,6 +228,12 @@ CPDE_ElementParser::ReadResult CPDE_ElementParser::ReadTop() {
         if (!m_elements.empty()) return kElements;
         if (m_contexts.size() != level) return kPushed;
     }
+    if (!c.pending.IsEmpty() && c.pending.Type() == CPDE_TextObjectType) {
+        // The stream ends inside a text object: it ends there, as the content
+        // parser has ended it, and what it shows is painted.
+        HandleEndText(c);
+        if (!m_elements.empty()) return kElements;
+    }
     if (level == 1) {
         m_chain.FinishAll();
         if (!m_elements.empty()) return kElements;

@@ -1,5 +1,6 @@
 #include "CPDE/CPDE_TextStringElement.h"
 
+#include "CPDF/CPDF_ContentOperator.h"
 #include "CPDF/CPDF_WrittenStateStack.h"
 
 CPDE_TextStringElement::CPDE_TextStringElement(const CPDF_TextString& text, const CPDF_MarksList& marks,
@@ -39,6 +40,9 @@ void CPDE_TextStringElement::Write(GLOB_ObjectWriterBase& writer, CPDF_Resources
                                    CPDF_WrittenStateStack& stack, CPDF_MarksList& openMarks) const {
     int flags = CPDF_GraphicsState::kWriteText | (IsStroked() ? CPDF_GraphicsState::kWriteStroke : 0) |
                 (IsFilled() ? CPDF_GraphicsState::kWriteFill : 0);
+    // ' and " move to the next line from the line matrix before they show.
+    const int code = m_text.Code();
+    if (code == CPDF_Op_Quote || code == CPDF_Op_DoubleQuote) flags |= CPDF_GraphicsState::kWriteTextFromLine;
     WriteContext(writer, resources, stack, openMarks, flags);
     m_text.Write(writer);
     // The next string is positioned from where this one ends.

@@ -525,7 +525,7 @@ void CPDF_GraphicsState::WriteTextDifferences(GLOB_ObjectWriterBase& writer, CPD
     if (!(flags & kWriteText)) return;
     CPDF_GraphicsState& t = stack.Top();
     CPDF_TextState written = t.TextState();
-    m_textState.WriteDifferences(writer, resources, written);
+    m_textState.WriteDifferences(writer, resources, written, (flags & kWriteTextFromLine) != 0);
     t.SetTextState(written);
 }
 

@@ -24,7 +24,16 @@ class GLOB_ObjectWriterBase;
 class CPDF_GraphicsState : public TMPL_RefCountPrivateBase<iCPDF_GraphicsStateCore> {
 public:
     // Flags of WriteDifferences: the groups of parameters an element uses.
-    enum WriteFlags { kWriteStroke = 1, kWriteFill = 2, kWriteText = 4, kWriteAll = 0xFFFF };
+    // kWriteTextFromLine goes with kWriteText for text shown by ' and ",
+    // which starts from the line matrix rather than the text matrix (it is
+    // not part of kWriteAll).
+    enum WriteFlags {
+        kWriteStroke = 1,
+        kWriteFill = 2,
+        kWriteText = 4,
+        kWriteAll = 0xFFFF,
+        kWriteTextFromLine = 0x10000
+    };
 
     CPDF_GraphicsState() = default;
     CPDF_GraphicsState(const CPDF_GraphicsState& other) = default;

@@ -63,7 +63,7 @@ bool CPDF_TextState::IsEqual(const CPDF_TextState& other) const {
 }
 
 void CPDF_TextState::WriteDifferences(GLOB_ObjectWriterBase& writer, CPDF_ResourcesDict& resources,
-                                      CPDF_TextState& written) const {
+                                      CPDF_TextState& written, bool fromLineMatrix) const {
     if (SharesRecordWith(written)) return;
     const iCPDF_TextStateCore& n = Read();
     const iCPDF_TextStateCore w = written.Read();
@@ -100,42 +100,61 @@ void CPDF_TextState::WriteDifferences(GLOB_ObjectWriterBase& writer, CPDF_Resour
         writer.WriteOperator("Tf");
     }
 
-    // The text position.
-    const GRPH_Matrix& mo = w.m_textMatrix;
+    // The text position. Tj and TJ show from the text matrix; ' and " first
+    // move to the next line from the line matrix and ignore the text matrix,
+    // so for them the line matrix is the position to reach. Td, T* and Tm set
+    // both matrices to one place.
     const GRPH_Matrix& lo = w.m_lineMatrix;
-    const GRPH_Matrix& mn = n.m_textMatrix;
+    const GRPH_Matrix& mo = fromLineMatrix ? lo : w.m_textMatrix;
+    const GRPH_Matrix& ln = n.m_lineMatrix;
+    const GRPH_Matrix& mn = fromLineMatrix ? ln : n.m_textMatrix;
     written = *this;
     GRPH_Matrix line = mn;
+    GRPH_Matrix text = n.m_textMatrix;
     auto writeTm = [&] {
         writer.WriteMatrix(mn.a, mn.b, mn.c, mn.d, mn.e, mn.f);
         writer.WriteOperator("Tm");
+        text = mn;
     };
-    if (!mn.EqualLinearPart(mo)) {
-        writeTm();
-    } else if (mn.EqualTranslation(mo)) {
-        line = lo;
-    } else {
-        // Solve Mn = [1 0 0 1 tx ty] × Lo.
+    // Moves from the written line matrix: Mn = [1 0 0 1 tx ty] x Lo.
+    auto writeMove = [&] {
         double det = lo.a * lo.d - lo.b * lo.c;
         if (std::fabs(det) <= GRPH_Tolerance || !std::isfinite(det)) {
             // A singular line matrix cannot be moved from: position absolutely.
             writeTm();
-        } else {
-            double de = mn.e - lo.e;
-            double df = mn.f - lo.f;
-            double ty = (lo.a * df - lo.b * de) / det;
-            double tx = std::fabs(lo.a) > GRPH_Tolerance ? (de - lo.c * ty) / lo.a : (df - lo.d * ty) / lo.b;
-            if (std::fabs(tx) <= GRPH_Tolerance && Near(ty, -n.m_leading)) {
-                writer.WriteOperator("T*");
-            } else {
-                writer.WriteReal(tx);
-                writer.WriteReal(ty);
-                writer.WriteOperator("Td");
-            }
+            return;
         }
+        double de = mn.e - lo.e;
+        double df = mn.f - lo.f;
+        double ty = (lo.a * df - lo.b * de) / det;
+        double tx = std::fabs(lo.a) > GRPH_Tolerance ? (de - lo.c * ty) / lo.a : (df - lo.d * ty) / lo.b;
+        if (std::fabs(tx) <= GRPH_Tolerance && Near(ty, -n.m_leading)) {
+            writer.WriteOperator("T*");
+        } else {
+            writer.WriteReal(tx);
+            writer.WriteReal(ty);
+            writer.WriteOperator("Td");
+        }
+        text = mn;
+    };
+    if (!mn.EqualLinearPart(mo)) {
+        writeTm();
+    } else if (!mn.EqualTranslation(mo)) {
+        writeMove();
+    } else if (!fromLineMatrix && ln == mn && !(lo == ln)) {
+        // The text is where it should be, but a Td or T* that left the line
+        // matrix here was not written: a later ' or " moves from the line
+        // matrix, so it is brought there as well.
+        writeMove();
+    } else {
+        // Nothing to write: the stream keeps its line matrix, and its text
+        // matrix, which for ' and " may lie anywhere.
+        line = lo;
+        if (fromLineMatrix) text = w.m_textMatrix;
     }
     // Setting an equal matrix would only cost the shared record.
     if (!(written.GetLineMatrix() == line)) written.SetLineMatrix(line);
+    if (!(written.GetTextMatrix() == text)) written.SetTextMatrix(text);
 }
 
 const char* CPDF_TextState::RenderModeName(int32_t mode) {

@@ -76,9 +76,12 @@ public:
     bool operator!=(const CPDF_TextState& other) const { return !IsEqual(other); }
 
     // Writes the text operators that bring `written` (what the stream has
-    // set so far) to this text state, and makes `written` share this record.
-    void WriteDifferences(GLOB_ObjectWriterBase& writer, CPDF_ResourcesDict& resources,
-                          CPDF_TextState& written) const;
+    // set so far) to this text state, and makes `written` share this record
+    // with the text and line matrices the stream then has. The position
+    // reached is the text matrix, or with `fromLineMatrix` (for text shown
+    // by ' and ", which starts from the line matrix) the line matrix.
+    void WriteDifferences(GLOB_ObjectWriterBase& writer, CPDF_ResourcesDict& resources, CPDF_TextState& written,
+                          bool fromLineMatrix = false) const;
 
     std::ostream& Dump(std::ostream& os) const;
 

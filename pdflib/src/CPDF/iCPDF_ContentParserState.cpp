@@ -90,6 +90,7 @@ bool iCPDF_ContentParserState::NextOperator() {
             case Comment:
                 continue;
             case EndOfData:
+                CloseAtEnd();
                 return false;
             case Null:
                 m_operands.PushNull();
@@ -136,6 +137,17 @@ bool iCPDF_ContentParserState::NextOperator() {
                 break;
         }
     }
+}
+
+void iCPDF_ContentParserState::CloseAtEnd() {
+    if (m_current != m_text.get() || HasFailed()) return;
+    // A text object still open where the stream ends ends there, as readers
+    // end it: as by ET, its matrices are reset, its marked-content level is
+    // closed and the clip of clipping text applies from here on.
+    GLIB_Trace(GLIB_TRACE_WARNING, "Text object without ET at the end of the content stream - ended there",
+               "iCPDF_ContentParserState", __LINE__);
+    m_text->Op_ET();
+    RunPending();
 }
 
 void iCPDF_ContentParserState::RaiseError(const std::string& message) {

@@ -88,6 +88,8 @@ public:
 
 private:
     void RunPending();
+    // At the end of the stream: ends a text object left open.
+    void CloseAtEnd();
 
     int m_flags;
     int m_openMarks = 0;

@@ -82,7 +82,18 @@ bool FONT_CMapParser::ParseNamed(const std::string& name, FONT_CMap& map) {
         os << "\n";
         return Fail(os.str());
     }
-    m_chain.insert(name);
+    // The name stands in the chain while its own data is read, and only then:
+    // the next parse by this parser starts a chain of its own.
+    struct ChainEntry {
+        std::set<std::string>& chain;
+        std::set<std::string>::iterator entry;
+        bool inserted;
+        ~ChainEntry() {
+            if (inserted) chain.erase(entry);
+        }
+    };
+    auto [entry, inserted] = m_chain.insert(name);
+    ChainEntry guard{m_chain, entry, inserted};
     return Parse(GLOB_StreamData(file, 0, GLOB_Object(), GLOB_Object()), map);
 }
 

@@ -47,6 +47,7 @@ private:
     Block m_block = kCodeSpace;
     GLOB_OperandStack m_objects;
     GLIB_OStringStream m_message;
-    // The names being parsed along the usecmap chain that led here.
+    // The names being parsed along the usecmap chain that led here (the
+    // names of CMaps this parser has finished are not kept).
     std::set<std::string> m_chain;
 };

@@ -226,3 +226,50 @@ TEST_F(ElementParserTest, FlatteningReplacesType3Text) {
     EXPECT_NEAR(flat[1].BoundingBox(true).x0 - flat[0].BoundingBox(true).x0, 12, 1e-6);
     EXPECT_NEAR(flat[2].BoundingBox(true).x0 - flat[1].BoundingBox(true).x0, 12, 1e-6);
 }
+
+// A text object left open where a stream ends is painted there: at the end
+// of the page, and at the end of a flattened form, before what follows the
+// form.
+TEST_F(ElementParserTest, TextLeftOpenAtTheEndIsPainted) {
+    GLOB_TraceCapture capture;
+    Put("Font", "F1", m_doc.ParseObject("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"));
+    Put("XObject", "Fm", Form("BT /F1 10 Tf (inner) Tj", "/Resources << /Font << /F1 << /Type /Font "
+                                                          "/Subtype /Type1 /BaseFont /Helvetica >> >> >>"));
+    const int text = CPDE_TextObjectType, path = CPDE_PathType, form = CPDE_FormXObjectType;
+    struct Case {
+        const char* content;
+        bool flatten;
+        std::vector<int> types;
+        std::vector<std::string> shown;  // the strings of the text objects, in order
+    };
+    const Case cases[] = {
+        {"BT /F1 10 Tf 10 10 Td (x) Tj", false, {text}, {"x"}},
+        {"0 0 m 5 5 l S BT /F1 10 Tf (x) Tj (y) '", false, {path, text}, {"x", "y"}},
+        {"q BT /F1 10 Tf (x) Tj", false, {text}, {"x"}},
+        {"/P BMC BT /F1 10 Tf /T BMC (x) Tj", false, {text}, {"x"}},
+        {"BT /F1 10 Tf", false, {}, {}},
+        {"/Fm Do 0 0 m 5 5 l S", true, {text, path}, {"inner"}},
+        {"/Fm Do 0 0 m 5 5 l S", false, {form, path}, {}},
+        {"BT /F1 10 Tf (x) Tj /Fm Do", true, {text, text}, {"x", "inner"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        auto e = Parse(c.content, [&](CPDE_ElementParser& p) {
+            if (c.flatten) p.SetFlattenPredicate(CPDE_ElementParser::FlattenAll());
+        });
+        EXPECT_EQ(Types(e), c.types);
+        std::vector<std::string> shown;
+        for (const CPDE_Element& element : e) {
+            if (const CPDE_TextObjectElement* t = element.AsTextObject()) {
+                for (const CPDE_Element& s : t->SubElements())
+                    if (const CPDE_TextStringElement* ts = s.AsTextString()) shown.push_back(ts->TextString().ShownText());
+            }
+        }
+        EXPECT_EQ(shown, c.shown);
+    }
+    // The marks opened inside the open text object are closed with it.
+    auto e = Parse("/P BMC BT /F1 10 Tf /T BMC (x) Tj");
+    ASSERT_EQ(e.size(), 1u);
+    EXPECT_EQ(e[0].Marks().Count(), 1u);
+    EXPECT_EQ(e[0].AsTextObject()->SubElements()[0].Marks().Count(), 1u);
+}

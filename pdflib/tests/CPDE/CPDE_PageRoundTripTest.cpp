@@ -1,10 +1,12 @@
-// Pages made by other programs (Ghostscript, cairo) and by hand (optional
-// content, nested forms, transparency groups, patterns, a Type 3 font) are
-// parsed into elements and written back through the tee writer in place of
-// their content; poppler renders each page before and after, and the pixels
-// must agree (antialiasing aside). The same holds with forms, tiling cells
-// and Type 3 glyphs flattened, and the painted colorants and invisible
-// counts of the pages come out as the content says.
+// Pages made by other programs (Ghostscript, pdfTeX, LuaTeX, an office
+// writer, cairo) and by hand (optional content, nested forms, transparency
+// groups, patterns, a Type 3 font) are parsed into elements and written back
+// through the tee writer in place of their content; poppler renders each
+// page before and after, and the pixels must agree (antialiasing aside).
+// The documents written from the real files keep every glyph where it was
+// and pass qpdf's check. The same holds with forms, tiling cells and Type 3
+// glyphs flattened, and the painted colorants and invisible counts of the
+// pages come out as the content says.
 #include <gtest/gtest.h>
 
 #include <poppler-document.h>
@@ -13,6 +15,7 @@
 #include <poppler-page.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 #include "../COSF/COSF_TestSupport.h"
@@ -22,6 +25,7 @@
 #include "CPDE/CPDE_ElementParser.h"
 #include "CPDE/CPDE_PaintedColorantProc.h"
 #include "CPDE/CPDE_TeeWriter.h"
+#include "CPDE_GlyphPlaces.h"
 #include "COSF/COSF_PDFL_Impl.h"
 #include "CPDF/CPDF_Page.h"
 
@@ -85,6 +89,30 @@ double Differing(const Raster& a, const Raster& b) {
     return a.rgb.empty() ? 0.0 : double(bad) / double(a.rgb.size() / 3);
 }
 
+// The page-space boxes of the glyphs of every page, forms read in place.
+std::vector<std::vector<GRPH_Rect>> GlyphsByPage(const std::string& path) {
+    std::vector<std::vector<GRPH_Rect>> out;
+    GLOB_Doc doc = COSF_PDFL_Impl::NewDoc();
+    doc.Open(COSF_Spec(path), 0, "");
+    for (const GLOB_Object& p : Pages(doc)) {
+        CPDE_ElementParser parser{CPDF_Page(p), CPDF_ContentParser::kAll};
+        parser.SetFlattenPredicate(CPDE_ElementParser::FlattenAll());
+        out.push_back(CPDE_GlyphBoxes(CPDE_ParseElements(parser)));
+    }
+    doc.Close();
+    return out;
+}
+
+// What `qpdf --check` says of the file, and its exit status.
+int QpdfCheck(const std::string& path, std::string& said) {
+    std::string command = "qpdf --check '" + path + "' 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, pipe)) said += buf;
+    return ::pclose(pipe);
+}
+
 enum Flatten { kNone = 0, kForms = 1, kPatterns = 2, kType3 = 4, kAll = 7 };
 
 class PageRoundTripTest : public COSF_Test {
@@ -109,16 +137,18 @@ protected:
         doc.Close();
         return target;
     }
-    void ExpectSameRendering(const std::string& file, int flatten, double tolerance) {
+    // Returns the written copy.
+    std::string ExpectSameRendering(const std::string& file, int flatten, double tolerance) {
         SCOPED_TRACE(file + " flatten " + std::to_string(flatten));
         std::string source = Data(file);
         std::string copy = Rewrite(source, flatten, "copy" + std::to_string(flatten) + ".pdf");
         std::vector<Raster> before = Render(source);
         std::vector<Raster> after = Render(copy);
-        ASSERT_FALSE(before.empty());
-        ASSERT_EQ(before.size(), after.size());
-        for (std::size_t i = 0; i < before.size(); ++i)
+        EXPECT_FALSE(before.empty());
+        EXPECT_EQ(before.size(), after.size());
+        for (std::size_t i = 0; i < before.size() && i < after.size(); ++i)
             EXPECT_LE(Differing(before[i], after[i]), tolerance) << "page " << i + 1;
+        return copy;
     }
 };
 
@@ -129,6 +159,29 @@ TEST_F(PageRoundTripTest, WrittenPagesPaintWhatTheyPaintedBefore) {
                              "content/nested.pdf", "shadings/smooth.pdf", "shadings/images.pdf",
                              "fonts/gs_type3.pdf", "realfiles/booklet_cairo.pdf"})
         ExpectSameRendering(file, kNone, 0.002);
+}
+
+// Real documents from other programs, written back page by page: they
+// render as before, no glyph moved, and qpdf finds nothing wrong with them.
+TEST_F(PageRoundTripTest, RealDocumentsWrittenBackKeepEveryGlyphInPlace) {
+    for (const char* file : {"realfiles/tex_report_pdftex.pdf", "realfiles/tex_report_luatex.pdf",
+                             "realfiles/office.pdf", "realfiles/office_cairo.pdf", "realfiles/cairo_drawing.pdf",
+                             "realfiles/fonts_cid_t3.pdf", "realfiles/cdt.3.pdf", "content/content.pdf",
+                             "content/content_cairo.pdf"}) {
+        SCOPED_TRACE(file);
+        std::string copy = ExpectSameRendering(file, kNone, 0.002);
+        std::vector<std::vector<GRPH_Rect>> before = GlyphsByPage(Data(file));
+        std::vector<std::vector<GRPH_Rect>> after = GlyphsByPage(copy);
+        ASSERT_EQ(before.size(), after.size());
+        std::size_t glyphs = 0;
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            glyphs += before[i].size();
+            EXPECT_EQ(CPDE_GlyphsMoved(before[i], after[i], 0.05), "") << "page " << i + 1;
+        }
+        EXPECT_GT(glyphs, 100u);
+        std::string said;
+        EXPECT_EQ(QpdfCheck(copy, said), 0) << said;
+    }
 }
 
 TEST_F(PageRoundTripTest, FlattenedPagesPaintWhatTheyPaintedBefore) {

@@ -10,6 +10,7 @@
 #include "CPDE/CPDE_PathElement.h"
 #include "CPDE/CPDE_TextObjectElement.h"
 #include "CPDE/CPDE_TextStringElement.h"
+#include "CPDE_GlyphPlaces.h"
 #include "CPDE_TestElementReader.h"
 #include "CPDF/CPDF_Form.h"
 #include "CPDF/CPDF_Page.h"
@@ -157,7 +158,10 @@ TEST_F(CPDE_RealPagesTest, CairoRewrite) {
 TEST_F(CPDE_RealPagesTest, OtherRealFiles) {
     for (const char* name : {"realfiles/booklet.pdf", "realfiles/booklet_cairo.pdf", "realfiles/booklet_united.pdf",
                              "shadings/smooth.pdf", "shadings/images.pdf", "fonts/gs_type1c.pdf",
-                             "fonts/gs_truetype.pdf", "gs_two_pages_1_4.pdf", "gs_two_pages_1_7.pdf"}) {
+                             "fonts/gs_truetype.pdf", "gs_two_pages_1_4.pdf", "gs_two_pages_1_7.pdf",
+                             "realfiles/tex_report_pdftex.pdf", "realfiles/tex_report_luatex.pdf",
+                             "realfiles/office.pdf", "realfiles/office_cairo.pdf", "realfiles/cairo_drawing.pdf",
+                             "realfiles/fonts_cid_t3.pdf", "realfiles/cdt.3.pdf"}) {
         SCOPED_TRACE(name);
         Totals t = CheckFile(Data(name));
         EXPECT_GT(t.counts.operators, 0);
@@ -167,6 +171,41 @@ TEST_F(CPDE_RealPagesTest, OtherRealFiles) {
 TEST_F(CPDE_RealPagesTest, Type3GlyphProcedures) {
     Totals t = CheckFile(Data("fonts/gs_type3.pdf"));
     EXPECT_GT(t.type3Procedures, 0);
+}
+
+// A page whose content ends inside a text object (BT without ET) and the
+// same page without that text: the open text object is painted where the
+// content ends, after everything the two pages share.
+TEST_F(CPDE_RealPagesTest, TextLeftOpenAtTheEndOfAPage) {
+    GLOB_Doc docOpen = COSF_PDFL_Impl::NewDoc();
+    docOpen.Open(COSF_Spec(Data("content/bt_no_et_b.pdf")), 0, "");
+    GLOB_Doc docClosed = COSF_PDFL_Impl::NewDoc();
+    docClosed.Open(COSF_Spec(Data("content/job_b.pdf")), 0, "");
+    auto elementsOf = [](GLOB_Doc& doc) {
+        CPDE_ElementParser parser{CPDF_Page(doc.GetRoot().Get("Pages").Get("Kids").GetAt(0)),
+                                  CPDF_ContentParser::kAll};
+        return CPDE_ParseElements(parser);
+    };
+    std::vector<CPDE_Element> open = elementsOf(docOpen);
+    std::vector<CPDE_Element> closed = elementsOf(docClosed);
+    ASSERT_EQ(open.size(), closed.size() + 1);
+    std::vector<int> typesOpen, typesClosed;
+    for (const CPDE_Element& e : open) typesOpen.push_back(e.Type());
+    for (const CPDE_Element& e : closed) typesClosed.push_back(e.Type());
+    typesClosed.push_back(CPDE_TextObjectType);
+    EXPECT_EQ(typesOpen, typesClosed);
+    const CPDE_TextObjectElement* last = open.back().AsTextObject();
+    ASSERT_NE(last, nullptr);
+    ASSERT_EQ(last->Count(), 1u);
+    EXPECT_EQ(last->SubElements()[0].AsTextString()->TextString().ShownText(), "dangling");
+    std::vector<GRPH_Rect> glyphs = CPDE_GlyphBoxes(open);
+    EXPECT_EQ(glyphs.size(), CPDE_GlyphBoxes(closed).size() + 8);
+    glyphs.resize(glyphs.size() - 8);
+    EXPECT_EQ(CPDE_GlyphsMoved(CPDE_GlyphBoxes(closed), glyphs), "");
+    open.clear();
+    closed.clear();
+    docOpen.Close();
+    docClosed.Close();
 }
 
 }  // namespace CPDE_RealPagesTest_cases

@@ -483,6 +483,44 @@ TEST_F(CPDF_ContentParserTest, TextThatClips) {
     EXPECT_TRUE(m_parser.GraphicsState().TextState().GetTextMatrix().IsIdentity());
 }
 
+// A text object still open where the stream ends ends there, as by ET: the
+// parser is back on the page, the matrices are reset, the marked content
+// opened inside it is closed and the clip of clipping text applies.
+TEST_F(CPDF_ContentParserTest, TextObjectLeftOpenEndsWithTheStream) {
+    Start("");
+    const std::string page = m_parser.StateName();
+    const std::string ended = "Text object without ET at the end of the content stream - ended there";
+    const std::string nested = "Incorrectly nested BDC/BMC - EMC mark operators detected";
+    struct Case {
+        const char* content;
+        int flags;
+        std::size_t clips;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {"BT /F1 20 Tf 10 20 Td (AB) Tj", CPDF_ContentParser::kAll, 0, {ended}},
+        {"q BT /F1 20 Tf 7 Tr (AB) Tj", CPDF_ContentParser::kAll, 1, {ended}},
+        {"/P BMC BT /F1 20 Tf /Tag BMC 3 Tr (AB) Tj", CPDF_ContentParser::kAll, 0, {ended, nested}},
+        {"BT 0 100 Td (AB) Tj", CPDF_ContentParser::kBuildPaths, 0, {ended}},
+        {"BT", CPDF_ContentParser::kAll, 0, {ended}},
+        {"BT (AB) Tj ET", CPDF_ContentParser::kAll, 0, {}},
+        {"BT (AB) Tj ET 0 0 m 5 5 l S", CPDF_ContentParser::kAll, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        Start(c.content, c.flags);
+        All();
+        EXPECT_EQ(m_parser.StateName(), page);
+        EXPECT_TRUE(m_parser.GraphicsState().TextState().GetTextMatrix().IsIdentity());
+        EXPECT_TRUE(m_parser.GraphicsState().TextState().GetLineMatrix().IsIdentity());
+        EXPECT_EQ(m_parser.GraphicsState().GetClipPathList().Count(), c.clips);
+        EXPECT_EQ(Warnings(), c.warnings);
+        // Asked again, the parser stays at the end and says nothing more.
+        EXPECT_FALSE(m_parser.NextOperator());
+        EXPECT_EQ(Warnings(), c.warnings);
+    }
+}
+
 TEST_F(CPDF_ContentParserTest, DebuggingOperators) {
     Start("2 w DumpGS (a word) Print");
     All();

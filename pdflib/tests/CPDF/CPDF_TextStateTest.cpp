@@ -81,6 +81,57 @@ TEST_F(CPDF_TextStateTest, Position) {
     EXPECT_EQ(Write(flat, w2), "0 0 0 0 1 1 Tm\n");
 }
 
+// The position written depends on both matrices: Tj and TJ need the text
+// matrix, ' and " the line matrix they move on from. After writing, the
+// written state holds the matrices the stream then has.
+TEST_F(CPDF_TextStateTest, PositionOfTextAndLineMatrices) {
+    using M = GRPH_Matrix;
+    struct Case {
+        const char* what;
+        M writtenText, writtenLine;
+        M text, line;
+        double leading;
+        bool fromLine;
+        const char* expected;
+        M afterText, afterLine;
+    };
+    const M at72(1, 0, 0, 1, 72, 700), at108(1, 0, 0, 1, 108, 700), at114(1, 0, 0, 1, 114, 700);
+    const Case cases[] = {
+        {"a Td back to where the text is", at108, at72, at108, at108, 12, false, "36 0 Td\n", at108, at108},
+        {"then ' from the line it left", at114, at108, at114, at108, 12, true, "", at114, at108},
+        {"' with the Td left out", at114, at72, at114, at108, 12, true, "36 0 Td\n", at108, at108},
+        {"' after a string that is gone", M(1, 0, 0, 1, 150, 688), M(1, 0, 0, 1, 72, 688), M(1, 0, 0, 1, 200, 688),
+         M(1, 0, 0, 1, 72, 688), 12, true, "", M(1, 0, 0, 1, 150, 688), M(1, 0, 0, 1, 72, 688)},
+        {"' one line down", at114, at72, M(1, 0, 0, 1, 90, 688), M(1, 0, 0, 1, 72, 688), 12, true, "T*\n",
+         M(1, 0, 0, 1, 72, 688), M(1, 0, 0, 1, 72, 688)},
+        {"' under another matrix", at114, at72, at114, M(0, 1, -1, 0, 200, 100), 12, true, "0 1 -1 0 200 100 Tm\n",
+         M(0, 1, -1, 0, 200, 100), M(0, 1, -1, 0, 200, 100)},
+        {"Tj where the content's line matrix cannot be had", at114, at72, at114, at108, 12, false, "", at114, at72},
+        {"Tj moved along a turned line", M(0, 1, -1, 0, 200, 136), M(0, 1, -1, 0, 200, 100), M(0, 1, -1, 0, 200, 136),
+         M(0, 1, -1, 0, 200, 136), 12, false, "36 0 Td\n", M(0, 1, -1, 0, 200, 136), M(0, 1, -1, 0, 200, 136)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPDF_TextState written;
+        written.SetLeading(c.leading);
+        written.SetTextMatrix(c.writtenText);
+        written.SetLineMatrix(c.writtenLine);
+        CPDF_TextState n;
+        n.SetLeading(c.leading);
+        n.SetTextMatrix(c.text);
+        n.SetLineMatrix(c.line);
+        CPDF_TestWriter w;
+        n.WriteDifferences(*w, m_res, written, c.fromLine);
+        EXPECT_EQ(w.Text(), c.expected);
+        const M& t = written.GetTextMatrix();
+        const M& l = written.GetLineMatrix();
+        EXPECT_TRUE(CPDF_MatrixIs(t, c.afterText.a, c.afterText.b, c.afterText.c, c.afterText.d, c.afterText.e,
+                                  c.afterText.f));
+        EXPECT_TRUE(CPDF_MatrixIs(l, c.afterLine.a, c.afterLine.b, c.afterLine.c, c.afterLine.d, c.afterLine.e,
+                                  c.afterLine.f));
+    }
+}
+
 TEST_F(CPDF_TextStateTest, FontEntriesOfParameterDictionaries) {
     CPDF_GraphicsState gs;
     GLOB_Object dict = m_doc.NewDict(1);

@@ -193,6 +193,62 @@ TEST_F(FONT_NoRegistry, UseCMapFindsParentsAndStopsCycles) {
     EXPECT_FALSE(parser.ParseNamed("../" + std::filesystem::path(dir.Path()).filename().string() + "/Parent", map));
 }
 
+// The names along a usecmap chain belong to one parse: a parser that read a
+// CMap by name before, or many CMaps, still follows usecmap to it, while
+// chains that lead back to themselves or run deeper than the limit fail
+// however often the parser was used.
+TEST_F(FONT_NoRegistry, UseCMapChainIsPerParse) {
+    FONT_TempDir dir;
+    const int deepest = FONT_CMapParser::kMaxUseDepth;
+    for (int i = 0; i < deepest; ++i)
+        FONT_WriteFile(dir.File("Deep-" + std::to_string(i)), Body("/Deep-" + std::to_string(i + 1) + " usecmap"));
+    FONT_WriteFile(dir.File("Deep-" + std::to_string(deepest)),
+                   Body("1 begincodespacerange <00> <FF> endcodespacerange"));
+    FONT_WriteFile(dir.File("Self"), Body("/Self usecmap"));
+    FONT_ResourceContext context;
+    context.AddCMapFolder(GFIL_CreateFileSpec(std::string(VORN_TEST_DATA) + "/fonts/cmaps"));
+    context.AddCMapFolder(GFIL_CreateFileSpec(dir.Path()));
+
+    FONT_CMapParser parser(context);
+    FONT_CMap map;
+    ASSERT_TRUE(parser.ParseNamed("Base-H", map)) << parser.GetErrorMessage();
+    EXPECT_EQ(map.Lookup(C("A")), Value(165));
+    // The same parser, on a CMap that uses the one it read by name before.
+    FONT_CMap user;
+    ASSERT_TRUE(parser.Parse(GLOB_StreamData(Body("/Base-H usecmap 1 begincidchar <42> 7 endcidchar")), user))
+        << parser.GetErrorMessage();
+    EXPECT_EQ(user.Lookup(C("A")), Value(165));
+    EXPECT_EQ(user.Lookup(C("B")), Value(7));
+    // More named parses than the depth limit, then a usecmap.
+    for (int i = 1; i <= deepest; ++i)
+        ASSERT_TRUE(parser.ParseNamed("Deep-" + std::to_string(i), map)) << i << ": " << parser.GetErrorMessage();
+    ASSERT_TRUE(parser.Parse(GLOB_StreamData(Body("/Base-H usecmap")), user)) << parser.GetErrorMessage();
+
+    // Real cycles and chains one CMap too deep fail every time, and leave the
+    // parser usable for the next CMap.
+    struct Case {
+        const char* name;
+        const char* message;  // part of the message; empty when the parse succeeds
+    };
+    const Case cases[] = {
+        {"Self", "The CMap Self uses itself through usecmap"},
+        {"Deep-1", ""},
+        {"Deep-0", "The usecmap chain of CMap Deep-16 is deeper than 16 CMaps"},
+        {"Self", "The CMap Self uses itself through usecmap"},
+        {"Deep-0", "The usecmap chain of CMap Deep-16 is deeper than 16 CMaps"},
+        {"Deep-1", ""},
+        {"Base-H", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool ok = parser.ParseNamed(c.name, map);
+        EXPECT_EQ(ok, *c.message == 0) << parser.GetErrorMessage();
+        if (!ok) {
+            EXPECT_NE(parser.GetErrorMessage().find(c.message), std::string::npos) << parser.GetErrorMessage();
+        }
+    }
+}
+
 // The CMaps of poppler-data parse, found through the default configuration
 // (a fifth of them, for time; the font-rearranging CMaps, which combine fonts
 // with "usefont" and are no character encodings, are left out).
