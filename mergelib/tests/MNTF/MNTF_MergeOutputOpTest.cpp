@@ -120,6 +120,23 @@ TEST_F(MNTF_MergeOutputOpTest, OutputKeepsOnlyTheOutputLayers) {
     for (int code = 1566030; code <= 1566034; ++code) EXPECT_TRUE(r.byPage[0][code].empty()) << code;
 }
 
+// Two Ghostscript versions of a line of text ("Hello", then "Hallo"). The
+// untrapped page's output writes the kept text as a whole text object, so
+// the output reads back with our own parser and shows B's page.
+TEST_F(MNTF_MergeOutputOpTest, TextOfAnUntrappedPageIsWrittenAsTextObjects) {
+    const std::string merged = Merge("text_a.pdf", "text_b.pdf", 0, "merged.pdf");
+    OutputResult r = Output(merged, false, "output.pdf");
+    ASSERT_TRUE(r.completed);
+    EXPECT_EQ(MNTF_Run("qpdf --check '" + r.path + "'"), 0);
+    const MNTF_ReadBack back = MNTF_ReadEveryPage(r.path);
+    EXPECT_EQ(back.code, 0) << back.error;
+    EXPECT_EQ(back.texts, 1);
+    const std::string scratch = m_folder.File("r");
+    MNTF_Bitmap b = MNTF_Render(MNTF_TestData("text_b.pdf"), 1, scratch + "b");
+    ASSERT_FALSE(b.pixels.empty());
+    EXPECT_LT(MNTF_Difference(b, MNTF_Render(r.path, 1, scratch + "o")), 0.002);
+}
+
 // A page whose every object went to the Discarded layers comes out empty:
 // the content the page copy brought along (all layers) never stays.
 TEST_F(MNTF_MergeOutputOpTest, DiscardedContentNeverReachesAnUntrappedOutputPage) {

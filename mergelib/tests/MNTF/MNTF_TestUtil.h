@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "CPDE/CPDE_Element.h"
+#include "CPDE/CPDE_ElementParser.h"
+#include "CPDF/CPDF_ContentParser.h"
 #include "CPDF/CPDF_Doc.h"
 #include "CPDF/CPDF_PDFL_Impl.h"
 #include "GFIL/GFIL_FileSystemPosix.h"
@@ -96,4 +99,33 @@ inline double MNTF_Difference(const MNTF_Bitmap& a, const MNTF_Bitmap& b) {
     for (std::size_t i = 0; i < a.pixels.size(); ++i)
         if (std::abs(int(a.pixels[i]) - int(b.pixels[i])) > 8) ++differ;
     return static_cast<double>(differ) / static_cast<double>(a.pixels.size());
+}
+
+// What reading every page of a file back with the element parser gave: the
+// code and text of the first error (0 when every page read), the elements
+// and the text objects read.
+struct MNTF_ReadBack {
+    int code = 0;
+    std::string error;
+    int elements = 0;
+    int texts = 0;
+};
+
+inline MNTF_ReadBack MNTF_ReadEveryPage(const std::string& path) {
+    MNTF_ReadBack r;
+    CPDF_Doc doc = MNTF_OpenPDF(path);
+    try {
+        for (unsigned page = 0; page < doc.GetPageCount(); ++page) {
+            CPDE_ElementParser parser(doc.GetPage(page), CPDF_ContentParser::kAll);
+            while (parser.ParseNext()) {
+                ++r.elements;
+                if (parser.Current().Type() == CPDE_TextObjectType) ++r.texts;
+            }
+        }
+    } catch (const GLIB_Exception& e) {
+        r.code = e.GetCode();
+        r.error = e.GetDeveloperMessageNarrow();
+    }
+    doc.Close();
+    return r;
 }
