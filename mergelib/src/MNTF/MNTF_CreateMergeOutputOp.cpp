@@ -384,9 +384,15 @@ void MNTF_CreateMergeOutputOp::FilterOutputLayers(double from, double to, const 
         }
     }
     std::unique_ptr<TPDF_VerifyObjectsProcessor> verify;
-    if (hasTrapInfo)
+    if (hasTrapInfo) {
+        // The verify processor's writer adds what it writes to the page's
+        // resources. They start empty, as the new resources of the other
+        // output writers do, so that what the copy brought from the merged
+        // page (the layer memberships of the merge above all) does not stay.
+        output.SetResources(m_outputDoc.NewDict(0, false));
         verify = std::make_unique<TPDF_VerifyObjectsProcessor>(m_encoding.streamDict, m_encoding.filter,
                                                                m_encoding.filterParms, output);
+    }
     // Without trapping information the page's content is always replaced,
     // even by nothing: what the copy brought from the merged page holds every
     // layer, discarded ones included. The writer sits in the parser's chain,

@@ -137,6 +137,47 @@ TEST_F(MNTF_MergeOutputOpTest, TextOfAnUntrappedPageIsWrittenAsTextObjects) {
     EXPECT_LT(MNTF_Difference(b, MNTF_Render(r.path, 1, scratch + "o")), 0.002);
 }
 
+// A trapped page with a spot colour, merged with itself. Whether the traps
+// are applied as shown or rebuilt, the output carries nothing of the merge:
+// no layer group or membership in the page's resources, no optional content
+// in the catalog, and none of the merge's page keys.
+TEST_F(MNTF_MergeOutputOpTest, OutputOfATrappedPageCarriesNoMergeStructure) {
+    const std::string merged = Merge("trapped_spot.pdf", "trapped_spot.pdf", 1, "merged.pdf");
+    for (bool retrap : {false, true}) {
+        SCOPED_TRACE(retrap ? "re-trapped" : "as shown");
+        OutputResult r = Output(merged, retrap, retrap ? "retrap.pdf" : "shown.pdf");
+        ASSERT_TRUE(r.completed);
+        EXPECT_EQ(MNTF_Run("qpdf --check '" + r.path + "'"), 0);
+        const MNTF_ReadBack back = MNTF_ReadEveryPage(r.path);
+        EXPECT_EQ(back.code, 0) << back.error;
+        CPDF_Doc out = MNTF_OpenPDF(r.path);
+        EXPECT_FALSE(MNTF_MergeLayers(out).IsMergeDocument());
+        EXPECT_FALSE(out.GetRoot().Known("OCProperties"));
+        ASSERT_EQ(out.GetPageCount(), 1u);
+        CPDF_Page page = out.GetPage(0);
+        for (const char* key : {"VORN_PageAColorants", "VORN_PageBColorants"})
+            EXPECT_FALSE(page.GetObject().Known(key)) << key;
+        const GLOB_Object properties = page.GetResources().GetObject().Get("Properties");
+        if (!properties.IsNullHandle() && properties.GetType() == GLOB_TypeDict) {
+            GLOB_KeyList keys;
+            properties.GetKeys(keys);
+            for (const std::string& key : keys) {
+                const std::string type = properties.Get(key).GetName("Type", "");
+                EXPECT_TRUE(type != "OCG" && type != "OCMD") << key << " " << type;
+            }
+        }
+        const std::string content = page.GetContentStream().ReadDecoded();
+        EXPECT_EQ(content.find("/OC"), std::string::npos) << content;
+        out.Close();
+        if (retrap) continue;
+        // What the page paints, its spot colour included, is unchanged.
+        const std::string scratch = m_folder.File("r");
+        MNTF_Bitmap in = MNTF_Render(MNTF_TestData("trapped_spot.pdf"), 1, scratch + "i");
+        ASSERT_FALSE(in.pixels.empty());
+        EXPECT_LT(MNTF_Difference(in, MNTF_Render(r.path, 1, scratch + "o")), 0.002);
+    }
+}
+
 // A page whose every object went to the Discarded layers comes out empty:
 // the content the page copy brought along (all layers) never stays.
 TEST_F(MNTF_MergeOutputOpTest, DiscardedContentNeverReachesAnUntrappedOutputPage) {
