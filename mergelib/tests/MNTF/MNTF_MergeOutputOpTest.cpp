@@ -362,6 +362,63 @@ TEST_F(MNTF_MergeOutputOpTest, BlankSeparationsAreDroppedAndTheGroupRewritten) {
     out.Close();
 }
 
+// Real pairs made by other programs: two versions of a Ghostscript job (a
+// trapped page of boxes, a spot colour, a dashed stroke, an image and text,
+// and an untrapped page of text), the same pair drawn again by cairo, and two
+// versions of a pdfTeX page that says it has traps. Each is merged, keeping
+// B's objects only, and its output made as shown and with traps adjusted and
+// new borders trapped: every output passes qpdf, every page reads back with
+// our own parser and shows B's page (with traps along its borders only).
+TEST_F(MNTF_MergeOutputOpTest, RealPairsMergeIntoOutputsThatReadBack) {
+    const struct Pair {
+        const char* a;
+        const char* b;
+        unsigned pages;
+        bool firstPageTrapped;
+    } pairs[] = {
+        {"real_gs_a.pdf", "real_gs_b.pdf", 2, true},
+        {"real_cairo_a.pdf", "real_cairo_b.pdf", 2, false},
+        {"real_tex_a.pdf", "real_tex_b.pdf", 1, true},
+    };
+    for (const Pair& p : pairs) {
+        SCOPED_TRACE(p.a);
+        const std::string merged = Merge(p.a, p.b, 0, "merged.pdf");
+        const MNTF_ReadBack layered = MNTF_ReadEveryPage(merged);
+        EXPECT_EQ(layered.code, 0) << layered.error;
+        for (bool retrap : {false, true}) {
+            SCOPED_TRACE(retrap ? "traps adjusted, new borders trapped" : "as shown");
+            OutputResult r = Output(merged, retrap, "output.pdf");
+            ASSERT_TRUE(r.completed);
+            // The new borders of a trapped page get traps.
+            EXPECT_TRUE(r.byPage[0][MNTF_kNewBordersNotTrapped].empty());
+            EXPECT_EQ(!r.byPage[0][1566034].empty(), retrap && p.firstPageTrapped);
+            EXPECT_EQ(MNTF_Run("qpdf --check '" + r.path + "'"), 0);
+            const MNTF_ReadBack back = MNTF_ReadEveryPage(r.path);
+            EXPECT_EQ(back.code, 0) << back.error;
+            EXPECT_GT(back.texts, 0);
+            CPDF_Doc out = MNTF_OpenPDF(r.path);
+            EXPECT_EQ(out.GetPageCount(), p.pages);
+            EXPECT_FALSE(MNTF_MergeLayers(out).IsMergeDocument());
+            out.Close();
+            // A's own objects were discarded: each page shows B's, but for
+            // the trap marker in the top left corner and the new traps.
+            for (unsigned page = 1; page <= p.pages; ++page) {
+                const std::string scratch = m_folder.File("r" + std::to_string(page));
+                const MNTF_Bitmap b = MNTF_Render(MNTF_TestData(p.b), static_cast<int>(page), scratch + "b");
+                MNTF_Bitmap o = MNTF_Render(r.path, static_cast<int>(page), scratch + "o");
+                ASSERT_EQ(o.pixels.size(), b.pixels.size());
+                ASSERT_FALSE(o.pixels.empty());
+                for (int y = 0; y <= 20; ++y)
+                    for (int x = 0; x <= 20; ++x) o.pixels[static_cast<std::size_t>(y * o.width + x)] = b.At(x, y);
+                if (retrap)
+                    EXPECT_LT(MNTF_DifferenceAwayFromEdges(b, o, 2), 0.0001) << page;
+                else
+                    EXPECT_LT(MNTF_Difference(b, o), 0.002) << page;
+            }
+        }
+    }
+}
+
 TEST_F(MNTF_MergeOutputOpTest, FactoryMakesEachKindAndRefusesABadIndex) {
     MNTF_MergeOpFactory factory = Factory();
     const wchar_t* titles[8] = {L"Merging Documents",
