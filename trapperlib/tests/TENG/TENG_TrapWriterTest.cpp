@@ -41,6 +41,7 @@
 #include "TENG/TENG_TrapWriter.h"
 #include "TENG/iTENG_ProcessorCoreBase.h"
 #include "TPDF/TPDF_MarkUtils.h"
+#include "TENG_TestRecorder.h"
 
 namespace TENG_TrapWriterTest_cases {
 
@@ -66,19 +67,7 @@ TENG_InkSetup Inks(std::size_t n) {
     return s;
 }
 
-// Keeps a copy of every element the writer writes.
-class Recorder : public CPDE_ElementProcessorBase {
-public:
-    explicit Recorder(std::shared_ptr<std::vector<CPDE_Element>> log) : m_log(std::move(log)) {}
-    void ProcessElement(CPDE_Element& e) override {
-        m_log->push_back(e.Clone());
-        PassToNext(e);
-    }
-    CPDE_ElementProcessorBase* Clone() const override { return new Recorder(*this); }
-
-private:
-    std::shared_ptr<std::vector<CPDE_Element>> m_log;
-};
+using Recorder = TENG_ElementRecorder;
 
 int Find(const TENG_Context& c, int id) {
     for (int k = 1; k < c.objects.count; ++k)
