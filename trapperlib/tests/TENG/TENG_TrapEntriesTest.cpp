@@ -57,7 +57,7 @@ class TrapEntries : public ::testing::Test {
 protected:
     void SetUp() override { TENG_Engine().Reset(); }
     void TearDown() override {
-        m_writer.reset();
+        m_recording.Reset();
         m_list = TENG_DisplayList();
         if (TENG_RegisteredContext()) TENG_DestroyDisplayList(TENG_RegisteredContext());
         TENG_Engine().Reset();
@@ -66,7 +66,7 @@ protected:
     }
     // The display list of one page of a test file, built afresh.
     TENG_DisplayList& Page(const std::string& file, unsigned page) {
-        m_writer.reset();
+        m_recording.Reset();
         m_list = TENG_DisplayList();
         m_page = CPDF_Page();
         if (m_open) m_pdf.Close();
@@ -93,14 +93,7 @@ protected:
         return r;
     }
     // A fresh stream writer that records what it writes.
-    CPDE_ElementWriter& Writer() {
-        m_log->clear();
-        m_out = GLOB_StreamData(GLOB_Object(), GLOB_Object(), 0);
-        m_resources = m_doc.NewDict(1, true);
-        m_writer = std::make_unique<CPDE_ElementWriter>(m_out, m_resources);
-        CPDE_InsertWriterProcessor(*m_writer, TENG_ElementRecorder(m_log));
-        return *m_writer;
-    }
+    CPDE_ElementWriter& Writer() { return m_recording.Start(m_doc); }
     // The trap elements written since Writer().
     std::vector<Trap> Traps() const {
         std::vector<Trap> out;
@@ -130,10 +123,8 @@ protected:
     CPDF_Page m_page;
     bool m_open = false;
     GLOB_Doc m_doc = GLOB_Memory_Impl::NewDoc();
-    GLOB_StreamData m_out;
-    GLOB_Object m_resources;
-    std::unique_ptr<CPDE_ElementWriter> m_writer;
     std::shared_ptr<std::vector<CPDE_Element>> m_log = std::make_shared<std::vector<CPDE_Element>>();
+    TENG_RecordingWriter m_recording{m_log};
 };
 
 CPDF_Path Line(double x0, double y0, double x1, double y1) {
