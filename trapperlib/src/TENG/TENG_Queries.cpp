@@ -247,10 +247,12 @@ int filter_arc_crossings(TENG_Context& c, TENG_BandCrossing* crossings, int n, b
                 const TENG_Arc& arc = c.arcs[a];
                 if (arc.incl < 1 && arc.par) {
                     const bool nearEnds = nearProbe(a) || nearProbe(next_arc(c, h.spath, a));
+                    // Near an end the bit is read as it stands, so the thin (-1)
+                    // and pending (-2) values count as carried elsewhere.
                     if (!nearEnds)
                         drop = arc.ref > 0 || (arc.spec != -1 && (arc.spec & 2));
                     else
-                        h.arc_mark = arc.ref > 0 || (arc.spec & 0xFF & 2) ? 2 : 1;
+                        h.arc_mark = arc.ref > 0 || (arc.spec & 2) ? 2 : 1;
                 }
             }
         }
