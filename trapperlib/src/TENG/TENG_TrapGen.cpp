@@ -463,8 +463,8 @@ void collect_object_borders(TENG_Context& c, int object, const TENG_TrapParams* 
     }
 }
 
-int TENG_TrapNewBorders(TENG_Context& c, const TENG_TrapParams& p, CPDE_ElementWriter& writer,
-                        GNRC_CancelCallback* cancel) {
+int trap_new_borders_in(TENG_Context& c, const TENG_TrapParams& p, const TENG_NewBorderScope& hooks,
+                        CPDE_ElementWriter& writer, GNRC_CancelCallback* cancel) {
     TENG_CancelScope scope(cancel);
     return guarded_pass(c, [&](PassGuard& guard) {
         std::vector<TENG_BorderCandidate> candidates;
@@ -475,11 +475,27 @@ int TENG_TrapNewBorders(TENG_Context& c, const TENG_TrapParams& p, CPDE_ElementW
         ++g_pass_number;
         for (int i = 1; i < c.objects.count; ++i) {
             TENG_PollCancel();
+            if (hooks.visit && !hooks.visit(i)) continue;
             collect_object_borders(c, i, &p, decision, candidates);
         }
-        if (p.retrapBoundaries) c.trap_ids.Clear(0);
-        return trap_candidates(c, candidates, &p, nullptr, !p.retrapBoundaries, writer, colour, guard);
+        std::vector<TPDF_BoundaryID> inScope;
+        if (hooks.narrow) hooks.narrow(candidates, inScope);
+        if (p.retrapBoundaries) {
+            if (hooks.retake)
+                hooks.retake(inScope);
+            else
+                c.trap_ids.Clear(0);
+        }
+        if (!inScope.empty()) c.trap_ids.SetScope(inScope.data(), static_cast<int>(inScope.size()));
+        const int n = trap_candidates(c, candidates, &p, nullptr, !p.retrapBoundaries, writer, colour, guard);
+        c.trap_ids.ClearScope();
+        return n;
     });
+}
+
+int TENG_TrapNewBorders(TENG_Context& c, const TENG_TrapParams& p, CPDE_ElementWriter& writer,
+                        GNRC_CancelCallback* cancel) {
+    return trap_new_borders_in(c, p, TENG_NewBorderScope{}, writer, cancel);
 }
 
 void TENG_TrapRecords(TENG_Context& c, const std::vector<TPDF_TrapRecord>& records, CPDE_ElementWriter& writer,

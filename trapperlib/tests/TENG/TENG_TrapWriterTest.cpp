@@ -41,6 +41,7 @@
 #include "TENG/TENG_TrapWriter.h"
 #include "TENG/iTENG_ProcessorCoreBase.h"
 #include "TPDF/TPDF_MarkUtils.h"
+#include "TENG_TestRecorder.h"
 
 namespace TENG_TrapWriterTest_cases {
 
@@ -66,20 +67,6 @@ TENG_InkSetup Inks(std::size_t n) {
     return s;
 }
 
-// Keeps a copy of every element the writer writes.
-class Recorder : public CPDE_ElementProcessorBase {
-public:
-    explicit Recorder(std::shared_ptr<std::vector<CPDE_Element>> log) : m_log(std::move(log)) {}
-    void ProcessElement(CPDE_Element& e) override {
-        m_log->push_back(e.Clone());
-        PassToNext(e);
-    }
-    CPDE_ElementProcessorBase* Clone() const override { return new Recorder(*this); }
-
-private:
-    std::shared_ptr<std::vector<CPDE_Element>> m_log;
-};
-
 int Find(const TENG_Context& c, int id) {
     for (int k = 1; k < c.objects.count; ++k)
         if (c.Obj(k).id == id) return k;
@@ -100,7 +87,7 @@ class TrapWriterTest : public ::testing::Test {
 protected:
     void SetUp() override { TENG_Engine().Reset(); }
     void TearDown() override {
-        m_writer.reset();
+        m_recording.Reset();
         if (TENG_RegisteredContext()) TENG_DestroyDisplayList(TENG_RegisteredContext());
         TENG_Engine().Reset();
     }
@@ -119,22 +106,18 @@ protected:
     }
     // A fresh stream writer that records what it writes.
     CPDE_ElementWriter& Writer() {
-        m_log->clear();
-        m_out = GLOB_StreamData(GLOB_Object(), GLOB_Object(), 0);
-        m_resources = m_doc.NewDict(1, true);
-        m_writer = std::make_unique<CPDE_ElementWriter>(m_out, m_resources);
-        CPDE_InsertWriterProcessor(*m_writer, Recorder(m_log));
-        m_gs = m_writer->CurrentGraphicsState();
-        return *m_writer;
+        CPDE_ElementWriter& writer = m_recording.Start(m_doc);
+        m_gs = writer.CurrentGraphicsState();
+        return writer;
     }
     std::string Content() {
-        m_writer->Close();
-        return m_writer->GetStreamData().ReadRaw();
+        m_recording.Writer().Close();
+        return m_recording.Writer().GetStreamData().ReadRaw();
     }
     // The written content parsed back.
     std::vector<CPDE_Element> ReadBack() {
         const std::string text = Content();
-        CPDE_ElementParser parser(GLOB_StreamData(text), m_resources, CPDF_ContentParser::kAll);
+        CPDE_ElementParser parser(GLOB_StreamData(text), m_recording.Resources(), CPDF_ContentParser::kAll);
         std::vector<CPDE_Element> out;
         while (parser.ParseNext()) out.push_back(parser.Current());
         return out;
@@ -182,10 +165,8 @@ protected:
 
     GLOB_Doc m_doc = GLOB_Memory_Impl::NewDoc();
     GLOB_Object m_pageResources = m_doc.NewDict(4, true);
-    GLOB_Object m_resources;
-    GLOB_StreamData m_out;
-    std::unique_ptr<CPDE_ElementWriter> m_writer;
     std::shared_ptr<std::vector<CPDE_Element>> m_log = std::make_shared<std::vector<CPDE_Element>>();
+    TENG_RecordingWriter m_recording{m_log};
     CPDF_GraphicsState m_gs;
 };
 
