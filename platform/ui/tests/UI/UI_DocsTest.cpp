@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <cmath>
 
+#include "HOST/HOST_PDModel.h"
 #include "UI/UI_Docs.h"
 #include "UI/UI_WinUser.h"
 #include "UI_TestSupport.h"
@@ -186,6 +189,234 @@ TEST_F(UI_DocsTest, DocumentsNotifyAsTheyComeAndGo) {
     std::string error;
     EXPECT_EQ(0u, UI_Docs::Open(m_folder.File("missing.pdf"), error));
     EXPECT_FALSE(error.empty());
+}
+
+// A one-page document whose page paints a red square in the layer "Red",
+// a blue one in the layer "Blue", and one more in a second layer of the
+// name "Blue" (both hidden), each group named in a text of its own form.
+std::string MakeLayeredPDF(const std::string& path) {
+    QPDF q;
+    q.emptyPDF();
+    QPDFObjectHandle red = q.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /OCG /Name (Red) >>"));
+    QPDFObjectHandle blue = q.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /OCG /Name <FEFF0042006C00750065> >>"));
+    QPDFObjectHandle blue2 = q.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /OCG /Name (Blue) >>"));
+    QPDFObjectHandle groups = QPDFObjectHandle::newArray({red, blue, blue2, red});  // red twice: listed once
+    QPDFObjectHandle config = QPDFObjectHandle::parse("<< >>");
+    config.replaceKey("/OFF", QPDFObjectHandle::newArray({blue2}));
+    QPDFObjectHandle properties = QPDFObjectHandle::parse("<< >>");
+    properties.replaceKey("/OCGs", groups);
+    properties.replaceKey("/D", config);
+    q.getRoot().replaceKey("/OCProperties", properties);
+    QPDFObjectHandle page = QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 200 300] >>");
+    QPDFObjectHandle resources = QPDFObjectHandle::parse("<< /Properties << >> >>");
+    resources.getKey("/Properties").replaceKey("/R", red);
+    resources.getKey("/Properties").replaceKey("/B", blue);
+    resources.getKey("/Properties").replaceKey("/C", blue2);
+    page.replaceKey("/Resources", resources);
+    page.replaceKey("/Contents", q.newStream("/OC /R BDC 1 0 0 rg 0 0 100 100 re f EMC "
+                                             "/OC /B BDC 0 0 1 rg 100 0 100 100 re f EMC "
+                                             "/OC /C BDC 0 1 0 rg 0 200 100 100 re f EMC"));
+    q.addPage(q.makeIndirectObject(page), false);
+    QPDFWriter w(q, path.c_str());
+    w.setStaticID(true);
+    w.write();
+    return path;
+}
+
+std::vector<std::string> g_layerNotes;
+void LayersChanged(PDDoc, ASBool whole, void*) { g_layerNotes.push_back(whole ? "whole" : "one"); }
+
+TEST_F(UI_DocsTest, LayersAreShownAndHiddenAsAUserDoes) {
+    std::string error;
+    AVDoc doc = UI_Docs::Open(MakeLayeredPDF(m_folder.File("layers.pdf")), error);
+    ASSERT_NE(0u, doc) << error;
+    AVPageView view = UI_Docs::GetPageView(doc);
+    std::vector<UI_Docs::Layer> layers = UI_Docs::GetLayers(doc);
+    ASSERT_EQ(3u, layers.size());
+    EXPECT_EQ("Red", layers[0].name);
+    EXPECT_EQ("Blue", layers[1].name) << "a UTF-16 name";
+    EXPECT_TRUE(layers[0].on && layers[1].on && !layers[2].on);
+    g_layerNotes.clear();
+    AV(AVAppRegisterNotification, PDDocOCChangedNSEL, 0, UI_Callback(&LayersChanged), nullptr);
+    UI_Docs::DrawInvalid();
+    EXPECT_FALSE(UI_Docs::IsInvalid(view));
+    DWORD rgb = 0;
+    ASSERT_TRUE(UI_Docs::GetPixel(view, 50, 250, rgb));
+    EXPECT_EQ(0xFF0000u, rgb);
+    // Hidden, the square is gone once the view is drawn again; the change is
+    // one layer's, not the whole document's.
+    ASSERT_TRUE(UI_Docs::SetLayer(doc, "Red", false, error)) << error;
+    EXPECT_TRUE(UI_Docs::IsInvalid(view));
+    UI_Docs::DrawInvalid();
+    ASSERT_TRUE(UI_Docs::GetPixel(view, 50, 250, rgb));
+    EXPECT_EQ(0xFFFFFFu, rgb);
+    EXPECT_EQ((std::vector<std::string>{"one"}), g_layerNotes);
+    // Already hidden: nothing changes, nothing is sent.
+    ASSERT_TRUE(UI_Docs::SetLayer(doc, "Red", false, error));
+    EXPECT_EQ(1u, g_layerNotes.size());
+    // The second of the two named "Blue" by its place.
+    ASSERT_TRUE(UI_Docs::SetLayer(doc, "Blue#2", true, error)) << error;
+    UI_Docs::DrawInvalid();
+    ASSERT_TRUE(UI_Docs::GetPixel(view, 50, 50, rgb));
+    EXPECT_EQ(0x00FF00u, rgb);
+    EXPECT_TRUE(UI_Docs::GetLayers(doc)[2].on);
+    EXPECT_FALSE(UI_Docs::SetLayer(doc, "Green", true, error));
+    EXPECT_NE(std::string::npos, error.find("its layers: \"Red\", \"Blue\", \"Blue\"")) << error;
+    EXPECT_FALSE(UI_Docs::SetLayer(doc, "Blue#3", true, error));
+    EXPECT_EQ(std::vector<std::string>({"Red", "Red", "Blue#2"}), UI_Transcript::GetTexts("layer"));
+}
+
+TEST_F(UI_DocsTest, ThePageChangedCallRedrawsTheViewsOfThatPage) {
+    AVDoc one = OpenPages({UI_TestPage{}, UI_TestPage{}});
+    AVDoc other = OpenPages({UI_TestPage{}});
+    UI_Docs::DrawInvalid();
+    AVPageView view = UI_Docs::GetPageView(one);
+    ASSERT_FALSE(UI_Docs::IsInvalid(view));
+    auto changed = HOST_PDModel::GetTable().GetAs<HOST_PROC_PDPageLayersChanged>(HOST_SEL_PDPageLayersChanged);
+    ASSERT_NE(nullptr, changed);
+    PDDoc pdDoc = UI_Docs::GetPDDoc(one);
+    PDPage second = HOST_PDModel::PDDocAcquirePage(pdDoc, 1);
+    PDPage first = HOST_PDModel::PDDocAcquirePage(pdDoc, 0);
+    ASUns32 before = HOST_PDModel::GetChangeCount(pdDoc);
+    changed(second, 1);
+    EXPECT_FALSE(UI_Docs::IsInvalid(view)) << "the view shows the first page";
+    EXPECT_GT(HOST_PDModel::GetChangeCount(pdDoc), before) << "the drawing is made anew";
+    changed(first, 0);
+    EXPECT_FALSE(UI_Docs::IsInvalid(view)) << "no redraw asked";
+    changed(first, 1);
+    EXPECT_TRUE(UI_Docs::IsInvalid(view));
+    EXPECT_FALSE(UI_Docs::IsInvalid(UI_Docs::GetPageView(other)));
+    EXPECT_EQ(0, HOST_PDModel::PDDocGetFlags(pdDoc) & PDDocNeedsSave) << "the file is unchanged";
+    HOST_PDModel::PDPageRelease(first);
+    HOST_PDModel::PDPageRelease(second);
+}
+
+TEST_F(UI_DocsTest, TheHostDrawsWhatWaitsToBeDrawn) {
+    AVDoc a = OpenPages({UI_TestPage{}});
+    AVDoc b = OpenPages({UI_TestPage{}});
+    AV(AVAppRegisterForPageViewDrawing, UI_Callback(&DrawProc), nullptr);
+    g_draws = 0;
+    UI_Docs::DrawInvalid();
+    EXPECT_EQ(2, g_draws) << "both new views";
+    UI_Docs::DrawInvalid();
+    EXPECT_EQ(2, g_draws) << "nothing waits";
+    AV(AVPageViewInvalidateRect, UI_Docs::GetPageView(a), nullptr);
+    UI_Docs::DrawInvalid();
+    EXPECT_EQ(3, g_draws);
+    EXPECT_FALSE(UI_Docs::IsInvalid(UI_Docs::GetPageView(b)));
+}
+
+TEST_F(UI_DocsTest, SaveAsWritesTheWholeDocumentAndNeverReplacesAnInput) {
+    AVDoc a = OpenPages({UI_TestPage{}, UI_TestPage{}});
+    AVDoc b = OpenPages({UI_TestPage{}});
+    std::string inputA = m_folder.File("doc1.pdf"), inputB = m_folder.File("doc2.pdf");
+    std::string before = UI_TestReadFile(inputA);
+    std::string error;
+    for (const std::string& target : {inputA, inputB, m_folder.Path() + "/./doc2.pdf"}) {
+        EXPECT_FALSE(UI_Docs::SaveAs(a, target, error)) << target;
+        EXPECT_NE(std::string::npos, error.find("is not replaced")) << error;
+    }
+    ASSERT_TRUE(UI_Docs::SaveAs(a, m_folder.File("out.pdf"), error)) << error;
+    EXPECT_EQ("out.pdf", UI_Docs::GetTitle(a));
+    EXPECT_EQ(m_folder.File("out.pdf"), UI_Docs::GetPath(a));
+    EXPECT_EQ(before, UI_TestReadFile(inputA));
+    QPDF saved;
+    saved.processFile(m_folder.File("out.pdf").c_str());
+    EXPECT_EQ(2u, saved.getAllPages().size());
+    // The document is now that file; its input stays protected.
+    EXPECT_FALSE(UI_Docs::SaveAs(a, inputA, error));
+    EXPECT_FALSE(UI_Docs::SaveAs(b, m_folder.File("out.pdf"), error)) << "the file of another open document";
+    EXPECT_FALSE(UI_Docs::SaveAs(a, m_folder.File("no/such/folder/x.pdf"), error));
+    EXPECT_FALSE(error.empty());
+}
+
+// The pixels of a PNG that the host wrote: 8-bit RGB rows of filter 0.
+bool ReadPng(const std::string& bytes, int& width, int& height, std::vector<unsigned char>& rgb) {
+    if (bytes.compare(0, 8, "\x89PNG\r\n\x1A\n") != 0) return false;
+    auto word = [&](size_t at) {
+        return (static_cast<unsigned char>(bytes[at]) << 24) | (static_cast<unsigned char>(bytes[at + 1]) << 16) |
+               (static_cast<unsigned char>(bytes[at + 2]) << 8) | static_cast<unsigned char>(bytes[at + 3]);
+    };
+    std::string packed;
+    for (size_t at = 8; at + 8 <= bytes.size();) {
+        size_t length = static_cast<size_t>(word(at));
+        std::string type = bytes.substr(at + 4, 4);
+        if (type == "IHDR") {
+            width = static_cast<int>(word(at + 8));
+            height = static_cast<int>(word(at + 12));
+            if (bytes[at + 16] != 8 || bytes[at + 17] != 2) return false;
+        } else if (type == "IDAT") {
+            packed += bytes.substr(at + 8, length);
+        }
+        at += 12 + length;
+    }
+    std::vector<unsigned char> raw(static_cast<size_t>(width * 3 + 1) * static_cast<size_t>(height));
+    uLongf size = static_cast<uLongf>(raw.size());
+    if (uncompress(raw.data(), &size, reinterpret_cast<const Bytef*>(packed.data()), static_cast<uLong>(packed.size())) !=
+            Z_OK ||
+        size != raw.size())
+        return false;
+    rgb.clear();
+    for (int y = 0; y < height; ++y) {
+        size_t row = static_cast<size_t>(y) * static_cast<size_t>(width * 3 + 1);
+        if (raw[row] != 0) return false;
+        rgb.insert(rgb.end(), raw.begin() + static_cast<std::ptrdiff_t>(row + 1),
+                   raw.begin() + static_cast<std::ptrdiff_t>(row + 1 + static_cast<size_t>(width) * 3));
+    }
+    return true;
+}
+
+TEST_F(UI_DocsTest, ASnapshotIsWhatTheViewShowsDrawingsIncluded) {
+    UI_TestPage page;
+    page.contents = "0 0 1 rg 0 200 100 100 re f";
+    AVDoc doc = OpenPages({page});
+    UI_Docs::SetViewSize(UI_Docs::GetPageView(doc), 120, 90);
+    std::string error;
+    ASSERT_TRUE(UI_Docs::Snapshot(doc, m_folder.File("view.png"), error)) << error;
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    ASSERT_TRUE(ReadPng(UI_TestReadFile(m_folder.File("view.png")), width, height, rgb));
+    EXPECT_EQ(120, width);
+    EXPECT_EQ(90, height);
+    auto pixel = [&](int x, int y) {
+        size_t at = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
+        return (rgb[at] << 16) | (rgb[at + 1] << 8) | rgb[at + 2];
+    };
+    EXPECT_EQ(0x0000FF, pixel(10, 10)) << "the page's square";
+    EXPECT_EQ(0xFFFFFF, pixel(110, 80));
+    EXPECT_EQ(1u, UI_Transcript::Count("snapshot"));
+    EXPECT_FALSE(UI_Docs::Snapshot(doc, m_folder.File("doc1.pdf"), error)) << "an input is never replaced";
+    EXPECT_FALSE(UI_Docs::Snapshot(doc, m_folder.File("none/view.png"), error));
+}
+
+TEST_F(UI_DocsTest, DocumentsAreFoundByTitleAndOpenedWithTheirPassword) {
+    std::string path = m_folder.File("plain.pdf");
+    UI_MakePDF(path, {UI_TestPage{}});
+    std::string locked = m_folder.File("locked.pdf");
+    {
+        QPDF q;
+        q.processFile(path.c_str());
+        QPDFWriter w(q, locked.c_str());
+        w.setR6EncryptionParameters("user pw", "owner pw", true, true, true, true, true, true, qpdf_r3p_full, true);
+        w.write();
+    }
+    std::string error;
+    EXPECT_EQ(0u, UI_Docs::Open(locked, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(0u, UI_Docs::Open(locked, "wrong", error));
+    EXPECT_EQ(std::string::npos, error.find("wrong")) << "the password is never shown";
+    AVDoc first = UI_Docs::Open(locked, "user pw", error);
+    ASSERT_NE(0u, first) << error;
+    AVDoc second = UI_Docs::Open(locked, "owner pw", error);
+    ASSERT_NE(0u, second) << error;
+    AVDoc plain = UI_Docs::Open(path, error);
+    EXPECT_EQ(second, UI_Docs::FindByTitle("locked.pdf")) << "the front one of that title";
+    EXPECT_EQ(second, UI_Docs::FindByTitle("locked.pdf#1"));
+    EXPECT_EQ(first, UI_Docs::FindByTitle("locked.pdf#2"));
+    EXPECT_EQ(0u, UI_Docs::FindByTitle("locked.pdf#3"));
+    EXPECT_EQ(plain, UI_Docs::FindByTitle("plain.pdf"));
+    EXPECT_EQ(0u, UI_Docs::FindByTitle("other.pdf"));
+    for (const auto& line : UI_Transcript::GetLines()) EXPECT_EQ(std::string::npos, line.detail.find("pw"));
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,13 @@
 template <class Proc>
 ASCallback UI_Callback(Proc proc) {
     return HOST_Core::ASCallbackCreate(0, reinterpret_cast<void*>(proc));
+}
+
+inline std::string UI_TestReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 class UI_TestFolder {
