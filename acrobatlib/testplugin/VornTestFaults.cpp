@@ -2,12 +2,14 @@
 // - VornTestCrash (VORN_TEST_CRASH): a real fault of the processor (a write
 //   to a page that may only be read) or an abort, in a menu command ("Segv",
 //   "Abort") or, when the environment variable VORN_TEST_CRASH is "start-up",
-//   in its initialisation;
+//   in its initialisation; and a menu command ("Interrupt") that interrupts
+//   the host as Ctrl-C does;
 // - VornTestStray (VORN_TEST_STRAY): registers a tool at initialisation and
 //   leaves it registered when it is unloaded, as a careless plug-in does.
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -43,22 +45,26 @@ public:
     void InitializeFinished() override {
         m_segv.Create(10040, "Segv", 0, 0, 0);
         m_abort.Create(10041, "Abort", 0, 0, 0);
+        m_interrupt.Create(10042, "Interrupt", 0, 0, 0);
         AVMenu tools = XCHG_AVMenubarAcquireMenuByName(XCHG_AVAppGetMenubar(), "Tools");
-        XCHG_AVMenuAddMenuItem(tools, m_segv.GetItem(), APPEND_MENUITEM);
-        XCHG_AVMenuAddMenuItem(tools, m_abort.GetItem(), APPEND_MENUITEM);
+        for (XCHG_AVMenuItemObj* item : {&m_segv, &m_abort, &m_interrupt})
+            XCHG_AVMenuAddMenuItem(tools, item->GetItem(), APPEND_MENUITEM);
         XCHG_AVMenuRelease(tools);
     }
     ASBool Unload() override {
         m_segv.Remove();
         m_abort.Remove();
+        m_interrupt.Remove();
         return 1;
     }
     void Segv() { WriteToReadOnlyMemory(); }
     void Abort() { std::abort(); }
+    void Interrupt() { std::raise(SIGINT); }
 
 private:
     XCHG_MenuItem<CrashPlugin> m_segv{this, &CrashPlugin::Segv};
     XCHG_MenuItem<CrashPlugin> m_abort{this, &CrashPlugin::Abort};
+    XCHG_MenuItem<CrashPlugin> m_interrupt{this, &CrashPlugin::Interrupt};
 };
 
 XCHG_Plugin* GetFaultsPlugin() {

@@ -300,6 +300,29 @@ TEST_F(PDFHOST_Test, AFatalSignalOfAPlugInIsReportedWithWhatTheHostWasDoing) {
     }
 }
 
+TEST_F(PDFHOST_Test, AnInterruptedRunStopsAfterTheRunningCommandAndSaysSo) {
+    Outcome r = Host({"-p", VORN_TEST_PLUGIN_CRASH, "--menu", "VORN_TestCrash:Interrupt", "--menu",
+                      "VORN_TestCrash:Segv"});
+    EXPECT_EQ(130, r.status) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("pdfhost: interrupted")) << r.err;
+    EXPECT_EQ(std::string::npos, r.err.find("[2/2]")) << "the next command does not run";
+    EXPECT_NE(std::string::npos, r.out.find("plugin: VornTestCrash.api [unloaded]")) << "the host quits as usual";
+}
+
+TEST_F(PDFHOST_Test, TheHelpNamesEveryCommandAndAnswerThePreferencesAndTheExitStatuses) {
+    Outcome help = Host({"--help"});
+    EXPECT_EQ(0, help.status);
+    for (const char* word :
+         {"--open FILE", "--close", "--activate TITLE", "--page N", "--menu NAME", "--button NAME", "--tool TYPE",
+          "--click X,Y", "--click-page X,Y", "--drag X0,Y0,X1,Y1", "--drag-page X0,Y0,X1,Y1", "--move X,Y",
+          "--context ITEM", "--layer NAME=on|off", "--save-as FILE", "--snapshot FILE", "--list-menus",
+          "--list-toolbars", "--list-layers", "--password TEXT", "--strict", "--script FILE", "alert=", "box=",
+          "color=", "file=", "drag=", "dialog=", "press ITEM", "select ITEM=INDEX|TEXT", "end N",
+          "$XDG_CONFIG_HOME", "0 when every plug-in started", "1 when a command", "2 on bad usage",
+          "130 when interrupted"})
+        EXPECT_NE(std::string::npos, help.out.find(word)) << word;
+}
+
 TEST_F(PDFHOST_Test, BadValuesAreRefusedWhenTheyAreRead) {
     const std::vector<std::vector<std::string>> bad = {
         {"--answer", "color=300,0,0"},

@@ -74,6 +74,8 @@ struct Item {
     bool maskSet = false;  // an item whose mask was never set is tracked for every action
     ASInt32 picture = 0;
     bool invalid = false;
+    HWND window = 0;     // made when asked for
+    bool active = false; // has the keyboard focus
     std::vector<std::string> drawing;
 };
 
@@ -232,7 +234,9 @@ void DestroyItem(ADMItemRef ref) {
         S().lists.Remove(item->list);
     }
     if (Dialog* d = S().dialogs.Find(item->dialog)) d->items.erase(std::remove(d->items.begin(), d->items.end(), ref), d->items.end());
+    HWND window = item->window;
     S().items.Remove(ref);
+    if (window && IsWindow(window)) DestroyWindow(window);
 }
 
 void DestroyDialog(ADMDialogRef ref) {
@@ -296,6 +300,11 @@ ADMDialogRef MakeDialog(SPPluginRef plugin, const char* name, ASInt32 id, ADMDia
         i.enabled = !it.HasStyle("disabled");
         if (it.HasStyle("default")) D(ref).defaultItem = it.id;
         if (it.HasStyle("cancel")) D(ref).cancelItem = it.id;
+    }
+    if (style == kADMResizingFloatingDialogStyle || style == kADMTabbedResizingFloatingDialogStyle ||
+        style == kADMResizingModalDialogStyle) {
+        // The size grip, 15 pixels square, in the bottom-right corner.
+        NewItem(ref, kADMSizeGripItemID, kADMUserType, ADMRect{width - 15, height - 15, width, height});
     }
     iUI_Record("dialog", std::to_string(id) + " \"" + D(ref).title + "\"", modal ? "opened, modal" : "opened");
     return ref;
@@ -836,6 +845,24 @@ void ItemSetMask(ADMItemRef item, ASUns32 mask) {
 void ItemSetTipString(ADMItemRef item, const char* tip) { I(item).tip = tip ? tip : ""; }
 void ItemEnableTip(ADMItemRef item, ASBool enable) { I(item).tipEnabled = enable != 0; }
 void ItemSetPictureID(ADMItemRef item, ASInt32 picture) { I(item).picture = picture; }
+HWND ItemGetWindowRef(ADMItemRef item) {
+    Item& i = I(item);
+    if (!i.window || !IsWindow(i.window)) {
+        const Dialog& d = D(i.dialog);
+        i.window = CreateWindowExA(0, "ADM Item", i.text.c_str(), WS_CHILD | (i.visible ? WS_VISIBLE : 0), i.bounds.left,
+                                   i.bounds.top, i.bounds.right - i.bounds.left, i.bounds.bottom - i.bounds.top,
+                                   d.window, static_cast<std::uintptr_t>(static_cast<ASUns32>(i.id) & 0xFFFF), 0, nullptr);
+    }
+    return i.window;
+}
+void ItemActivate(ADMItemRef item, ASBool activate) {
+    Item& i = I(item);
+    if (activate)
+        for (ADMItemRef other : D(i.dialog).items)
+            if (Item* o = S().items.Find(other)) o->active = false;
+    i.active = activate != 0;
+}
+ASBool ItemIsActive(ADMItemRef item) { return I(item).active ? 1 : 0; }
 
 // ---- lists and entries -------------------------------------------------------------
 
@@ -998,7 +1025,8 @@ const ADMItemSuite6 kItem = {
     &ItemUpdate, &ItemSetText, &ItemGetText, &ItemGetTextLength, &ItemSetBooleanValue, &ItemGetBooleanValue,
     &ItemSetIntValue, &ItemGetIntValue, &ItemSetFloatValue, &ItemGetFloatValue, &ItemSetUnits, &ItemGetUnits,
     &ItemSetMinFloatValue, &ItemSetMaxFloatValue, &ItemSetPrecision, &ItemGetList, &ItemGetID, &ItemGetDialog,
-    &ItemGetItemType, &ItemSetItemType, &ItemSetMask, &ItemSetTipString, &ItemEnableTip, &ItemSetPictureID};
+    &ItemGetItemType, &ItemSetItemType, &ItemSetMask, &ItemSetTipString, &ItemEnableTip, &ItemSetPictureID,
+    &ItemGetWindowRef, &ItemActivate, &ItemIsActive};
 const ADMListSuite3 kList = {&ListNumberOfEntries, &ListIndexEntry, &ListInsertEntry,
                              &ListRemoveEntry, &ListGetActiveEntry, &ListGetItem};
 const ADMEntrySuite5 kEntry = {&EntryGetIndex, &EntrySelect, &EntryIsSelected, &EntryActivate,

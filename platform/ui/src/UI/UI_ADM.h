@@ -250,7 +250,18 @@ struct ADMItemSuite6 {
     void (*SetTipString)(ADMItemRef item, const char* tip);
     void (*EnableTip)(ADMItemRef item, ASBool enable);
     void (*SetPictureID)(ADMItemRef item, ASInt32 pictureID);
+    // The item's own window, a child of its dialog's window (made when it is
+    // first asked for).
+    HWND (*GetWindowRef)(ADMItemRef item);
+    // Gives the item the keyboard focus, taking it from the dialog's other
+    // items, or takes it away.
+    void (*Activate)(ADMItemRef item, ASBool activate);
+    ASBool (*IsActive)(ADMItemRef item);
 };
+
+// The size grip of a dialog of a resizing style: an item of this id at the
+// dialog's bottom-right corner.
+constexpr ASInt32 kADMSizeGripItemID = -6;
 
 struct ADMListSuite3 {
     ASInt32 (*NumberOfEntries)(ADMListRef list);

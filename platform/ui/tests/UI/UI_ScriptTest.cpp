@@ -315,6 +315,35 @@ TEST_F(UI_ScriptDialogTest, TheColourPickerAnswersSixteenBitChannels) {
     EXPECT_EQ(1u, UI_Script::TakeIssues().size()) << "no answer: the default";
 }
 
+TEST_F(UI_ScriptDialogTest, ItemsHaveWindowsAndTheFocusAndResizingDialogsASizeGrip) {
+    ADMDialogRef dialog =
+        Dialogs()->Create(m_plugin, "VORN:Options", 100, kADMResizingFloatingDialogStyle, nullptr, nullptr, 0);
+    ASSERT_NE(0u, dialog);
+    ADMItemRef grip = Dialogs()->GetItem(dialog, kADMSizeGripItemID);
+    ASSERT_NE(0u, grip);
+    ADMRect local{}, bounds{};
+    Dialogs()->GetLocalRect(dialog, &local);
+    Items()->GetBoundsRect(grip, &bounds);
+    EXPECT_EQ(local.right, bounds.right);
+    EXPECT_EQ(local.bottom, bounds.bottom);
+    ADMItemRef go = Dialogs()->GetItem(dialog, 104), stop = Dialogs()->GetItem(dialog, 105);
+    HWND window = Items()->GetWindowRef(go);
+    ASSERT_TRUE(IsWindow(window));
+    EXPECT_EQ(Dialogs()->GetWindowRef(dialog), GetParent(window));
+    EXPECT_EQ(window, Items()->GetWindowRef(go)) << "one window per item";
+    EXPECT_NE(window, Items()->GetWindowRef(stop));
+    Items()->Activate(go, 1);
+    Items()->Activate(stop, 1);
+    EXPECT_FALSE(Items()->IsActive(go)) << "the focus moves";
+    EXPECT_TRUE(Items()->IsActive(stop));
+    Dialogs()->Destroy(dialog);
+    EXPECT_FALSE(IsWindow(window));
+    // Other styles have no size grip.
+    ADMDialogRef plain = Dialogs()->Create(m_plugin, "VORN:Options", 100, kADMFloatingDialogStyle, nullptr, nullptr, 0);
+    EXPECT_EQ(0u, Dialogs()->GetItem(plain, kADMSizeGripItemID));
+    Dialogs()->Destroy(plain);
+}
+
 int g_mouse = 0;
 int g_keys = 0;
 HHOOK g_first = 0;
