@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -14,6 +13,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "UI/UI_TestPng.h"
 
 namespace {
 
@@ -483,41 +484,6 @@ TEST_F(PDFHOST_Test, ContextItemsHooksLayersAndThePageChangedCall) {
         << r.err;
 }
 
-// The pixels of a PNG that pdfhost wrote (8-bit RGB rows of filter 0), by row.
-bool ReadPng(const std::string& bytes, int& width, int& height, std::vector<unsigned char>& rgb) {
-    if (bytes.compare(0, 8, "\x89PNG\r\n\x1A\n") != 0) return false;
-    auto word = [&](size_t at) {
-        return (static_cast<unsigned char>(bytes[at]) << 24) | (static_cast<unsigned char>(bytes[at + 1]) << 16) |
-               (static_cast<unsigned char>(bytes[at + 2]) << 8) | static_cast<unsigned char>(bytes[at + 3]);
-    };
-    std::string packed;
-    for (size_t at = 8; at + 12 <= bytes.size();) {
-        size_t length = static_cast<size_t>(word(at));
-        std::string type = bytes.substr(at + 4, 4);
-        if (type == "IHDR") {
-            width = static_cast<int>(word(at + 8));
-            height = static_cast<int>(word(at + 12));
-        } else if (type == "IDAT") {
-            packed += bytes.substr(at + 8, length);
-        }
-        at += 12 + length;
-    }
-    size_t rowBytes = static_cast<size_t>(width) * 3 + 1;
-    std::vector<unsigned char> raw(rowBytes * static_cast<size_t>(height));
-    uLongf size = static_cast<uLongf>(raw.size());
-    if (uncompress(raw.data(), &size, reinterpret_cast<const Bytef*>(packed.data()), static_cast<uLong>(packed.size())) !=
-            Z_OK ||
-        size != raw.size())
-        return false;
-    rgb.clear();
-    for (int y = 0; y < height; ++y) {
-        auto row = raw.begin() + static_cast<std::ptrdiff_t>(rowBytes * static_cast<size_t>(y));
-        if (*row != 0) return false;
-        rgb.insert(rgb.end(), row + 1, row + static_cast<std::ptrdiff_t>(rowBytes));
-    }
-    return true;
-}
-
 // A user's whole session, scripted and checked: two real PDFs, a modal
 // dialog with a file chooser, a list and a colour swatch answered by names,
 // a click and a drag in page coordinates with Shift, a context-menu choice,
@@ -585,19 +551,14 @@ TEST_F(PDFHOST_Test, AWholeSessionIsScriptedAndSettledUnderStrict) {
     EXPECT_NE(std::string::npos, ReadFile(File("qpdf.txt")).find("No syntax or stream encoding errors"));
     // The picture: the red square, the marker of the click drawn by the
     // plug-in over it, and no blue disc.
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    ASSERT_TRUE(ReadPng(ReadFile(File("view.png")), width, height, rgb));
-    EXPECT_EQ(800, width);
-    EXPECT_EQ(600, height);
-    auto pixel = [&](int x, int y) {
-        size_t p = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
-        return (rgb[p] << 16) | (rgb[p + 1] << 8) | rgb[p + 2];
-    };
-    EXPECT_EQ(0xFF0000, pixel(50, 150)) << "the red square";
-    EXPECT_EQ(0x00C000, pixel(80, 120)) << "the marker at the click";
-    EXPECT_EQ(0xFFFFFF, pixel(220, 120)) << "the blue disc is hidden";
-    EXPECT_EQ(0xFFFFFF, pixel(400, 400)) << "beyond the page";
+    UI_TestImage image;
+    ASSERT_TRUE(UI_ReadTestPng(ReadFile(File("view.png")), image));
+    EXPECT_EQ(800, image.width);
+    EXPECT_EQ(600, image.height);
+    EXPECT_EQ(0xFF0000u, image.Pixel(50, 150)) << "the red square";
+    EXPECT_EQ(0x00C000u, image.Pixel(80, 120)) << "the marker at the click";
+    EXPECT_EQ(0xFFFFFFu, image.Pixel(220, 120)) << "the blue disc is hidden";
+    EXPECT_EQ(0xFFFFFFu, image.Pixel(400, 400)) << "beyond the page";
 }
 
 TEST_F(PDFHOST_Test, DocumentsComeToTheFrontAndSaveAsNeverReplacesAnInput) {

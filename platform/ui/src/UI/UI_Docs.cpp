@@ -479,11 +479,10 @@ void AVPageViewDragOutNewRect(AVPageView view, AVDevCoord x, AVDevCoord y, AVDev
         *rect = AVDevRect{std::min(x, ex), std::min(y, ey), std::max(x, ex), std::max(y, ey)};
         v.mouseX = ex;
         v.mouseY = ey;
-        std::string shown = "(" + std::to_string(x) + ", " + std::to_string(y) + ")-(" + std::to_string(ex) + ", " +
-                            std::to_string(ey) + ")";
-        iUI_Record("drag", shown, detail == "dragged" || detail.rfind("answer", 0) == 0 ? std::string() : detail);
-        if (detail.rfind("default", 0) == 0) iUI_NoteIssue("the drag from (" + std::to_string(x) + ", " +
-                                                            std::to_string(y) + ") took its default: no rectangle");
+        iUI_Record("drag", iUI_PointText(x, y) + "-" + iUI_PointText(ex, ey),
+                   detail == "dragged" || detail.rfind("answer", 0) == 0 ? std::string() : detail);
+        if (detail.rfind("default", 0) == 0)
+            iUI_NoteIssue("the drag from " + iUI_PointText(x, y) + " took its default: no rectangle");
     });
 }
 
@@ -718,15 +717,22 @@ bool SameFile(const std::string& a, const std::string& b) {
     return std::filesystem::weakly_canonical(a, ec) == std::filesystem::weakly_canonical(b, ec);
 }
 
-// False with the reason when the path names the file of an open document,
-// the one it was opened from or the one it is now: a command of the user
-// never replaces a document's file.
-bool IsFreeTarget(const std::string& path, std::string& error) {
+// The absolute path of a file that a command of the user writes; false with
+// the reason when there is none, or when it names the file of an open
+// document, the one it was opened from or the one it is now: a command of
+// the user never replaces a document's file.
+bool TargetPath(const std::string& path, std::string& target, std::string& error) {
+    std::error_code ec;
+    target = std::filesystem::absolute(path, ec).lexically_normal().string();
+    if (ec || path.empty()) {
+        error = "cannot make a path of \"" + path + "\"";
+        return false;
+    }
     for (AVDoc doc : iUI_GetState().docOrder) {
         const iUI_Doc& d = iUI_GetDoc(doc);
         for (const std::string& file : {d.input, DocPath(d.pdDoc)}) {
-            if (file.empty() || !SameFile(file, path)) continue;
-            error = path + " is the file of the open document " + d.title + "; it is not replaced";
+            if (file.empty() || !SameFile(file, target)) continue;
+            error = target + " is the file of the open document " + d.title + "; it is not replaced";
             return false;
         }
     }
@@ -791,13 +797,8 @@ bool UI_Docs::SaveAs(AVDoc doc, const std::string& path, std::string& error) {
         error = "no such document";
         return false;
     }
-    std::error_code ec;
-    std::string target = std::filesystem::absolute(path, ec).lexically_normal().string();
-    if (ec || path.empty()) {
-        error = "cannot make a path of \"" + path + "\"";
-        return false;
-    }
-    if (!IsFreeTarget(target, error)) return false;
+    std::string target;
+    if (!TargetPath(path, target, error)) return false;
     ASFileSys fs = HOST_AcroSupport::ASGetDefaultFileSys();
     ASPathName name = HOST_AcroSupport::ASFileSysCreatePathName(fs, HOST_Core::ASAtomFromString("Cstring"),
                                                                 target.c_str(), nullptr);
@@ -826,13 +827,8 @@ bool UI_Docs::Snapshot(AVDoc doc, const std::string& path, std::string& error) {
         error = "no such document";
         return false;
     }
-    std::error_code ec;
-    std::string target = std::filesystem::absolute(path, ec).lexically_normal().string();
-    if (ec || path.empty()) {
-        error = "cannot make a path of \"" + path + "\"";
-        return false;
-    }
-    if (!IsFreeTarget(target, error)) return false;
+    std::string target;
+    if (!TargetPath(path, target, error)) return false;
     Draw(view);
     iUI_PageView& v = iUI_GetPageView(view);
     WIN32_PixelAccess px;

@@ -451,12 +451,25 @@ bool UI_Tools::Activate(const std::string& type, bool persistent) {
     return true;
 }
 
+namespace {
+// Where the mouse button is let go in the click that runs now: at the press
+// point of a click, at the end of a drag.
+void ExpectRelease(bool click, AVDevCoord x, AVDevCoord y) {
+    iUI_State& s = iUI_GetState();
+    s.dragPending = true;
+    s.dragIsClick = click;
+    s.dragEndX = x;
+    s.dragEndY = y;
+    s.dragUsed = false;
+}
+}  // namespace
+
 bool UI_Tools::Click(AVDevCoord x, AVDevCoord y, AVFlagBits16 modifiers, ASInt16 clickCount) {
     AVDoc doc = UI_Docs::GetActive();
     if (!doc) return false;
     AVPageView view = UI_Docs::GetPageView(doc);
     UI_Docs::SetMousePosition(view, x, y);
-    std::string point = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    std::string point = iUI_PointText(x, y);
     if (iUI_MouseThroughHooks(WM_LBUTTONDOWN, iUI_GetPageView(view).hwnd, x, y)) {
         iUI_Record("click", point, "swallowed by a hook");
         return false;
@@ -465,13 +478,7 @@ bool UI_Tools::Click(AVDevCoord x, AVDevCoord y, AVFlagBits16 modifiers, ASInt16
     // the mouse button: where the user lets it go, unless a drag says otherwise.
     iUI_State& s = iUI_GetState();
     bool click = !s.dragPending;
-    if (click) {
-        s.dragPending = true;
-        s.dragIsClick = true;
-        s.dragEndX = x;
-        s.dragEndY = y;
-        s.dragUsed = false;
-    }
+    if (click) ExpectRelease(true, x, y);
     struct Release {
         AVFlagBits16 held;
         bool click;
@@ -497,11 +504,7 @@ bool UI_Tools::Click(AVDevCoord x, AVDevCoord y, AVFlagBits16 modifiers, ASInt16
 
 bool UI_Tools::Drag(AVDevCoord x, AVDevCoord y, AVDevCoord endX, AVDevCoord endY, AVFlagBits16 modifiers) {
     iUI_State& s = iUI_GetState();
-    s.dragPending = true;
-    s.dragIsClick = false;
-    s.dragEndX = endX;
-    s.dragEndY = endY;
-    s.dragUsed = false;
+    ExpectRelease(false, endX, endY);
     struct Done {
         ~Done() {
             iUI_GetState().dragPending = false;
@@ -510,8 +513,7 @@ bool UI_Tools::Drag(AVDevCoord x, AVDevCoord y, AVDevCoord endX, AVDevCoord endY
     } done;
     bool handled = Click(x, y, modifiers, 1);
     if (!s.dragUsed) {
-        std::string shown = "(" + std::to_string(x) + ", " + std::to_string(y) + ")-(" + std::to_string(endX) + ", " +
-                            std::to_string(endY) + ")";
+        std::string shown = iUI_PointText(x, y) + "-" + iUI_PointText(endX, endY);
         iUI_Record("drag", shown, "not taken: the tool dragged out no rectangle");
         iUI_NoteIssue("the drag " + shown + " was not taken: the tool dragged out no rectangle");
     }
@@ -528,7 +530,7 @@ bool UI_Tools::MoveMouse(AVDevCoord x, AVDevCoord y) {
     bool set = false;
     if (t && t->hasRecord)
         if (auto proc = iUI_Proc<AVToolAdjustCursorProc>(t->record.adjustCursor)) set = proc(tool, view, x, y) != 0;
-    iUI_Record("move", "(" + std::to_string(x) + ", " + std::to_string(y) + ")",
+    iUI_Record("move", iUI_PointText(x, y),
                set ? "cursor set by the tool" : std::string());
     return set;
 }

@@ -259,6 +259,10 @@ bool iUI_CheckDialogStep(const std::string& step, std::string& error);
 // answer "cancel" or for want of an answer (then noted as an issue). detail
 // tells which, for the transcript; what names the chooser in the issue.
 bool iUI_AnswerColor(const std::string& what, int rgb[3], std::string& detail);
+// "(x, y)", as the transcript shows a device point.
+inline std::string iUI_PointText(AVDevCoord x, AVDevCoord y) {
+    return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+}
 // One of several things by name: the first of that name, or with "#N"
 // after the name the N-th (from 1) of those of that name; -1 when there is none.
 int iUI_PickByName(const std::vector<std::string>& names, const std::string& wanted);

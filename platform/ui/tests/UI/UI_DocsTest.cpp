@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <zlib.h>
-
 #include <cmath>
 
 #include "HOST/HOST_PDModel.h"
 #include "UI/UI_Docs.h"
 #include "UI/UI_WinUser.h"
+#include "UI_TestPng.h"
 #include "UI_TestSupport.h"
 
 // The cases of this file live in a namespace of their own, so that their
@@ -330,42 +329,6 @@ TEST_F(UI_DocsTest, SaveAsWritesTheWholeDocumentAndNeverReplacesAnInput) {
     EXPECT_FALSE(error.empty());
 }
 
-// The pixels of a PNG that the host wrote: 8-bit RGB rows of filter 0.
-bool ReadPng(const std::string& bytes, int& width, int& height, std::vector<unsigned char>& rgb) {
-    if (bytes.compare(0, 8, "\x89PNG\r\n\x1A\n") != 0) return false;
-    auto word = [&](size_t at) {
-        return (static_cast<unsigned char>(bytes[at]) << 24) | (static_cast<unsigned char>(bytes[at + 1]) << 16) |
-               (static_cast<unsigned char>(bytes[at + 2]) << 8) | static_cast<unsigned char>(bytes[at + 3]);
-    };
-    std::string packed;
-    for (size_t at = 8; at + 8 <= bytes.size();) {
-        size_t length = static_cast<size_t>(word(at));
-        std::string type = bytes.substr(at + 4, 4);
-        if (type == "IHDR") {
-            width = static_cast<int>(word(at + 8));
-            height = static_cast<int>(word(at + 12));
-            if (bytes[at + 16] != 8 || bytes[at + 17] != 2) return false;
-        } else if (type == "IDAT") {
-            packed += bytes.substr(at + 8, length);
-        }
-        at += 12 + length;
-    }
-    std::vector<unsigned char> raw(static_cast<size_t>(width * 3 + 1) * static_cast<size_t>(height));
-    uLongf size = static_cast<uLongf>(raw.size());
-    if (uncompress(raw.data(), &size, reinterpret_cast<const Bytef*>(packed.data()), static_cast<uLong>(packed.size())) !=
-            Z_OK ||
-        size != raw.size())
-        return false;
-    rgb.clear();
-    for (int y = 0; y < height; ++y) {
-        size_t row = static_cast<size_t>(y) * static_cast<size_t>(width * 3 + 1);
-        if (raw[row] != 0) return false;
-        rgb.insert(rgb.end(), raw.begin() + static_cast<std::ptrdiff_t>(row + 1),
-                   raw.begin() + static_cast<std::ptrdiff_t>(row + 1 + static_cast<size_t>(width) * 3));
-    }
-    return true;
-}
-
 TEST_F(UI_DocsTest, ASnapshotIsWhatTheViewShowsDrawingsIncluded) {
     UI_TestPage page;
     page.contents = "0 0 1 rg 0 200 100 100 re f";
@@ -373,17 +336,12 @@ TEST_F(UI_DocsTest, ASnapshotIsWhatTheViewShowsDrawingsIncluded) {
     UI_Docs::SetViewSize(UI_Docs::GetPageView(doc), 120, 90);
     std::string error;
     ASSERT_TRUE(UI_Docs::Snapshot(doc, m_folder.File("view.png"), error)) << error;
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    ASSERT_TRUE(ReadPng(UI_TestReadFile(m_folder.File("view.png")), width, height, rgb));
-    EXPECT_EQ(120, width);
-    EXPECT_EQ(90, height);
-    auto pixel = [&](int x, int y) {
-        size_t at = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
-        return (rgb[at] << 16) | (rgb[at + 1] << 8) | rgb[at + 2];
-    };
-    EXPECT_EQ(0x0000FF, pixel(10, 10)) << "the page's square";
-    EXPECT_EQ(0xFFFFFF, pixel(110, 80));
+    UI_TestImage image;
+    ASSERT_TRUE(UI_ReadTestPng(UI_TestReadFile(m_folder.File("view.png")), image));
+    EXPECT_EQ(120, image.width);
+    EXPECT_EQ(90, image.height);
+    EXPECT_EQ(0x0000FFu, image.Pixel(10, 10)) << "the page's square";
+    EXPECT_EQ(0xFFFFFFu, image.Pixel(110, 80));
     EXPECT_EQ(1u, UI_Transcript::Count("snapshot"));
     EXPECT_FALSE(UI_Docs::Snapshot(doc, m_folder.File("doc1.pdf"), error)) << "an input is never replaced";
     EXPECT_FALSE(UI_Docs::Snapshot(doc, m_folder.File("none/view.png"), error));

@@ -121,19 +121,10 @@ const char kResources[] =
 
 constexpr ASExtension kExtension = 6;
 
-template <class Suite>
-const Suite* Acquire(const char* name, ASInt32 version) {
-    const HOST_Table& t = UI_ADM::GetSweetPeaTable();
-    const UI_SPBasicSuite* basic = t.GetAs<HOST_PROC_AVSweetPeaGetBasicSuite>(HOST_SEL_AVSweetPeaGetBasicSuite)();
-    const void* suite = nullptr;
-    if (basic->AcquireSuite(name, version, &suite) != kADMNoErr) return nullptr;
-    return static_cast<const Suite*>(suite);
-}
-
-const ADMBasicSuite7* Basic() { return Acquire<ADMBasicSuite7>("ADM Basic Suite", 7); }
-const ADMDialogSuite7* Dialogs() { return Acquire<ADMDialogSuite7>("ADM Dialog Suite", 7); }
-const ADMItemSuite6* Items() { return Acquire<ADMItemSuite6>("ADM Item Suite", 6); }
-const ADMTrackerSuite1* Trackers() { return Acquire<ADMTrackerSuite1>("ADM Tracker Suite", 1); }
+const ADMBasicSuite7* Basic() { return UI_AcquireSuite<ADMBasicSuite7>("ADM Basic Suite", 7); }
+const ADMDialogSuite7* Dialogs() { return UI_AcquireSuite<ADMDialogSuite7>("ADM Dialog Suite", 7); }
+const ADMItemSuite6* Items() { return UI_AcquireSuite<ADMItemSuite6>("ADM Item Suite", 6); }
+const ADMTrackerSuite1* Trackers() { return UI_AcquireSuite<ADMTrackerSuite1>("ADM Tracker Suite", 1); }
 
 std::vector<std::string>& Events() {
     static std::vector<std::string> events;
