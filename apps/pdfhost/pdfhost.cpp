@@ -725,13 +725,16 @@ int main(int argc, char** argv) {
     for (const auto& info : UI_PluginHost::List())
         if (info.state != UI_PluginHost::State::Started) ok = false;
     size_t index = 0;
-    for (const auto& c : options.commands) {
+    for (auto& c : options.commands) {
         ++index;
         std::string what = c.argument.empty() ? c.name : c.name + " " + c.argument;
         std::string step = "[" + std::to_string(index) + "/" + std::to_string(options.commands.size()) + "] ";
         std::fprintf(stderr, "pdfhost: %s%s\n", step.c_str(), what.c_str());
         SetDoing("command " + std::to_string(index) + "/" + std::to_string(options.commands.size()) + ": " + what);
         if (!Guarded(what, [&] { return Run(c); })) ok = false;
+        // A password serves its open only.
+        std::fill(c.password.begin(), c.password.end(), '\0');
+        c.password.clear();
         UI_App::RunIdleProcs();
         // What waits to be drawn is drawn, as a screen shows it.
         if (!Guarded("drawing the page views", [] {
