@@ -550,6 +550,23 @@ void HOST_PDModel::PDPageContentsChangedEx(PDPage page, ASBool invalidateViews) 
     HOST_Guarded([&] { Store::Touch(GetDoc(GetPage(page).doc).cosDoc); });
 }
 
+namespace {
+HOST_PDModel::RedrawObserver& TheRedrawObserver() {
+    static HOST_PDModel::RedrawObserver observer = nullptr;
+    return observer;
+}
+}  // namespace
+
+void HOST_PDModel::SetRedrawObserver(RedrawObserver observer) { TheRedrawObserver() = observer; }
+
+void HOST_PDModel::PDPageLayersChanged(PDPage page, ASBool redraw) {
+    HOST_Guarded([&] {
+        // Layers change what is drawn, not what the file holds.
+        ++CosOf(GetDoc(GetPage(page).doc)).changeCount;
+        if (redraw && TheRedrawObserver()) TheRedrawObserver()(page);
+    });
+}
+
 void HOST_PDModel::PDPageRelease(PDPage page) {
     HOST_Guarded([&] {
         if (!Pages().Remove(page)) HOST_Errors::Raise(HOST_ErrSysGeneral, HOST_ErrBadHandle, "the page is not acquired");
@@ -811,6 +828,7 @@ const HOST_Table& HOST_PDModel::GetTable() {
         entries[HOST_SEL_PDDocOpenEx] = HOST_ToEntry(&PDDocOpenEx);
         entries[HOST_SEL_PDDocSaveWithParams] = HOST_ToEntry(&PDDocSaveWithParams);
         entries[HOST_SEL_PDDocOfCosDoc] = HOST_ToEntry(&PDDocOfCosDoc);
+        entries[HOST_SEL_PDPageLayersChanged] = HOST_ToEntry(&PDPageLayersChanged);
         entries[HOST_SEL_PDOCGGetCurrentState] = HOST_ToEntry(&PDOCGGetCurrentState);
         entries[HOST_SEL_PDOCGSetCurrentState] = HOST_ToEntry(&PDOCGSetCurrentState);
         entries[HOST_SEL_PDDocEnumOCGs] = HOST_ToEntry(&PDDocEnumOCGs);
