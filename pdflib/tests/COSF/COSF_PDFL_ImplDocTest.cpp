@@ -2,9 +2,11 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "COSF/iCOSF_PDFL_StreamProc.h"
+#include "GLOB/GLOB_DocProgressMonitor.h"
 #include "GLOB/GLOB_Memory_Impl.h"
 #include "GLOB/GLOB_ObjectFactory.h"
 #include "GLOB/GLOB_PreferencesDoc.h"
@@ -155,6 +157,45 @@ TEST_F(COSF_DocTest, RealsKeepFullPrecision) {
     ASSERT_EQ(static_cast<int>(std::size(made)), list.Length());
     for (int i = 0; i < list.Length(); ++i) EXPECT_EQ(made[i], list.GetAt(i).GetReal()) << i;
     EXPECT_EQ(-40000.25, doc.GetRoot().Get("Big").GetAt(2).GetReal());
+}
+
+// The back end makes a new stream handle (a core of its own) each time a
+// stream's data is asked for: the progress monitor follows the reads of the
+// handle that was opened, not only of the one that was announced, and traces
+// nothing for them.
+TEST_F(COSF_DocTest, ProgressFollowsReadsOfNewHandlesOnAnnouncedStreams) {
+    GLOB_Doc doc = COSF_PDFL_Impl::NewDoc();
+    doc.Create("%PDF-1.4", 0);
+    GLOB_Object a = doc.NewStream(GLOB_StreamData(std::string(1000, 'a')), GLOB_Object());
+    GLOB_Object b = doc.NewStream(GLOB_StreamData(std::string(3000, 'b')), GLOB_Object());
+    GLOB_Object contents = doc.NewArray(2);
+    contents.PutAt(0, a);
+    contents.PutAt(1, b);
+    GLOB_DocProgressMonitor monitor(nullptr, 0.5, 0.2, 0.6);
+    monitor.AddStreams(contents);
+    EXPECT_FALSE(a.GetStreamData().IsSameCore(a.GetStreamData()));
+    GLOB_TraceCapture traces;
+    // Reads up to `upTo` raw bytes (all when negative), closing when asked.
+    auto read = [](const GLOB_Object& stream, std::int64_t upTo, bool close) {
+        GLOB_StreamData data = stream.GetStreamData();
+        GLOB_StreamReadState r = data.OpenRead(1);
+        std::int64_t done = 0;
+        for (;;) {
+            FILT_FilterBuffer& buffer = data.Read(r);
+            unsigned n = buffer.DataAvailable();
+            if (n == 0 || (upTo >= 0 && done >= upTo)) break;
+            if (upTo >= 0) n = static_cast<unsigned>(std::min<std::int64_t>(n, upTo - done));
+            buffer.Consume(n);
+            done += n;
+        }
+        if (close) data.CloseRead(r);
+    };
+    read(a, -1, true);
+    EXPECT_DOUBLE_EQ(monitor.GetProgress(), 0.2 + 1000.0 / 4000 * 0.4);
+    read(b, 1500, false);
+    EXPECT_DOUBLE_EQ(monitor.GetProgress(), 0.45);
+    EXPECT_TRUE(GLOB_TraceCapture::Lines().empty())
+        << (GLOB_TraceCapture::Lines().empty() ? std::string() : GLOB_TraceCapture::Lines()[0].second);
 }
 
 // Host atoms are texts without NUL bytes: a name holding one (written #00)
