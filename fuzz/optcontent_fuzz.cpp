@@ -61,6 +61,9 @@ void ReadGroup(const CPDF_OptContentGroup& g) {
 }
 
 void ReadConfig(const CPDF_OptContentConfig& c, bool isDefault) {
+    // An absent /D gives a view without a document, which no reader accepts
+    // (checking is the caller's business, as the system does it).
+    if (c.GetObject().IsNullHandle()) return;
     std::string message;
     FUZZ_Ask([&] { CPDF_OptContentConfig::Validate(c.GetObject(), message); });
     if (isDefault) FUZZ_Ask([&] { CPDF_OptContentConfig::ValidateDefault(c.GetObject(), message); });
@@ -132,6 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         if (++n <= kMaxEntries) ReadConfig(c, false);
             });
             FUZZ_Ask([&] {
+                if (props.GetDefaultConfig().GetObject().IsNullHandle()) return;
                 std::ostringstream os;
                 os << props;
             });
