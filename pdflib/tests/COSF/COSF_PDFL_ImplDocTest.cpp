@@ -2,7 +2,6 @@
 #include <signal.h>
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <cstring>
 
 #include "COSF/iCOSF_PDFL_StreamProc.h"
@@ -175,24 +174,9 @@ TEST_F(COSF_DocTest, ProgressFollowsReadsOfNewHandlesOnAnnouncedStreams) {
     monitor.AddStreams(contents);
     EXPECT_FALSE(a.GetStreamData().IsSameCore(a.GetStreamData()));
     GLOB_TraceCapture traces;
-    // Reads up to `upTo` raw bytes (all when negative), closing when asked.
-    auto read = [](const GLOB_Object& stream, std::int64_t upTo, bool close) {
-        GLOB_StreamData data = stream.GetStreamData();
-        GLOB_StreamReadState r = data.OpenRead(1);
-        std::int64_t done = 0;
-        for (;;) {
-            FILT_FilterBuffer& buffer = data.Read(r);
-            unsigned n = buffer.DataAvailable();
-            if (n == 0 || (upTo >= 0 && done >= upTo)) break;
-            if (upTo >= 0) n = static_cast<unsigned>(std::min<std::int64_t>(n, upTo - done));
-            buffer.Consume(n);
-            done += n;
-        }
-        if (close) data.CloseRead(r);
-    };
-    read(a, -1, true);
+    GLOB_ReadStreamRaw(a, -1, true);
     EXPECT_DOUBLE_EQ(monitor.GetProgress(), 0.2 + 1000.0 / 4000 * 0.4);
-    read(b, 1500, false);
+    GLOB_ReadStreamRaw(b, 1500, false);
     EXPECT_DOUBLE_EQ(monitor.GetProgress(), 0.45);
     EXPECT_TRUE(GLOB_TraceCapture::Lines().empty())
         << (GLOB_TraceCapture::Lines().empty() ? std::string() : GLOB_TraceCapture::Lines()[0].second);
