@@ -238,6 +238,21 @@ TEST_F(CPDF_DamagedFilesTest, ACatalogListedAsAKidIsNotTakenForAPage) {
     EXPECT_EQ(QpdfCheck(output), 0);
 }
 
+// The shape of a damaged file whose page tree node was redefined to list
+// only the catalog, without a /Count: the catalog stays a catalog, and
+// counting the pages is the coded error of a root without a count.
+TEST_F(CPDF_DamagedFilesTest, ATreeOfOnlyTheCatalogIsACodedErrorAndLeavesTheCatalog) {
+    std::string path = m_folder.File("only_catalog.pdf");
+    COSF_WriteBytes(path, HOST_MakePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Kids [1 0 R] >>"}));
+    CPDF_Doc doc = Open(path);
+    std::string message;
+    EXPECT_EQ(ThrownCode([&] { doc.GetPageCount(); }, &message), 1128025);
+    EXPECT_EQ(message.rfind("Document has invalid page count: ", 0), 0u) << message;
+    EXPECT_EQ(doc.GetRoot().GetName("Type"), "Catalog");
+    EXPECT_EQ(doc.GetPageTreeRoot().Get("Kids").Length(), 0);
+    EXPECT_TRUE(Mentions(doc.GetWarnings(), "catalog"));
+}
+
 namespace {
 
 struct RealFile {
