@@ -645,7 +645,7 @@ TEST_F(TrapWriterTest, RunsWithoutATrapAreRefusedBeforeAnyBandIsBuilt) {
     ASSERT_TRUE(BorderArc(c, o2, o1, o2, s12, a12));
     TENG_SpathSet w1, w2, w3;
     for (TENG_SpathSet* set : {&w1, &w2, &w3}) prepare_work_set(*set, c);
-    TENG_TrapParams p;
+    TENG_TrapParams p, settings;
     TENG_TrapColor col;
     TPDF_TrapRecord out;
     CPDF_Path outline;
@@ -655,20 +655,20 @@ TEST_F(TrapWriterTest, RunsWithoutATrapAreRefusedBeforeAnyBandIsBuilt) {
         r.boundary = id;
         r.inks[0].flags = TPDF_TrapInk::kInUse;
         r.inks[0].tint = 1.0;
-        EXPECT_FALSE(trap_border_run(c, s12, a12, a12, nullptr, &r, w1, w2, w3, outline, col, out));
+        EXPECT_FALSE(trap_border_run(c, s12, a12, a12, nullptr, &r, w1, w2, w3, settings, outline, col, out));
     }
     // A record of this border whose inks are all unused.
     TPDF_TrapRecord unused = Record({1}, {2}, 0, 4);
     for (TPDF_TrapInk& e : unused.inks) e.flags = 0;
-    EXPECT_FALSE(trap_border_run(c, s12, a12, a12, nullptr, &unused, w1, w2, w3, outline, col, out));
+    EXPECT_FALSE(trap_border_run(c, s12, a12, a12, nullptr, &unused, w1, w2, w3, settings, outline, col, out));
     // A new border without parameters.
-    EXPECT_FALSE(trap_border_run(c, s12, a12, a12, nullptr, nullptr, w1, w2, w3, outline, col, out));
+    EXPECT_FALSE(trap_border_run(c, s12, a12, a12, nullptr, nullptr, w1, w2, w3, settings, outline, col, out));
     // Two objects of nearly one colour: no decision for a trap.
     ASSERT_TRUE(BorderArc(c, o4, o3, o4, s34, a34));
-    EXPECT_FALSE(trap_border_run(c, s34, a34, a34, &p, nullptr, w1, w2, w3, outline, col, out));
+    EXPECT_FALSE(trap_border_run(c, s34, a34, a34, &p, nullptr, w1, w2, w3, settings, outline, col, out));
     // A bad spath or arc.
-    EXPECT_FALSE(trap_border_run(c, -1, a12, a12, &p, nullptr, w1, w2, w3, outline, col, out));
-    EXPECT_FALSE(trap_border_run(c, s12, c.arcs.Count(), 0, &p, nullptr, w1, w2, w3, outline, col, out));
+    EXPECT_FALSE(trap_border_run(c, -1, a12, a12, &p, nullptr, w1, w2, w3, settings, outline, col, out));
+    EXPECT_FALSE(trap_border_run(c, s12, c.arcs.Count(), 0, &p, nullptr, w1, w2, w3, settings, outline, col, out));
 }
 
 TEST_F(TrapWriterTest, RunsBetweenTwoObjectsGetABandOnTheDecidedSide) {
@@ -681,6 +681,7 @@ TEST_F(TrapWriterTest, RunsBetweenTwoObjectsGetABandOnTheDecidedSide) {
     const int A = arc_side_object(c, c.arcs[arc], 'r');
     TENG_SpathSet w1, w2, w3;
     for (TENG_SpathSet* set : {&w1, &w2, &w3}) prepare_work_set(*set, c);
+    TENG_TrapParams settings;
     // Where a band of the border lies: the object it covers, -1 both. It
     // reaches the width into the receiving object (the band's end pieces
     // may reach a little further).
@@ -711,7 +712,7 @@ TEST_F(TrapWriterTest, RunsBetweenTwoObjectsGetABandOnTheDecidedSide) {
         TENG_TrapColor col;
         TPDF_TrapRecord out;
         CPDF_Path outline;
-        ASSERT_TRUE(trap_border_run(c, s, arc, end, &p, nullptr, w1, w2, w3, outline, col, out));
+        ASSERT_TRUE(trap_border_run(c, s, arc, end, &p, nullptr, w1, w2, w3, settings, outline, col, out));
         EXPECT_EQ(sideOf(outline, 0.25), o2);
         EXPECT_EQ(out.boundary, TPDF_BoundaryID({1}, {2}));
         EXPECT_EQ(side_sign(out.direction), A == o2 ? 1.0 : -1.0);
@@ -737,7 +738,8 @@ TEST_F(TrapWriterTest, RunsBetweenTwoObjectsGetABandOnTheDecidedSide) {
         TENG_TrapColor col;
         TPDF_TrapRecord out;
         CPDF_Path outline;
-        ASSERT_TRUE(trap_border_run(c, s, arc, end, nullptr, &r, w1, w2, w3, outline, col, out)) << k.direction;
+        ASSERT_TRUE(trap_border_run(c, s, arc, end, nullptr, &r, w1, w2, w3, settings, outline, col, out))
+            << k.direction;
         const int covered = sideOf(outline, 0.5);
         EXPECT_EQ(covered, k.side < 0 ? -1 : Find(c, k.side)) << k.first[0] << " " << k.direction;
         // The record goes out as it came, with explicit zeros for the inks it leaves out.
@@ -746,6 +748,62 @@ TEST_F(TrapWriterTest, RunsBetweenTwoObjectsGetABandOnTheDecidedSide) {
         EXPECT_TRUE(out.inks[2].InUse());
         EXPECT_EQ(out.inks[2].tint, 0.0);
     }
+}
+
+// The settings a record gives its band go to the caller's own record: the
+// band of a second record, with other settings, leaves those of the first
+// as they were, and the first band is built the same again.
+TEST_F(TrapWriterTest, ABandKeepsTheSettingsOfItsOwnRecord) {
+    TENG_Context& c = Build(kTwoSquares, Inks(4));
+    const int o1 = Find(c, 1), o2 = Find(c, 2);
+    int s = -1, arc = -1;
+    ASSERT_TRUE(BorderArc(c, o2, o1, o2, s, arc));
+    const int end = c.arcs[arc].next >= 0 ? c.arcs[arc].next : c.CSpath(s).first_arc;
+    TENG_SpathSet w1, w2, w3;
+    for (TENG_SpathSet* set : {&w1, &w2, &w3}) prepare_work_set(*set, c);
+    struct Settings {
+        int trapShaping, lineJoin;
+        double miterLimit;
+        int miteredCorner, clippedChoke;
+    };
+    const auto recordOf = [](const Settings& k) {
+        TPDF_TrapRecord r = Record({1}, {2}, 0, 4);
+        r.widthX = r.widthY = 0.5;
+        r.trapShaping = k.trapShaping;
+        r.lineJoin = k.lineJoin;
+        r.miterLimit = k.miterLimit;
+        r.miteredCorner = k.miteredCorner;
+        r.clippedChoke = k.clippedChoke;
+        r.inks[0] = TPDF_TrapInk{1.0, TPDF_TrapInk::kInUse, 0};
+        r.inks[1] = TPDF_TrapInk{1.0, TPDF_TrapInk::kInUse, 0};
+        return r;
+    };
+    const auto expectSettings = [](const TENG_TrapParams& p, const Settings& k) {
+        EXPECT_EQ(p.trapShaping, k.trapShaping);
+        EXPECT_EQ(p.lineJoin, k.lineJoin);
+        EXPECT_EQ(p.miterLimit, k.miterLimit);
+        EXPECT_EQ(p.miteredCorner, k.miteredCorner != 0);
+        EXPECT_EQ(p.clippedChoke, k.clippedChoke != 0);
+    };
+    const Settings first{0, 0, 3.0, 1, 1}, second{1, 1, 9.0, 0, 0};
+    const TPDF_TrapRecord r1 = recordOf(first), r2 = recordOf(second);
+    TENG_TrapParams own1, own2, again;
+    TENG_TrapColor col;
+    TPDF_TrapRecord out;
+    CPDF_Path band1, band2, band1Again;
+    ASSERT_TRUE(trap_border_run(c, s, arc, end, nullptr, &r1, w1, w2, w3, own1, band1, col, out));
+    expectSettings(own1, first);
+    ASSERT_TRUE(trap_border_run(c, s, arc, end, nullptr, &r2, w1, w2, w3, own2, band2, col, out));
+    expectSettings(own2, second);
+    expectSettings(own1, first);
+    ASSERT_TRUE(trap_border_run(c, s, arc, end, nullptr, &r1, w1, w2, w3, again, band1Again, col, out));
+    GRPH_Rect b1 = band1.BoundingBox(), b1Again = band1Again.BoundingBox();
+    b1.Normalize();
+    b1Again.Normalize();
+    EXPECT_NEAR(b1.x0, b1Again.x0, 1e-9);
+    EXPECT_NEAR(b1.x1, b1Again.x1, 1e-9);
+    EXPECT_NEAR(b1.y0, b1Again.y0, 1e-9);
+    EXPECT_NEAR(b1.y1, b1Again.y1, 1e-9);
 }
 
 // The geometry debug plot draws trap shapes as a layer of their own: a real
@@ -761,11 +819,11 @@ TEST_F(TrapWriterTest, DebugPlotDrawsTheTrapShapesItIsGiven) {
     const int end = c.arcs[arc].next >= 0 ? c.arcs[arc].next : c.CSpath(s).first_arc;
     TENG_SpathSet w1, w2, w3;
     for (TENG_SpathSet* set : {&w1, &w2, &w3}) prepare_work_set(*set, c);
-    TENG_TrapParams p;
+    TENG_TrapParams p, settings;
     TENG_TrapColor col;
     TPDF_TrapRecord out;
     CPDF_Path trap;
-    ASSERT_TRUE(trap_border_run(c, s, arc, end, &p, nullptr, w1, w2, w3, trap, col, out));
+    ASSERT_TRUE(trap_border_run(c, s, arc, end, &p, nullptr, w1, w2, w3, settings, trap, col, out));
     GRPH_Rect trapBox = trap.BoundingBox();
     trapBox.Normalize();
 
