@@ -12,9 +12,11 @@
 #include "CPDF/CPDF_ContentParser.h"
 #include "CPDF/CPDF_Page.h"
 #include "GLOB/GLOB_ObjectFactory.h"
+#include "TENG/TENG_Context.h"
 #include "TENG/TENG_DisplayList.h"
 #include "TENG/TENG_EngineState.h"
 #include "TENG/TENG_PublicInterface.h"
+#include "TENG/iTENG_DisplayListCore.h"
 #include "TENG_TestMarker.h"
 #include "TPDF/TPDF_BoundaryID.h"
 #include "TPDF/TPDF_ColorantDetails.h"
@@ -22,19 +24,36 @@
 
 namespace TENG_TrapPassTest_cases {
 
-// What one pass over a page gave: its result (the borders registered) and
-// the borders of the page afterwards, between two objects and with the paper.
+// What the arrangement says of one arc: its sides and marks.
+struct ArcState {
+    int rr, ll, spec, incl, covered, ref, par, next;
+    bool operator==(const ArcState&) const = default;
+};
+
+std::vector<ArcState> Arcs(const TENG_Context& c) {
+    std::vector<ArcState> out;
+    for (int a = 0; a < c.arcs.Count(); ++a) {
+        const TENG_Arc& r = c.arcs[a];
+        out.push_back({r.rr, r.ll, r.spec, r.incl, r.covered, r.ref, r.par, r.next});
+    }
+    return out;
+}
+
+// What one pass over a page gave: its result (the borders registered), the
+// borders of the page afterwards, between two objects and with the paper,
+// and whether the pass left the arrangement's arcs as it found them.
 struct PassResult {
     int registered = -1;
     int trappedBorders = 0;
     int untrappedBorders = 0;
     int paperBorders = 0;
+    bool arcsKept = false;
     bool operator==(const PassResult&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& os, const PassResult& r) {
     return os << "{registered " << r.registered << ", trapped " << r.trappedBorders << ", untrapped "
-              << r.untrappedBorders << ", paper " << r.paperBorders << "}";
+              << r.untrappedBorders << ", paper " << r.paperBorders << (r.arcsKept ? "" : ", arcs changed") << "}";
 }
 
 bool WithPaper(const TPDF_BoundaryID& id) {
@@ -63,7 +82,9 @@ std::vector<PassResult> TrapPage(const std::string& file, unsigned pageIndex, in
         for (int i = 0; i < passes; ++i) {
             CPDE_ElementWriter writer(page, 2, GLOB_Object(), GLOB_Object(), GLOB_Object());
             PassResult p;
+            const std::vector<ArcState> before = Arcs(*dl.GetCore()->Context());
             p.registered = dl.TrapNewBorders(params, writer, nullptr);
+            p.arcsKept = Arcs(*dl.GetCore()->Context()) == before;
             std::vector<TPDF_BoundaryID> trapped, untrapped;
             const double all[4] = {r.x0 - 1, r.x1 + 1, r.y0 - 1, r.y1 + 1};
             dl.BordersInBox(all, trapped, &untrapped);
@@ -108,4 +129,20 @@ TEST(TENG_TrapPass, CellsOnOrdinaryCoordinatesAreTrappedLikeCellsOnWholePoints) 
         EXPECT_EQ(r[0].untrappedBorders, 0);
         EXPECT_EQ(r[0].paperBorders, 44);
     }
+}
+
+// The same page trapped three times over one display list, then again over a
+// list built anew after another page was trapped: every pass gives the same
+// result, and each leaves the arcs of the arrangement as it found them (the
+// short arcs the trap bands' probes could not tell the sides of included).
+TEST(TENG_TrapPass, RepeatedPassesGiveTheSameResult) {
+    const std::vector<PassResult> first = TrapPage("teng_cells.pdf", 1, 3);
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_TRUE(first[0].arcsKept) << first[0];
+    EXPECT_EQ(first[1], first[0]);
+    EXPECT_EQ(first[2], first[0]);
+    TrapPage("hairline_CMYK_0.01.pdf", 0, 1);
+    const std::vector<PassResult> again = TrapPage("teng_cells.pdf", 1, 1);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0], first[0]);
 }
