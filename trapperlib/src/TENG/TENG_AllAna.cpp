@@ -161,27 +161,6 @@ double arc_length(TENG_Context& c, int arc) {
     return arc_length_between(c, a.spath, arc_position(a), arc_position(c.arcs[next_arc(c, a.spath, arc)]));
 }
 
-namespace {
-// The arc of the ring whose start coincides with the point (x, y) at position `here`: b (the arc
-// holding the position) or the arc after it, when the point lies within the thin length of its
-// start in a straight line and along the contour; -1 when neither does. Placeholder arcs (id 0)
-// are no breaks.
-int CoincidentBreak(TENG_Context& c, int spath, int b, const TENG_Position& here, double x, double y) {
-    const double T = 50 * c.CoordTol();
-    const TENG_Arc& ba = c.arcs[b];
-    if (ba.id != 0 && std::hypot(ba.x - x, ba.y - y) <= T &&
-        arc_length_between(c, spath, arc_position(ba), here) < T)
-        return b;
-    const int n = next_arc(c, spath, b);
-    if (n < 0 || n == b) return -1;
-    const TENG_Arc& na = c.arcs[n];
-    if (na.id != 0 && std::hypot(na.x - x, na.y - y) <= T &&
-        arc_length_between(c, spath, here, arc_position(na)) < T)
-        return n;
-    return -1;
-}
-}  // namespace
-
 int add_break(TENG_Context& c, int spath, int b, int seg, TENG_PieceIndex piece, double t, double x, double y, int xp) {
     TENG_CtxSpath& s = c.CSpath(spath);
     if (s.arc_count == 1 && c.arcs[b].id == 0 && !s.open) {
@@ -200,14 +179,8 @@ int add_break(TENG_Context& c, int spath, int b, int seg, TENG_PieceIndex piece,
     // A break where an arc already starts (another crossing at the same place, such as a later
     // outline through a corner that an earlier one touched) is that arc's start: a second arc there
     // would have no length, and the arc before it would then measure nothing instead of its whole stretch.
-    // The same place is the same position, or a point within the thin length of the arc's start,
-    // straight and along the contour, on either side of the new position: crossings that several
-    // outlines make at one point (edges that overlap by a hair) come out at positions a rounding
-    // apart, and a second break there would split the vertex in two.
     if (c.arcs[b].id != 0 && std::fabs(PosKey(seg, piece, t) - ArcKey(c.arcs[b])) < 1e-12 * std::max(s.nsegs, 1))
         return b;
-    const int same = CoincidentBreak(c, spath, b, TENG_Position{seg, piece, t}, x, y);
-    if (same >= 0) return same;
     SaveForProbe(c, spath, b);
     const int q = c.arcs.NewArc();
     TENG_Arc& qa = c.arcs[q];
