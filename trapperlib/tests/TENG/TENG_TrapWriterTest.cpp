@@ -633,6 +633,23 @@ bool BorderArc(TENG_Context& c, int o, int x, int y, int& spath, int& arc) {
     return false;
 }
 
+// The border of the two squares of kTwoSquares as a run of one arc of
+// square 2's outline, with three work sets that carry the context's
+// settings for its bands; false when there is no such arc.
+struct SquaresBorder {
+    int o1 = 0, o2 = 0, spath = -1, arc = -1, end = -1;
+    TENG_SpathSet w1, w2, w3;
+};
+
+bool FindSquaresBorder(TENG_Context& c, SquaresBorder& b) {
+    b.o1 = Find(c, 1);
+    b.o2 = Find(c, 2);
+    if (!BorderArc(c, b.o2, b.o1, b.o2, b.spath, b.arc)) return false;
+    b.end = c.arcs[b.arc].next >= 0 ? c.arcs[b.arc].next : c.CSpath(b.spath).first_arc;
+    for (TENG_SpathSet* set : {&b.w1, &b.w2, &b.w3}) prepare_work_set(*set, c);
+    return true;
+}
+
 }  // namespace TENG_TrapWriterTest_cases
 
 TEST_F(TrapWriterTest, RunsWithoutATrapAreRefusedBeforeAnyBandIsBuilt) {
@@ -674,13 +691,11 @@ TEST_F(TrapWriterTest, RunsWithoutATrapAreRefusedBeforeAnyBandIsBuilt) {
 TEST_F(TrapWriterTest, RunsBetweenTwoObjectsGetABandOnTheDecidedSide) {
     // Cyan 10..60 under magenta 40..90: they meet along x = 40, y 10..60.
     TENG_Context& c = Build(kTwoSquares, Inks(4));
-    const int o1 = Find(c, 1), o2 = Find(c, 2);
-    int s = -1, arc = -1;
-    ASSERT_TRUE(BorderArc(c, o2, o1, o2, s, arc));
-    const int end = c.arcs[arc].next >= 0 ? c.arcs[arc].next : c.CSpath(s).first_arc;
+    SquaresBorder border;
+    ASSERT_TRUE(FindSquaresBorder(c, border));
+    const int o1 = border.o1, o2 = border.o2, s = border.spath, arc = border.arc, end = border.end;
+    TENG_SpathSet &w1 = border.w1, &w2 = border.w2, &w3 = border.w3;
     const int A = arc_side_object(c, c.arcs[arc], 'r');
-    TENG_SpathSet w1, w2, w3;
-    for (TENG_SpathSet* set : {&w1, &w2, &w3}) prepare_work_set(*set, c);
     TENG_TrapParams settings;
     // Where a band of the border lies: the object it covers, -1 both. It
     // reaches the width into the receiving object (the band's end pieces
@@ -755,12 +770,10 @@ TEST_F(TrapWriterTest, RunsBetweenTwoObjectsGetABandOnTheDecidedSide) {
 // as they were, and the first band is built the same again.
 TEST_F(TrapWriterTest, ABandKeepsTheSettingsOfItsOwnRecord) {
     TENG_Context& c = Build(kTwoSquares, Inks(4));
-    const int o1 = Find(c, 1), o2 = Find(c, 2);
-    int s = -1, arc = -1;
-    ASSERT_TRUE(BorderArc(c, o2, o1, o2, s, arc));
-    const int end = c.arcs[arc].next >= 0 ? c.arcs[arc].next : c.CSpath(s).first_arc;
-    TENG_SpathSet w1, w2, w3;
-    for (TENG_SpathSet* set : {&w1, &w2, &w3}) prepare_work_set(*set, c);
+    SquaresBorder border;
+    ASSERT_TRUE(FindSquaresBorder(c, border));
+    const int s = border.spath, arc = border.arc, end = border.end;
+    TENG_SpathSet &w1 = border.w1, &w2 = border.w2, &w3 = border.w3;
     struct Settings {
         int trapShaping, lineJoin;
         double miterLimit;
@@ -813,12 +826,10 @@ TEST_F(TrapWriterTest, ABandKeepsTheSettingsOfItsOwnRecord) {
 TEST_F(TrapWriterTest, DebugPlotDrawsTheTrapShapesItIsGiven) {
     TPDF_OpenPDF(TPDF_TestData("teng_page.pdf"));  // starts the substitute host the plot writes through
     TENG_Context& c = Build(kTwoSquares, Inks(4));
-    const int o1 = Find(c, 1), o2 = Find(c, 2);
-    int s = -1, arc = -1;
-    ASSERT_TRUE(BorderArc(c, o2, o1, o2, s, arc));
-    const int end = c.arcs[arc].next >= 0 ? c.arcs[arc].next : c.CSpath(s).first_arc;
-    TENG_SpathSet w1, w2, w3;
-    for (TENG_SpathSet* set : {&w1, &w2, &w3}) prepare_work_set(*set, c);
+    SquaresBorder border;
+    ASSERT_TRUE(FindSquaresBorder(c, border));
+    const int s = border.spath, arc = border.arc, end = border.end;
+    TENG_SpathSet &w1 = border.w1, &w2 = border.w2, &w3 = border.w3;
     TENG_TrapParams p, settings;
     TENG_TrapColor col;
     TPDF_TrapRecord out;
