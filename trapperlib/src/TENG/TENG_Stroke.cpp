@@ -162,9 +162,9 @@ void SmoothRuns(std::vector<TENG_StrokeRun>& runs, int mode, const TENG_SmoothPa
 }
 }  // namespace
 
-void compact_spaths(TENG_SpathSet& set) {
-    int kept = 0;
-    for (int i = 0; i < set.spaths.count; ++i) {
+void compact_spaths(TENG_SpathSet& set, int from) {
+    int kept = std::clamp(from, 0, set.spaths.count);
+    for (int i = kept; i < set.spaths.count; ++i) {
         if (set.Spath(i).nsegs <= 0) continue;
         if (kept != i) {
             set.Spath(kept) = set.Spath(i);
@@ -313,7 +313,7 @@ void stroke_to_outline(TENG_StrokeRequest& req) {
                 TENG_AppendSpath(out, dst, tinyEps);
         }
         if (!fallBack) {
-            compact_spaths(dst);
+            compact_spaths(dst, entry.spaths);
             return;
         }
     }
@@ -339,7 +339,7 @@ void stroke_to_outline(TENG_StrokeRequest& req) {
     if (entry.nspaths != entry.spaths) GLIB_Trace(GLIB_TRACE_ERROR, "STRANGE !!", TENG_kTraceSourceStroke, __LINE__);
     stroke_segments_fallback(left, right, closed ? 1 : 0, runs.data(), static_cast<int>(runs.size()), dst, req.cap,
                              req.join, req.miter_cos, req.half_tol, req.tol, tinyEps);
-    compact_spaths(dst);
+    compact_spaths(dst, entry.spaths);
 }
 
 // ---- Strokes of whole paths ----

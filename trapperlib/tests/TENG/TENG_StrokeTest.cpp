@@ -312,6 +312,23 @@ TEST_F(StrokeTest, DashedClosedSquareJoinsFirstAndLastDashAcrossItsStart) {
     EXPECT_EQ(TENG_Measure(res).spaths, 2);
 }
 
+// Every stroke request compacts only the spath records it added (an empty
+// record the set held before stays), so that a path cut into many dashes
+// strokes in time that grows with their number, not with its square.
+TEST_F(StrokeTest, ManyDashesStrokeInLinearTime) {
+    Load({{5, {0, 0}}, {4, {20000, 0}}});
+    TENG_AddPolygon(dst, TENG_Rect(0, 0, 1, 1));
+    TENG_AddPolygon(dst, TENG_Rect(0, 0, 1, 1));
+    dst.Spath(0).nsegs = 0;
+    const double dashes[2] = {0.5, 0.5};
+    std::int32_t mode = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    stroke_path(src, 0, -1, dst, 0.2, 0, 0, 10, dashes, 2, 0, 1.0, 1.0, 0, mode);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20));
+    EXPECT_EQ(dst.nspaths, 2 + 20000);
+    EXPECT_EQ(dst.Spath(0).nsegs, 0);
+}
+
 TEST_F(StrokeTest, ZeroLengthSegmentsAndSubpaths) {
     // A line with a zero-length line and a zero-length cubic in its middle.
     TENG_Spath& sp = src.NewSpath();
@@ -448,6 +465,10 @@ TEST_F(StrokeTest, CompactAndDropTinySegments) {
         EXPECT_LT(TENG_Len2(segment_start_point(src.SegOf(0, k), src) -
                             segment_end_point(src.SegOf(0, (k + 2) % 3), src)),
                   1e-24);
+    // Records before the place compaction starts at stay as they are.
+    compact_spaths(src, 2);
+    EXPECT_EQ(src.nspaths, 3);
+    EXPECT_EQ(src.Spath(1).nsegs, 0);
     compact_spaths(src);
     EXPECT_EQ(src.nspaths, 2);
     EXPECT_EQ(src.spaths.count, 2);
