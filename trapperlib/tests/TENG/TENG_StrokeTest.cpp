@@ -312,6 +312,40 @@ TEST_F(StrokeTest, DashedClosedSquareJoinsFirstAndLastDashAcrossItsStart) {
     EXPECT_EQ(TENG_Measure(res).spaths, 2);
 }
 
+// Dashes whose caps paint the gap between them over, on one segment, are
+// stroked as one piece: it paints what the dashes paint, with one outline
+// instead of one per dash. Other dashes stay pieces of their own.
+TEST_F(StrokeTest, DashesWhoseCapsPaintTheGapAreOnePiece) {
+    struct Case {
+        const char* name;
+        std::vector<PathOp> path;
+        std::vector<double> dashes;
+        int cap;
+        int outlines;
+        double area;
+    } cases[] = {
+        {"no gaps, round caps", kLine, {0.5, 0}, 1, 1, 10 + kPi / 4},
+        {"no gaps, butt caps", kLine, {0.5, 0}, 0, 1, 10},
+        {"gaps as wide as the line, projecting caps", kLine, {2, 1}, 2, 1, 11},
+        {"gaps wider than the line, projecting caps", kLine, {2, 1.5}, 2, 3, 9},
+        {"gaps with round caps", kLine, {2, 1}, 1, 4, 7 + kPi},
+        // One piece per side and one from the corner on: the round caps there
+        // paint the corner round, as the dashes do.
+        {"no gaps round a corner", kCorner, {0.5, 0}, 1, 3, 19.75 + kPi / 16 + kPi / 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Init();
+        Load(c.path);
+        Style s;
+        s.width = 1;
+        s.cap = c.cap;
+        s.dashes = c.dashes;
+        EXPECT_NEAR(Stroke(s), c.area, 0.005 * c.area);
+        EXPECT_EQ(dst.nspaths, c.outlines);
+    }
+}
+
 // Every stroke request compacts only the spath records it added (an empty
 // record the set held before stays), so that a path cut into many dashes
 // strokes in time that grows with their number, not with its square.
