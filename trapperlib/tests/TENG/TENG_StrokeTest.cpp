@@ -539,6 +539,59 @@ TEST_F(StrokeTest, CurveOffsetPieces) {
     EXPECT_GE(r, 0);
 }
 
+// A cubic far below the tolerance whose tangent turns counter-clockwise
+// (it starts at a cusp), offset far out: on either side one arc round it,
+// turning as its tangent turns, a few cubic parts all at the offset distance.
+// (Bridged piece by piece, the inner side ran backwards and every piece made
+// a near-full circle of the offset's radius.)
+TEST_F(StrokeTest, TinyTurningCubicOffsetsByOneArc) {
+    const TENG_CubicPart tiny{0, 0, 0, 0, 0.00016136065096, -0.00085399753880, 0.00354646757503, -0.00128342148173};
+    const double w = 128;
+    TENG_Point t0, t1;
+    ASSERT_TRUE(cubic_unit_tangent(tiny, 0, 1.5e-4, t0));
+    ASSERT_TRUE(cubic_unit_tangent(tiny, 1, 1.5e-4, t1));
+    const double tangentTurn = std::atan2(t0.x * t1.y - t0.y * t1.x, TENG_Dot(t0, t1));
+    EXPECT_GT(tangentTurn, 0.5);
+    for (const int side : {1, -1}) {
+        SCOPED_TRACE(side);
+        TENG_OutParts out;
+        EXPECT_GE(offset_cubic_part(tiny, side, w, 0.015, 0.03, 1.5e-4, out), 1);
+        ASSERT_FALSE(out.empty());
+        EXPECT_LE(out.size(), 4u);
+        double turn = 0;
+        for (const TENG_OutPart& p : out) {
+            ASSERT_TRUE(p.cubic);
+            for (int k = 0; k <= 8; ++k) EXPECT_NEAR(std::sqrt(TENG_Len2(cubic_point_at(p.c, k / 8.0))), w, 0.01);
+            const TENG_Point a = p.c.P(0), b = p.c.P(3);
+            turn += std::atan2(a.x * b.y - a.y * b.x, TENG_Dot(a, b));
+        }
+        EXPECT_NEAR(turn, tangentTurn, 0.01);
+    }
+}
+
+// A looped cubic, closed and stroked 256 wide (found by fuzzing): its offsets
+// stay a few hundred parts and simplify at the first attempt. With round
+// joins the area is that of the same stroke rasterised by Ghostscript
+// (94766 square units at 288 dpi).
+TEST_F(StrokeTest, LoopedCubicStrokedWide) {
+    const std::vector<PathOp> looped = {{5, {389.515625, 389.515625}},
+                                        {1, {17.25, 389.25, 389.515625, 389.515625, 321.515625, 388.0625}}};
+    for (const int join : {1, 2}) {
+        SCOPED_TRACE(join);
+        Init();
+        Load(looped);
+        Style s;
+        s.width = 256.03125;
+        s.join = join;
+        s.closeLast = 1;
+        const double area = Stroke(s);
+        EXPECT_LT(dst.segs.count, 500);
+        if (join == 1) {
+            EXPECT_NEAR(area, 94766, 0.005 * 94766);
+        }
+    }
+}
+
 // ---- Outline widening ----
 
 namespace {
