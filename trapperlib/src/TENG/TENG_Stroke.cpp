@@ -484,28 +484,16 @@ std::int32_t stroke_path(TENG_SpathSet& src, int first, int last, TENG_SpathSet&
         // exactly what the dashes paint. Fine dashes would otherwise lay
         // thousands of outlines over one another, each overlapping its
         // neighbours, for the simplification to untangle.
-        bool inRun = false, firstRun = false;
+        bool inRun = false;
         TENG_Position runStart{}, runEnd{};
         double gap = 0;  // the gaps walked since the run's last dash
         auto joinsRun = [&](const TENG_Position& a, const TENG_Position& b) {
-            if (!inRun || firstRun || runStart.seg != runEnd.seg || runEnd.seg != a.seg || a.seg != b.seg)
-                return false;
+            if (!inRun || runStart.seg != runEnd.seg || runEnd.seg != a.seg || a.seg != b.seg) return false;
             if (gap < 1e-20) return true;
             return cap == 2 && gap <= 2 * h && src.SegOf(s, a.seg).part > 0;
         };
-        // The first dash of a closed spath that starts in a dash is held back,
-        // so that the last dash can be joined with it across the start. It
-        // takes no other dash: joined across the start it has no cap there,
-        // while the cap of a dash after it may reach back over the corner.
         auto flushRun = [&]() {
-            if (!inRun) return;
-            if (firstRun) {
-                held = true;
-                heldEnd = runEnd;
-                firstRun = false;
-            } else {
-                strokeOpen(runStart, runEnd);
-            }
+            if (inRun) strokeOpen(runStart, runEnd);
             inRun = false;
         };
         auto addDash = [&](const TENG_Position& a, const TENG_Position& b) {
@@ -517,6 +505,10 @@ std::int32_t stroke_path(TENG_SpathSet& src, int first, int last, TENG_SpathSet&
             runEnd = b;
             gap = 0;
         };
+        // The first dash of a closed spath that starts in a dash is held back,
+        // so that the last dash can be joined with it across the start. It
+        // takes no other dash: joined across the start it has no cap there,
+        // while the cap of a dash after it may reach back over the corner.
         if (closed && on) {
             double d = len;
             TENG_Position np;
@@ -525,8 +517,8 @@ std::int32_t stroke_path(TENG_SpathSet& src, int first, int last, TENG_SpathSet&
                 strokeWhole();
                 continue;
             }
-            addDash(pos, np);
-            firstRun = true;
+            held = true;
+            heldEnd = np;
             pos = np;
             next();
         }
@@ -545,7 +537,7 @@ std::int32_t stroke_path(TENG_SpathSet& src, int first, int last, TENG_SpathSet&
             if (!ok || (len > 0 && Before(np, pos)) || np.seg > lastSeg) {
                 // The last dash ends the spath's last piece, or joins the held first one.
                 bool joined = false;
-                if (on && !held && !firstRun && joinsRun(pos, spathEnd)) {
+                if (on && !held && joinsRun(pos, spathEnd)) {
                     addDash(pos, spathEnd);
                     joined = true;
                 }
