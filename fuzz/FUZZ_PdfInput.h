@@ -11,6 +11,7 @@
 
 #include "CPDF/CPDF_Doc.h"
 #include "CPDF/CPDF_PDFL_Impl.h"
+#include "FUZZ_Support.h"
 #include "GFIL/GFIL_FileSystemPosix.h"
 #include "GLIB/GLIB_Exception.h"
 #include "HOST/HOST_Core.h"
@@ -64,3 +65,17 @@ private:
     CPDF_Doc m_doc;
     bool m_open = false;
 };
+
+// Runs f(doc, page) on the first page of the file the bytes make, when the
+// host opens it and it has a page; larger inputs than maxInput are skipped.
+// An error exception is one of the answers.
+template <class F>
+void FUZZ_OnFirstPage(const std::uint8_t* data, std::size_t size, std::size_t maxInput, F f) {
+    FUZZ_SilenceTraces();
+    if (size > maxInput) return;
+    FUZZ_PdfFile file(data, size);
+    if (!file.IsOpen()) return;
+    FUZZ_Ask([&] {
+        if (file.Doc().GetPageCount() > 0) f(file.Doc(), file.Doc().GetPage(0));
+    });
+}

@@ -20,7 +20,8 @@
 #include "GLOB/GLOB_Memory_Impl.h"
 #include "GLOB/GLOB_StreamData.h"
 
-namespace {
+// Named, not anonymous: the replay build compiles several targets in one file.
+namespace cmap_fuzz {
 
 constexpr std::size_t kMaxInput = 64 * 1024;
 
@@ -44,9 +45,7 @@ void AskCodes(const FONT_CMap& map) {
     }
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int Run(const uint8_t* data, size_t size) {
     FUZZ_SilenceTraces();
     if (size < 1 || size > kMaxInput) return 0;
     const bool named = data[0] & 1;
@@ -94,3 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+}  // namespace cmap_fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return cmap_fuzz::Run(data, size); }

@@ -22,7 +22,8 @@
 #include "FUZZ_PdfInput.h"
 #include "FUZZ_Support.h"
 
-namespace {
+// Named, not anonymous: the replay build compiles several targets in one file.
+namespace element_parser_fuzz {
 
 constexpr std::size_t kMaxInput = 64 * 1024;
 // Elements taken from one parse; the rest of a larger page is not read.
@@ -72,18 +73,13 @@ void RoundTrip(CPDF_Doc& doc, const CPDF_Page& page, bool flatten) {
     Measure(Pull(again));
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    FUZZ_SilenceTraces();
-    if (size > kMaxInput) return 0;
-    FUZZ_PdfFile file(data, size);
-    if (!file.IsOpen()) return 0;
-    try {
-        if (file.Doc().GetPageCount() == 0) return 0;
-        CPDF_Page page = file.Doc().GetPage(0);
-        for (bool flatten : {false, true}) FUZZ_Ask([&] { RoundTrip(file.Doc(), page, flatten); });
-    } catch (const GLIB_Exception&) {
-    }
+int Run(const uint8_t* data, size_t size) {
+    FUZZ_OnFirstPage(data, size, kMaxInput, [](CPDF_Doc& doc, const CPDF_Page& page) {
+        for (bool flatten : {false, true}) FUZZ_Ask([&] { RoundTrip(doc, page, flatten); });
+    });
     return 0;
 }
+
+}  // namespace element_parser_fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return element_parser_fuzz::Run(data, size); }

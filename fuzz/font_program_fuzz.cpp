@@ -41,7 +41,8 @@
 #include "GLOB/GLOB_StreamData.h"
 #include "GRPH/GRPH_Path.h"
 
-namespace {
+// Named, not anonymous: the replay build compiles several targets in one file.
+namespace font_program_fuzz {
 
 constexpr std::size_t kMaxInput = 256 * 1024;
 constexpr int kMaxOutlines = 300;
@@ -162,9 +163,7 @@ void WalkGlyphs(const CPDF_Font& font, const std::string& codes, int& outlines) 
     FUZZ_Ask([&] { font.GetGlyphsDisplacement(glyphs, 0, 0); });
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int Run(const uint8_t* data, size_t size) {
     FUZZ_SilenceTraces();
     if (size < 2 || size > kMaxInput) return 0;
     const int kind = data[0] % 9;
@@ -239,3 +238,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+}  // namespace font_program_fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return font_program_fuzz::Run(data, size); }

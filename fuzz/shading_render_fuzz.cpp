@@ -26,7 +26,8 @@
 #include "SSHD/SSHD_RenderShading.h"
 #include "SSHD/SSHD_ShadingAsImage.h"
 
-namespace {
+// Named, not anonymous: the replay build compiles several targets in one file.
+namespace shading_render_fuzz {
 
 constexpr std::size_t kMaxInput = 8192;
 const int kSizes[4] = {1, 7, 16, 33};
@@ -37,9 +38,8 @@ const GRPH_Matrix kTransforms[8] = {
     GRPH_Matrix(40, 0, 0, 40, -500, -500), GRPH_Matrix(1e-4, 0, 0, 1e-4, 3, 3),
     GRPH_Matrix(1e6, 0, 0, -1e6, 0, 0),  GRPH_Matrix(0.3, 0, 0, 0, 0, 5)};
 
-}  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int Run(const uint8_t* data, size_t size) {
     FUZZ_SilenceTraces();
     if (size < 1 || size > kMaxInput) return 0;
     const int width = kSizes[data[0] & 3], height = kSizes[(data[0] >> 2) & 3];
@@ -99,3 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+}  // namespace shading_render_fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return shading_render_fuzz::Run(data, size); }

@@ -25,7 +25,8 @@
 #include "TPDF/TPDF_ColorantDetails.h"
 #include "TPDF/TPDF_TrappingParameters.h"
 
-namespace {
+// Named, not anonymous: the replay build compiles several targets in one file.
+namespace teng_trap_fuzz {
 
 constexpr std::size_t kMaxInput = 64 * 1024;
 constexpr double kMaxSide = 1000;
@@ -36,7 +37,8 @@ void DropEngine() {
 }
 
 void Trap(CPDF_Doc& doc, const CPDF_Page& page) {
-    const GRPH_Rect r = page.GetMediaBox();
+    GRPH_Rect r = page.GetMediaBox();
+    r.Normalize();
     if (!std::isfinite(r.x0) || !std::isfinite(r.y0) || !std::isfinite(r.x1) || !std::isfinite(r.y1)) return;
     const double box[4] = {r.x0, r.y0, std::min(r.x1, r.x0 + kMaxSide), std::min(r.y1, r.y0 + kMaxSide)};
     TENG_DisplayList dl(box, TPDF_ColorantDetails(page).GetObject(), 1, 5.0);
@@ -52,17 +54,12 @@ void Trap(CPDF_Doc& doc, const CPDF_Page& page) {
     writer.Close();
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    FUZZ_SilenceTraces();
-    if (size > kMaxInput) return 0;
-    FUZZ_PdfFile file(data, size);
-    if (!file.IsOpen()) return 0;
-    try {
-        if (file.Doc().GetPageCount() > 0) FUZZ_Ask([&] { Trap(file.Doc(), file.Doc().GetPage(0)); });
-    } catch (const GLIB_Exception&) {
-    }
+int Run(const uint8_t* data, size_t size) {
+    FUZZ_OnFirstPage(data, size, kMaxInput, Trap);
     DropEngine();
     return 0;
 }
+
+}  // namespace teng_trap_fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return teng_trap_fuzz::Run(data, size); }

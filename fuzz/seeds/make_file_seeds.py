@@ -255,8 +255,12 @@ def font_files():
 EMBEDDED_CMAPS = ["Adobe-Japan1/90ms-RKSJ-V", "Adobe-Japan1/UniJIS-UCS2-V", "Adobe-Japan1/Identity-V",
                   "Adobe-GB1/GBK-EUC-V", "Adobe-Korea1/KSC-EUC-V", "Adobe-CNS1/B5pc-V", "Adobe-Japan1/Hankaku",
                   "Adobe-Japan1/Ext-RKSJ-V", "Adobe-Japan1/Adobe-Japan1-0"]
-NAMED_CMAPS = ["Identity-H", "90ms-RKSJ-H", "90ms-RKSJ-V", "UniJIS-UCS2-H", "UniJIS-UTF16-V", "GBK-EUC-H",
-               "KSC-EUC-V", "B5pc-H", "UniGB-UCS2-V", "EUC-V", "Adobe-Japan1-UCS2", "NoSuchCMap", "../Identity-H"]
+NAMED_CMAPS = ["Identity-H", "90ms-RKSJ-V", "UniJIS-UCS2-H", "GBK-EUC-H", "KSC-EUC-V", "B5pc-H", "NoSuchCMap",
+               "../Identity-H"]
+# The CMaps also given as the encoding of a Type 0 font (a few: the replay
+# under CTest parses every seed).
+AS_FONT = {"Identity-H", "90ms-RKSJ-V", "NoSuchCMap", "Identity-V", "Hankaku"}
+MAX_TOUNICODE = 10
 
 
 def cmaps(pdfs):
@@ -269,10 +273,12 @@ def cmaps(pdfs):
             continue
         name = os.path.basename(rel)
         put("cmap_fuzz", "embedded_" + name, b"\x00" + text)
-        put("cmap_fuzz", "embedded_font_" + name, b"\x02" + text)
+        if name in AS_FONT:
+            put("cmap_fuzz", "embedded_font_" + name, b"\x02" + text)
     for name in NAMED_CMAPS:
         put("cmap_fuzz", "named_" + name.replace("/", "_").replace(".", "_"), b"\x01" + name.encode() + b"\n")
-        put("cmap_fuzz", "named_font_" + name.replace("/", "_").replace(".", "_"), b"\x03" + name.encode() + b"\n")
+        if name in AS_FONT:
+            put("cmap_fuzz", "named_font_" + name.replace("/", "_").replace(".", "_"), b"\x03" + name.encode() + b"\n")
     seen = set()
     for name, path in sorted(pdfs.items()):
         for o in objects(path).values():
@@ -280,7 +286,7 @@ def cmaps(pdfs):
             if data is None or b"begincmap" not in data or len(data) > 16 * 1024:
                 continue
             digest = hashlib.sha1(data).hexdigest()
-            if digest in seen:
+            if digest in seen or len(seen) >= MAX_TOUNICODE:
                 continue
             seen.add(digest)
             put("cmap_fuzz", "tounicode_%s_%d" % (name, len(seen)), b"\x02" + data)
