@@ -8,7 +8,7 @@
 // codes) are decoded and measured. Every run ends with answers, a failed
 // parse or an error exception, never a crash, a hang or a fatal trace.
 //
-// Seeds: fuzz/seeds/cmap_fuzz/ (written by fuzz/seeds/make_font_seeds.py).
+// Seeds: fuzz/seeds/cmap_fuzz/ (written by fuzz/seeds/make_file_seeds.py).
 #include <cstdint>
 #include <string>
 

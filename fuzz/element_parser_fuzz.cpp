@@ -1,5 +1,5 @@
 // The production element parser and writer on whole PDF files: the first
-// page of the file (opened through the substitute host, with repair) is
+// page of the file (opened through the substitute host, see FUZZ_HostDoc.h) is
 // parsed into elements twice, once with nothing flattened and once with
 // forms, tiling-pattern cells and Type 3 glyph procedures read in place of
 // what paints them, so that the page's resources (forms, patterns, fonts,
@@ -9,7 +9,7 @@
 // Every run ends with elements or an error exception, never a crash, a hang
 // or a fatal trace.
 //
-// Seeds: fuzz/seeds/element_parser_fuzz/ (written by fuzz/seeds/make_pdf_seeds.py).
+// Seeds: fuzz/seeds/element_parser_fuzz/ (written by fuzz/seeds/make_file_seeds.py).
 #include <cstdint>
 #include <vector>
 
@@ -25,7 +25,6 @@
 // Named, not anonymous: the replay build compiles several targets in one file.
 namespace element_parser_fuzz {
 
-constexpr std::size_t kMaxInput = 64 * 1024;
 // Elements taken from one parse; the rest of a larger page is not read.
 constexpr std::size_t kMaxElements = 4000;
 constexpr int kMaxGlyphs = 2000;
@@ -74,7 +73,7 @@ void RoundTrip(CPDF_Doc& doc, const CPDF_Page& page, bool flatten) {
 }
 
 int Run(const uint8_t* data, size_t size) {
-    FUZZ_OnFirstPage(data, size, kMaxInput, [](CPDF_Doc& doc, const CPDF_Page& page) {
+    FUZZ_OnFirstPage(data, size, [](CPDF_Doc& doc, const CPDF_Page& page) {
         for (bool flatten : {false, true}) FUZZ_Ask([&] { RoundTrip(doc, page, flatten); });
     });
     return 0;

@@ -23,7 +23,7 @@
 // (simple fonts) or a vertical CMap (Type 0), bit 2 an embedded CMap in place
 // of /Identity-H, bit 3 widths and metrics arrays with odd entries.
 //
-// Seeds: fuzz/seeds/font_program_fuzz/ (written by fuzz/seeds/make_font_seeds.py).
+// Seeds: fuzz/seeds/font_program_fuzz/ (written by fuzz/seeds/make_file_seeds.py).
 #include <unistd.h>
 
 #include <cstdint>

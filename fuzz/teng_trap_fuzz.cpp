@@ -1,5 +1,5 @@
 // The trap engine on whole PDF files: the first page of the file (opened
-// through the substitute host, with repair) is parsed into elements by the
+// through the substitute host, see FUZZ_HostDoc.h) is parsed into elements by the
 // element parser, the engine's display list is built over the page's media
 // box (at most 1000 points a side) with the page's colorants, the new
 // borders are trapped with the default trap parameters and the traps are
@@ -7,7 +7,7 @@
 // back to its start after every run. Every run ends with traps or an error
 // exception, never a crash, a hang or a fatal trace.
 //
-// Seeds: fuzz/seeds/teng_trap_fuzz/ (written by fuzz/seeds/make_pdf_seeds.py).
+// Seeds: fuzz/seeds/teng_trap_fuzz/ (written by fuzz/seeds/make_file_seeds.py).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -28,7 +28,6 @@
 // Named, not anonymous: the replay build compiles several targets in one file.
 namespace teng_trap_fuzz {
 
-constexpr std::size_t kMaxInput = 64 * 1024;
 constexpr double kMaxSide = 1000;
 
 void DropEngine() {
@@ -55,7 +54,7 @@ void Trap(CPDF_Doc& doc, const CPDF_Page& page) {
 }
 
 int Run(const uint8_t* data, size_t size) {
-    FUZZ_OnFirstPage(data, size, kMaxInput, Trap);
+    FUZZ_OnFirstPage(data, size, Trap);
     DropEngine();
     return 0;
 }
