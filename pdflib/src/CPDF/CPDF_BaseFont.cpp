@@ -65,8 +65,7 @@ void CPDF_BaseFont::LoadFace() {
     const std::string name = GetFontName();
     const bool embedded = IsEmbedded();
     if (embedded) {
-        CPDF_FontFile file = CPDF_FontDescriptor(GetFontDescriptor()).GetFontFile();
-        m_face.reset(FONT_CreateFaceFromStream(file.GetStream(), name));
+        m_face.reset(CreateEmbeddedFace(name));
     } else {
         const FONT_ResourceContext& context = GetResourceContext();
         GFIL_FileSpec spec = context.FindFontFile(name);

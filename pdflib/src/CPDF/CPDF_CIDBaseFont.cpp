@@ -41,8 +41,7 @@ bool CPDF_CIDBaseFont::IsEmbedded() {
 void CPDF_CIDBaseFont::CreateFace() {
     const std::string name = GetFontName();
     if (IsEmbedded()) {
-        CPDF_FontFile file = CPDF_FontDescriptor(GetFontDescriptor()).GetFontFile();
-        m_face.reset(FONT_CreateFaceFromStream(file.GetStream(), name));
+        m_face.reset(CreateEmbeddedFace(name));
         return;
     }
     GLIB_TRACE(GLIB_TRACE_WARNING, "Failed to located non-embedded font " << name

@@ -6,6 +6,7 @@
 // glyph content for the content parser. Users hold a CPDF_Font handle, which
 // forwards here.
 #include <cstdint>
+#include <exception>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -39,6 +40,8 @@ enum CPDF_FontType {
 using CPDF_Displacement = GRPH_Point;
 // (stemV, stemH) in text space.
 using CPDF_StemWidths = std::pair<double, double>;
+
+class FONT_FaceBase;
 
 class CPDF_FontCore {
 public:
@@ -115,6 +118,11 @@ protected:
 
     // The shared descriptor setter of the simple and CID fonts.
     void SetFontDescriptorShared(const GLOB_Object& descriptor);
+    // A new face (the caller owns it) over the embedded program of the font
+    // descriptor. A program that cannot be read fails every later call with
+    // the same error without being read again: a string shown in a damaged
+    // font would otherwise read the whole program once per glyph.
+    FONT_FaceBase* CreateEmbeddedFace(const std::string& name);
     void PutKey(const std::string& key, const GLOB_Object& value);
 
     bool ValidateNameKey(const GLOB_Object& dict, const std::string& key, const char* expected,
@@ -135,6 +143,7 @@ private:
     GLOB_Object m_widths;
     std::vector<double> m_widthCache;
     double m_missingWidth = 0.0;
+    std::exception_ptr m_embeddedFaceError;
 };
 
 std::string CPDF_DumpText(const GLOB_Object& object);

@@ -1,6 +1,7 @@
 // Type 3, Type 0 and CID fonts, and simple fonts without font files.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 
 #include "../FONT/FONT_TestUtil.h"
@@ -223,6 +224,58 @@ TEST_F(CPDF_FontKinds, Type0FailuresAndDescriptors) {
     kozmin.SetFontDescriptor(Parse("<< /FontName /ABCDEF+KozMin /Flags 4 /FontBBox [0 0 1 1] >>"));
     EXPECT_EQ(kozmin.GetBaseFont(), "ABCDEF+KozMin-UniJIS-UCS2-H");
     EXPECT_EQ(kozmin.AsType0Font().GetDescendantFontDict(0).GetName(std::string("BaseFont")), "KozMin");
+}
+
+// A damaged embedded program is read once: every later question about a
+// glyph fails with the same error, without the program being read again
+// (a long string in such a font took seconds, a read per glyph).
+TEST_F(CPDF_FontKinds, DamagedEmbeddedProgramIsReadOnce) {
+    // A CFF header and nothing a font needs after it.
+    const std::string junk = Bytes({1, 0, 4, 2}) + "junk program";
+    GLOB_Object simple = Parse("<< /Type /Font /Subtype /Type1 /BaseFont /Junk /FirstChar 32 /LastChar 34 "
+                               "/Widths [250 300 350] /FontDescriptor << /Type /FontDescriptor /FontName /Junk "
+                               "/Flags 32 /FontBBox [0 0 1000 1000] >> >>");
+    simple.Get("FontDescriptor").PutKey("FontFile3", Stream(junk, "<< /Subtype /Type1C >>"));
+    GLOB_Object cid = Type0(CMap("1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
+                                 "1 begincidrange <0000> <FFFF> 0 endcidrange"),
+                            kCID2);
+    GLOB_Object descendant = cid.Get("DescendantFonts").GetAt(0);
+    descendant.PutName("Subtype", "CIDFontType0");
+    descendant.Get("FontDescriptor").PutKey("FontFile3", Stream(junk, "<< /Subtype /CIDFontType0C >>"));
+    // The simple font reads its program to decode a string; the CID font
+    // decodes through its CMap and reads the program for the outlines.
+    CPDF_Font simpleFont(simple), cidFont(cid);
+    CPDF_GlyphList glyphs;
+    cidFont.DecodeString(Bytes({0, 0x41, 0, 0x42, 0, 0x43}), glyphs);
+    ASSERT_EQ(glyphs.Size(), 3u);
+    const struct {
+        const char* name;
+        CPDF_Font font;
+        std::function<void(int)> use;
+    } cases[] = {
+        {"Type1C", simpleFont, [&](int) { CPDF_GlyphList g; simpleFont.DecodeString("!\"!", g); }},
+        {"CIDFontType0C", cidFont, [&](int i) {
+             GRPH_Path path;
+             cidFont.AppendGlyphPath(glyphs[static_cast<std::size_t>(i) % 3], GRPH_Matrix(), path);
+         }},
+    };
+    for (const auto& c : cases) {
+        GLOB_TraceCapture::Lines().clear();
+        std::vector<int> codes;
+        std::string first, message;
+        for (int i = 0; i < 4; ++i) {
+            codes.push_back(ThrownCode([&] { c.use(i); }, &message));
+            if (first.empty()) first = message;
+            EXPECT_EQ(message, first) << c.name;
+            EXPECT_EQ(ThrownCode([&] { c.font.HasGlyphOutlines(); }), codes[0]) << c.name;
+        }
+        EXPECT_NE(codes[0], 0) << c.name;
+        EXPECT_EQ(codes, std::vector<int>(codes.size(), codes[0])) << c.name;
+        int reads = 0;
+        for (const auto& line : GLOB_TraceCapture::Lines())
+            reads += line.second.find("Initialization error for font") != std::string::npos;
+        EXPECT_EQ(reads, 1) << c.name;
+    }
 }
 
 TEST_F(CPDF_FontKinds, CIDWidthsAndMaps) {
