@@ -52,6 +52,15 @@ protected:
         return doc;
     }
     void Merge() { EXPECT_EQ(UI_Menus::Result::Done, UI_Menus::Execute(kMergeMenu)); }
+    // Opens copies of two fixtures, the target in front, and merges the
+    // source (the one other document, picked at once) into the target.
+    void MergeCopies(const std::string& source, const std::string& sourceName, const std::string& target,
+                     const std::string& targetName) {
+        Open(Copy(source, sourceName));
+        Open(Copy(target, targetName));
+        UI_Script::Push("dialog", "1100 press 1106");
+        Merge();
+    }
     size_t TempFiles() const {
         size_t n = 0;
         for (const auto& entry : std::filesystem::directory_iterator(m_tmp))
@@ -122,10 +131,7 @@ TEST_F(DMRG_Merge, TwoVersionsBecomeOneLayeredDocument) {
 }
 
 TEST_F(DMRG_Merge, AMergedDocumentInFrontStartsTheMergeStateWithoutADialog) {
-    Open(Copy("gs_b.pdf", "s.pdf"));
-    Open(Copy("gs_a.pdf", "t.pdf"));
-    UI_Script::Push("dialog", "1100 press 1106");
-    Merge();
+    MergeCopies("gs_b.pdf", "s.pdf", "gs_a.pdf", "t.pdf");
     XCHG_AVAppSetActiveTool(UI_Tools::GetDefault(), 1);
     EXPECT_FALSE(plugin->IsMergeStateStarted()) << "leaving the tool ends the merge state";
     UI_Transcript::Clear();
@@ -338,10 +344,7 @@ TEST_F(DMRG_Merge, CancelledDialogOrRunLeavesNothingBehind) {
 }
 
 TEST_F(DMRG_Merge, AFailedMergeIsReportedAndLeavesNoTemporaryFile) {
-    Open(Copy("rotated_b.pdf", "s.pdf"));
-    Open(Copy("rotated_a.pdf", "t.pdf"));
-    UI_Script::Push("dialog", "1100 press 1106");
-    Merge();
+    MergeCopies("rotated_b.pdf", "s.pdf", "rotated_a.pdf", "t.pdf");
     ASSERT_EQ(1u, Texts("box").size());
     EXPECT_EQ("Lumeran has encountered an unexpected error while processing your documents : Pages have different "
               "rotations",
@@ -350,10 +353,7 @@ TEST_F(DMRG_Merge, AFailedMergeIsReportedAndLeavesNoTemporaryFile) {
 }
 
 TEST_F(DMRG_Merge, AMultiPageJobWithOnePageChanged) {
-    Open(Copy("pages_b.pdf", "b.pdf"));
-    Open(Copy("pages_a.pdf", "a.pdf"));
-    UI_Script::Push("dialog", "1100 press 1106");
-    Merge();
+    MergeCopies("pages_b.pdf", "b.pdf", "pages_a.pdf", "a.pdf");
     ASSERT_EQ(3u, UI_Docs::List().size());
     AVDoc merged = UI_Docs::GetActive();
     EXPECT_EQ(10u, LayerNames(merged).size()) << "no trap layers without traps";
