@@ -147,7 +147,15 @@ void DMRG_MergeDialog::TakeSource() {
 }
 
 bool DMRG_MergeDialog::Validate() {
-    TakeSource();
+    try {
+        TakeSource();
+    } catch (const GLIB_Exception& e) {
+        // A browsed file that cannot be opened: said here, as the callback
+        // guard of a dialog inside a command reports nothing itself.
+        GLIB_TRACE(GLIB_TRACE_ERROR, "The chosen file cannot be opened: " << e.GetDeveloperMessageNarrow());
+        ADMC_AlertErrorId(10029);
+        return false;
+    }
     if (m_source.GetName() == m_target.GetName() && m_source.GetPath() == m_target.GetPath()) {
         EnableItem(kMerge, false, true);
         ADMC_AlertNoteId(10030);

@@ -231,6 +231,7 @@ TEST_F(DMRG_Merge, TheDialogsChecksKeepItOpen) {
          nullptr},
         {"separated against contone", "separated.pdf", "gs_a.pdf",
          "Lumeran could not successfully match the separated pages in the selected input documents.", nullptr},
+        {"a file that is no PDF", "README.txt", "gs_a.pdf", "The file you have chosen is not a valid pdf file.", nullptr},  // browsed as notes.pdf
         {"Heidelberg traps in the source", "hdag.pdf", "gs_a.pdf",
          "The file, 'hdag.pdf', contains Heidelberg traps that may not be correct after merging. Do you want to "
          "continue?",
@@ -249,7 +250,10 @@ TEST_F(DMRG_Merge, TheDialogsChecksKeepItOpen) {
         UI_Transcript::Clear();
         const std::string front = Copy(c.target, "front.pdf");
         Open(front);
-        UI_Script::Push("file", c.source ? Copy(c.source, c.source, "browsed") : front);
+        std::string browsed = !c.source ? front
+                              : std::string(c.source) == "README.txt" ? Copy(c.source, "notes.pdf", "browsed")
+                                                                      : Copy(c.source, c.source, "browsed");
+        UI_Script::Push("file", browsed);
         UI_Script::Push("dialog", "1100 press 1102");
         UI_Script::Push("dialog", "1100 press 1106");
         if (c.answer) UI_Script::Push("box", c.answer);

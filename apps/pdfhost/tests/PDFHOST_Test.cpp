@@ -605,6 +605,10 @@ TEST_F(PDFHOST_Test, TwoVersionsOfAJobAreMergedAndKept) {
     std::string check = "qpdf --check " + File("merged.pdf") + " > " + File("qpdf.txt") + " 2>&1";
     EXPECT_EQ(0, std::system(check.c_str())) << ReadFile(File("qpdf.txt"));
     EXPECT_EQ(original, ReadFile(a));
+    // A line common to both versions is written once.
+    std::string text = "pdftotext " + File("merged.pdf") + " " + File("merged.txt") + " 2>&1";
+    ASSERT_EQ(0, std::system(text.c_str()));
+    EXPECT_EQ(1u, CountOf(ReadFile(File("merged.txt")), "A line that stays the same in both versions."));
     for (const auto& entry : std::filesystem::directory_iterator(m_folder))
         EXPECT_NE(".tmp", entry.path().extension().string()) << entry.path();
     // With only one input shown, the merged page looks like that input.
