@@ -51,6 +51,7 @@ struct Sample {
 // Runs a program and waits for it; its time and peak memory (its own rusage).
 Sample RunChild(const std::vector<std::string>& args, const std::string& out) {
     Sample s;
+    std::fflush(stdout);  // the child must not write this program's pending lines again
     auto t0 = std::chrono::steady_clock::now();
     pid_t pid = ::fork();
     if (pid == 0) {
@@ -163,10 +164,22 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::printf("load before: %s\n", BENCH_LoadAvg().c_str());
-    std::printf("%6s %8s | %9s %9s %9s %7s | %9s %9s %9s %7s\n", "pages", "objects", "host s", "s/page", "peak MiB",
-                "growth", "engine s", "s/page", "peak MiB", "share");
+    // What every run through the host costs besides the merge: start-up with
+    // the plug-in, opening the two smallest inputs, quitting.
+    {
+        const fs::path folder = work / "1x100";
+        if (!MakePair(folder, 1, 100)) return 1;
+        double best = 1e30;
+        for (int r = 0; r < rounds; ++r)
+            best = std::min(best, RunChild({host, "-q", "--plugin", plugin, "--open", (folder / "B.pdf").string(), "--open",
+                                            (folder / "A.pdf").string()},
+                                           (folder / "host.out").string())
+                                      .seconds);
+        std::printf("host start-up, two opens and quit without a merge: %.3f s\n", best);
+    }
+    std::printf("%6s %8s | %8s %9s %9s %8s | %8s %9s %9s %8s %6s\n", "pages", "objects", "host s", "ms/page",
+                "us/object", "peak MiB", "engine s", "ms/page", "us/object", "peak MiB", "share");
     const int sizes[][2] = {{1, 100}, {10, 100}, {100, 100}, {1, 1000}, {10, 1000}, {100, 1000}, {1, 10000}, {10, 10000}};
-    double base = 0;
     for (const auto& size : sizes) {
         const int pages = size[0], objects = size[1];
         const fs::path folder = work / (std::to_string(pages) + "x" + std::to_string(objects));
@@ -199,16 +212,15 @@ int main(int argc, char** argv) {
             std::printf("%6d %8d | the merge failed\n", pages, objects);
             continue;
         }
-        const double perPage = bestHost.seconds / pages;
-        const double perObject = perPage / objects;
-        if (base == 0) base = perObject;
-        std::printf("%6d %8d | %9.3f %9.4f %9.1f %6.2fx | %9.3f %9.4f %9.1f %6.1f%%\n", pages, objects,
-                    bestHost.seconds, perPage, bestHost.peakKiB / 1024.0, perObject / base, bestEngine.seconds,
-                    bestEngine.seconds / pages, bestEngine.peakKiB / 1024.0,
+        const double objectsAll = static_cast<double>(pages) * objects;
+        std::printf("%6d %8d | %8.3f %9.2f %9.2f %8.1f | %8.3f %9.2f %9.2f %8.1f %5.1f%%\n", pages, objects,
+                    bestHost.seconds, 1e3 * bestHost.seconds / pages, 1e6 * bestHost.seconds / objectsAll,
+                    bestHost.peakKiB / 1024.0, bestEngine.seconds, 1e3 * bestEngine.seconds / pages,
+                    1e6 * bestEngine.seconds / objectsAll, bestEngine.peakKiB / 1024.0,
                     100.0 * bestEngine.seconds / bestHost.seconds);
         std::fflush(stdout);
     }
-    std::printf("growth: host seconds per page and object against the smallest size\n");
+    std::printf("growth: read us/object down the columns (constant = linear in the objects)\n");
     std::printf("load after: %s\n", BENCH_LoadAvg().c_str());
     return 0;
 }
