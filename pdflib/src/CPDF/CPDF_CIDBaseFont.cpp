@@ -41,8 +41,7 @@ bool CPDF_CIDBaseFont::IsEmbedded() {
 void CPDF_CIDBaseFont::CreateFace() {
     const std::string name = GetFontName();
     if (IsEmbedded()) {
-        CPDF_FontFile file = CPDF_FontDescriptor(GetFontDescriptor()).GetFontFile();
-        m_face.reset(FONT_CreateFaceFromStream(file.GetStream(), name));
+        m_face.reset(CPDF_FontDescriptor(GetFontDescriptor()).CreateEmbeddedFace(name));
         return;
     }
     GLIB_TRACE(GLIB_TRACE_WARNING, "Failed to located non-embedded font " << name
@@ -52,6 +51,16 @@ void CPDF_CIDBaseFont::CreateFace() {
 
 double CPDF_CIDBaseFont::GetCIDWidth(const FONT_CMap::CIDValue& cidValue) {
     const std::int64_t c = cidValue.GetInteger();
+    auto known = m_widths.find(c);
+    if (known != m_widths.end()) return known->second;
+    // Only widths found are kept: a damaged /W fails each lookup that reaches
+    // the damage, as it did the first time.
+    const double width = LookUpCIDWidth(c);
+    m_widths.emplace(c, width);
+    return width;
+}
+
+double CPDF_CIDBaseFont::LookUpCIDWidth(std::int64_t c) {
     const GLOB_Object& dict = GetDictionary();
     GLOB_Object w;
     if (dict.Lookup("W", w)) {
@@ -242,6 +251,7 @@ GRPH_Rect CPDF_CIDBaseFont::GetFontBBox() {
 void CPDF_CIDBaseFont::SetDW(double dw) {
     GLOB_Object dict = GetDictionary();
     dict.PutReal("DW", dw);
+    m_widths.clear();
 }
 
 void CPDF_CIDBaseFont::SetDW2(double vy, double w1y) {

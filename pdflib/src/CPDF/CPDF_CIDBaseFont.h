@@ -2,7 +2,9 @@
 // The base of the CID-keyed fonts, the descendants of Type 0 fonts: widths
 // from /W and /DW, vertical metrics from /W2 and /DW2, displacements, box
 // and stem widths from the descriptor, outlines through a face.
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 #include "CPDF/CPDF_FontCore.h"
 #include "FONT/FONT_FaceBase.h"
@@ -47,7 +49,10 @@ public:
     }
     GLOB_Object GetCIDSystemInfo() const { return GetDictionary().Get("CIDSystemInfo"); }
     void SetDW(double dw);
-    void SetW(const GLOB_Object& w) { PutKey("W", w); }
+    void SetW(const GLOB_Object& w) {
+        PutKey("W", w);
+        m_widths.clear();
+    }
     void SetDW2(double vy, double w1y);
     void SetW2(const GLOB_Object& w2) { PutKey("W2", w2); }
 
@@ -58,7 +63,10 @@ protected:
 
 private:
     [[noreturn]] void ThrowLookup(const std::string& tail);
+    double LookUpCIDWidth(std::int64_t cid);
 
+    // Widths already looked up, by CID: a lookup walks /W from its start.
+    std::unordered_map<std::int64_t, double> m_widths;
     bool m_horizontal = true;
     GRPH_Rect m_bbox{0, 0, 0, 0};
     bool m_bboxRead = false;

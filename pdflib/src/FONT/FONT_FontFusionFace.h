@@ -18,6 +18,9 @@ public:
     // Both throw on failure and leave nothing allocated.
     FONT_FontFusionFace(const GLOB_Object& fontFileStream, const std::string& fontName);
     FONT_FontFusionFace(const GFIL_FileSpec& file, const std::string& fontName);
+    // A face over a program already decoded (more than kMaxProgramSize
+    // bytes: 1170004).
+    FONT_FontFusionFace(const std::string& program, const std::string& fontName);
     ~FONT_FontFusionFace() override;
 
     std::uint32_t GetResolution() const override { return m_resolution; }
@@ -51,6 +54,8 @@ public:
 private:
     void Initialise();
     void ReadStream(const GLOB_Object& stream);
+    // Copies a decoded program into the engine's memory (1170004 when it is too long).
+    void TakeProgram(const std::string& data);
     void ReadFile(const GFIL_FileSpec& file);
     void CreateKitObjects();
     void BuildGlyphNames();

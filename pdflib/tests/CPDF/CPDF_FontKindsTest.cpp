@@ -243,6 +243,21 @@ TEST_F(CPDF_FontKinds, CIDWidthsAndMaps) {
     EXPECT_EQ(message, "CID font X contains an invalid W width array: 5");
     EXPECT_EQ(ThrownCode([&] { width("/DW /x", 3); }, &message), 1128007);
     EXPECT_EQ(message, "CID font X contains an invalid DW default width x");
+    // A width once found is kept; a lookup that reaches a damaged entry
+    // fails each time; new widths replace those kept.
+    CPDF_Font kept(Parse("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /X /W [1 2 500 4 (x)] >>"));
+    auto* keeper = static_cast<CPDF_CIDBaseFont*>(kept.GetCore());
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(keeper->GetCIDWidth(FONT_CMap::CIDValue(2)), 500);
+        EXPECT_EQ(ThrownCode([&] { keeper->GetCIDWidth(FONT_CMap::CIDValue(4)); }, &message), 1128007);
+        EXPECT_EQ(message, "CID font X contains an invalid width array value W[4] = (x)");
+    }
+    keeper->SetW(Parse("[1 4 700]"));
+    EXPECT_EQ(keeper->GetCIDWidth(FONT_CMap::CIDValue(2)), 700);
+    EXPECT_EQ(keeper->GetCIDWidth(FONT_CMap::CIDValue(4)), 700);
+    EXPECT_EQ(keeper->GetCIDWidth(FONT_CMap::CIDValue(9)), 1000);
+    keeper->SetDW(300);
+    EXPECT_EQ(keeper->GetCIDWidth(FONT_CMap::CIDValue(9)), 300);
     CPDF_Font f(Parse("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /X /W2 [1 [-1000 500 880 -900]] >>"));
     auto* cid = static_cast<CPDF_CIDBaseFont*>(f.GetCore());
     EXPECT_EQ(ThrownCode([&] { cid->GetCIDVerticalMetrics(FONT_CMap::CIDValue(1)); }, &message), 1128007);
