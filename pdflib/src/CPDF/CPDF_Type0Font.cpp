@@ -26,16 +26,24 @@ GLOB_Object CPDF_Type0Font::GetDescendantFontDict(int index) const {
 }
 
 void CPDF_Type0Font::LoadCMap() {
-    FONT_CMapParser parser(GetResourceContext());
+    const FONT_ResourceContext& context = GetResourceContext();
+    FONT_CMapParser parser(context);
     GLOB_Object encoding = GetEncoding();
     if (encoding.GetType() == GLOB_TypeName) {
-        if (!parser.ParseNamed(encoding.GetName(), m_cmap)) {
+        // The fonts sharing a context read a named CMap once.
+        const std::string name = encoding.GetName();
+        if (std::shared_ptr<const FONT_CMap> kept = context.FindNamedCMap(name)) {
+            m_cmap = *kept;
+            return;
+        }
+        if (!parser.ParseNamed(name, m_cmap)) {
             std::string message = parser.GetErrorMessage();
             m_cmap.Clear();
             GLIB_THROW(CPDF_Exception, 1128007,
-                       "Failed to load the required CMap " << encoding.GetName() << " for CID font " << GetFontName()
-                                                           << ": " << message);
+                       "Failed to load the required CMap " << name << " for CID font " << GetFontName() << ": "
+                                                           << message);
         }
+        context.KeepNamedCMap(name, m_cmap);
     } else if (encoding.GetType() == GLOB_TypeStream) {
         if (!parser.Parse(encoding.GetStreamData(), m_cmap)) {
             std::string message = parser.GetErrorMessage();

@@ -129,6 +129,31 @@ const char* kCID2 =
 
 }  // namespace
 
+// The Type 0 fonts sharing a resource context read a named CMap once; a
+// CMap folder added afterwards makes the name be looked for again.
+TEST_F(CPDF_FontKinds, NamedCMapsAreReadOncePerContext) {
+    FONT_ResourceContext context;
+    context.AddCMapFolder(GFIL_CreateFileSpec(std::string(VORN_TEST_DATA) + "/fonts/cmaps"));
+    auto named = [&] {
+        GLOB_Object dict = Type0("", kCID2);
+        dict.PutName("Encoding", "Base-H");
+        return CPDF_Font(dict, nullptr, &context);
+    };
+    EXPECT_EQ(context.FindNamedCMap("Base-H"), nullptr);
+    CPDF_GlyphList first, second;
+    named().DecodeString("AB", first);
+    std::shared_ptr<const FONT_CMap> kept = context.FindNamedCMap("Base-H");
+    ASSERT_NE(kept, nullptr);
+    named().DecodeString("AB", second);
+    EXPECT_EQ(context.FindNamedCMap("Base-H"), kept);  // not read again
+    ASSERT_EQ(second.Size(), 2u);
+    EXPECT_EQ(first[0], second[0]);
+    EXPECT_EQ(second[0].GetInteger(), 100 + 'A');
+    EXPECT_EQ(second[1].GetInteger(), 100 + 'B');
+    context.AddCMapFolder(GFIL_CreateFileSpec("/no/such/folder"));
+    EXPECT_EQ(context.FindNamedCMap("Base-H"), nullptr);
+}
+
 TEST_F(CPDF_FontKinds, Type0DecodesThroughItsCMap) {
     CPDF_Font font(Type0(CMap("1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
                               "1 begincidrange <0000> <FFFF> 0 endcidrange"),
