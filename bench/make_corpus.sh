@@ -68,24 +68,17 @@ Yellow & 0.10 & 0 \\ Black & 1.00 & 45 \\\hline\end{tabular}
 \end{document}
 TEX
 }
-if [ ! -s "$out/tex-written-pdflatex.pdf" ]; then
-    if command -v pdflatex >/dev/null 2>&1; then
-        t=$(mktemp -d)
-        texsource "$t/doc.tex"
-        (cd "$t" && pdflatex -interaction=batchmode doc.tex >/dev/null 2>&1) || true
-        if [ -s "$t/doc.pdf" ]; then cp "$t/doc.pdf" "$out/tex-written-pdflatex.pdf"; else skip pdflatex; fi
-        rm -rf "$t"
-    else skip pdflatex; fi
-fi
-if [ ! -s "$out/tex-written-lualatex.pdf" ]; then
-    if command -v lualatex >/dev/null 2>&1; then
-        t=$(mktemp -d)
-        texsource "$t/doc.tex"
-        (cd "$t" && lualatex -interaction=batchmode doc.tex >/dev/null 2>&1) || true
-        if [ -s "$t/doc.pdf" ]; then cp "$t/doc.pdf" "$out/tex-written-lualatex.pdf"; else skip lualatex; fi
-        rm -rf "$t"
-    else skip lualatex; fi
-fi
+texrun() { # engine output-name
+    [ -s "$out/$2" ] && return 0
+    if ! command -v "$1" >/dev/null 2>&1; then skip "$1"; return 0; fi
+    t=$(mktemp -d)
+    texsource "$t/doc.tex"
+    (cd "$t" && "$1" -interaction=batchmode doc.tex >/dev/null 2>&1) || true
+    if [ -s "$t/doc.pdf" ]; then cp "$t/doc.pdf" "$out/$2"; else skip "$1"; fi
+    rm -rf "$t"
+}
+texrun pdflatex tex-written-pdflatex.pdf
+texrun lualatex tex-written-lualatex.pdf
 
 # Ghostscript from PostScript.
 ps2() { # input.ps output.pdf

@@ -5,6 +5,7 @@
 // and their contours turned into lines and cubic curves in the caller's
 // coordinates.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -56,6 +57,9 @@ private:
     void ReadStream(const GLOB_Object& stream);
     // Copies a decoded program into the engine's memory (1170004 when it is too long).
     void TakeProgram(const std::string& data);
+    // The construction common to every source of the program: the engine's
+    // memory, the program read, the kit objects; on failure all is released.
+    void Build(const std::string& fontName, const std::function<void()>& readProgram);
     void ReadFile(const GFIL_FileSpec& file);
     void CreateKitObjects();
     void BuildGlyphNames();
