@@ -21,63 +21,47 @@ constexpr size_t kWindow = 64 * 1024;
 HOST_FileSource::HOST_FileSource(const std::string& path) : m_name(path) {
     m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (m_fd < 0) HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosReadFailed, path + ": " + std::strerror(errno));
+    // The window of a small file is the file: a fresh block of the full
+    // window would cost a page fault per 4 KB never read into. Its bytes
+    // are not cleared either; only what is read into it is used.
     struct stat st {};
-    if (::fstat(m_fd, &st) == 0 && st.st_size > 0 && static_cast<unsigned long long>(st.st_size) <= kWholeFile) {
-        const size_t size = static_cast<size_t>(st.st_size);
-        m_whole.reset(new char[size]);
-        m_wholeLength = ReadAt(0, m_whole.get(), size);
-    }
-    // The window serves what lies past the bytes read whole; it is made when
-    // first needed.
-    m_windowSize = kWindow;
+    size_t window = kWindow;
+    if (::fstat(m_fd, &st) == 0 && st.st_size >= 0 && static_cast<unsigned long long>(st.st_size) < kWindow)
+        window = std::max<size_t>(static_cast<size_t>(st.st_size), 4096);
+    m_window.reset(new char[window]);
+    m_windowSize = window;
 }
 
 HOST_FileSource::~HOST_FileSource() {
     if (m_fd >= 0) ::close(m_fd);
 }
 
-size_t HOST_FileSource::ReadAt(qpdf_offset_t offset, char* buffer, size_t length) {
-    size_t done = 0;
-    while (done < length) {
-        ssize_t n = ::pread(m_fd, buffer + done, length - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+size_t HOST_FileSource::Fill(qpdf_offset_t pos) {
+    m_windowStart = pos;
+    m_windowLength = 0;
+    while (m_windowLength < m_windowSize) {
+        const size_t want = m_windowSize - m_windowLength;
+        ssize_t n = ::pread(m_fd, m_window.get() + m_windowLength, want,
+                            static_cast<off_t>(pos) + static_cast<off_t>(m_windowLength));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) throw std::runtime_error(m_name + ": read error: " + std::strerror(errno));
-        if (n == 0) break;  // the end of the file
-        done += static_cast<size_t>(n);
+        m_windowLength += static_cast<size_t>(n);
+        // A regular file reads short only at its end.
+        if (static_cast<size_t>(n) < want) break;
     }
-    return done;
-}
-
-size_t HOST_FileSource::Fill(qpdf_offset_t pos) {
-    if (!m_window) m_window.reset(new char[m_windowSize]);
-    m_windowStart = pos;
-    m_windowLength = ReadAt(pos, m_window.get(), m_windowSize);
     return m_windowLength;
-}
-
-size_t HOST_FileSource::Available(qpdf_offset_t pos, const char*& at) {
-    if (pos < 0) return 0;
-    if (static_cast<unsigned long long>(pos) < m_wholeLength) {
-        at = m_whole.get() + pos;
-        return m_wholeLength - static_cast<size_t>(pos);
-    }
-    if (pos < m_windowStart || pos >= m_windowStart + static_cast<qpdf_offset_t>(m_windowLength)) {
-        if (Fill(pos) == 0) return 0;
-    }
-    const size_t offset = static_cast<size_t>(pos - m_windowStart);
-    at = m_window.get() + offset;
-    return m_windowLength - offset;
 }
 
 size_t HOST_FileSource::read(char* buffer, size_t length) {
     last_offset = m_pos;
     size_t done = 0;
     while (done < length) {
-        const char* at = nullptr;
-        const size_t available = Available(m_pos, at);
-        if (available == 0) break;
-        const size_t n = std::min(length - done, available);
-        std::memcpy(buffer + done, at, n);
+        if (m_pos < m_windowStart || m_pos >= m_windowStart + static_cast<qpdf_offset_t>(m_windowLength)) {
+            if (Fill(m_pos) == 0) break;
+        }
+        size_t at = static_cast<size_t>(m_pos - m_windowStart);
+        size_t n = std::min(length - done, m_windowLength - at);
+        std::memcpy(buffer + done, m_window.get() + at, n);
         done += n;
         m_pos += static_cast<qpdf_offset_t>(n);
     }
@@ -107,13 +91,14 @@ void HOST_FileSource::unreadCh(char) {
 // file when there is none).
 qpdf_offset_t HOST_FileSource::findAndSkipNextEOL() {
     for (;;) {
-        const char* begin = nullptr;
-        const size_t available = Available(m_pos, begin);
-        if (available == 0) {
-            last_offset = m_pos;
-            return m_pos;
+        if (m_pos < m_windowStart || m_pos >= m_windowStart + static_cast<qpdf_offset_t>(m_windowLength)) {
+            if (Fill(m_pos) == 0) {
+                last_offset = m_pos;
+                return m_pos;
+            }
         }
-        const char* end = begin + available;
+        const char* begin = m_window.get() + (m_pos - m_windowStart);
+        const char* end = m_window.get() + m_windowLength;
         const char* p = std::find_if(begin, end, [](char c) { return c == '\r' || c == '\n'; });
         m_pos += p - begin;
         if (p == end) continue;

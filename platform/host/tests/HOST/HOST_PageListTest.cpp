@@ -3,7 +3,6 @@
 // (mended where needed) as soon as the tree turns out not to be regular.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <fstream>
 
 #include <string>
@@ -179,38 +178,6 @@ TEST(HOST_FileSource, ReadsLinesBytesAndSeeksLikeAFile) {
     EXPECT_THROW(in.seek(-1, SEEK_SET), std::exception);
     EXPECT_EQ(host_test::ErrorOf([&] { HOST_FileSource missing(folder.File("missing.pdf")); }),
               host_test::E(HOST_ErrSysCos, HOST_ErrCosReadFailed));
-}
-
-// A file of up to kWholeFile bytes is read whole at opening (later changes
-// to those bytes are not seen; bytes appended are); a larger one reads
-// through the window. Both give every byte wherever reading starts.
-TEST(HOST_FileSource, FilesUpToALimitAreReadWholeWhenOpened) {
-    HOST_TestFolder folder;
-    for (std::size_t size : {std::size_t(200000), HOST_FileSource::kWholeFile + 70001}) {
-        std::string path = folder.File("whole.bin");
-        std::string bytes(size, '\0');
-        for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i % 97 == 96 ? '\n' : 'a' + i % 23);
-        HOST_WriteBytes(path, bytes);
-        HOST_FileSource in(path);
-        const bool whole = size <= HOST_FileSource::kWholeFile;
-        EXPECT_EQ(in.WholeLength(), whole ? size : 0u);
-        if (whole) HOST_WriteBytes(path, std::string(size, 'Z'));  // same length, other bytes
-        for (std::size_t at : {size - 10, std::size_t(5), size / 2, std::size_t(65530), size - 1}) {
-            in.seek(static_cast<qpdf_offset_t>(at), SEEK_SET);
-            char got[16] = {};
-            std::size_t n = in.read(got, sizeof got);
-            EXPECT_EQ(n, std::min<std::size_t>(16, size - at)) << size << " at " << at;
-            EXPECT_EQ(std::string(got, n), bytes.substr(at, n)) << size << " at " << at;
-        }
-        in.seek(100, SEEK_SET);
-        EXPECT_EQ(in.findAndSkipNextEOL(), 193);
-        if (!whole) continue;
-        std::ofstream(path, std::ios::binary | std::ios::app) << "tail";
-        in.seek(static_cast<qpdf_offset_t>(size) - 2, SEEK_SET);
-        char tail[8] = {};
-        EXPECT_EQ(in.read(tail, 8), 6u);
-        EXPECT_EQ(std::string(tail, 6), bytes.substr(size - 2) + "tail");
-    }
 }
 
 // Files smaller than the window, and a file that grows while it is open,
