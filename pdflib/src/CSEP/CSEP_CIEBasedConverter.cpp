@@ -75,3 +75,9 @@ void CSEP_CIEBasedConverter::SeparateShading(const GLOB_Object& shading, const C
         m_space, [this](const double* c, double cmyk[4]) { ToCMYK(c, cmyk); }, JobRef().Document());
     m_cmyk->SeparateShading(conversion.Shading(shading), state, result);
 }
+
+void CSEP_CIEBasedConverter::SeparateInlineImage(const CPDF_InlineImage& image, const CPDF_GraphicsState& state,
+                                  std::vector<CPDF_InlineImage>& result) {
+    if (!image.Dictionary().IsImageMask()) CSEP_ToPressSpaceConverter::SeparateInlineImage(image, state, result);
+    m_cmyk->SeparateInlineImage(image, state, result);
+}

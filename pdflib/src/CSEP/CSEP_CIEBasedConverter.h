@@ -18,6 +18,10 @@ public:
     void ConvertColor(const CPDF_Color& color, CPDF_Color& tints) override;
     void SeparateImage(const GLOB_Object& image, const CPDF_GraphicsState& state,
                        std::vector<GLOB_Object>& result) override;
+    // Image masks carry no colour: every ink gets a copy. Other inline
+    // images are separated as image XObjects (see the content separator).
+    void SeparateInlineImage(const CPDF_InlineImage& image, const CPDF_GraphicsState& state,
+                             std::vector<CPDF_InlineImage>& result) override;
     void SeparateIndexedSpace(const CPDF_ColorSpace& indexed, const CPDF_GraphicsState& state,
                               std::vector<GLOB_Object>& result) override;
     void SeparateShading(const GLOB_Object& shading, const CPDF_GraphicsState& state,

@@ -46,3 +46,9 @@ void CSEP_DeviceRGBConverter::SeparateShading(const GLOB_Object& shading, const 
     CSEP_ProcessColorConversion conversion(CPDF_ColorSpace::DeviceRGB(), RGBToTints, JobRef().Document());
     m_cmyk->SeparateShading(conversion.Shading(shading), state, result);
 }
+
+void CSEP_DeviceRGBConverter::SeparateInlineImage(const CPDF_InlineImage& image, const CPDF_GraphicsState& state,
+                                  std::vector<CPDF_InlineImage>& result) {
+    if (!image.Dictionary().IsImageMask()) CSEP_ToPressSpaceConverter::SeparateInlineImage(image, state, result);
+    m_cmyk->SeparateInlineImage(image, state, result);
+}
