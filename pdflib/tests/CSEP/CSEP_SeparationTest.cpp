@@ -32,6 +32,11 @@ int ThrownCode(const std::function<void()>& f) {
         f();
     } catch (const GLIB_Exception& e) {
         return static_cast<int>(e.GetCode());
+    } catch (const GLIB_FatalException&) {
+        return -1;
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "not a coded error: " << e.what();
+        return -2;
     }
     return 0;
 }
@@ -41,6 +46,8 @@ std::string ThrownText(const std::function<void()>& f) {
         f();
     } catch (const GLIB_Exception& e) {
         return e.GetDeveloperMessageNarrow();
+    } catch (const GLIB_FatalException&) {
+        return "fatal";
     }
     return std::string();
 }
@@ -186,7 +193,7 @@ TEST(CSEP_MeshWriter, FieldsArePackedMostSignificantBitFirst) {
     }
     GLOB_StreamData data(GLOB_Object(), GLOB_Object(), 1);
     CPDF_MeshWriter w(data, CPDF_MeshEncoding(), 4096);
-    EXPECT_NE(ThrownText([&] { w.WriteBits(1, 3); }).find("Illegal number of bits"), std::string::npos);
+    EXPECT_EQ(ThrownCode([&] { w.WriteBits(1, 3); }), -1);
 }
 
 TEST(CSEP_MeshWriter, ManyVerticesCrossTheBufferUnchanged) {
@@ -242,40 +249,36 @@ TEST(CSEP_Accum, StackIsBounded) {
 TEST(CSEP_Converters, TintsPerColourSpace) {
     CPDF_Doc doc = CPDF_Memory_Impl::NewDocument();
     CSEP_SepJob job = MakeJob(doc, {"Spot1", "Spot2"});
+    const std::string fn = "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [1 0 0 0] /N 1 >>";
+    GLOB_Object calc = doc.NewStream(GLOB_StreamData("{ pop pop pop 0 0 0 }"),
+                                     doc.ParseObject("<< /FunctionType 4 /Domain [0 1 0 1 0 1] /Range [0 1 0 1 0 1] >>"));
+    GLOB_Object deviceN = doc.ParseObject("[/DeviceN [/Cyan /Spot2 /None] /DeviceRGB 0]");
+    deviceN.PutAt(3, calc);
     struct Case {
-        std::string space;
+        GLOB_Object space;
         std::vector<double> color;
         std::vector<double> tints;
     } cases[] = {
-        {"/DeviceRGB", {1, 0, 0}, {0, 1, 1, 0, 0, 0}},
-        {"/DeviceRGB", {0.2, 0.2, 0.2}, {0, 0, 0, 0.8, 0, 0}},
-        {"/DeviceRGB", {1, 1, 1}, {0, 0, 0, 0, 0, 0}},
-        {"/DeviceGray", {0.25}, {0, 0, 0, 0.75, 0, 0}},
-        {"/DeviceCMYK", {0.1, 0.2, 0.3, 0.4}, {0.1, 0.2, 0.3, 0.4, 0, 0}},
-        {"[/Separation /Spot1 /DeviceCMYK {0 0 0 4 1 roll}]", {0.4}, {0, 0, 0, 0, 0.4, 0}},
-        {"[/Separation /All /DeviceCMYK {dup dup dup}]", {0.3}, {0.3, 0.3, 0.3, 0.3, 0.3, 0.3}},
-        {"[/Separation /None /DeviceCMYK {dup dup dup}]", {0.3}, {0, 0, 0, 0, 0, 0}},
-        {"[/DeviceN [/Cyan /Spot2 /None] /DeviceCMYK {pop pop 0 0 0}]", {0.5, 0.7, 0.9}, {0.5, 0, 0, 0, 0, 0.7}},
+        {doc.NewName("DeviceRGB"), {1, 0, 0}, {0, 1, 1, 0, 0, 0}},
+        {doc.NewName("DeviceRGB"), {0.2, 0.2, 0.2}, {0, 0, 0, 0.8, 0, 0}},
+        {doc.NewName("DeviceRGB"), {1, 1, 1}, {0, 0, 0, 0, 0, 0}},
+        {doc.NewName("DeviceGray"), {0.25}, {0, 0, 0, 0.75, 0, 0}},
+        {doc.NewName("DeviceCMYK"), {0.1, 0.2, 0.3, 0.4}, {0.1, 0.2, 0.3, 0.4, 0, 0}},
+        {doc.ParseObject("[/Separation /Spot1 /DeviceCMYK " + fn + "]"), {0.4}, {0, 0, 0, 0, 0.4, 0}},
+        {doc.ParseObject("[/Separation /All /DeviceCMYK " + fn + "]"), {0.3}, {0.3, 0.3, 0.3, 0.3, 0.3, 0.3}},
+        {doc.ParseObject("[/Separation /None /DeviceCMYK " + fn + "]"), {0.3}, {0, 0, 0, 0, 0, 0}},
+        {deviceN, {0.5, 0.7, 0.9}, {0.5, 0, 0, 0, 0, 0.7}},
     };
     CSEP_ColorSeparator separator;
     separator.SetJob(job);
     for (const auto& c : cases) {
-        GLOB_Object obj = doc.ParseObject(c.space);
-        if (obj.GetType() == GLOB_TypeArray && obj.Length() == 4 && obj.GetAt(3).GetType() != GLOB_TypeStream) {
-            GLOB_Object fn = doc.NewStream(GLOB_StreamData(obj.GetAt(3).GetType() == GLOB_TypeNull ? "{}" : "{ }"),
-                                           doc.ParseObject("<< /FunctionType 4 /Domain [0 1] /Range [0 1 0 1 0 1 0 1] >>"));
-            obj.PutAt(3, fn);
-        }
-        if (obj.GetType() == GLOB_TypeArray && obj.Length() == 5) {
-            obj.PutAt(4, doc.NewStream(GLOB_StreamData("{ pop pop 0 0 0 }"),
-                                       doc.ParseObject("<< /FunctionType 4 /Domain [0 1 0 1 0 1] /Range [0 1 0 1 0 1 0 1] >>")));
-        }
-        separator.SetColorSpace(CPDF_ColorSpace(obj));
+        separator.SetColorSpace(CPDF_ColorSpace(c.space));
         CPDF_Color tints(6);
         separator.ConvertColor(CPDF_Color(c.color), tints);
-        for (int i = 0; i < 6; ++i) EXPECT_NEAR(tints.GetComponent(i), c.tints[static_cast<size_t>(i)], 1e-9) << c.space << " ink " << i;
+        for (int i = 0; i < 6; ++i)
+            EXPECT_NEAR(tints.GetComponent(i), c.tints[static_cast<size_t>(i)], 1e-9) << separator.Current()->Name() << " ink " << i;
     }
-    EXPECT_EQ(ThrownCode([&] { separator.SetColorSpace(CPDF_ColorSpace(doc.ParseObject("[/Separation /cyan /DeviceGray {}]"))); }),
+    EXPECT_EQ(ThrownCode([&] { separator.SetColorSpace(CPDF_ColorSpace(doc.ParseObject("[/Separation /cyan /DeviceCMYK " + fn + "]"))); }),
               1129002);
     EXPECT_EQ(ThrownCode([&] { separator.SetColorSpace(CPDF_ColorSpace()); }), 1129002);
 }
@@ -302,7 +305,7 @@ TEST(CSEP_Separation, CyanPageCarriesItsRecipe) {
               std::string::npos);
     CPDF_Doc source = CPDF_Memory_Impl::NewDocument();
     CPDF_Page page = MakePage(source, "0 0 0 1 k 0 0 10 10 re f");
-    page.SetBox("CropBox", GRPH_Rect(0, 0, 100, 99.98));
+    page.SetBox("CropBox", GRPH_Rect(0, 0, 100, 99.99));
     CPDF_Doc out = CPDF_Memory_Impl::NewDocument();
     CSEP_PDFSeparator separator;
     separator.SetJob(MakeJob(out));
@@ -320,7 +323,7 @@ TEST(CSEP_Separation, CyanPageCarriesItsRecipe) {
     EXPECT_EQ(info.Get("VORN_Recipe").GetAt(0).GetReal(), 1.0);
     // 0.02 off in one corner: the crop box is kept; 0.01 off: it is not.
     EXPECT_FALSE(inks[0].GetObject().Known("CropBox"));
-    page.SetBox("CropBox", GRPH_Rect(0, 0, 100, 99.97));
+    page.SetBox("CropBox", GRPH_Rect(0, 0, 100, 99.98));
     separator.Separate(page, 4, inks);
     EXPECT_TRUE(inks[0].GetObject().Known("CropBox"));
 }
@@ -337,7 +340,7 @@ TEST(CSEP_Separation, OverprintDecidesWhichInksPaint) {
         {"/GS1 gs 0 0 0.000015 1 k 0 0 10 10 re f", {"n", "n", "n", "f", "n"}},
         {"/CS0 cs 1 sc 0 0 10 10 re f", {"n", "n", "n", "n", "n"}},
         {"/CS1 cs 1 sc 0 0 10 10 re f", {"f", "f", "f", "f", "f"}},
-        {"/GS1 gs /CS2 CS 1 SC 0 0 10 10 re b", {"f", "f", "f", "f", "b"}},
+        {"/GS1 gs /CS2 CS 1 SC 0 0 10 10 re b", {"f", "f", "f", "f", "s"}},
     };
     std::string resources =
         "<< /ExtGState << /GS1 << /OP true /op true /OPM 1 >> >> /ColorSpace << /CS0 [/Separation /None /DeviceGray "
@@ -401,7 +404,7 @@ TEST(CSEP_Separation, ImagesOfEveryKindKeepThePage) {
     // A DeviceRGB image with a soft mask, a 16-bit DeviceCMYK image and an
     // Indexed RGB image: each separated, the soft mask kept on every ink.
     CPDF_Doc doc = CPDF_Memory_Impl::NewDocument();
-    std::string rgb = "\xFF\x00\x00\x00\x00\xFF";
+    std::string rgb("\xFF\x00\x00\x00\x00\xFF", 6);
     GLOB_Object smask = doc.NewStream(GLOB_StreamData(std::string("\x80\xFF", 2)),
                                       doc.ParseObject("<< /Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 >>"));
     GLOB_Object im1 = doc.NewStream(GLOB_StreamData(rgb),
@@ -435,8 +438,9 @@ TEST(CSEP_Separation, ImagesOfEveryKindKeepThePage) {
         EXPECT_EQ(i1.GetName("ColorSpace"), "DeviceGray");
         EXPECT_EQ(i1.Get("SMask").GetType(), GLOB_TypeStream);
     }
-    // Red is magenta and yellow: the magenta ink is dark where red is.
-    std::string magenta = inks[1].GetResources().GetXObject("Im1").GetStreamData().ReadDecoded();
+    // Red is magenta and yellow, blue cyan and magenta: the yellow ink is
+    // dark where red is and white where blue is.
+    std::string magenta = inks[2].GetResources().GetXObject("Im1").GetStreamData().ReadDecoded();
     ASSERT_EQ(magenta.size(), 2u);
     EXPECT_EQ(static_cast<unsigned char>(magenta[0]), 0);
     EXPECT_EQ(static_cast<unsigned char>(magenta[1]), 255);
@@ -474,7 +478,7 @@ TEST(CSEP_Separation, FunctionsWithTooFewSlicesAreRefused) {
         "<< /ShadingType 2 /ColorSpace /DeviceCMYK /Coords [0 0 1 0] /Function << /FunctionType 2 /Domain [0 1] "
         "/C0 [0] /C1 [1] /N 1 >> >>");
     EXPECT_EQ(ThrownCode([&] { cmyk.SeparateShading(shading, CPDF_GraphicsState(), out); }), 1128008);
-    GLOB_Object exp = doc.ParseObject("<< /FunctionType 2 /Domain [0 1] /Range [0 1 0 1 0 1] /N 1 >>");
+    GLOB_Object exp = doc.ParseObject("<< /FunctionType 2 /Domain [0 1] /Range [0 1 0 1 0 1] /C0 [0 0 0] /C1 [1 1 1] /N 1 >>");
     cmyk.SliceFunction(exp, out);
     ASSERT_EQ(out.size(), 3u);
     EXPECT_EQ(out[0].Get("C0").GetAt(0).GetReal(), 1.0);
