@@ -447,7 +447,7 @@ void CSEP_ContentSeparator::BeginContent(const CPDF_GraphicsState& state) {
         bool patternWithoutBase = space.GetType() == CPDF_CST_Pattern && space.GetBaseSpace().IsNull();
         if (space.GetType() == CPDF_CST_Indexed || patternWithoutBase) continue;
         Separator(kind).ConvertColor(kind == 0 ? state.GetFillColor() : state.GetStrokeColor(), m_tints);
-        WriteGrayLevels(kind == 0 ? "g" : "G");
+        if (m_writesInitialColors) WriteGrayLevels(kind == 0 ? "g" : "G");
         SetPaintFlags(space, kind, state, false);
     }
 }

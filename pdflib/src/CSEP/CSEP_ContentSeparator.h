@@ -27,6 +27,9 @@ public:
     ~CSEP_ContentSeparator() override = default;
 
     void SetJob(const CSEP_SepJob& job);
+    // Glyph procedures start with d0 or d1 and take their colour from the
+    // text: no initial gray levels are written for them.
+    void SetWritesInitialColors(bool on) { m_writesInitialColors = on; }
     bool Run(const GLOB_StreamData& content, const CPDF_ResourcesDict& resources,
              const CPDF_GraphicsState& initialState, std::vector<GLOB_Object>& outputs, CSEP_ResourceCache& cache);
 
@@ -74,4 +77,5 @@ private:
     CPDF_ResourcesDict m_resources;
     CSEP_ResourceCache* m_cache = nullptr;
     unsigned m_inks = 0;
+    bool m_writesInitialColors = true;
 };

@@ -11,6 +11,7 @@
 #include "CPDF/CPDF_OptContentCopy.h"
 #include "CPDF/CPDF_SeparationColorSpace.h"
 #include "CSEP/CSEP_ContentSeparator.h"
+#include "CPDF/iCPDF_Util.h"
 #include "CSEP/CSEP_ResourceSeparator.h"
 #include "GLIB/GLIB_Exception.h"
 
@@ -21,6 +22,23 @@ thread_local int g_separationDepth = 0;
 struct NestingGuard {
     NestingGuard() { ++g_separationDepth; }
     ~NestingGuard() { --g_separationDepth; }
+};
+
+// Forms, patterns and Type 3 fonts being separated, outermost first: one
+// met again inside itself is a cycle.
+thread_local iCPDF_VisitedObjects g_inProgress;
+
+struct InProgress {
+    explicit InProgress(const GLOB_Object& object, const char* what) : m_object(object) {
+        if (!g_inProgress.Insert(object))
+            GLIB_THROW(GLIB_Exception, 1129002, what << " is drawn inside itself and cannot be separated");
+    }
+    ~InProgress() { g_inProgress.Erase(m_object); }
+    InProgress(const InProgress&) = delete;
+    InProgress& operator=(const InProgress&) = delete;
+
+private:
+    GLOB_Object m_object;
 };
 
 bool CornersDiffer(const GRPH_Rect& a, const GRPH_Rect& b) {
@@ -119,8 +137,11 @@ void CSEP_PDFSeparator::SeparateResources(CSEP_ResourceCache& cache, const CPDF_
         for (auto& r : inkResources) r.GetObject().PutKey("Properties", doc.Copy(properties, 0));
 }
 
+bool CSEP_PDFSeparator::IsBeingSeparated(const GLOB_Object& object) { return g_inProgress.Contains(object); }
+
 void CSEP_PDFSeparator::SeparateForm(const GLOB_Object& form, const CPDF_ResourcesDict& resources,
                                      const CPDF_GraphicsState& state, std::vector<GLOB_Object>& output) {
+    InProgress cycle(form, "A form");
     std::vector<CPDF_ResourcesDict> inkResources;
     SeparateContent(form.GetStreamData(), resources, state, output, inkResources);
     for (size_t i = 0; i < output.size(); ++i) {
@@ -130,6 +151,7 @@ void CSEP_PDFSeparator::SeparateForm(const GLOB_Object& form, const CPDF_Resourc
 }
 
 void CSEP_PDFSeparator::SeparatePattern(const GLOB_Object& pattern, std::vector<GLOB_Object>& output) {
+    InProgress cycle(pattern, "A tiling pattern");
     GLOB_Object res = pattern.Get("Resources");
     CPDF_ResourcesDict resources = res.GetType() == GLOB_TypeDict ? CPDF_ResourcesDict(res) : CPDF_ResourcesDict();
     if (res.GetType() != GLOB_TypeDict) resources.SetObject(Document().NewDict(1, false));
@@ -144,6 +166,7 @@ void CSEP_PDFSeparator::SeparatePattern(const GLOB_Object& pattern, std::vector<
 
 void CSEP_PDFSeparator::SeparateType3Font(const GLOB_Object& font, const CPDF_ResourcesDict& resources,
                                           std::vector<GLOB_Object>& output) {
+    InProgress cycle(font, "A Type 3 font");
     NestingGuard guard;
     CheckNesting();
     CPDF_Doc doc = Document();
@@ -155,6 +178,7 @@ void CSEP_PDFSeparator::SeparateType3Font(const GLOB_Object& font, const CPDF_Re
     for (unsigned i = 0; i < inks; ++i) inkProcs.push_back(doc.NewDict(static_cast<int>(glyphs.size()), true));
     CSEP_ContentSeparator separator;
     separator.SetJob(m_job);
+    separator.SetWritesInitialColors(false);
     CSEP_ResourceCache cache;
     CPDF_GraphicsState state;
     for (const auto& glyph : glyphs) {

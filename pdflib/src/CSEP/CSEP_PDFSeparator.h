@@ -39,6 +39,10 @@ public:
                                    const GLOB_Object& pages);
     bool InkCMYK(const std::string& ink, const CPDF_ResourcesDict& resources, CPDF_Color& color);
 
+    // True while the form, pattern or Type 3 font is being separated on
+    // this thread (a use of it now is a use inside itself).
+    static bool IsBeingSeparated(const GLOB_Object& object);
+
     // The calculator program of a recipe: t -> (t c, t m, t y, t k).
     static std::string RecipeProgram(const CPDF_Color& cmyk);
     // The spot colorants a page's resources (and the resources nested in

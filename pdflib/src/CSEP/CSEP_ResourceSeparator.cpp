@@ -180,6 +180,18 @@ void CSEP_ResourceSeparator::SeparateType3Font(const GLOB_Object& font, std::vec
 void CSEP_ResourceSeparator::SeparateFont(const std::string& name, const GLOB_Object& object,
                                           const CPDF_GraphicsState&) {
     CPDF_Doc doc = m_job.Document();
+    // The glyph procedures of a Type 3 font may set colours of their own
+    // (d0): the font is separated like a form, one font per ink. Glyphs
+    // without resources of their own inherit the page's, which hold the font
+    // itself: there it is copied as it is.
+    if (object.GetType() == GLOB_TypeDict && object.IsTypeAndSubtype("Font", "Type3") &&
+        !CSEP_PDFSeparator::IsBeingSeparated(object)) {
+        std::vector<GLOB_Object> perInk;
+        Guarded("Type 3 font", name, [&] { SeparateType3Font(object, perInk); },
+                [&] { perInk.assign(m_job.InkCount(), doc.Copy(object, 0)); });
+        StoreAll("Font", name, perInk);
+        return;
+    }
     if (object.IsIndirect()) {
         StoreSame("Font", name, doc.Copy(object, 0));
     } else {

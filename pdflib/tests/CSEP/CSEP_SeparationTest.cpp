@@ -24,22 +24,11 @@
 #include "GLOB/GLOB_ObjectMultiWriter.h"
 #include "GSTA/GSTA_Accum.h"
 #include "PDFU/PDFU_DeviceGrayObjectUtils.h"
+#include "CSEP_TestSupport.h"
 
 namespace {
 
-int ThrownCode(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const GLIB_Exception& e) {
-        return static_cast<int>(e.GetCode());
-    } catch (const GLIB_FatalException&) {
-        return -1;
-    } catch (const std::exception& e) {
-        ADD_FAILURE() << "not a coded error: " << e.what();
-        return -2;
-    }
-    return 0;
-}
+int ThrownCode(const std::function<void()>& f) { return CSEP_ThrownCode(f); }
 
 std::string ThrownText(const std::function<void()>& f) {
     try {
@@ -52,27 +41,13 @@ std::string ThrownText(const std::function<void()>& f) {
     return std::string();
 }
 
-CSEP_SepJob MakeJob(CPDF_Doc doc, const std::vector<std::string>& extra = {}) {
-    CSEP_SepJob job;
-    job.SetDocumentAndInks(doc, extra);
-    job.SetStreamEncoding(1);
-    return job;
-}
+CSEP_SepJob MakeJob(CPDF_Doc doc, const std::vector<std::string>& extra = {}) { return CSEP_MakeJob(doc, extra); }
 
-// A page of the content and resources in a memory document.
 CPDF_Page MakePage(CPDF_Doc& doc, const std::string& content, const std::string& resources = "<< >>") {
-    CPDF_Page page = doc.CreatePage(static_cast<int>(doc.GetPageCount()), GRPH_Rect(0, 0, 100, 100));
-    page.SetContents(doc.NewStream(GLOB_StreamData(content), GLOB_Object()));
-    page.SetResources(doc.ParseObject(resources));
-    return page;
+    return CSEP_MakePage(doc, content, resources);
 }
 
-// The decoded content of each ink page, in ink order.
-std::vector<std::string> InkContents(const std::vector<CPDF_Page>& pages) {
-    std::vector<std::string> out;
-    for (const auto& p : pages) out.push_back(p.GetContentStream().ReadDecoded());
-    return out;
-}
+std::vector<std::string> InkContents(const std::vector<CPDF_Page>& pages) { return CSEP_InkContents(pages); }
 
 TEST(CSEP_SepJob, InkListKeepsProcessInksFirstAndDropsRepeats) {
     struct Case {
