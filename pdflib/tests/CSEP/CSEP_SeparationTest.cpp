@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CPDF/CPDF_Doc.h"
+#include "CPDF/CPDF_IndexedColorSpace.h"
 #include "CPDF/CPDF_Memory_Impl.h"
 #include "CPDF/CPDF_Page.h"
 #include "CSEP/CSEP_ColorSeparator.h"
