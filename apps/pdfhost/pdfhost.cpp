@@ -1,11 +1,17 @@
 // pdfhost: the command-line host. It loads plug-in modules, starts them up
 // as the host application does, carries out a user's commands (open
 // documents, choose menu items by their language-neutral names, press
-// toolbar buttons, use tools), answers what the plug-ins ask from its
-// options or a script, quits (the plug-ins save their preferences) and
-// prints what was shown.
+// toolbar buttons, use tools, show and hide layers, save, take pictures of
+// the page view), answers what the plug-ins ask from its options or a
+// script, quits (the plug-ins save their preferences) and prints what was
+// shown.
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +19,7 @@
 #include <exception>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -34,10 +41,13 @@ const char kVersion[] = "pdfhost 1.0";
 const char kHelp[] =
     "Usage: pdfhost [OPTION]... [COMMAND]...\n"
     "Runs plug-in modules in a host without a screen: loads them, starts them up,\n"
-    "carries out the commands in order, then quits (the plug-ins save their\n"
-    "preferences). Everything the host shows (alerts, notes, message boxes,\n"
-    "chosen menu items, pressed buttons, documents, dialogs) is printed to\n"
-    "standard output as it happens, one line each: \"kind: text [how]\".\n"
+    "carries out the commands in order, then quits: the documents close, then the\n"
+    "plug-ins unload (they save their preferences). Everything the host shows\n"
+    "(alerts, notes, message boxes, dialogs and their steps, file and colour\n"
+    "choosers, chosen menu items, pressed buttons, clicks, documents, layers) is\n"
+    "printed to standard output as it happens, one line each: \"kind: text [how]\".\n"
+    "After each command the page views that wait to be drawn are drawn, as a\n"
+    "screen would show them.\n"
     "\n"
     "Options:\n"
     "  -p, --plugin FILE        load the plug-in module FILE (may be repeated)\n"
@@ -45,20 +55,38 @@ const char kHelp[] =
     "      --language CODE      the three-letter user-interface language (default ENU)\n"
     "  -a, --answer KIND=VALUE  queue an answer to a question of the host; each\n"
     "                           question takes the first answer of its kind, else\n"
-    "                           its default (the first button, OK or Yes):\n"
+    "                           its default (the first button, OK or Yes; the\n"
+    "                           choosers are cancelled). Values are checked here:\n"
     "                             alert=1|2|3|TITLE      a host alert's button\n"
     "                             box=ok|cancel|yes|no|abort|retry|ignore|close\n"
-    "                             color=R,G,B|cancel     the colour chooser\n"
-    "                             drag=X,Y               where a dragged rectangle ends\n"
+    "                                                    a message box's button\n"
+    "                             color=R,G,B|cancel     the colour chooser or picker\n"
+    "                                                    (each 0 to 255)\n"
+    "                             file=PATH|cancel       a file chooser (open or save);\n"
+    "                                                    a relative PATH is taken from\n"
+    "                                                    the chooser's folder\n"
+    "                             drag=X,Y               where a rectangle a tool drags\n"
+    "                                                    out ends (device point)\n"
     "                             dialog=DIALOG STEP     a step of a dialog, DIALOG its\n"
     "                                                    resource id or name: press ITEM,\n"
     "                                                    check ITEM, uncheck ITEM,\n"
     "                                                    set ITEM=TEXT, value ITEM=NUMBER,\n"
-    "                                                    select ITEM=INDEX|TEXT, click X,Y,\n"
-    "                                                    close or end N; ITEM is an item's\n"
-    "                                                    id or text. A dialog without steps\n"
-    "                                                    left is pressed OK (its default\n"
-    "                                                    item), then Cancel, then closed\n"
+    "                                                    select ITEM=INDEX|TEXT (a list's\n"
+    "                                                    entry), click [X,Y], close (the\n"
+    "                                                    close box) or end N; ITEM is an\n"
+    "                                                    item's id or text. A dialog\n"
+    "                                                    without steps left is pressed OK\n"
+    "                                                    (its default item), then Cancel,\n"
+    "                                                    then closed, then ended by the host\n"
+    "      --password TEXT      the password of the file of the next --open (never\n"
+    "                           printed); \"-\" reads it from standard input, which\n"
+    "                           keeps it out of the list of processes\n"
+    "      --strict             fail (status 1) when the script did not settle what\n"
+    "                           happened: a question took its default answer, a step\n"
+    "                           was not understood or hit a disabled item, the host\n"
+    "                           had to end a dialog itself, a drag was not taken, or\n"
+    "                           an answer was left over (without --strict these are\n"
+    "                           warnings)\n"
     "      --script FILE        read options and commands from FILE, one per line,\n"
     "                           written as here without the leading \"--\"\n"
     "                           (\"open report.pdf\"); \"#\" begins a comment line\n"
@@ -69,22 +97,52 @@ const char kHelp[] =
     "      --version            show the version and exit\n"
     "\n"
     "Commands, carried out in order after the plug-ins have started:\n"
-    "      --open FILE          open a PDF document and show it\n"
+    "      --open FILE          open a PDF document and show it in front\n"
     "      --close              close the front document\n"
+    "      --activate TITLE     bring the open document of that title (its file\n"
+    "                           name; TITLE#N the N-th of several) to the front\n"
     "      --page N             show page N (from 1) in the front page view\n"
     "      --menu NAME          choose the menu item with that language-neutral name\n"
     "      --button NAME        press the toolbar button with that name\n"
     "      --tool TYPE          make the tool of that type active\n"
-    "      --click X,Y          click at a device point of the front page view\n"
-    "      --context ITEM       choose ITEM from the context menu of the page\n"
+    "      --click X,Y[,KEYS]   click at a device point of the front page view (pixels\n"
+    "                           from its top-left corner); KEYS are held down for\n"
+    "                           it: shift, ctrl, alt, joined by commas\n"
+    "      --click-page X,Y[,KEYS]\n"
+    "                           click at a point of the page (PDF units from the\n"
+    "                           page's origin)\n"
+    "      --drag X0,Y0,X1,Y1[,KEYS]\n"
+    "                           press at device point X0,Y0 and let go at X1,Y1\n"
+    "      --drag-page X0,Y0,X1,Y1[,KEYS]\n"
+    "                           the same between two points of the page\n"
+    "      --move X,Y           move the pointer to a device point of the page view\n"
+    "      --context ITEM[,KEYS]\n"
+    "                           choose ITEM (ITEM#N: the N-th of several items of\n"
+    "                           one name) from the context menu of the page, at\n"
+    "                           the pointer\n"
+    "      --layer NAME=on|off  show or hide a layer (optional content) of the front\n"
+    "                           document as a user does (NAME#N: the N-th of several)\n"
+    "      --save-as FILE       write the whole front document to FILE, which it\n"
+    "                           then is; a file an open document came from is never\n"
+    "                           replaced\n"
+    "      --snapshot FILE      write the front page view as it is seen, drawings of\n"
+    "                           the plug-ins included, as a PNG image\n"
     "      --list-menus         print the menu bar\n"
     "      --list-toolbars      print the toolbars and their buttons\n"
+    "      --list-layers        print the layers of the front document\n"
+    "\n"
+    "Preferences: the plug-ins keep their preferences files and folders in\n"
+    "$XDG_CONFIG_HOME (else ~/.config).\n"
     "\n"
     "Progress and errors go to standard error; an error names the host error\n"
-    "and its code. Ctrl-C asks the running operation to cancel.\n"
+    "and its code. Ctrl-C asks the running operation to cancel (as its progress\n"
+    "dialog's Cancel does) and stops after the running command; a second Ctrl-C\n"
+    "ends the program at once. A fatal signal (a crash) is reported with the\n"
+    "command that was running before the program ends.\n"
     "\n"
     "Exit status: 0 when every plug-in started and every command succeeded,\n"
-    "1 when the job failed, 2 on bad usage.\n"
+    "1 when a command or the job failed (with --strict also when the script did\n"
+    "not settle everything), 2 on bad usage, 130 when interrupted.\n"
     "\n"
     "Example:\n"
     "  pdfhost --plugin VornTestA.api --open sample.pdf --menu VORN_TestA:Hello\n";
@@ -92,6 +150,7 @@ const char kHelp[] =
 struct Command {
     std::string name;
     std::string argument;
+    std::string password;  // for open: the file's password (never printed)
 };
 
 struct Options {
@@ -99,8 +158,11 @@ struct Options {
     std::vector<Command> commands;
     std::string version = "7.0";
     std::string language = "ENU";
+    std::string password;  // given, waiting for the next open
+    bool hasPassword = false;
     bool debugWindow = false;
     bool quiet = false;
+    bool strict = false;
 };
 
 class UsageError {
@@ -112,24 +174,155 @@ private:
     std::string m_message;
 };
 
-bool TakesArgument(const std::string& name) {
-    static const char* const kWithArgument[] = {"plugin", "host-version", "language", "answer", "script", "open",
-                                                "page", "menu", "button", "tool", "click", "context"};
-    for (const char* n : kWithArgument)
+bool Listed(const std::string& name, std::initializer_list<const char*> names) {
+    for (const char* n : names)
         if (name == n) return true;
     return false;
+}
+
+bool TakesArgument(const std::string& name) {
+    return Listed(name, {"plugin", "host-version", "language", "answer", "script", "password", "open", "activate",
+                         "page", "menu", "button", "tool", "click", "click-page", "drag", "drag-page", "move",
+                         "context", "layer", "save-as", "snapshot"});
 }
 
 bool IsCommand(const std::string& name) {
-    static const char* const kCommands[] = {"open",  "close", "page",    "menu",       "button",
-                                            "tool",  "click", "context", "list-menus", "list-toolbars"};
-    for (const char* n : kCommands)
-        if (name == n) return true;
-    return false;
+    return Listed(name, {"open", "close", "activate", "page", "menu", "button", "tool", "click", "click-page", "drag",
+                         "drag-page", "move", "context", "layer", "save-as", "snapshot", "list-menus",
+                         "list-toolbars", "list-layers"});
 }
 
 bool IsFlag(const std::string& name) {
-    return name == "debug-window" || name == "quiet" || name == "help" || name == "version" || IsCommand(name);
+    return Listed(name, {"debug-window", "quiet", "strict", "help", "version"}) || IsCommand(name);
+}
+
+// ---- arguments of commands --------------------------------------------------
+
+bool ParseInteger(const std::string& text, long long low, long long high, long long& value) {
+    if (text.empty() || text.find_first_of(" \t") != std::string::npos) return false;
+    errno = 0;
+    char* end = nullptr;
+    long long v = std::strtoll(text.c_str(), &end, 10);
+    if (errno == ERANGE || !end || *end || v < low || v > high) return false;
+    value = v;
+    return true;
+}
+
+bool ParseReal(const std::string& text, double& value) {
+    if (text.empty() || text.find_first_of(" \t") != std::string::npos) return false;
+    char* end = nullptr;
+    double v = std::strtod(text.c_str(), &end);
+    if (!end || *end || !std::isfinite(v) || std::fabs(v) > 1e7) return false;
+    value = v;
+    return true;
+}
+
+std::vector<std::string> SplitCommas(const std::string& text) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        size_t comma = text.find(',', start);
+        parts.push_back(text.substr(start, comma - start));
+        if (comma == std::string::npos) return parts;
+        start = comma + 1;
+    }
+}
+
+// The keys held down: the words after the numbers.
+bool ParseKeys(const std::vector<std::string>& words, size_t from, AVFlagBits16& keys) {
+    keys = 0;
+    for (size_t i = from; i < words.size(); ++i) {
+        if (words[i] == "shift")
+            keys |= AV_SHIFT;
+        else if (words[i] == "ctrl")
+            keys |= AV_CONTROL;
+        else if (words[i] == "alt")
+            keys |= AV_OPTION;
+        else
+            return false;
+    }
+    return true;
+}
+
+// "N1,N2,...[,KEYS]": count numbers (device coordinates or page units).
+bool ParsePoints(const std::string& text, size_t count, bool page, std::vector<double>& numbers, AVFlagBits16& keys) {
+    std::vector<std::string> words = SplitCommas(text);
+    if (words.size() < count) return false;
+    numbers.clear();
+    for (size_t i = 0; i < count; ++i) {
+        long long n = 0;
+        double d = 0;
+        if (page ? !ParseReal(words[i], d) : !ParseInteger(words[i], INT_MIN, INT_MAX, n)) return false;
+        numbers.push_back(page ? d : static_cast<double>(n));
+    }
+    return ParseKeys(words, count, keys);
+}
+
+// A name with keys after it ("ITEM[,shift]"): the keys are the trailing
+// words that name keys.
+void SplitNameAndKeys(const std::string& text, std::string& name, AVFlagBits16& keys) {
+    name = text;
+    keys = 0;
+    for (;;) {
+        size_t comma = name.rfind(',');
+        AVFlagBits16 key = 0;
+        if (comma == std::string::npos || !ParseKeys({name.substr(comma + 1)}, 0, key)) return;
+        keys |= key;
+        name.erase(comma);
+    }
+}
+
+// Checks the argument of a command when it is read; the reason when it cannot be carried out.
+std::string CheckCommand(const std::string& name, const std::string& argument) {
+    std::vector<double> numbers;
+    AVFlagBits16 keys = 0;
+    long long n = 0;
+    if (name == "page" && !ParseInteger(argument, 1, 1000000000LL, n))
+        return "--page takes a page number from 1, not \"" + argument + "\"";
+    if ((name == "click" || name == "move") && !ParsePoints(argument, 2, false, numbers, keys))
+        return "--" + name + " takes a device point X,Y (whole numbers)" + (name == "click" ? " and keys" : "") +
+               ", not \"" + argument + "\"";
+    if (name == "move" && keys) return "--move takes no keys";
+    if (name == "click-page" && !ParsePoints(argument, 2, true, numbers, keys))
+        return "--click-page takes a point X,Y of the page and keys, not \"" + argument + "\"";
+    if ((name == "drag" || name == "drag-page") && !ParsePoints(argument, 4, name == "drag-page", numbers, keys))
+        return "--" + name + " takes two points X0,Y0,X1,Y1 and keys, not \"" + argument + "\"";
+    if (name == "layer") {
+        size_t eq = argument.rfind('=');
+        std::string state = eq == std::string::npos ? std::string() : argument.substr(eq + 1);
+        if (eq == 0 || (state != "on" && state != "off")) return "--layer takes NAME=on or NAME=off";
+    }
+    if (name == "context") {
+        std::string item;
+        SplitNameAndKeys(argument, item, keys);
+        if (item.empty()) return "--context takes an item's name";
+    }
+    if (TakesArgument(name) && argument.empty()) return "--" + name + " needs an argument";
+    return std::string();
+}
+
+// ---- reading the options -------------------------------------------------------
+
+// A password from standard input: one line, not echoed on a terminal.
+std::string ReadPassword() {
+    bool terminal = ::isatty(STDIN_FILENO) != 0;
+    termios saved{};
+    if (terminal && ::tcgetattr(STDIN_FILENO, &saved) == 0) {
+        termios quiet = saved;
+        quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+        std::fputs("Password: ", stderr);
+    } else {
+        terminal = false;
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::fputs("\n", stderr);
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
 }
 
 void ReadScript(const std::string& path, Options& options, int depth);
@@ -147,12 +340,25 @@ void Apply(const std::string& name, const std::string& argument, Options& option
         if (!UI_Script::PushText(argument, error)) throw UsageError(error);
     } else if (name == "script") {
         ReadScript(argument, options, depth + 1);
+    } else if (name == "password") {
+        if (options.hasPassword) throw UsageError("two passwords without an --open between them");
+        options.password = argument == "-" ? ReadPassword() : argument;
+        options.hasPassword = true;
     } else if (name == "debug-window") {
         options.debugWindow = true;
     } else if (name == "quiet") {
         options.quiet = true;
+    } else if (name == "strict") {
+        options.strict = true;
     } else if (IsCommand(name)) {
-        options.commands.push_back({name, argument});
+        std::string error = CheckCommand(name, argument);
+        if (!error.empty()) throw UsageError(error);
+        Command c{name, argument, std::string()};
+        if (name == "open" && options.hasPassword) {
+            c.password.swap(options.password);
+            options.hasPassword = false;
+        }
+        options.commands.push_back(std::move(c));
     } else {
         throw UsageError("unknown option --" + name);
     }
@@ -177,15 +383,17 @@ void ReadScript(const std::string& path, Options& options, int depth) {
             size_t from = line.find_first_not_of(" \t", blank);
             if (from != std::string::npos) argument = line.substr(from);
         }
-        if (name == "help" || name == "version")
-            throw UsageError(path + ":" + std::to_string(number) + ": --" + name + " belongs on the command line");
-        if (TakesArgument(name) && argument.empty())
-            throw UsageError(path + ":" + std::to_string(number) + ": " + name + " needs an argument");
-        if (!TakesArgument(name) && !IsFlag(name))
-            throw UsageError(path + ":" + std::to_string(number) + ": unknown command " + name);
-        if (!TakesArgument(name) && !argument.empty())
-            throw UsageError(path + ":" + std::to_string(number) + ": " + name + " takes no argument");
-        Apply(name, argument, options, depth);
+        std::string where = path + ":" + std::to_string(number) + ": ";
+        if (name == "help" || name == "version") throw UsageError(where + "--" + name + " belongs on the command line");
+        if (TakesArgument(name) && argument.empty()) throw UsageError(where + name + " needs an argument");
+        if (!TakesArgument(name) && !IsFlag(name)) throw UsageError(where + "unknown command " + name);
+        if (!TakesArgument(name) && !argument.empty()) throw UsageError(where + name + " takes no argument");
+        if (name == "password" && argument == "-") throw UsageError(where + "a script gives the password itself");
+        try {
+            Apply(name, argument, options, depth);
+        } catch (const UsageError& e) {
+            throw UsageError(e.What().rfind(path, 0) == 0 ? e.What() : where + e.What());
+        }
     }
 }
 
@@ -216,16 +424,26 @@ int ParseArguments(int argc, char** argv, Options& options) {
             std::printf("%s\n", kVersion);
             return 0;
         }
+        int valueAt = i + 1;
         if (TakesArgument(name) && !hasInline) {
             if (i + 1 >= argc) throw UsageError("--" + name + " needs an argument");
             argument = argv[++i];
         } else if (!TakesArgument(name) && !IsFlag(name)) {
-            throw UsageError("unknown option " + arg);
+            // Only the option's name: what follows "=" may be a secret mistyped.
+            throw UsageError("unknown option " + arg.substr(0, arg.find('=')));
         }
         Apply(name, argument, options, 0);
+        if (name == "password") {
+            // The password leaves the program's arguments, as other programs see them.
+            char* text = hasInline ? std::strchr(argv[i], '=') + 1 : argv[valueAt];
+            if (std::strcmp(text, "-") != 0) std::memset(text, 'x', std::strlen(text));
+        }
     }
+    if (options.hasPassword) throw UsageError("--password is for the next --open, and none follows it");
     return -1;
 }
+
+// ---- running the commands -------------------------------------------------------
 
 std::string HostErrorText(ASErrorCode code) {
     return HOST_Errors::GetText(code) + " (host error " + std::to_string(static_cast<long>(code)) + ")";
@@ -236,9 +454,10 @@ void PrintLines(const std::vector<std::string>& lines) {
     std::fflush(stdout);
 }
 
-bool ParsePoint(const std::string& text, int& x, int& y) {
-    char comma = 0, extra = 0;
-    return std::sscanf(text.c_str(), "%d%c%d%c", &x, &comma, &y, &extra) == 3 && comma == ',';
+std::string Joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const auto& n : names) text += (text.empty() ? "" : ", ") + n;
+    return text;
 }
 
 // Carries out one command; false (with a message on stderr) when it fails.
@@ -249,24 +468,18 @@ bool Run(const Command& c) {
     };
     if (c.name == "open") {
         std::string error;
-        return UI_Docs::Open(c.argument, error) ? true : fail(error);
+        return UI_Docs::Open(c.argument, c.password, error) ? true : fail(error);
     }
-    if (c.name == "close") {
-        AVDoc doc = UI_Docs::GetActive();
-        return doc ? UI_Docs::Close(doc) : fail("no document is open");
+    if (c.name == "list-menus") {
+        PrintLines(UI_Menus::Dump());
+        return true;
     }
-    if (c.name == "page") {
-        AVDoc doc = UI_Docs::GetActive();
-        if (!doc) return fail("no document is open");
-        char* end = nullptr;
-        long page = std::strtol(c.argument.c_str(), &end, 10);
-        if (!end || *end || page < 1 || page > 1000000000L) return fail("a page is a number from 1");
-        return UI_Docs::GoToPage(UI_Docs::GetPageView(doc), static_cast<ASInt32>(page - 1)) ? true
-                                                                                             : fail("no such page");
+    if (c.name == "list-toolbars") {
+        PrintLines(UI_ToolBars::Dump());
+        return true;
     }
-    if (c.name == "menu" || c.name == "context") {
-        UI_Menus::Result r = c.name == "menu" ? UI_Menus::Execute(c.argument)
-                                              : UI_Menus::ChooseContextMenuItem("Page", c.argument);
+    if (c.name == "menu") {
+        UI_Menus::Result r = UI_Menus::Execute(c.argument);
         if (r == UI_Menus::Result::NotFound) return fail("there is no such menu item");
         if (r == UI_Menus::Result::Disabled) return fail("the menu item is disabled");
         return true;
@@ -278,19 +491,86 @@ bool Run(const Command& c) {
         return true;
     }
     if (c.name == "tool") return UI_Tools::Activate(c.argument, false) ? true : fail("there is no such tool");
-    if (c.name == "click") {
-        int x = 0, y = 0;
-        if (!ParsePoint(c.argument, x, y)) return fail("a point is written X,Y");
-        if (!UI_Docs::GetActive()) return fail("no document is open");
-        UI_Tools::Click(x, y, 0, 1);
+
+    // The rest works on the front document.
+    AVDoc doc = UI_Docs::GetActive();
+    if (!doc) return fail("no document is open");
+    AVPageView view = UI_Docs::GetPageView(doc);
+    std::vector<double> n;
+    AVFlagBits16 keys = 0;
+    std::string error;
+    auto device = [&](double page_x, double page_y, AVDevCoord& x, AVDevCoord& y) {
+        double dx = 0, dy = 0;
+        UI_Docs::PageToDevice(view, page_x, page_y, dx, dy);
+        x = static_cast<AVDevCoord>(std::lround(std::max(-1e9, std::min(1e9, dx))));
+        y = static_cast<AVDevCoord>(std::lround(std::max(-1e9, std::min(1e9, dy))));
+    };
+    if (c.name == "close") return UI_Docs::Close(doc);
+    if (c.name == "activate") {
+        AVDoc named = UI_Docs::FindByTitle(c.argument);
+        if (!named) {
+            std::vector<std::string> titles;
+            for (AVDoc d : UI_Docs::List()) titles.push_back(UI_Docs::GetTitle(d));
+            return fail("no open document has that title (open: " + Joined(titles) + ")");
+        }
+        UI_Docs::Activate(named);
         return true;
     }
-    if (c.name == "list-menus") {
-        PrintLines(UI_Menus::Dump());
+    if (c.name == "page") {
+        long long page = std::strtoll(c.argument.c_str(), nullptr, 10);
+        return UI_Docs::GoToPage(view, static_cast<ASInt32>(page - 1)) ? true : fail("no such page");
+    }
+    if (c.name == "click" || c.name == "click-page") {
+        ParsePoints(c.argument, 2, c.name == "click-page", n, keys);
+        AVDevCoord x = static_cast<AVDevCoord>(n[0]), y = static_cast<AVDevCoord>(n[1]);
+        if (c.name == "click-page") device(n[0], n[1], x, y);
+        UI_Tools::Click(x, y, keys, 1);
         return true;
     }
-    if (c.name == "list-toolbars") {
-        PrintLines(UI_ToolBars::Dump());
+    if (c.name == "drag" || c.name == "drag-page") {
+        ParsePoints(c.argument, 4, c.name == "drag-page", n, keys);
+        AVDevCoord x0 = static_cast<AVDevCoord>(n[0]), y0 = static_cast<AVDevCoord>(n[1]);
+        AVDevCoord x1 = static_cast<AVDevCoord>(n[2]), y1 = static_cast<AVDevCoord>(n[3]);
+        if (c.name == "drag-page") {
+            device(n[0], n[1], x0, y0);
+            device(n[2], n[3], x1, y1);
+        }
+        UI_Tools::Drag(x0, y0, x1, y1, keys);
+        return true;
+    }
+    if (c.name == "move") {
+        ParsePoints(c.argument, 2, false, n, keys);
+        UI_Tools::MoveMouse(static_cast<AVDevCoord>(n[0]), static_cast<AVDevCoord>(n[1]));
+        return true;
+    }
+    if (c.name == "context") {
+        std::string item;
+        SplitNameAndKeys(c.argument, item, keys);
+        // The keys are held down while the item is chosen.
+        UI_App::SetModifiers(keys);
+        struct Release {
+            ~Release() { UI_App::SetModifiers(0); }
+        } release;
+        std::vector<std::string> available;
+        UI_Menus::Result r = UI_Menus::ChooseContextMenuItem("Page", item, &available);
+        if (r == UI_Menus::Result::NotFound)
+            return fail(available.empty() ? "the context menu is empty"
+                                          : "there is no such item in the context menu (it holds: " + Joined(available) + ")");
+        if (r == UI_Menus::Result::Disabled) return fail("the menu item is disabled");
+        return true;
+    }
+    if (c.name == "layer") {
+        size_t eq = c.argument.rfind('=');
+        return UI_Docs::SetLayer(doc, c.argument.substr(0, eq), c.argument.substr(eq + 1) == "on", error) ? true
+                                                                                                         : fail(error);
+    }
+    if (c.name == "save-as") return UI_Docs::SaveAs(doc, c.argument, error) ? true : fail(error);
+    if (c.name == "snapshot") return UI_Docs::Snapshot(doc, c.argument, error) ? true : fail(error);
+    if (c.name == "list-layers") {
+        std::vector<std::string> lines;
+        for (const auto& layer : UI_Docs::GetLayers(doc))
+            lines.push_back("layer: " + layer.name + (layer.on ? " [on]" : " [off]"));
+        PrintLines(lines);
         return true;
     }
     return fail("unknown command");
@@ -310,12 +590,84 @@ bool Guarded(const std::string& what, const std::function<bool()>& step) {
     return false;
 }
 
+// ---- signals ------------------------------------------------------------------
+
 volatile std::sig_atomic_t g_interrupted = 0;
 
 void OnInterrupt(int) {
     if (g_interrupted) std::_Exit(130);  // a second Ctrl-C ends the program
     g_interrupted = 1;
     UI_App::RequestCancel();
+}
+
+// What the host is doing, for the report of a fatal signal: two texts, one
+// written while the handler may read the other; g_doingNow names the one to read.
+char g_doing[2][600] = {"starting", ""};
+volatile std::sig_atomic_t g_doingNow = 0;
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction g_previous[NSIG];
+
+void SetDoing(const std::string& text) {
+    int next = 1 - g_doingNow;
+    size_t n = std::min(text.size(), sizeof g_doing[0] - 1);
+    std::memcpy(g_doing[next], text.c_str(), n);
+    g_doing[next][n] = '\0';
+    g_doingNow = next;
+}
+
+// Async-signal-safe: writes "pdfhost: fatal signal N during <doing>", then
+// gives the signal to what handled it before (the sanitizers' report, or
+// the default action). A fault of the processor comes again when the
+// handler returns; a signal that a call sent (abort, kill) is sent again.
+void OnFatalSignal(int signal, siginfo_t* info, void*) {
+    char number[16];
+    int len = 0;
+    char digits[16];
+    int v = signal;
+    do {
+        digits[len++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v > 0 && len < 15);
+    for (int i = 0; i < len; ++i) number[i] = digits[len - 1 - i];
+    auto put = [](const char* text, size_t size) {
+        while (size > 0) {
+            ssize_t n = ::write(STDERR_FILENO, text, size);
+            if (n <= 0) return;
+            text += n;
+            size -= static_cast<size_t>(n);
+        }
+    };
+    const char head[] = "pdfhost: fatal signal ";
+    const char during[] = " during ";
+    put(head, sizeof head - 1);
+    put(number, static_cast<size_t>(len));
+    put(during, sizeof during - 1);
+    const char* doing = g_doing[g_doingNow];
+    put(doing, std::strlen(doing));
+    put("\n", 1);
+    ::sigaction(signal, &g_previous[signal], nullptr);
+    if (info && info->si_code > 0 && signal != SIGABRT) return;
+    ::raise(signal);
+}
+
+void InstallFatalSignalReport() {
+    // An alternate stack, so that even an overflow of the stack is reported
+    // (kept when one is set up already, as the sanitizers do).
+    stack_t current{};
+    if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
+        static char stack[64 * 1024];
+        stack_t ours{};
+        ours.ss_sp = stack;
+        ours.ss_size = sizeof stack;
+        ::sigaltstack(&ours, nullptr);
+    }
+    for (int signal : kFatalSignals) {
+        struct sigaction action {};
+        action.sa_sigaction = &OnFatalSignal;
+        action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(signal, &action, &g_previous[signal]);
+    }
 }
 
 }  // namespace
@@ -338,15 +690,27 @@ int main(int argc, char** argv) {
     UI_App::EnableDebugWindow(options.debugWindow);
     if (!options.quiet) UI_Transcript::SetEcho(stdout);
     std::signal(SIGINT, &OnInterrupt);
+    InstallFatalSignalReport();
 
     bool ok = true;
+    bool unsettled = false;
+    // What the script did not settle: a warning, or with --strict an error.
+    auto reportIssues = [&](const std::string& where) {
+        for (const auto& issue : UI_Script::TakeIssues()) {
+            std::fprintf(stderr, "pdfhost: %s: %s%s\n", options.strict ? "error" : "warning", where.c_str(),
+                         issue.c_str());
+            unsettled = true;
+        }
+    };
     for (const auto& path : options.plugins) {
+        SetDoing("loading the plug-in " + path);
         std::string error;
         if (!UI_PluginHost::Load(path, error)) {
             std::fprintf(stderr, "pdfhost: error: %s\n", error.c_str());
             ok = false;
         }
     }
+    SetDoing("start-up");
     UI_PluginHost::StartUp();
     size_t reported = 0;
     auto reportFailures = [&] {
@@ -357,25 +721,43 @@ int main(int argc, char** argv) {
         }
     };
     reportFailures();
+    reportIssues("start-up: ");
     for (const auto& info : UI_PluginHost::List())
         if (info.state != UI_PluginHost::State::Started) ok = false;
     size_t index = 0;
-    for (const auto& c : options.commands) {
+    for (auto& c : options.commands) {
         ++index;
-        std::fprintf(stderr, "pdfhost: [%zu/%zu] %s %s\n", index, options.commands.size(), c.name.c_str(),
-                     c.argument.c_str());
-        if (!Guarded(c.name + " " + c.argument, [&] { return Run(c); })) ok = false;
+        std::string what = c.argument.empty() ? c.name : c.name + " " + c.argument;
+        std::string step = "[" + std::to_string(index) + "/" + std::to_string(options.commands.size()) + "] ";
+        std::fprintf(stderr, "pdfhost: %s%s\n", step.c_str(), what.c_str());
+        SetDoing("command " + std::to_string(index) + "/" + std::to_string(options.commands.size()) + ": " + what);
+        if (!Guarded(what, [&] { return Run(c); })) ok = false;
+        // A password serves its open only.
+        std::fill(c.password.begin(), c.password.end(), '\0');
+        c.password.clear();
         UI_App::RunIdleProcs();
+        // What waits to be drawn is drawn, as a screen shows it.
+        if (!Guarded("drawing the page views", [] {
+                UI_Docs::DrawInvalid();
+                return true;
+            }))
+            ok = false;
+        reportIssues(step + what + ": ");
         if (g_interrupted) {
             std::fprintf(stderr, "pdfhost: interrupted\n");
-            ok = false;
             break;
         }
     }
+    SetDoing("quit");
     UI_PluginHost::Quit();
     reportFailures();
-    for (const auto& kind : UI_Script::PendingKinds())
-        std::fprintf(stderr, "pdfhost: warning: an answer of kind %s was not used\n", kind.c_str());
+    reportIssues("quit: ");
+    for (const auto& answer : UI_Script::PendingAnswers()) {
+        std::fprintf(stderr, "pdfhost: %s: an answer of kind %s was not used: %s\n", options.strict ? "error" : "warning",
+                     answer.substr(0, answer.find('=')).c_str(), answer.c_str());
+        unsettled = true;
+    }
     std::fflush(stdout);
-    return ok ? 0 : 1;
+    if (g_interrupted) return 130;
+    return ok && !(options.strict && unsettled) ? 0 : 1;
 }

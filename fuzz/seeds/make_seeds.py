@@ -7,6 +7,7 @@ replayed by CTest (fuzz_replay), so this script is not needed to build.
 JPEG seeds are drawn with Ghostscript (gs) from a small PostScript page."""
 import base64
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -282,18 +283,39 @@ def content():
         seed("content_parser_fuzz", name, text)
 
 
+def teng_codes():
+    """The path operator codes the trap-engine targets read (FUZZ_ReadPath in
+    fuzz/FUZZ_TengInput.h): the GRPH_Op* codes of GRPH_PathOperator.h, and
+    FUZZ_kPathEndMarker, which ends a clip path, from that header itself."""
+    repo = os.path.dirname(ROOT)
+    with open(os.path.join(repo, "commonlib", "src", "GRPH", "GRPH_PathOperator.h")) as f:
+        codes = {name: int(value) for name, value in re.findall(r"\bGRPH_Op(\w+) = (\d+)", f.read())}
+    with open(os.path.join(ROOT, "FUZZ_TengInput.h")) as f:
+        codes["EndMarker"] = int(re.search(r"\bFUZZ_kPathEndMarker = (\d+)", f.read()).group(1))
+    for name in ("ClosePath", "CurveTo", "LineTo", "MoveTo", "EndMarker"):
+        if name not in codes:
+            raise SystemExit("make_seeds.py: no code for %s in the headers" % name)
+    return codes
+
+
+TENG = teng_codes()
+
+
+def teng_op(code, x, y):
+    """One operator of a trap-engine input: its code, then a point in 1/64 units."""
+    return struct.pack("<Bhh", TENG[code], int(round(x * 64)), int(round(y * 64)))
+
+
+def teng_poly(points, close=True):
+    out = teng_op("MoveTo", *points[0]) + b"".join(teng_op("LineTo", *p) for p in points[1:])
+    return out + (teng_op("ClosePath", 0, 0) if close else b"")
+
+
 def trap_engine():
     """teng_simplify_fuzz: byte 0 holds the fill rule (bit 0), a clip path first
-    (bit 1) and the clip's complement (bit 2); then five bytes per operator: the
-    code (0 close, 1 curve, 4 move, 5 line, 6 curve, 7 end of the clip) and a
-    point of two 16-bit coordinates in 1/64 units."""
-    def op(code, x, y):
-        return struct.pack("<Bhh", code, int(x * 64), int(y * 64))
-
-    def poly(points, close=True):
-        out = op(4, *points[0]) + b"".join(op(5, *p) for p in points[1:])
-        return out + (op(0, 0, 0) if close else b"")
-
+    (bit 1) and the clip's complement (bit 2); then the operators (teng_op),
+    the clip path ended by the end marker."""
+    op, poly = teng_op, teng_poly
     square = [(0, 0), (10, 0), (10, 10), (0, 10)]
     seed("teng_simplify_fuzz", "square_nonzero", bytes([0]) + poly(square))
     seed("teng_simplify_fuzz", "figure_eight_even_odd", bytes([1]) + poly([(0, 0), (10, 10), (10, 0), (0, 10)]))
@@ -303,12 +325,21 @@ def trap_engine():
     seed("teng_simplify_fuzz", "shared_edge",
          bytes([0]) + poly(square) + poly([(10, 0), (20, 0), (20, 10), (10, 10)]))
     seed("teng_simplify_fuzz", "cubic_circle",
-         bytes([0]) + op(4, 10, 0) + op(1, 10, 5.5) + op(1, 5.5, 10) + op(1, 0, 10) +
-         op(1, -5.5, 10) + op(1, -10, 5.5) + op(1, -10, 0) + op(1, -10, -5.5) + op(1, -5.5, -10) +
-         op(1, 0, -10) + op(1, 5.5, -10) + op(1, 10, -5.5) + op(1, 10, 0) + op(0, 0, 0))
+         bytes([0]) + op("MoveTo", 10, 0) + op("CurveTo", 10, 5.5) + op("CurveTo", 5.5, 10) + op("CurveTo", 0, 10) +
+         op("CurveTo", -5.5, 10) + op("CurveTo", -10, 5.5) + op("CurveTo", -10, 0) + op("CurveTo", -10, -5.5) +
+         op("CurveTo", -5.5, -10) + op("CurveTo", 0, -10) + op("CurveTo", 5.5, -10) + op("CurveTo", 10, -5.5) +
+         op("CurveTo", 10, 0) + op("ClosePath", 0, 0))
     seed("teng_simplify_fuzz", "clip_complement",
-         bytes([6]) + poly(square) + op(7, 0, 0) + poly([(5, 5), (15, 5), (15, 15), (5, 15)]))
+         bytes([6]) + poly(square) + op("EndMarker", 0, 0) + poly([(5, 5), (15, 5), (15, 15), (5, 15)]))
     seed("teng_simplify_fuzz", "open_spike", bytes([0]) + poly([(0, 0), (10, 0), (0, 0.01)], close=False))
+    seed("teng_simplify_fuzz", "square_with_hole_nonzero",
+         bytes([0]) + poly(square) + poly([(3, 3), (3, 7), (7, 7), (7, 3)]))
+    # Rectangle operators (corner, then the ends of its two sides) crossing a
+    # clip rectangle whose complement is kept.
+    seed("teng_simplify_fuzz", "rectangles_minus_clip",
+         bytes([7]) + op("Rect", 2, 2) + op("Rect", 8, 2) + op("Rect", 2, 8) + op("EndMarker", 0, 0) +
+         op("Rect", 0, 0) + op("Rect", 6, 0) + op("Rect", 0, 6) + op("Rect", 4, 4) + op("Rect", 10, 4) +
+         op("Rect", 4, 10))
 
 
 def halftones_and_separations():
@@ -340,9 +371,8 @@ def strokes():
     close-last (bit 4), mode word (bits 5-6) and widening (bit 7); bytes 1-2
     the width and byte 3 the miter limit (1/64 and 1/8 units); byte 4 the dash
     count, then the 16-bit dash entries and phase; then the path as for
-    teng_simplify_fuzz (code 5 move, 4 line, 1 curve, 0 close)."""
-    def op(code, x, y):
-        return struct.pack("<Bhh", code, int(x * 64), int(y * 64))
+    teng_simplify_fuzz (teng_op)."""
+    op = teng_op
 
     def head(flags, width, miter, dashes=(), phase=0):
         out = struct.pack("<BHB", flags, int(width * 64), int(miter * 8)) + bytes([len(dashes)])
@@ -350,18 +380,18 @@ def strokes():
             out += b"".join(struct.pack("<h", int(d * 64)) for d in dashes) + struct.pack("<h", int(phase * 64))
         return out
 
-    corner = op(5, 0, 0) + op(4, 10, 0) + op(4, 10, 10)
-    square = op(5, 0, 0) + op(4, 10, 0) + op(4, 10, 10) + op(4, 0, 10) + op(0, 0, 0)
-    arch = op(5, 0, 0) + op(1, 0, 8) + op(1, 10, 8) + op(1, 10, 0)
+    corner = teng_poly([(0, 0), (10, 0), (10, 10)], close=False)
+    square = teng_poly([(0, 0), (10, 0), (10, 10), (0, 10)])
+    arch = op("MoveTo", 0, 0) + op("CurveTo", 0, 8) + op("CurveTo", 10, 8) + op("CurveTo", 10, 0)
     seed("teng_stroke_fuzz", "corner_miter", head(0x00, 2, 10) + corner)
     seed("teng_stroke_fuzz", "corner_round_caps_bevel", head(0x09, 2, 10) + corner)
     seed("teng_stroke_fuzz", "square_dashed", head(0x02, 1, 10, (4, 2), 1) + square)
     seed("teng_stroke_fuzz", "arch_dashed_fallback", head(0x25, 3, 4, (3, 1, 0, 1), 0.5) + arch)
     seed("teng_stroke_fuzz", "zero_sum_dashes", head(0x00, 1, 10, (0, 0)) + corner)
     seed("teng_stroke_fuzz", "negative_dash", head(0x00, 1, 10, (-2, 1)) + corner)
-    seed("teng_stroke_fuzz", "dot", head(0x01, 2, 10) + op(5, 3, 3) + op(4, 3, 3))
-    seed("teng_stroke_fuzz", "square_widened", head(0x80, 2, 10) + square + op(5, 12, 0) + op(4, 20, 0) +
-         op(4, 20, 10) + op(4, 12, 10) + op(0, 0, 0))
+    seed("teng_stroke_fuzz", "dot", head(0x01, 2, 10) + teng_poly([(3, 3), (3, 3)], close=False))
+    seed("teng_stroke_fuzz", "square_widened", head(0x80, 2, 10) + square +
+         teng_poly([(12, 0), (20, 0), (20, 10), (12, 10)]))
 
 
 def main():

@@ -9,9 +9,13 @@
 #include "XCHG/XCHG_HostTables.h"
 
 namespace {
+// The tool objects by their tools. Never destroyed: tool objects are
+// members of the plug-in object, a static made before this registry's first
+// use and therefore destroyed after it at exit, when a tool object that is
+// still registered looks itself up here.
 std::map<AVTool, XCHG_AVToolObj*>& Registry() {
-    static std::map<AVTool, XCHG_AVToolObj*> registry;
-    return registry;
+    static auto* registry = new std::map<AVTool, XCHG_AVToolObj*>;
+    return *registry;
 }
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "PDFL/PDFL_ExceptionHandler.h"
 #include "UI/UI_WinUser.h"
 #include "XCHG/XCHG_AVCalls7.h"
+#include "XCHG/XCHG_CallbackGuard.h"
 #include "XCHG/XCHG_Resources.h"
 #include "XCHG/XCHG_TraceLog.h"
 
@@ -99,7 +100,10 @@ void XCHG_OutOfMemoryReporter(const char* className, const char* methodName) {
 void XCHG_SystemExceptionReporter(const char* className, const char* methodName) {
     char format[256];
     XCHG_LoadString(20026, format, sizeof format);
-    std::string text = XCHG_FormatText(format, {className ? className : "", methodName ? methodName : ""}, 512);
+    // The text of the exception, when the guard that caught it knows one, follows the string's own.
+    std::string text = XCHG_FormatText(format, {className ? className : "", methodName ? methodName : ""}) +
+                       XCHG_GetSystemExceptionText();
+    if (text.size() > 511) text.resize(511);
     XCHG_AVAlertNote(text.c_str());
 }
 

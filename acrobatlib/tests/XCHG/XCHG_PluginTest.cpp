@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
+#include "ADMC/ADMC_CallbackGuard.h"
 #include "HOST/HOST_DocWarnings.h"
 #include "HOST/HOST_Errors.h"
 #include "HOST/HOST_Kernel.h"
@@ -237,6 +239,37 @@ TEST_F(XCHG_GuardTest, AnExceptionOfAnyOtherKindIsReportedAndRaisedAsAHostError)
     m_commands.run = [] { GLIB_ASSERT(1 + 1 == 3); };
     EXPECT_NE(0, HostError([] { UI_Menus::Execute("VORN_Test:Command"); }));
     EXPECT_EQ(1u, UI_Transcript::Count("note"));
+}
+
+TEST_F(XCHG_GuardTest, TheTextOfAStandardExceptionAndOfAFailedAssertionIsReported) {
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        std::string text;  // what the report and the host error say after the guard's own words
+    };
+    const Case cases[] = {
+        {"a standard exception", [] { throw std::runtime_error("The disk is on fire"); }, "The disk is on fire"},
+        {"a failed assertion", [] { GLIB_ASSERT(1 + 1 == 3); }, "a failed assertion or fatal error: 1 + 1 == 3 in "},
+    };
+    for (const Case& c : cases) {
+        UI_Transcript::Clear();
+        m_commands.run = c.run;
+        ASErrorCode code = HostError([] { UI_Menus::Execute("VORN_Test:Command"); });
+        EXPECT_NE(0, code) << c.what;
+        EXPECT_EQ(0u, HOST_Errors::GetText(code).rfind("XCHG_AVMenuItemObj::Execute caught an exception: " + c.text, 0))
+            << c.what << ": " << HOST_Errors::GetText(code);
+        std::vector<std::string> notes = UI_Transcript::GetTexts("note");
+        ASSERT_EQ(1u, notes.size()) << c.what;
+        EXPECT_EQ(0u, notes[0].rfind("XCHG_AVMenuItemObj::Execute caught a system exception: " + c.text, 0))
+            << c.what << ": " << notes[0];
+        EXPECT_EQ(0, PDFL_ExceptionHandler::GetDepth()) << c.what;
+    }
+    // The guard of the dialog manager's callbacks reports the text too, and answers its value.
+    UI_Transcript::Clear();
+    EXPECT_EQ(7, ADMC_Guard<int>("ADMC_Test", "Track", 7, []() -> int { throw std::logic_error("Out of order"); }));
+    EXPECT_EQ((std::vector<std::string>{"ADMC_Test::Track caught a system exception: Out of order"}),
+              UI_Transcript::GetTexts("note"));
+    EXPECT_EQ(0, PDFL_ExceptionHandler::GetDepth());
 }
 
 TEST_F(XCHG_PluginTest, ReportsGoToAMessageBoxUntilTheHooksAreInstalled) {

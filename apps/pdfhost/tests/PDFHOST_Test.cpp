@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,10 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "UI/UI_TestPng.h"
+
 namespace {
 
 struct Outcome {
-    int status = -1;
+    int status = -1;  // the exit status; -1 when a signal ended the program
+    int signal = 0;   // the signal that ended it
     std::string out;
     std::string err;
 };
@@ -50,16 +54,23 @@ protected:
     std::string Config() const { return m_folder + "/config"; }
     std::string File(const std::string& name) const { return m_folder + "/" + name; }
 
-    // Runs pdfhost with the arguments; the application-data folder is the test's own.
-    Outcome Host(const std::vector<std::string>& args) {
-        std::string out = File("stdout"), err = File("stderr");
+    // Runs pdfhost with the arguments; the application-data folder is the
+    // test's own. The environment gets the pairs of env; standard input
+    // reads input.
+    Outcome Host(const std::vector<std::string>& args, const std::vector<std::pair<std::string, std::string>>& env = {},
+                 const std::string& input = std::string()) {
+        std::string out = File("stdout"), err = File("stderr"), in = File("stdin");
+        std::ofstream(in, std::ios::binary) << input;
         pid_t pid = ::fork();
         if (pid == 0) {
             ::setenv("XDG_CONFIG_HOME", Config().c_str(), 1);
+            for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
             int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int i = ::open(in.c_str(), O_RDONLY);
             ::dup2(o, 1);
             ::dup2(e, 2);
+            ::dup2(i, 0);
             std::vector<char*> argv;
             argv.push_back(const_cast<char*>(VORN_PDFHOST));
             for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -71,6 +82,7 @@ protected:
         int status = 0;
         ::waitpid(pid, &status, 0);
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
         run.out = ReadFile(out);
         run.err = ReadFile(err);
         return run;
@@ -234,6 +246,330 @@ TEST_F(PDFHOST_Test, TheAboutBoxOpensAndAPressClosesIt) {
     EXPECT_EQ(0, r.status) << r.err;
     EXPECT_NE(std::string::npos, r.out.find("dialog: 20000 click 5,5")) << r.out;
     EXPECT_NE(std::string::npos, r.out.find("dialog: 20000 [ended with 1]")) << r.out;
+}
+
+// The program was built with AddressSanitizer, as pdfhost is then.
+constexpr bool kSanitized =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#else
+    false;
+#endif
+
+std::string Data(const std::string& name) { return std::string(VORN_PDFHOST_DATA) + "/" + name; }
+
+TEST_F(PDFHOST_Test, AToolStillRegisteredWhenItsPlugInQuitsDoesNoHarm) {
+    // The plug-in leaves its tool registered; its objects go at exit. Also
+    // with the module loaded twice.
+    for (int times : {1, 2}) {
+        std::vector<std::string> args;
+        for (int i = 0; i < times; ++i) args.insert(args.end(), {"-p", VORN_TEST_PLUGIN_STRAY});
+        args.push_back("--list-toolbars");
+        Outcome r = Host(args);
+        EXPECT_EQ(0, r.signal) << times << ": " << r.err;
+        EXPECT_EQ(std::string::npos, r.err.find("AddressSanitizer")) << r.err;
+        EXPECT_NE(std::string::npos, r.out.find("plugin: VornTestStray.api [unloaded]")) << r.out;
+    }
+}
+
+TEST_F(PDFHOST_Test, AFatalSignalOfAPlugInIsReportedWithWhatTheHostWasDoing) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* crashAt;  // the plug-in's VORN_TEST_CRASH
+        const char* report;
+        int signal;
+    };
+    const std::vector<Case> cases = {
+        {{"-p", VORN_TEST_PLUGIN_CRASH, "--menu", "VORN_TestCrash:Segv"}, "",
+         "pdfhost: fatal signal 11 during command 1/1: menu VORN_TestCrash:Segv\n", SIGSEGV},
+        {{"-p", VORN_TEST_PLUGIN_CRASH, "--list-menus", "--menu", "VORN_TestCrash:Abort"}, "",
+         "pdfhost: fatal signal 6 during command 2/2: menu VORN_TestCrash:Abort\n", SIGABRT},
+        {{"-p", VORN_TEST_PLUGIN_CRASH, "--list-menus"}, "start-up", "pdfhost: fatal signal 11 during start-up\n",
+         SIGSEGV},
+    };
+    for (const Case& c : cases) {
+        Outcome r = Host(c.args, {{"VORN_TEST_CRASH", c.crashAt}});
+        EXPECT_NE(std::string::npos, r.err.find(c.report)) << r.err;
+        // The default action follows: the signal ends the program, or the
+        // sanitizer's report of the fault does.
+        if (kSanitized && c.signal == SIGSEGV) {
+            EXPECT_NE(std::string::npos, r.err.find("AddressSanitizer: SEGV", r.err.find(c.report))) << r.err;
+            EXPECT_NE(0, r.status);
+        } else {
+            EXPECT_EQ(c.signal, r.signal) << r.err;
+        }
+    }
+}
+
+TEST_F(PDFHOST_Test, AnInterruptedRunStopsAfterTheRunningCommandAndSaysSo) {
+    Outcome r = Host({"-p", VORN_TEST_PLUGIN_CRASH, "--menu", "VORN_TestCrash:Interrupt", "--menu",
+                      "VORN_TestCrash:Segv"});
+    EXPECT_EQ(130, r.status) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("pdfhost: interrupted")) << r.err;
+    EXPECT_EQ(std::string::npos, r.err.find("[2/2]")) << "the next command does not run";
+    EXPECT_NE(std::string::npos, r.out.find("plugin: VornTestCrash.api [unloaded]")) << "the host quits as usual";
+}
+
+TEST_F(PDFHOST_Test, TheHelpNamesEveryCommandAndAnswerThePreferencesAndTheExitStatuses) {
+    Outcome help = Host({"--help"});
+    EXPECT_EQ(0, help.status);
+    for (const char* word :
+         {"--open FILE", "--close", "--activate TITLE", "--page N", "--menu NAME", "--button NAME", "--tool TYPE",
+          "--click X,Y", "--click-page X,Y", "--drag X0,Y0,X1,Y1", "--drag-page X0,Y0,X1,Y1", "--move X,Y",
+          "--context ITEM", "--layer NAME=on|off", "--save-as FILE", "--snapshot FILE", "--list-menus",
+          "--list-toolbars", "--list-layers", "--password TEXT", "--strict", "--script FILE", "alert=", "box=",
+          "color=", "file=", "drag=", "dialog=", "press ITEM", "select ITEM=INDEX|TEXT", "end N",
+          "$XDG_CONFIG_HOME", "0 when every plug-in started", "1 when a command", "2 on bad usage",
+          "130 when interrupted"})
+        EXPECT_NE(std::string::npos, help.out.find(word)) << word;
+}
+
+TEST_F(PDFHOST_Test, BadValuesAreRefusedWhenTheyAreRead) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--answer", "color=300,0,0"},
+        {"--answer", "drag=abc"},
+        {"--answer", "alert=9"},
+        {"--answer", "file="},
+        {"--answer", "dialog=3000 frobnicate OK"},
+        {"--answer", "dialog=3000 press"},
+        {"--answer", "dialog=3000 set 3001"},
+        {"--answer", "dialog=3000 end cancel"},
+        {"--click", "99999999999,1"},
+        {"--click", "1,2,hyper"},
+        {"--move", "1,2,shift"},
+        {"--drag-page", "1,2,3"},
+        {"--page", "two"},
+        {"--layer", "Red=maybe"},
+        {"--password", "pw"},
+    };
+    for (const auto& args : bad) {
+        std::vector<std::string> all = {"--list-menus"};
+        all.insert(all.end(), args.begin(), args.end());
+        Outcome r = Host(all);
+        EXPECT_EQ(2, r.status) << args[0] << " " << args[1] << ": " << r.err;
+        EXPECT_NE(std::string::npos, r.err.find("Try 'pdfhost --help'")) << r.err;
+        EXPECT_EQ("", r.out) << "nothing ran";
+    }
+}
+
+TEST_F(PDFHOST_Test, StrictRunsFailWhenTheScriptLeavesAnythingToTheHost) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* issue;  // empty: settled
+    };
+    const std::vector<Case> cases = {
+        {{"--menu", "VORN_TestA:Dialog"}, "dialog 3000 \"Type a Text\" took its default step \"press 3002\""},
+        {{"-a", "dialog=3000 press Nothing", "-a", "dialog=3000 press OK", "--menu", "VORN_TestA:Dialog"},
+         "the step \"press Nothing\" was not understood by dialog 3000"},
+        {{"-a", "box=yes", "--menu", "VORN_TestA:Hello"}, "an answer of kind box was not used: box=yes"},
+        {{"--open", VORN_SAMPLE_PDF, "--tool", "VORN:VORN_TestATool", "--drag", "1,1,50,50"}, ""},
+        {{"-a", "dialog=3000 press OK", "--menu", "VORN_TestA:Dialog"}, ""},
+    };
+    for (const Case& c : cases) {
+        // A settled run passes under --strict; only an unsettled one needs both runs.
+        for (bool strict : {false, true}) {
+            if (!*c.issue && !strict) continue;
+            std::vector<std::string> args = {"-q", "-p", VORN_TEST_PLUGIN_A};
+            if (strict) args.push_back("--strict");
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            Outcome r = Host(args);
+            std::string label = c.args.back() + (strict ? " (strict)" : "");
+            if (!*c.issue) {
+                EXPECT_EQ(0, r.status) << label << ": " << r.err;
+                EXPECT_EQ(std::string::npos, r.err.find("warning")) << label << ": " << r.err;
+                continue;
+            }
+            EXPECT_EQ(strict ? 1 : 0, r.status) << label << ": " << r.err;
+            EXPECT_NE(std::string::npos, r.err.find(std::string(strict ? "error: " : "warning: "))) << label;
+            EXPECT_NE(std::string::npos, r.err.find(c.issue)) << label << ": " << r.err;
+        }
+    }
+}
+
+TEST_F(PDFHOST_Test, TheTextOfAStandardExceptionAndOfAFailedAssertionIsShown) {
+    Outcome r = Host({"-p", VORN_TEST_PLUGIN_A, "--menu", "VORN_TestA:Throw", "--menu", "VORN_TestA:Assert"});
+    EXPECT_EQ(1, r.status);
+    EXPECT_NE(std::string::npos, r.out.find("note: XCHG_AVMenuItemObj::Execute caught a system exception: The test "
+                                            "command threw a standard exception\n"))
+        << r.out;
+    EXPECT_NE(std::string::npos, r.err.find("error: menu VORN_TestA:Throw failed: XCHG_AVMenuItemObj::Execute caught an "
+                                            "exception: The test command threw a standard exception (host error"))
+        << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("note: XCHG_AVMenuItemObj::Execute caught a system exception: a failed "
+                                            "assertion or fatal error: m_runs < 0 in "))
+        << r.out;
+    EXPECT_NE(std::string::npos, r.err.find("error: menu VORN_TestA:Assert failed: XCHG_AVMenuItemObj::Execute caught "
+                                            "an exception: a failed assertion or fatal error: m_runs < 0 in "))
+        << r.err;
+}
+
+TEST_F(PDFHOST_Test, PageViewsAreDrawnAfterEachCommandAndDocumentsCloseBeforeThePlugInsGo) {
+    Outcome r = Host({"-p", VORN_TEST_PLUGIN_A, "--open", VORN_SAMPLE_PDF, "--menu", "VORN_TestA:Draws",
+                      "--menu", "VORN_TestA:Draws", "--tool", "VORN:VORN_TestATool", "--click", "10,20", "--menu",
+                      "VORN_TestA:Draws"});
+    EXPECT_EQ(0, r.status) << r.err;
+    // Drawn once after the open, not after a command that changed nothing,
+    // again after the click that asked for it.
+    size_t first = r.out.find("note: Draw count: 1.");
+    EXPECT_NE(std::string::npos, first) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("note: Draw count: 1.", first + 1)) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("note: Draw count: 2.")) << r.out;
+    size_t closing = r.out.find("note: VORN_TestA sees gs_two_pages_1_7.pdf close.");
+    size_t unloaded = r.out.find("plugin: VornTestA.api [unloaded]");
+    EXPECT_NE(std::string::npos, closing) << r.out;
+    EXPECT_LT(closing, unloaded) << "the document closes while the plug-in runs";
+}
+
+TEST_F(PDFHOST_Test, TheSanitizerBuildAnswersAsTheReleaseBuildWhenAPageLoadsTheFontConfiguration) {
+    // The page's font is not embedded: drawing it reads the system's font configuration.
+    Outcome r = Host({"-q", "-p", VORN_TEST_PLUGIN_A, "--open", Data("layers.pdf"), "--menu", "VORN_TestA:Hello"});
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(std::string::npos, r.err.find("LeakSanitizer")) << r.err;
+}
+
+TEST_F(PDFHOST_Test, APasswordOpensTheNextFileAndIsNeverShown) {
+    std::string locked = Data("locked.pdf");
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        int status;
+        const char* shown;
+    };
+    const std::vector<Case> cases = {
+        {{"--password", "secret-user", "--open", locked}, "", 0, "document: locked.pdf [opened]"},
+        {{"--password=secret-owner", "--open", locked}, "", 0, "document: locked.pdf [opened]"},
+        {{"--password", "-", "--open", locked}, "secret-user\n", 0, "document: locked.pdf [opened]"},
+        {{"--password", "secret-wrong", "--open", locked}, "", 1, "error: open " },
+        {{"--open", locked}, "", 1, "error: open "},
+        // For the next open only.
+        {{"--password", "secret-user", "--open", VORN_SAMPLE_PDF, "--open", locked}, "", 1, "error: open "},
+    };
+    for (const Case& c : cases) {
+        // The first run with a plug-in and its trace log, the others with the host alone.
+        std::vector<std::string> args;
+        if (&c == &cases.front()) args = {"--debug-window", "-p", VORN_TEST_PLUGIN_A};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Outcome r = Host(args, {}, c.input);
+        EXPECT_EQ(c.status, r.status) << c.args[1] << ": " << r.err;
+        EXPECT_NE(std::string::npos, (r.out + r.err).find(c.shown)) << r.out << r.err;
+        EXPECT_EQ(std::string::npos, (r.out + r.err).find("secret-")) << "never shown: " << r.out << r.err;
+    }
+    EXPECT_EQ(std::string::npos, ReadFile(Config() + "/VornTestA/Debug.log").find("secret-"));
+}
+
+TEST_F(PDFHOST_Test, ContextItemsHooksLayersAndThePageChangedCall) {
+    Outcome r = Host({"-p", VORN_TEST_PLUGIN_A, "--open", Data("layers.pdf"), "--move", "40,50", "--context",
+                      "VORN:TestContextItem#2,shift", "--context", "VORN:TestContextItem", "--context", "Nothing",
+                      "--menu", "VORN_TestA:Hook", "--click", "5,5", "--menu", "VORN_TestA:Unhook", "--layer",
+                      "Red Square=off", "--layer", "Red Square=off", "--menu", "VORN_TestA:HideLayer", "--menu",
+                      "VORN_TestA:Draws", "--list-layers", "--layer", "Green=on"});
+    EXPECT_EQ(1, r.status) << "two commands fail";
+    EXPECT_NE(std::string::npos, r.out.find("note: Context item 2 was chosen, keys shift.")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("note: Context item 1 was chosen, keys none.")) << r.out;
+    EXPECT_NE(std::string::npos,
+              r.err.find("context Nothing: there is no such item in the context menu (it holds: VORN:TestContextItem "
+                         "(2 items: #1 to #2), VORN:TestContextOther)"))
+        << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("click: (5, 5) [swallowed by a hook]")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("note: The hooks are removed; the mouse hook swallowed 1 clicks.")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("layer: Red Square [hidden]\nnote: VORN_TestA sees the layers change.\n"))
+        << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("layer: Red Square [already hidden]")) << r.out;
+    EXPECT_EQ(1u, CountOf(r.out, "sees the layers change")) << "a layer already hidden sends nothing";
+    // Drawn after the open, after the layer change, after the page-changed call.
+    EXPECT_NE(std::string::npos, r.out.find("note: Draw count: 3.")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("layer: Red Square [off]\nlayer: Blue Disc [on]\n")) << r.out;
+    EXPECT_NE(std::string::npos, r.err.find("layer Green=on: the document has no layer \"Green\" (its layers: \"Red "
+                                            "Square\", \"Blue Disc\")"))
+        << r.err;
+}
+
+// A user's whole session, scripted and checked: two real PDFs, a modal
+// dialog with a file chooser, a list and a colour swatch answered by names,
+// a click and a drag in page coordinates with Shift, a context-menu choice,
+// a layer hidden, the document saved under a new name, a picture of the view.
+TEST_F(PDFHOST_Test, AWholeSessionIsScriptedAndSettledUnderStrict) {
+    std::string layers = File("layers.pdf");
+    std::filesystem::copy_file(Data("layers.pdf"), layers);
+    std::string original = ReadFile(layers);
+    std::ofstream(File("session.txt")) << "# a session\n"
+                                          "strict\n"
+                                          "plugin " << VORN_TEST_PLUGIN_A << "\n"
+                                          "open " << layers << "\n"
+                                          "open " << VORN_SAMPLE_PDF << "\n"
+                                          "answer dialog=VORN:ChooseDialog press Browse...\n"
+                                          "answer file=" << layers << "\n"
+                                          "answer dialog=VORN:ChooseDialog press 3104\n"
+                                          "answer color=0,128,255\n"
+                                          "answer dialog=VORN:ChooseDialog select 3101=gs_two_pages_1_7.pdf\n"
+                                          "answer dialog=VORN:ChooseDialog press OK\n"
+                                          "menu VORN_TestA:Choose\n"
+                                          "activate layers.pdf\n"
+                                          "button VORN:VORN_TestAToolButton\n"
+                                          "click-page 80,80,shift\n"
+                                          "drag-page 20,140,140,20,shift\n"
+                                          "move 100,100\n"
+                                          "context VORN:TestContextItem#2,shift\n"
+                                          "layer Blue Disc=off\n"
+                                          "save-as " << File("saved.pdf") << "\n"
+                                          "snapshot " << File("view.png") << "\n";
+    Outcome r = Host({"--script", File("session.txt")});
+    ASSERT_EQ(0, r.status) << r.err << r.out;
+    EXPECT_EQ(std::string::npos, r.err.find("warning")) << r.err;
+    const char* expected[] = {
+        "document: layers.pdf [opened]",
+        "document: gs_two_pages_1_7.pdf [opened]",
+        "dialog: 3100 \"Choose a Document\" [opened, modal]",
+        "file: open \"Choose a Document\" PDF Files (*.pdf) *.pdf [answer ",
+        "color: 65535,0,0 of 65535 [answer 0,128,255]",
+        "dialog: 3100 select 3101=gs_two_pages_1_7.pdf",
+        "note: Chosen: gs_two_pages_1_7.pdf, colour 0,128,255.",
+        "tool: VORN:VORN_TestATool [activated",
+        "note: The test tool was clicked at (80, 120).",
+        "note: Page point (80.0, 80.0), keys shift.",
+        "click: (80, 120) [handled, shift]",
+        "note: The test tool dragged from (20, 60) to (140, 180): page rectangle 20.0 20.0 140.0 140.0, keys shift.",
+        "move: (100, 100) [cursor set by the tool]",
+        "note: Context item 2 was chosen, keys shift.",
+        "layer: Blue Disc [hidden]",
+        "note: VORN_TestA sees the layers change.",
+        "document: layers.pdf [saved as " ,
+        "snapshot: ",
+        "note: VORN_TestA sees saved.pdf close.",
+        "plugin: VornTestA.api [unloaded]",
+    };
+    size_t at = 0;
+    for (const char* line : expected) {
+        size_t found = r.out.find(line, at);
+        EXPECT_NE(std::string::npos, found) << "in order: " << line << "\n" << r.out;
+        if (found != std::string::npos) at = found;
+    }
+    EXPECT_EQ(original, ReadFile(layers)) << "the input is never written";
+    // The saved document is a sound PDF with the layers.
+    std::string check = "qpdf --check " + File("saved.pdf") + " > " + File("qpdf.txt") + " 2>&1";
+    EXPECT_EQ(0, std::system(check.c_str())) << ReadFile(File("qpdf.txt"));
+    EXPECT_NE(std::string::npos, ReadFile(File("qpdf.txt")).find("No syntax or stream encoding errors"));
+    // The picture: the red square, the marker of the click drawn by the
+    // plug-in over it, and no blue disc.
+    UI_TestImage image;
+    ASSERT_TRUE(UI_ReadTestPng(ReadFile(File("view.png")), image));
+    EXPECT_EQ(800, image.width);
+    EXPECT_EQ(600, image.height);
+    EXPECT_EQ(0xFF0000u, image.Pixel(50, 150)) << "the red square";
+    EXPECT_EQ(0x00C000u, image.Pixel(80, 120)) << "the marker at the click";
+    EXPECT_EQ(0xFFFFFFu, image.Pixel(220, 120)) << "the blue disc is hidden";
+    EXPECT_EQ(0xFFFFFFu, image.Pixel(400, 400)) << "beyond the page";
+}
+
+TEST_F(PDFHOST_Test, DocumentsComeToTheFrontAndSaveAsNeverReplacesAnInput) {
+    Outcome r = Host({"--open", VORN_SAMPLE_PDF, "--open", Data("layers.pdf"), "--activate",
+                      "gs_two_pages_1_7.pdf", "--save-as", VORN_SAMPLE_PDF, "--save-as", Data("layers.pdf"),
+                      "--activate", "missing.pdf", "--snapshot", Data("layers.pdf")});
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ(3u, CountOf(r.err, "is not replaced")) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("activate missing.pdf: no open document has that title (open: "
+                                            "gs_two_pages_1_7.pdf, layers.pdf)"))
+        << r.err;
 }
 
 }  // namespace

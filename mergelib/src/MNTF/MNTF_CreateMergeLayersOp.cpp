@@ -159,10 +159,15 @@ void MNTF_CreateMergeLayersOp::MergePair(std::size_t index, const std::string& p
     if (source >= 0) counters.Set(kPageScreenSource, GNRC_Atom(source));
 
     if (hasA && hasB) {
-        if (!SameBox(pageA.GetMediaBox(), pageB.GetMediaBox())) {
+        // The two pages must agree in size and in the way up they are shown:
+        // the merged page keeps one rotation, so a pair turned differently
+        // would show one input the wrong way.
+        const bool sameBox = SameBox(pageA.GetMediaBox(), pageB.GetMediaBox());
+        if (!sameBox || pageA.GetRotate() != pageB.GetRotate()) {
             PDFU_PageScan scan(m_inputA);
             std::string printed = std::to_string(scan.FindGroup(pair.pageA) + 1);
-            MNTF_Exception e(1566503, "Pages have different media boxes", __FILE__, __LINE__);
+            MNTF_Exception e = sameBox ? MNTF_Exception(1566505, "Pages have different rotations", __FILE__, __LINE__)
+                                       : MNTF_Exception(1566503, "Pages have different media boxes", __FILE__, __LINE__);
             e.SetParameter(0, printed);
             throw e;
         }

@@ -42,7 +42,10 @@ public:
                              const std::vector<MNTF_PagePair>& pairs, const MNTF_LayerNameSet& names,
                              const CPDF_Doc& output);
 
-    // True when every pair was merged, false when the user cancelled.
+    // True when every pair was merged, false when the user cancelled. The
+    // two pages of a pair with different media boxes end the run with
+    // 1566503, with different rotations with 1566505 (the parameter is the
+    // printed page number of input A).
     bool Run(void* argument) override;
 
     // Decides the output page's screening and its merged trapping

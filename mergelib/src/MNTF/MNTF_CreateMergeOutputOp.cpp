@@ -54,27 +54,48 @@ const char* const kNewBordersNotTrapped = "NewBordersNotTrapped";
 
 bool IsOutputCancel(const GLIB_Exception& e) { return e.GetCode() == GNRC_CancelCallback::kCancelRequestedCode; }
 
+// Writes every element that reaches it into the caller's writer and passes
+// it on. In the chain it sees text objects whole, before the merge parser
+// hands out their strings one by one.
+class OutputWriterProcessor : public CPDE_ElementProcessorBase {
+public:
+    explicit OutputWriterProcessor(CPDE_ElementWriter* writer) : m_writer(writer) {}
+    void ProcessElement(CPDE_Element& element) override {
+        CPDE_Element written = element;  // the writer may replace its handle
+        m_writer->Write(written);
+        PassToNext(element);
+    }
+    CPDE_ElementProcessorBase* Clone() const override { return new OutputWriterProcessor(m_writer); }
+
+private:
+    CPDE_ElementWriter* m_writer;
+};
+
 // Reads a merged page through the output filter: only the elements on the
 // Output layers come out, without the merge's layer marks. On a page with
 // trapping information the elements get their blend identifiers, black
 // objects are set to overprint (when new borders are to be trapped) and the
-// verify processor renumbers the objects and writes the page's content.
+// verify processor renumbers the objects and writes the page's content;
+// on other pages the given writer writes it.
 class OutputLayerParser : public MERG_ElementParserBase {
 public:
     OutputLayerParser(const CPDF_Page& page, const FONT_ResourceContext& context, const CPDF_MarksList& outputMarks,
                       const CPDF_MarksList& mergeMarks, const TENG_TrapParams* overprint,
-                      const TPDF_VerifyObjectsProcessor* verify, TPDF_RepairTrapsProcessor* repair)
+                      const TPDF_VerifyObjectsProcessor* verify, TPDF_RepairTrapsProcessor* repair,
+                      CPDE_ElementWriter* writer)
         : MERG_ElementParserBase(page, context),
           m_filter(outputMarks, mergeMarks),
           m_overprint(overprint),
           m_verify(verify),
-          m_repair(repair) {}
+          m_repair(repair),
+          m_writer(writer) {}
 
     std::int32_t Overprinted() const { return m_overprinted; }
 
 protected:
     void Begin(CPDE_ElementParser& parser) override {
         parser.AddProcessor(m_filter);
+        if (m_writer) parser.AddProcessor(OutputWriterProcessor(m_writer));
         if (!m_verify) return;
         parser.AddProcessor(MERG_BlendIDProcessor());
         if (m_overprint) m_overprintIndex = parser.AddProcessor(TPDF_OverprintProcessor(*m_overprint, false));
@@ -94,6 +115,7 @@ private:
     const TENG_TrapParams* m_overprint;
     const TPDF_VerifyObjectsProcessor* m_verify;
     TPDF_RepairTrapsProcessor* m_repair;
+    CPDE_ElementWriter* m_writer;
     int m_overprintIndex = -1;
     int m_verifyIndex = -1;
     std::int32_t m_overprinted = 0;
@@ -362,20 +384,27 @@ void MNTF_CreateMergeOutputOp::FilterOutputLayers(double from, double to, const 
         }
     }
     std::unique_ptr<TPDF_VerifyObjectsProcessor> verify;
-    if (hasTrapInfo)
+    if (hasTrapInfo) {
+        // The verify processor's writer adds what it writes to the page's
+        // resources. They start empty, as the new resources of the other
+        // output writers do, so that what the copy brought from the merged
+        // page (the layer memberships of the merge above all) does not stay.
+        output.SetResources(m_outputDoc.NewDict(0, false));
         verify = std::make_unique<TPDF_VerifyObjectsProcessor>(m_encoding.streamDict, m_encoding.filter,
                                                                m_encoding.filterParms, output);
-    OutputLayerParser parser(merged, m_context, layers.MarksOfOutputFolder(merged), layers.MarksOfMergeGroups(merged),
-                             withOverprint ? &overprint : nullptr, verify.get(), &repair);
+    }
     // Without trapping information the page's content is always replaced,
     // even by nothing: what the copy brought from the merged page holds every
-    // layer, discarded ones included. With it the verify processor writes the
-    // content (empty when nothing passes).
+    // layer, discarded ones included. The writer sits in the parser's chain,
+    // so that text objects are written whole. With trapping information the
+    // verify processor writes the content (empty when nothing passes).
     std::unique_ptr<CPDE_ElementWriter> writer;
     if (!hasTrapInfo)
         writer = std::make_unique<CPDE_ElementWriter>(output, 0, m_encoding.streamDict, m_encoding.filter,
                                                       m_encoding.filterParms,
                                                       CPDE_ElementWriter::kNewIndexedResources);
+    OutputLayerParser parser(merged, m_context, layers.MarksOfOutputFolder(merged), layers.MarksOfMergeGroups(merged),
+                             withOverprint ? &overprint : nullptr, verify.get(), &repair, writer.get());
     paintedInks.clear();
     CPDE_PaintedColorantProc painted(&paintedInks);
     std::int32_t screened = 0;
@@ -390,7 +419,6 @@ void MNTF_CreateMergeOutputOp::FilterOutputLayers(double from, double to, const 
             trapsPresent = true;
         else
             element.Dispatch(painted);
-        if (writer) writer->Write(element);
     }
     painted.Finish();
     if (writer) writer->Close();

@@ -163,6 +163,68 @@ TEST_F(MNTF_MergeRulesTest, MediaBoxesMustAgreeWithinTolerance) {
     }
 }
 
+// The two pages of a pair must show the same way up: rotations are
+// compared as the page shows them (inherited, taken modulo 360); pages that
+// differ end the merge with 1566505 and the printed page number, as media
+// boxes that differ do. A rotation that is no multiple of 90 is a coded
+// error of the page model.
+TEST_F(MNTF_MergeRulesTest, RotationsMustAgree) {
+    const struct Case {
+        const char* a;  // the /Rotate of page A, "" for none, "^90" inherited from its parent
+        const char* b;
+        int code;  // 0 when the merge runs
+    } cases[] = {
+        {"", "", 0},        {"0", "360", 0},      {"90", "-270", 0},   {"^90", "90", 0},    {"270", "^-90", 0},
+        {"", "90", 1566505}, {"180", "270", 1566505}, {"^90", "", 1566505}, {"0", "-90", 1566505},
+        {"45", "45", 1128005},
+    };
+    auto setRotate = [](CPDF_Doc& doc, const std::string& value) {
+        if (value.empty()) return;
+        GLOB_Object page = doc.GetPage(0).GetObject();
+        GLOB_Object target = value[0] == '^' ? page.Get("Parent") : page;
+        target.PutInteger("Rotate", std::stoi(value[0] == '^' ? value.substr(1) : value));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " | " + c.b);
+        m_a = MNTF_NewPDF();
+        m_b = MNTF_NewPDF();
+        m_out = MNTF_NewPDF();
+        AddPage(m_a, "0 0 1 1 re f");
+        AddPage(m_b, "0 0 1 1 re f");
+        setRotate(m_a, c.a);
+        setRotate(m_b, c.b);
+        try {
+            EXPECT_TRUE(Run({{0, 0}}, 1));
+            EXPECT_EQ(c.code, 0);
+        } catch (const GLIB_Exception& e) {
+            EXPECT_EQ(e.GetCode(), c.code);
+            if (c.code == 1566505) {
+                EXPECT_EQ(e.GetDeveloperMessageNarrow(), "Pages have different rotations");
+                EXPECT_EQ(GLIB_ToNarrow(e.GetParameter(0)), "1");
+            }
+        }
+    }
+}
+
+// The same page unrotated and turned by /Rotate 90, made by Ghostscript:
+// the merge refuses the pair instead of showing one input the wrong way.
+TEST_F(MNTF_MergeRulesTest, RotatedPairIsRefused) {
+    m_a = MNTF_OpenPDF(MNTF_TestData("rotated_a.pdf"));
+    m_b = MNTF_OpenPDF(MNTF_TestData("rotated_b.pdf"));
+    std::vector<MNTF_PagePair> pairs;
+    MNTF_MatchPages(m_a, m_b, pairs);
+    ASSERT_EQ(pairs.size(), 1u);
+    try {
+        Run(pairs, 1);
+        ADD_FAILURE() << "merged";
+    } catch (const GLIB_Exception& e) {
+        EXPECT_EQ(e.GetCode(), 1566505);
+        EXPECT_EQ(GLIB_ToNarrow(e.GetParameter(0)), "1");
+    }
+    m_a.Close();
+    m_b.Close();
+}
+
 TEST_F(MNTF_MergeRulesTest, APageOfOneInputGoesToItsSide) {
     AddPage(m_a, "0 0 10 10 re f 20 0 10 10 re f");
     AddPage(m_b, "0 0 10 10 re f");

@@ -120,6 +120,64 @@ TEST_F(MNTF_MergeOutputOpTest, OutputKeepsOnlyTheOutputLayers) {
     for (int code = 1566030; code <= 1566034; ++code) EXPECT_TRUE(r.byPage[0][code].empty()) << code;
 }
 
+// Two Ghostscript versions of a line of text ("Hello", then "Hallo"). The
+// untrapped page's output writes the kept text as a whole text object, so
+// the output reads back with our own parser and shows B's page.
+TEST_F(MNTF_MergeOutputOpTest, TextOfAnUntrappedPageIsWrittenAsTextObjects) {
+    const std::string merged = Merge("text_a.pdf", "text_b.pdf", 0, "merged.pdf");
+    OutputResult r = Output(merged, false, "output.pdf");
+    ASSERT_TRUE(r.completed);
+    EXPECT_EQ(MNTF_Run("qpdf --check '" + r.path + "'"), 0);
+    const MNTF_ReadBack back = MNTF_ReadEveryPage(r.path);
+    EXPECT_EQ(back.code, 0) << back.error;
+    EXPECT_EQ(back.texts, 1);
+    const std::string scratch = m_folder.File("r");
+    MNTF_Bitmap b = MNTF_Render(MNTF_TestData("text_b.pdf"), 1, scratch + "b");
+    ASSERT_FALSE(b.pixels.empty());
+    EXPECT_LT(MNTF_Difference(b, MNTF_Render(r.path, 1, scratch + "o")), 0.002);
+}
+
+// A trapped page with a spot colour, merged with itself. Whether the traps
+// are applied as shown or rebuilt, the output carries nothing of the merge:
+// no layer group or membership in the page's resources, no optional content
+// in the catalog, and none of the merge's page keys.
+TEST_F(MNTF_MergeOutputOpTest, OutputOfATrappedPageCarriesNoMergeStructure) {
+    const std::string merged = Merge("trapped_spot.pdf", "trapped_spot.pdf", 1, "merged.pdf");
+    for (bool retrap : {false, true}) {
+        SCOPED_TRACE(retrap ? "re-trapped" : "as shown");
+        OutputResult r = Output(merged, retrap, retrap ? "retrap.pdf" : "shown.pdf");
+        ASSERT_TRUE(r.completed);
+        EXPECT_EQ(MNTF_Run("qpdf --check '" + r.path + "'"), 0);
+        const MNTF_ReadBack back = MNTF_ReadEveryPage(r.path);
+        EXPECT_EQ(back.code, 0) << back.error;
+        CPDF_Doc out = MNTF_OpenPDF(r.path);
+        EXPECT_FALSE(MNTF_MergeLayers(out).IsMergeDocument());
+        EXPECT_FALSE(out.GetRoot().Known("OCProperties"));
+        ASSERT_EQ(out.GetPageCount(), 1u);
+        CPDF_Page page = out.GetPage(0);
+        for (const char* key : {"VORN_PageAColorants", "VORN_PageBColorants"})
+            EXPECT_FALSE(page.GetObject().Known(key)) << key;
+        const GLOB_Object properties = page.GetResources().GetObject().Get("Properties");
+        if (!properties.IsNullHandle() && properties.GetType() == GLOB_TypeDict) {
+            GLOB_KeyList keys;
+            properties.GetKeys(keys);
+            for (const std::string& key : keys) {
+                const std::string type = properties.Get(key).GetName("Type", "");
+                EXPECT_TRUE(type != "OCG" && type != "OCMD") << key << " " << type;
+            }
+        }
+        const std::string content = page.GetContentStream().ReadDecoded();
+        EXPECT_EQ(content.find("/OC"), std::string::npos) << content;
+        out.Close();
+        if (retrap) continue;
+        // What the page paints, its spot colour included, is unchanged.
+        const std::string scratch = m_folder.File("r");
+        MNTF_Bitmap in = MNTF_Render(MNTF_TestData("trapped_spot.pdf"), 1, scratch + "i");
+        ASSERT_FALSE(in.pixels.empty());
+        EXPECT_LT(MNTF_Difference(in, MNTF_Render(r.path, 1, scratch + "o")), 0.002);
+    }
+}
+
 // A page whose every object went to the Discarded layers comes out empty:
 // the content the page copy brought along (all layers) never stays.
 TEST_F(MNTF_MergeOutputOpTest, DiscardedContentNeverReachesAnUntrappedOutputPage) {
@@ -302,6 +360,63 @@ TEST_F(MNTF_MergeOutputOpTest, BlankSeparationsAreDroppedAndTheGroupRewritten) {
     ASSERT_EQ(info.Get("Pages").Length(), 1);
     EXPECT_EQ(info.Get("Pages").GetAt(0).GetObjectID(), out.GetPage(0).GetObject().GetObjectID());
     out.Close();
+}
+
+// Real pairs made by other programs: two versions of a Ghostscript job (a
+// trapped page of boxes, a spot colour, a dashed stroke, an image and text,
+// and an untrapped page of text), the same pair drawn again by cairo, and two
+// versions of a pdfTeX page that says it has traps. Each is merged, keeping
+// B's objects only, and its output made as shown and with traps adjusted and
+// new borders trapped: every output passes qpdf, every page reads back with
+// our own parser and shows B's page (with traps along its borders only).
+TEST_F(MNTF_MergeOutputOpTest, RealPairsMergeIntoOutputsThatReadBack) {
+    const struct Pair {
+        const char* a;
+        const char* b;
+        unsigned pages;
+        bool firstPageTrapped;
+    } pairs[] = {
+        {"real_gs_a.pdf", "real_gs_b.pdf", 2, true},
+        {"real_cairo_a.pdf", "real_cairo_b.pdf", 2, false},
+        {"real_tex_a.pdf", "real_tex_b.pdf", 1, true},
+    };
+    for (const Pair& p : pairs) {
+        SCOPED_TRACE(p.a);
+        const std::string merged = Merge(p.a, p.b, 0, "merged.pdf");
+        const MNTF_ReadBack layered = MNTF_ReadEveryPage(merged);
+        EXPECT_EQ(layered.code, 0) << layered.error;
+        for (bool retrap : {false, true}) {
+            SCOPED_TRACE(retrap ? "traps adjusted, new borders trapped" : "as shown");
+            OutputResult r = Output(merged, retrap, "output.pdf");
+            ASSERT_TRUE(r.completed);
+            // The new borders of a trapped page get traps.
+            EXPECT_TRUE(r.byPage[0][MNTF_kNewBordersNotTrapped].empty());
+            EXPECT_EQ(!r.byPage[0][1566034].empty(), retrap && p.firstPageTrapped);
+            EXPECT_EQ(MNTF_Run("qpdf --check '" + r.path + "'"), 0);
+            const MNTF_ReadBack back = MNTF_ReadEveryPage(r.path);
+            EXPECT_EQ(back.code, 0) << back.error;
+            EXPECT_GT(back.texts, 0);
+            CPDF_Doc out = MNTF_OpenPDF(r.path);
+            EXPECT_EQ(out.GetPageCount(), p.pages);
+            EXPECT_FALSE(MNTF_MergeLayers(out).IsMergeDocument());
+            out.Close();
+            // A's own objects were discarded: each page shows B's, but for
+            // the trap marker in the top left corner and the new traps.
+            for (unsigned page = 1; page <= p.pages; ++page) {
+                const std::string scratch = m_folder.File("r" + std::to_string(page));
+                const MNTF_Bitmap b = MNTF_Render(MNTF_TestData(p.b), static_cast<int>(page), scratch + "b");
+                MNTF_Bitmap o = MNTF_Render(r.path, static_cast<int>(page), scratch + "o");
+                ASSERT_EQ(o.pixels.size(), b.pixels.size());
+                ASSERT_FALSE(o.pixels.empty());
+                for (int y = 0; y <= 20; ++y)
+                    for (int x = 0; x <= 20; ++x) o.pixels[static_cast<std::size_t>(y * o.width + x)] = b.At(x, y);
+                if (retrap)
+                    EXPECT_LT(MNTF_DifferenceAwayFromEdges(b, o, 2), 0.0001) << page;
+                else
+                    EXPECT_LT(MNTF_Difference(b, o), 0.002) << page;
+            }
+        }
+    }
 }
 
 TEST_F(MNTF_MergeOutputOpTest, FactoryMakesEachKindAndRefusesABadIndex) {

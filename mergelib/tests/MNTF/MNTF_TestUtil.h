@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "CPDE/CPDE_Element.h"
+#include "CPDE/CPDE_ElementParser.h"
+#include "CPDF/CPDF_ContentParser.h"
 #include "CPDF/CPDF_Doc.h"
 #include "CPDF/CPDF_PDFL_Impl.h"
 #include "GFIL/GFIL_FileSystemPosix.h"
@@ -96,4 +99,53 @@ inline double MNTF_Difference(const MNTF_Bitmap& a, const MNTF_Bitmap& b) {
     for (std::size_t i = 0; i < a.pixels.size(); ++i)
         if (std::abs(int(a.pixels[i]) - int(b.pixels[i])) > 8) ++differ;
     return static_cast<double>(differ) / static_cast<double>(a.pixels.size());
+}
+
+// The share of pixels that differ by more than a few levels where `a` is
+// flat: where all pixels of `a` within `radius` are equal. Thin traps along
+// the borders of `a` do not count.
+inline double MNTF_DifferenceAwayFromEdges(const MNTF_Bitmap& a, const MNTF_Bitmap& b, int radius) {
+    if (a.width != b.width || a.height != b.height || a.pixels.empty()) return 1.0;
+    std::size_t differ = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            if (std::abs(int(a.At(x, y)) - int(b.At(x, y))) <= 8) continue;
+            bool flat = true;
+            for (int dy = -radius; dy <= radius && flat; ++dy)
+                for (int dx = -radius; dx <= radius && flat; ++dx) {
+                    const int u = x + dx, v = y + dy;
+                    if (u >= 0 && v >= 0 && u < a.width && v < a.height && a.At(u, v) != a.At(x, y)) flat = false;
+                }
+            if (flat) ++differ;
+        }
+    return static_cast<double>(differ) / static_cast<double>(a.pixels.size());
+}
+
+// What reading every page of a file back with the element parser gave: the
+// code and text of the first error (0 when every page read), the elements
+// and the text objects read.
+struct MNTF_ReadBack {
+    int code = 0;
+    std::string error;
+    int elements = 0;
+    int texts = 0;
+};
+
+inline MNTF_ReadBack MNTF_ReadEveryPage(const std::string& path) {
+    MNTF_ReadBack r;
+    CPDF_Doc doc = MNTF_OpenPDF(path);
+    try {
+        for (unsigned page = 0; page < doc.GetPageCount(); ++page) {
+            CPDE_ElementParser parser(doc.GetPage(page), CPDF_ContentParser::kAll);
+            while (parser.ParseNext()) {
+                ++r.elements;
+                if (parser.Current().Type() == CPDE_TextObjectType) ++r.texts;
+            }
+        }
+    } catch (const GLIB_Exception& e) {
+        r.code = e.GetCode();
+        r.error = e.GetDeveloperMessageNarrow();
+    }
+    doc.Close();
+    return r;
 }

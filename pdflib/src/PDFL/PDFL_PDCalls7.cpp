@@ -126,6 +126,10 @@ PDDoc PDFL_PDDocOfCosDoc(CosDoc doc) {
     return PDFL_CALL(s_pdModel, PDDocOfCosDoc, doc);
 }
 
+void PDFL_PDPageLayersChanged(PDPage page, ASBool redraw) {
+    return PDFL_CALL(s_pdModel, PDPageLayersChanged, page, redraw);
+}
+
 ASBool PDFL_PDOCGGetCurrentState(PDOCG ocg, PDOCContext context) {
     return PDFL_CALL(s_pdModel, PDOCGGetCurrentState, ocg, context);
 }

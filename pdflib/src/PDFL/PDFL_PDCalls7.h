@@ -36,6 +36,7 @@ void PDFL_PDPageContentsChangedEx(PDPage page, ASBool invalidateViews);
 PDDoc PDFL_PDDocOpenEx(ASPathName path, ASFileSys fileSys, PDAuthProcEx authProc, void* clientData, ASBool repair);
 void PDFL_PDDocSaveWithParams(PDDoc doc, const PDDocSaveParamsRec* params);
 PDDoc PDFL_PDDocOfCosDoc(CosDoc doc);
+void PDFL_PDPageLayersChanged(PDPage page, ASBool redraw);
 ASBool PDFL_PDOCGGetCurrentState(PDOCG ocg, PDOCContext context);
 void PDFL_PDOCGSetCurrentState(PDOCG ocg, PDOCContext context, ASBool state);
 void PDFL_PDDocEnumOCGs(PDDoc doc, PDOCGEnumProc proc, void* clientData);

@@ -70,6 +70,14 @@ void TENG_Net::grid_cell_rect(std::int32_t cell, double& x, double& y, double& w
     }
 }
 
+void TENG_Net::grid_point_in_cell(std::int32_t cell, double px, double py, double& dx, double& dy, double& w,
+                                  double& h) const {
+    double x = 0, y = 0;
+    grid_cell_rect(cell, x, y, w, h);
+    dx = px - x;
+    dy = py - y;
+}
+
 void TENG_Net::NextStamp() {
     if (m_stamp >= 32767) {
         std::fill(m_stamps.begin(), m_stamps.end(), 0);

@@ -51,6 +51,10 @@ public:
     std::int32_t grid_cell_of(double x, double y) const;
     // Lower left corner and size; the outer rows and columns reach 1,000,000 outward.
     void grid_cell_rect(std::int32_t cell, double& x, double& y, double& w, double& h) const;
+    // The point's offsets from the lower left corner of grid_cell_rect, and
+    // the cell's size (so 0 <= dx < w when the point lies in the cell).
+    void grid_point_in_cell(std::int32_t cell, double px, double py, double& dx, double& dy, double& w,
+                            double& h) const;
     int grid_cells_of_part(const TENG_Geometry& g, int segment, double halfWidth, TENG_CellList& out);
     void grid_add_segment(const TENG_Geometry& g, int segment, double halfWidth);
     void grid_add_spath_start(int spath, TENG_Point start);

@@ -107,20 +107,15 @@ int NearestCrossing(TENG_Context& c, double px, double py, bool horizontal, int 
                     const TENG_CtxSpath& cs = c.CSpath(sp);
                     if (cs.arc_count > 0 && cs.covered_count >= cs.arc_count) continue;
                 }
-                const int n = SegmentCrossings(c, s, horizontal, line, w, c.tol, buf);
-                const bool oneSided = mode != 0 && c.CSpath(sp).one_sided;
+                int n = SegmentCrossings(c, s, horizontal, line, w, c.tol, buf);
                 for (int k = 0; k < n; ++k) {
-                    TENG_BandCrossing b = buf[k];
-                    b.spath = sp;
-                    b.seg = c.Seg(s).index;
-                    if (oneSided) {
-                        // An arc whose border a coincident later arc carries counts once, there
-                        // (bit 1 of spec; bit 0 may be set as well once its two sides became equal).
-                        const int a = locate(c, sp, b.seg, b.bpart, b.l, -1);
-                        if (c.arcs[a].spec >= 0 && (c.arcs[a].spec & 2)) continue;
-                    }
-                    hits.push_back(b);
+                    buf[k].spath = sp;
+                    buf[k].seg = c.Seg(s).index;
+                    buf[k].arc_mark = 0;
+                    buf[k].counts_alone = 0;
                 }
+                if (mode != 0) n = filter_arc_crossings(c, buf, n, horizontal, line, d);
+                for (int k = 0; k < n; ++k) hits.push_back(buf[k]);
             }
         }
         // Cell extent along the probe.
@@ -192,23 +187,81 @@ int NearestCrossing(TENG_Context& c, double px, double py, bool horizontal, int 
 int Classify(TENG_Context& c, const Slot& slot, int dir, bool horizontal, int mode, int& out) {
     if (!slot.found) return 0;
     if (slot.ambiguous) return -1;
-    const TENG_BandCrossing& h = slot.hit;
-    // Inside (on the right) when the crossing lies after the point with direction -1, or before with +1.
-    const bool inside = (dir > 0 && h.dir == -1) || (dir < 0 && h.dir == 1);
     (void)horizontal;
+    return classify_crossing(c, slot.hit, dir > 0, mode, out);
+}
+
+// The arc of a crossing's spath that holds the crossing's position, none
+// (-1) when the position lies within the clearance of an arc's start or end.
+int CrossingArc(TENG_Context& c, const TENG_BandCrossing& h, double clearance) {
+    const TENG_Point pt = point_at_position(c, h.spath, h.seg, h.bpart, h.l);
+    return locate_free_position(c, h.spath, h.seg, h.bpart, h.l, pt.x, pt.y, clearance);
+}
+}  // namespace
+
+int classify_crossing(TENG_Context& c, const TENG_BandCrossing& h, bool after, int mode, int& out) {
+    if (h.end_in_band != 0 || h.arc_mark == 2 || h.dir == 0) return -1;
+    // Inside (on the right) when the crossing lies after the point with direction -1, or before with +1.
+    const bool inside = (after && h.dir == -1) || (!after && h.dir == 1);
     if (mode == 0) {
         out = inside ? 1 : 0;
         return 1;
     }
-    const TENG_Point pt = point_at_position(c, h.spath, h.seg, h.bpart, h.l);
-    const int a = locate_free_position(c, h.spath, h.seg, h.bpart, h.l, pt.x, pt.y, h.x_tol);
+    // Beside an arc of a one-sided change only its right side is known.
+    if (h.arc_mark == 1 && !inside) return -1;
+    const int a = CrossingArc(c, h, h.x_tol);
     if (a < 0) return -1;
     const TENG_Arc& arc = c.arcs[a];
     if (arc.spec < 0) return -1;
-    out = mode == 1 ? (inside ? arc.rr : arc.ll) : arc_side_object(c, arc, inside ? 'r' : 'l');
+    const int v = mode == 1 ? (inside ? arc.rr : arc.ll) : arc_side_object(c, arc, inside ? 'r' : 'l');
+    // A marked crossing answers only with an object.
+    if (h.arc_mark != 0 && v < 1) return -1;
+    out = v;
     return 1;
 }
 
+int filter_arc_crossings(TENG_Context& c, TENG_BandCrossing* crossings, int n, bool horizontal, double line,
+                         double d) {
+    const double nearLimit = 1.5 * c.pardlim;
+    // Whether an arc's start lies near the probe line, measured across it.
+    auto nearProbe = [&](int arc) {
+        const TENG_Arc& a = c.arcs[arc];
+        return std::fabs((horizontal ? a.y : a.x) - line) <= nearLimit;
+    };
+    int kept = 0;
+    for (int k = 0; k < n; ++k) {
+        TENG_BandCrossing& h = crossings[k];
+        bool drop = false;
+        if (c.CSpath(h.spath).one_sided) {
+            const int a = CrossingArc(c, h, h.x_tol);
+            if (a < 0) {
+                // At an arc's end: a change there, on the arc or a neighbour, leaves it open.
+                const int b = CrossingArc(c, h, 0);
+                if (b >= 0) {
+                    if (c.arcs[b].par || c.arcs[next_arc(c, h.spath, b)].par || c.arcs[prev_arc(c, h.spath, b)].par)
+                        h.arc_mark = 2;
+                } else if (h.x >= d) {
+                    h.arc_mark = 2;
+                }
+            } else {
+                const TENG_Arc& arc = c.arcs[a];
+                if (arc.incl < 1 && arc.par) {
+                    const bool nearEnds = nearProbe(a) || nearProbe(next_arc(c, h.spath, a));
+                    // Near an end the bit is read as it stands, so the thin (-1)
+                    // and pending (-2) values count as carried elsewhere.
+                    if (!nearEnds)
+                        drop = arc.ref > 0 || (arc.spec != -1 && (arc.spec & 2));
+                    else
+                        h.arc_mark = arc.ref > 0 || (arc.spec & 2) ? 2 : 1;
+                }
+            }
+        }
+        if (!drop) crossings[kept++] = h;
+    }
+    return kept;
+}
+
+namespace {
 int ProbeOnce(TENG_Context& c, double x, double y, const Scope& scope, int mode, const TENG_CellList* cells, int& out,
               bool& onOutline) {
     onOutline = false;

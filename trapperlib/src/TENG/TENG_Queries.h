@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "TENG/TENG_Context.h"
+#include "TENG/TENG_Parts.h"
 
 class TENG_SpathSet;
 
@@ -13,6 +14,24 @@ class TENG_SpathSet;
 // Modes: 0 inside test, 1 side from rr/ll, 2 side as the page shows it.
 int find_background_at(double x, double y, TENG_Context& c, int first, int last, const TENG_CellList* cells, int mode,
                        int& out);
+// The probe crossings of modes 1 and 2 on spaths with the one-sided flag
+// (the others pass untouched), given the probe line (y = line for a
+// horizontal probe, else x = line) and the point's coordinate d along it:
+// a crossing on an arc of a one-sided change (par, incl below 1) is dropped
+// when neither of the arc's ends lies within 1.5 x pardlim of the line and
+// the arc is pending (ref > 0) or carried by a coincident arc (spec bit 1,
+// spec not -1); with an end near the line it is marked 2 for such an arc,
+// else 1. A crossing within the clearance of an arc's end is marked 2 when
+// the arc there or a neighbour has par set (or, without an arc, when it lies
+// at or after the point). The number kept; they keep their order.
+int filter_arc_crossings(TENG_Context& c, TENG_BandCrossing* crossings, int n, bool horizontal, double line,
+                         double d);
+// What the nearest crossing on one side of the point says (after: the
+// crossing lies after it along the probe): 1 with the answer in out, -1
+// ambiguous (an end crossing, direction 0, arc mark 2, arc mark 1 with the
+// point on the left, no arc clear of the position, a thin or pending arc, or
+// a marked crossing whose answer is not an object).
+int classify_crossing(TENG_Context& c, const TENG_BandCrossing& h, bool after, int mode, int& out);
 // 1 answered, 0 undecided, -1 on an outline.
 int inorout(double x, double y, const TENG_Geometry& g, int first, int last, int& inside);
 int point_in_object(double x, double y, TENG_Context& c, int object, int& inside);

@@ -4,7 +4,9 @@
 // rectangle (by box, or through the grid), the outlines of objects, and the
 // expansion of ids to whole object groups. Queries that must take each
 // object once write a selection stamp into the objects they take.
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "TENG/TENG_Context.h"
@@ -62,6 +64,16 @@ bool borders_in_box(TENG_Context& c, const double box[4], std::vector<TPDF_Bound
 // (x0, y0, x1, y1); false when there is none.
 bool TENG_BoundaryNearestTo(TENG_Context& c, double x, double y, const double rect[4], double maxDistance,
                             std::vector<TPDF_BoundaryID>& registered, std::vector<TPDF_BoundaryID>* unregistered);
+
+// The pieces of a path as straight lines (each cubic as 64 chords): pieces
+// hold index pairs into pts.
+void path_pieces(const GRPH_Path& path, std::vector<TENG_Point>& pts,
+                 std::vector<std::pair<std::size_t, std::size_t>>& pieces);
+// The same for the run of arcs of a spath from arc a up to arc e.
+void run_pieces(const TENG_Context& c, int spath, int a, int e, std::vector<TENG_Point>& pts,
+                std::vector<std::pair<std::size_t, std::size_t>>& pieces);
+// Whether the straight piece p-q meets the box {xmin, xmax, ymin, ymax} (its edges included).
+bool piece_meets_box(TENG_Point p, TENG_Point q, const TENG_Box& b);
 
 // An arc where a region shows on one side or both: side 1 its right only,
 // 2 its left only, 3 both.

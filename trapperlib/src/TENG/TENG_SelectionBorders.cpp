@@ -323,14 +323,10 @@ bool append_borders_outline(TENG_Context& c, const std::vector<TPDF_BoundaryID>&
 
 // ---- borders near a place ----
 
-namespace {
-// The geometry of a run of arcs as straight pieces (curves flattened finely).
-void RunPieces(TENG_Context& c, int spath, int a, int e, std::vector<TENG_Point>& pts,
-               std::vector<std::pair<std::size_t, std::size_t>>& pieces) {
+void path_pieces(const GRPH_Path& path, std::vector<TENG_Point>& pts,
+                 std::vector<std::pair<std::size_t, std::size_t>>& pieces) {
     pts.clear();
     pieces.clear();
-    GRPH_Path path;
-    append_arc_run(c, spath, a, e, 1, path);
     GRPH_PathEnumerator en(path, false);
     for (int k = en.Next(); k != GRPH_PathEnumerator::End; k = en.Next()) {
         const GRPH_Point p0 = en.GetPoint(0);
@@ -353,7 +349,14 @@ void RunPieces(TENG_Context& c, int spath, int a, int e, std::vector<TENG_Point>
     }
 }
 
-bool PieceMeetsBox(TENG_Point p, TENG_Point q, const TENG_Box& b) {
+void run_pieces(const TENG_Context& c, int spath, int a, int e, std::vector<TENG_Point>& pts,
+                std::vector<std::pair<std::size_t, std::size_t>>& pieces) {
+    GRPH_Path path;
+    append_arc_run(c, spath, a, e, 1, path);
+    path_pieces(path, pts, pieces);
+}
+
+bool piece_meets_box(TENG_Point p, TENG_Point q, const TENG_Box& b) {
     // Liang-Barsky clipping of the segment against the box.
     double t0 = 0, t1 = 1;
     const double dx = q.x - p.x, dy = q.y - p.y;
@@ -375,6 +378,7 @@ bool PieceMeetsBox(TENG_Point p, TENG_Point q, const TENG_Box& b) {
     return true;
 }
 
+namespace {
 double PieceDistance(TENG_Point p, TENG_Point q, double x, double y) {
     const double dx = q.x - p.x, dy = q.y - p.y, l2 = dx * dx + dy * dy;
     double t = l2 > 0 ? ((x - p.x) * dx + (y - p.y) * dy) / l2 : 0;
@@ -403,9 +407,9 @@ bool RunMeetsBox(TENG_Context& c, int spath, int a, int e, const TENG_Box& box) 
     if (InBox(c.arcs[a], box) || InBox(c.arcs[e], box)) return true;
     std::vector<TENG_Point> pts;
     std::vector<std::pair<std::size_t, std::size_t>> pieces;
-    RunPieces(c, spath, a, e, pts, pieces);
+    run_pieces(c, spath, a, e, pts, pieces);
     for (const auto& pc : pieces)
-        if (PieceMeetsBox(pts[pc.first], pts[pc.second], box)) return true;
+        if (piece_meets_box(pts[pc.first], pts[pc.second], box)) return true;
     return false;
 }
 
@@ -524,11 +528,11 @@ bool TENG_BoundaryNearestTo(TENG_Context& c, double x, double y, const double re
     auto measure = [&](int s, int a, int e, const TENG_Box& box, double limit) {
         bool trapped = false;
         if (!RunQualifies(c, c.arcs[a], registeredOnly, trapped)) return;
-        RunPieces(c, s, a, e, pts, pieces);
+        run_pieces(c, s, a, e, pts, pieces);
         if (!InBox(c.arcs[a], box) && !InBox(c.arcs[e], box)) {
             bool meets = false;
             for (const auto& pc : pieces)
-                if (PieceMeetsBox(pts[pc.first], pts[pc.second], box)) meets = true;
+                if (piece_meets_box(pts[pc.first], pts[pc.second], box)) meets = true;
             if (!meets) return;
         }
         double d = 1e20;

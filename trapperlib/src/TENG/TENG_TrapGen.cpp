@@ -251,6 +251,8 @@ int trap_candidates(TENG_Context& c, std::vector<TENG_BorderCandidate>& candidat
     prepare_work_set(w1, c);
     prepare_work_set(w2, c);
     prepare_work_set(w3, c);
+    // The settings a record gives its band, kept with the work sets.
+    TENG_TrapParams recordParams;
     CPDE_Element tmpl = template_element();
     c.trap_ids.start_incr();
     order_candidates(c, candidates.data(), static_cast<int>(candidates.size()));
@@ -283,7 +285,7 @@ int trap_candidates(TENG_Context& c, std::vector<TENG_BorderCandidate>& candidat
             CPDF_Path& target = k == 0 ? main : piece;
             target.Clear();
             const bool ok = trap_border_run(c, cand.spath, cand.first_arc, cand.end_arc, p, record, w1, w2, w3,
-                                            target, colour, out);
+                                            recordParams, target, colour, out);
             if (ok) {
                 if (k > 0) main.Append(piece);
                 ++k;
@@ -463,8 +465,8 @@ void collect_object_borders(TENG_Context& c, int object, const TENG_TrapParams* 
     }
 }
 
-int TENG_TrapNewBorders(TENG_Context& c, const TENG_TrapParams& p, CPDE_ElementWriter& writer,
-                        GNRC_CancelCallback* cancel) {
+int trap_new_borders_in(TENG_Context& c, const TENG_TrapParams& p, const TENG_NewBorderScope& hooks,
+                        CPDE_ElementWriter& writer, GNRC_CancelCallback* cancel) {
     TENG_CancelScope scope(cancel);
     return guarded_pass(c, [&](PassGuard& guard) {
         std::vector<TENG_BorderCandidate> candidates;
@@ -475,11 +477,27 @@ int TENG_TrapNewBorders(TENG_Context& c, const TENG_TrapParams& p, CPDE_ElementW
         ++g_pass_number;
         for (int i = 1; i < c.objects.count; ++i) {
             TENG_PollCancel();
+            if (hooks.visit && !hooks.visit(i)) continue;
             collect_object_borders(c, i, &p, decision, candidates);
         }
-        if (p.retrapBoundaries) c.trap_ids.Clear(0);
-        return trap_candidates(c, candidates, &p, nullptr, !p.retrapBoundaries, writer, colour, guard);
+        std::vector<TPDF_BoundaryID> inScope;
+        if (hooks.narrow) hooks.narrow(candidates, inScope);
+        if (p.retrapBoundaries) {
+            if (hooks.retake)
+                hooks.retake(inScope);
+            else
+                c.trap_ids.Clear(0);
+        }
+        if (!inScope.empty()) c.trap_ids.SetScope(inScope.data(), static_cast<int>(inScope.size()));
+        const int n = trap_candidates(c, candidates, &p, nullptr, !p.retrapBoundaries, writer, colour, guard);
+        c.trap_ids.ClearScope();
+        return n;
     });
+}
+
+int TENG_TrapNewBorders(TENG_Context& c, const TENG_TrapParams& p, CPDE_ElementWriter& writer,
+                        GNRC_CancelCallback* cancel) {
+    return trap_new_borders_in(c, p, TENG_NewBorderScope{}, writer, cancel);
 }
 
 void TENG_TrapRecords(TENG_Context& c, const std::vector<TPDF_TrapRecord>& records, CPDE_ElementWriter& writer,

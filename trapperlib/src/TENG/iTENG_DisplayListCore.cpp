@@ -7,6 +7,7 @@
 #include "TENG/TENG_PublicInterface.h"
 #include "TENG/TENG_TraceSources.h"
 #include "TENG/TENG_Trap.h"
+#include "TENG/TENG_TrapEntries.h"
 #include "TPDF/TPDF_ColorantDetails.h"
 #include "TPDF/TPDF_EngineSettings.h"
 #include "TPDF/TPDF_ObjectProperties.h"
@@ -101,4 +102,27 @@ void iTENG_DisplayListCore::TrappableObjects(std::vector<int>& out) const { list
 
 bool iTENG_DisplayListCore::ObjectAtPoint(double x, double y, int& id) const {
     return object_at_point(Built(), x, y, id);
+}
+
+int iTENG_DisplayListCore::TrapNewBordersExcept(const TPDF_TrappingParameters& parameters,
+                                                const std::vector<TPDF_BoundaryID>& except,
+                                                CPDE_ElementWriter& writer, GNRC_CancelCallback* cancel) {
+    TENG_Context& c = Built();
+    TENG_TrapParams p;
+    TPDF_FillEngineTrapParams(TPDF_ColorantDetails(colorantDetails), parameters, p);
+    return TENG_TrapNewBordersExcept(c, p, except, writer, cancel);
+}
+
+bool iTENG_DisplayListCore::TrapFromPath(double maxDistance, const GRPH_Path& path, const double box[4],
+                                         const TENG_TrapParams& record, CPDE_ElementWriter& writer,
+                                         GNRC_CancelCallback* cancel) {
+    return TENG_TrapFromPath(Built(), maxDistance, path, box, record, writer, cancel);
+}
+
+int iTENG_DisplayListCore::TrapWithRecord(const TENG_TrapParams& record, CPDE_ElementWriter& writer,
+                                          GNRC_CancelCallback* cancel) {
+    TENG_Context& c = Built();
+    TENG_TrapParams converted;
+    TPDF_ConvertEngineTrapRecord(TPDF_ColorantDetails(colorantDetails), record, converted);
+    return TENG_TrapWithRecord(c, converted, writer, cancel);
 }

@@ -7,12 +7,14 @@
 
 #include "GLOB/GLOB_Object.h"
 #include "TENG/TENG_InkValue.h"
+#include "TENG/TENG_TrapParams.h"
 #include "TPDF/TPDF_BoundaryID.h"
 
 class CPDE_Element;
 class CPDE_ElementParser;
 class CPDE_ElementWriter;
 class GNRC_CancelCallback;
+class GRPH_Path;
 class TENG_Context;
 class TPDF_ObjectProperties;
 class TPDF_TrapRecord;
@@ -49,6 +51,19 @@ public:
     void TrappableObjects(std::vector<int>& out) const;
     // Id of the top object at a point (0 paper); false when the query failed.
     bool ObjectAtPoint(double x, double y, int& id) const;
+
+    // Trap entries that no handle operation uses. Each needs the context
+    // built (else 1227001 "Invalid display list.").
+    // The new borders but the listed ones, with the engine parameter record
+    // filled from the parameters and the colorant details.
+    int TrapNewBordersExcept(const TPDF_TrappingParameters& parameters, const std::vector<TPDF_BoundaryID>& except,
+                             CPDE_ElementWriter& writer, GNRC_CancelCallback* cancel);
+    // The borders along the path within the box {xmin, xmax, ymin, ymax},
+    // with the record as given.
+    bool TrapFromPath(double maxDistance, const GRPH_Path& path, const double box[4], const TENG_TrapParams& record,
+                      CPDE_ElementWriter& writer, GNRC_CancelCallback* cancel);
+    // The new borders with the record made for the colorant details first.
+    int TrapWithRecord(const TENG_TrapParams& record, CPDE_ElementWriter& writer, GNRC_CancelCallback* cancel);
 
     double pageBox[4];
     GLOB_Object colorantDetails;

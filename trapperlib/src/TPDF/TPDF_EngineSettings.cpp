@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "TPDF/TPDF_ColorantDetails.h"
 #include "TPDF/TPDF_ColorantZoneDetail.h"
@@ -24,36 +25,46 @@ double Limit(double v, double lower, double upper) {
 
 std::string B(bool v) { return TPDF_Boolean::ToString(v); }
 
+// Limits the black width, and a small-font trap width ratio that is not 0,
+// to [0.03 / min(TW, TWY), 15 / max(TW, TWY)] of the record's trap widths.
+// A width of 0 or less (or one that is not a number) gives no bound on its
+// side rather than a division by zero.
+void LimitWidthFactors(TENG_TrapParams& r) {
+    const double tw = r.horizontalTrapWidth, twy = r.verticalTrapWidth;
+    const double wMin = std::min(tw, twy), wMax = std::max(tw, twy);
+    const double lower = wMin > 0 ? 0.03 / wMin : -std::numeric_limits<double>::infinity();
+    const double upper = wMax > 0 ? TPDF_MaxTrapWidth / wMax : std::numeric_limits<double>::infinity();
+    r.blackWidth = Limit(r.blackWidth, lower, upper);
+    if (r.smallFontTrapWidthRatio != 0.0) r.smallFontTrapWidthRatio = Limit(r.smallFontTrapWidthRatio, lower, upper);
+}
+
+// One colorant's step limit and trap colour scaling from its zone, and
+// whether it is treated as black.
+TENG_ColorantTrapParams ColorantSettings(const TPDF_TrappingParameters& p, const std::string& name,
+                                         const TPDF_ColorantDetails& details) {
+    const TPDF_ColorantZoneDetail zone = p.GetColorantZoneDetail(name);
+    TENG_ColorantTrapParams c;
+    c.stepLimit = zone.GetStepLimit();
+    c.trapColorScaling = zone.GetTrapColorScaling();
+    c.treatAsBlack = p.IsTreatedAsBlack(name, details);
+    return c;
+}
+
 }  // namespace
 
 void TPDF_FillEngineTrapParams(const TPDF_ColorantDetails& details, const TPDF_TrappingParameters& p,
                                TENG_TrapParams& r) {
-    const double tw = p.GetTrapWidth();
-    const double twy = p.GetTrapHeight();
-    // A width of 0 or less (or one that is not a number) gives no bound on
-    // its side rather than a division by zero.
-    const double wMin = std::min(tw, twy), wMax = std::max(tw, twy);
-    const double lower = wMin > 0 ? 0.03 / wMin : -std::numeric_limits<double>::infinity();
-    const double upper = wMax > 0 ? TPDF_MaxTrapWidth / wMax : std::numeric_limits<double>::infinity();
-
     r.blackColorLimit = p.GetBlackColorLimit();
     r.blackFontSizeOverprintLimit = p.GetBlackFontSizeOverprint();
     r.bitmapTrapping = p.GetBitmapTrapping();
     r.blackStrokeWidthOverprintLimit = p.GetBlackStrokeWidthOverprint();
-    r.blackWidth = Limit(p.GetBlackWidthScaling(), lower, upper);
+    r.blackWidth = p.GetBlackWidthScaling();
     r.complexBitmapTimeout = p.GetBitmapTimeout();
     r.commonDensityLimit = p.GetCommonDensityLimit();
     r.clippedChoke = p.GetClippedChoke();
     r.colorantNames = details.GetColorantNames();
     r.colorantSettings.clear();
-    for (const std::string& name : r.colorantNames) {
-        const TPDF_ColorantZoneDetail zone = p.GetColorantZoneDetail(name);
-        TENG_ColorantTrapParams c;
-        c.stepLimit = zone.GetStepLimit();
-        c.trapColorScaling = zone.GetTrapColorScaling();
-        c.treatAsBlack = p.IsTreatedAsBlack(name, details);
-        r.colorantSettings.push_back(c);
-    }
+    for (const std::string& name : r.colorantNames) r.colorantSettings.push_back(ColorantSettings(p, name, details));
     r.imageInternalTrapping = p.GetImageInternalTrapping();
     r.imageResolution = p.GetImageResolution();
     r.imageToImageTrapping = p.GetImageToImageTrapping();
@@ -71,12 +82,37 @@ void TPDF_FillEngineTrapParams(const TPDF_ColorantDetails& details, const TPDF_T
     r.blackFillOverprint = p.GetBlackFillOverprint();
     r.retrapBoundaries = p.GetBoundaryRetrap();
     r.smallFontSizeLimit = p.GetSmallFontSizeLimit();
-    const double ratio = p.GetSmallFontTrapScaling();
-    r.smallFontTrapWidthRatio = ratio == 0.0 ? 0.0 : Limit(ratio, lower, upper);
+    r.smallFontTrapWidthRatio = p.GetSmallFontTrapScaling();
     r.stepLimitAbsoluteThreshold = p.GetStepLimitAbsolute();
     r.slidingTrapLimit = p.GetSlidingTrapLimit();
-    r.horizontalTrapWidth = tw;
-    r.verticalTrapWidth = twy;
+    r.horizontalTrapWidth = p.GetTrapWidth();
+    r.verticalTrapWidth = p.GetTrapHeight();
+    LimitWidthFactors(r);
+}
+
+void TPDF_ConvertEngineTrapRecord(const TPDF_ColorantDetails& details, const TENG_TrapParams& record,
+                                  TENG_TrapParams& out) {
+    // Taken apart first: the record and the result may be one object.
+    const std::vector<std::string> names = record.colorantNames;
+    const std::vector<TENG_ColorantTrapParams> settings = record.colorantSettings;
+    if (&out != &record) out = record;
+    out.colorantNames = details.GetColorantNames();
+    out.colorantSettings.clear();
+    // Colorants the record does not name (or names without settings) get
+    // what a parameter set without keys gives them; it is made only then.
+    std::optional<TPDF_TrappingParameters> defaults;
+    const std::size_t given = std::min(names.size(), settings.size());
+    for (const std::string& name : out.colorantNames) {
+        const auto at = std::find(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(given), name);
+        if (at != names.begin() + static_cast<std::ptrdiff_t>(given)) {
+            out.colorantSettings.push_back(settings[static_cast<std::size_t>(at - names.begin())]);
+            continue;
+        }
+        if (!defaults) defaults.emplace();
+        out.colorantSettings.push_back(ColorantSettings(*defaults, name, details));
+    }
+    out.keepAwayEnabled = false;
+    LimitWidthFactors(out);
 }
 
 void TPDF_FillEngineInkSetup(const TPDF_ColorantDetails& details, int bitmapTrapping, double bitmapTimeout,

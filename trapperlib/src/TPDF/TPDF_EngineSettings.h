@@ -18,6 +18,14 @@ class TPDF_TrappingParameters;
 // keep-away is always off.
 void TPDF_FillEngineTrapParams(const TPDF_ColorantDetails& details, const TPDF_TrappingParameters& parameters,
                                TENG_TrapParams& record);
+// The record made to fit the details: every field of the record, with the
+// colorant names of the details and, per name, the record's settings of that
+// colorant (the settings of a parameter set without keys when the record
+// does not name it); keep-away off and the width factors limited as
+// TPDF_FillEngineTrapParams limits them. The record and out may be one
+// object.
+void TPDF_ConvertEngineTrapRecord(const TPDF_ColorantDetails& details, const TENG_TrapParams& record,
+                                  TENG_TrapParams& out);
 // The inks of the details in name order, each with its recipe, its density
 // factor 1 - 10^(-0.6 ND), its colorant type and its trapping order.
 void TPDF_FillEngineInkSetup(const TPDF_ColorantDetails& details, int bitmapTrapping, double bitmapTimeout,

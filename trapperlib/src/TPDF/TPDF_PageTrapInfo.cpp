@@ -43,8 +43,12 @@ GRPH_Rect RectOf(const double r[4]) { return GRPH_Rect(r[0], r[1], r[2], r[3]); 
 }  // namespace
 
 // A white background, then (after the shift) a rounded frame in 25 % black,
-// a lower panel in 40 % cyan, two small triangles in 40 % cyan and 100 %
-// yellow, a horizontal bar in 100 % cyan and a rounded outline in black.
+// a lower panel in 40 % cyan, two small triangles in "0.4 0 0 1 k" (40 %
+// cyan with full black), a horizontal bar in 100 % cyan and a rounded
+// outline in black.
+// Two corners of the outline are drawn with v (the first control point is
+// the current point) and y (the second is the end point), both with the
+// corner as the other control point.
 const char* const TPDF_TrapIcon =
     "0 0 0 0 k\n0 0 20.5 20 re\nf\n1 0 0 1 -26.6596 -26.5938 cm\n0 0 0 0.25 K\n0 i 1 w 4 M 0 j 0 J []0 d\n"
     "29.6596 27.5938 m\n44.1596 27.5938 l\n45.2641 27.5938 46.1596 28.4892 46.1596 29.5938 c\n"
@@ -53,10 +57,10 @@ const char* const TPDF_TrapIcon =
     "29.6596 27.5938 c\nh\nS\n"
     "0.4 0 0 0 k\n29.1596 29.0938 m\n45.1596 29.0938 l\n45.1596 35.0938 l\n29.1596 35.0938 l\nh\nf\n"
     "0.4 0 0 1 k\n30.6596 36.5938 m\n35.6596 36.5938 l\n33.1596 40.5938 l\nh\nf\n"
-    "38.6596 36.5938 m\n43.6596 36.5938 l\n41.1596 40.5938 y\nh\nf\n"
+    "38.6596 36.5938 m\n43.6596 36.5938 l\n41.1596 40.5938 l\nh\nf\n"
     "1 0 0 0 k\n29.1596 41.5938 m\n45.1596 41.5938 l\n45.1596 43.0938 l\n29.1596 43.0938 l\nh\nf\n"
-    "0 0 0 1 K\n30.1596 28.5938 m\n43.6596 28.5938 l\n44.5 28.5938 45.1596 29.2534 45.1596 30.0938 v\n"
-    "45.1596 43.0938 l\n45.1596 43.9342 44.5 44.5938 43.6596 44.5938 y\n30.1596 44.5938 l\n"
+    "0 0 0 1 K\n30.1596 28.5938 m\n43.6596 28.5938 l\n45.1596 28.5938 45.1596 30.0938 v\n"
+    "45.1596 43.0938 l\n45.1596 44.5938 43.6596 44.5938 y\n30.1596 44.5938 l\n"
     "29.3192 44.5938 28.6596 43.9342 28.6596 43.0938 c\n28.6596 30.0938 l\n28.6596 29.2534 29.3192 28.5938 "
     "30.1596 28.5938 c\nh\nS\n";
 

@@ -114,6 +114,39 @@ TEST_F(ContextTest, HugePagesGetCoarserCells) {
     EXPECT_EQ(net.grid_cell_of(-5, -5), TENG_CellId(0, 0));
 }
 
+// Offsets of a point from the corner of its cell, and the cell's size: inner
+// cells are 2 x 2, the outer rows and columns reach 1,000,000 outward, and a
+// point off the grid is measured in the border cell it maps to.
+TEST_F(ContextTest, PointOffsetsWithinTheirCells) {
+    TENG_Net net;
+    net.grid_init(0, 0, 10, 8, 2.0, 2.0);
+    ASSERT_EQ(net.Columns(), 5);
+    ASSERT_EQ(net.Rows(), 4);
+    struct Case {
+        double x, y;
+        int row, col;
+        double dx, dy, w, h;
+    };
+    const Case cases[] = {
+        {3.5, 2.5, 1, 1, 1.5, 0.5, 2, 2},                   // inner cell
+        {-3, 5, 2, 0, 999995, 1, 1000000, 2},              // first column, left of the grid
+        {9.5, 1, 0, 4, 1.5, 999999, 1000000, 1000000},     // last column, first row
+        {20, 20, 3, 4, 12, 14, 1000000, 1000000},          // beyond the last row and column
+        {4, 4, 2, 2, 0, 0, 2, 2},                          // on the cell's corner
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.x << ", " << k.y);
+        const std::int32_t cell = net.grid_cell_of(k.x, k.y);
+        EXPECT_EQ(cell, TENG_CellId(k.row, k.col));
+        double dx = -1, dy = -1, w = -1, h = -1;
+        net.grid_point_in_cell(cell, k.x, k.y, dx, dy, w, h);
+        EXPECT_NEAR(dx, k.dx, 1e-9);
+        EXPECT_NEAR(dy, k.dy, 1e-9);
+        EXPECT_NEAR(w, k.w, 1e-9);
+        EXPECT_NEAR(h, k.h, 1e-9);
+    }
+}
+
 TEST_F(ContextTest, WalkingAndLocatingArcs) {
     Insert(TENG_Rect(10, 10, 20, 20), 1);
     const int s = 0;

@@ -301,3 +301,81 @@ TEST(TPDF_EngineSettings, SameBlackSettings) {
         EXPECT_EQ(TPDF_SameBlackSettings(base, other), c.same) << c.what;
     }
 }
+
+// A record made for other inks is made to fit the details: their names in
+// their order, each colorant's settings from the record when it names the
+// colorant, else those of a parameter set without keys; every other field is
+// the record's, with keep-away off and the width factors limited.
+TEST(TPDF_EngineSettings, ConvertedRecordFitsTheDetails) {
+    GLOB_Doc doc = TPDF_NewMemoryDoc();
+    const TPDF_ColorantDetails details = BlackAndCyan(doc);
+    TENG_TrapParams record;
+    record.colorantNames = {"Spot", "Cyan"};
+    record.colorantSettings.resize(2);
+    record.colorantSettings[0] = {0.7, 0.4, true};
+    record.colorantSettings[1] = {0.6, 0.5, true};
+    record.imageResolution = 300;
+    record.retrapBoundaries = false;
+    record.keepAwayEnabled = true;
+    record.blackWidth = 100;
+    record.smallFontTrapWidthRatio = 0;
+    record.horizontalTrapWidth = 0.5;
+    record.verticalTrapWidth = 0.25;
+
+    TENG_TrapParams out;
+    TPDF_ConvertEngineTrapRecord(details, record, out);
+    EXPECT_EQ(out.colorantNames, (Names{"Black", "Cyan"}));
+    ASSERT_EQ(out.colorantSettings.size(), 2u);
+    EXPECT_EQ(out.colorantSettings[0].stepLimit, 0.25);
+    EXPECT_EQ(out.colorantSettings[0].trapColorScaling, 1.0);
+    EXPECT_TRUE(out.colorantSettings[0].treatAsBlack);  // neutral density 1.7
+    EXPECT_EQ(out.colorantSettings[1].stepLimit, 0.6);
+    EXPECT_EQ(out.colorantSettings[1].trapColorScaling, 0.5);
+    EXPECT_TRUE(out.colorantSettings[1].treatAsBlack);
+    EXPECT_EQ(out.imageResolution, 300);
+    EXPECT_FALSE(out.retrapBoundaries);
+    EXPECT_FALSE(out.keepAwayEnabled);
+    EXPECT_EQ(out.horizontalTrapWidth, 0.5);
+    EXPECT_EQ(out.verticalTrapWidth, 0.25);
+    EXPECT_NEAR(out.blackWidth, 30, 1e-12);
+    EXPECT_EQ(out.smallFontTrapWidthRatio, 0);
+
+    // Converted in place, and converted again: nothing changes any more.
+    TENG_TrapParams same = record;
+    TPDF_ConvertEngineTrapRecord(details, same, same);
+    EXPECT_EQ(Report(&TPDF_WriteEngineTrapParams, same), Report(&TPDF_WriteEngineTrapParams, out));
+    EXPECT_EQ(same.colorantNames, out.colorantNames);
+    TENG_TrapParams again;
+    TPDF_ConvertEngineTrapRecord(details, out, again);
+    ASSERT_EQ(again.colorantSettings.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(again.colorantSettings[i].stepLimit, out.colorantSettings[i].stepLimit);
+        EXPECT_EQ(again.colorantSettings[i].trapColorScaling, out.colorantSettings[i].trapColorScaling);
+        EXPECT_EQ(again.colorantSettings[i].treatAsBlack, out.colorantSettings[i].treatAsBlack);
+    }
+    EXPECT_EQ(again.blackWidth, out.blackWidth);
+}
+
+// Records that do not hold together: more names than settings (the names
+// without settings count as not named), a name given twice (the first
+// counts), and details without colorants (empty lists).
+TEST(TPDF_EngineSettings, ConvertedRecordOfUnevenLists) {
+    GLOB_Doc doc = TPDF_NewMemoryDoc();
+    const TPDF_ColorantDetails details = BlackAndCyan(doc);
+    TENG_TrapParams record;
+    record.colorantNames = {"Cyan", "Cyan", "Black"};
+    record.colorantSettings.resize(2);
+    record.colorantSettings[0] = {0.1, 0.2, false};
+    record.colorantSettings[1] = {0.3, 0.4, true};
+    TENG_TrapParams out;
+    TPDF_ConvertEngineTrapRecord(details, record, out);
+    ASSERT_EQ(out.colorantSettings.size(), 2u);
+    EXPECT_EQ(out.colorantSettings[0].stepLimit, 0.25);  // Black has no settings in the record
+    EXPECT_TRUE(out.colorantSettings[0].treatAsBlack);
+    EXPECT_EQ(out.colorantSettings[1].stepLimit, 0.1);
+    EXPECT_FALSE(out.colorantSettings[1].treatAsBlack);
+
+    TPDF_ConvertEngineTrapRecord(TPDF_ColorantDetails(&doc), record, out);
+    EXPECT_TRUE(out.colorantNames.empty());
+    EXPECT_TRUE(out.colorantSettings.empty());
+}

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
+#include "CPDF/CPDF_ContentParser.h"
 #include "CPDF/CPDF_Halftone.h"
 #include "CPDF/CPDF_Type1Halftone.h"
 #include "GLOB/GLOB_ObjectFactory.h"
@@ -121,6 +124,54 @@ TEST_F(PageTrapInfo, TrapIconStartsWithWhiteBoxAndShift) {
         ASSERT_NE(found, std::string::npos) << colour;
         at = found;
     }
+}
+
+// The marker's appearance, as stored on the page, read back with the
+// content parser: every operator is one the drawing may use and has exactly
+// its operands, the paths use m, l, c, v, y and h, and every point lies in
+// the box [0 0 20.5 20] once the shift is applied.
+TEST_F(PageTrapInfo, MarkerAppearanceIsValidContent) {
+    TPDF_PageTrapInfo info(m_page);
+    info.SetTraps(true);
+    GLOB_Object marker;
+    ASSERT_TRUE(m_page.FindAnnotByName("VornTrap", marker));
+    const GLOB_Object appearance = marker.Get("AP").Get("N");
+    ASSERT_EQ(appearance.GetType(), GLOB_TypeStream);
+    EXPECT_EQ(appearance.GetStreamData().ReadDecoded(), std::string(TPDF_TrapIcon));
+
+    const std::map<std::string, int> operands = {
+        {"m", 2}, {"l", 2}, {"c", 6}, {"v", 4}, {"y", 4}, {"h", 0},  {"re", 4}, {"f", 0}, {"S", 0},
+        {"k", 4}, {"K", 4}, {"cm", 6}, {"i", 1}, {"w", 1}, {"M", 1}, {"j", 1}, {"J", 1}, {"d", 2}};
+    const std::set<std::string> pathOperators = {"m", "l", "c", "v", "y", "h"};
+    std::set<std::string> used;
+    CPDF_ContentParser parser;
+    parser.PreparePage(appearance.GetStreamData(), m_doc.ParseObject("<< >>"));
+    double dx = 0, dy = 0;
+    int count = 0;
+    while (parser.NextOperator()) {
+        const std::string op = parser.OperatorText();
+        SCOPED_TRACE(testing::Message() << "operator " << count << " " << op);
+        ++count;
+        const auto expected = operands.find(op);
+        ASSERT_NE(expected, operands.end());
+        const GLOB_OperandStack stack = parser.Operands();
+        ASSERT_EQ(stack.GetCount(), expected->second);
+        used.insert(op);
+        if (op == "cm") {
+            dx = GLOB_NumberOf(stack[4]);
+            dy = GLOB_NumberOf(stack[5]);
+        }
+        if (pathOperators.count(op))
+            for (int i = 0; i + 1 < stack.GetCount(); i += 2) {
+                const double x = GLOB_NumberOf(stack[i]) + dx, y = GLOB_NumberOf(stack[i + 1]) + dy;
+                EXPECT_GE(x, 0.0);
+                EXPECT_LE(x, 20.5);
+                EXPECT_GE(y, 0.0);
+                EXPECT_LE(y, 20.0);
+            }
+    }
+    EXPECT_GT(count, 0);
+    for (const std::string& op : pathOperators) EXPECT_EQ(used.count(op), 1u) << op;
 }
 
 TEST_F(PageTrapInfo, PdfXDocumentGetsNoMarker) {

@@ -102,16 +102,34 @@ PageRec& GetPage(PDPage page) {
     return *p;
 }
 
-// Reads the page tree again. A tree that leads back to itself is repaired
-// once (the repeated entries dropped, with warnings) and read again.
+// Puts the entries of saved back into dict, and removes those it lacks.
+void RestoreEntries(QPDFObjectHandle dict, QPDFObjectHandle saved) {
+    for (const std::string& key : dict.getKeys())
+        if (!saved.hasKey(key)) dict.removeKey(key);
+    for (const std::string& key : saved.getKeys()) dict.replaceKey(key, saved.getKey(key));
+}
+
+// Reads the page tree again. A tree that leads back to itself, or that lists
+// the document catalog as a kid, is repaired once (the bad entries dropped,
+// with warnings) and read again. qpdf types every kid it reads as a page or a
+// node, so the catalog's entries are kept beforehand and put back when the
+// read changed them.
 void ReadPageTree(HOST_CosDocRec& cos) {
     QPDF& q = *cos.qpdf;
+    QPDFObjectHandle catalog = q.getTrailer().getKey("/Root");
+    QPDFObjectHandle saved = catalog.isDictionary() ? catalog.shallowCopy() : QPDFObjectHandle::newNull();
+    bool regular = true;
     try {
         q.updateAllPagesCache();
-        return;
     } catch (QPDFExc& e) {
         if (std::string(e.what()).find("Loop detected") == std::string::npos) throw;
+        regular = false;
     }
+    if (saved.isDictionary() && catalog.unparse() != saved.unparse()) {
+        RestoreEntries(catalog, saved);
+        regular = false;
+    }
+    if (regular) return;
     HOST_DocStore::RepairPageTree(cos);
     q.updateAllPagesCache();
 }
@@ -550,6 +568,23 @@ void HOST_PDModel::PDPageContentsChangedEx(PDPage page, ASBool invalidateViews) 
     HOST_Guarded([&] { Store::Touch(GetDoc(GetPage(page).doc).cosDoc); });
 }
 
+namespace {
+HOST_PDModel::RedrawObserver& TheRedrawObserver() {
+    static HOST_PDModel::RedrawObserver observer = nullptr;
+    return observer;
+}
+}  // namespace
+
+void HOST_PDModel::SetRedrawObserver(RedrawObserver observer) { TheRedrawObserver() = observer; }
+
+void HOST_PDModel::PDPageLayersChanged(PDPage page, ASBool redraw) {
+    HOST_Guarded([&] {
+        // Layers change what is drawn, not what the file holds.
+        ++CosOf(GetDoc(GetPage(page).doc)).changeCount;
+        if (redraw && TheRedrawObserver()) TheRedrawObserver()(page);
+    });
+}
+
 void HOST_PDModel::PDPageRelease(PDPage page) {
     HOST_Guarded([&] {
         if (!Pages().Remove(page)) HOST_Errors::Raise(HOST_ErrSysGeneral, HOST_ErrBadHandle, "the page is not acquired");
@@ -811,6 +846,7 @@ const HOST_Table& HOST_PDModel::GetTable() {
         entries[HOST_SEL_PDDocOpenEx] = HOST_ToEntry(&PDDocOpenEx);
         entries[HOST_SEL_PDDocSaveWithParams] = HOST_ToEntry(&PDDocSaveWithParams);
         entries[HOST_SEL_PDDocOfCosDoc] = HOST_ToEntry(&PDDocOfCosDoc);
+        entries[HOST_SEL_PDPageLayersChanged] = HOST_ToEntry(&PDPageLayersChanged);
         entries[HOST_SEL_PDOCGGetCurrentState] = HOST_ToEntry(&PDOCGGetCurrentState);
         entries[HOST_SEL_PDOCGSetCurrentState] = HOST_ToEntry(&PDOCGSetCurrentState);
         entries[HOST_SEL_PDDocEnumOCGs] = HOST_ToEntry(&PDDocEnumOCGs);

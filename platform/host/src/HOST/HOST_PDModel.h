@@ -45,6 +45,7 @@ enum : ASUns32 {
     HOST_SEL_PDDocOpenEx = 291,
     HOST_SEL_PDDocSaveWithParams = 297,
     HOST_SEL_PDDocOfCosDoc = 310,
+    HOST_SEL_PDPageLayersChanged = 323,  // (page, redraw): after the page's layers changed
     HOST_SEL_PDOCGGetCurrentState = 416,
     HOST_SEL_PDOCGSetCurrentState = 417,
     HOST_SEL_PDDocEnumOCGs = 421,
@@ -92,6 +93,7 @@ typedef PDDoc (*HOST_PROC_PDDocOpenEx)(ASPathName path, ASFileSys fileSys, PDAut
                                        ASBool repair);
 typedef void (*HOST_PROC_PDDocSaveWithParams)(PDDoc doc, const PDDocSaveParamsRec* params);
 typedef PDDoc (*HOST_PROC_PDDocOfCosDoc)(CosDoc doc);
+typedef void (*HOST_PROC_PDPageLayersChanged)(PDPage page, ASBool redraw);
 typedef ASBool (*HOST_PROC_PDOCGGetCurrentState)(PDOCG ocg, PDOCContext context);
 typedef void (*HOST_PROC_PDOCGSetCurrentState)(PDOCG ocg, PDOCContext context, ASBool state);
 typedef void (*HOST_PROC_PDDocEnumOCGs)(PDDoc doc, PDOCGEnumProc proc, void* clientData);
@@ -139,6 +141,9 @@ public:
                              ASBool repair);
     static void PDDocSaveWithParams(PDDoc doc, const PDDocSaveParamsRec* params);
     static PDDoc PDDocOfCosDoc(CosDoc doc);
+    // The page's document changed (its drawing is made anew); with redraw
+    // set, the views that show the page are told to draw it again.
+    static void PDPageLayersChanged(PDPage page, ASBool redraw);
     static ASBool PDOCGGetCurrentState(PDOCG ocg, PDOCContext context);
     static void PDOCGSetCurrentState(PDOCG ocg, PDOCContext context, ASBool state);
     static void PDDocEnumOCGs(PDDoc doc, PDOCGEnumProc proc, void* clientData);
@@ -154,6 +159,10 @@ public:
     // Number of content changes of the document (PDPageContentsChanged and
     // every change of its objects); a renderer's cache is valid while it stays.
     static ASUns32 GetChangeCount(PDDoc doc);
+    // Called with a page whose views are to be drawn again (PDPageLayersChanged
+    // with redraw set); the user interface installs it. Null: none.
+    using RedrawObserver = void (*)(PDPage page);
+    static void SetRedrawObserver(RedrawObserver observer);
     // Number of pages acquired and not released; of PDF documents open.
     static size_t CountAcquiredPages();
     static size_t CountOpenDocs();

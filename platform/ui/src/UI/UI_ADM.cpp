@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -70,8 +71,11 @@ struct Item {
     std::string tip;
     bool tipEnabled = false;
     ASUns32 mask = 0;
+    bool maskSet = false;  // an item whose mask was never set is tracked for every action
     ASInt32 picture = 0;
     bool invalid = false;
+    HWND window = 0;     // made when asked for
+    bool active = false; // has the keyboard focus
     std::vector<std::string> drawing;
 };
 
@@ -230,7 +234,9 @@ void DestroyItem(ADMItemRef ref) {
         S().lists.Remove(item->list);
     }
     if (Dialog* d = S().dialogs.Find(item->dialog)) d->items.erase(std::remove(d->items.begin(), d->items.end(), ref), d->items.end());
+    HWND window = item->window;
     S().items.Remove(ref);
+    if (window && IsWindow(window)) DestroyWindow(window);
 }
 
 void DestroyDialog(ADMDialogRef ref) {
@@ -294,6 +300,11 @@ ADMDialogRef MakeDialog(SPPluginRef plugin, const char* name, ASInt32 id, ADMDia
         i.enabled = !it.HasStyle("disabled");
         if (it.HasStyle("default")) D(ref).defaultItem = it.id;
         if (it.HasStyle("cancel")) D(ref).cancelItem = it.id;
+    }
+    if (style == kADMResizingFloatingDialogStyle || style == kADMTabbedResizingFloatingDialogStyle ||
+        style == kADMResizingModalDialogStyle) {
+        // The size grip, 15 pixels square, in the bottom-right corner.
+        NewItem(ref, kADMSizeGripItemID, kADMUserType, ADMRect{width - 15, height - 15, width, height});
     }
     iUI_Record("dialog", std::to_string(id) + " \"" + D(ref).title + "\"", modal ? "opened, modal" : "opened");
     return ref;
@@ -425,6 +436,69 @@ ASBool GetScreenDimensions(const ADMPoint* point, ADMRect* dimensions) {
 
 void Beep() { iUI_Record("beep", ""); }
 
+// The file choosers: answered from the script (kind "file"), a relative path
+// taken from the folder the chooser starts in (else the current folder).
+ASBool ChooseFile(const char* verb, const char* title, const char* filter, const char* folder, const char* name,
+                  char* path, ASInt32 size) {
+    if (path && size > 0) path[0] = '\0';
+    std::string shown = std::string(verb) + " \"" + (title ? title : "") + "\"";
+    if (filter && *filter) shown += std::string(" ") + filter;
+    if (name && *name) shown += std::string(" ") + name;
+    std::string answer;
+    if (!iUI_TakeAnswer("file", answer)) {
+        iUI_Record("file", shown, "cancelled (default)");
+        iUI_NoteIssue("the file chooser " + shown + " took its default: cancelled");
+        return 0;
+    }
+    if (answer == "cancel") {
+        iUI_Record("file", shown, "cancelled");
+        return 0;
+    }
+    std::filesystem::path chosen(answer);
+    std::error_code ec;
+    if (chosen.is_relative()) {
+        std::filesystem::path base = folder && *folder ? std::filesystem::path(folder) : std::filesystem::current_path(ec);
+        chosen = base / chosen;
+    }
+    std::string full = chosen.lexically_normal().string();
+    if (!path || size <= 0 || full.size() + 1 > static_cast<size_t>(size)) {
+        std::string why = "the path is longer than the " + std::to_string(size > 0 ? size - 1 : 0) + " bytes the caller takes";
+        iUI_Record("file", shown, "cancelled: " + why);
+        iUI_NoteIssue("the file chooser " + shown + " was cancelled: " + why);
+        return 0;
+    }
+    std::memcpy(path, full.c_str(), full.size() + 1);
+    bool exists = std::filesystem::exists(chosen, ec);
+    iUI_Record("file", shown, "answer " + full + (exists || std::strcmp(verb, "open") != 0 ? "" : " (no such file)"));
+    return 1;
+}
+
+ASBool ChooseFileToOpen(const char* title, const char* filter, const char* folder, const char* name, char* path,
+                        ASInt32 size) {
+    return ChooseFile("open", title, filter, folder, name, path, size);
+}
+
+ASBool ChooseFileToSave(const char* title, const char* filter, const char* folder, const char* name, char* path,
+                        ASInt32 size) {
+    return ChooseFile("save", title, filter, folder, name, path, size);
+}
+
+// The colour picker: the script's colour (0-255 each) as 16-bit channels.
+ASBool ChooseColor(const ADMPoint* where, const ADMRGBColor* inColor, ADMRGBColor* outColor) {
+    ADMRGBColor start = inColor ? *inColor : ADMRGBColor{0, 0, 0};
+    int rgb[3] = {0, 0, 0};
+    std::string detail;
+    bool chosen = iUI_AnswerColor("the colour picker", rgb, detail);
+    if (chosen && outColor)
+        *outColor = ADMRGBColor{static_cast<ASUns16>(rgb[0] * 257), static_cast<ASUns16>(rgb[1] * 257),
+                                static_cast<ASUns16>(rgb[2] * 257)};
+    char text[64];
+    std::snprintf(text, sizeof text, "%u,%u,%u of 65535", static_cast<unsigned>(start.red),
+                  static_cast<unsigned>(start.green), static_cast<unsigned>(start.blue));
+    iUI_Record("color", text, detail);
+    return chosen ? 1 : 0;
+}
+
 // ---- dialog suite --------------------------------------------------------------
 
 // The steps of the script for a dialog; false when none is queued.
@@ -449,8 +523,51 @@ ADMItemRef FindItemByName(ADMDialogRef dialog, const std::string& name) {
     return 0;
 }
 
+std::string DialogText(ADMDialogRef dialog) {
+    const Dialog& d = D(dialog);
+    return "dialog " + std::to_string(d.id) + " \"" + d.title + "\"";
+}
+
+// A step that reached an item the user could not use: shown and noted.
+void Unusable(ADMDialogRef dialog, const std::string& step, const std::string& why) {
+    iUI_Record("dialog", std::to_string(D(dialog).id) + " " + step, why);
+    iUI_NoteIssue("the step \"" + step + "\" of " + DialogText(dialog) + " could not be carried out: " + why);
+}
+
+// One tracker event for the item; the answer of its tracking (the default
+// tracking answers true), or true when the item's mask leaves the action out.
+bool TrackEvent(ADMItemRef item, ADMAction action, const ADMPoint& point) {
+    Item* i = S().items.Find(item);
+    if (!i || !i->track || (i->maskSet && !(i->mask & ADMActionMask(action)))) return true;
+    auto tracker = std::make_unique<Tracker>();
+    tracker->action = action;
+    tracker->point = point;
+    tracker->modifiers = iUI_GetState().modifiers;
+    ADMTrackerRef ref = S().trackers.Add(std::move(tracker));
+    struct Done {
+        ADMTrackerRef r;
+        ~Done() { S().trackers.Remove(r); }
+    } done{ref};
+    ADMItemTrackProc track = i->track;
+    return track(item, ref) != 0;
+}
+
+// A press as the mouse makes it: down and up at the item's centre through
+// the item's tracking; true when the item is to be notified.
+bool TrackPress(ADMItemRef item) {
+    const Item& i = I(item);
+    ADMPoint centre{(i.bounds.right - i.bounds.left) / 2, (i.bounds.bottom - i.bounds.top) / 2};
+    TrackEvent(item, kADMButtonDownAction, centre);
+    return S().items.Find(item) && TrackEvent(item, kADMButtonUpAction, centre);
+}
+
+HWND ItemGetWindowRef(ADMItemRef item);
+
+// Carries out one step; false when the step is not understood by this dialog.
 bool ApplyStep(ADMDialogRef dialog, const std::string& step) {
     iUI_Record("dialog", std::to_string(D(dialog).id) + " " + step);
+    std::string error;
+    if (!iUI_CheckDialogStep(step, error)) return false;
     size_t blank = step.find(' ');
     std::string verb = step.substr(0, blank);
     std::string rest = blank == std::string::npos ? std::string() : step.substr(blank + 1);
@@ -462,56 +579,70 @@ bool ApplyStep(ADMDialogRef dialog, const std::string& step) {
         return true;
     }
     if (verb == "end") {
-        char* end = nullptr;
-        long result = std::strtol(name.c_str(), &end, 10);
-        if (name.empty() || *end) return false;
+        long result = std::strtol(name.c_str(), nullptr, 10);
         EndModal(dialog, static_cast<ASInt32>(result), result == D(dialog).cancelItem ? 1 : 0);
         return true;
     }
+    if (verb == "click") return false;  // a dialog of the dialog manager has no place to click but its items
     ADMItemRef item = FindItemByName(dialog, name);
     if (!item) return false;
     Item& i = I(item);
     if (!i.enabled || !i.visible) {
-        iUI_Record("dialog", std::to_string(D(dialog).id) + " " + step, "the item is disabled or hidden");
+        Unusable(dialog, step, "the item is disabled or hidden");
         return true;
     }
     if (verb == "press") {
-        if (i.type == kADMTextCheckBoxType) i.boolean = i.boolean ? 0 : 1;
-        if (i.type == kADMTextRadioButtonType) i.boolean = 1;
+        // The mouse goes through the thread's hooks to the item's window, as a
+        // user's click does: a hook may swallow it.
+        const ADMRect bounds = i.bounds;
+        if (iUI_MouseThroughHooks(WM_LBUTTONDOWN, ItemGetWindowRef(item), (bounds.right - bounds.left) / 2,
+                                  (bounds.bottom - bounds.top) / 2)) {
+            iUI_Record("dialog", std::to_string(D(dialog).id) + " " + step, "swallowed by a hook");
+            return true;
+        }
+        Item& pressed = I(item);
+        if (pressed.track) {
+            if (!TrackPress(item)) return true;
+        } else {
+            if (pressed.type == kADMTextCheckBoxType) pressed.boolean = pressed.boolean ? 0 : 1;
+            if (pressed.type == kADMTextRadioButtonType) pressed.boolean = 1;
+        }
     } else if (verb == "check" || verb == "uncheck") {
         i.boolean = verb == "check" ? 1 : 0;
     } else if (verb == "set") {
         i.text = value;
     } else if (verb == "value") {
-        char* end = nullptr;
-        double v = std::strtod(value.c_str(), &end);
-        if (value.empty() || *end) return false;
-        i.value = static_cast<float>(v);
+        i.value = static_cast<float>(std::strtod(value.c_str(), nullptr));
         i.text = value;
     } else if (verb == "select") {
         List* list = S().lists.Find(i.list);
         if (!list) return false;
-        char* end = nullptr;
-        long index = std::strtol(value.c_str(), &end, 10);
-        if (value.empty() || *end) {
+        long long index = -1;
+        if (!iUI_ParseNumber(value, 0, static_cast<long long>(list->entries.size()) - 1, index)) {
             index = -1;
-            for (size_t k = 0; k < list->entries.size(); ++k)
-                if (E(list->entries[k]).text == value) index = static_cast<long>(k);
+            for (size_t k = 0; k < list->entries.size() && index < 0; ++k)
+                if (E(list->entries[k]).text == value) index = static_cast<long long>(k);
         }
-        if (index < 0 || static_cast<size_t>(index) >= list->entries.size()) return false;
+        if (index < 0) return false;
         if (!E(list->entries[static_cast<size_t>(index)]).enabled) {
-            iUI_Record("dialog", std::to_string(D(dialog).id) + " " + step, "the entry is disabled");
+            Unusable(dialog, step, "the entry is disabled");
             return true;
         }
         for (size_t k = 0; k < list->entries.size(); ++k) {
             Entry& e = E(list->entries[k]);
-            e.selected = e.active = static_cast<long>(k) == index;
+            e.selected = e.active = static_cast<long long>(k) == index;
         }
     } else {
         return false;
     }
     Notify(dialog, item, kADMUserChangedNotifier);
     return true;
+}
+
+// A step that the dialog could not carry out: shown and noted.
+void NotUnderstood(ADMDialogRef dialog, const std::string& step) {
+    iUI_Record("dialog", std::to_string(D(dialog).id) + " " + step, "not understood");
+    iUI_NoteIssue("the step \"" + step + "\" was not understood by " + DialogText(dialog));
 }
 
 void RunModal(ADMDialogRef dialog) {
@@ -523,6 +654,7 @@ void RunModal(ADMDialogRef dialog) {
         if (!NextStep(dialog, step)) {
             if (nextDefault >= std::size(defaults)) {
                 iUI_Record("dialog", std::to_string(d->id), "ended by the host");
+                iUI_NoteIssue(DialogText(dialog) + " was ended by the host");
                 EndModal(dialog, d->cancelItem, 1);
                 break;
             }
@@ -534,8 +666,9 @@ void RunModal(ADMDialogRef dialog) {
             else
                 step = which;
             iUI_Record("dialog", std::to_string(d->id) + " " + step, "default");
+            iUI_NoteIssue(DialogText(dialog) + " took its default step \"" + step + "\"");
         }
-        if (!ApplyStep(dialog, step)) iUI_Record("dialog", std::to_string(D(dialog).id) + " " + step, "not understood");
+        if (!ApplyStep(dialog, step) && S().dialogs.Find(dialog)) NotUnderstood(dialog, step);
     }
 }
 
@@ -715,10 +848,32 @@ ASInt32 ItemGetID(ADMItemRef item) { return I(item).id; }
 ADMDialogRef ItemGetDialog(ADMItemRef item) { return I(item).dialog; }
 const char* ItemGetItemType(ADMItemRef item) { return I(item).type.c_str(); }
 void ItemSetItemType(ADMItemRef item, const char* type) { I(item).type = type ? type : ""; }
-void ItemSetMask(ADMItemRef item, ASUns32 mask) { I(item).mask = mask; }
+void ItemSetMask(ADMItemRef item, ASUns32 mask) {
+    Item& i = I(item);
+    i.mask = mask;
+    i.maskSet = true;
+}
 void ItemSetTipString(ADMItemRef item, const char* tip) { I(item).tip = tip ? tip : ""; }
 void ItemEnableTip(ADMItemRef item, ASBool enable) { I(item).tipEnabled = enable != 0; }
 void ItemSetPictureID(ADMItemRef item, ASInt32 picture) { I(item).picture = picture; }
+HWND ItemGetWindowRef(ADMItemRef item) {
+    Item& i = I(item);
+    if (!i.window || !IsWindow(i.window)) {
+        const Dialog& d = D(i.dialog);
+        i.window = CreateWindowExA(0, "ADM Item", i.text.c_str(), WS_CHILD | (i.visible ? WS_VISIBLE : 0), i.bounds.left,
+                                   i.bounds.top, i.bounds.right - i.bounds.left, i.bounds.bottom - i.bounds.top,
+                                   d.window, static_cast<std::uintptr_t>(static_cast<ASUns32>(i.id) & 0xFFFF), 0, nullptr);
+    }
+    return i.window;
+}
+void ItemActivate(ADMItemRef item, ASBool activate) {
+    Item& i = I(item);
+    if (activate)
+        for (ADMItemRef other : D(i.dialog).items)
+            if (Item* o = S().items.Find(other)) o->active = false;
+    i.active = activate != 0;
+}
+ASBool ItemIsActive(ADMItemRef item) { return I(item).active ? 1 : 0; }
 
 // ---- lists and entries -------------------------------------------------------------
 
@@ -864,7 +1019,8 @@ void WinHostSetModalParent(HWND window) { S().modalParent = window; }
 
 // ---- the suites and the SweetPea table ---------------------------------------------------
 
-const ADMBasicSuite7 kBasic = {&GetIndexString, &SetAppUnits, &GetAppUnits, &GetScreenDimensions, &Beep};
+const ADMBasicSuite7 kBasic = {&GetIndexString,   &SetAppUnits,      &GetAppUnits, &GetScreenDimensions,
+                               &Beep,             &ChooseFileToOpen, &ChooseFileToSave, &ChooseColor};
 const ADMDialogSuite7 kDialog = {
     &Modal, &Create, &Destroy, &DialogEndModal, &DialogGetItem, &DialogCreateItem, &DialogDestroyItem,
     &DialogGetUserData, &DialogSetUserData, &DialogSetNotifyProc, &DialogSetTrackProc, &DialogSetDrawProc,
@@ -880,7 +1036,8 @@ const ADMItemSuite6 kItem = {
     &ItemUpdate, &ItemSetText, &ItemGetText, &ItemGetTextLength, &ItemSetBooleanValue, &ItemGetBooleanValue,
     &ItemSetIntValue, &ItemGetIntValue, &ItemSetFloatValue, &ItemGetFloatValue, &ItemSetUnits, &ItemGetUnits,
     &ItemSetMinFloatValue, &ItemSetMaxFloatValue, &ItemSetPrecision, &ItemGetList, &ItemGetID, &ItemGetDialog,
-    &ItemGetItemType, &ItemSetItemType, &ItemSetMask, &ItemSetTipString, &ItemEnableTip, &ItemSetPictureID};
+    &ItemGetItemType, &ItemSetItemType, &ItemSetMask, &ItemSetTipString, &ItemEnableTip, &ItemSetPictureID,
+    &ItemGetWindowRef, &ItemActivate, &ItemIsActive};
 const ADMListSuite3 kList = {&ListNumberOfEntries, &ListIndexEntry, &ListInsertEntry,
                              &ListRemoveEntry, &ListGetActiveEntry, &ListGetItem};
 const ADMEntrySuite5 kEntry = {&EntryGetIndex, &EntrySelect, &EntryIsSelected, &EntryActivate,
@@ -958,7 +1115,7 @@ ASBool SPProcessADMEvent(HWND window) {
     if (!dialog) return 0;
     std::string step;
     while (S().dialogs.Find(dialog) && NextStep(dialog, step))
-        if (!ApplyStep(dialog, step)) iUI_Record("dialog", std::to_string(D(dialog).id) + " " + step, "not understood");
+        if (!ApplyStep(dialog, step) && S().dialogs.Find(dialog)) NotUnderstood(dialog, step);
     // A cancel the user asked for presses the dialog's cancel item, once.
     if (Dialog* d = S().dialogs.Find(dialog); d && UI_App::IsCancelRequested() && !d->cancelPressed) {
         d->cancelPressed = true;

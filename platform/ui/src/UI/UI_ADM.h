@@ -7,7 +7,10 @@
 // (UI_Script kind "dialog") addresses to it by resource id or name, one after
 // another, until it ends. A step is "press ITEM", "check ITEM", "uncheck
 // ITEM", "set ITEM=TEXT", "value ITEM=NUMBER", "select ITEM=INDEX|TEXT",
-// "close" or "end N"; ITEM is an item id or the item's text. Without a step
+// "close" or "end N"; ITEM is an item id or the item's text. A press of an
+// item that has a tracking procedure goes through it as the mouse would: the
+// button goes down and up at the item's centre, and the item is notified
+// when tracking the release answers true. Without a step
 // left the dialog's default item is pressed, then its cancel item, then its
 // close box, and at last it is ended with its cancel item. Steps addressed
 // to a modeless dialog are carried out when its window's events are
@@ -107,14 +110,20 @@ enum : ADMUnits {
 #define kADMCloseHitNotifier "ADM Close Hit Notifier"
 #define kADMBoundsChangedNotifier "ADM Bounds Changed Notifier"
 
-// Tracker actions.
+// Tracker actions: what happened to the item being tracked.
 enum : ADMAction {
-    kADMMouseDownAction = 1,
-    kADMMouseUpAction = 2,
-    kADMMouseMovedDownAction = 3,
-    kADMMouseMovedUpAction = 4,
-    kADMKeyStrokeAction = 5
+    kADMButtonDownAction = 2,
+    kADMButtonUpAction = -2,
+    kADMEnterAction = 11,
+    kADMLeaveAction = -11
 };
+
+// The bit of an action in an item's tracking mask (ADM item suite SetMask):
+// action a >= 0 is bit a, action a < 0 is bit 16 - a. An item whose mask was
+// never set is tracked for every action.
+constexpr ASUns32 ADMActionMask(ADMAction action) {
+    return action >= 0 ? (1u << action) : (1u << (16 - action));
+}
 
 // Procedures the dialog manager calls (plain procedures, not callback handles).
 typedef ADMErr (*ADMDialogInitProc)(ADMDialogRef dialog);
@@ -140,6 +149,21 @@ struct ADMBasicSuite7 {
     ADMUnits (*GetAppUnits)(ADMUnits appUnits);
     ASBool (*GetScreenDimensions)(const ADMPoint* point, ADMRect* dimensions);
     void (*Beep)();
+    // The host's file choosers, to open an existing file and to name a file
+    // to save: the chooser's title, the description of its file filter
+    // ("PDF Files (*.pdf)"), the folder it starts in (null: the current
+    // folder) and the name it starts with, which is also the filter's
+    // pattern ("*.pdf"). The chosen file's absolute path goes to path, at
+    // most size bytes with the terminating 0. False when nothing was chosen
+    // (path then holds an empty text).
+    ASBool (*ChooseFileToOpen)(const char* title, const char* filter, const char* folder, const char* name,
+                               char* path, ASInt32 size);
+    ASBool (*ChooseFileToSave)(const char* title, const char* filter, const char* folder, const char* name,
+                               char* path, ASInt32 size);
+    // The host's colour picker, started with inColor; the chosen colour goes
+    // to outColor. False when the picker was cancelled (outColor unchanged).
+    // where is a screen point the picker may stand at (may be null).
+    ASBool (*ChooseColor)(const ADMPoint* where, const ADMRGBColor* inColor, ADMRGBColor* outColor);
 };
 
 struct ADMDialogSuite7 {
@@ -226,7 +250,18 @@ struct ADMItemSuite6 {
     void (*SetTipString)(ADMItemRef item, const char* tip);
     void (*EnableTip)(ADMItemRef item, ASBool enable);
     void (*SetPictureID)(ADMItemRef item, ASInt32 pictureID);
+    // The item's own window, a child of its dialog's window (made when it is
+    // first asked for).
+    HWND (*GetWindowRef)(ADMItemRef item);
+    // Gives the item the keyboard focus, taking it from the dialog's other
+    // items, or takes it away.
+    void (*Activate)(ADMItemRef item, ASBool activate);
+    ASBool (*IsActive)(ADMItemRef item);
 };
+
+// The size grip of a dialog of a resizing style: an item of this id at the
+// dialog's bottom-right corner.
+constexpr ASInt32 kADMSizeGripItemID = -6;
 
 struct ADMListSuite3 {
     ASInt32 (*NumberOfEntries)(ADMListRef list);

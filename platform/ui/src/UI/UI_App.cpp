@@ -6,6 +6,7 @@
 
 #include "HOST/HOST_Core.h"
 #include "HOST/HOST_Errors.h"
+#include "HOST/HOST_PDModel.h"
 #include "UI/UI_ADM.h"
 #include "UI/UI_AcroView.h"
 #include "UI/UI_DebugWindow.h"
@@ -39,19 +40,7 @@ void iUI_Record(const std::string& kind, const std::string& text, const std::str
     }
 }
 
-bool iUI_TakeAnswer(const std::string& kind, std::string& value) {
-    auto& answers = iUI_GetState().answers;
-    for (auto it = answers.begin(); it != answers.end(); ++it) {
-        if (it->kind == kind) {
-            value = it->value;
-            answers.erase(it);
-            return true;
-        }
-    }
-    return false;
-}
-
-// ---- transcript and script -------------------------------------------------
+// ---- transcript ---------------------------------------------------------------
 
 std::vector<UI_Transcript::Line> UI_Transcript::GetLines() {
     std::vector<Line> lines;
@@ -78,46 +67,6 @@ std::string UI_Transcript::Format(const Line& line) {
     if (!line.detail.empty()) out += " [" + line.detail + "]";
     return out;
 }
-
-namespace {
-bool KnownKind(const std::string& kind) {
-    return kind == "alert" || kind == "box" || kind == "color" || kind == "drag" || kind == "dialog";
-}
-}  // namespace
-
-void UI_Script::Push(const std::string& kind, const std::string& value) { iUI_GetState().answers.push_back({kind, value}); }
-
-bool UI_Script::PushText(const std::string& text, std::string& error) {
-    size_t eq = text.find('=');
-    if (eq == std::string::npos) {
-        error = "an answer is written kind=value";
-        return false;
-    }
-    std::string kind = text.substr(0, eq);
-    if (!KnownKind(kind)) {
-        error = "unknown answer kind \"" + kind + "\" (alert, box, color, drag, dialog)";
-        return false;
-    }
-    Push(kind, text.substr(eq + 1));
-    return true;
-}
-
-bool UI_Script::Take(const std::string& kind, std::string& value) { return iUI_TakeAnswer(kind, value); }
-
-size_t UI_Script::Pending(const std::string& kind) {
-    size_t n = 0;
-    for (const auto& a : iUI_GetState().answers)
-        if (a.kind == kind) ++n;
-    return n;
-}
-
-std::vector<std::string> UI_Script::PendingKinds() {
-    std::vector<std::string> kinds;
-    for (const auto& a : iUI_GetState().answers) kinds.push_back(a.kind);
-    return kinds;
-}
-
-void UI_Script::Clear() { iUI_GetState().answers.clear(); }
 
 // ---- the application entries ---------------------------------------------
 
@@ -159,6 +108,12 @@ ASInt32 AVAlert(ASInt32 iconType, const char* message, const char* button1, cons
         detail += beep ? ", beep" : "";
         detail += ", answer " + buttons[static_cast<size_t>(pressed - 1)] + (scripted ? "" : " (default)");
         iUI_Record("alert", message ? message : "", detail);
+        // An alert of one button asks nothing; one of more buttons is a question.
+        std::string shown = std::string("the alert \"") + (message ? message : "") + "\"";
+        if (!answer.empty() && !scripted)
+            iUI_NoteIssue("the answer alert=" + answer + " names no button of " + shown + ": it took its default");
+        else if (!scripted && buttons.size() > 1)
+            iUI_NoteIssue(shown + " took its default answer " + buttons[0]);
         return pressed;
     });
 }
@@ -386,6 +341,7 @@ void UI_App::Initialize() {
     HOST_Kernel::RegisterTable(&UI_AcroView::GetTable());
     HOST_Kernel::RegisterTable(&UI_Win::GetTable());
     HOST_Kernel::RegisterTable(&UI_ADM::GetSweetPeaTable());
+    HOST_PDModel::SetRedrawObserver(&iUI_RedrawPage);
     BuildInitialState();
 }
 
@@ -398,6 +354,12 @@ void UI_App::Reset() {
     s.drawProcs.clear();
     s.contextMenuProcs.clear();
     s.answers.clear();
+    s.issues.clear();
+    s.hooks.clear();
+    s.hookInstallFails = false;
+    s.unhookFails = false;
+    s.dragPending = false;
+    s.dragUsed = false;
     s.transcript.clear();
     s.debugText.clear();
     s.debugPending.clear();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 #include "HOST/HOST_AcroSupport.h"
 #include "HOST/HOST_ASExtra.h"
@@ -11,7 +12,9 @@
 #include "HOST/HOST_Errors.h"
 #include "HOST/HOST_PDModel.h"
 #include "UI/UI_AcroView.h"
+#include "UI/UI_Script.h"
 #include "UI/UI_WinUser.h"
+#include "UI/iUI_Png.h"
 #include "UI/iUI_State.h"
 #include "WIN32/WIN32_Gdi.h"
 #include "WIN32/WIN32_Model.h"
@@ -218,21 +221,31 @@ void CloseDoc(AVDoc doc) {
     if (!s.docOrder.empty()) SendDocNotification(AVAppFrontDocDidChangeNSEL, s.docOrder.front());
 }
 
-std::string FileTitle(PDDoc pdDoc) {
-    std::string title = "Untitled";
+// The full path of the document's file; empty when it has none.
+std::string DocPath(PDDoc pdDoc) {
+    std::string path;
     ASFile file = HOST_PDModel::PDDocGetFile(pdDoc);
-    if (!file) return title;
-    ASPathName path = HOST_AcroSupport::ASFileAcquirePathName(file);
-    if (!path) return title;
-    char* text = HOST_AcroSupport::ASFileSysDIPathFromPath(HOST_AcroSupport::ASFileGetFileSys(file), path, 0);
+    if (!file) return path;
+    ASPathName name = HOST_AcroSupport::ASFileAcquirePathName(file);
+    if (!name) return path;
+    ASFileSys fs = HOST_AcroSupport::ASFileGetFileSys(file);
+    char* text = HOST_AcroSupport::ASFileSysDIPathFromPath(fs, name, 0);
     if (text) {
-        std::string p(text);
+        path = text;
         HOST_AcroSupport::ASfree(text);
-        size_t slash = p.rfind('/');
-        title = slash == std::string::npos ? p : p.substr(slash + 1);
     }
-    HOST_AcroSupport::ASFileSysReleasePath(HOST_AcroSupport::ASFileGetFileSys(file), path);
-    return title;
+    HOST_AcroSupport::ASFileSysReleasePath(fs, name);
+    return path;
+}
+
+std::string LastPart(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FileTitle(PDDoc pdDoc) {
+    std::string path = DocPath(pdDoc);
+    return path.empty() ? std::string("Untitled") : LastPart(path);
 }
 
 void Draw(AVPageView view) {
@@ -446,23 +459,30 @@ void AVPageViewDragOutNewRect(AVPageView view, AVDevCoord x, AVDevCoord y, AVDev
     HOST_Guarded([&] {
         if (!rect) iUI_BadParameter("null rectangle");
         iUI_PageView& v = iUI_GetPageView(view);
+        iUI_State& s = iUI_GetState();
         AVDevCoord ex = x, ey = y;
-        std::string answer;
-        bool scripted = iUI_TakeAnswer("drag", answer);
-        int ax = 0, ay = 0;
-        char comma = 0;
-        if (scripted && std::sscanf(answer.c_str(), "%d%c%d", &ax, &comma, &ay) == 3 && comma == ',') {
-            ex = ax;
-            ey = ay;
+        std::string answer, detail;
+        bool pending = s.dragPending && !s.dragUsed;
+        if (pending) s.dragUsed = true;
+        if (pending && !(s.dragIsClick && UI_Script::Pending("drag") > 0)) {
+            // Where the host's user lets the button go now.
+            ex = s.dragEndX;
+            ey = s.dragEndY;
+            detail = "dragged";
+        } else if (iUI_TakeAnswer("drag", answer) && iUI_ParsePoint(answer, ex, ey)) {
+            detail = "answer " + answer;
         } else {
-            scripted = false;
+            ex = x;
+            ey = y;
+            detail = answer.empty() ? "default" : "default (not a point: " + answer + ")";
         }
         *rect = AVDevRect{std::min(x, ex), std::min(y, ey), std::max(x, ex), std::max(y, ey)};
         v.mouseX = ex;
         v.mouseY = ey;
-        iUI_Record("drag", "(" + std::to_string(x) + ", " + std::to_string(y) + ")-(" + std::to_string(ex) + ", " +
-                               std::to_string(ey) + ")",
-                   scripted ? std::string() : "default");
+        iUI_Record("drag", iUI_PointText(x, y) + "-" + iUI_PointText(ex, ey),
+                   detail == "dragged" || detail.rfind("answer", 0) == 0 ? std::string() : detail);
+        if (detail.rfind("default", 0) == 0)
+            iUI_NoteIssue("the drag from " + iUI_PointText(x, y) + " took its default: no rectangle");
     });
 }
 
@@ -592,23 +612,37 @@ void iUI_AddDocEntries(HOST_Entry* e) {
 
 // ---- UI_Docs -------------------------------------------------------------------
 
-AVDoc UI_Docs::Open(const std::string& path, std::string& error) {
+AVDoc UI_Docs::Open(const std::string& path, std::string& error) { return Open(path, std::string(), error); }
+
+namespace {
+// The authorisation of an encrypted file: the password the user gave.
+ASBool AuthorizeWithPassword(PDDoc doc, void* password) {
+    return HOST_PDModel::PDDocAuthorize(doc, 1, password) != 0 ? 1 : 0;
+}
+}  // namespace
+
+AVDoc UI_Docs::Open(const std::string& path, const std::string& password, std::string& error) {
     PDDoc pdDoc = 0;
     try {
         ASFileSys fs = HOST_AcroSupport::ASGetDefaultFileSys();
         ASPathName name = HOST_AcroSupport::ASFileSysCreatePathName(fs, HOST_Core::ASAtomFromString("Cstring"),
                                                                     path.c_str(), nullptr);
         try {
-            pdDoc = HOST_PDModel::PDDocOpen(name, fs, nullptr, 1);
+            std::string secret = password;
+            pdDoc = password.empty()
+                        ? HOST_PDModel::PDDocOpen(name, fs, nullptr, 1)
+                        : HOST_PDModel::PDDocOpenEx(name, fs, &AuthorizeWithPassword, secret.data(), 1);
+            std::fill(secret.begin(), secret.end(), '\0');
         } catch (...) {
             HOST_AcroSupport::ASFileSysReleasePath(fs, name);
             throw;
         }
         HOST_AcroSupport::ASFileSysReleasePath(fs, name);
-        std::string title = path;
-        size_t slash = title.rfind('/');
-        if (slash != std::string::npos) title = title.substr(slash + 1);
-        return NewDoc(pdDoc, title);
+        AVDoc doc = NewDoc(pdDoc, LastPart(path));
+        std::error_code ec;
+        std::filesystem::path input = std::filesystem::absolute(path, ec);
+        iUI_GetDoc(doc).input = ec ? path : input.lexically_normal().string();
+        return doc;
     } catch (const HOST_Exception& e) {
         if (pdDoc) {
             try {
@@ -658,6 +692,227 @@ AVPageView UI_Docs::GetPageView(AVDoc doc) {
 std::string UI_Docs::GetTitle(AVDoc doc) {
     const iUI_Doc* d = iUI_GetState().docs.Find(doc);
     return d ? d->title : std::string();
+}
+
+AVDoc UI_Docs::FindByTitle(const std::string& title) {
+    std::vector<AVDoc> order = iUI_GetState().docOrder;
+    std::vector<std::string> titles;
+    for (AVDoc doc : order) titles.push_back(GetTitle(doc));
+    int index = iUI_PickByName(titles, title);
+    return index < 0 ? 0 : order[static_cast<size_t>(index)];
+}
+
+std::string UI_Docs::GetPath(AVDoc doc) {
+    const iUI_Doc* d = iUI_GetState().docs.Find(doc);
+    return d ? DocPath(d->pdDoc) : std::string();
+}
+
+namespace {
+
+// Whether two paths name one file (the same file, or the same place when
+// either does not exist yet).
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    if (std::filesystem::exists(a, ec) && std::filesystem::exists(b, ec)) return std::filesystem::equivalent(a, b, ec);
+    return std::filesystem::weakly_canonical(a, ec) == std::filesystem::weakly_canonical(b, ec);
+}
+
+// The absolute path of a file that a command of the user writes; false with
+// the reason when there is none, or when it names the file of an open
+// document, the one it was opened from or the one it is now: a command of
+// the user never replaces a document's file.
+bool TargetPath(const std::string& path, std::string& target, std::string& error) {
+    std::error_code ec;
+    target = std::filesystem::absolute(path, ec).lexically_normal().string();
+    if (ec || path.empty()) {
+        error = "cannot make a path of \"" + path + "\"";
+        return false;
+    }
+    for (AVDoc doc : iUI_GetState().docOrder) {
+        const iUI_Doc& d = iUI_GetDoc(doc);
+        for (const std::string& file : {d.input, DocPath(d.pdDoc)}) {
+            if (file.empty() || !SameFile(file, target)) continue;
+            error = target + " is the file of the open document " + d.title + "; it is not replaced";
+            return false;
+        }
+    }
+    return true;
+}
+
+// The names of the document's layers in the order of PDDocEnumOCGs: the
+// groups of /OCProperties /OCGs that are indirect dictionaries, each once.
+std::vector<std::string> LayerNames(PDDoc pdDoc) {
+    std::vector<std::string> names;
+    CosObj root = HOST_Cos::CosDocGetRoot(HOST_PDModel::PDDocGetCosDoc(pdDoc));
+    CosObj properties = HOST_Cos::CosDictGet(root, HOST_Core::ASAtomFromString("OCProperties"));
+    if (HOST_Cos::CosObjGetType(properties) != CosDict) return names;
+    CosObj groups = HOST_Cos::CosDictGet(properties, HOST_Core::ASAtomFromString("OCGs"));
+    if (HOST_Cos::CosObjGetType(groups) != CosArray) return names;
+    std::vector<std::pair<ASInt32, ASUns16>> seen;
+    ASAtom nameKey = HOST_Core::ASAtomFromString("Name");
+    for (ASInt32 i = 0, n = HOST_Cos::CosArrayLength(groups); i < n; ++i) {
+        CosObj g = HOST_Cos::CosArrayGet(groups, i);
+        if (!HOST_Cos::CosObjIsIndirect(g) || HOST_Cos::CosObjGetType(g) != CosDict) continue;
+        std::pair<ASInt32, ASUns16> id{HOST_Cos::CosObjGetID(g), HOST_Cos::CosObjGetGeneration(g)};
+        if (std::find(seen.begin(), seen.end(), id) != seen.end()) continue;
+        seen.push_back(id);
+        CosObj name = HOST_Cos::CosDictGet(g, nameKey);
+        std::string text;
+        if (HOST_Cos::CosObjGetType(name) == CosString) {
+            ASInt32 count = 0;
+            const char* bytes = HOST_Cos::CosStringValue(name, &count);
+            text = iUI_PdfTextToUtf8(std::string(bytes ? bytes : "", bytes ? static_cast<size_t>(count) : 0));
+        }
+        names.push_back(text);
+    }
+    return names;
+}
+
+std::vector<PDOCG> LayerGroups(PDDoc pdDoc) {
+    std::vector<PDOCG> groups;
+    HOST_PDModel::PDDocEnumOCGs(
+        pdDoc,
+        [](PDOCG ocg, void* data) -> ASBool {
+            static_cast<std::vector<PDOCG>*>(data)->push_back(ocg);
+            return 1;
+        },
+        &groups);
+    return groups;
+}
+
+void InvalidateViewsOf(PDDoc pdDoc) {
+    iUI_GetState().pageViews.ForEach([&](ASUns32, iUI_PageView& v) {
+        const iUI_Doc* d = iUI_GetState().docs.Find(v.doc);
+        if (!d || d->pdDoc != pdDoc) return;
+        v.invalid = true;
+        v.invalidRect = AVDevRect{0, 0, v.width, v.height};
+    });
+}
+
+}  // namespace
+
+bool UI_Docs::SaveAs(AVDoc doc, const std::string& path, std::string& error) {
+    iUI_Doc* d = iUI_GetState().docs.Find(doc);
+    if (!d) {
+        error = "no such document";
+        return false;
+    }
+    std::string target;
+    if (!TargetPath(path, target, error)) return false;
+    ASFileSys fs = HOST_AcroSupport::ASGetDefaultFileSys();
+    ASPathName name = HOST_AcroSupport::ASFileSysCreatePathName(fs, HOST_Core::ASAtomFromString("Cstring"),
+                                                                target.c_str(), nullptr);
+    PDDocSaveParamsRec params{};
+    params.size = sizeof params;
+    params.saveFlags = static_cast<ASUns16>(PDSaveFull | PDSaveCollectGarbage);
+    params.newPath = name;
+    try {
+        HOST_PDModel::PDDocSaveWithParams(d->pdDoc, &params);
+    } catch (const HOST_Exception& e) {
+        HOST_AcroSupport::ASFileSysReleasePath(fs, name);
+        error = HOST_Errors::GetText(e.GetCode());
+        if (!e.GetDetail().empty()) error += ": " + e.GetDetail();
+        return false;
+    }
+    HOST_AcroSupport::ASFileSysReleasePath(fs, name);
+    std::string before = d->title;
+    d->title = LastPart(target);
+    iUI_Record("document", before, "saved as " + target);
+    return true;
+}
+
+bool UI_Docs::Snapshot(AVDoc doc, const std::string& path, std::string& error) {
+    AVPageView view = GetPageView(doc);
+    if (!view) {
+        error = "no such document";
+        return false;
+    }
+    std::string target;
+    if (!TargetPath(path, target, error)) return false;
+    Draw(view);
+    iUI_PageView& v = iUI_GetPageView(view);
+    WIN32_PixelAccess px;
+    if (!WIN32_GetBitmapPixels(v.surface, px)) {
+        error = "the page view has no surface";
+        return false;
+    }
+    std::vector<unsigned char> rgb;
+    rgb.reserve(static_cast<size_t>(px.width) * static_cast<size_t>(px.height) * 3);
+    for (int y = 0; y < px.height; ++y) {
+        const BYTE* row = px.Row(y);
+        for (int x = 0; x < px.width; ++x) {
+            const BYTE* p = row + static_cast<std::ptrdiff_t>(x) * 4;
+            rgb.insert(rgb.end(), {p[2], p[1], p[0]});
+        }
+    }
+    std::vector<unsigned char> png = iUI_EncodePng(px.width, px.height, rgb);
+    if (png.empty()) {
+        error = "the image cannot be encoded";
+        return false;
+    }
+    if (!iUI_WriteFileAtomically(target, png, error)) return false;
+    iUI_Record("snapshot", target,
+               GetTitle(doc) + ", page " + std::to_string(v.pageNum + 1) + ", " + std::to_string(px.width) + " x " +
+                   std::to_string(px.height));
+    return true;
+}
+
+std::vector<UI_Docs::Layer> UI_Docs::GetLayers(AVDoc doc) {
+    std::vector<Layer> layers;
+    const iUI_Doc* d = iUI_GetState().docs.Find(doc);
+    if (!d) return layers;
+    std::vector<std::string> names = LayerNames(d->pdDoc);
+    std::vector<PDOCG> groups = LayerGroups(d->pdDoc);
+    if (names.size() != groups.size()) return layers;
+    PDOCContext context = HOST_PDModel::PDDocGetOCContext(d->pdDoc);
+    for (size_t i = 0; i < groups.size(); ++i)
+        layers.push_back({names[i], HOST_PDModel::PDOCGGetCurrentState(groups[i], context) != 0});
+    return layers;
+}
+
+bool UI_Docs::SetLayer(AVDoc doc, const std::string& name, bool on, std::string& error) {
+    const iUI_Doc* d = iUI_GetState().docs.Find(doc);
+    if (!d) {
+        error = "no such document";
+        return false;
+    }
+    PDDoc pdDoc = d->pdDoc;
+    std::vector<std::string> names = LayerNames(pdDoc);
+    std::vector<PDOCG> groups = LayerGroups(pdDoc);
+    int index = names.size() == groups.size() ? iUI_PickByName(names, name) : -1;
+    if (index < 0) {
+        error = "the document has no layer \"" + name + "\"";
+        std::string list;
+        for (const auto& n : names) list += (list.empty() ? "" : ", ") + ("\"" + n + "\"");
+        error += list.empty() ? " (it has no layers)" : " (its layers: " + list + ")";
+        return false;
+    }
+    PDOCG group = groups[static_cast<size_t>(index)];
+    PDOCContext context = HOST_PDModel::PDDocGetOCContext(pdDoc);
+    if ((HOST_PDModel::PDOCGGetCurrentState(group, context) != 0) == on) {
+        iUI_Record("layer", name, on ? "already shown" : "already hidden");
+        return true;
+    }
+    HOST_PDModel::PDOCGSetCurrentState(group, context, on ? 1 : 0);
+    iUI_Record("layer", name, on ? "shown" : "hidden");
+    InvalidateViewsOf(pdDoc);
+    // A change of one layer by the user, not of the whole document.
+    iUI_Broadcast(PDDocOCChangedNSEL, [&](void* proc, void* data) {
+        reinterpret_cast<PDDocOCChangedProc>(proc)(pdDoc, 0, data);
+    });
+    return true;
+}
+
+void iUI_RedrawPage(PDPage page) {
+    PDDoc pdDoc = HOST_PDModel::PDPageGetDoc(page);
+    CosObj pageObj = HOST_PDModel::PDPageGetCosObj(page);
+    iUI_GetState().pageViews.ForEach([&](ASUns32, iUI_PageView& v) {
+        const iUI_Doc* d = iUI_GetState().docs.Find(v.doc);
+        if (!d || d->pdDoc != pdDoc || !v.page || !HOST_Cos::CosObjEqual(HOST_PDModel::PDPageGetCosObj(v.page), pageObj))
+            return;
+        v.invalid = true;
+        v.invalidRect = AVDevRect{0, 0, v.width, v.height};
+    });
 }
 
 bool UI_Docs::GoToPage(AVPageView view, ASInt32 pageNum) {
@@ -721,6 +976,14 @@ bool UI_Docs::DeviceToPage(AVPageView view, double dx, double dy, double& x, dou
 }
 
 void UI_Docs::DrawNow(AVPageView view) { Draw(view); }
+
+void UI_Docs::DrawInvalid() {
+    std::vector<AVPageView> views;
+    for (AVDoc doc : iUI_GetState().docOrder)
+        if (const iUI_Doc* d = iUI_GetState().docs.Find(doc)) views.push_back(d->pageView);
+    for (AVPageView view : views)
+        if (iUI_GetState().pageViews.Find(view) && IsInvalid(view)) Draw(view);
+}
 
 void UI_Docs::Invalidate(AVPageView view) {
     iUI_PageView& v = iUI_GetPageView(view);

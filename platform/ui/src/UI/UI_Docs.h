@@ -16,6 +16,9 @@ class UI_Docs {
 public:
     // Opens a PDF file and shows it; 0 and a message when it cannot be opened.
     static AVDoc Open(const std::string& path, std::string& error);
+    // The same for an encrypted file, with its user or owner password (used
+    // for this open only; never shown, written or kept).
+    static AVDoc Open(const std::string& path, const std::string& password, std::string& error);
     // Sends "document will close", then closes the window and the document.
     static bool Close(AVDoc doc);
     static void CloseAll();
@@ -27,6 +30,33 @@ public:
     static PDDoc GetPDDoc(AVDoc doc);
     static AVPageView GetPageView(AVDoc doc);
     static std::string GetTitle(AVDoc doc);
+    // The open document of that title (its file name), the front one of
+    // several; "TITLE#N" the N-th of them from the front. 0 when none.
+    static AVDoc FindByTitle(const std::string& title);
+    // The document's file (empty for one that has none).
+    static std::string GetPath(AVDoc doc);
+
+    // Writes the whole document to another file, which the document then
+    // is; refuses (false with the reason) to replace the file that an open
+    // document was opened from or is now.
+    static bool SaveAs(AVDoc doc, const std::string& path, std::string& error);
+    // Writes what the document's page view shows, drawing procedures
+    // included, as a PNG image (drawing first what waits to be drawn); the
+    // same refusal as SaveAs.
+    static bool Snapshot(AVDoc doc, const std::string& path, std::string& error);
+
+    // The document's optional-content groups (layers) in its order, with
+    // their names and whether they are shown now.
+    struct Layer {
+        std::string name;
+        bool on = false;
+    };
+    static std::vector<Layer> GetLayers(AVDoc doc);
+    // Shows or hides a layer as a user does: the layer of that name (with
+    // "#N" after the name, the N-th of several of one name), then, when its
+    // state changed, the views of the document are drawn again and
+    // PDDocOCChangedNSEL goes out (not for the whole document).
+    static bool SetLayer(AVDoc doc, const std::string& name, bool on, std::string& error);
 
     // Changing what a view shows sends "page view did change".
     static bool GoToPage(AVPageView view, ASInt32 pageNum);
@@ -44,6 +74,9 @@ public:
 
     // Draws what is invalid now (as AVPageViewDrawNow).
     static void DrawNow(AVPageView view);
+    // Draws every page view that waits to be drawn (the host does after each
+    // of the user's commands, as a screen would show it).
+    static void DrawInvalid();
     static void Invalidate(AVPageView view);
     static bool IsInvalid(AVPageView view);
     static int GetDrawCount(AVPageView view);

@@ -498,7 +498,8 @@ std::vector<std::string> UI_Menus::Dump() {
     return lines;
 }
 
-UI_Menus::Result UI_Menus::ChooseContextMenuItem(const std::string& menuName, const std::string& itemName) {
+UI_Menus::Result UI_Menus::ChooseContextMenuItem(const std::string& menuName, const std::string& itemName,
+                                                 std::vector<std::string>* available) {
     ASAtom atom = HOST_Core::ASAtomFromString(menuName.c_str());
     AVMenu menu = NewMenu(menuName, menuName, 0);
     iUI_GetMenu(menu).refs = 1;
@@ -513,19 +514,40 @@ UI_Menus::Result UI_Menus::ChooseContextMenuItem(const std::string& menuName, co
             if (auto proc = iUI_Proc<AVContextMenuAdditionProc>(callback.proc)) proc(atom, menu, nullptr, callback.data);
     const iUI_Menu* m = iUI_GetState().menus.Find(menu);
     if (!m) return Result::NotFound;
+    std::vector<AVMenuItem> items;
+    std::vector<std::string> names;
     for (AVMenuItem item : m->items) {
-        const iUI_MenuItem* i = iUI_GetState().items.Find(item);
-        if (!i || i->name != itemName) continue;
-        if (!CallBoolProc(i->computeEnabled, true)) {
-            iUI_Record("menu", itemName, "disabled");
-            return Result::Disabled;
+        if (const iUI_MenuItem* i = iUI_GetState().items.Find(item)) {
+            items.push_back(item);
+            names.push_back(i->name);
         }
-        iUI_Callback execute = i->execute;
-        iUI_Record("menu", itemName, "executed");
-        if (auto proc = iUI_Proc<AVExecuteProc>(execute.proc)) proc(execute.data);
-        return Result::Done;
     }
-    return Result::NotFound;
+    int index = iUI_PickByName(names, itemName);
+    if (index < 0) {
+        if (available) {
+            // Each name once, with how many items carry it.
+            available->clear();
+            for (size_t k = 0; k < names.size(); ++k) {
+                size_t count = static_cast<size_t>(std::count(names.begin(), names.end(), names[k]));
+                if (std::find(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(k), names[k]) !=
+                    names.begin() + static_cast<std::ptrdiff_t>(k))
+                    continue;
+                available->push_back(count > 1 ? names[k] + " (" + std::to_string(count) + " items: #1 to #" +
+                                                     std::to_string(count) + ")"
+                                               : names[k]);
+            }
+        }
+        return Result::NotFound;
+    }
+    const iUI_MenuItem* i = iUI_GetState().items.Find(items[static_cast<size_t>(index)]);
+    if (!CallBoolProc(i->computeEnabled, true)) {
+        iUI_Record("menu", itemName, "disabled");
+        return Result::Disabled;
+    }
+    iUI_Callback execute = i->execute;
+    iUI_Record("menu", itemName, "executed");
+    if (auto proc = iUI_Proc<AVExecuteProc>(execute.proc)) proc(execute.data);
+    return Result::Done;
 }
 
 size_t UI_Menus::CountMenus() { return iUI_GetState().menus.Count(); }

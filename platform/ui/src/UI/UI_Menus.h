@@ -41,8 +41,11 @@ public:
     static std::vector<std::string> Dump();
 
     // Builds the context menu of that name ("Page"): the procedures
-    // registered for it add their items, then the item of that name is run.
-    static Result ChooseContextMenuItem(const std::string& menuName, const std::string& itemName);
+    // registered for it add their items, then the item of that name is run
+    // (the first of that name; "NAME#N" the N-th of several of one name).
+    // When there is no such item, available gets the names the menu holds.
+    static Result ChooseContextMenuItem(const std::string& menuName, const std::string& itemName,
+                                        std::vector<std::string>* available = nullptr);
 
     // Live menus and items (for tests).
     static size_t CountMenus();

@@ -199,13 +199,15 @@ void UI_PluginHost::Quit() {
     if (h.quit) return;
     h.quit = true;
     Guarded("", "the notification that the application will quit", [] { UI_App::Notify(AVAppWillQuitNSEL); });
+    // The documents close while the plug-ins still run, so that what they
+    // registered for closing documents reaches them.
+    Guarded("", "closing the documents", [] { UI_Docs::CloseAll(); });
     for (auto it = h.plugins.rbegin(); it != h.plugins.rend(); ++it) {
         if (it->state != State::Started) continue;
         Unload(*it);
         it->state = State::Unloaded;
         iUI_Record("plugin", it->fileName, "unloaded");
     }
-    Guarded("", "closing the documents", [] { UI_Docs::CloseAll(); });
 }
 
 bool UI_PluginHost::IsStarted() { return TheHost().started; }

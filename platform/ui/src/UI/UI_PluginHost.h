@@ -11,8 +11,9 @@
 // initialisation. A plug-in whose initialisation answers false (or fails) is
 // unloaded at once and takes no further part. Then the notification that the
 // application has finished initialising.
-// Quit: the notification that the application will quit, then every running
-// plug-in is unloaded (in reverse load order) and the documents are closed.
+// Quit: the notification that the application will quit, then the documents
+// are closed (the plug-ins hear of it), then every running plug-in is
+// unloaded (in reverse load order).
 // An exception that leaves a plug-in's procedure is reported (text of the
 // host error and its code) and counts as that stage failing.
 #include <string>

@@ -8,7 +8,9 @@
 #include "UI/UI_AcroView.h"
 #include "UI/UI_Docs.h"
 #include "UI/UI_Tools.h"
+#include "UI/UI_WinUser.h"
 #include "UI/iUI_State.h"
+#include "UI/iUI_WinUser.h"
 
 void iUI_AddToolBarMenuItem(const std::string& toolBarName, const std::string& title);
 
@@ -449,19 +451,72 @@ bool UI_Tools::Activate(const std::string& type, bool persistent) {
     return true;
 }
 
+namespace {
+// Where the mouse button is let go in the click that runs now: at the press
+// point of a click, at the end of a drag.
+void ExpectRelease(bool click, AVDevCoord x, AVDevCoord y) {
+    iUI_State& s = iUI_GetState();
+    s.dragPending = true;
+    s.dragIsClick = click;
+    s.dragEndX = x;
+    s.dragEndY = y;
+    s.dragUsed = false;
+}
+}  // namespace
+
 bool UI_Tools::Click(AVDevCoord x, AVDevCoord y, AVFlagBits16 modifiers, ASInt16 clickCount) {
     AVDoc doc = UI_Docs::GetActive();
     if (!doc) return false;
     AVPageView view = UI_Docs::GetPageView(doc);
     UI_Docs::SetMousePosition(view, x, y);
-    iUI_GetState().modifiers = modifiers;
+    std::string point = iUI_PointText(x, y);
+    if (iUI_MouseThroughHooks(WM_LBUTTONDOWN, iUI_GetPageView(view).hwnd, x, y)) {
+        iUI_Record("click", point, "swallowed by a hook");
+        return false;
+    }
+    // The keys are held down for the click and let go after it, and so is
+    // the mouse button: where the user lets it go, unless a drag says otherwise.
+    iUI_State& s = iUI_GetState();
+    bool click = !s.dragPending;
+    if (click) ExpectRelease(true, x, y);
+    struct Release {
+        AVFlagBits16 held;
+        bool click;
+        ~Release() {
+            iUI_GetState().modifiers = held;
+            if (click) iUI_GetState().dragPending = iUI_GetState().dragIsClick = false;
+        }
+    } release{s.modifiers, click};
+    s.modifiers = modifiers;
     AVTool tool = iUI_GetState().activeTool;
     const iUI_Tool* t = iUI_GetState().tools.Find(tool);
     bool handled = false;
     if (t && t->hasRecord)
         if (auto proc = iUI_Proc<AVToolDoClickProc>(t->record.doClick))
             handled = proc(tool, view, x, y, modifiers, clickCount) != 0;
-    iUI_Record("click", "(" + std::to_string(x) + ", " + std::to_string(y) + ")", handled ? "handled" : "not handled");
+    std::string detail = handled ? "handled" : "not handled";
+    if (modifiers & AV_SHIFT) detail += ", shift";
+    if (modifiers & AV_CONTROL) detail += ", ctrl";
+    if (modifiers & AV_OPTION) detail += ", alt";
+    iUI_Record("click", point, detail);
+    return handled;
+}
+
+bool UI_Tools::Drag(AVDevCoord x, AVDevCoord y, AVDevCoord endX, AVDevCoord endY, AVFlagBits16 modifiers) {
+    iUI_State& s = iUI_GetState();
+    ExpectRelease(false, endX, endY);
+    struct Done {
+        ~Done() {
+            iUI_GetState().dragPending = false;
+            iUI_GetState().dragUsed = false;
+        }
+    } done;
+    bool handled = Click(x, y, modifiers, 1);
+    if (!s.dragUsed) {
+        std::string shown = iUI_PointText(x, y) + "-" + iUI_PointText(endX, endY);
+        iUI_Record("drag", shown, "not taken: the tool dragged out no rectangle");
+        iUI_NoteIssue("the drag " + shown + " was not taken: the tool dragged out no rectangle");
+    }
     return handled;
 }
 
@@ -472,12 +527,16 @@ bool UI_Tools::MoveMouse(AVDevCoord x, AVDevCoord y) {
     UI_Docs::SetMousePosition(view, x, y);
     AVTool tool = iUI_GetState().activeTool;
     const iUI_Tool* t = iUI_GetState().tools.Find(tool);
+    bool set = false;
     if (t && t->hasRecord)
-        if (auto proc = iUI_Proc<AVToolAdjustCursorProc>(t->record.adjustCursor)) return proc(tool, view, x, y) != 0;
-    return false;
+        if (auto proc = iUI_Proc<AVToolAdjustCursorProc>(t->record.adjustCursor)) set = proc(tool, view, x, y) != 0;
+    iUI_Record("move", iUI_PointText(x, y),
+               set ? "cursor set by the tool" : std::string());
+    return set;
 }
 
 bool UI_Tools::KeyDown(ASUns16 key, AVFlagBits16 modifiers) {
+    if (iUI_KeyThroughHooks(key, false)) return false;
     iUI_GetState().modifiers = modifiers;
     AVTool tool = iUI_GetState().activeTool;
     const iUI_Tool* t = iUI_GetState().tools.Find(tool);
@@ -485,5 +544,7 @@ bool UI_Tools::KeyDown(ASUns16 key, AVFlagBits16 modifiers) {
         if (auto proc = iUI_Proc<AVToolDoKeyDownProc>(t->record.doKeyDown)) return proc(tool, key, modifiers) != 0;
     return false;
 }
+
+bool UI_Tools::KeyUp(ASUns16 key) { return !iUI_KeyThroughHooks(key, true); }
 
 size_t UI_Tools::Count() { return iUI_GetState().tools.Count(); }

@@ -474,12 +474,19 @@ LRESULT DialogBoxParamA(HINSTANCE module, const char* templateName, HWND parent,
     };
     while (!ended()) {
         std::string step;
+        std::string shown = "dialog " + std::to_string(id);
+        if (const iUI_HWindow* d = Find(dialog)) shown += " \"" + d->text + "\"";
         if (!iUI_TakeDialogStep(id, std::string(), step)) {
+            bool last = nextDefault + 1 >= std::size(defaults);
             step = defaults[std::min(nextDefault, std::size(defaults) - 1)];
             ++nextDefault;
             iUI_Record("dialog", std::to_string(id) + " " + step, "default");
+            iUI_NoteIssue(last ? shown + " was ended by the host" : shown + " took its default step \"" + step + "\"");
         }
-        if (!iUI_ApplyWindowsDialogStep(dialog, step)) iUI_Record("dialog", std::to_string(id) + " " + step, "not understood");
+        if (!iUI_ApplyWindowsDialogStep(dialog, step)) {
+            iUI_Record("dialog", std::to_string(id) + " " + step, "not understood");
+            iUI_NoteIssue("the step \"" + step + "\" was not understood by " + shown);
+        }
     }
     LRESULT result = 0;
     if (const iUI_HWindow* d = Find(dialog)) {
@@ -610,9 +617,11 @@ bool iUI_ApplyWindowsDialogStep(HWND dialog, const std::string& step) {
     SplitStep(step, verb, name, value);
     int id = Find(dialog) ? Find(dialog)->templateId : 0;
     iUI_Record("dialog", std::to_string(id) + " " + step);
+    std::string error;
+    if (!iUI_CheckDialogStep(step, error)) return false;
     if (verb == "click") {
-        int x = 0, y = 0;
-        if (!name.empty() && std::sscanf(name.c_str(), "%d,%d", &x, &y) != 2) return false;
+        AVDevCoord x = 0, y = 0;
+        if (!name.empty()) iUI_ParsePoint(name, x, y);
         Click(dialog, x, y);
         return true;
     }
@@ -632,6 +641,12 @@ bool iUI_ApplyWindowsDialogStep(HWND dialog, const std::string& step) {
             return true;
         }
         return false;
+    }
+    if (!IsWindowEnabled(control) || !IsWindowVisible(control)) {
+        std::string why = "the item is disabled or hidden";
+        iUI_Record("dialog", std::to_string(id) + " " + step, why);
+        iUI_NoteIssue("the step \"" + step + "\" of dialog " + std::to_string(id) + " could not be carried out: " + why);
+        return true;
     }
     if (verb == "press") {
         SendMessageA(control, BM_CLICK, 0, 0);
@@ -661,18 +676,13 @@ bool iUI_ApplyWindowsDialogStep(HWND dialog, const std::string& step) {
 
 BOOL ChooseColorA(CHOOSECOLORA* choose) {
     if (!choose || choose->lStructSize < sizeof(CHOOSECOLORA)) return FALSE;
-    std::string answer;
-    bool scripted = iUI_TakeAnswer("color", answer);
-    int r = 0, g = 0, b = 0;
-    char extra = 0;
-    bool chosen = scripted && std::sscanf(answer.c_str(), "%d,%d,%d%c", &r, &g, &b, &extra) == 3 && r >= 0 &&
-                  r <= 255 && g >= 0 && g <= 255 && b >= 0 && b <= 255;
     char start[32];
     std::snprintf(start, sizeof start, "%u,%u,%u", GetRValue(choose->rgbResult), GetGValue(choose->rgbResult),
                   GetBValue(choose->rgbResult));
-    if (chosen) choose->rgbResult = RGB(static_cast<BYTE>(r), static_cast<BYTE>(g), static_cast<BYTE>(b));
-    iUI_Record("color", start,
-               chosen ? "answer " + answer : std::string("cancelled") + (scripted && answer != "cancel" ? " (not a colour)" : "") +
-                                                 (scripted ? "" : " (default)"));
+    int rgb[3] = {0, 0, 0};
+    std::string detail;
+    bool chosen = iUI_AnswerColor("the colour chooser", rgb, detail);
+    if (chosen) choose->rgbResult = RGB(static_cast<BYTE>(rgb[0]), static_cast<BYTE>(rgb[1]), static_cast<BYTE>(rgb[2]));
+    iUI_Record("color", start, detail);
     return chosen ? TRUE : FALSE;
 }

@@ -500,5 +500,11 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
     for (const auto& b : buttons) detail += std::string(" ") + b.title;
     detail += std::string(", answer ") + chosen->title + (closed ? " (closed)" : "") + (scripted ? "" : " (default)");
     iUI_Record("box", text ? text : "", detail);
+    // A box of one button asks nothing; one of more buttons is a question.
+    std::string shown = std::string("the message box \"") + (text ? text : "") + "\"";
+    if (!answer.empty() && !scripted)
+        iUI_NoteIssue("the answer box=" + answer + " names no button of " + shown + ": it took its default");
+    else if (!scripted && buttons.size() > 1)
+        iUI_NoteIssue(shown + " took its default answer " + buttons[0].title);
     return chosen->result;
 }

@@ -179,6 +179,38 @@ constexpr int VK_MENU = 0x12;
 constexpr int VK_SPACE = 0x20;
 SHORT GetAsyncKeyState(int key);
 
+// Hooks of the calling thread's input (the only kind the host has: a hook of
+// another thread, or of every thread, is refused with
+// ERROR_INVALID_PARAMETER). The host passes the input it delivers to page
+// views, a click or a key, through the chain of hooks of its kind, the
+// newest first: a procedure that answers non-zero swallows the input; one
+// that passes it on calls CallNextHookEx, which runs the next older hook
+// (and answers 0 past the oldest). Without other windows a hook sees only
+// what the host delivers.
+typedef HANDLE HHOOK;
+typedef LRESULT (*HOOKPROC)(int code, WPARAM wParam, LPARAM lParam);
+constexpr int WH_KEYBOARD = 2;  // wParam the virtual key, lParam bit 31 set when the key goes up
+constexpr int WH_MOUSE = 7;     // wParam the mouse message, lParam a MOUSEHOOKSTRUCT*
+constexpr int HC_ACTION = 0;
+constexpr int VK_TAB = 0x09;
+constexpr DWORD ERROR_INVALID_HOOK_FILTER = 1426;
+constexpr DWORD ERROR_INVALID_FILTER_PROC = 1427;
+constexpr DWORD ERROR_INVALID_HOOK_HANDLE = 1404;
+struct MOUSEHOOKSTRUCT {
+    POINT pt;             // on the screen
+    HWND hwnd;            // the window the mouse message goes to
+    UINT wHitTestCode;
+    std::uintptr_t dwExtraInfo;
+};
+HHOOK SetWindowsHookExA(int idHook, HOOKPROC procedure, HINSTANCE module, DWORD threadId);
+LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
+BOOL UnhookWindowsHookEx(HHOOK hook);
+// The hooks installed now (for tests).
+std::size_t UI_CountHooks();
+// Makes SetWindowsHookExA and UnhookWindowsHookEx fail (ERROR_ACCESS_DENIED)
+// until they are let work again (for tests of what a caller does then).
+void UI_SetHookCallsFail(bool install, bool unhook);
+
 // A device context for a window (for measuring text: nothing is shown), to
 // be given back with ReleaseDC. Null for a window that does not exist.
 HDC GetDC(HWND window);

@@ -115,6 +115,7 @@ struct iUI_Doc {
     AVPageView pageView = 0;
     std::string title;
     AVTool activeTool = 0;
+    std::string input;  // the file the user opened it from (never written)
 };
 
 struct iUI_Notification {
@@ -127,6 +128,13 @@ struct iUI_Notification {
 struct iUI_Answer {
     std::string kind;
     std::string value;
+};
+
+// A Windows hook of the calling thread (SetWindowsHookExA).
+struct iUI_Hook {
+    HANDLE handle = 0;
+    int type = 0;
+    void* proc = nullptr;  // the HOOKPROC
 };
 
 struct iUI_State {
@@ -185,6 +193,24 @@ struct iUI_State {
     std::vector<Line> transcript;
     void* echo = nullptr;  // a FILE* that receives each transcript line
     std::vector<iUI_Answer> answers;
+    // What the script left to the host: questions answered by default,
+    // steps not understood or not applicable, dialogs the host ended.
+    std::vector<std::string> issues;
+
+    // Windows hooks, in the order they were installed (the newest runs first).
+    std::vector<iUI_Hook> hooks;
+    HANDLE nextHook = 1;
+    bool hookInstallFails = false;
+    bool unhookFails = false;
+
+    // Where the mouse button is let go in the click that runs now: at the
+    // press point for a click (unless a "drag" answer says otherwise), where
+    // UI_Tools::Drag says for a drag.
+    bool dragPending = false;
+    bool dragIsClick = false;
+    AVDevCoord dragEndX = 0;
+    AVDevCoord dragEndY = 0;
+    bool dragUsed = false;
 };
 
 iUI_State& iUI_GetState();
@@ -225,6 +251,27 @@ iUI_Window& iUI_GetWindow(AVWindow window);
 void iUI_Record(const std::string& kind, const std::string& text, const std::string& detail = std::string());
 // The next scripted answer of a kind; false when none is left.
 bool iUI_TakeAnswer(const std::string& kind, std::string& value);
+// Notes something the script left to the host (UI_Script::TakeIssues).
+void iUI_NoteIssue(const std::string& text);
+// Checks the syntax of a dialog step ("press ITEM", "set ITEM=TEXT" ...);
+// false with the reason when the step cannot be carried out by any dialog.
+bool iUI_CheckDialogStep(const std::string& step, std::string& error);
+// Answers a colour chooser from the script (kind "color"): true with the
+// chosen colour (0-255 each) in rgb; false when it is cancelled, by the
+// answer "cancel" or for want of an answer (then noted as an issue). detail
+// tells which, for the transcript; what names the chooser in the issue.
+bool iUI_AnswerColor(const std::string& what, int rgb[3], std::string& detail);
+// "(x, y)", as the transcript shows a device point.
+inline std::string iUI_PointText(AVDevCoord x, AVDevCoord y) {
+    return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+}
+// One of several things by name: the first of that name, or with "#N"
+// after the name the N-th (from 1) of those of that name; -1 when there is none.
+int iUI_PickByName(const std::vector<std::string>& names, const std::string& wanted);
+// A whole signed decimal number within [low, high]; false for anything else.
+bool iUI_ParseNumber(const std::string& text, long long low, long long high, long long& value);
+// "X,Y" with both numbers within the range of device coordinates.
+bool iUI_ParsePoint(const std::string& text, AVDevCoord& x, AVDevCoord& y);
 
 // Calls every notification procedure of the selector in registration order.
 // Invoke receives the procedure's address and its client data.
@@ -255,6 +302,13 @@ void iUI_AddMenuEntries(HOST_Entry* entries);
 void iUI_AddToolEntries(HOST_Entry* entries);
 void iUI_AddDocEntries(HOST_Entry* entries);
 void iUI_AddWindowEntries(HOST_Entry* entries);
+
+// Makes the views that show the page draw it again (the PDModel table's
+// redraw observer).
+void iUI_RedrawPage(PDPage page);
+// A PDF text string (UTF-16BE or UTF-8 after their byte-order marks, else
+// PDFDocEncoding) as UTF-8.
+std::string iUI_PdfTextToUtf8(const std::string& bytes);
 
 // Windows of documents and page views.
 AVWindow iUI_NewDocWindow(AVDoc doc, const std::string& title);

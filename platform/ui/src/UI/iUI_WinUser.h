@@ -61,4 +61,8 @@ bool iUI_SplitDialogAnswer(const std::string& answer, std::string& target, std::
 // The next "dialog" answer addressed to the target (by id or name); false when none is queued.
 bool iUI_TakeDialogStep(int id, const std::string& name, std::string& step);
 void iUI_ForgetTimers(HWND window);
+// Input that the host delivers, through the hooks of its kind; true when a
+// hook swallowed it.
+bool iUI_MouseThroughHooks(UINT message, HWND window, int x, int y);
+bool iUI_KeyThroughHooks(WPARAM key, bool up);
 void iUI_ResetTimers();

@@ -24,16 +24,6 @@ const char kResources[] =
 
 constexpr ASExtension kExtension = 5;
 
-// Calls of a suite acquired through the SweetPea table, as a plug-in makes them.
-template <class Suite>
-const Suite* Acquire(const char* name, ASInt32 version) {
-    const HOST_Table& t = UI_ADM::GetSweetPeaTable();
-    const UI_SPBasicSuite* basic = t.GetAs<HOST_PROC_AVSweetPeaGetBasicSuite>(HOST_SEL_AVSweetPeaGetBasicSuite)();
-    const void* suite = nullptr;
-    if (basic->AcquireSuite(name, version, &suite) != kADMNoErr) return nullptr;
-    return static_cast<const Suite*>(suite);
-}
-
 struct Recorded {
     std::vector<std::string> events;
     ADMDialogRef dialog = 0;
@@ -44,9 +34,9 @@ Recorded& Rec() {
     return r;
 }
 
-const ADMDialogSuite7* Dialogs() { return Acquire<ADMDialogSuite7>("ADM Dialog Suite", 7); }
-const ADMItemSuite6* Items() { return Acquire<ADMItemSuite6>("ADM Item Suite", 6); }
-const ADMNotifierSuite2* Notifiers() { return Acquire<ADMNotifierSuite2>("ADM Notifier Suite", 2); }
+const ADMDialogSuite7* Dialogs() { return UI_AcquireSuite<ADMDialogSuite7>("ADM Dialog Suite", 7); }
+const ADMItemSuite6* Items() { return UI_AcquireSuite<ADMItemSuite6>("ADM Item Suite", 6); }
+const ADMNotifierSuite2* Notifiers() { return UI_AcquireSuite<ADMNotifierSuite2>("ADM Notifier Suite", 2); }
 
 void NotifyProc(ADMDialogRef dialog, ADMNotifierRef notifier) {
     ADMItemRef item = Notifiers()->GetItem(notifier);
@@ -57,7 +47,7 @@ void NotifyProc(ADMDialogRef dialog, ADMNotifierRef notifier) {
 }
 
 void DrawProc(ADMItemRef item, ADMDrawerRef drawer) {
-    const ADMDrawerSuite4* draw = Acquire<ADMDrawerSuite4>("ADM Drawer Suite", 4);
+    const ADMDrawerSuite4* draw = UI_AcquireSuite<ADMDrawerSuite4>("ADM Drawer Suite", 4);
     ADMRGBColor red{0xFFFF, 0, 0};
     draw->SetRGBColor(drawer, &red);
     ADMPoint a{0, 0}, b{3, 4};
@@ -68,8 +58,8 @@ void DrawProc(ADMItemRef item, ADMDrawerRef drawer) {
 ADMErr InitProc(ADMDialogRef dialog) {
     Rec().dialog = dialog;
     Dialogs()->SetNotifyProc(dialog, &NotifyProc);
-    const ADMListSuite3* lists = Acquire<ADMListSuite3>("ADM List Suite", 3);
-    const ADMEntrySuite5* entries = Acquire<ADMEntrySuite5>("ADM Entry Suite", 5);
+    const ADMListSuite3* lists = UI_AcquireSuite<ADMListSuite3>("ADM List Suite", 3);
+    const ADMEntrySuite5* entries = UI_AcquireSuite<ADMEntrySuite5>("ADM Entry Suite", 5);
     ADMListRef list = Items()->GetList(Dialogs()->GetItem(dialog, 101));
     entries->SetText(lists->InsertEntry(list, 0), "first");
     entries->SetText(lists->InsertEntry(list, 1), "second");
@@ -99,10 +89,10 @@ protected:
 
 TEST_F(UI_ADMTest, TheSuitesAreAcquiredByNameAndVersionAndCounted) {
     EXPECT_EQ(0, UI_ADM::CountAcquired("ADM Basic Suite"));
-    const ADMBasicSuite7* basic = Acquire<ADMBasicSuite7>("ADM Basic Suite", 7);
+    const ADMBasicSuite7* basic = UI_AcquireSuite<ADMBasicSuite7>("ADM Basic Suite", 7);
     ASSERT_NE(nullptr, basic);
     EXPECT_EQ(1, UI_ADM::CountAcquired("ADM Basic Suite"));
-    EXPECT_EQ(nullptr, Acquire<ADMBasicSuite7>("ADM Basic Suite", 8));
+    EXPECT_EQ(nullptr, UI_AcquireSuite<ADMBasicSuite7>("ADM Basic Suite", 8));
     char text[16];
     EXPECT_EQ(kADMNoErr, basic->GetIndexString(m_plugin, 7, 0, text, sizeof text));
     EXPECT_STREQ("Seven", text);
@@ -111,9 +101,9 @@ TEST_F(UI_ADMTest, TheSuitesAreAcquiredByNameAndVersionAndCounted) {
     basic->SetAppUnits(101, kADMInchUnits);
     EXPECT_EQ(kADMInchUnits, basic->GetAppUnits(101));
     UI_ADM::SetWinHostAvailable(false);
-    EXPECT_EQ(nullptr, Acquire<ADMWinHostSuite4>("ADM Win Host Suite", 4));
+    EXPECT_EQ(nullptr, UI_AcquireSuite<ADMWinHostSuite4>("ADM Win Host Suite", 4));
     UI_ADM::SetWinHostAvailable(true);
-    const ADMWinHostSuite4* host = Acquire<ADMWinHostSuite4>("ADM Win Host Suite", 4);
+    const ADMWinHostSuite4* host = UI_AcquireSuite<ADMWinHostSuite4>("ADM Win Host Suite", 4);
     ASSERT_NE(nullptr, host);
     host->SetModalParent(UI_App::GetMainWindow());
     EXPECT_EQ(UI_App::GetMainWindow(), UI_ADM::GetModalParent());
@@ -202,7 +192,7 @@ TEST_F(UI_ADMTest, DrawersRecordWhatIsDrawnByItem) {
     Items()->GetLocalRect(item, &local);
     EXPECT_EQ(20, local.right);
     EXPECT_EQ(30, local.bottom);
-    const ADMIconSuite2* icons = Acquire<ADMIconSuite2>("ADM Icon Suite", 2);
+    const ADMIconSuite2* icons = UI_AcquireSuite<ADMIconSuite2>("ADM Icon Suite", 2);
     ADMIconRef icon = icons->GetFromResource(m_plugin, 9, 0);
     ASSERT_NE(0u, icon);
     EXPECT_EQ(16, icons->GetWidth(icon));

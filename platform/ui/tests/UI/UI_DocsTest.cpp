@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "HOST/HOST_PDModel.h"
 #include "UI/UI_Docs.h"
 #include "UI/UI_WinUser.h"
+#include "UI_TestPng.h"
 #include "UI_TestSupport.h"
 
 // The cases of this file live in a namespace of their own, so that their
@@ -186,6 +188,193 @@ TEST_F(UI_DocsTest, DocumentsNotifyAsTheyComeAndGo) {
     std::string error;
     EXPECT_EQ(0u, UI_Docs::Open(m_folder.File("missing.pdf"), error));
     EXPECT_FALSE(error.empty());
+}
+
+// A one-page document whose page paints a red square in the layer "Red",
+// a blue one in the layer "Blue", and one more in a second layer of the
+// name "Blue" (both hidden), each group named in a text of its own form.
+std::string MakeLayeredPDF(const std::string& path) {
+    QPDF q;
+    q.emptyPDF();
+    QPDFObjectHandle red = q.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /OCG /Name (Red) >>"));
+    QPDFObjectHandle blue = q.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /OCG /Name <FEFF0042006C00750065> >>"));
+    QPDFObjectHandle blue2 = q.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /OCG /Name (Blue) >>"));
+    QPDFObjectHandle groups = QPDFObjectHandle::newArray({red, blue, blue2, red});  // red twice: listed once
+    QPDFObjectHandle config = QPDFObjectHandle::parse("<< >>");
+    config.replaceKey("/OFF", QPDFObjectHandle::newArray({blue2}));
+    QPDFObjectHandle properties = QPDFObjectHandle::parse("<< >>");
+    properties.replaceKey("/OCGs", groups);
+    properties.replaceKey("/D", config);
+    q.getRoot().replaceKey("/OCProperties", properties);
+    QPDFObjectHandle page = QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 200 300] >>");
+    QPDFObjectHandle resources = QPDFObjectHandle::parse("<< /Properties << >> >>");
+    resources.getKey("/Properties").replaceKey("/R", red);
+    resources.getKey("/Properties").replaceKey("/B", blue);
+    resources.getKey("/Properties").replaceKey("/C", blue2);
+    page.replaceKey("/Resources", resources);
+    page.replaceKey("/Contents", q.newStream("/OC /R BDC 1 0 0 rg 0 0 100 100 re f EMC "
+                                             "/OC /B BDC 0 0 1 rg 100 0 100 100 re f EMC "
+                                             "/OC /C BDC 0 1 0 rg 0 200 100 100 re f EMC"));
+    q.addPage(q.makeIndirectObject(page), false);
+    QPDFWriter w(q, path.c_str());
+    w.setStaticID(true);
+    w.write();
+    return path;
+}
+
+std::vector<std::string> g_layerNotes;
+void LayersChanged(PDDoc, ASBool whole, void*) { g_layerNotes.push_back(whole ? "whole" : "one"); }
+
+TEST_F(UI_DocsTest, LayersAreShownAndHiddenAsAUserDoes) {
+    std::string error;
+    AVDoc doc = UI_Docs::Open(MakeLayeredPDF(m_folder.File("layers.pdf")), error);
+    ASSERT_NE(0u, doc) << error;
+    AVPageView view = UI_Docs::GetPageView(doc);
+    std::vector<UI_Docs::Layer> layers = UI_Docs::GetLayers(doc);
+    ASSERT_EQ(3u, layers.size());
+    EXPECT_EQ("Red", layers[0].name);
+    EXPECT_EQ("Blue", layers[1].name) << "a UTF-16 name";
+    EXPECT_TRUE(layers[0].on && layers[1].on && !layers[2].on);
+    g_layerNotes.clear();
+    AV(AVAppRegisterNotification, PDDocOCChangedNSEL, 0, UI_Callback(&LayersChanged), nullptr);
+    UI_Docs::DrawInvalid();
+    EXPECT_FALSE(UI_Docs::IsInvalid(view));
+    DWORD rgb = 0;
+    ASSERT_TRUE(UI_Docs::GetPixel(view, 50, 250, rgb));
+    EXPECT_EQ(0xFF0000u, rgb);
+    // Hidden, the square is gone once the view is drawn again; the change is
+    // one layer's, not the whole document's.
+    ASSERT_TRUE(UI_Docs::SetLayer(doc, "Red", false, error)) << error;
+    EXPECT_TRUE(UI_Docs::IsInvalid(view));
+    UI_Docs::DrawInvalid();
+    ASSERT_TRUE(UI_Docs::GetPixel(view, 50, 250, rgb));
+    EXPECT_EQ(0xFFFFFFu, rgb);
+    EXPECT_EQ((std::vector<std::string>{"one"}), g_layerNotes);
+    // Already hidden: nothing changes, nothing is sent.
+    ASSERT_TRUE(UI_Docs::SetLayer(doc, "Red", false, error));
+    EXPECT_EQ(1u, g_layerNotes.size());
+    // The second of the two named "Blue" by its place.
+    ASSERT_TRUE(UI_Docs::SetLayer(doc, "Blue#2", true, error)) << error;
+    UI_Docs::DrawInvalid();
+    ASSERT_TRUE(UI_Docs::GetPixel(view, 50, 50, rgb));
+    EXPECT_EQ(0x00FF00u, rgb);
+    EXPECT_TRUE(UI_Docs::GetLayers(doc)[2].on);
+    EXPECT_FALSE(UI_Docs::SetLayer(doc, "Green", true, error));
+    EXPECT_NE(std::string::npos, error.find("its layers: \"Red\", \"Blue\", \"Blue\"")) << error;
+    EXPECT_FALSE(UI_Docs::SetLayer(doc, "Blue#3", true, error));
+    EXPECT_EQ(std::vector<std::string>({"Red", "Red", "Blue#2"}), UI_Transcript::GetTexts("layer"));
+}
+
+TEST_F(UI_DocsTest, ThePageChangedCallRedrawsTheViewsOfThatPage) {
+    AVDoc one = OpenPages({UI_TestPage{}, UI_TestPage{}});
+    AVDoc other = OpenPages({UI_TestPage{}});
+    UI_Docs::DrawInvalid();
+    AVPageView view = UI_Docs::GetPageView(one);
+    ASSERT_FALSE(UI_Docs::IsInvalid(view));
+    auto changed = HOST_PDModel::GetTable().GetAs<HOST_PROC_PDPageLayersChanged>(HOST_SEL_PDPageLayersChanged);
+    ASSERT_NE(nullptr, changed);
+    PDDoc pdDoc = UI_Docs::GetPDDoc(one);
+    PDPage second = HOST_PDModel::PDDocAcquirePage(pdDoc, 1);
+    PDPage first = HOST_PDModel::PDDocAcquirePage(pdDoc, 0);
+    ASUns32 before = HOST_PDModel::GetChangeCount(pdDoc);
+    changed(second, 1);
+    EXPECT_FALSE(UI_Docs::IsInvalid(view)) << "the view shows the first page";
+    EXPECT_GT(HOST_PDModel::GetChangeCount(pdDoc), before) << "the drawing is made anew";
+    changed(first, 0);
+    EXPECT_FALSE(UI_Docs::IsInvalid(view)) << "no redraw asked";
+    changed(first, 1);
+    EXPECT_TRUE(UI_Docs::IsInvalid(view));
+    EXPECT_FALSE(UI_Docs::IsInvalid(UI_Docs::GetPageView(other)));
+    EXPECT_EQ(0, HOST_PDModel::PDDocGetFlags(pdDoc) & PDDocNeedsSave) << "the file is unchanged";
+    HOST_PDModel::PDPageRelease(first);
+    HOST_PDModel::PDPageRelease(second);
+}
+
+TEST_F(UI_DocsTest, TheHostDrawsWhatWaitsToBeDrawn) {
+    AVDoc a = OpenPages({UI_TestPage{}});
+    AVDoc b = OpenPages({UI_TestPage{}});
+    AV(AVAppRegisterForPageViewDrawing, UI_Callback(&DrawProc), nullptr);
+    g_draws = 0;
+    UI_Docs::DrawInvalid();
+    EXPECT_EQ(2, g_draws) << "both new views";
+    UI_Docs::DrawInvalid();
+    EXPECT_EQ(2, g_draws) << "nothing waits";
+    AV(AVPageViewInvalidateRect, UI_Docs::GetPageView(a), nullptr);
+    UI_Docs::DrawInvalid();
+    EXPECT_EQ(3, g_draws);
+    EXPECT_FALSE(UI_Docs::IsInvalid(UI_Docs::GetPageView(b)));
+}
+
+TEST_F(UI_DocsTest, SaveAsWritesTheWholeDocumentAndNeverReplacesAnInput) {
+    AVDoc a = OpenPages({UI_TestPage{}, UI_TestPage{}});
+    AVDoc b = OpenPages({UI_TestPage{}});
+    std::string inputA = m_folder.File("doc1.pdf"), inputB = m_folder.File("doc2.pdf");
+    std::string before = UI_TestReadFile(inputA);
+    std::string error;
+    for (const std::string& target : {inputA, inputB, m_folder.Path() + "/./doc2.pdf"}) {
+        EXPECT_FALSE(UI_Docs::SaveAs(a, target, error)) << target;
+        EXPECT_NE(std::string::npos, error.find("is not replaced")) << error;
+    }
+    ASSERT_TRUE(UI_Docs::SaveAs(a, m_folder.File("out.pdf"), error)) << error;
+    EXPECT_EQ("out.pdf", UI_Docs::GetTitle(a));
+    EXPECT_EQ(m_folder.File("out.pdf"), UI_Docs::GetPath(a));
+    EXPECT_EQ(before, UI_TestReadFile(inputA));
+    QPDF saved;
+    saved.processFile(m_folder.File("out.pdf").c_str());
+    EXPECT_EQ(2u, saved.getAllPages().size());
+    // The document is now that file; its input stays protected.
+    EXPECT_FALSE(UI_Docs::SaveAs(a, inputA, error));
+    EXPECT_FALSE(UI_Docs::SaveAs(b, m_folder.File("out.pdf"), error)) << "the file of another open document";
+    EXPECT_FALSE(UI_Docs::SaveAs(a, m_folder.File("no/such/folder/x.pdf"), error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST_F(UI_DocsTest, ASnapshotIsWhatTheViewShowsDrawingsIncluded) {
+    UI_TestPage page;
+    page.contents = "0 0 1 rg 0 200 100 100 re f";
+    AVDoc doc = OpenPages({page});
+    UI_Docs::SetViewSize(UI_Docs::GetPageView(doc), 120, 90);
+    std::string error;
+    ASSERT_TRUE(UI_Docs::Snapshot(doc, m_folder.File("view.png"), error)) << error;
+    UI_TestImage image;
+    ASSERT_TRUE(UI_ReadTestPng(UI_TestReadFile(m_folder.File("view.png")), image));
+    EXPECT_EQ(120, image.width);
+    EXPECT_EQ(90, image.height);
+    EXPECT_EQ(0x0000FFu, image.Pixel(10, 10)) << "the page's square";
+    EXPECT_EQ(0xFFFFFFu, image.Pixel(110, 80));
+    EXPECT_EQ(1u, UI_Transcript::Count("snapshot"));
+    EXPECT_FALSE(UI_Docs::Snapshot(doc, m_folder.File("doc1.pdf"), error)) << "an input is never replaced";
+    EXPECT_FALSE(UI_Docs::Snapshot(doc, m_folder.File("none/view.png"), error));
+}
+
+TEST_F(UI_DocsTest, DocumentsAreFoundByTitleAndOpenedWithTheirPassword) {
+    std::string path = m_folder.File("plain.pdf");
+    UI_MakePDF(path, {UI_TestPage{}});
+    std::string locked = m_folder.File("locked.pdf");
+    {
+        QPDF q;
+        q.processFile(path.c_str());
+        QPDFWriter w(q, locked.c_str());
+        w.setR6EncryptionParameters("user pw", "owner pw", true, true, true, true, true, true, qpdf_r3p_full, true);
+        w.write();
+    }
+    std::string error;
+    EXPECT_EQ(0u, UI_Docs::Open(locked, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(0u, UI_Docs::Open(locked, "wrong", error));
+    EXPECT_EQ(std::string::npos, error.find("wrong")) << "the password is never shown";
+    AVDoc first = UI_Docs::Open(locked, "user pw", error);
+    ASSERT_NE(0u, first) << error;
+    AVDoc second = UI_Docs::Open(locked, "owner pw", error);
+    ASSERT_NE(0u, second) << error;
+    AVDoc plain = UI_Docs::Open(path, error);
+    EXPECT_EQ(second, UI_Docs::FindByTitle("locked.pdf")) << "the front one of that title";
+    EXPECT_EQ(second, UI_Docs::FindByTitle("locked.pdf#1"));
+    EXPECT_EQ(first, UI_Docs::FindByTitle("locked.pdf#2"));
+    EXPECT_EQ(0u, UI_Docs::FindByTitle("locked.pdf#3"));
+    EXPECT_EQ(plain, UI_Docs::FindByTitle("plain.pdf"));
+    EXPECT_EQ(0u, UI_Docs::FindByTitle("other.pdf"));
+    for (const auto& line : UI_Transcript::GetLines()) EXPECT_EQ(std::string::npos, line.detail.find("pw"));
 }
 
 }  // namespace

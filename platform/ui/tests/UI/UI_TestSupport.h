@@ -7,7 +7,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "HOST/HOST_Exception.h"
 #include "HOST/HOST_Kernel.h"
 #include "HOST/HOST_QPDF.h"
+#include "UI/UI_ADM.h"
 #include "UI/UI_AcroView.h"
 #include "UI/UI_App.h"
 #include "UI/UI_PluginHost.h"
@@ -23,9 +26,27 @@
 // Calls an entry of the AcroView table as a plug-in does.
 #define AV(NAME, ...) UI_AcroView::GetTable().GetAs<HOST_PROC_##NAME>(HOST_SEL_##NAME)(__VA_ARGS__)
 
+// A suite of the dialog manager acquired through the SweetPea table, as a
+// plug-in acquires it; null when the host has none of that name and version.
+template <class Suite>
+const Suite* UI_AcquireSuite(const char* name, ASInt32 version) {
+    const HOST_Table& t = UI_ADM::GetSweetPeaTable();
+    const UI_SPBasicSuite* basic = t.GetAs<HOST_PROC_AVSweetPeaGetBasicSuite>(HOST_SEL_AVSweetPeaGetBasicSuite)();
+    const void* suite = nullptr;
+    if (basic->AcquireSuite(name, version, &suite) != kADMNoErr) return nullptr;
+    return static_cast<const Suite*>(suite);
+}
+
 template <class Proc>
 ASCallback UI_Callback(Proc proc) {
     return HOST_Core::ASCallbackCreate(0, reinterpret_cast<void*>(proc));
+}
+
+inline std::string UI_TestReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 class UI_TestFolder {

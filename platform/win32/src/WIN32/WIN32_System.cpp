@@ -1,5 +1,6 @@
 #include "WIN32/WIN32_System.h"
 
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -124,6 +125,8 @@ void WIN32_UseRealTickCount() {
 
 DWORD GetLastError() { return t_lastError; }
 void SetLastError(DWORD error) { t_lastError = error; }
+
+DWORD GetCurrentThreadId() { return static_cast<DWORD>(::syscall(SYS_gettid)); }
 
 DWORD FormatMessageW(DWORD flags, const void* source, DWORD messageId, DWORD languageId, wchar_t* buffer,
                      DWORD size, void* arguments) {

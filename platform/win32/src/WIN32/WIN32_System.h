@@ -11,6 +11,8 @@ int GetSystemMetrics(int index);
 DWORD GetTickCount();
 DWORD GetLastError();
 void SetLastError(DWORD error);
+// The calling thread's id (the system's thread id: the main thread's equals the process id).
+DWORD GetCurrentThreadId();
 
 // The system's text for an error code, with its line end, into buffer (at most
 // size units including the terminating 0). Returns the units written without

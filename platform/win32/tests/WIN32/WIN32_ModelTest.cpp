@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "WIN32/WIN32_Clipboard.h"
@@ -231,6 +234,15 @@ TEST_F(Win32Model, MetricsErrorsVersionsAndTypes) {
     WIN32_RegisterFileType(L".vrn", L"Vorn File");
     SHGetFileInfoW(L"x.vrn", FILE_ATTRIBUTE_NORMAL, &info, sizeof info, SHGFI_TYPENAME | SHGFI_USEFILEATTRIBUTES);
     EXPECT_EQ(std::wstring(info.szTypeName), L"Vorn File");
+}
+
+TEST_F(Win32Model, ThreadIdsTellThreadsApart) {
+    // The main thread's id is the process id; another thread has its own.
+    EXPECT_EQ(GetCurrentThreadId(), static_cast<DWORD>(::getpid()));
+    DWORD other = 0;
+    std::thread([&] { other = GetCurrentThreadId(); }).join();
+    EXPECT_NE(other, 0u);
+    EXPECT_NE(other, GetCurrentThreadId());
 }
 
 }  // namespace
