@@ -25,6 +25,29 @@ void CheckImageSize(int width, int height, int components, int bits) {
         GLIB_THROW(GLIB_Exception, 1129002, "Image of " << bits << " bits per component cannot be separated");
 }
 
+// The image dictionary of component i of an image taken apart: DeviceGray,
+// its Decode pair complemented (gray = 1 - tint), outBits bits a sample.
+GLOB_Object ComponentImageDict(CPDF_Doc& doc, CPDF_ImageParams& params, int i, int outBits) {
+    GLOB_Object dict = doc.NewDict(8, false);
+    params.CopyTo(dict);
+    CPDF_ImageParams p(dict);
+    if (!params.IsImageMask()) {
+        CPDF_DecodeArray decode = params.GetDecodeArray();
+        if (params.Lookup("Decode") && i < decode.NumPairs()) {
+            CPDF_DecodeArray d(1);
+            d.SetPair(0, 1.0 - decode.GetMax(i), 1.0 - decode.GetMin(i));
+            p.SetColorSpaceAndDecode(CPDF_ColorSpace::DeviceGray(), d);
+        } else {
+            p.SetColorSpace(CPDF_ColorSpace::DeviceGray());
+            p.RemoveDecode();
+        }
+    }
+    p.SetBitsPerComponent(outBits);
+    GLOB_Object out = doc.NewDict(8, false);
+    p.CopyTo(out);
+    return out;
+}
+
 // The Decode pair complemented: [d0 d1] becomes [1 - d0, 1 - d1].
 void ComplementDecode(CPDF_ImageParams& params) {
     CPDF_DecodeArray decode = params.GetDecodeArray();
@@ -192,25 +215,8 @@ void CSEP_SliceConverter::SliceImageComponents(const GLOB_Object& image, std::ve
     for (int i = 0; i < n; ++i) outputs.push_back(JobRef().NewOutputStream(filter, parms, true));
     int outBits = b;
     SplitImageSamples(image.GetStreamData(), w, n, b, outputs, outBits);
-    CPDF_DecodeArray decode = params.GetDecodeArray();
-    bool hasDecode = params.Lookup("Decode");
     for (int i = 0; i < n; ++i) {
-        GLOB_Object dict = doc.NewDict(8, false);
-        params.CopyTo(dict);
-        CPDF_ImageParams p(dict);
-        if (!params.IsImageMask()) {
-            if (hasDecode && i < decode.NumPairs()) {
-                CPDF_DecodeArray d(1);
-                d.SetPair(0, 1.0 - decode.GetMax(i), 1.0 - decode.GetMin(i));
-                p.SetColorSpaceAndDecode(CPDF_ColorSpace::DeviceGray(), d);
-            } else {
-                p.SetColorSpace(CPDF_ColorSpace::DeviceGray());
-                p.RemoveDecode();
-            }
-        }
-        p.SetBitsPerComponent(outBits);
-        GLOB_Object streamDict = doc.NewDict(8, false);
-        p.CopyTo(streamDict);
+        GLOB_Object streamDict = ComponentImageDict(doc, params, i, outBits);
         streamDict.PutName("Type", "XObject");
         streamDict.PutName("Subtype", "Image");
         result.push_back(doc.NewStream(outputs[static_cast<size_t>(i)], streamDict));
@@ -230,25 +236,8 @@ void CSEP_SliceConverter::SliceInlineImageComponents(const CPDF_InlineImage& ima
     for (int i = 0; i < n; ++i) outputs.emplace_back(filter, GLOB_Object(), 1);
     int outBits = b;
     SplitImageSamples(image.StreamData(), w, n, b, outputs, outBits);
-    CPDF_DecodeArray decode = params.GetDecodeArray();
-    bool hasDecode = params.Lookup("Decode");
     for (int i = 0; i < n; ++i) {
-        GLOB_Object dict = doc.NewDict(8, false);
-        params.CopyTo(dict);
-        CPDF_ImageParams p(dict);
-        if (!params.IsImageMask()) {
-            if (hasDecode && i < decode.NumPairs()) {
-                CPDF_DecodeArray d(1);
-                d.SetPair(0, 1.0 - decode.GetMax(i), 1.0 - decode.GetMin(i));
-                p.SetColorSpaceAndDecode(CPDF_ColorSpace::DeviceGray(), d);
-            } else {
-                p.SetColorSpace(CPDF_ColorSpace::DeviceGray());
-                p.RemoveDecode();
-            }
-        }
-        p.SetBitsPerComponent(outBits);
-        GLOB_Object inlineDict = doc.NewDict(8, false);
-        p.CopyTo(inlineDict);
+        GLOB_Object inlineDict = ComponentImageDict(doc, params, i, outBits);
         result.emplace_back(inlineDict, CPDF_ResourcesDict(), outputs[static_cast<size_t>(i)]);
     }
 }

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <stdlib.h>
+
 #include <chrono>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CSEP_TestSupport.h"
@@ -72,13 +76,27 @@ GLOB_Object Stream(CPDF_Doc& doc, const std::string& data, const std::string& di
 }
 
 void PutResource(CPDF_Page& page, const char* category, const char* name, const GLOB_Object& object) {
-    GLOB_Object res = page.GetResources().GetObject();
-    GLOB_Object dict = res.Get(category);
-    if (dict.GetType() != GLOB_TypeDict) {
-        dict = page.GetObject().GetDoc().NewDict(1, false);
-        res.PutKey(category, dict);
-    }
-    dict.PutKey(name, object);
+    CSEP_PutResource(page.GetResources().GetObject(), category, name, object);
+}
+
+// Gives the form or pattern resources whose category holds the entries.
+GLOB_Object GiveResources(CPDF_Doc& doc, GLOB_Object holder, const char* category,
+                          const std::vector<std::pair<std::string, GLOB_Object>>& entries) {
+    GLOB_Object res = doc.NewDict(1, false);
+    for (const auto& e : entries) CSEP_PutResource(res, category, e.first, e.second);
+    holder.PutKey("Resources", res);
+    return res;
+}
+
+// A page painting a shading of the type whose function is a stream of the
+// data and dictionary.
+CPDF_Page ShadingPage(CPDF_Doc& doc, int type, const std::string& data, const std::string& function) {
+    CPDF_Page page = CSEP_MakePage(doc, "/Sh sh");
+    GLOB_Object sh = doc.ParseObject("<< /ShadingType " + std::to_string(type) +
+                                     " /ColorSpace /DeviceCMYK /Coords [0 0 1 0] >>");
+    sh.PutKey("Function", Stream(doc, data, function));
+    PutResource(page, "Shading", "Sh", sh);
+    return page;
 }
 
 TEST(CSEP_BadInput, DamagedStreamsGiveCodedErrorsOrAreSeparatedAsFarAsTheyRead) {
@@ -126,21 +144,13 @@ TEST(CSEP_BadInput, DamagedStreamsGiveCodedErrorsOrAreSeparatedAsFarAsTheyRead) 
              return page;
          }},
         {"damaged sampled function", kAsFarAsItReads, [&](CPDF_Doc& doc) {
-             CPDF_Page page = CSEP_MakePage(doc, "/Sh sh");
-             GLOB_Object fn = Stream(doc, garbage, "<< /FunctionType 0 /Domain [0 1] /Range [0 1 0 1 0 1 0 1] /Size [2] "
-                                                   "/BitsPerSample 8 /Filter /FlateDecode >>");
-             GLOB_Object sh = doc.ParseObject("<< /ShadingType 2 /ColorSpace /DeviceCMYK /Coords [0 0 1 0] >>");
-             sh.PutKey("Function", fn);
-             PutResource(page, "Shading", "Sh", sh);
-             return page;
+             return ShadingPage(doc, 2, garbage,
+                                "<< /FunctionType 0 /Domain [0 1] /Range [0 1 0 1 0 1 0 1] /Size [2] "
+                                "/BitsPerSample 8 /Filter /FlateDecode >>");
          }},
         {"damaged calculator", kRefused, [&](CPDF_Doc& doc) {
-             CPDF_Page page = CSEP_MakePage(doc, "/Sh sh");
-             GLOB_Object fn = Stream(doc, "{ 1 2 add", "<< /FunctionType 4 /Domain [0 1] /Range [0 1 0 1 0 1 0 1] >>");
-             GLOB_Object sh = doc.ParseObject("<< /ShadingType 2 /ColorSpace /DeviceCMYK /Coords [0 0 1 0] >>");
-             sh.PutKey("Function", fn);
-             PutResource(page, "Shading", "Sh", sh);
-             return page;
+             return ShadingPage(doc, 2, "{ 1 2 add",
+                                "<< /FunctionType 4 /Domain [0 1] /Range [0 1 0 1 0 1 0 1] >>");
          }},
         {"inline image cut short", kAsFarAsItReads, [&](CPDF_Doc& doc) {
              return CSEP_MakePage(doc, "BI /W 40 /H 40 /CS /CMYK /BPC 8 ID \x01\x02\x03 EI");
@@ -167,10 +177,7 @@ TEST(CSEP_BadInput, CyclesAreRefused) {
              CPDF_Page page = CSEP_MakePage(doc, "/Fm Do");
              GLOB_Object form = Stream(doc, "0 1 0 0 k 0 0 1 1 re f /Fm Do",
                                        "<< /Type /XObject /Subtype /Form /BBox [0 0 1 1] >>");
-             GLOB_Object res = doc.NewDict(1, false), xo = doc.NewDict(1, false);
-             xo.PutKey("Fm", form);
-             res.PutKey("XObject", xo);
-             form.PutKey("Resources", res);
+             GiveResources(doc, form, "XObject", {{"Fm", form}});
              PutResource(page, "XObject", "Fm", form);
              return page;
          }},
@@ -181,10 +188,9 @@ TEST(CSEP_BadInput, CyclesAreRefused) {
              for (int i = 0; i < 8; ++i) content += "/F" + std::to_string(i) + " Do ";
              CPDF_Page page = CSEP_MakePage(doc, "/F0 Do");
              GLOB_Object form = Stream(doc, content, "<< /Type /XObject /Subtype /Form /BBox [0 0 1 1] >>");
-             GLOB_Object res = doc.NewDict(1, false), xo = doc.NewDict(8, false);
-             for (int i = 0; i < 8; ++i) xo.PutKey("F" + std::to_string(i), form);
-             res.PutKey("XObject", xo);
-             form.PutKey("Resources", res);
+             std::vector<std::pair<std::string, GLOB_Object>> names;
+             for (int i = 0; i < 8; ++i) names.emplace_back("F" + std::to_string(i), form);
+             GiveResources(doc, form, "XObject", names);
              PutResource(page, "XObject", "F0", form);
              return page;
          }},
@@ -193,10 +199,7 @@ TEST(CSEP_BadInput, CyclesAreRefused) {
              GLOB_Object pattern = Stream(doc, "/Pattern cs /P scn 0 0 4 4 re f",
                                           "<< /Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 "
                                           "/BBox [0 0 8 8] /XStep 8 /YStep 8 >>");
-             GLOB_Object res = doc.NewDict(1, false), pats = doc.NewDict(1, false);
-             pats.PutKey("P", pattern);
-             res.PutKey("Pattern", pats);
-             pattern.PutKey("Resources", res);
+             GiveResources(doc, pattern, "Pattern", {{"P", pattern}});
              PutResource(page, "Pattern", "P", pattern);
              return page;
          }},
@@ -204,12 +207,7 @@ TEST(CSEP_BadInput, CyclesAreRefused) {
              CPDF_Page page = CSEP_MakePage(doc, "/A Do");
              GLOB_Object a = Stream(doc, "/B Do", "<< /Type /XObject /Subtype /Form /BBox [0 0 1 1] >>");
              GLOB_Object b = Stream(doc, "/A Do", "<< /Type /XObject /Subtype /Form /BBox [0 0 1 1] >>");
-             GLOB_Object res = doc.NewDict(1, false), xo = doc.NewDict(2, false);
-             xo.PutKey("A", a);
-             xo.PutKey("B", b);
-             res.PutKey("XObject", xo);
-             a.PutKey("Resources", res);
-             b.PutKey("Resources", res);
+             b.PutKey("Resources", GiveResources(doc, a, "XObject", {{"A", a}, {"B", b}}));
              PutResource(page, "XObject", "A", a);
              return page;
          }},
@@ -254,24 +252,14 @@ TEST(CSEP_BadInput, AbsurdSizesAreRefusedBeforeAllocating) {
              return CSEP_MakePage(doc, "BI /W 1000000 /H 1000000 /CS /RGB /BPC 8 ID \x01\x02\x03 EI");
          }},
         {"huge sampled function", kRefused, [](CPDF_Doc& doc) {
-             CPDF_Page page = CSEP_MakePage(doc, "/Sh sh");
-             GLOB_Object fn = Stream(doc, Flate(std::string(100, '\0')),
-                                     "<< /FunctionType 0 /Domain [0 1] /Range [0 1 0 1 0 1 0 1] /Size [2000000000] "
-                                     "/BitsPerSample 32 /Filter /FlateDecode >>");
-             GLOB_Object sh = doc.ParseObject("<< /ShadingType 2 /ColorSpace /DeviceCMYK /Coords [0 0 1 0] >>");
-             sh.PutKey("Function", fn);
-             PutResource(page, "Shading", "Sh", sh);
-             return page;
+             return ShadingPage(doc, 2, Flate(std::string(100, '\0')),
+                                "<< /FunctionType 0 /Domain [0 1] /Range [0 1 0 1 0 1 0 1] /Size [2000000000] "
+                                "/BitsPerSample 32 /Filter /FlateDecode >>");
          }},
         {"huge sampled function of two inputs", kRefused, [](CPDF_Doc& doc) {
-             CPDF_Page page = CSEP_MakePage(doc, "/Sh sh");
-             GLOB_Object fn = Stream(doc, Flate(std::string(100, '\0')),
-                                     "<< /FunctionType 0 /Domain [0 1 0 1] /Range [0 1 0 1 0 1 0 1] "
-                                     "/Size [100000 100000] /BitsPerSample 8 /Filter /FlateDecode >>");
-             GLOB_Object sh = doc.ParseObject("<< /ShadingType 1 /ColorSpace /DeviceCMYK >>");
-             sh.PutKey("Function", fn);
-             PutResource(page, "Shading", "Sh", sh);
-             return page;
+             return ShadingPage(doc, 1, Flate(std::string(100, '\0')),
+                                "<< /FunctionType 0 /Domain [0 1 0 1] /Range [0 1 0 1 0 1 0 1] "
+                                "/Size [100000 100000] /BitsPerSample 8 /Filter /FlateDecode >>");
          }},
         {"huge indexed table", kRefused, [](CPDF_Doc& doc) {
              CPDF_Page page = CSEP_MakePage(doc, "/CS0 cs 0 sc 0 0 1 1 re f");
@@ -286,6 +274,43 @@ TEST(CSEP_BadInput, AbsurdSizesAreRefusedBeforeAllocating) {
         EXPECT_TRUE(o.Refused() || c.expect == kAsFarAsItReads) << "code " << o.code;
         EXPECT_LT(o.seconds, 20.0);
     }
+}
+
+TEST(CSEP_BadInput, TemporaryFilesGoAfterAFailedRunToo) {
+    // Separated data spilled to temporary files: a run that fails on a form
+    // drawing itself and one that succeeds leave none behind once the job
+    // and the documents are gone.
+    std::string folder = std::filesystem::temp_directory_path().string() + "/csepjob.XXXXXX";
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const char* old = std::getenv("TMPDIR");
+    std::string saved = old ? old : "";
+    ::setenv("TMPDIR", folder.c_str(), 1);
+    for (bool cycle : {true, false}) {
+        SCOPED_TRACE(cycle ? "failed run" : "good run");
+        CPDF_Doc doc = CPDF_Memory_Impl::NewDocument();
+        CPDF_Page page = CSEP_MakePage(doc, "0 1 0 0 k 0 0 5 5 re f /Fm Do");
+        GLOB_Object form = Stream(doc, cycle ? "/Fm Do" : "0 0 5 5 re f", "<< /Type /XObject /Subtype /Form /BBox [0 0 9 9] >>");
+        GiveResources(doc, form, "XObject", {{"Fm", form}});
+        PutResource(page, "XObject", "Fm", form);
+        CPDF_Doc out = CPDF_Memory_Impl::NewDocument();
+        {
+            CSEP_SepJob job = CSEP_MakeJob(out);
+            job.SetUseTempFiles(1);
+            CSEP_PDFSeparator separator;
+            separator.SetJob(job);
+            std::vector<CPDF_Page> inks;
+            int code = CSEP_ThrownCode([&] { separator.Separate(page, 0, inks); });
+            EXPECT_EQ(code, cycle ? 1129002 : 0);
+            EXPECT_GT(job.TempFileCount(), 0u);
+        }
+        out = CPDF_Doc();
+        EXPECT_TRUE(std::filesystem::is_empty(folder));
+    }
+    if (old)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

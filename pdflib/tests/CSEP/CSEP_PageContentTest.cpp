@@ -36,15 +36,10 @@ TEST(CSEP_PageContent, FormsAreSeparatedWithTheirOwnResources) {
     GLOB_Object form = doc.NewStream(GLOB_StreamData("0 1 0 0 k 0 0 10 10 re f /In Do"),
                                      doc.ParseObject("<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] "
                                                      "/Matrix [2 0 0 2 5 5] >>"));
-    GLOB_Object formRes = doc.NewDict(1, false);
-    GLOB_Object formXo = doc.NewDict(1, false);
-    formXo.PutKey("In", inner);
-    formRes.PutKey("XObject", formXo);
-    form.PutKey("Resources", formRes);
+    form.PutKey("Resources", doc.NewDict(1, false));
+    CSEP_PutResource(form.Get("Resources"), "XObject", "In", inner);
     CPDF_Page page = CSEP_MakePage(doc, "/Fm0 Do");
-    GLOB_Object xo = doc.NewDict(1, false);
-    xo.PutKey("Fm0", form);
-    page.GetResources().GetObject().PutKey("XObject", xo);
+    CSEP_PutResource(page.GetResources().GetObject(), "XObject", "Fm0", form);
 
     std::vector<CPDF_Page> inks = CSEP_SeparatePage(doc, page);
     ASSERT_EQ(inks.size(), 4u);
@@ -79,9 +74,7 @@ TEST(CSEP_PageContent, Type3GlyphsAreSeparatedPerInk) {
     font.PutKey("CharProcs", procs);
     font.PutKey("Resources", doc.NewDict(0, false));
     CPDF_Page page = CSEP_MakePage(doc, "BT /T3 20 Tf 1 0 0 0 k 10 10 Td (ab) Tj ET");
-    GLOB_Object fonts = doc.NewDict(1, false);
-    fonts.PutKey("T3", font);
-    page.GetResources().GetObject().PutKey("Font", fonts);
+    CSEP_PutResource(page.GetResources().GetObject(), "Font", "T3", font);
 
     std::vector<CPDF_Page> inks = CSEP_SeparatePage(doc, page);
     ASSERT_EQ(inks.size(), 4u);
@@ -184,9 +177,7 @@ TEST(CSEP_PageContent, ShadingsOfFunctionAndMeshTypes) {
             shading = stream;
         }
         CPDF_Page page = CSEP_MakePage(doc, "/Sh0 sh");
-        GLOB_Object sh = doc.NewDict(1, false);
-        sh.PutKey("Sh0", shading);
-        page.GetResources().GetObject().PutKey("Shading", sh);
+        CSEP_PutResource(page.GetResources().GetObject(), "Shading", "Sh0", shading);
         std::vector<CPDF_Page> inks = CSEP_SeparatePage(doc, page);
         ASSERT_EQ(inks.size(), 4u);
         for (size_t i = 0; i < 4; ++i) {
@@ -290,9 +281,7 @@ TEST(CSEP_PageContent, ImageMasksAndImagesPaintTheInksTheirColourTouches) {
         GLOB_Object mask = doc.NewStream(GLOB_StreamData(std::string(1, '\x0F')),
                                          doc.ParseObject("<< /Type /XObject /Subtype /Image /ImageMask true /Width 8 "
                                                          "/Height 1 /Decode [1 0] >>"));
-        GLOB_Object xo = doc.NewDict(1, false);
-        xo.PutKey("M", mask);
-        page.GetResources().GetObject().PutKey("XObject", xo);
+        CSEP_PutResource(page.GetResources().GetObject(), "XObject", "M", mask);
         std::vector<std::string> inks = {"Orange"};
         std::vector<CPDF_Page> pages = CSEP_SeparatePage(doc, page, nullptr, &inks);
         std::vector<std::string> contents = CSEP_InkContents(pages);
@@ -323,9 +312,7 @@ TEST(CSEP_PageContent, OverprintedShadingsAndImagesLeaveOtherInksAlone) {
     GLOB_Object image = doc.NewStream(GLOB_StreamData(std::string("\x00\xFF", 2)),
                                       doc.ParseObject("<< /Type /XObject /Subtype /Image /Width 2 /Height 1 "
                                                       "/ColorSpace " + orange + " /BitsPerComponent 8 >>"));
-    GLOB_Object xo = doc.NewDict(1, false);
-    xo.PutKey("Im", image);
-    page.GetResources().GetObject().PutKey("XObject", xo);
+    CSEP_PutResource(page.GetResources().GetObject(), "XObject", "Im", image);
     std::vector<CPDF_Page> inks = CSEP_SeparatePage(doc, page);
     ASSERT_EQ(inks.size(), 5u);
     std::vector<std::string> contents = CSEP_InkContents(inks);

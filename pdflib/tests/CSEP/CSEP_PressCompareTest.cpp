@@ -150,16 +150,6 @@ Difference Compare(const Gray& a, const Gray& b) {
     return d;
 }
 
-// What `qpdf --check` says of the file, and its exit status.
-int QpdfCheck(const std::string& path, std::string& said) {
-    std::string command = "qpdf --check '" + path + "' 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return -1;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, pipe)) said += buf;
-    return ::pclose(pipe);
-}
-
 // Inks outside the limits, with the reason. Their ink pages are held to
 // what poppler's own drawing of the composite page gives against the
 // reference (the page paints that ink alone, in gray), with a small margin.
@@ -234,7 +224,7 @@ TEST_F(CSEP_PressCompare, InkPagesMatchGhostscriptSeparations) {
         source.Close();
 
         std::string said;
-        EXPECT_EQ(QpdfCheck(target, said), 0) << said;
+        EXPECT_EQ(COSF_QpdfCheck(target, said), 0) << said;
         std::vector<Gray> rendered = Render(target);
         std::vector<Gray> composite = Render(Data(std::string(file) + ".pdf"));
         ASSERT_EQ(rendered.size(), static_cast<size_t>(next));

@@ -45,6 +45,18 @@ inline CPDF_Page CSEP_MakePage(CPDF_Doc& doc, const std::string& content, const 
     return page;
 }
 
+// Puts the object into the category of the resource dictionary, which gets
+// the category's dictionary when it has none.
+inline void CSEP_PutResource(GLOB_Object resources, const char* category, const std::string& name,
+                             const GLOB_Object& object) {
+    GLOB_Object dict = resources.Get(category);
+    if (dict.GetType() != GLOB_TypeDict) {
+        dict = resources.GetDoc().NewDict(1, false);
+        resources.PutKey(category, dict);
+    }
+    dict.PutKey(name, object);
+}
+
 // The decoded content of each ink page, in ink order.
 inline std::vector<std::string> CSEP_InkContents(const std::vector<CPDF_Page>& pages) {
     std::vector<std::string> out;

@@ -20,6 +20,30 @@ content = (b"q 0 0 0 0.3 k 0 0 144 60 re f Q\n"
            b"q 60 0 0 60 8 8 cm /Im1 Do Q\n"
            b"q 60 0 0 60 76 76 cm /Im2 Do Q\n"
            b"q 0 0 0.5 0 k 40 40 64 64 re f Q\n")
+
+
+def pdf_bytes(objects):
+    """The PDF file of the objects (1 0 obj is the catalog): each a bytes
+    object, or ("stream", dictionary text with %d for the length, data)."""
+    out = bytearray(b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n")
+    offsets = []
+    for i, o in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % i
+        if isinstance(o, tuple):
+            _, d, data = o
+            out += (d % len(data)) + b"\nstream\n" + data + b"\nendstream"
+        else:
+            out += o
+        out += b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    for off in offsets:
+        out += b"%010d 00000 n \n" % off
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+    return bytes(out)
+
+
 objects = [
     b"<< /Type /Catalog /Pages 2 0 R >>",
     b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
@@ -33,20 +57,7 @@ objects = [
     ("stream", b"<< /Type /XObject /Subtype /Image /Width 32 /Height 32 /ColorSpace /DeviceGray "
                b"/BitsPerComponent 8 /Filter /FlateDecode /Length %d >>", zlib.compress(bytes(mask))),
 ]
-out = bytearray(b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n")
-offsets = []
-for i, o in enumerate(objects, 1):
-    offsets.append(len(out))
-    out += b"%d 0 obj\n" % i
-    if isinstance(o, tuple):
-        _, d, data = o
-        out += (d % len(data)) + b"\nstream\n" + data + b"\nendstream"
-    else:
-        out += o
-    out += b"\nendobj\n"
-xref = len(out)
-out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-for off in offsets:
-    out += b"%010d 00000 n \n" % off
-out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
-open("smask.pdf", "wb").write(out)
+
+if __name__ == "__main__":
+    with open("smask.pdf", "wb") as f:
+        f.write(pdf_bytes(objects))
