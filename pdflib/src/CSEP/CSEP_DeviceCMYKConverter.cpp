@@ -3,24 +3,6 @@
 #include "CPDF/CPDF_IndexedColorSpace.h"
 #include "GLIB/GLIB_Exception.h"
 
-namespace {
-// The four process inks get their slices; the other inks (and a process ink
-// without a slice) share one blank object, made when first needed.
-template <class Blank>
-void ProcessInks(const std::vector<GLOB_Object>& slices, unsigned inks, Blank blank, std::vector<GLOB_Object>& result) {
-    result.assign(inks, GLOB_Object());
-    GLOB_Object shared;
-    for (unsigned i = 0; i < inks; ++i) {
-        if (i < 4 && i < slices.size()) {
-            result[i] = slices[i];
-        } else {
-            if (shared.IsNullHandle()) shared = blank();
-            result[i] = shared;
-        }
-    }
-}
-}  // namespace
-
 void CSEP_DeviceCMYKConverter::ConvertColor(const CPDF_Color& color, CPDF_Color& tints) {
     for (int i = 0; i < 4 && i < color.NumComponents() && i < tints.NumComponents(); ++i)
         tints.SetComponent(i, color.GetComponent(i));
@@ -60,12 +42,14 @@ void CSEP_DeviceCMYKConverter::SeparateIndexedSpace(const CPDF_ColorSpace& index
                                                     std::vector<GLOB_Object>& result) {
     std::vector<GLOB_Object> slices;
     SliceIndexedSpace(indexed, slices, false);
-    ProcessInks(slices, JobRef().InkCount(), [&] { return BlankIndexedSpace(indexed.GetIndexed().NumEntries()); }, result);
+    PlaceOnInks([&](unsigned i) { return i < 4 && i < slices.size() ? slices[i] : GLOB_Object(); },
+                [&] { return BlankIndexedSpace(indexed.GetIndexed().NumEntries()); }, result);
 }
 
 void CSEP_DeviceCMYKConverter::SeparateShading(const GLOB_Object& shading, const CPDF_GraphicsState&,
                                                std::vector<GLOB_Object>& result) {
     std::vector<GLOB_Object> slices;
     SliceShading(shading, slices);
-    ProcessInks(slices, JobRef().InkCount(), [&] { return BlankShading(shading); }, result);
+    PlaceOnInks([&](unsigned i) { return i < 4 && i < slices.size() ? slices[i] : GLOB_Object(); },
+                [&] { return BlankShading(shading); }, result);
 }

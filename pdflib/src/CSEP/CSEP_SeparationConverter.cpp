@@ -47,17 +47,8 @@ void CSEP_SeparationConverter::SeparateIndexedSpace(const CPDF_ColorSpace& index
     std::vector<GLOB_Object> slices;
     SliceIndexedSpace(indexed, slices, false);
     std::string colorant = ColorantOf(indexed.GetBaseSpace());
-    unsigned inks = JobRef().InkCount();
-    result.assign(inks, GLOB_Object());
-    GLOB_Object blank;
-    for (unsigned i = 0; i < inks; ++i) {
-        if (JobRef().InkName(i) == colorant && !slices.empty()) {
-            result[i] = slices[0];
-        } else {
-            if (blank.IsNullHandle()) blank = BlankIndexedSpace(indexed.GetIndexed().NumEntries());
-            result[i] = blank;
-        }
-    }
+    PlaceOnInks([&](unsigned i) { return JobRef().InkName(i) == colorant && !slices.empty() ? slices[0] : GLOB_Object(); },
+                [&] { return BlankIndexedSpace(indexed.GetIndexed().NumEntries()); }, result);
 }
 
 void CSEP_SeparationConverter::SeparateShading(const GLOB_Object& shading, const CPDF_GraphicsState&,
@@ -65,15 +56,6 @@ void CSEP_SeparationConverter::SeparateShading(const GLOB_Object& shading, const
     std::vector<GLOB_Object> slices;
     SliceShading(shading, slices);
     std::string colorant = ColorantOf(CPDF_Shading(shading).GetColorSpace());
-    unsigned inks = JobRef().InkCount();
-    result.assign(inks, GLOB_Object());
-    GLOB_Object blank;
-    for (unsigned i = 0; i < inks; ++i) {
-        if (JobRef().InkName(i) == colorant && !slices.empty()) {
-            result[i] = slices[0];
-        } else {
-            if (blank.IsNullHandle()) blank = BlankShading(shading);
-            result[i] = blank;
-        }
-    }
+    PlaceOnInks([&](unsigned i) { return JobRef().InkName(i) == colorant && !slices.empty() ? slices[0] : GLOB_Object(); },
+                [&] { return BlankShading(shading); }, result);
 }

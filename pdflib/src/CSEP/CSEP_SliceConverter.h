@@ -51,6 +51,21 @@ public:
 
 protected:
     bool Encodes() const { return JobRef().StreamEncoding() != 1; }
+    // One object per ink into result: sliceOf(ink) where it gives one (not a
+    // null handle), else a blank object shared by those inks, made by
+    // blank() when first needed.
+    template <class SliceOf, class Blank>
+    void PlaceOnInks(SliceOf sliceOf, Blank blank, std::vector<GLOB_Object>& result) const {
+        unsigned inks = JobRef().InkCount();
+        result.assign(inks, GLOB_Object());
+        GLOB_Object shared;
+        for (unsigned i = 0; i < inks; ++i) {
+            result[i] = sliceOf(i);
+            if (!result[i].IsNullHandle()) continue;
+            if (shared.IsNullHandle()) shared = blank();
+            result[i] = shared;
+        }
+    }
     // The gray copy of an image XObject for one ink.
     GLOB_Object GrayImageCopy(const GLOB_Object& image, bool gray);
 

@@ -88,6 +88,13 @@ GLOB_Object GiveResources(CPDF_Doc& doc, GLOB_Object holder, const char* categor
     return res;
 }
 
+// A page drawing an image XObject of the data and dictionary.
+CPDF_Page ImagePage(CPDF_Doc& doc, const std::string& data, const std::string& dict) {
+    CPDF_Page page = CSEP_MakePage(doc, "/Im Do");
+    PutResource(page, "XObject", "Im", Stream(doc, data, "<< /Type /XObject /Subtype /Image " + dict + " >>"));
+    return page;
+}
+
 // A page painting a shading of the type whose function is a stream of the
 // data and dictionary.
 CPDF_Page ShadingPage(CPDF_Doc& doc, int type, const std::string& data, const std::string& function) {
@@ -116,18 +123,10 @@ TEST(CSEP_BadInput, DamagedStreamsGiveCodedErrorsOrAreSeparatedAsFarAsTheyRead) 
              return page;
          }},
         {"image samples", kAsFarAsItReads, [&](CPDF_Doc& doc) {
-             CPDF_Page page = CSEP_MakePage(doc, "/Im Do");
-             PutResource(page, "XObject", "Im",
-                         Stream(doc, garbage, "<< /Type /XObject /Subtype /Image /Width 4 /Height 4 /ColorSpace "
-                                              "/DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode >>"));
-             return page;
+             return ImagePage(doc, garbage, "/Width 4 /Height 4 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode");
          }},
         {"short image", kAsFarAsItReads, [&](CPDF_Doc& doc) {
-             CPDF_Page page = CSEP_MakePage(doc, "/Im Do");
-             PutResource(page, "XObject", "Im",
-                         Stream(doc, "\x01\x02", "<< /Type /XObject /Subtype /Image /Width 64 /Height 64 /ColorSpace "
-                                                 "/DeviceCMYK /BitsPerComponent 16 >>"));
-             return page;
+             return ImagePage(doc, "\x01\x02", "/Width 64 /Height 64 /ColorSpace /DeviceCMYK /BitsPerComponent 16");
          }},
         {"form content", kRefused, [&](CPDF_Doc& doc) {
              CPDF_Page page = CSEP_MakePage(doc, "/Fm Do");
@@ -233,20 +232,14 @@ TEST(CSEP_BadInput, AbsurdSizesAreRefusedBeforeAllocating) {
         std::function<CPDF_Page(CPDF_Doc&)> build;
     } cases[] = {
         {"huge RGB image", kRefused, [](CPDF_Doc& doc) {
-             CPDF_Page page = CSEP_MakePage(doc, "/Im Do");
-             PutResource(page, "XObject", "Im",
-                         Stream(doc, Flate(std::string(1000, '\0')),
-                                "<< /Type /XObject /Subtype /Image /Width 2000000 /Height 2000000 /ColorSpace "
-                                "/DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode >>"));
-             return page;
+             return ImagePage(doc, Flate(std::string(1000, '\0')),
+                              "/Width 2000000 /Height 2000000 /ColorSpace "
+                              "/DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode");
          }},
         {"huge CMYK image", kRefused, [](CPDF_Doc& doc) {
-             CPDF_Page page = CSEP_MakePage(doc, "/Im Do");
-             PutResource(page, "XObject", "Im",
-                         Stream(doc, Flate(std::string(1000, '\0')),
-                                "<< /Type /XObject /Subtype /Image /Width 2147483647 /Height 2147483647 /ColorSpace "
-                                "/DeviceCMYK /BitsPerComponent 16 /Filter /FlateDecode >>"));
-             return page;
+             return ImagePage(doc, Flate(std::string(1000, '\0')),
+                              "/Width 2147483647 /Height 2147483647 /ColorSpace "
+                              "/DeviceCMYK /BitsPerComponent 16 /Filter /FlateDecode");
          }},
         {"huge inline image", kAsFarAsItReads, [](CPDF_Doc& doc) {
              return CSEP_MakePage(doc, "BI /W 1000000 /H 1000000 /CS /RGB /BPC 8 ID \x01\x02\x03 EI");
