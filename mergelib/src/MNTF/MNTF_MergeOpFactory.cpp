@@ -1,22 +1,8 @@
 #include "MNTF/MNTF_MergeOpFactory.h"
 
-#include "GLOB/GLOB_ObjectFactory.h"
-#include "GLOB/GLOB_ObjectType.h"
 #include "MNTF/MNTF_ChangeLayerOp.h"
 #include "MNTF/MNTF_CreateDisplayListOp.h"
 #include "MNTF/MNTF_CreateMergeOutputOp.h"
-
-namespace {
-
-bool IsNullObject(const GLOB_Object& object) {
-    return object.IsNullHandle() || object.GetType() == GLOB_TypeNull;
-}
-
-GLOB_Object CopyOrNull(const GLOB_Object& object) {
-    return IsNullObject(object) ? GLOB_Object() : object.CopyToScratchDoc();
-}
-
-}  // namespace
 
 MNTF_MergeOpFactory::MNTF_MergeOpFactory(const GLOB_Object& filter, const GLOB_Object& filterParms,
                                          const GLOB_Object& streamDict, const FONT_ResourceContext& context)
@@ -29,12 +15,8 @@ MNTF_MergeOpFactory::MNTF_MergeOpFactory(const GLOB_Object& filter, const GLOB_O
                L"Changing Paint Order",
                L"Creating Hightlight"},
       m_cancelLabels(kKindCount, L"Cancel"),
-      m_context(context) {
-    m_encoding.filter =
-        IsNullObject(filter) ? GLOB_ObjectFactory::GetScratchDoc().NewName("FlateDecode") : filter.CopyToScratchDoc();
-    m_encoding.filterParms = CopyOrNull(filterParms);
-    m_encoding.streamDict = CopyOrNull(streamDict);
-}
+      m_encoding(MNTF_MakeEncoding(filter, filterParms, streamDict)),
+      m_context(context) {}
 
 bool MNTF_MergeOpFactory::SetTitle(std::int32_t kind, const std::wstring& title, const std::wstring& cancelLabel) {
     if (!IsValidKind(kind)) return false;

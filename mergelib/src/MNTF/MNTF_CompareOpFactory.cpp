@@ -1,0 +1,34 @@
+#include "MNTF/MNTF_CompareOpFactory.h"
+
+#include "MNTF/MNTF_CompareOp.h"
+
+MNTF_CompareOpFactory::MNTF_CompareOpFactory(const GLOB_Object& filter, const GLOB_Object& filterParms,
+                                             const GLOB_Object& streamDict, const FONT_ResourceContext& context)
+    : m_titles{L"Comparing Documents", L"Evaluating Ink Differences"},
+      m_cancelLabels(kKindCount, L"Cancel"),
+      m_encoding(MNTF_MakeEncoding(filter, filterParms, streamDict)),
+      m_context(context) {}
+
+bool MNTF_CompareOpFactory::SetTitle(std::int32_t kind, const std::wstring& title, const std::wstring& cancelLabel) {
+    if (!IsValidKind(kind)) return false;
+    m_titles[static_cast<std::size_t>(kind)] = title;
+    m_cancelLabels[static_cast<std::size_t>(kind)] = cancelLabel;
+    return true;
+}
+
+std::wstring MNTF_CompareOpFactory::GetTitle(std::int32_t kind) const {
+    return IsValidKind(kind) ? m_titles[static_cast<std::size_t>(kind)] : std::wstring();
+}
+
+std::wstring MNTF_CompareOpFactory::GetCancelLabel(std::int32_t kind) const {
+    return IsValidKind(kind) ? m_cancelLabels[static_cast<std::size_t>(kind)] : std::wstring();
+}
+
+std::vector<GNRC_Operation> MNTF_CompareOpFactory::MakeCompareOps(const CPDF_Doc& inputA, const CPDF_Doc& inputB,
+                                                                  const std::vector<MNTF_PagePair>& pairs,
+                                                                  const MNTF_CompareSettings& settings,
+                                                                  const CPDF_Doc& output) const {
+    auto* op = new MNTF_CompareOp(GetTitle(kObjectDifferences), GetCancelLabel(kObjectDifferences), m_encoding,
+                                  m_context, inputA, inputB, pairs, settings, output);
+    return {GNRC_Operation(op)};
+}
