@@ -663,6 +663,12 @@ void HOST_PDModel::PDDocSaveWithParams(PDDoc doc, const PDDocSaveParamsRec* para
             HOST_FileTables::CloseFile(r.file);
             r.file = 0;
         }
+        if (target != r.path && (r.flags & PDDocDeleteOnClose)) {
+            // A document that was to go with its file is now kept in a file
+            // the user chose: its old file goes now, the new one stays.
+            if (!r.path.empty()) ::unlink(r.path.c_str());
+            r.flags &= ~PDDocDeleteOnClose;
+        }
         r.path = target;
         cos.path = target;
         cos.modified = false;

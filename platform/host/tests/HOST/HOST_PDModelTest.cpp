@@ -521,6 +521,24 @@ TEST(HOST_PDModel, AFailedSaveKeepsTheTargetAndDeleteOnCloseRemovesTheFile) {
     EXPECT_TRUE(left.empty()) << "no temporary file is left behind";
 }
 
+TEST(HOST_PDModel, ADeleteOnCloseDocumentSavedElsewhereKeepsTheNewFile) {
+    // A temporary result the user saves under a name of their own: the
+    // temporary file goes, the saved file stays when the document closes.
+    HOST_TestFolder folder;
+    std::string temporary = folder.File("result.tmp"), kept = folder.File("kept.pdf");
+    HOST_MakePDF(temporary, 1);
+    PDDoc doc = Open(temporary);
+    HOST_PDModel::PDDocSetFlags(doc, PDDocNeedsSave | PDDocDeleteOnClose);
+    Save(doc, kept);
+    EXPECT_NE(::access(temporary.c_str(), F_OK), 0);
+    EXPECT_FALSE(HOST_PDModel::PDDocGetFlags(doc) & PDDocDeleteOnClose);
+    HOST_PDModel::PDDocClose(doc);
+    EXPECT_EQ(::access(kept.c_str(), F_OK), 0);
+    PDDoc again = Open(kept);
+    EXPECT_EQ(PageText(again, 0), "page 1");
+    HOST_PDModel::PDDocClose(again);
+}
+
 struct LayerLog {
     std::vector<PDOCG> layers;
 };
