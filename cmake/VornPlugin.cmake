@@ -1,5 +1,6 @@
 # vorn_plugin(<target> OUTPUT_NAME <file name without .api>
-#             SOURCES <files> RESOURCES <resource files> [DEFINITIONS <defs>])
+#             SOURCES <files> RESOURCES <resource files> [DEFINITIONS <defs>]
+#             [LIBS <libraries of the system above the framework>])
 #
 # A plug-in module "<name>.api" (a shared library loaded by the host with
 # dlopen) built from the framework. The libraries of the system are linked
@@ -9,7 +10,7 @@
 # module, as a plug-in's calls into the host and the operating system are.
 # The module exports PlugInMain and its resource text.
 function(vorn_plugin NAME)
-  cmake_parse_arguments(P "" "OUTPUT_NAME" "SOURCES;RESOURCES;DEFINITIONS" ${ARGN})
+  cmake_parse_arguments(P "" "OUTPUT_NAME" "SOURCES;RESOURCES;DEFINITIONS;LIBS" ${ARGN})
   if(NOT P_OUTPUT_NAME)
     set(P_OUTPUT_NAME ${NAME})
   endif()
@@ -26,9 +27,12 @@ function(vorn_plugin NAME)
                 platform/ui/src)
     target_include_directories(${NAME} PRIVATE ${PROJECT_SOURCE_DIR}/${_dir})
   endforeach()
+  foreach(_lib ${P_LIBS})
+    target_include_directories(${NAME} PRIVATE ${PROJECT_SOURCE_DIR}/${_lib}/src)
+  endforeach()
   target_compile_definitions(${NAME} PRIVATE ${P_DEFINITIONS})
   set(_archives)
-  foreach(_lib acrobatlib pdflib winplatformlib commonlib)
+  foreach(_lib ${P_LIBS} acrobatlib pdflib winplatformlib commonlib)
     if(TARGET ${_lib})
       add_dependencies(${NAME} ${_lib})
       list(APPEND _archives $<TARGET_FILE:${_lib}>)
