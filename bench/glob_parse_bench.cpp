@@ -7,7 +7,9 @@
 // process (alternating which goes first); the best round of each counts.
 // Before timing, each process walks the trees it parses into a fingerprint of
 // every object (types, numbers, names, strings, dictionary keys); the two
-// sides must give the same fingerprint.
+// sides must give the same fingerprint. A dictionary entry whose value is
+// null counts as absent on both sides: qpdf drops such entries while parsing,
+// the object layer keeps them, and PDF gives both the same meaning.
 #include <unistd.h>
 
 #include <algorithm>
@@ -162,6 +164,7 @@ void Walk(const GLOB_Object& o, Fingerprint& f) {
             o.GetKeyValues(kv);
             std::sort(kv.begin(), kv.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
             for (const auto& [key, value] : kv) {
+                if (value.GetType() == GLOB_TypeNull) continue;
                 f.Add("/" + key);
                 Walk(value, f);
             }
@@ -194,8 +197,10 @@ void Walk(QPDFObjectHandle o, Fingerprint& f) {
         std::set<std::string> keys;
         for (const std::string& k : o.getKeys()) keys.insert(Bare(k));
         for (const std::string& k : keys) {
+            QPDFObjectHandle value = o.getKey("/" + k);
+            if (value.isNull()) continue;
             f.Add("/" + k);
-            Walk(o.getKey("/" + k), f);
+            Walk(value, f);
         }
         f.Add(">>");
     } else {

@@ -33,12 +33,12 @@ constexpr unsigned kIconId = 1010;
 constexpr unsigned kAboutBitmapId = 20015;
 
 // The progress texts per kind of operation: title and cancel strings.
-constexpr int kProgressTexts[][3] = {
+constexpr int kCompareProgressTexts[][3] = {
     {MNTF_CompareOpFactory::kObjectDifferences, 10057, 10058},
     {MNTF_CompareOpFactory::kInkDifferences, 10059, 10060},
 };
 
-DCMP_Plugin*& PluginOverride() {
+DCMP_Plugin*& ComparePluginOverride() {
     static DCMP_Plugin* plugin = nullptr;
     return plugin;
 }
@@ -90,10 +90,10 @@ private:
 
 }  // namespace
 
-void DCMP_SetPluginForTests(DCMP_Plugin* plugin) { PluginOverride() = plugin; }
+void DCMP_SetPluginForTests(DCMP_Plugin* plugin) { ComparePluginOverride() = plugin; }
 
 DCMP_Plugin* DCMP_GetPlugin() {
-    if (DCMP_Plugin* plugin = PluginOverride()) return plugin;
+    if (DCMP_Plugin* plugin = ComparePluginOverride()) return plugin;
     static DCMP_Plugin plugin;
     return &plugin;
 }
@@ -148,7 +148,7 @@ ASBool DCMP_Plugin::Initialize() {
         XCHG_AVMenuRelease(tools);
     }
 
-    for (const auto& row : kProgressTexts)
+    for (const auto& row : kCompareProgressTexts)
         m_factory.SetTitle(row[0], GLIB_ToWide(ADMC_LoadString(row[1])), GLIB_ToWide(ADMC_LoadString(row[2])));
     return 1;
 }
@@ -261,7 +261,7 @@ void DCMP_Plugin::RunCompare(const CPDF_Doc& documentA, const CPDF_Doc& document
     if (!settings.GetObjectsOnly())
         GLIB_TRACE(GLIB_TRACE_WARNING, "The ink comparison is not available; the objects are compared alone.");
     (void)inkSettings;
-    if (RunOperations(operations) != kCompareSuccess) return;
+    if (RunOperations(operations) != DCMP_ProgressMonitorDialog::kCompareSuccess) return;
 
     report.AddAnnotations(kReportTitle, kReportAuthor, result);
     // Optional content needs PDF 1.5; a result without it stays 1.3.
@@ -296,13 +296,12 @@ ASInt32 DCMP_Plugin::RunOperations(const std::vector<GNRC_Operation>& operations
     GNRC_AtomDict results;
     bool cancelled = false;
     const ASInt32 answer = dialog.Run(operations, results, cancelled);
-    if (answer != kCompareSuccess && !cancelled) {
+    if (answer != DCMP_ProgressMonitorDialog::kCompareSuccess && !cancelled) {
         AVCursor cursor = XCHG_AVSysGetCursor();
         XCHG_AVSysSetWaitCursor(0, 0);
         ADMC_AlertError(ADMC_LoadString(10054));
         XCHG_AVSysSetCursor(cursor);
     }
-    dialog.DestroyDialog();
     return answer;
 }
 

@@ -12,6 +12,7 @@
 
 #include "CPDF/CPDF_Doc.h"
 #include "DCMP/DCMP_CompareButtonObj.h"
+#include "DCMP/DCMP_ProgressMonitorDialog.h"
 #include "GNRC/GNRC_Operation.h"
 #include "MNTF/MNTF_CompareOpFactory.h"
 #include "MNTF/MNTF_CompareSettings.h"
@@ -26,8 +27,6 @@
 
 class DCMP_Plugin : public XCHG_Plugin {
 public:
-    // The result of a run of operations in which every one succeeded.
-    static constexpr ASInt32 kCompareSuccess = 1559001;
 
     DCMP_Plugin();
     ~DCMP_Plugin() override;

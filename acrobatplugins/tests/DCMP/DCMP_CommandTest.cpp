@@ -8,6 +8,7 @@
 #include "GLOB/GLOB_ObjectType.h"
 #include "HOST/HOST_PDModel.h"
 #include "UI/UI_Menus.h"
+#include "WIN32/WIN32_Model.h"
 
 namespace {
 
@@ -168,6 +169,51 @@ TEST_F(DCMP_CommandTest, NoTemporaryFileIsLeftWhenTheRunFails) {
     ASSERT_EQ(Texts("box").size(), 1u);
     EXPECT_EQ(Texts("box")[0].rfind("Ostrevo has encountered an unexpected error while processing your documents", 0),
               0u);
+}
+
+// An operation in front of the compare that asks the host to cancel, as
+// Ctrl-C does, and lets the host's time run on so that the progress dialog
+// looks at its events.
+class CancellingOp : public GNRC_OperationCore {
+public:
+    CancellingOp() : GNRC_OperationCore(L"Preparing...", L"Cancel", nullptr, 0.0) {}
+    bool Run(void*) override {
+        UI_App::RequestCancel();
+        try {
+            for (double f = 0.1; f < 1; f += 0.1) {
+                WIN32_AdvanceTickCount(200);
+                ReportProgress(f);
+            }
+        } catch (const GLIB_Exception& e) {
+            if (e.GetCode() != GNRC_CancelCallback::kCancelRequestedCode) throw;
+        }
+        return false;
+    }
+};
+
+class CancelledPlugin : public DCMP_Plugin {
+public:
+    ASInt32 RunOperations(const std::vector<GNRC_Operation>& operations) override {
+        std::vector<GNRC_Operation> withCancel{GNRC_Operation(new CancellingOp)};
+        withCancel.insert(withCancel.end(), operations.begin(), operations.end());
+        return DCMP_Plugin::RunOperations(withCancel);
+    }
+};
+
+TEST_F(DCMP_CommandTest, ACancelledRunLeavesNoResultAndNoTemporaryFile) {
+    TearDown();
+    DCMP_Fixture::SetUp();
+    Maker() = [] { return std::make_unique<CancelledPlugin>(); };
+    Start();
+    Open(DCMP_TestData("compare_b.pdf"));
+    Open(DCMP_TestData("compare_a.pdf"));
+    Answer("dialog=1100 press 1109");
+    Answer("dialog=1100 press 1114");
+    Compare();
+    EXPECT_TRUE(Shown("dialog", "2000 press 2000"));
+    EXPECT_TRUE(Texts("box").empty()) << "a cancel is no error";
+    EXPECT_EQ(UI_Docs::List().size(), 2u);
+    EXPECT_TRUE(TempFiles().empty());
 }
 
 TEST_F(DCMP_CommandTest, ATemporaryFolderThatCannotBeUsedIsReported) {

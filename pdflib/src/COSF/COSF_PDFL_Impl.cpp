@@ -571,20 +571,9 @@ GLOB_Object COSF_PDFL_Impl::NewBoolean(bool value, bool indirect) {
 }
 
 GLOB_Object COSF_PDFL_Impl::NewReal(double value, bool indirect) {
-    // 16.16, rounded half away from zero; magnitudes beyond the range
-    // saturate (NaN gives 0).
-    double scaled = value * 65536.0;
-    scaled = scaled > 0 ? scaled + 0.5 : scaled - 0.5;
-    ASFixed fixed;
-    if (std::isnan(scaled))
-        fixed = 0;
-    else if (scaled >= 2147483647.0)
-        fixed = ASFixedMax;
-    else if (scaled <= -2147483648.0)
-        fixed = ASFixedMin;
-    else
-        fixed = static_cast<ASFixed>(scaled);
-    return MakeObject(PDFL_CosNewFixed(m_cosDoc, indirect ? 1 : 0, fixed));
+    // At full precision: a 16.16 fixed value would clamp magnitudes beyond
+    // 32768 and round to 1/65536.
+    return MakeObject(PDFL_CosNewDouble(m_cosDoc, indirect ? 1 : 0, value));
 }
 
 GLOB_Object COSF_PDFL_Impl::NewName(const std::string& name, bool indirect) {
@@ -636,9 +625,9 @@ int32_t COSF_PDFL_Impl::GetInteger(const GLOB_Object& obj) { return PDFL_CosInte
 bool COSF_PDFL_Impl::GetBoolean(const GLOB_Object& obj) { return PDFL_CosBooleanValue(CosOf(obj)) != 0; }
 
 double COSF_PDFL_Impl::GetReal(const GLOB_Object& obj) {
-    // The fixed value exactly: a detour through single precision would lose
-    // the low bits of values above 256.
-    return static_cast<double>(PDFL_CosFixedValue(CosOf(obj))) / 65536.0;
+    // The number the document holds, at full precision: the 16.16 fixed
+    // value would clamp magnitudes beyond 32768.
+    return PDFL_CosDoubleValue(CosOf(obj));
 }
 
 std::string COSF_PDFL_Impl::GetName(const GLOB_Object& obj) {

@@ -95,9 +95,12 @@ void GLOB_DocProgressMonitor::OnDocStreamOpen(GLOB_DocStreamOpenMessage* message
     bool active = std::any_of(m_active.begin(), m_active.end(),
                               [&](const ActiveRead& a) { return a.stream.IsSameCore(stream); });
     if (!active) {
-        GLOB_StreamData announced = *waiting;
+        // The active read keeps the opened stream: its read and close
+        // messages carry the opened stream's core, which differs from the
+        // announced one when the back end made a new handle on the same data.
+        std::int64_t length = waiting->GetRawLength();
         m_waiting.erase(waiting);
-        m_active.push_back(ActiveRead{announced, 0, announced.GetRawLength()});
+        m_active.push_back(ActiveRead{stream, 0, length});
         stream.Register(GLIB_NewCallback(this, &GLOB_DocProgressMonitor::OnStreamRead));
         stream.Register(GLIB_NewCallback(this, &GLOB_DocProgressMonitor::OnStreamClose));
     }

@@ -165,3 +165,11 @@ void PDFL_CosDocSaveWithParams(CosDoc doc, ASFile file, ASUns32 flags, const Cos
 void PDFL_CosArrayRemoveNth(CosObj array, ASInt32 index) {
     return PDFL_CALL(s_cos, CosArrayRemoveNth, array, index);
 }
+
+CosObj PDFL_CosNewDouble(CosDoc doc, ASBool indirect, double value) {
+    return PDFL_CALL(s_cos, CosNewDouble, doc, indirect, value);
+}
+
+double PDFL_CosDoubleValue(CosObj obj) {
+    return PDFL_CALL(s_cos, CosDoubleValue, obj);
+}

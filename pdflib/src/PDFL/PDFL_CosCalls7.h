@@ -50,3 +50,6 @@ ASInt32 PDFL_CosObjGetID(CosObj obj);
 ASUns16 PDFL_CosObjGetGeneration(CosObj obj);
 void PDFL_CosDocSaveWithParams(CosDoc doc, ASFile file, ASUns32 flags, const CosDocSaveParamsRec* params);
 void PDFL_CosArrayRemoveNth(CosObj array, ASInt32 index);
+// Numbers at full precision, beyond the 16.16 range of the fixed calls.
+CosObj PDFL_CosNewDouble(CosDoc doc, ASBool indirect, double value);
+double PDFL_CosDoubleValue(CosObj obj);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "COSF/iCOSF_PDFL_StreamProc.h"
+#include "GLOB/GLOB_DocProgressMonitor.h"
 #include "GLOB/GLOB_Memory_Impl.h"
 #include "GLOB/GLOB_ObjectFactory.h"
 #include "GLOB/GLOB_PreferencesDoc.h"
@@ -83,7 +84,7 @@ TEST_F(COSF_DocTest, ObjectsOfEveryType) {
     EXPECT_FALSE(root.Lookup("Missing", out));
     EXPECT_EQ(GLOB_TypeNull, root.Get("Missing").GetType());
 
-    // Reals are 16.16 fixed values.
+    // Read back through the host's fixed entry, reals round to 16.16 and saturate.
     struct Row {
         double value;
         ASFixed fixed;
@@ -121,6 +122,64 @@ TEST_F(COSF_DocTest, ObjectsOfEveryType) {
               ThrownCode([&] { COSF_PDFL_Impl::WrapCosObj(doc, COSF_PDFL_Impl::GetCosObj(foreignDict)); }, &message));
     EXPECT_EQ("GLOB_Doc does not match PDFL_CosObj's document", message);
     EXPECT_TRUE(COSF_PDFL_Impl::WrapCosObj(doc, COSF_PDFL_Impl::GetCosObj(array)) == array);
+}
+
+// Reals are read and written at full precision: values beyond ±32768 (a
+// real file's, and new ones saved and read again) keep their value.
+TEST_F(COSF_DocTest, RealsKeepFullPrecision) {
+    std::string path = m_folder.File("bigreal.pdf");
+    COSF_WriteBytes(path, COSF_ReadBytes(std::string(VORN_TEST_DATA) + "/objects/bigreal.pdf"));
+    ExpectEqualToQpdf(path);
+    const double stored[] = {100000.5, 32768.0, -40000.25, 1.5};
+    const double made[] = {100000.5, -40000.25, 1e9, 0.1, 1.0 / 3.0, 123456.789012345};
+    std::string saved = m_folder.File("saved.pdf");
+    {
+        GLOB_Doc doc = COSF_PDFL_Impl::NewDoc();
+        doc.Open(COSF_Spec(path), 0, "");
+        GLOB_Object big = doc.GetRoot().Get("Big");
+        ASSERT_EQ(4, big.Length());
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(GLOB_TypeReal, big.GetAt(i).GetType());
+            EXPECT_EQ(stored[i], big.GetAt(i).GetReal()) << i;
+        }
+        GLOB_Object list = doc.NewArray(0, true);
+        for (double v : made) {
+            list.PutAt(list.Length(), doc.NewReal(v));
+            EXPECT_EQ(v, list.GetAt(list.Length() - 1).GetReal());
+        }
+        doc.GetRoot().PutKey("Made", list);
+        doc.SaveAs(COSF_Spec(saved), 0);
+    }
+    GLOB_Doc doc = COSF_PDFL_Impl::NewDoc();
+    doc.Open(COSF_Spec(saved), 0, "");
+    GLOB_Object list = doc.GetRoot().Get("Made");
+    ASSERT_EQ(static_cast<int>(std::size(made)), list.Length());
+    for (int i = 0; i < list.Length(); ++i) EXPECT_EQ(made[i], list.GetAt(i).GetReal()) << i;
+    EXPECT_EQ(-40000.25, doc.GetRoot().Get("Big").GetAt(2).GetReal());
+}
+
+// The back end makes a new stream handle (a core of its own) each time a
+// stream's data is asked for: the progress monitor follows the reads of the
+// handle that was opened, not only of the one that was announced, and traces
+// nothing for them.
+TEST_F(COSF_DocTest, ProgressFollowsReadsOfNewHandlesOnAnnouncedStreams) {
+    GLOB_Doc doc = COSF_PDFL_Impl::NewDoc();
+    doc.Create("%PDF-1.4", 0);
+    GLOB_Object a = doc.NewStream(GLOB_StreamData(std::string(1000, 'a')), GLOB_Object());
+    GLOB_Object b = doc.NewStream(GLOB_StreamData(std::string(3000, 'b')), GLOB_Object());
+    GLOB_Object contents = doc.NewArray(2);
+    contents.PutAt(0, a);
+    contents.PutAt(1, b);
+    GLOB_DocProgressMonitor monitor(nullptr, 0.5, 0.2, 0.6);
+    monitor.AddStreams(contents);
+    EXPECT_FALSE(a.GetStreamData().IsSameCore(a.GetStreamData()));
+    GLOB_TraceCapture traces;
+    GLOB_ReadStreamRaw(a, -1, true);
+    EXPECT_DOUBLE_EQ(monitor.GetProgress(), 0.2 + 1000.0 / 4000 * 0.4);
+    GLOB_ReadStreamRaw(b, 1500, false);
+    EXPECT_DOUBLE_EQ(monitor.GetProgress(), 0.45);
+    EXPECT_TRUE(GLOB_TraceCapture::Lines().empty())
+        << (GLOB_TraceCapture::Lines().empty() ? std::string() : GLOB_TraceCapture::Lines()[0].second);
 }
 
 // Host atoms are texts without NUL bytes: a name holding one (written #00)

@@ -144,9 +144,9 @@ inline void COSF_MakePDF(const std::string& path, int pages,
 }
 
 // Walks the object graph from the trailer's /Root and /Info through the
-// object layer and through qpdf side by side. Reals are compared to the
-// 16.16 precision of the host's numbers; streams raw and, where qpdf decodes
-// them, decoded. A visited set ends cycles.
+// object layer and through qpdf side by side. Reals must be equal exactly;
+// streams are compared raw and, where qpdf decodes them, decoded. A visited
+// set ends cycles.
 class COSF_GraphComparer {
 public:
     COSF_GraphComparer(GLOB_Doc& doc, QPDF& q) : m_doc(doc), m_q(q) {}
@@ -205,7 +205,7 @@ private:
             case ::ot_real: {
                 if (type != GLOB_TypeReal) return Fail(item, "real expected");
                 double v = t.getNumericValue();
-                if (std::fabs(v) < 32767.0 && std::fabs(o.GetReal() - v) > 1.0 / 65535.0)
+                if (o.GetReal() != v)
                     Fail(item, "real differs: " + std::to_string(o.GetReal()) + " vs " + std::to_string(v));
                 return;
             }

@@ -209,6 +209,50 @@ TEST_F(CPDF_DamagedFilesTest, AnImpossiblePageCountCountsThePagesThatExist) {
     EXPECT_TRUE(Mentions(doc.GetWarnings(), "page count"));
 }
 
+// A cairo file whose page tree lists the document catalog between its first
+// and second page (see make_damaged.py): the three pages are found, the
+// catalog stays a catalog, the document warns, and a copy of the pages saves.
+TEST_F(CPDF_DamagedFilesTest, ACatalogListedAsAKidIsNotTakenForAPage) {
+    std::string input = m_folder.File("catalog_kid.pdf"), output = m_folder.File("copied.pdf");
+    COSF_WriteBytes(input, COSF_ReadBytes(std::string(VORN_TEST_DATA) + "/realfiles/booklet_cairo_catalog_kid.pdf"));
+    const std::string before = COSF_ReadBytes(input);
+    {
+        CPDF_Doc source = Open(input);
+        ASSERT_EQ(source.GetPageCount(), 3u);
+        GLOB_ObjectID catalog = source.GetRoot().GetObjectID();
+        for (unsigned i = 0; i < 3; ++i) {
+            CPDF_Page page = source.GetPage(i);
+            EXPECT_NE(page.GetObject().GetObjectID(), catalog) << i;
+            EXPECT_EQ(page.GetObject().GetName("Type"), "Page") << i;
+            EXPECT_GT(page.GetMediaBox().x1, 0) << i;
+        }
+        EXPECT_EQ(source.GetRoot().GetName("Type"), "Catalog");
+        EXPECT_FALSE(source.GetRoot().Known("MediaBox"));
+        EXPECT_TRUE(Mentions(source.GetWarnings(), "catalog"));
+        CPDF_Doc copy = NewDoc();
+        copy.CopyPages(source, 0, 3, 0, 1, true, true);
+        ASSERT_EQ(copy.GetPageCount(), 3u);
+        copy.SaveAs(COSF_Spec(output), 4);
+    }
+    EXPECT_EQ(COSF_ReadBytes(input), before) << "opening changed the input file";
+    EXPECT_EQ(QpdfCheck(output), 0);
+}
+
+// The shape of a damaged file whose page tree node was redefined to list
+// only the catalog, without a /Count: the catalog stays a catalog, and
+// counting the pages is the coded error of a root without a count.
+TEST_F(CPDF_DamagedFilesTest, ATreeOfOnlyTheCatalogIsACodedErrorAndLeavesTheCatalog) {
+    std::string path = m_folder.File("only_catalog.pdf");
+    COSF_WriteBytes(path, HOST_MakePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Kids [1 0 R] >>"}));
+    CPDF_Doc doc = Open(path);
+    std::string message;
+    EXPECT_EQ(ThrownCode([&] { doc.GetPageCount(); }, &message), 1128025);
+    EXPECT_EQ(message.rfind("Document has invalid page count: ", 0), 0u) << message;
+    EXPECT_EQ(doc.GetRoot().GetName("Type"), "Catalog");
+    EXPECT_EQ(doc.GetPageTreeRoot().Get("Kids").Length(), 0);
+    EXPECT_TRUE(Mentions(doc.GetWarnings(), "catalog"));
+}
+
 namespace {
 
 struct RealFile {

@@ -42,22 +42,6 @@ GLOB_Object StreamOf(GLOB_Doc& doc, size_t n) {
     return doc.NewStream(GLOB_StreamData(std::string(n, 'x')), GLOB_Object());
 }
 
-// Reads `upTo` bytes of a stream (all when negative); closes it when asked.
-void ReadStream(const GLOB_Object& s, int64_t upTo, bool close) {
-    GLOB_StreamData data = s.GetStreamData();
-    GLOB_StreamReadState r = data.OpenRead(1);
-    int64_t done = 0;
-    for (;;) {
-        FILT_FilterBuffer& b = data.Read(r);
-        if (b.DataAvailable() == 0 || (upTo >= 0 && done >= upTo)) break;
-        unsigned n = b.DataAvailable();
-        if (upTo >= 0) n = static_cast<unsigned>(std::min<int64_t>(n, upTo - done));
-        b.Consume(n);
-        done += n;
-    }
-    if (close) data.CloseRead(r);
-}
-
 TEST(GLOB_DocProgressMonitor, ProgressFromAnnouncedStreams) {
     GLOB_ObjectFactory factory;
     FakeClock clock;
@@ -73,17 +57,17 @@ TEST(GLOB_DocProgressMonitor, ProgressFromAnnouncedStreams) {
     GLOB_DocProgressMonitor& m = op.GetMonitor();
     EXPECT_DOUBLE_EQ(m.GetProgress(), 0.2);
 
-    ReadStream(a, -1, true);
+    GLOB_ReadStreamRaw(a, -1, true);
     EXPECT_DOUBLE_EQ(m.GetProgress(), 0.2 + 1000.0 / 4000 * 0.4);
-    ReadStream(b, 1500, false);
+    GLOB_ReadStreamRaw(b, 1500, false);
     EXPECT_DOUBLE_EQ(m.GetProgress(), 0.45);
     // An unannounced stream leaves the value unchanged.
-    ReadStream(other, -1, true);
+    GLOB_ReadStreamRaw(other, -1, true);
     EXPECT_DOUBLE_EQ(m.GetProgress(), 0.45);
     // All reports came within one interval: none reached the outer callback.
     EXPECT_TRUE(outer.values.empty());
     g_now += 600;
-    ReadStream(b, -1, true);  // the last close of the phase is forwarded at once anyway
+    GLOB_ReadStreamRaw(b, -1, true);  // the last close of the phase is forwarded at once anyway
     EXPECT_DOUBLE_EQ(m.GetProgress(), 0.6);
     ASSERT_FALSE(outer.values.empty());
     EXPECT_DOUBLE_EQ(outer.values.back(), 0.6);
@@ -103,12 +87,12 @@ TEST(GLOB_DocProgressMonitor, CancelAndNoStreams) {
     op.RestartProgress(0.1, 0.9);
     op.WatchDocument(doc);
     // With nothing announced every update reports the start.
-    ReadStream(unannounced, -1, true);
+    GLOB_ReadStreamRaw(unannounced, -1, true);
     EXPECT_DOUBLE_EQ(op.GetMonitor().GetProgress(), 0.1);
     // A cancel request gets through while an unannounced stream is read.
     outer.cancel = true;
     try {
-        ReadStream(unannounced, -1, true);
+        GLOB_ReadStreamRaw(unannounced, -1, true);
         ADD_FAILURE() << "no cancel";
     } catch (const GLIB_Exception& e) {
         EXPECT_EQ(e.GetCode(), 1206003);
@@ -117,11 +101,11 @@ TEST(GLOB_DocProgressMonitor, CancelAndNoStreams) {
     outer.cancel = false;
     op.RestartProgress(0, 1);
     op.AddStreams(s);
-    ReadStream(s, 50, false);
+    GLOB_ReadStreamRaw(s, 50, false);
     EXPECT_DOUBLE_EQ(op.GetMonitor().GetProgress(), 0.5);
-    ReadStream(s, 10, false);  // a lower position does not lower the value
+    GLOB_ReadStreamRaw(s, 10, false);  // a lower position does not lower the value
     EXPECT_DOUBLE_EQ(op.GetMonitor().GetProgress(), 0.5);
-    ReadStream(s, 10, true);  // closing the stream counts it as read
+    GLOB_ReadStreamRaw(s, 10, true);  // closing the stream counts it as read
     EXPECT_DOUBLE_EQ(op.GetMonitor().GetProgress(), 1.0);
 }
 

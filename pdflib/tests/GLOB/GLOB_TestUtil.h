@@ -1,14 +1,18 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "FILT/FILT_FilterBuffer.h"
 #include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_String.h"
 #include "GLIB/GLIB_Trace.h"
 #include "GLOB/GLOB_Doc.h"
 #include "GLOB/GLOB_Object.h"
+#include "GLOB/GLOB_StreamData.h"
 
 // A direct cycle without any indirect object: the array [7 d] in doc, whose
 // dictionary d holds the array again under /Back.
@@ -19,6 +23,23 @@ inline GLOB_Object GLOB_MakeDirectCycle(GLOB_Doc& doc) {
     a.PutAt(1, d);
     d.PutKey("Back", a);
     return a;
+}
+
+// Reads `upTo` raw bytes of a stream through a handle of its own (all when
+// negative); closes the read when asked.
+inline void GLOB_ReadStreamRaw(const GLOB_Object& stream, std::int64_t upTo, bool close) {
+    GLOB_StreamData data = stream.GetStreamData();
+    GLOB_StreamReadState r = data.OpenRead(1);
+    std::int64_t done = 0;
+    for (;;) {
+        FILT_FilterBuffer& b = data.Read(r);
+        if (b.DataAvailable() == 0 || (upTo >= 0 && done >= upTo)) break;
+        unsigned n = b.DataAvailable();
+        if (upTo >= 0) n = static_cast<unsigned>(std::min<std::int64_t>(n, upTo - done));
+        b.Consume(n);
+        done += n;
+    }
+    if (close) data.CloseRead(r);
 }
 
 // Runs f and returns the code of the GLIB_Exception it throws (0 when none),

@@ -614,6 +614,15 @@ bool ArcMeetsBox(const TENG_Context& c, int spath, int arc, const TENG_Box& box)
     return false;
 }
 
+// Drops an arc of an earlier object whose sides cannot be told. The arc is logged first, like
+// every other change to an earlier ring, so that a probe's undo brings it back: a trap pass would
+// otherwise leave the borders it probed without their short arcs, and the next pass over the same
+// arrangement would find other borders.
+void DropEarlierArc(TENG_Context& c, int arc) {
+    SaveForProbe(c, c.arcs[arc].spath, arc);
+    c.arcs[arc].spec = -1;
+}
+
 // An earlier arc under object d: v is painted on the sides that d covers. With classifyOnly
 // nothing changes and the verdict is returned: 0 the arc lies outside d, 1 inside d on both
 // sides (away from d's outline), 2 anything else (along d's outline, undecided, or dropped).
@@ -621,7 +630,7 @@ int PaintEarlierArc(TENG_Context& c, int d, int v, int arc, bool classifyOnly = 
     TENG_Point m, n;
     if (c.arcs[arc].spec < 0) return 2;
     if (!ArcMiddle(c, arc, m, n)) {
-        if (!classifyOnly) c.arcs[arc].spec = -1;
+        if (!classifyOnly) DropEarlierArc(c, arc);
         return 2;
     }
     const TENG_Object& o = c.Obj(d);
@@ -662,7 +671,7 @@ int PaintEarlierArc(TENG_Context& c, int d, int v, int arc, bool classifyOnly = 
         if (a.spec >= 0) a.spec = sides_equal(c, a.rr, a.ll, 1) ? static_cast<std::int16_t>(a.spec | 1) : static_cast<std::int16_t>(a.spec & ~1);
         return 1;
     }
-    if (!classifyOnly) c.arcs[arc].spec = -1;
+    if (!classifyOnly) DropEarlierArc(c, arc);
     return 2;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CPDE/CPDE_DontFlattenEmbeddingForms.h"
 #include "CPDE/CPDE_Element.h"
 #include "CPDE/CPDE_ElementParser.h"
 #include "CPDE/CPDE_PathElement.h"
@@ -83,6 +84,11 @@ bool IsUnpaintedPath(const CPDE_Element& e) {
 }  // namespace
 
 bool build_loop(CPDE_ElementParser& parser, TENG_Context& c, const std::vector<std::string>& inks) {
+    // The input enters a form whole only when it embeds other data (raster
+    // images, CEPS data, bypass proxies, transparency groups, OPI proxies);
+    // every other form is read in place, whatever the caller's parser was
+    // set to, so that what it paints becomes objects of the page.
+    parser.SetFlattenPredicate(CPDE_DontFlattenEmbeddingForms(false, 0.0));
     Loop L{c, inks, {}, {}, {}, {}, 0, CPDE_Element(), false};
     prepare_work_set(L.O, c);
     prepare_work_set(L.K, c);

@@ -251,6 +251,8 @@ int trap_candidates(TENG_Context& c, std::vector<TENG_BorderCandidate>& candidat
     prepare_work_set(w1, c);
     prepare_work_set(w2, c);
     prepare_work_set(w3, c);
+    // The settings a record gives its band, kept with the work sets.
+    TENG_TrapParams recordParams;
     CPDE_Element tmpl = template_element();
     c.trap_ids.start_incr();
     order_candidates(c, candidates.data(), static_cast<int>(candidates.size()));
@@ -283,7 +285,7 @@ int trap_candidates(TENG_Context& c, std::vector<TENG_BorderCandidate>& candidat
             CPDF_Path& target = k == 0 ? main : piece;
             target.Clear();
             const bool ok = trap_border_run(c, cand.spath, cand.first_arc, cand.end_arc, p, record, w1, w2, w3,
-                                            target, colour, out);
+                                            recordParams, target, colour, out);
             if (ok) {
                 if (k > 0) main.Append(piece);
                 ++k;

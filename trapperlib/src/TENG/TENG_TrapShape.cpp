@@ -154,7 +154,7 @@ void fill_new_trap_record(TENG_Context& c, int a, int b, const TENG_TrapParams& 
 
 bool trap_border_run(TENG_Context& c, int spath, int firstArc, int endArc, const TENG_TrapParams* p,
                      const TPDF_TrapRecord* record, TENG_SpathSet& w1, TENG_SpathSet& w2, TENG_SpathSet& w3,
-                     CPDF_Path& outline, TENG_TrapColor& col, TPDF_TrapRecord& out) {
+                     TENG_TrapParams& recordParams, CPDF_Path& outline, TENG_TrapColor& col, TPDF_TrapRecord& out) {
     const int n = c.ink_count;
     if (col.n != n || static_cast<int>(col.tints.size()) != n) trap_color_init(col, n);
     trap_color_reset(col);
@@ -163,9 +163,6 @@ bool trap_border_run(TENG_Context& c, int spath, int firstArc, int endArc, const
     if (spath < 0 || spath >= c.spaths.count || firstArc < 0 || firstArc >= c.arcs.Count()) return false;
     const int a = arc_side_object(c, c.arcs[firstArc], 'r');
     const int b = arc_side_object(c, c.arcs[firstArc], 'l');
-    // The settings of a record trap outlive the call, as the band may keep
-    // a reference to them.
-    static TENG_TrapParams recordParams;
     static TENG_TrapDecision decision;
     static std::vector<int> kinds, kindFlags;
     const TENG_TrapParams* params = p;

@@ -21,9 +21,13 @@ inline bool arc_no_trap(const TENG_Arc& a) { return a.spec != 0; }
 // record (record traps) the decision and the settings come from the record;
 // without one, from the parameter record p. On success the outline path
 // holds the trap's outline, col the colour and out the record to write.
+// The settings made from a record go to recordParams, and the band of a
+// record trap is built with them: the caller owns them, like the work sets
+// that hold the band, so that a later record cannot change the settings of a
+// band still in use.
 bool trap_border_run(TENG_Context& c, int spath, int firstArc, int endArc, const TENG_TrapParams* p,
                      const TPDF_TrapRecord* record, TENG_SpathSet& w1, TENG_SpathSet& w2, TENG_SpathSet& w3,
-                     CPDF_Path& outline, TENG_TrapColor& col, TPDF_TrapRecord& out);
+                     TENG_TrapParams& recordParams, CPDF_Path& outline, TENG_TrapColor& col, TPDF_TrapRecord& out);
 
 // The trap of one image object given by a record of kind 1 (spread,
 // direction > 0) or 2 (choke): the image's visible boundary grown or shrunk

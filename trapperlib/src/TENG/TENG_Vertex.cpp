@@ -230,6 +230,20 @@ RecordsByArc& RecordIndex() {
 }
 }  // namespace
 
+namespace {
+// An arc dropped as thin: its two ends lie within the thin length of each
+// other, straight and along the contour.
+bool ThinArc(TENG_Context& c, int spath, int arc) {
+    const TENG_Arc& a = c.arcs[arc];
+    if (a.spec != -1) return false;
+    const int n = next_arc(c, spath, arc);
+    if (n < 0 || n == arc) return false;
+    const double T = 50 * c.CoordTol();
+    const TENG_Arc& b = c.arcs[n];
+    return std::hypot(b.x - a.x, b.y - a.y) <= T && arc_length(c, arc) < T;
+}
+}  // namespace
+
 int arcs_at_vertex(TENG_Context& c, int vertex, std::vector<TENG_VertexArc>& out, int relaxed, int all) {
     out.clear();
     if (vertex < 0 || vertex >= c.crossing_points.count) return 0;
@@ -240,18 +254,29 @@ int arcs_at_vertex(TENG_Context& c, int vertex, std::vector<TENG_VertexArc>& out
     }
     if (std::find(chain.begin(), chain.end(), vertex) == chain.end()) chain.insert(chain.begin(), vertex);
     // Further records at the same point: those that name an arc of a record
-    // already in the chain.
+    // already in the chain, and those at the other end of a thin arc that
+    // starts or ends there (two breaks that crossings a rounding apart made
+    // at one point, such as where edges overlap by a hair).
     std::vector<int> more;
+    auto takeRecords = [&](int arc) {
+        RecordIndex().Find(c, arc, more);
+        for (const int r : more)
+            if (std::find(chain.begin(), chain.end(), r) == chain.end()) chain.push_back(r);
+    };
     for (std::size_t i = 0; i < chain.size() && chain.size() < 1000; ++i) {
         const int x = chain[i];
         if (x < 0 || x >= c.crossing_points.count) continue;
         const TENG_CrossPoint& p = c.XPoint(x);
         if (p.spath_a < 0 || p.spath_a >= c.spaths.count || p.spath_b < 0 || p.spath_b >= c.spaths.count) continue;
-        for (const int arc : {p.arc_a, p.arc_b}) {
+        const int spaths[2] = {p.spath_a, p.spath_b};
+        const int arcs[2] = {p.arc_a, p.arc_b};
+        for (int k = 0; k < 2; ++k) {
+            const int arc = arcs[k];
             if (arc < 0 || arc >= c.arcs.Count()) continue;
-            RecordIndex().Find(c, arc, more);
-            for (const int r : more)
-                if (std::find(chain.begin(), chain.end(), r) == chain.end()) chain.push_back(r);
+            takeRecords(arc);
+            if (ThinArc(c, spaths[k], arc)) takeRecords(next_arc(c, spaths[k], arc));
+            const int pred = prev_arc(c, spaths[k], arc);
+            if (pred >= 0 && ThinArc(c, spaths[k], pred)) takeRecords(pred);
         }
     }
     for (int x : chain) {

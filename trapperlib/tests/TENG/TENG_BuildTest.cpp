@@ -205,7 +205,10 @@ TEST_F(BuildTest, PatternsAndTheAllColorant) {
     EXPECT_EQ(c.Obj(2).flags & 8, 0);
 }
 
-TEST_F(BuildTest, TextGlyphsComeFromTheCacheAndOrdinaryFormsAreNotEntered) {
+// The caller's parser is told to flatten no form: the build reads the
+// ordinary form in place all the same (its drawing is object 3), and enters
+// the bypass proxy whole.
+TEST_F(BuildTest, TextGlyphsComeFromTheCacheAndOnlyFormsThatEmbedDataAreEnteredWhole) {
     TPDF_TraceCapture traces;
     GLOB_Object fonts = m_doc.NewDict(1);
     fonts.PutKey("F1", m_doc.ParseObject("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"));
@@ -222,13 +225,18 @@ TEST_F(BuildTest, TextGlyphsComeFromTheCacheAndOrdinaryFormsAreNotEntered) {
         Build(Obj(1, "BT /F1 40 Tf 10 100 Td (OHO) Tj ET") + Obj(2, "BT /F1 40 Tf 10 200 Td (O) Tj ET") + Obj(3, "/Fm1 Do") +
                   Obj(4, "q 2 0 0 2 200 50 cm /Fm2 Do Q"),
               Cmyk(), true);
-    ASSERT_EQ(Ids(c), (std::vector<int>{1, 2, 4}));
+    ASSERT_EQ(Ids(c), (std::vector<int>{1, 2, 3, 4}));
+    // The ordinary form's square, a plain fill.
+    EXPECT_EQ(c.Obj(3).type, 0);
+    EXPECT_NEAR(c.Obj(3).bounds.xmin, 0, 0.01);
+    EXPECT_NEAR(c.Obj(3).bounds.xmax, 5, 0.01);
+    EXPECT_NEAR(c.Obj(3).bounds.ymax, 5, 0.01);
     // A bypass proxy form is its box under the CTM, kind 7, flag 0x200.
-    EXPECT_EQ(c.Obj(3).type, 7);
-    EXPECT_EQ(c.Obj(3).flags & 0x200, 0x200);
-    EXPECT_NEAR(c.Obj(3).bounds.xmax - c.Obj(3).bounds.xmin, 20, 0.01);
-    EXPECT_NEAR(c.Obj(3).bounds.ymax - c.Obj(3).bounds.ymin, 40, 0.01);
-    EXPECT_EQ(object_class_of(c.Obj(3)), 6);
+    EXPECT_EQ(c.Obj(4).type, 7);
+    EXPECT_EQ(c.Obj(4).flags & 0x200, 0x200);
+    EXPECT_NEAR(c.Obj(4).bounds.xmax - c.Obj(4).bounds.xmin, 20, 0.01);
+    EXPECT_NEAR(c.Obj(4).bounds.ymax - c.Obj(4).bounds.ymin, 40, 0.01);
+    EXPECT_EQ(object_class_of(c.Obj(4)), 6);
     // Three glyphs, two of them alike: the cache holds two glyph outlines;
     // the O of object 2 is the O of object 1 moved by 100 up.
     EXPECT_EQ(c.glyphs.Size(), 2);

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "../TPDF/TPDF_TestUtil.h"
+#include "TENG_TestMarker.h"
 #include "TENG_TestRaster.h"
 #include "CPDE/CPDE_ElementParser.h"
 #include "CPDE/CPDE_ElementProcessorBase.h"
@@ -35,48 +36,7 @@
 
 namespace {
 
-// Puts object marks VORN_o1, VORN_o2, ... on every painted element and
-// turns its RGB colours into CMYK ones, as the workflow does before trapping
-// a page whose producer dropped the marks and wrote RGB colours.
-class Marker : public CPDE_ElementProcessorBase {
-public:
-    explicit Marker(int* next) : m_next(next) {}
-    void Path(CPDE_Element& e) override {
-        if (e.IsFilled() || e.IsStroked()) Mark(e);
-        CPDE_ElementProcessorBase::Path(e);
-    }
-    void TextObject(CPDE_Element& e) override {
-        CPDE_TextObjectElement* t = e.AsTextObject();
-        if (t)
-            for (CPDE_TextObjectElement::Iterator it(*t); !it.AtEnd(); it.Next()) {
-                CPDE_Element s = it.Current();
-                if (it.IsTextString()) Mark(s);
-            }
-        CPDE_ElementProcessorBase::TextObject(e);
-    }
-    CPDE_ElementProcessorBase* Clone() const override { return new Marker(m_next); }
-
-private:
-    void Mark(CPDE_Element& e) {
-        TPDF_SetObjectMark(TPDF_MakeObjectMarkName((*m_next)++, 0), e);
-        CPDF_GraphicsState gs = e.GraphicsState();
-        gs.MakeUnique();
-        if (gs.GetFillColorSpace().GetType() == CPDF_CST_DeviceRGB) {
-            const CPDF_Color cmyk = CPDF_ColorUtils::ConvertToAlternate(gs.GetFillColor(), gs.GetFillColorSpace(),
-                                                                        CPDF_Function(), CPDF_Function());
-            gs.SetFillColorSpace(CPDF_ColorSpace::DeviceCMYK());
-            gs.SetFillColor(cmyk);
-        }
-        if (gs.GetStrokeColorSpace().GetType() == CPDF_CST_DeviceRGB) {
-            const CPDF_Color cmyk = CPDF_ColorUtils::ConvertToAlternate(gs.GetStrokeColor(), gs.GetStrokeColorSpace(),
-                                                                        CPDF_Function(), CPDF_Function());
-            gs.SetStrokeColorSpace(CPDF_ColorSpace::DeviceCMYK());
-            gs.SetStrokeColor(cmyk);
-        }
-        e.SetGraphicsState(gs);
-    }
-    int* m_next;
-};
+using Marker = TENG_TestMarker;
 
 class DisplayListTest : public ::testing::Test {
 protected:
@@ -105,12 +65,13 @@ struct PageFixture {
 // Every grid point well inside one colour (its 7x7 pixel neighbourhood is
 // uniform) is looked up: paper exactly where the page is white, and each
 // object id always where one and the same colour shows.
-void ExpectAgreesWithRendering(const TENG_DisplayList& dl, const TENG_TestRaster& r, int& objectsSeen) {
+void ExpectAgreesWithRendering(const TENG_DisplayList& dl, const TENG_TestRaster& r, int& objectsSeen,
+                               double pageHeight = 300) {
     std::map<int, std::set<int>> colours;
     int checked = 0, undecided = 0;
-    for (double y = 2; y < 298; y += 3.0)
+    for (double y = 2; y < pageHeight - 2; y += 3.0)
         for (double x = 2; x < 298; x += 3.0) {
-            const int px = static_cast<int>(x * r.scale), py = static_cast<int>((300 - y) * r.scale);
+            const int px = static_cast<int>(x * r.scale), py = static_cast<int>((pageHeight - y) * r.scale);
             if (!r.UniformAround(px, py)) continue;
             const unsigned char* c0 = r.At(px, py);
             // The existing trap paints over the page but is no object.
@@ -273,6 +234,39 @@ TEST_F(DisplayListTest, GhostscriptStrokesAnswerLikeTheRenderedPage) {
     int seen = 0;
     ExpectAgreesWithRendering(dl, r, seen);
     EXPECT_GE(seen, 5);
+}
+
+// Drawings inside forms (Ghostscript keeps each execform as a form XObject,
+// one of them nested in another) become objects of the list whatever the
+// caller's parser was told about forms: 21 objects, each showing one colour,
+// and the list answers like the rendered page.
+TEST_F(DisplayListTest, DrawingsInsideFormsAreObjects) {
+    PageFixture f("teng_forms.pdf");
+    const TENG_TestRaster r = TENG_RenderFirstPage(TPDF_TestData("teng_forms.pdf"), 144);
+    ASSERT_GT(r.width, 0);
+    const struct {
+        const char* name;
+        const CPDE_PredicateBase<CPDE_Element>* forms;
+    } cases[] = {
+        {"parser left as made", nullptr},
+        {"parser told to flatten no form", new CPDE_ElementParser::FlattenNone},
+        {"parser told to flatten every form", new CPDE_ElementParser::FlattenAll},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::unique_ptr<const CPDE_PredicateBase<CPDE_Element>> forms(k.forms);
+        TENG_DisplayList dl(f.box, f.details, 1, 30.0);
+        int next = 1;
+        CPDE_ElementParser parser(f.page, CPDF_ContentParser::kAll);
+        if (forms) parser.SetFlattenPredicate(*forms);
+        parser.AddProcessor(Marker(&next));
+        dl.Build(parser, nullptr);
+        ASSERT_TRUE(dl.IsBuilt());
+        EXPECT_EQ(dl.GetCore()->Context()->objects.count - 1, 21);
+        int seen = 0;
+        ExpectAgreesWithRendering(dl, r, seen, 200);
+        EXPECT_EQ(seen, 21);
+    }
 }
 
 TEST_F(DisplayListTest, OneContextAtATime) {

@@ -614,6 +614,23 @@ bool BorderArc(TENG_Context& c, int o, int x, int y, int& spath, int& arc) {
     return false;
 }
 
+// The border of the two squares of kTwoSquares as a run of one arc of
+// square 2's outline, with three work sets that carry the context's
+// settings for its bands; false when there is no such arc.
+struct SquaresBorder {
+    int o1 = 0, o2 = 0, spath = -1, arc = -1, end = -1;
+    TENG_SpathSet w1, w2, w3;
+};
+
+bool FindSquaresBorder(TENG_Context& c, SquaresBorder& b) {
+    b.o1 = Find(c, 1);
+    b.o2 = Find(c, 2);
+    if (!BorderArc(c, b.o2, b.o1, b.o2, b.spath, b.arc)) return false;
+    b.end = c.arcs[b.arc].next >= 0 ? c.arcs[b.arc].next : c.CSpath(b.spath).first_arc;
+    for (TENG_SpathSet* set : {&b.w1, &b.w2, &b.w3}) prepare_work_set(*set, c);
+    return true;
+}
+
 }  // namespace TENG_TrapWriterTest_cases
 
 TEST_F(TrapWriterTest, RunsWithoutATrapAreRefusedBeforeAnyBandIsBuilt) {
@@ -626,7 +643,7 @@ TEST_F(TrapWriterTest, RunsWithoutATrapAreRefusedBeforeAnyBandIsBuilt) {
     ASSERT_TRUE(BorderArc(c, o2, o1, o2, s12, a12));
     TENG_SpathSet w1, w2, w3;
     for (TENG_SpathSet* set : {&w1, &w2, &w3}) prepare_work_set(*set, c);
-    TENG_TrapParams p;
+    TENG_TrapParams p, settings;
     TENG_TrapColor col;
     TPDF_TrapRecord out;
     CPDF_Path outline;
@@ -636,32 +653,31 @@ TEST_F(TrapWriterTest, RunsWithoutATrapAreRefusedBeforeAnyBandIsBuilt) {
         r.boundary = id;
         r.inks[0].flags = TPDF_TrapInk::kInUse;
         r.inks[0].tint = 1.0;
-        EXPECT_FALSE(trap_border_run(c, s12, a12, a12, nullptr, &r, w1, w2, w3, outline, col, out));
+        EXPECT_FALSE(trap_border_run(c, s12, a12, a12, nullptr, &r, w1, w2, w3, settings, outline, col, out));
     }
     // A record of this border whose inks are all unused.
     TPDF_TrapRecord unused = Record({1}, {2}, 0, 4);
     for (TPDF_TrapInk& e : unused.inks) e.flags = 0;
-    EXPECT_FALSE(trap_border_run(c, s12, a12, a12, nullptr, &unused, w1, w2, w3, outline, col, out));
+    EXPECT_FALSE(trap_border_run(c, s12, a12, a12, nullptr, &unused, w1, w2, w3, settings, outline, col, out));
     // A new border without parameters.
-    EXPECT_FALSE(trap_border_run(c, s12, a12, a12, nullptr, nullptr, w1, w2, w3, outline, col, out));
+    EXPECT_FALSE(trap_border_run(c, s12, a12, a12, nullptr, nullptr, w1, w2, w3, settings, outline, col, out));
     // Two objects of nearly one colour: no decision for a trap.
     ASSERT_TRUE(BorderArc(c, o4, o3, o4, s34, a34));
-    EXPECT_FALSE(trap_border_run(c, s34, a34, a34, &p, nullptr, w1, w2, w3, outline, col, out));
+    EXPECT_FALSE(trap_border_run(c, s34, a34, a34, &p, nullptr, w1, w2, w3, settings, outline, col, out));
     // A bad spath or arc.
-    EXPECT_FALSE(trap_border_run(c, -1, a12, a12, &p, nullptr, w1, w2, w3, outline, col, out));
-    EXPECT_FALSE(trap_border_run(c, s12, c.arcs.Count(), 0, &p, nullptr, w1, w2, w3, outline, col, out));
+    EXPECT_FALSE(trap_border_run(c, -1, a12, a12, &p, nullptr, w1, w2, w3, settings, outline, col, out));
+    EXPECT_FALSE(trap_border_run(c, s12, c.arcs.Count(), 0, &p, nullptr, w1, w2, w3, settings, outline, col, out));
 }
 
 TEST_F(TrapWriterTest, RunsBetweenTwoObjectsGetABandOnTheDecidedSide) {
     // Cyan 10..60 under magenta 40..90: they meet along x = 40, y 10..60.
     TENG_Context& c = Build(kTwoSquares, Inks(4));
-    const int o1 = Find(c, 1), o2 = Find(c, 2);
-    int s = -1, arc = -1;
-    ASSERT_TRUE(BorderArc(c, o2, o1, o2, s, arc));
-    const int end = c.arcs[arc].next >= 0 ? c.arcs[arc].next : c.CSpath(s).first_arc;
+    SquaresBorder border;
+    ASSERT_TRUE(FindSquaresBorder(c, border));
+    const int o1 = border.o1, o2 = border.o2, s = border.spath, arc = border.arc, end = border.end;
+    TENG_SpathSet &w1 = border.w1, &w2 = border.w2, &w3 = border.w3;
     const int A = arc_side_object(c, c.arcs[arc], 'r');
-    TENG_SpathSet w1, w2, w3;
-    for (TENG_SpathSet* set : {&w1, &w2, &w3}) prepare_work_set(*set, c);
+    TENG_TrapParams settings;
     // Where a band of the border lies: the object it covers, -1 both. It
     // reaches the width into the receiving object (the band's end pieces
     // may reach a little further).
@@ -692,7 +708,7 @@ TEST_F(TrapWriterTest, RunsBetweenTwoObjectsGetABandOnTheDecidedSide) {
         TENG_TrapColor col;
         TPDF_TrapRecord out;
         CPDF_Path outline;
-        ASSERT_TRUE(trap_border_run(c, s, arc, end, &p, nullptr, w1, w2, w3, outline, col, out));
+        ASSERT_TRUE(trap_border_run(c, s, arc, end, &p, nullptr, w1, w2, w3, settings, outline, col, out));
         EXPECT_EQ(sideOf(outline, 0.25), o2);
         EXPECT_EQ(out.boundary, TPDF_BoundaryID({1}, {2}));
         EXPECT_EQ(side_sign(out.direction), A == o2 ? 1.0 : -1.0);
@@ -718,7 +734,8 @@ TEST_F(TrapWriterTest, RunsBetweenTwoObjectsGetABandOnTheDecidedSide) {
         TENG_TrapColor col;
         TPDF_TrapRecord out;
         CPDF_Path outline;
-        ASSERT_TRUE(trap_border_run(c, s, arc, end, nullptr, &r, w1, w2, w3, outline, col, out)) << k.direction;
+        ASSERT_TRUE(trap_border_run(c, s, arc, end, nullptr, &r, w1, w2, w3, settings, outline, col, out))
+            << k.direction;
         const int covered = sideOf(outline, 0.5);
         EXPECT_EQ(covered, k.side < 0 ? -1 : Find(c, k.side)) << k.first[0] << " " << k.direction;
         // The record goes out as it came, with explicit zeros for the inks it leaves out.
@@ -729,6 +746,60 @@ TEST_F(TrapWriterTest, RunsBetweenTwoObjectsGetABandOnTheDecidedSide) {
     }
 }
 
+// The settings a record gives its band go to the caller's own record: the
+// band of a second record, with other settings, leaves those of the first
+// as they were, and the first band is built the same again.
+TEST_F(TrapWriterTest, ABandKeepsTheSettingsOfItsOwnRecord) {
+    TENG_Context& c = Build(kTwoSquares, Inks(4));
+    SquaresBorder border;
+    ASSERT_TRUE(FindSquaresBorder(c, border));
+    const int s = border.spath, arc = border.arc, end = border.end;
+    TENG_SpathSet &w1 = border.w1, &w2 = border.w2, &w3 = border.w3;
+    struct Settings {
+        int trapShaping, lineJoin;
+        double miterLimit;
+        int miteredCorner, clippedChoke;
+    };
+    const auto recordOf = [](const Settings& k) {
+        TPDF_TrapRecord r = Record({1}, {2}, 0, 4);
+        r.widthX = r.widthY = 0.5;
+        r.trapShaping = k.trapShaping;
+        r.lineJoin = k.lineJoin;
+        r.miterLimit = k.miterLimit;
+        r.miteredCorner = k.miteredCorner;
+        r.clippedChoke = k.clippedChoke;
+        r.inks[0] = TPDF_TrapInk{1.0, TPDF_TrapInk::kInUse, 0};
+        r.inks[1] = TPDF_TrapInk{1.0, TPDF_TrapInk::kInUse, 0};
+        return r;
+    };
+    const auto expectSettings = [](const TENG_TrapParams& p, const Settings& k) {
+        EXPECT_EQ(p.trapShaping, k.trapShaping);
+        EXPECT_EQ(p.lineJoin, k.lineJoin);
+        EXPECT_EQ(p.miterLimit, k.miterLimit);
+        EXPECT_EQ(p.miteredCorner, k.miteredCorner != 0);
+        EXPECT_EQ(p.clippedChoke, k.clippedChoke != 0);
+    };
+    const Settings first{0, 0, 3.0, 1, 1}, second{1, 1, 9.0, 0, 0};
+    const TPDF_TrapRecord r1 = recordOf(first), r2 = recordOf(second);
+    TENG_TrapParams own1, own2, again;
+    TENG_TrapColor col;
+    TPDF_TrapRecord out;
+    CPDF_Path band1, band2, band1Again;
+    ASSERT_TRUE(trap_border_run(c, s, arc, end, nullptr, &r1, w1, w2, w3, own1, band1, col, out));
+    expectSettings(own1, first);
+    ASSERT_TRUE(trap_border_run(c, s, arc, end, nullptr, &r2, w1, w2, w3, own2, band2, col, out));
+    expectSettings(own2, second);
+    expectSettings(own1, first);
+    ASSERT_TRUE(trap_border_run(c, s, arc, end, nullptr, &r1, w1, w2, w3, again, band1Again, col, out));
+    GRPH_Rect b1 = band1.BoundingBox(), b1Again = band1Again.BoundingBox();
+    b1.Normalize();
+    b1Again.Normalize();
+    EXPECT_NEAR(b1.x0, b1Again.x0, 1e-9);
+    EXPECT_NEAR(b1.x1, b1Again.x1, 1e-9);
+    EXPECT_NEAR(b1.y0, b1Again.y0, 1e-9);
+    EXPECT_NEAR(b1.y1, b1Again.y1, 1e-9);
+}
+
 // The geometry debug plot draws trap shapes as a layer of their own: a real
 // trap's outline comes out as one stroked element in cyan over the outline's
 // box, a second shape in its own colour, and a plot without trap shapes (all
@@ -736,17 +807,15 @@ TEST_F(TrapWriterTest, RunsBetweenTwoObjectsGetABandOnTheDecidedSide) {
 TEST_F(TrapWriterTest, DebugPlotDrawsTheTrapShapesItIsGiven) {
     TPDF_OpenPDF(TPDF_TestData("teng_page.pdf"));  // starts the substitute host the plot writes through
     TENG_Context& c = Build(kTwoSquares, Inks(4));
-    const int o1 = Find(c, 1), o2 = Find(c, 2);
-    int s = -1, arc = -1;
-    ASSERT_TRUE(BorderArc(c, o2, o1, o2, s, arc));
-    const int end = c.arcs[arc].next >= 0 ? c.arcs[arc].next : c.CSpath(s).first_arc;
-    TENG_SpathSet w1, w2, w3;
-    for (TENG_SpathSet* set : {&w1, &w2, &w3}) prepare_work_set(*set, c);
-    TENG_TrapParams p;
+    SquaresBorder border;
+    ASSERT_TRUE(FindSquaresBorder(c, border));
+    const int s = border.spath, arc = border.arc, end = border.end;
+    TENG_SpathSet &w1 = border.w1, &w2 = border.w2, &w3 = border.w3;
+    TENG_TrapParams p, settings;
     TENG_TrapColor col;
     TPDF_TrapRecord out;
     CPDF_Path trap;
-    ASSERT_TRUE(trap_border_run(c, s, arc, end, &p, nullptr, w1, w2, w3, trap, col, out));
+    ASSERT_TRUE(trap_border_run(c, s, arc, end, &p, nullptr, w1, w2, w3, settings, trap, col, out));
     GRPH_Rect trapBox = trap.BoundingBox();
     trapBox.Normalize();
 

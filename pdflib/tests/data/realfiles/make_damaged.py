@@ -16,6 +16,9 @@ booklet_cycles.pdf   booklet.pdf rewritten by qpdf in its QDF form, with
     three cycles: the page tree lists itself among its kids, the last
     outline item's /Next leads back to the first one of its level, and a new
     form XObject on the first page names itself in its own resources.
+booklet_cairo_catalog_kid.pdf   booklet_cairo.pdf rewritten by qpdf in its
+    QDF form, whose page tree lists the document catalog between the first
+    and the second page (its /Count stays 3).
 """
 import re
 import subprocess
@@ -109,7 +112,21 @@ def cycles():
     subprocess.run(["rm", "cycles.qdf"], check=True)
 
 
+def catalog_as_kid():
+    subprocess.run(["qpdf", "--qdf", "--object-streams=disable", "--static-id", "booklet_cairo.pdf",
+                    "catalog_kid.qdf"], check=True)
+    text = read("catalog_kid.qdf")
+    catalog = re.search(rb"/Root (\d+) 0 R", text).group(1)
+    m = re.search(rb"\n  /Kids \[\n    \d+ 0 R\n", text)
+    text = text[:m.end()] + b"    " + catalog + b" 0 R\n" + text[m.end():]
+    write("catalog_kid.qdf", text)
+    with open("booklet_cairo_catalog_kid.pdf", "wb") as out:
+        subprocess.run(["fix-qdf", "catalog_kid.qdf"], stdout=out, check=True)
+    subprocess.run(["rm", "catalog_kid.qdf"], check=True)
+
+
 wrong_lengths()
 broken_xref()
 no_xref()
 cycles()
+catalog_as_kid()

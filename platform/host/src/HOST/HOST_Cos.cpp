@@ -1,8 +1,10 @@
 #include "HOST/HOST_Cos.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -29,6 +31,19 @@ ASInt32 Saturate(long long v) {
     if (v > 0x7FFFFFFFLL) return 0x7FFFFFFF;
     if (v < -0x80000000LL) return static_cast<ASInt32>(0x80000000u);
     return static_cast<ASInt32>(v);
+}
+
+// The shortest plain decimal text (PDF has no exponents) that reads back as
+// the same double. NaN gives 0 and infinities the largest finite magnitude,
+// so that the text is always a number.
+std::string RealText(double value) {
+    if (std::isnan(value)) return "0";
+    if (std::isinf(value)) value = value > 0 ? std::numeric_limits<double>::max() : -std::numeric_limits<double>::max();
+    char buffer[400];  // the largest double has 309 digits
+    std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    std::string s(buffer, r.ptr);
+    if (s == "-0") s = "0";
+    return s;
 }
 
 CosObj MakeNew(CosDoc doc, ASBool indirect, QPDFObjectHandle h) {
@@ -254,6 +269,19 @@ ASFixed HOST_Cos::CosFixedValue(CosObj obj) {
             return static_cast<ASFixed>(v * 65536);
         }
         if (h.isReal()) return HOST_Fixed::FromDouble(h.getNumericValue());
+        BadObject(std::string("a number was expected, not ") + h.getTypeName());
+    });
+}
+
+CosObj HOST_Cos::CosNewDouble(CosDoc doc, ASBool indirect, double value) {
+    return HOST_Guarded([&] { return MakeNew(doc, indirect, QPDFObjectHandle::newReal(RealText(value))); });
+}
+
+double HOST_Cos::CosDoubleValue(CosObj obj) {
+    return HOST_Guarded([&]() -> double {
+        QPDFObjectHandle& h = Store::Peek(obj);
+        if (h.isInteger()) return static_cast<double>(h.getIntValue());
+        if (h.isReal()) return h.getNumericValue();
         BadObject(std::string("a number was expected, not ") + h.getTypeName());
     });
 }
@@ -597,6 +625,8 @@ const HOST_Table& HOST_Cos::GetTable() {
         entries[HOST_SEL_CosObjGetGeneration] = HOST_ToEntry(&CosObjGetGeneration);
         entries[HOST_SEL_CosDocSaveWithParams] = HOST_ToEntry(&CosDocSaveWithParams);
         entries[HOST_SEL_CosArrayRemoveNth] = HOST_ToEntry(&CosArrayRemoveNth);
+        entries[HOST_SEL_CosNewDouble] = HOST_ToEntry(&CosNewDouble);
+        entries[HOST_SEL_CosDoubleValue] = HOST_ToEntry(&CosDoubleValue);
         return HOST_Table{"Cos", HOST_COS_VERSION, HOST_COS_COUNT, entries};
     }();
     return table;

@@ -4,7 +4,10 @@
 // Dictionary calls accept a stream and then work on its dictionary. A key
 // put with the null object stays known (CosDictKnown, CosObjEnum) until it is
 // removed or replaced. Numbers: CosFixedValue of a number whose magnitude does
-// not fit 16.16 saturates at the largest or smallest fixed value.
+// not fit 16.16 saturates at the largest or smallest fixed value;
+// CosDoubleValue gives the number the document holds at full precision, and
+// CosNewDouble stores a real as the shortest decimal text that reads back as
+// the same double (NaN as 0, infinities as the largest finite magnitude).
 #include "HOST/HOST_Table.h"
 
 enum : ASUns32 {
@@ -49,7 +52,11 @@ enum : ASUns32 {
     HOST_SEL_CosObjGetGeneration = 44,
     HOST_SEL_CosDocSaveWithParams = 46,
     HOST_SEL_CosArrayRemoveNth = 52,
-    HOST_COS_COUNT = 104
+    // Entries of the substitute beyond the 16.16 calls: numbers at full
+    // precision.
+    HOST_SEL_CosNewDouble = 104,
+    HOST_SEL_CosDoubleValue = 105,
+    HOST_COS_COUNT = 106
 };
 
 constexpr ASUns32 HOST_COS_VERSION = 0x70000;
@@ -98,6 +105,8 @@ typedef ASUns16 (*HOST_PROC_CosObjGetGeneration)(CosObj obj);
 typedef void (*HOST_PROC_CosDocSaveWithParams)(CosDoc doc, ASFile file, ASUns32 flags,
                                                const CosDocSaveParamsRec* params);
 typedef void (*HOST_PROC_CosArrayRemoveNth)(CosObj array, ASInt32 index);
+typedef CosObj (*HOST_PROC_CosNewDouble)(CosDoc doc, ASBool indirect, double value);
+typedef double (*HOST_PROC_CosDoubleValue)(CosObj obj);
 
 class HOST_Cos {
 public:
@@ -145,6 +154,8 @@ public:
     static ASUns16 CosObjGetGeneration(CosObj obj);
     static void CosDocSaveWithParams(CosDoc doc, ASFile file, ASUns32 flags, const CosDocSaveParamsRec* params);
     static void CosArrayRemoveNth(CosObj array, ASInt32 index);
+    static CosObj CosNewDouble(CosDoc doc, ASBool indirect, double value);
+    static double CosDoubleValue(CosObj obj);
 
     // For tests and the host's other parts: the number of Cos documents open.
     static size_t CountOpenDocs();

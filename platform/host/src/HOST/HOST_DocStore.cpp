@@ -233,6 +233,34 @@ bool ImpossiblePageCount(QPDF& q, QPDFObjectHandle node) {
     return v > static_cast<long long>(q.getXRefTable().size());
 }
 
+// Below this many objects (the trailer's /Size, else the cross-reference
+// entries) a document's page tree is small enough to be searched whole
+// when the file is opened.
+constexpr long long kSearchTreeBelow = 1000;
+
+// True when the page tree lists the document catalog as a kid. Each node is
+// searched once, to a depth no tree needs.
+bool TreeListsCatalog(QPDF& q) {
+    QPDFObjectHandle catalog = q.getTrailer().getKey("/Root");
+    QPDFObjectHandle root = catalog.getKey("/Pages");
+    if (!catalog.isIndirect() || !root.isDictionary()) return false;
+    std::set<QPDFObjGen> nodes;
+    std::vector<std::pair<QPDFObjectHandle, int>> todo{{root, 0}};
+    while (!todo.empty()) {
+        auto [node, depth] = todo.back();
+        todo.pop_back();
+        if (node.isIndirect() && !nodes.insert(node.getObjGen()).second) continue;
+        QPDFObjectHandle kids = node.getKey("/Kids");
+        if (!kids.isArray() || depth >= kMaxDirectDepth) continue;
+        for (int i = 0, n = kids.getArrayNItems(); i < n; ++i) {
+            QPDFObjectHandle kid = kids.getArrayItem(i);
+            if (kid.isIndirect() && kid.getObjGen() == catalog.getObjGen()) return true;
+            if (kid.isDictionary() && kid.getKey("/Kids").isArray()) todo.emplace_back(kid, depth + 1);
+        }
+    }
+    return false;
+}
+
 std::string Describe(QPDFObjectHandle h) {
     return h.isIndirect() ? "object " + std::to_string(h.getObjectID()) + " " + std::to_string(h.getGeneration())
                           : std::string("a direct page tree node");
@@ -260,12 +288,21 @@ void HOST_DocStore::RepairPageTree(HOST_CosDocRec& rec) {
     };
     std::set<QPDFObjGen> nodes, pages;
     if (root.isIndirect()) nodes.insert(root.getObjGen());
+    const QPDFObjectHandle catalog = q.getTrailer().getKey("/Root");
     std::vector<Frame> stack;
     stack.push_back(Frame{root, root.getKey("/Kids")});
     while (!stack.empty()) {
         Frame& top = stack.back();
         if (top.kids.isArray() && top.next < top.kids.getArrayNItems()) {
             QPDFObjectHandle kid = top.kids.getArrayItem(top.next);
+            if (kid.isIndirect() && catalog.isIndirect() && kid.getObjGen() == catalog.getObjGen()) {
+                // Neither a page nor a node: read as either, the catalog
+                // would be retyped.
+                AddWarning(rec, Describe(top.node) + ": the document catalog " + Describe(kid) +
+                                    " is listed as a kid; the entry is dropped");
+                top.kids.eraseItem(top.next);
+                continue;
+            }
             if (isNode(kid)) {
                 if (kid.isIndirect() && !nodes.insert(kid.getObjGen()).second) {
                     AddWarning(rec, Describe(top.node) + ": the page tree node " + Describe(kid) +
@@ -847,7 +884,16 @@ std::unique_ptr<HOST_CosDocRec> HOST_DocStore::OpenPDF(const std::string& path, 
     // integers, or more pages than the file has objects) is replaced by the
     // number of pages the tree holds, as qpdf counts them; a warning says so.
     // Counts that are possible are left as the file has them.
-    if (ImpossiblePageCount(*rec->qpdf, root.getKey("/Pages"))) RepairPageTree(*rec);
+    // A page tree that lists the catalog as a kid is repaired the same way
+    // (the entry dropped, with a warning) before any reader takes the
+    // catalog for a page or a node; a long document's tree is searched only
+    // as its pages are read (see HOST_PDModel).
+    QPDFObjectHandle size = rec->qpdf->getTrailer().getKey("/Size");
+    long long objects = size.isInteger() ? size.getIntValue()
+                                         : static_cast<long long>(rec->qpdf->getXRefTable().size());
+    bool small = objects < kSearchTreeBelow;
+    if (ImpossiblePageCount(*rec->qpdf, root.getKey("/Pages")) || (small && TreeListsCatalog(*rec->qpdf)))
+        RepairPageTree(*rec);
     rec->header = ReadHeaderLine(path);
     rec->path = path;
     rec->numbersMatchFile = true;

@@ -99,8 +99,9 @@ public:
     // reachable from the trailer: a save would write null in its place.
     static void CheckNothingLost(HOST_CosDocRec& doc);
     // Repairs the page tree in memory, with a warning for each repair: a
-    // node listed again (a loop) is dropped from the later Kids array, and a
-    // /Count that cannot be true is replaced by the pages the tree holds.
+    // node listed again (a loop) is dropped from the later Kids array, so is
+    // the document catalog listed as a kid, and a /Count that cannot be true
+    // is replaced by the pages the tree holds.
     static void RepairPageTree(HOST_CosDocRec& doc);
 
     // Files.

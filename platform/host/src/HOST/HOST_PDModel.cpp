@@ -102,16 +102,34 @@ PageRec& GetPage(PDPage page) {
     return *p;
 }
 
-// Reads the page tree again. A tree that leads back to itself is repaired
-// once (the repeated entries dropped, with warnings) and read again.
+// Puts the entries of saved back into dict, and removes those it lacks.
+void RestoreEntries(QPDFObjectHandle dict, QPDFObjectHandle saved) {
+    for (const std::string& key : dict.getKeys())
+        if (!saved.hasKey(key)) dict.removeKey(key);
+    for (const std::string& key : saved.getKeys()) dict.replaceKey(key, saved.getKey(key));
+}
+
+// Reads the page tree again. A tree that leads back to itself, or that lists
+// the document catalog as a kid, is repaired once (the bad entries dropped,
+// with warnings) and read again. qpdf types every kid it reads as a page or a
+// node, so the catalog's entries are kept beforehand and put back when the
+// read changed them.
 void ReadPageTree(HOST_CosDocRec& cos) {
     QPDF& q = *cos.qpdf;
+    QPDFObjectHandle catalog = q.getTrailer().getKey("/Root");
+    QPDFObjectHandle saved = catalog.isDictionary() ? catalog.shallowCopy() : QPDFObjectHandle::newNull();
+    bool regular = true;
     try {
         q.updateAllPagesCache();
-        return;
     } catch (QPDFExc& e) {
         if (std::string(e.what()).find("Loop detected") == std::string::npos) throw;
+        regular = false;
     }
+    if (saved.isDictionary() && catalog.unparse() != saved.unparse()) {
+        RestoreEntries(catalog, saved);
+        regular = false;
+    }
+    if (regular) return;
     HOST_DocStore::RepairPageTree(cos);
     q.updateAllPagesCache();
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -77,6 +79,27 @@ TEST_F(HOST_CosTest, FixedValuesRoundAndSaturate) {
     EXPECT_EQ(HOST_Cos::CosFixedValue(HOST_Cos::CosNewInteger(m_doc, 0, -40000)), ASFixedMin);
     CosObj big = HOST_Cos::CosNewFixed(m_doc, 0, ASFixedMax);
     EXPECT_EQ(HOST_Cos::CosIntegerValue(big), 32767);
+}
+
+// The double entries hold numbers at full precision, where the fixed ones
+// clamp at ±32768 and round to 1/65536.
+TEST_F(HOST_CosTest, DoubleValuesKeepFullPrecision) {
+    const double cases[] = {100000.5, -40000.25, 32768.0, 0.1, 1.0 / 3.0, 1e15 + 0.5, 123456789.0123, -1e-7, 0.0};
+    for (double v : cases) {
+        CosObj d = HOST_Cos::CosNewDouble(m_doc, 0, v);
+        EXPECT_EQ(HOST_Cos::CosObjGetType(d), CosFixed);
+        EXPECT_EQ(HOST_Cos::CosDoubleValue(d), v) << v;
+    }
+    // Integers read as doubles exactly; the fixed entry still saturates.
+    EXPECT_EQ(HOST_Cos::CosDoubleValue(HOST_Cos::CosNewInteger(m_doc, 0, 40000)), 40000.0);
+    EXPECT_EQ(HOST_Cos::CosDoubleValue(HOST_Cos::CosNewInteger(m_doc, 0, -2147483647 - 1)), -2147483648.0);
+    EXPECT_EQ(HOST_Cos::CosFixedValue(HOST_Cos::CosNewDouble(m_doc, 0, 100000.5)), ASFixedMax);
+    EXPECT_EQ(HOST_Cos::CosDoubleValue(HOST_Cos::CosNewFixed(m_doc, 0, 0x18000)), 1.5);
+    // NaN is stored as 0 and infinities as the largest finite magnitude, so the text stays a number.
+    EXPECT_EQ(HOST_Cos::CosDoubleValue(HOST_Cos::CosNewDouble(m_doc, 0, std::nan(""))), 0.0);
+    EXPECT_EQ(HOST_Cos::CosDoubleValue(HOST_Cos::CosNewDouble(m_doc, 0, HUGE_VAL)), DBL_MAX);
+    EXPECT_EQ(HOST_Cos::CosDoubleValue(HOST_Cos::CosNewDouble(m_doc, 0, -HUGE_VAL)), -DBL_MAX);
+    EXPECT_EQ(ErrorOf([&] { HOST_Cos::CosDoubleValue(HOST_Cos::CosNewName(m_doc, 0, A("N"))); }), E(1, 2));
 }
 
 TEST_F(HOST_CosTest, WordsStayTheSameForTheSameObject) {

@@ -225,3 +225,43 @@ TEST(HOST_DamagedFiles, APageTreeThatListsItselfIsRepaired) {
     HOST_PDModel::PDDocClose(doc);
     EXPECT_EQ(QpdfCheck(saved), 0);
 }
+
+// A page tree that lists the document catalog as a kid: the entry is dropped
+// with a warning when the pages are read, the catalog keeps its entries, and
+// the pages the tree holds besides are found.
+TEST(HOST_DamagedFiles, ACatalogListedAsAKidIsDroppedAndLeftAsItWas) {
+    HOST_Kernel::Initialize();
+    HOST_TestFolder folder;
+    const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 5 0 R >>";
+    struct Case {
+        const char* what;
+        std::string root;
+        ASInt32 pages;
+    } cases[] = {
+        {"between two pages", "<< /Type /Pages /Kids [3 0 R 1 0 R 4 0 R] /Count 2 >>", 2},
+        {"the only kid, no count", "<< /Kids [1 0 R] >>", 0},
+        {"the only kid, a count of 1", "<< /Type /Pages /Kids [1 0 R] /Count 1 >>", 0},
+        {"with a count that cannot be true", "<< /Type /Pages /Kids [1 0 R 3 0 R] /Count 4294967297 >>", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string path = folder.File("catalog.pdf"), saved = folder.File("saved.pdf");
+        HOST_WriteBytes(path, HOST_MakePdf({"<< /Type /Catalog /Pages 2 0 R >>", c.root, page, page, HOST_Stream(kFirst)}));
+        PDDoc doc = Open(path, false);
+        CosDoc cos = HOST_PDModel::PDDocGetCosDoc(doc);
+        EXPECT_EQ(HOST_PDModel::PDDocGetNumPages(doc), c.pages);
+        for (ASInt32 i = 0; i < c.pages; ++i) {
+            PDPage p = HOST_PDModel::PDDocAcquirePage(doc, i);
+            EXPECT_EQ(HOST_Cos::CosObjGetID(HOST_PDModel::PDPageGetCosObj(p)), 3 + i);
+            HOST_PDModel::PDPageRelease(p);
+        }
+        CosObj catalog = HOST_Cos::CosDocGetRoot(cos);
+        EXPECT_EQ(HOST_Cos::CosNameValue(HOST_Cos::CosDictGet(catalog, A("Type"))), A("Catalog"));
+        EXPECT_FALSE(HOST_Cos::CosDictKnown(catalog, A("MediaBox")));
+        EXPECT_FALSE(HOST_Cos::CosDictKnown(catalog, A("Parent")));
+        EXPECT_TRUE(Mentions(Warnings(doc), "catalog"));
+        SaveFull(doc, saved);
+        HOST_PDModel::PDDocClose(doc);
+        EXPECT_EQ(QpdfCheck(saved), 0);
+    }
+}

@@ -561,6 +561,8 @@ bool TrackPress(ADMItemRef item) {
     return S().items.Find(item) && TrackEvent(item, kADMButtonUpAction, centre);
 }
 
+HWND ItemGetWindowRef(ADMItemRef item);
+
 // Carries out one step; false when the step is not understood by this dialog.
 bool ApplyStep(ADMDialogRef dialog, const std::string& step) {
     iUI_Record("dialog", std::to_string(D(dialog).id) + " " + step);
@@ -590,11 +592,20 @@ bool ApplyStep(ADMDialogRef dialog, const std::string& step) {
         return true;
     }
     if (verb == "press") {
-        if (i.track) {
+        // The mouse goes through the thread's hooks to the item's window, as a
+        // user's click does: a hook may swallow it.
+        const ADMRect bounds = i.bounds;
+        if (iUI_MouseThroughHooks(WM_LBUTTONDOWN, ItemGetWindowRef(item), (bounds.right - bounds.left) / 2,
+                                  (bounds.bottom - bounds.top) / 2)) {
+            iUI_Record("dialog", std::to_string(D(dialog).id) + " " + step, "swallowed by a hook");
+            return true;
+        }
+        Item& pressed = I(item);
+        if (pressed.track) {
             if (!TrackPress(item)) return true;
         } else {
-            if (i.type == kADMTextCheckBoxType) i.boolean = i.boolean ? 0 : 1;
-            if (i.type == kADMTextRadioButtonType) i.boolean = 1;
+            if (pressed.type == kADMTextCheckBoxType) pressed.boolean = pressed.boolean ? 0 : 1;
+            if (pressed.type == kADMTextRadioButtonType) pressed.boolean = 1;
         }
     } else if (verb == "check" || verb == "uncheck") {
         i.boolean = verb == "check" ? 1 : 0;

@@ -356,6 +356,8 @@ void UI_App::Reset() {
     s.answers.clear();
     s.issues.clear();
     s.hooks.clear();
+    s.hookInstallFails = false;
+    s.unhookFails = false;
     s.dragPending = false;
     s.dragUsed = false;
     s.transcript.clear();

@@ -56,6 +56,10 @@ HHOOK SetWindowsHookExA(int idHook, HOOKPROC procedure, HINSTANCE module, DWORD 
         return 0;
     }
     iUI_State& s = iUI_GetState();
+    if (s.hookInstallFails) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return 0;
+    }
     iUI_Hook hook;
     hook.handle = s.nextHook++;
     if (s.nextHook == 0) s.nextHook = 1;
@@ -76,6 +80,10 @@ LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL UnhookWindowsHookEx(HHOOK hook) {
+    if (iUI_GetState().unhookFails) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
     std::vector<iUI_Hook>& hooks = iUI_GetState().hooks;
     size_t index = HookIndexOf(hook);
     if (index >= hooks.size()) {
@@ -87,6 +95,11 @@ BOOL UnhookWindowsHookEx(HHOOK hook) {
 }
 
 std::size_t UI_CountHooks() { return iUI_GetState().hooks.size(); }
+
+void UI_SetHookCallsFail(bool install, bool unhook) {
+    iUI_GetState().hookInstallFails = install;
+    iUI_GetState().unhookFails = unhook;
+}
 
 bool iUI_MouseThroughHooks(UINT message, HWND window, int x, int y) {
     MOUSEHOOKSTRUCT mouse{};

@@ -545,4 +545,6 @@ bool UI_Tools::KeyDown(ASUns16 key, AVFlagBits16 modifiers) {
     return false;
 }
 
+bool UI_Tools::KeyUp(ASUns16 key) { return !iUI_KeyThroughHooks(key, true); }
+
 size_t UI_Tools::Count() { return iUI_GetState().tools.Count(); }

@@ -30,5 +30,7 @@ public:
     // The mouse moved over the front page view; true when the tool set the cursor.
     static bool MoveMouse(AVDevCoord x, AVDevCoord y);
     static bool KeyDown(ASUns16 key, AVFlagBits16 modifiers);
+    // A key let go; false when a keyboard hook swallowed it.
+    static bool KeyUp(ASUns16 key);
     static size_t Count();
 };

@@ -207,6 +207,9 @@ LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
 BOOL UnhookWindowsHookEx(HHOOK hook);
 // The hooks installed now (for tests).
 std::size_t UI_CountHooks();
+// Makes SetWindowsHookExA and UnhookWindowsHookEx fail (ERROR_ACCESS_DENIED)
+// until they are let work again (for tests of what a caller does then).
+void UI_SetHookCallsFail(bool install, bool unhook);
 
 // A device context for a window (for measuring text: nothing is shown), to
 // be given back with ReleaseDC. Null for a window that does not exist.

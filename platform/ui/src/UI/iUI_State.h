@@ -200,6 +200,8 @@ struct iUI_State {
     // Windows hooks, in the order they were installed (the newest runs first).
     std::vector<iUI_Hook> hooks;
     HANDLE nextHook = 1;
+    bool hookInstallFails = false;
+    bool unhookFails = false;
 
     // Where the mouse button is let go in the click that runs now: at the
     // press point for a click (unless a "drag" answer says otherwise), where

@@ -4,6 +4,7 @@
 // and context-menu choices.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 
 #include "UI/UI_ADM.h"
@@ -409,6 +410,50 @@ TEST_F(UI_ScriptDocTest, HooksOfTheThreadSeeTheInputTheHostDelivers) {
     EXPECT_EQ(0, CallNextHookEx(g_first, HC_ACTION, 'a', 0)) << "past the oldest hook";
     EXPECT_TRUE(UnhookWindowsHookEx(g_first));
     EXPECT_EQ(0u, UI_CountHooks());
+}
+
+int g_pressedControl = 0;
+LRESULT RecordingMouse(int code, WPARAM message, LPARAM data) {
+    g_pressedControl = GetDlgCtrlID(reinterpret_cast<const MOUSEHOOKSTRUCT*>(data)->hwnd);
+    return CallNextHookEx(0, code, message, data);
+}
+
+LRESULT CountingKeysAndRelease(int code, WPARAM key, LPARAM flags) {
+    g_keys += (static_cast<std::uint64_t>(flags) & 0x80000000u) ? 100 : 1;
+    return CallNextHookEx(0, code, key, flags);
+}
+
+TEST_F(UI_ScriptDialogTest, PressesOfItemsGoThroughTheMouseHooksAndKeysAreLetGo) {
+    // A press reaches the hooks with the item's own window as its target.
+    HHOOK hook = SetWindowsHookExA(WH_MOUSE, &RecordingMouse, 0, GetCurrentThreadId());
+    UI_Script::Push("dialog", "100 press 104");
+    EXPECT_EQ(104, RunOptions(nullptr));
+    EXPECT_EQ(104, g_pressedControl);
+    EXPECT_TRUE(UnhookWindowsHookEx(hook));
+    // A hook that swallows every click leaves the items unpressed: the host ends the dialog.
+    hook = SetWindowsHookExA(WH_MOUSE, &SwallowingMouse, 0, GetCurrentThreadId());
+    UI_Script::Push("dialog", "100 press 104");
+    EXPECT_EQ(105, RunOptions(nullptr));
+    bool swallowed = false;
+    for (const auto& line : UI_Transcript::GetLines())
+        swallowed |= line.text == "100 press 104" && line.detail == "swallowed by a hook";
+    EXPECT_TRUE(swallowed);
+    EXPECT_TRUE(UnhookWindowsHookEx(hook));
+    UI_Script::TakeIssues();
+    // Keys go down and up through the keyboard hooks.
+    g_keys = 0;
+    hook = SetWindowsHookExA(WH_KEYBOARD, &CountingKeysAndRelease, 0, GetCurrentThreadId());
+    UI_Tools::KeyDown(VK_CONTROL, 0);
+    EXPECT_TRUE(UI_Tools::KeyUp(VK_CONTROL));
+    EXPECT_EQ(101, g_keys);
+    // Hook calls the host refuses (a test's choice) fail with access denied.
+    UI_SetHookCallsFail(true, true);
+    EXPECT_EQ(0u, SetWindowsHookExA(WH_MOUSE, &RecordingMouse, 0, GetCurrentThreadId()));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), GetLastError());
+    EXPECT_FALSE(UnhookWindowsHookEx(hook));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), GetLastError());
+    UI_SetHookCallsFail(false, false);
+    EXPECT_TRUE(UnhookWindowsHookEx(hook));
 }
 
 AVDevRect g_dragged{};

@@ -1,0 +1,149 @@
+#pragma once
+// The one plug-in object of the merge plug-in (deliverable Tarvik): its
+// toolbar with seven buttons, the merge tool, seven items in the maker's
+// tools submenu, the help and About items, the preferences ("MergePrefs")
+// with the selection highlight colour, the operation factory through which
+// every merge operation is made, the runner that runs those operations under
+// the progress dialog, and the merge command.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CPDF/CPDF_Doc.h"
+#include "DMRG/DMRG_MergeButtons.h"
+#include "DMRG/DMRG_MergeTool.h"
+#include "DMRG/DMRG_UndoHistory.h"
+#include "GLIB/GLIB_Exception.h"
+#include "GLIB/GLIB_MessageTarget.h"
+#include "GNRC/GNRC_Operation.h"
+#include "MNTF/MNTF_DisplayList.h"
+#include "MNTF/MNTF_LayerNameSet.h"
+#include "MNTF/MNTF_MergeOpFactory.h"
+#include "MNTF/MNTF_PagePair.h"
+#include "MNTF/MNTF_SelectionList.h"
+#include "TMPL/TMPL_ReferenceCountPointer.h"
+#include "XCHG/XCHG_AVMenuObj.h"
+#include "XCHG/XCHG_AboutMenuItem.h"
+#include "XCHG/XCHG_CancelCallback.h"
+#include "XCHG/XCHG_FreebieAboutDialog.h"
+#include "XCHG/XCHG_HelpMenuItem.h"
+#include "XCHG/XCHG_MenuItem.h"
+#include "XCHG/XCHG_PageView.h"
+#include "XCHG/XCHG_Plugin.h"
+#include "XCHG/XCHG_PluginPreferences.h"
+#include "XCHG/XCHG_ToolBar.h"
+
+// The highlight colour: 16-bit red, green and blue.
+struct DMRG_Color {
+    std::uint16_t red = 65535;
+    std::uint16_t green = 65535;
+    std::uint16_t blue = 0;
+};
+
+class DMRG_Plugin : public XCHG_Plugin, public GLIB_MessageTarget {
+public:
+    // The result of a merge run in which every operation succeeded.
+    static constexpr std::int32_t kSuccess = 1560001;
+
+    DMRG_Plugin();
+    ~DMRG_Plugin() override;
+
+    const char* GetName() override { return "VORN_Merge"; }
+    ASInt32 GetRequiredAcrobatVersion() override { return 0x60000; }
+    ASBool ImportReplaceAndRegister() override { return 1; }
+    ASBool Initialize() override;
+    void InitializeFinished() override;
+    void AppWillQuit() override;
+    ASBool Unload() override;
+    // The ids of the objects of the front page under a page point whose draw
+    // types the front document's layers show.
+    virtual void HitTest(const GRPH_Point& point, std::vector<int>& ids);
+
+    // Commands and their predicates.
+    void ActivateMergeTool();
+    ASBool HasActiveDocument();
+    ASBool IsMergeToolActive();
+    ASBool IsOutputEnabled();
+    ASBool CanChangeLayer();
+    ASBool IsSelectionAllOutput();
+    ASBool IsSelectionAllDiscarded();
+    ASBool CanUndo();
+    ASBool CanRedo();
+    ASBool IsAlwaysEnabled() { return 1; }
+
+    // Runs the operations under the progress dialog; the run's result.
+    std::int32_t RunOperations(const std::vector<GNRC_Operation>& operations, bool startUndoForPage);
+    // An alert for the exception (10037 with its developer message, 10036 for
+    // code 0), then the tool before the merge tool.
+    void ReportException(const GLIB_Exception& e);
+    void RestoreTool();
+
+    // The merge state.
+    bool IsMergeDocument(AVDoc doc);
+    void ResetMergeState();
+    void EndMergeState();
+
+    // Parts for tests and for the tool and buttons.
+    MNTF_MergeOpFactory& GetFactory() { return m_factory; }
+    DMRG_MergeTool& GetMergeTool() { return m_mergeTool; }
+    XCHG_ToolBar& GetToolBar() { return m_toolBar; }
+    XCHG_PluginPreferences& GetPreferences() { return m_preferences; }
+    const DMRG_Color& GetHighlightColor() const { return m_highlight; }
+    void SetHighlightColor(const DMRG_Color& color) { m_highlight = color; }
+    MNTF_DisplayList& GetDisplayList() { return m_displayList; }
+    MNTF_SelectionList& GetSelection() { return *m_selection; }
+    DMRG_UndoHistory& GetUndoHistory() { return m_undo; }
+    XCHG_PageViewImage& GetPageViewImage() { return m_pageViewImage; }
+    HBITMAP GetColorIcon() const { return m_colorIcon; }
+    bool IsMergeStateStarted() const { return m_layerStatesRegistered; }
+
+private:
+    void CreateMenuItems();
+    void ReadHighlightColor();
+    void UpdateColorIcon();
+
+    MNTF_MergeOpFactory m_factory;
+    XCHG_ToolBar m_toolBar;
+    DMRG_MergeTool m_mergeTool;
+    DMRG_MergeButtonObj m_mergeButton;
+    DMRG_OutputButtonObj m_outputButton;
+    DMRG_AddButtonObj m_addButton;
+    DMRG_DiscardButtonObj m_discardButton;
+    DMRG_UndoButtonObj m_undoButton;
+    DMRG_RedoButtonObj m_redoButton;
+    DMRG_ColorButtonObj m_colorButton;
+    // Merge, output, add, discard, undo, redo, colour.
+    std::vector<std::unique_ptr<XCHG_MenuItem<DMRG_Plugin>>> m_menuItems;
+    std::unique_ptr<XCHG_AVMenuObj> m_helpSubmenu;
+    std::unique_ptr<XCHG_AVMenuItemObj> m_helpSubmenuItem;
+    XCHG_HelpMenuItem m_help;
+    XCHG_AboutMenuItem m_about;
+    XCHG_FreebieAboutDialog m_aboutBox;
+    XCHG_PluginPreferences m_preferences;
+    DMRG_Color m_highlight;
+    CPDF_Doc m_scratch;
+    MNTF_DisplayList m_displayList;
+    std::shared_ptr<MNTF_SelectionList> m_selection;
+    PDPage m_shownPage = 0;
+    PDPage m_listedPage = 0;
+    AVPageView m_shownPageView = 0;
+    ASCallback m_layerStatesProc = 0;
+    bool m_layerStatesRegistered = false;
+    XCHG_CancelCallback m_cancel;
+    DMRG_UndoHistory m_undo;
+    XCHG_PageViewImage m_pageViewImage;
+    HBITMAP m_colorIcon = 0;
+};
+
+// The plug-in object: constructed on the first call, destroyed at exit.
+DMRG_Plugin* DMRG_GetPlugin();
+// The same as the framework's plug-in getter type.
+XCHG_Plugin* DMRG_GetPluginObject();
+// Makes the getter answer another object (null: its own again); for tests.
+void DMRG_SetPluginForTests(DMRG_Plugin* plugin);
+
+// Whether the document carries the merge layers (no alert).
+bool DMRG_HasMergeLayers(AVDoc doc);
+// Bitmap 1012 with its white pixels painted in the colour (owned by the caller).
+HBITMAP DMRG_MakeColorIcon(const DMRG_Color& color);

@@ -1,0 +1,54 @@
+#include "DMRG/DMRG_UndoHistory.h"
+
+#include "CPDF/CPDF_Doc.h"
+#include "CPDF/CPDF_PDFL_Impl.h"
+#include "COSF/COSF_PDFL_Impl.h"
+#include "PDFL/PDFL_PDCalls7.h"
+
+CPDF_Page DMRG_PageObjectOf(PDPage page) {
+    if (!page) return CPDF_Page();
+    CPDF_Doc doc;
+    CPDF_PDFL_WrapPDDoc(doc, PDFL_PDPageGetDoc(page));
+    return CPDF_Page(COSF_PDFL_Impl::WrapCosObj(doc, PDFL_PDPageGetCosObj(page)));
+}
+
+void DMRG_UndoHistory::Begin(PDPage page, const MNTF_DisplayList& displayList) {
+    if (page != m_page) {
+        m_records.clear();
+        m_cursor = 0;
+        m_page = page;
+        m_pageObject = DMRG_PageObjectOf(page);
+    }
+    if (!displayList.IsEmpty() && m_records.empty()) Record(GNRC_AtomDict(), displayList);
+}
+
+void DMRG_UndoHistory::Record(const GNRC_AtomDict& result, const MNTF_DisplayList& displayList) {
+    if (m_records.size() > 1 && m_cursor + 1 < m_records.size())
+        m_records.erase(m_records.begin() + static_cast<std::ptrdiff_t>(m_cursor + 1), m_records.end());
+    DMRG_UndoRecord record;
+    record.result = result;
+    displayList.GetEntryTable(record.objectTable);
+    if (!m_pageObject.GetObject().IsNullHandle()) {
+        GLOB_Object contents = m_pageObject.GetContents();
+        // An array of streams is kept as a copy of the array; one stream as it is.
+        record.contents = contents.GetType() == GLOB_TypeArray ? GLOB_Object::Duplicate(contents, false) : contents;
+        CPDF_ResourcesDict resources = m_pageObject.GetResources();
+        GLOB_Object properties = resources.GetPropertiesDict();
+        GLOB_Object states = resources.GetExtGStateDict();
+        if (!properties.IsNullHandle() && properties.GetType() == GLOB_TypeDict)
+            record.properties = GLOB_Object::Duplicate(properties, true);
+        if (!states.IsNullHandle() && states.GetType() == GLOB_TypeDict)
+            record.graphicsStates = GLOB_Object::Duplicate(states, true);
+    }
+    m_records.push_back(record);
+    if (m_records.size() > kMaxRecords) m_records.erase(m_records.begin());
+    m_cursor = m_records.size() - 1;
+}
+
+bool DMRG_UndoHistory::CanUndo(PDPage page) const {
+    return page == m_page && !m_records.empty() && m_cursor > 0;
+}
+
+bool DMRG_UndoHistory::CanRedo(PDPage page) const {
+    return page == m_page && !m_records.empty() && m_cursor + 1 < m_records.size();
+}

@@ -1,0 +1,89 @@
+#pragma once
+// Fuzz input read as a PDF file through the substitute host, the way the
+// system opens documents: the bytes are written to a file of this process's
+// own temporary folder and opened as a CPDF_Doc over the Cos back end (with
+// repair for inputs of odd size). The folder goes when the process ends.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "COSF/COSF_PDFL_Impl.h"
+#include "CPDF/CPDF_Doc.h"
+#include "CPDF/CPDF_PDFL_Impl.h"
+#include "GFIL/GFIL_FileSystemPosix.h"
+#include "HOST/HOST_Core.h"
+#include "HOST/HOST_Kernel.h"
+#include "PDFL/PDFL_HostTables.h"
+#include "FUZZ_Support.h"
+
+// Files larger than this are not opened: the page trees, outlines and
+// layer dictionaries that matter fit well below.
+constexpr std::size_t kFuzzHostDocMaxBytes = 64 * 1024;
+
+class FUZZ_HostDoc {
+public:
+    // The one per process: host tables imported, temporary folder made.
+    static FUZZ_HostDoc& Get() {
+        static FUZZ_HostDoc instance;
+        return instance;
+    }
+
+    // Opens data as a document; false (doc left without a back end) when the
+    // host refuses the file with an error exception.
+    bool Open(const uint8_t* data, std::size_t size, CPDF_Doc& doc) {
+        if (!m_ready || size > kFuzzHostDocMaxBytes) return false;
+        FILE* f = std::fopen(m_file.c_str(), "wb");
+        if (!f) return false;
+        bool written = size == 0 || std::fwrite(data, 1, size, f) == size;
+        if (std::fclose(f) != 0 || !written) return false;
+        try {
+            CPDF_PDFL_NewDoc(doc);
+            doc.Open(GFIL_CreateFileSpec(m_file), size % 2 ? COSF_PDFL_Impl::kOpenRepair : 0, "");
+            return true;
+        } catch (const GLIB_Exception&) {
+            doc = CPDF_Doc();
+            return false;
+        }
+    }
+
+    // A new empty document over the host, for copies out of the input.
+    static CPDF_Doc NewDoc() {
+        CPDF_Doc doc;
+        CPDF_PDFL_NewDoc(doc);
+        doc.NewDocument();
+        return doc;
+    }
+
+    // Closes a document; an error on the way is an answer.
+    static void Close(CPDF_Doc& doc) {
+        FUZZ_Ask([&] {
+            if (doc.IsOpen()) doc.Close();
+        });
+        doc = CPDF_Doc();
+    }
+
+private:
+    FUZZ_HostDoc() {
+        FUZZ_SilenceTraces();
+        HOST_Kernel::Initialize();
+        if (!PDFL_HostTables::ImportFrom(&HOST_Core::GetTable())) return;
+        const char* tmp = std::getenv("TMPDIR");
+        std::string folder = (tmp && *tmp ? std::string(tmp) : std::string("/tmp")) + "/vornfuzz.XXXXXX";
+        if (!::mkdtemp(folder.data())) return;
+        m_folder = folder;
+        m_file = folder + "/input.pdf";
+        m_ready = true;
+    }
+    ~FUZZ_HostDoc() {
+        std::error_code ec;
+        if (!m_folder.empty()) std::filesystem::remove_all(m_folder, ec);
+    }
+
+    bool m_ready = false;
+    std::string m_folder;
+    std::string m_file;
+};
