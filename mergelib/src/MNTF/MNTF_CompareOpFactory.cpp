@@ -4,25 +4,17 @@
 
 MNTF_CompareOpFactory::MNTF_CompareOpFactory(const GLOB_Object& filter, const GLOB_Object& filterParms,
                                              const GLOB_Object& streamDict, const FONT_ResourceContext& context)
-    : m_titles{L"Comparing Documents", L"Evaluating Ink Differences"},
-      m_cancelLabels(kKindCount, L"Cancel"),
+    : m_texts({L"Comparing Documents", L"Evaluating Ink Differences"}),
       m_encoding(MNTF_MakeEncoding(filter, filterParms, streamDict)),
       m_context(context) {}
 
 bool MNTF_CompareOpFactory::SetTitle(std::int32_t kind, const std::wstring& title, const std::wstring& cancelLabel) {
-    if (!IsValidKind(kind)) return false;
-    m_titles[static_cast<std::size_t>(kind)] = title;
-    m_cancelLabels[static_cast<std::size_t>(kind)] = cancelLabel;
-    return true;
+    return m_texts.Set(kind, title, cancelLabel);
 }
 
-std::wstring MNTF_CompareOpFactory::GetTitle(std::int32_t kind) const {
-    return IsValidKind(kind) ? m_titles[static_cast<std::size_t>(kind)] : std::wstring();
-}
+std::wstring MNTF_CompareOpFactory::GetTitle(std::int32_t kind) const { return m_texts.Title(kind); }
 
-std::wstring MNTF_CompareOpFactory::GetCancelLabel(std::int32_t kind) const {
-    return IsValidKind(kind) ? m_cancelLabels[static_cast<std::size_t>(kind)] : std::wstring();
-}
+std::wstring MNTF_CompareOpFactory::GetCancelLabel(std::int32_t kind) const { return m_texts.CancelLabel(kind); }
 
 std::vector<GNRC_Operation> MNTF_CompareOpFactory::MakeCompareOps(const CPDF_Doc& inputA, const CPDF_Doc& inputB,
                                                                   const std::vector<MNTF_PagePair>& pairs,

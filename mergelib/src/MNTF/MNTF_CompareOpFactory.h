@@ -15,6 +15,7 @@
 #include "GNRC/GNRC_Operation.h"
 #include "MNTF/MNTF_CompareSettings.h"
 #include "MNTF/MNTF_Encoding.h"
+#include "MNTF/MNTF_OperationTexts.h"
 #include "MNTF/MNTF_PagePair.h"
 
 class MNTF_CompareOpFactory {
@@ -44,8 +45,7 @@ public:
                                                const MNTF_CompareSettings& settings, const CPDF_Doc& output) const;
 
 private:
-    std::vector<std::wstring> m_titles;
-    std::vector<std::wstring> m_cancelLabels;
+    MNTF_OperationTexts m_texts;
     MNTF_Encoding m_encoding;
     FONT_ResourceContext m_context;
 };

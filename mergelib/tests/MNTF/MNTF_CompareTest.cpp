@@ -116,9 +116,7 @@ protected:
     }
     static CPDF_Page AddPage(CPDF_Doc& doc, const std::string& content,
                              const GRPH_Rect& box = GRPH_Rect(0, 0, 200, 200)) {
-        CPDF_Page page = doc.CreatePage(static_cast<int>(doc.GetPageCount()), box);
-        page.GetObject().PutKey("Contents", doc.NewStream(GLOB_StreamData(content), doc.NewDict(0, false)));
-        return page;
+        return MNTF_AddPage(doc, content, box);
     }
     static void SetTrapping(CPDF_Doc& doc, CPDF_Page page, bool hasTraps, int textGrouping, bool tilingPatterns) {
         TPDF_TrappingParameters parameters(&doc);
