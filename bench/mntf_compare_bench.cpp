@@ -10,7 +10,8 @@
 // with every line. Inputs are made once into the folder and kept.
 //   mntf_compare_bench [--quick] [--rounds N] [--folder DIR]
 //   mntf_compare_bench --one A.pdf B.pdf OUT.pdf      one object compare
-//   mntf_compare_bench --pixels A-prefix B-prefix N   one pixel compare
+//   mntf_compare_bench --pixels A-prefix B-prefix FIRST LAST PAGES
+//                                                    one pixel compare of pages
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -105,6 +106,7 @@ struct Pair {
     std::string a, b;
     int pages = 1;
     int elements = 0;  // per page, about
+    std::string rewritten = {};  // a written again by qpdf: the same pages
 };
 
 std::string MakePdf(const std::string& folder, const std::string& name, const std::string& ps) {
@@ -113,6 +115,16 @@ std::string MakePdf(const std::string& folder, const std::string& name, const st
     BENCH_PsToPdf(folder + "/" + name, ps);
     std::filesystem::remove(folder + "/" + name + ".ps");
     return pdf;
+}
+
+// A written again by qpdf (object streams): every page the same.
+std::string Rewrite(const std::string& pdf) {
+    const std::string out = pdf.substr(0, pdf.size() - 4) + "-qpdf.pdf";
+    if (!std::filesystem::exists(out)) {
+        const std::string command = "qpdf --object-streams=generate '" + pdf + "' '" + out + "'";
+        if (std::system(command.c_str()) != 0) std::exit(2);
+    }
+    return out;
 }
 
 std::vector<Pair> MakeInputs(const std::string& folder, bool quick) {
@@ -131,6 +143,7 @@ std::vector<Pair> MakeInputs(const std::string& folder, bool quick) {
                              MakePdf(folder, name + "-b", BoxesPs(boxes, recolour, moved, true)), 1, boxes});
         }
     }
+    for (Pair& p : pairs) p.rewritten = Rewrite(p.a);
     return pairs;
 }
 
@@ -145,6 +158,7 @@ struct Measure {
 // Runs the command in a child process; its time and peak memory.
 Measure Child(const std::vector<std::string>& args, const std::string& outFile = "") {
     Measure m;
+    std::fflush(stdout);
     const double t0 = Now();
     pid_t pid = fork();
     if (pid == 0) {
@@ -180,24 +194,34 @@ Measure ObjectCompare(const Pair& p, const std::string& folder) {
     return m;
 }
 
-Measure AppearanceCompare(const Pair& p) {
-    Measure m = Child({"comparepdf", "--compare=a", "-v", "0", p.a, p.b});
-    return m;
-}
+// comparepdf stops at the first page that differs; it is timed on A against
+// its qpdf rewrite, which it reads to the end.
+Measure AppearanceCompare(const Pair& p) { return Child({"comparepdf", "--compare=a", "-v", "0", p.a, p.rewritten}); }
 
+// Both documents drawn at 150 dpi and compared, 25 pages at a time (so that
+// the page images of a long document never fill the disk).
 Measure RasterDiff(const Pair& p, const std::string& folder) {
     Measure m;
     const double t0 = Now();
-    Measure ra = Child({"pdftoppm", "-r", "150", p.a, folder + "/ra"});
-    Measure rb = Child({"pdftoppm", "-r", "150", p.b, folder + "/rb"});
-    const std::string report = folder + "/pixels.txt";
-    Measure cmp = Child({BENCH_SelfPath(), "--pixels", folder + "/ra", folder + "/rb", std::to_string(p.pages)}, report);
+    long differing = 0;
+    for (int first = 1; first <= p.pages; first += 25) {
+        const int last = std::min(p.pages, first + 24);
+        const std::string from = std::to_string(first), to = std::to_string(last);
+        Measure ra = Child({"pdftoppm", "-r", "150", "-f", from, "-l", to, p.a, folder + "/ra"});
+        Measure rb = Child({"pdftoppm", "-r", "150", "-f", from, "-l", to, p.b, folder + "/rb"});
+        const std::string report = folder + "/pixels.txt";
+        Measure cmp = Child({BENCH_SelfPath(), "--pixels", folder + "/ra", folder + "/rb", from, to,
+                             std::to_string(p.pages)},
+                            report);
+        m.peakKb = std::max({m.peakKb, ra.peakKb, rb.peakKb, cmp.peakKb});
+        std::ifstream in(report);
+        long n = 0;
+        if (in >> n) differing += n;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            if (e.path().extension() == ".ppm") std::filesystem::remove(e.path());
+    }
     m.seconds = Now() - t0;
-    m.peakKb = std::max({ra.peakKb, rb.peakKb, cmp.peakKb});
-    std::ifstream in(report);
-    std::getline(in, m.note);
-    for (const auto& e : std::filesystem::directory_iterator(folder))
-        if (e.path().extension() == ".ppm") std::filesystem::remove(e.path());
+    m.note = std::to_string(differing) + " pixels differ";
     return m;
 }
 
@@ -266,10 +290,10 @@ std::string PageFile(const std::string& prefix, int page, int pages) {
     return prefix + "-" + number + ".ppm";
 }
 
-int RunPixels(const std::string& prefixA, const std::string& prefixB, int pages) {
+int RunPixels(const std::string& prefixA, const std::string& prefixB, int first, int last, int pages) {
     long differing = 0;
     std::vector<unsigned char> a, b;
-    for (int page = 1; page <= pages; ++page) {
+    for (int page = first; page <= last; ++page) {
         int wa = 0, ha = 0, wb = 0, hb = 0;
         if (!ReadPpm(PageFile(prefixA, page, pages), wa, ha, a) || !ReadPpm(PageFile(prefixB, page, pages), wb, hb, b) ||
             wa != wb || ha != hb)
@@ -277,7 +301,7 @@ int RunPixels(const std::string& prefixA, const std::string& prefixB, int pages)
         for (std::size_t i = 0; i < a.size(); i += 3)
             if (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2]) ++differing;
     }
-    std::printf("%ld pixels differ\n", differing);
+    std::printf("%ld\n", differing);
     return 0;
 }
 
@@ -286,7 +310,9 @@ int RunPixels(const std::string& prefixA, const std::string& prefixB, int pages)
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 4 && args[0] == "--one") return RunOne(args[1], args[2], args[3]);
-    if (args.size() == 4 && args[0] == "--pixels") return RunPixels(args[1], args[2], std::atoi(args[3].c_str()));
+    if (args.size() == 6 && args[0] == "--pixels")
+        return RunPixels(args[1], args[2], std::atoi(args[3].c_str()), std::atoi(args[4].c_str()),
+                         std::atoi(args[5].c_str()));
     bool quick = false;
     int rounds = 3;
     std::string folder = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/vorn-compare-bench";
@@ -301,7 +327,7 @@ int main(int argc, char** argv) {
     const std::string scratch = folder + "/scratch";
     std::filesystem::create_directories(scratch);
     std::printf("%-18s %6s %8s | %-28s | %-24s | %-24s\n", "pair", "pages", "elements", "objects s/page (peak MB)",
-                "comparepdf s/page (MB)", "raster 150 dpi s/page (MB)");
+                "comparepdf* s/page (MB)", "raster 150 dpi s/page (MB)");
     for (const Pair& p : pairs) {
         Measure best[3];
         for (int r = 0; r < rounds; ++r) {
@@ -320,5 +346,6 @@ int main(int argc, char** argv) {
         std::printf("    objects: %s; raster: %s\n", best[0].note.c_str(), best[2].note.c_str());
         std::fflush(stdout);
     }
+    std::printf("* comparepdf stops at the first page that differs: it is timed on A and its qpdf rewrite.\n");
     return 0;
 }
