@@ -8,7 +8,9 @@
 // child (a sanitizer report, an abort, a signal, the time limit), that input
 // is named and a new child goes on with the inputs after it. The run fails
 // when any input failed. VORN_FUZZ_TIMEOUT sets the seconds one input may take
-// (default 60).
+// (default 60). With VORN_FUZZ_REQUIRE_REACH set, an input of a target that
+// counts its reach (FUZZ_Reached) fails when it does not get that far: seeds
+// that stop short of the code under test fuzz nothing.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "FUZZ_Replay.h"
+#include "FUZZ_Support.h"
 
 namespace {
 
@@ -62,7 +65,7 @@ bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
 // Child: runs the inputs from first on, writing each index to the pipe before
 // it starts. Ends with exit() so that the leak checker looks at the end.
 [[noreturn]] void RunInputs(const VornFuzzTarget& target, const std::vector<std::string>& inputs, std::size_t first,
-                            int progress, unsigned timeout) {
+                            int progress, unsigned timeout, bool requireReach) {
     for (std::size_t i = first; i < inputs.size(); ++i) {
         const std::uint32_t index = static_cast<std::uint32_t>(i);
         if (write(progress, &index, sizeof index) != static_cast<ssize_t>(sizeof index)) std::_Exit(3);
@@ -76,9 +79,14 @@ bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
         // A copy of the exact size, so that a read past the end is caught.
         std::uint8_t* data = new std::uint8_t[bytes.size()];
         std::copy(bytes.begin(), bytes.end(), data);
+        const long reachedBefore = FUZZ_ReachCount();
         target.run(data, bytes.size());
         delete[] data;
         alarm(0);
+        if (requireReach && FUZZ_ReachCount() == reachedBefore) {
+            std::fprintf(stderr, "fuzz_replay: %s does not reach the code under test\n", inputs[i].c_str());
+            std::_Exit(5);
+        }
     }
     // Past the last input: what fails now is the leak check at exit.
     const std::uint32_t done = kAllInputsRan;
@@ -119,6 +127,8 @@ int main(int argc, char** argv) {
     }
     unsigned timeout = 60;
     if (const char* t = std::getenv("VORN_FUZZ_TIMEOUT")) timeout = static_cast<unsigned>(std::strtoul(t, nullptr, 10));
+    const char* reach = std::getenv("VORN_FUZZ_REQUIRE_REACH");
+    const bool requireReach = reach && *reach && std::strcmp(reach, "0") != 0;
 
     std::vector<std::string> failures;
     std::size_t next = 0;
@@ -136,7 +146,7 @@ int main(int argc, char** argv) {
         }
         if (child == 0) {
             close(fds[0]);
-            RunInputs(*target, inputs, next, fds[1], timeout);
+            RunInputs(*target, inputs, next, fds[1], timeout, requireReach);
         }
         close(fds[1]);
         // The input the child is at: the last index it wrote.

@@ -1,8 +1,9 @@
 // Fuzz target: arbitrary point lists and fill rules through path_to_spaths and
 // simplify_path. Byte 0 picks the fill rule and whether a clip path comes
-// first; then each group of five bytes is one path operator (its code in the
-// low three bits of the first byte) with a point of two 16-bit coordinates.
-// The run ends with an outline or a failure, never a crash or a hang.
+// first; then each group of five bytes is one path operator as FUZZ_ReadPath
+// reads it, the clip path ended by FUZZ_kPathEndMarker. The run ends with an
+// outline or a failure, never a crash or a hang. An input with an outline of
+// its own to simplify counts as reaching the simplification.
 #include <cstdint>
 #include <cstring>
 
@@ -37,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     GRPH_Path own;
     FUZZ_ReadPath(data, size, at, own, false);
     if (path_to_spaths(own, GRPH_Matrix(), 1.0, src.tol, src, r) == 0) return 0;
+    if (src.nspaths > src.nclip) FUZZ_Reached();
     FUZZ_Ask([&] { simplify_path(src, dst, 1, 1, clipRule, rule, nullptr, 1); });
     return 0;
 }

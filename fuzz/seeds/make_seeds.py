@@ -7,6 +7,7 @@ replayed by CTest (fuzz_replay), so this script is not needed to build.
 JPEG seeds are drawn with Ghostscript (gs) from a small PostScript page."""
 import base64
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -184,6 +185,50 @@ def objects():
     seed("gfil_path_fuzz", "long", "/" + "d" * 70 + "/f")
 
 
+def shading_texts():
+    """Shadings of the types 1 to 6 as PDF object bytes: (name, text)."""
+    fn = "/Function<</FunctionType 2/Domain[0 1]/C0[0]/C1[1]/N 1>>"
+    vertex = lambda f, x, y, c: bytes([f, x, y, c])
+    return [("axial", "<</ShadingType 2/ColorSpace/DeviceGray/Coords[0 0 100 0]%s/Extend[true false]>>" % fn),
+        ("radial", "<</ShadingType 3/ColorSpace/DeviceGray/Coords[50 50 0 50 50 40]%s>>" % fn),
+        ("function_based", "<</ShadingType 1/ColorSpace/DeviceGray/Domain[0 1 0 1]/Function<</FunctionType 4/Domain[0 1 0 1]/Range[0 1]>>>>"),
+        ("free_form_mesh", "<</ShadingType 4/ColorSpace/DeviceGray/BitsPerCoordinate 8/BitsPerComponent 8/BitsPerFlag 8"
+                           "/Decode[0 255 0 255 0 1]>>stream" + (vertex(0, 0, 0, 0) + vertex(0, 100, 0, 128) + vertex(0, 0, 100, 255)
+                                                                  + vertex(1, 100, 100, 64)).decode("latin-1")),
+        ("lattice_mesh", "<</ShadingType 5/ColorSpace/DeviceGray/BitsPerCoordinate 8/BitsPerComponent 8/VerticesPerRow 2"
+                         "/Decode[0 255 0 255 0 1]>>stream" + bytes([0, 0, 0, 9, 0, 90, 9, 9, 200, 0, 9, 40]).decode("latin-1")),
+        ("coons_patch", "<</ShadingType 6/ColorSpace/DeviceGray/BitsPerCoordinate 8/BitsPerComponent 8/BitsPerFlag 8"
+                        "/Decode[0 255 0 255 0 1]>>stream" + bytes([0] + [i * 20 % 250 for i in range(24)] + [0, 80, 160, 240]).decode("latin-1"))]
+
+def shading_renders():
+    """shading_render_fuzz: byte 0 holds the bitmap size (bits 0-3), the
+    transform (bits 4-6) and full range (bit 7); the rest is a shading as for
+    shading_fuzz. Every shading of shading_fuzz, a tensor-product patch and
+    shadings in colour with functions of the other types."""
+    texts = shading_texts()
+    rgb = "/Function<</FunctionType 2/Domain[0 1]/C0[1 0 0]/C1[0 0 1]/N 1>>"
+    stitched = ("/Function<</FunctionType 3/Domain[0 1]/Functions[<</FunctionType 2/Domain[0 1]/C0[0 0 0 0]/C1[1 0 0 0]/N 1>>"
+                "<</FunctionType 2/Domain[0 1]/C0[1 0 0 0]/C1[0 0 1 0.5]/N 2>>]/Bounds[0.4]/Encode[0 1 0 1]>>")
+    coords = bytes([0, 0, 0, 30, 10, 60, 0, 100, 0, 100, 30, 100, 60, 100, 100, 60, 100, 30, 100, 0, 100, 0, 60, 0, 30])
+    inner = bytes([30, 30, 60, 30, 60, 60, 30, 60])
+    texts += [
+        ("tensor_patch", "<</ShadingType 7/ColorSpace/DeviceRGB/BitsPerCoordinate 8/BitsPerComponent 8/BitsPerFlag 8"
+                         "/Decode[0 255 0 255 0 1 0 1 0 1]>>stream" + (coords + inner + bytes([255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0])).decode("latin-1")),
+        ("axial_rgb_extended", "<</ShadingType 2/ColorSpace/DeviceRGB/Coords[10 10 90 60]%s/Extend[true true]>>" % rgb),
+        ("radial_cmyk_stitched", "<</ShadingType 3/ColorSpace/DeviceCMYK/Coords[20 20 5 70 60 50]%s/Extend[false true]>>" % stitched),
+        ("radial_cone", "<</ShadingType 3/ColorSpace/DeviceGray/Coords[10 10 30 60 60 5]/Function<</FunctionType 2/Domain[0 1]/C0[0]/C1[1]/N 3>>"
+                        "/Extend[true true]>>"),
+        ("function_based_sampled", "<</ShadingType 1/ColorSpace/DeviceGray/Domain[0 100 0 100]/Matrix[1 0 0 1 0 0]"
+                                   "/Function<</FunctionType 0/Domain[0 100 0 100]/Range[0 1]/Size[2 2]/BitsPerSample 8/Length 4>>>>"),
+        ("coons_patch_function", "<</ShadingType 6/ColorSpace/DeviceRGB/BitsPerCoordinate 8/BitsPerComponent 8/BitsPerFlag 8"
+                                 "/Decode[0 255 0 255 0 1]%s>>stream" % rgb + (bytes([0]) + coords[1:] + bytes([0, 80, 160, 240])).decode("latin-1")),
+        ("separation_axial", "<</ShadingType 2/ColorSpace[/Separation/Spot/DeviceCMYK<</FunctionType 2/Domain[0 1]/C0[0 0 0 0]/C1[0 1 0 0]/N 1>>]"
+                             "/Coords[0 0 100 0]/Function<</FunctionType 2/Domain[0 1]/C0[0.2]/C1[1]/N 0.5>>>>"),
+    ]
+    for i, (name, text) in enumerate(texts):
+        seed("shading_render_fuzz", name, bytes([(0x3a + 0x45 * i) & 0xFF]) + text.encode("latin-1"))
+
+
 def resources():
     for m, n, values, program in ((1, 1, [0.5], "{ dup mul }"),
                                   (2, 2, [0.25, 0.75], "{ 2 copy add 3 1 roll sub }"),
@@ -211,19 +256,9 @@ def resources():
                        ("pattern_uncoloured", "[ /Pattern /DeviceRGB ]"),
                        ("indexed_self", "[ /Indexed /SELF 1 <00FF> ]")):
         seed("colorspace_fuzz", name, text)
-    fn = "/Function<</FunctionType 2/Domain[0 1]/C0[0]/C1[1]/N 1>>"
-    vertex = lambda f, x, y, c: bytes([f, x, y, c])
-    for name, text in (("axial", "<</ShadingType 2/ColorSpace/DeviceGray/Coords[0 0 100 0]%s/Extend[true false]>>" % fn),
-                       ("radial", "<</ShadingType 3/ColorSpace/DeviceGray/Coords[50 50 0 50 50 40]%s>>" % fn),
-                       ("function_based", "<</ShadingType 1/ColorSpace/DeviceGray/Domain[0 1 0 1]/Function<</FunctionType 4/Domain[0 1 0 1]/Range[0 1]>>>>"),
-                       ("free_form_mesh", "<</ShadingType 4/ColorSpace/DeviceGray/BitsPerCoordinate 8/BitsPerComponent 8/BitsPerFlag 8"
-                                          "/Decode[0 255 0 255 0 1]>>stream" + (vertex(0, 0, 0, 0) + vertex(0, 100, 0, 128) + vertex(0, 0, 100, 255)
-                                                                                 + vertex(1, 100, 100, 64)).decode("latin-1")),
-                       ("lattice_mesh", "<</ShadingType 5/ColorSpace/DeviceGray/BitsPerCoordinate 8/BitsPerComponent 8/VerticesPerRow 2"
-                                        "/Decode[0 255 0 255 0 1]>>stream" + bytes([0, 0, 0, 9, 0, 90, 9, 9, 200, 0, 9, 40]).decode("latin-1")),
-                       ("coons_patch", "<</ShadingType 6/ColorSpace/DeviceGray/BitsPerCoordinate 8/BitsPerComponent 8/BitsPerFlag 8"
-                                       "/Decode[0 255 0 255 0 1]>>stream" + bytes([0] + [i * 20 % 250 for i in range(24)] + [0, 80, 160, 240]).decode("latin-1"))):
+    for name, text in shading_texts():
         seed("shading_fuzz", name, text)
+    fn = "/Function<</FunctionType 2/Domain[0 1]/C0[0]/C1[1]/N 1>>"
     for name, text in (("shading_pattern", "<</PatternType 2/Shading<</ShadingType 2/ColorSpace/DeviceGray/Coords[0 0 1 0]%s>>>>" % fn),
                        ("tiling_pattern", "<</PatternType 1/PaintType 1/TilingType 1/BBox[0 0 10 10]/XStep 10/YStep 12.5/Resources<<>>>>stream"
                                           "0 0 5 5 re f"),
@@ -282,18 +317,39 @@ def content():
         seed("content_parser_fuzz", name, text)
 
 
+def teng_codes():
+    """The path operator codes the trap-engine targets read (FUZZ_ReadPath in
+    fuzz/FUZZ_TengInput.h): the GRPH_Op* codes of GRPH_PathOperator.h, and
+    FUZZ_kPathEndMarker, which ends a clip path, from that header itself."""
+    repo = os.path.dirname(ROOT)
+    with open(os.path.join(repo, "commonlib", "src", "GRPH", "GRPH_PathOperator.h")) as f:
+        codes = {name: int(value) for name, value in re.findall(r"\bGRPH_Op(\w+) = (\d+)", f.read())}
+    with open(os.path.join(ROOT, "FUZZ_TengInput.h")) as f:
+        codes["EndMarker"] = int(re.search(r"\bFUZZ_kPathEndMarker = (\d+)", f.read()).group(1))
+    for name in ("ClosePath", "CurveTo", "LineTo", "MoveTo", "EndMarker"):
+        if name not in codes:
+            raise SystemExit("make_seeds.py: no code for %s in the headers" % name)
+    return codes
+
+
+TENG = teng_codes()
+
+
+def teng_op(code, x, y):
+    """One operator of a trap-engine input: its code, then a point in 1/64 units."""
+    return struct.pack("<Bhh", TENG[code], int(round(x * 64)), int(round(y * 64)))
+
+
+def teng_poly(points, close=True):
+    out = teng_op("MoveTo", *points[0]) + b"".join(teng_op("LineTo", *p) for p in points[1:])
+    return out + (teng_op("ClosePath", 0, 0) if close else b"")
+
+
 def trap_engine():
     """teng_simplify_fuzz: byte 0 holds the fill rule (bit 0), a clip path first
-    (bit 1) and the clip's complement (bit 2); then five bytes per operator: the
-    code (0 close, 1 curve, 4 move, 5 line, 6 curve, 7 end of the clip) and a
-    point of two 16-bit coordinates in 1/64 units."""
-    def op(code, x, y):
-        return struct.pack("<Bhh", code, int(x * 64), int(y * 64))
-
-    def poly(points, close=True):
-        out = op(4, *points[0]) + b"".join(op(5, *p) for p in points[1:])
-        return out + (op(0, 0, 0) if close else b"")
-
+    (bit 1) and the clip's complement (bit 2); then the operators (teng_op),
+    the clip path ended by the end marker."""
+    op, poly = teng_op, teng_poly
     square = [(0, 0), (10, 0), (10, 10), (0, 10)]
     seed("teng_simplify_fuzz", "square_nonzero", bytes([0]) + poly(square))
     seed("teng_simplify_fuzz", "figure_eight_even_odd", bytes([1]) + poly([(0, 0), (10, 10), (10, 0), (0, 10)]))
@@ -303,12 +359,21 @@ def trap_engine():
     seed("teng_simplify_fuzz", "shared_edge",
          bytes([0]) + poly(square) + poly([(10, 0), (20, 0), (20, 10), (10, 10)]))
     seed("teng_simplify_fuzz", "cubic_circle",
-         bytes([0]) + op(4, 10, 0) + op(1, 10, 5.5) + op(1, 5.5, 10) + op(1, 0, 10) +
-         op(1, -5.5, 10) + op(1, -10, 5.5) + op(1, -10, 0) + op(1, -10, -5.5) + op(1, -5.5, -10) +
-         op(1, 0, -10) + op(1, 5.5, -10) + op(1, 10, -5.5) + op(1, 10, 0) + op(0, 0, 0))
+         bytes([0]) + op("MoveTo", 10, 0) + op("CurveTo", 10, 5.5) + op("CurveTo", 5.5, 10) + op("CurveTo", 0, 10) +
+         op("CurveTo", -5.5, 10) + op("CurveTo", -10, 5.5) + op("CurveTo", -10, 0) + op("CurveTo", -10, -5.5) +
+         op("CurveTo", -5.5, -10) + op("CurveTo", 0, -10) + op("CurveTo", 5.5, -10) + op("CurveTo", 10, -5.5) +
+         op("CurveTo", 10, 0) + op("ClosePath", 0, 0))
     seed("teng_simplify_fuzz", "clip_complement",
-         bytes([6]) + poly(square) + op(7, 0, 0) + poly([(5, 5), (15, 5), (15, 15), (5, 15)]))
+         bytes([6]) + poly(square) + op("EndMarker", 0, 0) + poly([(5, 5), (15, 5), (15, 15), (5, 15)]))
     seed("teng_simplify_fuzz", "open_spike", bytes([0]) + poly([(0, 0), (10, 0), (0, 0.01)], close=False))
+    seed("teng_simplify_fuzz", "square_with_hole_nonzero",
+         bytes([0]) + poly(square) + poly([(3, 3), (3, 7), (7, 7), (7, 3)]))
+    # Rectangle operators (corner, then the ends of its two sides) crossing a
+    # clip rectangle whose complement is kept.
+    seed("teng_simplify_fuzz", "rectangles_minus_clip",
+         bytes([7]) + op("Rect", 2, 2) + op("Rect", 8, 2) + op("Rect", 2, 8) + op("EndMarker", 0, 0) +
+         op("Rect", 0, 0) + op("Rect", 6, 0) + op("Rect", 0, 6) + op("Rect", 4, 4) + op("Rect", 10, 4) +
+         op("Rect", 4, 10))
 
 
 def halftones_and_separations():
@@ -340,9 +405,8 @@ def strokes():
     close-last (bit 4), mode word (bits 5-6) and widening (bit 7); bytes 1-2
     the width and byte 3 the miter limit (1/64 and 1/8 units); byte 4 the dash
     count, then the 16-bit dash entries and phase; then the path as for
-    teng_simplify_fuzz (code 5 move, 4 line, 1 curve, 0 close)."""
-    def op(code, x, y):
-        return struct.pack("<Bhh", code, int(x * 64), int(y * 64))
+    teng_simplify_fuzz (teng_op)."""
+    op = teng_op
 
     def head(flags, width, miter, dashes=(), phase=0):
         out = struct.pack("<BHB", flags, int(width * 64), int(miter * 8)) + bytes([len(dashes)])
@@ -350,24 +414,25 @@ def strokes():
             out += b"".join(struct.pack("<h", int(d * 64)) for d in dashes) + struct.pack("<h", int(phase * 64))
         return out
 
-    corner = op(5, 0, 0) + op(4, 10, 0) + op(4, 10, 10)
-    square = op(5, 0, 0) + op(4, 10, 0) + op(4, 10, 10) + op(4, 0, 10) + op(0, 0, 0)
-    arch = op(5, 0, 0) + op(1, 0, 8) + op(1, 10, 8) + op(1, 10, 0)
+    corner = teng_poly([(0, 0), (10, 0), (10, 10)], close=False)
+    square = teng_poly([(0, 0), (10, 0), (10, 10), (0, 10)])
+    arch = op("MoveTo", 0, 0) + op("CurveTo", 0, 8) + op("CurveTo", 10, 8) + op("CurveTo", 10, 0)
     seed("teng_stroke_fuzz", "corner_miter", head(0x00, 2, 10) + corner)
     seed("teng_stroke_fuzz", "corner_round_caps_bevel", head(0x09, 2, 10) + corner)
     seed("teng_stroke_fuzz", "square_dashed", head(0x02, 1, 10, (4, 2), 1) + square)
     seed("teng_stroke_fuzz", "arch_dashed_fallback", head(0x25, 3, 4, (3, 1, 0, 1), 0.5) + arch)
     seed("teng_stroke_fuzz", "zero_sum_dashes", head(0x00, 1, 10, (0, 0)) + corner)
     seed("teng_stroke_fuzz", "negative_dash", head(0x00, 1, 10, (-2, 1)) + corner)
-    seed("teng_stroke_fuzz", "dot", head(0x01, 2, 10) + op(5, 3, 3) + op(4, 3, 3))
-    seed("teng_stroke_fuzz", "square_widened", head(0x80, 2, 10) + square + op(5, 12, 0) + op(4, 20, 0) +
-         op(4, 20, 10) + op(4, 12, 10) + op(0, 0, 0))
+    seed("teng_stroke_fuzz", "dot", head(0x01, 2, 10) + teng_poly([(3, 3), (3, 3)], close=False))
+    seed("teng_stroke_fuzz", "square_widened", head(0x80, 2, 10) + square +
+         teng_poly([(12, 0), (20, 0), (20, 10), (12, 10)]))
 
 
 def main():
     filters()
     objects()
     resources()
+    shading_renders()
     content()
     trap_engine()
     strokes()

@@ -13,6 +13,7 @@
 
 namespace {
 const double kSqrt2 = std::sqrt(2.0);
+const double kOffsetPi = 4.0 * std::atan(1.0);
 
 TENG_Point Unit(TENG_Point v) {
     const double l = std::sqrt(TENG_Len2(v));
@@ -201,19 +202,87 @@ struct OffsetJob {
 
 int SideOf(int i) { return i == 0 ? 1 : -1; }
 
-// Bridges a tiny piece by arcs around the centre of its control box.
+// The way the cubic's tangent turns (1 counter-clockwise, -1 clockwise) where
+// it turns one way only over the whole cubic, else 0. The cross product of the
+// first and second derivatives is, up to a positive factor,
+// X (1-t)^2 + Y t (1-t) + Z t^2 with X = a x b, Y = a x d, Z = b x d for the
+// legs a, b, d of the control polygon; one way means no sign change in (0, 1).
+int OneWayTurn(const TENG_CubicPart& c) {
+    const TENG_Point a = c.P(1) - c.P(0), b = c.P(2) - c.P(1), d = c.P(3) - c.P(2);
+    auto cross = [](TENG_Point u, TENG_Point v) { return u.x * v.y - u.y * v.x; };
+    const double X = cross(a, b), Y = cross(a, d), Z = cross(b, d);
+    const double q0 = X, q1 = Y - 2 * X, q2 = X - Y + Z;  // q0 + q1 t + q2 t^2
+    const double size = std::max({std::fabs(X), std::fabs(Y), std::fabs(Z)});
+    if (!(size > 0) || !std::isfinite(size)) return 0;
+    auto inside = [](double t) { return t > 1e-12 && t < 1 - 1e-12; };
+    if (std::fabs(q2) <= 1e-12 * size) {
+        if (q1 != 0 && inside(-q0 / q1)) return 0;
+    } else {
+        const double disc = q1 * q1 - 4 * q2 * q0;
+        if (disc > 0) {
+            const double root = std::sqrt(disc);
+            if (inside((-q1 - root) / (2 * q2)) || inside((-q1 + root) / (2 * q2))) return 0;
+        }
+    }
+    const double mid = 0.25 * (X + Y + Z);
+    return mid > 0 ? 1 : mid < 0 ? -1 : 0;
+}
+
+// The angle by which the tangent turns over a piece, from its five samples,
+// counter-clockwise positive. Each step is taken the short way round, or, for
+// a piece that turns one way only (way 1 or -1), that way round.
+double TurnOf(const Sample s[5], int way) {
+    double turn = 0;
+    for (int j = 0; j < 4; ++j) {
+        double step = std::atan2(s[j].t.x * s[j + 1].t.y - s[j].t.y * s[j + 1].t.x, TENG_Dot(s[j].t, s[j + 1].t));
+        if (way * step < 0) step += way * 2 * kOffsetPi;
+        turn += step;
+    }
+    return turn;
+}
+
+// The arc around Z from A that turns by `turn` and ends at B (which lies near
+// where the turn ends), in pieces of at most a quarter circle.
+void ArcAround(TENG_Point Z, TENG_Point A, TENG_Point B, double turn, double tol, std::vector<TENG_CubicPart>& out) {
+    if (std::fabs(turn) < 1e-9) {
+        if (Dist(A, B) >= 1e-15) out.push_back(StraightCubic(A, B));
+        return;
+    }
+    const double r = Dist(A, Z);
+    const int pieces = std::max(1, static_cast<int>(std::ceil(std::fabs(turn) / (0.5 * kOffsetPi))));
+    const double dir = turn < 0 ? -1.0 : 1.0;
+    auto tangentAt = [&](TENG_Point p) { return Unit(dir * LeftNormal(p - Z)); };
+    TENG_Point from = A;
+    for (int k = 1; k <= pieces; ++k) {
+        TENG_Point to = B;
+        if (k < pieces) {
+            const double a = turn * k / pieces, c = std::cos(a), sn = std::sin(a);
+            const TENG_Point v = A - Z;
+            to = Z + TENG_Point{c * v.x - sn * v.y, sn * v.x + c * v.y};
+        }
+        round_arc(from, tangentAt(from), to, tangentAt(to), r, tol, out);
+        from = to;
+    }
+}
+
+// Bridges a tiny piece by arcs around the centre of its control box. The
+// offset point of a piece this small moves round the centre as the tangent
+// turns, on either side: so the arc follows the tangent's turn. (On the inner
+// side of a turn tighter than the offset the offset runs backwards along the
+// piece; an arc that started along the piece's tangent would go the long way
+// round there, a near-full circle for every such piece.)
 bool OffsetTinyPiece(const TENG_CurvePiece& piece, const Sample s[5], OffsetJob& job, bool missing[2],
-                     std::vector<TENG_CubicPart> found[2]) {
+                     std::vector<TENG_CubicPart> found[2], int way) {
     const double r = std::min(0.1 * job.w, 0.5 * job.fitTol);
     TENG_Box box;
     cubic_part_box(piece.c, 1, box);
     if (box.xmax - box.xmin > r || box.ymax - box.ymin > r) return false;
     const TENG_Point Z{(box.xmin + box.xmax) / 2, (box.ymin + box.ymax) / 2};
+    const double turn = TurnOf(s, way);
     for (int i = 0; i < 2; ++i) {
         if (!missing[i]) continue;
         const int side = SideOf(i);
-        offset_arc(OffsetPoint(s[0], side, job.w), s[0].t, OffsetPoint(s[4], side, job.w), s[4].t, Z, job.fitTol,
-                   found[i]);
+        ArcAround(Z, OffsetPoint(s[0], side, job.w), OffsetPoint(s[4], side, job.w), turn, job.fitTol, found[i]);
         missing[i] = false;
     }
     return true;
@@ -243,7 +312,14 @@ void OffsetCurvePiece(const TENG_CurvePiece& piece, Sample s[5], bool want[2], O
         if (r == 2) job.reversed = 1;
         found[i].push_back(fit);
     }
-    if ((missing[0] || missing[1]) && piece.n > 4095) OffsetTinyPiece(piece, s, job, missing, found);
+    // A piece that did not fit and whose control points lie within half the fit
+    // tolerance is bridged by arcs past twelve halvings, or at once when its
+    // tangent turns one way only: the arc then follows that turn within the
+    // tolerance, and halving the piece on would only bridge its parts.
+    if (missing[0] || missing[1]) {
+        const int way = OneWayTurn(piece.c);
+        if (piece.n > 4095 || way != 0) OffsetTinyPiece(piece, s, job, missing, found, way);
+    }
     for (int i = 0; i < 2; ++i)
         if (want[i] && !missing[i]) job.out[i]->insert(job.out[i]->end(), found[i].begin(), found[i].end());
     if (!missing[0] && !missing[1]) return;

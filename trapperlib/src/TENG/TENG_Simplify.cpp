@@ -277,6 +277,125 @@ private:
     bool m_set = false;
 };
 
+// The own spaths of a set cut into batches for batch_simplify: batch k is
+// order[starts[k]] .. order[starts[k + 1] - 1] (the last batch runs to the end
+// of order).
+struct BatchPlan {
+    std::vector<int> order;
+    std::vector<int> starts;
+};
+
+// Batches of batchSize spaths in their order, except that spaths whose
+// windings may cancel each other stay in one batch. Each batch is made simple
+// on its own and the results are united, which is the nonzero region of the
+// whole only where the windings of different batches cannot cancel: a hole
+// (a spath that runs the other way round) in another batch than its outer
+// contour would be filled. A simple spath winds one way only, the way of its
+// signed area, and only inside its box; so every spath is kept together with
+// every spath of the other orientation whose box meets its own, and with
+// everything linked to those in turn. Where nothing runs the other way, the
+// batches are the plain runs of batchSize spaths.
+TENG_SIMPLIFY_CODE BatchPlan PlanBatches(const TENG_SpathSet& src, int batchSize) {
+    const int first = src.nclip;
+    const int n = std::max(src.nspaths - first, 0);
+    std::vector<TENG_Box> box(static_cast<std::size_t>(n));
+    std::vector<signed char> sign(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const std::size_t u = static_cast<std::size_t>(i);
+        spath_bounds(first + i, src, box[u], 1);
+        double area = 0, perimeter = 0;
+        spath_area(src, first + i, 1, 0, area, perimeter);
+        sign[u] = static_cast<signed char>(area > 0 ? 1 : area < 0 ? -1 : 0);
+    }
+    std::vector<int> parent(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) parent[static_cast<std::size_t>(i)] = i;
+    auto find = [&](int i) {
+        while (parent[static_cast<std::size_t>(i)] != i) {
+            int& p = parent[static_cast<std::size_t>(i)];
+            p = parent[static_cast<std::size_t>(p)];
+            i = p;
+        }
+        return i;
+    };
+    // Sweep over the boxes by their left sides, each meeting the boxes of the
+    // other orientation that are still open. Past a bound on the box tests
+    // (only boxes that nearly all meet reach it) everything is one batch.
+    std::vector<int> byLeft(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) byLeft[static_cast<std::size_t>(i)] = i;
+    std::sort(byLeft.begin(), byLeft.end(), [&](int a, int b) {
+        const double xa = box[static_cast<std::size_t>(a)].xmin, xb = box[static_cast<std::size_t>(b)].xmin;
+        return xa < xb || (xa == xb && a < b);
+    });
+    const long long maxTests = 64LL * n + 1000000;
+    long long tests = 0;
+    bool whole = false;
+    std::vector<int> open[2];
+    for (const int i : byLeft) {
+        const std::size_t u = static_cast<std::size_t>(i);
+        if (sign[u] == 0) continue;
+        const int mine = sign[u] > 0 ? 1 : 0;
+        std::vector<int>& others = open[1 - mine];
+        for (std::size_t k = 0; k < others.size();) {
+            const TENG_Box& b = box[static_cast<std::size_t>(others[k])];
+            if (b.xmax < box[u].xmin) {
+                others[k] = others.back();
+                others.pop_back();
+                continue;
+            }
+            if (b.ymin <= box[u].ymax && box[u].ymin <= b.ymax) {
+                const int ri = find(i), rj = find(others[k]);
+                if (ri != rj) parent[static_cast<std::size_t>(std::max(ri, rj))] = std::min(ri, rj);
+            }
+            ++k;
+        }
+        tests += static_cast<long long>(others.size());
+        if (tests > maxTests) {
+            whole = true;
+            break;
+        }
+        open[mine].push_back(i);
+    }
+    BatchPlan plan;
+    plan.order.reserve(static_cast<std::size_t>(n));
+    if (whole) {
+        for (int i = 0; i < n; ++i) plan.order.push_back(first + i);
+        if (n > 0) plan.starts.push_back(0);
+        return plan;
+    }
+    // The members of each group in their order, the groups in the order of
+    // their first spaths; a batch closes once it holds batchSize spaths.
+    std::vector<int> count(static_cast<std::size_t>(n) + 1, 0);
+    for (int i = 0; i < n; ++i) ++count[static_cast<std::size_t>(find(i)) + 1];
+    for (int i = 0; i < n; ++i) count[static_cast<std::size_t>(i) + 1] += count[static_cast<std::size_t>(i)];
+    std::vector<int> members(static_cast<std::size_t>(n));
+    {
+        std::vector<int> at(count.begin(), count.end() - 1);
+        for (int i = 0; i < n; ++i) members[static_cast<std::size_t>(at[static_cast<std::size_t>(find(i))]++)] = i;
+    }
+    int inBatch = 0;
+    for (int i = 0; i < n; ++i) {
+        if (find(i) != i) continue;  // a group starts at its first spath, which is its root
+        if (inBatch == 0) plan.starts.push_back(static_cast<int>(plan.order.size()));
+        for (int k = count[static_cast<std::size_t>(i)]; k < count[static_cast<std::size_t>(i) + 1]; ++k)
+            plan.order.push_back(first + members[static_cast<std::size_t>(k)]);
+        inBatch += count[static_cast<std::size_t>(i) + 1] - count[static_cast<std::size_t>(i)];
+        if (inBatch >= batchSize) inBatch = 0;
+    }
+    return plan;
+}
+
+// Appends the spaths order[from] .. order[to - 1] of src to dst, runs of
+// consecutive spaths in one copy.
+TENG_SIMPLIFY_CODE void CopyPlanned(TENG_SpathSet& dst, const TENG_SpathSet& src, const std::vector<int>& order, int from,
+                                    int to) {
+    for (int k = from; k < to;) {
+        int m = 1;
+        while (k + m < to && order[static_cast<std::size_t>(k + m)] == order[static_cast<std::size_t>(k)] + m) ++m;
+        copy_spaths(dst, src, order[static_cast<std::size_t>(k)], m);
+        k += m;
+    }
+}
+
 struct TolScale {
     std::vector<TENG_SpathSet*> sets;
     std::vector<double> saved;
@@ -296,7 +415,8 @@ struct TolScale {
 TENG_SIMPLIFY_CODE int batch_simplify(TENG_SpathSet& src, TENG_SpathSet& s1, TENG_SpathSet& s2, int batchSize) {
     if (batchSize <= 0) batchSize = 100;
     const double tol0 = src.tol;
-    // Every batch is made simple on its own, then the results are merged pairwise like a
+    // Every batch is made simple on its own (a batch keeps together the spaths whose windings
+    // may cancel, see PlanBatches), then the results are merged pairwise like a
     // binary counter: a result merges with the one before it when both stand for the same
     // number of batches. Each spath then takes part in about log2(batches) merges instead of
     // one merge per later batch. The union under the nonzero rule does not depend on the order
@@ -307,6 +427,7 @@ TENG_SIMPLIFY_CODE int batch_simplify(TENG_SpathSet& src, TENG_SpathSet& s1, TEN
     };
     // No merge holds more than the source's own spaths.
     const SimplifyAnalysisHint hint(src.segs.count, src.nspaths - src.nclip);
+    const BatchPlan plan = PlanBatches(src, batchSize);
     for (int attempt = 0; attempt < 2; ++attempt) {
         TolScale scale;
         if (attempt == 1) scale.Apply({&src, &s1, &s2});
@@ -370,10 +491,11 @@ TENG_SIMPLIFY_CODE int batch_simplify(TENG_SpathSet& src, TENG_SpathSet& s1, TEN
             stack.push_back({out, batches});
             return true;
         };
-        for (int b = src.nclip; b < src.nspaths && ok; b += batchSize) {
+        for (std::size_t k = 0; k < plan.starts.size() && ok; ++k) {
             batch.Clear();
             CopyTolerances(src, batch);
-            copy_spaths(batch, src, b, std::min(batchSize, src.nspaths - b));
+            const int to = k + 1 < plan.starts.size() ? plan.starts[k + 1] : static_cast<int>(plan.order.size());
+            CopyPlanned(batch, src, plan.order, plan.starts[k], to);
             TENG_SpathSet* r = take();
             if (!simplify_path(batch, *r, 0, 1, 1, 1, nullptr, 1)) {
                 give(r);

@@ -162,9 +162,9 @@ void SmoothRuns(std::vector<TENG_StrokeRun>& runs, int mode, const TENG_SmoothPa
 }
 }  // namespace
 
-void compact_spaths(TENG_SpathSet& set) {
-    int kept = 0;
-    for (int i = 0; i < set.spaths.count; ++i) {
+void compact_spaths(TENG_SpathSet& set, int from) {
+    int kept = std::clamp(from, 0, set.spaths.count);
+    for (int i = kept; i < set.spaths.count; ++i) {
         if (set.Spath(i).nsegs <= 0) continue;
         if (kept != i) {
             set.Spath(kept) = set.Spath(i);
@@ -313,7 +313,7 @@ void stroke_to_outline(TENG_StrokeRequest& req) {
                 TENG_AppendSpath(out, dst, tinyEps);
         }
         if (!fallBack) {
-            compact_spaths(dst);
+            compact_spaths(dst, entry.spaths);
             return;
         }
     }
@@ -339,7 +339,7 @@ void stroke_to_outline(TENG_StrokeRequest& req) {
     if (entry.nspaths != entry.spaths) GLIB_Trace(GLIB_TRACE_ERROR, "STRANGE !!", TENG_kTraceSourceStroke, __LINE__);
     stroke_segments_fallback(left, right, closed ? 1 : 0, runs.data(), static_cast<int>(runs.size()), dst, req.cap,
                              req.join, req.miter_cos, req.half_tol, req.tol, tinyEps);
-    compact_spaths(dst);
+    compact_spaths(dst, entry.spaths);
 }
 
 // ---- Strokes of whole paths ----
@@ -477,6 +477,38 @@ std::int32_t stroke_path(TENG_SpathSet& src, int first, int last, TENG_SpathSet&
             on = !on;
             len = dashes[idx] * scale;
         };
+        // Consecutive dashes become one piece where their caps paint the gap
+        // between them over: a gap of no length, or, with projecting caps, a
+        // gap no wider than the line on a straight segment; the dashes, the
+        // piece and the gap lie on one segment, so that the piece paints
+        // exactly what the dashes paint. Fine dashes would otherwise lay
+        // thousands of outlines over one another, each overlapping its
+        // neighbours, for the simplification to untangle.
+        bool inRun = false;
+        TENG_Position runStart{}, runEnd{};
+        double gap = 0;  // the gaps walked since the run's last dash
+        auto joinsRun = [&](const TENG_Position& a, const TENG_Position& b) {
+            if (!inRun || runStart.seg != runEnd.seg || runEnd.seg != a.seg || a.seg != b.seg) return false;
+            if (gap < 1e-20) return true;
+            return cap == 2 && gap <= 2 * h && src.SegOf(s, a.seg).part > 0;
+        };
+        auto flushRun = [&]() {
+            if (inRun) strokeOpen(runStart, runEnd);
+            inRun = false;
+        };
+        auto addDash = [&](const TENG_Position& a, const TENG_Position& b) {
+            if (!joinsRun(a, b)) {
+                flushRun();
+                inRun = true;
+                runStart = a;
+            }
+            runEnd = b;
+            gap = 0;
+        };
+        // The first dash of a closed spath that starts in a dash is held back,
+        // so that the last dash can be joined with it across the start. It
+        // takes no other dash: joined across the start it has no cap there,
+        // while the cap of a dash after it may reach back over the corner.
         if (closed && on) {
             double d = len;
             TENG_Position np;
@@ -503,18 +535,29 @@ std::int32_t stroke_path(TENG_SpathSet& src, int first, int last, TENG_SpathSet&
             TENG_Position np;
             const int ok = advance_position(src, s, pos, d, np);
             if (!ok || (len > 0 && Before(np, pos)) || np.seg > lastSeg) {
+                // The last dash ends the spath's last piece, or joins the held first one.
+                bool joined = false;
+                if (on && !held && joinsRun(pos, spathEnd)) {
+                    addDash(pos, spathEnd);
+                    joined = true;
+                }
+                flushRun();
                 if (held) {
                     const TENG_Position from = on ? pos : spathStart;
                     if (arc_length_between(src, s, from, heldEnd) > 0) strokeOpen(from, heldEnd);
-                } else if (on) {
+                } else if (on && !joined) {
                     if (arc_length_between(src, s, pos, spathEnd) > 0) strokeOpen(pos, spathEnd);
                 }
                 break;
             }
-            if (on) strokeOpen(pos, np);
+            if (on)
+                addDash(pos, np);
+            else
+                gap += len;
             pos = np;
             next();
         }
+        flushRun();
     }
     return mode;
 }

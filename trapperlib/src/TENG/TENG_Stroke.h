@@ -54,8 +54,9 @@ std::int32_t stroke_path(TENG_SpathSet& src, int first, int last, TENG_SpathSet&
 void stroke_to_outline(TENG_StrokeRequest& req);
 
 // Removes spath records without segments, keeping the order, and sets the
-// table count and nspaths to the number kept.
-void compact_spaths(TENG_SpathSet& set);
+// table count and nspaths to the number kept. Records before `from` are
+// taken as they are (a stroke request looks only at the records it added).
+void compact_spaths(TENG_SpathSet& set, int from = 0);
 
 // Removes from one spath every segment whose points all lie within eps of
 // each other and reconnects the kept segments cyclically, so that the spath

@@ -257,6 +257,70 @@ TEST_F(SimplifyTest, BatchDriverMergesAroundEmptyBatches) {
     EXPECT_NEAR(m.area, peer, 1e-4 * peer);
 }
 
+// The batch driver keeps every hole open, also when the hole and its square
+// fall into different batches: 60 squares of side 10 with holes of side 6, in
+// batches of 3, so that every third pair is split. Either orientation of the
+// square, with the hole after it or before it.
+TEST_F(SimplifyTest, BatchDriverKeepsHolesApartFromTheirSquares) {
+    struct Case {
+        const char* name;
+        bool squareCcw, holeFirst;
+    } cases[] = {{"ccw square, hole after", true, false},
+                 {"cw square, hole after", false, false},
+                 {"ccw square, hole before", true, true},
+                 {"cw square, hole before", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        TENG_SpathSet in, s1, s2;
+        for (TENG_SpathSet* s : {&in, &s1, &s2}) TENG_InitSet(*s);
+        for (int i = 0; i < 60; ++i) {
+            const double x = (i % 10) * 12.0, y = (i / 10) * 12.0;
+            const TENG_Polygon square = TENG_Rect(x, y, x + 10, y + 10, c.squareCcw);
+            const TENG_Polygon hole = TENG_Rect(x + 2, y + 2, x + 8, y + 8, !c.squareCcw);
+            TENG_AddPolygon(in, c.holeFirst ? hole : square);
+            TENG_AddPolygon(in, c.holeFirst ? square : hole);
+        }
+        ASSERT_EQ(batch_simplify(in, s1, s2, 3), 1);
+        const TENG_ResultMeasure m = TENG_Measure(in);
+        EXPECT_EQ(m.spaths, 120);
+        EXPECT_NEAR(m.area, 60 * (100.0 - 36.0), 1e-6);
+    }
+}
+
+// The batch driver agrees with the nonzero region of the whole on rings
+// (squares with holes) among rectangles of either orientation that overlap
+// them and each other, in small batches.
+TEST_F(SimplifyTest, BatchDriverKeepsWindingsOfMixedOrientations) {
+    for (const unsigned seed : {2u, 9u}) {
+        SCOPED_TRACE(seed);
+        SetUp();
+        TENG_SpathSet in, s1, s2;
+        for (TENG_SpathSet* s : {&in, &s1, &s2}) TENG_InitSet(*s);
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<double> u(0, 1);
+        std::vector<TENG_Polygon> polys;
+        auto add = [&](const TENG_Polygon& p) {
+            polys.push_back(p);
+            TENG_AddPolygon(in, p);
+        };
+        for (int i = 0; i < 100; ++i) {
+            const double x = 60 * u(rng), y = 60 * u(rng);
+            if (i % 3 == 0) {
+                const double side = 6 + 4 * u(rng);
+                add(TENG_Rect(x, y, x + side, y + side, false));
+                add(TENG_Rect(x + 1.5, y + 1.5, x + side - 1.5, y + side - 1.5, true));
+            } else {
+                add(TENG_Rect(x, y, x + 2 + 3 * u(rng), y + 2 + 3 * u(rng), u(rng) < 0.5));
+            }
+        }
+        ASSERT_EQ(batch_simplify(in, s1, s2, 7), 1);
+        const TENG_ResultMeasure m = TENG_Measure(in);
+        const double peer = TENG_PeerArea(polys, {}, ClipperLib::ctUnion, ClipperLib::pftNonZero);
+        EXPECT_NEAR(m.area, peer, 1e-4 * peer);
+    }
+}
+
 TEST_F(SimplifyTest, StarOfManyStrandsNeedsNoRetry) {
     // A closed zigzag that winds three times around a ring: its strands cross each other
     // at many places, and here and there two crossings of different strand pairs lie

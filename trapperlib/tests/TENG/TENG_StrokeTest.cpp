@@ -312,6 +312,64 @@ TEST_F(StrokeTest, DashedClosedSquareJoinsFirstAndLastDashAcrossItsStart) {
     EXPECT_EQ(TENG_Measure(res).spaths, 2);
 }
 
+// Dashes whose caps paint the gap between them over, on one segment, are
+// stroked as one piece: it paints what the dashes paint, with one outline
+// instead of one per dash. Other dashes stay pieces of their own.
+TEST_F(StrokeTest, DashesWhoseCapsPaintTheGapAreOnePiece) {
+    struct Case {
+        const char* name;
+        std::vector<PathOp> path;
+        std::vector<double> dashes;
+        int cap;
+        int outlines;
+        double area;
+    } cases[] = {
+        {"no gaps, round caps", kLine, {0.5, 0}, 1, 1, 10 + kPi / 4},
+        {"no gaps, butt caps", kLine, {0.5, 0}, 0, 1, 10},
+        {"gaps as wide as the line, projecting caps", kLine, {2, 1}, 2, 1, 11},
+        {"gaps wider than the line, projecting caps", kLine, {2, 1.5}, 2, 3, 9},
+        {"gaps with round caps", kLine, {2, 1}, 1, 4, 7 + kPi},
+        // One piece per side and one from the corner on: the round caps there
+        // paint the corner round, as the dashes do.
+        {"no gaps round a corner", kCorner, {0.5, 0}, 1, 3, 19.75 + kPi / 16 + kPi / 4},
+        // Closed: the first dash, held back, joins the last one across the
+        // start corner with a miter; the other corners are painted round.
+        {"no gaps round a closed square", kSquareClosed, {0.5, 0}, 1, -1, 120 + 0.25 + 3 * kPi / 16 - 81},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Init();
+        Load(c.path);
+        Style s;
+        s.width = 1;
+        s.cap = c.cap;
+        s.dashes = c.dashes;
+        EXPECT_NEAR(Stroke(s), c.area, 0.005 * c.area);
+        if (c.outlines >= 0) {
+            EXPECT_EQ(dst.nspaths, c.outlines);
+        } else {
+            EXPECT_LE(dst.nspaths, 9);
+        }
+    }
+}
+
+// Every stroke request compacts only the spath records it added (an empty
+// record the set held before stays), so that a path cut into many dashes
+// strokes in time that grows with their number, not with its square.
+TEST_F(StrokeTest, ManyDashesStrokeInLinearTime) {
+    Load({{5, {0, 0}}, {4, {20000, 0}}});
+    TENG_AddPolygon(dst, TENG_Rect(0, 0, 1, 1));
+    TENG_AddPolygon(dst, TENG_Rect(0, 0, 1, 1));
+    dst.Spath(0).nsegs = 0;
+    const double dashes[2] = {0.5, 0.5};
+    std::int32_t mode = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    stroke_path(src, 0, -1, dst, 0.2, 0, 0, 10, dashes, 2, 0, 1.0, 1.0, 0, mode);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20));
+    EXPECT_EQ(dst.nspaths, 2 + 20000);
+    EXPECT_EQ(dst.Spath(0).nsegs, 0);
+}
+
 TEST_F(StrokeTest, ZeroLengthSegmentsAndSubpaths) {
     // A line with a zero-length line and a zero-length cubic in its middle.
     TENG_Spath& sp = src.NewSpath();
@@ -448,6 +506,10 @@ TEST_F(StrokeTest, CompactAndDropTinySegments) {
         EXPECT_LT(TENG_Len2(segment_start_point(src.SegOf(0, k), src) -
                             segment_end_point(src.SegOf(0, (k + 2) % 3), src)),
                   1e-24);
+    // Records before the place compaction starts at stay as they are.
+    compact_spaths(src, 2);
+    EXPECT_EQ(src.nspaths, 3);
+    EXPECT_EQ(src.Spath(1).nsegs, 0);
     compact_spaths(src);
     EXPECT_EQ(src.nspaths, 2);
     EXPECT_EQ(src.spaths.count, 2);
@@ -482,6 +544,59 @@ TEST_F(StrokeTest, CurveOffsetPieces) {
     const TENG_CubicPart cusp{0, 0, 10, 10, 0, 10, 10, 0};
     const int r = offset_cubic_part(cusp, 1, 1, 0.005, 0.01, 5e-5, out);
     EXPECT_GE(r, 0);
+}
+
+// A cubic far below the tolerance whose tangent turns counter-clockwise
+// (it starts at a cusp), offset far out: on either side one arc round it,
+// turning as its tangent turns, a few cubic parts all at the offset distance.
+// (Bridged piece by piece, the inner side ran backwards and every piece made
+// a near-full circle of the offset's radius.)
+TEST_F(StrokeTest, TinyTurningCubicOffsetsByOneArc) {
+    const TENG_CubicPart tiny{0, 0, 0, 0, 0.00016136065096, -0.00085399753880, 0.00354646757503, -0.00128342148173};
+    const double w = 128;
+    TENG_Point t0, t1;
+    ASSERT_TRUE(cubic_unit_tangent(tiny, 0, 1.5e-4, t0));
+    ASSERT_TRUE(cubic_unit_tangent(tiny, 1, 1.5e-4, t1));
+    const double tangentTurn = std::atan2(t0.x * t1.y - t0.y * t1.x, TENG_Dot(t0, t1));
+    EXPECT_GT(tangentTurn, 0.5);
+    for (const int side : {1, -1}) {
+        SCOPED_TRACE(side);
+        TENG_OutParts out;
+        EXPECT_GE(offset_cubic_part(tiny, side, w, 0.015, 0.03, 1.5e-4, out), 1);
+        ASSERT_FALSE(out.empty());
+        EXPECT_LE(out.size(), 4u);
+        double turn = 0;
+        for (const TENG_OutPart& p : out) {
+            ASSERT_TRUE(p.cubic);
+            for (int k = 0; k <= 8; ++k) EXPECT_NEAR(std::sqrt(TENG_Len2(cubic_point_at(p.c, k / 8.0))), w, 0.01);
+            const TENG_Point a = p.c.P(0), b = p.c.P(3);
+            turn += std::atan2(a.x * b.y - a.y * b.x, TENG_Dot(a, b));
+        }
+        EXPECT_NEAR(turn, tangentTurn, 0.01);
+    }
+}
+
+// A looped cubic, closed and stroked 256 wide (found by fuzzing): its offsets
+// stay a few hundred parts and simplify at the first attempt. With round
+// joins the area is that of the same stroke rasterised by Ghostscript
+// (94766 square units at 288 dpi).
+TEST_F(StrokeTest, LoopedCubicStrokedWide) {
+    const std::vector<PathOp> looped = {{5, {389.515625, 389.515625}},
+                                        {1, {17.25, 389.25, 389.515625, 389.515625, 321.515625, 388.0625}}};
+    for (const int join : {1, 2}) {
+        SCOPED_TRACE(join);
+        Init();
+        Load(looped);
+        Style s;
+        s.width = 256.03125;
+        s.join = join;
+        s.closeLast = 1;
+        const double area = Stroke(s);
+        EXPECT_LT(dst.segs.count, 500);
+        if (join == 1) {
+            EXPECT_NEAR(area, 94766, 0.005 * 94766);
+        }
+    }
 }
 
 // ---- Outline widening ----

@@ -682,8 +682,8 @@ void HOST_PDModel::PDDocSaveWithParams(PDDoc doc, const PDDocSaveParamsRec* para
             r.file = 0;
         }
         if (target != r.path && (r.flags & PDDocDeleteOnClose)) {
-            // A document that was to go with its file is now kept in a file
-            // the user chose: its old file goes now, the new one stays.
+            // The document is the new file from now on: that one is the
+            // user's to keep, and the temporary file it leaves goes now.
             if (!r.path.empty()) ::unlink(r.path.c_str());
             r.flags &= ~PDDocDeleteOnClose;
         }

@@ -521,21 +521,20 @@ TEST(HOST_PDModel, AFailedSaveKeepsTheTargetAndDeleteOnCloseRemovesTheFile) {
     EXPECT_TRUE(left.empty()) << "no temporary file is left behind";
 }
 
-TEST(HOST_PDModel, ADeleteOnCloseDocumentSavedElsewhereKeepsTheNewFile) {
-    // A temporary result the user saves under a name of their own: the
-    // temporary file goes, the saved file stays when the document closes.
+TEST(HOST_PDModel, SavingADeleteOnCloseDocumentElsewhereKeepsTheNewFile) {
     HOST_TestFolder folder;
-    std::string temporary = folder.File("result.tmp"), kept = folder.File("kept.pdf");
-    HOST_MakePDF(temporary, 1);
-    PDDoc doc = Open(temporary);
+    std::string temp = folder.File("temp.pdf");
+    std::string kept = folder.File("kept.pdf");
+    HOST_MakePDF(temp, 2);
+    PDDoc doc = Open(temp);
     HOST_PDModel::PDDocSetFlags(doc, PDDocNeedsSave | PDDocDeleteOnClose);
     Save(doc, kept);
-    EXPECT_NE(::access(temporary.c_str(), F_OK), 0);
-    EXPECT_FALSE(HOST_PDModel::PDDocGetFlags(doc) & PDDocDeleteOnClose);
+    EXPECT_NE(::access(temp.c_str(), F_OK), 0) << "the temporary file goes";
+    EXPECT_EQ(0, HOST_PDModel::PDDocGetFlags(doc) & PDDocDeleteOnClose);
     HOST_PDModel::PDDocClose(doc);
-    EXPECT_EQ(::access(kept.c_str(), F_OK), 0);
+    EXPECT_EQ(::access(kept.c_str(), F_OK), 0) << "the saved file stays";
     PDDoc again = Open(kept);
-    EXPECT_EQ(PageText(again, 0), "page 1");
+    EXPECT_EQ(PageText(again, 1), "page 2");
     HOST_PDModel::PDDocClose(again);
 }
 
