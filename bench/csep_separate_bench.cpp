@@ -62,6 +62,8 @@ double Now() {
 // peak resident set.
 Run Spawn(const std::vector<std::string>& args) {
     Run r;
+    // Written lines leave the buffer first, so that the child does not write them again.
+    std::fflush(nullptr);
     double start = Now();
     pid_t pid = fork();
     if (pid == 0) {
