@@ -7,6 +7,7 @@
 #include "DCMP_TestSupport.h"
 #include "GLOB/GLOB_ObjectType.h"
 #include "HOST/HOST_PDModel.h"
+#include "UI/UI_App.h"
 #include "UI/UI_Menus.h"
 #include "WIN32/WIN32_Model.h"
 
@@ -214,6 +215,35 @@ TEST_F(DCMP_CommandTest, ACancelledRunLeavesNoResultAndNoTemporaryFile) {
     EXPECT_TRUE(Texts("box").empty()) << "a cancel is no error";
     EXPECT_EQ(UI_Docs::List().size(), 2u);
     EXPECT_TRUE(TempFiles().empty());
+}
+
+TEST_F(DCMP_CommandTest, InkCompareCancelledWhileItRendersLeavesNothing) {
+    // A whole run first counts the polls for cancel; then the cancel comes
+    // three quarters into the polls, inside the ink comparison, which runs
+    // after the object comparison and takes most of the time.
+    const std::size_t before = HOST_PDModel::CountOpenDocs();
+    Open(DCMP_TestData("ink_b.pdf"));
+    AVDoc a = Open(DCMP_TestData("ink_a.pdf"));
+    UI_App::SetCancelAfterPolls(1 << 30);
+    Answer("dialog=1100 press 1108");
+    Answer("dialog=1100 press 1114");
+    Compare();
+    const int polls = UI_App::GetCancelPolls();
+    ASSERT_GT(polls, 1);
+    ASSERT_EQ(UI_Docs::List().size(), 3u);
+    UI_Docs::Close(UI_Docs::GetActive());
+    UI_Docs::Activate(a);
+
+    UI_App::SetCancelAfterPolls(polls * 3 / 4);
+    Answer("dialog=1100 press 1108");
+    Answer("dialog=1100 press 1114");
+    Compare();
+    EXPECT_TRUE(UI_App::IsCancelRequested());
+    EXPECT_TRUE(Texts("box").empty()) << "a cancel is no error";
+    EXPECT_EQ(UI_Docs::List().size(), 2u) << "no result is opened";
+    EXPECT_EQ(HOST_PDModel::CountOpenDocs(), before + 2) << "the result and the separations are closed";
+    EXPECT_TRUE(TempFiles().empty());
+    UI_App::SetCancelAfterPolls(-1);
 }
 
 TEST_F(DCMP_CommandTest, ATemporaryFolderThatCannotBeUsedIsReported) {
