@@ -44,7 +44,7 @@ DCMP_Plugin*& ComparePluginOverride() {
 }
 
 // A name of the user's as the text of a layer name (PDF text).
-std::string LayerName(int formatId, const std::string& name) {
+std::string CompareLayerName(int formatId, const std::string& name) {
     return MNTF_ToPdfText(GLIB_OsTextToWide(ADMC_FormatString(formatId, name)));
 }
 
@@ -211,12 +211,12 @@ void DCMP_Plugin::RunCompareCommand() {
                     }
                 }
             } closeA{documentA, dialog.OpenedDocumentA()}, closeB{documentB, dialog.OpenedDocumentB()};
-            settings.SetUniqueALayerName(LayerName(10008, nameA));
-            settings.SetUniqueBLayerName(LayerName(10008, nameB));
-            settings.SetCommonLayerName(LayerName(10009, std::string()));
-            settings.SetOutlineLayerName(LayerName(10010, std::string()));
+            settings.SetUniqueALayerName(CompareLayerName(10008, nameA));
+            settings.SetUniqueBLayerName(CompareLayerName(10008, nameB));
+            settings.SetCommonLayerName(CompareLayerName(10009, std::string()));
+            settings.SetOutlineLayerName(CompareLayerName(10010, std::string()));
             if (!settings.GetObjectsOnly()) {
-                inkSettings.SetLayerName(LayerName(10011, std::string()));
+                inkSettings.SetLayerName(CompareLayerName(10011, std::string()));
                 inkSettings.SetLayerNameFormat(ADMC_LoadString(10012));
             }
             RunCompare(documentA, documentB, nameA, nameB, pairs, settings, inkSettings);

@@ -16,6 +16,7 @@
 #include "CPDE/CPDE_Element.h"
 #include "CPDE/CPDE_ElementParser.h"
 #include "CPDF/CPDF_ContentParser.h"
+#include "CPDF/CPDF_GraphicsState.h"
 #include "CPDF/CPDF_PDFL_Impl.h"
 #include "DCMP_TestSupport.h"
 #include "GFIL/GFIL_FileSystemPosix.h"
@@ -203,7 +204,7 @@ std::set<std::string> MaskedTiles(const std::string& result) {
             std::string ink;
             for (unsigned i = 0; i < e.Marks().Count(); ++i)
                 if (e.Marks().At(i).Tag() == "OC") ink = e.Marks().At(i).GetProperties().GetString("Name");
-            const GRPH_Matrix& m = e.GetCTM();
+            const GRPH_Matrix& m = e.GraphicsState().GetCTM();
             const int column = static_cast<int>((m.e - box.x0) / 72.0 + 0.01);
             const int row = static_cast<int>((box.y1 - (m.f + m.d)) / 72.0 + 0.01);
             tiles.insert(std::to_string(page + 1) + " " + ink + " " + std::to_string(column) + " " +

@@ -22,7 +22,7 @@ protected:
     }
 };
 
-const std::wstring kRule(38, L'=');
+const std::wstring kReportRule(38, L'=');
 
 TEST_F(DCMP_ReportTest, MessageTexts) {
     DCMP_AnnotReport report({L"a.pdf", L"b.pdf"});
@@ -80,7 +80,7 @@ TEST_F(DCMP_ReportTest, PageTextsBySeverity) {
     DCMP_AnnotReport report({L"a.pdf", L"b.pdf"});
     GLIB_SendUserMessage(__FILE__, __LINE__, 2, 1566006, {L"0", L"2", L"0"});
     EXPECT_EQ(report.PageReportText(0),
-              L"Processing Details\r\n" + kRule + L"\r\n2 unique object(s) in 'a.pdf'.\r\n\r\n\r\n");
+              L"Processing Details\r\n" + kReportRule + L"\r\n2 unique object(s) in 'a.pdf'.\r\n\r\n\r\n");
 
     // The example of a pair p q r against p x q, then a page with an error,
     // a warning and details, and one whose messages have no text.
@@ -93,15 +93,15 @@ TEST_F(DCMP_ReportTest, PageTextsBySeverity) {
     GLIB_SendUserMessage(__FILE__, __LINE__, 2, 1566005, {L"1"});
     GLIB_SendUserMessage(__FILE__, __LINE__, 2, 1566010, {L"2"});
     GLIB_SendUserMessage(__FILE__, __LINE__, 2, 1566012, {L"2"});
-    EXPECT_EQ(report.PageReportText(0), L"Processing Details\r\n" + kRule +
+    EXPECT_EQ(report.PageReportText(0), L"Processing Details\r\n" + kReportRule +
                                             L"\r\n1 unique object(s) in 'a.pdf'.\r\n\r\n"
                                             L"1 unique object(s) in 'b.pdf'.\r\n\r\n"
                                             L"2 common object(s).\r\n\r\n\r\n");
     EXPECT_EQ(report.PageReportText(1),
-              L"1 ERROR(S) occurred during processing\r\n" + kRule +
+              L"1 ERROR(S) occurred during processing\r\n" + kReportRule +
                   L"\r\nPages with different media boxes cannot be compared.\r\n\r\n\r\n"
                   L"1 WARNING(S) occurred during processing\r\n" +
-                  kRule + L"\r\nInputs print different inks.\r\n\r\n\r\nProcessing Details\r\n" + kRule +
+                  kReportRule + L"\r\nInputs print different inks.\r\n\r\n\r\nProcessing Details\r\n" + kReportRule +
                   L"\r\nAll objects are common.\r\n\r\n\r\n");
     EXPECT_EQ(report.PageReportText(2), L"");
     EXPECT_EQ(report.PageReportText(3), L"");

@@ -64,6 +64,11 @@ bool IsSeparationPage(const CPDF_Page& page) {
     return !info.IsNullHandle() && CPDF_SeparationInfo::Validate(info, message);
 }
 
+void ThrowIfInkCancelled(const GNRC_CancelCallback* cancel) {
+    if (cancel && cancel->IsCancelled())
+        throw GNRC_Exception(GNRC_CancelCallback::kCancelRequestedCode, "Cancel requested", __FILE__, __LINE__);
+}
+
 // What the host asks while it draws: the progress is reported again so that
 // the progress dialog sees the user's input, and the drawing stops once the
 // operation is cancelled.
@@ -83,13 +88,19 @@ public:
         if (m_callback) m_callback->ReportProgress(m_callback->GetProgress());
     }
     // After a drawing: a cancel asked for while the host drew ends the comparison.
-    void ThrowIfCancelled() const {
-        if (m_callback && m_callback->IsCancelled())
-            throw GNRC_Exception(GNRC_CancelCallback::kCancelRequestedCode, "Cancel requested", __FILE__, __LINE__);
-    }
+    void ThrowIfCancelled() const { ThrowIfInkCancelled(m_callback); }
 
 private:
     GNRC_CancelCallback* m_callback;
+};
+
+// The progress of one separation within the operation's range. The
+// separation job resets its progress callback whenever it starts; that reset
+// stays here, so a cancel the user asked for earlier is not forgotten.
+class iMNTF_SeparationProgress : public GNRC_ProgressIntervalCallback {
+public:
+    using GNRC_ProgressIntervalCallback::GNRC_ProgressIntervalCallback;
+    void Reset() override { GNRC_CancelCallback::Reset(); }
 };
 
 // The temporary documents of the separations of one pair, closed whatever
@@ -350,7 +361,7 @@ CPDF_Doc MNTF_CreateInkDiffLayersOp::SeparatePage(double lo, double hi, GNRC_Can
             start = lo + 0.1 * (hi - lo);
             if (cancel) cancel->ReportProgress(start);
         }
-        GNRC_ProgressIntervalCallback progress(start, hi, cancel, 0);
+        iMNTF_SeparationProgress progress(start, hi, cancel, 0);
         CSEP_SepJob job;
         job.SetUseTempFiles(0);
         job.SetDropMarkedContent(1);
@@ -361,6 +372,8 @@ CPDF_Doc MNTF_CreateInkDiffLayersOp::SeparatePage(double lo, double hi, GNRC_Can
         separator.SetJob(job);
         std::vector<CPDF_Page> inks;
         separator.Separate(source, static_cast<int>(temporary.GetPageCount()), inks);
+        // A cancel seen while the job read its streams may not have ended it.
+        ThrowIfInkCancelled(cancel);
         for (const CPDF_Page& ink : inks)
             if (std::find(colorants.begin(), colorants.end(), GetInkName(ink)) != colorants.end())
                 output.push_back(ink);
