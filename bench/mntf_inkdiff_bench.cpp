@@ -57,36 +57,7 @@
 
 namespace {
 
-struct Run {
-    double ms = 0;
-    long peakKb = 0;
-    bool ok = false;
-};
-
-double Now() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-Run Spawn(const std::vector<std::string>& args) {
-    Run r;
-    const double start = Now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        if (!freopen("/dev/null", "w", stdout)) _exit(127);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (pid < 0 || wait4(pid, &status, 0, &usage) < 0) return r;
-    r.ms = Now() - start;
-    r.peakKb = usage.ru_maxrss;
-    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return r;
-}
+using Run = BENCH_Run;
 
 // The PostScript of one version of the pair.
 std::string PairProgram(int pages, bool edited) {
@@ -115,17 +86,22 @@ std::string PairProgram(int pages, bool edited) {
     return ps.str();
 }
 
-int SideOurs(const std::string& a, const std::string& b, const std::string& out) {
+// Starts the host and opens both inputs and a new output document.
+void OpenPair(const std::string& a, const std::string& b, CPDF_Doc& docA, CPDF_Doc& docB, CPDF_Doc& output) {
     HOST_Kernel::Initialize();
     PDFL_HostTables::ImportFrom(&HOST_Core::GetTable());
+    CPDF_PDFL_NewDoc(docA);
+    docA.Open(GFIL_CreateFileSpec(a), 0, "");
+    CPDF_PDFL_NewDoc(docB);
+    docB.Open(GFIL_CreateFileSpec(b), 0, "");
+    CPDF_PDFL_NewDoc(output);
+    output.NewDocument();
+}
+
+int SideOurs(const std::string& a, const std::string& b, const std::string& out) {
     try {
         CPDF_Doc docA, docB, output;
-        CPDF_PDFL_NewDoc(docA);
-        docA.Open(GFIL_CreateFileSpec(a), 0, "");
-        CPDF_PDFL_NewDoc(docB);
-        docB.Open(GFIL_CreateFileSpec(b), 0, "");
-        CPDF_PDFL_NewDoc(output);
-        output.NewDocument();
+        OpenPair(a, b, docA, docB, output);
         std::vector<MNTF_PagePair> pairs;
         for (unsigned p = 0; p < std::min(docA.GetPageCount(), docB.GetPageCount()); ++p)
             pairs.emplace_back(static_cast<std::int32_t>(p), static_cast<std::int32_t>(p));
@@ -215,15 +191,8 @@ int SideDiff(const std::string& a, const std::string& b) {
 
 // One more run of our side in this process, split into its steps.
 void Breakdown(const std::string& a, const std::string& b) {
-    HOST_Kernel::Initialize();
-    PDFL_HostTables::ImportFrom(&HOST_Core::GetTable());
     CPDF_Doc docA, docB, output;
-    CPDF_PDFL_NewDoc(docA);
-    docA.Open(GFIL_CreateFileSpec(a), 0, "");
-    CPDF_PDFL_NewDoc(docB);
-    docB.Open(GFIL_CreateFileSpec(b), 0, "");
-    CPDF_PDFL_NewDoc(output);
-    output.NewDocument();
+    OpenPair(a, b, docA, docB, output);
     const unsigned pages = std::min(docA.GetPageCount(), docB.GetPageCount());
     MNTF_CreateInkDiffLayersOp op(L"Inks", L"Cancel", MNTF_MakeEncoding(GLOB_Object(), GLOB_Object(), GLOB_Object()),
                                   FONT_ResourceContext(), docA, docB, {}, MNTF_InkDiffSettings(), output);
@@ -231,11 +200,11 @@ void Breakdown(const std::string& a, const std::string& b) {
     std::size_t inks = 0;
     for (unsigned p = 0; p < pages; ++p) {
         CPDF_Page out = output.CreatePage(-1, docA.GetPage(p).GetMediaBox());
-        double t = Now();
+        double t = BENCH_NowMilliseconds();
         std::vector<CPDF_Page> sepA, sepB;
         CPDF_Doc tempA = MNTF_CreateInkDiffLayersOp::SeparatePage(0, 1, nullptr, 0, false, docA.GetPage(p), sepA);
         CPDF_Doc tempB = MNTF_CreateInkDiffLayersOp::SeparatePage(0, 1, nullptr, 0, false, docB.GetPage(p), sepB);
-        separation += Now() - t;
+        separation += BENCH_NowMilliseconds() - t;
         std::vector<std::pair<CPDF_Page, CPDF_Page>> pairs;
         MNTF_CreateInkDiffLayersOp::MatchSeparations(sepA, sepB, pairs);
         for (const auto& [ia, ib] : pairs) {
@@ -243,7 +212,7 @@ void Breakdown(const std::string& a, const std::string& b) {
             const MNTF_InkRaster r = MNTF_InkRaster::Make(out.GetMediaBox(), out.GetCropBox(), 150, 0.01171875);
             PRND_Image image;
             image.Create(r.BitmapWidth(), r.height, 32);
-            t = Now();
+            t = BENCH_NowMilliseconds();
             for (std::uint32_t left = 0; left < r.width; left += r.strip) {
                 const std::uint32_t m = std::min(r.strip, r.width - left);
                 const double origin = r.area.x0 + left / r.sx;
@@ -253,12 +222,12 @@ void Breakdown(const std::string& a, const std::string& b) {
                 for (const CPDF_Page* page : {&ia, &ib})
                     if (!page->GetObject().IsNullHandle()) PRND_Utils::RenderPage(*page, params, image, false);
             }
-            const double rendered = Now() - t;
+            const double rendered = BENCH_NowMilliseconds() - t;
             rendering += rendered;
-            t = Now();
+            t = BENCH_NowMilliseconds();
             bool painted = false;
             op.CompareInk(0, 1, CPDF_MarksList(), ia, ib, out, painted);
-            comparison += std::max(0.0, Now() - t - rendered);
+            comparison += std::max(0.0, BENCH_NowMilliseconds() - t - rendered);
             ++inks;
         }
         tempA.Close();
@@ -313,14 +282,14 @@ int main(int argc, char** argv) {
     Run ours, pipeline;
     ours.ms = pipeline.ms = 1e300;
     for (int r = 0; r < rounds; ++r) {
-        Run run = Spawn({BENCH_SelfPath(), "--side", "ours", files[0], files[1], folder + "/result.pdf"});
+        Run run = BENCH_Spawn({BENCH_SelfPath(), "--side", "ours", files[0], files[1], folder + "/result.pdf"});
         std::filesystem::create_directories(folder + "/a");
         std::filesystem::create_directories(folder + "/b");
-        Run gsA = Spawn({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=tiffsep", "-r150",
+        Run gsA = BENCH_Spawn({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=tiffsep", "-r150",
                          "-sCompression=none", "-sOutputFile=" + folder + "/a/p-%d.tif", files[0]});
-        Run gsB = Spawn({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=tiffsep", "-r150",
+        Run gsB = BENCH_Spawn({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=tiffsep", "-r150",
                          "-sCompression=none", "-sOutputFile=" + folder + "/b/p-%d.tif", files[1]});
-        Run diff = Spawn({BENCH_SelfPath(), "--side", "diff", folder + "/a", folder + "/b"});
+        Run diff = BENCH_Spawn({BENCH_SelfPath(), "--side", "diff", folder + "/a", folder + "/b"});
         if (!run.ok || !gsA.ok || !gsB.ok || !diff.ok) {
             std::printf("a run failed (ours %d, gs %d %d, diff %d)\n", run.ok, gsA.ok, gsB.ok, diff.ok);
             return 1;

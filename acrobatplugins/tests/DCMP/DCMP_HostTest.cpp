@@ -86,6 +86,26 @@ protected:
         in.read(reinterpret_cast<char*>(r.rgb.data()), static_cast<std::streamsize>(r.rgb.size()));
         return r;
     }
+    // Two files compared from the host program, by objects ("1109") or by
+    // inks as well ("1108"), the layers listed and the result kept.
+    HostRun Compare(const std::string& a, const std::string& b, const std::string& kind, const std::string& result) {
+        return Host({"--strict", "--plugin", VORN_SELMOR, "--open", a, "--open", b, "--answer",
+                     "dialog=1100 press " + kind, "--answer", "dialog=1100 press 1114", "--menu",
+                     "VORN_Compare:VORN:DCMP_CompareToolMenu", "--list-layers", "--save-as", result});
+    }
+    // The text of the report note of a page of the result.
+    static std::string Report(const std::string& result, unsigned page) {
+        CPDF_Doc doc;
+        CPDF_PDFL_NewDoc(doc);
+        doc.Open(GFIL_CreateFileSpec(result), 0, "");
+        GLOB_Object annots = doc.GetPage(page).GetObject().Get("Annots");
+        std::string report;
+        if (!annots.IsNullHandle() && annots.GetType() == GLOB_TypeArray)
+            for (int i = 0; i < annots.Length(); ++i)
+                if (annots.GetAt(i).GetName("Subtype", "") == "Stamp") report = annots.GetAt(i).GetString("Contents", "");
+        doc.Close();
+        return report;
+    }
     // A copy of the result in which only the named layers are shown.
     std::string ShowOnly(const std::string& result, const std::vector<std::string>& shown) {
         const std::string copy = Folder() + "/shown.pdf";
@@ -111,9 +131,7 @@ TEST_F(DCMP_HostTest, ARealPairComparedFromTheHostProgram) {
     Start();  // the host binding of the test program, for reading the result
     const std::string a = DCMP_TestData("compare_a.pdf"), b = DCMP_TestData("compare_b.pdf");
     const std::string result = Folder() + "/result.pdf";
-    HostRun run = Host({"--strict", "--plugin", VORN_SELMOR, "--open", a, "--open", b, "--answer",
-                        "dialog=1100 press 1109", "--answer", "dialog=1100 press 1114", "--menu",
-                        "VORN_Compare:VORN:DCMP_CompareToolMenu", "--list-layers", "--save-as", result});
+    HostRun run = Compare(a, b, "1109", result);
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("Unique to compare_a.pdf"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("Unique to compare_b.pdf"), std::string::npos) << run.out;
@@ -126,15 +144,7 @@ TEST_F(DCMP_HostTest, ARealPairComparedFromTheHostProgram) {
     EXPECT_TRUE(TempFiles().empty());
 
     // The report of the page.
-    CPDF_Doc doc;
-    CPDF_PDFL_NewDoc(doc);
-    doc.Open(GFIL_CreateFileSpec(result), 0, "");
-    GLOB_Object annots = doc.GetPage(0).GetObject().Get("Annots");
-    ASSERT_EQ(annots.GetType(), GLOB_TypeArray);
-    std::string report;
-    for (int i = 0; i < annots.Length(); ++i)
-        if (annots.GetAt(i).GetName("Subtype", "") == "Stamp") report = annots.GetAt(i).GetString("Contents", "");
-    doc.Close();
+    const std::string report = Report(result, 0);
     EXPECT_EQ(report.rfind("Processing Details\r\n======================================\r\n", 0), 0u) << report;
     EXPECT_NE(report.find("unique object(s) in 'compare_a.pdf'."), std::string::npos) << report;
     EXPECT_NE(report.find("common object(s)."), std::string::npos) << report;
@@ -168,18 +178,9 @@ TEST_F(DCMP_HostTest, ARealPairComparedFromTheHostProgram) {
 TEST_F(DCMP_HostTest, AFileAndItsQpdfRewriteHaveEverythingInCommon) {
     Start();
     const std::string result = Folder() + "/result.pdf";
-    HostRun run = Host({"--strict", "--plugin", VORN_SELMOR, "--open", DCMP_TestData("compare_a.pdf"), "--open",
-                        DCMP_TestData("compare_a_qpdf.pdf"), "--answer", "dialog=1100 press 1109", "--answer",
-                        "dialog=1100 press 1114", "--menu", "VORN_Compare:VORN:DCMP_CompareToolMenu", "--save-as",
-                        result});
+    HostRun run = Compare(DCMP_TestData("compare_a.pdf"), DCMP_TestData("compare_a_qpdf.pdf"), "1109", result);
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    CPDF_Doc doc;
-    CPDF_PDFL_NewDoc(doc);
-    doc.Open(GFIL_CreateFileSpec(result), 0, "");
-    GLOB_Object annots = doc.GetPage(0).GetObject().Get("Annots");
-    ASSERT_EQ(annots.GetType(), GLOB_TypeArray);
-    EXPECT_NE(annots.GetAt(0).GetString("Contents", "").find("All objects are common."), std::string::npos);
-    doc.Close();
+    EXPECT_NE(Report(result, 0).find("All objects are common."), std::string::npos);
     const Raster onlyA = Render(ShowOnly(result, {"Unique to compare_a.pdf"}));
     int painted = 0;
     for (int y = 0; y < onlyA.height; ++y)
@@ -218,10 +219,7 @@ std::set<std::string> MaskedTiles(const std::string& result) {
 TEST_F(DCMP_HostTest, InkCompareMasksTheTilesWhereGhostscriptsSeparationsDiffer) {
     Start();
     const std::string result = Folder() + "/inks.pdf";
-    HostRun run = Host({"--strict", "--plugin", VORN_SELMOR, "--open", DCMP_TestData("ink_a.pdf"), "--open",
-                        DCMP_TestData("ink_b.pdf"), "--answer", "dialog=1100 press 1108", "--answer",
-                        "dialog=1100 press 1114", "--menu", "VORN_Compare:VORN:DCMP_CompareToolMenu", "--list-layers",
-                        "--save-as", result});
+    HostRun run = Compare(DCMP_TestData("ink_a.pdf"), DCMP_TestData("ink_b.pdf"), "1108", result);
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     // Two page pairs: the ink layers are named after their inks, and only
     // the inks that changed have one.
@@ -246,13 +244,7 @@ TEST_F(DCMP_HostTest, InkCompareMasksTheTilesWhereGhostscriptsSeparationsDiffer)
     for (const std::string& tile : masked) EXPECT_FALSE(agree.count(tile)) << "masked where both agree: " << tile;
 
     // The report of page 2 lists the difference of every ink.
-    CPDF_Doc doc;
-    CPDF_PDFL_NewDoc(doc);
-    doc.Open(GFIL_CreateFileSpec(result), 0, "");
-    GLOB_Object annots = doc.GetPage(1).GetObject().Get("Annots");
-    ASSERT_EQ(annots.GetType(), GLOB_TypeArray);
-    const std::string report = annots.GetAt(0).GetString("Contents", "");
-    doc.Close();
+    const std::string report = Report(result, 1);
     EXPECT_NE(report.find("Identical         \t  Cyan"), std::string::npos) << report;
     EXPECT_NE(report.find("Identical         \t  Silver"), std::string::npos) << report;
     EXPECT_NE(report.find("%         \t  Gold"), std::string::npos) << report;
