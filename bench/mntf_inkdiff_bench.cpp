@@ -279,6 +279,7 @@ int main(int argc, char** argv) {
     }
     const int n = std::max(1, std::atoi(count.c_str()));
     std::printf("load before: %s\n", BENCH_LoadAvg().c_str());
+    std::fflush(stdout);  // not again in the processes started below
     Run ours, pipeline;
     ours.ms = pipeline.ms = 1e300;
     for (int r = 0; r < rounds; ++r) {

@@ -173,13 +173,17 @@ bool MNTF_CompareTile(const MNTF_InkPlane& a, const MNTF_InkPlane& b, std::uint3
     std::uint32_t differ = 0, inkedEqual = 0;
     for (std::uint32_t r = 0; r < mask.height; ++r) {
         char* row = mask.bits.data() + r * rowBytes;
-        const bool countedRow = r < h;
+        const std::uint32_t* pa = a.pixels + (y + r) * static_cast<std::size_t>(a.strideWords) + x;
+        const std::uint32_t* pb = b.pixels + (y + r) * static_cast<std::size_t>(b.strideWords) + x;
+        // Only the pixels of the tile itself are counted.
+        const std::uint32_t counted = r < h ? w : 0;
         for (std::uint32_t c = 0; c < mask.width; ++c) {
-            const int pa = a.At(x + c, y + r), pb = b.At(x + c, y + r);
-            if (pa - pb > tolerance || pb - pa > tolerance) {
+            const int va = static_cast<int>(pa[c] & 0xFF), vb = static_cast<int>(pb[c] & 0xFF);
+            const int d = va - vb;
+            if (d > tolerance || -d > tolerance) {
                 row[c >> 3] = static_cast<char>(row[c >> 3] & ~(0x80 >> (c & 7)));
-                if (countedRow && c < w) ++differ;
-            } else if (countedRow && c < w && (255 - pa > tolerance || 255 - pb > tolerance)) {
+                differ += c < counted;
+            } else if (c < counted && (255 - va > tolerance || 255 - vb > tolerance)) {
                 ++inkedEqual;
             }
         }
