@@ -57,10 +57,11 @@ inline std::string BENCH_PsToPdf(const std::string& base, const std::string& ps)
     return pdf;
 }
 
-// What one program run in a fresh process took: wall time, peak resident
-// set, and whether it ended with status 0.
+// What one program run in a fresh process took: wall time, processor time
+// (user and system), peak resident set, and whether it ended with status 0.
 struct BENCH_Run {
     double ms = 0;
+    double cpuMs = 0;
     long peakKb = 0;
     bool ok = false;
 };
@@ -87,6 +88,10 @@ inline BENCH_Run BENCH_Spawn(const std::vector<std::string>& args) {
     rusage usage{};
     if (pid < 0 || wait4(pid, &status, 0, &usage) < 0) return r;
     r.ms = BENCH_NowMilliseconds() - start;
+    auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_usec) / 1000.0;
+    };
+    r.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
     r.peakKb = usage.ru_maxrss;
     r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return r;

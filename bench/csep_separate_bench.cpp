@@ -11,7 +11,8 @@
 // same thing: Ghostscript rasterises, we write PDF (the ink pages stay
 // vector content; rendering them is left to the caller). For each file the
 // best wall time of R rounds (default 3) per side, pages per second, the
-// ratio and the peak memory (maximum resident set) are printed, and the
+// best processor time (user and system, less sensitive to a loaded machine),
+// the ratios and the peak memory (maximum resident set) are printed, and the
 // machine's load (/proc/loadavg) before and after. With --core N every run
 // is pinned to processor N.
 //
@@ -130,7 +131,7 @@ int main(int argc, char** argv) {
             continue;
         }
         Run bestOurs, bestGs;
-        bestOurs.ms = bestGs.ms = 1e300;
+        bestOurs.ms = bestGs.ms = bestOurs.cpuMs = bestGs.cpuMs = 1e300;
         for (int r = 0; r < rounds; ++r) {
             Run ours = BENCH_Spawn({BENCH_SelfPath(), "--side", "ours", "--pages", std::to_string(n), file,
                               folder + "/separated.pdf"});
@@ -144,6 +145,8 @@ int main(int argc, char** argv) {
             }
             if (ours.ms < bestOurs.ms) bestOurs.ms = ours.ms;
             if (gs.ms < bestGs.ms) bestGs.ms = gs.ms;
+            bestOurs.cpuMs = std::min(bestOurs.cpuMs, ours.cpuMs);
+            bestGs.cpuMs = std::min(bestGs.cpuMs, gs.cpuMs);
             bestOurs.peakKb = std::max(bestOurs.peakKb, ours.peakKb);
             bestGs.peakKb = std::max(bestGs.peakKb, gs.peakKb);
             std::error_code ec;
@@ -152,11 +155,12 @@ int main(int argc, char** argv) {
         }
         if (status) continue;
         std::printf("%s: %d pages\n", file.c_str(), n);
-        std::printf("  ours (separate, write PDF):    %8.1f ms  %7.2f pages/s  peak %6ld KB\n", bestOurs.ms,
-                    n * 1000.0 / bestOurs.ms, bestOurs.peakKb);
-        std::printf("  gs tiffsep (rasterise, TIFF):  %8.1f ms  %7.2f pages/s  peak %6ld KB\n", bestGs.ms,
-                    n * 1000.0 / bestGs.ms, bestGs.peakKb);
-        std::printf("  time per page ours / gs: %.3f (we write PDF, gs rasterises)\n", bestOurs.ms / bestGs.ms);
+        std::printf("  ours (separate, write PDF):    %8.1f ms  %7.2f pages/s  cpu %8.1f ms  peak %6ld KB\n",
+                    bestOurs.ms, n * 1000.0 / bestOurs.ms, bestOurs.cpuMs, bestOurs.peakKb);
+        std::printf("  gs tiffsep (rasterise, TIFF):  %8.1f ms  %7.2f pages/s  cpu %8.1f ms  peak %6ld KB\n",
+                    bestGs.ms, n * 1000.0 / bestGs.ms, bestGs.cpuMs, bestGs.peakKb);
+        std::printf("  time per page ours / gs: wall %.3f, cpu %.3f (we write PDF, gs rasterises)\n",
+                    bestOurs.ms / bestGs.ms, bestOurs.cpuMs / bestGs.cpuMs);
     }
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);

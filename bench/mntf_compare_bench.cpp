@@ -5,7 +5,7 @@
 //     and four boxes a page; version B changes a word on every tenth page);
 //   - pages of 10000 and 100000 boxes with few edits (0.1% recoloured) and
 //     with many (10% recoloured and 0.1% moved in the paint order).
-// Every measurement is a fresh process (best time and its peak memory of
+// Every measurement is a fresh process (best CPU time and its peak memory of
 // several rounds, the three ways taking turns); the machine load is printed
 // with every line. Inputs are made once into the folder and kept.
 //   mntf_compare_bench [--quick] [--rounds N] [--folder DIR]
@@ -159,7 +159,6 @@ struct Measure {
 Measure Child(const std::vector<std::string>& args, const std::string& outFile = "") {
     Measure m;
     std::fflush(stdout);
-    const double t0 = Now();
     pid_t pid = fork();
     if (pid == 0) {
         if (!outFile.empty()) {
@@ -180,7 +179,10 @@ Measure Child(const std::vector<std::string>& args, const std::string& outFile =
     int status = 0;
     struct rusage usage {};
     wait4(pid, &status, 0, &usage);
-    m.seconds = Now() - t0;
+    // CPU time (user and system): on a shared machine the wall time mostly
+    // measures the wait for a processor.
+    m.seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     m.peakKb = usage.ru_maxrss;
     if (!WIFEXITED(status)) m.note = "killed";
     return m;
@@ -202,7 +204,7 @@ Measure AppearanceCompare(const Pair& p) { return Child({"comparepdf", "--compar
 // the page images of a long document never fill the disk).
 Measure RasterDiff(const Pair& p, const std::string& folder) {
     Measure m;
-    const double t0 = Now();
+    m.seconds = 0;
     long differing = 0;
     for (int first = 1; first <= p.pages; first += 25) {
         const int last = std::min(p.pages, first + 24);
@@ -213,6 +215,7 @@ Measure RasterDiff(const Pair& p, const std::string& folder) {
         Measure cmp = Child({BENCH_SelfPath(), "--pixels", folder + "/ra", folder + "/rb", from, to,
                              std::to_string(p.pages)},
                             report);
+        m.seconds += ra.seconds + rb.seconds + cmp.seconds;
         m.peakKb = std::max({m.peakKb, ra.peakKb, rb.peakKb, cmp.peakKb});
         std::ifstream in(report);
         long n = 0;
@@ -220,7 +223,6 @@ Measure RasterDiff(const Pair& p, const std::string& folder) {
         for (const auto& e : std::filesystem::directory_iterator(folder))
             if (e.path().extension() == ".ppm") std::filesystem::remove(e.path());
     }
-    m.seconds = Now() - t0;
     m.note = std::to_string(differing) + " pixels differ";
     return m;
 }

@@ -2,13 +2,11 @@
 
 #include "ADMC/ADMC_Suites.h"
 #include "ADMC/ADMC_Utils.h"
-#include "COSF/COSF_ASPath.h"
 #include "CPDF/CPDF_PDFL_Impl.h"
 #include "DCMP/DCMP_AnnotReport.h"
 #include "DCMP/DCMP_CompareDialog.h"
 #include "DCMP/DCMP_ProgressMonitorDialog.h"
 #include "DCMP/DCMP_Text.h"
-#include "GFIL/GFIL_FileSystem.h"
 #include "GFIL/GFIL_FileUtils.h"
 #include "GLIB/GLIB_OsText.h"
 #include "GLIB/GLIB_String.h"
@@ -20,6 +18,7 @@
 #include "XCHG/XCHG_HostTables.h"
 #include "XCHG/XCHG_LocaleModule.h"
 #include "XCHG/XCHG_MainToolBar.h"
+#include "XCHG/XCHG_TemporaryResult.h"
 
 namespace {
 
@@ -44,31 +43,9 @@ DCMP_Plugin*& ComparePluginOverride() {
 }
 
 // A name of the user's as the text of a layer name (PDF text).
-std::string CompareLayerName(int formatId, const std::string& name) {
+std::string UserLayerName(int formatId, const std::string& name) {
     return MNTF_ToPdfText(GLIB_OsTextToWide(ADMC_FormatString(formatId, name)));
 }
-
-// The temporary file of a result: removed when the run does not end with
-// the result open in the host, which then owns it.
-class TemporaryResult {
-public:
-    TemporaryResult() = default;
-    TemporaryResult(const TemporaryResult&) = delete;
-    TemporaryResult& operator=(const TemporaryResult&) = delete;
-    ~TemporaryResult() {
-        if (m_file.IsNull()) return;
-        try {
-            if (m_file->Exists()) m_file->Delete();
-        } catch (const GLIB_Exception& e) {
-            GLIB_TRACE(GLIB_TRACE_ERROR, "Cannot remove the temporary result: " << e.GetDeveloperMessageNarrow());
-        }
-    }
-    void Set(const GFIL_FileSpec& file) { m_file = file; }
-    void Release() { m_file = GFIL_FileSpec(); }
-
-private:
-    GFIL_FileSpec m_file;
-};
 
 // The result document: closed (without saving) when the run leaves it open.
 class ResultDocument {
@@ -211,12 +188,12 @@ void DCMP_Plugin::RunCompareCommand() {
                     }
                 }
             } closeA{documentA, dialog.OpenedDocumentA()}, closeB{documentB, dialog.OpenedDocumentB()};
-            settings.SetUniqueALayerName(CompareLayerName(10008, nameA));
-            settings.SetUniqueBLayerName(CompareLayerName(10008, nameB));
-            settings.SetCommonLayerName(CompareLayerName(10009, std::string()));
-            settings.SetOutlineLayerName(CompareLayerName(10010, std::string()));
+            settings.SetUniqueALayerName(UserLayerName(10008, nameA));
+            settings.SetUniqueBLayerName(UserLayerName(10008, nameB));
+            settings.SetCommonLayerName(UserLayerName(10009, std::string()));
+            settings.SetOutlineLayerName(UserLayerName(10010, std::string()));
             if (!settings.GetObjectsOnly()) {
-                inkSettings.SetLayerName(CompareLayerName(10011, std::string()));
+                inkSettings.SetLayerName(UserLayerName(10011, std::string()));
                 inkSettings.SetLayerNameFormat(ADMC_LoadString(10012));
             }
             RunCompare(documentA, documentB, nameA, nameB, pairs, settings, inkSettings);
@@ -241,18 +218,17 @@ void DCMP_Plugin::RunCompare(const CPDF_Doc& documentA, const CPDF_Doc& document
                              const MNTF_CompareSettings& settings, const MNTF_InkDiffSettings& inkSettings) {
     // The file goes after the document is closed: both unless the host
     // took the result.
-    GFIL_FileSpec temporary;
-    TemporaryResult temporaryFile;
+    XCHG_TemporaryResult temporary;
     CPDF_Doc result;
     ResultDocument closeResult(result);
     try {
         // Made and created in one exclusive step.
-        temporary = GFIL_GetTempDirectory();
-        temporaryFile.Set(temporary);
+        temporary.Set(GFIL_GetTempDirectory());
         CPDF_PDFL_NewDoc(result);
-        result.NewDocumentFrom(temporary);
+        result.NewDocumentFrom(temporary.GetFile());
     } catch (const GLIB_Exception&) {
-        ADMC_AlertErrorFormat(10049, DCMP_OsText(GFIL_GetPath(temporary)).c_str());
+        const GFIL_FileSpec& file = temporary.GetFile();
+        ADMC_AlertErrorFormat(10049, file.IsNull() ? "" : DCMP_OsText(GFIL_GetPath(file)).c_str());
         return;
     }
 
@@ -268,27 +244,7 @@ void DCMP_Plugin::RunCompare(const CPDF_Doc& documentA, const CPDF_Doc& document
     // Optional content needs PDF 1.5; a result without it stays 1.3.
     result.Save(result.HasOCProperties() ? 5 : 4, true);
     result.Close();
-
-    COSF_ASPath path;
-    PDDoc opened = 0;
-    try {
-        path.Set(temporary, 0);
-        opened = PDFL_PDDocOpen(path.GetPath(), path.GetFileSys(), nullptr, 0);
-        // Needs saving, and the file goes when the host closes the document.
-        PDFL_PDDocSetFlags(opened, 9);
-        XCHG_AVDocOpenFromPDDoc(opened, 0);
-        temporaryFile.Release();
-    } catch (const GLIB_Exception& e) {
-        GLIB_TRACE(GLIB_TRACE_ERROR, "Cannot open the result: " << e.GetDeveloperMessageNarrow());
-        if (opened) {
-            try {
-                PDFL_PDDocClose(opened);
-            } catch (const GLIB_Exception&) {
-                // The document may already be gone with the failed window.
-            }
-        }
-        ADMC_AlertErrorId(10046);
-    }
+    if (!temporary.OpenInHost()) ADMC_AlertErrorId(10046);
 }
 
 ASInt32 DCMP_Plugin::RunOperations(const std::vector<GNRC_Operation>& operations) {

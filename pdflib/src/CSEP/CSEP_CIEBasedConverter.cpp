@@ -37,11 +37,16 @@ void CSEP_CIEBasedConverter::SetColorSpace(const CPDF_ColorSpace& space) {
     }
 }
 
-void CSEP_CIEBasedConverter::ToCMYK(const double* components, double cmyk[4]) const {
-    int n = m_space.NumComponents();
+void CSEP_CIEBasedConverter::ToCMYK(const CPDF_ColorSpace& space, const double* components, double cmyk[4]) const {
+    int n = space.NumComponents();
     CPDF_Color color(components, n > 0 ? n : 1);
-    CPDF_Color out = CPDF_ColorUtils::ConvertToAlternate(color, m_space, m_ucr, m_bg);
+    CPDF_Color out = CPDF_ColorUtils::ConvertToAlternate(color, space, m_ucr, m_bg);
     for (int i = 0; i < 4; ++i) cmyk[i] = i < out.NumComponents() ? out.GetComponent(i) : 0.0;
+}
+
+CSEP_ProcessColorConversion CSEP_CIEBasedConverter::Conversion(const CPDF_ColorSpace& space) const {
+    return CSEP_ProcessColorConversion(
+        space, [this, space](const double* c, double cmyk[4]) { ToCMYK(space, c, cmyk); }, JobRef().Document());
 }
 
 void CSEP_CIEBasedConverter::ConvertColor(const CPDF_Color& color, CPDF_Color& tints) {
@@ -52,28 +57,18 @@ void CSEP_CIEBasedConverter::ConvertColor(const CPDF_Color& color, CPDF_Color& t
 
 void CSEP_CIEBasedConverter::SeparateImage(const GLOB_Object& image, const CPDF_GraphicsState& state,
                                            std::vector<GLOB_Object>& result) {
-    CSEP_ProcessColorConversion conversion(
-        m_space, [this](const double* c, double cmyk[4]) { ToCMYK(c, cmyk); }, JobRef().Document());
-    m_cmyk->SeparateImage(conversion.Image(image), state, result);
+    m_cmyk->SeparateImage(Conversion(m_space).Image(image), state, result);
 }
 
 void CSEP_CIEBasedConverter::SeparateIndexedSpace(const CPDF_ColorSpace& indexed, const CPDF_GraphicsState& state,
                                                   std::vector<GLOB_Object>& result) {
     CPDF_ColorSpace base = indexed.GetBaseSpace();
-    CSEP_ProcessColorConversion conversion(
-        base, [this, base](const double* c, double cmyk[4]) {
-            CPDF_Color out = CPDF_ColorUtils::ConvertToAlternate(CPDF_Color(c, base.NumComponents()), base, m_ucr, m_bg);
-            for (int i = 0; i < 4; ++i) cmyk[i] = i < out.NumComponents() ? out.GetComponent(i) : 0.0;
-        },
-        JobRef().Document());
-    m_cmyk->SeparateIndexedSpace(conversion.IndexedSpace(indexed), state, result);
+    m_cmyk->SeparateIndexedSpace(Conversion(indexed.GetBaseSpace()).IndexedSpace(indexed), state, result);
 }
 
 void CSEP_CIEBasedConverter::SeparateShading(const GLOB_Object& shading, const CPDF_GraphicsState& state,
                                              std::vector<GLOB_Object>& result) {
-    CSEP_ProcessColorConversion conversion(
-        m_space, [this](const double* c, double cmyk[4]) { ToCMYK(c, cmyk); }, JobRef().Document());
-    m_cmyk->SeparateShading(conversion.Shading(shading), state, result);
+    m_cmyk->SeparateShading(Conversion(m_space).Shading(shading), state, result);
 }
 
 void CSEP_CIEBasedConverter::SeparateInlineImage(const CPDF_InlineImage& image, const CPDF_GraphicsState& state,

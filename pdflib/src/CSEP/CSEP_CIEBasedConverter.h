@@ -10,6 +10,7 @@
 #include "CSEP/CSEP_ToPressSpaceConverter.h"
 
 class CSEP_DeviceCMYKConverter;
+class CSEP_ProcessColorConversion;
 
 class CSEP_CIEBasedConverter : public CSEP_ToPressSpaceConverter {
 public:
@@ -31,7 +32,11 @@ public:
     void SetJob(const CSEP_SepJob& job) override;
 
 private:
-    void ToCMYK(const double* components, double cmyk[4]) const;
+    // c, m, y and k of a colour of the space (the converter's own or an
+    // Indexed space's base).
+    void ToCMYK(const CPDF_ColorSpace& space, const double* components, double cmyk[4]) const;
+    // The conversion of the space's images, lookup tables and shadings to DeviceCMYK.
+    CSEP_ProcessColorConversion Conversion(const CPDF_ColorSpace& space) const;
 
     CPDF_ColorSpace m_space;
     CPDF_Function m_ucr;

@@ -47,22 +47,18 @@ bool CSEP_ContentColorMapper::Walk(const GLOB_StreamData& content, const CPDF_Re
                 break;
             case CPDF_Op_g:
             case CPDF_Op_rg:
-            case CPDF_Op_k: {
-                CPDF_ColorSpace space = op == CPDF_Op_g    ? CPDF_ColorSpace::DeviceGray()
-                                        : op == CPDF_Op_rg ? CPDF_ColorSpace::DeviceRGB()
-                                                           : CPDF_ColorSpace::DeviceCMYK();
-                SetColorSpace(space, 0);
-                SetColor(m_parser.GraphicsState().GetFillColor(), 0);
-                break;
-            }
+            case CPDF_Op_k:
             case CPDF_Op_G:
             case CPDF_Op_RG:
             case CPDF_Op_K: {
-                CPDF_ColorSpace space = op == CPDF_Op_G    ? CPDF_ColorSpace::DeviceGray()
-                                        : op == CPDF_Op_RG ? CPDF_ColorSpace::DeviceRGB()
-                                                           : CPDF_ColorSpace::DeviceCMYK();
-                SetColorSpace(space, 1);
-                SetColor(m_parser.GraphicsState().GetStrokeColor(), 1);
+                // The device space the operator names, then its colour.
+                int kind = op == CPDF_Op_G || op == CPDF_Op_RG || op == CPDF_Op_K ? 1 : 0;
+                CPDF_ColorSpace space = op == CPDF_Op_g || op == CPDF_Op_G     ? CPDF_ColorSpace::DeviceGray()
+                                        : op == CPDF_Op_rg || op == CPDF_Op_RG ? CPDF_ColorSpace::DeviceRGB()
+                                                                               : CPDF_ColorSpace::DeviceCMYK();
+                SetColorSpace(space, kind);
+                CPDF_GraphicsState gs = m_parser.GraphicsState();
+                SetColor(kind == 0 ? gs.GetFillColor() : gs.GetStrokeColor(), kind);
                 break;
             }
             case CPDF_Op_sc:

@@ -29,22 +29,23 @@ void CSEP_DeviceRGBConverter::ConvertColor(const CPDF_Color& color, CPDF_Color& 
     for (int i = 0; i < 4 && i < tints.NumComponents(); ++i) tints.SetComponent(i, cmyk[i]);
 }
 
+CSEP_ProcessColorConversion CSEP_DeviceRGBConverter::Conversion() const {
+    return CSEP_ProcessColorConversion(CPDF_ColorSpace::DeviceRGB(), RGBToTints, JobRef().Document());
+}
+
 void CSEP_DeviceRGBConverter::SeparateImage(const GLOB_Object& image, const CPDF_GraphicsState& state,
                                             std::vector<GLOB_Object>& result) {
-    CSEP_ProcessColorConversion conversion(CPDF_ColorSpace::DeviceRGB(), RGBToTints, JobRef().Document());
-    m_cmyk->SeparateImage(conversion.Image(image), state, result);
+    m_cmyk->SeparateImage(Conversion().Image(image), state, result);
 }
 
 void CSEP_DeviceRGBConverter::SeparateIndexedSpace(const CPDF_ColorSpace& indexed, const CPDF_GraphicsState& state,
                                                    std::vector<GLOB_Object>& result) {
-    CSEP_ProcessColorConversion conversion(CPDF_ColorSpace::DeviceRGB(), RGBToTints, JobRef().Document());
-    m_cmyk->SeparateIndexedSpace(conversion.IndexedSpace(indexed), state, result);
+    m_cmyk->SeparateIndexedSpace(Conversion().IndexedSpace(indexed), state, result);
 }
 
 void CSEP_DeviceRGBConverter::SeparateShading(const GLOB_Object& shading, const CPDF_GraphicsState& state,
                                               std::vector<GLOB_Object>& result) {
-    CSEP_ProcessColorConversion conversion(CPDF_ColorSpace::DeviceRGB(), RGBToTints, JobRef().Document());
-    m_cmyk->SeparateShading(conversion.Shading(shading), state, result);
+    m_cmyk->SeparateShading(Conversion().Shading(shading), state, result);
 }
 
 void CSEP_DeviceRGBConverter::SeparateInlineImage(const CPDF_InlineImage& image, const CPDF_GraphicsState& state,

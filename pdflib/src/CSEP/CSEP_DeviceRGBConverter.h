@@ -8,6 +8,7 @@
 #include "CSEP/CSEP_ToPressSpaceConverter.h"
 
 class CSEP_DeviceCMYKConverter;
+class CSEP_ProcessColorConversion;
 
 class CSEP_DeviceRGBConverter : public CSEP_ToPressSpaceConverter {
 public:
@@ -30,5 +31,8 @@ public:
     static void RGBToTints(const double* rgb, double cmyk[4]);
 
 private:
+    // The conversion of DeviceRGB images, lookup tables and shadings to DeviceCMYK.
+    CSEP_ProcessColorConversion Conversion() const;
+
     std::unique_ptr<CSEP_DeviceCMYKConverter> m_cmyk;
 };

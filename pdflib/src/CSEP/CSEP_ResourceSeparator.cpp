@@ -62,6 +62,12 @@ void CSEP_ResourceSeparator::StoreSame(const char* category, const std::string& 
     for (unsigned i = 0; i < m_job.InkCount(); ++i) InkResources(i).PutResource(category, name, object, 0);
 }
 
+void CSEP_ResourceSeparator::SeparateIndexed(const CPDF_ColorSpace& indexed, const CPDF_GraphicsState& gs,
+                                             std::vector<GLOB_Object>& perInk) {
+    m_separator.SetColorSpace(indexed.GetBaseSpace());
+    m_separator.SeparateIndexedSpace(indexed, gs, perInk);
+}
+
 template <class Separate, class Blank>
 void CSEP_ResourceSeparator::Guarded(const std::string& what, const std::string& name, Separate separate,
                                      Blank blank) {
@@ -86,10 +92,7 @@ void CSEP_ResourceSeparator::SeparateColorSpace(const std::string& name, const G
     if (space.GetType() == CPDF_CST_Indexed) {
         std::vector<GLOB_Object> perInk;
         Guarded("Indexed colour space", name,
-                [&] {
-                    m_separator.SetColorSpace(space.GetBaseSpace());
-                    m_separator.SeparateIndexedSpace(space, gs, perInk);
-                },
+                [&] { SeparateIndexed(space, gs, perInk); },
                 [&] {
                     perInk.assign(m_job.InkCount(), PDFU_DeviceGrayObjectUtils::ConstantIndexedSpace(
                                                          256, static_cast<uint8_t>(255), doc, false));
@@ -103,8 +106,7 @@ void CSEP_ResourceSeparator::SeparateColorSpace(const std::string& name, const G
             StoreSame("ColorSpace", name, doc.ParseObject("[/Pattern]"));
         } else if (base.GetType() == CPDF_CST_Indexed) {
             std::vector<GLOB_Object> indexed;
-            m_separator.SetColorSpace(base.GetBaseSpace());
-            m_separator.SeparateIndexedSpace(base, gs, indexed);
+            SeparateIndexed(base, gs, indexed);
             std::vector<GLOB_Object> perInk;
             for (auto& s : indexed) {
                 GLOB_Object a = doc.NewArray(2, false);
@@ -223,8 +225,7 @@ void CSEP_ResourceSeparator::SeparateImageObject(const GLOB_Object& image, const
     CPDF_ColorSpace space = img.GetColorSpace();
     if (space.GetType() == CPDF_CST_Indexed) {
         std::vector<GLOB_Object> spaces;
-        m_separator.SetColorSpace(space.GetBaseSpace());
-        m_separator.SeparateIndexedSpace(space, gs, spaces);
+        SeparateIndexed(space, gs, spaces);
         perInk.clear();
         for (unsigned i = 0; i < m_job.InkCount(); ++i) {
             GLOB_Object copy = doc.Copy(image, 1);
@@ -349,8 +350,7 @@ void CSEP_ResourceSeparator::SeparateShadingDict(const GLOB_Object& shading, con
                 CPDF_ColorSpace space = CPDF_Shading(shading).GetColorSpace();
                 if (space.GetType() == CPDF_CST_Indexed) {
                     std::vector<GLOB_Object> spaces;
-                    m_separator.SetColorSpace(space.GetBaseSpace());
-                    m_separator.SeparateIndexedSpace(space, gs, spaces);
+                    SeparateIndexed(space, gs, spaces);
                     out.clear();
                     for (unsigned i = 0; i < m_job.InkCount(); ++i) {
                         GLOB_Object copy = doc.Copy(shading, 1);

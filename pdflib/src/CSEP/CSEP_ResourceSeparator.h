@@ -47,6 +47,9 @@ private:
     void SeparateShadingPattern(const std::string& name, const GLOB_Object& pattern);
     void SeparateType3Font(const GLOB_Object& font, std::vector<GLOB_Object>& out);
     void SeparateImageObject(const GLOB_Object& image, const CPDF_GraphicsState& gs, std::vector<GLOB_Object>& out);
+    // One Indexed space per ink, through the converter of its base space.
+    void SeparateIndexed(const CPDF_ColorSpace& indexed, const CPDF_GraphicsState& gs,
+                         std::vector<GLOB_Object>& perInk);
     // Runs a separation of an image, Indexed space or shading; when the
     // object cannot be separated, warns and gives blank objects instead.
     template <class Separate, class Blank>
