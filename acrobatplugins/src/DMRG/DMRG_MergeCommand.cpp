@@ -132,7 +132,7 @@ void DMRG_Plugin::DoMerge() {
                 return;
             }
         }
-        StartMergeState();
+        StartMergeState(active);
     } catch (const GLIB_Exception& e) {
         ReportException(e);
     } catch (...) {

@@ -37,19 +37,25 @@ std::string DMRG_FixPdfExtension(const std::string& path) {
     return fixed;
 }
 
-GFIL_FileSpec DMRG_ChooseInputFile() {
-    const std::string title = ADMC_LoadString(10071);
+namespace {
+
+// The host's file chooser (open or save) over PDF files, the chosen name's
+// extension fixed up; a file-system error is said and the chooser comes
+// again. A null spec when the user cancels or the file does not serve.
+GFIL_FileSpec ChooseFile(bool save, int titleId) {
+    const std::string title = ADMC_LoadString(titleId);
     const std::string filter = std::string("PDF Files (*") + kPdfExtension + ")";
     const std::string name = std::string("*") + kPdfExtension;
+    auto chooser = save ? sADMBasic->ChooseFileToSave : sADMBasic->ChooseFileToOpen;
     for (;;) {
         std::vector<char> path(static_cast<size_t>(kPathBufferSize), '\0');
-        if (!sADMBasic->ChooseFileToOpen(title.c_str(), filter.c_str(), nullptr, name.c_str(), path.data(),
-                                         kPathBufferSize))
+        if (!chooser(title.c_str(), filter.c_str(), nullptr, name.c_str(), path.data(), kPathBufferSize))
             return GFIL_FileSpec();
         std::string chosen = DMRG_FixPdfExtension(path.data());
         try {
             GFIL_FileSpec spec = GFIL_CopyFileSpec(DMRG_Widen(chosen));
-            if (GFIL_HasPath(spec) && spec->Exists()) return spec;
+            // A file to write need not exist yet; one to read must.
+            if (GFIL_HasPath(spec) && (save || spec->Exists())) return spec;
             return GFIL_FileSpec();
         } catch (const GFIL_Exception& e) {
             if (e.GetCode() == 1158001)
@@ -59,6 +65,11 @@ GFIL_FileSpec DMRG_ChooseInputFile() {
         }
     }
 }
+
+}  // namespace
+
+GFIL_FileSpec DMRG_ChooseInputFile() { return ChooseFile(false, 10071); }
+GFIL_FileSpec DMRG_ChooseOutputFile() { return ChooseFile(true, 10084); }
 
 DMRG_MergeDialog::DMRG_MergeDialog(XCHG_PluginPreferences* preferences)
     : ADMC_ModalDialogBase(kADMModalDialogStyle, preferences) {}
