@@ -127,8 +127,7 @@ void CPDF_FontCore::SetFontDescriptorShared(const GLOB_Object& descriptor) {
 FONT_FaceBase* CPDF_FontCore::CreateEmbeddedFace(const std::string& name) {
     if (m_embeddedFaceError) std::rethrow_exception(m_embeddedFaceError);
     try {
-        CPDF_FontFile file = CPDF_FontDescriptor(GetFontDescriptor()).GetFontFile();
-        return FONT_CreateFaceFromStream(file.GetStream(), name);
+        return CPDF_FontDescriptor(GetFontDescriptor()).CreateEmbeddedFace(name);
     } catch (const GLIB_Exception&) {
         m_embeddedFaceError = std::current_exception();
         throw;

@@ -63,6 +63,13 @@ public:
     virtual CPDF_StemWidths GetStemWidths() = 0;
     virtual GRPH_Rect GetFontBBox() = 0;
     virtual void DecodeString(const std::string& bytes, CPDF_GlyphList& glyphs) = 0;
+    // The glyphs of a string with their codes only, their values left to
+    // ResolveGlyph, when the font can tell their advances without them (a
+    // simple font with /Widths: no face is loaded); false, and nothing
+    // decoded, when it cannot.
+    virtual bool DecodeCodes(const std::string& bytes, CPDF_GlyphList& glyphs) { return false; }
+    // The glyph of a code decoded by DecodeCodes, as DecodeString gives it.
+    virtual CPDF_Glyph ResolveGlyph(const CPDF_Glyph& glyph) { return glyph; }
     virtual CPDF_Displacement GetGlyphDisplacement(const CPDF_Glyph& glyph, double charSpacing, double wordSpacing) = 0;
     virtual CPDF_Displacement GetGlyphsDisplacement(const CPDF_GlyphList& glyphs, double charSpacing,
                                                     double wordSpacing);

@@ -130,6 +130,31 @@ const char* kCID2 =
 
 }  // namespace
 
+// The Type 0 fonts sharing a resource context read a named CMap once; a
+// CMap folder added afterwards makes the name be looked for again.
+TEST_F(CPDF_FontKinds, NamedCMapsAreReadOncePerContext) {
+    FONT_ResourceContext context;
+    context.AddCMapFolder(GFIL_CreateFileSpec(std::string(VORN_TEST_DATA) + "/fonts/cmaps"));
+    auto named = [&] {
+        GLOB_Object dict = Type0("", kCID2);
+        dict.PutName("Encoding", "Base-H");
+        return CPDF_Font(dict, nullptr, &context);
+    };
+    EXPECT_EQ(context.FindNamedCMap("Base-H"), nullptr);
+    CPDF_GlyphList first, second;
+    named().DecodeString("AB", first);
+    std::shared_ptr<const FONT_CMap> kept = context.FindNamedCMap("Base-H");
+    ASSERT_NE(kept, nullptr);
+    named().DecodeString("AB", second);
+    EXPECT_EQ(context.FindNamedCMap("Base-H"), kept);  // not read again
+    ASSERT_EQ(second.Size(), 2u);
+    EXPECT_EQ(first[0], second[0]);
+    EXPECT_EQ(second[0].GetInteger(), 100 + 'A');
+    EXPECT_EQ(second[1].GetInteger(), 100 + 'B');
+    context.AddCMapFolder(GFIL_CreateFileSpec("/no/such/folder"));
+    EXPECT_EQ(context.FindNamedCMap("Base-H"), nullptr);
+}
+
 TEST_F(CPDF_FontKinds, Type0DecodesThroughItsCMap) {
     CPDF_Font font(Type0(CMap("1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
                               "1 begincidrange <0000> <FFFF> 0 endcidrange"),
@@ -296,6 +321,21 @@ TEST_F(CPDF_FontKinds, CIDWidthsAndMaps) {
     EXPECT_EQ(message, "CID font X contains an invalid W width array: 5");
     EXPECT_EQ(ThrownCode([&] { width("/DW /x", 3); }, &message), 1128007);
     EXPECT_EQ(message, "CID font X contains an invalid DW default width x");
+    // A width once found is kept; a lookup that reaches a damaged entry
+    // fails each time; new widths replace those kept.
+    CPDF_Font kept(Parse("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /X /W [1 2 500 4 (x)] >>"));
+    auto* keeper = static_cast<CPDF_CIDBaseFont*>(kept.GetCore());
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(keeper->GetCIDWidth(FONT_CMap::CIDValue(2)), 500);
+        EXPECT_EQ(ThrownCode([&] { keeper->GetCIDWidth(FONT_CMap::CIDValue(4)); }, &message), 1128007);
+        EXPECT_EQ(message, "CID font X contains an invalid width array value W[4] = (x)");
+    }
+    keeper->SetW(Parse("[1 4 700]"));
+    EXPECT_EQ(keeper->GetCIDWidth(FONT_CMap::CIDValue(2)), 700);
+    EXPECT_EQ(keeper->GetCIDWidth(FONT_CMap::CIDValue(4)), 700);
+    EXPECT_EQ(keeper->GetCIDWidth(FONT_CMap::CIDValue(9)), 1000);
+    keeper->SetDW(300);
+    EXPECT_EQ(keeper->GetCIDWidth(FONT_CMap::CIDValue(9)), 300);
     CPDF_Font f(Parse("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /X /W2 [1 [-1000 500 880 -900]] >>"));
     auto* cid = static_cast<CPDF_CIDBaseFont*>(f.GetCore());
     EXPECT_EQ(ThrownCode([&] { cid->GetCIDVerticalMetrics(FONT_CMap::CIDValue(1)); }, &message), 1128007);
