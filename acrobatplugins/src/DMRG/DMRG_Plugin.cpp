@@ -214,6 +214,13 @@ ASBool DMRG_Plugin::Unload() {
     m_about.Remove();
     m_mergeTool.XCHG_AVToolObj::Unregister();
     EndMergeState();
+    // The scratch document of the highlight belongs to the host: it goes
+    // before the host does.
+    try {
+        if (m_scratch.IsValid() && m_scratch.IsOpen()) m_scratch.Close();
+    } catch (const GLIB_Exception& e) {
+        GLIB_TRACE(GLIB_TRACE_WARNING, "The highlight's scratch document could not be closed: " << e.GetDeveloperMessageNarrow());
+    }
     if (m_colorIcon) {
         XCHG_DeleteImage(m_colorIcon, true);
         m_colorIcon = 0;
