@@ -18,8 +18,7 @@ void DMRG_Plugin::MoveToOutput() { MoveSelection(true); }
 void DMRG_Plugin::MoveToDiscarded() { MoveSelection(false); }
 
 void DMRG_Plugin::MoveSelection(bool toOutput) {
-    ADMC_AutoResourceContextGuard guard;
-    try {
+    RunReported([&] {
         // A command that the host shows disabled does nothing when run anyway.
         if (!CanChangeLayer()) return;
         if (toOutput ? IsSelectionAllOutput() : IsSelectionAllDiscarded()) return;
@@ -36,11 +35,7 @@ void DMRG_Plugin::MoveSelection(bool toOutput) {
                      : m_factory.CreateToDiscardLayerOp(ids, m_displayList, pageObject, merged);
         RunOperations(operations, true);
         ReselectAfterChange(page, std::vector<int>(ids.begin(), ids.end()));
-    } catch (const GLIB_Exception& e) {
-        ReportException(e);
-    } catch (...) {
-        ReportException(GLIB_Exception());
-    }
+    });
 }
 
 void DMRG_Plugin::Undo() { StepHistory(true); }
@@ -67,8 +62,7 @@ void DMRG_Plugin::ReselectAfterChange(PDPage page, const std::vector<int>& ids) 
 }
 
 void DMRG_Plugin::ChooseHighlightColor() {
-    ADMC_AutoResourceContextGuard guard;
-    try {
+    RunReported([&] {
         const ADMRGBColor current{m_highlight.red, m_highlight.green, m_highlight.blue};
         // A cancelled picker leaves the colour as it was.
         ADMRGBColor chosen = current;
@@ -87,11 +81,7 @@ void DMRG_Plugin::ChooseHighlightColor() {
                 ShowPage(view, aperture);
             }
         }
-    } catch (const GLIB_Exception& e) {
-        ReportException(e);
-    } catch (...) {
-        ReportException(GLIB_Exception());
-    }
+    });
 }
 
 void DMRG_Plugin::ReplaceColorMenuItem() {

@@ -101,8 +101,7 @@ std::string DMRG_GetFileDateText(const std::string& path) {
 }
 
 void DMRG_Plugin::DoMerge() {
-    ADMC_AutoResourceContextGuard guard;
-    try {
+    RunReported([&] {
         AVDoc active = XCHG_AVAppGetActiveDoc();
         if (!IsMergeDocument(active)) {
             std::vector<AVDoc> openDocs = DMRG_ListOpenDocuments();
@@ -133,11 +132,7 @@ void DMRG_Plugin::DoMerge() {
             }
         }
         StartMergeState(active);
-    } catch (const GLIB_Exception& e) {
-        ReportException(e);
-    } catch (...) {
-        ReportException(GLIB_Exception());
-    }
+    });
 }
 
 bool DMRG_Plugin::RunMerge(DMRG_DocHolder& source, DMRG_DocHolder& target, const std::vector<MNTF_PagePair>& pairs,

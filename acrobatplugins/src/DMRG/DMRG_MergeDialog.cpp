@@ -91,23 +91,28 @@ ADMErr DMRG_MergeDialog::Initialize() {
     sADMDialog->SetDefaultItemID(GetDialogRef(), kMerge);
     sADMDialog->SetCancelItemID(GetDialogRef(), kCancel);
     SetItemTextAndRedraw(kTargetName, m_target.GetName());
-    FillDocumentList();
+    DMRG_FillDocumentList(GetItem(kSourceList), 10080, m_openDocs);
     SelectListEntry(kSourceList, m_openDocs.size() == 1 ? 1 : 0);
     EnableItem(kMerge, CanMerge(), true);
     return kADMNoErr;
 }
 
-void DMRG_MergeDialog::FillDocumentList() {
-    ADMItemRef item = GetItem(kSourceList);
+void DMRG_FillDocumentList(ADMItemRef item, int placeholderId, const std::vector<AVDoc>& docs) {
     sADMItem->Enable(item, 1);
     ADMListRef list = sADMItem->GetList(item);
     ADMEntryRef placeholder = sADMList->InsertEntry(list, 0);
-    sADMEntry->SetText(placeholder, ADMC_LoadString(10080).c_str());
+    sADMEntry->SetText(placeholder, ADMC_LoadString(placeholderId).c_str());
     sADMEntry->Enable(placeholder, 0);
-    for (size_t i = 0; i < m_openDocs.size(); ++i) {
+    for (size_t i = 0; i < docs.size(); ++i) {
         ADMEntryRef entry = sADMList->InsertEntry(list, static_cast<ASInt32>(i + 1));
-        sADMEntry->SetText(entry, XCHG_GetDocFileName(m_openDocs[i]).c_str());
+        sADMEntry->SetText(entry, XCHG_GetDocFileName(docs[i]).c_str());
     }
+}
+
+void DMRG_ShowChosenFile(ADMItemRef item, const GFIL_FileSpec& file) {
+    ADMEntryRef first = sADMList->IndexEntry(sADMItem->GetList(item), 0);
+    sADMEntry->SetText(first, DMRG_Narrow(file.GetName()).c_str());
+    sADMEntry->Enable(first, 1);
 }
 
 bool DMRG_MergeDialog::CanMerge() const {
@@ -141,10 +146,7 @@ void DMRG_MergeDialog::Notify(ADMNotifierRef notifier) {
 GFIL_FileSpec DMRG_MergeDialog::Browse() {
     GFIL_FileSpec spec = DMRG_ChooseInputFile();
     if (!GFIL_HasPath(spec) || !spec->Exists()) return GFIL_FileSpec();
-    ADMListRef list = sADMItem->GetList(GetItem(kSourceList));
-    ADMEntryRef first = sADMList->IndexEntry(list, 0);
-    sADMEntry->SetText(first, DMRG_Narrow(spec.GetName()).c_str());
-    sADMEntry->Enable(first, 1);
+    DMRG_ShowChosenFile(GetItem(kSourceList), spec);
     SelectListEntry(kSourceList, 0);
     return spec;
 }

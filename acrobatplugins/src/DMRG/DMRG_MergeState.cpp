@@ -172,8 +172,7 @@ void DMRG_Plugin::HitTest(const GRPH_Point& point, std::vector<int>& ids) {
 }
 
 void DMRG_Plugin::OnSelectByPosition(DMRG_SelectByPositionMsg* message) {
-    ADMC_AutoResourceContextGuard guard;
-    try {
+    RunReported([&] {
         if (!EnsureDisplayList()) return;
         WaitCursor wait;
         if (!message->selectionType) m_selection = std::make_shared<MNTF_SelectionList>();
@@ -189,16 +188,11 @@ void DMRG_Plugin::OnSelectByPosition(DMRG_SelectByPositionMsg* message) {
             return;
         }
         Refresh(ids);
-    } catch (const GLIB_Exception& e) {
-        ReportException(e);
-    } catch (...) {
-        ReportException(GLIB_Exception());
-    }
+    });
 }
 
 void DMRG_Plugin::OnContextMenuAction(DMRG_ContextMenuActionMsg* message) {
-    ADMC_AutoResourceContextGuard guard;
-    try {
+    RunReported([&] {
         if (!EnsureDisplayList()) return;
         WaitCursor wait;
         if (!message->flag || message->action == DMRG_ContextMenuActionMsg::kDeselectAll)
@@ -221,11 +215,7 @@ void DMRG_Plugin::OnContextMenuAction(DMRG_ContextMenuActionMsg* message) {
                 return;
         }
         Refresh(ids);
-    } catch (const GLIB_Exception& e) {
-        ReportException(e);
-    } catch (...) {
-        ReportException(GLIB_Exception());
-    }
+    });
 }
 
 void DMRG_Plugin::Refresh(const std::vector<int>& ids) {

@@ -12,8 +12,7 @@
 #include "XCHG/XCHG_AVCalls7.h"
 
 void DMRG_Plugin::CreateMergeOutput() {
-    ADMC_AutoResourceContextGuard guard;
-    try {
+    RunReported([&] {
         AVDoc active = XCHG_AVAppGetActiveDoc();
         if (!IsMergeDocument(active)) return;
         std::vector<AVDoc> openDocs = DMRG_ListOpenDocuments();
@@ -62,9 +61,5 @@ void DMRG_Plugin::CreateMergeOutput() {
             DMRG_OutputErrorDialog errors;
             errors.Run(messages);
         }
-    } catch (const GLIB_Exception& e) {
-        ReportException(e);
-    } catch (...) {
-        ReportException(GLIB_Exception());
-    }
+    });
 }

@@ -47,16 +47,7 @@ void DMRG_OutputDialog::LoadPrefs(const GLOB_Object& dict) {
 ADMErr DMRG_OutputDialog::Initialize() {
     sADMDialog->SetDefaultItemID(GetDialogRef(), kOK);
     sADMDialog->SetCancelItemID(GetDialogRef(), kCancel);
-    ADMItemRef item = GetItem(kDocumentList);
-    sADMItem->Enable(item, 1);
-    ADMListRef list = sADMItem->GetList(item);
-    ADMEntryRef placeholder = sADMList->InsertEntry(list, 0);
-    sADMEntry->SetText(placeholder, ADMC_LoadString(10089).c_str());
-    sADMEntry->Enable(placeholder, 0);
-    for (size_t i = 0; i < m_openDocs.size(); ++i) {
-        ADMEntryRef entry = sADMList->InsertEntry(list, static_cast<ASInt32>(i + 1));
-        sADMEntry->SetText(entry, XCHG_GetDocFileName(m_openDocs[i]).c_str());
-    }
+    DMRG_FillDocumentList(GetItem(kDocumentList), 10089, m_openDocs);
     SelectListEntry(kDocumentList, m_openDocs.size() == 1 ? 1 : 0);
     EnableItem(kAsShown, m_hasTrapInfo, true);
     EnableItem(kRetrap, m_hasTrapInfo, true);
@@ -81,10 +72,7 @@ void DMRG_OutputDialog::Notify(ADMNotifierRef notifier) {
         case kDocumentList: EnableItem(kOK, CanOutput(), true); break;
         case kBrowse:
             if (GFIL_FileSpec chosen = DMRG_ChooseOutputFile()) {
-                ADMListRef list = sADMItem->GetList(GetItem(kDocumentList));
-                ADMEntryRef first = sADMList->IndexEntry(list, 0);
-                sADMEntry->SetText(first, DMRG_Narrow(chosen.GetName()).c_str());
-                sADMEntry->Enable(first, 1);
+                DMRG_ShowChosenFile(GetItem(kDocumentList), chosen);
                 SelectListEntry(kDocumentList, 0);
                 m_browsed = chosen;
                 EnableItem(kOK, CanOutput(), true);

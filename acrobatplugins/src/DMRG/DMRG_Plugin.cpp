@@ -299,6 +299,17 @@ void DMRG_Plugin::ReportException(const GLIB_Exception& e) {
     RestoreTool();
 }
 
+void DMRG_Plugin::RunReported(const std::function<void()>& work) {
+    ADMC_AutoResourceContextGuard guard;
+    try {
+        work();
+    } catch (const GLIB_Exception& e) {
+        ReportException(e);
+    } catch (...) {
+        ReportException(GLIB_Exception());
+    }
+}
+
 void DMRG_Plugin::RestoreTool() {
     AVTool merge = m_mergeTool.GetTool();
     if (!merge || XCHG_AVAppGetActiveTool() != merge) return;

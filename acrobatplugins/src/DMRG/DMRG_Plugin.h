@@ -6,6 +6,7 @@
 // every merge operation is made, the runner that runs those operations under
 // the progress dialog, and the merge command.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,6 +89,10 @@ public:
     // An alert for the exception (10037 with its developer message, 10036 for
     // code 0), then the tool before the merge tool.
     void ReportException(const GLIB_Exception& e);
+    // Runs a command's work with the plug-in's resource context; an exception
+    // that escapes it is reported (a GLIB_Exception by its code, any other
+    // one with the generic text).
+    void RunReported(const std::function<void()>& work);
     void RestoreTool();
 
     // The merge state.

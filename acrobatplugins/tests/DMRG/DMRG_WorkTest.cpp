@@ -114,6 +114,24 @@ TEST_F(DMRG_Selection, ABoxSelectsTheObjectsOfBAndTheyMoveToOutputWithUndoAndRed
     EXPECT_EQ(0, PixelsOf(kYellow, kBoxOfB));
 }
 
+TEST_F(DMRG_Selection, TheHighlightTakesTheChosenColourAndACancelledPickerKeepsIt) {
+    constexpr char kColorMenu[] = "VORN_Merge:VORN:DMRG_MergeColorMenu";
+    ShowDiscarded(MergeAndShow(1));
+    ASSERT_TRUE(DragPage(kBoxOfB[0], kBoxOfB[1], kBoxOfB[2], kBoxOfB[3]));
+    UI_Script::Push("color", "0,0,255");
+    ASSERT_EQ(UI_Menus::Result::Done, UI_Menus::Execute(kColorMenu));
+    EXPECT_EQ(65535, plugin->GetHighlightColor().blue);
+    EXPECT_EQ(0, plugin->GetHighlightColor().red);
+    UI_Docs::DrawInvalid();
+    EXPECT_GT(PixelsOf(0x0000FF, kBoxOfB), 100) << "drawn again in blue";
+    EXPECT_EQ(0, PixelsOf(kYellow, kBoxOfB));
+    EXPECT_EQ(1u, UI_Menus::CountItemsNamed(kColorMenu)) << "the item was replaced, not added";
+    UI_Script::Push("color", "cancel");
+    ASSERT_EQ(UI_Menus::Result::Done, UI_Menus::Execute(kColorMenu));
+    EXPECT_EQ(65535, plugin->GetHighlightColor().blue) << "a cancelled picker keeps the colour";
+    ASSERT_EQ(UI_Menus::Result::Done, UI_Menus::Execute(kColorMenu)) << "the new item works as the old one";
+}
+
 TEST_F(DMRG_Selection, AClickSelectsTheFirstObjectAndShiftExtends) {
     ShowDiscarded(MergeAndShow(1));
     ASSERT_TRUE(ClickPage(170, 70));
