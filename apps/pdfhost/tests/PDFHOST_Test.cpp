@@ -625,4 +625,67 @@ TEST_F(PDFHOST_Test, TwoVersionsOfAJobAreMergedAndKept) {
     }
 }
 
+// A scripted session on the merged document: the objects unique to version B
+// chosen by a box with only their layer shown, moved to Output, the move
+// undone and redone, one of them (the yellow box) clicked and moved back,
+// and the output made as shown and with the traps adjusted.
+TEST_F(PDFHOST_Test, AMergedDocumentIsWorkedOnAndItsOutputMade) {
+    if (std::string(VORN_TARVIK).empty()) GTEST_SKIP() << "the merge plug-in is not built";
+    const std::string a = std::string(VORN_MERGE_DATA) + "/gs_a.pdf";
+    const std::string b = std::string(VORN_MERGE_DATA) + "/gs_b.pdf";
+    const std::string menu = "VORN_Merge:VORN:DMRG_Merge";
+    auto output = [&](const std::string& file, const std::string& choice) {
+        return std::vector<std::string>{"--answer", "file=" + File(file), "--answer",
+                                        "dialog=VORN:OutputDialog press Browse...", "--answer",
+                                        "dialog=VORN:OutputDialog press " + choice, "--answer",
+                                        "dialog=VORN:OutputDialog press OK", "--menu", menu + "OutputMenu"};
+    };
+    std::vector<std::string> args = {
+        "-p", VORN_TARVIK, "--strict", "--open", b, "--open", a, "--answer", "file=" + b, "--answer",
+        "dialog=VORN:MergeDialog press Browse...", "--answer", "dialog=VORN:MergeDialog press Merge", "--menu",
+        menu + "ToolMenu", "--layer", "Output=off", "--layer", "Discarded=on", "--layer",
+        "Discarded from gs_b.pdf=on", "--drag-page", "5,5,295,195", "--snapshot", File("selected.png"), "--menu",
+        menu + "AddMenu", "--menu", menu + "UndoMenu", "--menu", menu + "RedoMenu", "--layer", "Output=on",
+        "--click-page", "60,87", "--menu", menu + "DiscardMenu", "--snapshot", File("chosen.png")};
+    for (const auto& part : output("shown.pdf", "Apply traps exactly as shown on the Output layers"))
+        args.push_back(part);
+    args.push_back("--close");
+    for (const auto& part : output("adjusted.pdf", "Adjust existing traps and trap new borders")) args.push_back(part);
+    // The re-trapping run reports what it did.
+    args.insert(args.end() - 2, {"--answer", "dialog=VORN:OutputErrorDialog press Close"});
+    Outcome r = Host(args, {{"TMPDIR", m_folder}});
+    EXPECT_EQ(0, r.status) << r.err << r.out;
+    EXPECT_EQ(std::string::npos, r.out.find("box: ")) << "no alert:\n" << r.out;
+    // The highlight of the chosen objects over the page: the yellow box of B
+    // (page 20,80 to 100,95; the view shows the page at its size) is dotted.
+    UI_TestImage selected;
+    ASSERT_TRUE(UI_ReadTestPng(ReadFile(File("selected.png")), selected));
+    int highlight = 0;
+    for (int y = 106; y < 119; ++y)
+        for (int x = 21; x < 99; ++x) highlight += selected.Pixel(x, y) == 0xFFFF00u;
+    EXPECT_GT(highlight, 100);
+    for (const char* name : {"shown.pdf", "adjusted.pdf"}) {
+        const std::string bytes = ReadFile(File(name));
+        EXPECT_EQ(0u, bytes.rfind("%PDF-1.3", 0)) << name;
+        EXPECT_EQ(std::string::npos, bytes.find("OCProperties")) << name;
+        EXPECT_EQ(std::string::npos, bytes.find("Lumerant")) << name;
+        std::string check = "qpdf --check " + File(name) + " > " + File("qpdf.txt") + " 2>&1";
+        EXPECT_EQ(0, std::system(check.c_str())) << name << ReadFile(File("qpdf.txt"));
+    }
+    std::string text = "pdftotext " + File("shown.pdf") + " " + File("shown.txt") + " 2>&1";
+    ASSERT_EQ(0, std::system(text.c_str()));
+    const std::string words = ReadFile(File("shown.txt"));
+    EXPECT_NE(std::string::npos, words.find("yellow.")) << "B's words were moved to Output";
+    EXPECT_NE(std::string::npos, words.find("Job 4711, version 1")) << "A's stays";
+    // The output page drawn by poppler: where B's yellow box was (moved back
+    // to Discarded), the page's light grey shows, with its blue.
+    std::string render = "pdftoppm -r 72 -f 1 -l 1 -singlefile " + File("shown.pdf") + " " + File("shown") + " 2>&1";
+    ASSERT_EQ(0, std::system(render.c_str()));
+    const std::string ppm = ReadFile(File("shown.ppm"));
+    ASSERT_EQ(0u, ppm.rfind("P6\n300 200\n255\n", 0));
+    const size_t at = 15 + (112u * 300u + 60u) * 3u;
+    ASSERT_LT(at + 2, ppm.size());
+    EXPECT_GT(static_cast<unsigned char>(ppm[at + 2]), 0x80u) << "no yellow box: blue is not missing there";
+}
+
 }  // namespace
