@@ -38,6 +38,20 @@ size_t CountOf(const std::string& text, const std::string& piece) {
     return n;
 }
 
+// The number of colour channels of two images of one size that differ by
+// more than 40 (of 255): small differences of anti-aliasing do not count.
+size_t DifferingChannels(const UI_TestImage& a, const UI_TestImage& b) {
+    size_t differ = 0;
+    for (size_t k = 0; k < a.rgb.size() && k < b.rgb.size(); ++k)
+        if (std::abs(int(a.rgb[k]) - int(b.rgb[k])) > 40) ++differ;
+    return differ;
+}
+
+// Runs a shell command; its output goes to the file out.
+int Shell(const std::string& command, const std::string& out) {
+    return std::system((command + " > " + out + " 2>&1").c_str());
+}
+
 class PDFHOST_Test : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -56,13 +70,14 @@ protected:
 
     // Runs pdfhost with the arguments; the application-data folder is the
     // test's own. The environment gets the pairs of env; standard input
-    // reads input.
+    // reads input. With m_cwd set, the program runs in that folder.
     Outcome Host(const std::vector<std::string>& args, const std::vector<std::pair<std::string, std::string>>& env = {},
                  const std::string& input = std::string()) {
         std::string out = File("stdout"), err = File("stderr"), in = File("stdin");
         std::ofstream(in, std::ios::binary) << input;
         pid_t pid = ::fork();
         if (pid == 0) {
+            if (!m_cwd.empty() && ::chdir(m_cwd.c_str()) != 0) ::_exit(126);
             ::setenv("XDG_CONFIG_HOME", Config().c_str(), 1);
             for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
             int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -89,6 +104,7 @@ protected:
     }
 
     std::string m_folder;
+    std::string m_cwd;
 };
 
 TEST_F(PDFHOST_Test, UsageFollowsTheConventionsOfCommandLineTools) {
@@ -618,11 +634,80 @@ TEST_F(PDFHOST_Test, TwoVersionsOfAJobAreMergedAndKept) {
         ASSERT_TRUE(UI_ReadTestPng(ReadFile(File(input)), i)) << input;
         ASSERT_EQ(i.width, m.width);
         ASSERT_EQ(i.height, m.height);
-        size_t differ = 0;
-        for (size_t k = 0; k < m.rgb.size(); ++k)
-            if (std::abs(int(m.rgb[k]) - int(i.rgb[k])) > 40) ++differ;
-        EXPECT_LT(differ, m.rgb.size() / 1000) << shown << " against " << input;
+        EXPECT_LT(DifferingChannels(m, i), m.rgb.size() / 1000) << shown << " against " << input;
     }
+}
+
+// The main job's merge as a user runs it: the shipped session script merges
+// the two shipped versions of the sample job (Ghostscript output; the old
+// version trapped) in the folder that holds them, keeps the result and
+// pictures the old version's layer. The saved file is checked by other
+// programs and by the host opening it again.
+TEST_F(PDFHOST_Test, TheSampleJobMergesThroughTheShippedSession) {
+    if (std::string(VORN_TARVIK).empty()) GTEST_SKIP() << "the merge plug-in is not built";
+    std::string originals[2];
+    for (int k = 0; k < 2; ++k) {
+        const std::string name = k == 0 ? "job-v1.pdf" : "job-v2.pdf";
+        originals[k] = ReadFile(std::string(VORN_SAMPLES) + "/pdf/" + name);
+        ASSERT_FALSE(originals[k].empty()) << name;
+        std::ofstream(File(name), std::ios::binary) << originals[k];
+    }
+    m_cwd = m_folder;
+    Outcome r = Host({"-p", VORN_TARVIK, "--script", std::string(VORN_SAMPLES) + "/sessions/merge.txt"},
+                     {{"TMPDIR", m_folder}});
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    EXPECT_EQ(std::string::npos, r.err.find("error")) << r.err;
+    EXPECT_EQ(std::string::npos, r.out.find("alert: ")) << r.out;
+    // The session's key lines, in order: the dialog answered, the layers of
+    // a merge with a trapped version, the result kept, the layer shown.
+    const std::vector<std::string> layers = {
+        "Input job-v1.pdf [off]",         "Input job-v2.pdf [off]",      "Output [on]",
+        "Output from job-v1.pdf [on]",    "Output from job-v2.pdf [on]", "Output from Common [on]",
+        "Output Vorn Traps [on]",         "Discarded [off]",             "Discarded from job-v1.pdf [on]",
+        "Discarded from job-v2.pdf [on]", "Discarded from Common [on]",  "Discarded Vorn Traps [on]"};
+    std::vector<std::string> keys = {"file: open \"Vorn Merge Documents\"", "dialog: 1100 [ended with 1106]"};
+    for (const auto& layer : layers) keys.push_back("layer: " + layer);
+    keys.push_back("[saved as " + File("merged.pdf") + "]");
+    keys.push_back("layer: Input job-v1.pdf [shown]");
+    keys.push_back("snapshot: " + File("merged-input-job-v1.png") + " [merged.pdf, page 1, 800 x 600]");
+    size_t at = 0;
+    for (const auto& key : keys) {
+        at = r.out.find(key, at);
+        ASSERT_NE(std::string::npos, at) << key << "\n" << r.out;
+    }
+    // Sound to qpdf, two pages, the inputs untouched, no temporary file left.
+    EXPECT_EQ(0, Shell("qpdf --check " + File("merged.pdf"), File("check.txt"))) << ReadFile(File("check.txt"));
+    EXPECT_EQ(0, Shell("qpdf --show-npages " + File("merged.pdf"), File("pages.txt")));
+    EXPECT_EQ("2\n", ReadFile(File("pages.txt")));
+    EXPECT_EQ(originals[0], ReadFile(File("job-v1.pdf")));
+    EXPECT_EQ(originals[1], ReadFile(File("job-v2.pdf")));
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder))
+        EXPECT_NE(".tmp", entry.path().extension().string()) << entry.path();
+    // Each page carries its report note with the counts of the merge.
+    ASSERT_EQ(0, Shell("qpdf --qdf --object-streams=disable " + File("merged.pdf") + " " + File("plain.pdf"),
+                       File("qdf.txt")));
+    const std::string plain = ReadFile(File("plain.pdf"));
+    for (const char* note : {"3 discarded objects from 'job-v1.pdf'.", "3 unique objects from 'job-v2.pdf'.",
+                             "13 common objects.", "1 trap discarded.", "16 common objects."})
+        EXPECT_EQ(1u, CountOf(plain, note)) << note;
+    EXPECT_EQ(2u, CountOf(plain, "Processing Details"));
+    // The saved file has the same layers in the same states when opened again.
+    m_cwd.clear();
+    Outcome reopened = Host({"-p", VORN_TARVIK, "--strict", "--open", File("merged.pdf"), "--list-layers"});
+    ASSERT_EQ(0, reopened.status) << reopened.err;
+    at = 0;
+    for (const auto& layer : layers) {
+        at = reopened.out.find("layer: " + layer + "\n", at);
+        EXPECT_NE(std::string::npos, at) << layer << "\n" << reopened.out;
+    }
+    EXPECT_EQ(layers.size(), CountOf(reopened.out, "layer: "));
+    // With only the old version's layer shown, page 1 looks as expected.
+    UI_TestImage shown, expected;
+    ASSERT_TRUE(UI_ReadTestPng(ReadFile(File("merged-input-job-v1.png")), shown));
+    ASSERT_TRUE(UI_ReadTestPng(ReadFile(std::string(VORN_PDFHOST_DATA) + "/merged_input_job_v1.png"), expected));
+    ASSERT_EQ(expected.width, shown.width);
+    ASSERT_EQ(expected.height, shown.height);
+    EXPECT_LT(DifferingChannels(shown, expected), shown.rgb.size() / 1000);
 }
 
 }  // namespace
