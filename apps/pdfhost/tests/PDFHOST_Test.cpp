@@ -638,76 +638,125 @@ TEST_F(PDFHOST_Test, TwoVersionsOfAJobAreMergedAndKept) {
     }
 }
 
-// The main job's merge as a user runs it: the shipped session script merges
-// the two shipped versions of the sample job (Ghostscript output; the old
-// version trapped) in the folder that holds them, keeps the result and
-// pictures the old version's layer. The saved file is checked by other
-// programs and by the host opening it again.
-TEST_F(PDFHOST_Test, TheSampleJobMergesThroughTheShippedSession) {
-    if (std::string(VORN_TARVIK).empty()) GTEST_SKIP() << "the merge plug-in is not built";
-    std::string originals[2];
-    for (int k = 0; k < 2; ++k) {
-        const std::string name = k == 0 ? "job-v1.pdf" : "job-v2.pdf";
-        originals[k] = ReadFile(std::string(VORN_SAMPLES) + "/pdf/" + name);
-        ASSERT_FALSE(originals[k].empty()) << name;
-        std::ofstream(File(name), std::ios::binary) << originals[k];
+// The flows of the main job as a user runs them: a shipped session script
+// run on shipped samples (Ghostscript output) in the folder that holds
+// them; the saved result checked by other programs and by the host opening
+// it again, and a page as a person sees it against its expected picture.
+class PDFHOST_FlowTest : public PDFHOST_Test {
+protected:
+    // Copies the samples into the test's folder and runs the session there
+    // with the plug-in; the inputs are the same bytes afterwards.
+    Outcome RunSession(const std::string& plugin, const std::string& session, const std::vector<std::string>& inputs) {
+        std::vector<std::string> originals;
+        for (const auto& name : inputs) {
+            originals.push_back(ReadFile(std::string(VORN_SAMPLES) + "/pdf/" + name));
+            EXPECT_FALSE(originals.back().empty()) << name;
+            std::ofstream(File(name), std::ios::binary) << originals.back();
+        }
+        m_cwd = m_folder;
+        Outcome r = Host({"-p", plugin, "--script", std::string(VORN_SAMPLES) + "/sessions/" + session},
+                         {{"TMPDIR", m_folder}});
+        m_cwd.clear();
+        EXPECT_EQ(std::string::npos, r.err.find("error")) << r.err;
+        EXPECT_EQ(std::string::npos, r.out.find("alert: ")) << r.out;
+        for (size_t k = 0; k < inputs.size(); ++k) EXPECT_EQ(originals[k], ReadFile(File(inputs[k]))) << inputs[k];
+        for (const auto& entry : std::filesystem::directory_iterator(m_folder))
+            EXPECT_NE(".tmp", entry.path().extension().string()) << entry.path();
+        return r;
     }
-    m_cwd = m_folder;
-    Outcome r = Host({"-p", VORN_TARVIK, "--script", std::string(VORN_SAMPLES) + "/sessions/merge.txt"},
-                     {{"TMPDIR", m_folder}});
+
+    // The saved result: sound to qpdf, of that many pages, with exactly the
+    // layers (name and state) when the host opens it again; its content as
+    // qpdf writes it out plainly, for its report notes.
+    std::string CheckSaved(const std::string& plugin, const std::string& name, int pages,
+                           const std::vector<std::string>& layers) {
+        EXPECT_EQ(0, Shell("qpdf --check " + File(name), File("check.txt"))) << ReadFile(File("check.txt"));
+        EXPECT_EQ(0, Shell("qpdf --show-npages " + File(name), File("pages.txt")));
+        EXPECT_EQ(std::to_string(pages) + "\n", ReadFile(File("pages.txt"))) << name;
+        Outcome reopened = Host({"-p", plugin, "--strict", "--open", File(name), "--list-layers"});
+        EXPECT_EQ(0, reopened.status) << reopened.err;
+        ExpectInOrder(reopened.out, Prefixed("layer: ", layers, "\n"));
+        EXPECT_EQ(layers.size(), CountOf(reopened.out, "layer: ")) << reopened.out;
+        EXPECT_EQ(0, Shell("qpdf --qdf --object-streams=disable " + File(name) + " " + File("plain.pdf"),
+                           File("qdf.txt")));
+        return ReadFile(File("plain.pdf"));
+    }
+
+    // The picture the session took against the expected one of the test data.
+    void ExpectLooksLike(const std::string& snapshot, const std::string& expectedName) {
+        UI_TestImage shown, expected;
+        ASSERT_TRUE(UI_ReadTestPng(ReadFile(File(snapshot)), shown)) << snapshot;
+        ASSERT_TRUE(UI_ReadTestPng(ReadFile(std::string(VORN_PDFHOST_DATA) + "/" + expectedName), expected));
+        ASSERT_EQ(expected.width, shown.width);
+        ASSERT_EQ(expected.height, shown.height);
+        EXPECT_LT(DifferingChannels(shown, expected), shown.rgb.size() / 1000) << snapshot << " against "
+                                                                               << expectedName;
+    }
+
+    static std::vector<std::string> Prefixed(const std::string& before, const std::vector<std::string>& lines,
+                                             const std::string& after = std::string()) {
+        std::vector<std::string> out;
+        for (const auto& line : lines) out.push_back(before + line + after);
+        return out;
+    }
+
+    static void ExpectInOrder(const std::string& text, const std::vector<std::string>& keys) {
+        size_t at = 0;
+        for (const auto& key : keys) {
+            at = text.find(key, at);
+            ASSERT_NE(std::string::npos, at) << key << "\n" << text;
+        }
+    }
+};
+
+// Merge two versions: the old one, trapped, into the new one.
+TEST_F(PDFHOST_FlowTest, TheSampleJobMergesThroughTheShippedSession) {
+    if (std::string(VORN_TARVIK).empty()) GTEST_SKIP() << "the merge plug-in is not built";
+    Outcome r = RunSession(VORN_TARVIK, "merge.txt", {"job-v1.pdf", "job-v2.pdf"});
     ASSERT_EQ(0, r.status) << r.out << r.err;
-    EXPECT_EQ(std::string::npos, r.err.find("error")) << r.err;
-    EXPECT_EQ(std::string::npos, r.out.find("alert: ")) << r.out;
-    // The session's key lines, in order: the dialog answered, the layers of
-    // a merge with a trapped version, the result kept, the layer shown.
     const std::vector<std::string> layers = {
         "Input job-v1.pdf [off]",         "Input job-v2.pdf [off]",      "Output [on]",
         "Output from job-v1.pdf [on]",    "Output from job-v2.pdf [on]", "Output from Common [on]",
         "Output Vorn Traps [on]",         "Discarded [off]",             "Discarded from job-v1.pdf [on]",
         "Discarded from job-v2.pdf [on]", "Discarded from Common [on]",  "Discarded Vorn Traps [on]"};
+    // The dialog answered, the layers of a merge with a trapped version, the
+    // result kept, the old version's layer shown alone.
     std::vector<std::string> keys = {"file: open \"Vorn Merge Documents\"", "dialog: 1100 [ended with 1106]"};
-    for (const auto& layer : layers) keys.push_back("layer: " + layer);
+    for (const auto& key : Prefixed("layer: ", layers)) keys.push_back(key);
     keys.push_back("[saved as " + File("merged.pdf") + "]");
     keys.push_back("layer: Input job-v1.pdf [shown]");
     keys.push_back("snapshot: " + File("merged-input-job-v1.png") + " [merged.pdf, page 1, 800 x 600]");
-    size_t at = 0;
-    for (const auto& key : keys) {
-        at = r.out.find(key, at);
-        ASSERT_NE(std::string::npos, at) << key << "\n" << r.out;
-    }
-    // Sound to qpdf, two pages, the inputs untouched, no temporary file left.
-    EXPECT_EQ(0, Shell("qpdf --check " + File("merged.pdf"), File("check.txt"))) << ReadFile(File("check.txt"));
-    EXPECT_EQ(0, Shell("qpdf --show-npages " + File("merged.pdf"), File("pages.txt")));
-    EXPECT_EQ("2\n", ReadFile(File("pages.txt")));
-    EXPECT_EQ(originals[0], ReadFile(File("job-v1.pdf")));
-    EXPECT_EQ(originals[1], ReadFile(File("job-v2.pdf")));
-    for (const auto& entry : std::filesystem::directory_iterator(m_folder))
-        EXPECT_NE(".tmp", entry.path().extension().string()) << entry.path();
+    ExpectInOrder(r.out, keys);
     // Each page carries its report note with the counts of the merge.
-    ASSERT_EQ(0, Shell("qpdf --qdf --object-streams=disable " + File("merged.pdf") + " " + File("plain.pdf"),
-                       File("qdf.txt")));
-    const std::string plain = ReadFile(File("plain.pdf"));
+    const std::string plain = CheckSaved(VORN_TARVIK, "merged.pdf", 2, layers);
     for (const char* note : {"3 discarded objects from 'job-v1.pdf'.", "3 unique objects from 'job-v2.pdf'.",
                              "13 common objects.", "1 trap discarded.", "16 common objects."})
         EXPECT_EQ(1u, CountOf(plain, note)) << note;
     EXPECT_EQ(2u, CountOf(plain, "Processing Details"));
-    // The saved file has the same layers in the same states when opened again.
-    m_cwd.clear();
-    Outcome reopened = Host({"-p", VORN_TARVIK, "--strict", "--open", File("merged.pdf"), "--list-layers"});
-    ASSERT_EQ(0, reopened.status) << reopened.err;
-    at = 0;
-    for (const auto& layer : layers) {
-        at = reopened.out.find("layer: " + layer + "\n", at);
-        EXPECT_NE(std::string::npos, at) << layer << "\n" << reopened.out;
-    }
-    EXPECT_EQ(layers.size(), CountOf(reopened.out, "layer: "));
-    // With only the old version's layer shown, page 1 looks as expected.
-    UI_TestImage shown, expected;
-    ASSERT_TRUE(UI_ReadTestPng(ReadFile(File("merged-input-job-v1.png")), shown));
-    ASSERT_TRUE(UI_ReadTestPng(ReadFile(std::string(VORN_PDFHOST_DATA) + "/merged_input_job_v1.png"), expected));
-    ASSERT_EQ(expected.width, shown.width);
-    ASSERT_EQ(expected.height, shown.height);
-    EXPECT_LT(DifferingChannels(shown, expected), shown.rgb.size() / 1000);
+    ExpectLooksLike("merged-input-job-v1.png", "merged_input_job_v1.png");
+}
+
+// Compare two versions by objects: what only one version has, and the
+// outlines of the differences.
+TEST_F(PDFHOST_FlowTest, TheSampleJobComparesByObjectsThroughTheShippedSession) {
+    if (std::string(VORN_SELMOR).empty()) GTEST_SKIP() << "the compare plug-in is not built";
+    Outcome r = RunSession(VORN_SELMOR, "compare-objects.txt", {"job-v1.pdf", "job-v2.pdf"});
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    const std::vector<std::string> layers = {"Unique to job-v1.pdf [on]", "Unique to job-v2.pdf [on]", "Common [off]",
+                                             "Object Differences [on]"};
+    std::vector<std::string> keys = {"dialog: 1100 press 1109", "dialog: 1100 [ended with 1114]"};
+    for (const auto& key : Prefixed("layer: ", layers)) keys.push_back(key);
+    keys.push_back("[saved as " + File("compare-objects.pdf") + "]");
+    keys.push_back("snapshot: " + File("compare-objects-page1.png") + " [compare-objects.pdf, page 1, 800 x 600]");
+    ExpectInOrder(r.out, keys);
+    const std::string plain = CheckSaved(VORN_SELMOR, "compare-objects.pdf", 2, layers);
+    // The report notes as qpdf writes their strings (parentheses escaped):
+    // the old version's trap counts as one of its unique objects.
+    for (const char* note : {"4 unique object\\(s\\) in 'job-v1.pdf'.", "3 unique object\\(s\\) in 'job-v2.pdf'.",
+                             "13 common object\\(s\\).", "All objects are common."})
+        EXPECT_EQ(1u, CountOf(plain, note)) << note;
+    EXPECT_EQ(2u, CountOf(plain, "Processing Details"));
+    ExpectLooksLike("compare-objects-page1.png", "compare_objects_page1.png");
 }
 
 }  // namespace
