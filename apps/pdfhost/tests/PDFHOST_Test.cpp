@@ -11,6 +11,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -797,6 +798,34 @@ TEST_F(PDFHOST_FlowTest, TheSampleJobMergesThroughTheShippedSession) {
         EXPECT_EQ(1u, CountOf(plain, note)) << note;
     EXPECT_EQ(2u, CountOf(plain, "Processing Details"));
     ExpectLooksLike("merged-input-job-v1.png", "merged_input_job_v1.png");
+}
+
+// Create the output of the merged job: as shown, and with the existing traps
+// adjusted and the new borders trapped. Both are PDF 1.3 without the merge's
+// layers or report notes; the re-trapped one carries the new traps, and its
+// run lists its messages.
+TEST_F(PDFHOST_FlowTest, TheMergedSampleJobIsOutputAsShownAndRetrapped) {
+    if (std::string(VORN_TARVIK).empty()) GTEST_SKIP() << "the merge plug-in is not built";
+    Outcome merged = RunSession(VORN_TARVIK, "merge.txt", {"job-v1.pdf", "job-v2.pdf"});
+    ASSERT_EQ(0, merged.status) << merged.out << merged.err;
+    Outcome shown = RunSession(VORN_TARVIK, "output-as-shown.txt", {});
+    ASSERT_EQ(0, shown.status) << shown.out << shown.err;
+    ExpectInOrder(shown.out, {"dialog: 1200 press 1204", "dialog: 1200 [ended with 1207]",
+                              "document: output-as-shown.pdf [opened]"});
+    Outcome adjusted = RunSession(VORN_TARVIK, "output-adjusted.txt", {});
+    ASSERT_EQ(0, adjusted.status) << adjusted.out << adjusted.err;
+    ExpectInOrder(adjusted.out, {"dialog: 1200 press 1205", "dialog: 1200 [ended with 1207]",
+                                 "document: output-adjusted.pdf [opened]", "dialog: 1300 \"Merge Output Messages\""});
+    std::map<std::string, size_t> sizes;
+    for (const char* name : {"output-as-shown.pdf", "output-adjusted.pdf"}) {
+        EXPECT_EQ(0u, ReadFile(File(name)).rfind("%PDF-1.3", 0)) << name;
+        const std::string plain = CheckSaved(VORN_TARVIK, name, 2, {});
+        EXPECT_EQ(0u, CountOf(plain, "OCProperties")) << name;
+        EXPECT_EQ(0u, CountOf(plain, "Lumerant")) << name;
+        EXPECT_EQ(0u, CountOf(plain, "Processing Details")) << name;
+        sizes[name] = plain.size();
+    }
+    EXPECT_GT(sizes["output-adjusted.pdf"], sizes["output-as-shown.pdf"]) << "the new borders were trapped";
 }
 
 // Compare two versions by objects: what only one version has, and the
