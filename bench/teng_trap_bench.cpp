@@ -10,8 +10,10 @@
 //
 //   teng_trap_bench                     K = 100, 1000, 10000
 //   teng_trap_bench K RUNS              one generated page
-//   teng_trap_bench --page IN N RUNS    page N (from 0) of IN, a PDF file or
-//                                       gen:K for a generated page
+//   teng_trap_bench --page IN N RUNS [OUT]
+//                                       page N (from 0) of IN, a PDF file or
+//                                       gen:K for a generated page; OUT
+//                                       receives the trap content written
 //
 // --page prints one line "RESULT ..." that bench/teng_trap_compare.sh reads:
 // seconds of the best run, peak memory of the process, the borders trapped
@@ -204,7 +206,7 @@ std::uint64_t Fnv(const std::string& bytes, std::uint64_t h = 146959810393466560
 
 // One page: the best of `runs` trapping runs over one display list, with the
 // RESULT line described above. `in` is a PDF file or gen:K.
-int BenchPage(const std::string& in, int pageIndex, int runs) {
+int BenchPage(const std::string& in, int pageIndex, int runs, const char* dump) {
     const bool generated = in.rfind("gen:", 0) == 0;
     const std::string file = generated ? MakePage(std::atoi(in.c_str() + 4)) : in;
     CPDF_Doc doc;
@@ -267,6 +269,7 @@ int BenchPage(const std::string& in, int pageIndex, int runs) {
             simplifyCalls = profile.simplifyCalls;
         }
     }
+    if (dump) std::ofstream(dump, std::ios::binary) << written;
     std::vector<TPDF_BoundaryID> trapped, untrapped;
     const double all[4] = {r.x0 - 1, r.x1 + 1, r.y0 - 1, r.y1 + 1};
     dl.BordersInBox(all, trapped, &untrapped);
@@ -302,8 +305,8 @@ int main(int argc, char** argv) {
     GLIB_SetTraceHandler([](int, const wchar_t*, const char*, int) {});
     HOST_Kernel::Initialize();
     if (!PDFL_HostTables::ImportFrom(&HOST_Core::GetTable())) return 3;
-    if (argc == 5 && std::string(argv[1]) == "--page")
-        return BenchPage(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+    if ((argc == 5 || argc == 6) && std::string(argv[1]) == "--page")
+        return BenchPage(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argc == 6 ? argv[5] : nullptr);
     if (argc == 3) return BenchOnce(std::atoi(argv[1]), std::atoi(argv[2]));
     int rc = 0;
     rc |= BenchOnce(100, 5);
