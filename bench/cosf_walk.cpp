@@ -1,16 +1,21 @@
 // Walks every object of PDF files through the object layer over the Cos
 // back end (GLOB_Doc / GLOB_Object over the substitute host), through the
 // host's Cos calls alone, and the same walk in plain qpdf, each walk in a
-// fresh process, the processes alternated; prints the best CPU time of each
-// (and the best wall time), the ratios of CPU times, the objects and
-// checksums compared, and the machine's load. Each time covers opening,
-// walking and closing the document. CPU time is compared because on a loaded
-// machine wall time mostly measures the wait for a processor.
+// fresh process, the processes alternated; prints the best CPU time of each,
+// the ratios of CPU times, the objects and checksums compared, and the
+// machine's load. Each time covers reading, opening, walking and closing the
+// document. qpdf's side reads the same bytes twice over: whole into memory
+// first (the reference the object layer is held to), and through the host's
+// own file input, the way the object layer's documents read. CPU time is
+// compared because on a loaded machine wall time mostly measures the wait
+// for a processor.
 //
 //   cosf_walk [--rounds R] [--core N] file.pdf...   (--core pins every run to processor N)
 //   cosf_walk --make PAGES out.pdf     (a generated PDF with object and
 //                                       cross-reference streams)
-//   cosf_walk --side ours|host|qpdf file.pdf   (one walk, used by the runs above)
+//   cosf_walk --side ours|host|qpdf-memory|qpdf-source|qpdf-stdio file.pdf   (one walk, used by the runs above)
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +37,7 @@
 #include "HOST/HOST_AcroSupport.h"
 #include "HOST/HOST_Core.h"
 #include "HOST/HOST_Cos.h"
+#include "HOST/HOST_FileSource.h"
 #include "HOST/HOST_PDModel.h"
 #include "HOST/HOST_Kernel.h"
 #include "HOST/HOST_QPDF.h"
@@ -200,9 +206,39 @@ Counts WalkHost(const std::string& path) {
     return c;
 }
 
-Counts WalkQpdf(const std::string& path) {
+// The file's bytes, read whole with plain reads.
+std::string ReadWhole(const std::string& path) {
+    std::string bytes;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return bytes;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    bytes.resize(done);
+    ::close(fd);
+    return bytes;
+}
+
+// How qpdf's side reads the file: "memory" reads it whole and parses the
+// bytes in memory; "source" reads it through the host's own input (the
+// window of the file that the host's documents read through); "stdio" is
+// qpdf's own file input.
+Counts WalkQpdf(const std::string& path, const std::string& how) {
     QPDF q;
-    q.processFile(path.c_str());
+    std::string bytes;
+    if (how == "memory") {
+        bytes = ReadWhole(path);
+        q.processMemoryFile(path.c_str(), bytes.data(), bytes.size());
+    } else if (how == "source") {
+        q.processInputSource(std::make_shared<HOST_FileSource>(path));
+    } else {
+        q.processFile(path.c_str());
+    }
     Counts c;
     std::set<QPDFObjGen> seen;
     std::vector<QPDFObjectHandle> todo{q.getTrailer().getKey("/Root"), q.getTrailer().getKey("/Info")};
@@ -323,7 +359,9 @@ int main(int argc, char** argv) {
         }
         auto t0 = std::chrono::steady_clock::now();
         double c0 = CpuSeconds();
-        Counts c = side == "ours" ? WalkOurs(files[0]) : side == "host" ? WalkHost(files[0]) : WalkQpdf(files[0]);
+        Counts c = side == "ours"   ? WalkOurs(files[0])
+                   : side == "host" ? WalkHost(files[0])
+                                    : WalkQpdf(files[0], side.substr(side.find('-') + 1));
         double cpu = CpuSeconds() - c0;
         double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         std::printf("%.6f %ld %ld %lld %.6f\n", cpu, c.objects, c.indirect, c.checksum, s);
@@ -333,15 +371,18 @@ int main(int argc, char** argv) {
     const std::string self = BENCH_SelfPath();
     BENCH_PinToProcessor(core);  // the sides started from here inherit it
     std::printf("load before: %s\n", BENCH_LoadAvg().c_str());
-    std::printf("%-22s %8s %8s %8s %7s %7s %8s %8s %7s  %s\n", "file", "qpdf cpu", "ours cpu", "host cpu", "ours/q",
-                "host/q", "qpdf wall", "ours wall", "wall/q", "objects (indirect)");
+    std::printf("CPU seconds, best of %d runs each side; qpdf reads the file whole into memory (mem) or through the "
+                "host's own file input (src), as the object layer does\n",
+                rounds);
+    std::printf("%-24s %8s %8s %8s %8s %7s %7s %7s  %s\n", "file", "qpdf mem", "qpdf src", "ours", "host", "ours/mem",
+                "ours/src", "host/mem", "objects (indirect)");
     int failures = 0;
-    std::vector<double> ratios;
+    std::vector<double> ratios, ratiosOver10ms;
     for (const std::string& file : files) {
-        const char* sides[3] = {"qpdf", "ours", "host"};
-        Result best[3];
+        const char* sides[4] = {"qpdf-memory", "qpdf-source", "ours", "host"};
+        Result best[4];
         for (int r = 0; r < rounds; ++r)
-            for (int k = 0; k < 3; ++k) {
+            for (int k = 0; k < 4; ++k) {
                 Result x = Run(self, sides[k], file);
                 if (!x.ok) continue;
                 double wall = best[k].ok ? std::min(best[k].wall, x.wall) : x.wall;
@@ -349,26 +390,32 @@ int main(int argc, char** argv) {
                 best[k].wall = wall;
             }
         std::string name = file.substr(file.find_last_of('/') + 1);
-        if (!best[0].ok || !best[1].ok || !best[2].ok) {
-            std::printf("%-28s a walk failed\n", name.c_str());
+        if (!best[0].ok || !best[1].ok || !best[2].ok || !best[3].ok) {
+            std::printf("%-24s a walk failed\n", name.c_str());
             ++failures;
             continue;
         }
-        bool same = best[1].counts.indirect == best[0].counts.indirect &&
-                    best[1].counts.checksum == best[0].counts.checksum;
-        double ratio = best[1].seconds / best[0].seconds;
+        bool same = true;
+        for (int k = 1; k < 4; ++k)
+            same = same && best[k].counts.indirect == best[0].counts.indirect &&
+                   best[k].counts.checksum == best[0].counts.checksum;
+        double ratio = best[2].seconds / best[0].seconds;
         ratios.push_back(ratio);
-        std::printf("%-22s %8.4f %8.4f %8.4f %7.2f %7.2f %8.4f %8.4f %7.2f  %ld (%ld)%s\n", name.c_str(),
-                    best[0].seconds, best[1].seconds, best[2].seconds, ratio, best[2].seconds / best[0].seconds,
-                    best[0].wall, best[1].wall, best[1].wall / best[0].wall, best[0].counts.objects,
-                    best[0].counts.indirect, same ? "" : "  THE WALKS DIFFER");
+        if (best[0].seconds > 0.010) ratiosOver10ms.push_back(ratio);
+        std::printf("%-24s %8.4f %8.4f %8.4f %8.4f %7.2f %7.2f %7.2f  %ld (%ld) checksum %lld%s\n", name.c_str(),
+                    best[0].seconds, best[1].seconds, best[2].seconds, best[3].seconds, ratio,
+                    best[2].seconds / best[1].seconds, best[3].seconds / best[0].seconds, best[0].counts.objects,
+                    best[0].counts.indirect, best[0].counts.checksum, same ? "" : "  THE WALKS DIFFER");
         if (!same) ++failures;
         std::fflush(stdout);
     }
     if (!ratios.empty()) {
         std::sort(ratios.begin(), ratios.end());
-        std::printf("object layer / qpdf (CPU): median %.2f, largest %.2f over %zu files (best of %d runs each)\n",
-                    ratios[ratios.size() / 2], ratios.back(), ratios.size(), rounds);
+        std::sort(ratiosOver10ms.begin(), ratiosOver10ms.end());
+        std::printf("object layer / qpdf from memory (CPU): median %.2f, largest %.2f over %zu files; largest %.2f "
+                    "over the %zu files where qpdf takes more than 10 ms\n",
+                    ratios[ratios.size() / 2], ratios.back(), ratios.size(),
+                    ratiosOver10ms.empty() ? 0.0 : ratiosOver10ms.back(), ratiosOver10ms.size());
     }
     std::printf("load after: %s\n", BENCH_LoadAvg().c_str());
     return failures ? 1 : 0;

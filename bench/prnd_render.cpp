@@ -7,7 +7,10 @@
 // For each file: the first N pages (default 10) and all pages are rendered
 // at D dpi (default 150) by each side, R times (default 3); the best wall
 // time and CPU time (process user + system time) of each side, the ratio and
-// the peak memory (maximum resident set) are printed. Each side keeps its
+// the peak memory (maximum resident set) are printed, and page by page the
+// ratio of the two sides' best CPU times of that page (its median, the
+// largest, and how many pages are above 1.1; the first page's time includes
+// opening the document). Each side keeps its
 // output while it draws the next page: the host's side its bitmap, poppler's
 // side its last image (with --drop-image poppler's side lets its last image
 // go first). Each side's time includes opening the document. Annotations are
@@ -111,6 +114,10 @@ void Dump(std::FILE* f, int w, int h, const std::uint8_t* data, std::size_t stri
     }
 }
 
+// CPU milliseconds of each page drawn by this process (the first page's
+// includes opening the document), printed after the totals.
+std::vector<double> g_pageCpu;
+
 int SideHost(const std::string& path, int pages, double dpi, std::FILE* dump, int dumpPages) {
     const double s = dpi / 72.0;
     // Page rendering reaches the host through the binding's tables: import
@@ -140,6 +147,7 @@ int SideHost(const std::string& path, int pages, double dpi, std::FILE* dump, in
         params.SetMatrix(ViewMatrix(x0, y0, x1, y1, rotate, s));
         params.SetUpdateRect(GRPH_Rect(x0, y0, x1, y1));
         PRND_Utils::RenderPage(doc, i, params, image, false);
+        g_pageCpu.push_back(CpuMs());
         if (i < dumpPages) {
             Dump(dump, w, h, image.LockBits(), image.GetStride());
             image.UnlockBits();
@@ -190,6 +198,7 @@ int SidePoppler(const std::string& path, int pages, double dpi, std::FILE* dump,
         Size(r.left(), r.top(), r.right(), r.bottom(), rotate, dpi / 72.0, w, h);
         if (g_dropImage) img = poppler::image();
         img = renderer.render_page(p.get(), dpi, dpi, 0, 0, w, h);
+        g_pageCpu.push_back(CpuMs());
         if (!img.is_valid()) std::fprintf(stderr, "page %d not rendered\n", i + 1);
         if (i < dumpPages && img.is_valid())
             Dump(dump, img.width(), img.height(), reinterpret_cast<const std::uint8_t*>(img.const_data()),
@@ -202,6 +211,7 @@ struct Result {
     double wall = 0, cpu = 0;
     long peakKb = 0;
     int pages = 0;
+    std::vector<double> pageCpu;  // per page, ms
     bool ok = false;
 };
 
@@ -235,8 +245,17 @@ Result Run(const char* self, const std::string& side, const std::string& file, i
     int status = 0;
     waitpid(pid, &status, 0);
     Result r;
+    int used = 0;
     r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-           std::sscanf(out.c_str(), "%lf %lf %ld %d", &r.wall, &r.cpu, &r.peakKb, &r.pages) == 4;
+           std::sscanf(out.c_str(), "%lf %lf %ld %d%n", &r.wall, &r.cpu, &r.peakKb, &r.pages, &used) == 4;
+    if (r.ok) {
+        const char* p = out.c_str() + used;
+        char* end = nullptr;
+        for (double v = std::strtod(p, &end); end != p; v = std::strtod(p, &end)) {
+            r.pageCpu.push_back(v);
+            p = end;
+        }
+    }
     return r;
 }
 
@@ -354,10 +373,13 @@ int main(int argc, char** argv) {
     if (!side.empty()) {
         std::FILE* f = dump.empty() ? nullptr : std::fopen(dump.c_str(), "wb");
         double t0 = Now(), c0 = CpuMs();
+        g_pageCpu.push_back(c0);
         int done = side == "host" ? SideHost(files[0], pages, dpi, f, check) : SidePoppler(files[0], pages, dpi, f, check);
         double wall = Now() - t0, cpu = CpuMs() - c0;
         if (f) std::fclose(f);
-        std::printf("%.3f %.3f %ld %d\n", wall, cpu, PeakKb(), done);
+        std::printf("%.3f %.3f %ld %d", wall, cpu, PeakKb(), done);
+        for (std::size_t i = 1; i < g_pageCpu.size(); ++i) std::printf(" %.3f", g_pageCpu[i] - g_pageCpu[i - 1]);
+        std::printf("\n");
         return 0;
     }
 
@@ -401,7 +423,9 @@ int main(int argc, char** argv) {
                     if (!b.ok) b = x;
                     b.wall = std::min(b.wall, x.wall);
                     b.cpu = std::min(b.cpu, x.cpu);
-                    b.peakKb = std::max(b.peakKb, x.peakKb);
+                    b.peakKb = std::min(b.peakKb, x.peakKb);
+                    for (std::size_t k = 0; k < b.pageCpu.size() && k < x.pageCpu.size(); ++k)
+                        b.pageCpu[k] = std::min(b.pageCpu[k], x.pageCpu[k]);
                 }
             }
             if (!best[0].ok || !best[1].ok) {
@@ -416,6 +440,22 @@ int main(int argc, char** argv) {
                         best[0].wall / best[1].wall, best[0].cpu / best[1].cpu,
                         static_cast<double>(best[0].peakKb) / static_cast<double>(best[1].peakKb));
             if (best[0].pages != best[1].pages) std::printf("  the sides rendered different page counts\n");
+            // Page by page: each page's best CPU time of each side.
+            std::vector<double> ratios;
+            std::size_t worst = 0;
+            for (std::size_t k = 0; k < best[0].pageCpu.size() && k < best[1].pageCpu.size(); ++k) {
+                ratios.push_back(best[0].pageCpu[k] / std::max(best[1].pageCpu[k], 1e-3));
+                if (ratios.back() > ratios[worst]) worst = k;
+            }
+            if (!ratios.empty()) {
+                std::vector<double> sorted = ratios;
+                std::sort(sorted.begin(), sorted.end());
+                long over = std::count_if(sorted.begin(), sorted.end(), [](double v) { return v > 1.1; });
+                std::printf("  per page (cpu, best of %d): median ratio %.3f, largest %.3f (page %zu: host %.1f ms, "
+                            "poppler %.1f ms), %ld of %zu pages above 1.1\n",
+                            rounds, sorted[sorted.size() / 2], sorted.back(), worst + 1, best[0].pageCpu[worst],
+                            best[1].pageCpu[worst], over, sorted.size());
+            }
         }
         std::remove(plain.c_str());
         std::fflush(stdout);

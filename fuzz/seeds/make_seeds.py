@@ -185,6 +185,50 @@ def objects():
     seed("gfil_path_fuzz", "long", "/" + "d" * 70 + "/f")
 
 
+def shading_texts():
+    """Shadings of the types 1 to 6 as PDF object bytes: (name, text)."""
+    fn = "/Function<</FunctionType 2/Domain[0 1]/C0[0]/C1[1]/N 1>>"
+    vertex = lambda f, x, y, c: bytes([f, x, y, c])
+    return [("axial", "<</ShadingType 2/ColorSpace/DeviceGray/Coords[0 0 100 0]%s/Extend[true false]>>" % fn),
+        ("radial", "<</ShadingType 3/ColorSpace/DeviceGray/Coords[50 50 0 50 50 40]%s>>" % fn),
+        ("function_based", "<</ShadingType 1/ColorSpace/DeviceGray/Domain[0 1 0 1]/Function<</FunctionType 4/Domain[0 1 0 1]/Range[0 1]>>>>"),
+        ("free_form_mesh", "<</ShadingType 4/ColorSpace/DeviceGray/BitsPerCoordinate 8/BitsPerComponent 8/BitsPerFlag 8"
+                           "/Decode[0 255 0 255 0 1]>>stream" + (vertex(0, 0, 0, 0) + vertex(0, 100, 0, 128) + vertex(0, 0, 100, 255)
+                                                                  + vertex(1, 100, 100, 64)).decode("latin-1")),
+        ("lattice_mesh", "<</ShadingType 5/ColorSpace/DeviceGray/BitsPerCoordinate 8/BitsPerComponent 8/VerticesPerRow 2"
+                         "/Decode[0 255 0 255 0 1]>>stream" + bytes([0, 0, 0, 9, 0, 90, 9, 9, 200, 0, 9, 40]).decode("latin-1")),
+        ("coons_patch", "<</ShadingType 6/ColorSpace/DeviceGray/BitsPerCoordinate 8/BitsPerComponent 8/BitsPerFlag 8"
+                        "/Decode[0 255 0 255 0 1]>>stream" + bytes([0] + [i * 20 % 250 for i in range(24)] + [0, 80, 160, 240]).decode("latin-1"))]
+
+def shading_renders():
+    """shading_render_fuzz: byte 0 holds the bitmap size (bits 0-3), the
+    transform (bits 4-6) and full range (bit 7); the rest is a shading as for
+    shading_fuzz. Every shading of shading_fuzz, a tensor-product patch and
+    shadings in colour with functions of the other types."""
+    texts = shading_texts()
+    rgb = "/Function<</FunctionType 2/Domain[0 1]/C0[1 0 0]/C1[0 0 1]/N 1>>"
+    stitched = ("/Function<</FunctionType 3/Domain[0 1]/Functions[<</FunctionType 2/Domain[0 1]/C0[0 0 0 0]/C1[1 0 0 0]/N 1>>"
+                "<</FunctionType 2/Domain[0 1]/C0[1 0 0 0]/C1[0 0 1 0.5]/N 2>>]/Bounds[0.4]/Encode[0 1 0 1]>>")
+    coords = bytes([0, 0, 0, 30, 10, 60, 0, 100, 0, 100, 30, 100, 60, 100, 100, 60, 100, 30, 100, 0, 100, 0, 60, 0, 30])
+    inner = bytes([30, 30, 60, 30, 60, 60, 30, 60])
+    texts += [
+        ("tensor_patch", "<</ShadingType 7/ColorSpace/DeviceRGB/BitsPerCoordinate 8/BitsPerComponent 8/BitsPerFlag 8"
+                         "/Decode[0 255 0 255 0 1 0 1 0 1]>>stream" + (coords + inner + bytes([255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0])).decode("latin-1")),
+        ("axial_rgb_extended", "<</ShadingType 2/ColorSpace/DeviceRGB/Coords[10 10 90 60]%s/Extend[true true]>>" % rgb),
+        ("radial_cmyk_stitched", "<</ShadingType 3/ColorSpace/DeviceCMYK/Coords[20 20 5 70 60 50]%s/Extend[false true]>>" % stitched),
+        ("radial_cone", "<</ShadingType 3/ColorSpace/DeviceGray/Coords[10 10 30 60 60 5]/Function<</FunctionType 2/Domain[0 1]/C0[0]/C1[1]/N 3>>"
+                        "/Extend[true true]>>"),
+        ("function_based_sampled", "<</ShadingType 1/ColorSpace/DeviceGray/Domain[0 100 0 100]/Matrix[1 0 0 1 0 0]"
+                                   "/Function<</FunctionType 0/Domain[0 100 0 100]/Range[0 1]/Size[2 2]/BitsPerSample 8/Length 4>>>>"),
+        ("coons_patch_function", "<</ShadingType 6/ColorSpace/DeviceRGB/BitsPerCoordinate 8/BitsPerComponent 8/BitsPerFlag 8"
+                                 "/Decode[0 255 0 255 0 1]%s>>stream" % rgb + (bytes([0]) + coords[1:] + bytes([0, 80, 160, 240])).decode("latin-1")),
+        ("separation_axial", "<</ShadingType 2/ColorSpace[/Separation/Spot/DeviceCMYK<</FunctionType 2/Domain[0 1]/C0[0 0 0 0]/C1[0 1 0 0]/N 1>>]"
+                             "/Coords[0 0 100 0]/Function<</FunctionType 2/Domain[0 1]/C0[0.2]/C1[1]/N 0.5>>>>"),
+    ]
+    for i, (name, text) in enumerate(texts):
+        seed("shading_render_fuzz", name, bytes([(0x3a + 0x45 * i) & 0xFF]) + text.encode("latin-1"))
+
+
 def resources():
     for m, n, values, program in ((1, 1, [0.5], "{ dup mul }"),
                                   (2, 2, [0.25, 0.75], "{ 2 copy add 3 1 roll sub }"),
@@ -212,19 +256,9 @@ def resources():
                        ("pattern_uncoloured", "[ /Pattern /DeviceRGB ]"),
                        ("indexed_self", "[ /Indexed /SELF 1 <00FF> ]")):
         seed("colorspace_fuzz", name, text)
-    fn = "/Function<</FunctionType 2/Domain[0 1]/C0[0]/C1[1]/N 1>>"
-    vertex = lambda f, x, y, c: bytes([f, x, y, c])
-    for name, text in (("axial", "<</ShadingType 2/ColorSpace/DeviceGray/Coords[0 0 100 0]%s/Extend[true false]>>" % fn),
-                       ("radial", "<</ShadingType 3/ColorSpace/DeviceGray/Coords[50 50 0 50 50 40]%s>>" % fn),
-                       ("function_based", "<</ShadingType 1/ColorSpace/DeviceGray/Domain[0 1 0 1]/Function<</FunctionType 4/Domain[0 1 0 1]/Range[0 1]>>>>"),
-                       ("free_form_mesh", "<</ShadingType 4/ColorSpace/DeviceGray/BitsPerCoordinate 8/BitsPerComponent 8/BitsPerFlag 8"
-                                          "/Decode[0 255 0 255 0 1]>>stream" + (vertex(0, 0, 0, 0) + vertex(0, 100, 0, 128) + vertex(0, 0, 100, 255)
-                                                                                 + vertex(1, 100, 100, 64)).decode("latin-1")),
-                       ("lattice_mesh", "<</ShadingType 5/ColorSpace/DeviceGray/BitsPerCoordinate 8/BitsPerComponent 8/VerticesPerRow 2"
-                                        "/Decode[0 255 0 255 0 1]>>stream" + bytes([0, 0, 0, 9, 0, 90, 9, 9, 200, 0, 9, 40]).decode("latin-1")),
-                       ("coons_patch", "<</ShadingType 6/ColorSpace/DeviceGray/BitsPerCoordinate 8/BitsPerComponent 8/BitsPerFlag 8"
-                                       "/Decode[0 255 0 255 0 1]>>stream" + bytes([0] + [i * 20 % 250 for i in range(24)] + [0, 80, 160, 240]).decode("latin-1"))):
+    for name, text in shading_texts():
         seed("shading_fuzz", name, text)
+    fn = "/Function<</FunctionType 2/Domain[0 1]/C0[0]/C1[1]/N 1>>"
     for name, text in (("shading_pattern", "<</PatternType 2/Shading<</ShadingType 2/ColorSpace/DeviceGray/Coords[0 0 1 0]%s>>>>" % fn),
                        ("tiling_pattern", "<</PatternType 1/PaintType 1/TilingType 1/BBox[0 0 10 10]/XStep 10/YStep 12.5/Resources<<>>>>stream"
                                           "0 0 5 5 re f"),
@@ -398,6 +432,7 @@ def main():
     filters()
     objects()
     resources()
+    shading_renders()
     content()
     trap_engine()
     strokes()

@@ -77,6 +77,9 @@ public:
     // Takes the overlay away: from the saved background when the aperture is
     // unchanged, else by a redraw of the view.
     void Restore();
+    // The view changed under the saved background: the next restore redraws
+    // the view and the next capture saves the background afresh.
+    void ClearCaptureFlag() { m_backgroundEnabled = 0; }
 
     AVPageView GetPageView() const { return m_view; }
     const AVDevRect& GetSavedAperture() const { return m_savedAperture; }

@@ -8,6 +8,10 @@ DMRG_MergeTool::DMRG_MergeTool() : m_plugin(nullptr) {}
 
 DMRG_MergeTool::~DMRG_MergeTool() { m_plugin = nullptr; }
 
+void DMRG_MergeTool::Activate(ASBool) {
+    if (m_plugin) m_plugin->DoMerge();
+}
+
 ASBool DMRG_MergeTool::ComputeEnabled() { return XCHG_AVAppGetActiveDoc() ? 1 : 0; }
 
 void DMRG_MergeTool::Deactivate() {

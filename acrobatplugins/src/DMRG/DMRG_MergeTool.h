@@ -13,6 +13,7 @@ public:
     DMRG_MergeTool();
     ~DMRG_MergeTool() override;
 
+    void Activate(ASBool persistent) override;
     // True when the host has an active document.
     ASBool ComputeEnabled() override;
     void Deactivate() override;

@@ -3,6 +3,7 @@
 #include "ADMC/ADMC_Suites.h"
 #include "ADMC/ADMC_Utils.h"
 #include "CPDF/CPDF_PDFL_Impl.h"
+#include "DMRG/DMRG_LayerSet.h"
 #include "DMRG/DMRG_ProgressMonitorDialog.h"
 #include "GLIB/GLIB_String.h"
 #include "GLIB/GLIB_Trace.h"
@@ -47,6 +48,12 @@ const int kProgressTexts[8][3] = {{0, 10054, 10055}, {2, 10056, 10057}, {1, 1005
 DMRG_Plugin*& PluginOverride() {
     static DMRG_Plugin* plugin = nullptr;
     return plugin;
+}
+
+// The handler of the host's notification that layer states changed: the
+// plug-in is reached through its getter (the registration has no data).
+void DMRG_LayerStatesProc(PDDoc, ASBool wholeDocument, void*) {
+    DMRG_GetPlugin()->FilterSelectionByLayers(wholeDocument);
 }
 
 }  // namespace
@@ -339,6 +346,16 @@ void DMRG_Plugin::ResetMergeState() {
     m_shownPageView = 0;
 }
 
+void DMRG_Plugin::StartMergeState() {
+    if (!m_layerStatesProc)
+        m_layerStatesProc = PDFL_ASCallbackCreate(XCHG_GetExtensionID(), reinterpret_cast<void*>(&DMRG_LayerStatesProc));
+    if (!m_layerStatesRegistered) {
+        XCHG_AVAppRegisterNotification(PDDocOCChangedNSEL, XCHG_GetExtensionID(), m_layerStatesProc, nullptr);
+        m_layerStatesRegistered = true;
+    }
+    DMRG_RefreshLayerDisplay(ShownPage());
+}
+
 void DMRG_Plugin::EndMergeState() {
     m_pageViewImage.Restore();
     if (m_layerStatesRegistered) {
@@ -350,6 +367,28 @@ void DMRG_Plugin::EndMergeState() {
         m_layerStatesProc = 0;
         PDFL_ASCallbackDestroy(proc);
     }
+}
+
+void DMRG_Plugin::FilterSelectionByLayers(ASBool wholeDocument) {
+    if (wholeDocument) return;
+    XCHG_Guard("DMRG_Plugin", "FilterSelectionByLayers", [&] {
+        DMRG_LayerSet layers = DMRG_LayerSetOfDoc(XCHG_AVAppGetActiveDoc());
+        m_selection->KeepDrawTypes(layers.GetVisibleDrawTypes());
+        m_pageViewImage.ClearCaptureFlag();
+    });
+}
+
+void DMRG_RefreshLayerDisplay(PDPage page) {
+    if (!page) return;
+    PDDoc doc = PDFL_PDPageGetDoc(page);
+    if (PDOCConfig config = PDFL_PDDocGetOCConfig(doc)) {
+        CosObj order{};
+        if (PDFL_PDOCConfigGetOCGOrder(config, &order)) PDFL_PDOCConfigSetOCGOrder(config, order);
+    }
+    std::vector<PDOCG> groups = DMRG_CollectOCGs(doc);
+    if (groups.size() < 3) return;
+    PDOCContext context = PDFL_PDDocGetOCContext(doc);
+    PDFL_PDOCGSetCurrentState(groups[2], context, PDFL_PDOCGGetCurrentState(groups[2], context));
 }
 
 void DMRG_Plugin::HitTest(const GRPH_Point&, std::vector<int>& ids) { ids.clear(); }

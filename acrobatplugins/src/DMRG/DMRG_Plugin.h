@@ -34,6 +34,8 @@
 #include "XCHG/XCHG_PluginPreferences.h"
 #include "XCHG/XCHG_ToolBar.h"
 
+class DMRG_DocHolder;
+
 // The highlight colour: 16-bit red, green and blue.
 struct DMRG_Color {
     std::uint16_t red = 65535;
@@ -72,6 +74,12 @@ public:
     ASBool CanRedo();
     ASBool IsAlwaysEnabled() { return 1; }
 
+    // The merge command: a merge into the front document (the merge state of
+    // a merged front document at once).
+    void DoMerge();
+    bool RunMerge(DMRG_DocHolder& source, DMRG_DocHolder& target, const std::vector<MNTF_PagePair>& pairs,
+                  const MNTF_LayerNameSet& names);
+
     // Runs the operations under the progress dialog; the run's result.
     std::int32_t RunOperations(const std::vector<GNRC_Operation>& operations, bool startUndoForPage);
     // An alert for the exception (10037 with its developer message, 10036 for
@@ -82,7 +90,11 @@ public:
     // The merge state.
     bool IsMergeDocument(AVDoc doc);
     void ResetMergeState();
+    void StartMergeState();
     void EndMergeState();
+    // The reaction to a change of the layers shown: the selection keeps what
+    // the front document's layers still show.
+    void FilterSelectionByLayers(ASBool wholeDocument);
 
     // Parts for tests and for the tool and buttons.
     MNTF_MergeOpFactory& GetFactory() { return m_factory; }
@@ -143,6 +155,13 @@ XCHG_Plugin* DMRG_GetPluginObject();
 // Makes the getter answer another object (null: its own again); for tests.
 void DMRG_SetPluginForTests(DMRG_Plugin* plugin);
 
+// The Acrobat documents offered as merge sources: those the host's document
+// query selects, in the host's order, less the front document.
+std::vector<AVDoc> DMRG_ListOpenDocuments();
+// The host's text for the modification date of the file at path.
+std::string DMRG_GetFileDateText(const std::string& path);
+// Makes the host show the layers of the page's document afresh.
+void DMRG_RefreshLayerDisplay(PDPage page);
 // Whether the document carries the merge layers (no alert).
 bool DMRG_HasMergeLayers(AVDoc doc);
 // Bitmap 1012 with its white pixels painted in the colour (owned by the caller).

@@ -253,22 +253,24 @@ public:
 TEST_F(DMRG_Runner, RestoreToolGivesBackThePersistentToolElseTheDefault) {
     std::string error;
     ASSERT_TRUE(UI_Docs::Open(DMRG_TestData("gs_a.pdf"), "", error)) << error;
-    AVTool merge = plugin->GetMergeTool().GetTool();
     AVTool hand = UI_Tools::GetDefault();
     // Not active: nothing changes.
     plugin->RestoreTool();
     EXPECT_EQ(hand, UI_Tools::GetActive());
+    // A merge whose dialog is cancelled gives back the tool before it.
     PersistentTool persistent;
     persistent.Register();
     XCHG_AVAppSetActiveTool(persistent.GetTool(), 1);
-    XCHG_AVAppSetActiveTool(merge, 1);
-    plugin->RestoreTool();
+    UI_Script::Push("dialog", "1100 press 1107");
+    EXPECT_EQ(UI_Menus::Result::Done, UI_Menus::Execute("VORN_Merge:VORN:DMRG_MergeToolMenu"));
     EXPECT_EQ(persistent.GetTool(), UI_Tools::GetActive()) << "the persistent tool before the merge tool";
+    // One that is not persistent gives way to the default tool.
     XCHG_AVAppSetActiveTool(hand, 0);
-    XCHG_AVAppSetActiveTool(merge, 1);
-    plugin->RestoreTool();
-    EXPECT_EQ(hand, UI_Tools::GetActive()) << "not persistent: the default tool";
+    UI_Script::Push("dialog", "1100 press 1107");
+    EXPECT_EQ(UI_Menus::Result::Done, UI_Menus::Execute("VORN_Merge:VORN:DMRG_MergeToolMenu"));
+    EXPECT_EQ(hand, UI_Tools::GetActive());
     EXPECT_TRUE(UI_Tools::IsActivePersistent());
+    XCHG_AVAppSetActiveTool(hand, 1);
     persistent.Unregister();
 }
 

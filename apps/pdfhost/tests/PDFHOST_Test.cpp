@@ -572,4 +572,57 @@ TEST_F(PDFHOST_Test, DocumentsComeToTheFrontAndSaveAsNeverReplacesAnInput) {
         << r.err;
 }
 
+// The merge plug-in run by a user from a shell: two versions of a job
+// merged through the menu item, the merge dialog answered by names and the
+// file chooser, the result kept with save-as.
+TEST_F(PDFHOST_Test, TwoVersionsOfAJobAreMergedAndKept) {
+    if (std::string(VORN_TARVIK).empty()) GTEST_SKIP() << "the merge plug-in is not built";
+    const std::string a = std::string(VORN_MERGE_DATA) + "/gs_a.pdf";
+    const std::string b = std::string(VORN_MERGE_DATA) + "/gs_b.pdf";
+    const std::string original = ReadFile(a);
+    Outcome r = Host({"-p", VORN_TARVIK, "--strict", "--open", b, "--snapshot", File("b.png"), "--open", a,
+                      "--snapshot", File("a.png"), "--answer", "file=" + b, "--answer",
+                      "dialog=VORN:MergeDialog press Browse...", "--answer", "dialog=VORN:MergeDialog press Merge",
+                      "--menu", "VORN_Merge:VORN:DMRG_MergeToolMenu", "--list-layers", "--layer", "Output=off",
+                      "--layer", "Input gs_a.pdf=on", "--snapshot", File("merged_a.png"), "--layer",
+                      "Input gs_a.pdf=off", "--layer", "Input gs_b.pdf=on", "--snapshot", File("merged_b.png"),
+                      "--save-as", File("merged.pdf")},
+                     {{"TMPDIR", m_folder}});
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(std::string::npos, r.out.find("box: ")) << "no alert:\n" << r.out;
+    size_t at = 0;
+    for (const char* layer : {"Input gs_b.pdf [off]", "Input gs_a.pdf [off]", "Output [on]", "Output from gs_b.pdf",
+                              "Output from gs_a.pdf", "Output from Common", "Output Vorn Traps", "Discarded [off]",
+                              "Discarded from gs_b.pdf", "Discarded from gs_a.pdf", "Discarded from Common",
+                              "Discarded Vorn Traps"}) {
+        at = r.out.find("layer: " + std::string(layer), at);
+        EXPECT_NE(std::string::npos, at) << layer << "\n" << r.out;
+    }
+    // Kept as PDF 1.5 that qpdf finds sound; the inputs are unchanged and the
+    // temporary file has gone with the document.
+    const std::string merged = ReadFile(File("merged.pdf"));
+    EXPECT_EQ(0u, merged.rfind("%PDF-1.5", 0));
+    std::string check = "qpdf --check " + File("merged.pdf") + " > " + File("qpdf.txt") + " 2>&1";
+    EXPECT_EQ(0, std::system(check.c_str())) << ReadFile(File("qpdf.txt"));
+    EXPECT_EQ(original, ReadFile(a));
+    // A line common to both versions is written once.
+    std::string text = "pdftotext " + File("merged.pdf") + " " + File("merged.txt") + " 2>&1";
+    ASSERT_EQ(0, std::system(text.c_str()));
+    EXPECT_EQ(1u, CountOf(ReadFile(File("merged.txt")), "A line that stays the same in both versions."));
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder))
+        EXPECT_NE(".tmp", entry.path().extension().string()) << entry.path();
+    // With only one input shown, the merged page looks like that input.
+    for (const auto& [shown, input] : {std::pair{"merged_a.png", "a.png"}, std::pair{"merged_b.png", "b.png"}}) {
+        UI_TestImage m, i;
+        ASSERT_TRUE(UI_ReadTestPng(ReadFile(File(shown)), m)) << shown;
+        ASSERT_TRUE(UI_ReadTestPng(ReadFile(File(input)), i)) << input;
+        ASSERT_EQ(i.width, m.width);
+        ASSERT_EQ(i.height, m.height);
+        size_t differ = 0;
+        for (size_t k = 0; k < m.rgb.size(); ++k)
+            if (std::abs(int(m.rgb[k]) - int(i.rgb[k])) > 40) ++differ;
+        EXPECT_LT(differ, m.rgb.size() / 1000) << shown << " against " << input;
+    }
+}
+
 }  // namespace

@@ -193,9 +193,19 @@ bool CPDE_ElementParser::ParseNext() {
         }
     }
     if (m_elements.empty()) return false;
+    // The state and resources asked for after this call are those of a
+    // ready parser, also when the elements came with cells still unread.
+    PrepareTop();
     m_current = 0;
     m_next = 1;
     return true;
+}
+
+void CPDE_ElementParser::PrepareTop() {
+    if (m_contexts.empty() || !Top().prepare) return;
+    std::function<void(CPDF_ContentParser&)> prepare;
+    prepare.swap(Top().prepare);
+    prepare(Top().parser);
 }
 
 CPDE_ElementParser::Context& CPDE_ElementParser::Push(int depth) {
@@ -223,6 +233,7 @@ void CPDE_ElementParser::Dispatch(CPDE_Element element) { m_chain.Dispatch(eleme
 CPDE_ElementParser::ReadResult CPDE_ElementParser::ReadTop() {
     const std::size_t level = m_contexts.size();
     Context& c = Top();
+    PrepareTop();
     while (c.parser.NextOperator()) {
         HandleOperator(c);
         if (!m_elements.empty()) return kElements;
@@ -583,6 +594,7 @@ bool CPDE_ElementParser::PushPatternCells(Context& c, const CPDF_Pattern& patter
     FONT_ResourceContext context = c.parser.ResourceContext();
     CPDF_FontCache cache = c.parser.FontCache();
     GLOB_Object resources = object.Get("Resources");
+    const GLOB_StreamData content = tiling.GetContentStream();
     const int depth = c.depth + 1;
     const int flags = c.parser.GetFlags();
     for (double j = j1; j >= j0; j -= 1) {
@@ -601,7 +613,9 @@ bool CPDE_ElementParser::PushPatternCells(Context& c, const CPDF_Pattern& patter
             cs.AddClipPath(box);
             Context& inner = Push(depth);
             inner.parser.SetFlags(flags);
-            inner.parser.Prepare(tiling.GetContentStream(), resources, cs, &context, &cache);
+            inner.prepare = [content, resources, cs, context, cache](CPDF_ContentParser& parser) {
+                parser.Prepare(content, resources, cs, &context, &cache);
+            };
         }
     }
     return true;

@@ -6,6 +6,7 @@
 // caller. Forms, cells of tiling patterns and Type 3 glyph procedures can be
 // read in place of what paints them (the three predicates decide).
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -96,6 +97,10 @@ private:
         int clipOperator = -1;
         int depth = 0;
         std::shared_ptr<GlyphRun> glyphRun;
+        // Set while a tiling-pattern cell waits to be read: prepares the
+        // parser when the cell is reached, so that the cells of a large fill
+        // do not all hold their content open at once.
+        std::function<void(CPDF_ContentParser&)> prepare;
         explicit Context(int flags) : parser(flags) {}
     };
     enum ReadResult { kElements, kPushed, kExhausted };
@@ -105,6 +110,8 @@ private:
     const Context* TopOrNull() const { return m_contexts.empty() ? nullptr : m_contexts.back().get(); }
     Context& Push(int depth);
     void CountNested();
+    // Runs the pending preparation of the top context (a cell reached).
+    void PrepareTop();
     ReadResult ReadTop();
     void HandleOperator(Context& c);
     void Dispatch(CPDE_Element element);

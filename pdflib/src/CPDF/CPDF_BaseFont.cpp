@@ -65,8 +65,7 @@ void CPDF_BaseFont::LoadFace() {
     const std::string name = GetFontName();
     const bool embedded = IsEmbedded();
     if (embedded) {
-        CPDF_FontFile file = CPDF_FontDescriptor(GetFontDescriptor()).GetFontFile();
-        m_face.reset(FONT_CreateFaceFromStream(file.GetStream(), name));
+        m_face.reset(CreateEmbeddedFace(name));
     } else {
         const FONT_ResourceContext& context = GetResourceContext();
         GFIL_FileSpec spec = context.FindFontFile(name);
@@ -140,6 +139,24 @@ void CPDF_BaseFont::DecodeString(const std::string& bytes, CPDF_GlyphList& glyph
     }
 }
 
+bool CPDF_BaseFont::DecodeCodes(const std::string& bytes, CPDF_GlyphList& glyphs) {
+    // With /Widths the advances come from the codes: the glyph indices,
+    // which need the face, wait until a glyph is asked for.
+    if (!HasWidths()) return false;
+    glyphs.MakeUnique();
+    glyphs.Clear();
+    glyphs.Reserve(bytes.size());
+    for (char c : bytes)
+        glyphs.Append(CPDF_Glyph(FONT_CMap::Code(static_cast<unsigned char>(c)), FONT_CMap::CIDValue()));
+    return true;
+}
+
+CPDF_Glyph CPDF_BaseFont::ResolveGlyph(const CPDF_Glyph& glyph) {
+    const FONT_CMap::Code& code = glyph.GetCode();
+    if (code.GetLength() != 1) return glyph;
+    return CPDF_Glyph(code, FONT_CMap::CIDValue(GetGlyphForCode(static_cast<unsigned>(code.ToDWord()))));
+}
+
 CPDF_Displacement CPDF_BaseFont::GetGlyphDisplacement(const CPDF_Glyph& glyph, double charSpacing, double wordSpacing) {
     double w = 0;
     if (!HasWidths()) {
@@ -159,13 +176,15 @@ CPDF_Displacement CPDF_BaseFont::GetGlyphDisplacement(const CPDF_Glyph& glyph, d
 
 CPDF_Displacement CPDF_BaseFont::GetStringDisplacement(const std::string& bytes, double charSpacing,
                                                        double wordSpacing) {
-    if (!m_face) LoadFace();
+    // The widths of the font dictionary need no face: it is loaded only when
+    // they are missing (the glyphs' own advances then count).
     double sum = 0;
     std::size_t spaces = 0;
     for (char c : bytes) {
         unsigned char byte = static_cast<unsigned char>(c);
         if (byte == 32) ++spaces;
         if (!HasWidths()) {
+            if (!m_face) LoadFace();
             std::uint16_t g = GetGlyphForCode(byte);
             if (g >= m_face->GetGlyphCount()) g = 0;
             m_face->LoadGlyph(g, GRPH_Matrix());

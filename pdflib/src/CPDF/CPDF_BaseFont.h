@@ -23,6 +23,8 @@ public:
     CPDF_StemWidths GetStemWidths() override;
     GRPH_Rect GetFontBBox() override;
     void DecodeString(const std::string& bytes, CPDF_GlyphList& glyphs) override;
+    bool DecodeCodes(const std::string& bytes, CPDF_GlyphList& glyphs) override;
+    CPDF_Glyph ResolveGlyph(const CPDF_Glyph& glyph) override;
     CPDF_Displacement GetGlyphDisplacement(const CPDF_Glyph& glyph, double charSpacing, double wordSpacing) override;
     CPDF_Displacement GetStringDisplacement(const std::string& bytes, double charSpacing, double wordSpacing) override;
     bool IsSpaceGlyph(const CPDF_Glyph& glyph) override;
@@ -33,6 +35,8 @@ public:
     std::uint16_t GetGlyphForCode(unsigned code);
     bool IsSymbolic();
     void ReleaseFace();
+    // Whether the face has been loaded (it is, when first needed).
+    bool IsFaceLoaded() const { return m_face != nullptr; }
     // The face (loaded on first use).
     FONT_FaceBase* GetFace() {
         if (!m_face) LoadFace();

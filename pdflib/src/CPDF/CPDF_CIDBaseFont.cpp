@@ -41,8 +41,7 @@ bool CPDF_CIDBaseFont::IsEmbedded() {
 void CPDF_CIDBaseFont::CreateFace() {
     const std::string name = GetFontName();
     if (IsEmbedded()) {
-        CPDF_FontFile file = CPDF_FontDescriptor(GetFontDescriptor()).GetFontFile();
-        m_face.reset(FONT_CreateFaceFromStream(file.GetStream(), name));
+        m_face.reset(CreateEmbeddedFace(name));
         return;
     }
     GLIB_TRACE(GLIB_TRACE_WARNING, "Failed to located non-embedded font " << name
@@ -52,43 +51,76 @@ void CPDF_CIDBaseFont::CreateFace() {
 
 double CPDF_CIDBaseFont::GetCIDWidth(const FONT_CMap::CIDValue& cidValue) {
     const std::int64_t c = cidValue.GetInteger();
-    const GLOB_Object& dict = GetDictionary();
+    auto known = m_widths.find(c);
+    if (known != m_widths.end()) return known->second;
+    // Only widths found are kept: a damaged /W fails each lookup that reaches
+    // the damage, as it did the first time.
+    const double width = LookUpCIDWidth(c);
+    m_widths.emplace(c, width);
+    return width;
+}
+
+void CPDF_CIDBaseFont::ReadWidthRanges() {
+    m_widthRanges = WidthRanges();
+    m_widthRanges.read = true;
     GLOB_Object w;
-    if (dict.Lookup("W", w)) {
-        if (w.GetType() != GLOB_TypeArray) ThrowLookup(" contains an invalid W width array: " + CPDF_DumpText(w));
-        const int n = w.Length();
-        int i = 0;
-        while (i < n - 1) {
-            GLOB_Object first = w.GetAt(i), second = w.GetAt(i + 1);
-            if (first.GetType() != GLOB_TypeInteger)
-                ThrowLookup(" contains an invalid width array value W[" + std::to_string(i) + "] = " + CPDF_DumpText(first));
-            const std::int64_t start = first.GetInteger();
-            if (second.GetType() == GLOB_TypeInteger) {
-                if (i + 2 >= n) ThrowLookup(" contains an invalid W width array length: " + std::to_string(n));
-                GLOB_Object width = w.GetAt(i + 2);
-                if (!IsNumber(width))
-                    ThrowLookup(" contains an invalid width array value W[" + std::to_string(i + 2) + "] = " +
-                                CPDF_DumpText(width));
-                if (start <= c && c <= second.GetInteger()) return NumberOf(width);
-                i += 3;
-            } else if (second.GetType() == GLOB_TypeArray) {
-                const int length = second.Length();
-                if (start <= c && c <= start + length - 1) {
-                    GLOB_Object width = second.GetAt(static_cast<int>(c - start));
-                    if (!IsNumber(width))
-                        ThrowLookup(" contains an invalid width array value W[" + std::to_string(i + 1) + "] = " +
-                                    CPDF_DumpText(second));
-                    return NumberOf(width);
-                }
-                i += 2;
-            } else {
-                ThrowLookup(" contains an invalid width array value W[" + std::to_string(i + 1) + "] = " +
-                            CPDF_DumpText(second));
+    if (!GetDictionary().Lookup("W", w)) return;
+    std::string& error = m_widthRanges.error;
+    if (w.GetType() != GLOB_TypeArray) {
+        error = " contains an invalid W width array: " + CPDF_DumpText(w);
+        return;
+    }
+    // The ranges in their order up to the first damaged entry, whose error
+    // stands for every lookup that finds no range before it.
+    const int n = w.Length();
+    int i = 0;
+    while (i < n - 1) {
+        GLOB_Object first = w.GetAt(i), second = w.GetAt(i + 1);
+        if (first.GetType() != GLOB_TypeInteger) {
+            error = " contains an invalid width array value W[" + std::to_string(i) + "] = " + CPDF_DumpText(first);
+            return;
+        }
+        const std::int64_t start = first.GetInteger();
+        if (second.GetType() == GLOB_TypeInteger) {
+            if (i + 2 >= n) {
+                error = " contains an invalid W width array length: " + std::to_string(n);
+                return;
             }
+            GLOB_Object width = w.GetAt(i + 2);
+            if (!IsNumber(width)) {
+                error = " contains an invalid width array value W[" + std::to_string(i + 2) + "] = " +
+                        CPDF_DumpText(width);
+                return;
+            }
+            m_widthRanges.ranges.push_back({start, second.GetInteger(), NumberOf(width), i + 1, GLOB_Object()});
+            i += 3;
+        } else if (second.GetType() == GLOB_TypeArray) {
+            m_widthRanges.ranges.push_back({start, start + second.Length() - 1, 0, i + 1, second});
+            i += 2;
+        } else {
+            error = " contains an invalid width array value W[" + std::to_string(i + 1) + "] = " +
+                    CPDF_DumpText(second);
+            return;
         }
     }
+}
+
+double CPDF_CIDBaseFont::LookUpCIDWidth(std::int64_t c) {
+    // /W is read once into its ranges; the first range holding the CID gives
+    // its width, as a walk of the array from its start would.
+    if (!m_widthRanges.read) ReadWidthRanges();
+    for (const WidthRange& r : m_widthRanges.ranges) {
+        if (c < r.first || c > r.last) continue;
+        if (r.widths.IsNullHandle()) return r.width;
+        GLOB_Object width = r.widths.GetAt(static_cast<int>(c - r.first));
+        if (!IsNumber(width))
+            ThrowLookup(" contains an invalid width array value W[" + std::to_string(r.index) + "] = " +
+                        CPDF_DumpText(r.widths));
+        return NumberOf(width);
+    }
+    if (!m_widthRanges.error.empty()) ThrowLookup(m_widthRanges.error);
     GLOB_Object dw;
-    if (dict.Lookup("DW", dw)) {
+    if (GetDictionary().Lookup("DW", dw)) {
         if (!IsNumber(dw)) ThrowLookup(" contains an invalid DW default width " + CPDF_DumpText(dw));
         return NumberOf(dw);
     }
@@ -242,6 +274,7 @@ GRPH_Rect CPDF_CIDBaseFont::GetFontBBox() {
 void CPDF_CIDBaseFont::SetDW(double dw) {
     GLOB_Object dict = GetDictionary();
     dict.PutReal("DW", dw);
+    m_widths.clear();
 }
 
 void CPDF_CIDBaseFont::SetDW2(double vy, double w1y) {

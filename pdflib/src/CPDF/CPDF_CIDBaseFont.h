@@ -2,7 +2,11 @@
 // The base of the CID-keyed fonts, the descendants of Type 0 fonts: widths
 // from /W and /DW, vertical metrics from /W2 and /DW2, displacements, box
 // and stem widths from the descriptor, outlines through a face.
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "CPDF/CPDF_FontCore.h"
 #include "FONT/FONT_FaceBase.h"
@@ -47,7 +51,11 @@ public:
     }
     GLOB_Object GetCIDSystemInfo() const { return GetDictionary().Get("CIDSystemInfo"); }
     void SetDW(double dw);
-    void SetW(const GLOB_Object& w) { PutKey("W", w); }
+    void SetW(const GLOB_Object& w) {
+        PutKey("W", w);
+        m_widths.clear();
+        m_widthRanges = WidthRanges();
+    }
     void SetDW2(double vy, double w1y);
     void SetW2(const GLOB_Object& w2) { PutKey("W2", w2); }
 
@@ -58,7 +66,26 @@ protected:
 
 private:
     [[noreturn]] void ThrowLookup(const std::string& tail);
+    double LookUpCIDWidth(std::int64_t cid);
+    void ReadWidthRanges();
 
+    // The ranges of /W, read once: CIDs first to last have the width, or
+    // the widths array's elements (read when asked); index is the place of
+    // the range's second element in /W, for messages.
+    struct WidthRange {
+        std::int64_t first, last;
+        double width;
+        int index;
+        GLOB_Object widths;
+    };
+    struct WidthRanges {
+        bool read = false;
+        std::vector<WidthRange> ranges;
+        std::string error;  // the damage that ends them, if any
+    };
+    WidthRanges m_widthRanges;
+    // Widths already looked up, by CID.
+    std::unordered_map<std::int64_t, double> m_widths;
     bool m_horizontal = true;
     GRPH_Rect m_bbox{0, 0, 0, 0};
     bool m_bboxRead = false;

@@ -63,6 +63,8 @@ public:
     bool HasToUnicode() const { return Core().HasToUnicode(); }
     GLOB_Object GetToUnicode() const { return Core().GetToUnicode(); }
     void DecodeString(const std::string& bytes, CPDF_GlyphList& glyphs) const { Core().DecodeString(bytes, glyphs); }
+    bool DecodeCodes(const std::string& bytes, CPDF_GlyphList& glyphs) const { return Core().DecodeCodes(bytes, glyphs); }
+    CPDF_Glyph ResolveGlyph(const CPDF_Glyph& glyph) const { return Core().ResolveGlyph(glyph); }
     CPDF_Displacement GetGlyphDisplacement(const CPDF_Glyph& glyph, double charSpacing, double wordSpacing) const {
         return Core().GetGlyphDisplacement(glyph, charSpacing, wordSpacing);
     }

@@ -6,6 +6,8 @@
 #include "CPDF/CPDF_Path.h"
 #include "CPDF/CPDF_ValidationStream.h"
 #include "CPDF/iCPDF_ColorSpaceUtil.h"
+#include "FONT/FONT_FaceBase.h"
+#include "FONT/FONT_FontFusionFace.h"
 #include "FONT/FONT_Utils.h"
 #include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_Trace.h"
@@ -120,6 +122,16 @@ void CPDF_FontCore::SetFontDescriptorShared(const GLOB_Object& descriptor) {
     GLOB_Object missing = stored.Get("MissingWidth");
     m_missingWidth = iCPDF_IsNumber(missing) ? missing.GetReal() : 0.0;
     SetBaseFont(FONT_Utils::StripSubsetPrefix(CPDF_FontDescriptor(stored).GetFontName()));
+}
+
+FONT_FaceBase* CPDF_FontCore::CreateEmbeddedFace(const std::string& name) {
+    if (m_embeddedFaceError) std::rethrow_exception(m_embeddedFaceError);
+    try {
+        return CPDF_FontDescriptor(GetFontDescriptor()).CreateEmbeddedFace(name);
+    } catch (const GLIB_Exception&) {
+        m_embeddedFaceError = std::current_exception();
+        throw;
+    }
 }
 
 bool CPDF_FontCore::HasToUnicode() const { return m_dict.Get("ToUnicode").GetType() == GLOB_TypeStream; }

@@ -6,6 +6,7 @@
 // glyph content for the content parser. Users hold a CPDF_Font handle, which
 // forwards here.
 #include <cstdint>
+#include <exception>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -40,6 +41,8 @@ using CPDF_Displacement = GRPH_Point;
 // (stemV, stemH) in text space.
 using CPDF_StemWidths = std::pair<double, double>;
 
+class FONT_FaceBase;
+
 class CPDF_FontCore {
 public:
     virtual ~CPDF_FontCore();
@@ -60,6 +63,13 @@ public:
     virtual CPDF_StemWidths GetStemWidths() = 0;
     virtual GRPH_Rect GetFontBBox() = 0;
     virtual void DecodeString(const std::string& bytes, CPDF_GlyphList& glyphs) = 0;
+    // The glyphs of a string with their codes only, their values left to
+    // ResolveGlyph, when the font can tell their advances without them (a
+    // simple font with /Widths: no face is loaded); false, and nothing
+    // decoded, when it cannot.
+    virtual bool DecodeCodes(const std::string& bytes, CPDF_GlyphList& glyphs) { return false; }
+    // The glyph of a code decoded by DecodeCodes, as DecodeString gives it.
+    virtual CPDF_Glyph ResolveGlyph(const CPDF_Glyph& glyph) { return glyph; }
     virtual CPDF_Displacement GetGlyphDisplacement(const CPDF_Glyph& glyph, double charSpacing, double wordSpacing) = 0;
     virtual CPDF_Displacement GetGlyphsDisplacement(const CPDF_GlyphList& glyphs, double charSpacing,
                                                     double wordSpacing);
@@ -115,6 +125,11 @@ protected:
 
     // The shared descriptor setter of the simple and CID fonts.
     void SetFontDescriptorShared(const GLOB_Object& descriptor);
+    // A new face (the caller owns it) over the embedded program of the font
+    // descriptor. A program that cannot be read fails every later call with
+    // the same error without being read again: a string shown in a damaged
+    // font would otherwise read the whole program once per glyph.
+    FONT_FaceBase* CreateEmbeddedFace(const std::string& name);
     void PutKey(const std::string& key, const GLOB_Object& value);
 
     bool ValidateNameKey(const GLOB_Object& dict, const std::string& key, const char* expected,
@@ -135,6 +150,7 @@ private:
     GLOB_Object m_widths;
     std::vector<double> m_widthCache;
     double m_missingWidth = 0.0;
+    std::exception_ptr m_embeddedFaceError;
 };
 
 std::string CPDF_DumpText(const GLOB_Object& object);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "CPDF/iCPDF_ColorSpaceUtil.h"
+#include "FONT/FONT_FontFusionFace.h"
 #include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_Trace.h"
 #include "GLOB/GLOB_GeometryArrays.h"
@@ -116,6 +117,23 @@ CPDF_FontFile CPDF_FontDescriptor::GetFontFile() const {
         int type = 0;
         if (CPDF_FontFile::Validate(stream, &type, nullptr)) return CPDF_FontFile(type, stream);
     }
+    GLIB_THROW(CPDF_Exception, 1128005, "The font descriptor does not contain a valid embedded font");
+}
+
+FONT_FontFusionFace* CPDF_FontDescriptor::CreateEmbeddedFace(const std::string& fontName) const {
+    std::string program;
+    GetFontFile(program, std::size_t{FONT_FontFusionFace::kMaxProgramSize} + 1);
+    return FONT_CreateFaceFromProgram(program, fontName);
+}
+
+CPDF_FontFile CPDF_FontDescriptor::GetFontFile(std::string& program, std::size_t limit) const {
+    for (const char* key : kFontFileKeys) {
+        GLOB_Object stream = m_object.Get(key);
+        if (stream.GetType() != GLOB_TypeStream) continue;
+        int type = 0;
+        if (CPDF_FontFile::Validate(stream, &type, nullptr, program, limit)) return CPDF_FontFile(type, stream);
+    }
+    program.clear();
     GLIB_THROW(CPDF_Exception, 1128005, "The font descriptor does not contain a valid embedded font");
 }
 

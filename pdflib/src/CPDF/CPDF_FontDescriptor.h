@@ -11,6 +11,8 @@
 #include "GLOB/GLOB_Object.h"
 #include "GRPH/GRPH_Rect.h"
 
+class FONT_FontFusionFace;
+
 class CPDF_FontDescriptor {
 public:
     enum Flag : std::int32_t {
@@ -43,6 +45,12 @@ public:
     void SetStemV(double stemV);
     bool HasEmbeddedFontFile() const;
     CPDF_FontFile GetFontFile() const;
+    // As GetFontFile; the decoded program (at most `limit` bytes) goes to
+    // `program`, read once for both the check and the caller.
+    CPDF_FontFile GetFontFile(std::string& program, std::size_t limit) const;
+    // A face over the embedded program (decoded once); the errors of
+    // GetFontFile and of the face's creation.
+    FONT_FontFusionFace* CreateEmbeddedFace(const std::string& fontName) const;
     void SetFontFile(const CPDF_FontFile& file);
     CPDF_CharSet GetCharSet() const;
 

@@ -1,5 +1,7 @@
 #include "CPDF/CPDF_FontFile.h"
 
+#include <algorithm>
+
 #include "CPDF/iCPDF_DecodedPrefix.h"
 #include "FONT/FONT_Utils.h"
 #include "FONT/iFONT_OpenFile.h"
@@ -41,15 +43,13 @@ bool CPDF_FontFile::DetectType(const unsigned char* b, std::size_t length, int& 
     return false;
 }
 
-bool CPDF_FontFile::Validate(const GLOB_Object& object, int* type, std::string* message) {
-    if (type) *type = kNotRecognised;
-    if (object.GetType() != GLOB_TypeStream) {
-        if (message) *message = "The font file object must be a stream.";
-        return false;
-    }
-    std::string head = iCPDF_ReadDecodedPrefix(object.GetStreamData(), 16);
-    int found = kNotRecognised;
-    if (!DetectType(reinterpret_cast<const unsigned char*>(head.data()), head.size(), found)) {
+namespace {
+
+// The checks of Validate on the decoded head of a font program.
+bool ValidateHead(const GLOB_Object& object, const std::string& head, int* type, std::string* message) {
+    using T = CPDF_FontFile;
+    int found = T::kNotRecognised;
+    if (!T::DetectType(reinterpret_cast<const unsigned char*>(head.data()), head.size(), found)) {
         if (message) *message = "The font file stream contains an unsupported font format.";
         return false;
     }
@@ -59,16 +59,16 @@ bool CPDF_FontFile::Validate(const GLOB_Object& object, int* type, std::string* 
         if (!missing.empty()) missing += ",";
         missing += key;
     };
-    if (found == kType1) {
+    if (found == T::kType1) {
         for (const char* key : {"Length1", "Length2", "Length3"})
             if (!dict.Known(key)) add(key);
-    } else if (found == kType1C) {
+    } else if (found == T::kType1C) {
         GLOB_Object subtype = dict.Get("Subtype");
         std::string name = subtype.GetType() == GLOB_TypeName ? subtype.GetName() : std::string();
         if (name == "CIDFontType0C")
-            found = kCIDFontType0C;
+            found = T::kCIDFontType0C;
         else if (name == "OpenType")
-            found = kOpenType;
+            found = T::kOpenType;
         else if (name != "Type1C")
             add("Subtype");
     }
@@ -79,6 +79,30 @@ bool CPDF_FontFile::Validate(const GLOB_Object& object, int* type, std::string* 
     }
     return true;
 }
+
+}  // namespace
+
+bool CPDF_FontFile::Validate(const GLOB_Object& object, int* type, std::string* message) {
+    if (type) *type = kNotRecognised;
+    if (object.GetType() != GLOB_TypeStream) {
+        if (message) *message = "The font file object must be a stream.";
+        return false;
+    }
+    return ValidateHead(object, iCPDF_ReadDecodedPrefix(object.GetStreamData(), 16), type, message);
+}
+
+bool CPDF_FontFile::Validate(const GLOB_Object& object, int* type, std::string* message, std::string& program,
+                             std::size_t limit) {
+    if (type) *type = kNotRecognised;
+    program.clear();
+    if (object.GetType() != GLOB_TypeStream) {
+        if (message) *message = "The font file object must be a stream.";
+        return false;
+    }
+    program = iCPDF_ReadDecodedPrefix(object.GetStreamData(), std::max<std::size_t>(limit, 16));
+    return ValidateHead(object, program.substr(0, 16), type, message);
+}
+
 
 CPDF_FontFile::CPDF_FontFile(const GFIL_FileSpec& file, const GLOB_Doc* doc) {
     GLOB_Doc target = doc ? *doc : GLOB_ObjectFactory::GetScratchDoc();

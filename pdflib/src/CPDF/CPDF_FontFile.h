@@ -34,6 +34,11 @@ public:
     // Whether the object is a usable embedded font stream; the kind found goes
     // to type, the reason it is not usable replaces message.
     static bool Validate(const GLOB_Object& object, int* type, std::string* message);
+    // The same check on a stream whose decoded program, up to `limit`
+    // bytes, is read once into `program` (the kind is told by its head), so
+    // that a font loaded from it does not decode the stream again.
+    static bool Validate(const GLOB_Object& object, int* type, std::string* message, std::string& program,
+                         std::size_t limit);
 
 private:
     int m_type = kNotRecognised;

@@ -187,7 +187,6 @@ CPDF_TextString::GlyphIterator::GlyphIterator(const CPDF_TextString& text)
     double tw = t.GetWordSpacing();
     double tc = t.GetCharSpacing();
     m_font = t.GetFont();
-    m_hasOutlines = !m_font.IsEmpty() && m_font.HasGlyphOutlines();
     int n = m_operands.GetCount();
     switch (m_code) {
         case CPDF_Op_TJ: {
@@ -241,7 +240,7 @@ CPDF_TextString::GlyphIterator::GlyphIterator(const CPDF_TextString& text)
             m_wordSpacing = m_zeroSize ? tw : tw / m_size;
             m_charSpacing = m_zeroSize ? tc : tc / m_size;
             if (!m_font.IsEmpty() && n > 0 && m_operands[n - 1].GetKind() == GLOB_Operand::KindString)
-                m_font.DecodeString(m_operands[n - 1].GetText(), m_glyphs);
+                Decode(m_operands[n - 1].GetText());
             m_current = m_glyphs.IsEmpty() ? -1 : 0;
             break;
         default:
@@ -252,10 +251,18 @@ CPDF_TextString::GlyphIterator::GlyphIterator(const CPDF_TextString& text)
 
 bool CPDF_TextString::GlyphIterator::Horizontal() const { return m_font.IsEmpty() || m_font.IsHorizontal(); }
 
+void CPDF_TextString::GlyphIterator::Decode(const std::string& bytes) {
+    // Walking positions needs the codes and their advances only: a font that
+    // can give those without its program keeps it unloaded until a glyph
+    // itself is asked for.
+    m_deferred = m_font.DecodeCodes(bytes, m_glyphs);
+    if (!m_deferred) m_font.DecodeString(bytes, m_glyphs);
+}
+
 bool CPDF_TextString::GlyphIterator::ProcessTJElement(const GLOB_Operand& element, double& dx, double& dy) {
     if (element.GetKind() == GLOB_Operand::KindString) {
         if (m_font.IsEmpty()) return false;
-        m_font.DecodeString(element.GetText(), m_glyphs);
+        Decode(element.GetText());
         return !m_glyphs.IsEmpty();
     }
     double v = TextNumberValue(element) * 0.001;
@@ -318,7 +325,9 @@ std::string CPDF_TextString::GlyphIterator::CharCode() const {
 }
 
 CPDF_Glyph CPDF_TextString::GlyphIterator::GlyphRecord() const {
-    return m_current >= 0 ? m_glyphs[static_cast<std::size_t>(m_current)] : CPDF_Glyph();
+    if (m_current < 0) return CPDF_Glyph();
+    const CPDF_Glyph& glyph = m_glyphs[static_cast<std::size_t>(m_current)];
+    return m_deferred ? m_font.ResolveGlyph(glyph) : glyph;
 }
 
 GRPH_Rect CPDF_TextString::GlyphIterator::GlyphBox(bool withCTM) const {
@@ -328,13 +337,19 @@ GRPH_Rect CPDF_TextString::GlyphIterator::GlyphBox(bool withCTM) const {
     return box;
 }
 
+bool CPDF_TextString::GlyphIterator::HasOutlines() const {
+    // Asked only when an outline is wanted: it may load the font's face.
+    if (m_hasOutlines < 0) m_hasOutlines = !m_font.IsEmpty() && m_font.HasGlyphOutlines() ? 1 : 0;
+    return m_hasOutlines == 1;
+}
+
 CPDF_GlyphPathID CPDF_TextString::GlyphIterator::GlyphPathID(bool withCTM) const {
-    if (!m_hasOutlines || m_current < 0) return CPDF_GlyphPathID();
+    if (m_current < 0 || !HasOutlines()) return CPDF_GlyphPathID();
     return CPDF_GlyphPathID(m_font.GetBaseFontKey(), GlyphRecord(), GlyphMatrix(withCTM));
 }
 
 bool CPDF_TextString::GlyphIterator::GlyphPath(CPDF_Path& path, bool withCTM) const {
-    if (!m_hasOutlines || m_current < 0) return false;
+    if (m_current < 0 || !HasOutlines()) return false;
     int first = path.GetPointCount();
     m_font.AppendGlyphPath(GlyphRecord(), GlyphMatrix(true), path);
     if (!withCTM) {

@@ -97,6 +97,8 @@ private:
     bool ProcessTJElement(const GLOB_Operand& element, double& dx, double& dy);
     void GlyphAdvance();
     bool Horizontal() const;
+    bool HasOutlines() const;
+    void Decode(const std::string& bytes);
 
     int m_code;
     GLOB_OperandStack m_operands;
@@ -113,10 +115,13 @@ private:
     double m_size = 0;
     double m_horizontalScaling = 100;
     CPDF_Font m_font;
-    bool m_hasOutlines = false;
+    // Whether the font has outlines: -1 until first asked.
+    mutable int m_hasOutlines = -1;
     int m_remaining = 0;
     int m_nextElement = 0;
     CPDF_GlyphList m_glyphs;
+    // m_glyphs hold codes only, resolved by the font when asked for.
+    bool m_deferred = false;
     int m_current = -1;
 };
 

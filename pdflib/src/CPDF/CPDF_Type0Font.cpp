@@ -26,16 +26,25 @@ GLOB_Object CPDF_Type0Font::GetDescendantFontDict(int index) const {
 }
 
 void CPDF_Type0Font::LoadCMap() {
-    FONT_CMapParser parser(GetResourceContext());
+    ForgetCodes();
+    const FONT_ResourceContext& context = GetResourceContext();
+    FONT_CMapParser parser(context);
     GLOB_Object encoding = GetEncoding();
     if (encoding.GetType() == GLOB_TypeName) {
-        if (!parser.ParseNamed(encoding.GetName(), m_cmap)) {
+        // The fonts sharing a context read a named CMap once.
+        const std::string name = encoding.GetName();
+        if (std::shared_ptr<const FONT_CMap> kept = context.FindNamedCMap(name)) {
+            m_cmap = *kept;
+            return;
+        }
+        if (!parser.ParseNamed(name, m_cmap)) {
             std::string message = parser.GetErrorMessage();
             m_cmap.Clear();
             GLIB_THROW(CPDF_Exception, 1128007,
-                       "Failed to load the required CMap " << encoding.GetName() << " for CID font " << GetFontName()
-                                                           << ": " << message);
+                       "Failed to load the required CMap " << name << " for CID font " << GetFontName() << ": "
+                                                           << message);
         }
+        context.KeepNamedCMap(name, m_cmap);
     } else if (encoding.GetType() == GLOB_TypeStream) {
         if (!parser.Parse(encoding.GetStreamData(), m_cmap)) {
             std::string message = parser.GetErrorMessage();
@@ -154,7 +163,7 @@ void CPDF_Type0Font::SplitString(const std::string& bytes, F f) {
     std::size_t i = 0;
     while (i < bytes.size()) {
         FONT_CMap::Code code(static_cast<unsigned char>(bytes[i++]));
-        while (!m_cmap.IsInCodeSpace(code)) {
+        while (!InCodeSpace(code)) {
             // A code longer than every code-space range can never be one:
             // the rest of the string is the incomplete code.
             if (i < bytes.size() && code.GetLength() >= longest) {
@@ -168,8 +177,36 @@ void CPDF_Type0Font::SplitString(const std::string& bytes, F f) {
             }
             code.AppendByte(static_cast<unsigned char>(bytes[i++]));
         }
-        f(code, m_cmap.Lookup(code));
+        f(code, LookUp(code));
     }
+}
+
+bool CPDF_Type0Font::InCodeSpace(const FONT_CMap::Code& code) {
+    std::uint8_t* known = nullptr;
+    if (code.GetLength() == 1) {
+        known = &m_inSpace1[code[0]];
+    } else if (code.GetLength() == 2) {
+        if (m_inSpace2.empty()) m_inSpace2.assign(65536, 0);
+        known = &m_inSpace2[static_cast<std::size_t>(code[0]) << 8 | code[1]];
+    } else {
+        return m_cmap.IsInCodeSpace(code);
+    }
+    if (*known == 0) *known = m_cmap.IsInCodeSpace(code) ? 1 : 2;
+    return *known == 1;
+}
+
+FONT_CMap::CIDValue CPDF_Type0Font::LookUp(const FONT_CMap::Code& code) {
+    if (code.GetLength() > 2) return m_cmap.Lookup(code);
+    const std::uint32_t key = static_cast<std::uint32_t>(code.GetLength()) << 16 | code.ToDWord();
+    auto it = m_values.find(key);
+    if (it == m_values.end()) it = m_values.emplace(key, m_cmap.Lookup(code)).first;
+    return it->second;
+}
+
+void CPDF_Type0Font::ForgetCodes() {
+    m_inSpace1.fill(0);
+    m_inSpace2.clear();
+    m_values.clear();
 }
 
 void CPDF_Type0Font::DecodeString(const std::string& bytes, CPDF_GlyphList& glyphs) {

@@ -2,7 +2,10 @@
 // The composite font: /Encoding is a CMap (a predefined name or an embedded
 // stream) that cuts shown strings into codes and maps them to CIDs; widths,
 // glyphs and outlines come from the first of /DescendantFonts.
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "CPDF/CPDF_CIDBaseFont.h"
@@ -57,6 +60,15 @@ private:
     }
 
     FONT_CMap m_cmap;
+    // What the CMap said of codes of one and two bytes, kept: whether each
+    // is in the code space (0 not asked yet, 1 in, 2 out), and the values
+    // of those looked up (by length << 16 | code). Cleared with the CMap.
+    bool InCodeSpace(const FONT_CMap::Code& code);
+    FONT_CMap::CIDValue LookUp(const FONT_CMap::Code& code);
+    void ForgetCodes();
+    std::array<std::uint8_t, 256> m_inSpace1{};
+    std::vector<std::uint8_t> m_inSpace2;
+    std::unordered_map<std::uint32_t, FONT_CMap::CIDValue> m_values;
     std::vector<std::unique_ptr<CPDF_CIDBaseFont>> m_descendants;
     bool m_loaded = false;
     bool m_writingModePassedOn = false;

@@ -10,6 +10,10 @@ FONT_FontFusionFace* FONT_CreateFaceFromStream(const GLOB_Object& fontFileStream
     return GLIB_NEW FONT_FontFusionFace(fontFileStream, fontName);
 }
 
+FONT_FontFusionFace* FONT_CreateFaceFromProgram(const std::string& program, const std::string& fontName) {
+    return GLIB_NEW FONT_FontFusionFace(program, fontName);
+}
+
 FONT_FontFusionFace* FONT_CreateFaceFromFile(const GFIL_FileSpec& file, const std::string& fontName) {
     return GLIB_NEW FONT_FontFusionFace(file, fontName);
 }

@@ -55,5 +55,7 @@ private:
 FONT_StubFace* FONT_CreateStubFace(const std::string& fontName);
 // An engine face over the decoded data of an embedded font stream.
 FONT_FontFusionFace* FONT_CreateFaceFromStream(const GLOB_Object& fontFileStream, const std::string& fontName);
+// A face over a font program already decoded.
+FONT_FontFusionFace* FONT_CreateFaceFromProgram(const std::string& program, const std::string& fontName);
 // An engine face over a font program file.
 FONT_FontFusionFace* FONT_CreateFaceFromFile(const GFIL_FileSpec& file, const std::string& fontName);

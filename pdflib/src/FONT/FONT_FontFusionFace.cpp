@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -33,30 +34,27 @@ std::uint16_t Get16(const std::vector<std::uint8_t>& b, std::size_t pos) {
 
 FONT_FontFusionFace::FONT_FontFusionFace(const GLOB_Object& fontFileStream, const std::string& fontName)
     : FONT_FaceBase(fontName) {
-    Initialise();
-    try {
-        int err = 0;
-        m_pMemHandler = tsi_NewMemhandler(&err);
-        if (!m_pMemHandler || err)
-            GLIB_THROW(FONT_Exception, 1170001, "tsi_NewMemhandler() failed for font '" << fontName << "': " << err);
-        ReadStream(fontFileStream);
-        CreateKitObjects();
-    } catch (...) {
-        ReleaseKitObjects();
-        GLIB_TRACE(GLIB_TRACE_ERROR, "Initialization error for font: " << fontName);
-        throw;
-    }
+    Build(fontName, [&] { ReadStream(fontFileStream); });
+}
+
+FONT_FontFusionFace::FONT_FontFusionFace(const std::string& program, const std::string& fontName)
+    : FONT_FaceBase(fontName) {
+    Build(fontName, [&] { TakeProgram(program); });
 }
 
 FONT_FontFusionFace::FONT_FontFusionFace(const GFIL_FileSpec& file, const std::string& fontName)
     : FONT_FaceBase(fontName) {
+    Build(fontName, [&] { ReadFile(file); });
+}
+
+void FONT_FontFusionFace::Build(const std::string& fontName, const std::function<void()>& readProgram) {
     Initialise();
     try {
         int err = 0;
         m_pMemHandler = tsi_NewMemhandler(&err);
         if (!m_pMemHandler || err)
             GLIB_THROW(FONT_Exception, 1170001, "tsi_NewMemhandler() failed for font '" << fontName << "': " << err);
-        ReadFile(file);
+        readProgram();
         CreateKitObjects();
     } catch (...) {
         ReleaseKitObjects();
@@ -78,7 +76,10 @@ void FONT_FontFusionFace::Initialise() {
 void FONT_FontFusionFace::ReadStream(const GLOB_Object& stream) {
     // The decoded program is read whole, never past the largest program the
     // face accepts; the dictionary's /Length1-3 are not trusted for sizing.
-    std::string data = iCPDF_ReadDecodedPrefix(stream.GetStreamData(), std::size_t{kMaxProgramSize} + 1);
+    TakeProgram(iCPDF_ReadDecodedPrefix(stream.GetStreamData(), std::size_t{kMaxProgramSize} + 1));
+}
+
+void FONT_FontFusionFace::TakeProgram(const std::string& data) {
     if (data.size() > kMaxProgramSize)
         GLIB_THROW(FONT_Exception, 1170004,
                    "The font program of font '" << GetName() << "' is larger than " << kMaxProgramSize << " bytes");

@@ -5,6 +5,7 @@
 // and their contours turned into lines and cubic curves in the caller's
 // coordinates.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -18,6 +19,9 @@ public:
     // Both throw on failure and leave nothing allocated.
     FONT_FontFusionFace(const GLOB_Object& fontFileStream, const std::string& fontName);
     FONT_FontFusionFace(const GFIL_FileSpec& file, const std::string& fontName);
+    // A face over a program already decoded (more than kMaxProgramSize
+    // bytes: 1170004).
+    FONT_FontFusionFace(const std::string& program, const std::string& fontName);
     ~FONT_FontFusionFace() override;
 
     std::uint32_t GetResolution() const override { return m_resolution; }
@@ -51,6 +55,11 @@ public:
 private:
     void Initialise();
     void ReadStream(const GLOB_Object& stream);
+    // Copies a decoded program into the engine's memory (1170004 when it is too long).
+    void TakeProgram(const std::string& data);
+    // The construction common to every source of the program: the engine's
+    // memory, the program read, the kit objects; on failure all is released.
+    void Build(const std::string& fontName, const std::function<void()>& readProgram);
     void ReadFile(const GFIL_FileSpec& file);
     void CreateKitObjects();
     void BuildGlyphNames();

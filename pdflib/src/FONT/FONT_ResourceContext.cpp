@@ -32,8 +32,19 @@ void FONT_ResourceContext::AddFontFolder(const GFIL_FileSpec& folder) {
 }
 
 void FONT_ResourceContext::AddCMapFolder(const GFIL_FileSpec& folder) {
-    auto& list = Write().cmapFolders;
-    list.insert(list.begin(), folder);
+    iFONT_ResourceContextRecord& record = Write();
+    record.cmapFolders.insert(record.cmapFolders.begin(), folder);
+    record.namedCMaps.clear();  // a name may now find another file
+}
+
+std::shared_ptr<const FONT_CMap> FONT_ResourceContext::FindNamedCMap(const std::string& name) const {
+    const auto& maps = Read().namedCMaps;
+    auto it = maps.find(name);
+    return it == maps.end() ? nullptr : it->second;
+}
+
+void FONT_ResourceContext::KeepNamedCMap(const std::string& name, const FONT_CMap& map) const {
+    GetRecord()->namedCMaps[name] = std::make_shared<const FONT_CMap>(map);
 }
 
 void FONT_ResourceContext::EnsureFilled() const {

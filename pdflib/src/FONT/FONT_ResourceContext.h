@@ -4,10 +4,13 @@
 // as a file of the resource's very name and then through the folder's font
 // list. The installed product's folders are appended on first use. Contexts
 // are cheap copy-on-write handles on one shared record.
+#include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "FONT/FONT_CMap.h"
 #include "GFIL/GFIL_FileSpec.h"
 #include "TMPL/TMPL_RefCountPrivateBase.h"
 
@@ -15,6 +18,8 @@ struct iFONT_ResourceContextRecord {
     bool filled = false;
     std::vector<GFIL_FileSpec> fontFolders;
     std::vector<GFIL_FileSpec> cmapFolders;
+    // CMaps read by name through these folders, each read once.
+    std::map<std::string, std::shared_ptr<const FONT_CMap>> namedCMaps;
 };
 
 class FONT_ResourceContext : public TMPL_RefCountPrivateBase<iFONT_ResourceContextRecord> {
@@ -39,6 +44,12 @@ public:
     // Appends the installed product's folders once per record, in place (every
     // handle sharing the record sees them).
     void EnsureFilled() const;
+
+    // A CMap already read by name through this context's folders (null when
+    // none was), and keeping one read, in place like EnsureFilled: the fonts
+    // of a document that share the context read a named CMap once.
+    std::shared_ptr<const FONT_CMap> FindNamedCMap(const std::string& name) const;
+    void KeepNamedCMap(const std::string& name, const FONT_CMap& map) const;
 
     // The record's folder lists (after EnsureFilled when asked through the
     // finds).

@@ -2,14 +2,22 @@
 
 #include "GLIB/GLIB_Exception.h"
 #include "WIN32/WIN32_Gdi.h"
+#include "WIN32/WIN32_Model.h"
 
 iPRND_WinImage::~iPRND_WinImage() { Free(); }
 
-std::uint32_t iPRND_WinImage::GetStride() const {
-    if (!m_bitmap) return 0;
-    BITMAP desc{};
-    if (GetObjectA(m_bitmap, sizeof desc, &desc) == 0) return 0;
-    return static_cast<std::uint32_t>(desc.bmWidthBytes);
+std::uint32_t iPRND_WinImage::GetStride() const { return m_bitmap ? m_stride : 0; }
+
+std::uint8_t* iPRND_WinImage::LockBits() {
+    if (m_bitmap) WIN32_ApplyDeferredFill(m_bitmap);
+    return m_bits;
+}
+
+void iPRND_WinImage::BeginDraw() {
+    if (m_bitmap && m_bitsPerPixel == 32 && m_width == m_capacityWidth && m_height == m_capacityHeight &&
+        WIN32_DeferBitmapFill(m_bitmap, 0xFFFFFFFFu))
+        return;
+    iPRND_ImageCore::BeginDraw();
 }
 
 void iPRND_WinImage::Allocate() {
@@ -38,6 +46,7 @@ void iPRND_WinImage::Allocate() {
     m_bitmap = bitmap;
     m_bits = static_cast<std::uint8_t*>(bits);
     m_bufferSize = ds.dsBmih.biSizeImage;
+    m_stride = static_cast<std::uint32_t>(ds.dsBm.bmWidthBytes);
     m_capacityWidth = m_width;
     m_capacityHeight = m_height;
     BeginDraw();
@@ -49,4 +58,5 @@ void iPRND_WinImage::Free() {
     m_bitmap = 0;
     m_bits = nullptr;
     m_bufferSize = 0;
+    m_stride = 0;
 }

@@ -8,7 +8,12 @@ public:
     ~iPRND_WinImage() override;
 
     HBITMAP GetDC() const override { return m_bitmap; }
-    std::uint8_t* LockBits() override { return m_bits; }
+    // The bits, with a white fill still deferred written first.
+    std::uint8_t* LockBits() override;
+    // A 32-bit image whose whole store is in use defers its white fill to the
+    // bitmap, so that a drawing over the whole of it writes each pixel once
+    // (see WIN32_DeferBitmapFill); otherwise the pixels are filled now.
+    void BeginDraw() override;
     void UnlockBits() override {}
     std::uint32_t GetCapacityWidth() const override { return m_capacityWidth; }
     std::uint32_t GetCapacityHeight() const override { return m_capacityHeight; }
@@ -25,4 +30,5 @@ private:
     std::size_t m_bufferSize = 0;
     std::uint32_t m_capacityWidth = 0;
     std::uint32_t m_capacityHeight = 0;
+    std::uint32_t m_stride = 0;
 };

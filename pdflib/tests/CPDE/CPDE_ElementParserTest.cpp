@@ -3,6 +3,8 @@
 // tiling-pattern cells and Type 3 glyph procedures, with limits on nesting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "../CPDF/CPDF_ContentTestUtil.h"
 #include "../GLOB/GLOB_TestUtil.h"
 #include "CPDE/CPDE_FormXObjectElement.h"
@@ -12,6 +14,13 @@
 #include "CPDE_ParseTestSupport.h"
 #include "CPDF/CPDF_PathList.h"
 #include "GLIB/GLIB_Trace.h"
+
+#ifdef __SANITIZE_ADDRESS__
+// From the sanitizer runtime (its header does not come with every compiler).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -33,6 +42,16 @@ public:
 };
 
 const CPDE_PathElement& PathOf(const CPDE_Element& e) { return *e.AsPath(); }
+
+// The bytes the program holds allocated now (the sanitizers' count when they
+// run, else the C library's).
+std::size_t AllocatedBytes() {
+#ifdef __SANITIZE_ADDRESS__
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
 
 }  // namespace
 
@@ -175,6 +194,27 @@ TEST_F(ElementParserTest, TilingStepsThatCannotBeFlattenedAreRefused) {
         EXPECT_EQ(PathOf(e[0]).PaintOperator(), CPDF_Op_f);
     }
     EXPECT_TRUE(GLOB_TraceCapture::Contains(GLIB_TRACE_WARNING, "is not flattened"));
+}
+
+// The cells of a large pattern fill are read one after another: a cell's
+// content is opened when the parse reaches the cell, not when the fill is
+// met (every cell open at once took memory and time per cell before the
+// first element came out).
+TEST_F(ElementParserTest, PatternCellsAreOpenedWhenReached) {
+    Put("Pattern", "P", Tiling("0 0 0.5 0.5 re f", 1, 1, 1));
+    CPDE_ElementParser parser(GLOB_StreamData(std::string("/Pattern cs /P scn 0 0 50 50 re f")), m_resources,
+                              CPDF_ContentParser::kAll);
+    parser.SetPredicate3(CPDE_ElementParser::FlattenAll());
+    const std::size_t before = AllocatedBytes();
+    ASSERT_TRUE(parser.ParseNext());
+    const std::size_t after = AllocatedBytes();
+    // A waiting cell keeps its place and state (under 2 KB); an open one
+    // held its whole parser (over 10 KB, far more over a host document).
+    EXPECT_LT(after - std::min(after, before), std::size_t{10} << 20);
+    // Every cell meeting the area inside still comes out: 50 x 50 cells.
+    int cells = 1;
+    while (parser.ParseNext()) ++cells;
+    EXPECT_EQ(cells, 50 * 50);
 }
 
 TEST_F(ElementParserTest, UncolouredCellsTakeTheGivenColour) {

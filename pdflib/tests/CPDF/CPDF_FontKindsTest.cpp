@@ -1,6 +1,7 @@
 // Type 3, Type 0 and CID fonts, and simple fonts without font files.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 
 #include "../FONT/FONT_TestUtil.h"
@@ -129,6 +130,31 @@ const char* kCID2 =
 
 }  // namespace
 
+// The Type 0 fonts sharing a resource context read a named CMap once; a
+// CMap folder added afterwards makes the name be looked for again.
+TEST_F(CPDF_FontKinds, NamedCMapsAreReadOncePerContext) {
+    FONT_ResourceContext context;
+    context.AddCMapFolder(GFIL_CreateFileSpec(std::string(VORN_TEST_DATA) + "/fonts/cmaps"));
+    auto named = [&] {
+        GLOB_Object dict = Type0("", kCID2);
+        dict.PutName("Encoding", "Base-H");
+        return CPDF_Font(dict, nullptr, &context);
+    };
+    EXPECT_EQ(context.FindNamedCMap("Base-H"), nullptr);
+    CPDF_GlyphList first, second;
+    named().DecodeString("AB", first);
+    std::shared_ptr<const FONT_CMap> kept = context.FindNamedCMap("Base-H");
+    ASSERT_NE(kept, nullptr);
+    named().DecodeString("AB", second);
+    EXPECT_EQ(context.FindNamedCMap("Base-H"), kept);  // not read again
+    ASSERT_EQ(second.Size(), 2u);
+    EXPECT_EQ(first[0], second[0]);
+    EXPECT_EQ(second[0].GetInteger(), 100 + 'A');
+    EXPECT_EQ(second[1].GetInteger(), 100 + 'B');
+    context.AddCMapFolder(GFIL_CreateFileSpec("/no/such/folder"));
+    EXPECT_EQ(context.FindNamedCMap("Base-H"), nullptr);
+}
+
 TEST_F(CPDF_FontKinds, Type0DecodesThroughItsCMap) {
     CPDF_Font font(Type0(CMap("1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
                               "1 begincidrange <0000> <FFFF> 0 endcidrange"),
@@ -225,6 +251,58 @@ TEST_F(CPDF_FontKinds, Type0FailuresAndDescriptors) {
     EXPECT_EQ(kozmin.AsType0Font().GetDescendantFontDict(0).GetName(std::string("BaseFont")), "KozMin");
 }
 
+// A damaged embedded program is read once: every later question about a
+// glyph fails with the same error, without the program being read again
+// (a long string in such a font took seconds, a read per glyph).
+TEST_F(CPDF_FontKinds, DamagedEmbeddedProgramIsReadOnce) {
+    // A CFF header and nothing a font needs after it.
+    const std::string junk = Bytes({1, 0, 4, 2}) + "junk program";
+    GLOB_Object simple = Parse("<< /Type /Font /Subtype /Type1 /BaseFont /Junk /FirstChar 32 /LastChar 34 "
+                               "/Widths [250 300 350] /FontDescriptor << /Type /FontDescriptor /FontName /Junk "
+                               "/Flags 32 /FontBBox [0 0 1000 1000] >> >>");
+    simple.Get("FontDescriptor").PutKey("FontFile3", Stream(junk, "<< /Subtype /Type1C >>"));
+    GLOB_Object cid = Type0(CMap("1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
+                                 "1 begincidrange <0000> <FFFF> 0 endcidrange"),
+                            kCID2);
+    GLOB_Object descendant = cid.Get("DescendantFonts").GetAt(0);
+    descendant.PutName("Subtype", "CIDFontType0");
+    descendant.Get("FontDescriptor").PutKey("FontFile3", Stream(junk, "<< /Subtype /CIDFontType0C >>"));
+    // The simple font reads its program to decode a string; the CID font
+    // decodes through its CMap and reads the program for the outlines.
+    CPDF_Font simpleFont(simple), cidFont(cid);
+    CPDF_GlyphList glyphs;
+    cidFont.DecodeString(Bytes({0, 0x41, 0, 0x42, 0, 0x43}), glyphs);
+    ASSERT_EQ(glyphs.Size(), 3u);
+    const struct {
+        const char* name;
+        CPDF_Font font;
+        std::function<void(int)> use;
+    } cases[] = {
+        {"Type1C", simpleFont, [&](int) { CPDF_GlyphList g; simpleFont.DecodeString("!\"!", g); }},
+        {"CIDFontType0C", cidFont, [&](int i) {
+             GRPH_Path path;
+             cidFont.AppendGlyphPath(glyphs[static_cast<std::size_t>(i) % 3], GRPH_Matrix(), path);
+         }},
+    };
+    for (const auto& c : cases) {
+        GLOB_TraceCapture::Lines().clear();
+        std::vector<int> codes;
+        std::string first, message;
+        for (int i = 0; i < 4; ++i) {
+            codes.push_back(ThrownCode([&] { c.use(i); }, &message));
+            if (first.empty()) first = message;
+            EXPECT_EQ(message, first) << c.name;
+            EXPECT_EQ(ThrownCode([&] { c.font.HasGlyphOutlines(); }), codes[0]) << c.name;
+        }
+        EXPECT_NE(codes[0], 0) << c.name;
+        EXPECT_EQ(codes, std::vector<int>(codes.size(), codes[0])) << c.name;
+        int reads = 0;
+        for (const auto& line : GLOB_TraceCapture::Lines())
+            reads += line.second.find("Initialization error for font") != std::string::npos;
+        EXPECT_EQ(reads, 1) << c.name;
+    }
+}
+
 TEST_F(CPDF_FontKinds, CIDWidthsAndMaps) {
     auto width = [](const char* w, int cid) {
         CPDF_Font f(Parse(std::string("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /X ") + w + " >>"));
@@ -243,6 +321,21 @@ TEST_F(CPDF_FontKinds, CIDWidthsAndMaps) {
     EXPECT_EQ(message, "CID font X contains an invalid W width array: 5");
     EXPECT_EQ(ThrownCode([&] { width("/DW /x", 3); }, &message), 1128007);
     EXPECT_EQ(message, "CID font X contains an invalid DW default width x");
+    // A width once found is kept; a lookup that reaches a damaged entry
+    // fails each time; new widths replace those kept.
+    CPDF_Font kept(Parse("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /X /W [1 2 500 4 (x)] >>"));
+    auto* keeper = static_cast<CPDF_CIDBaseFont*>(kept.GetCore());
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(keeper->GetCIDWidth(FONT_CMap::CIDValue(2)), 500);
+        EXPECT_EQ(ThrownCode([&] { keeper->GetCIDWidth(FONT_CMap::CIDValue(4)); }, &message), 1128007);
+        EXPECT_EQ(message, "CID font X contains an invalid width array value W[4] = (x)");
+    }
+    keeper->SetW(Parse("[1 4 700]"));
+    EXPECT_EQ(keeper->GetCIDWidth(FONT_CMap::CIDValue(2)), 700);
+    EXPECT_EQ(keeper->GetCIDWidth(FONT_CMap::CIDValue(4)), 700);
+    EXPECT_EQ(keeper->GetCIDWidth(FONT_CMap::CIDValue(9)), 1000);
+    keeper->SetDW(300);
+    EXPECT_EQ(keeper->GetCIDWidth(FONT_CMap::CIDValue(9)), 300);
     CPDF_Font f(Parse("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /X /W2 [1 [-1000 500 880 -900]] >>"));
     auto* cid = static_cast<CPDF_CIDBaseFont*>(f.GetCore());
     EXPECT_EQ(ThrownCode([&] { cid->GetCIDVerticalMetrics(FONT_CMap::CIDValue(1)); }, &message), 1128007);

@@ -55,6 +55,10 @@ constexpr std::size_t kSlotLength = 512;
 // document's length (its cross-reference and page tree) while preparing a
 // page costs little: the first group holds the pages a first look shows.
 constexpr std::size_t kFirstGroup = 16, kLargestGroup = 1024;
+// A document of at most this many pages is prepared whole at its first
+// drawing: its pages cost little to prepare, and no later page then waits
+// for the renderer document to be loaded again.
+constexpr long long kWholeDocument = 64;
 // Past this many bytes of prepared pages the copy starts over with only the
 // pages drawn from then on, so the memory held stays bounded.
 constexpr std::size_t kTailLimit = std::size_t(32) << 20;
@@ -1162,8 +1166,13 @@ bool Take(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, Take
             copy = StartOver(*copy);
             g_copies[source.docKey] = copy;
         }
-        if (!prepared)
-            PreparePages(*copy, index, std::min(kLargestGroup, std::max(kFirstGroup, copy->preparedCount)));
+        if (!prepared) {
+            const long long count = copy->pages->Count();
+            if (copy->preparedCount == 0 && count > 0 && count <= kWholeDocument)
+                PreparePages(*copy, 0, static_cast<std::size_t>(count));
+            else
+                PreparePages(*copy, index, std::min(kLargestGroup, std::max(kFirstGroup, copy->preparedCount)));
+        }
         if (!copy->layersWritten || copy->ocgOff != off) WriteLayers(*copy, *source.qpdf, off);
     }
     // Pages whose resources would hang the renderer are refused before it runs.
@@ -1216,6 +1225,46 @@ void CopyRow(std::uint32_t* __restrict out, const std::uint32_t* __restrict from
     for (std::size_t x = 0; x < n; ++x) out[x] = (out[x] & 0xFF000000u) | (from[x] & 0x00FFFFFFu);
 }
 
+// Writes a row of the drawing into pixels that hold nothing yet, with the
+// byte that Windows ignores given.
+void CopyRowOnto(std::uint32_t* __restrict out, std::uint32_t ignored, const std::uint32_t* __restrict from,
+                 std::size_t n) {
+    for (std::size_t x = 0; x < n; ++x) out[x] = ignored | (from[x] & 0x00FFFFFFu);
+}
+
+// A deferred fill taken from the bitmap drawn into: whatever way the drawing
+// ends, every pixel it did not write gets the fill.
+struct PendingFill {
+    bool taken = false;
+    bool written = false;
+    std::uint32_t pixel = 0;
+    const WIN32_PixelAccess* px = nullptr;
+
+    PendingFill() = default;
+    PendingFill(const PendingFill&) = delete;
+    PendingFill& operator=(const PendingFill&) = delete;
+    ~PendingFill() {
+        if (taken && !written && px) WriteAll();
+    }
+    void Fill(int x0, int y0, int x1, int y1) const {
+        for (int y = y0; y < y1; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(px->Row(y));
+            std::fill(row + x0, row + x1, pixel);
+        }
+    }
+    void WriteAll() {
+        Fill(0, 0, px->width, px->height);
+        written = true;
+    }
+    // Every pixel outside the rectangle.
+    void WriteAround(int x, int y, int w, int h) const {
+        Fill(0, 0, px->width, y);
+        Fill(0, y + h, px->width, px->height);
+        Fill(0, y, x, y + h);
+        Fill(x + w, y, px->width, y + h);
+    }
+};
+
 void Draw(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, const PDDrawParamsRec& params) {
     static const bool once = [] {
         poppler::set_debug_error_function(&QuietPoppler, nullptr);
@@ -1233,10 +1282,19 @@ void Draw(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, cons
     if (!source.qpdf) Fail(HOST_ErrSysGeneral, HOST_ErrBadHandle, "no document to draw");
     if (params.size < sizeof(PDDrawParamsRec)) Fail(HOST_ErrSysGeneral, HOST_ErrBadParameter, "draw parameters too small");
 
+    // A bitmap whose white fill was deferred (a page image just cleared for
+    // drawing) is taken as it will be: the drawing writes each of its pixels
+    // once, the fill where nothing is drawn, instead of the fill, a test that
+    // it is white and the copy.
+    const HBITMAP bitmap = WIN32_GetSelectedBitmap(params.displayContext);
+    PendingFill fill;
+    fill.taken = WIN32_TakeDeferredFill(bitmap, fill.pixel);
     WIN32_PixelAccess px;
-    if (!WIN32_GetBitmapPixels(WIN32_GetSelectedBitmap(params.displayContext), px))
+    if (!WIN32_GetBitmapPixels(bitmap, px))
         Fail(HOST_ErrSysGeneral, HOST_ErrBadHandle, "the device context has no bitmap to draw into");
+    fill.px = &px;
     if (px.bitsPerPixel != 32) Fail(HOST_ErrSysGeneral, HOST_ErrUnsupported, "only 32-bit bitmaps are drawn into");
+    if (fill.taken && (fill.pixel & 0x00FFFFFFu) != 0x00FFFFFFu) fill.WriteAll();  // not white: filled as it was
     if (px.width > kPageSide || px.height > kPageSide)
         Fail(HOST_ErrSysGeneral, HOST_ErrUnsupported, "the bitmap is too large to draw into");
 
@@ -1414,6 +1472,15 @@ void Draw(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, cons
     // take the drawing as it is (the byte that Windows ignores is kept).
     if (!render(false)) return;
     const poppler::image& white = job->white;
+    if (fill.taken && !fill.written) {
+        fill.WriteAround(x0, y0, w, h);
+        for (int row = 0; row < h; ++row)
+            CopyRowOnto(reinterpret_cast<std::uint32_t*>(px.Row(y0 + row)) + x0, fill.pixel & 0xFF000000u,
+                        reinterpret_cast<const std::uint32_t*>(white.const_data() + row * white.bytes_per_row()),
+                        static_cast<std::size_t>(w));
+        fill.written = true;
+        return;
+    }
     int y = 0;
     for (; y < h; ++y) {
         std::uint32_t* out = reinterpret_cast<std::uint32_t*>(px.Row(y0 + y)) + x0;

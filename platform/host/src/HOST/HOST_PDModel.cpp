@@ -681,6 +681,12 @@ void HOST_PDModel::PDDocSaveWithParams(PDDoc doc, const PDDocSaveParamsRec* para
             HOST_FileTables::CloseFile(r.file);
             r.file = 0;
         }
+        if (target != r.path && (r.flags & PDDocDeleteOnClose)) {
+            // The document is the new file from now on: that one is the
+            // user's to keep, and the temporary file it leaves goes now.
+            if (!r.path.empty()) ::unlink(r.path.c_str());
+            r.flags &= ~PDDocDeleteOnClose;
+        }
         r.path = target;
         cos.path = target;
         cos.modified = false;

@@ -661,6 +661,21 @@ TEST_F(HostDrawDocs, LongDocumentsArePreparedPageByPageAndFreedOnClose) {
     EXPECT_EQ(HOST_Draw::CountCopiesHeld(), held);
 }
 
+// A short document is prepared whole at its first drawing, so that no later
+// page waits for the renderer to load its document again.
+TEST_F(HostDrawDocs, ShortDocumentsArePreparedWholeAtTheFirstDrawing) {
+    std::string path = m_folder.File("short.pdf");
+    HOST_MakePDF(path, 40);
+    PDDoc doc = Open("short.pdf", HOST_ReadBytes(path));
+    std::size_t prepared = HOST_Draw::CountPagesPrepared();
+    MakeBitmap(200, 300);
+    Draw(doc, 20, Params(1, 0, 0, -1, 0, 300));
+    EXPECT_EQ(HOST_Draw::CountPagesPrepared() - prepared, 40u);
+    for (int i : {0, 17, 39}) Draw(doc, i, Params(1, 0, 0, -1, 0, 300));
+    EXPECT_EQ(HOST_Draw::CountPagesPrepared() - prepared, 40u);
+    Close(doc);
+}
+
 // Resources are found where the file's latest cross-reference puts them: a
 // form that an incremental update replaced (its older body stays in the
 // file), one added by the update under generation 1 and a number far from

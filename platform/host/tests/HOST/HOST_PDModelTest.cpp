@@ -521,6 +521,23 @@ TEST(HOST_PDModel, AFailedSaveKeepsTheTargetAndDeleteOnCloseRemovesTheFile) {
     EXPECT_TRUE(left.empty()) << "no temporary file is left behind";
 }
 
+TEST(HOST_PDModel, SavingADeleteOnCloseDocumentElsewhereKeepsTheNewFile) {
+    HOST_TestFolder folder;
+    std::string temp = folder.File("temp.pdf");
+    std::string kept = folder.File("kept.pdf");
+    HOST_MakePDF(temp, 2);
+    PDDoc doc = Open(temp);
+    HOST_PDModel::PDDocSetFlags(doc, PDDocNeedsSave | PDDocDeleteOnClose);
+    Save(doc, kept);
+    EXPECT_NE(::access(temp.c_str(), F_OK), 0) << "the temporary file goes";
+    EXPECT_EQ(0, HOST_PDModel::PDDocGetFlags(doc) & PDDocDeleteOnClose);
+    HOST_PDModel::PDDocClose(doc);
+    EXPECT_EQ(::access(kept.c_str(), F_OK), 0) << "the saved file stays";
+    PDDoc again = Open(kept);
+    EXPECT_EQ(PageText(again, 1), "page 2");
+    HOST_PDModel::PDDocClose(again);
+}
+
 struct LayerLog {
     std::vector<PDOCG> layers;
 };

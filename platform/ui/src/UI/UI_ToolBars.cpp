@@ -224,6 +224,9 @@ void ActivateTool(AVTool tool, bool persistent) {
     iUI_State& s = iUI_GetState();
     if (!tool) tool = s.defaultTool;
     iUI_GetTool(tool);
+    // The tool becomes the front document's tool as well.
+    if (!s.docOrder.empty())
+        if (iUI_Doc* front = s.docs.Find(s.docOrder.front())) front->activeTool = tool;
     if (tool == s.activeTool) {
         s.activeToolPersistent = persistent;
         return;

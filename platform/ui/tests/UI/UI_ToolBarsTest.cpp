@@ -118,6 +118,13 @@ TEST_F(UI_ToolBarsTest, ToolsAreActivatedAndDeactivatedInTurn) {
     EXPECT_EQ((std::vector<std::string>{"click 10,20"}), g_calls);
     AV(AVAppSetActiveTool, 0, 0);  // none: the default tool
     EXPECT_EQ(UI_Tools::GetDefault(), AV(AVAppGetActiveTool));
+    // The application's tool is the front document's tool, however it was set.
+    AVDoc front = UI_Docs::GetActive();
+    AV(AVDocSetActiveTool, front, tb, 0);
+    EXPECT_EQ(tb, AV(AVDocGetActiveTool, front));
+    AV(AVAppSetActiveTool, ta, 0);
+    EXPECT_EQ(ta, AV(AVDocGetActiveTool, front));
+    EXPECT_EQ(ta, AV(AVAppGetActiveTool));
     EXPECT_NE(0, HostError([&] {
         AVToolRec small{};
         small.size = 8;

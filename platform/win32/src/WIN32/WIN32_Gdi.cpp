@@ -174,7 +174,8 @@ int GetObjectA(HGDIOBJ object, int size, void* buffer) {
     Lock lock(iWIN32_GetState().mutex);
     BITMAP desc{};
     DIBSECTION ds{};
-    const iWIN32_Bitmap* bm = FindBitmap(object);
+    iWIN32_Bitmap* bm = FindBitmap(object);
+    if (bm && bm->section) iWIN32_ApplyPendingFill(*bm);  // its bits are handed out
     if (object == iWIN32_StockBitmap) {
         desc = BITMAP{0, 1, 1, 2, 1, 1, nullptr};
     } else if (bm) {
@@ -227,7 +228,8 @@ BOOL DeleteObject(HGDIOBJ object) {
 
 LONG GetBitmapBits(HBITMAP bitmap, LONG count, void* bits) {
     Lock lock(iWIN32_GetState().mutex);
-    const iWIN32_Bitmap* bm = FindBitmap(bitmap);
+    iWIN32_Bitmap* bm = FindBitmap(bitmap);
+    if (bm) iWIN32_ApplyPendingFill(*bm);
     if (!bm || count < 0 || !bits) {
         SetLastError(bm ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
         return 0;
@@ -306,6 +308,8 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, in
     }
     iWIN32_Bitmap* db = FindBitmap(dd->selected);
     iWIN32_Bitmap* sb = FindBitmap(sd->selected);
+    if (db) iWIN32_ApplyPendingFill(*db);
+    if (sb) iWIN32_ApplyPendingFill(*sb);
     // The model copies between bitmaps of equal depth of whole bytes per pixel,
     // and converts between 24 and 32 bits per pixel.
     bool convert = db && sb && db->bitsPerPixel != sb->bitsPerPixel;
@@ -362,6 +366,8 @@ BOOL Stretch(HDC dest, int x, int y, int width, int height, HDC src, int srcX, i
     }
     iWIN32_Bitmap* db = FindBitmap(dd->selected);
     iWIN32_Bitmap* sb = FindBitmap(sd->selected);
+    if (db) iWIN32_ApplyPendingFill(*db);
+    if (sb) iWIN32_ApplyPendingFill(*sb);
     auto depthOk = [](const iWIN32_Bitmap* b) { return b && (b->bitsPerPixel == 24 || b->bitsPerPixel == 32); };
     if (!depthOk(db) || !depthOk(sb)) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -459,6 +465,40 @@ void WIN32_ResetCharWidths() {
     iWIN32_GetState().charWidths.clear();
 }
 
+void iWIN32_ApplyPendingFill(iWIN32_Bitmap& bm) {
+    if (!bm.fillPending) return;
+    bm.fillPending = false;
+    const std::size_t n = static_cast<std::size_t>(bm.width);
+    for (int y = 0; y < bm.height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(bm.pixels.get() + static_cast<std::size_t>(y) *
+                                                                       static_cast<std::size_t>(bm.stride));
+        std::fill(row, row + n, bm.fillPixel);
+    }
+}
+
+bool WIN32_DeferBitmapFill(HBITMAP bitmap, std::uint32_t pixel) {
+    Lock lock(iWIN32_GetState().mutex);
+    iWIN32_Bitmap* bm = FindBitmap(bitmap);
+    if (!bm || bm->bitsPerPixel != 32 || !bm->pixels) return false;
+    bm->fillPending = true;
+    bm->fillPixel = pixel;
+    return true;
+}
+
+void WIN32_ApplyDeferredFill(HBITMAP bitmap) {
+    Lock lock(iWIN32_GetState().mutex);
+    if (iWIN32_Bitmap* bm = FindBitmap(bitmap)) iWIN32_ApplyPendingFill(*bm);
+}
+
+bool WIN32_TakeDeferredFill(HBITMAP bitmap, std::uint32_t& pixel) {
+    Lock lock(iWIN32_GetState().mutex);
+    iWIN32_Bitmap* bm = FindBitmap(bitmap);
+    if (!bm || !bm->fillPending) return false;
+    bm->fillPending = false;
+    pixel = bm->fillPixel;
+    return true;
+}
+
 HBITMAP WIN32_GetSelectedBitmap(HDC dc) {
     Lock lock(iWIN32_GetState().mutex);
     iWIN32_DC* d = FindDC(dc);
@@ -469,6 +509,7 @@ bool WIN32_GetBitmapPixels(HBITMAP bitmap, WIN32_PixelAccess& access) {
     Lock lock(iWIN32_GetState().mutex);
     iWIN32_Bitmap* bm = FindBitmap(bitmap);
     if (!bm) return false;
+    iWIN32_ApplyPendingFill(*bm);
     access.bits = bm->pixels.get();
     access.width = bm->width;
     access.height = bm->height;

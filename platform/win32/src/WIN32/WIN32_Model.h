@@ -3,6 +3,7 @@
 // pixels behind a device context, the screen size, counts of live objects,
 // injected failures, version resources and file types.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "WIN32/WIN32_Types.h"
@@ -28,6 +29,19 @@ HANDLE WIN32_NewHandle();
 HBITMAP WIN32_GetSelectedBitmap(HDC dc);
 // The pixels of a bitmap; false for an unknown handle.
 bool WIN32_GetBitmapPixels(HBITMAP bitmap, WIN32_PixelAccess& access);
+
+// Every pixel of a 32-bit bitmap becomes `pixel`, written only when the
+// pixels are next read or partly written (through the model's calls or the
+// bits of its section, see WIN32_ApplyDeferredFill), so that a drawing that
+// covers the bitmap can take the fill and write each pixel once. False (and
+// nothing done) for an unknown handle or another depth.
+bool WIN32_DeferBitmapFill(HBITMAP bitmap, std::uint32_t pixel);
+// Writes a bitmap's deferred fill now; holders of a section's bits call it
+// before they use them.
+void WIN32_ApplyDeferredFill(HBITMAP bitmap);
+// Takes a bitmap's deferred fill without writing it: true, with its pixel,
+// when there was one; the caller then writes every pixel of the bitmap.
+bool WIN32_TakeDeferredFill(HBITMAP bitmap, std::uint32_t& pixel);
 
 void WIN32_SetScreenSize(int width, int height);
 

@@ -1,5 +1,6 @@
 #pragma once
 // Shared state of the in-memory model.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -29,7 +30,15 @@ struct iWIN32_Bitmap {
     iWIN32_Pixels pixels;
     std::size_t size = 0;
     HDC selectedInto = 0;
+    // A fill of every pixel of a 32-bit bitmap with fillPixel, not written
+    // yet: it is written before the pixels are first read or partly
+    // written, unless the one who takes it writes every pixel itself.
+    bool fillPending = false;
+    std::uint32_t fillPixel = 0;
 };
+
+// Writes the pending fill of a bitmap, if any (callers hold the mutex).
+void iWIN32_ApplyPendingFill(iWIN32_Bitmap& bitmap);
 
 // Stock objects: the 1 x 1 bitmap new contexts start with, and two fonts.
 constexpr HBITMAP iWIN32_StockBitmap = 1;

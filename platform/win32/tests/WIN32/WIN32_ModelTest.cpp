@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -157,6 +160,71 @@ TEST_F(Win32Model, SelectBlitAndRestore) {
     EXPECT_TRUE(DeleteObject(src));
     EXPECT_TRUE(DeleteObject(dst));
     EXPECT_EQ(WIN32_GetLiveObjectCount(), 0u);
+}
+
+// A deferred fill is written before the pixels are read or partly written,
+// or taken whole by a caller that writes every pixel itself.
+TEST_F(Win32Model, DeferredFillIsWrittenWhenFirstNeededOrTaken) {
+    void* bits = nullptr;
+    HBITMAP bm = Section(3, -2, &bits);
+    auto* p = static_cast<std::uint32_t*>(bits);
+    const std::vector<std::uint32_t> filled(6, 0xFFFFFFFFu);
+    std::vector<std::uint32_t> out(6);
+    struct Case {
+        const char* how;
+        std::function<void()> read;
+    } cases[] = {
+        {"pixel access", [&] {
+             WIN32_PixelAccess px;
+             ASSERT_TRUE(WIN32_GetBitmapPixels(bm, px));
+         }},
+        {"bitmap bits", [&] { ASSERT_EQ(GetBitmapBits(bm, 24, out.data()), 24); }},
+        {"section description", [&] {
+             DIBSECTION ds{};
+             ASSERT_NE(GetObjectA(bm, sizeof ds, &ds), 0);
+         }},
+        {"holder of the bits", [&] { WIN32_ApplyDeferredFill(bm); }},
+    };
+    for (const Case& c : cases) {
+        std::fill(p, p + 6, 0u);
+        ASSERT_TRUE(WIN32_DeferBitmapFill(bm, 0xFFFFFFFFu));
+        EXPECT_EQ(p[0], 0u) << c.how;  // nothing written yet
+        c.read();
+        EXPECT_EQ(std::vector<std::uint32_t>(p, p + 6), filled) << c.how;
+        std::uint32_t pixel = 0;
+        EXPECT_FALSE(WIN32_TakeDeferredFill(bm, pixel)) << c.how;
+    }
+    // A blit into part of the bitmap fills the rest first.
+    void* sbits = nullptr;
+    HBITMAP src = Section(1, -1, &sbits);
+    *static_cast<std::uint32_t*>(sbits) = 0xFF123456u;
+    ASSERT_TRUE(WIN32_DeferBitmapFill(bm, 0xFFFFFFFFu));
+    HDC a = CreateCompatibleDC(0), b = CreateCompatibleDC(0);
+    HGDIOBJ oldA = SelectObject(a, src), oldB = SelectObject(b, bm);
+    ASSERT_TRUE(BitBlt(b, 1, 1, 1, 1, a, 0, 0, SRCCOPY));
+    EXPECT_EQ(p[4], 0xFF123456u);
+    EXPECT_EQ(p[0], 0xFFFFFFFFu);
+    SelectObject(a, oldA);
+    SelectObject(b, oldB);
+    DeleteDC(a);
+    DeleteDC(b);
+    // Taken, the fill is the taker's to write: nothing is written for it.
+    std::fill(p, p + 6, 7u);
+    ASSERT_TRUE(WIN32_DeferBitmapFill(bm, 0xFF00FF00u));
+    std::uint32_t pixel = 0;
+    EXPECT_TRUE(WIN32_TakeDeferredFill(bm, pixel));
+    EXPECT_EQ(pixel, 0xFF00FF00u);
+    WIN32_PixelAccess px;
+    ASSERT_TRUE(WIN32_GetBitmapPixels(bm, px));
+    EXPECT_EQ(p[0], 7u);
+    // Only 32-bit bitmaps defer their fill.
+    void* bits24 = nullptr;
+    HBITMAP rgb = Section(2, -2, &bits24, 24);
+    EXPECT_FALSE(WIN32_DeferBitmapFill(rgb, 0xFFFFFFFFu));
+    EXPECT_FALSE(WIN32_DeferBitmapFill(0x7777, 0xFFFFFFFFu));
+    EXPECT_TRUE(DeleteObject(rgb));
+    EXPECT_TRUE(DeleteObject(src));
+    EXPECT_TRUE(DeleteObject(bm));
 }
 
 TEST_F(Win32Model, ClipboardOwnsItsBitmapAndKeepsTheLast) {

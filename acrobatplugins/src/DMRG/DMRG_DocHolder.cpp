@@ -1,0 +1,113 @@
+#include "DMRG/DMRG_DocHolder.h"
+
+#include "CPDF/CPDF_PDFL_Impl.h"
+#include "DMRG/DMRG_Text.h"
+#include "GFIL/GFIL_FileSystem.h"
+#include "GFIL/GFIL_FileSystemPosix.h"
+#include "GLIB/GLIB_Trace.h"
+#include "PDFL/PDFL_PDCalls7.h"
+#include "XCHG/XCHG_AVCalls7.h"
+#include "XCHG/XCHG_Paths.h"
+
+namespace {
+
+constexpr int kOpenReadOnly = 1;   // repair
+constexpr int kOpenReadWrite = 3;  // repair, writable
+
+TMPL_ReferenceCountPointer<CPDF_Doc> NewHostDoc() {
+    TMPL_ReferenceCountPointer<CPDF_Doc> doc(new CPDF_Doc());
+    CPDF_PDFL_NewDoc(*doc);
+    return doc;
+}
+
+}  // namespace
+
+DMRG_DocHolder::DMRG_DocHolder() : m_doc(NewHostDoc()), m_avDoc(0), m_readOnly(false) {}
+
+DMRG_DocHolder::DMRG_DocHolder(AVDoc doc) : m_doc(new CPDF_Doc()), m_avDoc(doc), m_readOnly(false) {
+    CPDF_PDFL_OpenPDDoc(*m_doc, XCHG_AVDocGetPDDoc(doc));
+}
+
+DMRG_DocHolder::DMRG_DocHolder(const GFIL_FileSpec& file, bool readOnly, bool tolerant)
+    : m_doc(NewHostDoc()), m_avDoc(0), m_file(file), m_readOnly(readOnly) {
+    if (GFIL_HasPath(file) && file->Exists()) {
+        try {
+            m_doc->Open(file, readOnly ? kOpenReadOnly : kOpenReadWrite, "");
+        } catch (const GLIB_Exception& e) {
+            if (!tolerant) throw;
+            GLIB_TRACE(GLIB_TRACE_WARNING, "The file " << file << " cannot be opened (" << e.GetDeveloperMessageNarrow()
+                                                       << "); a new document takes its place");
+            m_doc->NewDocumentFrom(file);
+        }
+    } else {
+        m_doc->NewDocumentFrom(file);
+    }
+}
+
+DMRG_DocHolder::DMRG_DocHolder(const DMRG_DocHolder& other) = default;
+
+DMRG_DocHolder& DMRG_DocHolder::operator=(const DMRG_DocHolder& other) {
+    if (this == &other || m_doc == other.m_doc) {
+        m_avDoc = other.m_avDoc;
+        m_file = other.m_file;
+        m_readOnly = other.m_readOnly;
+        return *this;
+    }
+    Release();
+    m_doc = other.m_doc;
+    m_avDoc = other.m_avDoc;
+    m_file = other.m_file;
+    m_readOnly = other.m_readOnly;
+    return *this;
+}
+
+DMRG_DocHolder::~DMRG_DocHolder() { Release(); }
+
+void DMRG_DocHolder::Release() {
+    // The last holder of a file document saves and closes it.
+    if (m_doc && m_doc.GetRefCount() < 2 && !m_avDoc && m_doc->IsValid() && m_doc->IsOpen()) {
+        try {
+            if (!m_readOnly) m_doc->Save(4, true);
+            m_doc->Close();
+        } catch (const GLIB_Exception& e) {
+            GLIB_TRACE(GLIB_TRACE_ERROR, "The document " << m_file << " could not be saved and closed: "
+                                                         << e.GetDeveloperMessageNarrow());
+            try {
+                m_doc->Close();
+            } catch (...) {
+            }
+        }
+    }
+    m_doc.Release();
+}
+
+std::string DMRG_DocHolder::GetName() const {
+    if (m_avDoc) return XCHG_GetDocFileName(m_avDoc);
+    return m_file ? DMRG_Narrow(m_file.GetName()) : std::string();
+}
+
+std::string DMRG_DocHolder::GetPath() const {
+    if (m_avDoc) return XCHG_GetDocPath(m_avDoc);
+    return DMRG_Narrow(GFIL_GetPath(m_file));
+}
+
+GFIL_FileSpec DMRG_DocHolder::GetFileSpec() const {
+    if (m_avDoc) return GFIL_CopyFileSpec(DMRG_Widen(XCHG_GetDocPath(m_avDoc)));
+    return m_file;
+}
+
+void DMRG_DocHolder::RefreshPages() const {
+    if (!m_avDoc) return;
+    PDDoc doc = XCHG_AVDocGetPDDoc(m_avDoc);
+    const ASInt32 count = PDFL_PDDocGetNumPages(doc);
+    for (ASInt32 i = 0; i < count; ++i) {
+        PDPage page = PDFL_PDDocAcquirePage(doc, i);
+        try {
+            PDFL_PDPageContentsChanged(page);
+        } catch (...) {
+            PDFL_PDPageRelease(page);
+            throw;
+        }
+        PDFL_PDPageRelease(page);
+    }
+}

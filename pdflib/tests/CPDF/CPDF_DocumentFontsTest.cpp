@@ -1,0 +1,165 @@
+// Fonts of real documents shared by the parsers of their pages: one cache for
+// the document, the font programs loaded when a glyph is first needed, once.
+#include <gtest/gtest.h>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../COSF/COSF_TestSupport.h"
+#include "../FONT/FONT_TestUtil.h"
+#include "COSF/COSF_PDFL_Impl.h"
+#include "CPDF/CPDF_BaseFont.h"
+#include "CPDF/CPDF_ContentOperator.h"
+#include "CPDF/CPDF_ContentParser.h"
+#include "CPDF/CPDF_Font.h"
+#include "CPDF/CPDF_FontCache.h"
+#include "CPDF/CPDF_Page.h"
+#include "CPDF/CPDF_TextString.h"
+#include "FONT/FONT_ResourceContext.h"
+#include "GLIB/GLIB_Exception.h"
+#include "GLOB/GLOB_ObjectFactory.h"
+
+namespace CPDF_DocumentFontsTest_cases {
+
+namespace {
+
+std::string RealFile(const std::string& name) { return std::string(VORN_TEST_DATA) + "/realfiles/" + name; }
+
+std::vector<CPDF_Page> Pages(GLOB_Doc& doc) {
+    std::vector<CPDF_Page> pages;
+    GLOB_Object kids = doc.GetRoot().Get("Pages").Get("Kids");
+    for (int i = 0; i < kids.Length(); ++i) pages.emplace_back(kids.GetAt(i));
+    return pages;
+}
+
+bool IsTextShowing(int op) {
+    return op == CPDF_Op_Tj || op == CPDF_Op_TJ || op == CPDF_Op_Quote || op == CPDF_Op_DoubleQuote;
+}
+
+// Parses a page with the document's cache and context and walks every
+// glyph's code and position; with `glyphs` also asks each glyph's record.
+// Returns the number of glyphs walked.
+int WalkPage(const CPDF_Page& page, const FONT_ResourceContext& context, const CPDF_FontCache& cache, bool glyphs) {
+    CPDF_ContentParser parser;
+    parser.PreparePage(page.GetContentStream(), page.GetResources().GetObject(), &context, &cache);
+    int walked = 0;
+    while (parser.NextOperator()) {
+        if (!IsTextShowing(parser.CurrentOperator())) continue;
+        for (CPDF_TextString::GlyphIterator it(parser.TextString()); it.HasGlyph(); it.Next()) {
+            EXPECT_FALSE(it.CharCode().empty());
+            if (glyphs) it.GlyphRecord();
+            ++walked;
+        }
+    }
+    EXPECT_FALSE(parser.HasFailed());
+    return walked;
+}
+
+// The simple fonts of a cache whose programs are loaded, by font name.
+std::map<std::string, const FONT_FaceBase*> LoadedFaces(const CPDF_FontCache& cache) {
+    std::map<std::string, const FONT_FaceBase*> faces;
+    for (std::size_t i = 0; i < cache.Size(); ++i) {
+        auto* simple = dynamic_cast<CPDF_BaseFont*>(cache.GetFont(i).GetCore());
+        if (simple && simple->IsFaceLoaded()) faces[simple->GetFontName()] = simple->GetFace();
+    }
+    return faces;
+}
+
+class CPDF_DocumentFonts : public COSF_Test {};
+
+}  // namespace
+
+// pdfTeX's two pages share their text fonts (Type 1 programs with /Widths).
+TEST_F(CPDF_DocumentFonts, LoadOnceForTheDocumentWhenAGlyphIsFirstNeeded) {
+    GLOB_Doc doc = COSF_PDFL_Impl::NewDoc();
+    doc.Open(COSF_Spec(RealFile("tex_report_pdftex.pdf")), 0, "");
+    std::vector<CPDF_Page> pages = Pages(doc);
+    ASSERT_EQ(pages.size(), 2u);
+    FONT_ResourceContext context;
+    CPDF_FontCache cache = CPDF_FontCache::ForDocument();
+
+    // Parsing and walking positions loads no program.
+    EXPECT_GT(WalkPage(pages[0], context, cache, false), 100);
+    EXPECT_GT(WalkPage(pages[1], context, cache, false), 100);
+    const std::size_t fonts = cache.Size();
+    EXPECT_GE(fonts, 5u);
+    EXPECT_TRUE(LoadedFaces(cache).empty());
+
+    // The glyphs of the first page load the programs of its fonts; the
+    // second page finds them loaded and loads only its own others.
+    WalkPage(pages[0], context, cache, true);
+    std::map<std::string, const FONT_FaceBase*> first = LoadedFaces(cache);
+    EXPECT_FALSE(first.empty());
+    WalkPage(pages[1], context, cache, true);
+    std::map<std::string, const FONT_FaceBase*> both = LoadedFaces(cache);
+    EXPECT_GE(both.size(), first.size());
+    for (const auto& [name, face] : first) EXPECT_EQ(both[name], face) << name << " was loaded again";
+    EXPECT_EQ(cache.Size(), fonts);  // no font was built twice
+    doc.Close();
+}
+
+TEST_F(CPDF_DocumentFonts, ADocumentCacheHoldsEveryFont) {
+    CPDF_FontCache page, document = CPDF_FontCache::ForDocument();
+    EXPECT_EQ(page.Capacity(), CPDF_FontCache::kCapacity);
+    GLOB_Doc scratch = GLOB_ObjectFactory::GetScratchDoc();
+    std::vector<GLOB_Object> dicts;
+    for (int i = 0; i < 45; ++i)
+        dicts.push_back(scratch.ParseObject("<< /Type /Font /Subtype /Type3 /N " + std::to_string(i) + " >>"));
+    for (const GLOB_Object& d : dicts) {
+        CPDF_Font a(d, &page), b(d, &document);
+    }
+    EXPECT_EQ(page.Size(), CPDF_FontCache::kCapacity);
+    EXPECT_EQ(document.Size(), dicts.size());
+    for (const GLOB_Object& d : dicts) EXPECT_FALSE(document.Find(d).IsEmpty());
+}
+
+// A font whose program is damaged: the page parses (its /Widths give the
+// advances), and the coded error comes when a glyph of it is needed, each
+// time one is.
+TEST_F(CPDF_DocumentFonts, ADamagedProgramFailsWhenItsGlyphsAreNeeded) {
+    COSF_TempFolder folder;
+    const std::string damaged = folder.File("damaged_program.pdf");
+    {
+        QPDF q;
+        q.processFile(FONT_TestData("gs_type1c.pdf").c_str());
+        for (QPDFObjectHandle& o : q.getAllObjects()) {
+            if (!o.isStream() || !o.getDict().getKey("/Subtype").isNameAndEquals("/Type1C")) continue;
+            o.replaceStreamData("this is no font program at all", QPDFObjectHandle::newNull(),
+                                QPDFObjectHandle::newNull());
+        }
+        QPDFWriter w(q, damaged.c_str());
+        w.write();
+    }
+    GLOB_Doc doc = COSF_PDFL_Impl::NewDoc();
+    doc.Open(COSF_Spec(damaged), 0, "");
+    CPDF_Page page(Pages(doc)[0]);
+    FONT_ResourceContext context;
+    CPDF_FontCache cache = CPDF_FontCache::ForDocument();
+    EXPECT_GT(WalkPage(page, context, cache, false), 0);
+
+    CPDF_ContentParser parser;
+    parser.PreparePage(page.GetContentStream(), page.GetResources().GetObject(), &context, &cache);
+    int failures = 0;
+    while (parser.NextOperator()) {
+        if (!IsTextShowing(parser.CurrentOperator())) continue;
+        CPDF_TextString::GlyphIterator it(parser.TextString());
+        ASSERT_TRUE(it.HasGlyph());
+        try {
+            it.GlyphRecord();
+            ADD_FAILURE() << "a glyph of a damaged program was found";
+        } catch (const GLIB_Exception& e) {
+            EXPECT_EQ(e.GetCode(), 1128005);
+            ++failures;
+        }
+    }
+    EXPECT_GE(failures, 2);
+    doc.Close();
+}
+
+}  // namespace CPDF_DocumentFontsTest_cases
