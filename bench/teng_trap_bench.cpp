@@ -16,8 +16,9 @@
 //                                       receives the trap content written
 //
 // --page prints one line "RESULT ..." that bench/teng_trap_compare.sh reads:
-// seconds of the best run, peak memory of the process, the borders trapped
-// and the elements written, and two hashes that say whether two builds
+// seconds of the best run (wall time, and the CPU time of the process, which
+// a loaded machine disturbs less), peak memory of the process, the borders
+// trapped and the elements written, and two hashes that say whether two builds
 // trapped the page the same way: of the trap content written (the traps'
 // outlines, inks, widths and marks as content operators) and of the trapped
 // borders with their outlines in the arrangement. Pages of real files carry
@@ -231,7 +232,7 @@ int BenchPage(const std::string& in, int pageIndex, int runs, const char* dump) 
     params.SetBoundaryRetrap(true);
     params.SetTrapWidth(0.5);
     params.SetTrapHeight(0.5);
-    double best = 1e30;
+    double best = 1e30, bestCpu = 1e30;
     long simplifyCalls = 0;
     int traps = -1;
     std::string written;
@@ -242,9 +243,10 @@ int BenchPage(const std::string& in, int pageIndex, int runs, const char* dump) 
         profile = TENG_EngineState::Profile();
         profile.on = true;
         int n = 0;
-        double s = 0;
+        double s = 0, cpu = 0;
         {
             CPDE_ElementWriter writer(out, resources);
+            const double c0 = BENCH_CpuSeconds();
             const auto t0 = std::chrono::steady_clock::now();
             try {
                 n = dl.TrapNewBorders(params, writer, nullptr);
@@ -253,6 +255,7 @@ int BenchPage(const std::string& in, int pageIndex, int runs, const char* dump) 
                 return 1;
             }
             s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            cpu = BENCH_CpuSeconds() - c0;
             writer.Close();
         }
         profile.on = false;
@@ -264,8 +267,9 @@ int BenchPage(const std::string& in, int pageIndex, int runs, const char* dump) 
         }
         traps = n;
         written = bytes;
-        if (s < best) {
-            best = s;
+        best = std::min(best, s);
+        if (cpu < bestCpu) {
+            bestCpu = cpu;
             simplifyCalls = profile.simplifyCalls;
         }
     }
@@ -287,10 +291,10 @@ int BenchPage(const std::string& in, int pageIndex, int runs, const char* dump) 
     borders << outline;
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    std::printf("RESULT %s#%d objects %d arcs %d build_ms %.1f seconds %.4f peak_kb %ld borders %d trapped %zu "
+    std::printf("RESULT %s#%d objects %d arcs %d build_ms %.1f seconds %.4f cpu_seconds %.4f peak_kb %ld borders %d trapped %zu "
                 "elements_bytes %zu simplify_calls %ld traps_hash %016llx outline_hash %016llx load %s\n",
                 in.c_str(), pageIndex, dl.GetCore()->Context()->objects.count - 1,
-                dl.GetCore()->Context()->arcs.Count(), buildMs, best, u.ru_maxrss, traps, trapped.size(),
+                dl.GetCore()->Context()->arcs.Count(), buildMs, best, bestCpu, u.ru_maxrss, traps, trapped.size(),
                 written.size(), simplifyCalls, static_cast<unsigned long long>(Fnv(written)),
                 static_cast<unsigned long long>(Fnv(borders.str())), BENCH_LoadAvg().c_str());
     if (TENG_RegisteredContext()) TENG_DestroyDisplayList(TENG_RegisteredContext());

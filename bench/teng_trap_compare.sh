@@ -2,7 +2,8 @@
 # Trapping speed of two builds of teng_trap_bench on the same pages: for
 # every page each side runs in a fresh process, the two sides alternating
 # (the first side changing every round), all pinned to one processor; the
-# best time and the peak memory of each side are kept, and the traps each
+# best CPU time of the trapping (the wall time where a program does not
+# report CPU time) and the peak memory of each side are kept, and the traps each
 # side wrote are checked equal (their hashes). The machine's load is printed
 # beside the figures.
 #
@@ -26,7 +27,7 @@ if [ $# -eq 0 ]; then
     set -- "$pages"/*.pdf gen:100 gen:1000 gen:10000
 fi
 status=0
-echo "load at start: $(cat /proc/loadavg); processor $core; best of $rounds rounds"
+echo "load at start: $(cat /proc/loadavg); processor $core; best CPU seconds of $rounds rounds"
 printf '%-34s %7s %7s %9s %9s %6s %9s %9s %6s %s\n' page objects borders old_s new_s ratio old_MB new_MB mem traps
 run() { # side program input page -> RESULT fields
     taskset -c "$core" "$2" --page "$3" "$4" 1 2>/dev/null | grep '^RESULT' || echo "RESULT failed"
@@ -44,7 +45,9 @@ for in in "$@"; do
             if [ $((r % 2)) -eq 0 ]; then a=$(run old "$old" "$in" $p); b=$(run new "$new" "$in" $p)
             else b=$(run new "$new" "$in" $p); a=$(run old "$old" "$in" $p); fi
             if [ "$a" = "RESULT failed" ] || [ "$b" = "RESULT failed" ]; then line="a run failed"; break; fi
-            so=$(field "$a" seconds); sn=$(field "$b" seconds)
+            so=$(field "$a" cpu_seconds); sn=$(field "$b" cpu_seconds)
+            [ -n "$so" ] || so=$(field "$a" seconds)
+            [ -n "$sn" ] || sn=$(field "$b" seconds)
             bo=$(echo "$bo $so" | awk '{ print ($2 < $1) ? $2 : $1 }')
             bn=$(echo "$bn $sn" | awk '{ print ($2 < $1) ? $2 : $1 }')
             mo=$(field "$a" peak_kb); mn=$(field "$b" peak_kb)
