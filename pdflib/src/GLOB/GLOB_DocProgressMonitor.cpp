@@ -36,6 +36,7 @@ void GLOB_DocProgressMonitor::Restart(double start, double end) {
     m_waiting.clear();
     m_active.clear();
     m_completed = m_total = 0;
+    m_cancelPending = false;
     SetProgress(start);
 }
 
@@ -46,6 +47,7 @@ bool GLOB_DocProgressMonitor::IsCancelled() const { return m_outer ? m_outer->Is
 void GLOB_DocProgressMonitor::Prepare(GNRC_CancelCallback* outer, double intervalSeconds) {
     m_outer = outer;
     if (m_outer) m_outer->Reset();
+    m_cancelPending = false;
     SetProgress(m_start);
     m_lastReport = GNRC_Clock::NowMilliseconds();
     m_intervalMs = static_cast<std::int64_t>(intervalSeconds * 1000);
@@ -126,7 +128,7 @@ void GLOB_DocProgressMonitor::OnStreamClose(GLOB_StreamCloseMessage* message) {
         message->GetStream().Unregister(this);
     }
     if (m_waiting.empty() && m_active.empty()) m_lastReport = GNRC_Clock::NowMilliseconds() - 2 * m_intervalMs;
-    Update();
+    ReportFromClose(std::max(GetProgress(), CurrentValue()));
 }
 
 void GLOB_DocProgressMonitor::OnOtherStreamRead(GLOB_StreamReadMessage*) {
@@ -135,20 +137,29 @@ void GLOB_DocProgressMonitor::OnOtherStreamRead(GLOB_StreamReadMessage*) {
 
 void GLOB_DocProgressMonitor::OnOtherStreamClose(GLOB_StreamCloseMessage* message) {
     message->GetStream().Unregister(this);
-    GNRC_CancelCallback::ReportProgress(GetProgress());
+    ReportFromClose(GetProgress());
 }
 
-void GLOB_DocProgressMonitor::Update() {
+// Streams are closed from destructors, which cannot let the cancel exception
+// through and drop it: a cancel seen here is kept and thrown by the next
+// report that can throw (a read, an open or the operation's own report).
+void GLOB_DocProgressMonitor::ReportFromClose(double value) {
+    if (value > GetProgress()) SetProgress(value);
+    if (OnProgress(GetProgress())) m_cancelPending = true;
+}
+
+double GLOB_DocProgressMonitor::CurrentValue() const {
     std::int64_t done = m_completed;
     for (const ActiveRead& a : m_active) done += std::min(a.position, a.length);
     double fraction = m_total > 0 ? static_cast<double>(done) / static_cast<double>(m_total) : 0.0;
-    double value = m_start + fraction * m_range;
-    if (GetProgress() > value) value = GetProgress();
-    GNRC_CancelCallback::ReportProgress(value);
+    return m_start + fraction * m_range;
 }
+
+void GLOB_DocProgressMonitor::Update() { GNRC_CancelCallback::ReportProgress(std::max(GetProgress(), CurrentValue())); }
 
 bool GLOB_DocProgressMonitor::OnProgress(double value) {
     if (!m_outer) return false;
+    if (m_cancelPending) return true;
     std::int64_t now = GNRC_Clock::NowMilliseconds();
     if (now - m_lastReport < m_intervalMs) return false;
     m_lastReport = now;

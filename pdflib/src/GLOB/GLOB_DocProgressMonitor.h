@@ -50,6 +50,8 @@ private:
         std::int64_t length;
     };
     void Update();
+    double CurrentValue() const;
+    void ReportFromClose(double value);
     void Announce(const GLOB_StreamData& stream);
 
     GNRC_CancelCallback* m_outer;
@@ -62,4 +64,5 @@ private:
     std::vector<ActiveRead> m_active;
     std::int64_t m_completed = 0;
     std::int64_t m_total = 0;
+    bool m_cancelPending = false;
 };

@@ -109,4 +109,40 @@ TEST(GLOB_DocProgressMonitor, CancelAndNoStreams) {
     EXPECT_DOUBLE_EQ(op.GetMonitor().GetProgress(), 1.0);
 }
 
+// Streams are closed from destructors, which swallow exceptions: a cancel that
+// arrives with a close must not be thrown there, or it is lost and the
+// operation runs on. The next read throws it.
+TEST(GLOB_DocProgressMonitor, CancelSeenAtACloseIsThrownByTheNextRead) {
+    GLOB_ObjectFactory factory;
+    FakeClock clock;
+    GLOB_Doc doc = GLOB_Memory_Impl::NewDoc();
+    GLOB_Object a = StreamOf(doc, 100), b = StreamOf(doc, 100), other = StreamOf(doc, 10);
+    for (bool announced : {true, false}) {
+        SCOPED_TRACE(announced ? "announced stream" : "other stream");
+        Outer outer;
+        Reader op(&outer, 0);
+        op.RestartProgress(0, 1);
+        GLOB_Object first = announced ? a : other;
+        if (announced) {
+            GLOB_Object contents = doc.NewArray(2);
+            contents.PutAt(0, a);
+            contents.PutAt(1, b);
+            op.AddStreams(contents);
+        } else {
+            op.WatchDocument(doc);
+        }
+        GLOB_StreamData data = first.GetStreamData();
+        GLOB_StreamReadState read = data.OpenRead(1);
+        data.Read(read).Consume(5);
+        outer.cancel = true;
+        EXPECT_NO_THROW(data.CloseRead(read));
+        try {
+            GLOB_ReadStreamRaw(b, -1, true);
+            ADD_FAILURE() << "the cancel was lost";
+        } catch (const GLIB_Exception& e) {
+            EXPECT_EQ(e.GetCode(), 1206003);
+        }
+    }
+}
+
 }  // namespace
