@@ -9,7 +9,8 @@
 # (40 pages), text-cairo.pdf (the same through pdftocairo), text-objstm.pdf
 # (the same with object and cross-reference streams by qpdf), images.pdf
 # (pages of colour images), scanned.pdf (page-size 1-bit and grey scans),
-# forms.pdf (pages of form fields with an interactive form) and annots.pdf
+# forms.pdf (pages of form fields with an interactive form), text50.pdf (50
+# pages of pdfTeX text, when pdflatex is there) and annots.pdf
 # (pages full of links, notes and markup annotations). Files already there
 # are kept.
 set -e
@@ -164,5 +165,32 @@ gsrun "$out/annots.pdf" "$out/annots.ps"
 fi
 [ -s "$out/forms-objstm.pdf" ] || qpdf --object-streams=generate "$out/forms.pdf" "$out/forms-objstm.pdf"
 [ -s "$out/annots-cairo.pdf" ] || pdftocairo -pdf "$out/annots.pdf" "$out/annots-cairo.pdf"
+# pdfTeX text: 50 pages of generated paragraphs with section titles.
+if [ ! -s "$out/text50.pdf" ] && command -v pdflatex >/dev/null 2>&1; then
+  tex=$(mktemp -d)
+  {
+    printf '%s\n' '\documentclass{article}' '\begin{document}'
+    s=1
+    for sec in $(seq 1 70); do
+      printf '\\section{Plates and inks %d}\n' "$sec"
+      for par in 1 2 3 4 5 6; do
+        line=""
+        for w in $(seq 1 70); do
+          s=$(( (s * 1103515245 + 12345) % 2147483648 ))
+          case $(( s / 65536 % 9 )) in
+            0) line="$line separation" ;; 1) line="$line overprint" ;; 2) line="$line knockout" ;;
+            3) line="$line colorant" ;; 4) line="$line halftone" ;; 5) line="$line registration" ;;
+            6) line="$line plate" ;; 7) line="$line proof" ;; *) line="$line spot" ;;
+          esac
+        done
+        echo "$line."
+        echo
+      done
+    done
+    printf '%s\n' '\end{document}'
+  } > "$tex/text50.tex"
+  (cd "$tex" && pdflatex -interaction=batchmode text50.tex >/dev/null && qpdf --empty --pages text50.pdf 1-50 -- "$out/text50.pdf")
+  rm -rf "$tex"
+fi
 rm -f "$out"/*.ps
 ls -l "$out"

@@ -27,15 +27,16 @@ get_filename_component(ROOT "${ROOT}" ABSOLUTE)
 # below it; modules of one tier may include each other. Modules that do not
 # exist yet are listed so that they are placed the day they arrive.
 set(_tiers
-  "base: GLIB GNRC GFIL GRPH MATH TMPL UWIN"
+  "base: GLIB GNRC GFIL GRPH GSTA MATH TMPL UWIN"
   "filters: FILT"
   "object layer: GLOB"
   "host binding: PDFL COSF PRND"
   "document model and resources: CPDF PDFU"
   "fonts, content and raster: FONT CPDE REND SSHD"
+  "separation: CSEP"
   "trap information: TPDF"
   "trap engine: TENG"
-  "merge and separation: MNTF MERG CSEP"
+  "merge model: MNTF MERG"
   "framework: XCHG ADMC"
   "plug-ins: DMRG DCMP"
 )

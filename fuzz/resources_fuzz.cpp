@@ -26,28 +26,10 @@
 #include "GLIB/GLIB_Trace.h"
 #include "GLOB/GLOB_Memory_Impl.h"
 #include "GLOB/GLOB_StreamData.h"
+#include "FUZZ_Stream.h"
 #include "FUZZ_Support.h"
 
 namespace {
-// Reads at most limit decoded bytes of a stream.
-void ReadResourceStream(const GLOB_StreamData& s, size_t limit) {
-    size_t total = 0;
-    GLOB_StreamReadState r = s.OpenRead(0);
-    try {
-        while (total < limit) {
-            FILT_FilterBuffer& b = s.Read(r);
-            unsigned n = b.DataAvailable();
-            if (n == 0) break;
-            total += n;
-            b.Consume(n);
-        }
-    } catch (...) {
-        s.CloseRead(r);
-        throw;
-    }
-    s.CloseRead(r);
-}
-
 uint32_t Word(int category, const GLOB_Object& obj, uint32_t flags) {
     uint32_t w = 0;
     switch (category) {
@@ -146,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 std::vector<CPDF_ResourcesDict> nested;
                 pr.GetNestedResources(nested, 15);
             });
-            FUZZ_Ask([&] { ReadResourceStream(p.GetContentStream(), 1 << 20); });
+            FUZZ_Ask([&] { FUZZ_ReadStream(p.GetContentStream(), 1 << 20); });
         });
     } catch (const GLIB_Exception&) {
     }

@@ -21,6 +21,7 @@
 #include "PDFL/PDFL_CorCalls7.h"
 #include "PDFL/PDFL_PDCalls7.h"
 #include "XCHG/XCHG_AVCalls7.h"
+#include "XCHG/XCHG_TemporaryResult.h"
 
 namespace {
 
@@ -38,27 +39,6 @@ ASBool CollectDoc(AVDoc doc, void* data) {
     if (XCHG_AVDocCheck(doc) == 1) static_cast<std::vector<AVDoc>*>(data)->push_back(doc);
     return 1;
 }
-
-// The temporary file of the merged document until the host owns it: removed
-// when the merge fails, is cancelled or ends in an exception.
-class TempFile {
-public:
-    explicit TempFile(const GFIL_FileSpec& spec) : m_spec(spec) {}
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-    ~TempFile() { Remove(); }
-    void Release() { m_spec.Release(); }
-    void Remove() {
-        if (!m_spec) return;
-        const std::string path = DMRG_Narrow(GFIL_GetPath(m_spec));
-        if (!path.empty() && ::unlink(path.c_str()) != 0)
-            GLIB_TRACE(GLIB_TRACE_WARNING, "The temporary file " << path << " could not be removed");
-        m_spec.Release();
-    }
-
-private:
-    GFIL_FileSpec m_spec;
-};
 
 // Closes the document when it is still open (a failed run leaves it so).
 void CloseQuietly(CPDF_Doc& doc) {
@@ -150,7 +130,7 @@ bool DMRG_Plugin::RunMerge(DMRG_DocHolder& source, DMRG_DocHolder& target, const
         ADMC_AlertErrorFormat(10031, "");
         return false;
     }
-    TempFile temp(file);
+    XCHG_TemporaryResult temp(file);
     try {
         CPDF_PDFL_NewDoc(output);
         output.NewDocumentFrom(file);
@@ -174,24 +154,7 @@ bool DMRG_Plugin::RunMerge(DMRG_DocHolder& source, DMRG_DocHolder& target, const
     report.AddAnnotations("Lumerant", "VORN Lumeran", output);
     output.Save(5, true);
     output.Close();
-    COSF_ASPath path;
-    PDDoc opened = 0;
-    try {
-        path.Set(file, 0);
-        opened = PDFL_PDDocOpen(path.GetPath(), path.GetFileSys(), nullptr, 0);
-        // From here the host removes the file when the document closes.
-        PDFL_PDDocSetFlags(opened, 9);
-        temp.Release();
-        XCHG_AVDocOpenFromPDDoc(opened, 0);
-    } catch (const GLIB_Exception& e) {
-        GLIB_TRACE(GLIB_TRACE_ERROR, "GLIB_Exception while opening temp doc in acrobat : " << e.GetDeveloperMessageNarrow());
-        if (opened) {
-            try {
-                PDFL_PDDocClose(opened);
-            } catch (...) {
-            }
-        }
-        ADMC_AlertErrorId(10027);
-    }
+    // From here the host removes the file when the document closes.
+    if (!temp.OpenInHost()) ADMC_AlertErrorId(10027);
     return true;
 }

@@ -32,7 +32,8 @@ public:
     int GetHighestDiagonal() const { return static_cast<int>(m_furthest.size()) - m_offset - 1; }
 
     // Runs the whole search over A of n elements and B of m elements, with
-    // equal(i, j) telling whether A[i] equals B[j]. A tie in the reached x
+    // equal(i, j) telling whether A[i] equals B[j]. When one sequence ends
+    // with the common start, the rest of the other is one run at once. A tie in the reached x
     // takes the step that consumes an element of B. When cancel is given, its
     // current progress is reported again after every pass (which throws the
     // cancel exception when cancellation was requested).
@@ -61,6 +62,18 @@ void GNRC_LongestCommonSubseq::ComputeEditScript(int n, int m, Equal equal, std:
     while (x < n && x < m && equal(x, x)) ++x;
     lcs.SetFurthest(0, x);
     if (x == n && x == m) return;
+    if (x == n || x == m) {
+        // One sequence ends with the common start: the rest of the other is
+        // one run, laid step by step without searching (a search would take
+        // as many passes as the rest is long).
+        int k = 0;
+        if (x == n)
+            for (; k < m - x; ++k) lcs.ExtendDiagonals(k + 1, true);
+        else
+            for (; -k < n - x; --k) lcs.ExtendDiagonals(k - 1, false);
+        lcs.GetEditScript(k, out);
+        return;
+    }
     // The pass in which each diagonal -n .. m was last reached.
     std::vector<int> reached(static_cast<std::size_t>(n) + static_cast<std::size_t>(m) + 1, -1);
     auto pass = [&](int k) -> int& { return reached[static_cast<std::size_t>(static_cast<int64_t>(k) + n)]; };

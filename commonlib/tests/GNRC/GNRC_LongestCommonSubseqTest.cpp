@@ -140,6 +140,18 @@ TEST(GNRC_LongestCommonSubseq, LongPathsAreReleasedWithoutRecursion) {
     EXPECT_EQ(s, (Script{{1, -1, 0, steps}, {0, 0, steps - 1, 1}}));
 }
 
+TEST(GNRC_LongestCommonSubseq, TheRestOfALongerSequenceIsOneRunAtOnce) {
+    // After the common start one sequence has ended: the other's rest is
+    // one run, found without a pass per element (200000 passes of growing
+    // width would not end in a test's time).
+    const int rest = 200000;
+    const std::string shortOne = "ab", longOne = "ab" + std::string(static_cast<std::size_t>(rest), 'x');
+    EXPECT_EQ(Diff(shortOne, longOne), (Script{{1, 1, 2, rest}}));
+    EXPECT_EQ(Diff(longOne, shortOne), (Script{{0, 2, 1, rest}}));
+    ExpectValidScript("ab", "abxx", Diff("ab", "abxx"));
+    ExpectValidScript("abxx", "ab", Diff("abxx", "ab"));
+}
+
 TEST(GNRC_LongestCommonSubseq, PollsTheCancelCallbackAfterEveryPass) {
     struct Cancelling : GNRC_CancelCallback {
         int calls = 0;

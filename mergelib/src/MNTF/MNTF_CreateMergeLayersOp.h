@@ -15,6 +15,7 @@
 #include "GLOB/GLOB_StreamReadOperation.h"
 #include "GNRC/GNRC_AtomDict.h"
 #include "MERG/MERG_MatchRunList.h"
+#include "MNTF/MNTF_Encoding.h"
 #include "MNTF/MNTF_LayerNameSet.h"
 #include "MNTF/MNTF_PagePair.h"
 #include "TPDF/TPDF_ColorantDetails.h"
@@ -25,15 +26,6 @@ class TPDF_TrapRecord;
 
 // The match kind of a merged position.
 enum MNTF_MatchKind { MatchCommon = 1, MatchCommonOverprint = 2, MatchUnique = 3 };
-
-// The three encoding objects of the content the operation writes: the
-// filter (FlateDecode by default), its parameters and further stream
-// dictionary entries.
-struct MNTF_Encoding {
-    GLOB_Object filter;
-    GLOB_Object filterParms;
-    GLOB_Object streamDict;
-};
 
 class MNTF_CreateMergeLayersOp : public GLOB_StreamReadOperation {
 public:

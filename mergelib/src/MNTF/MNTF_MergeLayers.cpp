@@ -440,7 +440,7 @@ void MNTF_AddCompareLayers(const MNTF_CompareSettings& settings, CPDF_Doc& docum
     for (int k = 0; k < 4; ++k) {
         GLOB_Object group = document.NewDict(4, true);
         group.PutName("Type", "OCG");
-        group.PutString("Name", settings.layerNames[static_cast<std::size_t>(k)]);
+        group.PutString("Name", settings.GetLayerName(k));
         group.PutName("Intent", "View");
         GLOB_Object usage = document.NewDict(1, false);
         GLOB_Object info = document.NewDict(2, false);
@@ -451,7 +451,7 @@ void MNTF_AddCompareLayers(const MNTF_CompareSettings& settings, CPDF_Doc& docum
         groups[k] = group;
         lists[k]->Append(CPDF_Mark("OC", group, false));
     }
-    const int listed = settings.useOutlineLayer ? 4 : 3;
+    const int listed = settings.GetObjectsOnly() ? 4 : 3;
     GLOB_Object root = document.GetRoot();
     GLOB_Object props = root.Get("OCProperties");
     if (!MNTF_IsDict(props)) {

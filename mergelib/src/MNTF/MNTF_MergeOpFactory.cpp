@@ -1,55 +1,24 @@
 #include "MNTF/MNTF_MergeOpFactory.h"
 
-#include "GLOB/GLOB_ObjectFactory.h"
-#include "GLOB/GLOB_ObjectType.h"
 #include "MNTF/MNTF_ChangeLayerOp.h"
 #include "MNTF/MNTF_CreateDisplayListOp.h"
 #include "MNTF/MNTF_CreateMergeOutputOp.h"
 
-namespace {
-
-bool IsNullObject(const GLOB_Object& object) {
-    return object.IsNullHandle() || object.GetType() == GLOB_TypeNull;
-}
-
-GLOB_Object CopyOrNull(const GLOB_Object& object) {
-    return IsNullObject(object) ? GLOB_Object() : object.CopyToScratchDoc();
-}
-
-}  // namespace
-
 MNTF_MergeOpFactory::MNTF_MergeOpFactory(const GLOB_Object& filter, const GLOB_Object& filterParms,
                                          const GLOB_Object& streamDict, const FONT_ResourceContext& context)
-    : m_titles{L"Merging Documents",
-               L"Creating Merged Output Document",
-               L"Analysing Page",
-               L"Selecting Objects",
-               L"Sending Objects To Discard Layer",
-               L"Sending Objects To Output Layer",
-               L"Changing Paint Order",
-               L"Creating Hightlight"},
-      m_cancelLabels(kKindCount, L"Cancel"),
-      m_context(context) {
-    m_encoding.filter =
-        IsNullObject(filter) ? GLOB_ObjectFactory::GetScratchDoc().NewName("FlateDecode") : filter.CopyToScratchDoc();
-    m_encoding.filterParms = CopyOrNull(filterParms);
-    m_encoding.streamDict = CopyOrNull(streamDict);
-}
+    : m_texts({L"Merging Documents", L"Creating Merged Output Document", L"Analysing Page", L"Selecting Objects",
+               L"Sending Objects To Discard Layer", L"Sending Objects To Output Layer", L"Changing Paint Order",
+               L"Creating Hightlight"}),
+      m_encoding(MNTF_MakeEncoding(filter, filterParms, streamDict)),
+      m_context(context) {}
 
 bool MNTF_MergeOpFactory::SetTitle(std::int32_t kind, const std::wstring& title, const std::wstring& cancelLabel) {
-    if (!IsValidKind(kind)) return false;
-    m_titles[static_cast<std::size_t>(kind)] = title;
-    m_cancelLabels[static_cast<std::size_t>(kind)] = cancelLabel;
-    return true;
+    return m_texts.Set(kind, title, cancelLabel);
 }
 
-std::wstring MNTF_MergeOpFactory::GetTitle(std::int32_t kind) const {
-    return IsValidKind(kind) ? m_titles[static_cast<std::size_t>(kind)] : std::wstring();
-}
+std::wstring MNTF_MergeOpFactory::GetTitle(std::int32_t kind) const { return m_texts.Title(kind); }
 
-std::wstring MNTF_MergeOpFactory::GetCancelLabel(std::int32_t kind) const {
-    return IsValidKind(kind) ? m_cancelLabels[static_cast<std::size_t>(kind)] : std::wstring();
-}
+std::wstring MNTF_MergeOpFactory::GetCancelLabel(std::int32_t kind) const { return m_texts.CancelLabel(kind); }
 
 std::vector<GNRC_Operation> MNTF_MergeOpFactory::CreateMergeLayersOp(const CPDF_Doc& inputA, const CPDF_Doc& inputB,
                                                                      const MNTF_LayerNameSet& names,

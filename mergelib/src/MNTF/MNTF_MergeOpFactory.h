@@ -14,6 +14,7 @@
 #include "MNTF/MNTF_CreateMergeLayersOp.h"
 #include "MNTF/MNTF_DisplayList.h"
 #include "MNTF/MNTF_LayerNameSet.h"
+#include "MNTF/MNTF_OperationTexts.h"
 #include "MNTF/MNTF_PagePair.h"
 #include "MNTF/MNTF_SelectionList.h"
 
@@ -72,8 +73,7 @@ public:
                                                       GLOB_StreamData* target) const;
 
 private:
-    std::vector<std::wstring> m_titles;
-    std::vector<std::wstring> m_cancelLabels;
+    MNTF_OperationTexts m_texts;
     MNTF_Encoding m_encoding;
     FONT_ResourceContext m_context;
 };

@@ -151,7 +151,10 @@ TEST_F(MNTF_LayersTest, MembershipMarksOfDrawTypes) {
 
 TEST_F(MNTF_LayersTest, CompareLayersWithAndWithoutTheBaseStateOff) {
     MNTF_CompareSettings settings;
-    settings.layerNames = {"Unique 1", "Unique 2", "Common", "Outlines"};
+    settings.SetUniqueALayerName("Unique 1");
+    settings.SetUniqueBLayerName("Unique 2");
+    settings.SetCommonLayerName("Common");
+    settings.SetOutlineLayerName("Outlines");
     CPDF_MarksList m1, m2, m3, m4;
     MNTF_AddCompareLayers(settings, m_doc, m1, m2, m3, m4);
     EXPECT_EQ(Props().Get("OCGs").Length(), 3);
@@ -166,7 +169,7 @@ TEST_F(MNTF_LayersTest, CompareLayersWithAndWithoutTheBaseStateOff) {
     props.PutKey("OCGs", other.NewArray(0, false));
     props.PutKey("D", d);
     other.GetRoot().PutKey("OCProperties", props);
-    settings.useOutlineLayer = true;
+    settings.SetObjectsOnly(true);
     MNTF_AddCompareLayers(settings, other, m1, m2, m3, m4);
     GLOB_Object on = other.GetRoot().Get("OCProperties").Get("D").Get("ON");
     ASSERT_EQ(on.Length(), 3);  // unique 1, unique 2 and the outlines

@@ -24,8 +24,7 @@ protected:
         m_out = MNTF_NewPDF();
     }
     static void AddPage(CPDF_Doc& doc, const std::string& content, const GRPH_Rect& box = GRPH_Rect(0, 0, 200, 200)) {
-        CPDF_Page page = doc.CreatePage(static_cast<int>(doc.GetPageCount()), box);
-        page.GetObject().PutKey("Contents", doc.NewStream(GLOB_StreamData(content), doc.NewDict(0, false)));
+        MNTF_AddPage(doc, content, box);
     }
     struct Match {
         std::vector<std::int32_t> mapA, mapB, kinds;

@@ -48,6 +48,14 @@ inline CPDF_Doc MNTF_NewPDF() {
     return doc;
 }
 
+// Appends a page of the box whose content (an unfiltered stream) is given.
+inline CPDF_Page MNTF_AddPage(CPDF_Doc& doc, const std::string& content,
+                              const GRPH_Rect& box = GRPH_Rect(0, 0, 200, 200)) {
+    CPDF_Page page = doc.CreatePage(static_cast<int>(doc.GetPageCount()), box);
+    page.GetObject().PutKey("Contents", doc.NewStream(GLOB_StreamData(content), doc.NewDict(0, false)));
+    return page;
+}
+
 class MNTF_TempFolder {
 public:
     MNTF_TempFolder() {

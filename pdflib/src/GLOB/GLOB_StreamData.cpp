@@ -167,6 +167,14 @@ GLOB_StreamData::GLOB_StreamData(const GFIL_FileSpec& file, const GLOB_Object& f
     m_core->m_spillOpen = true;
 }
 
+GLOB_StreamData::GLOB_StreamData(const GFIL_File& openFile, const GLOB_Object& filter, const GLOB_Object& decodeParms,
+                                 int mode)
+    : GLOB_StreamData(filter, decodeParms, mode) {
+    if (!openFile.GetFileSystem()) GLIB_FATAL("GLOB_StreamData: no file to write to");
+    m_core->m_spill = openFile;
+    m_core->m_spillOpen = true;
+}
+
 GLOB_StreamData::GLOB_StreamData(const void* bytes, std::int64_t length, GLOB_StreamSourceMode mode,
                                  const GLOB_Object& filter, const GLOB_Object& decodeParms, int bufferSize) {
     if (length < 0) length = 0;

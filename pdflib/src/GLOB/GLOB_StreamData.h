@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "GFIL/GFIL_File.h"
 #include "GFIL/GFIL_FileSpec.h"
 #include "GLIB/GLIB_Observable.h"
 #include "GLOB/GLOB_Object.h"
@@ -36,6 +37,10 @@ public:
     GLOB_StreamData(const GLOB_Object& filter, const GLOB_Object& decodeParms, int mode);
     // The same, the written bytes going to the given file (created anew).
     GLOB_StreamData(const GFIL_FileSpec& file, const GLOB_Object& filter, const GLOB_Object& decodeParms, int mode);
+    // The same into a file the caller has already created and opened for
+    // writing (a temporary file made in one exclusive step); the stream keeps
+    // the open file.
+    GLOB_StreamData(const GFIL_File& openFile, const GLOB_Object& filter, const GLOB_Object& decodeParms, int mode);
     // A finished body made from the caller's bytes (see GLOB_StreamSourceMode).
     GLOB_StreamData(const void* bytes, std::int64_t length, GLOB_StreamSourceMode mode, const GLOB_Object& filter,
                     const GLOB_Object& decodeParms, int bufferSize);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -64,6 +65,16 @@ inline std::string COSF_ReadBytes(const std::string& path) {
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
+}
+
+// What `qpdf --check` says of the file, and its exit status.
+inline int COSF_QpdfCheck(const std::string& path, std::string& said) {
+    std::string command = "qpdf --check '" + path + "' 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, pipe)) said += buf;
+    return ::pclose(pipe);
 }
 
 inline void COSF_WriteBytes(const std::string& path, const std::string& bytes) {

@@ -103,16 +103,6 @@ std::vector<std::vector<GRPH_Rect>> GlyphsByPage(const std::string& path) {
     return out;
 }
 
-// What `qpdf --check` says of the file, and its exit status.
-int QpdfCheck(const std::string& path, std::string& said) {
-    std::string command = "qpdf --check '" + path + "' 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return -1;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, pipe)) said += buf;
-    return ::pclose(pipe);
-}
-
 enum Flatten { kNone = 0, kForms = 1, kPatterns = 2, kType3 = 4, kAll = 7 };
 
 class PageRoundTripTest : public COSF_Test {
@@ -180,7 +170,7 @@ TEST_F(PageRoundTripTest, RealDocumentsWrittenBackKeepEveryGlyphInPlace) {
         }
         EXPECT_GT(glyphs, 100u);
         std::string said;
-        EXPECT_EQ(QpdfCheck(copy, said), 0) << said;
+        EXPECT_EQ(COSF_QpdfCheck(copy, said), 0) << said;
     }
 }
 

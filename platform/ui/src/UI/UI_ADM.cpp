@@ -1159,6 +1159,13 @@ ADMItemRef UI_ADM::FindItem(ADMDialogRef dialog, int id) {
     return S().dialogs.Find(dialog) ? DialogGetItem(dialog, id) : 0;
 }
 
+bool UI_ADM::TrackItem(ADMItemRef item, ADMAction action) {
+    const Item* i = S().items.Find(item);
+    if (!i) return false;
+    const ADMPoint centre{(i->bounds.right - i->bounds.left) / 2, (i->bounds.bottom - i->bounds.top) / 2};
+    return TrackEvent(item, action, centre);
+}
+
 std::vector<std::string> UI_ADM::GetDrawing(ADMItemRef item) {
     const Item* i = S().items.Find(item);
     return i ? i->drawing : std::vector<std::string>();

@@ -379,6 +379,9 @@ public:
     static ADMDialogRef FindDialog(int id);
     static ADMItemRef FindItem(ADMDialogRef dialog, int id);
     static std::vector<std::string> GetDrawing(ADMItemRef item);
+    // One tracker event for an item at its centre, as the mouse makes it
+    // (down, up, enter, leave); the answer of the item's tracking.
+    static bool TrackItem(ADMItemRef item, ADMAction action);
     static std::vector<std::string> GetDialogDrawing(ADMDialogRef dialog);
     static int CountAcquired(const std::string& suite);
     static size_t CountDialogs();

@@ -1,0 +1,180 @@
+// A compare by objects as a user runs it: the host program with the
+// deliverable, two real documents made by Ghostscript from one PostScript
+// source with four edits, the dialog answered by its items, the result kept
+// with save-as. The result passes qpdf's check, names its layers, carries
+// its report, and rendered with one unique layer shown it paints exactly
+// where the two inputs differ.
+#include <fcntl.h>
+#include <sys/wait.h>
+
+#include "CPDF/CPDF_PDFL_Impl.h"
+#include "DCMP_TestSupport.h"
+#include "GFIL/GFIL_FileSystemPosix.h"
+#include "GLOB/GLOB_ObjectType.h"
+
+namespace {
+
+struct HostRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// An RGB raster of one page (pdftoppm at 72 dpi without antialiasing).
+struct Raster {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    bool Painted(int x, int y) const {
+        const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+        return rgb[at] < 250 || rgb[at + 1] < 250 || rgb[at + 2] < 250;
+    }
+    bool Differs(const Raster& o, int x, int y) const {
+        const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+        for (std::size_t c = 0; c < 3; ++c)
+            if (std::abs(int(rgb[at + c]) - int(o.rgb[at + c])) > 8) return true;
+        return false;
+    }
+};
+
+class DCMP_HostTest : public DCMP_Fixture {
+protected:
+    HostRun Host(const std::vector<std::string>& args) {
+        const std::string out = Folder() + "/stdout", err = Folder() + "/stderr";
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::setenv("XDG_CONFIG_HOME", ConfigFolder().c_str(), 1);
+            ::setenv("TMPDIR", TempFolder().c_str(), 1);
+            int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(o, 1);
+            ::dup2(e, 2);
+            std::vector<char*> argv{const_cast<char*>(VORN_PDFHOST)};
+            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(VORN_PDFHOST, argv.data());
+            ::_exit(127);
+        }
+        HostRun run;
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.out = DCMP_ReadFile(out);
+        run.err = DCMP_ReadFile(err);
+        return run;
+    }
+    static int Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+    Raster Render(const std::string& pdf) {
+        const std::string base = Folder() + "/render";
+        Raster r;
+        if (Shell("pdftoppm -r 72 -aa no -aaVector no -hide-annotations -singlefile '" + pdf + "' '" + base + "'") != 0) return r;
+        std::ifstream in(base + ".ppm", std::ios::binary);
+        std::string magic;
+        int maxval = 0;
+        in >> magic >> r.width >> r.height >> maxval;
+        in.get();
+        r.rgb.resize(static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height) * 3);
+        in.read(reinterpret_cast<char*>(r.rgb.data()), static_cast<std::streamsize>(r.rgb.size()));
+        return r;
+    }
+    // A copy of the result in which only the named layers are shown.
+    std::string ShowOnly(const std::string& result, const std::vector<std::string>& shown) {
+        const std::string copy = Folder() + "/shown.pdf";
+        CPDF_Doc doc;
+        CPDF_PDFL_NewDoc(doc);
+        doc.Open(GFIL_CreateFileSpec(result), 0, "");
+        GLOB_Object props = doc.GetRoot().Get("OCProperties");
+        GLOB_Object ocgs = props.Get("OCGs");
+        GLOB_Object off = doc.NewArray(0, false);
+        for (int i = 0; i < ocgs.Length(); ++i)
+            if (std::find(shown.begin(), shown.end(), ocgs.GetAt(i).GetString("Name")) == shown.end())
+                off.Insert(off.Length(), ocgs.GetAt(i));
+        GLOB_Object d = props.Get("D");
+        d.PutKey("OFF", off);
+        d.PutName("BaseState", "ON");
+        doc.SaveAs(GFIL_CreateFileSpec(copy), 5);
+        doc.Close();
+        return copy;
+    }
+};
+
+TEST_F(DCMP_HostTest, ARealPairComparedFromTheHostProgram) {
+    Start();  // the host binding of the test program, for reading the result
+    const std::string a = DCMP_TestData("compare_a.pdf"), b = DCMP_TestData("compare_b.pdf");
+    const std::string result = Folder() + "/result.pdf";
+    HostRun run = Host({"--strict", "--plugin", VORN_SELMOR, "--open", a, "--open", b, "--answer",
+                        "dialog=1100 press 1109", "--answer", "dialog=1100 press 1114", "--menu",
+                        "VORN_Compare:VORN:DCMP_CompareToolMenu", "--list-layers", "--save-as", result});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("Unique to compare_a.pdf"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Unique to compare_b.pdf"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Common"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Object Differences"), std::string::npos) << run.out;
+    ASSERT_TRUE(std::filesystem::exists(result));
+    EXPECT_EQ(Shell("qpdf --check '" + result + "'"), 0);
+    EXPECT_EQ(Shell("pdfinfo '" + result + "'"), 0);
+    // The host took the temporary result and removed it when it closed it.
+    EXPECT_TRUE(TempFiles().empty());
+
+    // The report of the page.
+    CPDF_Doc doc;
+    CPDF_PDFL_NewDoc(doc);
+    doc.Open(GFIL_CreateFileSpec(result), 0, "");
+    GLOB_Object annots = doc.GetPage(0).GetObject().Get("Annots");
+    ASSERT_EQ(annots.GetType(), GLOB_TypeArray);
+    std::string report;
+    for (int i = 0; i < annots.Length(); ++i)
+        if (annots.GetAt(i).GetName("Subtype", "") == "Stamp") report = annots.GetAt(i).GetString("Contents", "");
+    doc.Close();
+    EXPECT_EQ(report.rfind("Processing Details\r\n======================================\r\n", 0), 0u) << report;
+    EXPECT_NE(report.find("unique object(s) in 'compare_a.pdf'."), std::string::npos) << report;
+    EXPECT_NE(report.find("common object(s)."), std::string::npos) << report;
+
+    // Where the inputs differ, and what each unique layer paints alone.
+    const Raster ra = Render(a), rb = Render(b);
+    const Raster onlyA = Render(ShowOnly(result, {"Unique to compare_a.pdf"}));
+    const Raster onlyB = Render(ShowOnly(result, {"Unique to compare_b.pdf"}));
+    ASSERT_GT(ra.width, 0);
+    ASSERT_EQ(onlyA.width, ra.width);
+    ASSERT_EQ(onlyB.width, ra.width);
+    int strayA = 0, strayB = 0, missed = 0, edited = 0, paintedA = 0, paintedB = 0;
+    for (int y = 0; y < ra.height; ++y)
+        for (int x = 0; x < ra.width; ++x) {
+            const bool differs = ra.Differs(rb, x, y);
+            edited += differs;
+            paintedA += onlyA.Painted(x, y);
+            paintedB += onlyB.Painted(x, y);
+            if (onlyA.Painted(x, y) && !differs) ++strayA;
+            if (onlyB.Painted(x, y) && !differs) ++strayB;
+            if (differs && !onlyA.Painted(x, y) && !onlyB.Painted(x, y)) ++missed;
+        }
+    EXPECT_GT(edited, 500);
+    EXPECT_GT(paintedA, 200);
+    EXPECT_GT(paintedB, 200);
+    EXPECT_EQ(strayA, 0);
+    EXPECT_EQ(strayB, 0);
+    EXPECT_EQ(missed, 0);
+}
+
+TEST_F(DCMP_HostTest, AFileAndItsQpdfRewriteHaveEverythingInCommon) {
+    Start();
+    const std::string result = Folder() + "/result.pdf";
+    HostRun run = Host({"--strict", "--plugin", VORN_SELMOR, "--open", DCMP_TestData("compare_a.pdf"), "--open",
+                        DCMP_TestData("compare_a_qpdf.pdf"), "--answer", "dialog=1100 press 1109", "--answer",
+                        "dialog=1100 press 1114", "--menu", "VORN_Compare:VORN:DCMP_CompareToolMenu", "--save-as",
+                        result});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    CPDF_Doc doc;
+    CPDF_PDFL_NewDoc(doc);
+    doc.Open(GFIL_CreateFileSpec(result), 0, "");
+    GLOB_Object annots = doc.GetPage(0).GetObject().Get("Annots");
+    ASSERT_EQ(annots.GetType(), GLOB_TypeArray);
+    EXPECT_NE(annots.GetAt(0).GetString("Contents", "").find("All objects are common."), std::string::npos);
+    doc.Close();
+    const Raster onlyA = Render(ShowOnly(result, {"Unique to compare_a.pdf"}));
+    int painted = 0;
+    for (int y = 0; y < onlyA.height; ++y)
+        for (int x = 0; x < onlyA.width; ++x) painted += onlyA.Painted(x, y);
+    EXPECT_EQ(painted, 0);
+}
+
+}  // namespace

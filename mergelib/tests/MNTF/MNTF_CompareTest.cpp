@@ -1,0 +1,378 @@
+// The object comparison: its settings and factory, the element parser of a
+// compared page, and the compare operation on hand-made pages (the order of
+// the result, the layers, the counts and messages, tolerances, media boxes,
+// rotation, pages without partner, outlines and cancel).
+#include <cmath>
+
+#include "CPDE/CPDE_ElementParser.h"
+#include "CPDE/CPDE_FormXObjectElement.h"
+#include "CPDF/CPDF_ContentParser.h"
+#include "CPDF/CPDF_Mark.h"
+#include "GLIB/GLIB_String.h"
+#include "GLOB/GLOB_ObjectFactory.h"
+#include "GLOB/GLOB_TextString.h"
+#include "GNRC/GNRC_CancelCallback.h"
+#include "MNTF/MNTF_CompareElementParser.h"
+#include "MNTF/MNTF_CompareOp.h"
+#include "MNTF/MNTF_CompareOpFactory.h"
+#include "MNTF/MNTF_InkDiffSettings.h"
+#include "MNTF/MNTF_UserMessages.h"
+#include "MNTF_TestUtil.h"
+#include "TPDF/TPDF_ColorantDetails.h"
+#include "TPDF/TPDF_PageTrapInfo.h"
+#include "TPDF/TPDF_TrappingInfo.h"
+#include "TPDF/TPDF_TrappingParameters.h"
+
+namespace {
+
+TEST(MNTF_CompareSettingsTest, Defaults) {
+    MNTF_CompareSettings s;
+    EXPECT_EQ(s.GetUniqueALayerName(), "Unique to File #1");
+    EXPECT_EQ(s.GetUniqueBLayerName(), "Unique to File #2");
+    EXPECT_EQ(s.GetCommonLayerName(), "Common to Both");
+    EXPECT_EQ(s.GetOutlineLayerName(), "Object Differences");
+    EXPECT_FALSE(s.GetIgnoreTraps());
+    EXPECT_FALSE(s.GetObjectsOnly());
+    EXPECT_EQ(s.GetHighlightColor(), MNTF_DefaultHighlightColor());
+    EXPECT_DOUBLE_EQ(s.GetMatchOptions().GetPositionTolerance(), 0.06);
+    EXPECT_DOUBLE_EQ(s.GetMatchOptions().GetTintTolerance(), 0.01171875);
+    EXPECT_FALSE(s.GetMatchOptions().GetIgnoreOverprint());
+    EXPECT_EQ(s.GetMatchOptions().ComparatorSettings().ignoreOverprint, 0);
+
+    MNTF_InkDiffSettings ink;
+    EXPECT_EQ(ink.GetLayerName(), "Ink Differences");
+    EXPECT_EQ(ink.GetLayerNameFormat(), "%ink   (\xB1%diff%)");
+    EXPECT_DOUBLE_EQ(ink.GetTolerance(), 3.0 / 256);
+    EXPECT_DOUBLE_EQ(ink.GetResolution(), 150.0);
+    EXPECT_EQ(ink.GetHighlightColor().NumComponents(), 3);
+    EXPECT_DOUBLE_EQ(ink.GetHighlightColor().GetComponent(0), 1.0);
+}
+
+TEST(MNTF_CompareSettingsTest, InkLayerNames) {
+    const std::string builtIn = MNTF_InkDiffSettings().GetLayerNameFormat();
+    struct Case {
+        std::string format;
+        const char* ink;
+        const char* difference;
+        std::wstring name;
+        bool unicode;
+    } cases[] = {
+        {"%ink (%diff%)", "", "", L"? (0%)", false},
+        {"%ink (%diff%)", "Cyan", "12.5", L"Cyan (12.5%)", false},
+        {builtIn, "Cyan", "1", L"Cyan   (\u00B11%)", true},
+        {"Layer %diff", "Black", "3", L"Layer 3", false},
+        {"%ink only", "Black", "3", L"Black only", false},
+        {"%ink/%ink %diff %diff", "K", "", L"K/%ink 0 %diff", false},
+        {std::string("\xFE\xFF\x00%\x00i\x00n\x00k", 10), "M", "", L"M", false},  // a UTF-16BE format
+    };
+    for (const Case& c : cases) {
+        MNTF_InkDiffSettings s;
+        s.SetLayerNameFormat(c.format);
+        const std::string name = s.FormatLayerName(c.ink, c.difference);
+        EXPECT_EQ(GLOB_TextString(name).IsUnicode(), c.unicode) << c.ink;
+        EXPECT_EQ(GLOB_TextString(name).ToWide(), c.name) << c.ink;
+    }
+}
+
+TEST(MNTF_CompareOpFactoryTest, TitlesAndFilter) {
+    MNTF_StartHost();
+    const GLOB_Object none;
+    MNTF_CompareOpFactory factory(none, none, none, FONT_ResourceContext{});
+    EXPECT_EQ(factory.Encoding().filter.GetName(), "FlateDecode");
+    EXPECT_EQ(factory.GetTitle(0), L"Comparing Documents");
+    EXPECT_EQ(factory.GetTitle(1), L"Evaluating Ink Differences");
+    EXPECT_EQ(factory.GetCancelLabel(1), L"Cancel");
+    EXPECT_TRUE(factory.SetTitle(0, L"Comparing...", L"Stop"));
+    EXPECT_FALSE(factory.SetTitle(2, L"x", L"y"));
+    EXPECT_EQ(factory.GetTitle(2), L"");
+    MNTF_CompareOpFactory other(GLOB_ObjectFactory::GetScratchDoc().NewName("ASCIIHexDecode"), GLOB_Object(),
+                                GLOB_Object(), FONT_ResourceContext());
+    EXPECT_EQ(other.Encoding().filter.GetName(), "ASCIIHexDecode");
+
+    CPDF_Doc a = MNTF_NewPDF(), b = MNTF_NewPDF(), out = MNTF_NewPDF();
+    MNTF_CompareSettings settings;
+    std::vector<GNRC_Operation> first = factory.MakeCompareOps(a, b, {}, settings, out);
+    settings.SetObjectsOnly(true);
+    std::vector<GNRC_Operation> second = factory.MakeCompareOps(a, b, {}, settings, out);
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(first[0].GetName(), L"Comparing...");
+    EXPECT_EQ(first[0].GetText(), L"Stop");
+    EXPECT_NE(first[0].GetCore(), second[0].GetCore());
+}
+
+// Pages made from content, and trap settings as the trapper leaves them.
+class MNTF_CompareTestBase : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MNTF_StartHost();
+        m_a = MNTF_NewPDF();
+        m_b = MNTF_NewPDF();
+        m_out = MNTF_NewPDF();
+        m_settings.SetUniqueALayerName("uA");
+        m_settings.SetUniqueBLayerName("uB");
+        m_settings.SetCommonLayerName("cm");
+        m_settings.SetOutlineLayerName("ol");
+    }
+    static CPDF_Page AddPage(CPDF_Doc& doc, const std::string& content,
+                             const GRPH_Rect& box = GRPH_Rect(0, 0, 200, 200)) {
+        return MNTF_AddPage(doc, content, box);
+    }
+    static void SetTrapping(CPDF_Doc& doc, CPDF_Page page, bool hasTraps, int textGrouping, bool tilingPatterns) {
+        TPDF_TrappingParameters parameters(&doc);
+        parameters.SetTextGrouping(textGrouping);
+        parameters.SetTrapTilingPattern(tilingPatterns);
+        TPDF_TrappingInfo info("TRAPPARAMS", parameters, TPDF_ColorantDetails(page, &doc), &doc);
+        TPDF_PageTrapInfo view(page);
+        view.SetTrapInfo(info);
+        view.GetOrCreateToolsDict().PutBoolean("HasTraps", hasTraps);
+    }
+    CPDF_Doc m_a, m_b, m_out;
+    MNTF_CompareSettings m_settings;
+};
+
+class MNTF_CompareParserTest : public MNTF_CompareTestBase {};
+
+TEST_F(MNTF_CompareParserTest, ConfigurationFollowsTheTrapSettingsOfBothPages) {
+    struct Trap {
+        bool present, traps;
+        int grouping;
+        bool tiling;
+    };
+    struct Case {
+        const char* what;
+        Trap a, b;
+        bool ignoreTraps, partner, objectsOnly;
+        // Of the parser of page A, then of page B.
+        bool deleteA, deleteB, tilingA, tilingB;
+        int groupingA, groupingB;
+        bool blends;
+    } cases[] = {
+        {"neither trapped", {}, {}, false, true, false, false, false, false, false, 2, 2, true},
+        {"A trapped, grouping 3", {true, true, 3, false}, {}, false, true, false, false, false, false, false, 3, 3,
+         true},
+        {"A trapped with tiling patterns", {true, true, 2, true}, {}, false, true, false, false, false, false, true, 2,
+         2, true},
+        {"ignore traps, A trapped", {true, true, 2, false}, {}, true, true, false, true, false, false, false, 2, 2,
+         true},
+        {"ignore traps, both trapped", {true, true, 2, false}, {true, true, 1, false}, true, true, false, true, true,
+         false, false, 2, 2, true},
+        {"trap information without traps", {true, false, 3, false}, {}, true, true, false, false, false, false, false,
+         3, 3, true},
+        {"no partner", {true, true, 3, true}, {}, true, false, false, true, false, false, false, -1, -1, false},
+        {"no partner, objects only", {}, {}, false, false, true, false, false, false, false, -1, -1, true},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        CPDF_Page a = AddPage(m_a, "0 0 10 10 re f");
+        CPDF_Page b = AddPage(m_b, "0 0 10 10 re f");
+        if (c.a.present) SetTrapping(m_a, a, c.a.traps, c.a.grouping, c.a.tiling);
+        if (c.b.present) SetTrapping(m_b, b, c.b.traps, c.b.grouping, c.b.tiling);
+        m_settings.SetIgnoreTraps(c.ignoreTraps);
+        m_settings.SetObjectsOnly(c.objectsOnly);
+        MNTF_CompareElementParser pa(a, FONT_ResourceContext(), c.partner ? b : CPDF_Page(), m_settings);
+        MNTF_CompareElementParser pb(b, FONT_ResourceContext(), c.partner ? a : CPDF_Page(), m_settings);
+        EXPECT_EQ(pa.DeleteTraps(), c.deleteA) << c.what;
+        EXPECT_EQ(pb.DeleteTraps(), c.deleteB) << c.what;
+        EXPECT_EQ(pa.FlattenTilingFills(), c.tilingA) << c.what;
+        EXPECT_EQ(pb.FlattenTilingFills(), c.tilingB) << c.what;
+        EXPECT_EQ(pa.TextGrouping(), c.groupingA) << c.what;
+        EXPECT_EQ(pb.TextGrouping(), c.groupingB) << c.what;
+        EXPECT_EQ(pa.DetectBlends(), c.blends) << c.what;
+        EXPECT_EQ(pa.FlattenForms(), c.partner) << c.what;
+        EXPECT_EQ(pa.FlattenType3Text(), c.partner) << c.what;
+        // Both read their one element.
+        EXPECT_TRUE(pa.Next()) << c.what;
+        EXPECT_FALSE(pa.Next()) << c.what;
+    }
+}
+
+// The elements of the tests are boxes told apart by where they start.
+const char* const kP = "1 0 0 0 k 0 0 10 10 re f\n";
+const char* const kQ = "0 1 0 0 k 20 0 10 10 re f\n";
+const char* const kR = "0 0 1 0 k 40 0 10 10 re f\n";
+const char* const kX = "0 0 0 1 k 60 0 10 10 re f\n";
+
+std::string BoxName(const GRPH_Rect& box) {
+    const double x = std::round(box.x0 * 100) / 100;
+    if (x == 0) return "p";
+    if (x == 20) return "q";
+    if (x == 40) return "r";
+    if (x == 60) return "x";
+    std::ostringstream s;
+    s << x;
+    return s.str();
+}
+
+// The name of the optional-content group an element is drawn in.
+std::string LayerOf(const CPDE_Element& e) {
+    const CPDF_MarksList& marks = e.Marks();
+    for (unsigned i = 0; i < marks.Count(); ++i)
+        if (marks.At(i).Tag() == "OC") return marks.At(i).GetProperties().GetString("Name");
+    return "-";
+}
+
+class MNTF_CompareOpTest : public MNTF_CompareTestBase {
+protected:
+    bool Run(const std::vector<MNTF_PagePair>& pairs, GNRC_CancelCallback* cancel = nullptr) {
+        MNTF_CompareOp op(L"Comparing", L"Cancel", MNTF_MakeEncoding(GLOB_Object(), GLOB_Object(), GLOB_Object()),
+                          FONT_ResourceContext(), m_a, m_b, pairs, m_settings, m_out);
+        if (cancel) op.Prepare(cancel, 0);
+        return op.Run(nullptr);
+    }
+    // "name:layer" of every element of an output page, in content order;
+    // forms stay whole.
+    std::string Elements(unsigned page) {
+        CPDE_ElementParser parser(m_out.GetPage(page), CPDF_ContentParser::kAll);
+        parser.SetFlattenPredicate(CPDE_ElementParser::FlattenNone());
+        std::string out;
+        while (parser.ParseNext()) {
+            const CPDE_Element& e = parser.Current();
+            std::string name = e.Type() == CPDE_FormXObjectType ? "form" : BoxName(e.BoundingBox(true));
+            out += (out.empty() ? "" : " ") + name + ":" + LayerOf(e);
+        }
+        return out;
+    }
+    // "code(parameters)" of every message, in order.
+    std::string Messages() const {
+        std::string out;
+        for (const MNTF_UserMessage& m : m_messages.Messages()) {
+            out += (out.empty() ? "" : " ") + std::to_string(m.code) + "(";
+            for (std::size_t i = 0; i < m.parameters.size(); ++i)
+                out += (i ? "," : "") + GLIB_ToNarrow(m.parameters[i]);
+            out += ")";
+        }
+        return out;
+    }
+    MNTF_UserMessages m_messages;
+};
+
+TEST_F(MNTF_CompareOpTest, OrderLayersAndMessagesOfPagePairs) {
+    struct Case {
+        const char* what;
+        std::string a, b;
+        const char* elements;
+        const char* messages;
+    } cases[] = {
+        {"identical pages", std::string(kP) + kQ, std::string(kP) + kQ, "p:cm q:cm", "1566005(0)"},
+        {"p q r against p x q", std::string(kP) + kQ + kR, std::string(kP) + kX + kQ, "p:cm x:uB q:cm r:uA",
+         "1566006(0,1,0) 1566006(0,1,1) 1566007(0,2)"},
+        {"p q against q p", std::string(kP) + kQ, std::string(kQ) + kP, "p:uA q:cm p:uB",
+         "1566006(0,1,0) 1566006(0,1,1) 1566007(0,1)"},
+        {"nothing in common", std::string(kP) + kQ, std::string(kR) + kX, "p:uA q:uA r:uB x:uB", "1566004(0)"},
+        {"B ends early", std::string(kP) + kQ + kR, kP, "p:cm q:uA r:uA", "1566006(0,2,0) 1566006(0,0,1) 1566007(0,1)"},
+        {"A ends early", kP, std::string(kP) + kX, "p:cm x:uB", "1566006(0,0,0) 1566006(0,1,1) 1566007(0,1)"},
+        {"within the position tolerance", "0 0 10 10 re f", "0.05 0 10 10 re f", "p:cm", "1566005(0)"},
+        {"beyond the position tolerance", "0 0 10 10 re f", "0.07 0 10 10 re f", "p:uA 0.07:uB", "1566004(0)"},
+        {"equal unique elements are copies of the first", std::string(kX) + "0 0 10 10 re f 0.03 0 10 10 re f",
+         std::string(kX) + kR, "x:cm p:uA p:uA r:uB", "1566006(0,2,0) 1566006(0,1,1) 1566007(0,1)"},
+        {"a page without elements on both sides", "", "", "", "1566005(0)"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        m_messages.Clear();
+        AddPage(m_a, c.a);
+        AddPage(m_b, c.b);
+        ASSERT_TRUE(Run({{0, 0}})) << c.what;
+        EXPECT_EQ(Elements(0), c.elements) << c.what;
+        EXPECT_EQ(Messages(), c.messages) << c.what;
+    }
+}
+
+TEST_F(MNTF_CompareOpTest, ResultDocumentHasTheLayersAndOpensWithThem) {
+    AddPage(m_a, std::string(kP) + kQ);
+    AddPage(m_b, std::string(kP) + kX);
+    ASSERT_TRUE(Run({{0, 0}}));
+    GLOB_Object props = m_out.GetRoot().Get("OCProperties");
+    ASSERT_FALSE(props.IsNullHandle());
+    EXPECT_EQ(props.Get("OCGs").Length(), 3);  // no outline layer without objects-only
+    EXPECT_EQ(props.Get("D").GetString("Name"), "Differences");
+    EXPECT_EQ(m_out.GetRoot().Get("PageMode").GetName(), "UseOC");
+    // The highlight colour space is a colorant named after the outline layer.
+    MNTF_CompareOp op(L"", L"", MNTF_MakeEncoding(GLOB_Object(), GLOB_Object(), GLOB_Object()),
+                      FONT_ResourceContext(), m_a, m_b, {}, m_settings, m_out);
+    EXPECT_EQ(op.HighlightColorSpace().GetColorants(), std::vector<std::string>{"ol"});
+}
+
+TEST_F(MNTF_CompareOpTest, MediaBoxesAndRotation) {
+    struct Case {
+        double right;
+        int rotateA, rotateB;
+        const char* messages;
+        bool content;
+    } cases[] = {
+        {200.01, 0, 90, "1566005(0)", true},
+        {200.02, 90, 0, "1566001(0)", false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        m_messages.Clear();
+        AddPage(m_a, kP).SetRotate(c.rotateA);
+        AddPage(m_b, kP, GRPH_Rect(0, 0, c.right, 200)).SetRotate(c.rotateB);
+        ASSERT_TRUE(Run({{0, 0}}));
+        EXPECT_EQ(Messages(), c.messages) << c.right;
+        ASSERT_EQ(m_out.GetPageCount(), 1u);
+        EXPECT_EQ(m_out.GetPage(0).GetRotate(), c.rotateB) << c.right;
+        EXPECT_EQ(!Elements(0).empty(), c.content) << c.right;
+    }
+}
+
+TEST_F(MNTF_CompareOpTest, PagesWithoutPartner) {
+    AddPage(m_a, std::string(kP) + kQ);
+    AddPage(m_b, kX);
+    AddPage(m_a, "");
+    ASSERT_TRUE(Run({{0, MNTF_InvalidPage}, {MNTF_InvalidPage, 0}, {1, MNTF_InvalidPage}}));
+    ASSERT_EQ(m_out.GetPageCount(), 3u);
+    EXPECT_EQ(Elements(0), "p:uA q:uA");
+    EXPECT_EQ(Elements(1), "x:uB");
+    EXPECT_EQ(Elements(2), "");
+    EXPECT_EQ(Messages(), "1566004(0) 1566004(1) 1566005(2)");
+}
+
+TEST_F(MNTF_CompareOpTest, OutlinesOnTheirLayerOnlyWhereSomethingIsUnique) {
+    m_settings.SetObjectsOnly(true);
+    AddPage(m_a, std::string(kP) + kQ);
+    AddPage(m_b, std::string(kP) + kQ);
+    AddPage(m_a, std::string(kP) + kQ);
+    AddPage(m_b, std::string(kP) + kX);
+    AddPage(m_a, "");
+    ASSERT_TRUE(Run({{0, 0}, {1, 1}, {2, MNTF_InvalidPage}}));
+    EXPECT_EQ(Elements(0), "p:cm q:cm");  // identical pages: no outline form
+    EXPECT_EQ(Elements(1), "p:cm q:uA x:uB form:ol");
+    EXPECT_EQ(Elements(2), "form:ol");  // an empty page without partner still gets one
+    EXPECT_EQ(m_out.GetRoot().Get("OCProperties").Get("OCGs").Length(), 4);
+    // The form holds one outline for each unique element.
+    CPDE_ElementParser parser(m_out.GetPage(1), CPDF_ContentParser::kAll);
+    parser.SetFlattenPredicate(CPDE_ElementParser::FlattenAll());
+    std::string outlines;
+    while (parser.ParseNext())
+        if (LayerOf(parser.Current()) == "ol") outlines += BoxName(parser.Current().BoundingBox(true)) + " ";
+    EXPECT_EQ(outlines, "q x ");
+}
+
+TEST_F(MNTF_CompareOpTest, IgnoredTrapsAndDifferentInksAreReported) {
+    m_settings.SetIgnoreTraps(true);
+    CPDF_Page a = AddPage(m_a, kP);
+    AddPage(m_b, std::string(kP) + "/CS0 cs 1 scn 50 50 10 10 re f");
+    m_b.GetPage(0).GetObject().Get("Resources").PutKey(
+        "ColorSpace", m_b.ParseObject("<< /CS0 [/Separation /Orange /DeviceCMYK << /FunctionType 2 /Domain [0 1] "
+                                      "/C0 [0 0 0 0] /C1 [0 0.5 1 0] /N 1 >>] >>"));
+    SetTrapping(m_a, a, true, 2, false);
+    ASSERT_TRUE(Run({{0, 0}}));
+    EXPECT_EQ(Messages(), "1566008(0,0) 1566009(0) 1566006(0,0,0) 1566006(0,1,1) 1566007(0,1)");
+}
+
+class CancelAtOnce : public GNRC_CancelCallback {
+public:
+    bool OnProgress(double) override { return true; }
+};
+
+TEST_F(MNTF_CompareOpTest, CancelStopsTheRunWithoutTheFinalSteps) {
+    AddPage(m_a, std::string(kP) + kQ);
+    AddPage(m_b, std::string(kQ) + kP);
+    CancelAtOnce cancel;
+    EXPECT_FALSE(Run({{0, 0}}, &cancel));
+    EXPECT_FALSE(m_out.GetRoot().Known("PageMode"));
+}
+
+}  // namespace

@@ -1,0 +1,17 @@
+#pragma once
+// Separates DeviceCMYK: the four components are the four process inks; spot inks get blank objects.
+#include "CSEP/CSEP_SliceConverter.h"
+
+class CSEP_DeviceCMYKConverter : public CSEP_SliceConverter {
+public:
+    void ConvertColor(const CPDF_Color& color, CPDF_Color& tints) override;
+    void SeparateImage(const GLOB_Object& image, const CPDF_GraphicsState& state,
+                       std::vector<GLOB_Object>& result) override;
+    void SeparateInlineImage(const CPDF_InlineImage& image, const CPDF_GraphicsState& state,
+                             std::vector<CPDF_InlineImage>& result) override;
+    void SeparateIndexedSpace(const CPDF_ColorSpace& indexed, const CPDF_GraphicsState& state,
+                              std::vector<GLOB_Object>& result) override;
+    void SeparateShading(const GLOB_Object& shading, const CPDF_GraphicsState& state,
+                         std::vector<GLOB_Object>& result) override;
+    std::string Name() const override { return "CSEP_DeviceCMYKConverter"; }
+};
