@@ -130,6 +130,15 @@ private:
     std::shared_ptr<long> m_n;
 };
 
+// Trap shaping and boundary retrapping on, half-point traps: every run does
+// the same work.
+void SetBenchParams(TPDF_TrappingParameters& params) {
+    params.SetTrapShaping(1);
+    params.SetBoundaryRetrap(true);
+    params.SetTrapWidth(0.5);
+    params.SetTrapHeight(0.5);
+}
+
 int Bench(int k, int runs) {
     const std::string file = MakePage(k);
     CPDF_Doc doc;
@@ -151,10 +160,7 @@ int Bench(int k, int runs) {
                 dl.GetCore()->Context()->arcs.Count(), std::chrono::duration<double, std::milli>(b1 - b0).count());
     GLOB_Doc scratch = GLOB_ObjectFactory::GetScratchDoc();
     TPDF_TrappingParameters params(&scratch);
-    params.SetTrapShaping(1);
-    params.SetBoundaryRetrap(true);
-    params.SetTrapWidth(0.5);
-    params.SetTrapHeight(0.5);
+    SetBenchParams(params);
     double best = 1e30, bestSimplify = 0, bestVoronoi = 0;
     long bestSimplifyCalls = 0, bestVoronoiCalls = 0;
     int traps = 0;
@@ -228,10 +234,7 @@ int BenchPage(const std::string& in, int pageIndex, int runs, const char* dump) 
     const double buildMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - b0).count();
     GLOB_Doc scratch = GLOB_ObjectFactory::GetScratchDoc();
     TPDF_TrappingParameters params(&scratch);
-    params.SetTrapShaping(1);
-    params.SetBoundaryRetrap(true);
-    params.SetTrapWidth(0.5);
-    params.SetTrapHeight(0.5);
+    SetBenchParams(params);
     double best = 1e30, bestCpu = 1e30;
     long simplifyCalls = 0;
     int traps = -1;
