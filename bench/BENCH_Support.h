@@ -1,13 +1,17 @@
 #pragma once
 // Small helpers shared by the benchmark programs.
 #include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 // The machine's load as /proc/loadavg gives it, printed beside every figure.
 inline std::string BENCH_LoadAvg() {
@@ -60,4 +64,46 @@ inline std::string BENCH_PsToPdf(const std::string& base, const std::string& ps)
         std::exit(2);
     }
     return pdf;
+}
+
+// What one program run in a fresh process took: wall time, processor time
+// (user and system), peak resident set, and whether it ended with status 0.
+struct BENCH_Run {
+    double ms = 0;
+    double cpuMs = 0;
+    long peakKb = 0;
+    bool ok = false;
+};
+
+inline double BENCH_NowMilliseconds() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Runs the program with its arguments in a fresh process (standard output
+// discarded).
+inline BENCH_Run BENCH_Spawn(const std::vector<std::string>& args) {
+    BENCH_Run r;
+    // Written lines leave the buffer first, so that the child does not write them again.
+    std::fflush(nullptr);
+    const double start = BENCH_NowMilliseconds();
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        if (!freopen("/dev/null", "w", stdout)) _exit(127);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) < 0) return r;
+    r.ms = BENCH_NowMilliseconds() - start;
+    auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_usec) / 1000.0;
+    };
+    r.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
+    r.peakKb = usage.ru_maxrss;
+    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return r;
 }

@@ -47,41 +47,7 @@
 
 namespace {
 
-struct Run {
-    double ms = 0;
-    double cpuMs = 0;  // user and system time of the process
-    long peakKb = 0;
-    bool ok = false;
-};
-
-double Now() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// Runs the program with its arguments in a fresh process; its wall time and
-// peak resident set.
-Run Spawn(const std::vector<std::string>& args) {
-    Run r;
-    double start = Now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        if (!freopen("/dev/null", "w", stdout)) _exit(127);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (pid < 0 || wait4(pid, &status, 0, &usage) < 0) return r;
-    r.ms = Now() - start;
-    auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_usec) / 1000.0; };
-    r.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
-    r.peakKb = usage.ru_maxrss;
-    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return r;
-}
+using Run = BENCH_Run;
 
 int PageCount(const std::string& path) {
     std::string command = "qpdf --show-npages '" + path + "' 2>/dev/null";
@@ -167,9 +133,9 @@ int main(int argc, char** argv) {
         Run bestOurs, bestGs;
         bestOurs.ms = bestGs.ms = bestOurs.cpuMs = bestGs.cpuMs = 1e300;
         for (int r = 0; r < rounds; ++r) {
-            Run ours = Spawn({BENCH_SelfPath(), "--side", "ours", "--pages", std::to_string(n), file,
+            Run ours = BENCH_Spawn({BENCH_SelfPath(), "--side", "ours", "--pages", std::to_string(n), file,
                               folder + "/separated.pdf"});
-            Run gs = Spawn({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=tiffsep",
+            Run gs = BENCH_Spawn({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=tiffsep",
                             "-r" + std::to_string(static_cast<int>(dpi)), "-dFirstPage=1",
                             "-dLastPage=" + std::to_string(n), "-sOutputFile=" + folder + "/gs-%d.tif", file});
             if (!ours.ok || !gs.ok) {

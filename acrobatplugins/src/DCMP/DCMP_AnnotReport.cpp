@@ -15,7 +15,7 @@ namespace {
 // The codes of the compare operations; those without a text of their own
 // have none in the report.
 constexpr int kFirstCode = 1566001;
-constexpr int kLastCode = 1566013;
+constexpr int kLastCode = 1566014;
 constexpr int kInkTableCode = 1566013;
 
 // Texts travel through the string table's formats as UTF-8, so that names of
@@ -87,6 +87,8 @@ std::wstring DCMP_AnnotReport::MessageText(const MNTF_UserMessage& m) {
             return Wide(ADMC_FormatString(10041, Narrow(DocumentName(Argument(m, 1)))));
         case 1566009:
             return Wide(ADMC_LoadString(10035));
+        case 1566014:
+            return Wide(ADMC_FormatString(10061, Narrow(Argument(m, 1))));
         default:
             // 1566010 to 1566012 have no line in the report.
             return std::wstring();

@@ -234,9 +234,10 @@ void DCMP_Plugin::RunCompare(const CPDF_Doc& documentA, const CPDF_Doc& document
 
     DCMP_AnnotReport report({GLIB_OsTextToWide(nameA), GLIB_OsTextToWide(nameB)});
     std::vector<GNRC_Operation> operations = m_factory.MakeCompareOps(documentA, documentB, pairs, settings, result);
-    if (!settings.GetObjectsOnly())
-        GLIB_TRACE(GLIB_TRACE_WARNING, "The ink comparison is not available; the objects are compared alone.");
-    (void)inkSettings;
+    if (!settings.GetObjectsOnly()) {
+        std::vector<GNRC_Operation> inks = m_factory.MakeInkDiffOps(documentA, documentB, pairs, inkSettings, result);
+        operations.insert(operations.end(), inks.begin(), inks.end());
+    }
     if (RunOperations(operations) != DCMP_ProgressMonitorDialog::kCompareSuccess) return;
 
     report.AddAnnotations(kReportTitle, kReportAuthor, result);

@@ -7,6 +7,7 @@
 #include "DCMP_TestSupport.h"
 #include "GLOB/GLOB_ObjectType.h"
 #include "HOST/HOST_PDModel.h"
+#include "UI/UI_App.h"
 #include "UI/UI_Menus.h"
 #include "WIN32/WIN32_Model.h"
 
@@ -213,6 +214,50 @@ TEST_F(DCMP_CommandTest, ACancelledRunLeavesNoResultAndNoTemporaryFile) {
     EXPECT_TRUE(Shown("dialog", "2000 press 2000"));
     EXPECT_TRUE(Texts("box").empty()) << "a cancel is no error";
     EXPECT_EQ(UI_Docs::List().size(), 2u);
+    EXPECT_TRUE(TempFiles().empty());
+}
+
+// An operation between the object and the ink comparison: it lets the
+// host's time run on so that the progress dialog shows and looks at its
+// events, then asks the host to cancel, as Ctrl-C does; the ink comparison
+// sees the request at its first progress report.
+class CancelBeforeInksOp : public GNRC_OperationCore {
+public:
+    CancelBeforeInksOp() : GNRC_OperationCore(L"Waiting...", L"Cancel", nullptr, 0.0) {}
+    bool Run(void*) override {
+        for (double f = 0.1; f < 1; f += 0.1) {
+            WIN32_AdvanceTickCount(500);
+            ReportProgress(f);
+        }
+        UI_App::RequestCancel();
+        WIN32_AdvanceTickCount(500);
+        return true;
+    }
+};
+
+class CancelInInksPlugin : public DCMP_Plugin {
+public:
+    ASInt32 RunOperations(const std::vector<GNRC_Operation>& operations) override {
+        std::vector<GNRC_Operation> list(operations.begin(), operations.end());
+        if (list.size() == 2) list.insert(list.begin() + 1, GNRC_Operation(new CancelBeforeInksOp));
+        return DCMP_Plugin::RunOperations(list);
+    }
+};
+
+TEST_F(DCMP_CommandTest, ACancelledInkComparisonLeavesNothing) {
+    TearDown();
+    DCMP_Fixture::SetUp();
+    Maker() = [] { return std::make_unique<CancelInInksPlugin>(); };
+    Start();
+    const std::size_t before = HOST_PDModel::CountOpenDocs();
+    Open(DCMP_TestData("ink_b.pdf"));
+    Open(DCMP_TestData("ink_a.pdf"));
+    Answer("dialog=1100 press 1108");
+    Answer("dialog=1100 press 1114");
+    Compare();
+    EXPECT_TRUE(Texts("box").empty()) << "a cancel is no error";
+    EXPECT_EQ(UI_Docs::List().size(), 2u) << "no result is opened";
+    EXPECT_EQ(HOST_PDModel::CountOpenDocs(), before + 2) << "the result and the separations are closed";
     EXPECT_TRUE(TempFiles().empty());
 }
 

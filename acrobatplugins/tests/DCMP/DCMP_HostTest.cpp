@@ -3,10 +3,20 @@
 // source with four edits, the dialog answered by its items, the result kept
 // with save-as. The result passes qpdf's check, names its layers, carries
 // its report, and rendered with one unique layer shown it paints exactly
-// where the two inputs differ.
+// where the two inputs differ. A compare by inks of a real CMYK and spot
+// pair masks exactly the tiles where Ghostscript's own separations of the
+// two inputs differ.
 #include <fcntl.h>
 #include <sys/wait.h>
 
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "CPDE/CPDE_Element.h"
+#include "CPDE/CPDE_ElementParser.h"
+#include "CPDF/CPDF_ContentParser.h"
+#include "CPDF/CPDF_GraphicsState.h"
 #include "CPDF/CPDF_PDFL_Impl.h"
 #include "DCMP_TestSupport.h"
 #include "GFIL/GFIL_FileSystemPosix.h"
@@ -76,6 +86,26 @@ protected:
         in.read(reinterpret_cast<char*>(r.rgb.data()), static_cast<std::streamsize>(r.rgb.size()));
         return r;
     }
+    // Two files compared from the host program, by objects ("1109") or by
+    // inks as well ("1108"), the layers listed and the result kept.
+    HostRun Compare(const std::string& a, const std::string& b, const std::string& kind, const std::string& result) {
+        return Host({"--strict", "--plugin", VORN_SELMOR, "--open", a, "--open", b, "--answer",
+                     "dialog=1100 press " + kind, "--answer", "dialog=1100 press 1114", "--menu",
+                     "VORN_Compare:VORN:DCMP_CompareToolMenu", "--list-layers", "--save-as", result});
+    }
+    // The text of the report note of a page of the result.
+    static std::string Report(const std::string& result, unsigned page) {
+        CPDF_Doc doc;
+        CPDF_PDFL_NewDoc(doc);
+        doc.Open(GFIL_CreateFileSpec(result), 0, "");
+        GLOB_Object annots = doc.GetPage(page).GetObject().Get("Annots");
+        std::string report;
+        if (!annots.IsNullHandle() && annots.GetType() == GLOB_TypeArray)
+            for (int i = 0; i < annots.Length(); ++i)
+                if (annots.GetAt(i).GetName("Subtype", "") == "Stamp") report = annots.GetAt(i).GetString("Contents", "");
+        doc.Close();
+        return report;
+    }
     // A copy of the result in which only the named layers are shown.
     std::string ShowOnly(const std::string& result, const std::vector<std::string>& shown) {
         const std::string copy = Folder() + "/shown.pdf";
@@ -101,9 +131,7 @@ TEST_F(DCMP_HostTest, ARealPairComparedFromTheHostProgram) {
     Start();  // the host binding of the test program, for reading the result
     const std::string a = DCMP_TestData("compare_a.pdf"), b = DCMP_TestData("compare_b.pdf");
     const std::string result = Folder() + "/result.pdf";
-    HostRun run = Host({"--strict", "--plugin", VORN_SELMOR, "--open", a, "--open", b, "--answer",
-                        "dialog=1100 press 1109", "--answer", "dialog=1100 press 1114", "--menu",
-                        "VORN_Compare:VORN:DCMP_CompareToolMenu", "--list-layers", "--save-as", result});
+    HostRun run = Compare(a, b, "1109", result);
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("Unique to compare_a.pdf"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("Unique to compare_b.pdf"), std::string::npos) << run.out;
@@ -116,15 +144,7 @@ TEST_F(DCMP_HostTest, ARealPairComparedFromTheHostProgram) {
     EXPECT_TRUE(TempFiles().empty());
 
     // The report of the page.
-    CPDF_Doc doc;
-    CPDF_PDFL_NewDoc(doc);
-    doc.Open(GFIL_CreateFileSpec(result), 0, "");
-    GLOB_Object annots = doc.GetPage(0).GetObject().Get("Annots");
-    ASSERT_EQ(annots.GetType(), GLOB_TypeArray);
-    std::string report;
-    for (int i = 0; i < annots.Length(); ++i)
-        if (annots.GetAt(i).GetName("Subtype", "") == "Stamp") report = annots.GetAt(i).GetString("Contents", "");
-    doc.Close();
+    const std::string report = Report(result, 0);
     EXPECT_EQ(report.rfind("Processing Details\r\n======================================\r\n", 0), 0u) << report;
     EXPECT_NE(report.find("unique object(s) in 'compare_a.pdf'."), std::string::npos) << report;
     EXPECT_NE(report.find("common object(s)."), std::string::npos) << report;
@@ -158,23 +178,76 @@ TEST_F(DCMP_HostTest, ARealPairComparedFromTheHostProgram) {
 TEST_F(DCMP_HostTest, AFileAndItsQpdfRewriteHaveEverythingInCommon) {
     Start();
     const std::string result = Folder() + "/result.pdf";
-    HostRun run = Host({"--strict", "--plugin", VORN_SELMOR, "--open", DCMP_TestData("compare_a.pdf"), "--open",
-                        DCMP_TestData("compare_a_qpdf.pdf"), "--answer", "dialog=1100 press 1109", "--answer",
-                        "dialog=1100 press 1114", "--menu", "VORN_Compare:VORN:DCMP_CompareToolMenu", "--save-as",
-                        result});
+    HostRun run = Compare(DCMP_TestData("compare_a.pdf"), DCMP_TestData("compare_a_qpdf.pdf"), "1109", result);
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    CPDF_Doc doc;
-    CPDF_PDFL_NewDoc(doc);
-    doc.Open(GFIL_CreateFileSpec(result), 0, "");
-    GLOB_Object annots = doc.GetPage(0).GetObject().Get("Annots");
-    ASSERT_EQ(annots.GetType(), GLOB_TypeArray);
-    EXPECT_NE(annots.GetAt(0).GetString("Contents", "").find("All objects are common."), std::string::npos);
-    doc.Close();
+    EXPECT_NE(Report(result, 0).find("All objects are common."), std::string::npos);
     const Raster onlyA = Render(ShowOnly(result, {"Unique to compare_a.pdf"}));
     int painted = 0;
     for (int y = 0; y < onlyA.height; ++y)
         for (int x = 0; x < onlyA.width; ++x) painted += onlyA.Painted(x, y);
     EXPECT_EQ(painted, 0);
+}
+
+// "page ink column row" of every masked tile of a result: the masks sit on
+// their ink's layer; their place gives the tile (one strip, tiles of 150
+// pixels at 150 dpi, that is of 72 points, from the top left).
+std::set<std::string> MaskedTiles(const std::string& result) {
+    std::set<std::string> tiles;
+    CPDF_Doc doc;
+    CPDF_PDFL_NewDoc(doc);
+    doc.Open(GFIL_CreateFileSpec(result), 0, "");
+    for (unsigned page = 0; page < doc.GetPageCount(); ++page) {
+        const GRPH_Rect box = doc.GetPage(page).GetMediaBox();
+        CPDE_ElementParser parser(doc.GetPage(page), CPDF_ContentParser::kAll);
+        while (parser.ParseNext()) {
+            const CPDE_Element& e = parser.Current();
+            if (e.Type() != CPDE_ImageXObjectType) continue;
+            std::string ink;
+            for (unsigned i = 0; i < e.Marks().Count(); ++i)
+                if (e.Marks().At(i).Tag() == "OC") ink = e.Marks().At(i).GetProperties().GetString("Name");
+            const GRPH_Matrix& m = e.GraphicsState().GetCTM();
+            const int column = static_cast<int>((m.e - box.x0) / 72.0 + 0.01);
+            const int row = static_cast<int>((box.y1 - (m.f + m.d)) / 72.0 + 0.01);
+            tiles.insert(std::to_string(page + 1) + " " + ink + " " + std::to_string(column) + " " +
+                         std::to_string(row));
+        }
+    }
+    doc.Close();
+    return tiles;
+}
+
+TEST_F(DCMP_HostTest, InkCompareMasksTheTilesWhereGhostscriptsSeparationsDiffer) {
+    Start();
+    const std::string result = Folder() + "/inks.pdf";
+    HostRun run = Compare(DCMP_TestData("ink_a.pdf"), DCMP_TestData("ink_b.pdf"), "1108", result);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    // Two page pairs: the ink layers are named after their inks, and only
+    // the inks that changed have one.
+    for (const char* layer : {"Ink Differences", "Cyan", "Yellow", "Black", "Gold"})
+        EXPECT_NE(run.out.find(layer), std::string::npos) << layer << "\n" << run.out;
+    for (const char* layer : {"Magenta", "Silver"}) EXPECT_EQ(run.out.find(layer), std::string::npos) << layer;
+    EXPECT_EQ(Shell("qpdf --check '" + result + "'"), 0);
+    EXPECT_TRUE(TempFiles().empty());
+
+    // The reference: per page, ink and tile, whether Ghostscript's
+    // separations of the two inputs differ there (D) or agree (S).
+    std::ifstream reference(DCMP_TestData("ink_tiles.txt"));
+    std::set<std::string> differ, agree;
+    std::string line;
+    while (std::getline(reference, line)) {
+        if (line.size() < 2) continue;
+        (line.back() == 'D' ? differ : agree).insert(line.substr(0, line.size() - 2));
+    }
+    ASSERT_EQ(differ.size(), 4u);
+    const std::set<std::string> masked = MaskedTiles(result);
+    for (const std::string& tile : differ) EXPECT_TRUE(masked.count(tile)) << "not masked: " << tile;
+    for (const std::string& tile : masked) EXPECT_FALSE(agree.count(tile)) << "masked where both agree: " << tile;
+
+    // The report of page 2 lists the difference of every ink.
+    const std::string report = Report(result, 1);
+    EXPECT_NE(report.find("Identical         \t  Cyan"), std::string::npos) << report;
+    EXPECT_NE(report.find("Identical         \t  Silver"), std::string::npos) << report;
+    EXPECT_NE(report.find("%         \t  Gold"), std::string::npos) << report;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "MNTF/MNTF_CompareOpFactory.h"
 
 #include "MNTF/MNTF_CompareOp.h"
+#include "MNTF/MNTF_CreateInkDiffLayersOp.h"
 
 MNTF_CompareOpFactory::MNTF_CompareOpFactory(const GLOB_Object& filter, const GLOB_Object& filterParms,
                                              const GLOB_Object& streamDict, const FONT_ResourceContext& context)
@@ -22,5 +23,14 @@ std::vector<GNRC_Operation> MNTF_CompareOpFactory::MakeCompareOps(const CPDF_Doc
                                                                   const CPDF_Doc& output) const {
     auto* op = new MNTF_CompareOp(GetTitle(kObjectDifferences), GetCancelLabel(kObjectDifferences), m_encoding,
                                   m_context, inputA, inputB, pairs, settings, output);
+    return {GNRC_Operation(op)};
+}
+
+std::vector<GNRC_Operation> MNTF_CompareOpFactory::MakeInkDiffOps(const CPDF_Doc& inputA, const CPDF_Doc& inputB,
+                                                                  const std::vector<MNTF_PagePair>& pairs,
+                                                                  const MNTF_InkDiffSettings& settings,
+                                                                  const CPDF_Doc& output) const {
+    auto* op = new MNTF_CreateInkDiffLayersOp(GetTitle(kInkDifferences), GetCancelLabel(kInkDifferences), m_encoding,
+                                              m_context, inputA, inputB, pairs, settings, output);
     return {GNRC_Operation(op)};
 }

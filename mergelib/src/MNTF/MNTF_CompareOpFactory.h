@@ -15,6 +15,7 @@
 #include "GNRC/GNRC_Operation.h"
 #include "MNTF/MNTF_CompareSettings.h"
 #include "MNTF/MNTF_Encoding.h"
+#include "MNTF/MNTF_InkDiffSettings.h"
 #include "MNTF/MNTF_OperationTexts.h"
 #include "MNTF/MNTF_PagePair.h"
 
@@ -43,6 +44,11 @@ public:
     std::vector<GNRC_Operation> MakeCompareOps(const CPDF_Doc& inputA, const CPDF_Doc& inputB,
                                                const std::vector<MNTF_PagePair>& pairs,
                                                const MNTF_CompareSettings& settings, const CPDF_Doc& output) const;
+    // One ink-difference comparison of the page pairs into the output
+    // document, whose pages the object comparison has made.
+    std::vector<GNRC_Operation> MakeInkDiffOps(const CPDF_Doc& inputA, const CPDF_Doc& inputB,
+                                               const std::vector<MNTF_PagePair>& pairs,
+                                               const MNTF_InkDiffSettings& settings, const CPDF_Doc& output) const;
 
 private:
     MNTF_OperationTexts m_texts;

@@ -433,27 +433,9 @@ CPDF_MarksList MNTF_MergeLayers::MarksOfMergeGroups(const CPDF_Page& page) const
     return MarksReferringTo(page, ids);
 }
 
-void MNTF_AddCompareLayers(const MNTF_CompareSettings& settings, CPDF_Doc& document, CPDF_MarksList& marks1,
-                           CPDF_MarksList& marks2, CPDF_MarksList& marks3, CPDF_MarksList& marks4) {
-    GLOB_Object groups[4];
-    CPDF_MarksList* lists[4] = {&marks1, &marks2, &marks3, &marks4};
-    for (int k = 0; k < 4; ++k) {
-        GLOB_Object group = document.NewDict(4, true);
-        group.PutName("Type", "OCG");
-        group.PutString("Name", settings.GetLayerName(k));
-        group.PutName("Intent", "View");
-        GLOB_Object usage = document.NewDict(1, false);
-        GLOB_Object info = document.NewDict(2, false);
-        info.PutString("Creator", MNTF_kCompareCreator);
-        info.PutName("Subtype", MNTF_kCompareSubtype);
-        usage.PutKey("CreatorInfo", info);
-        group.PutKey("Usage", usage);
-        groups[k] = group;
-        lists[k]->Append(CPDF_Mark("OC", group, false));
-    }
-    const int listed = settings.GetObjectsOnly() ? 4 : 3;
+GLOB_Object MNTF_CompareLayerConfig(CPDF_Doc& document, GLOB_Object& props) {
     GLOB_Object root = document.GetRoot();
-    GLOB_Object props = root.Get("OCProperties");
+    props = root.Get("OCProperties");
     if (!MNTF_IsDict(props)) {
         GLOB_Object d = document.NewDict(2, false);
         d.PutString("Name", MNTF_kCompareConfigName);
@@ -480,6 +462,30 @@ void MNTF_AddCompareLayers(const MNTF_CompareSettings& settings, CPDF_Doc& docum
         list.Insert(list.Length(), document.NewName("View"));
         d.PutKey("Intent", list);
     }
+    return d;
+}
+
+void MNTF_AddCompareLayers(const MNTF_CompareSettings& settings, CPDF_Doc& document, CPDF_MarksList& marks1,
+                           CPDF_MarksList& marks2, CPDF_MarksList& marks3, CPDF_MarksList& marks4) {
+    GLOB_Object groups[4];
+    CPDF_MarksList* lists[4] = {&marks1, &marks2, &marks3, &marks4};
+    for (int k = 0; k < 4; ++k) {
+        GLOB_Object group = document.NewDict(4, true);
+        group.PutName("Type", "OCG");
+        group.PutString("Name", settings.GetLayerName(k));
+        group.PutName("Intent", "View");
+        GLOB_Object usage = document.NewDict(1, false);
+        GLOB_Object info = document.NewDict(2, false);
+        info.PutString("Creator", MNTF_kCompareCreator);
+        info.PutName("Subtype", MNTF_kCompareSubtype);
+        usage.PutKey("CreatorInfo", info);
+        group.PutKey("Usage", usage);
+        groups[k] = group;
+        lists[k]->Append(CPDF_Mark("OC", group, false));
+    }
+    const int listed = settings.GetObjectsOnly() ? 4 : 3;
+    GLOB_Object props;
+    GLOB_Object d = MNTF_CompareLayerConfig(document, props);
     auto appendTo = [&](const char* key, std::initializer_list<int> which) {
         GLOB_Object array = d.Get(key);
         if (!IsArray(array)) {

@@ -61,6 +61,11 @@ bool MNTF_IsUniqueBDrawType(int drawType);
 // Whether the mark's property is a merge group or a membership of one.
 bool MNTF_IsMergeMembership(const CPDF_Mark& mark);
 
+// The default configuration of a compare result's optional content, made
+// with the catalog's /OCProperties ("Differences", base state ON) when the
+// document has none; its creator becomes the maker's name and its intent
+// holds View. `props` receives the /OCProperties dictionary.
+GLOB_Object MNTF_CompareLayerConfig(CPDF_Doc& document, GLOB_Object& props);
 // The compare layers: four groups (unique to input 1, unique to input 2,
 // common, outlines) added to the document's optional content, and one OC
 // mark per group appended to the matching marks list.

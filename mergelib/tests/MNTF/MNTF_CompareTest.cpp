@@ -234,16 +234,7 @@ protected:
         return out;
     }
     // "code(parameters)" of every message, in order.
-    std::string Messages() const {
-        std::string out;
-        for (const MNTF_UserMessage& m : m_messages.Messages()) {
-            out += (out.empty() ? "" : " ") + std::to_string(m.code) + "(";
-            for (std::size_t i = 0; i < m.parameters.size(); ++i)
-                out += (i ? "," : "") + GLIB_ToNarrow(m.parameters[i]);
-            out += ")";
-        }
-        return out;
-    }
+    std::string Messages() const { return MNTF_MessagesText(m_messages); }
     MNTF_UserMessages m_messages;
 };
 

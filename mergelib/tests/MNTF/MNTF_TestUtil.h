@@ -20,8 +20,10 @@
 #include "CPDF/CPDF_PDFL_Impl.h"
 #include "GFIL/GFIL_FileSystemPosix.h"
 #include "GLIB/GLIB_Exception.h"
+#include "GLIB/GLIB_String.h"
 #include "HOST/HOST_Core.h"
 #include "HOST/HOST_Kernel.h"
+#include "MNTF/MNTF_UserMessages.h"
 #include "PDFL/PDFL_HostTables.h"
 
 inline std::string MNTF_TestData(const std::string& name) { return std::string(VORN_TEST_DATA) + "/" + name; }
@@ -156,4 +158,15 @@ inline MNTF_ReadBack MNTF_ReadEveryPage(const std::string& path) {
     }
     doc.Close();
     return r;
+}
+
+// "code(parameters)" of every collected message, in order, blank-separated.
+inline std::string MNTF_MessagesText(const MNTF_UserMessages& messages) {
+    std::string out;
+    for (const MNTF_UserMessage& m : messages.Messages()) {
+        out += (out.empty() ? "" : " ") + std::to_string(m.code) + "(";
+        for (std::size_t i = 0; i < m.parameters.size(); ++i) out += (i ? "," : "") + GLIB_ToNarrow(m.parameters[i]);
+        out += ")";
+    }
+    return out;
 }

@@ -54,6 +54,15 @@ int ReadAll(const GLOB_Object& object, int depth = 0) {
     return 0;
 }
 
+// A page built with bad input, and whether its separation must be refused
+// (a coded error or a warning) or may go as far as its data reads.
+enum Expect { kRefused, kAsFarAsItReads };
+struct BadPage {
+    const char* name;
+    Expect expect;
+    std::function<CPDF_Page(CPDF_Doc&)> build;
+};
+
 // Separates the page made by build; a resource named in a case is put into
 // the page's resources by build as well.
 Outcome SeparateBuilt(const std::function<CPDF_Page(CPDF_Doc&)>& build) {
@@ -111,12 +120,7 @@ TEST(CSEP_BadInput, DamagedStreamsGiveCodedErrorsOrAreSeparatedAsFarAsTheyRead) 
     // Refused: a coded error or a warning. Otherwise the object is separated
     // with what its data gives (as viewers draw it): rows that decode, the
     // vertices that are whole, the sampled function's data passed on.
-    enum Expect { kRefused, kAsFarAsItReads };
-    struct Case {
-        const char* name;
-        Expect expect;
-        std::function<CPDF_Page(CPDF_Doc&)> build;
-    } cases[] = {
+    const BadPage cases[] = {
         {"page content", kRefused, [&](CPDF_Doc& doc) {
              CPDF_Page page = CSEP_MakePage(doc, "");
              page.SetContents(Stream(doc, garbage, "<< /Filter /FlateDecode >>"));
@@ -225,12 +229,7 @@ TEST(CSEP_BadInput, CyclesAreRefused) {
 TEST(CSEP_BadInput, AbsurdSizesAreRefusedBeforeAllocating) {
     // An inline image keeps its few bytes of data: its ink images are made
     // of them, whatever size it claims.
-    enum Expect { kRefused, kAsFarAsItReads };
-    struct Case {
-        const char* name;
-        Expect expect;
-        std::function<CPDF_Page(CPDF_Doc&)> build;
-    } cases[] = {
+    const BadPage cases[] = {
         {"huge RGB image", kRefused, [](CPDF_Doc& doc) {
              return ImagePage(doc, Flate(std::string(1000, '\0')),
                               "/Width 2000000 /Height 2000000 /ColorSpace "

@@ -1,0 +1,581 @@
+#include "MNTF/MNTF_CreateInkDiffLayersOp.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <new>
+
+#include "CPDE/CPDE_DontFlattenEmbeddingForms.h"
+#include "CPDE/CPDE_Element.h"
+#include "CPDE/CPDE_ElementParser.h"
+#include "CPDE/CPDE_ElementWriter.h"
+#include "CPDE/CPDE_TeeWriter.h"
+#include "CPDF/CPDF_ContentParser.h"
+#include "CPDF/CPDF_GraphicsState.h"
+#include "CPDF/CPDF_Image.h"
+#include "CPDF/CPDF_ImageParams.h"
+#include "CPDF/CPDF_OptContentUsage.h"
+#include "CPDF/CPDF_PDFL_Impl.h"
+#include "CPDF/CPDF_PagePredicates.h"
+#include "CPDF/CPDF_ResourcesDict.h"
+#include "CPDF/CPDF_SeparationColorSpace.h"
+#include "CPDF/CPDF_SeparationInfo.h"
+#include "CSEP/CSEP_PDFSeparator.h"
+#include "CSEP/CSEP_SepJob.h"
+#include "GLIB/GLIB_Exception.h"
+#include "GLIB/GLIB_String.h"
+#include "GLIB/GLIB_UserMessageCallback.h"
+#include "GLOB/GLOB_TextString.h"
+#include "GNRC/GNRC_CancelCallback.h"
+#include "GNRC/GNRC_ProgressIntervalCallback.h"
+#include "MNTF/MNTF_CompareOp.h"
+#include "MNTF/MNTF_MergeLayers.h"
+#include "MNTF/MNTF_Utils.h"
+#include "PRND/PRND_CancelCallbackBase.h"
+#include "PRND/PRND_PDDrawParams.h"
+#include "PRND/PRND_Utils.h"
+#include "TPDF/TPDF_DeleteTrapsProcessor.h"
+#include "TPDF/TPDF_PageTrapInfo.h"
+
+namespace {
+
+// The font exception whose parameter 0 names a font that cannot be found.
+constexpr int kInkFontErrorCode = 1170005;
+// Media boxes of a pair agree when each corner lies within this distance.
+constexpr double kInkMediaBoxTolerance = 0.015;
+
+bool IsInkCancel(const GLIB_Exception& e) { return e.GetCode() == GNRC_CancelCallback::kCancelRequestedCode; }
+
+void SendInkMessage(int severity, int code, const std::vector<std::wstring>& parameters) {
+    GLIB_SendUserMessage(__FILE__, __LINE__, severity, code, parameters);
+}
+
+bool SameInkMediaBox(const GRPH_Rect& a, const GRPH_Rect& b) {
+    return std::fabs(a.x0 - b.x0) <= kInkMediaBoxTolerance && std::fabs(a.y0 - b.y0) <= kInkMediaBoxTolerance &&
+           std::fabs(a.x1 - b.x1) <= kInkMediaBoxTolerance && std::fabs(a.y1 - b.y1) <= kInkMediaBoxTolerance;
+}
+
+// A page with a well-formed SeparationInfo is itself the separation of its
+// ink; one with a damaged entry is separated as a composite page.
+bool IsSeparationPage(const CPDF_Page& page) {
+    GLOB_Object info = page.GetSeparationInfo();
+    std::string message;
+    return !info.IsNullHandle() && CPDF_SeparationInfo::Validate(info, message);
+}
+
+void ThrowIfInkCancelled(const GNRC_CancelCallback* cancel) {
+    if (cancel && cancel->IsCancelled())
+        throw GNRC_Exception(GNRC_CancelCallback::kCancelRequestedCode, "Cancel requested", __FILE__, __LINE__);
+}
+
+// What the host asks while it draws: the progress is reported again so that
+// the progress dialog sees the user's input, and the drawing stops once the
+// operation is cancelled.
+class iMNTF_RenderCallback : public PRND_CancelCallbackBase {
+public:
+    explicit iMNTF_RenderCallback(GNRC_CancelCallback* callback) : m_callback(callback) {}
+    bool IsCancelRequested() override {
+        if (!m_callback) return false;
+        try {
+            m_callback->ReportProgress(m_callback->GetProgress());
+        } catch (const GNRC_Exception& e) {
+            if (!IsInkCancel(e)) throw;
+        }
+        return m_callback->IsCancelled();
+    }
+    void CheckCancel() {
+        if (m_callback) m_callback->ReportProgress(m_callback->GetProgress());
+    }
+    // After a drawing: a cancel asked for while the host drew ends the comparison.
+    void ThrowIfCancelled() const { ThrowIfInkCancelled(m_callback); }
+
+private:
+    GNRC_CancelCallback* m_callback;
+};
+
+// The progress of one separation within the operation's range. The
+// separation job resets its progress callback whenever it starts; that reset
+// stays here, so a cancel the user asked for earlier is not forgotten.
+class iMNTF_SeparationProgress : public GNRC_ProgressIntervalCallback {
+public:
+    using GNRC_ProgressIntervalCallback::GNRC_ProgressIntervalCallback;
+    void Reset() override { GNRC_CancelCallback::Reset(); }
+};
+
+// The temporary documents of the separations of one pair, closed whatever
+// way the pair's work ends.
+struct InkTemporaryDocs {
+    std::vector<CPDF_Doc> docs;
+    ~InkTemporaryDocs() {
+        for (CPDF_Doc& d : docs) {
+            try {
+                if (d.IsOpen()) d.Close();
+            } catch (...) {
+                // A destructor does not throw; the document goes with the process.
+            }
+        }
+    }
+};
+
+}  // namespace
+
+MNTF_InkRaster MNTF_InkRaster::Make(const GRPH_Rect& mediaBox, const GRPH_Rect& cropBox, double resolution,
+                                    double tolerance) {
+    MNTF_InkRaster r;
+    r.area = cropBox;
+    if (!r.area.Intersect(mediaBox)) r.area = GRPH_Rect(0, 0, 0, 0);
+    r.dpi = std::min(PRND_Utils::MaxResolution(mediaBox), resolution);
+    r.tolerance = static_cast<int>(std::floor(std::clamp(tolerance, 0.0, 1.0) * 255.0 + 0.5));
+    const double w = r.area.x1 - r.area.x0, h = r.area.y1 - r.area.y0;
+    if (!(r.dpi > 0) || !std::isfinite(r.dpi) || !(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h))
+        return r;
+    // The resolution cap keeps both below 2 * 32767 pixels.
+    r.width = static_cast<std::uint32_t>(std::ceil(w * r.dpi / 72.0));
+    r.height = static_cast<std::uint32_t>(std::ceil(h * r.dpi / 72.0));
+    if (r.width == 0 || r.height == 0) return r;
+    r.sx = r.width / w;
+    r.sy = r.height / h;
+    r.strip = std::max<std::uint32_t>(1, std::min(r.width, kStripPixels / r.height));
+    if (r.strip < r.width) {
+        const auto n = std::max<std::uint32_t>(
+            1, static_cast<std::uint32_t>(std::floor(static_cast<double>(r.width) / r.strip + 0.5)));
+        r.strip = (r.width + n - 1) / n;
+    }
+    r.overlap = r.strip != r.width ? 1 : 0;
+    return r;
+}
+
+namespace {
+
+std::uint32_t InkTileSide(std::uint32_t length, double dpi) {
+    const auto parts = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::floor(length / dpi)));
+    return (length + parts - 1) / parts;
+}
+
+}  // namespace
+
+std::uint32_t MNTF_InkRaster::TileWidth(std::uint32_t stripWidth) const { return InkTileSide(stripWidth, dpi); }
+
+std::uint32_t MNTF_InkRaster::TileHeight() const { return InkTileSide(height, dpi); }
+
+bool MNTF_CompareTile(const MNTF_InkPlane& a, const MNTF_InkPlane& b, std::uint32_t x, std::uint32_t y,
+                      std::uint32_t w, std::uint32_t h, std::uint32_t overlap, int tolerance, MNTF_TileMask& mask,
+                      std::uint32_t& inked, std::uint32_t& differing) {
+    const std::uint32_t planeW = std::min(a.width, b.width), planeH = std::min(a.height, b.height);
+    const std::uint32_t ex = std::min(overlap, planeW - std::min(planeW, x + w));
+    const std::uint32_t ey = std::min(overlap, planeH - std::min(planeH, y + h));
+    mask.width = w + ex;
+    mask.height = h + ey;
+    const std::size_t rowBytes = (mask.width + 7) / 8;
+    // 1 (not painted) everywhere, padding included; differing pixels clear their bit.
+    mask.bits.assign(rowBytes * mask.height, '\xFF');
+    std::uint32_t differ = 0, inkedEqual = 0;
+    for (std::uint32_t r = 0; r < mask.height; ++r) {
+        char* row = mask.bits.data() + r * rowBytes;
+        const std::uint32_t* pa = a.pixels + (y + r) * static_cast<std::size_t>(a.strideWords) + x;
+        const std::uint32_t* pb = b.pixels + (y + r) * static_cast<std::size_t>(b.strideWords) + x;
+        // Only the pixels of the tile itself are counted.
+        const std::uint32_t counted = r < h ? w : 0;
+        for (std::uint32_t c = 0; c < mask.width; ++c) {
+            const int va = static_cast<int>(pa[c] & 0xFF), vb = static_cast<int>(pb[c] & 0xFF);
+            const int d = va - vb;
+            if (d > tolerance || -d > tolerance) {
+                row[c >> 3] = static_cast<char>(row[c >> 3] & ~(0x80 >> (c & 7)));
+                differ += c < counted;
+            } else if (c < counted && (255 - va > tolerance || 255 - vb > tolerance)) {
+                ++inkedEqual;
+            }
+        }
+    }
+    inked += differ + inkedEqual;
+    if (differ == 0) {
+        mask.bits.clear();
+        return false;
+    }
+    differing += differ;
+    return true;
+}
+
+std::string MNTF_InkDifferenceText(double percent) {
+    double rounded = std::ceil(100.0 * percent) / 100.0;
+    if (!(rounded > 0)) rounded = 0;
+    rounded = std::min(rounded, 100.0);
+    char buffer[7];
+    std::snprintf(buffer, sizeof buffer, "%.*f", 2, rounded);
+    return buffer;
+}
+
+MNTF_CreateInkDiffLayersOp::MNTF_CreateInkDiffLayersOp(const std::wstring& title, const std::wstring& text,
+                                                       const MNTF_Encoding& encoding,
+                                                       const FONT_ResourceContext& context, const CPDF_Doc& inputA,
+                                                       const CPDF_Doc& inputB, const std::vector<MNTF_PagePair>& pairs,
+                                                       const MNTF_InkDiffSettings& settings, const CPDF_Doc& output)
+    : GNRC_OperationCore(title, text, nullptr, 0.5),
+      m_encoding(encoding),
+      m_context(context),
+      m_inputA(inputA),
+      m_inputB(inputB),
+      m_pairs(pairs),
+      m_settings(settings),
+      m_output(output) {}
+
+bool MNTF_CreateInkDiffLayersOp::Run(void*) {
+    const std::size_t n = m_pairs.size();
+    const double step = n ? 1.0 / static_cast<double>(n) : 1.0;
+    CPDF_OptContentGroup group = MakeInkLayer(m_settings.GetLayerName(), m_output);
+    std::vector<CPDF_OptContentGroup> layers;
+    try {
+        for (std::size_t i = 0; i < n; ++i)
+            ComparePair(i, static_cast<double>(i) * step, static_cast<double>(i + 1) * step, group, layers);
+    } catch (const GLIB_Exception& e) {
+        if (IsInkCancel(e)) return false;
+        throw;
+    }
+    MNTF_RebuildSeparationInfo(m_inputA, m_inputB, m_pairs, m_output);
+    BuildInkLayerTree(group, layers, m_output);
+    if (m_output.GetPageCount() > 0) MNTF_ShowLayersOnOpen(m_output, true);
+    return true;
+}
+
+void MNTF_CreateInkDiffLayersOp::ComparePair(std::size_t i, double lo, double hi, const CPDF_OptContentGroup& group,
+                                             std::vector<CPDF_OptContentGroup>& layers) {
+    const MNTF_PagePair& pair = m_pairs[i];
+    const std::wstring pageText = MNTF_PageIndexText(static_cast<unsigned>(i));
+    try {
+        const bool hasA = pair.pageA != MNTF_InvalidPage, hasB = pair.pageB != MNTF_InvalidPage;
+        CPDF_Page pageA = hasA ? m_inputA.GetPage(static_cast<unsigned>(pair.pageA)) : CPDF_Page();
+        CPDF_Page pageB = hasB ? m_inputB.GetPage(static_cast<unsigned>(pair.pageB)) : CPDF_Page();
+        CPDF_Page output = m_output.GetPageCount() > i
+                               ? m_output.GetPage(static_cast<unsigned>(i))
+                               : m_output.CreatePage(-1, hasA ? pageA.GetMediaBox() : pageB.GetMediaBox());
+        if (hasA && hasB && !SameInkMediaBox(pageA.GetMediaBox(), pageB.GetMediaBox())) {
+            SendInkMessage(0, kDifferentMediaBoxes, {pageText});
+            return;
+        }
+        std::vector<std::wstring> parameters{pageText};
+        InkDiffPage(lo, hi, group, m_pairs.size() == 1, pageA, pageB, output, layers, parameters);
+        SendInkMessage(2, kInkDifferences, parameters);
+    } catch (const GLIB_Exception& e) {
+        if (e.GetCode() == kInkFontErrorCode)
+            SendInkMessage(0, kFontNotFound, {pageText, e.GetParameter(0)});
+        else if (e.GetCode() == kNotSeparated)
+            SendInkMessage(0, kNotSeparated, {pageText, e.GetParameter(0)});
+        else
+            throw;
+    } catch (const std::bad_alloc&) {
+        SendInkMessage(0, kOutOfMemory, {pageText});
+    }
+}
+
+void MNTF_CreateInkDiffLayersOp::InkDiffPage(double lo, double hi, const CPDF_OptContentGroup& group,
+                                             bool singlePair, const CPDF_Page& pageA, const CPDF_Page& pageB,
+                                             CPDF_Page& output, std::vector<CPDF_OptContentGroup>& layers,
+                                             std::vector<std::wstring>& parameters) {
+    const double length = hi - lo;
+    double c = lo;
+    InkTemporaryDocs temporary;
+    bool separated = false;
+    auto separations = [&](const CPDF_Page& page, std::vector<CPDF_Page>& out) {
+        if (page.GetObject().IsNullHandle()) return;
+        if (IsSeparationPage(page)) {
+            out.push_back(page);
+            return;
+        }
+        try {
+            temporary.docs.push_back(
+                SeparatePage(c, c + 0.2 * length, GetCancelCallback(), GetWeight(), m_settings.GetIgnoreTraps(), page,
+                             out));
+        } catch (const GLIB_Exception& e) {
+            // A page that cannot be separated costs its pair's ink comparison
+            // only; the report says why.
+            if (IsInkCancel(e) || e.GetCode() == kInkFontErrorCode) throw;
+            const std::wstring reason = GLIB_ToWide(std::to_string(e.GetCode())) + L": " + e.GetDeveloperMessageW();
+            throw GLIB_Exception(kNotSeparated, std::vector<std::wstring>{reason}, L"the page cannot be separated",
+                                 __FILE__, __LINE__);
+        }
+        c += 0.2 * length;
+        separated = true;
+    };
+    std::vector<CPDF_Page> inksA, inksB;
+    separations(pageA, inksA);
+    separations(pageB, inksB);
+
+    std::vector<std::pair<CPDF_Page, CPDF_Page>> inks;
+    MatchSeparations(inksA, inksB, inks);
+    const double share = inks.empty() ? 0.0 : (hi - c) / static_cast<double>(inks.size());
+    for (std::size_t j = 0; j < inks.size(); ++j) {
+        const CPDF_Page& a = inks[j].first;
+        const CPDF_Page& b = inks[j].second;
+        const std::string ink = GetInkName(a.GetObject().IsNullHandle() ? b : a);
+        CPDF_MarksList marks;
+        marks.Append(CPDF_Mark("OC", group.GetObject(), false));
+        CPDF_OptContentGroup layer = group;
+        if (separated) {
+            if (!FindInkLayer(ink, layers, layer)) layer = MakeInkLayer(ink, m_output);
+            marks.Append(CPDF_Mark("OC", layer.GetObject(), false));
+        }
+        bool painted = false;
+        const double from = c + share * static_cast<double>(j);
+        const double p = CompareInk(from, from + share, marks, a, b, output, painted);
+        const std::string difference = MNTF_InkDifferenceText(p);
+        parameters.push_back(GLIB_ToWide(ink));
+        parameters.push_back(GLIB_ToWide(difference));
+        // A layer is listed exactly when it holds masks, so that no mask is
+        // left in a layer outside the layer tree.
+        CPDF_OptContentGroup listed;
+        if (painted && !FindInkLayer(layer.GetName(), layers, listed)) {
+            if (singlePair) layer.SetName(m_settings.FormatLayerName(ink, difference));
+            layers.push_back(layer);
+        }
+    }
+    ReportProgress(hi);
+}
+
+CPDF_Doc MNTF_CreateInkDiffLayersOp::SeparatePage(double lo, double hi, GNRC_CancelCallback* cancel, double interval,
+                                                  bool ignoreTraps, const CPDF_Page& page,
+                                                  std::vector<CPDF_Page>& output) {
+    std::vector<std::string> colorants;
+    MNTF_PageInks(page, colorants);
+    CPDF_Doc temporary;
+    CPDF_PDFL_NewDoc(temporary);
+    temporary.NewDocument();
+    try {
+        const GLOB_Object pageObject = page.GetObject();
+        const bool removeTraps = ignoreTraps && TPDF_PageTrapInfo(page).HasTraps();
+        const bool flatten = CPDF_PageHasForms(pageObject, true) || CPDF_PageHasTilingPatterns(pageObject) ||
+                             CPDF_PageHasType3Fonts(pageObject);
+        CPDF_Page source = page;
+        double start = lo;
+        if (removeTraps || flatten) {
+            // The page is first rewritten without its traps and with its
+            // forms, patterns and Type 3 glyphs drawn in place.
+            CPDF_Page rewritten = MNTF_NewPageDict(page.GetMediaBox(), temporary);
+            CPDE_ElementParser parser(page, CPDF_ContentParser::kAll);
+            if (removeTraps) parser.AddProcessor(TPDF_DeleteTrapsProcessor(true));
+            if (flatten) {
+                parser.SetFlattenPredicate(CPDE_DontFlattenEmbeddingForms(false, 0));
+                parser.SetPredicate1(CPDE_ElementParser::FlattenAll());
+                parser.SetPredicate3(CPDE_ElementParser::FlattenAll());
+            }
+            parser.AddProcessor(CPDE_TeeWriter(rewritten, 0, GLOB_Object(), GLOB_Object(), GLOB_Object(),
+                                               CPDE_TeeWriter::kNewIndexedResources));
+            parser.ParseAll();
+            source = rewritten;
+            start = lo + 0.1 * (hi - lo);
+            if (cancel) cancel->ReportProgress(start);
+        }
+        iMNTF_SeparationProgress progress(start, hi, cancel, 0);
+        CSEP_SepJob job;
+        job.SetUseTempFiles(0);
+        job.SetDropMarkedContent(1);
+        job.SetStreamEncoding(1);
+        job.SetDocumentAndInks(temporary, colorants);
+        job.SetProgressCallback(&progress, interval);
+        CSEP_PDFSeparator separator;
+        separator.SetJob(job);
+        std::vector<CPDF_Page> inks;
+        separator.Separate(source, static_cast<int>(temporary.GetPageCount()), inks);
+        // A cancel seen while the job read its streams may not have ended it.
+        ThrowIfInkCancelled(cancel);
+        for (const CPDF_Page& ink : inks)
+            if (std::find(colorants.begin(), colorants.end(), GetInkName(ink)) != colorants.end())
+                output.push_back(ink);
+    } catch (...) {
+        try {
+            temporary.Close();
+        } catch (...) {
+            // The first failure is the one reported.
+        }
+        throw;
+    }
+    return temporary;
+}
+
+void MNTF_CreateInkDiffLayersOp::MatchSeparations(const std::vector<CPDF_Page>& a, const std::vector<CPDF_Page>& b,
+                                                  std::vector<std::pair<CPDF_Page, CPDF_Page>>& pairs) {
+    pairs.clear();
+    std::vector<bool> taken(b.size(), false);
+    for (const CPDF_Page& page : a) {
+        const std::string ink = GetInkName(page);
+        CPDF_Page partner;
+        for (std::size_t k = 0; k < b.size(); ++k) {
+            if (taken[k] || GetInkName(b[k]) != ink) continue;
+            taken[k] = true;
+            partner = b[k];
+            break;
+        }
+        pairs.emplace_back(page, partner);
+    }
+    for (std::size_t k = 0; k < b.size(); ++k)
+        if (!taken[k]) pairs.emplace_back(CPDF_Page(), b[k]);
+}
+
+std::string MNTF_CreateInkDiffLayersOp::GetInkName(const CPDF_Page& page) {
+    if (!IsSeparationPage(page)) return std::string();
+    return CPDF_SeparationInfo(page.GetSeparationInfo()).GetDeviceColorant();
+}
+
+CPDF_OptContentGroup MNTF_CreateInkDiffLayersOp::MakeInkLayer(const std::string& name, CPDF_Doc& document) {
+    CPDF_OptContentGroup group(name, document);
+    group.SetIntent({"View"});
+    CPDF_OptContentUsage usage(document);
+    usage.SetCreatorInfo(MNTF_kInkDiffCreator, MNTF_kCompareSubtype);
+    group.SetUsage(usage);
+    return group;
+}
+
+bool MNTF_CreateInkDiffLayersOp::FindInkLayer(const std::string& name, const std::vector<CPDF_OptContentGroup>& layers,
+                                              CPDF_OptContentGroup& layer) {
+    for (const CPDF_OptContentGroup& candidate : layers) {
+        if (GLOB_TextStringsEqual(GLOB_TextString(name), GLOB_TextString(candidate.GetName())) == 0) {
+            layer = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+void MNTF_CreateInkDiffLayersOp::BuildInkLayerTree(const CPDF_OptContentGroup& group,
+                                                   const std::vector<CPDF_OptContentGroup>& layers,
+                                                   CPDF_Doc& document) {
+    if (layers.empty()) return;
+    std::vector<GLOB_Object> children;
+    for (const CPDF_OptContentGroup& layer : layers)
+        if (!GLOB_Object::IsEqual(layer.GetObject(), group.GetObject())) children.push_back(layer.GetObject());
+    GLOB_Object props;
+    GLOB_Object d = MNTF_CompareLayerConfig(document, props);
+    auto arrayAt = [&](GLOB_Object dict, const char* key) {
+        GLOB_Object array = dict.Get(key);
+        if (array.IsNullHandle() || array.GetType() != GLOB_TypeArray) {
+            array = document.NewArray(2, false);
+            dict.PutKey(key, array);
+        }
+        return array;
+    };
+    auto append = [](GLOB_Object array, const std::vector<GLOB_Object>& items) {
+        for (const GLOB_Object& item : items) array.Insert(array.Length(), item);
+    };
+    const GLOB_Object base = d.Get("BaseState");
+    if (!base.IsNullHandle() && base.GetType() == GLOB_TypeName && base.GetName() == "OFF") {
+        GLOB_Object on = arrayAt(d, "ON");
+        append(on, {group.GetObject()});
+        append(on, children);
+    }
+    GLOB_Object order = arrayAt(d, "Order");
+    append(order, {group.GetObject()});
+    if (!children.empty()) {
+        GLOB_Object nested = document.NewArray(static_cast<int>(children.size()), false);
+        append(nested, children);
+        append(order, {nested});
+    }
+    GLOB_Object ocgs = arrayAt(props, "OCGs");
+    append(ocgs, {group.GetObject()});
+    append(ocgs, children);
+}
+
+bool MNTF_CreateInkDiffLayersOp::ComparePixels(PRND_Image& a, PRND_Image& b, std::uint32_t x, std::uint32_t y,
+                                               std::uint32_t w, std::uint32_t h, std::uint32_t overlap, int tolerance,
+                                               CPDF_Doc& document, GLOB_Object& image, std::uint32_t& inked,
+                                               std::uint32_t& differing) {
+    auto plane = [](PRND_Image& bitmap) {
+        MNTF_InkPlane p;
+        p.pixels = reinterpret_cast<const std::uint32_t*>(bitmap.LockBits());
+        p.strideWords = bitmap.GetStride() / 4;
+        p.width = bitmap.GetWidth();
+        p.height = bitmap.GetHeight();
+        return p;
+    };
+    const MNTF_InkPlane pa = plane(a), pb = plane(b);
+    MNTF_TileMask mask;
+    const bool differs = MNTF_CompareTile(pa, pb, x, y, w, h, overlap, tolerance, mask, inked, differing);
+    a.UnlockBits();
+    b.UnlockBits();
+    image = GLOB_Object();
+    if (!differs) return false;
+    CPDF_ImageParams params(static_cast<int>(mask.width), static_cast<int>(mask.height));
+    image = CPDF_Image(document, GLOB_StreamData(mask.bits), params, false).GetObject();
+    return true;
+}
+
+double MNTF_CreateInkDiffLayersOp::CompareInk(double lo, double hi, const CPDF_MarksList& marks,
+                                              const CPDF_Page& pageA, const CPDF_Page& pageB, CPDF_Page& output,
+                                              bool& painted) {
+    painted = false;
+    const MNTF_InkRaster r = MNTF_InkRaster::Make(output.GetMediaBox(), output.GetCropBox(),
+                                                  m_settings.GetResolution(), m_settings.GetTolerance());
+    GNRC_ProgressIntervalCallback progress(lo, hi, GetCancelCallback(), GetWeight());
+    if (r.width == 0 || r.height == 0) {
+        progress.ReportProgress(1.0);
+        return 0.0;
+    }
+    PRND_Image bitmapA, bitmapB;
+    bitmapA.Create(r.BitmapWidth(), r.height, 32);
+    bitmapB.Create(r.BitmapWidth(), r.height, 32);
+
+    // The masks are painted in a colorant of their own, shown in the
+    // highlight colour at full tint.
+    const CPDF_ColorSpace space(CPDF_SeparationColorSpace(m_output, m_settings.GetLayerName(),
+                                                          CPDF_ColorSpace::DeviceRGB(),
+                                                          m_settings.GetHighlightColor(), true));
+    CPDF_Color full(1);
+    full.SetComponent(0, 1.0);
+    CPDF_ResourcesDict resources = output.GetResources();
+    std::unique_ptr<CPDE_ElementWriter> writer;
+
+    const double x0 = r.area.x0, y0 = r.area.y0, y1 = r.area.y1;
+    const double total = static_cast<double>(r.width) * static_cast<double>(r.height);
+    double done = 0;
+    std::uint64_t inkedTotal = 0, differingTotal = 0;
+    iMNTF_RenderCallback callback(GetCancelCallback());
+    const std::uint32_t th = r.TileHeight();
+    for (std::uint32_t left = 0; left < r.width; left += r.strip) {
+        const std::uint32_t m = std::min(r.strip, r.width - left);
+        const double origin = x0 + left / r.sx;
+        PRND_PDDrawParams params;
+        params.SetUpdateRect(GRPH_Rect(origin, y0, x0 + (left + m) / r.sx, y1));
+        params.SetMatrix(GRPH_Matrix(r.sx, 0, 0, -r.sy, -r.sx * origin, r.sy * y1));
+        params.SetCancelCallback(&callback);
+        for (auto side : {std::make_pair(&pageA, &bitmapA), std::make_pair(&pageB, &bitmapB)}) {
+            if (!side.first->GetObject().IsNullHandle()) {
+                PRND_Utils::RenderPage(*side.first, params, *side.second, false);
+                callback.ThrowIfCancelled();
+            } else {
+                side.second->BeginDraw();
+            }
+            callback.CheckCancel();
+        }
+        const std::uint32_t tw = r.TileWidth(m);
+        for (std::uint32_t y = 0; y < r.height; y += th) {
+            const std::uint32_t h = std::min(th, r.height - y);
+            for (std::uint32_t x = 0; x < m; x += tw) {
+                const std::uint32_t w = std::min(tw, m - x);
+                GLOB_Object mask;
+                std::uint32_t inked = 0, differing = 0;
+                if (ComparePixels(bitmapA, bitmapB, x, y, w, h, r.overlap, r.tolerance, m_output, mask, inked,
+                                  differing)) {
+                    differingTotal += differing;
+                    const CPDF_ImageParams maskParams(mask.GetStreamDict());
+                    const double mw = maskParams.GetWidth(), mh = maskParams.GetHeight();
+                    CPDF_GraphicsState state;
+                    state.SetFillColorSpace(space);
+                    state.SetFillColor(full);
+                    state.SetFillOverprint(false);
+                    state.SetCTM(GRPH_Matrix(mw / r.sx, 0, 0, mh / r.sy, origin + x / r.sx, y1 - (y + mh) / r.sy));
+                    const std::string name = resources.AddXObject(mask, "Im");
+                    if (!writer)
+                        writer = std::make_unique<CPDE_ElementWriter>(output, 2, m_encoding.streamDict,
+                                                                      m_encoding.filter, m_encoding.filterParms);
+                    writer->Write(CPDE_Element::MakeImageXObject(name, mask, state, marks, resources));
+                    painted = true;
+                }
+                inkedTotal += inked;
+                done += static_cast<double>(w) * static_cast<double>(h);
+                progress.ReportProgress(done / total);
+            }
+        }
+    }
+    if (writer) writer->Close();
+    progress.ReportProgress(1.0);
+    return inkedTotal ? 100.0 * static_cast<double>(differingTotal) / static_cast<double>(inkedTotal) : 0.0;
+}

@@ -1,0 +1,145 @@
+#pragma once
+// Compares two documents ink by ink. For every page pair both pages are
+// separated into one page per ink, the separations of the two sides are
+// paired by ink name, and each ink pair is rendered by the host in vertical
+// strips and compared pixel by pixel in tiles of one to two inches. Every
+// tile with a differing pixel becomes a one-bit image mask in the highlight
+// colour on the output page of the pair, on an optional-content layer of its
+// ink nested under one group layer. One message per pair lists the
+// difference percentage of every ink.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CPDF/CPDF_Color.h"
+#include "CPDF/CPDF_ColorSpace.h"
+#include "CPDF/CPDF_Doc.h"
+#include "CPDF/CPDF_MarksList.h"
+#include "CPDF/CPDF_OptContentGroup.h"
+#include "CPDF/CPDF_Page.h"
+#include "FONT/FONT_ResourceContext.h"
+#include "GNRC/GNRC_OperationCore.h"
+#include "GRPH/GRPH_Rect.h"
+#include "MNTF/MNTF_Encoding.h"
+#include "MNTF/MNTF_InkDiffSettings.h"
+#include "MNTF/MNTF_PagePair.h"
+#include "PRND/PRND_Image.h"
+
+// The raster of one ink comparison over the area of an output page.
+struct MNTF_InkRaster {
+    // A bitmap holds at most about this many pixels: one strip of the page.
+    static constexpr std::uint32_t kStripPixels = 1000000;
+
+    // The area is the crop box within the media box; the resolution is
+    // lowered so that no pixel coordinate of the media box passes 32767; the
+    // tolerance (0 to 1 of full ink) becomes levels of 255.
+    static MNTF_InkRaster Make(const GRPH_Rect& mediaBox, const GRPH_Rect& cropBox, double resolution,
+                               double tolerance);
+
+    // Tiles of one to two inches, or the whole strip or height when smaller.
+    std::uint32_t TileWidth(std::uint32_t stripWidth) const;
+    std::uint32_t TileHeight() const;
+    std::uint32_t BitmapWidth() const { return strip + overlap; }
+
+    GRPH_Rect area;
+    double dpi = 0;
+    int tolerance = 0;
+    std::uint32_t width = 0, height = 0;  // pixels of the area
+    double sx = 0, sy = 0;                // pixels per point
+    std::uint32_t strip = 0;              // pixels of a full strip
+    std::uint32_t overlap = 0;            // 1 when the page takes several strips
+};
+
+// One rendered bitmap: 32-bit pixels, rows from the top, the lowest byte of
+// each pixel word its grey level (255 is no ink).
+struct MNTF_InkPlane {
+    const std::uint32_t* pixels = nullptr;
+    std::uint32_t strideWords = 0;
+    std::uint32_t width = 0, height = 0;
+    std::uint8_t At(std::uint32_t x, std::uint32_t y) const {
+        return static_cast<std::uint8_t>(pixels[x + static_cast<std::size_t>(y) * strideWords] & 0xFF);
+    }
+};
+
+// The mask of one tile: rows of whole bytes, bit 0 where the pixels differ.
+struct MNTF_TileMask {
+    std::uint32_t width = 0, height = 0;
+    std::string bits;
+};
+
+// Compares the tile (x, y, w, h) of two equal-sized planes with the
+// tolerance in levels. Pixels that differ by more than the tolerance count
+// as differing; equal pixels count as inked when one of them carries ink
+// beyond the tolerance. With the overlap, one more column and row (within
+// the planes) are masked but not counted, so that neighbouring masks meet.
+// True, with the mask, when a pixel differs; the counts are added to.
+bool MNTF_CompareTile(const MNTF_InkPlane& a, const MNTF_InkPlane& b, std::uint32_t x, std::uint32_t y,
+                      std::uint32_t w, std::uint32_t h, std::uint32_t overlap, int tolerance, MNTF_TileMask& mask,
+                      std::uint32_t& inked, std::uint32_t& differing);
+
+// The difference percentage up to the next hundredth, at most 100, with
+// two decimals ("0.00" to "100.00").
+std::string MNTF_InkDifferenceText(double percent);
+
+class MNTF_CreateInkDiffLayersOp : public GNRC_OperationCore {
+public:
+    // The message codes of the operation.
+    enum Message : int {
+        kDifferentMediaBoxes = 1566010,
+        kOutOfMemory = 1566011,
+        kFontNotFound = 1566012,
+        kInkDifferences = 1566013,
+        kNotSeparated = 1566014,
+    };
+
+    MNTF_CreateInkDiffLayersOp(const std::wstring& title, const std::wstring& text, const MNTF_Encoding& encoding,
+                               const FONT_ResourceContext& context, const CPDF_Doc& inputA, const CPDF_Doc& inputB,
+                               const std::vector<MNTF_PagePair>& pairs, const MNTF_InkDiffSettings& settings,
+                               const CPDF_Doc& output);
+
+    // False when the user cancelled, true otherwise.
+    bool Run(void* argument) override;
+
+    // One page pair into its output page; the ink names and difference texts
+    // are appended to the parameters.
+    void InkDiffPage(double lo, double hi, const CPDF_OptContentGroup& group, bool singlePair, const CPDF_Page& pageA,
+                     const CPDF_Page& pageB, CPDF_Page& output, std::vector<CPDF_OptContentGroup>& layers,
+                     std::vector<std::wstring>& parameters);
+    // Separates the page into a new temporary document and returns it; the
+    // output receives the separations of the page's own colorants.
+    static CPDF_Doc SeparatePage(double lo, double hi, GNRC_CancelCallback* cancel, double interval, bool ignoreTraps,
+                                 const CPDF_Page& page, std::vector<CPDF_Page>& output);
+    // Pairs by ink: A's inks in A's order with their B partners, then B's
+    // remaining inks; a missing side is a null page.
+    static void MatchSeparations(const std::vector<CPDF_Page>& a, const std::vector<CPDF_Page>& b,
+                                 std::vector<std::pair<CPDF_Page, CPDF_Page>>& pairs);
+    static std::string GetInkName(const CPDF_Page& page);
+    static CPDF_OptContentGroup MakeInkLayer(const std::string& name, CPDF_Doc& document);
+    static bool FindInkLayer(const std::string& name, const std::vector<CPDF_OptContentGroup>& layers,
+                             CPDF_OptContentGroup& layer);
+    static void BuildInkLayerTree(const CPDF_OptContentGroup& group, const std::vector<CPDF_OptContentGroup>& layers,
+                                  CPDF_Doc& document);
+
+    // Renders and compares one ink of two separation pages (either may be
+    // null: a blank page) over the area of the output page, paints the masks
+    // inside the marks and returns the difference percentage. `painted`
+    // tells whether any mask was painted.
+    double CompareInk(double lo, double hi, const CPDF_MarksList& marks, const CPDF_Page& pageA,
+                      const CPDF_Page& pageB, CPDF_Page& output, bool& painted);
+    // The tile of the two bitmaps; true with a new image mask of the output
+    // document when a pixel differs.
+    bool ComparePixels(PRND_Image& a, PRND_Image& b, std::uint32_t x, std::uint32_t y, std::uint32_t w,
+                       std::uint32_t h, std::uint32_t overlap, int tolerance, CPDF_Doc& document, GLOB_Object& image,
+                       std::uint32_t& inked, std::uint32_t& differing);
+
+private:
+    void ComparePair(std::size_t index, double lo, double hi, const CPDF_OptContentGroup& group,
+                     std::vector<CPDF_OptContentGroup>& layers);
+
+    MNTF_Encoding m_encoding;
+    FONT_ResourceContext m_context;
+    CPDF_Doc m_inputA, m_inputB;
+    std::vector<MNTF_PagePair> m_pairs;
+    MNTF_InkDiffSettings m_settings;
+    CPDF_Doc m_output;
+};
