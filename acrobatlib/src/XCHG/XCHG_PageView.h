@@ -80,6 +80,11 @@ public:
     // The view changed under the saved background: the next restore redraws
     // the view and the next capture saves the background afresh.
     void ClearCaptureFlag() { m_backgroundEnabled = 0; }
+    // The view is going away: nothing is drawn back into it any more.
+    void ForgetPageView() {
+        m_view = 0;
+        m_backgroundValid = 0;
+    }
 
     AVPageView GetPageView() const { return m_view; }
     const AVDevRect& GetSavedAperture() const { return m_savedAperture; }

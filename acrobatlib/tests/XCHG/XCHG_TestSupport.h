@@ -90,14 +90,23 @@ inline std::string XCHG_FrameworkStrings() {
     return XCHG_ReadFile((res / "XCHG_Strings.vres").string());
 }
 
-class XCHG_Fixture : public ::testing::Test {
+// The set-up that every test of a plug-in inside the test program shares: a
+// fresh host and framework, a folder of the test whose "config" folder takes
+// the preferences (XDG_CONFIG_HOME), and all of it undone afterwards. The
+// trace handler is the test's own.
+class XCHG_HostFixture : public ::testing::Test {
+public:
+    using TraceHandler = void (*)(int, const wchar_t*, const char*, int);
+
 protected:
+    XCHG_HostFixture(const char* folderPrefix, TraceHandler trace) : m_prefix(folderPrefix), m_trace(trace) {}
+
     void SetUp() override {
         UI_App::Reset();
         UI_PluginHost::Reset();
-        ResetFramework();
+        ResetFramework(m_trace);
         const char* tmp = std::getenv("TMPDIR");
-        m_folder = (tmp && *tmp ? std::string(tmp) : std::string("/tmp")) + "/xchgtest.XXXXXX";
+        m_folder = (tmp && *tmp ? std::string(tmp) : std::string("/tmp")) + "/" + m_prefix + ".XXXXXX";
         if (!::mkdtemp(m_folder.data())) throw std::runtime_error("mkdtemp");
         const char* config = std::getenv("XDG_CONFIG_HOME");
         m_hadConfig = config != nullptr;
@@ -110,8 +119,8 @@ protected:
         UI_PluginHost::Quit();
         UI_App::Reset();
         UI_PluginHost::Reset();
-        ResetFramework();
-        XCHG_CurrentTestPlugin() = nullptr;
+        ForgetPlugin();
+        ResetFramework(m_trace);
         if (m_hadConfig)
             ::setenv("XDG_CONFIG_HOME", m_savedConfig.c_str(), 1);
         else
@@ -120,19 +129,40 @@ protected:
         std::filesystem::remove_all(m_folder, ec);
     }
 
-    static void ResetFramework() {
+    // The test's plug-in object goes (after the host has quit).
+    virtual void ForgetPlugin() {}
+
+    static void ResetFramework(TraceHandler trace) {
         XCHG_HostTables::Clear();
         XCHG_ResetTraceLog();
         XCHG_DebugWindowHFT = nullptr;
         XCHG_SetReportHook(nullptr);
         XCHG_GetLocaleModule().ResetForTests();
-        GLIB_SetTraceHandler(&QuietTrace);
+        GLIB_SetTraceHandler(trace);
         GLIB_SetAssertHandler(nullptr);
         PDFL_ExceptionHandler::SetExceptionReporter(&PDFL_ExceptionHandler::DefaultExceptionReporter);
         PDFL_ExceptionHandler::SetOutOfMemoryReporter(&PDFL_ExceptionHandler::DefaultOutOfMemoryReporter);
         PDFL_ExceptionHandler::SetSystemExceptionReporter(&PDFL_ExceptionHandler::DefaultSystemExceptionReporter);
         PDFL_ExceptionHandler::SetDepth(0);
     }
+
+    std::string ConfigFolder() const { return m_folder + "/config"; }
+    std::string Folder() const { return m_folder; }
+
+private:
+    std::string m_prefix;
+    TraceHandler m_trace;
+    std::string m_folder;
+    std::string m_savedConfig;
+    bool m_hadConfig = false;
+};
+
+class XCHG_Fixture : public XCHG_HostFixture {
+protected:
+    XCHG_Fixture() : XCHG_HostFixture("xchgtest", &QuietTrace) {}
+
+    void ForgetPlugin() override { XCHG_CurrentTestPlugin() = nullptr; }
+    static void ResetFramework() { XCHG_HostFixture::ResetFramework(&QuietTrace); }
 
     static void QuietTrace(int, const wchar_t*, const char*, int) {}
 
@@ -142,7 +172,7 @@ protected:
               const std::string& fileName = "XchgTest.api") {
         XCHG_CurrentTestPlugin() = &plugin;
         std::string error;
-        ASSERT_TRUE(UI_PluginHost::Add(m_folder + "/plug_ins/" + fileName, &XCHG_TestPlugInMain,
+        ASSERT_TRUE(UI_PluginHost::Add(Folder() + "/plug_ins/" + fileName, &XCHG_TestPlugInMain,
                                        XCHG_FrameworkStrings() + "\n" + extra, error))
             << error;
     }
@@ -152,9 +182,6 @@ protected:
         Load(plugin, extra);
         UI_PluginHost::StartUp();
     }
-
-    std::string ConfigFolder() const { return m_folder + "/config"; }
-    std::string Folder() const { return m_folder; }
 
     // The host error code of what f throws (0 when it throws none).
     static ASErrorCode HostError(const std::function<void()>& f) {
@@ -175,9 +202,4 @@ protected:
         }
         return 0;
     }
-
-private:
-    std::string m_folder;
-    std::string m_savedConfig;
-    bool m_hadConfig = false;
 };

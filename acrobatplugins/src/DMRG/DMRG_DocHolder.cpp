@@ -81,6 +81,11 @@ void DMRG_DocHolder::Release() {
     m_doc.Release();
 }
 
+void DMRG_DocHolder::Discard() {
+    if (m_avDoc || !m_doc || !m_doc->IsValid() || !m_doc->IsOpen()) return;
+    m_doc->Close();
+}
+
 std::string DMRG_DocHolder::GetName() const {
     if (m_avDoc) return XCHG_GetDocFileName(m_avDoc);
     return m_file ? DMRG_Narrow(m_file.GetName()) : std::string();

@@ -32,6 +32,9 @@ public:
     std::string GetPath() const;
     GFIL_FileSpec GetFileSpec() const;
     bool IsReadOnly() const { return m_readOnly; }
+    // Closes a file document without saving it, so that its file stays as
+    // it was (a failed output). Nothing for a document of the host.
+    void Discard();
     // Lets the host draw every page of a document it shows afresh.
     void RefreshPages() const;
 

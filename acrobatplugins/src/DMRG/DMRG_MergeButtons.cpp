@@ -14,3 +14,10 @@ ASBool DMRG_DiscardButtonObj::ComputeEnabled() { return DMRG_GetPlugin()->CanCha
 ASBool DMRG_DiscardButtonObj::ComputeMarked() { return DMRG_GetPlugin()->IsSelectionAllDiscarded(); }
 ASBool DMRG_UndoButtonObj::ComputeEnabled() { return DMRG_GetPlugin()->CanUndo(); }
 ASBool DMRG_RedoButtonObj::ComputeEnabled() { return DMRG_GetPlugin()->CanRedo(); }
+
+void DMRG_OutputButtonObj::Execute() { DMRG_GetPlugin()->CreateMergeOutput(); }
+void DMRG_AddButtonObj::Execute() { DMRG_GetPlugin()->MoveToOutput(); }
+void DMRG_DiscardButtonObj::Execute() { DMRG_GetPlugin()->MoveToDiscarded(); }
+void DMRG_UndoButtonObj::Execute() { DMRG_GetPlugin()->Undo(); }
+void DMRG_RedoButtonObj::Execute() { DMRG_GetPlugin()->Redo(); }
+void DMRG_ColorButtonObj::Execute() { DMRG_GetPlugin()->ChooseHighlightColor(); }

@@ -15,36 +15,42 @@ public:
 
 class DMRG_OutputButtonObj : public XCHG_AVToolButtonObj {
 public:
+    void Execute() override;
     ASBool ComputeEnabled() override;
     ASBool ComputeMarked() override { return 0; }
 };
 
 class DMRG_AddButtonObj : public XCHG_AVToolButtonObj {
 public:
+    void Execute() override;
     ASBool ComputeEnabled() override;
     ASBool ComputeMarked() override;
 };
 
 class DMRG_DiscardButtonObj : public XCHG_AVToolButtonObj {
 public:
+    void Execute() override;
     ASBool ComputeEnabled() override;
     ASBool ComputeMarked() override;
 };
 
 class DMRG_UndoButtonObj : public XCHG_AVToolButtonObj {
 public:
+    void Execute() override;
     ASBool ComputeEnabled() override;
     ASBool ComputeMarked() override { return 0; }
 };
 
 class DMRG_RedoButtonObj : public XCHG_AVToolButtonObj {
 public:
+    void Execute() override;
     ASBool ComputeEnabled() override;
     ASBool ComputeMarked() override { return 0; }
 };
 
 class DMRG_ColorButtonObj : public XCHG_AVToolButtonObj {
 public:
+    void Execute() override;
     ASBool ComputeEnabled() override { return 1; }
     ASBool ComputeMarked() override { return 0; }
 };

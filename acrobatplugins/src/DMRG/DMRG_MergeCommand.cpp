@@ -81,8 +81,7 @@ std::string DMRG_GetFileDateText(const std::string& path) {
 }
 
 void DMRG_Plugin::DoMerge() {
-    ADMC_AutoResourceContextGuard guard;
-    try {
+    RunReported([&] {
         AVDoc active = XCHG_AVAppGetActiveDoc();
         if (!IsMergeDocument(active)) {
             std::vector<AVDoc> openDocs = DMRG_ListOpenDocuments();
@@ -112,12 +111,8 @@ void DMRG_Plugin::DoMerge() {
                 return;
             }
         }
-        StartMergeState();
-    } catch (const GLIB_Exception& e) {
-        ReportException(e);
-    } catch (...) {
-        ReportException(GLIB_Exception());
-    }
+        StartMergeState(active);
+    });
 }
 
 bool DMRG_Plugin::RunMerge(DMRG_DocHolder& source, DMRG_DocHolder& target, const std::vector<MNTF_PagePair>& pairs,

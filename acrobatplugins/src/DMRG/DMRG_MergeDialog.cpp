@@ -37,19 +37,25 @@ std::string DMRG_FixPdfExtension(const std::string& path) {
     return fixed;
 }
 
-GFIL_FileSpec DMRG_ChooseInputFile() {
-    const std::string title = ADMC_LoadString(10071);
+namespace {
+
+// The host's file chooser (open or save) over PDF files, the chosen name's
+// extension fixed up; a file-system error is said and the chooser comes
+// again. A null spec when the user cancels or the file does not serve.
+GFIL_FileSpec ChooseFile(bool save, int titleId) {
+    const std::string title = ADMC_LoadString(titleId);
     const std::string filter = std::string("PDF Files (*") + kPdfExtension + ")";
     const std::string name = std::string("*") + kPdfExtension;
+    auto chooser = save ? sADMBasic->ChooseFileToSave : sADMBasic->ChooseFileToOpen;
     for (;;) {
         std::vector<char> path(static_cast<size_t>(kPathBufferSize), '\0');
-        if (!sADMBasic->ChooseFileToOpen(title.c_str(), filter.c_str(), nullptr, name.c_str(), path.data(),
-                                         kPathBufferSize))
+        if (!chooser(title.c_str(), filter.c_str(), nullptr, name.c_str(), path.data(), kPathBufferSize))
             return GFIL_FileSpec();
         std::string chosen = DMRG_FixPdfExtension(path.data());
         try {
             GFIL_FileSpec spec = GFIL_CopyFileSpec(DMRG_Widen(chosen));
-            if (GFIL_HasPath(spec) && spec->Exists()) return spec;
+            // A file to write need not exist yet; one to read must.
+            if (GFIL_HasPath(spec) && (save || spec->Exists())) return spec;
             return GFIL_FileSpec();
         } catch (const GFIL_Exception& e) {
             if (e.GetCode() == 1158001)
@@ -59,6 +65,11 @@ GFIL_FileSpec DMRG_ChooseInputFile() {
         }
     }
 }
+
+}  // namespace
+
+GFIL_FileSpec DMRG_ChooseInputFile() { return ChooseFile(false, 10071); }
+GFIL_FileSpec DMRG_ChooseOutputFile() { return ChooseFile(true, 10084); }
 
 DMRG_MergeDialog::DMRG_MergeDialog(XCHG_PluginPreferences* preferences)
     : ADMC_ModalDialogBase(kADMModalDialogStyle, preferences) {}
@@ -80,23 +91,28 @@ ADMErr DMRG_MergeDialog::Initialize() {
     sADMDialog->SetDefaultItemID(GetDialogRef(), kMerge);
     sADMDialog->SetCancelItemID(GetDialogRef(), kCancel);
     SetItemTextAndRedraw(kTargetName, m_target.GetName());
-    FillDocumentList();
+    DMRG_FillDocumentList(GetItem(kSourceList), 10080, m_openDocs);
     SelectListEntry(kSourceList, m_openDocs.size() == 1 ? 1 : 0);
     EnableItem(kMerge, CanMerge(), true);
     return kADMNoErr;
 }
 
-void DMRG_MergeDialog::FillDocumentList() {
-    ADMItemRef item = GetItem(kSourceList);
+void DMRG_FillDocumentList(ADMItemRef item, int placeholderId, const std::vector<AVDoc>& docs) {
     sADMItem->Enable(item, 1);
     ADMListRef list = sADMItem->GetList(item);
     ADMEntryRef placeholder = sADMList->InsertEntry(list, 0);
-    sADMEntry->SetText(placeholder, ADMC_LoadString(10080).c_str());
+    sADMEntry->SetText(placeholder, ADMC_LoadString(placeholderId).c_str());
     sADMEntry->Enable(placeholder, 0);
-    for (size_t i = 0; i < m_openDocs.size(); ++i) {
+    for (size_t i = 0; i < docs.size(); ++i) {
         ADMEntryRef entry = sADMList->InsertEntry(list, static_cast<ASInt32>(i + 1));
-        sADMEntry->SetText(entry, XCHG_GetDocFileName(m_openDocs[i]).c_str());
+        sADMEntry->SetText(entry, XCHG_GetDocFileName(docs[i]).c_str());
     }
+}
+
+void DMRG_ShowChosenFile(ADMItemRef item, const GFIL_FileSpec& file) {
+    ADMEntryRef first = sADMList->IndexEntry(sADMItem->GetList(item), 0);
+    sADMEntry->SetText(first, DMRG_Narrow(file.GetName()).c_str());
+    sADMEntry->Enable(first, 1);
 }
 
 bool DMRG_MergeDialog::CanMerge() const {
@@ -130,10 +146,7 @@ void DMRG_MergeDialog::Notify(ADMNotifierRef notifier) {
 GFIL_FileSpec DMRG_MergeDialog::Browse() {
     GFIL_FileSpec spec = DMRG_ChooseInputFile();
     if (!GFIL_HasPath(spec) || !spec->Exists()) return GFIL_FileSpec();
-    ADMListRef list = sADMItem->GetList(GetItem(kSourceList));
-    ADMEntryRef first = sADMList->IndexEntry(list, 0);
-    sADMEntry->SetText(first, DMRG_Narrow(spec.GetName()).c_str());
-    sADMEntry->Enable(first, 1);
+    DMRG_ShowChosenFile(GetItem(kSourceList), spec);
     SelectListEntry(kSourceList, 0);
     return spec;
 }

@@ -35,7 +35,6 @@ public:
     std::string GetPrefsKey() override { return "Merge"; }
 
 private:
-    void FillDocumentList();
     bool CanMerge() const;
     GFIL_FileSpec Browse();
     bool Validate();
@@ -49,6 +48,11 @@ private:
     GFIL_FileSpec m_browsed;
 };
 
+// A list of documents: entry 0 the disabled placeholder text, then the
+// documents' file names.
+void DMRG_FillDocumentList(ADMItemRef item, int placeholderId, const std::vector<AVDoc>& docs);
+// Entry 0 of the list shows the chosen file's name and can be selected.
+void DMRG_ShowChosenFile(ADMItemRef item, const GFIL_FileSpec& file);
 // True when a page of the document carries Heidelberg traps.
 bool DMRG_HasHeidelbergTraps(const CPDF_Doc& document);
 // The open-file step of Browse: a PDF file that exists, or a null spec.

@@ -50,12 +50,6 @@ DMRG_Plugin*& PluginOverride() {
     return plugin;
 }
 
-// The handler of the host's notification that layer states changed: the
-// plug-in is reached through its getter (the registration has no data).
-void DMRG_LayerStatesProc(PDDoc, ASBool wholeDocument, void*) {
-    DMRG_GetPlugin()->FilterSelectionByLayers(wholeDocument);
-}
-
 }  // namespace
 
 void DMRG_SetPluginForTests(DMRG_Plugin* plugin) { PluginOverride() = plugin; }
@@ -174,18 +168,17 @@ void DMRG_Plugin::InitializeFinished() {
     ADMC_AutoResourceContextGuard guard;
     using Item = XCHG_MenuItem<DMRG_Plugin>;
     m_menuItems.clear();
-    // The commands of the other six items come with their own commands; an
-    // item without one tells so when chosen.
     m_menuItems.push_back(std::make_unique<Item>(this, &DMRG_Plugin::ActivateMergeTool, &DMRG_Plugin::HasActiveDocument,
                                                  &DMRG_Plugin::IsMergeToolActive));
-    m_menuItems.push_back(std::make_unique<Item>(this, nullptr, &DMRG_Plugin::IsOutputEnabled));
+    m_menuItems.push_back(std::make_unique<Item>(this, &DMRG_Plugin::CreateMergeOutput, &DMRG_Plugin::IsOutputEnabled));
+    m_menuItems.push_back(std::make_unique<Item>(this, &DMRG_Plugin::MoveToOutput, &DMRG_Plugin::CanChangeLayer,
+                                                 &DMRG_Plugin::IsSelectionAllOutput));
+    m_menuItems.push_back(std::make_unique<Item>(this, &DMRG_Plugin::MoveToDiscarded, &DMRG_Plugin::CanChangeLayer,
+                                                 &DMRG_Plugin::IsSelectionAllDiscarded));
+    m_menuItems.push_back(std::make_unique<Item>(this, &DMRG_Plugin::Undo, &DMRG_Plugin::CanUndo));
+    m_menuItems.push_back(std::make_unique<Item>(this, &DMRG_Plugin::Redo, &DMRG_Plugin::CanRedo));
     m_menuItems.push_back(
-        std::make_unique<Item>(this, nullptr, &DMRG_Plugin::CanChangeLayer, &DMRG_Plugin::IsSelectionAllOutput));
-    m_menuItems.push_back(
-        std::make_unique<Item>(this, nullptr, &DMRG_Plugin::CanChangeLayer, &DMRG_Plugin::IsSelectionAllDiscarded));
-    m_menuItems.push_back(std::make_unique<Item>(this, nullptr, &DMRG_Plugin::CanUndo));
-    m_menuItems.push_back(std::make_unique<Item>(this, nullptr, &DMRG_Plugin::CanRedo));
-    m_menuItems.push_back(std::make_unique<Item>(this, nullptr, &DMRG_Plugin::IsAlwaysEnabled));
+        std::make_unique<Item>(this, &DMRG_Plugin::ChooseHighlightColor, &DMRG_Plugin::IsAlwaysEnabled));
     for (size_t i = 0; i + 1 < m_menuItems.size(); ++i)
         m_menuItems[i]->Create(kCommands[i].title, kCommands[i].menu, 0, 0, kCommands[i].icon);
     m_menuItems[6]->CreateWithIcon(kCommands[6].title, kCommands[6].menu, 0, 0, DMRG_MakeColorIcon(m_highlight));
@@ -221,6 +214,13 @@ ASBool DMRG_Plugin::Unload() {
     m_about.Remove();
     m_mergeTool.XCHG_AVToolObj::Unregister();
     EndMergeState();
+    // The scratch document of the highlight belongs to the host: it goes
+    // before the host does.
+    try {
+        if (m_scratch.IsValid() && m_scratch.IsOpen()) m_scratch.Close();
+    } catch (const GLIB_Exception& e) {
+        GLIB_TRACE(GLIB_TRACE_WARNING, "The highlight's scratch document could not be closed: " << e.GetDeveloperMessageNarrow());
+    }
     if (m_colorIcon) {
         XCHG_DeleteImage(m_colorIcon, true);
         m_colorIcon = 0;
@@ -261,21 +261,19 @@ ASBool DMRG_Plugin::IsSelectionAllDiscarded() {
     return 1;
 }
 
-namespace {
-PDPage ShownPage() {
+PDPage DMRG_FrontPage() {
     AVDoc doc = XCHG_AVAppGetActiveDoc();
     AVPageView view = doc ? XCHG_AVDocGetPageView(doc) : 0;
     return view ? XCHG_AVPageViewGetPage(view) : 0;
 }
-}  // namespace
 
-ASBool DMRG_Plugin::CanUndo() { return IsMergeToolActive() && m_undo.CanUndo(ShownPage()) ? 1 : 0; }
-ASBool DMRG_Plugin::CanRedo() { return IsMergeToolActive() && m_undo.CanRedo(ShownPage()) ? 1 : 0; }
+ASBool DMRG_Plugin::CanUndo() { return IsMergeToolActive() && m_undo.CanUndo(DMRG_FrontPage()) ? 1 : 0; }
+ASBool DMRG_Plugin::CanRedo() { return IsMergeToolActive() && m_undo.CanRedo(DMRG_FrontPage()) ? 1 : 0; }
 
 // ---- the operation runner and the error path of the commands --------------------
 
 std::int32_t DMRG_Plugin::RunOperations(const std::vector<GNRC_Operation>& operations, bool startUndoForPage) {
-    if (startUndoForPage) m_undo.Begin(ShownPage(), m_displayList);
+    if (startUndoForPage) m_undo.Begin(DMRG_FrontPage(), m_displayList);
     DMRG_ProgressMonitorDialog dialog;
     dialog.Create();
     GNRC_AtomDict result;
@@ -299,6 +297,17 @@ void DMRG_Plugin::ReportException(const GLIB_Exception& e) {
     GLIB_TRACE(GLIB_TRACE_ERROR, text);
     ADMC_AlertError(text);
     RestoreTool();
+}
+
+void DMRG_Plugin::RunReported(const std::function<void()>& work) {
+    ADMC_AutoResourceContextGuard guard;
+    try {
+        work();
+    } catch (const GLIB_Exception& e) {
+        ReportException(e);
+    } catch (...) {
+        ReportException(GLIB_Exception());
+    }
 }
 
 void DMRG_Plugin::RestoreTool() {
@@ -337,38 +346,6 @@ bool DMRG_Plugin::IsMergeDocument(AVDoc doc) {
     return false;
 }
 
-void DMRG_Plugin::ResetMergeState() {
-    m_displayList = MNTF_DisplayList();
-    m_selection = std::make_shared<MNTF_SelectionList>();
-    m_pageViewImage.Restore();
-    m_undo.Begin(0, m_displayList);
-    m_listedPage = 0;
-    m_shownPageView = 0;
-}
-
-void DMRG_Plugin::StartMergeState() {
-    if (!m_layerStatesProc)
-        m_layerStatesProc = PDFL_ASCallbackCreate(XCHG_GetExtensionID(), reinterpret_cast<void*>(&DMRG_LayerStatesProc));
-    if (!m_layerStatesRegistered) {
-        XCHG_AVAppRegisterNotification(PDDocOCChangedNSEL, XCHG_GetExtensionID(), m_layerStatesProc, nullptr);
-        m_layerStatesRegistered = true;
-    }
-    DMRG_RefreshLayerDisplay(ShownPage());
-}
-
-void DMRG_Plugin::EndMergeState() {
-    m_pageViewImage.Restore();
-    if (m_layerStatesRegistered) {
-        m_layerStatesRegistered = false;
-        XCHG_AVAppUnregisterNotification(PDDocOCChangedNSEL, XCHG_GetExtensionID(), m_layerStatesProc, nullptr);
-    }
-    if (m_layerStatesProc) {
-        ASCallback proc = m_layerStatesProc;
-        m_layerStatesProc = 0;
-        PDFL_ASCallbackDestroy(proc);
-    }
-}
-
 void DMRG_Plugin::FilterSelectionByLayers(ASBool wholeDocument) {
     if (wholeDocument) return;
     XCHG_Guard("DMRG_Plugin", "FilterSelectionByLayers", [&] {
@@ -391,4 +368,3 @@ void DMRG_RefreshLayerDisplay(PDPage page) {
     PDFL_PDOCGSetCurrentState(groups[2], context, PDFL_PDOCGGetCurrentState(groups[2], context));
 }
 
-void DMRG_Plugin::HitTest(const GRPH_Point&, std::vector<int>& ids) { ids.clear(); }

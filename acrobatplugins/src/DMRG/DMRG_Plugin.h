@@ -6,13 +6,17 @@
 // every merge operation is made, the runner that runs those operations under
 // the progress dialog, and the merge command.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "CPDF/CPDF_Doc.h"
+#include "CPDF/CPDF_Page.h"
+#include "DMRG/DMRG_ContextMenuActionMsg.h"
 #include "DMRG/DMRG_MergeButtons.h"
 #include "DMRG/DMRG_MergeTool.h"
+#include "DMRG/DMRG_SelectByPositionMsg.h"
 #include "DMRG/DMRG_UndoHistory.h"
 #include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_MessageTarget.h"
@@ -85,16 +89,56 @@ public:
     // An alert for the exception (10037 with its developer message, 10036 for
     // code 0), then the tool before the merge tool.
     void ReportException(const GLIB_Exception& e);
+    // Runs a command's work with the plug-in's resource context; an exception
+    // that escapes it is reported (a GLIB_Exception by its code, any other
+    // one with the generic text).
+    void RunReported(const std::function<void()>& work);
     void RestoreTool();
 
     // The merge state.
     bool IsMergeDocument(AVDoc doc);
     void ResetMergeState();
-    void StartMergeState();
+    // Hooks the plug-in up for the merged document that the merge tool works
+    // on: the tool's messages, the host's notifications and the page-view
+    // drawing procedure. What is hooked up already stays as it is, so that
+    // repeated merges register nothing twice. started is the document that
+    // was in front when the merge command began.
+    void StartMergeState(AVDoc started);
+    // Undoes StartMergeState (the merge tool is no longer the active tool).
     void EndMergeState();
     // The reaction to a change of the layers shown: the selection keeps what
     // the front document's layers still show.
     void FilterSelectionByLayers(ASBool wholeDocument);
+    // Builds the display list of the page in the front page view unless it
+    // is the listed page already; false when that failed or was cancelled.
+    bool EnsureDisplayList();
+    // The tool's messages.
+    void OnSelectByPosition(DMRG_SelectByPositionMsg* message);
+    void OnContextMenuAction(DMRG_ContextMenuActionMsg* message);
+    // Adds the objects to the selection and draws the highlight.
+    void Refresh(const std::vector<int>& ids);
+    // The first page of the one-page scratch document that receives the
+    // highlight, made anew (with the box of the view's page) on request.
+    CPDF_Page GetScratchPage(AVPageView view, bool renew);
+    // Draws the highlight of the selection over the page view.
+    void ShowPage(AVPageView view, const AVDevRect& aperture);
+    void RegisterDrawProc();
+    void UnregisterDrawProc();
+
+    // The host's notifications while a merged document is worked on.
+    void PageViewDidChange(AVPageView view, ASInt16 how);
+    void FrontDocDidChange(AVDoc doc);
+    void DocWillClose(AVDoc doc);
+    void PageViewWillDestroy(AVPageView view);
+    void PageViewAnnotDidPerformOp();
+
+    // The layer moves, their undo and the highlight colour.
+    void CreateMergeOutput();
+    void MoveToOutput();
+    void MoveToDiscarded();
+    void Undo();
+    void Redo();
+    void ChooseHighlightColor();
 
     // Parts for tests and for the tool and buttons.
     MNTF_MergeOpFactory& GetFactory() { return m_factory; }
@@ -109,11 +153,26 @@ public:
     XCHG_PageViewImage& GetPageViewImage() { return m_pageViewImage; }
     HBITMAP GetColorIcon() const { return m_colorIcon; }
     bool IsMergeStateStarted() const { return m_layerStatesRegistered; }
+    PDPage GetListedPage() const { return m_listedPage; }
+    PDPage GetShownPage() const { return m_shownPage; }
+    AVPageView GetShownPageView() const { return m_shownPageView; }
+    const CPDF_Doc& GetScratchDoc() const { return m_scratch; }
+    bool IsDrawProcRegistered() const { return m_drawProc != 0; }
 
 private:
     void CreateMenuItems();
     void ReadHighlightColor();
     void UpdateColorIcon();
+    // The colour item of the tools submenu made anew with the colour's icon,
+    // in the same place.
+    void ReplaceColorMenuItem();
+    // The move of the selection to the Output (true) or Discarded side.
+    void MoveSelection(bool toOutput);
+    // Undo (true) or redo, when the command is enabled.
+    void StepHistory(bool back);
+    // After the page changed under the selection: the page is drawn again
+    // and the ids are selected again with their highlight.
+    void ReselectAfterChange(PDPage page, const std::vector<int>& ids);
 
     MNTF_MergeOpFactory m_factory;
     XCHG_ToolBar m_toolBar;
@@ -127,6 +186,7 @@ private:
     DMRG_ColorButtonObj m_colorButton;
     // Merge, output, add, discard, undo, redo, colour.
     std::vector<std::unique_ptr<XCHG_MenuItem<DMRG_Plugin>>> m_menuItems;
+    std::unique_ptr<XCHG_MenuItem<DMRG_Plugin>> m_retiredColorItem;
     std::unique_ptr<XCHG_AVMenuObj> m_helpSubmenu;
     std::unique_ptr<XCHG_AVMenuItemObj> m_helpSubmenuItem;
     XCHG_HelpMenuItem m_help;
@@ -142,6 +202,10 @@ private:
     AVPageView m_shownPageView = 0;
     ASCallback m_layerStatesProc = 0;
     bool m_layerStatesRegistered = false;
+    // Page view did change, front document did change, document will close,
+    // page view will be destroyed, annotation operation done.
+    ASCallback m_notifications[5] = {0, 0, 0, 0, 0};
+    ASCallback m_drawProc = 0;
     XCHG_CancelCallback m_cancel;
     DMRG_UndoHistory m_undo;
     XCHG_PageViewImage m_pageViewImage;
@@ -166,3 +230,10 @@ void DMRG_RefreshLayerDisplay(PDPage page);
 bool DMRG_HasMergeLayers(AVDoc doc);
 // Bitmap 1012 with its white pixels painted in the colour (owned by the caller).
 HBITMAP DMRG_MakeColorIcon(const DMRG_Color& color);
+// Unregisters a stored notification procedure and destroys it; the handle
+// becomes null. Nothing for a null handle.
+void DMRG_UnregisterNotification(ASCallback& callback, NSelector selector, DMRG_Plugin* plugin);
+// The page shown in the front document's page view (0 without one).
+PDPage DMRG_FrontPage();
+// Makes the host draw the page again after its content changed.
+void DMRG_RefreshPage(PDPage page);

@@ -52,3 +52,30 @@ bool DMRG_UndoHistory::CanUndo(PDPage page) const {
 bool DMRG_UndoHistory::CanRedo(PDPage page) const {
     return page == m_page && !m_records.empty() && m_cursor + 1 < m_records.size();
 }
+
+void DMRG_UndoHistory::Undo(MNTF_DisplayList& displayList) {
+    if (m_records.empty() || m_cursor == 0) return;
+    --m_cursor;
+    Restore(m_records[m_cursor], displayList);
+}
+
+void DMRG_UndoHistory::Redo(MNTF_DisplayList& displayList) {
+    if (m_cursor + 1 >= m_records.size()) return;
+    ++m_cursor;
+    Restore(m_records[m_cursor], displayList);
+}
+
+void DMRG_UndoHistory::Restore(const DMRG_UndoRecord& record, MNTF_DisplayList& displayList) {
+    displayList.SetEntryTable(record.objectTable);
+    if (m_pageObject.GetObject().IsNullHandle()) return;
+    // The page gets copies, so that later moves never change a snapshot.
+    const GLOB_Object& contents = record.contents;
+    if (!contents.IsNullHandle())
+        m_pageObject.SetContents(contents.GetType() == GLOB_TypeArray ? GLOB_Object::Duplicate(contents, false)
+                                                                       : contents);
+    GLOB_Object resources = m_pageObject.GetResources().GetObject();
+    if (resources.IsNullHandle() || resources.GetType() != GLOB_TypeDict) return;
+    if (!record.properties.IsNullHandle()) resources.PutKey("Properties", GLOB_Object::Duplicate(record.properties, true));
+    if (!record.graphicsStates.IsNullHandle())
+        resources.PutKey("ExtGState", GLOB_Object::Duplicate(record.graphicsStates, true));
+}

@@ -27,6 +27,11 @@ public:
     void Record(const GNRC_AtomDict& result, const MNTF_DisplayList& displayList);
     bool CanUndo(PDPage page) const;
     bool CanRedo(PDPage page) const;
+    // Moves the cursor one snapshot back (forward) and puts the page and the
+    // display list back as that snapshot has them. Nothing when there is no
+    // snapshot that way.
+    void Undo(MNTF_DisplayList& displayList);
+    void Redo(MNTF_DisplayList& displayList);
 
     PDPage GetPage() const { return m_page; }
     const CPDF_Page& GetPageObject() const { return m_pageObject; }
@@ -34,6 +39,8 @@ public:
     std::size_t GetCursor() const { return m_cursor; }
 
 private:
+    void Restore(const DMRG_UndoRecord& record, MNTF_DisplayList& displayList);
+
     PDPage m_page = 0;
     CPDF_Page m_pageObject;
     std::vector<DMRG_UndoRecord> m_records;

@@ -2,7 +2,8 @@
 // The merge plug-in's tests run the plug-in inside the test program: the
 // host's user interface (platform/ui) loads it through its PlugInMain as it
 // loads a module, with the deliverable's resources. Every test gets a plug-in
-// object of its own, made when the host's handshake asks for it.
+// object of its own, made when the host's handshake asks for it; the host and
+// framework set-up is the framework tests' own.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -33,6 +34,7 @@
 #include "XCHG/XCHG_Report.h"
 #include "XCHG/XCHG_StartUp.h"
 #include "XCHG/XCHG_TraceLog.h"
+#include "XCHG/XCHG_TestSupport.h"
 
 void DMRG_SetPluginForTests(DMRG_Plugin* plugin);
 
@@ -108,55 +110,27 @@ private:
     int m_throwCode;
 };
 
-class DMRG_Fixture : public ::testing::Test {
+class DMRG_Fixture : public XCHG_HostFixture {
 protected:
+    DMRG_Fixture() : XCHG_HostFixture("dmrgtest", &RecordTrace) {}
+
     void SetUp() override {
-        UI_App::Reset();
-        UI_PluginHost::Reset();
-        ResetFramework();
+        XCHG_HostFixture::SetUp();
+        Traces().clear();
         m_previousClock = GNRC_Clock::SetSource(&DMRG_TestClock::Read);
         DMRG_TestClock::Now() = 1000;
         WIN32_SetTickCount(1000);
-        const char* tmp = std::getenv("TMPDIR");
-        m_folder = (tmp && *tmp ? std::string(tmp) : std::string("/tmp")) + "/dmrgtest.XXXXXX";
-        if (!::mkdtemp(m_folder.data())) throw std::runtime_error("mkdtemp");
-        const char* config = std::getenv("XDG_CONFIG_HOME");
-        m_hadConfig = config != nullptr;
-        if (config) m_savedConfig = config;
-        ::setenv("XDG_CONFIG_HOME", (m_folder + "/config").c_str(), 1);
-        std::filesystem::create_directory(m_folder + "/config");
     }
 
     void TearDown() override {
-        UI_PluginHost::Quit();
-        UI_App::Reset();
-        UI_PluginHost::Reset();
-        DMRG_SetPluginForTests(nullptr);
-        Current().reset();
-        ResetFramework();
+        XCHG_HostFixture::TearDown();
         GNRC_Clock::SetSource(m_previousClock);
         WIN32_UseRealTickCount();
-        if (m_hadConfig)
-            ::setenv("XDG_CONFIG_HOME", m_savedConfig.c_str(), 1);
-        else
-            ::unsetenv("XDG_CONFIG_HOME");
-        std::error_code ec;
-        std::filesystem::remove_all(m_folder, ec);
     }
 
-    static void ResetFramework() {
-        XCHG_HostTables::Clear();
-        XCHG_ResetTraceLog();
-        XCHG_DebugWindowHFT = nullptr;
-        XCHG_SetReportHook(nullptr);
-        XCHG_GetLocaleModule().ResetForTests();
-        GLIB_SetTraceHandler(&RecordTrace);
-        GLIB_SetAssertHandler(nullptr);
-        Traces().clear();
-        PDFL_ExceptionHandler::SetExceptionReporter(&PDFL_ExceptionHandler::DefaultExceptionReporter);
-        PDFL_ExceptionHandler::SetOutOfMemoryReporter(&PDFL_ExceptionHandler::DefaultOutOfMemoryReporter);
-        PDFL_ExceptionHandler::SetSystemExceptionReporter(&PDFL_ExceptionHandler::DefaultSystemExceptionReporter);
-        PDFL_ExceptionHandler::SetDepth(0);
+    void ForgetPlugin() override {
+        DMRG_SetPluginForTests(nullptr);
+        Current().reset();
     }
 
     // The traces of the test, as "LEVEL text".
@@ -192,16 +166,13 @@ protected:
     // Loads and starts the merge plug-in as the host does.
     DMRG_Plugin& Start() {
         std::string error;
-        EXPECT_TRUE(UI_PluginHost::Add(m_folder + "/plug_ins/Tarvik.api", &PlugInMain, DMRG_Resources(), error))
+        EXPECT_TRUE(UI_PluginHost::Add(Folder() + "/plug_ins/Tarvik.api", &PlugInMain, DMRG_Resources(), error))
             << error;
         UI_PluginHost::StartUp();
         // The framework installed its own trace sink: the test reads the traces.
         GLIB_SetTraceHandler(&RecordTrace);
         return *Current();
     }
-
-    std::string Folder() const { return m_folder; }
-    std::string ConfigFolder() const { return m_folder + "/config"; }
 
     static std::vector<std::string> Texts(const std::string& kind) { return UI_Transcript::GetTexts(kind); }
     static bool Shown(const std::string& kind, const std::string& part) {
@@ -211,8 +182,5 @@ protected:
     }
 
 private:
-    std::string m_folder;
-    std::string m_savedConfig;
-    bool m_hadConfig = false;
     GNRC_Clock::Source m_previousClock = nullptr;
 };

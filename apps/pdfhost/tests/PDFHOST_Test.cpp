@@ -38,6 +38,20 @@ size_t CountOf(const std::string& text, const std::string& piece) {
     return n;
 }
 
+// The number of colour channels of two images of one size that differ by
+// more than 40 (of 255): small differences of anti-aliasing do not count.
+size_t DifferingChannels(const UI_TestImage& a, const UI_TestImage& b) {
+    size_t differ = 0;
+    for (size_t k = 0; k < a.rgb.size() && k < b.rgb.size(); ++k)
+        if (std::abs(int(a.rgb[k]) - int(b.rgb[k])) > 40) ++differ;
+    return differ;
+}
+
+// Runs a shell command; its output goes to the file out.
+int Shell(const std::string& command, const std::string& out) {
+    return std::system((command + " > " + out + " 2>&1").c_str());
+}
+
 class PDFHOST_Test : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -56,13 +70,14 @@ protected:
 
     // Runs pdfhost with the arguments; the application-data folder is the
     // test's own. The environment gets the pairs of env; standard input
-    // reads input.
+    // reads input. With m_cwd set, the program runs in that folder.
     Outcome Host(const std::vector<std::string>& args, const std::vector<std::pair<std::string, std::string>>& env = {},
                  const std::string& input = std::string()) {
         std::string out = File("stdout"), err = File("stderr"), in = File("stdin");
         std::ofstream(in, std::ios::binary) << input;
         pid_t pid = ::fork();
         if (pid == 0) {
+            if (!m_cwd.empty() && ::chdir(m_cwd.c_str()) != 0) ::_exit(126);
             ::setenv("XDG_CONFIG_HOME", Config().c_str(), 1);
             for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
             int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -89,6 +104,7 @@ protected:
     }
 
     std::string m_folder;
+    std::string m_cwd;
 };
 
 TEST_F(PDFHOST_Test, UsageFollowsTheConventionsOfCommandLineTools) {
@@ -618,11 +634,192 @@ TEST_F(PDFHOST_Test, TwoVersionsOfAJobAreMergedAndKept) {
         ASSERT_TRUE(UI_ReadTestPng(ReadFile(File(input)), i)) << input;
         ASSERT_EQ(i.width, m.width);
         ASSERT_EQ(i.height, m.height);
-        size_t differ = 0;
-        for (size_t k = 0; k < m.rgb.size(); ++k)
-            if (std::abs(int(m.rgb[k]) - int(i.rgb[k])) > 40) ++differ;
-        EXPECT_LT(differ, m.rgb.size() / 1000) << shown << " against " << input;
+        EXPECT_LT(DifferingChannels(m, i), m.rgb.size() / 1000) << shown << " against " << input;
     }
+}
+
+// A scripted session on the merged document: the objects unique to version B
+// chosen by a box with only their layer shown, moved to Output, the move
+// undone and redone, one of them (the yellow box) clicked and moved back,
+// and the output made as shown and with the traps adjusted.
+TEST_F(PDFHOST_Test, AMergedDocumentIsWorkedOnAndItsOutputMade) {
+    if (std::string(VORN_TARVIK).empty()) GTEST_SKIP() << "the merge plug-in is not built";
+    const std::string a = std::string(VORN_MERGE_DATA) + "/gs_a.pdf";
+    const std::string b = std::string(VORN_MERGE_DATA) + "/gs_b.pdf";
+    const std::string menu = "VORN_Merge:VORN:DMRG_Merge";
+    auto output = [&](const std::string& file, const std::string& choice) {
+        return std::vector<std::string>{"--answer", "file=" + File(file), "--answer",
+                                        "dialog=VORN:OutputDialog press Browse...", "--answer",
+                                        "dialog=VORN:OutputDialog press " + choice, "--answer",
+                                        "dialog=VORN:OutputDialog press OK", "--menu", menu + "OutputMenu"};
+    };
+    std::vector<std::string> args = {
+        "-p", VORN_TARVIK, "--strict", "--open", b, "--open", a, "--answer", "file=" + b, "--answer",
+        "dialog=VORN:MergeDialog press Browse...", "--answer", "dialog=VORN:MergeDialog press Merge", "--menu",
+        menu + "ToolMenu", "--layer", "Output=off", "--layer", "Discarded=on", "--layer",
+        "Discarded from gs_b.pdf=on", "--drag-page", "5,5,295,195", "--snapshot", File("selected.png"), "--menu",
+        menu + "AddMenu", "--menu", menu + "UndoMenu", "--menu", menu + "RedoMenu", "--layer", "Output=on",
+        "--click-page", "60,87", "--menu", menu + "DiscardMenu", "--snapshot", File("chosen.png")};
+    for (const auto& part : output("shown.pdf", "Apply traps exactly as shown on the Output layers"))
+        args.push_back(part);
+    args.push_back("--close");
+    for (const auto& part : output("adjusted.pdf", "Adjust existing traps and trap new borders")) args.push_back(part);
+    // The re-trapping run reports what it did.
+    args.insert(args.end() - 2, {"--answer", "dialog=VORN:OutputErrorDialog press Close"});
+    Outcome r = Host(args, {{"TMPDIR", m_folder}});
+    EXPECT_EQ(0, r.status) << r.err << r.out;
+    EXPECT_EQ(std::string::npos, r.out.find("box: ")) << "no alert:\n" << r.out;
+    // The highlight of the chosen objects over the page: the yellow box of B
+    // (page 20,80 to 100,95; the view shows the page at its size) is dotted.
+    UI_TestImage selected;
+    ASSERT_TRUE(UI_ReadTestPng(ReadFile(File("selected.png")), selected));
+    int highlight = 0;
+    for (int y = 106; y < 119; ++y)
+        for (int x = 21; x < 99; ++x) highlight += selected.Pixel(x, y) == 0xFFFF00u;
+    EXPECT_GT(highlight, 100);
+    for (const char* name : {"shown.pdf", "adjusted.pdf"}) {
+        const std::string bytes = ReadFile(File(name));
+        EXPECT_EQ(0u, bytes.rfind("%PDF-1.3", 0)) << name;
+        EXPECT_EQ(std::string::npos, bytes.find("OCProperties")) << name;
+        EXPECT_EQ(std::string::npos, bytes.find("Lumerant")) << name;
+        std::string check = "qpdf --check " + File(name) + " > " + File("qpdf.txt") + " 2>&1";
+        EXPECT_EQ(0, std::system(check.c_str())) << name << ReadFile(File("qpdf.txt"));
+    }
+    std::string text = "pdftotext " + File("shown.pdf") + " " + File("shown.txt") + " 2>&1";
+    ASSERT_EQ(0, std::system(text.c_str()));
+    const std::string words = ReadFile(File("shown.txt"));
+    EXPECT_NE(std::string::npos, words.find("yellow.")) << "B's words were moved to Output";
+    EXPECT_NE(std::string::npos, words.find("Job 4711, version 1")) << "A's stays";
+    // The output page drawn by poppler: where B's yellow box was (moved back
+    // to Discarded), the page's light grey shows, with its blue.
+    std::string render = "pdftoppm -r 72 -f 1 -l 1 -singlefile " + File("shown.pdf") + " " + File("shown") + " 2>&1";
+    ASSERT_EQ(0, std::system(render.c_str()));
+    const std::string ppm = ReadFile(File("shown.ppm"));
+    ASSERT_EQ(0u, ppm.rfind("P6\n300 200\n255\n", 0));
+    const size_t at = 15 + (112u * 300u + 60u) * 3u;
+    ASSERT_LT(at + 2, ppm.size());
+    EXPECT_GT(static_cast<unsigned char>(ppm[at + 2]), 0x80u) << "no yellow box: blue is not missing there";
+}
+
+// The flows of the main job as a user runs them: a shipped session script
+// run on shipped samples (Ghostscript output) in the folder that holds
+// them; the saved result checked by other programs and by the host opening
+// it again, and a page as a person sees it against its expected picture.
+class PDFHOST_FlowTest : public PDFHOST_Test {
+protected:
+    // Copies the samples into the test's folder and runs the session there
+    // with the plug-in; the inputs are the same bytes afterwards.
+    Outcome RunSession(const std::string& plugin, const std::string& session, const std::vector<std::string>& inputs) {
+        std::vector<std::string> originals;
+        for (const auto& name : inputs) {
+            originals.push_back(ReadFile(std::string(VORN_SAMPLES) + "/pdf/" + name));
+            EXPECT_FALSE(originals.back().empty()) << name;
+            std::ofstream(File(name), std::ios::binary) << originals.back();
+        }
+        m_cwd = m_folder;
+        Outcome r = Host({"-p", plugin, "--script", std::string(VORN_SAMPLES) + "/sessions/" + session},
+                         {{"TMPDIR", m_folder}});
+        m_cwd.clear();
+        EXPECT_EQ(std::string::npos, r.err.find("error")) << r.err;
+        EXPECT_EQ(std::string::npos, r.out.find("alert: ")) << r.out;
+        for (size_t k = 0; k < inputs.size(); ++k) EXPECT_EQ(originals[k], ReadFile(File(inputs[k]))) << inputs[k];
+        for (const auto& entry : std::filesystem::directory_iterator(m_folder))
+            EXPECT_NE(".tmp", entry.path().extension().string()) << entry.path();
+        return r;
+    }
+
+    // The saved result: sound to qpdf, of that many pages, with exactly the
+    // layers (name and state) when the host opens it again; its content as
+    // qpdf writes it out plainly, for its report notes.
+    std::string CheckSaved(const std::string& plugin, const std::string& name, int pages,
+                           const std::vector<std::string>& layers) {
+        EXPECT_EQ(0, Shell("qpdf --check " + File(name), File("check.txt"))) << ReadFile(File("check.txt"));
+        EXPECT_EQ(0, Shell("qpdf --show-npages " + File(name), File("pages.txt")));
+        EXPECT_EQ(std::to_string(pages) + "\n", ReadFile(File("pages.txt"))) << name;
+        Outcome reopened = Host({"-p", plugin, "--strict", "--open", File(name), "--list-layers"});
+        EXPECT_EQ(0, reopened.status) << reopened.err;
+        ExpectInOrder(reopened.out, Prefixed("layer: ", layers, "\n"));
+        EXPECT_EQ(layers.size(), CountOf(reopened.out, "layer: ")) << reopened.out;
+        EXPECT_EQ(0, Shell("qpdf --qdf --object-streams=disable " + File(name) + " " + File("plain.pdf"),
+                           File("qdf.txt")));
+        return ReadFile(File("plain.pdf"));
+    }
+
+    // The picture the session took against the expected one of the test data.
+    void ExpectLooksLike(const std::string& snapshot, const std::string& expectedName) {
+        UI_TestImage shown, expected;
+        ASSERT_TRUE(UI_ReadTestPng(ReadFile(File(snapshot)), shown)) << snapshot;
+        ASSERT_TRUE(UI_ReadTestPng(ReadFile(std::string(VORN_PDFHOST_DATA) + "/" + expectedName), expected));
+        ASSERT_EQ(expected.width, shown.width);
+        ASSERT_EQ(expected.height, shown.height);
+        EXPECT_LT(DifferingChannels(shown, expected), shown.rgb.size() / 1000) << snapshot << " against "
+                                                                               << expectedName;
+    }
+
+    static std::vector<std::string> Prefixed(const std::string& before, const std::vector<std::string>& lines,
+                                             const std::string& after = std::string()) {
+        std::vector<std::string> out;
+        for (const auto& line : lines) out.push_back(before + line + after);
+        return out;
+    }
+
+    static void ExpectInOrder(const std::string& text, const std::vector<std::string>& keys) {
+        size_t at = 0;
+        for (const auto& key : keys) {
+            at = text.find(key, at);
+            ASSERT_NE(std::string::npos, at) << key << "\n" << text;
+        }
+    }
+};
+
+// Merge two versions: the old one, trapped, into the new one.
+TEST_F(PDFHOST_FlowTest, TheSampleJobMergesThroughTheShippedSession) {
+    if (std::string(VORN_TARVIK).empty()) GTEST_SKIP() << "the merge plug-in is not built";
+    Outcome r = RunSession(VORN_TARVIK, "merge.txt", {"job-v1.pdf", "job-v2.pdf"});
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    const std::vector<std::string> layers = {
+        "Input job-v1.pdf [off]",         "Input job-v2.pdf [off]",      "Output [on]",
+        "Output from job-v1.pdf [on]",    "Output from job-v2.pdf [on]", "Output from Common [on]",
+        "Output Vorn Traps [on]",         "Discarded [off]",             "Discarded from job-v1.pdf [on]",
+        "Discarded from job-v2.pdf [on]", "Discarded from Common [on]",  "Discarded Vorn Traps [on]"};
+    // The dialog answered, the layers of a merge with a trapped version, the
+    // result kept, the old version's layer shown alone.
+    std::vector<std::string> keys = {"file: open \"Vorn Merge Documents\"", "dialog: 1100 [ended with 1106]"};
+    for (const auto& key : Prefixed("layer: ", layers)) keys.push_back(key);
+    keys.push_back("[saved as " + File("merged.pdf") + "]");
+    keys.push_back("layer: Input job-v1.pdf [shown]");
+    keys.push_back("snapshot: " + File("merged-input-job-v1.png") + " [merged.pdf, page 1, 800 x 600]");
+    ExpectInOrder(r.out, keys);
+    // Each page carries its report note with the counts of the merge.
+    const std::string plain = CheckSaved(VORN_TARVIK, "merged.pdf", 2, layers);
+    for (const char* note : {"3 discarded objects from 'job-v1.pdf'.", "3 unique objects from 'job-v2.pdf'.",
+                             "13 common objects.", "1 trap discarded.", "16 common objects."})
+        EXPECT_EQ(1u, CountOf(plain, note)) << note;
+    EXPECT_EQ(2u, CountOf(plain, "Processing Details"));
+    ExpectLooksLike("merged-input-job-v1.png", "merged_input_job_v1.png");
+}
+
+// Compare two versions by objects: what only one version has, and the
+// outlines of the differences.
+TEST_F(PDFHOST_FlowTest, TheSampleJobComparesByObjectsThroughTheShippedSession) {
+    if (std::string(VORN_SELMOR).empty()) GTEST_SKIP() << "the compare plug-in is not built";
+    Outcome r = RunSession(VORN_SELMOR, "compare-objects.txt", {"job-v1.pdf", "job-v2.pdf"});
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    const std::vector<std::string> layers = {"Unique to job-v1.pdf [on]", "Unique to job-v2.pdf [on]", "Common [off]",
+                                             "Object Differences [on]"};
+    std::vector<std::string> keys = {"dialog: 1100 press 1109", "dialog: 1100 [ended with 1114]"};
+    for (const auto& key : Prefixed("layer: ", layers)) keys.push_back(key);
+    keys.push_back("[saved as " + File("compare-objects.pdf") + "]");
+    keys.push_back("snapshot: " + File("compare-objects-page1.png") + " [compare-objects.pdf, page 1, 800 x 600]");
+    ExpectInOrder(r.out, keys);
+    const std::string plain = CheckSaved(VORN_SELMOR, "compare-objects.pdf", 2, layers);
+    // The report notes as qpdf writes their strings (parentheses escaped):
+    // the old version's trap counts as one of its unique objects.
+    for (const char* note : {"4 unique object\\(s\\) in 'job-v1.pdf'.", "3 unique object\\(s\\) in 'job-v2.pdf'.",
+                             "13 common object\\(s\\).", "All objects are common."})
+        EXPECT_EQ(1u, CountOf(plain, note)) << note;
+    EXPECT_EQ(2u, CountOf(plain, "Processing Details"));
+    ExpectLooksLike("compare-objects-page1.png", "compare_objects_page1.png");
 }
 
 }  // namespace

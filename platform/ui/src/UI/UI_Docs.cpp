@@ -502,6 +502,13 @@ ASBool AVPageViewIsAnnotAtPoint(AVPageView view, AVDevCoord x, AVDevCoord y, PDA
         for (ASInt32 i = HOST_Cos::CosArrayLength(annots) - 1; i >= 0; --i) {
             CosObj a = HOST_Cos::CosArrayGet(annots, i);
             if (HOST_Cos::CosObjGetType(a) != CosDict) continue;
+            // A closed popup is not shown, so it takes no click.
+            CosObj subtype = HOST_Cos::CosDictGet(a, HOST_Core::ASAtomFromString("Subtype"));
+            if (HOST_Cos::CosObjGetType(subtype) == CosName &&
+                HOST_Cos::CosNameValue(subtype) == HOST_Core::ASAtomFromString("Popup")) {
+                CosObj open = HOST_Cos::CosDictGet(a, HOST_Core::ASAtomFromString("Open"));
+                if (HOST_Cos::CosObjGetType(open) != CosBoolean || !HOST_Cos::CosBooleanValue(open)) continue;
+            }
             CosObj r = HOST_Cos::CosDictGet(a, rectKey);
             if (HOST_Cos::CosObjGetType(r) != CosArray || HOST_Cos::CosArrayLength(r) < 4) continue;
             double c[4];
