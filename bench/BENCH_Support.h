@@ -3,6 +3,7 @@
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,6 +19,14 @@ inline std::string BENCH_LoadAvg() {
     std::string line;
     std::getline(in, line);
     return line;
+}
+
+// CPU time of this process so far, in seconds: on a shared machine the wall
+// time of a run mostly measures its wait for a processor.
+inline double BENCH_CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 // This program's own path, for starting its sides as fresh processes.

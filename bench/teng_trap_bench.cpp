@@ -1,15 +1,29 @@
 // Trapping whole pages with TENG_TrapNewBorders: pages of K = 100, 1,000 and
 // 10,000 overlapping objects (Ghostscript makes them: rectangles and discs in
-// random CMYK tints, every tenth object a small CMYK image), trapped with
-// trap shaping on and boundary retrapping on, so that every run does the
-// same work. Per page: the display list's build time, then the best of
-// several trapping runs (traps registered, trap elements written, seconds,
-// traps per second) and the share of that time spent in the path
-// simplifier and in the Voronoi solver, with the machine load before and
-// after. One process, one core.
+// random CMYK tints, every tenth object a small CMYK image), or pages of real
+// PDF files, trapped with trap shaping on and boundary retrapping on, so that
+// every run does the same work. Per page: the display list's build time,
+// then the best of several trapping runs (traps registered, trap elements
+// written, seconds, traps per second) and the share of that time spent in
+// the path simplifier and in the Voronoi solver, with the machine load
+// before and after. One process, one core.
 //
-//   teng_trap_bench            K = 100, 1000, 10000
-//   teng_trap_bench K RUNS     one page size
+//   teng_trap_bench                     K = 100, 1000, 10000
+//   teng_trap_bench K RUNS              one generated page
+//   teng_trap_bench --page IN N RUNS [OUT]
+//                                       page N (from 0) of IN, a PDF file or
+//                                       gen:K for a generated page; OUT
+//                                       receives the trap content written
+//
+// --page prints one line "RESULT ..." that bench/teng_trap_compare.sh reads:
+// seconds of the best run (wall time, and the CPU time of the process, which
+// a loaded machine disturbs less), peak memory of the process, the borders
+// trapped and the elements written, and two hashes that say whether two builds
+// trapped the page the same way: of the trap content written (the traps'
+// outlines, inks, widths and marks as content operators) and of the trapped
+// borders with their outlines in the arrangement. Pages of real files carry
+// no object marks; they get them in paint order, with RGB colours turned
+// into CMYK, as the workflow does before it traps such a page.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -18,8 +32,11 @@
 #include <fstream>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "BENCH_Support.h"
 #include "CPDE/CPDE_Element.h"
@@ -34,6 +51,8 @@
 #include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_Trace.h"
 #include "GLOB/GLOB_ObjectFactory.h"
+#include "GLOB/GLOB_StreamData.h"
+#include "CPDF/CPDF_Path.h"
 #include "HOST/HOST_Core.h"
 #include "HOST/HOST_Kernel.h"
 #include "PDFL/PDFL_HostTables.h"
@@ -42,6 +61,8 @@
 #include "TENG/TENG_EngineState.h"
 #include "TENG/TENG_PublicInterface.h"
 #include "TENG/iTENG_DisplayListCore.h"
+#include "TENG_TestMarker.h"
+#include "TPDF/TPDF_BoundaryID.h"
 #include "TPDF/TPDF_ColorantDetails.h"
 #include "TPDF/TPDF_TrappingParameters.h"
 
@@ -109,6 +130,15 @@ private:
     std::shared_ptr<long> m_n;
 };
 
+// Trap shaping and boundary retrapping on, half-point traps: every run does
+// the same work.
+void SetBenchParams(TPDF_TrappingParameters& params) {
+    params.SetTrapShaping(1);
+    params.SetBoundaryRetrap(true);
+    params.SetTrapWidth(0.5);
+    params.SetTrapHeight(0.5);
+}
+
 int Bench(int k, int runs) {
     const std::string file = MakePage(k);
     CPDF_Doc doc;
@@ -130,10 +160,7 @@ int Bench(int k, int runs) {
                 dl.GetCore()->Context()->arcs.Count(), std::chrono::duration<double, std::milli>(b1 - b0).count());
     GLOB_Doc scratch = GLOB_ObjectFactory::GetScratchDoc();
     TPDF_TrappingParameters params(&scratch);
-    params.SetTrapShaping(1);
-    params.SetBoundaryRetrap(true);
-    params.SetTrapWidth(0.5);
-    params.SetTrapHeight(0.5);
+    SetBenchParams(params);
     double best = 1e30, bestSimplify = 0, bestVoronoi = 0;
     long bestSimplifyCalls = 0, bestVoronoiCalls = 0;
     int traps = 0;
@@ -178,12 +205,115 @@ int BenchOnce(int k, int runs) {
     return rc;
 }
 
+// FNV-1a over bytes, for the hashes of what a trapping run gave.
+std::uint64_t Fnv(const std::string& bytes, std::uint64_t h = 1469598103934665603ull) {
+    for (unsigned char ch : bytes) h = (h ^ ch) * 1099511628211ull;
+    return h;
+}
+
+// One page: the best of `runs` trapping runs over one display list, with the
+// RESULT line described above. `in` is a PDF file or gen:K.
+int BenchPage(const std::string& in, int pageIndex, int runs, const char* dump) {
+    const bool generated = in.rfind("gen:", 0) == 0;
+    const std::string file = generated ? MakePage(std::atoi(in.c_str() + 4)) : in;
+    CPDF_Doc doc;
+    CPDF_PDFL_NewDoc(doc);
+    doc.Open(GFIL_CreateFileSpec(file), 0, "");
+    CPDF_Page page = doc.GetPage(pageIndex);
+    const GRPH_Rect r = page.GetMediaBox();
+    const double box[4] = {r.x0, r.y0, r.x1, r.y1};
+    const GLOB_Object details = TPDF_ColorantDetails(page).GetObject();
+    const auto b0 = std::chrono::steady_clock::now();
+    TENG_DisplayList dl(box, details, 1, 30.0);
+    {
+        int next = 1;
+        CPDE_ElementParser parser(page, CPDF_ContentParser::kAll);
+        if (!generated) parser.AddProcessor(TENG_TestMarker(&next));
+        dl.Build(parser, nullptr);
+    }
+    const double buildMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - b0).count();
+    GLOB_Doc scratch = GLOB_ObjectFactory::GetScratchDoc();
+    TPDF_TrappingParameters params(&scratch);
+    SetBenchParams(params);
+    double best = 1e30, bestCpu = 1e30;
+    long simplifyCalls = 0;
+    int traps = -1;
+    std::string written;
+    for (int run = 0; run < runs; ++run) {
+        GLOB_StreamData out(GLOB_Object(), GLOB_Object(), 0);
+        const GLOB_Object resources = scratch.NewDict(1, true);
+        TENG_EngineState::Profile& profile = TENG_Engine().profile;
+        profile = TENG_EngineState::Profile();
+        profile.on = true;
+        int n = 0;
+        double s = 0, cpu = 0;
+        {
+            CPDE_ElementWriter writer(out, resources);
+            const double c0 = BENCH_CpuSeconds();
+            const auto t0 = std::chrono::steady_clock::now();
+            try {
+                n = dl.TrapNewBorders(params, writer, nullptr);
+            } catch (const GLIB_Exception& e) {
+                std::printf("trapping failed: %d\n", e.GetCode());
+                return 1;
+            }
+            s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            cpu = BENCH_CpuSeconds() - c0;
+            writer.Close();
+        }
+        profile.on = false;
+        const std::string bytes = out.ReadDecoded();
+        // Every run must give the same traps.
+        if (run > 0 && (n != traps || bytes != written)) {
+            std::printf("run %d trapped differently from run 0\n", run);
+            return 1;
+        }
+        traps = n;
+        written = bytes;
+        best = std::min(best, s);
+        if (cpu < bestCpu) {
+            bestCpu = cpu;
+            simplifyCalls = profile.simplifyCalls;
+        }
+    }
+    if (dump) std::ofstream(dump, std::ios::binary) << written;
+    std::vector<TPDF_BoundaryID> trapped, untrapped;
+    const double all[4] = {r.x0 - 1, r.x1 + 1, r.y0 - 1, r.y1 + 1};
+    dl.BordersInBox(all, trapped, &untrapped);
+    std::ostringstream borders;
+    for (const TPDF_BoundaryID& id : trapped) {
+        std::vector<std::int32_t> a, b;
+        id.ToObjects(&a, &b);
+        for (std::int32_t x : a) borders << x << ' ';
+        borders << "| ";
+        for (std::int32_t x : b) borders << x << ' ';
+        borders << '\n';
+    }
+    CPDF_Path outline;
+    if (!trapped.empty()) dl.AppendBordersOutline(trapped, outline);
+    borders << outline;
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    std::printf("RESULT %s#%d objects %d arcs %d build_ms %.1f seconds %.4f cpu_seconds %.4f peak_kb %ld borders %d trapped %zu "
+                "elements_bytes %zu simplify_calls %ld traps_hash %016llx outline_hash %016llx load %s\n",
+                in.c_str(), pageIndex, dl.GetCore()->Context()->objects.count - 1,
+                dl.GetCore()->Context()->arcs.Count(), buildMs, best, bestCpu, u.ru_maxrss, traps, trapped.size(),
+                written.size(), simplifyCalls, static_cast<unsigned long long>(Fnv(written)),
+                static_cast<unsigned long long>(Fnv(borders.str())), BENCH_LoadAvg().c_str());
+    if (TENG_RegisteredContext()) TENG_DestroyDisplayList(TENG_RegisteredContext());
+    TENG_Engine().Reset();
+    doc.Close();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     GLIB_SetTraceHandler([](int, const wchar_t*, const char*, int) {});
     HOST_Kernel::Initialize();
     if (!PDFL_HostTables::ImportFrom(&HOST_Core::GetTable())) return 3;
+    if ((argc == 5 || argc == 6) && std::string(argv[1]) == "--page")
+        return BenchPage(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argc == 6 ? argv[5] : nullptr);
     if (argc == 3) return BenchOnce(std::atoi(argv[1]), std::atoi(argv[2]));
     int rc = 0;
     rc |= BenchOnce(100, 5);

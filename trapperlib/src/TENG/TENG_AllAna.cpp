@@ -1685,6 +1685,9 @@ void insert_object(TENG_SpathSet& set, TENG_Context& c, int a, int b, int clipRu
     spaths_bounds(c, o.first_spath, c.nspaths - 1, all, 1);
     o.bounds = {static_cast<float>(all.xmin), static_cast<float>(all.xmax), static_cast<float>(all.ymin),
                 static_cast<float>(all.ymax)};
+    // An object entered where an earlier one was (the table cut back since)
+    // makes the largest id and paint position found over that stretch stale.
+    if (c.largest_for_count > d) c.largest_for_count = -1;
     c.objects.Append(o);
     if (tints) set_object_tints(c, d, c.ink_count, t.data(), nullptr);
     if (tints && presence && c.excluded_inks) {

@@ -196,6 +196,13 @@ public:
     std::vector<std::map<double, int>> position_indexes;
     std::int32_t side_tables_built = 0;
     std::int32_t special_count = 0;  // objects with flags & 0xfa0
+    // The largest id and paint position among objects 1 .. largest_for_count - 1
+    // (-1: not found yet). Every band's probe object goes above all objects, so
+    // they are kept rather than looked for over all objects again; an object
+    // entered at an index below largest_for_count makes them stale.
+    std::int32_t largest_for_count = -1;
+    std::int32_t largest_id = 0;
+    std::int32_t largest_z = 0;
     std::int32_t blend_state = 0;
     std::int32_t mark_counter = 0;
     std::vector<std::int32_t> id_index;

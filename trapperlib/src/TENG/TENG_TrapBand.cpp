@@ -97,16 +97,22 @@ bool Unite(TENG_SpathSet& src, TENG_SpathSet& dst, bool incremental) {
     return simplify_path(src, dst, 0, 1, 1, 1, nullptr, 1) != 0;
 }
 
-int LargestId(const TENG_Context& c) {
-    int m = 0;
-    for (int k = 1; k < c.objects.count; ++k) m = std::max(m, c.Obj(k).id);
-    return m;
-}
-
-int LargestZ(const TENG_Context& c) {
-    int m = 0;
-    for (int k = 1; k < c.objects.count; ++k) m = std::max(m, c.Obj(k).z);
-    return m;
+// The largest id and paint position among the objects (0 without objects):
+// what the context kept for the objects up to some index, extended over the
+// objects after it, or found anew when the table is now shorter than that.
+void LargestIdAndZ(TENG_Context& c, int& id, int& z) {
+    int from = c.largest_for_count;
+    if (from < 1 || from > c.objects.count) {
+        from = 1;
+        c.largest_id = c.largest_z = 0;
+    }
+    for (int k = from; k < c.objects.count; ++k) {
+        c.largest_id = std::max(c.largest_id, c.Obj(k).id);
+        c.largest_z = std::max(c.largest_z, c.Obj(k).z);
+    }
+    c.largest_for_count = c.objects.count;
+    id = c.largest_id;
+    z = c.largest_z;
 }
 
 // The tolerances a retry or an anisotropic stroke changes, put back on leaving.
@@ -265,7 +271,10 @@ bool CoreOnce(TENG_Context& c, int spath, int firstArc, int endArc, int side, TE
         try {
             TENG_Descriptor desc{};
             const int objectsBefore = c.objects.count;
-            insert_object(probe, c, -1, -1, 1, 1, std::min(LargestId(c) + 1, TENG_MaxObjectId), desc, LargestZ(c) + 1, nullptr, nullptr);
+            int largestId = 0, largestZ = 0;
+            LargestIdAndZ(c, largestId, largestZ);
+            insert_object(probe, c, -1, -1, 1, 1, std::min(largestId + 1, TENG_MaxObjectId), desc, largestZ + 1, nullptr,
+                          nullptr);
             if (c.objects.count > objectsBefore) {
                 Fresh(out, out);
                 // The probe's arcs carry its own value where it lies over a
