@@ -7,36 +7,13 @@ one strip). One line per page, ink and tile: "page ink column row D" when a
 pixel of the tile differs by more than 3 levels of 255, "S" when every pixel
 agrees within 3."""
 import os
-import struct
 import subprocess
 import sys
 import tempfile
 
-
-def read_tiff(path):
-    data = open(path, "rb").read()
-    e = "<" if data[:2] == b"II" else ">"
-    ifd = struct.unpack(e + "I", data[4:8])[0]
-    count = struct.unpack(e + "H", data[ifd:ifd + 2])[0]
-    tags = {}
-    for i in range(count):
-        tag, kind, n, value = struct.unpack(e + "HHII", data[ifd + 2 + 12 * i:ifd + 14 + 12 * i])
-        if kind == 3 and n == 1:
-            value = value & 0xFFFF if e == "<" else value >> 16
-        tags[tag] = (kind, n, value)
-
-    def values(tag):
-        kind, n, value = tags[tag]
-        if n == 1:
-            return [value]
-        size = 2 if kind == 3 else 4
-        return list(struct.unpack(e + ("H" if kind == 3 else "I") * n, data[value:value + size * n]))
-
-    width, height = tags[256][2], tags[257][2]
-    assert tags[258][2] == 8 and tags.get(259, (3, 1, 1))[2] == 1, "8-bit uncompressed"
-    pixels = b"".join(data[o:o + c] for o, c in zip(values(273), values(279)))
-    assert len(pixels) == width * height
-    return width, height, pixels
+# The TIFF reader of the separation references.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "pdflib", "tests", "data", "csep"))
+from tiff_to_pgm import read_tiff  # noqa: E402
 
 
 def separate(pdf, folder, tag):
