@@ -35,17 +35,28 @@ public:
     // Opens data as a document; false (doc left without a back end) when the
     // host refuses the file with an error exception.
     bool Open(const uint8_t* data, std::size_t size, CPDF_Doc& doc) {
-        if (!m_ready || size > kFuzzHostDocMaxBytes) return false;
-        FILE* f = std::fopen(m_file.c_str(), "wb");
-        if (!f) return false;
-        bool written = size == 0 || std::fwrite(data, 1, size, f) == size;
-        if (std::fclose(f) != 0 || !written) return false;
+        if (!Write(data, size)) return false;
         try {
             CPDF_PDFL_NewDoc(doc);
             doc.Open(GFIL_CreateFileSpec(m_file), size % 2 ? COSF_PDFL_Impl::kOpenRepair : 0, "");
             return true;
         } catch (const GLIB_Exception&) {
             doc = CPDF_Doc();
+            return false;
+        }
+    }
+
+    // Opens data as a Cos document without repair, the way the framework
+    // opens small files of its own (preferences); false (doc left invalid)
+    // when the host refuses the file with an error exception.
+    bool OpenCos(const uint8_t* data, std::size_t size, GLOB_Doc& doc) {
+        if (!Write(data, size)) return false;
+        try {
+            doc = COSF_PDFL_Impl::NewDoc();
+            doc.Open(GFIL_CreateFileSpec(m_file), 0, "");
+            return true;
+        } catch (const GLIB_Exception&) {
+            doc = GLOB_Doc();
             return false;
         }
     }
@@ -66,7 +77,19 @@ public:
         doc = CPDF_Doc();
     }
 
+    // Writes data to the process's input file (see Path), for readers that
+    // open files themselves; false when it is too large or cannot be written.
+    bool Write(const uint8_t* data, std::size_t size) {
+        if (!m_ready || size > kFuzzHostDocMaxBytes) return false;
+        FILE* f = std::fopen(m_file.c_str(), "wb");
+        if (!f) return false;
+        bool written = size == 0 || std::fwrite(data, 1, size, f) == size;
+        return std::fclose(f) == 0 && written;
+    }
+    const std::string& Path() const { return m_file; }
+
 private:
+
     FUZZ_HostDoc() {
         FUZZ_SilenceTraces();
         HOST_Kernel::Initialize();

@@ -49,7 +49,10 @@ private:
         for (unsigned i = 0; i < marks.Count(); ++i) {
             CPDF_Mark mark = marks.At(i);
             GLOB_Object props = mark.GetProperties();
-            if (mark.Tag() == "OC" && props.IsIndirect() && props.GetDoc().GetImpl() != m_record->target.GetImpl()) {
+            // A mark without properties (no operand, or a name the
+            // resources lack) names no group: it stays as it is.
+            if (mark.Tag() == "OC" && !props.IsNullHandle() && props.IsIndirect() &&
+                props.GetDoc().GetImpl() != m_record->target.GetImpl()) {
                 auto key = std::make_pair(static_cast<const void*>(props.GetDoc().GetImpl()),
                                           props.GetObjectID().GetNumber());
                 auto it = m_record->copies.find(key);

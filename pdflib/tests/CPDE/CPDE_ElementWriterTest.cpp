@@ -113,6 +113,25 @@ TEST_F(ElementWriterTest, OptionalContentGroupsOfAnotherDocumentAreCopiedOnce) {
     EXPECT_EQ(e[0].Marks().At(0).GetProperties(), entries[0].second);
 }
 
+// "OC" marks without a properties dictionary (no operand, or a name the
+// resources do not hold) are written as they are.
+TEST_F(ElementWriterTest, OptionalContentMarksWithoutPropertiesAreKept) {
+    GLOB_Doc source = GLOB_Memory_Impl::NewDoc();
+    GLOB_Object res = source.NewDict(1, true);
+    res.PutKey("Properties", source.NewDict(0));
+    for (const char* content : {"/OC BMC 0 0 1 1 re f EMC", "/OC /missing BDC 0 0 1 1 re f EMC"}) {
+        CPDE_ElementParser parser(GLOB_StreamData(content), res, CPDF_ContentParser::kAll);
+        std::vector<CPDE_Element> e;
+        while (parser.ParseNext()) e.push_back(parser.Current());
+        ASSERT_EQ(e.size(), 1u) << content;
+        ASSERT_EQ(e[0].Marks().Count(), 1u) << content;
+        GLOB_Object written;
+        const std::string text = WriteAll(e, written);
+        EXPECT_NE(text.find("/OC"), std::string::npos) << content << ": " << text;
+        EXPECT_NE(text.find("re"), std::string::npos) << content << ": " << text;
+    }
+}
+
 TEST_F(ElementWriterTest, InsertedProcessorsRunInOrderBeforeTheWriter) {
     std::vector<int> log;
     GLOB_StreamData out(GLOB_Object(), GLOB_Object(), 0);

@@ -5,6 +5,7 @@
 #include "GLIB/GLIB_OStringStream.h"
 #include "GLOB/GLOB_Doc.h"
 #include "GLOB/GLOB_NameConstants.h"
+#include "GLOB/GLOB_ObjectType.h"
 #include "TPDF/TPDF_Keys.h"
 
 const char* const TPDF_TrapParamsHeader = "%VornTrapParams-1.0";
@@ -44,6 +45,13 @@ bool ReadRootValue(const GFIL_FileSpec& file, const std::string& key, const char
     try {
         GLOB_Object value;
         if (doc.GetRoot().Lookup(key, value)) {
+            // Parameter sets and details are dictionaries; anything else
+            // would fail at every read later.
+            if (value.GetType() != GLOB_TypeDict) {
+                CloseQuietly(doc);
+                if (error) *error = readError + PathText(file) + ": the value of " + key + " is not a dictionary";
+                return false;
+            }
             out = value.CopyToScratchDoc();
             found = true;
         }

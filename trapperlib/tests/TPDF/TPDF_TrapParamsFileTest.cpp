@@ -86,3 +86,22 @@ TEST(TrapParamsFile, FilesThatCannotBeReadGiveMessages) {
     EXPECT_EQ(error.rfind("Failed to open COS parameter file ", 0), 0u) << error;
     EXPECT_FALSE(TPDF_WriteTrapParamsFile(nowhere, TPDF_TrappingParameters(&scratch), nullptr));
 }
+
+// A parameter set that is not a dictionary cannot be used: false with a
+// message naming the file, instead of a set whose every getter fails.
+TEST(TrapParamsFile, AValueThatIsNotADictionaryIsRefused) {
+    TPDF_StartHost();
+    const std::string path = TPDF_TestData("trap_params_not_dict.vtp");
+    const GFIL_FileSpec file = GFIL_CreateFileSpec(path);
+    std::string error;
+    TPDF_TrappingParameters set;
+    EXPECT_FALSE(TPDF_ReadTrapParamsFile(file, set, &error));
+    EXPECT_EQ(error.rfind("Failed to create trap info from file " + path + ": ", 0), 0u) << error;
+    EXPECT_FALSE(TPDF_ReadTrapParamsFile(file, set));
+    // The details of the same file are a dictionary: read as they are.
+    GLOB_Object details;
+    error.clear();
+    EXPECT_TRUE(TPDF_ReadTrapDetailsFile(file, details, &error));
+    EXPECT_EQ(details.GetType(), GLOB_TypeDict);
+    EXPECT_TRUE(error.empty()) << error;
+}
