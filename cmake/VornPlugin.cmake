@@ -1,6 +1,6 @@
 # vorn_plugin(<target> OUTPUT_NAME <file name without .api>
 #             SOURCES <files> RESOURCES <resource files> [DEFINITIONS <defs>]
-#             [LIBS <libraries of the system above the framework>])
+#             [LIBS <libraries of the system above the framework>] [INSTALL])
 #
 # A plug-in module "<name>.api" (a shared library loaded by the host with
 # dlopen) built from the framework. The libraries of the system are linked
@@ -8,9 +8,10 @@
 # platform substitutes (platform/host, platform/win32, platform/ui) are not
 # linked: their calls are resolved against the host program that loads the
 # module, as a plug-in's calls into the host and the operating system are.
-# The module exports PlugInMain and its resource text.
+# The module exports PlugInMain and its resource text. INSTALL puts it into
+# lib/vorn/plug_ins, where an installed pdfhost looks for plug-ins by name.
 function(vorn_plugin NAME)
-  cmake_parse_arguments(P "" "OUTPUT_NAME" "SOURCES;RESOURCES;DEFINITIONS;LIBS" ${ARGN})
+  cmake_parse_arguments(P "INSTALL" "OUTPUT_NAME" "SOURCES;RESOURCES;DEFINITIONS;LIBS" ${ARGN})
   if(NOT P_OUTPUT_NAME)
     set(P_OUTPUT_NAME ${NAME})
   endif()
@@ -40,4 +41,7 @@ function(vorn_plugin NAME)
   endforeach()
   target_link_libraries(${NAME} PRIVATE "-Wl,--exclude-libs,ALL" "-Wl,--start-group" ${_archives} "-Wl,--end-group"
                         ZLIB::ZLIB JPEG::JPEG)
+  if(P_INSTALL)
+    install(TARGETS ${NAME} LIBRARY DESTINATION lib/vorn/plug_ins)
+  endif()
 endfunction()

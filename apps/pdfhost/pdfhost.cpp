@@ -50,7 +50,10 @@ const char kHelp[] =
     "screen would show them.\n"
     "\n"
     "Options:\n"
-    "  -p, --plugin FILE        load the plug-in module FILE (may be repeated)\n"
+    "  -p, --plugin FILE        load the plug-in module FILE (may be repeated); a bare\n"
+    "                           name (Tarvik, Selmor.api) is looked for in\n"
+    "                           $VORN_PLUGIN_DIR, else in plug_ins beside pdfhost\n"
+    "                           and in ../lib/vorn/plug_ins\n"
     "      --host-version X.Y   the host version the plug-ins see (default 7.0)\n"
     "      --language CODE      the three-letter user-interface language (default ENU)\n"
     "  -a, --answer KIND=VALUE  queue an answer to a question of the host; each\n"
@@ -327,9 +330,42 @@ std::string ReadPassword() {
 
 void ReadScript(const std::string& path, Options& options, int depth);
 
+// The folder of this program, from /proc/self/exe (empty when unknown).
+std::string ProgramFolder() {
+    char buffer[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) return std::string();
+    std::string path(buffer, static_cast<size_t>(n));
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// A plug-in named by a bare name (Tarvik, Selmor.api) that is no file here is
+// looked for in $VORN_PLUGIN_DIR when it is set, else in the plug_ins folder
+// beside this program (a build) and in ../lib/vorn/plug_ins (an installation).
+// A path, or a name that is a file here, is taken as it is.
+std::string ResolvePlugin(const std::string& argument) {
+    if (argument.find('/') != std::string::npos || ::access(argument.c_str(), F_OK) == 0) return argument;
+    const std::string name = argument.size() > 4 && argument.compare(argument.size() - 4, 4, ".api") == 0
+                                 ? argument
+                                 : argument + ".api";
+    std::vector<std::string> folders;
+    if (const char* dir = std::getenv("VORN_PLUGIN_DIR"); dir && *dir) {
+        folders.push_back(dir);
+    } else if (std::string here = ProgramFolder(); !here.empty()) {
+        folders.push_back(here + "/plug_ins");
+        folders.push_back(here + "/../lib/vorn/plug_ins");
+    }
+    for (const auto& folder : folders) {
+        std::string path = folder + "/" + name;
+        if (::access(path.c_str(), F_OK) == 0) return path;
+    }
+    return argument;
+}
+
 void Apply(const std::string& name, const std::string& argument, Options& options, int depth) {
     if (name == "plugin") {
-        options.plugins.push_back(argument);
+        options.plugins.push_back(ResolvePlugin(argument));
     } else if (name == "host-version") {
         options.version = argument;
     } else if (name == "language") {

@@ -146,6 +146,30 @@ TEST_F(PDFHOST_Test, TwoPlugInsStartAndShareTheToolsSubmenu) {
     EXPECT_NE(std::string::npos, r.out.find("plugin: VornTestA.api [unloaded]"));
 }
 
+// A plug-in named without a path: found in $VORN_PLUGIN_DIR when it is set,
+// else in the plug_ins folder beside the program, from any working folder;
+// a name found nowhere is an error of the load.
+TEST_F(PDFHOST_Test, APlugInNamedWithoutAPathIsFoundInThePlugInFolder) {
+    const std::string module = VORN_TEST_PLUGIN_A;
+    const std::string folder = module.substr(0, module.rfind('/'));
+    m_cwd = m_folder;
+    struct Case {
+        std::string name;
+        std::vector<std::pair<std::string, std::string>> env;
+        bool found;
+    };
+    for (const Case& c : {Case{"VornTestA", {{"VORN_PLUGIN_DIR", ""}}, true},
+                          Case{"VornTestA.api", {{"VORN_PLUGIN_DIR", folder}}, true},
+                          Case{"VornTestA", {{"VORN_PLUGIN_DIR", m_folder}}, false},
+                          Case{"NoSuchPlugIn", {}, false}}) {
+        SCOPED_TRACE(c.name);
+        Outcome r = Host({"-p", c.name, "--menu", "VORN_TestA:Hello"}, c.env);
+        EXPECT_EQ(c.found ? 0 : 1, r.status) << r.err;
+        EXPECT_EQ(c.found, r.out.find("note: Hello") != std::string::npos) << r.out;
+    }
+    m_cwd.clear();
+}
+
 TEST_F(PDFHOST_Test, AnOlderHostShowsTheVersionAlertAndThePlugInStops) {
     Outcome r = Host({"--host-version", "5.0", "-p", VORN_TEST_PLUGIN_A, "--menu", "VORN_TestA:Hello"});
     EXPECT_EQ(1, r.status);
