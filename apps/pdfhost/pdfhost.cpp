@@ -149,8 +149,10 @@ const char kHelp[] =
     "dialog's Cancel does) and stops after the running command; a second Ctrl-C\n"
     "ends the program at once. A fatal signal (a crash) is reported with the\n"
     "command that was running before the program ends. A plug-in's error alert\n"
-    "during a command fails it under --strict (else a warning); after a failed\n"
-    "command, --save-as saves nothing (the front document is not its result).\n"
+    "during a command fails it under --strict (else a warning); after it, or\n"
+    "after a command that failed to make or choose the front document (--open,\n"
+    "--activate, --menu, --button ...), --save-as saves nothing: the front\n"
+    "document is not that command's result.\n"
     "\n"
     "Sub-commands (see pdfhost merge --help):\n"
     "  pdfhost merge OLD.pdf NEW.pdf -o MERGED.pdf\n"
@@ -833,8 +835,10 @@ void WatchDialogs(Watching& watching) {
 // The plug-ins loaded and started, commands carried out in one or more
 // batches, then the quit. What the script did not settle is a warning, or
 // with --strict an error; an error shown by a plug-in during a command fails
-// that command under --strict, and after a failed command nothing is saved
-// as a result (the front document may be an input, not the result).
+// that command under --strict. After a command that failed to make or choose
+// the front document (open, activate, a menu item, a button, a tool ...), or
+// during which a plug-in showed an error, save-as saves nothing: the front
+// document may be an input, not the result.
 class Session {
 public:
     explicit Session(const Options& options) : m_options(options) {}
@@ -898,7 +902,11 @@ public:
             } else {
                 m_ok = false;
                 ++m_failures;
-                m_failedCommand = what;
+                // A command that makes or chooses the front document: what
+                // is in front now is not what the script meant to save.
+                if (!Listed(c.name, {"save-as", "snapshot", "layer", "page", "list-menus", "list-toolbars",
+                                     "list-layers"}))
+                    m_failedCommand = what;
             }
             ReportIssues(step + what + ": ");
             if (g_interrupted) {
@@ -1220,9 +1228,9 @@ public:
                 !Move(page, layers, other, "VORN_Merge:VORN:DMRG_MergeDiscardMenu"))
                 return false;
         }
-        std::vector<Command> restore;
-        for (size_t k = 0; k < layers.size(); ++k)
-            restore.push_back(MakeCommand("layer", LayerName(layers, k) + (layers[k].on ? "=on" : "=off")));
+        std::vector<bool> before;
+        for (const auto& layer : layers) before.push_back(layer.on);
+        std::vector<Command> restore = Show(layers, before);
         restore.push_back(MakeCommand("page", "1"));
         return m_session.Run(restore, m_showSteps);
     }
@@ -1237,17 +1245,32 @@ private:
         return all > 1 ? layers[k].name + "#" + std::to_string(n) : layers[k].name;
     }
 
+    // The layer commands that show the layers as wanted: only for those
+    // that are not shown so now (each change draws the page again).
+    std::vector<Command> Show(const std::vector<UI_Docs::Layer>& layers, const std::vector<bool>& wanted) {
+        if (m_shown.empty())
+            for (const auto& layer : layers) m_shown.push_back(layer.on);
+        std::vector<Command> commands;
+        for (size_t k = 0; k < layers.size() && k < wanted.size(); ++k) {
+            if (m_shown[k] == wanted[k]) continue;
+            commands.push_back(MakeCommand("layer", LayerName(layers, k) + (wanted[k] ? "=on" : "=off")));
+            m_shown[k] = wanted[k];
+        }
+        return commands;
+    }
+
     // Selects the objects of one version on a page (only its own layers
     // under Output and Discarded show) and moves them with the menu item.
     bool Move(ASInt32 page, const std::vector<UI_Docs::Layer>& layers, const std::string& version,
               const std::string& menu) {
-        std::vector<Command> select = {MakeCommand("page", std::to_string(page))};
-        for (size_t k = 0; k < layers.size(); ++k) {
-            const std::string& name = layers[k].name;
-            const bool on = name == "Output" || name == "Discarded" || name == "Output from " + version ||
-                            name == "Discarded from " + version;
-            select.push_back(MakeCommand("layer", LayerName(layers, k) + (on ? "=on" : "=off")));
+        std::vector<bool> wanted;
+        for (const auto& layer : layers) {
+            const std::string& name = layer.name;
+            wanted.push_back(name == "Output" || name == "Discarded" || name == "Output from " + version ||
+                             name == "Discarded from " + version);
         }
+        std::vector<Command> select = Show(layers, wanted);
+        select.insert(select.begin(), MakeCommand("page", std::to_string(page)));
         select.push_back(MakeCommand("drag-page", "-100000,-100000,100000,100000"));
         if (!m_session.Run(select, m_showSteps)) return false;
         // Nothing of that version on the page: nothing to move.
@@ -1259,6 +1282,7 @@ private:
     Session& m_session;
     const Job& m_job;
     bool m_showSteps;
+    std::vector<bool> m_shown;  // the layers' states as the commands left them
 };
 
 // Runs a sub-command; the exit status.
@@ -1408,7 +1432,8 @@ int main(int argc, char** argv) {
     } catch (const UsageError& e) {
         std::fprintf(stderr, "pdfhost: %s\n", e.What().c_str());
         if (subcommand) std::fputs(kSubcommandUsage, stderr);
-        std::fputs("Try 'pdfhost --help' for more information.\n", stderr);
+        const std::string help = subcommand ? job.kind + " --help" : std::string("--help");
+        std::fprintf(stderr, "Try 'pdfhost %s' for more information.\n", help.c_str());
         return 2;
     }
     InstallInterruptHandler();
