@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -1011,6 +1012,25 @@ TEST_F(PDFHOST_SubcommandTest, OutputKeepsAllOfOneVersion) {
     EXPECT_EQ(std::vector<double>{210.0}, WordLeft("final-b.pdf", "NEW"));
     // The merged document is an input: never written.
     EXPECT_EQ(ReadFile(std::string(VORN_PDFHOST_DATA) + "/merged_job.pdf"), ReadFile(File("merged.pdf")));
+    ExpectClean();
+}
+
+// Output with a selection script of the user's: everything shown, the
+// Discarded layer included, selected with a box and moved to Output, so
+// that both versions' "NEW" go to press.
+TEST_F(PDFHOST_SubcommandTest, OutputRunsTheUsersSelectionScriptFirst) {
+    std::ofstream(File("merged.pdf"), std::ios::binary)
+        << ReadFile(std::string(VORN_PDFHOST_DATA) + "/merged_job.pdf");
+    std::ofstream(File("all.txt")) << "# everything to Output\n"
+                                      "layer Discarded=on\n"
+                                      "tool VORN:DMRG_Merge\n"
+                                      "drag-page -10,-10,400,300\n"
+                                      "menu VORN_Merge:VORN:DMRG_MergeAddMenu\n";
+    Outcome r = Sub({"output", "merged.pdf", "-o", "final.pdf", "--keep", "all.txt"});
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    std::vector<double> lefts = WordLeft("final.pdf", "NEW");
+    std::sort(lefts.begin(), lefts.end());
+    EXPECT_EQ((std::vector<double>{210.0, 250.0}), lefts);
     ExpectClean();
 }
 
