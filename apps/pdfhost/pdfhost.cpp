@@ -1402,7 +1402,15 @@ int RunJob(const Job& job, Watching& watching) {
     }
     staging.Remove();
     if (status == 130) return status;
-    if (status != 0) return failure;
+    if (status != 0) {
+        // Without the transcript on the screen, what the plug-in told the
+        // user (why its dialog refused the inputs, say) is the reason.
+        if (options.quiet)
+            for (const auto& line : UI_Transcript::GetLines())
+                if (line.kind == "alert" || line.kind == "box")
+                    std::fprintf(stderr, "pdfhost: %s said: %s\n", job.kind.c_str(), line.text.c_str());
+        return failure;
+    }
     if (!job.quiet) {
         std::printf("%s: %d page%s\n", job.output.c_str(), static_cast<int>(resultPages), resultPages == 1 ? "" : "s");
         for (const auto& p : previews) std::printf("%s\n", p.second.c_str());

@@ -989,6 +989,12 @@ TEST_F(PDFHOST_SubcommandTest, AFailedRunLeavesTheOutputFileAsItWas) {
     Outcome missing = Sub({"output", "nothere.pdf", "-o", "final.pdf"});
     EXPECT_EQ(1, missing.status) << missing.err;
     EXPECT_FALSE(std::filesystem::exists(File("final.pdf")));
+    // A file merged with itself, named by the same relative path twice: the
+    // merge dialog refuses it as it does a file chosen twice by Browse.
+    Outcome self = Sub({"merge", "job-v1.pdf", "job-v1.pdf", "-o", "self.pdf"});
+    EXPECT_EQ(1, self.status) << self.out << self.err;
+    EXPECT_NE(std::string::npos, (self.out + self.err).find("merged with itself")) << self.out << self.err;
+    EXPECT_FALSE(std::filesystem::exists(File("self.pdf")));
     ExpectClean();
 }
 

@@ -630,10 +630,16 @@ ASBool AuthorizeWithPassword(PDDoc doc, void* password) {
 
 AVDoc UI_Docs::Open(const std::string& path, const std::string& password, std::string& error) {
     PDDoc pdDoc = 0;
+    // The document's file is named by its absolute path, as a file chosen in
+    // a dialog is: a plug-in that compares the paths of two documents then
+    // sees one file named one way.
+    std::error_code ec;
+    std::filesystem::path input = std::filesystem::absolute(path, ec);
+    const std::string filePath = ec ? path : input.lexically_normal().string();
     try {
         ASFileSys fs = HOST_AcroSupport::ASGetDefaultFileSys();
         ASPathName name = HOST_AcroSupport::ASFileSysCreatePathName(fs, HOST_Core::ASAtomFromString("Cstring"),
-                                                                    path.c_str(), nullptr);
+                                                                    filePath.c_str(), nullptr);
         try {
             std::string secret = password;
             pdDoc = password.empty()
@@ -646,9 +652,7 @@ AVDoc UI_Docs::Open(const std::string& path, const std::string& password, std::s
         }
         HOST_AcroSupport::ASFileSysReleasePath(fs, name);
         AVDoc doc = NewDoc(pdDoc, LastPart(path));
-        std::error_code ec;
-        std::filesystem::path input = std::filesystem::absolute(path, ec);
-        iUI_GetDoc(doc).input = ec ? path : input.lexically_normal().string();
+        iUI_GetDoc(doc).input = filePath;
         return doc;
     } catch (const HOST_Exception& e) {
         if (pdDoc) {
