@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "TENG/TENG_BmpBailOut.h"
 #include "TENG/TENG_GlyphCache.h"
-#include "TENG/TENG_ImageProcessor.h"
+#include "TENG/TENG_ImageRecord.h"
 #include "TENG/TENG_Net.h"
 #include "TENG/TENG_SpathSet.h"
 #include "TENG/TENG_TrapIds.h"
@@ -155,6 +157,13 @@ private:
     TENG_GVec m_log;
 };
 
+// A work record that a pass of the engine keeps with the context from one call
+// to the next (per-ink arrays, work spath sets, lists reused call after call):
+// each kind derives from this and is reached through context_work.
+struct TENG_ContextWork {
+    virtual ~TENG_ContextWork() = default;
+};
+
 class TENG_Context : public TENG_Geometry {
 public:
     TENG_Context();
@@ -253,7 +262,34 @@ public:
     // content, and each such object's placement of its record.
     std::vector<TENG_ImageRecord> image_records;
     std::vector<TENG_ImagePlacement> image_placements;
+    // Stamps of the segments a painting pass has taken as candidates (a tick per pass).
+    std::vector<unsigned> paint_seg_stamps;
+    unsigned paint_seg_tick = 0;
+    // Lists of the point queries' ray walk through the net, and its segment stamps.
+    std::vector<TENG_BandCrossing> query_hits, query_candidates;
+    std::vector<unsigned> query_seg_stamps;
+    unsigned query_seg_stamp = 0;
+    // Stamps of the net cells an outline's cells were collected from (a tick per outline).
+    std::vector<std::uint32_t> outline_cell_stamps;
+    std::uint32_t outline_cell_tick = 0;
+    // The work records of the engine's passes, one of each kind (context_work).
+    std::map<std::type_index, std::unique_ptr<TENG_ContextWork>> work;
 };
+
+// The context's work record of kind T (derived from TENG_ContextWork), made empty
+// at the first call.
+template <class T>
+T& context_work(TENG_Context& c) {
+    std::unique_ptr<TENG_ContextWork>& slot = c.work[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_unique<T>();
+    return static_cast<T&>(*slot);
+}
+// The context's work record of kind T, or null when none was made.
+template <class T>
+const T* find_context_work(const TENG_Context& c) {
+    const auto it = c.work.find(std::type_index(typeid(T)));
+    return it == c.work.end() ? nullptr : static_cast<const T*>(it->second.get());
+}
 
 // Set-up and tear-down.
 void init_context(TENG_Context& c);
@@ -281,6 +317,8 @@ void crossing_record_restored(TENG_Context& c, int rec);
 void crossing_records_cut_back(TENG_Context& c, int count);
 
 // Object ids.
+// True when k is the index of an object (index 0 is not used).
+inline bool is_object_index(const TENG_Context& c, int k) { return k > 0 && k < c.objects.count; }
 int object_index_of(const TENG_Context& c, int id);
 bool ids_to_indices(const TENG_Context& c, int n, const int* ids, int* out);
 void indices_to_ids(const TENG_Context& c, int n, const int* indices, int* out);

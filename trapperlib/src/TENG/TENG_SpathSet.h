@@ -5,6 +5,7 @@
 // spath operations and the output of a simplification work on either.
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 
 #include "TENG/TENG_GVec.h"
 #include "TENG/TENG_Parts.h"
@@ -107,6 +108,13 @@ struct TENG_NodeEnd {
     std::int32_t edge, dir, weight;
 };
 
+// The overlap records the crossing detection under way has made, and the number
+// at which it may stop (0: it runs to the end).
+struct TENG_OverlapWatch {
+    int stopAt = 0;
+    int seen = 0;
+};
+
 class TENG_Geometry {
 public:
     TENG_Geometry() = default;
@@ -114,8 +122,17 @@ public:
     TENG_Geometry& operator=(const TENG_Geometry&) = delete;
     virtual ~TENG_Geometry() = default;
 
+    // Room for the band crossings of one part, one record per flat piece
+    // (TENG_MaxBandCrossings), for the ray casting of the labelling and of the
+    // point queries on these tables; made at the first use, left unset.
+    TENG_BandCrossing* BandScratch() const {
+        if (!m_bandScratch) m_bandScratch.reset(new TENG_BandCrossing[TENG_MaxBandCrossings]);
+        return m_bandScratch.get();
+    }
+
     double tol = 0.0;
     double dot_len = 0.0;
+    TENG_OverlapWatch overlap_watch;
     std::int32_t labelling_fallback = 0;
     double same_side_tol = -1.0;
     double opposite_side_tol = -1.0;
@@ -147,6 +164,9 @@ public:
     // Appends a segment with a fresh copy of a line or cubic part.
     void AppendLine(const TENG_LinePart& l, int spath, int index);
     void AppendCubic(const TENG_CubicPart& c, int spath, int index);
+
+private:
+    mutable std::unique_ptr<TENG_BandCrossing[]> m_bandScratch;
 };
 
 // The analysis tables of a set (crossings, edges, nodes, …) are emptied at the
