@@ -146,6 +146,17 @@ void SmoothRuns(ScratchTables& t, std::vector<TENG_StrokeRun>& runs, int mode, c
 }
 }  // namespace
 
+struct TENG_StrokeScratch {
+    // The cut end segments and the smoothed copy of a piece.
+    ScratchTables cut, smooth;
+};
+
+void TENG_StrokeScratchDeleter::operator()(TENG_StrokeScratch* s) const { delete s; }
+
+std::unique_ptr<TENG_StrokeScratch, TENG_StrokeScratchDeleter> TENG_MakeStrokeScratch() {
+    return std::unique_ptr<TENG_StrokeScratch, TENG_StrokeScratchDeleter>(new TENG_StrokeScratch());
+}
+
 void compact_spaths(TENG_SpathSet& set, int from) {
     int kept = std::clamp(from, 0, set.spaths.count);
     for (int i = kept; i < set.spaths.count; ++i) {
@@ -253,8 +264,12 @@ void stroke_to_outline(TENG_StrokeRequest& req) {
     }
 
     // The runs of the piece.
-    // The cut end segments and the smoothed copy of the piece.
-    ScratchTables cutTables, smoothTables;
+    std::unique_ptr<TENG_StrokeScratch, TENG_StrokeScratchDeleter> own;
+    if (!req.scratch) own = TENG_MakeStrokeScratch();
+    TENG_StrokeScratch& work = req.scratch ? *req.scratch : *own;
+    ScratchTables& cutTables = work.cut;
+    ScratchTables& smoothTables = work.smooth;
+    cutTables.Clear();
     std::vector<TENG_StrokeRun> runs;
     runs.reserve(4);
     bool whole = closed;
@@ -385,7 +400,9 @@ std::int32_t stroke_path(TENG_SpathSet& src, int first, int last, TENG_SpathSet&
     }
     TolScope tolScope(src, dst, tolDivisor);
     const double tol = src.tol;
+    const auto scratch = TENG_MakeStrokeScratch();
     TENG_StrokeRequest req{};
+    req.scratch = scratch.get();
     req.src = &src;
     req.dst = &dst;
     req.right_width = req.left_width = h;
