@@ -172,7 +172,7 @@ struct VaryingObject {
 };
 
 // Work arrays kept with the context across calls.
-struct AverageScratch : TENG_ContextWork {
+struct AverageScratch : TENG_WorkRecord {
     std::vector<double> sideA, sideB;
     std::vector<int> suppliersA, suppliersB;
     std::vector<VaryingObject> varying;
@@ -183,7 +183,7 @@ struct AverageScratch : TENG_ContextWork {
     TENG_ColourEntries inks;
 };
 
-AverageScratch& Scratch(TENG_Context& c) { return context_work<AverageScratch>(c); }
+AverageScratch& Scratch(TENG_Context& c) { return work_record<AverageScratch>(c); }
 
 iTENG_ProcessorCoreBase* CoreOf(TENG_Context& c, int source, double& dx, double& dy) {
     if (source < 0 || static_cast<std::size_t>(source) >= c.image_placements.size()) return nullptr;

@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <typeindex>
-#include <typeinfo>
 #include <vector>
 
 #include "TENG/TENG_BmpBailOut.h"
@@ -157,13 +155,6 @@ private:
     TENG_GVec m_log;
 };
 
-// A work record that a pass of the engine keeps with the context from one call
-// to the next (per-ink arrays, work spath sets, lists reused call after call):
-// each kind derives from this and is reached through context_work.
-struct TENG_ContextWork {
-    virtual ~TENG_ContextWork() = default;
-};
-
 class TENG_Context : public TENG_Geometry {
 public:
     TENG_Context();
@@ -272,24 +263,7 @@ public:
     // Stamps of the net cells an outline's cells were collected from (a tick per outline).
     std::vector<std::uint32_t> outline_cell_stamps;
     std::uint32_t outline_cell_tick = 0;
-    // The work records of the engine's passes, one of each kind (context_work).
-    std::map<std::type_index, std::unique_ptr<TENG_ContextWork>> work;
 };
-
-// The context's work record of kind T (derived from TENG_ContextWork), made empty
-// at the first call.
-template <class T>
-T& context_work(TENG_Context& c) {
-    std::unique_ptr<TENG_ContextWork>& slot = c.work[std::type_index(typeid(T))];
-    if (!slot) slot = std::make_unique<T>();
-    return static_cast<T&>(*slot);
-}
-// The context's work record of kind T, or null when none was made.
-template <class T>
-const T* find_context_work(const TENG_Context& c) {
-    const auto it = c.work.find(std::type_index(typeid(T)));
-    return it == c.work.end() ? nullptr : static_cast<const T*>(it->second.get());
-}
 
 // Set-up and tear-down.
 void init_context(TENG_Context& c);

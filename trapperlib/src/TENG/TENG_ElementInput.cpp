@@ -45,7 +45,7 @@ namespace {
 void InitWorkSet(TENG_SpathSet& s) { s.Init(40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100); }
 
 // The five work sets of the input, kept with the context.
-struct InputWorkSets : TENG_ContextWork {
+struct InputWorkSets : TENG_WorkRecord {
     std::array<std::unique_ptr<TENG_SpathSet>, 5> sets;
     InputWorkSets() {
         for (auto& s : sets) {
@@ -54,7 +54,7 @@ struct InputWorkSets : TENG_ContextWork {
         }
     }
 };
-std::array<std::unique_ptr<TENG_SpathSet>, 5>& WorkSets(TENG_Context& c) { return context_work<InputWorkSets>(c).sets; }
+std::array<std::unique_ptr<TENG_SpathSet>, 5>& WorkSets(TENG_Context& c) { return work_record<InputWorkSets>(c).sets; }
 
 void RefreshTolerances(TENG_SpathSet& s, const TENG_Context& c) {
     s.tol = c.tol;

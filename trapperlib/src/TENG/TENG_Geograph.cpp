@@ -26,11 +26,11 @@ constexpr double kGeographPi = 3.14159265358979323846;
 constexpr std::size_t kMaxTrapShapes = 3;
 constexpr double kTrapShapeColours[kMaxTrapShapes][4] = {{1, 0, 0, 0}, {1, 0, 1, 0}, {0, 1, 1, 0}};
 
-struct DebugStarts : TENG_ContextWork {
+struct DebugStarts : TENG_WorkRecord {
     const TENG_Context* context = nullptr;
     int first = -1;
 };
-DebugStarts& Starts(TENG_Context& c) { return context_work<DebugStarts>(c); }
+DebugStarts& Starts(TENG_Context& c) { return work_record<DebugStarts>(c); }
 
 void AddLine(TENG_SpathSet& set, TENG_Point a, TENG_Point b) {
     TENG_Spath& sp = set.NewSpath();
@@ -319,7 +319,7 @@ void append_debug_spaths(TENG_Context& c, const TENG_Geometry& src, int first, i
 }
 
 int first_debug_spath(const TENG_Context& c) {
-    const DebugStarts* d = find_context_work<DebugStarts>(c);
+    const DebugStarts* d = find_work_record<DebugStarts>(c);
     return d && d->context == &c ? d->first : -1;
 }
 

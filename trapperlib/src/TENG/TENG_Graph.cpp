@@ -182,7 +182,9 @@ void SetSidePos(TENG_Crossing& c, int side, const TENG_Position& p, TENG_Point x
     c.xy[side] = xy;
 }
 
-// A work list of the graph larger than this gives its storage back as soon as it is done with.
+// The work lists of the graph are kept with the set from one graph to the next while each holds
+// no more than a small block: a small graph, built call after call, then takes no storage afresh
+// for them. Larger lists go back when the graph is built, as lists made for it would.
 constexpr std::size_t kGraphKeptBytes = std::size_t{8} << 10;
 
 // An end at a node: the edge, and -1 for its start, 1 for its end.
@@ -190,7 +192,7 @@ struct EndAt {
     int first, second;
 };
 
-struct GraphLists {
+struct GraphLists : TENG_WorkRecord {
     TENG_WorkVector<TENG_RecordEnd> byPlace;
     TENG_WorkVector<char> projectedRec, nodeOverlap, unitedFlag, spathHasEnds, isClass;
     TENG_WorkVector<int> nodeOfRec, nodeCrossDir, parent, edgeFirst, edgeCount, classOf, endStart, recOfFinal,
@@ -199,6 +201,26 @@ struct GraphLists {
     TENG_WorkVector<TENG_Point> nodePoint;
     TENG_WorkUnsetVector<EndAt> nodeEnds;  // read only where written
     TENG_WorkVector<std::pair<double, std::pair<int, int>>> sorted;
+
+    // Empties every list; gives back the storage of those that hold more than a small block.
+    void Done() {
+        auto done = [](auto& v) {
+            using V = std::remove_reference_t<decltype(v)>;
+            if (v.capacity() * sizeof(typename V::value_type) > kGraphKeptBytes)
+                V().swap(v);
+            else
+                v.clear();
+        };
+        done(byPlace);
+        for (auto* v : {&projectedRec, &nodeOverlap, &unitedFlag, &spathHasEnds, &isClass}) done(*v);
+        for (auto* v : {&nodeOfRec, &nodeCrossDir, &parent, &edgeFirst, &edgeCount, &classOf, &endStart,
+                        &recOfFinal, &atOneNode, &fill, &rootOfFinal})
+            done(*v);
+        done(finalOf);
+        done(nodePoint);
+        done(nodeEnds);
+        done(sorted);
+    }
 };
 
 // Storage for the nodes and buckets of one hash set, taken from a few blocks and given back all
@@ -1035,7 +1057,11 @@ int build_crossing_graph(TENG_SpathSet& set, double tol, double eps, double shor
             set.Crossing(i + 1).partner = i;
         }
     }
-    GraphLists lists;
+    GraphLists& lists = work_record<GraphLists>(set);
+    struct ListsDone {
+        GraphLists& lists;
+        ~ListsDone() { lists.Done(); }
+    } listsDone{lists};
     // Both ends of every record by place, for all the steps below that go along the spaths: the
     // places of the records stay as they are until the graph's own ends are separated.
     TENG_WorkVector<TENG_RecordEnd>& byPlace = lists.byPlace;

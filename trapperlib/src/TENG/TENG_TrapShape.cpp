@@ -36,12 +36,12 @@ void OutlineFromSet(const TENG_SpathSet& set, CPDF_Path& outline) {
 
 // A scratch spath set of the band construction, with the settings of the
 // set the caller gave.
-struct ShapeScratchSets : TENG_ContextWork {
+struct ShapeScratchSets : TENG_WorkRecord {
     TENG_SpathSet sets[2] = {TENG_SpathSet(40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100),
                              TENG_SpathSet(40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100)};
 };
 TENG_SpathSet& ScratchSet(TENG_Context& c, int which, const TENG_SpathSet& like) {
-    TENG_SpathSet& s = context_work<ShapeScratchSets>(c).sets[which];
+    TENG_SpathSet& s = work_record<ShapeScratchSets>(c).sets[which];
     s.Reset();
     s.tol = like.tol;
     s.dot_len = like.dot_len;

@@ -29,7 +29,7 @@ constexpr char kWriterSource[] = "TENG_TrapGen";
 constexpr int kInksPerFill = 8;
 
 // The per-ink state kept with the context from one trap to the next.
-struct WriterState : TENG_ContextWork {
+struct WriterState : TENG_WorkRecord {
     int n = -1;
     std::vector<float> previous;     // the last plain trap's tints, -1 for inks it did not use
     TENG_ColourEntries table;        // the colour handed to image painting
@@ -66,7 +66,7 @@ struct WriterState : TENG_ContextWork {
     void ForgetColour() { std::fill(previous.begin(), previous.end(), -1.0f); }
 };
 
-WriterState& State(TENG_Context& c) { return context_work<WriterState>(c); }
+WriterState& State(TENG_Context& c) { return work_record<WriterState>(c); }
 
 // Sets the fill colour of the state to the tints of the listed inks, in a
 // Separation or DeviceN space over them found in or added to the resources.

@@ -80,7 +80,7 @@ double ClockwiseAngle(double u, double v) {
 // lists of their current arcs, and records appended are added. Only those
 // records are visited; the lists match what a rebuild from scratch would
 // give.
-class RecordsByArc : public TENG_ContextWork {
+class RecordsByArc : public TENG_WorkRecord {
 public:
     void Find(TENG_Context& c, int arc, std::vector<int>& out) {
         out.clear();
@@ -224,7 +224,7 @@ private:
     std::vector<Entered> m_entered;         // per record, the arcs it is listed under
 };
 
-RecordsByArc& RecordIndex(TENG_Context& c) { return context_work<RecordsByArc>(c); }
+RecordsByArc& RecordIndex(TENG_Context& c) { return work_record<RecordsByArc>(c); }
 }  // namespace
 
 namespace {
