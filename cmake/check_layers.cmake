@@ -41,6 +41,24 @@ set(_tiers
   "plug-ins: DMRG DCMP"
 )
 
+# Tiers inside a module folder, from the bottom up: "<tier name>: <file stems>".
+# The folder's own files (its src folder; tests stand above all tiers) may
+# include their own tier and the tiers below it; every file of the folder
+# belongs to exactly one tier. The trap engine: the geometry kernel (the
+# growable tables, the context and the records it holds, spath sets, parts,
+# path simplification, the arrangement and its queries), the interface and
+# input (the display list, the context's set-up, the build loop, the input
+# of every kind of element, the stroker and the processor cores), and the
+# decisions and output (trap bands, colour decisions, corners, region
+# contours, the trap writer, selection and borders, the trap entry points,
+# the Voronoi builder, and the display list's operations that these answer).
+set(_module_tiers_TENG
+  "geometry kernel: TENG_AllAna TENG_BandCrossing TENG_BmpBailOut TENG_CallArena TENG_ColorantTrapParams TENG_Context TENG_Crossings TENG_CubicFit TENG_EngineState TENG_GVec TENG_Geograph TENG_GlyphCache TENG_Graph TENG_ImageRecord TENG_InkEntry TENG_InkSetup TENG_InkValue TENG_Intersect TENG_KeepAwayParams TENG_Labels TENG_Net TENG_Output TENG_Parts TENG_PathAna TENG_Positions TENG_Queries TENG_Sides TENG_Simplify TENG_SpathSet TENG_TraceSources TENG_TrapIds TENG_TrapParams"
+  "interface and input: TENG_Bitmap TENG_BlendInput TENG_BuildLoop TENG_Colours TENG_DisplayList TENG_ElementInput TENG_IO TENG_ImageInput TENG_ImageProcessor TENG_Input TENG_Offset TENG_PublicInterface TENG_Rend TENG_Smooth TENG_Stroke TENG_StrokeSides TENG_Trap TENG_Widen iTENG_BlendElementColor iTENG_DisplayListCore iTENG_FillProcessorCore iTENG_ImageProcessorCore iTENG_ImageSamples iTENG_ImageTrapOutput iTENG_MaskProcessorCore iTENG_ProcessorCoreBase iTENG_ShadingProcessorCore"
+  "decisions and output: TENG_BandShape TENG_Bands TENG_BorderLookup TENG_Corners TENG_DisplayListDecisions TENG_GrowMask TENG_RegionContours TENG_Selection TENG_SelectionBorders TENG_TrapBand TENG_TrapColor TENG_TrapDecision TENG_TrapEntries TENG_TrapGen TENG_TrapInks TENG_TrapShape TENG_TrapWriter TENG_Vertex TENG_VorBisector TENG_VorBuild TENG_VorInput TENG_Voronoi"
+)
+set(_tiered_modules TENG)
+
 # Includes the design forces against the order: "<file regex> => <MODULE>: <reason>".
 # The regex is matched against the including file's path below ROOT. An entry
 # whose files exist but no longer make that include is reported as stale.
@@ -66,6 +84,40 @@ foreach(_t IN LISTS _tiers)
   math(EXPR _i "${_i} + 1")
 endforeach()
 set(_rank_top ${_i})
+
+foreach(_mod IN LISTS _tiered_modules)
+  set(_j 0)
+  foreach(_t IN LISTS _module_tiers_${_mod})
+    string(REGEX MATCH "^([^:]+): (.*)$" _m "${_t}")
+    set(_subtier_name_${_mod}_${_j} "${CMAKE_MATCH_1}")
+    string(REPLACE " " ";" _stems "${CMAKE_MATCH_2}")
+    foreach(_stem IN LISTS _stems)
+      if(DEFINED _subtier_${_mod}_${_stem})
+        message(FATAL_ERROR "check_layers: ${_stem} stands in two tiers of ${_mod}")
+      endif()
+      set(_subtier_${_mod}_${_stem} ${_j})
+    endforeach()
+    math(EXPR _j "${_j} + 1")
+  endforeach()
+endforeach()
+
+# The tier of a file of a tiered module's src folder: sets <out> to its
+# index, "unknown" when the table does not place it, "" for other files.
+function(_subtier path out)
+  set(t "")
+  if(path MATCHES "^[^/]+/src/([^/]+)/([^/]+)\\.[A-Za-z]+$")
+    set(mod "${CMAKE_MATCH_1}")
+    get_filename_component(stem "${CMAKE_MATCH_2}" NAME_WE)
+    if(mod IN_LIST _tiered_modules)
+      if(DEFINED _subtier_${mod}_${stem})
+        set(t ${_subtier_${mod}_${stem}})
+      else()
+        set(t unknown)
+      endif()
+    endif()
+  endif()
+  set(${out} "${t}" PARENT_SCOPE)
+endfunction()
 
 # Where a path below ROOT stands: sets <out>_kind (lib, platform, apps, top or
 # none), <out>_module and <out>_rank.
@@ -143,6 +195,11 @@ foreach(_file IN LISTS _files)
     string(APPEND _errors "${_file}: module ${_src_module} has no place in the layer table of cmake/check_layers.cmake\n")
     continue()
   endif()
+  _subtier("${_file}" _src_subtier)
+  if(_src_subtier STREQUAL "unknown")
+    string(APPEND _errors "${_file}: has no tier in the table of module ${_src_module} in cmake/check_layers.cmake\n")
+    continue()
+  endif()
   math(EXPR _checked "${_checked} + 1")
   get_filename_component(_dir "${_file}" DIRECTORY)
   file(STRINGS "${ROOT}/${_file}" _lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
@@ -156,12 +213,14 @@ foreach(_file IN LISTS _files)
     set(_inc "${CMAKE_MATCH_2}")
     math(EXPR _includes "${_includes} + 1")
     set(_target_kind none)
+    set(_target_path "")
     # Beside the including file first (quoted includes only).
     if(_quote STREQUAL "\"" AND EXISTS "${ROOT}/${_dir}/${_inc}")
       get_filename_component(_abs "${ROOT}/${_dir}/${_inc}" ABSOLUTE)
       file(RELATIVE_PATH _rel "${ROOT}" "${_abs}")
       if(NOT _rel MATCHES "^\\.\\./")
         _classify("${_rel}" _target)
+        set(_target_path "${_rel}")
       endif()
     endif()
     if(_target_kind STREQUAL "none" AND _inc MATCHES "^([A-Za-z0-9_]+)/")
@@ -170,6 +229,7 @@ foreach(_file IN LISTS _files)
         set(_target_kind lib)
         set(_target_module "${_first}")
         set(_target_rank ${_rank_${_first}})
+        file(GLOB _target_path RELATIVE "${ROOT}" "${ROOT}/*/src/${_inc}")
       else()
         # A module folder that the table does not know, or one of the
         # substitute host's or a host program's own.
@@ -182,7 +242,20 @@ foreach(_file IN LISTS _files)
         endif()
       endif()
     endif()
-    if(_target_kind STREQUAL "none" OR _target_module STREQUAL _src_module)
+    if(_target_kind STREQUAL "none")
+      continue()
+    endif()
+    if(_target_module STREQUAL _src_module)
+      # Within a tiered module: from a lower tier into a higher one is refused.
+      if(NOT _src_subtier STREQUAL "" AND _target_path)
+        _subtier("${_target_path}" _target_subtier)
+        if(NOT _target_subtier STREQUAL "" AND NOT _target_subtier STREQUAL "unknown"
+           AND _target_subtier GREATER _src_subtier)
+          list(FIND _all "${_line}" _lineno)
+          math(EXPR _lineno "${_lineno} + 1")
+          string(APPEND _errors "${_file}:${_lineno}: ${_src_module} (${_subtier_name_${_src_module}_${_src_subtier}}) includes ${_inc} of ${_src_module} (${_subtier_name_${_src_module}_${_target_subtier}}): an include from a lower tier of the module into a higher one\n")
+        endif()
+      endif()
       continue()
     endif()
 

@@ -111,6 +111,33 @@ fixture(exception_stale "exception \"\\^pdflib/src/PRND/PRND_Utils"
   pdflib/src/PRND/PRND_Utils.cpp "#include \"GLOB/GLOB_Doc.h\""
 )
 
+# Tiers inside the trap engine's folder: includes within a tier and down to a
+# lower one pass, one into a higher tier fails, beside the file or by the
+# module's folder; a file the tier table does not place is reported; tests
+# stand above the tiers.
+set(_engine
+  trapperlib/src/TENG/TENG_GVec.h "#pragma once"
+  trapperlib/src/TENG/TENG_Context.h "#include \"TENG/TENG_GVec.h\""
+  trapperlib/src/TENG/TENG_Trap.cpp "#include \"TENG/TENG_Context.h\"|#include \"TENG_GVec.h\""
+  trapperlib/src/TENG/TENG_TrapGen.cpp "#include \"TENG/TENG_Trap.h\"|#include \"TENG/TENG_Context.h\""
+  trapperlib/src/TENG/TENG_Trap.h "#pragma once"
+  trapperlib/tests/TENG/TENG_TrapGenTest.cpp "#include \"TENG/TENG_TrapGen.h\"|#include \"TENG/TENG_GVec.h\""
+  trapperlib/src/TENG/TENG_TrapGen.h "#pragma once"
+)
+fixture(engine_tiers PASS ${_engine})
+fixture(engine_tier_upward "trapperlib/src/TENG/TENG_Context.cpp:2: TENG \\(geometry kernel\\) includes TENG/TENG_TrapGen.h of TENG \\(decisions and output\\): an include from a lower tier of the module into a higher one"
+  ${_engine}
+  trapperlib/src/TENG/TENG_Context.cpp "#include \"TENG/TENG_Context.h\"|#include \"TENG/TENG_TrapGen.h\""
+)
+fixture(engine_tier_upward_beside "trapperlib/src/TENG/TENG_Trap.h:1: TENG \\(interface and input\\) includes TENG_TrapGen.h of TENG \\(decisions and output\\)"
+  ${_engine}
+  trapperlib/src/TENG/TENG_Trap.h "#include \"TENG_TrapGen.h\""
+)
+fixture(engine_file_without_tier "trapperlib/src/TENG/TENG_Newcomer.h: has no tier in the table of module TENG"
+  ${_engine}
+  trapperlib/src/TENG/TENG_Newcomer.h "#pragma once"
+)
+
 if(NOT _failures STREQUAL "")
   message(FATAL_ERROR "${_failures}")
 endif()

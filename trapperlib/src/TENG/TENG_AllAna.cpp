@@ -1161,11 +1161,58 @@ void CoincidentEdges(TENG_Context& c, int d, const std::vector<int>& kinds, cons
 // crossing end cuts its spath; the stretches between the cuts take their sides from the
 // directions of the crossings at their ends, and only stretches that no crossing decides (touching
 // points, ends crowded within the thin length, contours running together) are probed.
-void Paint(TENG_Context& c, int d, int v) {
-    const TENG_Object& o = c.Obj(d);
-    const int first = o.first_spath, last = o.first_spath + o.spath_count - 1;
+// One painting of a new object d with side value v: the kinds of the crossing
+// records, the crossing ends in order along their spaths, grouped in runs (the
+// ends of one spath), the crossing point of each record, and the applied ends
+// of the run at hand.
+struct PaintPass {
+    struct Run {
+        std::size_t from, to;
+    };
+    TENG_Context& c;
+    int d, v;
     std::vector<int> kinds;
-    RecordKinds(c, kinds);
+    std::vector<End> ends;
+    std::vector<Run> runs;
+    std::vector<int> cpOf;
+    std::vector<const End*> run;
+
+    // The applied ends of run r in position order (ends that could not be cut are left out).
+    void Collect(const Run& r) {
+        run.clear();
+        for (std::size_t i = r.from; i < r.to; ++i)
+            if (ends[i].arc >= 0) run.push_back(&ends[i]);
+    }
+    // The stretch from the i-th applied end to the next is empty when both ends share an arc and
+    // the run has other arcs; when all its ends share one arc, the last one's stretch is the whole
+    // ring.
+    bool EmptyStretch(std::size_t i) const {
+        const End* s0 = run[i];
+        const End* s1 = run[(i + 1) % run.size()];
+        if (s0->arc != s1->arc) return false;
+        for (const End* e : run)
+            if (e->arc != s0->arc) return true;
+        return i + 1 != run.size();
+    }
+    // Stretches along another contour open at the run's start (per direction on earlier spaths),
+    // and whether the run's opening and closing records match up.
+    bool OpenAtStart(int dirFilter, int& start) const {
+        int count = 0, low = 0;
+        for (const End* e : run) {
+            if (dirFilter != 0 && (e->kind == 14 || e->kind == 2) != (dirFilter > 0)) continue;
+            count += StretchStep(*e);
+            low = std::min(low, count);
+        }
+        start = -low;
+        return count == 0;
+    }
+};
+
+// The crossing ends of the pass by spath and position, made strictly increasing
+// along every spath, as the pass's ends.
+void SortCrossingEnds(PaintPass& pass) {
+    TENG_Context& c = pass.c;
+    const std::vector<int>& kinds = pass.kinds;
     // The crossing ends, by spath and position, made strictly increasing along every spath.
     c.ends.count = 0;
     for (int i = 0; i < c.crossings.count; ++i) {
@@ -1193,7 +1240,7 @@ void Paint(TENG_Context& c, int d, int v) {
         });
     }
     if (c.ends.count >= 2) ordnung_muss_sein_zwei(c, c.pardlim, c.CoordTol());
-    std::vector<End> ends;
+    std::vector<End>& ends = pass.ends;
     ends.reserve(static_cast<std::size_t>(c.ends.count));
     for (int i = 0; i < c.ends.count; ++i) {
         const TENG_CrossingEnd& ce = c.ends.At<TENG_CrossingEnd>(i);
@@ -1203,21 +1250,17 @@ void Paint(TENG_Context& c, int d, int v) {
         ends.push_back({ce.ref, s, x.spath[s], p, x.xy[s], PosKey(p.seg, p.piece, p.l),
                         kinds[static_cast<std::size_t>(ce.ref)], false, -1});
     }
+}
+
+// Every run's ends cut their spath's arcs (ends within the thin length of their
+// neighbour flagged); the spaths of the runs go to touched.
+void CutAtEnds(PaintPass& p, std::vector<int>& touched) {
+    TENG_Context& c = p.c;
+    std::vector<End>& ends = p.ends;
+    const std::vector<int>& kinds = p.kinds;
+    std::vector<int>& cpOf = p.cpOf;
     const double T = 50 * c.CoordTol();
-    std::vector<int> cpOf(static_cast<std::size_t>(c.crossings.count), -1);
-    // Runs: the ends of one spath.
-    struct Run {
-        std::size_t from, to;
-    };
-    std::vector<Run> runs;
-    for (std::size_t i = 0; i < ends.size();) {
-        std::size_t j = i;
-        while (j < ends.size() && ends[j].spath == ends[i].spath) ++j;
-        runs.push_back({i, j});
-        i = j;
-    }
-    std::vector<int> touched;
-    for (const Run& r : runs) {
+    for (const PaintPass::Run& r : p.runs) {
         const int spath = ends[r.from].spath;
         touched.push_back(spath);
         if (c.CSpath(spath).open) continue;
@@ -1254,49 +1297,28 @@ void Paint(TENG_Context& c, int d, int v) {
             repoint_crossing_record(c, cp, e.side == 0 ? 0 : 1, c.arcs[e.arc].id, e.arc);
         }
     }
-    // Applied ends of a run in position order (ends that could not be cut are left out).
-    std::vector<const End*> run;
-    auto collect = [&](const Run& r) {
-        run.clear();
-        for (std::size_t i = r.from; i < r.to; ++i)
-            if (ends[i].arc >= 0) run.push_back(&ends[i]);
-    };
-    // The stretch from the i-th applied end to the next is empty when both ends share an arc and the
-    // run has other arcs; when all its ends share one arc, the last one's stretch is the whole ring.
-    auto emptyStretch = [&](std::size_t i) {
-        const End* s0 = run[i];
-        const End* s1 = run[(i + 1) % run.size()];
-        if (s0->arc != s1->arc) return false;
-        for (const End* e : run)
-            if (e->arc != s0->arc) return true;
-        return i + 1 != run.size();
-    };
-    // Stretches along another contour open at the run's start (per direction on earlier spaths), and
-    // whether the run's opening and closing records match up.
-    auto openAtStart = [&](int dirFilter, int& start) {
-        int count = 0, low = 0;
-        for (const End* e : run) {
-            if (dirFilter != 0 && (e->kind == 14 || e->kind == 2) != (dirFilter > 0)) continue;
-            count += StretchStep(*e);
-            low = std::min(low, count);
-        }
-        start = -low;
-        return count == 0;
-    };
+}
+
+// The new object's arcs (spaths from first on) learn what lies beside them.
+void SideNewArcs(PaintPass& p, int first) {
+    TENG_Context& c = p.c;
+    const std::vector<End>& ends = p.ends;
+    const std::vector<int>& cpOf = p.cpOf;
+    const std::vector<const End*>& run = p.run;
+    const int d = p.d, v = p.v;
     std::vector<int> arcs;
-    // The new object's arcs learn what lies beside them.
-    for (const Run& r : runs) {
+    for (const PaintPass::Run& r : p.runs) {
         const int spath = ends[r.from].spath;
         if (spath < first || c.CSpath(spath).open) continue;
-        collect(r);
+        p.Collect(r);
         int open = 0;
-        const bool consistent = !run.empty() && openAtStart(0, open);
+        const bool consistent = !run.empty() && p.OpenAtStart(0, open);
         TENG_PollCancel();
         for (std::size_t i = 0; i < run.size(); ++i) {
             const End& s = *run[i];
             const End& e = *run[(i + 1) % run.size()];
             open += StretchStep(s);
-            if (emptyStretch(i)) continue;
+            if (p.EmptyStretch(i)) continue;
             StretchArcs(c, spath, s.arc, e.arc, arcs);
             int value = 0;
             bool decided = false;
@@ -1340,26 +1362,26 @@ void Paint(TENG_Context& c, int d, int v) {
             }
         }
     }
-    // New spaths without crossings.
-    for (int s = first; s <= last; ++s) {
-        if (c.CSpath(s).open || c.CSpath(s).arc_count != 1 || c.arcs[c.CSpath(s).first_arc].id != 0) continue;
-        TENG_PollCancel();
-        SetNewArcSides(c, d, v, c.CSpath(s).first_arc);
-    }
-    // Earlier spaths with crossings: inside stretches get v on both sides, stretches along the new
-    // outline on the side the new object lies (their border is carried by the new arcs).
-    TENG_Box near;
-    fbox_to_box(o.bounds, 4 * c.pardlim + c.tol, near);
-    const int stamp = next_mark(c);
-    for (const Run& r : runs) {
+}
+
+// Earlier spaths with crossings: inside stretches get v on both sides, stretches
+// along the new outline on the side the new object lies (their border is carried
+// by the new arcs).
+void PaintEarlierSpaths(PaintPass& p, int first, const TENG_Box& near, int stamp) {
+    TENG_Context& c = p.c;
+    const std::vector<End>& ends = p.ends;
+    const std::vector<const End*>& run = p.run;
+    const int d = p.d, v = p.v;
+    std::vector<int> arcs;
+    for (const PaintPass::Run& r : p.runs) {
         const int spath = ends[r.from].spath;
         if (spath >= first || c.CSpath(spath).open) continue;
         TENG_PollCancel();
-        collect(r);
+        p.Collect(r);
         if (run.empty()) continue;
         CoverShortStretchRing(c, v, spath, run);
         int same = 0, opposite = 0;
-        const bool consistent = openAtStart(1, same) & openAtStart(-1, opposite);
+        const bool consistent = p.OpenAtStart(1, same) & p.OpenAtStart(-1, opposite);
         for (std::size_t i = 0; i < run.size(); ++i) {
             const End& s = *run[i];
             const End& e = *run[(i + 1) % run.size()];
@@ -1367,7 +1389,7 @@ void Paint(TENG_Context& c, int d, int v) {
                 same += StretchStep(s);
             else
                 opposite += StretchStep(s);
-            if (emptyStretch(i)) continue;
+            if (p.EmptyStretch(i)) continue;
             if (consistent && (same > 0 || opposite > 0)) {
                 StretchArcs(c, spath, s.arc, e.arc, arcs);
                 const int kind = same > 0 && opposite > 0 ? 5 : (same > 0 ? 3 : 4);
@@ -1409,7 +1431,36 @@ void Paint(TENG_Context& c, int d, int v) {
             }
         }
     }
-    CoincidentEdges(c, d, kinds, cpOf, stamp);
+}
+
+void Paint(TENG_Context& c, int d, int v) {
+    const TENG_Object& o = c.Obj(d);
+    const int first = o.first_spath, last = o.first_spath + o.spath_count - 1;
+    PaintPass p{c, d, v, {}, {}, {}, {}, {}};
+    RecordKinds(c, p.kinds);
+    SortCrossingEnds(p);
+    p.cpOf.assign(static_cast<std::size_t>(c.crossings.count), -1);
+    // Runs: the ends of one spath.
+    for (std::size_t i = 0; i < p.ends.size();) {
+        std::size_t j = i;
+        while (j < p.ends.size() && p.ends[j].spath == p.ends[i].spath) ++j;
+        p.runs.push_back({i, j});
+        i = j;
+    }
+    std::vector<int> touched;
+    CutAtEnds(p, touched);
+    SideNewArcs(p, first);
+    // New spaths without crossings.
+    for (int s = first; s <= last; ++s) {
+        if (c.CSpath(s).open || c.CSpath(s).arc_count != 1 || c.arcs[c.CSpath(s).first_arc].id != 0) continue;
+        TENG_PollCancel();
+        SetNewArcSides(c, d, v, c.CSpath(s).first_arc);
+    }
+    TENG_Box near;
+    fbox_to_box(o.bounds, 4 * c.pardlim + c.tol, near);
+    const int stamp = next_mark(c);
+    PaintEarlierSpaths(p, first, near, stamp);
+    CoincidentEdges(c, d, p.kinds, p.cpOf, stamp);
     if (c.probe_limit == 0) resolve_pending(c, d);
     // Earlier spaths without crossings that lie inside the new object.
     std::sort(touched.begin(), touched.end());
@@ -1509,8 +1560,8 @@ bool IntersectionPass(TENG_Context& c, int d, double h) {
     // Candidate segments are taken once per new segment (a stamp per segment), and every earlier
     // object is examined once per pass: its visit stamp is the pass stamp when its box is near,
     // the pass stamp + 1 when it lies apart.
-    static std::vector<unsigned> segStamp;
-    static unsigned segTick = 0;
+    std::vector<unsigned>& segStamp = c.paint_seg_stamps;
+    unsigned& segTick = c.paint_seg_tick;
     if (segStamp.size() < static_cast<std::size_t>(firstSeg)) segStamp.resize(static_cast<std::size_t>(firstSeg) * 2 + 64, 0);
     const int near = c.pass_stamp, apart = c.pass_stamp + 1;
     const double half = c.pardlim / 2 + c.CoordTol();

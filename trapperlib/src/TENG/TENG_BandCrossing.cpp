@@ -1,5 +1,4 @@
 #include "TENG/TENG_BandCrossing.h"
-#include "TENG/TENG_CodePlace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,7 +53,7 @@ bool StartsAt(TENG_PieceIndex rec, const TENG_CurvePiece& half) {
     return static_cast<double>(rec.k - 1) / rec.n == static_cast<double>(half.k - 1) / half.n;
 }
 
-TENG_SIMPLIFY_CODE int Recurse(double c, const TENG_CurvePiece& p, TENG_BandCrossing* out, double flatness, double w) {
+int Recurse(double c, const TENG_CurvePiece& p, TENG_BandCrossing* out, double flatness, double w) {
     if (p.flat || p.n >= (1u << TENG_MaxHalvings))
         return ChordBand(c, p.c.P(0), p.c.P(3), {p.n, p.k}, out[0], w);
     TENG_CurvePiece left, right;
@@ -70,39 +69,8 @@ TENG_SIMPLIFY_CODE int Recurse(double c, const TENG_CurvePiece& p, TENG_BandCros
         TENG_BandCrossing* R = nr > 0 ? &out[nl] : nullptr;
         const bool lAt = L && (L->end_in_band == 2 || EndsAt(L->bpart, left));
         const bool rAt = R && (R->end_in_band == 1 || StartsAt(R->bpart, right));
-        const bool l2 = L && lAt && L->end_in_band == 2;
-        const bool r1 = R && rAt && R->end_in_band == 1;
-        if (l2 || r1) {
-            if (l2 && r1) {
-                if (L->dir != R->dir) {
-                    L->end_in_band = -1;
-                    R->end_in_band = -1;
-                } else if (1 - L->l >= R->l) {
-                    L->end_in_band = 0;
-                    R->end_in_band = -1;
-                } else {
-                    R->end_in_band = 0;
-                    L->end_in_band = -1;
-                }
-            } else if (l2) {
-                if (R && rAt) {
-                    if (R->dir == 0 || R->dir == L->dir)
-                        L->end_in_band = -1;
-                    else
-                        L->end_in_band = 0;
-                } else {
-                    L->end_in_band = 0;
-                }
-            } else {
-                if (L && lAt) {
-                    if (L->dir == 0 || L->dir == R->dir)
-                        R->end_in_band = -1;
-                    else
-                        R->end_in_band = 0;
-                } else {
-                    R->end_in_band = 0;
-                }
-            }
+        if ((L && lAt && L->end_in_band == 2) || (R && rAt && R->end_in_band == 1)) {
+            merge_band_joint(L, lAt, R, rAt);
             int m = 0;
             for (int i = 0; i < n; ++i)
                 if (out[i].end_in_band != -1) out[m++] = out[i];
@@ -113,15 +81,43 @@ TENG_SIMPLIFY_CODE int Recurse(double c, const TENG_CurvePiece& p, TENG_BandCros
 }
 }  // namespace
 
-TENG_SIMPLIFY_CODE int line_band_crossing(double c, const TENG_LinePart& line, TENG_BandCrossing& out, double w) {
+void merge_band_joint(TENG_BandCrossing* L, bool lAt, TENG_BandCrossing* R, bool rAt) {
+    const bool l2 = L && lAt && L->end_in_band == 2;
+    const bool r1 = R && rAt && R->end_in_band == 1;
+    if (!l2 && !r1) return;
+    if (l2 && r1) {
+        if (L->dir != R->dir) {
+            L->end_in_band = -1;
+            R->end_in_band = -1;
+        } else if (1 - L->l >= R->l) {
+            L->end_in_band = 0;
+            R->end_in_band = -1;
+        } else {
+            R->end_in_band = 0;
+            L->end_in_band = -1;
+        }
+    } else if (l2) {
+        if (R && rAt)
+            L->end_in_band = (R->dir == 0 || R->dir == L->dir) ? -1 : 0;
+        else
+            L->end_in_band = 0;
+    } else {
+        if (L && lAt)
+            R->end_in_band = (L->dir == 0 || L->dir == R->dir) ? -1 : 0;
+        else
+            R->end_in_band = 0;
+    }
+}
+
+int line_band_crossing(double c, const TENG_LinePart& line, TENG_BandCrossing& out, double w) {
     return ChordBand(c, TENG_LineStart(line), TENG_LineEnd(line), TENG_WholePiece, out, w);
 }
 
-TENG_SIMPLIFY_CODE int line_band_crossing_vertical(double c, const TENG_LinePart& line, TENG_BandCrossing& out, double w) {
+int line_band_crossing_vertical(double c, const TENG_LinePart& line, TENG_BandCrossing& out, double w) {
     return line_band_crossing(-c, TurnLine(line), out, w);
 }
 
-TENG_SIMPLIFY_CODE int cubic_band_crossings(double c, const TENG_CubicPart& cubic, TENG_BandCrossing* out, double flatness, double w) {
+int cubic_band_crossings(double c, const TENG_CubicPart& cubic, TENG_BandCrossing* out, double flatness, double w) {
     if (PreExcluded(cubic, c, w)) return 0;
     TENG_CurvePiece p;
     init_curve_piece(cubic, flatness, p);
@@ -131,11 +127,4 @@ TENG_SIMPLIFY_CODE int cubic_band_crossings(double c, const TENG_CubicPart& cubi
 int cubic_band_crossings_vertical(double c, const TENG_CubicPart& cubic, TENG_BandCrossing* out, double flatness,
                                   double w) {
     return cubic_band_crossings(-c, TurnCubic(cubic), out, flatness, w);
-}
-
-TENG_SIMPLIFY_CODE TENG_BandCrossing* TENG_BandCrossingScratch() {
-    // Zero-initialised static storage: its pages are mapped by the loader and only
-    // touched as far as records are written, with no allocation at run time.
-    static TENG_BandCrossing buffer[TENG_MaxBandCrossings];
-    return buffer;
 }

@@ -10,9 +10,11 @@ int line_band_crossing_vertical(double c, const TENG_LinePart& line, TENG_BandCr
 int cubic_band_crossings(double c, const TENG_CubicPart& cubic, TENG_BandCrossing* out, double flatness, double w);
 int cubic_band_crossings_vertical(double c, const TENG_CubicPart& cubic, TENG_BandCrossing* out, double flatness,
                                   double w);
-// Upper bound of the records a cubic can give.
-constexpr int TENG_MaxBandCrossings = 1 << TENG_MaxHalvings;
+// The rule at the joint of two consecutive pieces (or segments): L is the last
+// hit before the joint and R the first after it (either may be null), lAt and
+// rAt whether each ends or starts at the joint. A hit that ends in the band at
+// the joint and its partner that starts there become one crossing (or none,
+// when the curve turns back inside the band): end_in_band -1 marks a hit to
+// drop, 0 one to keep.
+void merge_band_joint(TENG_BandCrossing* L, bool lAt, TENG_BandCrossing* R, bool rAt);
 
-// A process-wide buffer of TENG_MaxBandCrossings records for the cubic crossings
-// (the callers are not reentrant).
-TENG_BandCrossing* TENG_BandCrossingScratch();

@@ -20,7 +20,6 @@
 #include <limits>
 #include <vector>
 
-#include "TENG/TENG_CodePlace.h"
 #include "TENG/TENG_PathAna.h"
 #include "TENG/TENG_Positions.h"
 
@@ -158,7 +157,7 @@ bool NearestAlong(const TENG_Geometry& g, int sp, const TENG_Position& from, boo
 }
 }  // namespace teng_bands
 
-TENG_SIMPLIFY_CODE int join_band_crossings(TENG_SpathSet& set, double tol, double D, const TENG_RecordEnd* byPlace,
+int join_band_crossings(TENG_SpathSet& set, double tol, double D, const TENG_RecordEnd* byPlace,
                                            std::size_t count) {
     using namespace teng_bands;
     const int nc = set.crossings.count;

@@ -133,8 +133,9 @@ int Finish(int k, TENG_SpathSet& O, TENG_Context& c, int id, int& z, const float
                                 {W1.same_side_tol, W1.opposite_side_tol},
                                 {W2.same_side_tol, W2.opposite_side_tol}};
     for (TENG_SpathSet* s : {&O, &W1, &W2}) SetSideTolerances(*s, 0.001, 0.001);
-    int merged = group_simplify(O, W1, W2, 1, 1, 20, &b.smoothing);
-    if (!merged) merged = simplify_incr2(O, W1, W2, W3, 2, 1, 3, &b.smoothing);
+    const TENG_Smoothing smoothing{b.smoothing, smooth_spaths};
+    int merged = group_simplify(O, W1, W2, 1, 1, 20, &smoothing);
+    if (!merged) merged = simplify_incr2(O, W1, W2, W3, 2, 1, 3, &smoothing);
     SetSideTolerances(O, saved[0][0], saved[0][1]);
     SetSideTolerances(W1, saved[1][0], saved[1][1]);
     SetSideTolerances(W2, saved[2][0], saved[2][1]);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "TENG/TENG_Colours.h"
 #include "TENG/TENG_Context.h"
 #include "TPDF/TPDF_BoundaryID.h"
 
@@ -48,3 +49,12 @@ int border_tints(TENG_Context& c, int arc, int first, int second, float* tA, flo
 // same arc goes once around. Returns the total weight.
 using TENG_BorderSampler = std::function<void(const TENG_Point& point, double weight)>;
 double sample_border_runs(TENG_Context& c, const std::vector<TENG_Run>& runs, const TENG_BorderSampler& sample);
+
+// Display-list slot 18: the colours on the two sides of a border. With
+// decide, the colours the trap decision sees along the border replace the
+// stacked colours.
+void border_colours(TENG_Context& c, const TPDF_BoundaryID& id, TENG_ColourEntries& a, TENG_ColourEntries& b,
+                    bool decide);
+// Display-list slot 26: the borders that look like the given one.
+void find_like_borders(TENG_Context& c, const TPDF_BoundaryID& id, bool allInks, std::vector<TPDF_BoundaryID>* trapped,
+                       std::vector<TPDF_BoundaryID>* untrapped);

@@ -23,10 +23,3 @@ void ink_tints_of_colour(bool fill, const CPDF_GraphicsState& gs, const std::vec
 // 2 when the object has flag 0x40; otherwise by type: 0 -> 0; 1, 2, 3 -> 3; 4, 5 -> 1; others 0.
 int source_code_of(const TENG_Object& o);
 void stack_colour(TENG_Context& c, std::vector<int> list, float* tints, unsigned char* painted, int* sources);
-// Display-list slot 18. With decide, the trap decisions' colour choice is
-// asked for (not available: the sides keep their stacked colours).
-void border_colours(TENG_Context& c, const TPDF_BoundaryID& id, TENG_ColourEntries& a, TENG_ColourEntries& b,
-                    bool decide);
-// Display-list slot 26: needs the trap decisions' border sides.
-void find_like_borders(TENG_Context& c, const TPDF_BoundaryID& id, bool allInks, std::vector<TPDF_BoundaryID>* trapped,
-                       std::vector<TPDF_BoundaryID>* untrapped);

@@ -12,7 +12,7 @@
 
 #include "TENG/TENG_BmpBailOut.h"
 #include "TENG/TENG_GlyphCache.h"
-#include "TENG/TENG_ImageProcessor.h"
+#include "TENG/TENG_ImageRecord.h"
 #include "TENG/TENG_Net.h"
 #include "TENG/TENG_SpathSet.h"
 #include "TENG/TENG_TrapIds.h"
@@ -253,6 +253,16 @@ public:
     // content, and each such object's placement of its record.
     std::vector<TENG_ImageRecord> image_records;
     std::vector<TENG_ImagePlacement> image_placements;
+    // Stamps of the segments a painting pass has taken as candidates (a tick per pass).
+    std::vector<unsigned> paint_seg_stamps;
+    unsigned paint_seg_tick = 0;
+    // Lists of the point queries' ray walk through the net, and its segment stamps.
+    std::vector<TENG_BandCrossing> query_hits, query_candidates;
+    std::vector<unsigned> query_seg_stamps;
+    unsigned query_seg_stamp = 0;
+    // Stamps of the net cells an outline's cells were collected from (a tick per outline).
+    std::vector<std::uint32_t> outline_cell_stamps;
+    std::uint32_t outline_cell_tick = 0;
 };
 
 // Set-up and tear-down.
@@ -281,6 +291,8 @@ void crossing_record_restored(TENG_Context& c, int rec);
 void crossing_records_cut_back(TENG_Context& c, int count);
 
 // Object ids.
+// True when k is the index of an object (index 0 is not used).
+inline bool is_object_index(const TENG_Context& c, int k) { return k > 0 && k < c.objects.count; }
 int object_index_of(const TENG_Context& c, int id);
 bool ids_to_indices(const TENG_Context& c, int n, const int* ids, int* out);
 void indices_to_ids(const TENG_Context& c, int n, const int* indices, int* out);

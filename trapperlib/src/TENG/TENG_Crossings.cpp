@@ -16,13 +16,13 @@
 #endif
 
 #include "GLIB/GLIB_Exception.h"
-#include "TENG/TENG_CodePlace.h"
 #include "TENG/TENG_EngineState.h"
 #include "TENG/TENG_Intersect.h"
-#include "TENG/TENG_KeptVector.h"
 #include "TENG/TENG_PathAna.h"
 
 namespace {
+// The box-tree nodes a hint of the analysis size reserves room for, at most (bytes).
+constexpr std::size_t kMostHintedNodeBytes = (std::size_t{1792} << 10) - 16;
 constexpr double kPi = 3.14159265358979323846;
 
 // A node of a box tree: a leaf (one segment, no children) or a group of
@@ -38,7 +38,7 @@ struct BoxNode {
 static_assert(sizeof(BoxNode) == 48);
 
 struct TreeWork {
-    TENG_PoolVector<BoxNode> nodes;
+    std::vector<BoxNode> nodes;
     TENG_Geometry* set = nullptr;
     TENG_IsectTol tol{};
     // Straight leaves farther apart than this give no record (twice the larger side
@@ -64,7 +64,7 @@ inline TENG_Box SegmentBox(const TENG_Geometry& g, int abs, double margin) {
 
 // Without branches between the four sides: the walks test many boxes, and which
 // side fails first is hard to foretell.
-TENG_SIMPLIFY_CODE bool BoxesMeet(const TENG_Box& a, const TENG_Box& b) {
+bool BoxesMeet(const TENG_Box& a, const TENG_Box& b) {
     return (a.xmin <= b.xmax) & (b.xmin <= a.xmax) & (a.ymin <= b.ymax) & (b.ymin <= a.ymax);
 }
 
@@ -73,40 +73,34 @@ TENG_SIMPLIFY_CODE bool BoxesMeet(const TENG_Box& a, const TENG_Box& b) {
                "The outline has too many crossings to analyse (more than " << count << " crossing records or pairs).");
 }
 
-// The overlap records the detection under way has made, and the number at which
-// it may stop (0: it runs to the end).
-struct OverlapWatch {
-    int stopAt = 0;
-    int seen = 0;
-};
-OverlapWatch g_overlapWatch;
 struct EnoughOverlaps {};
 
-// Counts the overlap records from `before` on, and stops the detection once there
-// are enough of them.
-TENG_SIMPLIFY_CODE inline void WatchOverlaps(const TENG_GVec& records, int before) {
-    if (g_overlapWatch.stopAt <= 0) return;
+// Counts the overlap records of the set's crossing table from `before` on, and stops
+// the detection once there are enough of them.
+inline void WatchOverlaps(TENG_Geometry& set, int before) {
+    TENG_OverlapWatch& watch = set.overlap_watch;
+    if (watch.stopAt <= 0) return;
+    const TENG_GVec& records = set.crossings;
     for (int i = before; i < records.count; ++i)
-        if (records.At<TENG_Crossing>(i).dir > 1) ++g_overlapWatch.seen;
-    if (g_overlapWatch.seen >= g_overlapWatch.stopAt && records.count > 1000) throw EnoughOverlaps{};
+        if (records.At<TENG_Crossing>(i).dir > 1) ++watch.seen;
+    if (watch.seen >= watch.stopAt && records.count > 1000) throw EnoughOverlaps{};
 }
 
 // Tests one pair of segments into the set's crossing table, growing the table
 // as the records need, within the engine's limit.
-TENG_SIMPLIFY_CODE void TestPair(TENG_Geometry& set, int sa, int ka, int sb, int kb, const TENG_IsectTol& tol) {
+void TestPair(TENG_Geometry& set, int sa, int ka, int sb, int kb, const TENG_IsectTol& tol) {
     const int before = set.crossings.count;
     while (!test_segment_pair(sa, ka, sb, kb, set, set.crossings, tol)) {
         // A pair gives a few records at most; the table doubles (from 500 entries at
         // least) up to the limit. Exactly so: the grow step of the table, which doubles
-        // too, would have it grow fourfold, and the room it then leaves unused takes its
-        // bytes in the pool's spans all the same.
+        // too, would have it grow fourfold, and leave the room unused.
         const int limit = TENG_Engine().crossingRecordLimit;
         const long long want = std::min<long long>(std::max(set.crossings.Allocated(), 500),
                                                    static_cast<long long>(limit) + 64 - set.crossings.count);
         if (want <= set.crossings.Allocated() - set.crossings.count) TooManyCrossings(limit);
         set.crossings.ReserveExact(static_cast<int>(want));
     }
-    WatchOverlaps(set.crossings, before);
+    WatchOverlaps(set, before);
 }
 
 // The records of straight segments of two spaths (the earlier spath first) that
@@ -114,7 +108,7 @@ TENG_SIMPLIFY_CODE void TestPair(TENG_Geometry& set, int sa, int ka, int sb, int
 // has not, or meet gives up, TestPair. Inline in the tree walk's leaves and in the
 // grid's visits.
 template <class Meet>
-[[gnu::always_inline]] inline TENG_SIMPLIFY_CODE void TestLinesWith(TENG_Geometry& set, int sa, int ka, int sb, int kb,
+[[gnu::always_inline]] inline void TestLinesWith(TENG_Geometry& set, int sa, int ka, int sb, int kb,
                                                                     const TENG_IsectTol& tol, Meet&& meet) {
     TENG_GVec& records = set.crossings;
     const int before = records.count;
@@ -125,12 +119,12 @@ template <class Meet>
         return;
     }
     records.count = before + n;
-    WatchOverlaps(records, before);
+    WatchOverlaps(set, before);
 }
 
 // TestPair of straight segments of two spaths: what test_segment_pair does for them
 // (the earlier spath first), without the calls.
-[[gnu::always_inline]] inline TENG_SIMPLIFY_CODE void TestLinePair(TENG_Geometry& set, int sa, int ka, int pa, int sb,
+[[gnu::always_inline]] inline void TestLinePair(TENG_Geometry& set, int sa, int ka, int pa, int sb,
                                                                    int kb, int pb, const TENG_IsectTol& tol) {
     if (sb < sa) {
         std::swap(sa, sb);
@@ -145,7 +139,7 @@ template <class Meet>
 // TestLinePair where the first segment of the pair (the earlier spath's, or the
 // first given of one spath) has its values made already: the grid's visits test
 // one segment against many.
-[[gnu::always_inline]] inline TENG_SIMPLIFY_CODE void TestFirstLinePair(TENG_Geometry& set, const TENG_FirstLine& first,
+[[gnu::always_inline]] inline void TestFirstLinePair(TENG_Geometry& set, const TENG_FirstLine& first,
                                                                         int sa, int ka, int sb, int kb, int pb,
                                                                         const TENG_IsectTol& tol) {
     TestLinesWith(set, sa, ka, sb, kb, tol, [&](const TENG_PartIds& ids, int& n, TENG_Crossing* out, int room) {
@@ -154,7 +148,7 @@ template <class Meet>
 }
 
 // Groups the nodes [from, to) level by level, fan-out f, until one root; returns it.
-TENG_SIMPLIFY_CODE int GroupLevels(TENG_PoolVector<BoxNode>& nodes, int from, int to, int fanout) {
+int GroupLevels(std::vector<BoxNode>& nodes, int from, int to, int fanout) {
     while (to - from > 1) {
         const int levelStart = static_cast<int>(nodes.size());
         for (int i = from; i < to; i += fanout) {
@@ -169,7 +163,7 @@ TENG_SIMPLIFY_CODE int GroupLevels(TENG_PoolVector<BoxNode>& nodes, int from, in
     return from;
 }
 
-TENG_SIMPLIFY_CODE int BuildTree(TreeWork& w, int first, int last, double margin) {
+int BuildTree(TreeWork& w, int first, int last, double margin) {
     // The tree of one spath: its root, or -1 for a spath without segments.
     auto spathTree = [&](int s) {
         const TENG_SpathHead& h = w.set->Head(s);
@@ -199,7 +193,7 @@ TENG_SIMPLIFY_CODE int BuildTree(TreeWork& w, int first, int last, double margin
 // ends of one farther than r from the line of the other, on one side of it. A
 // record needs points of each within the tolerance of the other's line, or a
 // crossing of the two within rounding of their ends.
-TENG_SIMPLIFY_CODE bool LinesApart(const TENG_LinePart& a, const TENG_LinePart& b, double r) {
+bool LinesApart(const TENG_LinePart& a, const TENG_LinePart& b, double r) {
     auto apart = [r](const TENG_LinePart& p, const TENG_LinePart& q) {
         const double dx = p.x1 - p.x0, dy = p.y1 - p.y0;
         const double l2 = dx * dx + dy * dy;
@@ -216,9 +210,9 @@ TENG_SIMPLIFY_CODE bool LinesApart(const TENG_LinePart& a, const TENG_LinePart& 
 // of p, on one side of it. The sums of p are made once, for tests against many.
 struct ApartFrom {
     double x0, y0, dx, dy, l2, lim;
-    TENG_SIMPLIFY_CODE ApartFrom(const TENG_LinePart& p, double r)
+    ApartFrom(const TENG_LinePart& p, double r)
         : x0(p.x0), y0(p.y0), dx(p.x1 - p.x0), dy(p.y1 - p.y0), l2(dx * dx + dy * dy), lim(r * r * l2) {}
-    TENG_SIMPLIFY_CODE bool Apart(const TENG_LinePart& q) const {
+    bool Apart(const TENG_LinePart& q) const {
         const double c0 = dx * (q.y0 - y0) - dy * (q.x0 - x0);
         const double c1 = dx * (q.y1 - y0) - dy * (q.x1 - x0);
         return (l2 > 0) & (((c0 > 0) & (c1 > 0)) | ((c0 < 0) & (c1 < 0))) & (c0 * c0 > lim) & (c1 * c1 > lim);
@@ -244,7 +238,7 @@ struct StraightPartners {
           nearBy(_mm_set1_pd(near)),
           l2a(_mm_set_sd((a.x1 - a.x0) * (a.x1 - a.x0) + (a.y1 - a.y0) * (a.y1 - a.y0))),
           rr(_mm_set1_pd(reach * reach)) {}
-    TENG_SIMPLIFY_CODE bool Keep(const TENG_LinePart& b) const {
+    bool Keep(const TENG_LinePart& b) const {
         const __m128d b0 = _mm_loadu_pd(&b.x0), b1 = _mm_loadu_pd(&b.x1);
         const __m128d meet = _mm_and_pd(_mm_cmple_pd(_mm_sub_pd(_mm_min_pd(b0, b1), nearBy), boxMax),
                                         _mm_cmple_pd(boxMin, _mm_add_pd(_mm_max_pd(b0, b1), nearBy)));
@@ -274,7 +268,7 @@ struct StraightPartners {
     ApartFrom fromA;
     StraightPartners(const TENG_LinePart& la, const TENG_Box& ba, double n, double r)
         : a(la), box(ba), near(n), reach(r), fromA(la, r) {}
-    TENG_SIMPLIFY_CODE bool Keep(const TENG_LinePart& b) const {
+    bool Keep(const TENG_LinePart& b) const {
         // Without branches that the many pairs lying apart would mispredict.
         const bool meet = (std::min(b.x0, b.x1) - near <= box.xmax) & (box.xmin <= std::max(b.x0, b.x1) + near) &
                           (std::min(b.y0, b.y1) - near <= box.ymax) & (box.ymin <= std::max(b.y0, b.y1) + near);
@@ -284,7 +278,7 @@ struct StraightPartners {
 };
 
 // LinesApart, the same answer computed without branches.
-TENG_SIMPLIFY_CODE inline bool LinesApartFlat(const TENG_LinePart& a, const TENG_LinePart& b, double r) {
+inline bool LinesApartFlat(const TENG_LinePart& a, const TENG_LinePart& b, double r) {
     return ApartFrom(a, r).Apart(b) | ApartFrom(b, r).Apart(a);
 }
 
@@ -300,14 +294,14 @@ inline int NeighbourEnd(int n, int ka, int kb) {
 // along it (kb = ka + 1, or its last and its first), both straight, and run apart
 // from their common end: test_segment_pair gives them no record, by this same first
 // test. The two segments of a spath of two share both ends and are left to it.
-TENG_SIMPLIFY_CODE inline bool NeighbourLinesDiverge(const TENG_Geometry& g, int n, int ka, int kb, const TENG_Segment& A,
+inline bool NeighbourLinesDiverge(const TENG_Geometry& g, int n, int ka, int kb, const TENG_Segment& A,
                                                      const TENG_Segment& B, const TENG_IsectTol& tol) {
     const int end = NeighbourEnd(n, ka, kb);
     if (end < 0 || A.part <= 0 || B.part <= 0) return false;
     return adjacent_lines_diverge(g.Line(A.part), g.Line(B.part), end, tol.opposite_side * tol.scale) != 0;
 }
 
-TENG_SIMPLIFY_CODE void TestLeaves(TreeWork& w, const BoxNode& a, const BoxNode& b) {
+void TestLeaves(TreeWork& w, const BoxNode& a, const BoxNode& b) {
     const TENG_Geometry& g = *w.set;
     const TENG_Segment& sa = g.Seg(g.Head(a.spath).first_seg + a.seg);
     const TENG_Segment& sb = g.Seg(g.Head(b.spath).first_seg + b.seg);
@@ -333,7 +327,7 @@ TENG_SIMPLIFY_CODE void TestLeaves(TreeWork& w, const BoxNode& a, const BoxNode&
 
 // Walks the pairs of leaves under nodes a and b whose boxes meet, a's children
 // before b's, both sides descending together.
-TENG_SIMPLIFY_CODE void PairTest(TreeWork& w, int ai, int bi) {
+void PairTest(TreeWork& w, int ai, int bi) {
     const BoxNode* nodes = w.nodes.data();
     const BoxNode& a = nodes[ai];
     const BoxNode& b = nodes[bi];
@@ -373,7 +367,7 @@ TENG_SIMPLIFY_CODE void PairTest(TreeWork& w, int ai, int bi) {
     }
 }
 
-TENG_SIMPLIFY_CODE void SelfTest(TreeWork& w, int ni) {
+void SelfTest(TreeWork& w, int ni) {
     const BoxNode* nodes = w.nodes.data();
     const BoxNode& n = nodes[ni];
     if (n.leaf()) return;
@@ -388,12 +382,12 @@ TENG_SIMPLIFY_CODE void SelfTest(TreeWork& w, int ni) {
 }
 
 // The reach beyond which straight leaves lie apart, from the extent of the trees.
-TENG_SIMPLIFY_CODE void SetLineReach(TreeWork& w, double extent) {
+void SetLineReach(TreeWork& w, double extent) {
     const double D = w.tol.scale * std::max(w.tol.same_side, w.tol.opposite_side);
     w.lineReach = 2 * D + 1e3 * w.tol.eps + 1e-9 * extent;
     if (!std::isfinite(w.lineReach)) w.lineReach = std::numeric_limits<double>::infinity();
 }
-TENG_SIMPLIFY_CODE void SetLineReach(TreeWork& w, const int* roots, std::size_t n) {
+void SetLineReach(TreeWork& w, const int* roots, std::size_t n) {
     double extent = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const int r = roots[i];
@@ -406,7 +400,7 @@ TENG_SIMPLIFY_CODE void SetLineReach(TreeWork& w, const int* roots, std::size_t 
 
 // Large sets of finite coordinates are swept; small ones go through the box
 // trees, which cost less there (the engine context holds the size).
-TENG_SIMPLIFY_CODE bool UseSweep(const TENG_Geometry& g) {
+bool UseSweep(const TENG_Geometry& g) {
     const int from = std::max(2, TENG_Engine().crossingSweepFrom);
     if (g.segs.count < from) return false;
     int segs = 0;
@@ -462,19 +456,19 @@ struct Candidate {
     int a, b;  // leaves, a first in the walk
 };
 
-TENG_SIMPLIFY_CODE double BoxArea(const TENG_Box& b) { return (b.xmax - b.xmin) * (b.ymax - b.ymin); }
+double BoxArea(const TENG_Box& b) { return (b.xmax - b.xmin) * (b.ymax - b.ymin); }
 
 // Levels of a binary grouping of n >= 1 nodes.
-TENG_SIMPLIFY_CODE int BinaryLevels(int n) {
+int BinaryLevels(int n) {
     int levels = 0;
     while ((1LL << levels) < n) ++levels;
     return levels;
 }
 
-TENG_SIMPLIFY_CODE int Depth(const Leaf& l) { return l.topLevels + l.segLevels; }
+int Depth(const Leaf& l) { return l.topLevels + l.segLevels; }
 
 // The digit of a leaf's path at level t (1 is the level below the root), and its width.
-TENG_SIMPLIFY_CODE std::uint32_t Digit(const Leaf& l, int t, int& width) {
+std::uint32_t Digit(const Leaf& l, int t, int& width) {
     if (t <= l.topLevels) {
         width = 1;
         return (l.rank >> (l.topLevels - t)) & 1u;
@@ -491,15 +485,15 @@ TENG_SIMPLIFY_CODE std::uint32_t Digit(const Leaf& l, int t, int& width) {
 struct KeyBits {
     std::uint64_t v = 0;
     int bits = 0;
-    TENG_SIMPLIFY_CODE void Put(std::uint32_t digit, int width) {
+    void Put(std::uint32_t digit, int width) {
         v = (v << width) | digit;
         bits += width;
     }
-    TENG_SIMPLIFY_CODE std::uint64_t Aligned() const { return bits == 0 ? v : v << (64 - bits); }
+    std::uint64_t Aligned() const { return bits == 0 ? v : v << (64 - bits); }
 };
 
 // Both sides descend together from level `from` on.
-TENG_SIMPLIFY_CODE void PutInterleaved(KeyBits& k, const Leaf& x, const Leaf& y, int from) {
+void PutInterleaved(KeyBits& k, const Leaf& x, const Leaf& y, int from) {
     const int dx = Depth(x), dy = Depth(y);
     for (int t = from; t <= std::max(dx, dy); ++t) {
         int width = 0;
@@ -517,7 +511,7 @@ TENG_SIMPLIFY_CODE void PutInterleaved(KeyBits& k, const Leaf& x, const Leaf& y,
 // The place of the pair (x, y), x before y in the leaf order, in the walk: the
 // trees in order, each with its own pairs (SelfTest) before its pairs with each
 // later tree (PairTest), treeBits wide.
-TENG_SIMPLIFY_CODE std::uint64_t PairKey(const Leaf& x, const Leaf& y, int treeBits) {
+std::uint64_t PairKey(const Leaf& x, const Leaf& y, int treeBits) {
     KeyBits k;
     k.Put(static_cast<std::uint32_t>(x.tree), treeBits);
     if (x.tree != y.tree) {
@@ -542,18 +536,12 @@ TENG_SIMPLIFY_CODE std::uint64_t PairKey(const Leaf& x, const Leaf& y, int treeB
     }
 }
 
-struct LeavesTag {};
-struct CellsTag {};
-struct CellFillTag {};
-struct CellStartTag {};
-struct CandidatesTag {};
-
 // Tests the pairs of segments that the walk of the spath-level trees (SelfTest of
 // the trees outside the ranges, PairTest of every two trees) would test, in its
 // order. Returns false, having tested nothing, where the grid does not suit the
 // set (coordinates not finite, boxes over many cells, paths too deep for the key).
 template <class Reach, class Test>
-TENG_SIMPLIFY_CODE bool TestInWalkOrder(const TENG_Geometry& set, const std::vector<std::pair<int, int>>& treeSpaths,
+bool TestInWalkOrder(const TENG_Geometry& set, const std::vector<std::pair<int, int>>& treeSpaths,
                                         const std::vector<bool>& treeIsRange, double margin, Reach&& setReach,
                                         Test&& test) {
     // Spaths in an order that follows their places make trees whose walk meets few
@@ -588,8 +576,7 @@ TENG_SIMPLIFY_CODE bool TestInWalkOrder(const TENG_Geometry& set, const std::vec
         }
         if (!(groupArea > 0.25 * groups * BoxArea(all))) return false;
     }
-    TENG_KeptPoolVector<Leaf, LeavesTag> keptLeaves;
-    TENG_PoolVector<Leaf>& leaves = *keptLeaves;
+    std::vector<Leaf> leaves;
     int maxBits = 0, maxDepth = 0;
     TENG_Box extent = TENG_EmptyBox;
     bool finite = true;
@@ -649,8 +636,7 @@ TENG_SIMPLIFY_CODE bool TestInWalkOrder(const TENG_Geometry& set, const std::vec
     // cell that both boxes cover.
     auto cellX = [&](double x) { return static_cast<int>(std::clamp((x - extent.xmin) * fx, 0.0, gx - 1.0)); };
     auto cellY = [&](double y) { return static_cast<int>(std::clamp((y - extent.ymin) * fy, 0.0, gy - 1.0)); };
-    TENG_KeptPoolVector<int, CellStartTag> keptStart;
-    TENG_PoolVector<int>& start = *keptStart;
+    std::vector<int> start;
     start.assign(static_cast<std::size_t>(gx) * static_cast<std::size_t>(gy) + 1, 0);
     long long entries = 0;
     for (const Leaf& l : leaves) {
@@ -661,13 +647,11 @@ TENG_SIMPLIFY_CODE bool TestInWalkOrder(const TENG_Geometry& set, const std::vec
             for (int x = x0; x <= x1; ++x) ++start[static_cast<std::size_t>(y * gx + x) + 1];
     }
     for (std::size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
-    TENG_KeptPoolVector<int, CellsTag> keptCells;
-    TENG_PoolVector<int>& cellLeaves = *keptCells;
+    std::vector<int> cellLeaves;
     cellLeaves.resize(static_cast<std::size_t>(entries));
     {
         // Filled in leaf order, so every cell lists its leaves in the walk's leaf order.
-        TENG_KeptPoolVector<int, CellFillTag> keptFill;
-        TENG_PoolVector<int>& fill = *keptFill;
+        std::vector<int> fill;
         fill.assign(start.begin(), start.end() - 1);
         for (int i = 0; i < nl; ++i) {
             const Leaf& l = leaves[static_cast<std::size_t>(i)];
@@ -676,8 +660,7 @@ TENG_SIMPLIFY_CODE bool TestInWalkOrder(const TENG_Geometry& set, const std::vec
                 for (int x = x0; x <= x1; ++x) cellLeaves[static_cast<std::size_t>(fill[static_cast<std::size_t>(y * gx + x)]++)] = i;
         }
     }
-    TENG_KeptPoolVector<Candidate, CandidatesTag> keptCandidates;
-    TENG_PoolVector<Candidate>& found = *keptCandidates;
+    std::vector<Candidate> found;
     for (int cy = 0; cy < gy; ++cy) {
         for (int cx = 0; cx < gx; ++cx) {
             const std::size_t c = static_cast<std::size_t>(cy * gx + cx);
@@ -711,10 +694,10 @@ int RangeOf(const std::vector<int>& ranges, int s) {
     return -1;
 }
 
-TENG_SIMPLIFY_CODE double Angle(TENG_Point v) { return std::atan2(v.y, v.x); }
+double Angle(TENG_Point v) { return std::atan2(v.y, v.x); }
 
 // True when angle a lies inside [s, e] (or inside after turning by 2π).
-TENG_SIMPLIFY_CODE bool InSector(double a, double s, double e) {
+bool InSector(double a, double s, double e) {
     for (double t : {a, a + 2 * kPi, a - 2 * kPi})
         if (t >= s && t <= e) return true;
     return false;
@@ -1073,18 +1056,14 @@ void RunSweep(SweepStore& store, const std::vector<Piece>& pieces, const std::ve
 
 // Sorts pairs (lower segment in the high half) and drops repeats: the pairs are
 // spread by their lower segment, then each segment's few partners are sorted.
-void SortUniquePairs(TENG_PoolVector<std::uint64_t>& pairs, int nsegs) {
+void SortUniquePairs(std::vector<std::uint64_t>& pairs, int nsegs) {
     if (pairs.size() < 2 || nsegs <= 0) {
         std::sort(pairs.begin(), pairs.end());
         pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
         return;
     }
-    struct CountsTag {};
-    struct SpreadTag {};
-    TENG_KeptVector<std::uint32_t, CountsTag> keptCounts;
-    TENG_KeptVector<std::uint64_t, SpreadTag> keptSpread;
-    std::vector<std::uint32_t>& at = *keptCounts;
-    std::vector<std::uint64_t>& spread = *keptSpread;
+    std::vector<std::uint32_t> at;
+    std::vector<std::uint64_t> spread;
     const std::size_t buckets = static_cast<std::size_t>(nsegs);
     at.assign(buckets + 1, 0);
     for (std::uint64_t pr : pairs) {
@@ -1117,13 +1096,9 @@ void SortUniquePairs(TENG_PoolVector<std::uint64_t>& pairs, int nsegs) {
 // allowed(a, b) says whether a pair of absolute segments is to be tested at all.
 template <class Allowed>
 void CandidatePairs(const TENG_Geometry& g, double reach, double flat, Allowed&& allowed,
-                    TENG_PoolVector<std::uint64_t>& pairs) {
-    struct PiecesTag {};
-    struct ListTag {};
-    TENG_KeptVector<Piece, PiecesTag> keptPieces;
-    TENG_KeptVector<int, ListTag> keptList;
+                    std::vector<std::uint64_t>& pairs) {
     SweepStore store;
-    std::vector<Piece>& pieces = *keptPieces;
+    std::vector<Piece> pieces;
     pieces.reserve(static_cast<std::size_t>(g.segs.count) + 16);
     for (int s = 0; s < g.nspaths; ++s) {
         const TENG_SpathHead& h = g.Head(s);
@@ -1142,7 +1117,7 @@ void CandidatePairs(const TENG_Geometry& g, double reach, double flat, Allowed&&
     pairs.clear();
     const std::size_t limit = static_cast<std::size_t>(std::max(TENG_Engine().crossingPairLimit, 2));
     std::size_t compactAt = std::min<std::size_t>(limit, std::size_t{1} << 20);
-    std::vector<int>& list = *keptList;
+    std::vector<int> list;
     for (int c = 0; c < 3; ++c) {
         const int c2 = (c + 1) % 3;
         list.clear();
@@ -1448,8 +1423,8 @@ struct Stretch {
 // crowd into a few buckets the plain sort serves. Returns the sorted keys (in keys
 // or in spread), the lists grown as they need.
 inline const std::uint64_t* SortKeys(const Stretch* stretches, std::size_t m, float lmin, float lmax,
-                                     TENG_PoolVector<std::uint64_t>& keys, TENG_PoolVector<std::uint64_t>& spread,
-                                     TENG_PoolVector<std::uint32_t>& count) {
+                                     std::vector<std::uint64_t>& keys, std::vector<std::uint64_t>& spread,
+                                     std::vector<std::uint32_t>& count) {
     auto key = [&](std::size_t i) { return (static_cast<std::uint64_t>(OrderedBits(stretches[i].lo)) << 32) | i; };
     if (keys.size() < m) keys.resize(m);
     std::uint64_t* const k = keys.data();
@@ -1498,8 +1473,8 @@ inline const std::uint64_t* SortKeys(const Stretch* stretches, std::size_t m, fl
 // insertion (few to a bucket as a rule). Where they crowd into a few buckets the
 // plain sort serves.
 template <class P>
-void SortPlaces(const TENG_PoolVector<P>& pieces, TENG_PoolVector<std::uint32_t>& order,
-                TENG_PoolVector<std::uint32_t>& count) {
+void SortPlaces(const std::vector<P>& pieces, std::vector<std::uint32_t>& order,
+                std::vector<std::uint32_t>& count) {
     const std::size_t k = pieces.size();
     order.resize(k);
     double lmin = std::numeric_limits<double>::infinity(), lmax = -lmin;
@@ -1556,33 +1531,23 @@ struct Built {
     int n = 0;
     std::uint32_t largest = 0, windowFrom = 0;
     bool windowed = false;
-    TENG_PoolVector<std::uint32_t> start, walkAt;
-    TENG_PoolVector<std::int32_t> walk;
-    TENG_PoolVector<Entry> entries;
-    TENG_PoolVector<CellWay> way;
+    std::vector<std::uint32_t> start, walkAt;
+    std::vector<std::int32_t> walk;
+    std::vector<Entry> entries;
+    std::vector<CellWay> way;
     // The segments and the engine's settings the grid was built for.
     std::uint64_t h1 = 0, h2 = 0;
     int nsegs = 0, nspaths = 0;
     double meetings = 0;
 };
 
-// The grid the last detection kept, if it stopped early; the next detection takes
-// it, and gives it up unless it serves.
-Built& KeptGrid() {
-    static Built kept;
-    return kept;
-}
-// True while KeptGrid holds a filled grid: a detection that finds none kept (nearly every
-// one) need not look.
-bool g_gridKept = false;
-
 // The grid of GridPairs for the segments inSet takes, its walks and its entries
 // (windowed cells not yet sorted). False when the sweep serves better. n is the
 // number of segments taken; with fewer than two nothing is built.
 template <class InSet>
 bool BuildGrid(const TENG_Geometry& g, double reach, InSet&& inSet, std::uint32_t windowFrom,
-               TENG_PoolVector<std::uint32_t>& start, TENG_PoolVector<std::uint32_t>& walkAt,
-               TENG_PoolVector<std::int32_t>& walk, TENG_PoolVector<Entry>& entries, TENG_PoolVector<CellWay>& way,
+               std::vector<std::uint32_t>& start, std::vector<std::uint32_t>& walkAt,
+               std::vector<std::int32_t>& walk, std::vector<Entry>& entries, std::vector<CellWay>& way,
                Grid& grid, int& n, std::uint32_t& largest, bool& windowed) {
     const int nsegs = g.segs.count;
     const double h = reach / 2;
@@ -1731,7 +1696,7 @@ bool BuildGrid(const TENG_Geometry& g, double reach, InSet&& inSet, std::uint32_
 // Keeps, in place and in their order, the partners of straight segment a (line la,
 // box ba widened by near) that may come within reach of it; returns their number.
 // Apart from the grid's walk, whose many values leave few registers for the tests.
-[[gnu::noinline]] TENG_SIMPLIFY_CODE std::size_t KeepStraightPartners(const TENG_Geometry& g, const TENG_LinePart& la,
+[[gnu::noinline]] std::size_t KeepStraightPartners(const TENG_Geometry& g, const TENG_LinePart& la,
                                                                     const TENG_Box& ba, double near, double reach,
                                                                     int* partners, std::size_t met) {
     const StraightPartners straight(la, ba, near, reach);
@@ -1772,7 +1737,7 @@ bool BuildGrid(const TENG_Geometry& g, double reach, InSet&& inSet, std::uint32_
 // instead of a grid of its own; it is left empty. When visit stops the detection
 // (EnoughOverlaps), the grid is left in built, filled, for a later detection.
 template <class InSet, class Visit>
-bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TENG_PoolVector<std::uint64_t>& pairs,
+bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, std::vector<std::uint64_t>& pairs,
                Visit&& visit, int& stoppedAt, Built& built) {
     pairs.clear();
     stoppedAt = 0;
@@ -1783,28 +1748,15 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
     const double near = (reach - D) / 2;
     const std::uint32_t windowFrom = static_cast<std::uint32_t>(std::max(TENG_Engine().crossingGridWindowFrom, 2));
 
-    struct StartsTag {};
-    struct EntriesTag {};
-    struct MarksTag {};
-    struct WaysTag {};
-    // From the engine's block pool, whose memory is mostly in use already.
-    TENG_KeptPoolVector<std::uint32_t, StartsTag> keptStarts;
-    TENG_KeptPoolVector<Entry, EntriesTag> keptEntries;
-    TENG_KeptPoolVector<std::int32_t, MarksTag> keptMarks;
-    TENG_KeptPoolVector<CellWay, WaysTag> keptWays;
-    TENG_PoolVector<std::uint32_t>& start = *keptStarts;
-    TENG_PoolVector<Entry>& entries = *keptEntries;
-    TENG_PoolVector<std::int32_t>& mark = *keptMarks;
-    TENG_PoolVector<CellWay>& way = *keptWays;
+    std::vector<std::uint32_t> start;
+    std::vector<Entry> entries;
+    std::vector<std::int32_t> mark;
+    std::vector<CellWay> way;
     // The cells of every segment's walk, walked once: segment a's are
     // walk[walkAt[a]] to walk[walkAt[a + 1] - 1], later replaced by the places of
     // its entries. start[c + 1] counts cell c's entries, way[c] adds up their ways.
-    struct WalkTag {};
-    struct WalkAtTag {};
-    TENG_KeptPoolVector<std::int32_t, WalkTag> keptWalk;
-    TENG_KeptPoolVector<std::uint32_t, WalkAtTag> keptWalkAt;
-    TENG_PoolVector<std::int32_t>& walk = *keptWalk;
-    TENG_PoolVector<std::uint32_t>& walkAt = *keptWalkAt;
+    std::vector<std::int32_t> walk;
+    std::vector<std::uint32_t> walkAt;
     Grid grid;
     int n = 0;
     std::uint32_t largest = 0;
@@ -1872,12 +1824,8 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
     // every two of its entries instead.
     const double wideFrom = 0.25 * grid.c + 2 * h;
     constexpr std::uint32_t kUnpaired = std::numeric_limits<std::uint32_t>::max();
-    struct ListsTag {};
-    struct ListEndsTag {};
-    TENG_KeptPoolVector<std::int32_t, ListsTag> keptLists;
-    TENG_KeptPoolVector<std::uint32_t, ListEndsTag> keptListEnds;
-    TENG_PoolVector<std::int32_t>& lists = *keptLists;
-    TENG_PoolVector<std::uint32_t>& listEnd = *keptListEnds;
+    std::vector<std::int32_t> lists;
+    std::vector<std::uint32_t> listEnd;
     lists.clear();
     if (windowed) listEnd.assign(way.size(), kUnpaired);
     // A piece along the way: its line (t = c + s b), later its places at the two
@@ -1887,11 +1835,11 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
         double q;
         std::uint32_t i;
     };
-    TENG_PoolVector<Stretch> stretches;
-    TENG_PoolVector<std::uint64_t> keys, spread, found;
-    TENG_PoolVector<std::uint32_t> bucketCount, order, merged;
-    TENG_PoolVector<Piece> pieces, inOrder;
-    TENG_PoolVector<std::uint8_t> isPiece;
+    std::vector<Stretch> stretches;
+    std::vector<std::uint64_t> keys, spread, found;
+    std::vector<std::uint32_t> bucketCount, order, merged;
+    std::vector<Piece> pieces, inOrder;
+    std::vector<std::uint8_t> isPiece;
     if (windowed) {
         stretches.reserve(largest);
         keys.reserve(largest);
@@ -2149,7 +2097,7 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
     constexpr std::int32_t kWalked = std::numeric_limits<std::int32_t>::max();
     mark.assign(static_cast<std::size_t>(nsegs), -1);
     const std::size_t limit = static_cast<std::size_t>(std::max(TENG_Engine().crossingPairLimit, 2));
-    TENG_PoolVector<int> partners;
+    std::vector<int> partners;
     // Its size, kept apart from it, so that the walk of a segment need not look.
     std::size_t partnerRoom = 0;
     try {
@@ -2282,82 +2230,7 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, TE
 }
 }  // namespace crossings_grid
 
-// The candidate pairs of the last large set, kept for a later attempt on the same
-// segments with a reach no larger: simplify_path analyses a set again with a
-// smaller tolerance when its first attempt fails, and the pairs within the smaller
-// reach are among those within the larger one. The segments are known by two
-// independent hashes of their spaths and coordinates.
-namespace crossings_kept {
-
-struct KeptPairs {
-    bool valid = false;
-    std::uint64_t h1 = 0, h2 = 0;
-    int nsegs = 0, nspaths = 0, pairLimit = 0;
-    double reach = 0, meetings = 0;
-    TENG_PoolVector<std::uint64_t> pairs;
-};
-
-KeptPairs& Kept() {
-    static KeptPairs kept;
-    return kept;
-}
-
-TENG_SIMPLIFY_CODE void Fingerprint(const TENG_Geometry& g, std::uint64_t& h1, std::uint64_t& h2) {
-    // The values of one segment are first mixed side by side (each by its own
-    // multiplier), then the segment goes into both chains at once: the chains,
-    // whose steps wait on one another, take one step a segment.
-    std::uint64_t a = 0x9e3779b97f4a7c15ull, b = 0xc2b2ae3d27d4eb4full;
-    auto add = [&](std::uint64_t u, std::uint64_t w) {
-        a = (a ^ u) * 0x100000001b3ull;
-        a ^= a >> 29;
-        b = (b + w + (b << 6)) * 0xff51afd7ed558ccdull;
-        b ^= b >> 32;
-    };
-    auto bits = [](double d) {
-        std::uint64_t v;
-        std::memcpy(&v, &d, sizeof v);
-        return v;
-    };
-    auto rotl = [](std::uint64_t v, int r) { return (v << r) | (v >> (64 - r)); };
-    // Two independent mixes of four values.
-    auto mixU = [&](std::uint64_t v0, std::uint64_t v1, std::uint64_t v2, std::uint64_t v3) {
-        return (v0 * 0x87c37b91114253d5ull) ^ rotl(v1 * 0x4cf5ad432745937full, 16) ^
-               rotl(v2 * 0x9fb21c651e98df25ull, 32) ^ rotl(v3 * 0xd6e8feb86659fd93ull, 48);
-    };
-    auto mixW = [&](std::uint64_t v0, std::uint64_t v1, std::uint64_t v2, std::uint64_t v3) {
-        return (rotl(v0, 23) * 0xa0761d6478bd642full + v1) * 0xe7037ed1a0b428dbull +
-               (rotl(v2, 41) * 0x8ebc6af09c88c6e3ull + v3) * 0x589965cc75374cc3ull;
-    };
-    const std::uint64_t count = static_cast<std::uint32_t>(g.nspaths);
-    add(count, count);
-    for (int s = 0; s < g.nspaths; ++s) {
-        const TENG_SpathHead& h = g.Head(s);
-        const std::uint64_t head =
-            (static_cast<std::uint64_t>(static_cast<std::uint32_t>(h.first_seg)) << 32) | static_cast<std::uint32_t>(h.nsegs);
-        add(head, head);
-        for (int k = 0; k < h.nsegs; ++k) {
-            const int abs = h.first_seg + k;
-            if (abs < 0 || abs >= g.segs.count) continue;
-            const TENG_Segment& sg = g.Seg(abs);
-            if (sg.part > 0) {
-                const TENG_LinePart& l = g.Line(sg.part);
-                const std::uint64_t v0 = bits(l.x0), v1 = bits(l.y0), v2 = bits(l.x1), v3 = bits(l.y1);
-                add(mixU(v0, v1, v2, v3) ^ 1, mixW(v0, v1, v2, v3) + 1);
-            } else {
-                const TENG_CubicPart& c = g.Cubic(-sg.part);
-                const std::uint64_t v0 = bits(c.x0), v1 = bits(c.y0), v2 = bits(c.x1), v3 = bits(c.y1);
-                const std::uint64_t v4 = bits(c.x2), v5 = bits(c.y2), v6 = bits(c.x3), v7 = bits(c.y3);
-                add(mixU(v0, v1, v2, v3) ^ 2, mixW(v0, v1, v2, v3) + 2);
-                add(mixU(v4, v5, v6, v7), mixW(v4, v5, v6, v7));
-            }
-        }
-    }
-    h1 = a;
-    h2 = b;
-}
-}  // namespace crossings_kept
-
-TENG_SIMPLIFY_CODE int direction_sector(const TENG_Point* v, int count, double D2, double& start, double& end) {
+int direction_sector(const TENG_Point* v, int count, double D2, double& start, double& end) {
     if (count <= 0) return 0;
     // The angles, in place for the few directions of a cubic's control points.
     double onStack[8];
@@ -2396,7 +2269,7 @@ TENG_SIMPLIFY_CODE int direction_sector(const TENG_Point* v, int count, double D
 namespace {
 // adjacent_lines_diverge given l1's start a, its run ab = b - a and ab's squared
 // length, and the far end of l2: the crossing detection has them at hand.
-[[gnu::always_inline]] inline TENG_SIMPLIFY_CODE int LinesDivergeFrom(TENG_Point a, TENG_Point ab, double len2,
+[[gnu::always_inline]] inline int LinesDivergeFrom(TENG_Point a, TENG_Point ab, double len2,
                                                                       TENG_Point far, double D) {
     const double cross = TENG_Cross(far - a, ab);
     // Clear cases, the squares apart by far more than rounding, are decided
@@ -2415,7 +2288,7 @@ namespace {
 }
 }  // namespace
 
-TENG_SIMPLIFY_CODE int adjacent_lines_diverge(const TENG_LinePart& l1, const TENG_LinePart& l2, int whichEnd, double D) {
+int adjacent_lines_diverge(const TENG_LinePart& l1, const TENG_LinePart& l2, int whichEnd, double D) {
     // whichEnd 1: l1's end is l2's start; 0: l1's start is l2's end.
     const TENG_Point a = TENG_LineStart(l1), b = TENG_LineEnd(l1);
     const TENG_Point ab = b - a;
@@ -2423,7 +2296,7 @@ TENG_SIMPLIFY_CODE int adjacent_lines_diverge(const TENG_LinePart& l1, const TEN
     return LinesDivergeFrom(a, ab, TENG_Len2(ab), far, D);
 }
 
-TENG_SIMPLIFY_CODE int adjacent_line_cubic_diverge(const TENG_LinePart& line, const TENG_CubicPart& c, int whichEnd, double D) {
+int adjacent_line_cubic_diverge(const TENG_LinePart& line, const TENG_CubicPart& c, int whichEnd, double D) {
     // whichEnd 1: the line's end is the cubic's start; 0: the cubic's end is the line's start.
     const TENG_Point shared = whichEnd ? TENG_LineEnd(line) : TENG_LineStart(line);
     const TENG_Point other = whichEnd ? TENG_LineStart(line) : TENG_LineEnd(line);
@@ -2462,7 +2335,7 @@ int adjacent_cubics_diverge(const TENG_CubicPart& c1, const TENG_CubicPart& c2, 
     return (!InSector(ns, ws, we) && !InSector(ne, ws, we)) ? 1 : 0;
 }
 
-TENG_SIMPLIFY_CODE int test_segment_pair(int sa, int ka, int sb, int kb, TENG_Geometry& set, TENG_GVec& records,
+int test_segment_pair(int sa, int ka, int sb, int kb, TENG_Geometry& set, TENG_GVec& records,
                       const TENG_IsectTol& tol) {
     if (sa == sb && ka == kb) return 1;
     if (sb < sa || (sa == sb && kb < ka)) {
@@ -2560,8 +2433,8 @@ namespace {
 // their common end: test_segment_pair gives them no record. What NeighbourLinesDiverge
 // finds, with the sums of a's line that fromA made (the same values
 // adjacent_lines_diverge works out from it), without the call.
-[[gnu::always_inline]] inline TENG_SIMPLIFY_CODE bool ConsecutiveLinesDiverge(
-    const TENG_Geometry& set, const TENG_PoolVector<int>& segSpath, const TENG_PoolVector<int>& segIndex, int a,
+[[gnu::always_inline]] inline bool ConsecutiveLinesDiverge(
+    const TENG_Geometry& set, const std::vector<int>& segSpath, const std::vector<int>& segIndex, int a,
     const ApartFrom& fromA, const TENG_IsectTol& tol) {
     const std::size_t i = static_cast<std::size_t>(a);
     const int s = segSpath[i];
@@ -2576,7 +2449,7 @@ namespace {
                             tol.opposite_side * tol.scale) != 0;
 }
 
-TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double eps, double sst, double ost, int clipFlag,
+void DetectCrossings(TENG_SpathSet& set, double tol, double eps, double sst, double ost, int clipFlag,
                                         int ownFlag, const int* rangesIn) {
     std::vector<int> ranges;
     if (rangesIn) {
@@ -2601,34 +2474,17 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
     set.crossings.Empty(set.second_attempt ? static_cast<std::size_t>(-1) : TENG_kKeptAnalysisBytes);
     if (set.crossings.Allocated() < 600) set.crossings.Reserve(600);
     const int n = set.nspaths;
-    // A grid an earlier detection kept: the grid below takes it where it serves,
-    // else it is given up.
-    crossings_grid::Built keptGrid;
-    if (crossings_grid::g_gridKept) {
-        if (crossings_grid::KeptGrid().filled) std::swap(keptGrid, crossings_grid::KeptGrid());
-        crossings_grid::g_gridKept = false;
-    }
+    crossings_grid::Built grid;
     TreeWork w;
-    // Box-tree nodes are kept from call to call.
-    struct TreeNodesTag {};
-    using KeptNodes = TENG_KeptPoolVector<BoxNode, TreeNodesTag>;
-    KeptNodes keptNodes;
-    w.nodes.swap(*keptNodes);
-    struct GiveBack {
-        TENG_PoolVector<BoxNode>& from;
-        TENG_PoolVector<BoxNode>& to;
-        ~GiveBack() { from.swap(to); }
-    } giveBack{w.nodes, *keptNodes};
     // A tree of m leaves with fan-out 2 or more has fewer than 2m nodes; roots are copied once more.
-    // Made where trees are built: the grid and the sweep need none, and room taken for
-    // nothing would take its bytes in the pool's spans all the same.
+    // Made where trees are built: the grid and the sweep need none.
     auto roomForTrees = [&]() {
         const std::size_t need = static_cast<std::size_t>(2 * set.segs.count + 4 * n + 4);
         const TENG_EngineState& st = TENG_Engine();
         const std::size_t hinted = 2 * static_cast<std::size_t>(std::max(st.analysisSegmentsHint, 0)) +
                                    4 * static_cast<std::size_t>(std::max(st.analysisSpathsHint, 0)) + 4;
-        // Within what the kept list keeps, so that the room is not given up after the call.
-        const std::size_t keepable = KeptNodes::kKeepBytes / sizeof(BoxNode);
+        // The hint reserves room for at most this many nodes.
+        const std::size_t keepable = kMostHintedNodeBytes / sizeof(BoxNode);
         w.nodes.reserve(std::max(need, std::min(hinted, keepable)));
     };
     w.set = &set;
@@ -2640,16 +2496,7 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
     // ranges' box trees, which serves them better: most pairs lie inside a range.
     if (ranges.empty() && UseSweep(set)) {
         // Absolute segment -> spath and index.
-        struct SegSpathTag {};
-        struct SegIndexTag {};
-        struct PairsTag {};
-        using KeptInts = TENG_PoolVector<int>;
-        TENG_KeptVector<int, SegSpathTag, (std::size_t{1} << 22), KeptInts> keptSegSpath;
-        TENG_KeptVector<int, SegIndexTag, (std::size_t{1} << 22), KeptInts> keptSegIndex;
-        using KeptPairList = TENG_KeptPoolVector<std::uint64_t, PairsTag>;
-        KeptPairList keptPairs;
-        KeptInts& segSpath = *keptSegSpath;
-        KeptInts& segIndex = *keptSegIndex;
+        std::vector<int> segSpath, segIndex;
         segSpath.assign(static_cast<std::size_t>(set.segs.count), -1);
         segIndex.assign(segSpath.size(), 0);
         double extent = 0;
@@ -2678,31 +2525,6 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
         }
         // Pairs that give records lie within D of each other; the rest of the reach covers rounding.
         const double reach = 2 * D + 1e3 * eps + 1e-9 * extent;
-        crossings_kept::KeptPairs& kept = crossings_kept::Kept();
-        const TENG_EngineState& st = TENG_Engine();
-        // Only a later attempt of one analysis takes them: every first attempt finds its own.
-        // The segments are hashed only when kept pairs or a kept grid may serve or are
-        // kept, and once.
-        std::uint64_t hash1 = 0, hash2 = 0;
-        bool hashed = false;
-        auto hashSegments = [&]() {
-            if (!hashed) crossings_kept::Fingerprint(set, hash1, hash2);
-            hashed = true;
-        };
-        auto sameSegments = [&](std::uint64_t h1, std::uint64_t h2) {
-            hashSegments();
-            return h1 == hash1 && h2 == hash2;
-        };
-        const bool same = set.second_attempt != 0 && kept.valid && kept.nsegs == set.segs.count && kept.nspaths == n &&
-                          reach <= kept.reach && kept.pairLimit == st.crossingPairLimit &&
-                          kept.meetings == st.crossingGridMeetings && sameSegments(kept.h1, kept.h2);
-        // So is a grid kept: its walks took in the cells within its reach.
-        const int windowFrom = std::max(st.crossingGridWindowFrom, 2);
-        const bool gridServes = !same && keptGrid.filled && set.second_attempt != 0 && keptGrid.nsegs == set.segs.count &&
-                                keptGrid.nspaths == n && reach <= keptGrid.reach &&
-                                keptGrid.windowFrom == static_cast<std::uint32_t>(windowFrom) &&
-                                keptGrid.meetings == st.crossingGridMeetings && sameSegments(keptGrid.h1, keptGrid.h2);
-        if (!gridServes) keptGrid = crossings_grid::Built{};
         long long tested = 0;
         auto testPair = [&](int a, int b) {
             const int sa = segSpath[static_cast<std::size_t>(a)], sb = segSpath[static_cast<std::size_t>(b)];
@@ -2716,40 +2538,7 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
             if (A.part > 0 && B.part > 0 && LinesApart(set.Line(A.part), set.Line(B.part), reach)) return;
             testPair(a, b);
         };
-        // The kept pairs are given up unless complete and within the bytes that kept
-        // work lists keep; also when the detection stops early or fails.
-        struct DropLarge {
-            crossings_kept::KeptPairs& kept;
-            ~DropLarge() {
-                if (!kept.valid) TENG_PoolVector<std::uint64_t>().swap(kept.pairs);
-            }
-        } dropLarge{kept};
-        if (same) {
-            // The kept pairs whose boxes, widened for the smaller reach, still meet.
-            const double near = (reach - D) / 2;
-            TENG_PoolVector<std::uint64_t>& pairs = *keptPairs;
-            for (std::uint64_t pr : kept.pairs) {
-                const int a = static_cast<int>(pr >> 32), b = static_cast<int>(pr & 0xffffffffu);
-                if (BoxesMeet(SegmentBox(set, a, near), SegmentBox(set, b, near))) pairs.push_back(pr);
-            }
-            for (std::uint64_t pr : pairs) test(static_cast<int>(pr >> 32), static_cast<int>(pr & 0xffffffffu));
-            return;
-        }
-        kept.valid = false;
-        TENG_PoolVector<std::uint64_t>& pairs = kept.pairs;
-        auto keep = [&]() {
-            if (pairs.capacity() * sizeof(std::uint64_t) <= KeptPairList::kKeepBytes) {
-                kept.valid = true;
-                hashSegments();
-                kept.h1 = hash1;
-                kept.h2 = hash2;
-                kept.nsegs = set.segs.count;
-                kept.nspaths = n;
-                kept.reach = reach;
-                kept.pairLimit = st.crossingPairLimit;
-                kept.meetings = st.crossingGridMeetings;
-            }
-        };
+        std::vector<std::uint64_t> pairs;
         // The grid's pairs are tested segment by segment as they come (it left out
         // the straight pairs lying apart already).
         int stoppedAt = 0;
@@ -2757,76 +2546,57 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
         // however the pair test rounds.
         const double apartFrom = std::max(w.tol.same_side * w.tol.scale, w.tol.opposite_side * w.tol.scale) +
                                  1e3 * eps + 1e-9 * extent;
-        // A grid that stops early (enough overlaps) is kept for the later attempt.
-        bool gridded = false;
-        try {
-            gridded = crossings_grid::GridPairs(
-                set, reach, D, [&](int a) { return segSpath[static_cast<std::size_t>(a)] >= 0; }, pairs,
-                [&](int a, const int* partners, std::size_t count) {
-                    const TENG_Segment& A = set.Seg(a);
-                    const int sa = segSpath[static_cast<std::size_t>(a)], ka = segIndex[static_cast<std::size_t>(a)];
-                    const ApartFrom fromA(A.part > 0 ? set.Line(A.part) : TENG_LinePart{}, apartFrom);
-                    // A's values as the first of its straight pairs, made at the first of them.
-                    TENG_FirstLine firstA;
-                    bool firstMade = false;
-                    for (std::size_t i = 0; i < count; ++i) {
-                        // A segment and the next of its spath, both straight, that run
-                        // apart from their common end give no record: the first test
-                        // test_segment_pair makes, here without the call.
-                        const int b = partners[i];
-                        if (b == a + 1 && ConsecutiveLinesDiverge(set, segSpath, segIndex, a, fromA, w.tol)) {
-                            if (++tested % 4096 == 0) TENG_PollCancel();
-                            continue;
-                        }
-                        // Nor do straight segments where both ends of the later lie on one
-                        // side of the line of the earlier, farther than the side tolerance
-                        // (the test that intersect_segments makes first, here with room
-                        // for its rounding).
-                        const TENG_Segment& B = set.Seg(b);
-                        const int sb = segSpath[static_cast<std::size_t>(b)], kb = segIndex[static_cast<std::size_t>(b)];
-                        const bool lines = A.part > 0 && B.part > 0;
-                        if (lines && (sa < sb || (sa == sb && ka < kb)) && fromA.Apart(set.Line(B.part))) {
-                            if (++tested % 4096 == 0) TENG_PollCancel();
-                            continue;
-                        }
-                        // Straight segments other than neighbours along one spath (a pair of
-                        // one spath comes in its order along it): test_segment_pair goes
-                        // straight to the lines' test, here without the calls.
-                        if (lines && (sa != sb || !(kb - ka == 1 || (ka == 0 && kb == set.Head(sa).nsegs - 1)))) {
-                            // A comes first unless its spath is the later (as TestLinePair orders them).
-                            if (sa <= sb) {
-                                if (!firstMade) {
-                                    first_line(set.Line(A.part), w.tol, firstA);
-                                    firstMade = true;
-                                }
-                                TestFirstLinePair(set, firstA, sa, ka, sb, kb, B.part, w.tol);
-                            } else {
-                                TestLinePair(set, sa, ka, A.part, sb, kb, B.part, w.tol);
-                            }
-                            if (++tested % 4096 == 0) TENG_PollCancel();
-                            continue;
-                        }
-                        testPair(a, b);
+        const bool gridded = crossings_grid::GridPairs(
+            set, reach, D, [&](int a) { return segSpath[static_cast<std::size_t>(a)] >= 0; }, pairs,
+            [&](int a, const int* partners, std::size_t count) {
+                const TENG_Segment& A = set.Seg(a);
+                const int sa = segSpath[static_cast<std::size_t>(a)], ka = segIndex[static_cast<std::size_t>(a)];
+                const ApartFrom fromA(A.part > 0 ? set.Line(A.part) : TENG_LinePart{}, apartFrom);
+                // A's values as the first of its straight pairs, made at the first of them.
+                TENG_FirstLine firstA;
+                bool firstMade = false;
+                for (std::size_t i = 0; i < count; ++i) {
+                    // A segment and the next of its spath, both straight, that run
+                    // apart from their common end give no record: the first test
+                    // test_segment_pair makes, here without the call.
+                    const int b = partners[i];
+                    if (b == a + 1 && ConsecutiveLinesDiverge(set, segSpath, segIndex, a, fromA, w.tol)) {
+                        if (++tested % 4096 == 0) TENG_PollCancel();
+                        continue;
                     }
-                },
-                stoppedAt, keptGrid);
-        } catch (const EnoughOverlaps&) {
-            if (keptGrid.filled) {
-                hashSegments();
-                keptGrid.h1 = hash1;
-                keptGrid.h2 = hash2;
-                keptGrid.nsegs = set.segs.count;
-                keptGrid.nspaths = n;
-                keptGrid.meetings = st.crossingGridMeetings;
-                std::swap(keptGrid, crossings_grid::KeptGrid());
-                crossings_grid::g_gridKept = true;
-            }
-            throw;
-        }
-        if (gridded) {
-            keep();
-            return;
-        }
+                    // Nor do straight segments where both ends of the later lie on one
+                    // side of the line of the earlier, farther than the side tolerance
+                    // (the test that intersect_segments makes first, here with room
+                    // for its rounding).
+                    const TENG_Segment& B = set.Seg(b);
+                    const int sb = segSpath[static_cast<std::size_t>(b)], kb = segIndex[static_cast<std::size_t>(b)];
+                    const bool lines = A.part > 0 && B.part > 0;
+                    if (lines && (sa < sb || (sa == sb && ka < kb)) && fromA.Apart(set.Line(B.part))) {
+                        if (++tested % 4096 == 0) TENG_PollCancel();
+                        continue;
+                    }
+                    // Straight segments other than neighbours along one spath (a pair of
+                    // one spath comes in its order along it): test_segment_pair goes
+                    // straight to the lines' test, here without the calls.
+                    if (lines && (sa != sb || !(kb - ka == 1 || (ka == 0 && kb == set.Head(sa).nsegs - 1)))) {
+                        // A comes first unless its spath is the later (as TestLinePair orders them).
+                        if (sa <= sb) {
+                            if (!firstMade) {
+                                first_line(set.Line(A.part), w.tol, firstA);
+                                firstMade = true;
+                            }
+                            TestFirstLinePair(set, firstA, sa, ka, sb, kb, B.part, w.tol);
+                        } else {
+                            TestLinePair(set, sa, ka, A.part, sb, kb, B.part, w.tol);
+                        }
+                        if (++tested % 4096 == 0) TENG_PollCancel();
+                        continue;
+                    }
+                    testPair(a, b);
+                }
+            },
+            stoppedAt, grid);
+        if (gridded) return;
         // The sweep's pairs, those of segments the grid handed out before it gave
         // up left out: they were tested already. Both ways test every pair that
         // gives records, in the same order; the rest give none.
@@ -2836,7 +2606,6 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
                 return segSpath[static_cast<std::size_t>(a)] >= 0 && segSpath[static_cast<std::size_t>(b)] >= 0;
             },
             pairs);
-        keep();
         for (std::uint64_t pr : pairs) {
             const int a = static_cast<int>(pr >> 32);
             if (a >= stoppedAt) test(a, static_cast<int>(pr & 0xffffffffu));
@@ -2844,7 +2613,6 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
         return;
     }
 
-    if (keptGrid.filled) keptGrid = crossings_grid::Built{};
     // Spath-level mode for many spath pairs.
     bool spathLevel = false;
     if (static_cast<long long>(n) * n >= 400) {
@@ -2958,19 +2726,20 @@ TENG_SIMPLIFY_CODE void DetectCrossings(TENG_SpathSet& set, double tol, double e
 }
 }  // namespace
 
-TENG_SIMPLIFY_CODE void find_crossings(TENG_SpathSet& set, double tol, double eps, double sst, double ost, int clipFlag, int ownFlag,
+void find_crossings(TENG_SpathSet& set, double tol, double eps, double sst, double ost, int clipFlag, int ownFlag,
                     const int* rangesIn) {
     struct WatchOff {
-        ~WatchOff() { g_overlapWatch = OverlapWatch{}; }
-    } watchOff;
-    g_overlapWatch = OverlapWatch{std::max(TENG_Engine().crossingOverlapStop, 0), 0};
+        TENG_Geometry& set;
+        ~WatchOff() { set.overlap_watch = TENG_OverlapWatch{}; }
+    } watchOff{set};
+    set.overlap_watch = TENG_OverlapWatch{std::max(TENG_Engine().crossingOverlapStop, 0), 0};
     try {
         DetectCrossings(set, tol, eps, sst, ost, clipFlag, ownFlag, rangesIn);
     } catch (const EnoughOverlaps&) {
         // Enough overlaps seen: the caller drops these records and detects again.
         return;
     }
-    // Storage of more than twice the records (kept from an earlier detection) goes
+    // Storage of more than twice the records (grown by an earlier detection) goes
     // back, so that the stages after this one find it free.
     TENG_GVec& t = set.crossings;
     const std::size_t held = static_cast<std::size_t>(t.Allocated()) * static_cast<std::size_t>(t.ElementSize());

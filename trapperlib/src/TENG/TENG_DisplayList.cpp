@@ -10,9 +10,6 @@
 #include "GRPH/GRPH_Rect.h"
 #include "TENG/TENG_Context.h"
 #include "TENG/TENG_EngineState.h"
-#include "TENG/TENG_Selection.h"
-#include "TENG/TENG_TrapGen.h"
-#include "TENG/TENG_Unavailable.h"
 #include "TENG/iTENG_DisplayListCore.h"
 #include "TPDF/TPDF_ColorantDetails.h"
 #include "TPDF/TPDF_EngineSettings.h"
@@ -76,47 +73,8 @@ void TENG_DisplayList::Build(CPDE_ElementParser& parser, GNRC_CancelCallback* ca
 std::bitset<9> TENG_DisplayList::GetObjectClasses() const { return Core().ObjectClasses(); }
 void TENG_DisplayList::GetObjectProperties(int id, TPDF_ObjectProperties& out) const { Core().ObjectProperties(id, out); }
 
-bool TENG_DisplayList::AppendObjectOutline(int id, CPDF_Path& path) const {
-    TENG_Context& c = Core().Built();
-    path.Clear();
-    return append_object_outline(c, id, path);
-}
-
-bool TENG_DisplayList::AppendObjectsOutline(const std::vector<int>& ids, CPDF_Path& path) const {
-    TENG_Context& c = Core().Built();
-    path.Clear();
-    return append_objects_outline(c, ids, path);
-}
-
-bool TENG_DisplayList::VisibleBoundsPath(const std::vector<int>& ids, CPDF_Path& path) const {
-    return visible_bounds_path(Core().Built(), ids, path);
-}
-
 void TENG_DisplayList::FlagObjects(const std::vector<int>& on, const std::vector<int>& off) const {
     Core().FlagObjects(on, off);
-}
-
-bool TENG_DisplayList::HitTestObjects(const TENG_HitTestOptions& options, std::vector<int>& ids) const {
-    TENG_Context& c = Core().Built();
-    ids.clear();
-    return hit_test_objects(c, options.x, options.y, ids);
-}
-
-bool TENG_DisplayList::ObjectsInBox(const GRPH_Rect& box, std::vector<int>& ids) const {
-    TENG_Context& c = Core().Built();
-    ids.clear();
-    const double rect[4] = {box.x0, box.y0, box.x1, box.y1};
-    return objects_in_box(c, rect, ids);
-}
-
-bool TENG_DisplayList::HitTestObjects(const GRPH_Point& at, std::vector<int>& ids) const {
-    return HitTestObjects(TENG_HitTestOptions(at.x, at.y, 0, false, false, -1.0, false), ids);
-}
-
-bool TENG_DisplayList::SelectObject(const GRPH_Point& at, int keepFlagged, std::vector<int>& ids) const {
-    TENG_Context& c = Core().Built();
-    ids.clear();
-    return select_object(c, at.x, at.y, keepFlagged, ids);
 }
 
 bool TENG_DisplayList::QueryObjects(const TPDF_ObjectProperties& filter, std::vector<int>& ids) const {
@@ -132,13 +90,6 @@ bool TENG_DisplayList::QueryObjectsInRange(bool colour, bool type, bool overprin
     return !ids.empty();
 }
 
-bool TENG_DisplayList::SelectObjects(const GRPH_Rect& box, int keepFlagged, std::vector<int>& ids) const {
-    TENG_Context& c = Core().Built();
-    ids.clear();
-    const double rect[4] = {box.x0, box.y0, box.x1, box.y1};
-    return select_objects(c, rect, keepFlagged, ids);
-}
-
 void TENG_DisplayList::BorderColours(const TPDF_BoundaryID& id, TENG_ColourEntries& a, TENG_ColourEntries& b,
                                      bool decide) const {
     Core().BorderColours(id, a, b, decide);
@@ -149,26 +100,6 @@ bool TENG_DisplayList::HasTrapIds() const { return !Core().Built().trap_ids.Empt
 void TENG_DisplayList::ClearTrapIds() const { Core().Built().trap_ids.Clear(1); }
 void TENG_DisplayList::AddTrapIds(const std::vector<TPDF_BoundaryID>& ids) const {
     Core().Built().trap_ids.AddList(ids, 1);
-}
-
-bool TENG_DisplayList::ObjectsAlongBorders(const std::vector<TPDF_BoundaryID>& borders, CPDF_Path& path) const {
-    return append_borders_outline(Core().Built(), borders, path);
-}
-
-bool TENG_DisplayList::BoundaryNearestTo(const TENG_HitTestOptions& options, const GRPH_Rect& rect, double maxDistance,
-                                         std::vector<TPDF_BoundaryID>& registered,
-                                         std::vector<TPDF_BoundaryID>* unregistered) const {
-    TENG_Context& c = Core().Built();
-    registered.clear();
-    if (unregistered) unregistered->clear();
-    if (maxDistance < 0) maxDistance = options.GivenTolerance();
-    if (maxDistance < 0) {
-        // Anywhere in the rectangle: the distance that reaches its far corner.
-        maxDistance = std::max({std::fabs(options.x - rect.x0), std::fabs(options.x - rect.x1),
-                                std::fabs(options.y - rect.y0), std::fabs(options.y - rect.y1)});
-    }
-    const double r[4] = {rect.x0, rect.y0, rect.x1, rect.y1};
-    return TENG_BoundaryNearestTo(c, options.x, options.y, r, maxDistance, registered, unregistered);
 }
 
 bool TENG_DisplayList::BordersInBox(const GRPH_Rect& box, std::vector<TPDF_BoundaryID>& registered,
@@ -213,58 +144,6 @@ iTENG_DisplayListCore* TENG_DisplayList::GetCore() { return m_block ? m_block->c
 const iTENG_DisplayListCore* TENG_DisplayList::GetCore() const { return m_block ? m_block->core : nullptr; }
 
 bool TENG_DisplayList::ObjectAtPoint(double x, double y, int& id) const { return Core().ObjectAtPoint(x, y, id); }
-
-void TENG_DisplayList::TrapRecords(const std::vector<TPDF_TrapRecord>& records, CPDE_ElementWriter& writer,
-                                   GNRC_CancelCallback* cancel) {
-    TENG_Context& c = Core().Built();
-    TENG_TrapRecords(c, records, writer, cancel);
-}
-
-int TENG_DisplayList::AdjustTraps(const std::vector<TPDF_TrapRecord>& newRecords,
-                                  const std::vector<TPDF_TrapRecord>& existing,
-                                  const std::vector<std::vector<CPDE_Element>>& existingElements,
-                                  CPDE_ElementWriter& writer, GNRC_CancelCallback* cancel) {
-    TENG_Context& c = Core().Built();
-    return TENG_AdjustTraps(c, newRecords, existing, existingElements, writer, cancel);
-}
-
-int TENG_DisplayList::TrapNewBorders(const TPDF_TrappingParameters& parameters, CPDE_ElementWriter& writer,
-                                     GNRC_CancelCallback* cancel) {
-    TENG_Context& c = Core().Built();
-    TENG_TrapParams p;
-    TPDF_FillEngineTrapParams(TPDF_ColorantDetails(Core().colorantDetails), parameters, p);
-    return TENG_TrapNewBorders(c, p, writer, cancel);
-}
-
-void TENG_DisplayList::VisibleBounds(const std::vector<int>& ids, std::vector<TPDF_BoundaryID>& registered,
-                                     std::vector<TPDF_BoundaryID>* unregistered) const {
-    TENG_Context& c = Core().Built();
-    registered.clear();
-    if (unregistered) unregistered->clear();
-    visible_bounds(c, ids, registered, unregistered);
-}
-
-void TENG_DisplayList::SplitTrapObjects(const std::vector<int>& ids, std::vector<TPDF_BoundaryID>* registered,
-                                        std::vector<TPDF_BoundaryID>* unregistered) const {
-    TENG_Context& c = Core().Built();
-    if (registered) registered->clear();
-    if (unregistered) unregistered->clear();
-    split_trap_objects(c, ids, registered, unregistered);
-}
-
-bool TENG_DisplayList::AppendBordersOutline(const std::vector<TPDF_BoundaryID>& borders, CPDF_Path& path) const {
-    TENG_Context& c = Core().Built();
-    path.Clear();
-    return append_borders_outline(c, borders, path);
-}
-
-bool TENG_DisplayList::BordersInBox(const double box[4], std::vector<TPDF_BoundaryID>& registered,
-                                    std::vector<TPDF_BoundaryID>* unregistered) const {
-    TENG_Context& c = Core().Built();
-    registered.clear();
-    if (unregistered) unregistered->clear();
-    return borders_in_box(c, box, registered, unregistered);
-}
 
 bool TENG_DisplayList::BoundaryNearestTo(const GRPH_Point& at, const GRPH_Rect& rect, double maxDistance,
                                          std::vector<TPDF_BoundaryID>& registered,

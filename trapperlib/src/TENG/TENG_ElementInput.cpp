@@ -42,23 +42,19 @@ namespace {
         GLIB_Trace((level), os_.str().c_str(), TENG_kTraceSourceInput, __LINE__); \
     } while (0)
 
-TENG_Context*& CurrentContext() {
-    static TENG_Context* current = nullptr;
-    return current;
-}
-
 void InitWorkSet(TENG_SpathSet& s) { s.Init(40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100); }
 
-// The five work sets live for the whole process.
-std::array<std::unique_ptr<TENG_SpathSet>, 5>& WorkSets() {
-    static std::array<std::unique_ptr<TENG_SpathSet>, 5> sets;
-    if (!sets[0])
+// The five work sets of the input, kept with the context.
+struct InputWorkSets : TENG_WorkRecord {
+    std::array<std::unique_ptr<TENG_SpathSet>, 5> sets;
+    InputWorkSets() {
         for (auto& s : sets) {
             s = std::make_unique<TENG_SpathSet>();
             InitWorkSet(*s);
         }
-    return sets;
-}
+    }
+};
+std::array<std::unique_ptr<TENG_SpathSet>, 5>& WorkSets(TENG_Context& c) { return work_record<InputWorkSets>(c).sets; }
 
 void RefreshTolerances(TENG_SpathSet& s, const TENG_Context& c) {
     s.tol = c.tol;
@@ -106,7 +102,7 @@ bool WidenBlend(TENG_Context& c, TENG_SpathSet& set, int firstNew, double d, TEN
 }  // namespace
 
 void init_work_sets(TENG_Context& c, const TENG_SpathSet& K, TENG_WorkSets& out) {
-    auto& sets = WorkSets();
+    auto& sets = WorkSets(c);
     for (int i = 0; i < 5; ++i) {
         TENG_SpathSet& s = *sets[static_cast<std::size_t>(i)];
         s.Reset();
@@ -258,8 +254,7 @@ bool glyph_boxes_overlap(const TENG_Geometry& set, const int* ranges, int n, dou
 
 int texttosimpath(const CPDE_Element& e, TENG_Context& c, double dropThreshold, TENG_SpathSet& R, TENG_SpathSet& A,
                   TENG_SpathSet& W) {
-    static std::vector<int> ranges;  // the glyph ranges of one string
-    ranges.clear();
+    std::vector<int> ranges;  // the glyph ranges of one string
     const CPDE_TextStringElement* t = e.AsTextString();
     if (!t) return 0;
     CPDF_TextString::GlyphIterator it(t->TextString());
@@ -422,10 +417,9 @@ namespace {
 // The outlines of a stroked path (and of its fill) into S, group by group,
 // merged into one outline; the path's spaths are those of T after its clip
 // operand. False (with the trace) when a step failed.
-bool StrokeOutlines(TENG_SpathSet& T, TENG_SpathSet& S, const TENG_WorkSets& W, const CPDF_GraphicsState& col,
+bool StrokeOutlines(TENG_Context& c, TENG_SpathSet& T, TENG_SpathSet& S, const TENG_WorkSets& W, const CPDF_GraphicsState& col,
                     const GRPH_Matrix& ctm, bool userSpace, double s, double f1, double w2, bool filled, bool blend,
                     bool closing, int rule, double drop, double d, int id, int clipSpaths) {
-    TENG_Context& c = *CurrentContext();
     TENG_SpathSet& W1 = *W.w[0];
     const double m[6] = {ctm.a, ctm.b, ctm.c, ctm.d, ctm.e, ctm.f};
     const int pathEnd = T.nspaths;
@@ -485,13 +479,154 @@ bool StrokeOutlines(TENG_SpathSet& T, TENG_SpathSet& S, const TENG_WorkSets& W, 
 
 // ---- the element ----
 
+namespace {
+// The counts of a set's tables after its clip operand.
+struct ClipCounts {
+    int spaths, segs, lines, cubics;
+};
+
+// The outline of a path element (or of stroked text) from its path: the fill
+// simplified into T after the clip operand, or the stroke's outlines. The
+// stroke's flags and width go into flags and desc; false when a step failed.
+bool PathElementOutline(TENG_Context& c, CPDF_Path& path, const GRPH_Matrix& ctm, const CPDF_GraphicsState& col,
+                        TENG_SpathSet& O, TENG_SpathSet& K, TENG_SpathSet& T, TENG_SpathSet& S,
+                        const TENG_WorkSets& W, const ClipCounts& clip, bool blend, int filled, int& stroked,
+                        int& closing, int& flags, TENG_Descriptor& desc, double drop, double d, int id) {
+    const int clipSpaths = clip.spaths, clipSegs = clip.segs, clipLines = clip.lines, clipCubics = clip.cubics;
+    // Outline of a path (or of stroked text).
+    const bool userSpace = stroked && !ctm.IsSimilarity();
+    GRPH_Matrix matrix;
+    double scale = 1.0, splitTol = O.tol, f1 = 1.0, f2 = 1.0, s = 1.0;
+    if (userSpace) {
+        scale = matrix_max_scale(ctm);
+        splitTol = -1.0;
+        f1 = matrix_max_scale(ctm);
+        f2 = matrix_min_scale(ctm);
+    } else {
+        matrix = ctm;
+        s = std::sqrt(ctm.a * ctm.a + ctm.b * ctm.b);
+    }
+    S.Reset();
+    S.nclip = 0;
+    int rule = 0;
+    const int r = path_to_spaths(path, matrix, scale, splitTol, stroked ? T : S, rule);
+    if (r == 0) return false;
+    if (r == 2) closing = 0;
+    if (stroked) {
+        const double w = col.GetLineWidth();
+        const double w1 = w * s * f1 / d, w2 = w * s * f2 / d;
+        bool reduce = false;
+        bool hairline = false;
+        if (w2 >= 2.0) {
+        } else if (blend || w2 >= 1.0) {
+            reduce = true;
+        } else if (w1 >= 1.3) {
+        } else {
+            hairline = true;
+        }
+        if (hairline) {
+            if (!filled) return false;
+            // The stroke is too thin to matter: the element is its fill.
+            if (userSpace) {
+                const double m[6] = {ctm.a, ctm.b, ctm.c, ctm.d, ctm.e, ctm.f};
+                transform_spaths(T, clipSpaths, -1, m);
+            }
+            copy_spaths(S, T, clipSpaths, -1);
+            CutBack(T, clipSpaths, clipSegs, clipLines, clipCubics);
+            stroked = 0;
+        } else {
+            if (reduce) {
+                O.tol *= 0.3;
+                K.tol *= 0.3;
+                for (TENG_SpathSet* ws : W.w) ws->tol *= 0.3;
+            }
+            if (!StrokeOutlines(c, T, S, W, col, ctm, userSpace, s, f1, w2, filled != 0, blend, closing != 0, rule,
+                                drop, d, id, clipSpaths))
+                return false;
+            CutBack(T, clipSpaths, clipSegs, clipLines, clipCubics);
+            copy_spaths(T, S, S.nclip, -1);
+            if (!filled) {
+                flags |= 1;
+                PutDouble(desc, 2, userSpace ? -1.0 : (w * s < 0 ? -1.0 : w * s));
+            }
+        }
+    }
+    if (!stroked) {
+        drop_degenerate_spaths(S, drop);
+        split_long_spaths(S, *W.w[1], 3500, 700);
+        const int firstNew = T.nspaths;
+        if (!simplify_path(S, T, 0, 1, 1, rule, nullptr, blend ? 0 : 1)) {
+            TRACE_AT(GLIB_TRACE_WARNING, "simplify_path FAILED AT OBJECT NUMBER " << id);
+            return false;
+        }
+        if (!blend)
+            SecondAttemptRepair(S, T, firstNew, W);
+        else if (!WidenBlend(c, T, firstNew, d, *W.w[0]))
+            return false;
+    }
+    return true;
+}
+
+// The element's colour and its insertion into the arrangement (a blend element
+// goes to the blend input): 1 done, 0 the blend input failed, -1 failed (the
+// caller gives the element up).
+int InsertElement(const CPDE_Element& E, const CPDE_Element* E2, TENG_Context& c, int id, int& z,
+                  const std::vector<std::string>& inks, TENG_SpathSet& T, TENG_SpathSet& S, const TENG_WorkSets& W,
+                  const CPDF_GraphicsState& col, TENG_Descriptor& desc, int flags, int stroked, bool shadingPattern,
+                  int markKind, double d, float* tints, unsigned char* presence) {
+    const bool blend = markKind == 1 || markKind == 2;
+    if (shadingPattern) {
+        desc.words[1] = flags;
+        const int r = shading_pattern_paint(E, E2, T, desc, id, stroked != 0, c, z, S, *W.w[0], tints, presence);
+        T.Reset();
+        return r ? 1 : -1;
+    }
+    const int nInks = c.ink_count;
+    int notAll = 0;
+    const bool fill = !stroked;
+    try {
+        ink_tints_of_colour(fill, col, inks, nInks, tints, presence, notAll);
+    } catch (const GLIB_Exception& ex) {
+        // Colours that are no mix of the page's inks would need colour matching.
+        if (ex.GetCode() != 1128003) throw;
+        GLIB_THROW(TENG_Exception, 1227002,
+                   "The colour of object " << id << " would need colour matching: " << ex.GetDeveloperMessageNarrow());
+    }
+    if (blend) {
+        const CPDF_ColorSpace& judged = fill ? col.GetFillColorSpace() : col.GetStrokeColorSpace();
+        const CPDF_Color& colour = fill ? col.GetFillColor() : col.GetStrokeColor();
+        const bool overprint = fill ? col.GetFillOverprint() : col.GetStrokeOverprint();
+        return input_blend(markKind, T, c, id, z, tints, notAll ? presence : nullptr, 1.5 * d, c.ink_setup, judged,
+                           colour, col.GetOverprintMode() == 1, overprint, W)
+                   ? 1
+                   : 0;
+    }
+    const CPDF_ColorSpace& space = fill ? col.GetFillColorSpace() : col.GetStrokeColorSpace();
+    if (space.GetType() == CPDF_CST_Separation) {
+        const std::vector<std::string> names = space.GetColorants();
+        if (names.size() == 1 && CPDF_Colorant::IsAllOrNone(names[0]))
+            for (int i = 0; i < nInks; ++i)
+                if (tints[i] > 0.99f) {
+                    flags |= 8;
+                    break;
+                }
+    }
+    desc.words[0] = 0;
+    desc.words[1] = flags;
+    insert_object(T, c, -1, -1, 1, 1, id, desc, z, tints, notAll ? presence : nullptr);
+    ++z;
+    T.Reset();
+    return 1;
+}
+}  // namespace
+
 int input_element(const CPDE_Element& E, const CPDE_Element* E2, TENG_Context& c, int id, int& z,
                   const std::vector<std::string>& inks, TENG_SpathSet& O, TENG_SpathSet& K, float* tints,
                   unsigned char* presence) {
     TENG_WorkSets W{};
     if (!c.input_flag) init_work_sets(c, K, W);
     {
-        auto& sets = WorkSets();
+        auto& sets = WorkSets(c);
         for (int i = 0; i < 5; ++i) {
             W.w[i] = sets[static_cast<std::size_t>(i)].get();
             RefreshTolerances(*W.w[i], c);
@@ -510,7 +645,6 @@ int input_element(const CPDE_Element& E, const CPDE_Element* E2, TENG_Context& c
         ~Restore() { O.tol = K.tol = d; }
     } restoreTol{O, K, d};
     do_clock(c.bailout);
-    CurrentContext() = &c;
     int markKind = 0;
     TPDF_GetObjectID(E, &markKind);
     const bool blend = markKind == 1 || markKind == 2;
@@ -601,8 +735,7 @@ int input_element(const CPDE_Element& E, const CPDE_Element* E2, TENG_Context& c
             return 1;
         }
     }
-    const int clipSpaths = T.nspaths, clipSegs = T.segs.count, clipLines = T.lines.count,
-              clipCubics = T.cubics.count;
+    const ClipCounts clip{T.nspaths, T.segs.count, T.lines.count, T.cubics.count};
 
     if (glyphRoad && !texttosimpath(E, c, drop, T, *W.w[0], *W.w[1])) return fail();
 
@@ -640,121 +773,12 @@ int input_element(const CPDE_Element& E, const CPDE_Element* E2, TENG_Context& c
             return fail();
     }
 
-    if (!glyphRoad) {
-        // Outline of a path (or of stroked text).
-        const bool userSpace = stroked && !ctm.IsSimilarity();
-        GRPH_Matrix matrix;
-        double scale = 1.0, splitTol = O.tol, f1 = 1.0, f2 = 1.0, s = 1.0;
-        if (userSpace) {
-            scale = matrix_max_scale(ctm);
-            splitTol = -1.0;
-            f1 = matrix_max_scale(ctm);
-            f2 = matrix_min_scale(ctm);
-        } else {
-            matrix = ctm;
-            s = std::sqrt(ctm.a * ctm.a + ctm.b * ctm.b);
-        }
-        S.Reset();
-        S.nclip = 0;
-        int rule = 0;
-        const int r = path_to_spaths(path, matrix, scale, splitTol, stroked ? T : S, rule);
-        if (r == 0) return fail();
-        if (r == 2) closing = 0;
-        if (stroked) {
-            const double w = col.GetLineWidth();
-            const double w1 = w * s * f1 / d, w2 = w * s * f2 / d;
-            bool reduce = false;
-            bool hairline = false;
-            if (w2 >= 2.0) {
-            } else if (blend || w2 >= 1.0) {
-                reduce = true;
-            } else if (w1 >= 1.3) {
-            } else {
-                hairline = true;
-            }
-            if (hairline) {
-                if (!filled) return fail();
-                // The stroke is too thin to matter: the element is its fill.
-                if (userSpace) {
-                    const double m[6] = {ctm.a, ctm.b, ctm.c, ctm.d, ctm.e, ctm.f};
-                    transform_spaths(T, clipSpaths, -1, m);
-                }
-                copy_spaths(S, T, clipSpaths, -1);
-                CutBack(T, clipSpaths, clipSegs, clipLines, clipCubics);
-                stroked = 0;
-            } else {
-                if (reduce) {
-                    O.tol *= 0.3;
-                    K.tol *= 0.3;
-                    for (TENG_SpathSet* ws : W.w) ws->tol *= 0.3;
-                }
-                if (!StrokeOutlines(T, S, W, col, ctm, userSpace, s, f1, w2, filled != 0, blend, closing != 0, rule,
-                                    drop, d, id, clipSpaths))
-                    return fail();
-                CutBack(T, clipSpaths, clipSegs, clipLines, clipCubics);
-                copy_spaths(T, S, S.nclip, -1);
-                if (!filled) {
-                    flags |= 1;
-                    PutDouble(desc, 2, userSpace ? -1.0 : (w * s < 0 ? -1.0 : w * s));
-                }
-            }
-        }
-        if (!stroked) {
-            drop_degenerate_spaths(S, drop);
-            split_long_spaths(S, *W.w[1], 3500, 700);
-            const int firstNew = T.nspaths;
-            if (!simplify_path(S, T, 0, 1, 1, rule, nullptr, blend ? 0 : 1)) {
-                TRACE_AT(GLIB_TRACE_WARNING, "simplify_path FAILED AT OBJECT NUMBER " << id);
-                return fail();
-            }
-            if (!blend)
-                SecondAttemptRepair(S, T, firstNew, W);
-            else if (!WidenBlend(c, T, firstNew, d, *W.w[0]))
-                return fail();
-        }
-    }
+    if (!glyphRoad && !PathElementOutline(c, path, ctm, col, O, K, T, S, W, clip, blend, filled, stroked, closing, flags,
+                                          desc, drop, d, id))
+        return fail();
 
     // Colour and insertion.
-    if (shadingPattern) {
-        desc.words[1] = flags;
-        const int r = shading_pattern_paint(E, E2, T, desc, id, stroked != 0, c, z, S, *W.w[0], tints, presence);
-        T.Reset();
-        return r ? 1 : fail();
-    }
-    const int nInks = c.ink_count;
-    int notAll = 0;
-    const bool fill = !stroked;
-    try {
-        ink_tints_of_colour(fill, col, inks, nInks, tints, presence, notAll);
-    } catch (const GLIB_Exception& ex) {
-        // Colours that are no mix of the page's inks would need colour matching.
-        if (ex.GetCode() != 1128003) throw;
-        GLIB_THROW(TENG_Exception, 1227002,
-                   "The colour of object " << id << " would need colour matching: " << ex.GetDeveloperMessageNarrow());
-    }
-    if (blend) {
-        const CPDF_ColorSpace& judged = fill ? col.GetFillColorSpace() : col.GetStrokeColorSpace();
-        const CPDF_Color& colour = fill ? col.GetFillColor() : col.GetStrokeColor();
-        const bool overprint = fill ? col.GetFillOverprint() : col.GetStrokeOverprint();
-        return input_blend(markKind, T, c, id, z, tints, notAll ? presence : nullptr, 1.5 * d, c.ink_setup, judged,
-                           colour, col.GetOverprintMode() == 1, overprint, W)
-                   ? 1
-                   : 0;
-    }
-    const CPDF_ColorSpace& space = fill ? col.GetFillColorSpace() : col.GetStrokeColorSpace();
-    if (space.GetType() == CPDF_CST_Separation) {
-        const std::vector<std::string> names = space.GetColorants();
-        if (names.size() == 1 && CPDF_Colorant::IsAllOrNone(names[0]))
-            for (int i = 0; i < nInks; ++i)
-                if (tints[i] > 0.99f) {
-                    flags |= 8;
-                    break;
-                }
-    }
-    desc.words[0] = 0;
-    desc.words[1] = flags;
-    insert_object(T, c, -1, -1, 1, 1, id, desc, z, tints, notAll ? presence : nullptr);
-    ++z;
-    T.Reset();
-    return 1;
+    const int r = InsertElement(E, E2, c, id, z, inks, T, S, W, col, desc, flags, stroked, shadingPattern, markKind, d,
+                                tints, presence);
+    return r < 0 ? fail() : r;
 }

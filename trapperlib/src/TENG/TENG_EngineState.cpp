@@ -1,5 +1,4 @@
 #include "TENG/TENG_EngineState.h"
-#include "TENG/TENG_CodePlace.h"
 
 #include <chrono>
 
@@ -12,7 +11,7 @@ std::int64_t TENG_EngineState::NowMilliseconds() const {
     return clock ? clock() : GNRC_Clock::NowMilliseconds();
 }
 
-TENG_SIMPLIFY_CODE TENG_EngineState& TENG_Engine() {
+TENG_EngineState& TENG_Engine() {
     static TENG_EngineState state;
     return state;
 }
@@ -22,7 +21,7 @@ void TENG_PollCancel() {
     if (cb) cb->ReportProgress(cb->GetProgress());
 }
 
-TENG_SIMPLIFY_CODE TENG_ProfileScope::TENG_ProfileScope(double& seconds, long& calls, int& depth) {
+TENG_ProfileScope::TENG_ProfileScope(double& seconds, long& calls, int& depth) {
     if (!TENG_Engine().profile.on) return;
     if (depth++ > 0) {
         m_depth = &depth;
@@ -36,7 +35,7 @@ TENG_SIMPLIFY_CODE TENG_ProfileScope::TENG_ProfileScope(double& seconds, long& c
                   .count();
 }
 
-TENG_SIMPLIFY_CODE TENG_ProfileScope::~TENG_ProfileScope() {
+TENG_ProfileScope::~TENG_ProfileScope() {
     if (m_depth) --*m_depth;
     if (!m_seconds) return;
     const std::int64_t end = std::chrono::duration_cast<std::chrono::nanoseconds>(

@@ -1,6 +1,4 @@
 #include "TENG/TENG_GVec.h"
-#include "TENG/TENG_BlockPool.h"
-#include "TENG/TENG_CodePlace.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,7 +17,7 @@ unsigned ClampBytes(std::size_t bytes) {
 }  // namespace
 
 TENG_GVec::~TENG_GVec() {
-    TENG_BlockFree(m_data);
+    std::free(m_data);
     delete m_undo;
 }
 
@@ -35,14 +33,14 @@ void TENG_GVec::SetLayout(int elementSize, int initialCount, int doubling, int m
 
 bool TENG_GVec::ResizeTo(int n) {
     if (n <= 0) {
-        TENG_BlockFree(m_data);
+        std::free(m_data);
         m_data = nullptr;
         return true;
     }
     const std::size_t bytes = static_cast<std::size_t>(n) * static_cast<std::size_t>(m_elementSize);
     if (m_elementSize <= 0 || bytes / static_cast<std::size_t>(m_elementSize) != static_cast<std::size_t>(n))
         return false;
-    void* p = TENG_BlockRealloc(m_data, bytes);
+    void* p = std::realloc(m_data, bytes);
     if (!p) return false;
     m_data = static_cast<unsigned char*>(p);
     return true;
@@ -54,9 +52,9 @@ bool TENG_GVec::RenewTo(int n) {
     const std::size_t bytes = static_cast<std::size_t>(n) * static_cast<std::size_t>(m_elementSize);
     if (n <= 0 || m_elementSize <= 0 || bytes / static_cast<std::size_t>(m_elementSize) != static_cast<std::size_t>(n))
         return false;
-    void* p = TENG_BlockAlloc(bytes);
+    void* p = std::malloc(bytes);
     if (!p) return false;
-    TENG_BlockFree(m_data);
+    std::free(m_data);
     m_data = static_cast<unsigned char*>(p);
     return true;
 }
@@ -75,13 +73,13 @@ void TENG_GVec::Init(int elementSize, int initialCount, int doubling, int maxByt
 }
 
 void TENG_GVec::Reinit(int elementSize, int initialCount, int doubling, int maxBytes) {
-    TENG_BlockFree(m_data);
+    std::free(m_data);
     m_data = nullptr;
     m_allocated = 0;
     Init(elementSize, initialCount, doubling, maxBytes);
 }
 
-TENG_SIMPLIFY_CODE void TENG_GVec::Grow() {
+void TENG_GVec::Grow() {
     if (m_growStep <= 0) return;
     const long long want = static_cast<long long>(m_allocated) + m_growStep;
     const bool givenUp = m_given_up && count == 0 && m_checkpointCount == 0 && m_data;
@@ -103,7 +101,7 @@ TENG_SIMPLIFY_CODE void TENG_GVec::Grow() {
 void TENG_GVec::Free() {
     count = 0;
     if (m_data) {
-        TENG_BlockFree(m_data);
+        std::free(m_data);
         m_data = nullptr;
         m_allocated = 0;
         m_growStep = m_initialCount;
@@ -123,14 +121,14 @@ void TENG_GVec::Reset() {
     m_growStep = m_initialCount;
 }
 
-TENG_SIMPLIFY_CODE void TENG_GVec::Empty(std::size_t keepBytes) {
+void TENG_GVec::Empty(std::size_t keepBytes) {
     if (static_cast<std::size_t>(m_allocated) * static_cast<std::size_t>(std::max(m_elementSize, 0)) > keepBytes)
         Reset();
     count = 0;
     m_given_up = true;
 }
 
-TENG_SIMPLIFY_CODE void TENG_GVec::Trim() {
+void TENG_GVec::Trim() {
     const int keep = std::max({count, m_initialCount, m_checkpointCount, 0});
     if (m_allocated <= keep) return;
     // Shrinking keeps the leading entries and cannot fail in practice; where it
@@ -169,7 +167,7 @@ void TENG_GVec::Renew() {
 }
 
 void TENG_GVec::HandOver(TENG_GVec& target) {
-    TENG_BlockFree(target.m_data);
+    std::free(target.m_data);
     target.count = count;
     target.m_data = m_data;
     target.m_elementSize = m_elementSize;
@@ -187,10 +185,10 @@ void TENG_GVec::CopyTo(TENG_GVec& target) const {
         unsigned char* fresh = nullptr;
         if (m_allocated > 0) {
             const std::size_t bytes = static_cast<std::size_t>(m_allocated) * static_cast<std::size_t>(m_elementSize);
-            fresh = static_cast<unsigned char*>(TENG_BlockAlloc(bytes));
+            fresh = static_cast<unsigned char*>(std::malloc(bytes));
             if (!fresh) throw GLIB_BadAllocException(ClampBytes(bytes), TENG_kTraceSourceGVec, __LINE__);
         }
-        TENG_BlockFree(target.m_data);
+        std::free(target.m_data);
         target.m_data = fresh;
         target.m_elementSize = m_elementSize;
         target.m_allocated = m_allocated;
@@ -211,11 +209,11 @@ void* TENG_GVec::AppendGrowing() {
     return EntryRaw(count++);
 }
 
-TENG_SIMPLIFY_CODE void TENG_GVec::Reserve(int n) { ReserveRoom(n, false); }
+void TENG_GVec::Reserve(int n) { ReserveRoom(n, false); }
 
-TENG_SIMPLIFY_CODE void TENG_GVec::ReserveExact(int n) { ReserveRoom(n, true); }
+void TENG_GVec::ReserveExact(int n) { ReserveRoom(n, true); }
 
-TENG_SIMPLIFY_CODE void TENG_GVec::ReserveRoom(int n, bool exact) {
+void TENG_GVec::ReserveRoom(int n, bool exact) {
     if (m_allocated - count >= n) return;
     if (m_growStep <= 0) m_growStep = std::max(m_initialCount, 1);
     // The allocation and grow step that growing step by step would reach, taken

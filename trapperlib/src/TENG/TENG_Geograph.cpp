@@ -26,14 +26,11 @@ constexpr double kGeographPi = 3.14159265358979323846;
 constexpr std::size_t kMaxTrapShapes = 3;
 constexpr double kTrapShapeColours[kMaxTrapShapes][4] = {{1, 0, 0, 0}, {1, 0, 1, 0}, {0, 1, 1, 0}};
 
-struct DebugStarts {
+struct DebugStarts : TENG_WorkRecord {
     const TENG_Context* context = nullptr;
     int first = -1;
 };
-DebugStarts& Starts() {
-    static DebugStarts s;
-    return s;
-}
+DebugStarts& Starts(TENG_Context& c) { return work_record<DebugStarts>(c); }
 
 void AddLine(TENG_SpathSet& set, TENG_Point a, TENG_Point b) {
     TENG_Spath& sp = set.NewSpath();
@@ -312,7 +309,7 @@ void dump_object(std::ostream& os, const TENG_Context& c, int index, const std::
 }
 
 void append_debug_spaths(TENG_Context& c, const TENG_Geometry& src, int first, int count) {
-    DebugStarts& d = Starts();
+    DebugStarts& d = Starts(c);
     // A context made anew at the same address starts again.
     if (d.context != &c || d.first < 0 || d.first > c.nspaths) {
         d.context = &c;
@@ -322,8 +319,8 @@ void append_debug_spaths(TENG_Context& c, const TENG_Geometry& src, int first, i
 }
 
 int first_debug_spath(const TENG_Context& c) {
-    const DebugStarts& d = Starts();
-    return d.context == &c ? d.first : -1;
+    const DebugStarts* d = find_work_record<DebugStarts>(c);
+    return d && d->context == &c ? d->first : -1;
 }
 
 void print_pair_list(std::ostream& os, const std::vector<std::pair<int, int>>& pairs) {

@@ -15,8 +15,6 @@
 #include <vector>
 
 #include "GLIB/GLIB_Trace.h"
-#include "TENG/TENG_CodePlace.h"
-#include "TENG/TENG_KeptVector.h"
 #include "TENG/TENG_PathAna.h"
 #include "TENG/TENG_Positions.h"
 
@@ -91,7 +89,7 @@ template <class Ends, class More>
 // a place of its own in that order (its record and side differ from every other end's), so any
 // sort gives the order the place sort gives. A place that is not a number has none: such a table
 // is left to the place sort, which handles it as it always has.
-TENG_SIMPLIFY_CODE void ListRecordEnds(const TENG_SpathSet& set, int from, int to, TENG_WorkVector<TENG_RecordEnd>& out) {
+void ListRecordEnds(const TENG_SpathSet& set, int from, int to, TENG_WorkVector<TENG_RecordEnd>& out) {
     out.clear();
     const std::size_t n = 2 * static_cast<std::size_t>(std::max(to - from, 0));
     const std::size_t ns = set.nspaths > 0 ? static_cast<std::size_t>(set.nspaths) : 0;
@@ -168,7 +166,7 @@ TENG_SIMPLIFY_CODE void ListRecordEnds(const TENG_SpathSet& set, int from, int t
 
 // Merges the ends of further records, by place, into a list by place; the list takes room for
 // exactly as many more, not the vector's doubling. Equal ends keep the list's first.
-TENG_SIMPLIFY_CODE void MergeRecordEnds(TENG_WorkVector<TENG_RecordEnd>& ends, const TENG_WorkVector<TENG_RecordEnd>& more) {
+void MergeRecordEnds(TENG_WorkVector<TENG_RecordEnd>& ends, const TENG_WorkVector<TENG_RecordEnd>& more) {
     const std::size_t old = ends.size();
     if (ends.capacity() < old + more.size()) ends.reserve(old + more.size());
     ends.resize(old + more.size());
@@ -184,9 +182,9 @@ void SetSidePos(TENG_Crossing& c, int side, const TENG_Position& p, TENG_Point x
     c.xy[side] = xy;
 }
 
-// The work lists of the graph, kept from one graph to the next while each holds no more than
-// a small block: a small graph, built call after call, then takes no storage afresh for them.
-// Larger lists go back when the graph is built, as lists made for it would.
+// The work lists of the graph are kept with the set from one graph to the next while each holds
+// no more than a small block: a small graph, built call after call, then takes no storage afresh
+// for them. Larger lists go back when the graph is built, as lists made for it would.
 constexpr std::size_t kGraphKeptBytes = std::size_t{8} << 10;
 
 // An end at a node: the edge, and -1 for its start, 1 for its end.
@@ -194,7 +192,7 @@ struct EndAt {
     int first, second;
 };
 
-struct GraphLists {
+struct GraphLists : TENG_WorkRecord {
     TENG_WorkVector<TENG_RecordEnd> byPlace;
     TENG_WorkVector<char> projectedRec, nodeOverlap, unitedFlag, spathHasEnds, isClass;
     TENG_WorkVector<int> nodeOfRec, nodeCrossDir, parent, edgeFirst, edgeCount, classOf, endStart, recOfFinal,
@@ -223,36 +221,6 @@ struct GraphLists {
         done(nodeEnds);
         done(sorted);
     }
-};
-
-// Lends the kept lists to one graph, empty, and takes them back when it is built; a graph built
-// meanwhile (none is, but nothing relies on it) makes lists of its own.
-class LentGraphLists {
-public:
-    LentGraphLists() : m_lists(Kept().lent ? new GraphLists : &Kept().lists) {
-        if (m_lists == &Kept().lists) Kept().lent = true;
-    }
-    ~LentGraphLists() {
-        m_lists->Done();
-        if (m_lists == &Kept().lists)
-            Kept().lent = false;
-        else
-            delete m_lists;
-    }
-    LentGraphLists(const LentGraphLists&) = delete;
-    LentGraphLists& operator=(const LentGraphLists&) = delete;
-    GraphLists* operator->() { return m_lists; }
-
-private:
-    struct Keeper {
-        GraphLists lists;
-        bool lent = false;
-    };
-    static Keeper& Kept() {
-        static Keeper keeper;
-        return keeper;
-    }
-    GraphLists* m_lists;
 };
 
 // Storage for the nodes and buckets of one hash set, taken from a few blocks and given back all
@@ -313,7 +281,7 @@ struct SetArenaAllocator {
     }
 };
 
-// Over storage of the caller's (a kept list).
+// Over storage of the caller's (a work list of the graph).
 struct UnionFind {
     TENG_WorkVector<int>& parent;
     UnionFind(TENG_WorkVector<int>& storage, std::size_t n) : parent(storage) {
@@ -348,7 +316,7 @@ bool WithinArc(const TENG_Geometry& g, int sp, const TENG_Position& a, const TEN
 // that only lie near each other (three strands through one small place) are two meetings.
 // `endList` holds both ends of every record by place (ListRecordEnds); a record is met here
 // at its end on its first spath, and at both ends on a spath that crosses itself.
-TENG_SIMPLIFY_CODE void ReconcileClusters(TENG_SpathSet& set, double D, const TENG_WorkVector<TENG_RecordEnd>& endList) {
+void ReconcileClusters(TENG_SpathSet& set, double D, const TENG_WorkVector<TENG_RecordEnd>& endList) {
     // The table and the list stay where they are meanwhile (records are changed, none added): held
     // as plain pointers, they are not looked up again after each change of a record.
     TENG_Crossing* const crossings = set.crossings.Data<TENG_Crossing>();
@@ -546,7 +514,7 @@ bool ProjectOnto(TENG_SpathSet& set, int b, int segFrom, int segTo, TENG_Point q
 // The overlap pairs of the crossing table: a record that starts a stretch where two
 // spaths run together (direction +-2) followed by the record that ends it, both kept.
 // Fills the starts of the pairs and marks the spaths that take part in them.
-TENG_SIMPLIFY_CODE void OverlapPairs(TENG_SpathSet& set, TENG_WorkVector<int>& pairs, TENG_WorkVector<char>& inPair) {
+void OverlapPairs(TENG_SpathSet& set, TENG_WorkVector<int>& pairs, TENG_WorkVector<char>& inPair) {
     pairs.clear();
     inPair.assign(static_cast<std::size_t>(set.nspaths), 0);
     const int nc = set.crossings.count;
@@ -568,7 +536,7 @@ TENG_SIMPLIFY_CODE void OverlapPairs(TENG_SpathSet& set, TENG_WorkVector<int>& p
 // Only the spaths that run along another one are looked at: the ends are listed by place on
 // those spaths alone, and the places of a crossing on a spath are found from the crossing's
 // own two ends (the first ends of the list, two per kept record) and the ends added here.
-TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<GraphEnd>& ends,
+bool ProjectOverlapEnds(TENG_SpathSet& set, std::vector<GraphEnd>& ends,
                                            TENG_WorkVector<ProjectedPlace>& places, double D) {
     const int nc = set.crossings.count;
     bool anyOverlap = false;
@@ -817,7 +785,6 @@ TENG_SIMPLIFY_CODE bool ProjectOverlapEnds(TENG_SpathSet& set, TENG_PoolVector<G
     }
 }
 
-
 // The point at arc length `dist` along the edge from one of its ends; the length of the end's
 // straight segment from lines.
 TENG_Point EdgePointAt(TENG_SpathSet& set, const TENG_Edge& e, bool atStart, double dist, TENG_LineLengths& lines) {
@@ -872,7 +839,7 @@ int RepresentativeOf(const TENG_WorkVector<int>& members, const TENG_WorkVector<
 
 // Marks, per overlap pair, the edges inside its stretch on both spaths and
 // joins the coinciding edges into clusters with a representative.
-TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const TENG_WorkVector<int>& edgeFirst, const TENG_WorkVector<int>& edgeCount,
+void GroupOverlapEdges(TENG_SpathSet& set, const TENG_WorkVector<int>& edgeFirst, const TENG_WorkVector<int>& edgeCount,
                        const TENG_WorkVector<int>& nodeOf) {
     const int ne = set.edges.count;
     // The edge and crossing tables stay where they are meanwhile (only overlap records are added):
@@ -1079,7 +1046,7 @@ TENG_SIMPLIFY_CODE void GroupOverlapEdges(TENG_SpathSet& set, const TENG_WorkVec
 }
 }  // namespace
 
-TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, double eps, double shortLen, double D) {
+int build_crossing_graph(TENG_SpathSet& set, double tol, double eps, double shortLen, double D) {
     for (TENG_GVec* t : {&set.ends, &set.edges, &set.node_ends, &set.nodes, &set.overlap_links, &set.overlaps})
         t->Empty(TENG_kKeptAnalysisBytes);
     const int found = set.crossings.count;
@@ -1090,10 +1057,14 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
             set.Crossing(i + 1).partner = i;
         }
     }
-    LentGraphLists lists;
+    GraphLists& lists = work_record<GraphLists>(set);
+    struct ListsDone {
+        GraphLists& lists;
+        ~ListsDone() { lists.Done(); }
+    } listsDone{lists};
     // Both ends of every record by place, for all the steps below that go along the spaths: the
     // places of the records stay as they are until the graph's own ends are separated.
-    TENG_WorkVector<TENG_RecordEnd>& byPlace = lists->byPlace;
+    TENG_WorkVector<TENG_RecordEnd>& byPlace = lists.byPlace;
     ListRecordEnds(set, 0, found, byPlace);
     if (found > 0) ReconcileClusters(set, D, byPlace);
     if (join_band_crossings(set, tol, D, byPlace.data(), byPlace.size()) > 0) {
@@ -1106,16 +1077,10 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     const double longLen = std::max(D, shortLen);
 
     // Ends of every crossing that stays, on both of its spaths.
-    // Kept for the next call up to 65,536 ends: a larger list is given back when the graph is
-    // built, so that it does not stay in use through the labels.
-    struct GraphEndsTag {};
-    TENG_KeptPoolVector<GraphEnd, GraphEndsTag, std::size_t{65536} * sizeof(GraphEnd)> keptEnds;
-    TENG_PoolVector<GraphEnd>& ends = *keptEnds;
+    std::vector<GraphEnd> ends;
     // Room for the ends projected onto coinciding spaths too, so that adding them
     // seldom copies the list: a sixteenth more than the records' own ends (few ends lie
-    // inside overlaps; a star of 10,000 strokes projects 3 %). Room beyond that is not
-    // free even where it stays unused: the block takes its whole size in the pool's
-    // spans, which come into memory whole.
+    // inside overlaps; a star of 10,000 strokes projects 3 %).
     std::size_t ownEnds = 0;
     for (int i = 0; i < nc; ++i)
         if (set.Crossing(i).cldl != -2) ownEnds += 2;
@@ -1134,7 +1099,7 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
         GLIB_Trace(GLIB_TRACE_ERROR, "TOO MANY ENDS IN OVERLAPS", "TENG_Graph", __LINE__);
         return 0;
     }
-    TENG_WorkVector<char>& projectedRec = lists->projectedRec;
+    TENG_WorkVector<char>& projectedRec = lists.projectedRec;
     projectedRec.assign(static_cast<std::size_t>(nc), 0);
     // The projected ends (side 2) are those ProjectOverlapEnds appended after the records' own.
     for (std::size_t k = ownCount; k < ends.size(); ++k)
@@ -1167,12 +1132,12 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
         }
     }
     // Nodes: one per crossing.
-    TENG_WorkVector<int>& nodeOfRec = lists->nodeOfRec;
+    TENG_WorkVector<int>& nodeOfRec = lists.nodeOfRec;
     nodeOfRec.assign(static_cast<std::size_t>(nc), -1);
     int nnodes = 0;
-    TENG_WorkVector<int>& nodeCrossDir = lists->nodeCrossDir;
-    TENG_WorkVector<char>& nodeOverlap = lists->nodeOverlap;
-    TENG_WorkVector<TENG_Point>& nodePoint = lists->nodePoint;
+    TENG_WorkVector<int>& nodeCrossDir = lists.nodeCrossDir;
+    TENG_WorkVector<char>& nodeOverlap = lists.nodeOverlap;
+    TENG_WorkVector<TENG_Point>& nodePoint = lists.nodePoint;
     // At most one node per record: room for them at once rather than growing to it.
     nodeCrossDir.reserve(static_cast<std::size_t>(nc));
     nodeOverlap.reserve(static_cast<std::size_t>(nc));
@@ -1187,8 +1152,8 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
             nodePoint.push_back(c.xy[0]);
         }
     }
-    UnionFind uf(lists->parent, static_cast<std::size_t>(nnodes));
-    TENG_WorkVector<char>& unitedFlag = lists->unitedFlag;
+    UnionFind uf(lists.parent, static_cast<std::size_t>(nnodes));
+    TENG_WorkVector<char>& unitedFlag = lists.unitedFlag;
     unitedFlag.assign(static_cast<std::size_t>(nnodes), 0);
 
     // Room for the whole graph at once: tables that grow entry by entry copy
@@ -1219,14 +1184,14 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     };
 
     // Edges, spath by spath.
-    TENG_WorkVector<int>& edgeFirst = lists->edgeFirst;
-    TENG_WorkVector<int>& edgeCount = lists->edgeCount;
-    TENG_WorkVector<char>& spathHasEnds = lists->spathHasEnds;
+    TENG_WorkVector<int>& edgeFirst = lists.edgeFirst;
+    TENG_WorkVector<int>& edgeCount = lists.edgeCount;
+    TENG_WorkVector<char>& spathHasEnds = lists.spathHasEnds;
     edgeFirst.assign(static_cast<std::size_t>(set.nspaths), 0);
     edgeCount.assign(static_cast<std::size_t>(set.nspaths), 0);
     // The ends at each node, counted as the edges are made: endStart[n + 1] for node n (the ends
     // of the edges that are skipped later too), gathered to the final nodes below.
-    TENG_WorkVector<int>& endStart = lists->endStart;
+    TENG_WorkVector<int>& endStart = lists.endStart;
     endStart.assign(static_cast<std::size_t>(nnodes) + 1, 0);
     spathHasEnds.assign(static_cast<std::size_t>(set.nspaths), 0);
     std::size_t k = 0;
@@ -1349,8 +1314,8 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     }
 
     // Node classes.
-    TENG_WorkVector<int>& classOf = lists->classOf;
-    TENG_WorkVector<char>& isClass = lists->isClass;
+    TENG_WorkVector<int>& classOf = lists.classOf;
+    TENG_WorkVector<char>& isClass = lists.isClass;
     classOf.resize(static_cast<std::size_t>(nnodes));
     isClass.assign(static_cast<std::size_t>(nnodes), 0);
     // A class of more than one node, or of one that was united or lies in an overlap, is merged.
@@ -1365,8 +1330,8 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     // Final node numbering: roots in index order.
     // A class's root is its lowest node (a union keeps the lower root): going up the nodes, each
     // root is numbered before the rest of its class. The roots are listed by their number.
-    TENG_WorkUnsetVector<int>& finalOf = lists->finalOf;
-    TENG_WorkVector<int>& rootOfFinal = lists->rootOfFinal;
+    TENG_WorkUnsetVector<int>& finalOf = lists.finalOf;
+    TENG_WorkVector<int>& rootOfFinal = lists.rootOfFinal;
     finalOf.resize(static_cast<std::size_t>(nnodes));
     rootOfFinal.clear();
     rootOfFinal.reserve(static_cast<std::size_t>(nnodes));
@@ -1388,7 +1353,7 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
         endStart[static_cast<std::size_t>(finalOf[static_cast<std::size_t>(n)]) + 1] += count;
     }
     endStart.resize(static_cast<std::size_t>(nfinal) + 1);
-    TENG_WorkVector<int>& recOfFinal = lists->recOfFinal;
+    TENG_WorkVector<int>& recOfFinal = lists.recOfFinal;
     recOfFinal.assign(static_cast<std::size_t>(nfinal), -1);
     for (int i = 0; i < nc; ++i) {
         TENG_Crossing& c = set.Crossing(i);
@@ -1402,10 +1367,10 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
     // edge: those of node f from endStart[f] up to fill[f]. The edges that start and end at one
     // node are listed on the way, in order, for the loops below.
     for (int f = 0; f < nfinal; ++f) endStart[static_cast<std::size_t>(f) + 1] += endStart[static_cast<std::size_t>(f)];
-    TENG_WorkUnsetVector<EndAt>& nodeEnds = lists->nodeEnds;
+    TENG_WorkUnsetVector<EndAt>& nodeEnds = lists.nodeEnds;
     nodeEnds.resize(static_cast<std::size_t>(endStart[static_cast<std::size_t>(nfinal)]));
-    TENG_WorkVector<int>& atOneNode = lists->atOneNode;
-    TENG_WorkVector<int>& fill = lists->fill;
+    TENG_WorkVector<int>& atOneNode = lists.atOneNode;
+    TENG_WorkVector<int>& fill = lists.fill;
     fill.assign(endStart.begin(), endStart.end() - 1);
     // The edges' nodes renumbered on the way; a node that keeps its number is not written again.
     for (int e = 0; e < set.edges.count; ++e) {
@@ -1423,7 +1388,7 @@ TENG_SIMPLIFY_CODE int build_crossing_graph(TENG_SpathSet& set, double tol, doub
         if (ed.start_node >= 0) nodeEnds[static_cast<std::size_t>(fill[static_cast<std::size_t>(ed.start_node)]++)] = {e, -1};
         if (ed.end_node >= 0) nodeEnds[static_cast<std::size_t>(fill[static_cast<std::size_t>(ed.end_node)]++)] = {e, 1};
     }
-    TENG_WorkVector<std::pair<double, std::pair<int, int>>>& sorted = lists->sorted;
+    TENG_WorkVector<std::pair<double, std::pair<int, int>>>& sorted = lists.sorted;
     for (int f = 0; f < nfinal; ++f) {
         const int r = rootOfFinal[static_cast<std::size_t>(f)];
         const bool merged = isClass[static_cast<std::size_t>(r)] != 0;

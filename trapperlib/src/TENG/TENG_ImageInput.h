@@ -1,5 +1,5 @@
 #pragma once
-// The input of images, masks and shadings (see TENG_ImageProcessor.h).
+// The input of images, masks and shadings (see TENG_ImageRecord.h).
 #include <string>
 #include <vector>
 
@@ -8,7 +8,7 @@
 #include "GRPH/GRPH_Matrix.h"
 #include "REND/REND_OneBitBitmap.h"
 #include "TENG/TENG_Context.h"
-#include "TENG/TENG_ImageProcessor.h"
+#include "TENG/TENG_ImageRecord.h"
 
 class CPDE_Element;
 class CPDF_Pattern;

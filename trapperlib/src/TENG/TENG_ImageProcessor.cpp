@@ -1,4 +1,4 @@
-#include "TENG/TENG_ImageProcessor.h"
+#include "TENG/TENG_ImageInput.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,7 +20,6 @@
 #include "TENG/TENG_BlendInput.h"
 #include "TENG/TENG_Colours.h"
 #include "TENG/TENG_IO.h"
-#include "TENG/TENG_ImageInput.h"
 #include "TENG/TENG_Input.h"
 #include "TENG/TENG_PathAna.h"
 #include "TENG/iTENG_ImageProcessorCore.h"
@@ -34,11 +33,9 @@
 namespace {
 constexpr char kImageInputSource[] = "TENG_Input";
 
-// The colour of one object, one entry per ink, reused from call to call.
-TENG_ColourEntries& RoadInks(int n) {
-    static TENG_ColourEntries inks;
-    inks.resize(static_cast<std::size_t>(std::max(n, 0)), TENG_InkValue{0.0, 1, 0});
-    return inks;
+// The colour of one object, one entry per ink.
+TENG_ColourEntries RoadInks(int n) {
+    return TENG_ColourEntries(static_cast<std::size_t>(std::max(n, 0)), TENG_InkValue{0.0, 1, 0});
 }
 
 double ImageDpi(const TENG_Context& c) {
@@ -246,7 +243,7 @@ int insert_processed_object(const CPDE_Element& e, const CPDE_Element* e2, TENG_
                             const TENG_Descriptor& desc, int a, int b, int clipRule, int ownRule, TENG_Context& c,
                             int id, int& z, TENG_SpathSet& scratch, float* tints, unsigned char* presence) {
     const int n = c.ink_count;
-    TENG_ColourEntries& inks = RoadInks(n);
+    TENG_ColourEntries inks = RoadInks(n);
     const GRPH_Matrix matrix = e.GraphicsState().GetCTM();
     TENG_ImageProcessor handle =
         e2 && e2->AsImage() ? make_mask_core_pair(c, e, *e2) : make_processor_core(c, e);
@@ -375,7 +372,7 @@ int input_shading(const CPDF_Shading& shading, bool overprint, const GRPH_Matrix
                   TENG_Descriptor& desc, TENG_Context& c, int id, int& z, TENG_SpathSet& s, TENG_SpathSet& w1,
                   float* tints, unsigned char* presence) {
     const int n = c.ink_count;
-    TENG_ColourEntries& inks = RoadInks(n);
+    TENG_ColourEntries inks = RoadInks(n);
     CPDF_PathList clips;
     if (t.nclip > 0) {
         CPDF_Path path;
@@ -453,7 +450,7 @@ bool BlendImageCore(TENG_Context& c, int object, const CPDE_Element& image, floa
     TENG_ImageProcessor handle = make_processor_core(c, image);
     if (handle.IsEmpty()) return false;
     register_processor(handle, image.GraphicsState().GetCTM(), c, object);
-    TENG_ColourEntries& inks = RoadInks(c.ink_count);
+    TENG_ColourEntries inks = RoadInks(c.ink_count);
     handle->GetAverageInks(inks);
     int notAll = 0;
     colour_entries_to_inks(inks, c.ink_count, tints, presence, notAll, nullptr, nullptr);

@@ -1,5 +1,4 @@
 #include "TENG/TENG_Intersect.h"
-#include "TENG/TENG_CodePlace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,7 +46,7 @@ inline void WriteSingle(TENG_Crossing& r, const TENG_PartIds& ids, const SingleC
 // of a pair that also overlaps is not written at all (intersect_lines keeps only
 // the overlap); without, it is written ahead of the overlap's records.
 // The first segment's values (tolerances absolute), the same for all its partners.
-TENG_SIMPLIFY_CODE inline __attribute__((always_inline)) void MakeFirst(TENG_Point P, TENG_Point Q, double scale,
+inline __attribute__((always_inline)) void MakeFirst(TENG_Point P, TENG_Point Q, double scale,
                                                                       double tS, double tO, double m, double e,
                                                                       TENG_FirstLine& f) {
     f.P = P;
@@ -64,7 +63,7 @@ TENG_SIMPLIFY_CODE inline __attribute__((always_inline)) void MakeFirst(TENG_Poi
 }
 
 template <bool overlapReplacesSingle>
-TENG_SIMPLIFY_CODE inline __attribute__((always_inline)) int SegmentsMeet(const TENG_FirstLine& f, TENG_Point R,
+inline __attribute__((always_inline)) int SegmentsMeet(const TENG_FirstLine& f, TENG_Point R,
                                                                         TENG_Point S, int& count,
                                                                         TENG_Crossing* records, int capacity,
                                                                         const TENG_PartIds& ids) {
@@ -173,7 +172,7 @@ TENG_SIMPLIFY_CODE inline __attribute__((always_inline)) int SegmentsMeet(const 
 }
 }  // namespace
 
-TENG_SIMPLIFY_CODE int intersect_segments(TENG_Point P, TENG_Point Q, TENG_Point R, TENG_Point S, int& count,
+int intersect_segments(TENG_Point P, TENG_Point Q, TENG_Point R, TENG_Point S, int& count,
                                           TENG_Crossing* records, int capacity, double scale, double tS, double tO,
                                           double m, double e) {
     TENG_FirstLine f;
@@ -235,7 +234,7 @@ int cubics_may_meet(const TENG_CurvePiece& x, const TENG_CurvePiece& y, double d
 
 namespace {
 // The first segment's reach and box widened by it.
-TENG_SIMPLIFY_CODE inline __attribute__((always_inline)) void FirstBox(const TENG_LinePart& a, const TENG_IsectTol& tol,
+inline __attribute__((always_inline)) void FirstBox(const TENG_LinePart& a, const TENG_IsectTol& tol,
                                                                      TENG_FirstLine& f) {
     f.D = tol.scale * std::max(tol.same_side, tol.opposite_side);
     TENG_Box ba;
@@ -246,14 +245,14 @@ TENG_SIMPLIFY_CODE inline __attribute__((always_inline)) void FirstBox(const TEN
     f.ymaxD = ba.ymax + f.D;
 }
 
-TENG_SIMPLIFY_CODE inline __attribute__((always_inline)) void FirstLine(const TENG_LinePart& a, const TENG_IsectTol& tol,
+inline __attribute__((always_inline)) void FirstLine(const TENG_LinePart& a, const TENG_IsectTol& tol,
                                                                       TENG_FirstLine& f) {
     MakeFirst(TENG_LineStart(a), TENG_LineEnd(a), tol.scale, tol.same_side * tol.scale, tol.opposite_side * tol.scale,
               tol.min_overlap * tol.scale, tol.eps, f);
 }
 
 // The boxes of the two segments, each widened by the reach, meet.
-TENG_SIMPLIFY_CODE inline __attribute__((always_inline)) bool BoxesNear(const TENG_FirstLine& a, const TENG_LinePart& b) {
+inline __attribute__((always_inline)) bool BoxesNear(const TENG_FirstLine& a, const TENG_LinePart& b) {
     const double D = a.D;
     TENG_Box bb;
     line_part_box(b, bb);
@@ -261,7 +260,7 @@ TENG_SIMPLIFY_CODE inline __attribute__((always_inline)) bool BoxesNear(const TE
 }
 
 // A single test: the first segment's values are made only for boxes that meet.
-TENG_SIMPLIFY_CODE inline __attribute__((always_inline)) int LinesMeet(const TENG_LinePart& a, const TENG_LinePart& b,
+inline __attribute__((always_inline)) int LinesMeet(const TENG_LinePart& a, const TENG_LinePart& b,
                                                                      const TENG_PartIds& ids, int& count,
                                                                      TENG_Crossing* records, int capacity,
                                                                      const TENG_IsectTol& tol) {
@@ -275,12 +274,12 @@ TENG_SIMPLIFY_CODE inline __attribute__((always_inline)) int LinesMeet(const TEN
 }
 }  // namespace
 
-TENG_SIMPLIFY_CODE void first_line(const TENG_LinePart& a, const TENG_IsectTol& tol, TENG_FirstLine& f) {
+void first_line(const TENG_LinePart& a, const TENG_IsectTol& tol, TENG_FirstLine& f) {
     FirstBox(a, tol, f);
     FirstLine(a, tol, f);
 }
 
-TENG_SIMPLIFY_CODE int intersect_first_line(const TENG_FirstLine& a, const TENG_LinePart& b, const TENG_PartIds& ids,
+int intersect_first_line(const TENG_FirstLine& a, const TENG_LinePart& b, const TENG_PartIds& ids,
                                             int& count, TENG_Crossing* records, int capacity) {
     count = 0;
     if (!BoxesNear(a, b)) return 1;
@@ -288,12 +287,12 @@ TENG_SIMPLIFY_CODE int intersect_first_line(const TENG_FirstLine& a, const TENG_
     return SegmentsMeet<true>(a, TENG_LineStart(b), TENG_LineEnd(b), count, records, capacity, ids);
 }
 
-TENG_SIMPLIFY_CODE int intersect_lines(const TENG_LinePart& a, const TENG_LinePart& b, int& count,
+int intersect_lines(const TENG_LinePart& a, const TENG_LinePart& b, int& count,
                                        TENG_Crossing* records, int capacity, const TENG_IsectTol& tol) {
     return LinesMeet(a, b, TENG_PartIds{}, count, records, capacity, tol);
 }
 
-TENG_SIMPLIFY_CODE int intersect_lines_of(const TENG_LinePart& a, const TENG_LinePart& b, const TENG_PartIds& ids,
+int intersect_lines_of(const TENG_LinePart& a, const TENG_LinePart& b, const TENG_PartIds& ids,
                                           int& count, TENG_Crossing* records, int capacity, const TENG_IsectTol& tol) {
     return LinesMeet(a, b, ids, count, records, capacity, tol);
 }

@@ -14,12 +14,10 @@
 #include <emmintrin.h>
 #endif
 
-#include "TENG/TENG_CodePlace.h"
 #include "TENG/TENG_BandCrossing.h"
 #include "TENG/TENG_BmpBailOut.h"
 #include "TENG/TENG_CallArena.h"
 #include "TENG/TENG_EngineState.h"
-#include "TENG/TENG_KeptVector.h"
 #include "TENG/TENG_PathAna.h"
 #include "TENG/TENG_Positions.h"
 #include "TENG/TENG_TraceSources.h"
@@ -57,13 +55,12 @@ struct RayEntry {
 struct RayIndex {
     bool built = false;
     bool used = false;
-    bool kept = false;  // start and entries are the storage kept for the index (see RayIndexes)
     long long total = -1;   // segments of the set, counted at the first ray
     long long scanned = 0;  // segments looked at by rays without the index
     double lo = 0, scale = 0;
     int nbuckets = 0;
-    TENG_PoolVector<int> start;      // nbuckets + 2 offsets: bucket b is [start[b], start[b + 1])
-    TENG_PoolVector<RayEntry> entries;  // at least start[nbuckets] long
+    std::vector<int> start;      // nbuckets + 2 offsets: bucket b is [start[b], start[b + 1])
+    std::vector<RayEntry> entries;  // at least start[nbuckets] long
     TENG_WorkVector<int> groupOf;        // the spaths' groups when the index was made
     // Per segment (absolute index) of a long spath (kExtentsSpathFrom segments on; not
     // set for the others): the extent of a line across the rays, in the terms
@@ -90,7 +87,7 @@ struct RayIndex {
 };
 
 // Lowest and highest value of one coordinate over a segment (control points for a cubic).
-TENG_SIMPLIFY_CODE void SegmentRange(const TENG_SpathSet& set, const TENG_Segment& sg, bool horizontal, double& a, double& b) {
+void SegmentRange(const TENG_SpathSet& set, const TENG_Segment& sg, bool horizontal, double& a, double& b) {
     if (sg.part > 0) {
         const TENG_LinePart& l = set.Line(sg.part);
         const double u = horizontal ? l.y0 : l.x0, v = horizontal ? l.y1 : l.x1;
@@ -105,26 +102,6 @@ TENG_SIMPLIFY_CODE void SegmentRange(const TENG_SpathSet& set, const TENG_Segmen
     }
 }
 
-// The lists of the ray indexes kept from one labelling to the next (see RayIndexes).
-struct KeptRayStorage {
-    TENG_PoolVector<RayEntry> entries[2];  // for vertical [0] and horizontal [1] rays
-    TENG_PoolVector<int> start[2];
-    TENG_SIMPLIFY_CODE static KeptRayStorage& Get() {
-        static KeptRayStorage kept;
-        return kept;
-    }
-    // Index ix, for rays horizontal (1) or vertical (0), in the storage kept for it.
-    TENG_SIMPLIFY_CODE static void Take(RayIndex& ix, int horizontal) {
-        if (ix.kept) return;
-        ix.kept = true;
-        KeptRayStorage& k = Get();
-        ix.entries.swap(k.entries[horizontal]);
-        ix.start.swap(k.start[horizontal]);
-        ix.entries.clear();
-        ix.start.clear();
-    }
-};
-
 // From this many segments in the set on, rays that scan whole spaths may use extents.
 constexpr long long kExtentsFrom = 256;
 // Only spaths of this many segments on are scanned by their extents (and have them):
@@ -135,7 +112,7 @@ constexpr int kExtentsSpathFrom = 32;
 // True when the line of segment sg lies wholly at or beyond one side of the band of
 // half-width eps around c (y = c for a horizontal ray, x = c for a vertical one): it
 // gives no hit. A cubic is not passed over here.
-TENG_SIMPLIFY_CODE inline bool LineMissesBand(const TENG_SpathSet& set, const TENG_Segment& sg, int horizontal, double c,
+inline bool LineMissesBand(const TENG_SpathSet& set, const TENG_Segment& sg, int horizontal, double c,
                                               double eps) {
     if (sg.part <= 0) return false;
     const TENG_LinePart& ln = set.Line(sg.part);
@@ -143,25 +120,18 @@ TENG_SIMPLIFY_CODE inline bool LineMissesBand(const TENG_SpathSet& set, const TE
     return std::min(-ln.x0, -ln.x1) >= -c + eps || std::max(-ln.x0, -ln.x1) <= -c - eps;
 }
 
-struct RayBucketsTag {};
-struct RayRangesTag {};
-struct RaySegmentsTag {};
-
 // Lists the segments of the groups by bucket, group by group in group order; a
 // group's spaths are members[first_member .. first_member + nmembers).
 template <class Groups>
-TENG_SIMPLIFY_CODE void BuildRayIndex(const TENG_SpathSet& set, const Groups& groups, const LabelVector<int>& members,
+void BuildRayIndex(const TENG_SpathSet& set, const Groups& groups, const LabelVector<int>& members,
                    const LabelVector<int>& groupOf, bool horizontal, double w, RayIndex& ix) {
     ix.built = true;
     ix.used = false;
     // Every segment's range and place, in the order of listing, found once for all the
     // bucket counts tried.
-    TENG_KeptPoolVector<double, RayRangesTag> keptRanges;
-    TENG_PoolVector<double>& ranges = *keptRanges;
-    TENG_KeptPoolVector<RayEntry, RaySegmentsTag> keptSegments;
-    TENG_PoolVector<RayEntry>& segments = *keptSegments;
-    // Room for all of them at once: lists grown entry by entry leave the smaller
-    // blocks of every doubling behind, held by the pool for smaller blocks only.
+    std::vector<double> ranges;
+    std::vector<RayEntry> segments;
+    // Room for all of them at once rather than growing to it.
     std::size_t listing = 0;
     for (const auto& g : groups)
         for (int m = g.first_member; m < g.first_member + g.nmembers; ++m)
@@ -191,8 +161,7 @@ TENG_SIMPLIFY_CODE void BuildRayIndex(const TENG_SpathSet& set, const Groups& gr
     hi += margin;
     int nb = static_cast<int>(std::min<long long>(total / 2, 1 << 16));
     // Every segment's first and last bucket, in the order of listing.
-    TENG_KeptPoolVector<int, RayBucketsTag> keptBuckets;
-    TENG_PoolVector<int>& firstLast = *keptBuckets;
+    std::vector<int> firstLast;
     firstLast.resize(2 * static_cast<std::size_t>(total));
     for (;;) {
         ix.lo = lo;
@@ -211,7 +180,8 @@ TENG_SIMPLIFY_CODE void BuildRayIndex(const TENG_SpathSet& set, const Groups& gr
     }
     // Counted two places on, so that placing the entries moves each bucket's offset
     // to the start of the next.
-    KeptRayStorage::Take(ix, horizontal ? 1 : 0);
+    ix.entries.clear();
+    ix.start.clear();
     ix.start.assign(static_cast<std::size_t>(nb) + 2, 0);
     int* start = ix.start.data();
     for (std::size_t i = 0; i < firstLast.size(); i += 2)
@@ -228,7 +198,7 @@ TENG_SIMPLIFY_CODE void BuildRayIndex(const TENG_SpathSet& set, const Groups& gr
 
 // A float at or below v: v rounded to a float, then one float further down (NaN stays
 // NaN), without a branch, so that the extents of many lines are rounded at once.
-TENG_SIMPLIFY_CODE inline float FloatAtOrBelow(double v) {
+inline float FloatAtOrBelow(double v) {
     const float f = static_cast<float>(v);
     std::uint32_t u = 0;
     std::memcpy(&u, &f, sizeof u);
@@ -241,10 +211,10 @@ TENG_SIMPLIFY_CODE inline float FloatAtOrBelow(double v) {
     std::memcpy(&out, &u, sizeof out);
     return out;
 }
-TENG_SIMPLIFY_CODE inline float FloatAtOrAbove(double v) { return -FloatAtOrBelow(-v); }
+inline float FloatAtOrAbove(double v) { return -FloatAtOrBelow(-v); }
 
 // FloatAtOrBelow(a) and FloatAtOrAbove(b) at once.
-TENG_SIMPLIFY_CODE inline void FloatsAround(double a, double b, float& below, float& above) {
+inline void FloatsAround(double a, double b, float& below, float& above) {
 #if defined(__SSE2__)
     // Both as FloatAtOrBelow does it, on a and -b side by side.
     const __m128i u = _mm_castps_si128(_mm_cvtpd_ps(_mm_set_pd(-b, a)));
@@ -262,7 +232,7 @@ TENG_SIMPLIFY_CODE inline void FloatsAround(double a, double b, float& below, fl
 #endif
 }
 
-TENG_SIMPLIFY_CODE void BuildExtents(const TENG_SpathSet& set, bool horizontal, RayIndex& ix) {
+void BuildExtents(const TENG_SpathSet& set, bool horizontal, RayIndex& ix) {
     ix.extentsReady = true;
     std::size_t n = 0;
     for (int s = 0; s < set.nspaths; ++s) {
@@ -292,7 +262,7 @@ TENG_SIMPLIFY_CODE void BuildExtents(const TENG_SpathSet& set, bool horizontal, 
 // The segments of a block of kn (at most 64) from `first` on whose extents do not put
 // them wholly on one side of the band (bottomF, topF): a mask with bit j for segment
 // first + j. A NaN extent (a cubic's) compares false and is kept.
-TENG_SIMPLIFY_CODE inline std::uint64_t SegmentsInBand(const RayIndex& ix, int first, int kn, float topF, float bottomF) {
+inline std::uint64_t SegmentsInBand(const RayIndex& ix, int first, int kn, float topF, float bottomF) {
     const float* lo = ix.extentLo.data() + first;
     const float* hi = ix.extentHi.data() + first;
 #if defined(__SSE2__)
@@ -318,7 +288,7 @@ struct EdgeStarts;
 int EdgeAt(TENG_SpathSet& set, int spath, double p, const EdgeStarts& starts, int& hint);
 
 // A normalised place p of a spath taken relative to the start p0 of its first edge, in [0, 1).
-TENG_SIMPLIFY_CODE inline double PlaceFromFirstEdge(double p, double p0) {
+inline double PlaceFromFirstEdge(double p, double p0) {
     double target = p - p0;
     if (target < -1e-12) target += 1;
     if (target >= 1 - 1e-12) target -= 1;
@@ -329,11 +299,10 @@ TENG_SIMPLIFY_CODE inline double PlaceFromFirstEdge(double p, double p0) {
 // places every hit on its edge by a search over these. A spath's edge starts, taken
 // relative to its first edge's start, normally rise edge by edge; for such a spath a
 // table by place (one bucket per edge) gives the search a start close to its answer.
-// Its per-edge lists are work lists: on a first call, memory the pool holds already
-// serves them rather than fresh heap pages.
+// Its per-edge lists come from the labelling's arena.
 struct EdgeStarts {
-    explicit EdgeStarts(TENG_CallArena* arena) : at(Alloc(arena)), rel(Alloc(arena)), bucketFirst(Alloc(arena)), bucket(Alloc(arena)) {}
-    static TENG_ArenaAllocator<char> Alloc(TENG_CallArena* arena) { return TENG_ArenaAllocator<char>(arena); }
+    explicit EdgeStarts(std::pmr::memory_resource* arena) : at(Alloc(arena)), rel(Alloc(arena)), bucketFirst(Alloc(arena)), bucket(Alloc(arena)) {}
+    static TENG_ArenaAllocator<char> Alloc(std::pmr::memory_resource* arena) { return TENG_ArenaAllocator<char>(arena); }
     // (The lists of one entry per edge or bucket are filled whole: they are sized without zeroing.
     // Entries of `rel` are set for the spaths with a table, and only those are read.)
     TENG_ArenaUnsetVector<double> at;   // per edge
@@ -361,7 +330,7 @@ struct EdgeStarts {
         return r;
     }
     // Every edge's start, found once at the start of a labelling.
-    TENG_SIMPLIFY_CODE void Prepare(TENG_SpathSet& set) {
+    void Prepare(TENG_SpathSet& set) {
         at.resize(static_cast<std::size_t>(set.edges.count));
         for (int e = 0; e < set.edges.count; ++e) Place(set, e);
         PrepareTables(set);
@@ -378,7 +347,7 @@ struct EdgeStarts {
         if (set.edges.count >= kTablesAtOnceFrom) PrepareTables(set);
     }
     // The tables by place, from the edges' starts.
-    TENG_SIMPLIFY_CODE void PrepareTables(TENG_SpathSet& set) {
+    void PrepareTables(TENG_SpathSet& set) {
         tablesReady = true;
         // Spaths of few edges are searched directly.
         constexpr int kTableFrom = 16;
@@ -440,7 +409,7 @@ struct EdgeStarts {
     // first edge between them, the places rise from one end to the other, and so do
     // their edges: a hit of the segment lies on one of the edges from the one at its
     // start to the one at its end.
-    TENG_SIMPLIFY_CODE void PrepareSegmentEdges(TENG_SpathSet& set) {
+    void PrepareSegmentEdges(TENG_SpathSet& set) {
         segReady = true;
         segEdges.reset();
         if (bucketFirst.empty()) return;
@@ -478,7 +447,7 @@ struct EdgeStarts {
 };
 
 // A key for x whose unsigned order is the order of the values (both zeros alike).
-TENG_SIMPLIFY_CODE inline std::uint64_t AlongRayKey(double x) {
+inline std::uint64_t AlongRayKey(double x) {
     if (x == 0) x = 0.0;
     std::uint64_t b = 0;
     std::memcpy(&b, &x, sizeof b);
@@ -486,7 +455,7 @@ TENG_SIMPLIFY_CODE inline std::uint64_t AlongRayKey(double x) {
 }
 
 struct RadixScratch {
-    explicit RadixScratch(TENG_CallArena* arena)
+    explicit RadixScratch(std::pmr::memory_resource* arena)
         : keys(TENG_ArenaAllocator<char>(arena)), keys2(TENG_ArenaAllocator<char>(arena)), idx2(TENG_ArenaAllocator<char>(arena)) {}
     // Sized to the hits and filled whole for each ray.
     TENG_ArenaUnsetVector<std::uint64_t> keys, keys2;
@@ -494,7 +463,7 @@ struct RadixScratch {
 };
 
 // The order of the hits by x, hits of one x in their present order.
-TENG_SIMPLIFY_CODE void SortAlongRay(const TENG_ArenaUnsetVector<TENG_BandCrossing>& hits, RadixScratch& rs,
+void SortAlongRay(const TENG_ArenaUnsetVector<TENG_BandCrossing>& hits, RadixScratch& rs,
                                      TENG_ArenaUnsetVector<std::uint32_t>& order) {
     const std::size_t n = hits.size();
     order.resize(n);
@@ -532,7 +501,7 @@ TENG_SIMPLIFY_CODE void SortAlongRay(const TENG_ArenaUnsetVector<TENG_BandCrossi
 // half-width), for rays that scan whole groups: a ray looks only at the groups listed
 // in its bucket, in group order.
 struct GroupIndex {
-    explicit GroupIndex(TENG_CallArena* arena) : start(TENG_ArenaAllocator<char>(arena)), groups(TENG_ArenaAllocator<char>(arena)) {}
+    explicit GroupIndex(std::pmr::memory_resource* arena) : start(TENG_ArenaAllocator<char>(arena)), groups(TENG_ArenaAllocator<char>(arena)) {}
     bool built = false;
     bool used = false;
     double lo = 0, scale = 0;
@@ -553,7 +522,7 @@ struct GroupIndex {
 constexpr int kGroupIndexFrom = 32;
 
 template <class Groups>
-TENG_SIMPLIFY_CODE void BuildGroupIndex(const Groups& groups, bool horizontal, double eps, GroupIndex& gx) {
+void BuildGroupIndex(const Groups& groups, bool horizontal, double eps, GroupIndex& gx) {
     gx.built = true;
     gx.used = false;
     const int ng = static_cast<int>(groups.size());
@@ -599,8 +568,8 @@ TENG_SIMPLIFY_CODE void BuildGroupIndex(const Groups& groups, bool horizontal, d
 struct LabelWork {
     // The lists in `arena` (none: each of its own). Both made out of line, in the
     // simplifier's code section, as the rest of the labelling.
-    [[gnu::noinline]] TENG_SIMPLIFY_CODE explicit LabelWork(TENG_CallArena* arena) : alloc(arena) {}
-    [[gnu::noinline]] TENG_SIMPLIFY_CODE ~LabelWork() {}  // NOLINT(modernize-use-equals-default)
+    [[gnu::noinline]] explicit LabelWork(std::pmr::memory_resource* arena) : alloc(arena) {}
+    [[gnu::noinline]] ~LabelWork() {}  // NOLINT(modernize-use-equals-default)
     LabelWork(const LabelWork&) = delete;
     LabelWork& operator=(const LabelWork&) = delete;
 
@@ -616,13 +585,13 @@ struct LabelWork {
     int n1 = 0, n2 = 0;  // clip-only and own-only groups in order mode
     double tol = 0;
     // The band crossings of one part (one record per flat piece).
-    TENG_BandCrossing* scratch = TENG_BandCrossingScratch();
+    TENG_BandCrossing* scratch = nullptr;  // the set's BandScratch
     // Segment indexes for horizontal [1] and vertical [0] rays, made when the rays have
     // looked at enough segments without them (RayIndexes, kept by the caller).
     RayIndex* index = nullptr;
     // Group indexes for horizontal [1] and vertical [0] rays, made at the first ray of
     // each kind that scans whole groups, when there are many groups.
-    GroupIndex groupIndex[2]{GroupIndex(alloc.arena), GroupIndex(alloc.arena)};
+    GroupIndex groupIndex[2]{GroupIndex(alloc.resource), GroupIndex(alloc.resource)};
     // Lists reused from ray to ray.
     // The hits grow by appending alone; the sorted copy is sized to them and filled whole.
     TENG_ArenaUnsetVector<TENG_BandCrossing> hits{alloc};
@@ -631,8 +600,8 @@ struct LabelWork {
     LabelVector<std::pair<int, std::size_t>> byCluster{alloc};
     TENG_ArenaUnsetVector<std::uint32_t> order{alloc};  // sized to the hits and filled whole
     TENG_ArenaUnsetVector<TENG_BandCrossing> sortedHits{alloc};
-    RadixScratch radix{alloc.arena};
-    EdgeStarts edgeStarts{alloc.arena};
+    RadixScratch radix{alloc.resource};
+    EdgeStarts edgeStarts{alloc.resource};
     // Carrying windings across every node (merged ones too), with the nodes visited
     // kept here instead of in the nodes' walk fields; `doubt` is set as soon as
     // anything disagrees or a ray alone had to decide for an edge that the rays
@@ -643,39 +612,18 @@ struct LabelWork {
     LabelVector<int> stack{alloc};
 };
 
-// The two ray indexes of a labelling. The storage of their lists is kept from one
-// labelling to the next: the first index of each kind a labelling makes takes it
-// (KeptRayStorage::Take), and the labelling gives it back at its end, unless it grew beyond a
-// block of a region (as TENG_KeptPoolVector). Most small labellings make none.
-class RayIndexes {
-public:
-    RayIndexes() = default;
-    TENG_SIMPLIFY_CODE ~RayIndexes() {
-        for (int d = 0; d < 2; ++d)
-            if (index[d].kept) GiveBack(d);
-    }
-    RayIndexes(const RayIndexes&) = delete;
-    RayIndexes& operator=(const RayIndexes&) = delete;
+// The two ray indexes of a labelling: for vertical [0] and horizontal [1] rays.
+struct RayIndexes {
     RayIndex index[2];
-
-private:
-    TENG_SIMPLIFY_CODE void GiveBack(int d) {
-        RayIndex& ix = index[d];
-        KeptRayStorage& k = KeptRayStorage::Get();
-        ix.entries.clear();
-        ix.start.clear();
-        if (ix.entries.capacity() * sizeof(RayEntry) <= TENG_kKeptPoolVectorBytes) ix.entries.swap(k.entries[d]);
-        if (ix.start.capacity() * sizeof(int) <= TENG_kKeptPoolVectorBytes) ix.start.swap(k.start[d]);
-    }
 };
 
-TENG_SIMPLIFY_CODE int RoundDiv65536(int w) { return static_cast<int>(std::lround(static_cast<double>(w) / 65536.0)); }
+int RoundDiv65536(int w) { return static_cast<int>(std::lround(static_cast<double>(w) / 65536.0)); }
 
-TENG_SIMPLIFY_CODE int ClipPart(int w) { return RoundDiv65536(w) * 65536; }
+int ClipPart(int w) { return RoundDiv65536(w) * 65536; }
 
 // The bounds b of spath s as spath_bounds gives them (the group's box and with it where
 // its rays go), and its ray box: b with the line ends b may leave out.
-TENG_SIMPLIFY_CODE inline void SpathBoxes(const TENG_SpathSet& set, int s, TENG_Box& b, TENG_Box& rayBox) {
+inline void SpathBoxes(const TENG_SpathSet& set, int s, TENG_Box& b, TENG_Box& rayBox) {
     const TENG_SpathHead& h = set.Head(s);
 #if defined(__SSE2__)
     // The x and the y of a point at once, lowest and highest in pairs: _mm_min_pd(v, m)
@@ -735,7 +683,7 @@ TENG_SIMPLIFY_CODE inline void SpathBoxes(const TENG_SpathSet& set, int s, TENG_
 // Groups the spaths connected through nodes. The same pass over the edges finds the
 // edges' starts when `starts`, and marks in `open` (when given) the edges unlabelled
 // and not left out (state and skip 0).
-TENG_SIMPLIFY_CODE void GroupSpaths(LabelWork& w, bool starts = false, std::uint8_t* open = nullptr) {
+void GroupSpaths(LabelWork& w, bool starts = false, std::uint8_t* open = nullptr) {
     TENG_SpathSet& set = *w.set;
     const int n = set.nspaths;
     // The labelling's lists first: the one made here for the walk alone, given back at
@@ -819,7 +767,7 @@ TENG_SIMPLIFY_CODE void GroupSpaths(LabelWork& w, bool starts = false, std::uint
 }
 
 // Moves the groups of one kind into the slots [from, to), renumbering the spaths' group fields.
-TENG_SIMPLIFY_CODE void ReorderGroups(LabelWork& w, int kind, int from, int to) {
+void ReorderGroups(LabelWork& w, int kind, int from, int to) {
     int slot = from;
     for (int g = from; g < static_cast<int>(w.groups.size()) && slot < to; ++g) {
         if (w.groups[static_cast<std::size_t>(g)].kind != kind) continue;
@@ -838,9 +786,9 @@ TENG_SIMPLIFY_CODE void ReorderGroups(LabelWork& w, int kind, int from, int to) 
     }
 }
 
-TENG_SIMPLIFY_CODE int SpathWeightAlone(const TENG_SpathSet& set, int spath) { return spath < set.nclip ? 65536 : 1; }
+int SpathWeightAlone(const TENG_SpathSet& set, int spath) { return spath < set.nclip ? 65536 : 1; }
 
-TENG_SIMPLIFY_CODE int Contribution(const TENG_SpathSet& set, const TENG_BandCrossing& h) {
+int Contribution(const TENG_SpathSet& set, const TENG_BandCrossing& h) {
     if (h.counts_alone) return h.dir * SpathWeightAlone(set, h.spath);
     return h.dir * const_cast<TENG_SpathSet&>(set).Edge(h.edge).weight;
 }
@@ -848,7 +796,7 @@ TENG_SIMPLIFY_CODE int Contribution(const TENG_SpathSet& set, const TENG_BandCro
 // The edge of spath `spath` whose stretch holds the normalised position p.
 // `hint` is the answer for the place before (-1 for none): the hits of a spath come in
 // the order of its segments, so the search for the next one may start there.
-TENG_SIMPLIFY_CODE int EdgeAt(TENG_SpathSet& set, int spath, double p, const EdgeStarts& starts, int& hint) {
+int EdgeAt(TENG_SpathSet& set, int spath, double p, const EdgeStarts& starts, int& hint) {
     const TENG_Spath& sp = set.Spath(spath);
     const double* at = starts.at.data() + sp.first_edge;
     const double p0 = at[0];
@@ -912,7 +860,7 @@ TENG_SIMPLIFY_CODE int EdgeAt(TENG_SpathSet& set, int spath, double p, const Edg
 }
 
 // Places a hit on its edge: the edge of the spath whose stretch holds the hit's position.
-TENG_SIMPLIFY_CODE int EdgeOfHit(TENG_SpathSet& set, const TENG_BandCrossing& h, const EdgeStarts& starts, int& hint) {
+int EdgeOfHit(TENG_SpathSet& set, const TENG_BandCrossing& h, const EdgeStarts& starts, int& hint) {
     const TENG_Spath& sp = set.Spath(h.spath);
     if (sp.nedges <= 0) return -1;
     if (sp.nedges == 1) return sp.first_edge;
@@ -934,36 +882,7 @@ TENG_SIMPLIFY_CODE int EdgeOfHit(TENG_SpathSet& set, const TENG_BandCrossing& h,
     return EdgeAt(set, h.spath, p, starts, hint);
 }
 
-// Joint rule between the last hit L of a segment and the first hit R of the next one.
-TENG_SIMPLIFY_CODE void MergeJoint(TENG_BandCrossing* L, bool lAt, TENG_BandCrossing* R, bool rAt) {
-    const bool l2 = L && lAt && L->end_in_band == 2;
-    const bool r1 = R && rAt && R->end_in_band == 1;
-    if (!l2 && !r1) return;
-    if (l2 && r1) {
-        if (L->dir != R->dir) {
-            L->end_in_band = -1;
-            R->end_in_band = -1;
-        } else if (1 - L->l >= R->l) {
-            L->end_in_band = 0;
-            R->end_in_band = -1;
-        } else {
-            R->end_in_band = 0;
-            L->end_in_band = -1;
-        }
-    } else if (l2) {
-        if (R && rAt)
-            L->end_in_band = (R->dir == 0 || R->dir == L->dir) ? -1 : 0;
-        else
-            L->end_in_band = 0;
-    } else {
-        if (L && lAt)
-            R->end_in_band = (L->dir == 0 || L->dir == R->dir) ? -1 : 0;
-        else
-            R->end_in_band = 0;
-    }
-}
-
-TENG_SIMPLIFY_CODE bool ScanSpath(LabelWork& w, int given, int spath) {
+bool ScanSpath(LabelWork& w, int given, int spath) {
     if (!w.inOrder) return true;
     const Group& g = w.groups[static_cast<std::size_t>(given)];
     if (g.kind != 1 && g.kind != 2) return true;
@@ -973,7 +892,7 @@ TENG_SIMPLIFY_CODE bool ScanSpath(LabelWork& w, int given, int spath) {
     return (g.kind == 1) ? !clip : clip;
 }
 
-TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given, int single, double minXTol) {
+int CastRay(LabelWork& w, int horizontal, double c, int given, int single, double minXTol) {
     TENG_SpathSet& set = *w.set;
 
     set.ray_hits.count = 0;
@@ -1015,7 +934,7 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
     }
     // Keeps one crossing of segment k of spath s as a hit; a crossing without a
     // direction (tangent to the band) makes the ray unusable.
-    auto keepHit = [&](TENG_BandCrossing b, int s, int k) TENG_SIMPLIFY_CODE {
+    auto keepHit = [&](TENG_BandCrossing b, int s, int k) {
         if (b.dir == 0) return false;
         b.spath = s;
         b.seg = k;
@@ -1025,7 +944,7 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
         hits.push_back(b);
         return true;
     };
-    auto testSegment = [&](int s, int k) TENG_SIMPLIFY_CODE {
+    auto testSegment = [&](int s, int k) {
         const TENG_Segment& sg = set.Seg(set.Head(s).first_seg + k);
         if (sg.part > 0) {
             // A line crosses the band at most once; one wholly above or below the band
@@ -1044,7 +963,7 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
     };
     // The hits of spath s from firstHit on: crossings at the joints of its segments
     // merged or dropped.
-    auto finishSpath = [&](int s, std::size_t firstHit) TENG_SIMPLIFY_CODE {
+    auto finishSpath = [&](int s, std::size_t firstHit) {
         const TENG_SpathHead& h = set.Head(s);
         const std::size_t nh = hits.size() - firstHit;
         if (nh == 0) return;
@@ -1060,7 +979,7 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
             TENG_BandCrossing& R = hs[(i + 1) % nh];
             const int nextSeg = (L.seg + 1) % h.nsegs;
             const bool rAt = R.seg == nextSeg && (R.end_in_band == 1 || R.bpart.k == 1);
-            MergeJoint(&L, true, rAt ? &R : nullptr, rAt);
+            merge_band_joint(&L, true, rAt ? &R : nullptr, rAt);
         }
         for (std::size_t i = 0; i < nh; ++i) {
             TENG_BandCrossing& R = hs[i];
@@ -1068,7 +987,7 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
             TENG_BandCrossing& L = hs[(i + nh - 1) % nh];
             const int prevSeg = (R.seg + h.nsegs - 1) % h.nsegs;
             const bool lAt = L.seg == prevSeg && (L.end_in_band == 2 || L.bpart.k == L.bpart.n);
-            MergeJoint(lAt ? &L : nullptr, lAt, &R, true);
+            merge_band_joint(lAt ? &L : nullptr, lAt, &R, true);
         }
         std::size_t wpos = firstHit;
         for (std::size_t i = firstHit; i < hits.size(); ++i) {
@@ -1281,7 +1200,7 @@ TENG_SIMPLIFY_CODE int CastRay(LabelWork& w, int horizontal, double c, int given
 // walked), `markDone(n)` marks one; loop edges at one node are labelled only when
 // `labelLoops`. Returns the number of edges labelled.
 template <class Done, class MarkDone>
-TENG_SIMPLIFY_CODE int CarryWindings(TENG_SpathSet& set, int edge, LabelVector<int>& stack, bool labelLoops, Done done,
+int CarryWindings(TENG_SpathSet& set, int edge, LabelVector<int>& stack, bool labelLoops, Done done,
                   MarkDone markDone) {
     int labelled = 0;
     stack.clear();
@@ -1346,7 +1265,7 @@ TENG_SIMPLIFY_CODE int CarryWindings(TENG_SpathSet& set, int edge, LabelVector<i
 
 // Carries windings around the nodes where single crossings meet (the graph leaves
 // merged nodes walked already).
-TENG_SIMPLIFY_CODE int PropagateLabels(TENG_SpathSet& set, int edge, LabelVector<int>& stack) {
+int PropagateLabels(TENG_SpathSet& set, int edge, LabelVector<int>& stack) {
     return CarryWindings(
         set, edge, stack, true, [&](int n) { return set.Node(n).walk_state != 0; },
         [&](int n) { set.Node(n).walk_state = 2; });
@@ -1355,7 +1274,7 @@ TENG_SIMPLIFY_CODE int PropagateLabels(TENG_SpathSet& set, int edge, LabelVector
 // Carries windings from a labelled edge around every node that it reaches, merged
 // nodes included (their ends are in angular order as well). Loops at one node are
 // left to their own rays.
-TENG_SIMPLIFY_CODE void PropagateWide(LabelWork& w, int edge) {
+void PropagateWide(LabelWork& w, int edge) {
     CarryWindings(
         *w.set, edge, w.stack, false, [&](int n) { return w.visited[static_cast<std::size_t>(n)] != 0; },
         [&](int n) { w.visited[static_cast<std::size_t>(n)] = 1; });
@@ -1366,7 +1285,7 @@ TENG_SIMPLIFY_CODE void PropagateWide(LabelWork& w, int edge) {
 // (labelled from their group's outside winding alone) are not looked at. With
 // `passSkipped`, ends of edges left out of the graph by the labelling (loops no ray
 // could label) are passed over instead of failing the node.
-TENG_SIMPLIFY_CODE bool NodesAgree(LabelWork& w, bool passSkipped = false) {
+bool NodesAgree(LabelWork& w, bool passSkipped = false) {
     TENG_SpathSet& set = *w.set;
     auto before = [&](const TENG_NodeEnd& ne) {
         const TENG_Edge& ed = set.Edge(ne.edge);
@@ -1430,7 +1349,7 @@ TENG_SIMPLIFY_CODE bool NodesAgree(LabelWork& w, bool passSkipped = false) {
 
 // Walks the accepted ray's hits; sets outside windings of groups met first and
 // labels the crossed edges when asked.
-TENG_SIMPLIFY_CODE void WalkHits(LabelWork& w, int given, bool singleOperand, int startA, bool labelAll, int onlyEdge) {
+void WalkHits(LabelWork& w, int given, bool singleOperand, int startA, bool labelAll, int onlyEdge) {
     TENG_SpathSet& set = *w.set;
     long long A = startA;
     const int n = set.ray_hits.count;
@@ -1467,7 +1386,7 @@ TENG_SIMPLIFY_CODE void WalkHits(LabelWork& w, int given, bool singleOperand, in
     }
 }
 
-TENG_SIMPLIFY_CODE int LabelGroup(LabelWork& w, int g) {
+int LabelGroup(LabelWork& w, int g) {
     Group& gr = w.groups[static_cast<std::size_t>(g)];
     const bool single = w.inOrder && (gr.kind == 1 || gr.kind == 2);
     const double H = gr.ymax - gr.ymin, W = gr.xmax - gr.xmin;
@@ -1497,7 +1416,7 @@ TENG_SIMPLIFY_CODE int LabelGroup(LabelWork& w, int g) {
     return 0;
 }
 
-TENG_SIMPLIFY_CODE int LabelEdge(LabelWork& w, int e) {
+int LabelEdge(LabelWork& w, int e) {
     TENG_SpathSet& set = *w.set;
     TENG_Edge& ed = set.Edge(e);
     if (ed.state) return 1;
@@ -1531,7 +1450,7 @@ TENG_SIMPLIFY_CODE int LabelEdge(LabelWork& w, int e) {
     return 0;
 }
 
-TENG_SIMPLIFY_CODE bool CheckTime(TENG_SpathSet& set, bool active) {
+bool CheckTime(TENG_SpathSet& set, bool active) {
     TENG_PollCancel();
     if (active && set.bailout && bailout_check_clock(*set.bailout, TENG_kTraceSourcePathAna)) return true;
     return false;
@@ -1542,6 +1461,7 @@ int cast_ray(int horizontal, double coord, int group, int singleGroup, TENG_Spat
     RayIndexes indexes;
     LabelWork w(nullptr);
     w.set = &set;
+    w.scratch = set.BandScratch();
     w.tol = tol;
     w.index = indexes.index;
     GroupSpaths(w);
@@ -1555,7 +1475,7 @@ int cast_ray(int horizontal, double coord, int group, int singleGroup, TENG_Spat
 namespace {
 // One labelling: groups, their outside windings (phase 1), then every edge (phase 2).
 // 1 done, 0 failed, -1 expired.
-TENG_SIMPLIFY_CODE int LabelAll(LabelWork& w, int operandsInOrder, std::uint8_t* open = nullptr) {
+int LabelAll(LabelWork& w, int operandsInOrder, std::uint8_t* open = nullptr) {
     TENG_SpathSet& set = *w.set;
     w.inOrder = operandsInOrder;
     // The walks over the nodes start with room for a few dozen nodes, and the rays with
@@ -1619,7 +1539,7 @@ namespace {
 // arena's most, makes each list of its own: they are large blocks, and a labelling
 // that carries windings across nodes and then labels again would not fit the arena
 // twice over anyway.)
-TENG_SIMPLIFY_CODE std::size_t LabelArenaBytes(const TENG_SpathSet& set) {
+std::size_t LabelArenaBytes(const TENG_SpathSet& set) {
     const std::size_t spaths = static_cast<std::size_t>(std::max(set.nspaths, 0));
     const std::size_t edges = static_cast<std::size_t>(std::max(set.edges.count, 0));
     const std::size_t nodes = static_cast<std::size_t>(std::max(set.nodes.count, 0));
@@ -1631,12 +1551,13 @@ TENG_SIMPLIFY_CODE std::size_t LabelArenaBytes(const TENG_SpathSet& set) {
 }
 }  // namespace
 
-TENG_SIMPLIFY_CODE int label_edges(TENG_SpathSet& set, double tol, int operandsInOrder) {
+int label_edges(TENG_SpathSet& set, double tol, int operandsInOrder) {
     // The lists of the labelling in one block, for a small set.
     TENG_CallArena arena(LabelArenaBytes(set));
     RayIndexes indexes;
     LabelWork w(&arena);
     w.set = &set;
+    w.scratch = set.BandScratch();
     w.tol = tol;
     w.index = indexes.index;
     if (!set.labelling_fallback && set.nodes.count > 0 && TENG_Engine().labelsAcrossNodes) {
@@ -1666,6 +1587,7 @@ TENG_SIMPLIFY_CODE int label_edges(TENG_SpathSet& set, double tol, int operandsI
             }
         LabelWork again(&arena);
         again.set = &set;
+        again.scratch = set.BandScratch();
         again.tol = tol;
         again.index = indexes.index;
         again.edgeStarts = std::move(w.edgeStarts);

@@ -6,15 +6,13 @@
 #include <limits>
 #include <vector>
 
-#include "TENG/TENG_BlockPool.h"
 #include "TENG/TENG_CallArena.h"
-#include "TENG/TENG_CodePlace.h"
 #include "TENG/TENG_EngineState.h"
 #include "TENG/TENG_PathAna.h"
 #include "TENG/TENG_Positions.h"
 
 namespace {
-TENG_SIMPLIFY_CODE bool RuleInside(int number, int rule) {
+bool RuleInside(int number, int rule) {
     int n = number;
     if (rule == 2 || rule == 4) n = n % 2;
     const bool in = n != 0;
@@ -25,11 +23,11 @@ struct OutputCounts {
     int spaths, segs, lines, cubics, nspaths;
 };
 
-TENG_SIMPLIFY_CODE OutputCounts Remember(const TENG_Geometry& g) {
+OutputCounts Remember(const TENG_Geometry& g) {
     return {g.spaths.count, g.segs.count, g.lines.count, g.cubics.count, g.nspaths};
 }
 
-TENG_SIMPLIFY_CODE void Restore(TENG_Geometry& g, const OutputCounts& c) {
+void Restore(TENG_Geometry& g, const OutputCounts& c) {
     g.spaths.count = c.spaths;
     g.segs.count = c.segs;
     g.lines.count = c.lines;
@@ -38,40 +36,40 @@ TENG_SIMPLIFY_CODE void Restore(TENG_Geometry& g, const OutputCounts& c) {
 }
 
 // The current spath of the destination: its last record.
-TENG_SIMPLIFY_CODE TENG_SpathHead& Current(TENG_Geometry& dst) { return dst.Head(dst.spaths.count - 1); }
+TENG_SpathHead& Current(TENG_Geometry& dst) { return dst.Head(dst.spaths.count - 1); }
 
-TENG_SIMPLIFY_CODE void AppendLineTo(TENG_Geometry& dst, const TENG_LinePart& l, int& counter) {
+void AppendLineTo(TENG_Geometry& dst, const TENG_LinePart& l, int& counter) {
     const int s = dst.spaths.count - 1;
     dst.AppendLine(l, s, Current(dst).nsegs);
     ++Current(dst).nsegs;
     ++counter;
 }
 
-TENG_SIMPLIFY_CODE void AppendCubicTo(TENG_Geometry& dst, const TENG_CubicPart& c, int& counter) {
+void AppendCubicTo(TENG_Geometry& dst, const TENG_CubicPart& c, int& counter) {
     const int s = dst.spaths.count - 1;
     dst.AppendCubic(c, s, Current(dst).nsegs);
     ++Current(dst).nsegs;
     ++counter;
 }
 
-TENG_SIMPLIFY_CODE void AppendLinePiece(TENG_Geometry& dst, const TENG_LinePart& l, bool reverse, int& counter) {
+void AppendLinePiece(TENG_Geometry& dst, const TENG_LinePart& l, bool reverse, int& counter) {
     TENG_LinePart r;
     copy_line_part(r, l, reverse ? 1 : 0);
     AppendLineTo(dst, r, counter);
 }
 
-TENG_SIMPLIFY_CODE void AppendCubicPiece(TENG_Geometry& dst, const TENG_CubicPart& c, bool reverse, int& counter) {
+void AppendCubicPiece(TENG_Geometry& dst, const TENG_CubicPart& c, bool reverse, int& counter) {
     TENG_CubicPart r;
     copy_cubic_part(r, c, reverse ? 1 : 0);
     AppendCubicTo(dst, r, counter);
 }
 
-TENG_SIMPLIFY_CODE TENG_Point LastEnd(TENG_Geometry& dst) {
+TENG_Point LastEnd(TENG_Geometry& dst) {
     const TENG_SpathHead& h = Current(dst);
     return segment_end_point(dst.Seg(h.first_seg + h.nsegs - 1), dst);
 }
 
-TENG_SIMPLIFY_CODE void MoveLastEnd(TENG_Geometry& dst, TENG_Point p) {
+void MoveLastEnd(TENG_Geometry& dst, TENG_Point p) {
     const TENG_SpathHead& h = Current(dst);
     const TENG_Segment& s = dst.Seg(h.first_seg + h.nsegs - 1);
     if (s.part > 0) {
@@ -86,7 +84,7 @@ TENG_SIMPLIFY_CODE void MoveLastEnd(TENG_Geometry& dst, TENG_Point p) {
     }
 }
 
-TENG_SIMPLIFY_CODE void MoveFirstStart(TENG_Geometry& dst, TENG_Point p) {
+void MoveFirstStart(TENG_Geometry& dst, TENG_Point p) {
     const TENG_SpathHead& h = Current(dst);
     const TENG_Segment& s = dst.Seg(h.first_seg);
     if (s.part > 0) {
@@ -102,7 +100,7 @@ TENG_SIMPLIFY_CODE void MoveFirstStart(TENG_Geometry& dst, TENG_Point p) {
 }
 
 // Joins the next piece starting at p to what was appended: a bridge when far, else a snap.
-TENG_SIMPLIFY_CODE void Join(TENG_Geometry& dst, TENG_Point p, int& counter) {
+void Join(TENG_Geometry& dst, TENG_Point p, int& counter) {
     if (Current(dst).nsegs == 0) return;
     const TENG_Point e = LastEnd(dst);
     const double eps = TENG_Engine().coordinateTolerance;
@@ -114,11 +112,11 @@ TENG_SIMPLIFY_CODE void Join(TENG_Geometry& dst, TENG_Point p, int& counter) {
     }
 }
 
-TENG_SIMPLIFY_CODE bool AtSegmentEnd(TENG_PieceIndex p, double l) { return p.k == p.n && l >= 1 - 1e-13; }
-TENG_SIMPLIFY_CODE bool AtSegmentStart(TENG_PieceIndex p, double l) { return p.k == 1 && l <= 1e-13; }
+bool AtSegmentEnd(TENG_PieceIndex p, double l) { return p.k == p.n && l >= 1 - 1e-13; }
+bool AtSegmentStart(TENG_PieceIndex p, double l) { return p.k == 1 && l <= 1e-13; }
 
 // Pieces of one cubic cut, in curve order: head line, middle cubic, tail line.
-TENG_SIMPLIFY_CODE void AppendCut(TENG_Geometry& dst, int bits, const TENG_LinePart& head, const TENG_CubicPart& mid,
+void AppendCut(TENG_Geometry& dst, int bits, const TENG_LinePart& head, const TENG_CubicPart& mid,
                const TENG_LinePart& tail, bool reverse, int& counter) {
     if (!reverse) {
         if (bits & 1) AppendLinePiece(dst, head, false, counter);
@@ -131,7 +129,7 @@ TENG_SIMPLIFY_CODE void AppendCut(TENG_Geometry& dst, int bits, const TENG_LineP
     }
 }
 
-TENG_SIMPLIFY_CODE void AppendTail(const TENG_Geometry& src, const TENG_Segment& sg, const TENG_Position& a, bool reverse,
+void AppendTail(const TENG_Geometry& src, const TENG_Segment& sg, const TENG_Position& a, bool reverse,
                 TENG_Geometry& dst, int& counter) {
     if (sg.part > 0) {
         TENG_LinePart l;
@@ -146,7 +144,7 @@ TENG_SIMPLIFY_CODE void AppendTail(const TENG_Geometry& src, const TENG_Segment&
     }
 }
 
-TENG_SIMPLIFY_CODE void AppendHead(const TENG_Geometry& src, const TENG_Segment& sg, const TENG_Position& b, bool reverse,
+void AppendHead(const TENG_Geometry& src, const TENG_Segment& sg, const TENG_Position& b, bool reverse,
                 TENG_Geometry& dst, int& counter) {
     if (sg.part > 0) {
         TENG_LinePart l;
@@ -163,7 +161,7 @@ TENG_SIMPLIFY_CODE void AppendHead(const TENG_Geometry& src, const TENG_Segment&
     }
 }
 
-TENG_SIMPLIFY_CODE void AppendWhole(const TENG_Geometry& src, const TENG_Segment& sg, bool reverse, TENG_Geometry& dst, int& counter) {
+void AppendWhole(const TENG_Geometry& src, const TENG_Segment& sg, bool reverse, TENG_Geometry& dst, int& counter) {
     if (sg.part > 0)
         AppendLinePiece(dst, src.Line(sg.part), reverse, counter);
     else
@@ -171,14 +169,14 @@ TENG_SIMPLIFY_CODE void AppendWhole(const TENG_Geometry& src, const TENG_Segment
 }
 }  // namespace
 
-TENG_SIMPLIFY_CODE bool TENG_WindingInside(int word, int hasClip, int clipRule, int ownRule) {
+bool TENG_WindingInside(int word, int hasClip, int clipRule, int ownRule) {
     if (!hasClip) return RuleInside(word, ownRule);
     const int clip = static_cast<int>(std::lround(static_cast<double>(word) / 65536.0));
     const int own = word - clip * 65536;
     return RuleInside(clip, clipRule) && RuleInside(own, ownRule);
 }
 
-TENG_SIMPLIFY_CODE void append_edge_parts(const TENG_Geometry& src, int spath, const TENG_Position& a, const TENG_Position& b,
+void append_edge_parts(const TENG_Geometry& src, int spath, const TENG_Position& a, const TENG_Position& b,
                        int direction, TENG_Geometry& dst, int& counter) {
     const TENG_SpathHead& h = src.Head(spath);
     const int n = h.nsegs;
@@ -214,7 +212,7 @@ TENG_SIMPLIFY_CODE void append_edge_parts(const TENG_Geometry& src, int spath, c
     }
 }
 
-TENG_SIMPLIFY_CODE void copy_spath_whole(const TENG_Geometry& src, int spath, int reversed, TENG_Geometry& dst) {
+void copy_spath_whole(const TENG_Geometry& src, int spath, int reversed, TENG_Geometry& dst) {
     const TENG_SpathHead sh = src.Head(spath);
     dst.spaths.count = std::max(dst.spaths.count, dst.nspaths);
     TENG_SpathHead& h = dst.AppendSpathRecord();
@@ -242,7 +240,7 @@ struct Step {
 
 // One closed chain of edges into a new spath of the destination; false when it
 // is too small to bound anything.
-TENG_SIMPLIFY_CODE bool EmitLoop(TENG_SpathSet& src, const TENG_ArenaVector<Step>& chain, std::size_t from, TENG_Geometry& dst, int open,
+bool EmitLoop(TENG_SpathSet& src, const TENG_ArenaVector<Step>& chain, std::size_t from, TENG_Geometry& dst, int open,
               int dropOpen) {
     const OutputCounts before = Remember(dst);
     if (open && dropOpen) return false;
@@ -351,7 +349,7 @@ struct NodeWalkTable {
     }
 };
 
-TENG_SIMPLIFY_CODE int TraceFrom(TENG_SpathSet& src, int first, bool firstForward, unsigned char* cls,
+int TraceFrom(TENG_SpathSet& src, int first, bool firstForward, unsigned char* cls,
                                  const int* nodesOf, TENG_Geometry& dst, int& made, int dropOpen, NodeWalkTable& nodeAt,
                                  TENG_ArenaVector<Step>& chain) {
     nodeAt.Clear();
@@ -416,6 +414,9 @@ TENG_SIMPLIFY_CODE int TraceFrom(TENG_SpathSet& src, int first, bool firstForwar
     return 0;
 }
 
+// An output whose pieces' lines would take this many bytes or more counts as large.
+constexpr std::size_t kLargeOutputBytes = std::size_t{1792} << 10;
+
 // The edges' classes (EdgeClass) for an output, with room in the destination for a
 // large one at once: its tables would otherwise double their way up, each doubling a
 // copy into fresh storage that leaves the smaller blocks behind. The room is bounded by
@@ -424,10 +425,10 @@ TENG_SIMPLIFY_CODE int TraceFrom(TENG_SpathSet& src, int first, bool firstForwar
 // cubic; an output that needs more grows as usual. Small outputs grow as they go. An
 // edge inside on both sides is marked as taken here (the walks would pass it over and
 // mark it when they met it).
-TENG_SIMPLIFY_CODE void ClassifyEdges(TENG_SpathSet& src, int hasClip, int clipRule, int ownRule, unsigned char* cls,
+void ClassifyEdges(TENG_SpathSet& src, int hasClip, int clipRule, int ownRule, unsigned char* cls,
                                       int* nodesOf, TENG_Geometry& dst) {
     const long long most = static_cast<long long>(src.segs.count) + 6LL * src.edges.count;
-    const long long large = static_cast<long long>(TENG_BlockPool::kLargest / sizeof(TENG_LinePart));
+    const long long large = static_cast<long long>(kLargeOutputBytes / sizeof(TENG_LinePart));
     const bool room = most >= large;
     long long lines = 0, cubics = 0, edges = 0;
     auto count = [&](const TENG_SpathHead& h, int k) {
@@ -477,7 +478,7 @@ TENG_SIMPLIFY_CODE void ClassifyEdges(TENG_SpathSet& src, int hasClip, int clipR
 }
 }  // namespace
 
-TENG_SIMPLIFY_CODE int output_outlines(TENG_SpathSet& src, int clipRule, int ownRule, TENG_Geometry& dst, int dropOpen) {
+int output_outlines(TENG_SpathSet& src, int clipRule, int ownRule, TENG_Geometry& dst, int dropOpen) {
     const int hasClip = src.nclip > 0;
     // The lists of the output in one block, for a small set: per node, per edge, and
     // the first room for the walks.

@@ -1,5 +1,4 @@
 #include "TENG/TENG_Parts.h"
-#include "TENG/TENG_CodePlace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,12 +19,12 @@ TENG_LinePart& make_line_part(TENG_LinePart& out, TENG_Point p0, TENG_Point p1) 
     return out;
 }
 
-TENG_SIMPLIFY_CODE TENG_CubicPart& make_cubic_part(TENG_CubicPart& out, TENG_Point p0, TENG_Point p1, TENG_Point p2, TENG_Point p3) {
+TENG_CubicPart& make_cubic_part(TENG_CubicPart& out, TENG_Point p0, TENG_Point p1, TENG_Point p2, TENG_Point p3) {
     out = {p0.x, p0.y, p1.x, p1.y, p2.x, p2.y, p3.x, p3.y};
     return out;
 }
 
-TENG_SIMPLIFY_CODE void copy_cubic_part(TENG_CubicPart& dst, const TENG_CubicPart& src, int reverse) {
+void copy_cubic_part(TENG_CubicPart& dst, const TENG_CubicPart& src, int reverse) {
     if (reverse)
         dst = {src.x3, src.y3, src.x2, src.y2, src.x1, src.y1, src.x0, src.y0};
     else
@@ -131,7 +130,7 @@ void AddExtrema(double p0, double p1, double p2, double p3, double& lo, double& 
 }
 }  // namespace
 
-TENG_SIMPLIFY_CODE void cubic_part_box(const TENG_CubicPart& c, int hull, TENG_Box& out) {
+void cubic_part_box(const TENG_CubicPart& c, int hull, TENG_Box& out) {
     out = {std::min(c.x0, c.x3), std::max(c.x0, c.x3), std::min(c.y0, c.y3), std::max(c.y0, c.y3)};
     if (hull) {
         out.xmin = std::min({out.xmin, c.x1, c.x2});
@@ -146,7 +145,7 @@ TENG_SIMPLIFY_CODE void cubic_part_box(const TENG_CubicPart& c, int hull, TENG_B
 
 namespace {
 // de Casteljau split at t.
-TENG_SIMPLIFY_CODE void SplitAt(const TENG_CubicPart& c, double t, TENG_CubicPart* left, TENG_CubicPart* right) {
+void SplitAt(const TENG_CubicPart& c, double t, TENG_CubicPart* left, TENG_CubicPart* right) {
     auto lerp = [t](TENG_Point a, TENG_Point b) { return TENG_Point{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)}; };
     const TENG_Point p0 = c.P(0), p1 = c.P(1), p2 = c.P(2), p3 = c.P(3);
     const TENG_Point a = lerp(p0, p1), b = lerp(p1, p2), d = lerp(p2, p3);
@@ -304,7 +303,7 @@ void cubic_head_to(const TENG_CubicPart& c, TENG_PieceIndex piece, double l, int
     lineOut = r.tail;
 }
 
-TENG_SIMPLIFY_CODE int piece_is_flat(const TENG_CurvePiece& piece, double tol) {
+int piece_is_flat(const TENG_CurvePiece& piece, double tol) {
     const TENG_CubicPart& c = piece.c;
     const TENG_Point p0 = c.P(0);
     const TENG_Point d = c.P(3) - p0;
@@ -322,7 +321,7 @@ TENG_SIMPLIFY_CODE int piece_is_flat(const TENG_CurvePiece& piece, double tol) {
     return 0;
 }
 
-TENG_SIMPLIFY_CODE void halve_piece(const TENG_CurvePiece& piece, TENG_CurvePiece* left, TENG_CurvePiece* right) {
+void halve_piece(const TENG_CurvePiece& piece, TENG_CurvePiece* left, TENG_CurvePiece* right) {
     TENG_CubicPart l, r;
     SplitAt(piece.c, 0.5, &l, &r);
     const std::uint16_t n2 = static_cast<std::uint16_t>(2 * piece.n);
@@ -330,7 +329,7 @@ TENG_SIMPLIFY_CODE void halve_piece(const TENG_CurvePiece& piece, TENG_CurvePiec
     if (right) *right = {r, n2, static_cast<std::uint16_t>(2 * piece.k), piece.flat, piece.tol};
 }
 
-TENG_SIMPLIFY_CODE int init_curve_piece(const TENG_CubicPart& c, double tol, TENG_CurvePiece& out) {
+int init_curve_piece(const TENG_CubicPart& c, double tol, TENG_CurvePiece& out) {
     out.c = c;
     out.n = 1;
     out.k = 1;

@@ -42,6 +42,8 @@ constexpr TENG_PieceIndex TENG_WholePiece{1, 1};
 // A cubic is halved at most this often: piece counts stay within 16 bits and
 // a curve of non-finite or huge coordinates still ends.
 constexpr int TENG_MaxHalvings = 15;
+// Upper bound of the band crossings a cubic can give (TENG_BandCrossing.h).
+constexpr int TENG_MaxBandCrossings = 1 << TENG_MaxHalvings;
 
 struct TENG_CurvePiece {
     TENG_CubicPart c;

@@ -62,8 +62,17 @@ int batch_simplify(TENG_SpathSet& src, TENG_SpathSet& s1, TENG_SpathSet& s2, int
 struct TENG_SmoothParams {
     double p0, p1, p2;
 };
+// The chain smoothing that group_simplify and simplify_incr2 run between
+// batches, as the caller supplies it: `smooth` rewrites spaths first ..
+// first + count - 1 of src (count -1: to the last) into dst in the given mode
+// with `params`. The input passes the engine's chain smoothing (smooth_spaths).
+struct TENG_Smoothing {
+    TENG_SmoothParams params;
+    void (*smooth)(const TENG_Geometry& src, TENG_Geometry& dst, int first, int count, int mode,
+                   const TENG_SmoothParams& p);
+};
 int group_simplify(TENG_SpathSet& src, TENG_SpathSet& s1, TENG_SpathSet& s2, int groupsPerBatch, int useGroupLabels,
-                   int growthLimit, const TENG_SmoothParams* smoothing);
+                   int growthLimit, const TENG_Smoothing* smoothing);
 int simplify_incr2(TENG_SpathSet& src, TENG_SpathSet& s1, TENG_SpathSet& s2, TENG_SpathSet& s3, int groupsPerBatch,
-                   int useGroupLabels, int smoothingPeriod, const TENG_SmoothParams* smoothing);
+                   int useGroupLabels, int smoothingPeriod, const TENG_Smoothing* smoothing);
 void split_long_spaths(TENG_SpathSet& src, TENG_SpathSet& scratch, int minLength, int pieceLength);

@@ -1,5 +1,4 @@
 #include "TENG/TENG_Positions.h"
-#include "TENG/TENG_CodePlace.h"
 
 #include <algorithm>
 #include <cmath>

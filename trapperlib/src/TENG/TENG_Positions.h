@@ -6,12 +6,12 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <new>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
-#include "TENG/TENG_BlockPool.h"
 #include "TENG/TENG_SpathSet.h"
 
 // (k - 1 + l) / n: the place within its segment, 0..1. A whole piece (every straight segment)
@@ -108,40 +108,9 @@ void stretch_bounds(const TENG_Geometry& g, int spath, const TENG_Position& a, T
 class TENG_SpathSet;
 void edge_bounds(int edge, TENG_SpathSet& set, TENG_Box& out, int hull);
 
-// A standard allocator for work lists: blocks of 16 KB and more from the engine's pool
-// (memory touched before, or huge pages), smaller ones from the pool where it has a
-// free block of their size (in memory already), else from the heap, where a small call
-// finds room without mapping a pool region of its own: fresh heap pages cost a fault
-// each (a list of 16 KB four of them, more than its share of a huge page), while the
-// pool's freed blocks are in memory.
+// The allocator of work lists: plain allocation.
 template <class T>
-struct TENG_WorkAllocator {
-    using value_type = T;
-    static constexpr std::size_t kPooledBytes = std::size_t{16} << 10;
-    TENG_WorkAllocator() noexcept = default;
-    template <class U>
-    TENG_WorkAllocator(const TENG_WorkAllocator<U>&) noexcept {}
-    T* allocate(std::size_t n) {
-        if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
-        if (n * sizeof(T) < kPooledBytes) {
-            if (void* p = TENG_BlockTryAlloc(n * sizeof(T))) return static_cast<T*>(p);
-            return static_cast<T*>(::operator new(n * sizeof(T)));
-        }
-        void* p = TENG_BlockAlloc(n * sizeof(T));
-        if (!p) throw std::bad_alloc();
-        return static_cast<T*>(p);
-    }
-    void deallocate(T* p, std::size_t n) noexcept {
-        if (n * sizeof(T) >= kPooledBytes || TENG_BlockOwns(p))
-            TENG_BlockFree(p);
-        else
-            ::operator delete(p);
-    }
-    template <class U>
-    bool operator==(const TENG_WorkAllocator<U>&) const noexcept {
-        return true;
-    }
-};
+using TENG_WorkAllocator = std::allocator<T>;
 template <class T>
 using TENG_WorkVector = std::vector<T, TENG_WorkAllocator<T>>;
 

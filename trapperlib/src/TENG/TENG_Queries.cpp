@@ -82,10 +82,11 @@ int NearestCrossing(TENG_Context& c, double px, double py, bool horizontal, int 
     const double d = horizontal ? px : py;
     const double line = horizontal ? py : px;
     std::int32_t cell = net.grid_cell_of(px, py);
-    // Scratch lists kept between calls (the queries are not reentrant).
-    static std::vector<TENG_BandCrossing> hits, cand;
-    static std::vector<unsigned> seenStamp;
-    static unsigned stamp = 0;
+    // Lists kept with the context between calls.
+    std::vector<TENG_BandCrossing>& hits = c.query_hits;
+    std::vector<TENG_BandCrossing>& cand = c.query_candidates;
+    std::vector<unsigned>& seenStamp = c.query_seg_stamps;
+    unsigned& stamp = c.query_seg_stamp;
     if (seenStamp.size() < static_cast<std::size_t>(c.segs.count)) seenStamp.resize(static_cast<std::size_t>(c.segs.count) * 2, 0);
     if (++stamp == 0) {
         std::fill(seenStamp.begin(), seenStamp.end(), 0);
@@ -94,7 +95,7 @@ int NearestCrossing(TENG_Context& c, double px, double py, bool horizontal, int 
     hits.clear();
     cand.clear();
     std::size_t merged = static_cast<std::size_t>(-1);
-    TENG_BandCrossing* buf = TENG_BandCrossingScratch();
+    TENG_BandCrossing* buf = c.BandScratch();
     for (int steps = 0; steps < 100000; ++steps) {
         const std::vector<std::int32_t>* segs = net.CellSegments(cell);
         if (segs) {
@@ -327,7 +328,7 @@ int find_background_at(double x, double y, TENG_Context& c, int first, int last,
 int inorout(double x, double y, const TENG_Geometry& g, int first, int last, int& inside) {
     const Scope scope = MakeScope(g, first, last);
     const double w = std::max(TENG_Engine().coordinateTolerance, 1e-12);
-    TENG_BandCrossing* buf = TENG_BandCrossingScratch();
+    TENG_BandCrossing* buf = g.BandScratch();
     for (int attempt = 0; attempt < 3; ++attempt) {
         const bool horizontal = attempt != 1;
         const double py = attempt == 2 ? y + 0.37 * std::max(g.tol, 1e-6) : y;
@@ -454,8 +455,8 @@ template <class Inside>
 void OutlineCells(TENG_Context& c, const TENG_Geometry& g, int first, int last, double halfWidth, Inside inside,
                   TENG_CellList& out) {
     out.cells.clear();
-    static std::vector<std::uint32_t> stamps;
-    static std::uint32_t tick = 0;
+    std::vector<std::uint32_t>& stamps = c.outline_cell_stamps;
+    std::uint32_t& tick = c.outline_cell_tick;
     const std::size_t size = static_cast<std::size_t>(c.net.Columns()) * static_cast<std::size_t>(c.net.Rows());
     if (stamps.size() != size) {
         stamps.assign(size, 0);

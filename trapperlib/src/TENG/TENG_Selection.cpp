@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "GLIB/GLIB_Trace.h"
+#include "GRPH/GRPH_Path.h"
 #include "TENG/TENG_AllAna.h"
 #include "TENG/TENG_IO.h"
 #include "TENG/TENG_Queries.h"
@@ -12,8 +13,6 @@
 
 namespace {
 constexpr char kSelectionSource[] = "TENG_Selection";
-
-bool SelectionValidIndex(const TENG_Context& c, int k) { return k > 0 && k < c.objects.count; }
 
 // The box that stands for an object in box tests: its group's box when it is
 // grouped; every object is a group of its own here, so its own box.
@@ -57,8 +56,8 @@ int take_selection_stamp(TENG_Context& c, TENG_StampRule rule) {
 }
 
 bool select_object(TENG_Context& c, double x, double y, int keepFlagged, std::vector<int>& ids) {
-    // Pairs (minus paint order, main object id), reused between calls.
-    static std::vector<std::pair<int, int>> scratch;
+    // Pairs (minus paint order, main object id).
+    std::vector<std::pair<int, int>> scratch;
     ids.clear();
     const double t = c.CoordTol();
     int v = 0;
@@ -71,11 +70,11 @@ bool select_object(TENG_Context& c, double x, double y, int keepFlagged, std::ve
     side_objects(c, v, objs, nullptr, 1);
     if (objs.size() > static_cast<std::size_t>(c.ink_count + 10)) objs.resize(static_cast<std::size_t>(c.ink_count + 10));
     if (objs.size() == 1) {
-        if (SelectionValidIndex(c, objs[0])) ids.push_back(c.Obj(objs[0]).id);
+        if (is_object_index(c, objs[0])) ids.push_back(c.Obj(objs[0]).id);
     } else {
         scratch.clear();
         for (int k : objs)
-            if (SelectionValidIndex(c, k))
+            if (is_object_index(c, k))
                 scratch.emplace_back(-c.Obj(k).z, c.Obj(main_object_of(c, k)).id);
         std::stable_sort(scratch.begin(), scratch.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -135,7 +134,7 @@ bool select_objects(TENG_Context& c, const double rect[4], int keepFlagged, std:
                 const int sp = c.Seg(seg).spath;
                 if (sp < 0 || sp >= c.spaths.count) continue;
                 const int o = c.CSpath(sp).owner;
-                if (!SelectionValidIndex(c, o) || has_stamp(c.Obj(o), stamp)) continue;
+                if (!is_object_index(c, o) || has_stamp(c.Obj(o), stamp)) continue;
                 set_stamp(c.Obj(o), stamp);
                 if (main_object_of(c, o) == o && FBoxInsideRect(SelectionBoxOf(c, o), r)) ids.push_back(c.Obj(o).id);
             }
@@ -150,7 +149,7 @@ void expand_object_groups(TENG_Context& c, const std::vector<int>& ids, std::vec
     const int stamp = take_selection_stamp(c, TENG_StampRule::Bounds);
     for (int id : ids) {
         const int k = object_index_of(c, id);
-        if (!SelectionValidIndex(c, k) || has_stamp(c.Obj(k), stamp)) continue;
+        if (!is_object_index(c, k) || has_stamp(c.Obj(k), stamp)) continue;
         int size = 1;
         const int* list = nullptr;
         object_group_of(c, k, size, list);
@@ -160,7 +159,7 @@ void expand_object_groups(TENG_Context& c, const std::vector<int>& ids, std::vec
             continue;
         }
         for (int m = 0; m < size; ++m) {
-            if (!SelectionValidIndex(c, list[m])) continue;
+            if (!is_object_index(c, list[m])) continue;
             set_stamp(c.Obj(list[m]), stamp);
             out.push_back(c.Obj(list[m]).id);
         }
@@ -169,7 +168,7 @@ void expand_object_groups(TENG_Context& c, const std::vector<int>& ids, std::vec
 
 bool append_object_outline(TENG_Context& c, int id, GRPH_Path& path) {
     const int k = object_index_of(c, id);
-    if (!SelectionValidIndex(c, k)) return false;
+    if (!is_object_index(c, k)) return false;
     const TENG_Object& o = c.Obj(k);
     if (o.spath_count <= 0) return false;
     for (int s = o.first_spath; s < o.first_spath + o.spath_count; ++s) spath_to_path(c, s, path);
@@ -181,4 +180,16 @@ bool append_objects_outline(TENG_Context& c, const std::vector<int>& ids, GRPH_P
     for (int id : ids)
         if (append_object_outline(c, id, path)) any = true;
     return any;
+}
+
+bool visible_outline_at_point(TENG_Context& c, double x, double y, GRPH_Path& path, int& id) {
+    path.Clear();
+    if (!object_at_point(c, x, y, id)) return false;
+    const int k = object_index_of(c, id);
+    if (k <= 0 || k >= c.objects.count) return true;
+    std::vector<TENG_OutlineArc> arcs;
+    region_outline_arcs(c, 1, k, nullptr, arcs);
+    for (const TENG_OutlineArc& e : arcs)
+        append_arc_run(c, e.spath, e.arc, next_arc(c, e.spath, e.arc), e.side == 1 ? 1 : -1, path);
+    return true;
 }

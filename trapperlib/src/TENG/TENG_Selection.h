@@ -87,3 +87,6 @@ struct TENG_OutlineArc {
 // vector (one object per ink) shows on exactly one side.
 void region_outline_arcs(TENG_Context& c, int mode, int object, const std::int32_t* vector,
                          std::vector<TENG_OutlineArc>& out);
+
+// The outline of the object visible at a point, from its region's outline arcs.
+bool visible_outline_at_point(TENG_Context& c, double x, double y, GRPH_Path& path, int& id);

@@ -38,13 +38,11 @@ namespace {
 
 constexpr char kBordersSource[] = "TENG_Selection";
 
-bool BorderValidIndex(const TENG_Context& c, int k) { return k > 0 && k < c.objects.count; }
-
 // Whether any object of a side value (stacked members included) carries the stamp.
 bool SideSelected(TENG_Context& c, int v, int stamp, std::vector<int>& objs) {
     side_objects(c, v, objs, nullptr, 1);
     for (int o : objs)
-        if (BorderValidIndex(c, o) && has_stamp(c.Obj(o), stamp)) return true;
+        if (is_object_index(c, o) && has_stamp(c.Obj(o), stamp)) return true;
     return false;
 }
 
@@ -56,7 +54,7 @@ bool IsSelectionBorder(TENG_Context& c, int a, int b, int stamp) {
     auto stampedMains = [&](const std::vector<int>& objs) {
         std::vector<int> m;
         for (int o : objs)
-            if (BorderValidIndex(c, o) && has_stamp(c.Obj(o), stamp)) m.push_back(main_object_of(c, o));
+            if (is_object_index(c, o) && has_stamp(c.Obj(o), stamp)) m.push_back(main_object_of(c, o));
         return m;
     };
     if (oa.size() == 1 && ob.size() == 1) return main_object_of(c, oa[0]) != main_object_of(c, ob[0]);
@@ -116,7 +114,7 @@ int StampObjects(TENG_Context& c, const std::vector<int>& ids, int stamp, TENG_F
     int found = 0;
     for (int id : ids) {
         const int k = object_index_of(c, id);
-        if (!BorderValidIndex(c, k)) continue;
+        if (!is_object_index(c, k)) continue;
         set_stamp(c.Obj(k), stamp);
         fbox_union(c.Obj(k).bounds, box);
         ++found;
@@ -135,7 +133,7 @@ void split_trap_objects(TENG_Context& c, const std::vector<int>& ids, std::vecto
                         std::vector<TPDF_BoundaryID>* unregistered) {
     for (int id : ids) {
         const int k = object_index_of(c, id);
-        if (!BorderValidIndex(c, k) || !(c.Obj(k).flags & 0x40)) continue;
+        if (!is_object_index(c, k) || !(c.Obj(k).flags & 0x40)) continue;
         FileBorder(c, OneSided(id), registered, unregistered);
     }
 }
@@ -148,7 +146,7 @@ void TENG_VisObjsBounds(TENG_Context& c, const std::vector<int>& ids, std::vecto
     box = TENG_FBox{1e20f, -1e20f, 1e20f, -1e20f};
     for (int id : ids) {
         const int k = object_index_of(c, id);
-        if (!BorderValidIndex(c, k)) continue;
+        if (!is_object_index(c, k)) continue;
         set_stamp(c.Obj(k), stamp);
         fbox_union(c.Obj(k).bounds, box);
         ++found;
@@ -265,7 +263,7 @@ bool append_borders_outline(TENG_Context& c, const std::vector<TPDF_BoundaryID>&
         // A trap object by itself: its own trap element.
         if (second.empty() && first.size() == 1) {
             const int k = object_index_of(c, first[0]);
-            if (BorderValidIndex(c, k) && (c.Obj(k).flags & 0x40)) {
+            if (is_object_index(c, k) && (c.Obj(k).flags & 0x40)) {
                 object_outline_to_path(c, k, path);
                 continue;
             }
@@ -275,7 +273,7 @@ bool append_borders_outline(TENG_Context& c, const std::vector<TPDF_BoundaryID>&
         for (const auto* list : {&first, &second})
             for (int id : *list) {
                 const int k = object_index_of(c, id);
-                if (BorderValidIndex(c, k) && (top == 0 || c.Obj(k).z > c.Obj(top).z)) top = k;
+                if (is_object_index(c, k) && (top == 0 || c.Obj(k).z > c.Obj(top).z)) top = k;
             }
         if (top == 0) continue;
         const TENG_Object& o = c.Obj(top);
@@ -626,7 +624,7 @@ void region_outline_arcs(TENG_Context& c, int mode, int object, const std::int32
         for (int i = 1; i < n; ++i)
             if (vector[i] != single) single = 0;
     }
-    if (!BorderValidIndex(c, object)) return;
+    if (!is_object_index(c, object)) return;
     auto shows = [&](int v) {
         v = resolve_side(c, v);
         if (mode == 3) {

@@ -585,8 +585,9 @@ int side_pairs_equal(TENG_Context& c, int a, int b, int cc, int d, int flag) {
     return stacked_pairs_equal(c, a, b, cc, d, flag);
 }
 
-void make_boundary_id(TENG_Context& c, int a, int b, TPDF_BoundaryID& out) {
-    std::vector<int> la, lb;
+void border_id_lists(TENG_Context& c, int a, int b, std::vector<int>& la, std::vector<int>& lb) {
+    la.clear();
+    lb.clear();
     if (a != 0) side_objects(c, a, la, nullptr, 1);
     if (b != 0) side_objects(c, b, lb, nullptr, 1);
     if (TENG_IsStacked(a) && TENG_IsStacked(b)) {
@@ -597,6 +598,11 @@ void make_boundary_id(TENG_Context& c, int a, int b, TPDF_BoundaryID& out) {
     }
     indices_to_ids(c, static_cast<int>(la.size()), la.data(), la.data());
     indices_to_ids(c, static_cast<int>(lb.size()), lb.data(), lb.data());
+}
+
+void make_boundary_id(TENG_Context& c, int a, int b, TPDF_BoundaryID& out) {
+    std::vector<int> la, lb;
+    border_id_lists(c, a, b, la, lb);
     out.Set(la.data(), static_cast<int>(la.size()), lb.data(), static_cast<int>(lb.size()));
 }
 

@@ -40,6 +40,9 @@ bool side_complete(TENG_Context& c, int value);
 bool in_no_lookalike_group(TENG_Context& c, int value);
 
 // Borders.
+// The external ids of the objects on both sides of a border, as its
+// identifier lists them (stacks included; the tail two stacks share left out).
+void border_id_lists(TENG_Context& c, int a, int b, std::vector<int>& la, std::vector<int>& lb);
 void make_boundary_id(TENG_Context& c, int a, int b, TPDF_BoundaryID& out);
 bool is_trapped_border(TENG_Context& c, int a, int b);
 bool trapped_border_info(TENG_Context& c, int a, int b, double& value);

@@ -10,11 +10,9 @@
 #endif
 
 #include "GLIB/GLIB_Exception.h"
-#include "TENG/TENG_CodePlace.h"
 #include "TENG/TENG_BmpBailOut.h"
 #include "TENG/TENG_EngineState.h"
 #include "TENG/TENG_PathAna.h"
-#include "TENG/TENG_Smooth.h"
 #include "TENG/TENG_TraceSources.h"
 
 namespace {
@@ -23,7 +21,7 @@ constexpr double kCoordinateLimit = 1e12;
 // Every coordinate finite and of a sane size: |v| <= limit is false for NaN and the
 // infinities too, so one comparison per coordinate says it, two coordinates at a time.
 template <std::size_t N>
-TENG_SIMPLIFY_CODE inline bool FiniteCoords(const double (&v)[N]) {
+inline bool FiniteCoords(const double (&v)[N]) {
     static_assert(N % 2 == 0);
 #if defined(__SSE2__)
     const __m128d sign = _mm_set1_pd(-0.0), limit = _mm_set1_pd(kCoordinateLimit);
@@ -38,7 +36,7 @@ TENG_SIMPLIFY_CODE inline bool FiniteCoords(const double (&v)[N]) {
 }
 
 // Every part of the spaths is finite and of a sane size.
-TENG_SIMPLIFY_CODE bool GeometryUsable(const TENG_Geometry& g) {
+bool GeometryUsable(const TENG_Geometry& g) {
     for (int s = 0; s < g.nspaths; ++s) {
         const TENG_SpathHead& h = g.Head(s);
         for (int k = 0; k < h.nsegs; ++k) {
@@ -60,8 +58,8 @@ TENG_SIMPLIFY_CODE bool GeometryUsable(const TENG_Geometry& g) {
 struct SimplifyCounts {
     int spaths, segs, lines, cubics, nspaths;
 };
-TENG_SIMPLIFY_CODE SimplifyCounts RememberCounts(const TENG_Geometry& g) { return {g.spaths.count, g.segs.count, g.lines.count, g.cubics.count, g.nspaths}; }
-TENG_SIMPLIFY_CODE void RestoreCounts(TENG_Geometry& g, const SimplifyCounts& c) {
+SimplifyCounts RememberCounts(const TENG_Geometry& g) { return {g.spaths.count, g.segs.count, g.lines.count, g.cubics.count, g.nspaths}; }
+void RestoreCounts(TENG_Geometry& g, const SimplifyCounts& c) {
     g.spaths.count = c.spaths;
     g.segs.count = c.segs;
     g.lines.count = c.lines;
@@ -69,9 +67,9 @@ TENG_SIMPLIFY_CODE void RestoreCounts(TENG_Geometry& g, const SimplifyCounts& c)
     g.nspaths = c.nspaths;
 }
 
-TENG_SIMPLIFY_CODE bool Expired(const TENG_SpathSet& s) { return s.bailout && s.bailout->expired; }
+bool Expired(const TENG_SpathSet& s) { return s.bailout && s.bailout->expired; }
 
-TENG_SIMPLIFY_CODE int Analyse(TENG_SpathSet& src, int clipFlag, int ownFlag, const int* ranges, int& inOrder) {
+int Analyse(TENG_SpathSet& src, int clipFlag, int ownFlag, const int* ranges, int& inOrder) {
     const double sst = src.same_side_tol, ost = src.opposite_side_tol;
     const double eps = TENG_Engine().coordinateTolerance;
     inOrder = 0;
@@ -125,7 +123,7 @@ TENG_SIMPLIFY_CODE int Analyse(TENG_SpathSet& src, int clipFlag, int ownFlag, co
     return ok;
 }
 
-TENG_SIMPLIFY_CODE void ClearLabels(TENG_SpathSet& s) {
+void ClearLabels(TENG_SpathSet& s) {
     for (int n = 0; n < s.nodes.count; ++n) s.Node(n).walk_state = 2;
     for (int e = 0; e < s.edges.count; ++e) s.Edge(e).state = 0;
 }
@@ -134,7 +132,7 @@ TENG_SIMPLIFY_CODE void ClearLabels(TENG_SpathSet& s) {
 struct RetryGuard {
     TENG_SpathSet& src;
     bool active = true;
-    TENG_SIMPLIFY_CODE ~RetryGuard() {
+    ~RetryGuard() {
         if (!active) return;
         TENG_EngineState& st = TENG_Engine();
         if (st.retryFlag) src.tol = st.savedTol;
@@ -144,7 +142,7 @@ struct RetryGuard {
 };
 }  // namespace
 
-TENG_SIMPLIFY_CODE int simplify_path(TENG_SpathSet& src, TENG_Geometry& dst, int clipFlag, int ownFlag, int clipRule, int ownRule,
+int simplify_path(TENG_SpathSet& src, TENG_Geometry& dst, int clipFlag, int ownFlag, int clipRule, int ownRule,
                   const int* ranges, int dropOpen) {
     TENG_EngineState& st = TENG_Engine();
     const TENG_ProfileScope timed(st.profile.simplifySeconds, st.profile.simplifyCalls, st.profile.simplifyDepth);
@@ -202,7 +200,7 @@ TENG_SIMPLIFY_CODE int simplify_path(TENG_SpathSet& src, TENG_Geometry& dst, int
 }
 
 namespace {
-TENG_SIMPLIFY_CODE void CopyTolerances(const TENG_SpathSet& from, TENG_SpathSet& to) {
+void CopyTolerances(const TENG_SpathSet& from, TENG_SpathSet& to) {
     to.tol = from.tol;
     to.dot_len = from.dot_len;
     to.same_side_tol = from.same_side_tol;
@@ -211,7 +209,7 @@ TENG_SIMPLIFY_CODE void CopyTolerances(const TENG_SpathSet& from, TENG_SpathSet&
 }
 
 // Cuts a set back to its clip spaths (or resets it when it has none).
-TENG_SIMPLIFY_CODE void CutBackToClip(TENG_SpathSet& s) {
+void CutBackToClip(TENG_SpathSet& s) {
     if (s.nclip <= 0) {
         s.Clear();
         return;
@@ -256,7 +254,7 @@ private:
 // (an enclosing driver's hint stays).
 class SimplifyAnalysisHint {
 public:
-    TENG_SIMPLIFY_CODE SimplifyAnalysisHint(int segments, int spaths) {
+    SimplifyAnalysisHint(int segments, int spaths) {
         TENG_EngineState& st = TENG_Engine();
         m_set = st.analysisSegmentsHint == 0;
         if (m_set) {
@@ -264,7 +262,7 @@ public:
             st.analysisSpathsHint = std::max(spaths, 0);
         }
     }
-    TENG_SIMPLIFY_CODE ~SimplifyAnalysisHint() {
+    ~SimplifyAnalysisHint() {
         if (!m_set) return;
         TENG_EngineState& st = TENG_Engine();
         st.analysisSegmentsHint = 0;
@@ -295,7 +293,7 @@ struct BatchPlan {
 // every spath of the other orientation whose box meets its own, and with
 // everything linked to those in turn. Where nothing runs the other way, the
 // batches are the plain runs of batchSize spaths.
-TENG_SIMPLIFY_CODE BatchPlan PlanBatches(const TENG_SpathSet& src, int batchSize) {
+BatchPlan PlanBatches(const TENG_SpathSet& src, int batchSize) {
     const int first = src.nclip;
     const int n = std::max(src.nspaths - first, 0);
     std::vector<TENG_Box> box(static_cast<std::size_t>(n));
@@ -386,7 +384,7 @@ TENG_SIMPLIFY_CODE BatchPlan PlanBatches(const TENG_SpathSet& src, int batchSize
 
 // Appends the spaths order[from] .. order[to - 1] of src to dst, runs of
 // consecutive spaths in one copy.
-TENG_SIMPLIFY_CODE void CopyPlanned(TENG_SpathSet& dst, const TENG_SpathSet& src, const std::vector<int>& order, int from,
+void CopyPlanned(TENG_SpathSet& dst, const TENG_SpathSet& src, const std::vector<int>& order, int from,
                                     int to) {
     for (int k = from; k < to;) {
         int m = 1;
@@ -406,13 +404,13 @@ struct TolScale {
             s->tol *= 0.05;
         }
     }
-    TENG_SIMPLIFY_CODE ~TolScale() {
+    ~TolScale() {
         for (std::size_t i = 0; i < sets.size(); ++i) sets[i]->tol = saved[i];
     }
 };
 }  // namespace
 
-TENG_SIMPLIFY_CODE int batch_simplify(TENG_SpathSet& src, TENG_SpathSet& s1, TENG_SpathSet& s2, int batchSize) {
+int batch_simplify(TENG_SpathSet& src, TENG_SpathSet& s1, TENG_SpathSet& s2, int batchSize) {
     if (batchSize <= 0) batchSize = 100;
     const double tol0 = src.tol;
     // Every batch is made simple on its own (a batch keeps together the spaths whose windings
@@ -437,7 +435,7 @@ TENG_SIMPLIFY_CODE int batch_simplify(TENG_SpathSet& src, TENG_SpathSet& s1, TEN
         CopyTolerances(src, s2);
         std::vector<std::unique_ptr<TENG_SpathSet>> owned;
         std::vector<TENG_SpathSet*> spare{&s2, &s1};
-        auto take = [&]() TENG_SIMPLIFY_CODE {
+        auto take = [&]() {
             TENG_SpathSet* t;
             if (!spare.empty()) {
                 t = spare.back();
@@ -452,7 +450,7 @@ TENG_SIMPLIFY_CODE int batch_simplify(TENG_SpathSet& src, TENG_SpathSet& s1, TEN
             CopyTolerances(src, *t);
             return t;
         };
-        auto give = [&](TENG_SpathSet* t) TENG_SIMPLIFY_CODE {
+        auto give = [&](TENG_SpathSet* t) {
             t->Clear();
             spare.push_back(t);
         };
@@ -463,7 +461,7 @@ TENG_SIMPLIFY_CODE int batch_simplify(TENG_SpathSet& src, TENG_SpathSet& s1, TEN
         TENG_SpathSet batch;
         batch.Init(batchSize, 500, 500, 50, 500, 500, 200, 100, 500, 500, 50, 50);
         // Merges the two results on top of the stack into one.
-        auto mergeTop = [&]() TENG_SIMPLIFY_CODE {
+        auto mergeTop = [&]() {
             Level b = stack.back();
             stack.pop_back();
             Level a = stack.back();
@@ -514,8 +512,8 @@ TENG_SIMPLIFY_CODE int batch_simplify(TENG_SpathSet& src, TENG_SpathSet& s1, TEN
     return 0;
 }
 
-TENG_SIMPLIFY_CODE int group_simplify(TENG_SpathSet& src, TENG_SpathSet& s1, TENG_SpathSet& s2, int groupsPerBatch, int useGroupLabels,
-                   int growthLimit, const TENG_SmoothParams* smoothing) {
+int group_simplify(TENG_SpathSet& src, TENG_SpathSet& s1, TENG_SpathSet& s2, int groupsPerBatch, int useGroupLabels,
+                   int growthLimit, const TENG_Smoothing* smoothing) {
     if (groupsPerBatch <= 0) groupsPerBatch = 1;
     if (!smoothing) growthLimit = 0;
     if (!useGroupLabels)
@@ -539,7 +537,7 @@ TENG_SIMPLIFY_CODE int group_simplify(TENG_SpathSet& src, TENG_SpathSet& s1, TEN
             TENG_SpathSet sm;
             sm.Init(50, 500, 500, 50, 0, 0, 0, 0, 0, 0, 0, 0);
             CopyTolerances(src, sm);
-            smooth_spaths(*acc, sm, 0, -1, 2, *smoothing);
+            smoothing->smooth(*acc, sm, 0, -1, 2, smoothing->params);
             other->Clear();
             CopyTolerances(src, *other);
             const SimplifyAnalysisLoan loan(sm, batch);
@@ -618,7 +616,7 @@ double Measure(const TENG_Geometry& g, int first, int last) {
 }  // namespace
 
 int simplify_incr2(TENG_SpathSet& src, TENG_SpathSet& s1, TENG_SpathSet& s2, TENG_SpathSet& s3, int groupsPerBatch,
-                   int useGroupLabels, int smoothingPeriod, const TENG_SmoothParams* smoothing) {
+                   int useGroupLabels, int smoothingPeriod, const TENG_Smoothing* smoothing) {
     if (groupsPerBatch < 2) groupsPerBatch = 2;
     const double tol0 = src.tol;
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -720,7 +718,7 @@ int simplify_incr2(TENG_SpathSet& src, TENG_SpathSet& s1, TENG_SpathSet& s2, TEN
                     while (f < acc->nspaths && acc->Spath(f).group == g) ++f;
                     s1.Clear();
                     CopyTolerances(src, s1);
-                    smooth_spaths(*acc, s1, k, f - k, 2, *smoothing);
+                    smoothing->smooth(*acc, s1, k, f - k, 2, smoothing->params);
                     const int firstNew = target->nspaths;
                     if (!simplify_path(s1, *target, 0, 1, 1, 1, nullptr, 1)) {
                         ok = false;

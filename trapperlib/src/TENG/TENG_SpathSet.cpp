@@ -1,5 +1,4 @@
 #include "TENG/TENG_SpathSet.h"
-#include "TENG/TENG_CodePlace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,28 +11,28 @@ constexpr int kLineSize = static_cast<int>(sizeof(TENG_LinePart));
 constexpr int kCubicSize = static_cast<int>(sizeof(TENG_CubicPart));
 }  // namespace
 
-TENG_SIMPLIFY_CODE TENG_SpathHead& TENG_Geometry::AppendSpathRecord() {
+TENG_SpathHead& TENG_Geometry::AppendSpathRecord() {
     void* p = spaths.AppendRaw();
     std::memset(p, 0, static_cast<std::size_t>(spaths.ElementSize()));
     return *static_cast<TENG_SpathHead*>(p);
 }
 
-TENG_SIMPLIFY_CODE void TENG_Geometry::AppendLine(const TENG_LinePart& l, int spath, int index) {
+void TENG_Geometry::AppendLine(const TENG_LinePart& l, int spath, int index) {
     append_line_segment(segs, lines, spath, index) = l;
 }
 
-TENG_SIMPLIFY_CODE void TENG_Geometry::AppendCubic(const TENG_CubicPart& c, int spath, int index) {
+void TENG_Geometry::AppendCubic(const TENG_CubicPart& c, int spath, int index) {
     append_cubic_segment(segs, cubics, spath, index) = c;
 }
 
-TENG_SIMPLIFY_CODE TENG_SpathSet::TENG_SpathSet() = default;
-TENG_SIMPLIFY_CODE TENG_SpathSet::~TENG_SpathSet() = default;
+TENG_SpathSet::TENG_SpathSet() = default;
+TENG_SpathSet::~TENG_SpathSet() = default;
 
 TENG_SpathSet::TENG_SpathSet(int a, int b, int c, int d, int e, int f, int g, int h, int i, int j, int k, int l) {
     Init(a, b, c, d, e, f, g, h, i, j, k, l);
 }
 
-TENG_SIMPLIFY_CODE void TENG_SpathSet::Init(int nSpaths, int nSegs, int nLines, int nCubics, int nEdges, int nNodeEnds, int nNodes,
+void TENG_SpathSet::Init(int nSpaths, int nSegs, int nLines, int nCubics, int nEdges, int nNodeEnds, int nNodes,
                          int nRayHits, int nCrossings, int nEnds, int nOverlaps, int nOverlapLinks) {
     spaths.Reinit(static_cast<int>(sizeof(TENG_Spath)), nSpaths, 1, 0);
     segs.Reinit(static_cast<int>(sizeof(TENG_Segment)), nSegs, 1, 0);
@@ -67,7 +66,7 @@ void TENG_SpathSet::Reset() {
     bailout = nullptr;
 }
 
-TENG_SIMPLIFY_CODE void TENG_SpathSet::Clear() {
+void TENG_SpathSet::Clear() {
     for (TENG_GVec* t : {&spaths, &segs, &lines, &cubics, &edges, &node_ends, &nodes, &ray_hits, &crossings, &ends,
                          &overlaps, &overlap_links})
         t->count = 0;
@@ -85,11 +84,11 @@ constexpr TENG_GVec TENG_SpathSet::*kSpathSetAnalysisTables[] = {
     &TENG_SpathSet::crossings, &TENG_SpathSet::ends,      &TENG_SpathSet::overlaps, &TENG_SpathSet::overlap_links};
 }  // namespace
 
-TENG_SIMPLIFY_CODE void TENG_SpathSet::ResetAnalysis() {
+void TENG_SpathSet::ResetAnalysis() {
     for (TENG_GVec TENG_SpathSet::*t : kSpathSetAnalysisTables) (this->*t).Reset();
 }
 
-TENG_SIMPLIFY_CODE void TENG_SpathSet::SwapAnalysis(TENG_SpathSet& other) noexcept {
+void TENG_SpathSet::SwapAnalysis(TENG_SpathSet& other) noexcept {
     for (TENG_GVec TENG_SpathSet::*t : kSpathSetAnalysisTables) (this->*t).Swap(other.*t);
 }
 
@@ -102,12 +101,12 @@ TENG_Spath& TENG_SpathSet::NewSpath() {
     return Spath(nspaths - 1);
 }
 
-TENG_SIMPLIFY_CODE TENG_LinePart& append_line_segment(TENG_GVec& segs, TENG_GVec& lines, int spath, int index) {
+TENG_LinePart& append_line_segment(TENG_GVec& segs, TENG_GVec& lines, int spath, int index) {
     segs.Append(TENG_Segment{spath, index, lines.count});
     return *static_cast<TENG_LinePart*>(lines.AppendRaw());
 }
 
-TENG_SIMPLIFY_CODE TENG_CubicPart& append_cubic_segment(TENG_GVec& segs, TENG_GVec& cubics, int spath, int index) {
+TENG_CubicPart& append_cubic_segment(TENG_GVec& segs, TENG_GVec& cubics, int spath, int index) {
     segs.Append(TENG_Segment{spath, index, -cubics.count});
     return *static_cast<TENG_CubicPart*>(cubics.AppendRaw());
 }
@@ -142,7 +141,7 @@ void copy_segment(TENG_Geometry& dst, const TENG_Geometry& src, int segment) {
     ++dst.Head(s).nsegs;
 }
 
-TENG_SIMPLIFY_CODE void number_segments(TENG_Geometry& set, int n) {
+void number_segments(TENG_Geometry& set, int n) {
     for (int s = set.nspaths; s < set.nspaths + n && s < set.spaths.count; ++s) {
         const TENG_SpathHead& h = set.Head(s);
         for (int k = 0; k < h.nsegs; ++k) {
@@ -153,7 +152,7 @@ TENG_SIMPLIFY_CODE void number_segments(TENG_Geometry& set, int n) {
     }
 }
 
-TENG_SIMPLIFY_CODE int copy_spaths(TENG_Geometry& dst, const TENG_Geometry& src, int first, int n) {
+int copy_spaths(TENG_Geometry& dst, const TENG_Geometry& src, int first, int n) {
     if (n < 0 || first + n > src.nspaths) n = src.nspaths - first;
     if (n <= 0) return n;
     dst.spaths.count = dst.nspaths;
@@ -192,7 +191,7 @@ TENG_SIMPLIFY_CODE int copy_spaths(TENG_Geometry& dst, const TENG_Geometry& src,
 
 namespace {
 template <class Keep>
-TENG_SIMPLIFY_CODE int CompactSpaths(TENG_SpathSet& set, int from, Keep keep) {
+int CompactSpaths(TENG_SpathSet& set, int from, Keep keep) {
     int w = from;
     bool removed = false;
     const int es = set.spaths.ElementSize();
@@ -210,7 +209,7 @@ TENG_SIMPLIFY_CODE int CompactSpaths(TENG_SpathSet& set, int from, Keep keep) {
 }
 }  // namespace
 
-TENG_SIMPLIFY_CODE int drop_small_spaths(TENG_SpathSet& set, int maxSegs, double maxSize, double minThickness) {
+int drop_small_spaths(TENG_SpathSet& set, int maxSegs, double maxSize, double minThickness) {
     return CompactSpaths(set, set.nclip, [&](int s) {
         if (set.Spath(s).nsegs > maxSegs) return true;
         TENG_Box b;
@@ -253,17 +252,17 @@ void drop_open_spaths(TENG_SpathSet& set) {
     set.nclip -= clipRemoved;
 }
 
-TENG_SIMPLIFY_CODE TENG_Point segment_start_point(const TENG_Segment& s, const TENG_Geometry& g) {
+TENG_Point segment_start_point(const TENG_Segment& s, const TENG_Geometry& g) {
     if (s.part > 0) return TENG_LineStart(g.Line(s.part));
     return g.Cubic(-s.part).P(0);
 }
 
-TENG_SIMPLIFY_CODE TENG_Point segment_end_point(const TENG_Segment& s, const TENG_Geometry& g) {
+TENG_Point segment_end_point(const TENG_Segment& s, const TENG_Geometry& g) {
     if (s.part > 0) return TENG_LineEnd(g.Line(s.part));
     return g.Cubic(-s.part).P(3);
 }
 
-TENG_SIMPLIFY_CODE void spath_bounds(int spath, const TENG_Geometry& set, TENG_Box& box, int hull) {
+void spath_bounds(int spath, const TENG_Geometry& set, TENG_Box& box, int hull) {
     box = TENG_EmptyBox;
     const TENG_SpathHead& h = set.Head(spath);
     for (int k = 0; k < h.nsegs; ++k) {
@@ -291,7 +290,7 @@ void spaths_bounds(const TENG_Geometry& set, int start, int end, TENG_Box& box, 
     }
 }
 
-TENG_SIMPLIFY_CODE void spath_area(const TENG_Geometry& set, int spath, int controlPolygon, int absolute, double& area,
+void spath_area(const TENG_Geometry& set, int spath, int controlPolygon, int absolute, double& area,
                 double& perimeter) {
     const TENG_SpathHead& h = set.Head(spath);
     double ymin = 1e30;

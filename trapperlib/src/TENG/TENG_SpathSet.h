@@ -5,6 +5,10 @@
 // spath operations and the output of a simplification work on either.
 #include <algorithm>
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <typeindex>
+#include <typeinfo>
 
 #include "TENG/TENG_GVec.h"
 #include "TENG/TENG_Parts.h"
@@ -107,6 +111,21 @@ struct TENG_NodeEnd {
     std::int32_t edge, dir, weight;
 };
 
+// The overlap records the crossing detection under way has made, and the number
+// at which it may stop (0: it runs to the end).
+struct TENG_OverlapWatch {
+    int stopAt = 0;
+    int seen = 0;
+};
+
+// A work record that a pass keeps with a set of tables (a spath set, the engine
+// context) from one call to the next: per-ink arrays, work spath sets, the lists
+// of the crossing graph. Each kind derives from this and is reached through
+// work_record.
+struct TENG_WorkRecord {
+    virtual ~TENG_WorkRecord() = default;
+};
+
 class TENG_Geometry {
 public:
     TENG_Geometry() = default;
@@ -114,8 +133,17 @@ public:
     TENG_Geometry& operator=(const TENG_Geometry&) = delete;
     virtual ~TENG_Geometry() = default;
 
+    // Room for the band crossings of one part, one record per flat piece
+    // (TENG_MaxBandCrossings), for the ray casting of the labelling and of the
+    // point queries on these tables; made at the first use, left unset.
+    TENG_BandCrossing* BandScratch() const {
+        if (!m_bandScratch) m_bandScratch.reset(new TENG_BandCrossing[TENG_MaxBandCrossings]);
+        return m_bandScratch.get();
+    }
+
     double tol = 0.0;
     double dot_len = 0.0;
+    TENG_OverlapWatch overlap_watch;
     std::int32_t labelling_fallback = 0;
     double same_side_tol = -1.0;
     double opposite_side_tol = -1.0;
@@ -147,11 +175,32 @@ public:
     // Appends a segment with a fresh copy of a line or cubic part.
     void AppendLine(const TENG_LinePart& l, int spath, int index);
     void AppendCubic(const TENG_CubicPart& c, int spath, int index);
+
+    // The work records of the passes over these tables, one of each kind (work_record).
+    std::map<std::type_index, std::unique_ptr<TENG_WorkRecord>> work;
+
+private:
+    mutable std::unique_ptr<TENG_BandCrossing[]> m_bandScratch;
 };
 
 // The analysis tables of a set (crossings, edges, nodes, …) are emptied at the
 // start of every analysis; they keep storage up to this size for the next one.
 constexpr std::size_t TENG_kKeptAnalysisBytes = std::size_t{1} << 20;
+
+// The work record of kind T (derived from TENG_WorkRecord) kept with g, made
+// empty at the first call.
+template <class T>
+T& work_record(TENG_Geometry& g) {
+    std::unique_ptr<TENG_WorkRecord>& slot = g.work[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_unique<T>();
+    return static_cast<T&>(*slot);
+}
+// The work record of kind T kept with g, or null when none was made.
+template <class T>
+const T* find_work_record(const TENG_Geometry& g) {
+    const auto it = g.work.find(std::type_index(typeid(T)));
+    return it == g.work.end() ? nullptr : static_cast<const T*>(it->second.get());
+}
 
 class TENG_SpathSet : public TENG_Geometry {
 public:

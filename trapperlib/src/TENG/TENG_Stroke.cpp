@@ -38,16 +38,6 @@ struct ScratchTables : TENG_Geometry {
         nspaths = 0;
     }
 };
-// The smoothed copy of a piece.
-ScratchTables& SmoothTables() {
-    static ScratchTables t;
-    return t;
-}
-// The cut end segments of a piece.
-ScratchTables& CutTables() {
-    static ScratchTables t;
-    return t;
-}
 
 bool AtSegStart(const TENG_Position& p) { return p.piece.k <= 1 && p.l < 1e-10; }
 bool AtSegEndWhole(const TENG_Position& p) { return p.piece.k == p.piece.n && p.l > 0.9999999999; }
@@ -58,31 +48,27 @@ bool Before(const TENG_Position& a, const TENG_Position& b) {
 }
 
 // Appends the run of a piece's cut parts written to the cut tables from segment first on.
-void CutRun(int first, std::vector<TENG_StrokeRun>& runs) {
-    ScratchTables& t = CutTables();
+void CutRun(ScratchTables& t, int first, std::vector<TENG_StrokeRun>& runs) {
     const int n = t.segs.count - first;
     if (n > 0) runs.push_back({n, first, first + n, &t, 0});
 }
 
-void CutLine(const TENG_LinePart& l, double a, double b) {
+void CutLine(ScratchTables& t, const TENG_LinePart& l, double a, double b) {
     TENG_LinePart out;
     line_subpart(l, a, b, out);
-    ScratchTables& t = CutTables();
     append_line_segment(t.segs, t.lines, 0, 0) = out;
 }
 
-void PutLine(const TENG_LinePart& l) {
-    ScratchTables& t = CutTables();
+void PutLine(ScratchTables& t, const TENG_LinePart& l) {
     append_line_segment(t.segs, t.lines, 0, 0) = l;
 }
 
-void PutCubic(const TENG_CubicPart& c) {
-    ScratchTables& t = CutTables();
+void PutCubic(ScratchTables& t, const TENG_CubicPart& c) {
     append_cubic_segment(t.segs, t.cubics, 0, 0) = c;
 }
 
 // The runs of an open piece from a to b on spath s.
-void OpenRuns(const TENG_SpathSet& src, int s, TENG_Position a, TENG_Position b, std::vector<TENG_StrokeRun>& runs) {
+void OpenRuns(ScratchTables& t, const TENG_SpathSet& src, int s, TENG_Position a, TENG_Position b, std::vector<TENG_StrokeRun>& runs) {
     const TENG_Spath& sp = src.Spath(s);
     const int n = sp.nsegs;
     // A start at the very end of its segment begins with the next one; an end
@@ -97,11 +83,10 @@ void OpenRuns(const TENG_SpathSet& src, int s, TENG_Position a, TENG_Position b,
         runs.push_back({count, a.seg, n, &src, sp.first_seg});
         return;
     }
-    ScratchTables& t = CutTables();
     if (a.seg == b.seg && !Before(b, a)) {
         const int first = t.segs.count;
         if (sa.part > 0) {
-            CutLine(src.Line(sa.part), a.l, b.l);
+            CutLine(t, src.Line(sa.part), a.l, b.l);
         } else {
             TENG_CubicCut cut{};
             cut.cubic = src.Cubic(-sa.part);
@@ -110,11 +95,11 @@ void OpenRuns(const TENG_SpathSet& src, int s, TENG_Position a, TENG_Position b,
             cut.b = b.piece;
             cut.lb = b.l;
             cubic_cut(cut);
-            if (cut.result & 1) PutLine(cut.head);
-            if (cut.result & 2) PutCubic(cut.middle);
-            if (cut.result & 4) PutLine(cut.tail);
+            if (cut.result & 1) PutLine(t, cut.head);
+            if (cut.result & 2) PutCubic(t, cut.middle);
+            if (cut.result & 4) PutLine(t, cut.tail);
         }
-        CutRun(first, runs);
+        CutRun(t, first, runs);
         return;
     }
     const bool startCut = !AtSegStart(a);
@@ -122,16 +107,16 @@ void OpenRuns(const TENG_SpathSet& src, int s, TENG_Position a, TENG_Position b,
     if (startCut) {
         const int first = t.segs.count;
         if (sa.part > 0) {
-            CutLine(src.Line(sa.part), a.l, 1.0);
+            CutLine(t, src.Line(sa.part), a.l, 1.0);
         } else {
             int bits = 0;
             TENG_LinePart head{};
             TENG_CubicPart mid{};
             cubic_tail_from(src.Cubic(-sa.part), a.piece, a.l, bits, head, mid);
-            if (bits & 1) PutLine(head);
-            if (bits & 2) PutCubic(mid);
+            if (bits & 1) PutLine(t, head);
+            if (bits & 2) PutCubic(t, mid);
         }
-        CutRun(first, runs);
+        CutRun(t, first, runs);
     }
     const int span = a.seg == b.seg ? n : (b.seg - a.seg + n) % n;
     const int whole = span + 1 - (startCut ? 1 : 0) - (endCut ? 1 : 0);
@@ -139,28 +124,38 @@ void OpenRuns(const TENG_SpathSet& src, int s, TENG_Position a, TENG_Position b,
     if (endCut) {
         const int first = t.segs.count;
         if (sb.part > 0) {
-            CutLine(src.Line(sb.part), 0.0, b.l);
+            CutLine(t, src.Line(sb.part), 0.0, b.l);
         } else {
             int bits = 0;
             TENG_CubicPart head{};
             TENG_LinePart line{};
             cubic_head_to(src.Cubic(-sb.part), b.piece, b.l, bits, head, line);
-            if (bits & 1) PutCubic(head);
-            if (bits & 2) PutLine(line);
+            if (bits & 1) PutCubic(t, head);
+            if (bits & 2) PutLine(t, line);
         }
-        CutRun(first, runs);
+        CutRun(t, first, runs);
     }
 }
 
 // Replaces the runs by one run over their copy through the smoother.
-void SmoothRuns(std::vector<TENG_StrokeRun>& runs, int mode, const TENG_SmoothParams& params) {
-    ScratchTables& t = SmoothTables();
+void SmoothRuns(ScratchTables& t, std::vector<TENG_StrokeRun>& runs, int mode, const TENG_SmoothParams& params) {
     t.Clear();
     const int n = smoothpath(runs.data(), static_cast<int>(runs.size()), mode, params, t);
     runs.clear();
     if (n > 0) runs.push_back({n, 0, n, &t, 0});
 }
 }  // namespace
+
+struct TENG_StrokeScratch {
+    // The cut end segments and the smoothed copy of a piece.
+    ScratchTables cut, smooth;
+};
+
+void TENG_StrokeScratchDeleter::operator()(TENG_StrokeScratch* s) const { delete s; }
+
+std::unique_ptr<TENG_StrokeScratch, TENG_StrokeScratchDeleter> TENG_MakeStrokeScratch() {
+    return std::unique_ptr<TENG_StrokeScratch, TENG_StrokeScratchDeleter>(new TENG_StrokeScratch());
+}
 
 void compact_spaths(TENG_SpathSet& set, int from) {
     int kept = std::clamp(from, 0, set.spaths.count);
@@ -269,21 +264,26 @@ void stroke_to_outline(TENG_StrokeRequest& req) {
     }
 
     // The runs of the piece.
-    CutTables().Clear();
+    std::unique_ptr<TENG_StrokeScratch, TENG_StrokeScratchDeleter> own;
+    if (!req.scratch) own = TENG_MakeStrokeScratch();
+    TENG_StrokeScratch& work = req.scratch ? *req.scratch : *own;
+    ScratchTables& cutTables = work.cut;
+    ScratchTables& smoothTables = work.smooth;
+    cutTables.Clear();
     std::vector<TENG_StrokeRun> runs;
     runs.reserve(4);
     bool whole = closed;
     if (closed)
         runs.push_back({sp.nsegs, 0, sp.nsegs, &src, sp.first_seg});
     else
-        OpenRuns(src, req.spath, req.start, req.end, runs);
+        OpenRuns(cutTables, src, req.spath, req.start, req.end, runs);
     if (!closed && runs.size() == 1 && runs[0].src == &src && runs[0].n == sp.nsegs) whole = true;
 
     bool smoothed = false;
     const double tinyEps = p;
     if (entryMode != 1) {
         if (smooth && (whole || !isShort)) {
-            SmoothRuns(runs, 2, sm);
+            SmoothRuns(smoothTables, runs, 2, sm);
             smoothed = true;
         }
         int problems = 0;
@@ -332,9 +332,9 @@ void stroke_to_outline(TENG_StrokeRequest& req) {
     }
     if (!smoothed && !isShort) {
         if (smooth)
-            SmoothRuns(runs, 2, sm);
+            SmoothRuns(smoothTables, runs, 2, sm);
         else
-            SmoothRuns(runs, 1, TENG_SmoothParams{p, 0, 0});
+            SmoothRuns(smoothTables, runs, 1, TENG_SmoothParams{p, 0, 0});
     }
     if (entry.nspaths != entry.spaths) GLIB_Trace(GLIB_TRACE_ERROR, "STRANGE !!", TENG_kTraceSourceStroke, __LINE__);
     stroke_segments_fallback(left, right, closed ? 1 : 0, runs.data(), static_cast<int>(runs.size()), dst, req.cap,
@@ -400,7 +400,9 @@ std::int32_t stroke_path(TENG_SpathSet& src, int first, int last, TENG_SpathSet&
     }
     TolScope tolScope(src, dst, tolDivisor);
     const double tol = src.tol;
+    const auto scratch = TENG_MakeStrokeScratch();
     TENG_StrokeRequest req{};
+    req.scratch = scratch.get();
     req.src = &src;
     req.dst = &dst;
     req.right_width = req.left_width = h;

@@ -8,10 +8,19 @@
 // later simplification merges them. Outline widening grows, shrinks and
 // closes gaps in outlines with the same stroker.
 #include <cstdint>
+#include <memory>
 
 #include "TENG/TENG_SpathSet.h"
 
 class CPDF_GraphicsState;
+
+// The work tables of stroke_to_outline: a caller that strokes many pieces makes
+// one (TENG_MakeStrokeScratch) for all of them.
+struct TENG_StrokeScratch;
+struct TENG_StrokeScratchDeleter {
+    void operator()(TENG_StrokeScratch* s) const;
+};
+std::unique_ptr<TENG_StrokeScratch, TENG_StrokeScratchDeleter> TENG_MakeStrokeScratch();
 
 // The argument record of stroke_to_outline.
 struct TENG_StrokeRequest {
@@ -32,6 +41,7 @@ struct TENG_StrokeRequest {
     // five problem spots (the word then becomes 1); 1 fallback directly.
     std::int32_t* mode;
     std::int32_t smooth;  // 1: smooth the piece before outlining
+    TENG_StrokeScratch* scratch;  // the work tables to use; null: the call makes its own
 };
 
 // Strokes spaths first..last of src (last below first: to the last spath)

@@ -11,10 +11,8 @@
 #include "TENG/TENG_Colours.h"
 #include "TENG/TENG_IO.h"
 #include "TENG/TENG_Queries.h"
-#include "TENG/TENG_Selection.h"
 #include "TENG/TENG_Sides.h"
 #include "TENG/TENG_TraceSources.h"
-#include "TENG/TENG_Unavailable.h"
 #include "TPDF/TPDF_ObjectProperties.h"
 
 namespace {
@@ -343,17 +341,5 @@ bool object_at_point(TENG_Context& c, double x, double y, int& id) {
             if (k > 0 && k < c.objects.count && (top == 0 || c.Obj(k).z > c.Obj(top).z)) top = k;
     }
     id = top > 0 && top < c.objects.count ? c.Obj(top).id : 0;
-    return true;
-}
-
-bool visible_outline_at_point(TENG_Context& c, double x, double y, GRPH_Path& path, int& id) {
-    path.Clear();
-    if (!object_at_point(c, x, y, id)) return false;
-    const int k = object_index_of(c, id);
-    if (k <= 0 || k >= c.objects.count) return true;
-    std::vector<TENG_OutlineArc> arcs;
-    region_outline_arcs(c, 1, k, nullptr, arcs);
-    for (const TENG_OutlineArc& e : arcs)
-        append_arc_run(c, e.spath, e.arc, next_arc(c, e.spath, e.arc), e.side == 1 ? 1 : -1, path);
     return true;
 }

@@ -40,7 +40,5 @@ int object_count(const TENG_Context& c);
 int object_id_at(const TENG_Context& c, int index);
 // True when the point query succeeded; id 0 for paper.
 bool object_at_point(TENG_Context& c, double x, double y, int& id);
-// Needs the trap decisions' visible outline arcs.
-bool visible_outline_at_point(TENG_Context& c, double x, double y, GRPH_Path& path, int& id);
 // Removes ids of objects that paint only Transparent inks and ids that name no object.
 void drop_unselectable_ids(TENG_Context& c, std::vector<int>& ids);

@@ -490,12 +490,8 @@ int decide_trap(TENG_Context& c, int border, int a, int b, const TENG_TrapParams
     if (a == b) return 0;
     const TENG_InkSetup& inks = c.ink_setup;
     if (InkCountOf(inks) != n) return 0;
-    // Per-ink work arrays, kept across calls and sized to the inks.
-    static std::vector<float> tA, tB;
-    if (static_cast<int>(tA.size()) != n) {
-        tA.assign(static_cast<std::size_t>(n), 0);
-        tB.assign(static_cast<std::size_t>(n), 0);
-    }
+    // Per-ink work arrays.
+    std::vector<float> tA(static_cast<std::size_t>(n), 0.0f), tB(static_cast<std::size_t>(n), 0.0f);
     if (p.keepAwayEnabled) {
         const int ra = resolve_side(c, a), rb = resolve_side(c, b);
         if (!StraightTints(c, ra, tA.data()) || !StraightTints(c, rb, tB.data())) return 0;

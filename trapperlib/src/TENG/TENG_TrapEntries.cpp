@@ -19,27 +19,27 @@ namespace {
 using Pieces = std::vector<std::pair<std::size_t, std::size_t>>;
 
 // Sorted and free of repeats, as the trap-id table's lists must be.
-void sort_borders(std::vector<TPDF_BoundaryID>& ids) {
+void SortBorders(std::vector<TPDF_BoundaryID>& ids) {
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
 }
 
-bool in_sorted(const std::vector<TPDF_BoundaryID>& sorted, const TPDF_BoundaryID& id) {
+bool InSorted(const std::vector<TPDF_BoundaryID>& sorted, const TPDF_BoundaryID& id) {
     return std::binary_search(sorted.begin(), sorted.end(), id);
 }
 
-TPDF_BoundaryID border_of(TENG_Context& c, const TENG_BorderCandidate& k) {
+TPDF_BoundaryID BorderOf(TENG_Context& c, const TENG_BorderCandidate& k) {
     TPDF_BoundaryID id;
     make_boundary_id(c, k.a, k.b, id);
     return id;
 }
 
-TENG_Box piece_box(TENG_Point p, TENG_Point q, double grow) {
+TENG_Box PieceBox(TENG_Point p, TENG_Point q, double grow) {
     return TENG_Box{std::min(p.x, q.x) - grow, std::max(p.x, q.x) + grow, std::min(p.y, q.y) - grow,
                     std::max(p.y, q.y) + grow};
 }
 
-bool box_holds(const TENG_Box& b, TENG_Point p) {
+bool BoxHolds(const TENG_Box& b, TENG_Point p) {
     return p.x >= b.xmin && p.x <= b.xmax && p.y >= b.ymin && p.y <= b.ymax;
 }
 
@@ -55,7 +55,7 @@ public:
         path_pieces(path, m_pts, m_pieces);
         m_bounds = TENG_EmptyBox;
         for (const auto& pc : m_pieces) {
-            const TENG_Box b = piece_box(m_pts[pc.first], m_pts[pc.second], distance);
+            const TENG_Box b = PieceBox(m_pts[pc.first], m_pts[pc.second], distance);
             m_boxes.push_back(b);
             m_bounds.xmin = std::min(m_bounds.xmin, b.xmin);
             m_bounds.xmax = std::max(m_bounds.xmax, b.xmax);
@@ -87,7 +87,7 @@ public:
         for (const auto& pc : m_arcPieces) {
             const TENG_Point p = m_arcPts[pc.first], q = m_arcPts[pc.second];
             if (!meets && piece_meets_box(p, q, m_box)) meets = true;
-            const TENG_Box pb = piece_box(p, q, 0);
+            const TENG_Box pb = PieceBox(p, q, 0);
             reach.xmin = std::min(reach.xmin, pb.xmin);
             reach.xmax = std::max(reach.xmax, pb.xmax);
             reach.ymin = std::min(reach.ymin, pb.ymin);
@@ -116,7 +116,7 @@ public:
 private:
     bool Near(TENG_Point s) const {
         for (std::size_t i : m_near) {
-            if (!box_holds(m_boxes[i], s)) continue;
+            if (!BoxHolds(m_boxes[i], s)) continue;
             if (point_chord_distance(s, m_pts[m_pieces[i].first], m_pts[m_pieces[i].second]) <= m_distance)
                 return true;
         }
@@ -197,13 +197,13 @@ void keep_candidate_arcs(TENG_Context& c, std::vector<TENG_BorderCandidate>& can
 int TENG_TrapNewBordersExcept(TENG_Context& c, const TENG_TrapParams& p, const std::vector<TPDF_BoundaryID>& except,
                               CPDE_ElementWriter& writer, GNRC_CancelCallback* cancel) {
     std::vector<TPDF_BoundaryID> left = except;
-    sort_borders(left);
+    SortBorders(left);
     TENG_NewBorderScope scope;
     if (!left.empty()) {
         scope.narrow = [&](std::vector<TENG_BorderCandidate>& candidates, std::vector<TPDF_BoundaryID>&) {
             candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
                                             [&](const TENG_BorderCandidate& k) {
-                                                return in_sorted(left, border_of(c, k));
+                                                return InSorted(left, BorderOf(c, k));
                                             }),
                              candidates.end());
         };
@@ -211,7 +211,7 @@ int TENG_TrapNewBordersExcept(TENG_Context& c, const TENG_TrapParams& p, const s
         scope.retake = [&](const std::vector<TPDF_BoundaryID>&) {
             std::vector<TPDF_BoundaryID> again;
             for (const TENG_TrapIds::Entry& e : c.trap_ids.Entries())
-                if (!in_sorted(left, e.id)) again.push_back(e.id);
+                if (!InSorted(left, e.id)) again.push_back(e.id);
             c.trap_ids.RemoveList(again, 0);
         };
     }
@@ -227,8 +227,8 @@ bool TENG_TrapFromPath(TENG_Context& c, double maxDistance, const GRPH_Path& pat
     scope.visit = [&](int object) { return along.ObjectNear(c.Obj(object)); };
     scope.narrow = [&](std::vector<TENG_BorderCandidate>& candidates, std::vector<TPDF_BoundaryID>& borders) {
         keep_candidate_arcs(c, candidates, [&](int spath, int a, int b) { return along.Arc(c, spath, a, b); });
-        for (const TENG_BorderCandidate& k : candidates) borders.push_back(border_of(c, k));
-        sort_borders(borders);
+        for (const TENG_BorderCandidate& k : candidates) borders.push_back(BorderOf(c, k));
+        SortBorders(borders);
     };
     // The borders along the path that carry a trap are trapped again.
     scope.retake = [&](const std::vector<TPDF_BoundaryID>& borders) { c.trap_ids.RemoveList(borders, 0); };

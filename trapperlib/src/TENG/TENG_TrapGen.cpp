@@ -39,9 +39,9 @@ void report_trap_progress(double f) {
     if (cb) cb->ReportProgress(f);
 }
 
-int arc_right(TENG_Context& c, int arc) { return arc_side_object(c, c.arcs[arc], 'r'); }
-int arc_left(TENG_Context& c, int arc) { return arc_side_object(c, c.arcs[arc], 'l'); }
-bool no_trap(const TENG_Context& c, int arc) { return c.arcs[arc].spec != 0; }
+int ArcRight(TENG_Context& c, int arc) { return arc_side_object(c, c.arcs[arc], 'r'); }
+int ArcLeft(TENG_Context& c, int arc) { return arc_side_object(c, c.arcs[arc], 'l'); }
+bool NoTrap(const TENG_Context& c, int arc) { return c.arcs[arc].spec != 0; }
 
 // The state of the arrangement and the trap-id table at the start of a pass,
 // put back when the pass fails.
@@ -86,7 +86,7 @@ struct PassGuard {
 };
 
 // The objects that make up a side value, in ascending paint position.
-void side_members(TENG_Context& c, int v, std::vector<int>& out) {
+void SideMembers(TENG_Context& c, int v, std::vector<int>& out) {
     out.clear();
     const int r = resolve_side(c, v);
     if (r == 0) return;
@@ -95,7 +95,7 @@ void side_members(TENG_Context& c, int v, std::vector<int>& out) {
 
 // The object standing for a side value in the sort: a group entry's
 // reference, the topmost member of a composite.
-int plain_object(TENG_Context& c, int v) {
+int PlainObject(TENG_Context& c, int v) {
     const int r = resolve_side(c, v);
     if (r >= 0) return r;
     std::vector<int> m;
@@ -103,7 +103,7 @@ int plain_object(TENG_Context& c, int v) {
     return m.empty() ? 0 : m.back();
 }
 
-void add_candidate(std::vector<TENG_BorderCandidate>& out, int kind, int a, int b, double direction, double width,
+void AddCandidate(std::vector<TENG_BorderCandidate>& out, int kind, int a, int b, double direction, double width,
                    int record, int spath, int firstArc, int endArc) {
     TENG_BorderCandidate k{};
     k.kind = kind;
@@ -125,7 +125,7 @@ void add_candidate(std::vector<TENG_BorderCandidate>& out, int kind, int a, int 
 void add_border_candidate(TENG_Context& c, int spath, int firstArc, int endArc, const TENG_TrapParams* p,
                           const TPDF_TrapRecord* record, int recordIndex, TENG_TrapDecision& decision,
                           std::vector<TENG_BorderCandidate>& out) {
-    const int a = arc_right(c, firstArc), b = arc_left(c, firstArc);
+    const int a = ArcRight(c, firstArc), b = ArcLeft(c, firstArc);
     double direction = 0, w1 = 0, w2 = 0;
     if (record) {
         direction = side_sign(record->direction);
@@ -138,7 +138,7 @@ void add_border_candidate(TENG_Context& c, int spath, int firstArc, int endArc, 
         w1 = decision.width_h;
         w2 = decision.width_v;
     }
-    add_candidate(out, 1, a, b, direction, std::max(w1, w2), record ? recordIndex : -1, spath, firstArc, endArc);
+    AddCandidate(out, 1, a, b, direction, std::max(w1, w2), record ? recordIndex : -1, spath, firstArc, endArc);
 }
 
 void add_object_candidate(TENG_Context& c, const TPDF_TrapRecord& r, int recordIndex,
@@ -155,7 +155,7 @@ void add_object_candidate(TENG_Context& c, const TPDF_TrapRecord& r, int recordI
         return;
     const int index = object_index_of(c, id);
     if (index <= 0) return;
-    add_candidate(out, 0, index, 0, r.kind == 1 ? 1.0 : -1.0, std::max(r.widthX, r.widthY), recordIndex, -1, -1, -1);
+    AddCandidate(out, 0, index, 0, r.kind == 1 ? 1.0 : -1.0, std::max(r.widthX, r.widthY), recordIndex, -1, -1, -1);
 }
 
 // The trap of one existing record rebuilt from the elements that form it;
@@ -219,7 +219,7 @@ bool retrap_existing(TENG_Context& c, const TPDF_TrapRecord& source, const std::
 
 // Registers again the borders of records that lost their registration
 // without getting a new trap.
-void reregister_untrapped(TENG_Context& c, const std::vector<const TPDF_TrapRecord*>& records) {
+void ReregisterUntrapped(TENG_Context& c, const std::vector<const TPDF_TrapRecord*>& records) {
     std::vector<const TPDF_TrapRecord*> missing;
     for (const TPDF_TrapRecord* r : records)
         if (!c.trap_ids.Contains(r->GetBoundaryID())) missing.push_back(r);
@@ -229,13 +229,13 @@ void reregister_untrapped(TENG_Context& c, const std::vector<const TPDF_TrapReco
     c.trap_ids.end_incr();
 }
 
-CPDE_Element template_element() {
+CPDE_Element TemplateElement() {
     return CPDE_Element::MakePath(CPDF_Op_n, -1, CPDF_Path(), CPDF_GraphicsState(), CPDF_MarksList(),
                                   CPDF_ResourcesDict());
 }
 
 // Candidate ordering: the sort rule.
-bool candidate_less(const TENG_BorderCandidate& x, const TENG_BorderCandidate& y) {
+bool CandidateLess(const TENG_BorderCandidate& x, const TENG_BorderCandidate& y) {
     return compare_candidates(x, y) < 0;
 }
 
@@ -253,7 +253,7 @@ int trap_candidates(TENG_Context& c, std::vector<TENG_BorderCandidate>& candidat
     prepare_work_set(w3, c);
     // The settings a record gives its band, kept with the work sets.
     TENG_TrapParams recordParams;
-    CPDE_Element tmpl = template_element();
+    CPDE_Element tmpl = TemplateElement();
     c.trap_ids.start_incr();
     order_candidates(c, candidates.data(), static_cast<int>(candidates.size()));
     const int count = static_cast<int>(candidates.size());
@@ -315,7 +315,7 @@ int trap_candidates(TENG_Context& c, std::vector<TENG_BorderCandidate>& candidat
 // Runs a pass; on any exception the table, the tolerance and the
 // arrangement are put back before the exception goes on.
 template <class F>
-int guarded_pass(TENG_Context& c, F&& body) {
+int GuardedPass(TENG_Context& c, F&& body) {
     PassGuard guard(c);
     try {
         const int r = body(guard);
@@ -327,7 +327,6 @@ int guarded_pass(TENG_Context& c, F&& body) {
     }
 }
 
-int g_pass_number = 0;
 
 }  // namespace TENG_TrapGen_impl
 
@@ -370,12 +369,12 @@ void order_candidates(TENG_Context& c, TENG_BorderCandidate* candidates, int cou
                 commonId = c.Obj(last).id;
             }
         }
-        side_members(c, a, ma);
-        side_members(c, b, mb);
+        SideMembers(c, a, ma);
+        SideMembers(c, b, mb);
         k.saved_a = k.a;
         k.saved_b = k.b;
-        k.a = plain_object(c, k.a);
-        k.b = plain_object(c, k.b);
+        k.a = PlainObject(c, k.a);
+        k.b = PlainObject(c, k.b);
         const bool centred = std::fabs(k.direction) < 0.1;
         k.level = -1;
         k.anchor = 0;
@@ -405,7 +404,7 @@ void order_candidates(TENG_Context& c, TENG_BorderCandidate* candidates, int cou
             mb.pop_back();
         }
     }
-    std::sort(candidates, candidates + count, candidate_less);
+    std::sort(candidates, candidates + count, CandidateLess);
     for (int i = 0; i < count; ++i) {
         candidates[i].a = candidates[i].saved_a;
         candidates[i].b = candidates[i].saved_b;
@@ -422,15 +421,15 @@ void collect_object_borders(TENG_Context& c, int object, const TENG_TrapParams* 
         if (a0 < 0) continue;
         // Start where a run begins, so that no run breaks at the ring's start.
         int start = a0;
-        if (!no_trap(c, a0)) {
-            const int r0 = arc_right(c, a0), l0 = arc_left(c, a0);
+        if (!NoTrap(c, a0)) {
+            const int r0 = ArcRight(c, a0), l0 = ArcLeft(c, a0);
             int x = a0;
             const int limit = c.CSpath(s).arc_count + 2;
             for (int step = 0; step < limit; ++step) {
                 const int n = next_arc(c, s, x);
                 const TENG_Arc& na = c.arcs[n];
                 const bool continues =
-                    na.incl > 0 || (!no_trap(c, n) && arc_right(c, n) == r0 && arc_left(c, n) == l0);
+                    na.incl > 0 || (!NoTrap(c, n) && ArcRight(c, n) == r0 && ArcLeft(c, n) == l0);
                 if (n == a0) {
                     start = a0;
                     break;
@@ -448,11 +447,11 @@ void collect_object_borders(TENG_Context& c, int object, const TENG_TrapParams* 
             const int firstArc = x;
             int e = next_arc_skip(c, s, x, 1);
             if (e < 0) break;
-            if (!no_trap(c, firstArc)) {
-                const int A = arc_right(c, firstArc), B = arc_left(c, firstArc);
+            if (!NoTrap(c, firstArc)) {
+                const int A = ArcRight(c, firstArc), B = ArcLeft(c, firstArc);
                 int inner = 0;
-                while (e != start && !no_trap(c, e) && sides_equal(c, arc_right(c, e), A, 1) &&
-                       sides_equal(c, arc_left(c, e), B, 1) && inner++ < limit) {
+                while (e != start && !NoTrap(c, e) && sides_equal(c, ArcRight(c, e), A, 1) &&
+                       sides_equal(c, ArcLeft(c, e), B, 1) && inner++ < limit) {
                     e = next_arc_skip(c, s, e, 1);
                     if (e < 0) break;
                 }
@@ -468,13 +467,12 @@ void collect_object_borders(TENG_Context& c, int object, const TENG_TrapParams* 
 int trap_new_borders_in(TENG_Context& c, const TENG_TrapParams& p, const TENG_NewBorderScope& hooks,
                         CPDE_ElementWriter& writer, GNRC_CancelCallback* cancel) {
     TENG_CancelScope scope(cancel);
-    return guarded_pass(c, [&](PassGuard& guard) {
+    return GuardedPass(c, [&](PassGuard& guard) {
         std::vector<TENG_BorderCandidate> candidates;
         candidates.reserve(static_cast<std::size_t>(std::max(10, c.arcs.Count() / 10)));
         TENG_TrapColor colour;
         trap_color_init(colour, c.ink_count);
         TENG_TrapDecision decision;
-        ++g_pass_number;
         for (int i = 1; i < c.objects.count; ++i) {
             TENG_PollCancel();
             if (hooks.visit && !hooks.visit(i)) continue;
@@ -503,7 +501,7 @@ int TENG_TrapNewBorders(TENG_Context& c, const TENG_TrapParams& p, CPDE_ElementW
 void TENG_TrapRecords(TENG_Context& c, const std::vector<TPDF_TrapRecord>& records, CPDE_ElementWriter& writer,
                       GNRC_CancelCallback* cancel) {
     TENG_CancelScope scope(cancel);
-    guarded_pass(c, [&](PassGuard& guard) {
+    GuardedPass(c, [&](PassGuard& guard) {
         std::vector<TENG_BorderCandidate> candidates;
         candidates.reserve(records.size());
         TENG_TrapColor colour;
@@ -541,7 +539,7 @@ void TENG_TrapRecords(TENG_Context& c, const std::vector<TPDF_TrapRecord>& recor
         c.trap_ids.SetTrapRecords(sorted.data(), static_cast<int>(sorted.size()));
         const int n = trap_candidates(c, candidates, nullptr, &records, false, writer, colour, guard);
         c.trap_ids.ClearTrapRecords();
-        reregister_untrapped(c, registered);
+        ReregisterUntrapped(c, registered);
         return n;
     });
 }
@@ -553,7 +551,7 @@ int TENG_AdjustTraps(TENG_Context& c, const std::vector<TPDF_TrapRecord>& newRec
     if (!newRecords.empty()) TENG_TrapRecords(c, newRecords, writer, cancel);
     TENG_CancelScope scope(cancel);
     if (existing.empty()) return 0;
-    return guarded_pass(c, [&](PassGuard&) {
+    return GuardedPass(c, [&](PassGuard&) {
         std::vector<TPDF_TrapRecord> sorted = existing;
         std::sort(sorted.begin(), sorted.end(), [](const TPDF_TrapRecord& x, const TPDF_TrapRecord& y) {
             return x.GetBoundaryID() < y.GetBoundaryID();
@@ -562,7 +560,7 @@ int TENG_AdjustTraps(TENG_Context& c, const std::vector<TPDF_TrapRecord>& newRec
         c.trap_ids.start_incr();
         CPDF_GraphicsState gs = writer.CurrentGraphicsState();
         gs.SetCTM(GRPH_Matrix());
-        CPDE_Element tmpl = template_element();
+        CPDE_Element tmpl = TemplateElement();
         int failures = 0;
         for (std::size_t i = 0; i < existing.size(); ++i) {
             TENG_PollCancel();

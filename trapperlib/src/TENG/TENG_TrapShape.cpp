@@ -18,23 +18,6 @@
 
 namespace TENG_TrapShape_impl {
 
-// The external ids of the objects on both sides of a border, as the border's
-// identifier lists them (stacks included; the tails two stacks share left out).
-void BorderIdLists(TENG_Context& c, int a, int b, std::vector<int>& la, std::vector<int>& lb) {
-    la.clear();
-    lb.clear();
-    if (a != 0) side_objects(c, a, la, nullptr, 1);
-    if (b != 0) side_objects(c, b, lb, nullptr, 1);
-    if (TENG_IsStacked(a) && TENG_IsStacked(b)) {
-        int na = static_cast<int>(la.size()), nb = static_cast<int>(lb.size());
-        merge_member_lists(c, la.data(), na, lb.data(), nb);
-        la.resize(static_cast<std::size_t>(na));
-        lb.resize(static_cast<std::size_t>(nb));
-    }
-    indices_to_ids(c, static_cast<int>(la.size()), la.data(), la.data());
-    indices_to_ids(c, static_cast<int>(lb.size()), lb.data(), lb.data());
-}
-
 // The decision's colour copied into the colour record.
 void TakeDecisionColour(const TENG_TrapDecision& d, int n, TENG_TrapColor& col) {
     col.border_class = d.border_class;
@@ -53,10 +36,12 @@ void OutlineFromSet(const TENG_SpathSet& set, CPDF_Path& outline) {
 
 // A scratch spath set of the band construction, with the settings of the
 // set the caller gave.
-TENG_SpathSet& ScratchSet(int which, const TENG_SpathSet& like) {
-    static TENG_SpathSet sets[2] = {TENG_SpathSet(40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100),
-                                    TENG_SpathSet(40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100)};
-    TENG_SpathSet& s = sets[which];
+struct ShapeScratchSets : TENG_WorkRecord {
+    TENG_SpathSet sets[2] = {TENG_SpathSet(40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100),
+                             TENG_SpathSet(40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100)};
+};
+TENG_SpathSet& ScratchSet(TENG_Context& c, int which, const TENG_SpathSet& like) {
+    TENG_SpathSet& s = work_record<ShapeScratchSets>(c).sets[which];
     s.Reset();
     s.tol = like.tol;
     s.dot_len = like.dot_len;
@@ -163,13 +148,13 @@ bool trap_border_run(TENG_Context& c, int spath, int firstArc, int endArc, const
     if (spath < 0 || spath >= c.spaths.count || firstArc < 0 || firstArc >= c.arcs.Count()) return false;
     const int a = arc_side_object(c, c.arcs[firstArc], 'r');
     const int b = arc_side_object(c, c.arcs[firstArc], 'l');
-    static TENG_TrapDecision decision;
-    static std::vector<int> kinds, kindFlags;
+    TENG_TrapDecision decision;
+    std::vector<int> kinds, kindFlags;
     const TENG_TrapParams* params = p;
     double width1 = 0, width2 = 0, direction = 0;
     if (record) {
         std::vector<int> la, lb, r1, r2;
-        BorderIdLists(c, a, b, la, lb);
+        border_id_lists(c, a, b, la, lb);
         record->boundary.ToObjects(&r1, &r2);
         double sign = 0;
         if (same_id_set(la, r1.data(), static_cast<int>(r1.size())) &&
@@ -348,8 +333,8 @@ bool trap_object_outline(TENG_Context& c, const TPDF_TrapRecord& record, int obj
     }
     const int boundarySpaths = w1.nspaths;
     const TENG_TrapParams params = ObjectTrapParams(out);
-    TENG_SpathSet& band = ScratchSet(0, w1);
-    TENG_SpathSet& work = ScratchSet(1, w1);
+    TENG_SpathSet& band = ScratchSet(c, 0, w1);
+    TENG_SpathSet& work = ScratchSet(c, 1, w1);
     const TENG_Object& o = c.Obj(object);
     for (int s = o.first_spath; s < o.first_spath + o.spath_count; ++s) {
         if (c.CSpath(s).open) continue;

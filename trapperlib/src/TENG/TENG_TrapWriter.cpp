@@ -28,8 +28,8 @@ constexpr char kWriterSource[] = "TENG_TrapGen";
 // One fill colour carries at most this many inks.
 constexpr int kInksPerFill = 8;
 
-// The per-ink state kept from one trap to the next (one writer at a time).
-struct WriterState {
+// The per-ink state kept with the context from one trap to the next.
+struct WriterState : TENG_WorkRecord {
     int n = -1;
     std::vector<float> previous;     // the last plain trap's tints, -1 for inks it did not use
     TENG_ColourEntries table;        // the colour handed to image painting
@@ -66,10 +66,7 @@ struct WriterState {
     void ForgetColour() { std::fill(previous.begin(), previous.end(), -1.0f); }
 };
 
-WriterState& State() {
-    static WriterState s;
-    return s;
-}
+WriterState& State(TENG_Context& c) { return work_record<WriterState>(c); }
 
 // Sets the fill colour of the state to the tints of the listed inks, in a
 // Separation or DeviceN space over them found in or added to the resources.
@@ -380,7 +377,7 @@ using namespace TENG_TrapWriter_impl;
 void writrap(TENG_Context& c, const TPDF_TrapRecord& record, const TENG_TrapColor& col, double resolution,
              CPDF_Path& outline, CPDE_Element& templ, CPDE_ElementWriter& writer, CPDF_GraphicsState& gs,
              bool first) {
-    WriterState& s = State();
+    WriterState& s = State(c);
     s.Size(c);
     TPDF_RemoveTrapMarks(templ);
     TPDF_WriteTrapMark(record, templ);

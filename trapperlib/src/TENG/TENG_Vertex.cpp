@@ -80,7 +80,7 @@ double ClockwiseAngle(double u, double v) {
 // lists of their current arcs, and records appended are added. Only those
 // records are visited; the lists match what a rebuild from scratch would
 // give.
-class RecordsByArc {
+class RecordsByArc : public TENG_WorkRecord {
 public:
     void Find(TENG_Context& c, int arc, std::vector<int>& out) {
         out.clear();
@@ -224,10 +224,7 @@ private:
     std::vector<Entered> m_entered;         // per record, the arcs it is listed under
 };
 
-RecordsByArc& RecordIndex() {
-    static RecordsByArc index;
-    return index;
-}
+RecordsByArc& RecordIndex(TENG_Context& c) { return work_record<RecordsByArc>(c); }
 }  // namespace
 
 namespace {
@@ -259,7 +256,7 @@ int arcs_at_vertex(TENG_Context& c, int vertex, std::vector<TENG_VertexArc>& out
     // at one point, such as where edges overlap by a hair).
     std::vector<int> more;
     auto takeRecords = [&](int arc) {
-        RecordIndex().Find(c, arc, more);
+        RecordIndex(c).Find(c, arc, more);
         for (const int r : more)
             if (std::find(chain.begin(), chain.end(), r) == chain.end()) chain.push_back(r);
     };
@@ -309,7 +306,7 @@ int arcs_at_vertex(TENG_Context& c, int vertex, std::vector<TENG_VertexArc>& out
     return 1;
 }
 
-bool record_index_matches_rebuild(TENG_Context& c) { return RecordIndex().MatchesRebuild(c); }
+bool record_index_matches_rebuild(TENG_Context& c) { return RecordIndex(c).MatchesRebuild(c); }
 
 int sort_arcs_by_angle(TENG_Context& c, std::vector<TENG_VertexArc>& entries, int orientation, int arc, int direction,
                        double distanceFactor) {

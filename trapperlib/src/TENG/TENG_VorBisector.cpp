@@ -12,22 +12,22 @@ namespace {
 struct VbVec {
     double x, y;
 };
-inline VbVec vbSub(VbVec a, VbVec b) { return {a.x - b.x, a.y - b.y}; }
-inline double vbDot(VbVec a, VbVec b) { return a.x * b.x + a.y * b.y; }
-inline double vbCross(VbVec a, VbVec b) { return a.x * b.y - a.y * b.x; }
-inline double vbLen(VbVec a) { return std::sqrt(a.x * a.x + a.y * a.y); }
-inline VbVec vbStart(const TENG_VorSite& s) { return {s.sx, s.sy}; }
-inline VbVec vbEnd(const TENG_VorSite& s) { return {s.ex, s.ey}; }
-inline VbVec vbDir(const TENG_VorSite& s) { return {s.ux, s.uy}; }
-inline double vbSegLen(const TENG_VorSite& s) { return vbLen(vbSub(vbEnd(s), vbStart(s))); }
+inline VbVec VbSub(VbVec a, VbVec b) { return {a.x - b.x, a.y - b.y}; }
+inline double VbDot(VbVec a, VbVec b) { return a.x * b.x + a.y * b.y; }
+inline double VbCross(VbVec a, VbVec b) { return a.x * b.y - a.y * b.x; }
+inline double VbLength(VbVec a) { return std::sqrt(a.x * a.x + a.y * a.y); }
+inline VbVec VbStart(const TENG_VorSite& s) { return {s.sx, s.sy}; }
+inline VbVec VbEnd(const TENG_VorSite& s) { return {s.ex, s.ey}; }
+inline VbVec VbDirection(const TENG_VorSite& s) { return {s.ux, s.uy}; }
+inline double VbSiteLength(const TENG_VorSite& s) { return VbLength(VbSub(VbEnd(s), VbStart(s))); }
 
 // Parabola normal towards its focus.
-inline VbVec vbFocusNormal(const TENG_VorBisector& b) {
+inline VbVec VbFocusNormal(const TENG_VorBisector& b) {
     return b.kind == 1 ? VbVec{-b.dy, b.dx} : VbVec{b.dy, -b.dx};
 }
 
 // Window narrowed to the bisector's own interval (when not empty), widened by tol.
-void vbWindow(const TENG_VorBisector& b, const double w[2], double tolerance, double out[2]) {
+void VbWindow(const TENG_VorBisector& b, const double w[2], double tolerance, double out[2]) {
     out[0] = w[0];
     out[1] = w[1];
     if (b.tmin <= b.tmax) {
@@ -42,18 +42,18 @@ void vbWindow(const TENG_VorBisector& b, const double w[2], double tolerance, do
 
 // Line against parabola; fills up to two (tLine, tParabola) pairs, smaller
 // line root first.
-int vbLineParabola(const TENG_VorBisector& L, const TENG_VorBisector& P, double tl[2], double tp[2]) {
+int VbLineParabola(const TENG_VorBisector& L, const TENG_VorBisector& P, double tl[2], double tp[2]) {
     const VbVec DL{L.dx, L.dy}, OL{L.ox, L.oy}, DP{P.dx, P.dy}, OP{P.ox, P.oy}, F{P.fx, P.fy};
-    double sL = vbDot(vbSub(F, OL), DL);
+    double sL = VbDot(VbSub(F, OL), DL);
     VbVec K{OL.x + sL * DL.x, OL.y + sL * DL.y};
-    sL += vbDot(vbSub(F, K), DL);
+    sL += VbDot(VbSub(F, K), DL);
     K = {OL.x + sL * DL.x, OL.y + sL * DL.y};
-    const double d = vbLen(vbSub(F, K));
-    const VbVec n = vbFocusNormal(P);
-    const double h = vbDot(vbSub(K, OP), n);
+    const double d = VbLength(VbSub(F, K));
+    const VbVec n = VbFocusNormal(P);
+    const double h = VbDot(VbSub(K, OP), n);
     if (!(h > 0)) return 0;
-    const double c = vbDot(DP, DL);
-    const double a = vbDot(n, DL);
+    const double c = VbDot(DP, DL);
+    const double a = VbDot(n, DL);
     const double disc = h * h - c * c * d * d;
     if (disc < 0) return 0;
     double roots[2];
@@ -78,13 +78,13 @@ int vbLineParabola(const TENG_VorBisector& L, const TENG_VorBisector& P, double 
         // The squared equation admits roots behind the directrix: drop them.
         if (a * u + h < -1e-9 * (std::fabs(h) + std::fabs(u) + d)) continue;
         tl[out] = sL + u;
-        tp[out] = vbDot(vbSub(K, OP), DP) + u * c;
+        tp[out] = VbDot(VbSub(K, OP), DP) + u * c;
         ++out;
     }
     return out;
 }
 
-bool vbInside(double t, const double w[2]) { return t >= w[0] && t <= w[1]; }
+bool VbInside(double t, const double w[2]) { return t >= w[0] && t <= w[1]; }
 
 }  // namespace
 
@@ -120,8 +120,8 @@ int TENG_Voronoi::vor_bisector_of_sites(TENG_VorBisector& b, int A, int B, doubl
 }
 
 int TENG_Voronoi::vor_point_bisector(TENG_VorBisector& b, int A, int B, double tolerance) const {
-    const VbVec a = vbStart(Site(A)), c = vbStart(Site(B));
-    const double l = vbLen(vbSub(a, c));
+    const VbVec a = VbStart(Site(A)), c = VbStart(Site(B));
+    const double l = VbLength(VbSub(a, c));
     if (l < tolerance || l == 0) return 0;
     b.ox = (a.x + c.x) / 2;
     b.oy = (a.y + c.y) / 2;
@@ -135,19 +135,19 @@ int TENG_Voronoi::vor_point_bisector(TENG_VorBisector& b, int A, int B, double t
 int TENG_Voronoi::vor_parabola_bisector(TENG_VorBisector& b, int A, int B, double tolerance) const {
     const bool segA = IsSegment(A);
     const TENG_VorSite& S = Site(segA ? A : B);
-    const VbVec F = vbStart(Site(segA ? B : A));
-    const VbVec u = vbDir(S), s0 = vbStart(S), s1 = vbEnd(S);
-    const double dS = vbDot(vbSub(F, s0), u), dE = vbDot(vbSub(F, s1), u);
+    const VbVec F = VbStart(Site(segA ? B : A));
+    const VbVec u = VbDirection(S), s0 = VbStart(S), s1 = VbEnd(S);
+    const double dS = VbDot(VbSub(F, s0), u), dE = VbDot(VbSub(F, s1), u);
     VbVec foot = std::fabs(dE) > std::fabs(dS) ? VbVec{s0.x + dS * u.x, s0.y + dS * u.y}
                                                : VbVec{s1.x + dE * u.x, s1.y + dE * u.y};
-    const double w = vbDot(vbSub(F, foot), u);
+    const double w = VbDot(VbSub(F, foot), u);
     foot = {foot.x + w * u.x, foot.y + w * u.y};
-    if (vbCross(u, vbSub(F, s0)) < tolerance) return 0;
+    if (VbCross(u, VbSub(F, s0)) < tolerance) return 0;
     b.ox = foot.x;
     b.oy = foot.y;
     b.fx = F.x;
     b.fy = F.y;
-    b.p = vbLen(vbSub(F, foot));
+    b.p = VbLength(VbSub(F, foot));
     if (!(b.p > 0)) return 0;
     if (segA) {
         b.dx = u.x;
@@ -166,14 +166,14 @@ int TENG_Voronoi::vor_parabola_bisector(TENG_VorBisector& b, int A, int B, doubl
 }
 
 void TENG_Voronoi::vor_parallel_midline(TENG_VorBisector& b, const TENG_VorSite& A, const TENG_VorSite& B) const {
-    const VbVec u = vbDir(A), a0 = vbStart(A);
-    const double LA = vbSegLen(A);
-    const double e1 = vbDot(vbSub(vbEnd(B), a0), u), e0 = vbDot(vbSub(vbStart(B), a0), u);
+    const VbVec u = VbDirection(A), a0 = VbStart(A);
+    const double LA = VbSiteLength(A);
+    const double e1 = VbDot(VbSub(VbEnd(B), a0), u), e0 = VbDot(VbSub(VbStart(B), a0), u);
     const double lo = std::max(e1, 0.0), hi = std::min(e0, LA), m = (lo + hi) / 2;
     b.tmin = lo - m;
     b.tmax = hi - m;
     const VbVec base{a0.x + m * u.x, a0.y + m * u.y};
-    const double g = vbCross(u, vbSub(vbStart(B), a0));  // distance of B's line, on A's left
+    const double g = VbCross(u, VbSub(VbStart(B), a0));  // distance of B's line, on A's left
     b.ox = base.x - u.y * g / 2;
     b.oy = base.y + u.x * g / 2;
 }
@@ -181,8 +181,8 @@ void TENG_Voronoi::vor_parallel_midline(TENG_VorBisector& b, const TENG_VorSite&
 int TENG_Voronoi::vor_segment_bisector(TENG_VorBisector& b, int ia, int ib, double tolerance) const {
     const TENG_VorSite& A = Site(ia);
     const TENG_VorSite& B = Site(ib);
-    const VbVec ua = vbDir(A), ub = vbDir(B), a0 = vbStart(A), a1 = vbEnd(A), b0 = vbStart(B), b1 = vbEnd(B);
-    const double LA = vbSegLen(A), LB = vbSegLen(B);
+    const VbVec ua = VbDirection(A), ub = VbDirection(B), a0 = VbStart(A), a1 = VbEnd(A), b0 = VbStart(B), b1 = VbEnd(B);
+    const double LA = VbSiteLength(A), LB = VbSiteLength(B);
     b.kind = 3;
     // Common vertex: B follows A (directly or over one point site), or A follows B.
     auto follows = [&](int x, int y) {
@@ -193,23 +193,23 @@ int TENG_Voronoi::vor_segment_bisector(TENG_VorBisector& b, int ia, int ib, doub
     int common = 0;
     double side = 0;
     VbVec origin{0, 0};
-    if (follows(ia, ib) && vbLen(vbSub(b0, a1)) <= tolerance) {
+    if (follows(ia, ib) && VbLength(VbSub(b0, a1)) <= tolerance) {
         common = 1;
         origin = b0;
         side = -1;
-    } else if (follows(ib, ia) && vbLen(vbSub(a0, b1)) <= tolerance) {
+    } else if (follows(ib, ia) && VbLength(VbSub(a0, b1)) <= tolerance) {
         common = 1;
         origin = a0;
         side = 1;
     }
-    const double cr = vbCross(ua, ub);
-    const double dt = vbDot(ua, ub);
+    const double cr = VbCross(ua, ub);
+    const double dt = VbDot(ua, ub);
     const bool crossing = std::fabs(cr) >= 1e-10;
     double sA = 0, sB = 0;
     if (crossing) {
-        const VbVec d = vbSub(b0, a0);
-        sA = vbCross(d, ub) / cr;
-        sB = vbCross(d, ua) / cr;
+        const VbVec d = VbSub(b0, a0);
+        sA = VbCross(d, ub) / cr;
+        sB = VbCross(d, ua) / cr;
         if (!common) {
             if (sA <= tolerance && sB <= tolerance) return 0;
             if (sA >= LA - tolerance && sB >= LB - tolerance) return 0;
@@ -219,17 +219,17 @@ int TENG_Voronoi::vor_segment_bisector(TENG_VorBisector& b, int ia, int ib, doub
         }
     } else if (!common) {
         if (dt <= 0) {
-            if (vbCross(ua, vbSub(b0, a0)) < 0.0001) return 0;
+            if (VbCross(ua, VbSub(b0, a0)) < 0.0001) return 0;
             VbVec D{ua.x - ub.x, ua.y - ub.y};
-            const double l = vbLen(D);
+            const double l = VbLength(D);
             b.dx = D.x / l;
             b.dy = D.y / l;
             vor_parallel_midline(b, A, B);
             return 1;
         }
-        if (std::fabs(vbCross(ua, vbSub(b0, a0))) > 0.0001) return 0;
+        if (std::fabs(VbCross(ua, VbSub(b0, a0))) > 0.0001) return 0;
         // Collinear, the same way: only end to end, with the normal at the junction.
-        const double g1 = vbDot(vbSub(b0, a1), ua);
+        const double g1 = VbDot(VbSub(b0, a1), ua);
         VbVec n{0, 0};
         VbVec at{0, 0};
         if (g1 > 1e-6) return 0;
@@ -237,12 +237,12 @@ int TENG_Voronoi::vor_segment_bisector(TENG_VorBisector& b, int ia, int ib, doub
             n = {ua.y + ub.y, -ua.x - ub.x};
             at = {(a1.x + b0.x) / 2, (a1.y + b0.y) / 2};
         } else {
-            const double g2 = vbDot(vbSub(a0, b1), ua);
+            const double g2 = VbDot(VbSub(a0, b1), ua);
             if (g2 > 1e-6 || g2 <= -2 * tolerance) return 0;
             n = {-ua.y - ub.y, ua.x + ub.x};
             at = {(a0.x + b1.x) / 2, (a0.y + b1.y) / 2};
         }
-        const double l = vbLen(n);
+        const double l = VbLength(n);
         b.dx = n.x / l;
         b.dy = n.y / l;
         b.ox = at.x;
@@ -252,13 +252,13 @@ int TENG_Voronoi::vor_segment_bisector(TENG_VorBisector& b, int ia, int ib, doub
     }
     // Direction.
     const VbVec gp = side > 0 ? b0 : b1;
-    const double g = vbCross(ua, vbSub(gp, a0));
+    const double g = VbCross(ua, VbSub(gp, a0));
     VbVec D;
     if (dt >= 0)
         D = {side * (-ua.y - ub.y), side * (ua.x + ub.x)};
     else
         D = g >= 0 ? VbVec{ua.x - ub.x, ua.y - ub.y} : VbVec{ub.x - ua.x, ub.y - ua.y};
-    const double dl = vbLen(D);
+    const double dl = VbLength(D);
     if (!(dl > 0)) return 0;
     D = {D.x / dl, D.y / dl};
     b.dx = D.x;
@@ -270,7 +270,7 @@ int TENG_Voronoi::vor_segment_bisector(TENG_VorBisector& b, int ia, int ib, doub
         b.tmax = -TENG_VorInfinity;
         return 1;
     }
-    const double s = std::fabs(vbDot(ua, D));
+    const double s = std::fabs(VbDot(ua, D));
     if (common) {
         // The bisector runs from the vertex into the angle: forwards when B
         // ends at the vertex, towards it when A does.
@@ -308,10 +308,10 @@ int TENG_Voronoi::vor_segment_bisector(TENG_VorBisector& b, int ia, int ib, doub
     // Equalise the distances of the origin to the two lines.
     {
         const VbVec o{b.ox, b.oy};
-        const double dA = vbCross(ua, vbSub(o, a0)), dB = vbCross(ub, vbSub(o, b0));
+        const double dA = VbCross(ua, VbSub(o, a0)), dB = VbCross(ub, VbSub(o, b0));
         if (std::fabs(dA - dB) > tolerance) {
             const VbVec n{-D.y, D.x};
-            const double k = vbCross(ua, n) - vbCross(ub, n);
+            const double k = VbCross(ua, n) - VbCross(ub, n);
             if (std::fabs(k) > 1e-12) {
                 const double m = -(dA - dB) / k;
                 b.ox += m * n.x;
@@ -326,16 +326,16 @@ int TENG_Voronoi::vor_segment_bisector(TENG_VorBisector& b, int ia, int ib, doub
         // segments, and the interval from where the feet leave them.
         const VbVec nA{-ua.y, ua.x}, nB{-ub.y, ub.x};
         const VbVec gMinus{nA.x - nB.x, nA.y - nB.y}, gPlus{nA.x + nB.x, nA.y + nB.y};
-        const bool minus = std::fabs(vbDot(gMinus, D)) <= std::fabs(vbDot(gPlus, D));
+        const bool minus = std::fabs(VbDot(gMinus, D)) <= std::fabs(VbDot(gPlus, D));
         const VbVec gr = minus ? gMinus : gPlus;
         const double sg = minus ? 1.0 : -1.0;
-        const double g2 = vbDot(gr, gr);
+        const double g2 = VbDot(gr, gr);
         if (g2 > 1e-6) {
             const VbVec R{(a0.x + a1.x + b0.x + b1.x) / 4, (a0.y + a1.y + b0.y + b1.y) / 4};
-            const double f = vbDot(nA, vbSub(R, a0)) - sg * vbDot(nB, vbSub(R, b0));
+            const double f = VbDot(nA, VbSub(R, a0)) - sg * VbDot(nB, VbSub(R, b0));
             const VbVec O{R.x - f / g2 * gr.x, R.y - f / g2 * gr.y};
-            const double kA = vbDot(D, ua), kB = vbDot(D, ub);
-            const double cA = vbDot(vbSub(O, a0), ua), cB = vbDot(vbSub(O, b0), ub);
+            const double kA = VbDot(D, ua), kB = VbDot(D, ub);
+            const double cA = VbDot(VbSub(O, a0), ua), cB = VbDot(VbSub(O, b0), ub);
             double lo2 = -TENG_VorInfinity, hi2 = TENG_VorInfinity;
             auto clip = [&](double c0, double k, double pmin, double pmax) {
                 if (std::fabs(k) < 1e-300) return;
@@ -369,10 +369,10 @@ int TENG_Voronoi::vor_segment_bisector(TENG_VorBisector& b, int ia, int ib, doub
     if (s > 0.9) {
         const VbVec o{b.ox, b.oy};
         const VbVec L{o.x - b.tmax * D.x, o.y - b.tmax * D.y};
-        const double low = std::max(-vbDot(vbSub(L, a0), ua), vbDot(vbSub(L, b1), ub)) / s;
+        const double low = std::max(-VbDot(VbSub(L, a0), ua), VbDot(VbSub(L, b1), ub)) / s;
         if (std::fabs(low) > tolerance) b.tmin += low;
         const VbVec H{o.x + b.tmax * D.x, o.y + b.tmax * D.y};
-        const double high = std::min(vbDot(vbSub(a1, H), ua), vbDot(vbSub(H, b0), ub)) / s;
+        const double high = std::min(VbDot(VbSub(a1, H), ua), VbDot(VbSub(H, b0), ub)) / s;
         if (std::fabs(high) > tolerance) b.tmax += high;
     }
     return 1;
@@ -382,21 +382,21 @@ int TENG_Voronoi::vor_angle_bisector(TENG_VorBisector& b, int ia, int ib) const 
     if (!IsSegment(ia) || !IsSegment(ib)) return 0;
     const TENG_VorSite& A = Site(ia);
     const TENG_VorSite& B = Site(ib);
-    const VbVec ua = vbDir(A), ub = vbDir(B), a0 = vbStart(A), b0 = vbStart(B);
-    const double cr = vbCross(ua, ub);
+    const VbVec ua = VbDirection(A), ub = VbDirection(B), a0 = VbStart(A), b0 = VbStart(B);
+    const double cr = VbCross(ua, ub);
     if (std::fabs(cr) < 1e-10) return 0;
-    const VbVec d = vbSub(b0, a0);
-    const double sA = vbCross(d, ub) / cr, sB = vbCross(d, ua) / cr;
+    const VbVec d = VbSub(b0, a0);
+    const double sA = VbCross(d, ub) / cr, sB = VbCross(d, ua) / cr;
     b.a = ia;
     b.b = ib;
     b.ox = (a0.x + sA * ua.x + b0.x + sB * ub.x) / 2;
     b.oy = (a0.y + sA * ua.y + b0.y + sB * ub.y) / 2;
     VbVec D;
-    if (vbDot(ua, ub) >= 0)
+    if (VbDot(ua, ub) >= 0)
         D = cr > 0 ? VbVec{ub.y + ua.y, -ub.x - ua.x} : VbVec{-ub.y - ua.y, ub.x + ua.x};
     else
         D = {ua.x - ub.x, ua.y - ub.y};
-    const double l = vbLen(D);
+    const double l = VbLength(D);
     b.dx = D.x / l;
     b.dy = D.y / l;
     b.kind = 3;
@@ -409,17 +409,17 @@ int TENG_Voronoi::vor_intersect_bisectors(const TENG_VorBisector& b1, const doub
                                           double tolerance, double* t1, double* t2, double* t1b,
                                           double* t2b) const {
     double w1[2], w2[2];
-    vbWindow(b1, w1in, tolerance, w1);
-    vbWindow(b2, w2in, tolerance, w2);
+    VbWindow(b1, w1in, tolerance, w1);
+    VbWindow(b2, w2in, tolerance, w2);
     double r1[2], r2[2];
     int n = 0;
     const bool p1 = vor_is_parabola(b1), p2 = vor_is_parabola(b2);
     if (!p1 && !p2) {
         const VbVec D1{b1.dx, b1.dy}, D2{b2.dx, b2.dy};
-        const double den = vbCross(D1, D2);
+        const double den = VbCross(D1, D2);
         if (std::fabs(den) < 1e-10) return 0;
         const VbVec d{b2.ox - b1.ox, b2.oy - b1.oy};
-        const double a = vbCross(d, D2) / den, c = vbCross(d, D1) / den;
+        const double a = VbCross(d, D2) / den, c = VbCross(d, D1) / den;
         const double e = ((D1.y * D2.x + D2.y * D1.x) / den) * 2.5e-14;
         const double ea = std::fabs((d.x * D2.y + d.y * D2.x) * e), ec = std::fabs((d.x * D1.y + d.y * D1.x) * e);
         if (a >= w1[0] - ea && a <= w1[1] + ea && c >= w2[0] - ec && c <= w2[1] + ec) {
@@ -429,10 +429,10 @@ int TENG_Voronoi::vor_intersect_bisectors(const TENG_VorBisector& b1, const doub
         }
     } else if (!p1 || !p2) {
         double tl[2], tp[2];
-        const int k = p1 ? vbLineParabola(b2, b1, tl, tp) : vbLineParabola(b1, b2, tl, tp);
+        const int k = p1 ? VbLineParabola(b2, b1, tl, tp) : VbLineParabola(b1, b2, tl, tp);
         for (int i = 0; i < k; ++i) {
             const double a = p1 ? tp[i] : tl[i], c = p1 ? tl[i] : tp[i];
-            if (vbInside(a, w1) && vbInside(c, w2)) {
+            if (VbInside(a, w1) && VbInside(c, w2)) {
                 r1[n] = a;
                 r2[n] = c;
                 ++n;
@@ -458,8 +458,8 @@ int TENG_Voronoi::vor_intersect_bisectors(const TENG_VorBisector& b1, const doub
         vor_full_range(aux.tmin, aux.tmax);
         const double full[2] = {-TENG_VorInfinity, TENG_VorInfinity};
         double la[2], pa[2], lb[2], pb[2];
-        const int ka = vbLineParabola(aux, b1, la, pa);
-        const int kb = vbLineParabola(aux, b2, lb, pb);
+        const int ka = VbLineParabola(aux, b1, la, pa);
+        const int kb = VbLineParabola(aux, b2, lb, pb);
         (void)full;
         if (ka == 0 || kb == 0) return 0;
         auto agree = [&](double x, double y) {
@@ -493,7 +493,7 @@ int TENG_Voronoi::vor_intersect_bisectors(const TENG_VorBisector& b1, const doub
             m = 2;
         }
         for (int i = 0; i < m; ++i)
-            if (vbInside(c1[i], w1) && vbInside(c2[i], w2)) {
+            if (VbInside(c1[i], w1) && VbInside(c2[i], w2)) {
                 r1[n] = c1[i];
                 r2[n] = c2[i];
                 ++n;
@@ -575,14 +575,14 @@ void TENG_Voronoi::vor_parabola_to_cubic(TENG_CubicPart& part, const TENG_VorBis
 
 bool TENG_Voronoi::vor_ray_hits_segment(TENG_Point P, TENG_Point d, const TENG_VorSite& S, double tolerance) {
     if (!(S.flags & TENG_VorSegment)) return false;
-    const VbVec D{d.x, d.y}, u = vbDir(S);
-    const double den = vbCross(D, u);
+    const VbVec D{d.x, d.y}, u = VbDirection(S);
+    const double den = VbCross(D, u);
     if (std::fabs(den) < 1e-10) return false;
-    const VbVec w = vbSub(vbStart(S), VbVec{P.x, P.y});
+    const VbVec w = VbSub(VbStart(S), VbVec{P.x, P.y});
     // P + r D = S.start + s u
-    const double r = vbCross(w, u) / den;
-    const double s = vbCross(w, D) / den;
-    const double L = vbSegLen(S);
+    const double r = VbCross(w, u) / den;
+    const double s = VbCross(w, D) / den;
+    const double L = VbSiteLength(S);
     if (s < -tolerance || (s - tolerance) * (s - tolerance) > L * L) return false;
     return r >= 0;
 }

@@ -16,11 +16,11 @@
 
 namespace {
 
-inline double viLen(double x, double y) { return std::sqrt(x * x + y * y); }
+inline double VecLength(double x, double y) { return std::sqrt(x * x + y * y); }
 
-inline void viSetDir(TENG_VorSite& s) {
+inline void SetSiteDirection(TENG_VorSite& s) {
     const double dx = s.ex - s.sx, dy = s.ey - s.sy;
-    const double l = viLen(dx, dy);
+    const double l = VecLength(dx, dy);
     if (l < 1e-50) {
         s.ux = 1;
         s.uy = 0;
@@ -30,9 +30,9 @@ inline void viSetDir(TENG_VorSite& s) {
     }
 }
 
-inline double viSegLen(const TENG_VorSite& s) { return viLen(s.ex - s.sx, s.ey - s.sy); }
+inline double SiteLength(const TENG_VorSite& s) { return VecLength(s.ex - s.sx, s.ey - s.sy); }
 
-TENG_VorSite viSegment(double ax, double ay, double bx, double by) {
+TENG_VorSite SegmentSite(double ax, double ay, double bx, double by) {
     TENG_VorSite s{};
     s.sx = ax;
     s.sy = ay;
@@ -41,11 +41,11 @@ TENG_VorSite viSegment(double ax, double ay, double bx, double by) {
     s.flags = TENG_VorSegment;
     s.head = s.tail = -1;
     s.open = -2;
-    viSetDir(s);
+    SetSiteDirection(s);
     return s;
 }
 
-TENG_VorSite viPoint(double x, double y) {
+TENG_VorSite PointSite(double x, double y) {
     TENG_VorSite s{};
     s.sx = s.ex = x;
     s.sy = s.ey = y;
@@ -53,13 +53,6 @@ TENG_VorSite viPoint(double x, double y) {
     s.head = s.tail = -1;
     s.open = -2;
     return s;
-}
-
-// Scratch sets of the spath conversion, kept for the life of the process.
-TENG_SpathSet& viScratch(int which) {
-    static TENG_SpathSet s0(4, 200, 200, 20, 1, 1, 1, 1, 1, 1, 1, 1);
-    static TENG_SpathSet s1(4, 200, 200, 20, 1, 1, 1, 1, 1, 1, 1, 1);
-    return which == 0 ? s0 : s1;
 }
 
 }  // namespace
@@ -92,8 +85,8 @@ void TENG_Voronoi::vor_rotate_sites(int first, int count, int k) {
 }
 
 void TENG_Voronoi::vor_add_segment(TENG_Point a, TENG_Point b, int contourFirst) {
-    TENG_VorSite seg = viSegment(a.x, a.y, b.x, b.y);
-    if (viSegLen(seg) < 1e-20) return;
+    TENG_VorSite seg = SegmentSite(a.x, a.y, b.x, b.y);
+    if (SiteLength(seg) < 1e-20) return;
     if (sites.count <= contourFirst) {
         AppendSite(seg);
         return;
@@ -104,7 +97,7 @@ void TENG_Voronoi::vor_add_segment(TENG_Point a, TENG_Point b, int contourFirst)
     if (std::fabs(cross) <= 1e-6 && dot > 0) {
         p.ex = b.x;
         p.ey = b.y;
-        viSetDir(p);
+        SetSiteDirection(p);
         return;
     }
     if (std::fabs(cross) <= 1e-6) {
@@ -112,7 +105,7 @@ void TENG_Voronoi::vor_add_segment(TENG_Point a, TENG_Point b, int contourFirst)
         const TENG_Point ws{p.sx, p.sy};
         --sites.count;
         if (sites.count > contourFirst && !IsSegment(sites.count - 1)) --sites.count;
-        if (viLen(b.x - ws.x, b.y - ws.y) > 1e-10) {
+        if (VecLength(b.x - ws.x, b.y - ws.y) > 1e-10) {
             vor_add_segment(ws, b, contourFirst);
         } else if (sites.count > contourFirst && IsSegment(sites.count - 1)) {
             const TENG_Point ls{Site(sites.count - 1).sx, Site(sites.count - 1).sy};
@@ -134,13 +127,13 @@ void TENG_Voronoi::vor_add_segment(TENG_Point a, TENG_Point b, int contourFirst)
         p.ey -= 0.015 * p.uy;
         const TENG_Point pe{p.ex, p.ey};
         const TENG_Point S{a.x + 0.015 * seg.ux, a.y + 0.015 * seg.uy};
-        AppendSite(viPoint(pe.x, pe.y));
-        AppendSite(viSegment(pe.x, pe.y, S.x, S.y));
-        AppendSite(viPoint(S.x, S.y));
-        AppendSite(viSegment(S.x, S.y, b.x, b.y));
+        AppendSite(PointSite(pe.x, pe.y));
+        AppendSite(SegmentSite(pe.x, pe.y, S.x, S.y));
+        AppendSite(PointSite(S.x, S.y));
+        AppendSite(SegmentSite(S.x, S.y, b.x, b.y));
         return;
     }
-    AppendSite(viPoint(a.x, a.y));
+    AppendSite(PointSite(a.x, a.y));
     AppendSite(seg);
 }
 
@@ -165,20 +158,20 @@ int TENG_Voronoi::vor_close_contour(int a, int b, double tolerance) {
         const double dot = A.ux * B.ux + A.uy * B.uy;
         if (std::fabs(cross) > 1e-6) {
             if (cross < 0) return 1;
-            AppendSite(viPoint(Site(a).sx, Site(a).sy));
+            AppendSite(PointSite(Site(a).sx, Site(a).sy));
             rotateToConvex();
             return 1;
         }
         if (dot > 0) {
             A.sx = B.sx;
             A.sy = B.sy;
-            viSetDir(A);
+            SetSiteDirection(A);
             --sites.count;
             if (sites.count - 1 > a && !IsSegment(sites.count - 1)) rotateToConvex();
             return 1;
         }
         // The contour doubles back at its closing vertex.
-        const double la = viSegLen(A), lb = viSegLen(B);
+        const double la = SiteLength(A), lb = SiteLength(B);
         if (la > tolerance && lb > tolerance) return 0;
         auto dropFirst = [&](int k) {  // drops k sites at the start by rotating them to the end
             const int n = sites.count - a;
@@ -199,17 +192,17 @@ int TENG_Voronoi::vor_close_contour(int a, int b, double tolerance) {
             if (IsSegment(sites.count - 1)) {
                 L.ex = F.sx;
                 L.ey = F.sy;
-                viSetDir(L);
+                SetSiteDirection(L);
             }
         } else if (lb <= la) {
             A.sx = B.sx;
             A.sy = B.sy;
-            viSetDir(A);
+            SetSiteDirection(A);
             dropLast();
         } else {
             B.ex = A.ex;
             B.ey = A.ey;
-            viSetDir(B);
+            SetSiteDirection(B);
             const int k = (sites.count - a > 1 && !IsSegment(a + 1)) ? 2 : 1;
             dropFirst(k);
         }
@@ -284,7 +277,7 @@ int TENG_Voronoi::vor_untangle_contour() {
             const double dx = SJ.sx - SK.sx, dy = SJ.sy - SK.sy;
             const double tK = (dx * SJ.uy - dy * SJ.ux) / kj;
             const double tJ = (dx * SK.uy - dy * SK.ux) / kj;
-            const double LK = viSegLen(SK), LJ = viSegLen(SJ);
+            const double LK = SiteLength(SK), LJ = SiteLength(SJ);
             if (tK >= 0 && tK <= LK && tJ >= 0 && tJ <= LJ) {
                 TENG_Point X;
                 if (LK >= LJ)
@@ -298,12 +291,12 @@ int TENG_Voronoi::vor_untangle_contour() {
                 SJ.sx = X.x;
                 SJ.sy = X.y;
                 if (m0 == m1) {
-                    SI = viPoint(X.x, X.y);
+                    SI = PointSite(X.x, X.y);
                 } else {
                     for (int k = m0; k <= m1; ++k) ok = ok && markSite(k);
                 }
                 changed = true;
-                const bool shortK = viSegLen(SK) < 1e-12, shortJ = viSegLen(SJ) < 1e-12;
+                const bool shortK = SiteLength(SK) < 1e-12, shortJ = SiteLength(SJ) < 1e-12;
                 if (shortK || shortJ) {
                     if (shortK) ok = ok && markSite(K);
                     if (shortJ) ok = ok && markSite(J);
@@ -330,21 +323,21 @@ int TENG_Voronoi::vor_untangle_contour() {
                         }
                         SP.ex = SN.ex;
                         SP.ey = SN.ey;
-                        viSetDir(SP);
+                        SetSiteDirection(SP);
                         ok = ok && markSite(N);
                     } else {
                         SP.ex = SN.sx;
                         SP.ey = SN.sy;
-                        if (viSegLen(SP) < 1e-12) {
+                        if (SiteLength(SP) < 1e-12) {
                             ok = false;
                             break;
                         }
-                        viSetDir(SP);
+                        SetSiteDirection(SP);
                         if (cr > 1e-6 && N - 1 > P) {
                             // A reflex join keeps one point site, at the join.
                             const int k = N - 1;
                             mark[static_cast<std::size_t>(k - first)] = 0;
-                            Site(k) = viPoint(SN.sx, SN.sy);
+                            Site(k) = PointSite(SN.sx, SN.sy);
                         }
                     }
                 }
@@ -360,14 +353,14 @@ int TENG_Voronoi::vor_untangle_contour() {
                 ++I;
                 continue;
             }
-            const double nl = viLen(SJ.ex - SK.sx, SJ.ey - SK.sy);
+            const double nl = VecLength(SJ.ex - SK.sx, SJ.ey - SK.sy);
             if (nl < 1e-30) {
                 ok = false;
                 break;
             }
             SK.ex = SJ.ex;
             SK.ey = SJ.ey;
-            viSetDir(SK);
+            SetSiteDirection(SK);
             changed = true;
             if (relookAt == I) {
                 // Looked at twice already: never a third time.
@@ -410,8 +403,8 @@ int TENG_Voronoi::vor_untangle_contour() {
 }
 
 int TENG_Voronoi::vor_add_spaths(const TENG_SpathSet& set, int first, int last, double tolerance) {
-    TENG_SpathSet& s0 = viScratch(0);
-    TENG_SpathSet& s1 = viScratch(1);
+    TENG_SpathSet& s0 = m_inputSets[0];
+    TENG_SpathSet& s1 = m_inputSets[1];
     if (last < first) last = set.nspaths - 1;
     if (last < first) return 1;
     // End caps of a solved diagram lie behind the input sites; the caps of
@@ -492,11 +485,11 @@ int TENG_Voronoi::vor_cut_contour(TENG_Point P, TENG_Point Q, double tolerance, 
         if (!IsSegment(s)) continue;
         if (A < 0 && passes(s, P)) {
             A = s;
-            if (viLen(P.x - Site(s).ex, P.y - Site(s).ey) <= tolerance && IsSegment(wrap(s + 1))) A = wrap(s + 1);
+            if (VecLength(P.x - Site(s).ex, P.y - Site(s).ey) <= tolerance && IsSegment(wrap(s + 1))) A = wrap(s + 1);
         }
         if (B < 0 && passes(s, Q)) {
             B = s;
-            if (viLen(Q.x - Site(s).sx, Q.y - Site(s).sy) <= tolerance && IsSegment(wrap(s - 1))) B = wrap(s - 1);
+            if (VecLength(Q.x - Site(s).sx, Q.y - Site(s).sy) <= tolerance && IsSegment(wrap(s - 1))) B = wrap(s - 1);
         }
     }
     if (A < 0 || B < 0) return 0;
@@ -527,7 +520,7 @@ int TENG_Voronoi::vor_cut_contour(TENG_Point P, TENG_Point Q, double tolerance, 
         if (!IsSegment(o0) && len2 < 2) return -1;
     }
     const TENG_Point so{Site(A).sx, Site(A).sy}, eo{Site(B).ex, Site(B).ey};
-    if (viLen(so.x - eo.x, so.y - eo.y) < tolerance) return -1;
+    if (VecLength(so.x - eo.x, so.y - eo.y) < tolerance) return -1;
     vor_rotate_sites(first, n, A - first);
     Contour(c).closed = 0;
     contours.Append(TENG_VorContour{first + len1, 0});

@@ -12,6 +12,7 @@
 
 #include "TENG/TENG_GVec.h"
 #include "TENG/TENG_Parts.h"
+#include "TENG/TENG_SpathSet.h"
 
 class TENG_SpathSet;
 
@@ -213,5 +214,8 @@ private:
                    TENG_VorHit* hit);
     int m_mode = 0;
     int m_walkFirstSpliced = 0;
+    // Work sets of the spath input (vor_add_spaths).
+    TENG_SpathSet m_inputSets[2] = {TENG_SpathSet(4, 200, 200, 20, 1, 1, 1, 1, 1, 1, 1, 1),
+                                    TENG_SpathSet(4, 200, 200, 20, 1, 1, 1, 1, 1, 1, 1, 1)};
     int m_searchAll = 0;
 };

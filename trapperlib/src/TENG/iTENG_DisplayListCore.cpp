@@ -7,7 +7,6 @@
 #include "TENG/TENG_PublicInterface.h"
 #include "TENG/TENG_TraceSources.h"
 #include "TENG/TENG_Trap.h"
-#include "TENG/TENG_TrapEntries.h"
 #include "TPDF/TPDF_ColorantDetails.h"
 #include "TPDF/TPDF_EngineSettings.h"
 #include "TPDF/TPDF_ObjectProperties.h"
@@ -86,43 +85,8 @@ void iTENG_DisplayListCore::QueryObjectsInRange(bool colour, bool type, bool ove
     query_objects_like(Built(), colour, type, overprint, keepTransparent, filter, out);
 }
 
-void iTENG_DisplayListCore::BorderColours(const TPDF_BoundaryID& id, TENG_ColourEntries& a, TENG_ColourEntries& b,
-                                          bool decide) const {
-    border_colours(Built(), id, a, b, decide);
-}
-
-bool iTENG_DisplayListCore::FindLikeBorders(const TPDF_BoundaryID& id, bool allInks,
-                                            std::vector<TPDF_BoundaryID>* trapped,
-                                            std::vector<TPDF_BoundaryID>* untrapped) const {
-    find_like_borders(Built(), id, allInks, trapped, untrapped);
-    return (trapped && !trapped->empty()) || (untrapped && !untrapped->empty());
-}
-
 void iTENG_DisplayListCore::TrappableObjects(std::vector<int>& out) const { list_trappable_objects(Built(), out); }
 
 bool iTENG_DisplayListCore::ObjectAtPoint(double x, double y, int& id) const {
     return object_at_point(Built(), x, y, id);
-}
-
-int iTENG_DisplayListCore::TrapNewBordersExcept(const TPDF_TrappingParameters& parameters,
-                                                const std::vector<TPDF_BoundaryID>& except,
-                                                CPDE_ElementWriter& writer, GNRC_CancelCallback* cancel) {
-    TENG_Context& c = Built();
-    TENG_TrapParams p;
-    TPDF_FillEngineTrapParams(TPDF_ColorantDetails(colorantDetails), parameters, p);
-    return TENG_TrapNewBordersExcept(c, p, except, writer, cancel);
-}
-
-bool iTENG_DisplayListCore::TrapFromPath(double maxDistance, const GRPH_Path& path, const double box[4],
-                                         const TENG_TrapParams& record, CPDE_ElementWriter& writer,
-                                         GNRC_CancelCallback* cancel) {
-    return TENG_TrapFromPath(Built(), maxDistance, path, box, record, writer, cancel);
-}
-
-int iTENG_DisplayListCore::TrapWithRecord(const TENG_TrapParams& record, CPDE_ElementWriter& writer,
-                                          GNRC_CancelCallback* cancel) {
-    TENG_Context& c = Built();
-    TENG_TrapParams converted;
-    TPDF_ConvertEngineTrapRecord(TPDF_ColorantDetails(colorantDetails), record, converted);
-    return TENG_TrapWithRecord(c, converted, writer, cancel);
 }

@@ -21,7 +21,7 @@ bool Holds(const TENG_ArenaVector<int>& v, int n, int from) {
     return v.size() == e.size() && std::equal(v.begin(), v.end(), e.begin());
 }
 
-// Lists that outgrow the arena move on to the work allocator with their contents, and
+// Lists that outgrow the arena's first buffer keep their contents, and
 // lists given back in any order leave the others as they were.
 TEST(TENG_CallArena, ListsKeepTheirContentsWhenTheArenaRunsOut) {
     struct Case {
@@ -59,35 +59,20 @@ TEST(TENG_CallArena, ListsKeepTheirContentsWhenTheArenaRunsOut) {
     }
 }
 
-// The room of the last list handed out is free again when it is given back; an
-// arena made while another is in use has room of its own.
-TEST(TENG_CallArena, RoomOfTheLastListIsTakenAgainAndNestedArenasDoNotShare) {
-    TENG_CallArena outer(1024);
-    void* p = outer.Take(100);
-    ASSERT_NE(p, nullptr);
-    EXPECT_TRUE(outer.Owns(p));
-    outer.Give(p, 100);
-    EXPECT_EQ(outer.Take(100), p);
-    void* q = outer.Take(200);
-    ASSERT_NE(q, nullptr);
-    outer.Give(p, 100);  // not the last one: its room stays taken
-    EXPECT_NE(outer.Take(100), p);
-    EXPECT_EQ(outer.Take(1 << 20), nullptr);
-    {
-        TENG_CallArena inner(1024);
-        void* r = inner.Take(100);
-        ASSERT_NE(r, nullptr);
-        EXPECT_FALSE(outer.Owns(r));
-        EXPECT_FALSE(inner.Owns(q));
-        TENG_ArenaVector<int> v{TENG_ArenaAllocator<char>(&inner)};
-        for (int i = 0; i < 300; ++i) v.push_back(i);
-        EXPECT_TRUE(Holds(v, 300, 0));
+// Lists of an arena and of the heap (no arena) hold their contents side by side; a
+// list moved from the heap into an arena's list takes its contents along.
+TEST(TENG_CallArena, ListsOfAnArenaAndOfTheHeapLiveSideBySide) {
+    TENG_CallArena arena(256);
+    TENG_ArenaVector<int> inArena{TENG_ArenaAllocator<char>(&arena)};
+    TENG_ArenaVector<int> onHeap{TENG_ArenaAllocator<char>()};
+    for (int i = 0; i < 500; ++i) {
+        inArena.push_back(i);
+        onHeap.push_back(10000 + i);
     }
-    // The block kept after both goes to the next arena, which hands it out whole.
-    TENG_CallArena next(64);
-    void* s = next.Take(64);
-    ASSERT_NE(s, nullptr);
-    EXPECT_TRUE(next.Owns(s));
+    EXPECT_TRUE(Holds(inArena, 500, 0));
+    EXPECT_TRUE(Holds(onHeap, 500, 10000));
+    inArena = std::move(onHeap);
+    EXPECT_TRUE(Holds(inArena, 500, 10000));
 }
 
 }  // namespace TENG_CallArenaTest_cases

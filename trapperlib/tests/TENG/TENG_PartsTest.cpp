@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "TENG/TENG_BandCrossing.h"
-#include "TENG/TENG_BlockPool.h"
 #include "TENG/TENG_CubicFit.h"
 #include "TENG/TENG_GVec.h"
 #include "TENG/TENG_Intersect.h"
@@ -465,30 +464,3 @@ TEST(TENG_Positions, PlaceDirectoryFindsTheFirstEntryNotBeforeAPlace) {
         }
 }
 
-// Work lists take large blocks from the pool, small ones from memory the pool holds
-// already (here a freed block of their size) or else from the heap, and give each back
-// where it came from, also while a list grows through the boundary and shrinks to fit again.
-TEST(TENG_Positions, WorkListsTakeLargeBlocksFromThePoolAndGiveThemBack) {
-    TENG_BlockFree(TENG_BlockAlloc(400));
-    const std::size_t pooledBefore = TENG_BlockPoolState().pooledBlocks;
-    auto pooled = [](const void* p) { return TENG_BlockOwns(p) ? std::size_t{1} : std::size_t{0}; };
-    {
-        TENG_WorkVector<int> small(100, 7);
-        EXPECT_TRUE(TENG_BlockOwns(small.data()));
-        EXPECT_EQ(TENG_BlockPoolState().pooledBlocks, pooledBefore + 1);
-        TENG_WorkVector<int> large(100000, 9);
-        EXPECT_TRUE(TENG_BlockOwns(large.data()));
-        EXPECT_EQ(TENG_BlockPoolState().pooledBlocks, pooledBefore + 2);
-        for (int i = 0; i < 40000; ++i) small.push_back(i);
-        EXPECT_EQ(TENG_BlockPoolState().pooledBlocks, pooledBefore + 2);
-        ASSERT_EQ(small.size(), 40100u);
-        EXPECT_EQ(small[99], 7);
-        EXPECT_EQ(small[100 + 39999], 39999);
-        small.resize(10);
-        small.shrink_to_fit();
-        EXPECT_EQ(TENG_BlockPoolState().pooledBlocks, pooledBefore + 1 + pooled(small.data()));
-        EXPECT_EQ(small[9], 7);
-        EXPECT_EQ(large[99999], 9);
-    }
-    EXPECT_EQ(TENG_BlockPoolState().pooledBlocks, pooledBefore);
-}

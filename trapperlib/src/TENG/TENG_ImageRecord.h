@@ -1,10 +1,10 @@
 #pragma once
-// Images, image masks, masked images, shadings and paths painted with a
-// shading pattern enter the engine as outlined objects (the image's unit
-// square, the traced mask pixels, the shading's painted area) together with
-// a processor core that answers every later colour question about them.
-// Objects showing the same content share one image record (one core) and
-// differ by the translation kept in their image placement.
+// The image records of the engine context. Images, image masks, masked
+// images, shadings and paths painted with a shading pattern enter the engine
+// as outlined objects together with a processor core that answers every
+// later colour question about them (the image input, TENG_ImageInput.h,
+// makes the cores). Objects showing the same content share one image record
+// (one core) and differ by the translation kept in their image placement.
 #include <cstdint>
 #include <memory>
 #include <vector>
