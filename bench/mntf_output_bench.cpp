@@ -1,8 +1,8 @@
 // Merge output with traps of real merged pages: generated pages of n
 // objects (a grid of abutting cyan and magenta boxes, every neighbour a
 // border between touching inks, version B with 1% of the boxes turned
-// yellow; both versions with trap information, the inks with their usual
-// neutral densities) and the shipped sample job (samples/pdf, Ghostscript
+// yellow; both versions with trap information, version A marked as trapped,
+// the inks with their usual neutral densities) and the shipped sample job (samples/pdf, Ghostscript
 // pages that went to press trapped). Each input runs in fresh processes
 // (best CPU time of several runs) and prints, per page, the CPU seconds of
 // the display list of the merged page, of the output as shown (writing the
@@ -57,7 +57,8 @@ std::string Box(int i, int columns, double side, bool recolour) {
     return buf;
 }
 
-void SetTrapping(CPDF_Doc& doc, CPDF_Page& page) {
+// Trap information on the page; a page that went to press trapped says so.
+void SetTrapping(CPDF_Doc& doc, CPDF_Page& page, bool trapped) {
     std::vector<TPDF_DeviceColorant> colorants;
     const char* names[4] = {"Cyan", "Magenta", "Yellow", "Black"};
     // The process inks' usual neutral densities: the lighter ink of a border
@@ -72,7 +73,7 @@ void SetTrapping(CPDF_Doc& doc, CPDF_Page& page) {
     TPDF_TrappingInfo info("TRAPPARAMS", TPDF_TrappingParameters(&doc), details, &doc);
     TPDF_PageTrapInfo view(page);
     view.SetTrapInfo(info);
-    view.GetOrCreateToolsDict().PutBoolean("HasTraps", false);
+    view.GetOrCreateToolsDict().PutBoolean("HasTraps", trapped);
 }
 
 // Times the output of a merged document: the display list of each merged
@@ -139,11 +140,14 @@ int RunOne(int n) {
         contentB += Box(i, columns, side, i % 100 == 50);
     }
     CPDF_Doc a = NewDoc(), b = NewDoc(), merged = NewDoc();
+    // Version A went to press trapped (without traps of its own: every
+    // border of the merged page is a new one).
     for (auto [doc, content] : {std::pair{&a, &contentA}, std::pair{&b, &contentB}}) {
         CPDF_Page page = doc->CreatePage(0, GRPH_Rect(0, 0, 600, 600));
         page.GetObject().PutKey("Contents", doc->NewStream(GLOB_StreamData(*content), doc->NewDict(0, false)));
-        SetTrapping(*doc, page);
+        SetTrapping(*doc, page, doc == &a);
     }
+    MNTF_UserMessages quiet;  // the merge's messages are not printed
     MNTF_LayerNameSet names;
     MNTF_CreateMergeLayersOp merge(L"", L"", MNTF_Encoding(), FONT_ResourceContext(), a, b, {{0, 0}}, names, merged);
     if (!merge.Run(nullptr)) return 3;
@@ -162,6 +166,7 @@ int RunPair(const std::string& now, const std::string& old) {
         std::vector<MNTF_PagePair> pairs;
         MNTF_MatchPages(a, b, pairs);
         CPDF_Doc merged = NewDoc();
+        MNTF_UserMessages quiet;  // the merge's messages are not printed
         MNTF_LayerNameSet names;
         MNTF_CreateMergeLayersOp merge(L"", L"", MNTF_Encoding(), FONT_ResourceContext(), a, b, pairs, names, merged);
         if (!merge.Run(nullptr)) return 3;
