@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 
+#include "CPDF/CPDF_PDFL_Impl.h"
 #include "DMRG/DMRG_DocHolder.h"
 #include "DMRG/DMRG_OutputDialog.h"
 #include "DMRG/DMRG_PixelToDrawTypeIndex.h"
@@ -423,6 +424,35 @@ TEST_F(DMRG_Output, ACancelledRunLeavesAnExistingDestinationAsItWas) {
     EXPECT_TRUE(before == DMRG_ReadFile(path)) << "the file is untouched";
     EXPECT_EQ(documents, UI_Docs::List().size()) << "nothing is opened";
     EXPECT_TRUE(Shown("box", "The merge output was not made"));
+}
+
+// A run that ends in an error (the merged page's content cannot be
+// decoded) writes no destination file: an existing one stays as it was, a
+// new one is not made.
+TEST_F(DMRG_Output, ARunThatEndsInAnErrorWritesNoDestinationFile) {
+    AVDoc merged = MergeAndShow(0);
+    {
+        CPDF_Doc doc;
+        CPDF_PDFL_OpenPDDoc(doc, XCHG_AVDocGetPDDoc(merged));
+        GLOB_Object dict = doc.NewDict(1, false);
+        dict.PutName("Filter", "FlateDecode");
+        doc.GetPage(0).GetObject().PutKey("Contents",
+                                          doc.NewStream(GLOB_StreamData(std::string("no Flate data")), dict));
+    }
+    const std::string existing = Copy("pages_a.pdf", "existing.pdf", "out");
+    const std::string before = DMRG_ReadFile(existing);
+    const std::string fresh = Folder() + "/out/fresh.pdf";
+    const size_t documents = UI_Docs::List().size();
+    for (const std::string& path : {existing, fresh}) {
+        SCOPED_TRACE(path);
+        UI_Transcript::Clear();
+        UI_Docs::Activate(merged);
+        Output(path, true);
+        EXPECT_TRUE(Shown("box", "unexpected error")) << "the failure is shown";
+        EXPECT_EQ(documents, UI_Docs::List().size()) << "nothing is opened";
+    }
+    EXPECT_TRUE(before == DMRG_ReadFile(existing)) << "the existing file is untouched";
+    EXPECT_FALSE(std::filesystem::exists(fresh)) << "no new file";
 }
 
 TEST_F(DMRG_Output, AnExistingFileThatIsNoPdfIsReplacedOnlyWhenTheUserSaysSo) {
