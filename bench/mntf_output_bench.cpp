@@ -1,17 +1,21 @@
-// Merge output with traps of a merged page of n objects: a grid of abutting
-// cyan and magenta boxes (every neighbour a border to trap), version B with
-// 1% of the boxes recoloured, both pages with trap information. Each size
-// runs in fresh processes (best of several runs) and prints the seconds of
+// Merge output with traps of real merged pages: generated pages of n
+// objects (a grid of abutting cyan and magenta boxes, every neighbour a
+// border between touching inks, version B with 1% of the boxes turned
+// yellow; both versions with trap information, version A marked as trapped,
+// the inks with their usual neutral densities) and the shipped sample job (samples/pdf, Ghostscript
+// pages that went to press trapped). Each input runs in fresh processes
+// (best CPU time of several runs) and prints, per page, the CPU seconds of
 // the display list of the merged page, of the output as shown (writing the
-// Output layers), of the re-trapped output (trap engine and writing) and of
-// saving it, with the peak memory and the growth per object against the
-// smallest size. The trap counts must agree between runs.
-//   mntf_output_bench [runs]      all sizes
-//   mntf_output_bench --one n     one page in this process
+// Output layers), of the re-trapped output (display list, trap engine and
+// writing; trapping alone is that less the other two) and of saving it,
+// with the peak memory and the growth per object against the smallest size.
+// The trap counts must agree between runs.
+//   mntf_output_bench [--core N] [runs]    all inputs
+//   mntf_output_bench --one n              one generated page in this process
+//   mntf_output_bench --pair A.pdf B.pdf   B merged into A in this process
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -27,6 +31,7 @@
 #include "MNTF/MNTF_CreateDisplayListOp.h"
 #include "MNTF/MNTF_CreateMergeLayersOp.h"
 #include "MNTF/MNTF_CreateMergeOutputOp.h"
+#include "MNTF/MNTF_PagePair.h"
 #include "MNTF/MNTF_UserMessages.h"
 #include "PDFL/PDFL_HostTables.h"
 #include "TPDF/TPDF_PageTrapInfo.h"
@@ -52,28 +57,80 @@ std::string Box(int i, int columns, double side, bool recolour) {
     return buf;
 }
 
-void SetTrapping(CPDF_Doc& doc, CPDF_Page& page) {
+// Trap information on the page; a page that went to press trapped says so.
+void SetTrapping(CPDF_Doc& doc, CPDF_Page& page, bool trapped) {
     std::vector<TPDF_DeviceColorant> colorants;
     const char* names[4] = {"Cyan", "Magenta", "Yellow", "Black"};
+    // The process inks' usual neutral densities: the lighter ink of a border
+    // spreads into the darker one.
+    const double densities[4] = {0.61, 0.76, 0.16, 1.7};
     for (int k = 0; k < 4; ++k) {
         CPDF_Color cmyk(4);
         for (int c = 0; c < 4; ++c) cmyk.SetComponent(c, c == k ? 1.0 : 0.0);
-        colorants.emplace_back(names[k], 0.5, 1, CPDF_ColorSpace::DeviceCMYK(), cmyk, &doc);
+        colorants.emplace_back(names[k], densities[k], 1, CPDF_ColorSpace::DeviceCMYK(), cmyk, &doc);
     }
     TPDF_ColorantDetails details(colorants, {"Cyan", "Magenta", "Yellow", "Black"}, &doc);
     TPDF_TrappingInfo info("TRAPPARAMS", TPDF_TrappingParameters(&doc), details, &doc);
     TPDF_PageTrapInfo view(page);
     view.SetTrapInfo(info);
-    view.GetOrCreateToolsDict().PutBoolean("HasTraps", false);
+    view.GetOrCreateToolsDict().PutBoolean("HasTraps", trapped);
 }
 
-double Since(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+// Times the output of a merged document: the display list of each merged
+// page, the output as shown, the re-trapped output and its save; prints
+// the CPU seconds per page, the peak memory, the new traps and the pages.
+int TimeOutput(const CPDF_Doc& merged) {
+    MNTF_UserMessages messages;
+    const unsigned pages = merged.GetPageCount();
+    double t0 = BENCH_CpuSeconds();
+    for (unsigned i = 0; i < pages; ++i) {
+        MNTF_DisplayList list;
+        MNTF_CreateDisplayListOp display(L"", L"", MNTF_Encoding(), FONT_ResourceContext(), merged.GetPage(i), merged,
+                                         &list);
+        if (!display.Run(nullptr)) return 4;
+    }
+    const double listSeconds = BENCH_CpuSeconds() - t0;
+
+    CPDF_Doc shown = NewDoc();
+    t0 = BENCH_CpuSeconds();
+    MNTF_CreateMergeOutputOp asShown(L"", L"", MNTF_Encoding(), FONT_ResourceContext(), merged, false, false, shown);
+    if (!asShown.Run(nullptr)) return 5;
+    const double shownSeconds = BENCH_CpuSeconds() - t0;
+
+    messages.Clear();
+    CPDF_Doc trapped = NewDoc();
+    t0 = BENCH_CpuSeconds();
+    MNTF_CreateMergeOutputOp retrap(L"", L"", MNTF_Encoding(), FONT_ResourceContext(), merged, true, true, trapped);
+    if (!retrap.Run(nullptr)) return 6;
+    const double trapSeconds = BENCH_CpuSeconds() - t0;
+    long created = 0;
+    for (const MNTF_UserMessage& m : messages.Messages())
+        if (m.code == 1566034 && m.parameters.size() > 1) created += std::stol(GLIB_ToNarrow(m.parameters[1]));
+
+    char path[] = "/tmp/mntf_output_benchXXXXXX";
+    const int fd = ::mkstemp(path);
+    if (fd < 0) return 7;
+    ::close(fd);
+    t0 = BENCH_CpuSeconds();
+    trapped.SaveAs(GFIL_CreateFileSpec(path), 4);
+    const double saveSeconds = BENCH_CpuSeconds() - t0;
+    ::unlink(path);
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double n = pages ? pages : 1;
+    std::printf("%.6f %.6f %.6f %.6f %ld %ld %u\n", listSeconds / n, shownSeconds / n, trapSeconds / n,
+                saveSeconds / n, usage.ru_maxrss, created, pages);
+    return 0;
+}
+
+bool StartHost() {
+    HOST_Kernel::Initialize();
+    return PDFL_HostTables::ImportFrom(&HOST_Core::GetTable());
 }
 
 int RunOne(int n) {
-    HOST_Kernel::Initialize();
-    if (!PDFL_HostTables::ImportFrom(&HOST_Core::GetTable())) return 2;
+    if (!StartHost()) return 2;
     int columns = 1;
     while (columns * columns < n) ++columns;
     const double side = 560.0 / columns;
@@ -83,88 +140,113 @@ int RunOne(int n) {
         contentB += Box(i, columns, side, i % 100 == 50);
     }
     CPDF_Doc a = NewDoc(), b = NewDoc(), merged = NewDoc();
+    // Version A went to press trapped (without traps of its own: every
+    // border of the merged page is a new one).
     for (auto [doc, content] : {std::pair{&a, &contentA}, std::pair{&b, &contentB}}) {
         CPDF_Page page = doc->CreatePage(0, GRPH_Rect(0, 0, 600, 600));
         page.GetObject().PutKey("Contents", doc->NewStream(GLOB_StreamData(*content), doc->NewDict(0, false)));
-        SetTrapping(*doc, page);
+        SetTrapping(*doc, page, doc == &a);
     }
+    MNTF_UserMessages quiet;  // the merge's messages are not printed
     MNTF_LayerNameSet names;
-    MNTF_UserMessages messages;
     MNTF_CreateMergeLayersOp merge(L"", L"", MNTF_Encoding(), FONT_ResourceContext(), a, b, {{0, 0}}, names, merged);
     if (!merge.Run(nullptr)) return 3;
+    return TimeOutput(merged);
+}
 
-    auto t0 = std::chrono::steady_clock::now();
-    MNTF_DisplayList list;
-    MNTF_CreateDisplayListOp display(L"", L"", MNTF_Encoding(), FONT_ResourceContext(), merged.GetPage(0), merged, &list);
-    if (!display.Run(nullptr)) return 4;
-    const double listSeconds = Since(t0);
+// The older version (old) merged into the newer one (now), page by page.
+int RunPair(const std::string& now, const std::string& old) {
+    if (!StartHost()) return 2;
+    try {
+        CPDF_Doc a, b;
+        CPDF_PDFL_NewDoc(a);
+        a.Open(GFIL_CreateFileSpec(now), 0, "");
+        CPDF_PDFL_NewDoc(b);
+        b.Open(GFIL_CreateFileSpec(old), 0, "");
+        std::vector<MNTF_PagePair> pairs;
+        MNTF_MatchPages(a, b, pairs);
+        CPDF_Doc merged = NewDoc();
+        MNTF_UserMessages quiet;  // the merge's messages are not printed
+        MNTF_LayerNameSet names;
+        MNTF_CreateMergeLayersOp merge(L"", L"", MNTF_Encoding(), FONT_ResourceContext(), a, b, pairs, names, merged);
+        if (!merge.Run(nullptr)) return 3;
+        return TimeOutput(merged);
+    } catch (const GLIB_Exception& e) {
+        std::fprintf(stderr, "%s\n", e.GetDeveloperMessageNarrow().c_str());
+        return 8;
+    }
+}
 
-    CPDF_Doc shown = NewDoc();
-    t0 = std::chrono::steady_clock::now();
-    MNTF_CreateMergeOutputOp asShown(L"", L"", MNTF_Encoding(), FONT_ResourceContext(), merged, false, false, shown);
-    if (!asShown.Run(nullptr)) return 5;
-    const double shownSeconds = Since(t0);
+struct Best {
+    double seconds[4] = {1e30, 1e30, 1e30, 1e30};
+    long peak = 0, traps = -2;
+    unsigned pages = 0;
+    bool same = true;
+};
 
-    messages.Clear();
-    CPDF_Doc trapped = NewDoc();
-    t0 = std::chrono::steady_clock::now();
-    MNTF_CreateMergeOutputOp retrap(L"", L"", MNTF_Encoding(), FONT_ResourceContext(), merged, true, true, trapped);
-    if (!retrap.Run(nullptr)) return 6;
-    const double trapSeconds = Since(t0);
-    long created = 0;
-    for (const MNTF_UserMessage& m : messages.Messages())
-        if (m.code == 1566034 && m.parameters.size() > 1) created += std::stol(GLIB_ToNarrow(m.parameters[1]));
+// Runs the command in fresh processes and keeps the best time of each part.
+bool Measure(const std::string& command, int runs, Best& best) {
+    for (int r = 0; r < runs; ++r) {
+        FILE* p = popen(command.c_str(), "r");
+        double s[4] = {0, 0, 0, 0};
+        long rss = 0, t = 0;
+        unsigned pages = 0;
+        if (!p || std::fscanf(p, "%lf %lf %lf %lf %ld %ld %u", &s[0], &s[1], &s[2], &s[3], &rss, &t, &pages) != 7) {
+            if (p) pclose(p);
+            return false;
+        }
+        pclose(p);
+        if (best.traps != -2 && t != best.traps) best.same = false;
+        best.traps = t;
+        best.pages = pages;
+        for (int k = 0; k < 4; ++k) best.seconds[k] = std::min(best.seconds[k], s[k]);
+        best.peak = std::max(best.peak, rss);
+    }
+    return true;
+}
 
-    char path[] = "/tmp/mntf_output_benchXXXXXX";
-    const int fd = ::mkstemp(path);
-    if (fd < 0) return 7;
-    ::close(fd);
-    t0 = std::chrono::steady_clock::now();
-    trapped.SaveAs(GFIL_CreateFileSpec(path), 4);
-    const double saveSeconds = Since(t0);
-    ::unlink(path);
-
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("%.6f %.6f %.6f %.6f %ld %ld\n", listSeconds, shownSeconds, trapSeconds, saveSeconds, usage.ru_maxrss,
-                created);
-    return 0;
+void Print(const std::string& name, const Best& b, const std::string& growth) {
+    const double trapping = std::max(0.0, b.seconds[2] - b.seconds[0] - b.seconds[1]);
+    std::printf("%-14s %5u %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %8.1f %7ld%s%s  load %s\n", name.c_str(), b.pages,
+                b.seconds[0], b.seconds[1], trapping, b.seconds[2], b.seconds[3], b.seconds[2] + b.seconds[3],
+                b.peak / 1024.0, b.traps, growth.c_str(), b.same ? "" : "  RESULTS DIFFER", BENCH_LoadAvg().c_str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--one") return RunOne(std::atoi(argv[2]));
-    const int runs = argc > 1 ? std::atoi(argv[1]) : 3;
-    std::printf("load before: %s\n", BENCH_LoadAvg().c_str());
-    std::printf("%8s %9s %9s %9s %9s %9s %10s %8s\n", "objects", "list s", "shown s", "retrap s", "save s",
-                "peak MiB", "us/object", "traps");
+    if (argc == 4 && std::string(argv[1]) == "--pair") return RunPair(argv[2], argv[3]);
+    int arg = 1, core = -1;
+    if (argc > 2 && std::string(argv[1]) == "--core") {
+        core = std::atoi(argv[2]);
+        arg = 3;
+    }
+    BENCH_PinToProcessor(core);
+    const int runs = argc > arg ? std::atoi(argv[arg]) : 3;
+    const std::string self = BENCH_SelfPath();
+    std::printf("CPU seconds per page; trap = retrap - list - shown; total = retrap + save\n");
+    std::printf("%-14s %5s %8s %8s %8s %8s %8s %8s %8s %7s\n", "input", "pages", "list", "shown", "trap", "retrap",
+                "save", "total", "peak MiB", "traps");
     double base = 0;
     for (int n : {100, 1000, 10000}) {
-        double best[4] = {1e30, 1e30, 1e30, 1e30};
-        long peak = 0, traps = -2;
-        bool same = true;
-        for (int r = 0; r < runs; ++r) {
-            const std::string cmd = std::string(argv[0]) + " --one " + std::to_string(n);
-            FILE* p = popen(cmd.c_str(), "r");
-            double s[4] = {0, 0, 0, 0};
-            long rss = 0, t = 0;
-            if (!p || std::fscanf(p, "%lf %lf %lf %lf %ld %ld", &s[0], &s[1], &s[2], &s[3], &rss, &t) != 6) {
-                std::printf("run of %d failed\n", n);
-                if (p) pclose(p);
-                return 1;
-            }
-            pclose(p);
-            if (traps != -2 && t != traps) same = false;
-            traps = t;
-            for (int k = 0; k < 4; ++k) best[k] = std::min(best[k], s[k]);
-            peak = std::max(peak, rss);
+        Best b;
+        if (!Measure(self + " --one " + std::to_string(n), runs, b)) {
+            std::printf("run of %d failed\n", n);
+            return 1;
         }
-        const double perObject = (best[0] + best[2] + best[3]) / n * 1e6;
+        const double perObject = (b.seconds[2] + b.seconds[3]) / n;
         if (base == 0) base = perObject;
-        std::printf("%8d %9.3f %9.3f %9.3f %9.3f %9.1f %10.1f %8ld  growth x%.2f%s\n", n, best[0], best[1], best[2],
-                    best[3], peak / 1024.0, perObject, traps, perObject / base, same ? "" : "  RESULTS DIFFER");
+        char growth[64];
+        std::snprintf(growth, sizeof growth, "  %.1f us/object, x%.2f", perObject * 1e6, perObject / base);
+        Print("boxes-" + std::to_string(n), b, growth);
     }
-    std::printf("load after: %s\n", BENCH_LoadAvg().c_str());
+    const std::string samples = VORN_SAMPLES "/pdf/";
+    Best job;
+    if (!Measure(self + " --pair '" + samples + "job-v2.pdf' '" + samples + "job-v1.pdf'", runs, job)) {
+        std::printf("run of the sample job failed\n");
+        return 1;
+    }
+    Print("sample job", job, "");
     return 0;
 }

@@ -37,10 +37,27 @@ DMRG_DocHolder::DMRG_DocHolder(const GFIL_FileSpec& file, bool readOnly, bool to
             if (!tolerant) throw;
             GLIB_TRACE(GLIB_TRACE_WARNING, "The file " << file << " cannot be opened (" << e.GetDeveloperMessageNarrow()
                                                        << "); a new document takes its place");
-            m_doc->NewDocumentFrom(file);
+            StartNewDocument();
         }
     } else {
-        m_doc->NewDocumentFrom(file);
+        StartNewDocument();
+    }
+}
+
+// A new document for the file, made in memory: the file is neither made nor
+// emptied before the document is saved into it.
+void DMRG_DocHolder::StartNewDocument() {
+    m_doc->NewDocument();
+    m_unsaved = true;
+}
+
+void DMRG_DocHolder::Save() {
+    if (m_avDoc || !m_doc || !m_doc->IsValid() || !m_doc->IsOpen() || m_readOnly) return;
+    if (m_unsaved) {
+        m_doc->SaveAs(m_file, 4);
+        m_unsaved = false;
+    } else {
+        m_doc->Save(4, true);
     }
 }
 
@@ -51,6 +68,7 @@ DMRG_DocHolder& DMRG_DocHolder::operator=(const DMRG_DocHolder& other) {
         m_avDoc = other.m_avDoc;
         m_file = other.m_file;
         m_readOnly = other.m_readOnly;
+        m_unsaved = other.m_unsaved;
         return *this;
     }
     Release();
@@ -58,6 +76,7 @@ DMRG_DocHolder& DMRG_DocHolder::operator=(const DMRG_DocHolder& other) {
     m_avDoc = other.m_avDoc;
     m_file = other.m_file;
     m_readOnly = other.m_readOnly;
+    m_unsaved = other.m_unsaved;
     return *this;
 }
 
@@ -67,7 +86,7 @@ void DMRG_DocHolder::Release() {
     // The last holder of a file document saves and closes it.
     if (m_doc && m_doc.GetRefCount() < 2 && !m_avDoc && m_doc->IsValid() && m_doc->IsOpen()) {
         try {
-            if (!m_readOnly) m_doc->Save(4, true);
+            Save();
             m_doc->Close();
         } catch (const GLIB_Exception& e) {
             GLIB_TRACE(GLIB_TRACE_ERROR, "The document " << m_file << " could not be saved and closed: "

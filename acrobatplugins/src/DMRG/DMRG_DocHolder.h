@@ -17,9 +17,10 @@ public:
     // The document open in the host.
     explicit DMRG_DocHolder(AVDoc doc);
     // The file: opened (read-only, or for reading and writing) when it exists;
-    // a new document bound to it when it does not. A file that cannot be
-    // opened throws, unless the holder is tolerant: then it starts a new
-    // document bound to the file.
+    // a new document for it when it does not. A file that cannot be opened
+    // throws, unless the holder is tolerant: then it starts a new document
+    // for the file. A new document is made in memory: its file is made, or
+    // replaced, only when the document is saved.
     DMRG_DocHolder(const GFIL_FileSpec& file, bool readOnly, bool tolerant);
     DMRG_DocHolder(const DMRG_DocHolder& other);
     DMRG_DocHolder& operator=(const DMRG_DocHolder& other);
@@ -35,6 +36,9 @@ public:
     // Closes a file document without saving it, so that its file stays as
     // it was (a failed output). Nothing for a document of the host.
     void Discard();
+    // Saves a file document (a new one into its file); nothing for a
+    // document of the host or one opened only for reading.
+    void Save();
     // Lets the host draw every page of a document it shows afresh.
     void RefreshPages() const;
 
@@ -43,9 +47,11 @@ public:
 
 private:
     void Release();
+    void StartNewDocument();
 
     TMPL_ReferenceCountPointer<CPDF_Doc> m_doc;
     AVDoc m_avDoc;
     GFIL_FileSpec m_file;
     bool m_readOnly;
+    bool m_unsaved = false;  // a new document that has not reached its file yet
 };

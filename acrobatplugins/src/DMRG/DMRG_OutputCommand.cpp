@@ -27,7 +27,15 @@ void DMRG_Plugin::CreateMergeOutput() {
         std::vector<GNRC_Operation> operations =
             m_factory.CreateMergeOutputOp(merged.GetDoc(), retrap, retrap, destination.GetDoc());
         if (retrap) ResetMergeState();
-        const bool done = RunOperations(operations, false) == kSuccess;
+        bool done = false;
+        try {
+            done = RunOperations(operations, false) == kSuccess;
+        } catch (...) {
+            // A run that ends in an error leaves a destination file as it
+            // was too: the last holder would otherwise save what was made.
+            if (!destination.GetAVDoc()) destination.Discard();
+            throw;
+        }
 
         CPDF_Doc& output = destination.GetDoc();
         if (!done && !destination.GetAVDoc()) {
@@ -49,7 +57,7 @@ void DMRG_Plugin::CreateMergeOutput() {
                 XCHG_AVWindowBringToFront(XCHG_AVDocGetAVWindow(shown));
                 if (!done) ADMC_AlertNoteId(10160);
             } else {
-                output.Save(4, true);
+                destination.Save();
                 output.Close();
                 COSF_ASPath path;
                 path.Set(destination.GetFileSpec(), 0);

@@ -2,10 +2,12 @@
 
 #include <cstdlib>
 
+#include "ADMC/ADMC_CallbackGuard.h"
 #include "ADMC/ADMC_Utils.h"
 #include "DMRG/DMRG_MergeDialog.h"
 #include "DMRG/DMRG_Text.h"
 #include "GLIB/GLIB_Trace.h"
+#include "MNTF/MNTF_CreateMergeOutputOp.h"
 #include "TPDF/TPDF_PageTrapInfo.h"
 #include "XCHG/XCHG_Paths.h"
 
@@ -147,7 +149,8 @@ std::string DMRG_OutputErrorDialog::FormatMessage(const MNTF_UserMessage& messag
         int code, one, other;
     };
     static const Counted kCounted[] = {{1566030, 10106, 10107}, {1566031, 10108, 10109}, {1566032, 10110, 10111},
-                                       {1566033, 10112, 10113}, {1566034, 10114, 10115}, {1566036, 10116, 10117}};
+                                       {1566033, 10112, 10113}, {1566034, 10114, 10115}, {1566036, 10116, 10117},
+                                       {MNTF_kTrapsNotRebuilt, 10162, 10163}};
     const std::string second = message.parameters.size() > 1 ? DMRG_Narrow(message.parameters[1]) : std::string();
     for (const Counted& c : kCounted) {
         if (c.code != message.code) continue;
@@ -156,6 +159,8 @@ std::string DMRG_OutputErrorDialog::FormatMessage(const MNTF_UserMessage& messag
     }
     // A text from the document is shown, nothing more.
     if (message.code == 1566035) return line + ADMC_FormatString(10118, second);
+    if (message.code == MNTF_kNewBordersNotTrapped) return line + ADMC_LoadString(10164);
+    if (message.code == MNTF_kPageNotTrapped) return line + ADMC_FormatString(10165, second);
     return line + ADMC_FormatString(10105, message.code);
 }
 
@@ -171,17 +176,102 @@ std::string DMRG_OutputErrorDialog::MessageList(const std::vector<MNTF_UserMessa
     return text;
 }
 
+namespace {
+
+// The tracking of the message list: text typed into it is swallowed, so
+// that the list stays as the run wrote it; the mouse selects and scrolls as
+// usual.
+ASBool ReadOnlyTrack(ADMItemRef item, ADMTrackerRef tracker) {
+    return ADMC_Guard<ASBool>("DMRG_OutputErrorDialog", "Track", 0, [&]() -> ASBool {
+        if (sADMTracker->GetAction(tracker) == kADMTextTypedAction) {
+            sADMTracker->Abort(tracker);
+            return 0;
+        }
+        return sADMItem->DefaultTrack(item, tracker);
+    });
+}
+
+ASInt32 Width(const ADMRect& r) { return r.right - r.left; }
+ASInt32 Height(const ADMRect& r) { return r.bottom - r.top; }
+
+}  // namespace
+
+ASInt32 DMRG_OutputErrorDialog::IconFor(int errors, int warnings) {
+    if (errors > 0) return kErrorIcon;
+    return warnings > 0 ? kWarningIcon : kInformationIcon;
+}
+
 ADMErr DMRG_OutputErrorDialog::Initialize() {
     sADMDialog->SetDefaultItemID(GetDialogRef(), kClose);
     sADMDialog->SetCancelItemID(GetDialogRef(), kClose);
+    if (ADMItemRef icon = GetItem(kIcon)) sADMItem->SetPictureID(icon, IconFor(m_errors, m_warnings));
     SetItemTextAndRedraw(kSummary, Summary(m_errors, m_warnings));
+    if (ADMItemRef list = GetItem(kList)) {
+        sADMItem->SetItemType(list, kADMTextEditMultiLineReadOnlyType);
+        sADMItem->SetTrackProc(list, &ReadOnlyTrack);
+        sADMItem->SetMask(list, ADMActionMask(kADMTextTypedAction));
+    }
     SetItemTextAndRedraw(kList, MessageList(m_messages));
+    // 700 x 300 in the middle of the main screen; it may be made smaller
+    // down to 250 x 200.
+    ADMRect screen{0, 0, 0, 0};
+    sADMBasic->GetScreenDimensions(nullptr, &screen);
+    const ASInt32 left = screen.right / 2 - kWidth / 2, top = screen.bottom / 2 - kHeight / 2;
+    const ADMRect bounds{left, top, left + kWidth, top + kHeight};
+    sADMDialog->SetMinWidth(GetDialogRef(), kMinWidth);
+    sADMDialog->SetMinHeight(GetDialogRef(), kMinHeight);
+    sADMDialog->SetBoundsRect(GetDialogRef(), &bounds);
+    Layout();
     return kADMNoErr;
+}
+
+void DMRG_OutputErrorDialog::Layout() {
+    ADMRect local{0, 0, 0, 0};
+    sADMDialog->GetLocalRect(GetDialogRef(), &local);
+    const ASInt32 width = Width(local), height = Height(local);
+    auto place = [](ADMItemRef item, ASInt32 left, ASInt32 top, ASInt32 right, ASInt32 bottom) {
+        const ADMRect r{left, top, right, bottom};
+        sADMItem->SetBoundsRect(item, &r);
+    };
+    auto bounds = [](ADMItemRef item) {
+        ADMRect r{0, 0, 0, 0};
+        sADMItem->GetBoundsRect(item, &r);
+        return r;
+    };
+    ASInt32 iconWidth = 0, iconHeight = 0;
+    if (ADMItemRef icon = GetItem(kIcon)) {
+        const ADMRect r = bounds(icon);
+        iconWidth = Width(r);
+        iconHeight = Height(r);
+        place(icon, 5, 5, 5 + iconWidth, 5 + iconHeight);
+    }
+    if (ADMItemRef summary = GetItem(kSummary)) {
+        const ASInt32 h = Height(bounds(summary));
+        const ASInt32 top = iconHeight / 2 - h / 2 + 5;
+        place(summary, iconWidth + 10, top, width - 5, top + h);
+    }
+    ASInt32 closeHeight = 0;
+    if (ADMItemRef close = GetItem(kClose)) {
+        const ADMRect r = bounds(close);
+        closeHeight = Height(r);
+        const ASInt32 left = (width - Width(r)) / 2;
+        place(close, left, height - 5 - closeHeight, left + Width(r), height - 5);
+    }
+    if (ADMItemRef list = GetItem(kList)) place(list, 5, iconHeight + 10, width - 5, height - closeHeight - 10);
+    if (ADMItemRef grip = GetItem(kADMSizeGripItemID)) {
+        const ADMRect r = bounds(grip);
+        place(grip, width - Width(r), height - Height(r), width, height);
+    }
 }
 
 void DMRG_OutputErrorDialog::Notify(ADMNotifierRef notifier) {
     if (sADMNotifier->IsNotifierType(notifier, kADMCloseHitNotifier)) {
         EndDialog(kClose, true);
+        return;
+    }
+    if (sADMNotifier->IsNotifierType(notifier, kADMBoundsChangedNotifier)) {
+        ADMItemRef item = sADMNotifier->GetItem(notifier);
+        if (!item || sADMItem->GetID(item) == 0) Layout();
         return;
     }
     if (!sADMNotifier->IsNotifierType(notifier, kADMUserChangedNotifier)) return;

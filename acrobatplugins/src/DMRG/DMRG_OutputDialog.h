@@ -5,7 +5,9 @@
 // shown, or the existing ones adjusted and new borders trapped (offered only
 // when the merged document carries trap information). The messages dialog
 // (resource 1300, "VORN:OutputErrorDialog") lists what the output run
-// reported, one line a message, under a summary of errors and warnings.
+// reported, one line a message, under a summary of errors and warnings and
+// the icon of the worst severity; it can be resized, and its list cannot be
+// typed into.
 #include <string>
 #include <vector>
 
@@ -56,6 +58,15 @@ public:
     static constexpr ASInt32 kSummary = 1302;
     static constexpr ASInt32 kList = 1303;
     static constexpr ASInt32 kClose = 1304;
+    // The icon resources shown by item 1301.
+    static constexpr ASInt32 kErrorIcon = 1320;
+    static constexpr ASInt32 kWarningIcon = 1321;
+    static constexpr ASInt32 kInformationIcon = 1322;
+    // The size it opens with and the smallest it can be made (pixels).
+    static constexpr ASInt32 kWidth = 700;
+    static constexpr ASInt32 kHeight = 300;
+    static constexpr ASInt32 kMinWidth = 250;
+    static constexpr ASInt32 kMinHeight = 200;
 
     DMRG_OutputErrorDialog();
     ~DMRG_OutputErrorDialog() override;
@@ -72,6 +83,14 @@ public:
     static std::string FormatMessage(const MNTF_UserMessage& message);
     // Every message: severity mark, line and "\r\n".
     static std::string MessageList(const std::vector<MNTF_UserMessage>& messages);
+    // The icon of the worst severity: errors, else warnings, else information.
+    static ASInt32 IconFor(int errors, int warnings);
+
+protected:
+    // Places the items in the dialog's current size: the icon top left, the
+    // summary beside it, Close centred at the bottom, the list between them
+    // and the size grip in the bottom-right corner.
+    void Layout();
 
 private:
     int m_errors = 0;

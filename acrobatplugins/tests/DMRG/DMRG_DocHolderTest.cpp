@@ -71,18 +71,33 @@ TEST_F(DMRG_Holder, AFileThatCannotBeOpenedThrowsUnlessTheHolderIsTolerant) {
         code = e.GetCode();
     }
     EXPECT_NE(0, code);
+    // The file is replaced only when the new document is saved: a discarded
+    // one leaves it as it was.
     {
         DMRG_DocHolder tolerant(Spec(broken), false, true);
-        EXPECT_EQ(0u, tolerant.GetDoc().GetPageCount()) << "a new document bound to the file";
+        EXPECT_EQ(0u, tolerant.GetDoc().GetPageCount()) << "a new document for the file";
+        EXPECT_EQ("this is not a PDF file", DMRG_ReadFile(broken));
+        tolerant.Discard();
     }
-    // A file that does not exist gives a new document bound to it.
+    EXPECT_EQ("this is not a PDF file", DMRG_ReadFile(broken));
+    {
+        DMRG_DocHolder tolerant(Spec(broken), false, true);
+        EXPECT_EQ("this is not a PDF file", DMRG_ReadFile(broken));
+    }
+    EXPECT_EQ(0u, DMRG_ReadFile(broken).rfind("%PDF-1.3", 0)) << "written when its last holder went";
+    // A file that does not exist gives a new document for it, made when the
+    // document is saved.
     const std::string missing = Folder() + "/new.pdf";
     {
         DMRG_DocHolder fresh(Spec(missing), false, false);
         EXPECT_EQ("new.pdf", fresh.GetName());
         EXPECT_EQ(0u, fresh.GetDoc().GetPageCount());
+        EXPECT_FALSE(std::filesystem::exists(missing)) << "not made before the save";
     }
     EXPECT_TRUE(std::filesystem::exists(missing)) << "written when its last holder went";
+    const std::string dropped = Folder() + "/dropped.pdf";
+    DMRG_DocHolder(Spec(dropped), false, false).Discard();
+    EXPECT_FALSE(std::filesystem::exists(dropped)) << "a discarded new document leaves no file";
 }
 
 TEST_F(DMRG_Holder, AHostDocumentIsNeitherSavedNorClosed) {

@@ -11,6 +11,7 @@
 #include "UI/UI_Tools.h"
 
 inline constexpr char kMergeMenu[] = "VORN_Merge:VORN:DMRG_MergeToolMenu";
+inline constexpr char kOutputMenu[] = "VORN_Merge:VORN:DMRG_MergeOutputMenu";
 
 class DMRG_Merge : public DMRG_Fixture {
 protected:
@@ -35,9 +36,12 @@ protected:
 
     // A copy of a fixture in a folder of the test.
     std::string Copy(const std::string& fixture, const std::string& name, const std::string& folder = "in") {
+        return CopyFile(DMRG_TestData(fixture), name, folder);
+    }
+    std::string CopyFile(const std::string& source, const std::string& name, const std::string& folder = "in") {
         std::filesystem::create_directories(Folder() + "/" + folder);
         std::string path = Folder() + "/" + folder + "/" + name;
-        std::filesystem::copy_file(DMRG_TestData(fixture), path, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(source, path, std::filesystem::copy_options::overwrite_existing);
         return path;
     }
     AVDoc Open(const std::string& path) {
@@ -55,6 +59,16 @@ protected:
         Open(Copy(target, targetName));
         UI_Script::Push("dialog", "1100 press 1106");
         Merge();
+    }
+    // Create Merge Output of the merged document in front into a browsed
+    // file, with the trapping choice.
+    UI_Menus::Result Output(const std::string& path, bool retrap) {
+        UI_Script::Push("dialog", "1200 press 1202");
+        UI_Script::Push("file", path);
+        UI_Script::Push("dialog", retrap ? "1200 press 1205" : "1200 press 1204");
+        UI_Script::Push("dialog", "1200 press 1207");
+        UI_Script::Push("dialog", "1300 press 1304");
+        return UI_Menus::Execute(kOutputMenu);
     }
     size_t TempFiles() const {
         size_t n = 0;

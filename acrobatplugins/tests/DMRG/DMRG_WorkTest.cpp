@@ -1,10 +1,15 @@
 // Work on a merged document as a user does it: the merge tool's clicks,
 // boxes and context menu, the layer moves with undo and redo, the highlight
 // and its colour, and Create Merge Output with its dialogs.
+#include <algorithm>
+#include <map>
+
+#include "CPDF/CPDF_PDFL_Impl.h"
 #include "DMRG/DMRG_DocHolder.h"
 #include "DMRG/DMRG_OutputDialog.h"
 #include "DMRG/DMRG_PixelToDrawTypeIndex.h"
 #include "DMRG/DMRG_Render.h"
+#include "MNTF/MNTF_CreateMergeOutputOp.h"
 #include "DMRG_MergeFixture.h"
 #include "UI/UI_ToolBars.h"
 #include "UI/UI_App.h"
@@ -47,7 +52,6 @@ protected:
     }
 };
 
-constexpr char kOutputMenu[] = "VORN_Merge:VORN:DMRG_MergeOutputMenu";
 constexpr char kAddMenu[] = "VORN_Merge:VORN:DMRG_MergeAddMenu";
 constexpr char kDiscardMenu[] = "VORN_Merge:VORN:DMRG_MergeDiscardMenu";
 constexpr char kUndoMenu[] = "VORN_Merge:VORN:DMRG_MergeUndoMenu";
@@ -251,18 +255,7 @@ TEST(DMRG_PixelClasses, ThreeClassesByTheRedByte) {
 
 // ---- Create Merge Output ---------------------------------------------------------------
 
-class DMRG_Output : public DMRG_Work {
-protected:
-    // Create Merge Output into a browsed file, with the trapping choice.
-    UI_Menus::Result Output(const std::string& path, bool retrap) {
-        UI_Script::Push("dialog", "1200 press 1202");
-        UI_Script::Push("file", path);
-        UI_Script::Push("dialog", retrap ? "1200 press 1205" : "1200 press 1204");
-        UI_Script::Push("dialog", "1200 press 1207");
-        UI_Script::Push("dialog", "1300 press 1304");
-        return UI_Menus::Execute(kOutputMenu);
-    }
-};
+class DMRG_Output : public DMRG_Work {};
 
 TEST_F(DMRG_Output, MessagesAreSummedUpAndWrittenOneALine) {
     EXPECT_EQ("1 error, 2 warnings", DMRG_OutputErrorDialog::Summary(1, 2));
@@ -276,10 +269,116 @@ TEST_F(DMRG_Output, MessagesAreSummedUpAndWrittenOneALine) {
     MNTF_UserMessage screen{2, 1566035, {L"1", L"/path/of/a/screen"}, 0};
     EXPECT_EQ(" page 1 : '/path/of/a/screen' used as Grainex page default Screen.",
               DMRG_OutputErrorDialog::FormatMessage(screen));
+    // The messages of the output pass that the list names too.
+    MNTF_UserMessage notRebuilt{1, MNTF_kTrapsNotRebuilt, {L"0", L"2"}, 0};
+    EXPECT_EQ(" page 1 : 2 traps could not be rebuilt and were output as merged.",
+              DMRG_OutputErrorDialog::FormatMessage(notRebuilt));
+    MNTF_UserMessage noNewTraps{1, MNTF_kNewBordersNotTrapped, {L"1"}, 1};
+    EXPECT_EQ(" page 2 : New borders were not trapped.", DMRG_OutputErrorDialog::FormatMessage(noNewTraps));
+    MNTF_UserMessage refused{1, MNTF_kPageNotTrapped, {L"1", L"DeviceRGB colours"}, 1};
+    EXPECT_EQ(" page 2 : The page was not trapped (DeviceRGB colours); its content and traps were output as shown.",
+              DMRG_OutputErrorDialog::FormatMessage(refused));
     MNTF_UserMessage other{0, 1566099, {}, 0};
     EXPECT_EQ(" page 1 : Unknown error code 1566099", DMRG_OutputErrorDialog::FormatMessage(other));
     EXPECT_EQ("I  page 3 : 1 new trap was created.\r\nE  page 1 : Unknown error code 1566099\r\n",
               DMRG_OutputErrorDialog::MessageList({created, other}));
+}
+
+// The messages dialog as it stands after each change of its bounds and when
+// Close is pressed: where its items are, the icon it shows, its list and
+// how the list answers the mouse and typing.
+class ProbedMessagesDialog : public DMRG_OutputErrorDialog {
+public:
+    struct Seen {
+        ADMRect local{};
+        std::map<ASInt32, ADMRect> items;
+        ASInt32 picture = 0;
+        std::string summary, list, listType;
+        ASInt32 minWidth = 0, minHeight = 0;
+        bool typingTaken = true, clickTaken = false;
+    };
+    std::vector<Seen> seen;
+
+    void Notify(ADMNotifierRef notifier) override {
+        const bool resized = sADMNotifier->IsNotifierType(notifier, kADMBoundsChangedNotifier);
+        if (!resized) Look();
+        DMRG_OutputErrorDialog::Notify(notifier);
+        if (resized) Look();
+    }
+
+private:
+    void Look() {
+        Seen s;
+        sADMDialog->GetLocalRect(GetDialogRef(), &s.local);
+        for (ASInt32 id : {kIcon, kSummary, kList, kClose, kADMSizeGripItemID})
+            if (ADMItemRef item = GetItem(id)) sADMItem->GetBoundsRect(item, &s.items[id]);
+        s.picture = UI_ADM::GetItemPictureID(GetItem(kIcon));
+        s.summary = GetItemText(kSummary);
+        s.list = GetItemText(kList);
+        s.listType = sADMItem->GetItemType(GetItem(kList));
+        s.minWidth = sADMDialog->GetMinWidth(GetDialogRef());
+        s.minHeight = sADMDialog->GetMinHeight(GetDialogRef());
+        s.typingTaken = UI_ADM::TrackItem(GetItem(kList), kADMTextTypedAction);
+        s.clickTaken = UI_ADM::TrackItem(GetItem(kList), kADMButtonDownAction);
+        seen.push_back(s);
+    }
+};
+
+TEST_F(DMRG_Output, TheMessagesDialogShowsTheWorstSeverityIsLaidOutWhenResizedAndTakesNoTyping) {
+    struct Case {
+        std::vector<int> severities;
+        ASInt32 icon;
+        const char* summary;
+    } cases[] = {{{1, 0, 1, 2}, 1320, "1 error, 2 warnings"}, {{2, 1}, 1321, "1 warning"}, {{2, 2}, 1322, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.icon);
+        MNTF_UserMessages messages;
+        for (int severity : c.severities) messages.Report(__FILE__, __LINE__, severity, 1566034, {L"0", L"1"});
+        ProbedMessagesDialog dialog;
+        UI_Script::Push("dialog", "1300 set 1303=typed over");
+        UI_Script::Push("dialog", "1300 size 900,400");
+        UI_Script::Push("dialog", "1300 size 100,100");
+        UI_Script::Push("dialog", "1300 press 1304");
+        dialog.Run(messages);
+        ASSERT_GE(dialog.seen.size(), 3u);
+        for (const auto& s : dialog.seen) {
+            EXPECT_EQ(c.icon, s.picture);
+            EXPECT_EQ(c.summary, s.summary);
+            EXPECT_EQ(kADMTextEditMultiLineReadOnlyType, s.listType);
+            EXPECT_FALSE(s.typingTaken) << "typing into the list is swallowed";
+            EXPECT_TRUE(s.clickTaken) << "the mouse works as usual";
+            EXPECT_EQ(250, s.minWidth);
+            EXPECT_EQ(200, s.minHeight);
+            // Every size lays the items out the same way.
+            const ASInt32 w = s.local.right, h = s.local.bottom;
+            const ADMRect icon = s.items.at(1301), summary = s.items.at(1302), list = s.items.at(1303),
+                          close = s.items.at(1304), grip = s.items.at(kADMSizeGripItemID);
+            const ASInt32 iconW = icon.right - icon.left, iconH = icon.bottom - icon.top;
+            EXPECT_EQ(5, icon.left);
+            EXPECT_EQ(5, icon.top);
+            EXPECT_EQ(iconW + 10, summary.left);
+            EXPECT_EQ(w - 5, summary.right);
+            EXPECT_EQ(iconH / 2 - (summary.bottom - summary.top) / 2 + 5, summary.top);
+            EXPECT_EQ(h - 5, close.bottom);
+            EXPECT_LE(std::abs((close.left + close.right) - w), 1) << "Close is centred";
+            EXPECT_EQ(iconH + 10, list.top);
+            EXPECT_EQ(5, list.left);
+            EXPECT_EQ(w - 5, list.right);
+            EXPECT_EQ(h - (close.bottom - close.top) - 10, list.bottom);
+            EXPECT_EQ(w, grip.right);
+            EXPECT_EQ(h, grip.bottom);
+        }
+        // Opened at 700 x 300, then 900 x 400, then no smaller than 250 x 200.
+        std::vector<std::pair<ASInt32, ASInt32>> sizes;
+        for (const auto& s : dialog.seen) sizes.emplace_back(s.local.right, s.local.bottom);
+        EXPECT_EQ(std::make_pair(700, 300), sizes.front());
+        EXPECT_NE(sizes.end(), std::find(sizes.begin(), sizes.end(), std::make_pair(900, 400)));
+        EXPECT_EQ(std::make_pair(250, 200), sizes.back());
+        EXPECT_NE(std::string::npos, dialog.seen.back().list.find("I  page 1 : 1 new trap was created.\r\n"));
+        EXPECT_TRUE(Shown("dialog", "1300 set 1303=typed over")) << "the step was tried";
+        EXPECT_TRUE(Shown("dialog", "1300 sized 900 x 400")) << "the new layout is shown";
+        UI_Transcript::Clear();
+    }
 }
 
 TEST_F(DMRG_Output, AFileDestinationIsWrittenAsPdf13WithoutLayersOrNotesAndOpened) {
@@ -325,6 +424,35 @@ TEST_F(DMRG_Output, ACancelledRunLeavesAnExistingDestinationAsItWas) {
     EXPECT_TRUE(before == DMRG_ReadFile(path)) << "the file is untouched";
     EXPECT_EQ(documents, UI_Docs::List().size()) << "nothing is opened";
     EXPECT_TRUE(Shown("box", "The merge output was not made"));
+}
+
+// A run that ends in an error (the merged page's content cannot be
+// decoded) writes no destination file: an existing one stays as it was, a
+// new one is not made.
+TEST_F(DMRG_Output, ARunThatEndsInAnErrorWritesNoDestinationFile) {
+    AVDoc merged = MergeAndShow(0);
+    {
+        CPDF_Doc doc;
+        CPDF_PDFL_OpenPDDoc(doc, XCHG_AVDocGetPDDoc(merged));
+        GLOB_Object dict = doc.NewDict(1, false);
+        dict.PutName("Filter", "FlateDecode");
+        doc.GetPage(0).GetObject().PutKey("Contents",
+                                          doc.NewStream(GLOB_StreamData(std::string("no Flate data")), dict));
+    }
+    const std::string existing = Copy("pages_a.pdf", "existing.pdf", "out");
+    const std::string before = DMRG_ReadFile(existing);
+    const std::string fresh = Folder() + "/out/fresh.pdf";
+    const size_t documents = UI_Docs::List().size();
+    for (const std::string& path : {existing, fresh}) {
+        SCOPED_TRACE(path);
+        UI_Transcript::Clear();
+        UI_Docs::Activate(merged);
+        Output(path, true);
+        EXPECT_TRUE(Shown("box", "unexpected error")) << "the failure is shown";
+        EXPECT_EQ(documents, UI_Docs::List().size()) << "nothing is opened";
+    }
+    EXPECT_TRUE(before == DMRG_ReadFile(existing)) << "the existing file is untouched";
+    EXPECT_FALSE(std::filesystem::exists(fresh)) << "no new file";
 }
 
 TEST_F(DMRG_Output, AnExistingFileThatIsNoPdfIsReplacedOnlyWhenTheUserSaysSo) {

@@ -850,8 +850,11 @@ TEST_F(PDFHOST_FlowTest, TheMergedSampleJobIsOutputAsShownAndRetrapped) {
                               "document: output-as-shown.pdf [opened]"});
     Outcome adjusted = RunSession(VORN_TARVIK, "output-adjusted.txt", {});
     ASSERT_EQ(0, adjusted.status) << adjusted.out << adjusted.err;
+    // The messages are shown to the user one a line: page 1 got new traps.
     ExpectInOrder(adjusted.out, {"dialog: 1200 press 1205", "dialog: 1200 [ended with 1207]",
-                                 "document: output-adjusted.pdf [opened]", "dialog: 1300 \"Merge Output Messages\""});
+                                 "document: output-adjusted.pdf [opened]", "dialog: 1300 \"Merge Output Messages\"",
+                                 "dialog: 1300 item 1303: I  page 1 : "});
+    EXPECT_NE(std::string::npos, adjusted.out.find("new traps were created.")) << adjusted.out;
     std::map<std::string, size_t> sizes;
     for (const char* name : {"output-as-shown.pdf", "output-adjusted.pdf"}) {
         EXPECT_EQ(0u, ReadFile(File(name)).rfind("%PDF-1.3", 0)) << name;

@@ -11,6 +11,7 @@
 #include "CPDF/CPDF_SeparationInfo.h"
 #include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_String.h"
+#include "GLIB/GLIB_Trace.h"
 #include "GLIB/GLIB_UserMessageCallback.h"
 #include "GNRC/GNRC_CancelCallback.h"
 #include "GNRC/GNRC_ProgressIntervalCallback.h"
@@ -51,6 +52,7 @@ const char* const kOverprints = "nOverprints";
 const char* const kAutoTraps = "nAutoTraps";
 const char* const kTrapsNotRebuilt = "nTrapsNotRebuilt";
 const char* const kNewBordersNotTrapped = "NewBordersNotTrapped";
+const char* const kPageNotTrapped = "PageNotTrapped";
 
 bool IsOutputCancel(const GLIB_Exception& e) { return e.GetCode() == GNRC_CancelCallback::kCancelRequestedCode; }
 
@@ -151,6 +153,8 @@ private:
 };
 
 bool IsEngineUnavailable(const GLIB_Exception& e) { return e.GetCode() == 1227001; }
+// The trap engine refuses a page whose colours would need colour matching.
+bool IsColorMatchingNeeded(const GLIB_Exception& e) { return e.GetCode() == 1227002; }
 
 void SendPageMessage(int severity, int code, const std::string& pageText, const std::wstring& value) {
     std::vector<std::wstring> parameters{GLIB_ToWide(pageText), value};
@@ -215,7 +219,8 @@ void MNTF_RebuildColorantDetails(const std::vector<std::string>& paintedInks, co
 const std::vector<std::string>& MNTF_CreateMergeOutputOp::CounterKeys() {
     static const std::vector<std::string> keys = {kPageScreen, kScreenedObjects, kMergedTraps,
                                                   kRegenErr,   kShapedTraps,     kOverprints,
-                                                  kAutoTraps,  kTrapsNotRebuilt, kNewBordersNotTrapped};
+                                                  kAutoTraps,  kTrapsNotRebuilt, kNewBordersNotTrapped,
+                                                  kPageNotTrapped};
     return keys;
 }
 
@@ -340,8 +345,23 @@ bool MNTF_CreateMergeOutputOp::ProcessPage(double from, double to, const CPDF_Pa
     std::vector<std::vector<CPDE_Element>> groupElements;
     if (trapsPresent || (m_trapNewBorders && hasTrapInfo)) {
         auto [a, b] = next();
-        list = BuildDisplayList(a, b, inks, repair, m_adjustTraps || m_trapNewBorders, merged, output, plain, grouped,
-                                groupElements, counters);
+        const bool build = m_adjustTraps || m_trapNewBorders;
+        try {
+            list = BuildDisplayList(a, b, inks, repair, build, merged, output, plain, grouped, groupElements,
+                                    counters);
+        } catch (const GLIB_Exception& e) {
+            if (!build || !IsColorMatchingNeeded(e)) throw;
+            // A page the engine refuses keeps its content and its traps as
+            // shown; the half-written content of the refused pass was never
+            // attached to the page, and the pass runs again without the engine.
+            GLIB_TRACE(GLIB_TRACE_WARNING, "The page is output as shown: " << e.GetDeveloperMessageNarrow());
+            counters.Set(kPageNotTrapped, GNRC_Atom(e.GetDeveloperMessageNarrow().c_str()));
+            plain.clear();
+            grouped.clear();
+            groupElements.clear();
+            list = BuildDisplayList(a, b, inks, repair, false, merged, output, plain, grouped, groupElements,
+                                    counters);
+        }
     }
     if (list.IsBuilt() && m_adjustTraps) {
         auto [a, b] = next();
@@ -653,6 +673,10 @@ void MNTF_CreateMergeOutputOp::ReportPageCounts(const std::string& pageText, con
     for (const auto& row : table) {
         const std::int32_t n = count(row.key);
         if (n > 0) SendPageMessage(row.severity, row.code, pageText, MNTF_NumberToText(static_cast<unsigned>(n)));
+    }
+    if (c.Contains(kPageNotTrapped)) {
+        const char* reason = c[kPageNotTrapped].GetString();
+        SendPageMessage(1, MNTF_kPageNotTrapped, pageText, MNTF_StringToText(reason ? reason : ""));
     }
     if (count(kNewBordersNotTrapped) > 0) {
         std::vector<std::wstring> parameters{GLIB_ToWide(pageText)};

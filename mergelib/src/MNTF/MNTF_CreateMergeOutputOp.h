@@ -27,10 +27,13 @@
 class TPDF_TrappingInfo;
 
 // Message codes of the output pass for traps the engine could not rebuild:
-// the kept traps left on the page as they were merged, and the pages whose
-// new borders could not be trapped.
+// the kept traps left on the page as they were merged, the pages whose new
+// borders could not be trapped, and the pages the trap engine refused as a
+// whole (their colours would need colour matching: RGB, ICC-based), which
+// are output as shown (parameters: the page and the engine's reason).
 constexpr std::int32_t MNTF_kTrapsNotRebuilt = 1566037;
 constexpr std::int32_t MNTF_kNewBordersNotTrapped = 1566038;
+constexpr std::int32_t MNTF_kPageNotTrapped = 1566039;
 
 class MNTF_CreateMergeOutputOp : public GLOB_StreamReadOperation {
 public:

@@ -2,6 +2,7 @@
 // A page's separations as Ghostscript's tiffsep device renders them: one
 // uncompressed 8-bit TIFF per ink, read back as ink coverage (0 none, 255
 // full). Tests skip when Ghostscript is not installed.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -38,8 +39,12 @@ inline std::uint32_t U32(const std::string& d, std::size_t at) { return U16(d, a
 
 // An uncompressed little-endian 8-bit grey TIFF; false when it is not one.
 inline bool ReadTiff(const std::string& path, TENG_SepImage& out) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read in one piece: a byte at a time is slow in unoptimised builds.
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    std::string d(static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg())), '\0');
+    in.seekg(0);
+    if (!in.read(d.data(), static_cast<std::streamsize>(d.size()))) return false;
     if (d.size() < 8 || d.compare(0, 4, std::string("II*\0", 4)) != 0) return false;
     const std::size_t ifd = U32(d, 4);
     if (ifd + 2 > d.size()) return false;

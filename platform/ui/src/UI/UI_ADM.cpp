@@ -276,6 +276,11 @@ void DestroyDialog(ADMDialogRef ref) {
     if (window && IsWindow(window)) DestroyWindow(window);
 }
 
+bool IsResizing(ADMDialogStyle style) {
+    return style == kADMResizingFloatingDialogStyle || style == kADMTabbedResizingFloatingDialogStyle ||
+           style == kADMResizingModalDialogStyle;
+}
+
 void MoveWindowTo(const Dialog& d) {
     if (d.window && IsWindow(d.window))
         MoveWindow(d.window, d.bounds.left, d.bounds.top, d.bounds.right - d.bounds.left, d.bounds.bottom - d.bounds.top,
@@ -319,8 +324,7 @@ ADMDialogRef MakeDialog(SPPluginRef plugin, const char* name, ASInt32 id, ADMDia
         if (it.HasStyle("default")) D(ref).defaultItem = it.id;
         if (it.HasStyle("cancel")) D(ref).cancelItem = it.id;
     }
-    if (style == kADMResizingFloatingDialogStyle || style == kADMTabbedResizingFloatingDialogStyle ||
-        style == kADMResizingModalDialogStyle) {
+    if (IsResizing(style)) {
         // The size grip, 15 pixels square, in the bottom-right corner.
         NewItem(ref, kADMSizeGripItemID, kADMUserType, ADMRect{width - 15, height - 15, width, height});
     }
@@ -580,6 +584,35 @@ bool TrackPress(ADMItemRef item) {
 }
 
 HWND ItemGetWindowRef(ADMItemRef item);
+void SetDialogBounds(ADMDialogRef dialog, const ADMRect& bounds);
+
+// The "size W,H" step: the dialog takes the new size (at least its minimum)
+// at its place; the transcript shows where its items stand afterwards.
+bool ResizeStep(ADMDialogRef dialog, const std::string& step, const std::string& size) {
+    AVDevCoord width = 0, height = 0;
+    if (!iUI_ParsePoint(size, width, height) || width <= 0 || height <= 0) return false;
+    if (!IsResizing(D(dialog).style)) {
+        Unusable(dialog, step, "the dialog cannot be resized");
+        return true;
+    }
+    const Dialog& d = D(dialog);
+    width = std::max<AVDevCoord>(width, d.minWidth);
+    height = std::max<AVDevCoord>(height, d.minHeight);
+    SetDialogBounds(dialog, ADMRect{d.bounds.left, d.bounds.top, d.bounds.left + width, d.bounds.top + height});
+    const Dialog* after = S().dialogs.Find(dialog);
+    if (!after) return true;
+    std::string layout;
+    for (ADMItemRef ref : after->items) {
+        const Item* i = S().items.Find(ref);
+        if (!i || !i->visible) continue;
+        layout += (layout.empty() ? "" : "; ") + std::to_string(i->id) + " " + RectText(i->bounds);
+    }
+    iUI_Record("dialog",
+               std::to_string(after->id) + " sized " + std::to_string(after->bounds.right - after->bounds.left) +
+                   " x " + std::to_string(after->bounds.bottom - after->bounds.top),
+               layout);
+    return true;
+}
 
 // Carries out one step; false when the step is not understood by this dialog.
 bool ApplyStep(ADMDialogRef dialog, const std::string& step) {
@@ -602,6 +635,7 @@ bool ApplyStep(ADMDialogRef dialog, const std::string& step) {
         return true;
     }
     if (verb == "click") return false;  // a dialog of the dialog manager has no place to click but its items
+    if (verb == "size") return ResizeStep(dialog, step, rest);
     ADMItemRef item = FindItemByName(dialog, name);
     if (!item) return false;
     Item& i = I(item);
@@ -628,7 +662,19 @@ bool ApplyStep(ADMDialogRef dialog, const std::string& step) {
     } else if (verb == "check" || verb == "uncheck") {
         i.boolean = verb == "check" ? 1 : 0;
     } else if (verb == "set") {
-        i.text = value;
+        if (i.type == kADMTextEditMultiLineReadOnlyType) {
+            Unusable(dialog, step, "the item is read-only");
+            return true;
+        }
+        // Typing goes through the item's tracking, which may swallow it.
+        if (i.track) {
+            const ADMPoint centre{(i.bounds.right - i.bounds.left) / 2, (i.bounds.bottom - i.bounds.top) / 2};
+            if (!TrackEvent(item, kADMTextTypedAction, centre)) {
+                iUI_Record("dialog", std::to_string(D(dialog).id) + " " + step, "swallowed by the item's tracking");
+                return true;
+            }
+        }
+        I(item).text = value;
     } else if (verb == "value") {
         i.value = static_cast<float>(std::strtod(value.c_str(), nullptr));
         i.text = value;
@@ -690,6 +736,24 @@ void RunModal(ADMDialogRef dialog) {
     }
 }
 
+// The texts a dialog gives the user to read (its read-only multi-line
+// items) go to the transcript when it is shown, one line a line of text.
+void ShowReadOnlyTexts(const Dialog& d) {
+    for (ADMItemRef ref : d.items) {
+        const Item* i = S().items.Find(ref);
+        if (!i || !i->visible || i->type != kADMTextEditMultiLineReadOnlyType) continue;
+        size_t at = 0;
+        while (at < i->text.size()) {
+            size_t end = i->text.find('\n', at);
+            if (end == std::string::npos) end = i->text.size();
+            std::string line = i->text.substr(at, end - at);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (!line.empty()) iUI_Record("dialog", std::to_string(d.id) + " item " + std::to_string(i->id) + ": " + line);
+            at = end + 1;
+        }
+    }
+}
+
 ASInt32 Modal(SPPluginRef plugin, const char* name, ASInt32 dialogID, ADMDialogStyle style, ADMDialogInitProc initProc,
               void* userData, ASInt32 options) {
     ADMDialogRef dialog = MakeDialog(plugin, name, dialogID, style, userData, true);
@@ -706,6 +770,7 @@ ASInt32 Modal(SPPluginRef plugin, const char* name, ASInt32 dialogID, ADMDialogS
     if (Dialog* d = S().dialogs.Find(dialog)) {
         d->visible = true;
         if (d->window) ShowWindow(d->window, SW_SHOW);
+        ShowReadOnlyTexts(*d);
     }
     RunModal(dialog);
     if (S().dialogs.Find(dialog)) Tell(UI_ADM::Event::Ended, dialog);
@@ -770,16 +835,22 @@ void DialogDefaultDraw(ADMDialogRef dialog, ADMDrawerRef drawer) { Record(drawer
 void DialogGetBoundsRect(ADMDialogRef dialog, ADMRect* bounds) {
     if (bounds) *bounds = D(dialog).bounds;
 }
-void DialogSetBoundsRect(ADMDialogRef dialog, const ADMRect* bounds) {
-    if (!bounds) return;
+// New bounds of a dialog: its window follows, and the dialog is notified
+// when they differ from the old ones (as a window that was moved or sized).
+void SetDialogBounds(ADMDialogRef dialog, const ADMRect& bounds) {
     Dialog& d = D(dialog);
-    d.bounds = *bounds;
+    const ADMRect old = d.bounds;
+    d.bounds = bounds;
     MoveWindowTo(d);
+    if (old.left != bounds.left || old.top != bounds.top || old.right != bounds.right || old.bottom != bounds.bottom)
+        Notify(dialog, 0, kADMBoundsChangedNotifier);
+}
+void DialogSetBoundsRect(ADMDialogRef dialog, const ADMRect* bounds) {
+    if (bounds) SetDialogBounds(dialog, *bounds);
 }
 void DialogMove(ADMDialogRef dialog, ASInt32 h, ASInt32 v) {
-    Dialog& d = D(dialog);
-    d.bounds = ADMRect{h, v, h + d.bounds.right - d.bounds.left, v + d.bounds.bottom - d.bounds.top};
-    MoveWindowTo(d);
+    const Dialog& d = D(dialog);
+    SetDialogBounds(dialog, ADMRect{h, v, h + d.bounds.right - d.bounds.left, v + d.bounds.bottom - d.bounds.top});
 }
 void DialogGetLocalRect(ADMDialogRef dialog, ADMRect* local) {
     const Dialog& d = D(dialog);
@@ -1209,6 +1280,11 @@ HWND UI_ADM::GetModalParent() { return S().modalParent; }
 std::string UI_ADM::GetItemText(ADMItemRef item) {
     const Item* i = S().items.Find(item);
     return i ? i->text : std::string();
+}
+
+ASInt32 UI_ADM::GetItemPictureID(ADMItemRef item) {
+    const Item* i = S().items.Find(item);
+    return i ? i->picture : 0;
 }
 
 std::string UI_ADM::GetDialogName(ADMDialogRef dialog) {

@@ -7,10 +7,17 @@
 // (UI_Script kind "dialog") addresses to it by resource id or name, one after
 // another, until it ends. A step is "press ITEM", "check ITEM", "uncheck
 // ITEM", "set ITEM=TEXT", "value ITEM=NUMBER", "select ITEM=INDEX|TEXT",
-// "close" or "end N"; ITEM is an item id or the item's text. A press of an
-// item that has a tracking procedure goes through it as the mouse would: the
-// button goes down and up at the item's centre, and the item is notified
-// when tracking the release answers true. Without a step
+// "size W,H", "close" or "end N"; ITEM is an item id or the item's text. A
+// press of an item that has a tracking procedure goes through it as the
+// mouse would: the button goes down and up at the item's centre, and the
+// item is notified when tracking the release answers true. Text set into
+// an item that has a tracking procedure goes through it as typing
+// (kADMTextTypedAction): when the tracking answers false the text stays as
+// it was; an item of the read-only multi-line type takes no text at all.
+// The lines of a modal dialog's read-only multi-line items are written to
+// the transcript when it is shown. "size" gives a dialog of a resizing style a new width and height in
+// pixels (not below its minimum size); the dialog is notified of the bounds
+// change, and its items' bounds after it are written to the transcript. Without a step
 // left the dialog's default item is pressed, then its cancel item, then its
 // close box, and at last it is ended with its cancel item. Steps addressed
 // to a modeless dialog are carried out when its window's events are
@@ -116,7 +123,10 @@ enum : ADMAction {
     kADMButtonDownAction = 2,
     kADMButtonUpAction = -2,
     kADMEnterAction = 11,
-    kADMLeaveAction = -11
+    kADMLeaveAction = -11,
+    // Text typed into the item (the script's "set" step on an item that has
+    // a tracking procedure).
+    kADMTextTypedAction = -15
 };
 
 // The bit of an action in an item's tracking mask (ADM item suite SetMask):
@@ -388,6 +398,8 @@ public:
     static size_t CountDialogs();
     static HWND GetModalParent();
     static std::string GetItemText(ADMItemRef item);
+    // The picture resource an item shows (ADM item suite SetPictureID), 0 without one.
+    static ASInt32 GetItemPictureID(ADMItemRef item);
     static std::string GetDialogName(ADMDialogRef dialog);
 
     // What a watcher of the dialogs is told (the host program shows a

@@ -139,6 +139,9 @@ bool iUI_CheckDialogStep(const std::string& step, std::string& error) {
     } else if (verb == "click") {
         if (rest.empty() || iUI_ParsePoint(rest, x, y)) return true;
         error = "\"click\" takes a point X,Y in the dialog";
+    } else if (verb == "size") {
+        if (iUI_ParsePoint(rest, x, y) && x > 0 && y > 0) return true;
+        error = "\"size\" takes the dialog's new width and height W,H in pixels";
     } else if (verb == "press" || verb == "check" || verb == "uncheck") {
         if (!rest.empty()) return true;
         error = "\"" + verb + "\" takes an item (its id or text)";
@@ -158,7 +161,7 @@ bool iUI_CheckDialogStep(const std::string& step, std::string& error) {
         }
     } else {
         error = "unknown dialog step \"" + verb +
-                "\" (press, check, uncheck, set, value, select, click, close or end)";
+                "\" (press, check, uncheck, set, value, select, size, click, close or end)";
     }
     return false;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "UI/UI_ADM.h"
 #include "UI/UI_Script.h"
 #include "UI/UI_WinUser.h"
@@ -199,6 +201,63 @@ TEST_F(UI_ADMTest, DrawersRecordWhatIsDrawnByItem) {
     EXPECT_EQ(0u, icons->GetFromResource(m_plugin, 10, 0));
     icons->Destroy(icon);
     Dialogs()->Destroy(dialog);
+}
+
+// A resizable dialog sized by the script is notified of its new bounds (not
+// below its minimum); text typed into an item goes through its tracking,
+// and a read-only list takes none but is shown.
+TEST_F(UI_ADMTest, SizeStepsNotifyBoundsChangesAndTypingGoesThroughTheTracking) {
+    auto init = [](ADMDialogRef dialog) -> ADMErr {
+        Rec().dialog = dialog;
+        Dialogs()->SetNotifyProc(dialog, &NotifyProc);
+        Dialogs()->SetMinWidth(dialog, 150);
+        Dialogs()->SetMinHeight(dialog, 120);
+        ADMItemRef edit = Dialogs()->GetItem(dialog, 103);
+        // Swallows typing, takes everything else.
+        Items()->SetTrackProc(edit, [](ADMItemRef, ADMTrackerRef tracker) -> ASBool {
+            const ADMTrackerSuite1* t = UI_AcquireSuite<ADMTrackerSuite1>("ADM Tracker Suite", 1);
+            return t->GetAction(tracker) == kADMTextTypedAction ? 0 : 1;
+        });
+        Items()->SetItemType(Dialogs()->GetItem(dialog, 101), kADMTextEditMultiLineReadOnlyType);
+        Items()->SetText(Dialogs()->GetItem(dialog, 101), "first line\r\n\r\nsecond");
+        return kADMNoErr;
+    };
+    for (const char* step : {"100 size 400,300", "100 size 10,10", "100 set 103=typed", "100 set 101=typed",
+                             "100 press Go"})
+        UI_Script::Push("dialog", step);
+    EXPECT_EQ(104, Dialogs()->Modal(m_plugin, "Options", 100, kADMResizingModalDialogStyle, init, nullptr, 0));
+    EXPECT_EQ((std::vector<std::string>{"ADM Bounds Changed Notifier 0", "ADM Bounds Changed Notifier 0",
+                                        "ADM User Changed Notifier 104"}),
+              Rec().events)
+        << "no change is notified for swallowed or refused text";
+    std::vector<std::string> shown;
+    for (const auto& l : UI_Transcript::GetLines())
+        if (l.kind == "dialog") shown.push_back(l.text + " [" + l.detail + "]");
+    auto has = [&](const std::string& line) { return std::find(shown.begin(), shown.end(), line) != shown.end(); };
+    EXPECT_TRUE(has("100 size 10,10 []"));
+    EXPECT_TRUE(has("100 set 103=typed [swallowed by the item's tracking]"));
+    EXPECT_TRUE(has("100 set 101=typed [the item is read-only]"));
+    // The read-only text is shown to the user, one line a line.
+    EXPECT_TRUE(has("100 item 101: first line []"));
+    EXPECT_TRUE(has("100 item 101: second []"));
+    EXPECT_EQ(2, std::count_if(shown.begin(), shown.end(), [](const std::string& l) { return l.rfind("100 item", 0) == 0; }));
+    bool sized = false, smallest = false;
+    for (const auto& l : shown) {
+        sized = sized || l.rfind("100 sized 400 x 300 [", 0) == 0;
+        smallest = smallest || l.rfind("100 sized 150 x 120 [", 0) == 0;
+    }
+    EXPECT_TRUE(sized);
+    EXPECT_TRUE(smallest) << "not below the minimum size";
+    // A dialog of a fixed size cannot be sized.
+    UI_Script::Push("dialog", "100 size 400,300");
+    UI_Script::Push("dialog", "100 press Go");
+    Dialogs()->Modal(m_plugin, "Options", 100, kADMModalDialogStyle, nullptr, nullptr, 0);
+    bool refused = false;
+    for (const auto& l : UI_Transcript::GetLines()) refused = refused || l.detail == "the dialog cannot be resized";
+    EXPECT_TRUE(refused);
+    std::string error;
+    EXPECT_FALSE(UI_Script::Check("dialog", "100 size 0,5", error));
+    EXPECT_NE(std::string::npos, error.find("\"size\" takes"));
 }
 
 // The host program's view of the dialogs: a progress dialog shown, its bar
