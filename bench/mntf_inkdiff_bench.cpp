@@ -116,16 +116,22 @@ void OpenPair(const std::string& a, const std::string& b, CPDF_Doc& docA, CPDF_D
     output.NewDocument();
 }
 
+// The ink compare of every page pair into the output, as the compare
+// plug-in runs it; false when it was cancelled.
+bool CompareAllPages(CPDF_Doc& docA, CPDF_Doc& docB, CPDF_Doc& output) {
+    std::vector<MNTF_PagePair> pairs;
+    for (unsigned p = 0; p < std::min(docA.GetPageCount(), docB.GetPageCount()); ++p)
+        pairs.emplace_back(static_cast<std::int32_t>(p), static_cast<std::int32_t>(p));
+    MNTF_CreateInkDiffLayersOp op(L"Inks", L"Cancel", MNTF_MakeEncoding(GLOB_Object(), GLOB_Object(), GLOB_Object()),
+                                  FONT_ResourceContext(), docA, docB, pairs, MNTF_InkDiffSettings(), output);
+    return op.Run(nullptr);
+}
+
 int SideOurs(const std::string& a, const std::string& b, const std::string& out) {
     try {
         CPDF_Doc docA, docB, output;
         OpenPair(a, b, docA, docB, output);
-        std::vector<MNTF_PagePair> pairs;
-        for (unsigned p = 0; p < std::min(docA.GetPageCount(), docB.GetPageCount()); ++p)
-            pairs.emplace_back(static_cast<std::int32_t>(p), static_cast<std::int32_t>(p));
-        MNTF_CreateInkDiffLayersOp op(L"Inks", L"Cancel", MNTF_MakeEncoding(GLOB_Object(), GLOB_Object(), GLOB_Object()),
-                                      FONT_ResourceContext(), docA, docB, pairs, MNTF_InkDiffSettings(), output);
-        if (!op.Run(nullptr)) return 1;
+        if (!CompareAllPages(docA, docB, output)) return 1;
         output.SaveAs(GFIL_CreateFileSpec(out), 5);
         output.Close();
         docA.Close();
@@ -154,12 +160,7 @@ int SideHash(const std::string& a, const std::string& b) {
         MNTF_UserMessages messages;
         CPDF_Doc docA, docB, output;
         OpenPair(a, b, docA, docB, output);
-        std::vector<MNTF_PagePair> pairs;
-        for (unsigned p = 0; p < std::min(docA.GetPageCount(), docB.GetPageCount()); ++p)
-            pairs.emplace_back(static_cast<std::int32_t>(p), static_cast<std::int32_t>(p));
-        MNTF_CreateInkDiffLayersOp op(L"Inks", L"Cancel", MNTF_MakeEncoding(GLOB_Object(), GLOB_Object(), GLOB_Object()),
-                                      FONT_ResourceContext(), docA, docB, pairs, MNTF_InkDiffSettings(), output);
-        if (!op.Run(nullptr)) return 1;
+        if (!CompareAllPages(docA, docB, output)) return 1;
         Fnv masks, layers, report;
         std::size_t count = 0;
         for (unsigned p = 0; p < output.GetPageCount(); ++p) {

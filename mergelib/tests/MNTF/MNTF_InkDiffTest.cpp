@@ -277,9 +277,11 @@ TEST_F(MNTF_InkDiffOpTest, ADifferenceAtAStripsLeftEdgeIsMaskedInThatStripOnly) 
     ASSERT_EQ(masks.size(), 11u) << "one tile of each row of the second strip";
     for (const auto& m : masks) EXPECT_EQ(m.first, 161);
     CPDE_ElementParser parser(output, CPDF_ContentParser::kAll);
-    while (parser.ParseNext())
-        if (parser.Current().Type() == CPDE_ImageXObjectType)
+    while (parser.ParseNext()) {
+        if (parser.Current().Type() == CPDE_ImageXObjectType) {
             EXPECT_NEAR(parser.Current().GraphicsState().GetCTM().e, 638 * 612.0 / 1275, 1e-6);
+        }
+    }
 }
 
 TEST_F(MNTF_InkDiffOpTest, InkPagesThatDrawAlikeAreNotDrawn) {
