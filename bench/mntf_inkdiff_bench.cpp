@@ -16,13 +16,22 @@
 // (--side diff: every plane of A against the same plane of B, tile by tile,
 // with the same tolerance). For each side the best wall time of R rounds
 // (default 3) and the peak memory (maximum resident set of its processes)
-// are printed; then, in one more run in this process, our time per page and
-// ink split into separation, rendering and comparison. The goal: our time
-// per page at most 0.7 of the pipeline's.
+// are printed, with the best processor time (on a shared machine the wall
+// time mostly measures the wait for a processor); then, in one more run in
+// this process, our processor time per page and ink split into separation,
+// rendering and comparison. The goal: our time per page at most 0.7 of the
+// pipeline's.
 //
 // Sides alone (used by the runs above):
 //   mntf_inkdiff_bench --side ours a.pdf b.pdf out.pdf
 //   mntf_inkdiff_bench --side diff folderA folderB
+// Checks and inputs:
+//   mntf_inkdiff_bench --side hash a.pdf b.pdf   prints a hash of what the
+//       ink compare of the pair gives (every mask with its ink layer,
+//       placement and bits, the layer tree, the report messages), to show
+//       that a change of the code leaves the results as they were
+//   mntf_inkdiff_bench --make DIR [--pages N]    writes the generated pair
+//       as DIR/inks_a.pdf and DIR/inks_b.pdf and ends
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,16 +50,25 @@
 #include <vector>
 
 #include "BENCH_Support.h"
+#include "CPDE/CPDE_Element.h"
+#include "CPDE/CPDE_ElementParser.h"
+#include "CPDE/CPDE_ImageXObjectElement.h"
+#include "CPDF/CPDF_ContentParser.h"
 #include "CPDF/CPDF_Doc.h"
+#include "CPDF/CPDF_ImageParams.h"
 #include "CPDF/CPDF_MarksList.h"
 #include "CPDF/CPDF_PDFL_Impl.h"
+#include "CPDF/CPDF_OptContentGroup.h"
 #include "CPDF/CPDF_Page.h"
 #include "FONT/FONT_ResourceContext.h"
 #include "GFIL/GFIL_FileSystemPosix.h"
 #include "GLIB/GLIB_Exception.h"
+#include "GLIB/GLIB_String.h"
+#include "GLOB/GLOB_StreamData.h"
 #include "HOST/HOST_Core.h"
 #include "HOST/HOST_Kernel.h"
 #include "MNTF/MNTF_CreateInkDiffLayersOp.h"
+#include "MNTF/MNTF_UserMessages.h"
 #include "PDFL/PDFL_HostTables.h"
 #include "PRND/PRND_PDDrawParams.h"
 #include "PRND/PRND_Utils.h"
@@ -98,17 +116,96 @@ void OpenPair(const std::string& a, const std::string& b, CPDF_Doc& docA, CPDF_D
     output.NewDocument();
 }
 
+// The ink compare of every page pair into the output, as the compare
+// plug-in runs it; false when it was cancelled.
+bool CompareAllPages(CPDF_Doc& docA, CPDF_Doc& docB, CPDF_Doc& output) {
+    std::vector<MNTF_PagePair> pairs;
+    for (unsigned p = 0; p < std::min(docA.GetPageCount(), docB.GetPageCount()); ++p)
+        pairs.emplace_back(static_cast<std::int32_t>(p), static_cast<std::int32_t>(p));
+    MNTF_CreateInkDiffLayersOp op(L"Inks", L"Cancel", MNTF_MakeEncoding(GLOB_Object(), GLOB_Object(), GLOB_Object()),
+                                  FONT_ResourceContext(), docA, docB, pairs, MNTF_InkDiffSettings(), output);
+    return op.Run(nullptr);
+}
+
 int SideOurs(const std::string& a, const std::string& b, const std::string& out) {
     try {
         CPDF_Doc docA, docB, output;
         OpenPair(a, b, docA, docB, output);
-        std::vector<MNTF_PagePair> pairs;
-        for (unsigned p = 0; p < std::min(docA.GetPageCount(), docB.GetPageCount()); ++p)
-            pairs.emplace_back(static_cast<std::int32_t>(p), static_cast<std::int32_t>(p));
-        MNTF_CreateInkDiffLayersOp op(L"Inks", L"Cancel", MNTF_MakeEncoding(GLOB_Object(), GLOB_Object(), GLOB_Object()),
-                                      FONT_ResourceContext(), docA, docB, pairs, MNTF_InkDiffSettings(), output);
-        if (!op.Run(nullptr)) return 1;
+        if (!CompareAllPages(docA, docB, output)) return 1;
         output.SaveAs(GFIL_CreateFileSpec(out), 5);
+        output.Close();
+        docA.Close();
+        docB.Close();
+    } catch (const GLIB_Exception& e) {
+        std::fprintf(stderr, "ink compare failed: %s\n", e.GetDeveloperMessageNarrow().c_str());
+        return 1;
+    }
+    return 0;
+}
+
+// FNV-1a over the texts fed to it.
+struct Fnv {
+    std::uint64_t h = 1469598103934665603ull;
+    void Add(const std::string& text) {
+        for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+        h = (h ^ 0xFF) * 1099511628211ull;  // ends each text
+    }
+};
+
+// The ink compare of the pair, and a hash of its result: per output page
+// every mask in content order with the names of its layers, its placement
+// and its bits; the ink layer tree; every report message.
+int SideHash(const std::string& a, const std::string& b) {
+    try {
+        MNTF_UserMessages messages;
+        CPDF_Doc docA, docB, output;
+        OpenPair(a, b, docA, docB, output);
+        if (!CompareAllPages(docA, docB, output)) return 1;
+        Fnv masks, layers, report;
+        std::size_t count = 0;
+        for (unsigned p = 0; p < output.GetPageCount(); ++p) {
+            CPDE_ElementParser parser(output.GetPage(p), CPDF_ContentParser::kAll);
+            while (parser.ParseNext()) {
+                const CPDE_Element& e = parser.Current();
+                if (e.Type() != CPDE_ImageXObjectType) continue;
+                std::string text = std::to_string(p);
+                for (unsigned i = 0; i < e.Marks().Count(); ++i)
+                    if (e.Marks().At(i).Tag() == "OC") text += "|" + e.Marks().At(i).GetProperties().GetString("Name");
+                const GRPH_Matrix& m = e.GraphicsState().GetCTM();
+                char place[160];
+                std::snprintf(place, sizeof place, "|%.4f %.4f %.4f %.4f %.4f %.4f", m.a, m.b, m.c, m.d, m.e, m.f);
+                const CPDF_ImageParams params = e.GetImageXObject().GetParams();
+                text += place + std::string("|") + std::to_string(params.GetWidth()) + "x" +
+                        std::to_string(params.GetHeight()) + "|";
+                masks.Add(text + e.GetImageXObject().GetStreamData().ReadDecoded());
+                ++count;
+            }
+        }
+        std::string tree;
+        GLOB_Object props = output.GetRoot().Get("OCProperties");
+        if (!props.IsNullHandle() && props.GetType() == GLOB_TypeDict) {
+            GLOB_Object order = props.Get("D").Get("Order");
+            for (int i = 0; i < order.Length(); ++i) {
+                GLOB_Object item = order.GetAt(i);
+                if (item.GetType() == GLOB_TypeArray) {
+                    tree += " [";
+                    for (int k = 0; k < item.Length(); ++k)
+                        tree += (k ? "|" : "") + CPDF_OptContentGroup(item.GetAt(k)).GetName();
+                    tree += "]";
+                } else {
+                    tree += " " + CPDF_OptContentGroup(item).GetName();
+                }
+            }
+        }
+        layers.Add(tree);
+        for (const MNTF_UserMessage& message : messages.Messages()) {
+            std::string text = std::to_string(message.code);
+            for (const std::wstring& parameter : message.parameters) text += "," + GLIB_ToNarrow(parameter);
+            report.Add(text);
+        }
+        std::printf("masks %zu %016llx  layers %016llx%s  report %zu %016llx\n", count,
+                    static_cast<unsigned long long>(masks.h), static_cast<unsigned long long>(layers.h), tree.c_str(),
+                    messages.Messages().size(), static_cast<unsigned long long>(report.h));
         output.Close();
         docA.Close();
         docB.Close();
@@ -200,21 +297,23 @@ void Breakdown(const std::string& a, const std::string& b) {
     std::size_t inks = 0;
     for (unsigned p = 0; p < pages; ++p) {
         CPDF_Page out = output.CreatePage(-1, docA.GetPage(p).GetMediaBox());
-        double t = BENCH_NowMilliseconds();
+        double t = BENCH_CpuSeconds() * 1000;
         std::vector<CPDF_Page> sepA, sepB;
         CPDF_Doc tempA = MNTF_CreateInkDiffLayersOp::SeparatePage(0, 1, nullptr, 0, false, docA.GetPage(p), sepA);
         CPDF_Doc tempB = MNTF_CreateInkDiffLayersOp::SeparatePage(0, 1, nullptr, 0, false, docB.GetPage(p), sepB);
-        separation += BENCH_NowMilliseconds() - t;
+        separation += BENCH_CpuSeconds() * 1000 - t;
         std::vector<std::pair<CPDF_Page, CPDF_Page>> pairs;
         MNTF_CreateInkDiffLayersOp::MatchSeparations(sepA, sepB, pairs);
         for (const auto& [ia, ib] : pairs) {
-            // Rendering alone: both separations strip by strip, as the comparison does.
+            // Rendering alone: both separations as the comparison draws them,
+            // whole or strip by strip, in grey.
             const MNTF_InkRaster r = MNTF_InkRaster::Make(out.GetMediaBox(), out.GetCropBox(), 150, 0.01171875);
             PRND_Image image;
-            image.Create(r.BitmapWidth(), r.height, 32);
-            t = BENCH_NowMilliseconds();
-            for (std::uint32_t left = 0; left < r.width; left += r.strip) {
-                const std::uint32_t m = std::min(r.strip, r.width - left);
+            image.Create(r.DrawingWidth(), r.height, 8);
+            const std::uint32_t step = r.WholePage() ? r.width : r.strip;
+            t = BENCH_CpuSeconds() * 1000;
+            for (std::uint32_t left = 0; left < r.width; left += step) {
+                const std::uint32_t m = std::min(step, r.width - left);
                 const double origin = r.area.x0 + left / r.sx;
                 PRND_PDDrawParams params;
                 params.SetUpdateRect(GRPH_Rect(origin, r.area.y0, r.area.x0 + (left + m) / r.sx, r.area.y1));
@@ -222,19 +321,19 @@ void Breakdown(const std::string& a, const std::string& b) {
                 for (const CPDF_Page* page : {&ia, &ib})
                     if (!page->GetObject().IsNullHandle()) PRND_Utils::RenderPage(*page, params, image, false);
             }
-            const double rendered = BENCH_NowMilliseconds() - t;
+            const double rendered = BENCH_CpuSeconds() * 1000 - t;
             rendering += rendered;
-            t = BENCH_NowMilliseconds();
+            t = BENCH_CpuSeconds() * 1000;
             bool painted = false;
-            op.CompareInk(0, 1, CPDF_MarksList(), ia, ib, out, painted);
-            comparison += std::max(0.0, BENCH_NowMilliseconds() - t - rendered);
+            op.CompareInk(0, 1, CPDF_MarksList(), ia, ib, out, painted, true);
+            comparison += std::max(0.0, BENCH_CpuSeconds() * 1000 - t - rendered);
             ++inks;
         }
         tempA.Close();
         tempB.Close();
     }
     const double per = pages ? 1.0 / pages : 0, perInk = inks ? 1.0 / static_cast<double>(inks) : 0;
-    std::printf("  breakdown (%u pages, %zu ink pairs): separation %.1f ms/page, rendering %.1f ms/ink, "
+    std::printf("  breakdown, CPU (%u pages, %zu ink pairs): separation %.1f ms/page, rendering %.1f ms/ink, "
                 "comparison and masks %.1f ms/ink\n",
                 pages, inks, separation * per, rendering * perInk, comparison * perInk);
     output.Close();
@@ -246,7 +345,7 @@ void Breakdown(const std::string& a, const std::string& b) {
 
 int main(int argc, char** argv) {
     int rounds = 3, pages = 10, core = -1;
-    std::string side;
+    std::string side, make;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -254,10 +353,18 @@ int main(int argc, char** argv) {
         else if (a == "--pages" && i + 1 < argc) pages = std::atoi(argv[++i]);
         else if (a == "--core" && i + 1 < argc) core = std::atoi(argv[++i]);
         else if (a == "--side" && i + 1 < argc) side = argv[++i];
+        else if (a == "--make" && i + 1 < argc) make = argv[++i];
         else files.push_back(a);
     }
     if (side == "ours") return files.size() == 3 ? SideOurs(files[0], files[1], files[2]) : 2;
     if (side == "diff") return files.size() == 2 ? SideDiff(files[0], files[1]) : 2;
+    if (side == "hash") return files.size() == 2 ? SideHash(files[0], files[1]) : 2;
+    if (!make.empty()) {
+        std::filesystem::create_directories(make);
+        BENCH_PsToPdf(make + "/inks_a", PairProgram(pages, false));
+        BENCH_PsToPdf(make + "/inks_b", PairProgram(pages, true));
+        return 0;
+    }
     if (!files.empty() && files.size() != 2) {
         std::fprintf(stderr, "usage: mntf_inkdiff_bench [--rounds R] [--pages N] [--core N] [a.pdf b.pdf]\n");
         return 2;
@@ -281,7 +388,7 @@ int main(int argc, char** argv) {
     std::printf("load before: %s\n", BENCH_LoadAvg().c_str());
     std::fflush(stdout);  // not again in the processes started below
     Run ours, pipeline;
-    ours.ms = pipeline.ms = 1e300;
+    ours.ms = pipeline.ms = ours.cpuMs = pipeline.cpuMs = 1e300;
     for (int r = 0; r < rounds; ++r) {
         Run run = BENCH_Spawn({BENCH_SelfPath(), "--side", "ours", files[0], files[1], folder + "/result.pdf"});
         std::filesystem::create_directories(folder + "/a");
@@ -296,19 +403,22 @@ int main(int argc, char** argv) {
             return 1;
         }
         ours.ms = std::min(ours.ms, run.ms);
+        ours.cpuMs = std::min(ours.cpuMs, run.cpuMs);
         ours.peakKb = std::max(ours.peakKb, run.peakKb);
         pipeline.ms = std::min(pipeline.ms, gsA.ms + gsB.ms + diff.ms);
+        pipeline.cpuMs = std::min(pipeline.cpuMs, gsA.cpuMs + gsB.cpuMs + diff.cpuMs);
         pipeline.peakKb = std::max({pipeline.peakKb, gsA.peakKb, gsB.peakKb, diff.peakKb});
         std::error_code ec;
         std::filesystem::remove_all(folder + "/a", ec);
         std::filesystem::remove_all(folder + "/b", ec);
     }
     std::printf("%s against %s: %d pages, 150 dpi, best of %d\n", files[0].c_str(), files[1].c_str(), n, rounds);
-    std::printf("  ours (ink compare):               %8.1f ms  %7.1f ms/page  peak %7ld KB\n", ours.ms, ours.ms / n,
-                ours.peakKb);
-    std::printf("  gs tiffsep x2 + plane diff:       %8.1f ms  %7.1f ms/page  peak %7ld KB\n", pipeline.ms,
-                pipeline.ms / n, pipeline.peakKb);
-    std::printf("  time per page ours / pipeline: %.3f (goal 0.7 or less)\n", ours.ms / pipeline.ms);
+    std::printf("  ours (ink compare):          wall %8.1f ms %7.1f ms/page  cpu %8.1f ms %7.1f ms/page  peak %7ld KB\n",
+                ours.ms, ours.ms / n, ours.cpuMs, ours.cpuMs / n, ours.peakKb);
+    std::printf("  gs tiffsep x2 + plane diff:  wall %8.1f ms %7.1f ms/page  cpu %8.1f ms %7.1f ms/page  peak %7ld KB\n",
+                pipeline.ms, pipeline.ms / n, pipeline.cpuMs, pipeline.cpuMs / n, pipeline.peakKb);
+    std::printf("  time per page ours / pipeline: wall %.3f, cpu %.3f (goal 0.7 or less)\n", ours.ms / pipeline.ms,
+                ours.cpuMs / pipeline.cpuMs);
     Breakdown(files[0], files[1]);
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);

@@ -1,10 +1,14 @@
 #include "MNTF/MNTF_CreateInkDiffLayersOp.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <set>
+#include <type_traits>
 
 #include "CPDE/CPDE_DontFlattenEmbeddingForms.h"
 #include "CPDE/CPDE_Element.h"
@@ -118,6 +122,90 @@ struct InkTemporaryDocs {
     }
 };
 
+// Whether two objects, usually of two documents, draw the same: of one
+// type, numbers exactly equal, names, strings and booleans equal, arrays and
+// dictionaries with the same keys and equal items, streams with equal
+// dictionaries and equal data. A pair of indirect objects met again while it
+// is being compared counts as equal; deeper nesting than the renderer meets
+// in practice counts as different, so that such an ink is drawn.
+class InkSameDrawing {
+public:
+    bool Same(const GLOB_Object& a, const GLOB_Object& b, int depth = 0) {
+        if (a.IsNullHandle() || b.IsNullHandle()) return a.IsNullHandle() && b.IsNullHandle();
+        if (depth > kMaxDepth) return false;
+        const int type = a.GetType();
+        if (type != b.GetType()) return false;
+        switch (type) {
+            case GLOB_TypeNull:
+                return true;
+            case GLOB_TypeBoolean:
+                return a.GetBoolean() == b.GetBoolean();
+            case GLOB_TypeInteger:
+                return a.GetInteger() == b.GetInteger();
+            case GLOB_TypeReal:
+                return a.GetReal() == b.GetReal();
+            case GLOB_TypeName:
+                return a.GetName() == b.GetName();
+            case GLOB_TypeString:
+                return a.GetString() == b.GetString();
+            case GLOB_TypeArray:
+            case GLOB_TypeDict:
+            case GLOB_TypeStream:
+                break;
+            default:
+                return false;
+        }
+        if (a.IsIndirect() && b.IsIndirect()) {
+            const GLOB_ObjectID ia = a.GetObjectID(), ib = b.GetObjectID();
+            if (!m_pairs.insert({ia.GetNumber(), ia.GetGeneration(), ib.GetNumber(), ib.GetGeneration()}).second)
+                return true;
+        }
+        if (type == GLOB_TypeArray) {
+            const int n = a.Length();
+            if (n != b.Length()) return false;
+            for (int i = 0; i < n; ++i)
+                if (!Same(a.GetAt(i), b.GetAt(i), depth + 1)) return false;
+            return true;
+        }
+        GLOB_KeyValueList la, lb;
+        a.GetKeyValues(la, false);
+        b.GetKeyValues(lb, false);
+        if (la.size() != lb.size()) return false;
+        for (std::size_t i = 0; i < la.size(); ++i)
+            if (la[i].first != lb[i].first || !Same(la[i].second, lb[i].second, depth + 1)) return false;
+        return type != GLOB_TypeStream || a.GetStreamData().IsDataEqual(b.GetStreamData());
+    }
+
+private:
+    static constexpr int kMaxDepth = 64;
+    std::set<std::array<std::int32_t, 4>> m_pairs;
+};
+
+bool SameInkBox(const GRPH_Rect& a, const GRPH_Rect& b) {
+    return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+}
+
+// Whether two separation pages are drawn alike by the host: the same boxes,
+// contents, resources and transparency group, in documents without layers
+// (whose states could hide different parts of the same content). Their
+// drawings then hold the same pixels, so the ink has no difference to find.
+bool SameInkPages(const CPDF_Page& a, const CPDF_Page& b) {
+    if (a.IsNull() || b.IsNull()) return false;
+    try {
+        for (const CPDF_Page* page : {&a, &b})
+            if (page->GetObject().GetDoc().GetRoot().Known("OCProperties")) return false;
+        if (!SameInkBox(a.GetMediaBox(), b.GetMediaBox()) || !SameInkBox(a.GetCropBox(), b.GetCropBox()))
+            return false;
+        InkSameDrawing same;
+        return same.Same(a.GetContents(), b.GetContents()) &&
+               same.Same(a.GetResources().GetObject(), b.GetResources().GetObject()) &&
+               same.Same(a.GetGroup(), b.GetGroup());
+    } catch (const GLIB_Exception&) {
+        // What cannot be read is left to the drawing, which reports it.
+        return false;
+    }
+}
+
 }  // namespace
 
 MNTF_InkRaster MNTF_InkRaster::Make(const GRPH_Rect& mediaBox, const GRPH_Rect& cropBox, double resolution,
@@ -159,6 +247,38 @@ std::uint32_t MNTF_InkRaster::TileWidth(std::uint32_t stripWidth) const { return
 
 std::uint32_t MNTF_InkRaster::TileHeight() const { return InkTileSide(height, dpi); }
 
+namespace {
+
+// One row of a tile: its mask bits cleared where the pixels differ, the
+// differing and the inked equal pixels of its first `counted` columns added
+// up. Pixels are words or bytes, the grey level in the lowest byte.
+template <class PixelA, class PixelB>
+void CompareInkRow(const PixelA* pa, const PixelB* pb, std::uint32_t columns, std::uint32_t counted, int tolerance,
+                   char* row, std::uint32_t& differ, std::uint32_t& inkedEqual) {
+    if constexpr (std::is_same_v<PixelA, PixelB>) {
+        // Rows of equal pixels, the most of any comparison, only count the inked ones.
+        if (std::memcmp(pa, pb, columns * sizeof(PixelA)) == 0) {
+            const std::uint32_t n = std::min(columns, counted);
+            std::uint32_t inkedHere = 0;
+            for (std::uint32_t c = 0; c < n; ++c) inkedHere += 255 - static_cast<int>(pa[c] & 0xFF) > tolerance;
+            inkedEqual += inkedHere;
+            return;
+        }
+    }
+    for (std::uint32_t c = 0; c < columns; ++c) {
+        const int va = static_cast<int>(pa[c] & 0xFF), vb = static_cast<int>(pb[c] & 0xFF);
+        const int d = va - vb;
+        if (d > tolerance || -d > tolerance) {
+            row[c >> 3] = static_cast<char>(row[c >> 3] & ~(0x80 >> (c & 7)));
+            differ += c < counted;
+        } else if (c < counted && (255 - va > tolerance || 255 - vb > tolerance)) {
+            ++inkedEqual;
+        }
+    }
+}
+
+}  // namespace
+
 bool MNTF_CompareTile(const MNTF_InkPlane& a, const MNTF_InkPlane& b, std::uint32_t x, std::uint32_t y,
                       std::uint32_t w, std::uint32_t h, std::uint32_t overlap, int tolerance, MNTF_TileMask& mask,
                       std::uint32_t& inked, std::uint32_t& differing) {
@@ -170,23 +290,27 @@ bool MNTF_CompareTile(const MNTF_InkPlane& a, const MNTF_InkPlane& b, std::uint3
     const std::size_t rowBytes = (mask.width + 7) / 8;
     // 1 (not painted) everywhere, padding included; differing pixels clear their bit.
     mask.bits.assign(rowBytes * mask.height, '\xFF');
+    // Columns that no drawing of the planes covers hold no ink on either
+    // side: they neither differ nor count.
+    const std::uint32_t drawn = std::min(a.drawn, b.drawn);
+    const std::uint32_t columns = std::min(mask.width, drawn > x ? drawn - x : 0);
     std::uint32_t differ = 0, inkedEqual = 0;
     for (std::uint32_t r = 0; r < mask.height; ++r) {
         char* row = mask.bits.data() + r * rowBytes;
-        const std::uint32_t* pa = a.pixels + (y + r) * static_cast<std::size_t>(a.strideWords) + x;
-        const std::uint32_t* pb = b.pixels + (y + r) * static_cast<std::size_t>(b.strideWords) + x;
         // Only the pixels of the tile itself are counted.
         const std::uint32_t counted = r < h ? w : 0;
-        for (std::uint32_t c = 0; c < mask.width; ++c) {
-            const int va = static_cast<int>(pa[c] & 0xFF), vb = static_cast<int>(pb[c] & 0xFF);
-            const int d = va - vb;
-            if (d > tolerance || -d > tolerance) {
-                row[c >> 3] = static_cast<char>(row[c >> 3] & ~(0x80 >> (c & 7)));
-                differ += c < counted;
-            } else if (c < counted && (255 - va > tolerance || 255 - vb > tolerance)) {
-                ++inkedEqual;
-            }
-        }
+        const std::size_t line = y + r;
+        const std::uint32_t* wa = a.pixels + line * a.strideWords + x;
+        const std::uint32_t* wb = b.pixels + line * b.strideWords + x;
+        if (a.grey && b.grey)
+            CompareInkRow(a.grey + line * a.greyStride + x, b.grey + line * b.greyStride + x, columns, counted,
+                          tolerance, row, differ, inkedEqual);
+        else if (a.grey)
+            CompareInkRow(a.grey + line * a.greyStride + x, wb, columns, counted, tolerance, row, differ, inkedEqual);
+        else if (b.grey)
+            CompareInkRow(wa, b.grey + line * b.greyStride + x, columns, counted, tolerance, row, differ, inkedEqual);
+        else
+            CompareInkRow(wa, wb, columns, counted, tolerance, row, differ, inkedEqual);
     }
     inked += differ + inkedEqual;
     if (differ == 0) {
@@ -276,10 +400,14 @@ void MNTF_CreateInkDiffLayersOp::InkDiffPage(double lo, double hi, const CPDF_Op
     double c = lo;
     InkTemporaryDocs temporary;
     bool separated = false;
-    auto separations = [&](const CPDF_Page& page, std::vector<CPDF_Page>& out) {
+    // Whether a side's inks are the separator's pages, whose content is grey
+    // only (else the side's page is itself a separation, holding anything).
+    auto separations = [&](const CPDF_Page& page, std::vector<CPDF_Page>& out, bool& grey) {
+        grey = true;
         if (page.GetObject().IsNullHandle()) return;
         if (IsSeparationPage(page)) {
             out.push_back(page);
+            grey = false;
             return;
         }
         try {
@@ -298,8 +426,9 @@ void MNTF_CreateInkDiffLayersOp::InkDiffPage(double lo, double hi, const CPDF_Op
         separated = true;
     };
     std::vector<CPDF_Page> inksA, inksB;
-    separations(pageA, inksA);
-    separations(pageB, inksB);
+    bool greyA = false, greyB = false;
+    separations(pageA, inksA, greyA);
+    separations(pageB, inksB, greyB);
 
     std::vector<std::pair<CPDF_Page, CPDF_Page>> inks;
     MatchSeparations(inksA, inksB, inks);
@@ -317,7 +446,7 @@ void MNTF_CreateInkDiffLayersOp::InkDiffPage(double lo, double hi, const CPDF_Op
         }
         bool painted = false;
         const double from = c + share * static_cast<double>(j);
-        const double p = CompareInk(from, from + share, marks, a, b, output, painted);
+        const double p = CompareInk(from, from + share, marks, a, b, output, painted, greyA && greyB);
         const std::string difference = MNTF_InkDifferenceText(p);
         parameters.push_back(GLIB_ToWide(ink));
         parameters.push_back(GLIB_ToWide(difference));
@@ -474,25 +603,13 @@ void MNTF_CreateInkDiffLayersOp::BuildInkLayerTree(const CPDF_OptContentGroup& g
     append(ocgs, children);
 }
 
-bool MNTF_CreateInkDiffLayersOp::ComparePixels(PRND_Image& a, PRND_Image& b, std::uint32_t x, std::uint32_t y,
-                                               std::uint32_t w, std::uint32_t h, std::uint32_t overlap, int tolerance,
-                                               CPDF_Doc& document, GLOB_Object& image, std::uint32_t& inked,
-                                               std::uint32_t& differing) {
-    auto plane = [](PRND_Image& bitmap) {
-        MNTF_InkPlane p;
-        p.pixels = reinterpret_cast<const std::uint32_t*>(bitmap.LockBits());
-        p.strideWords = bitmap.GetStride() / 4;
-        p.width = bitmap.GetWidth();
-        p.height = bitmap.GetHeight();
-        return p;
-    };
-    const MNTF_InkPlane pa = plane(a), pb = plane(b);
+bool MNTF_CreateInkDiffLayersOp::ComparePixels(const MNTF_InkPlane& a, const MNTF_InkPlane& b, std::uint32_t x,
+                                               std::uint32_t y, std::uint32_t w, std::uint32_t h,
+                                               std::uint32_t overlap, int tolerance, CPDF_Doc& document,
+                                               GLOB_Object& image, std::uint32_t& inked, std::uint32_t& differing) {
     MNTF_TileMask mask;
-    const bool differs = MNTF_CompareTile(pa, pb, x, y, w, h, overlap, tolerance, mask, inked, differing);
-    a.UnlockBits();
-    b.UnlockBits();
     image = GLOB_Object();
-    if (!differs) return false;
+    if (!MNTF_CompareTile(a, b, x, y, w, h, overlap, tolerance, mask, inked, differing)) return false;
     CPDF_ImageParams params(static_cast<int>(mask.width), static_cast<int>(mask.height));
     image = CPDF_Image(document, GLOB_StreamData(mask.bits), params, false).GetObject();
     return true;
@@ -500,18 +617,20 @@ bool MNTF_CreateInkDiffLayersOp::ComparePixels(PRND_Image& a, PRND_Image& b, std
 
 double MNTF_CreateInkDiffLayersOp::CompareInk(double lo, double hi, const CPDF_MarksList& marks,
                                               const CPDF_Page& pageA, const CPDF_Page& pageB, CPDF_Page& output,
-                                              bool& painted) {
+                                              bool& painted, bool greyPages) {
     painted = false;
     const MNTF_InkRaster r = MNTF_InkRaster::Make(output.GetMediaBox(), output.GetCropBox(),
                                                   m_settings.GetResolution(), m_settings.GetTolerance());
     GNRC_ProgressIntervalCallback progress(lo, hi, GetCancelCallback(), GetWeight());
-    if (r.width == 0 || r.height == 0) {
+    // Nothing to draw, or two drawings of the same pixels: no difference.
+    if (r.width == 0 || r.height == 0 || SameInkPages(pageA, pageB)) {
         progress.ReportProgress(1.0);
         return 0.0;
     }
     PRND_Image bitmapA, bitmapB;
-    bitmapA.Create(r.BitmapWidth(), r.height, 32);
-    bitmapB.Create(r.BitmapWidth(), r.height, 32);
+    const std::uint32_t depth = greyPages ? 8 : 32;
+    bitmapA.Create(r.DrawingWidth(), r.height, depth);
+    bitmapB.Create(r.DrawingWidth(), r.height, depth);
 
     // The masks are painted in a colorant of their own, shown in the
     // highlight colour at full tint.
@@ -529,22 +648,55 @@ double MNTF_CreateInkDiffLayersOp::CompareInk(double lo, double hi, const CPDF_M
     std::uint64_t inkedTotal = 0, differingTotal = 0;
     iMNTF_RenderCallback callback(GetCancelCallback());
     const std::uint32_t th = r.TileHeight();
+    const bool whole = r.WholePage();
     for (std::uint32_t left = 0; left < r.width; left += r.strip) {
         const std::uint32_t m = std::min(r.strip, r.width - left);
         const double origin = x0 + left / r.sx;
-        PRND_PDDrawParams params;
-        params.SetUpdateRect(GRPH_Rect(origin, y0, x0 + (left + m) / r.sx, y1));
-        params.SetMatrix(GRPH_Matrix(r.sx, 0, 0, -r.sy, -r.sx * origin, r.sy * y1));
-        params.SetCancelCallback(&callback);
-        for (auto side : {std::make_pair(&pageA, &bitmapA), std::make_pair(&pageB, &bitmapB)}) {
-            if (!side.first->GetObject().IsNullHandle()) {
-                PRND_Utils::RenderPage(*side.first, params, *side.second, false);
-                callback.ThrowIfCancelled();
-            } else {
-                side.second->BeginDraw();
+        if (!whole || left == 0) {
+            // The whole area at once, or this strip.
+            const double drawnFrom = whole ? x0 : origin;
+            const std::uint32_t drawnWidth = whole ? r.width : m;
+            PRND_PDDrawParams params;
+            params.SetUpdateRect(GRPH_Rect(drawnFrom, y0, drawnFrom + drawnWidth / r.sx, y1));
+            params.SetMatrix(GRPH_Matrix(r.sx, 0, 0, -r.sy, -r.sx * drawnFrom, r.sy * y1));
+            params.SetCancelCallback(&callback);
+            for (auto side : {std::make_pair(&pageA, &bitmapA), std::make_pair(&pageB, &bitmapB)}) {
+                if (!side.first->GetObject().IsNullHandle()) {
+                    PRND_Utils::RenderPage(*side.first, params, *side.second, false);
+                    callback.ThrowIfCancelled();
+                } else {
+                    side.second->BeginDraw();
+                }
+                callback.CheckCancel();
             }
-            callback.CheckCancel();
         }
+        // The strip's planes: the strip's columns of the bitmaps, as wide as
+        // a bitmap of one strip, drawn as far as the strip reaches.
+        const std::uint32_t offset = whole ? left : 0;
+        auto plane = [&](PRND_Image& bitmap) {
+            MNTF_InkPlane p;
+            std::uint8_t* bits = bitmap.LockBits();
+            if (greyPages) {
+                p.grey = bits + offset;
+                p.greyStride = bitmap.GetStride();
+            } else {
+                p.pixels = reinterpret_cast<const std::uint32_t*>(bits) + offset;
+                p.strideWords = bitmap.GetStride() / 4;
+            }
+            p.width = r.BitmapWidth();
+            p.height = bitmap.GetHeight();
+            p.drawn = m;
+            return p;
+        };
+        const MNTF_InkPlane planeA = plane(bitmapA), planeB = plane(bitmapB);
+        struct Unlock {
+            PRND_Image& a;
+            PRND_Image& b;
+            ~Unlock() {
+                a.UnlockBits();
+                b.UnlockBits();
+            }
+        } unlock{bitmapA, bitmapB};
         const std::uint32_t tw = r.TileWidth(m);
         for (std::uint32_t y = 0; y < r.height; y += th) {
             const std::uint32_t h = std::min(th, r.height - y);
@@ -552,7 +704,7 @@ double MNTF_CreateInkDiffLayersOp::CompareInk(double lo, double hi, const CPDF_M
                 const std::uint32_t w = std::min(tw, m - x);
                 GLOB_Object mask;
                 std::uint32_t inked = 0, differing = 0;
-                if (ComparePixels(bitmapA, bitmapB, x, y, w, h, r.overlap, r.tolerance, m_output, mask, inked,
+                if (ComparePixels(planeA, planeB, x, y, w, h, r.overlap, r.tolerance, m_output, mask, inked,
                                   differing)) {
                     differingTotal += differing;
                     const CPDF_ImageParams maskParams(mask.GetStreamDict());

@@ -7,6 +7,7 @@
 // colour on the output page of the pair, on an optional-content layer of its
 // ink nested under one group layer. One message per pair lists the
 // difference percentage of every ink.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,10 +26,16 @@
 #include "MNTF/MNTF_PagePair.h"
 #include "PRND/PRND_Image.h"
 
-// The raster of one ink comparison over the area of an output page.
+// The raster of one ink comparison over the area of an output page. The
+// area is compared in vertical strips; a page of at most kPagePixels is
+// drawn whole, once per side, and its strips are compared within that one
+// drawing, while a larger page is drawn strip by strip into bitmaps of one
+// strip each, so that the memory held stays bounded.
 struct MNTF_InkRaster {
-    // A bitmap holds at most about this many pixels: one strip of the page.
+    // A strip holds at most about this many pixels.
     static constexpr std::uint32_t kStripPixels = 1000000;
+    // Pages of up to this many pixels (A3 and tabloid at 150 dpi) are drawn whole.
+    static constexpr std::uint64_t kPagePixels = 4400000;
 
     // The area is the crop box within the media box; the resolution is
     // lowered so that no pixel coordinate of the media box passes 32767; the
@@ -40,6 +47,9 @@ struct MNTF_InkRaster {
     std::uint32_t TileWidth(std::uint32_t stripWidth) const;
     std::uint32_t TileHeight() const;
     std::uint32_t BitmapWidth() const { return strip + overlap; }
+    // Whether the page is drawn whole; the width of the bitmaps drawn into.
+    bool WholePage() const { return static_cast<std::uint64_t>(width) * height <= kPagePixels; }
+    std::uint32_t DrawingWidth() const { return WholePage() ? width : BitmapWidth(); }
 
     GRPH_Rect area;
     double dpi = 0;
@@ -51,11 +61,17 @@ struct MNTF_InkRaster {
 };
 
 // One rendered bitmap: 32-bit pixels, rows from the top, the lowest byte of
-// each pixel word its grey level (255 is no ink).
+// each pixel word its grey level (255 is no ink); or, when `grey` is set,
+// one byte a pixel, rows of `greyStride` bytes (the words are not read).
+// Columns from `drawn` on belong to no drawing of this plane (in a strip of
+// a page drawn whole, the next strip's or none): they read as no ink.
 struct MNTF_InkPlane {
     const std::uint32_t* pixels = nullptr;
     std::uint32_t strideWords = 0;
     std::uint32_t width = 0, height = 0;
+    std::uint32_t drawn = UINT32_MAX;
+    const std::uint8_t* grey = nullptr;
+    std::size_t greyStride = 0;
     std::uint8_t At(std::uint32_t x, std::uint32_t y) const {
         return static_cast<std::uint8_t>(pixels[x + static_cast<std::size_t>(y) * strideWords] & 0xFF);
     }
@@ -123,14 +139,16 @@ public:
     // Renders and compares one ink of two separation pages (either may be
     // null: a blank page) over the area of the output page, paints the masks
     // inside the marks and returns the difference percentage. `painted`
-    // tells whether any mask was painted.
+    // tells whether any mask was painted. Pages known to hold grey content
+    // only (the separator's) are drawn in grey, which reads the same levels
+    // at less cost; others in colour, of which the blue channel is read.
     double CompareInk(double lo, double hi, const CPDF_MarksList& marks, const CPDF_Page& pageA,
-                      const CPDF_Page& pageB, CPDF_Page& output, bool& painted);
-    // The tile of the two bitmaps; true with a new image mask of the output
+                      const CPDF_Page& pageB, CPDF_Page& output, bool& painted, bool greyPages = false);
+    // The tile of the two planes; true with a new image mask of the output
     // document when a pixel differs.
-    bool ComparePixels(PRND_Image& a, PRND_Image& b, std::uint32_t x, std::uint32_t y, std::uint32_t w,
-                       std::uint32_t h, std::uint32_t overlap, int tolerance, CPDF_Doc& document, GLOB_Object& image,
-                       std::uint32_t& inked, std::uint32_t& differing);
+    bool ComparePixels(const MNTF_InkPlane& a, const MNTF_InkPlane& b, std::uint32_t x, std::uint32_t y,
+                       std::uint32_t w, std::uint32_t h, std::uint32_t overlap, int tolerance, CPDF_Doc& document,
+                       GLOB_Object& image, std::uint32_t& inked, std::uint32_t& differing);
 
 private:
     void ComparePair(std::size_t index, double lo, double hi, const CPDF_OptContentGroup& group,

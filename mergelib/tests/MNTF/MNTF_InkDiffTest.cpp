@@ -15,6 +15,7 @@
 #include "CPDF/CPDF_SeparationInfo.h"
 #include "GLIB/GLIB_String.h"
 #include "GNRC/GNRC_CancelCallback.h"
+#include "HOST/HOST_Draw.h"
 #include "MNTF/MNTF_CompareOpFactory.h"
 #include "MNTF/MNTF_CreateInkDiffLayersOp.h"
 #include "MNTF/MNTF_UserMessages.h"
@@ -135,6 +136,28 @@ TEST(MNTF_CompareTileTest, MaskRowsAndOverlap) {
     EXPECT_TRUE(mask.bits.empty());
 }
 
+TEST(MNTF_CompareTileTest, ColumnsPastTheDrawingReadAsNoInk) {
+    // A strip of a page drawn whole: its planes reach into the next strip,
+    // whose first column (8) is the extra column of the strip's last tile.
+    // That column belongs to no drawing of the strip: masked as not
+    // differing, whatever the pixels there hold.
+    std::vector<int> left(10, 255), right(10, 255);
+    right[8] = 0;
+    Row a(left), b(right);
+    a.plane.drawn = b.plane.drawn = 8;
+    MNTF_TileMask mask;
+    std::uint32_t inked = 0, differing = 0;
+    EXPECT_FALSE(MNTF_CompareTile(a.plane, b.plane, 4, 0, 4, 1, 1, 3, mask, inked, differing));
+    EXPECT_EQ(inked, 0u);
+    right[5] = 0;
+    Row c(right);
+    c.plane.drawn = 8;
+    ASSERT_TRUE(MNTF_CompareTile(a.plane, c.plane, 4, 0, 4, 1, 1, 3, mask, inked, differing));
+    EXPECT_EQ(mask.width, 5u);
+    EXPECT_EQ(mask.bits, std::string(1, '\xBF')) << "column 5 paints, column 8 does not";
+    EXPECT_EQ(differing, 1u);
+}
+
 TEST(MNTF_InkDiffTextTest, DifferenceTextsAndLayerNames) {
     const std::map<double, std::string> texts = {{12.341, "12.35"}, {0.001, "0.01"}, {0.0, "0.00"},
                                                  {12.35, "12.35"},  {99.999, "100.00"}, {100.0, "100.00"},
@@ -236,6 +259,64 @@ TEST_F(MNTF_InkDiffOpTest, WholeLetterPageDifferenceGivesTheMasksOfItsTiles) {
         EXPECT_EQ(masks[k].first, widths[strip][column]);
         EXPECT_EQ(masks[k].second, row < 10 ? 151 : 150);
     }
+}
+
+TEST_F(MNTF_InkDiffOpTest, ADifferenceAtAStripsLeftEdgeIsMaskedInThatStripOnly) {
+    // Letter at 150 dpi is drawn whole and compared in two strips of 638
+    // pixels; a bar within pixel column 638 (306.24 to 306.72 points) is
+    // the second strip's first column and the extra column of the first
+    // strip's last tiles. Only the second strip's first tiles mask it, as
+    // when each strip was drawn on its own.
+    const GRPH_Rect letter(0, 0, 612, 792);
+    CPDF_Page bar = SeparationPage(m_a, "Cyan", "0 g 306.3 0 0.36 792 re f", letter);
+    CPDF_Page output = m_out.CreatePage(0, letter);
+    MNTF_CreateInkDiffLayersOp op = MakeOp({{0, -1}});
+    bool painted = false;
+    EXPECT_DOUBLE_EQ(op.CompareInk(0, 1, CPDF_MarksList(), bar, CPDF_Page(), output, painted), 100.0);
+    std::vector<std::pair<int, int>> masks = Masks(0);
+    ASSERT_EQ(masks.size(), 11u) << "one tile of each row of the second strip";
+    for (const auto& m : masks) EXPECT_EQ(m.first, 161);
+    CPDE_ElementParser parser(output, CPDF_ContentParser::kAll);
+    while (parser.ParseNext()) {
+        if (parser.Current().Type() == CPDE_ImageXObjectType) {
+            EXPECT_NEAR(parser.Current().GraphicsState().GetCTM().e, 638 * 612.0 / 1275, 1e-6);
+        }
+    }
+}
+
+TEST_F(MNTF_InkDiffOpTest, InkPagesThatDrawAlikeAreNotDrawn) {
+    // Pages of the same boxes, contents and resources in documents without
+    // layers hold the same pixels: the comparison finds no difference
+    // without drawing them. Any difference, or layers, and they are drawn.
+    auto page = [](CPDF_Doc& doc, const std::string& content) {
+        CPDF_Page p = SeparationPage(doc, "Black", content);
+        p.GetObject().PutKey("Resources", doc.ParseObject("<< /ExtGState << /G << /CA 1 >> >> >>"));
+        return p;
+    };
+    CPDF_Page a = page(m_a, "0 g 10 10 50 50 re f");
+    CPDF_Page b = page(m_b, "0 g 10 10 50 50 re f");
+    CPDF_Page c = page(m_b, "0 g 10 10 50 50 re f 1 g 0 0 1 1 re f");
+    CPDF_Page output = m_out.CreatePage(0, GRPH_Rect(0, 0, 200, 200));
+    MNTF_CreateInkDiffLayersOp op = MakeOp({{0, 0}});
+    bool painted = true;
+    std::size_t made = HOST_Draw::CountCopiesMade();
+    EXPECT_EQ(op.CompareInk(0, 1, CPDF_MarksList(), a, b, output, painted), 0.0);
+    EXPECT_FALSE(painted);
+    EXPECT_EQ(HOST_Draw::CountCopiesMade(), made) << "neither document was drawn";
+    EXPECT_EQ(op.CompareInk(0, 1, CPDF_MarksList(), a, c, output, painted), 0.0);
+    EXPECT_FALSE(painted) << "white on white";
+    EXPECT_EQ(HOST_Draw::CountCopiesMade(), made + 2) << "different contents are drawn";
+
+    b.GetObject().Get("Resources").Get("ExtGState").Get("G").PutKey("CA", m_b.ParseObject("0.5"));
+    made = HOST_Draw::CountCopiesMade();
+    EXPECT_EQ(op.CompareInk(0, 1, CPDF_MarksList(), a, b, output, painted), 0.0);
+    EXPECT_GT(HOST_Draw::CountCopiesMade(), made) << "different resources are drawn";
+
+    b.GetObject().Get("Resources").Get("ExtGState").Get("G").PutKey("CA", m_b.ParseObject("1"));
+    m_b.GetRoot().PutKey("OCProperties", m_b.ParseObject("<< /OCGs [] /D << >> >>"));
+    made = HOST_Draw::CountCopiesMade();
+    EXPECT_EQ(op.CompareInk(0, 1, CPDF_MarksList(), a, b, output, painted), 0.0);
+    EXPECT_GT(HOST_Draw::CountCopiesMade(), made) << "a document with layers is drawn";
 }
 
 TEST_F(MNTF_InkDiffOpTest, EqualInksGiveNoMasksAndOneStripNoOverlap) {

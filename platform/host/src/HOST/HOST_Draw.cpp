@@ -1015,6 +1015,7 @@ struct RenderJob {
     int x = 0, y = 0, w = 0, h = 0;
     bool antialias = true;
     bool overBlack = false;  // this run renders over black paper
+    bool grey = false;       // grey levels, one byte a pixel (else 32-bit colour)
     poppler::image white, black;
     std::exception_ptr error;
     bool failed = false;
@@ -1041,7 +1042,7 @@ struct RenderJob {
                 poppler::page_renderer r;
                 r.set_render_hint(poppler::page_renderer::antialiasing, antialias);
                 r.set_render_hint(poppler::page_renderer::text_antialiasing, antialias);
-                r.set_image_format(poppler::image::format_argb32);
+                r.set_image_format(grey ? poppler::image::format_gray8 : poppler::image::format_argb32);
                 r.set_paper_color(overBlack ? 0xFF000000 : 0xFFFFFFFF);
                 (overBlack ? black : white) = r.render_page(page.get(), xres, yres, x, y, w, h);
             }
@@ -1213,6 +1214,15 @@ bool Take(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, Take
     return true;
 }
 
+// One channel of a drawing laid over what the bitmap holds, from the
+// channel drawn over white and over black paper. Over black the channel is
+// a*C, over white a*C + (1 - a)*255: the pixel shows (white - black) / 255
+// of what lies beneath.
+std::uint8_t LayOver(unsigned white, unsigned black, unsigned beneath) {
+    const unsigned through = white > black ? white - black : 0;
+    return static_cast<std::uint8_t>(std::min(black + (through * beneath + 127) / 255, 255u));
+}
+
 // Whether every pixel of a row is white (the byte that Windows ignores aside).
 bool RowIsWhite(const std::uint32_t* __restrict row, std::size_t n) {
     std::uint32_t all = 0xFFFFFFFFu;
@@ -1286,14 +1296,17 @@ void Draw(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, cons
     // drawing) is taken as it will be: the drawing writes each of its pixels
     // once, the fill where nothing is drawn, instead of the fill, a test that
     // it is white and the copy.
+    // An 8-bit bitmap gets the drawing's grey levels, drawn in grey.
     const HBITMAP bitmap = WIN32_GetSelectedBitmap(params.displayContext);
     PendingFill fill;
-    fill.taken = WIN32_TakeDeferredFill(bitmap, fill.pixel);
     WIN32_PixelAccess px;
     if (!WIN32_GetBitmapPixels(bitmap, px))
         Fail(HOST_ErrSysGeneral, HOST_ErrBadHandle, "the device context has no bitmap to draw into");
+    if (px.bitsPerPixel != 32 && px.bitsPerPixel != 8)
+        Fail(HOST_ErrSysGeneral, HOST_ErrUnsupported, "only 8-bit and 32-bit bitmaps are drawn into");
+    const bool grey = px.bitsPerPixel == 8;
+    if (!grey) fill.taken = WIN32_TakeDeferredFill(bitmap, fill.pixel);
     fill.px = &px;
-    if (px.bitsPerPixel != 32) Fail(HOST_ErrSysGeneral, HOST_ErrUnsupported, "only 32-bit bitmaps are drawn into");
     if (fill.taken && (fill.pixel & 0x00FFFFFFu) != 0x00FFFFFFu) fill.WriteAll();  // not white: filled as it was
     if (px.width > kPageSide || px.height > kPageSide)
         Fail(HOST_ErrSysGeneral, HOST_ErrUnsupported, "the bitmap is too large to draw into");
@@ -1429,6 +1442,7 @@ void Draw(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, cons
     job->w = w;
     job->h = h;
     job->antialias = HOST_Draw::GetAntialiasing();
+    job->grey = grey;
 
     // Runs the job on this thread, or beside it while the cancel procedure
     // is polled; false when the drawing was cancelled (the job then gives
@@ -1472,6 +1486,24 @@ void Draw(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, cons
     // take the drawing as it is (the byte that Windows ignores is kept).
     if (!render(false)) return;
     const poppler::image& white = job->white;
+    if (grey) {
+        int y = 0;
+        for (; y < h; ++y) {
+            std::uint8_t* out = px.Row(y0 + y) + x0;
+            if (std::find_if(out, out + w, [](std::uint8_t v) { return v != 0xFF; }) != out + w) break;
+            std::memcpy(out, white.const_data() + y * white.bytes_per_row(), static_cast<std::size_t>(w));
+        }
+        if (y == h) return;
+        if (!render(true)) return;
+        const poppler::image& black = job->black;
+        for (; y < h; ++y) {
+            std::uint8_t* out = px.Row(y0 + y) + x0;
+            const auto* wr = reinterpret_cast<const std::uint8_t*>(white.const_data() + y * white.bytes_per_row());
+            const auto* kr = reinterpret_cast<const std::uint8_t*>(black.const_data() + y * black.bytes_per_row());
+            for (int x = 0; x < w; ++x) out[x] = LayOver(wr[x], kr[x], out[x]);
+        }
+        return;
+    }
     if (fill.taken && !fill.written) {
         fill.WriteAround(x0, y0, w, h);
         for (int row = 0; row < h; ++row)
@@ -1506,12 +1538,8 @@ void Draw(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, cons
                 continue;
             }
             for (int shift = 0; shift < 24; shift += 8) {
-                // Over black the channel is a*C, over white a*C + (1 - a)*255:
-                // the pixel shows (white - black) / 255 of what lies beneath.
-                unsigned k = (kr[x] >> shift) & 0xFF, wv = (wr[x] >> shift) & 0xFF, dv = (d >> shift) & 0xFF;
-                unsigned through = wv > k ? wv - k : 0;
-                unsigned v = k + (through * dv + 127) / 255;
-                r |= std::min(v, 255u) << shift;
+                const std::uint32_t v = LayOver((wr[x] >> shift) & 0xFF, (kr[x] >> shift) & 0xFF, (d >> shift) & 0xFF);
+                r |= v << shift;
             }
             out[x] = r;
         }

@@ -5,7 +5,9 @@
 // annotations), clipped to the page's crop box and to the update rectangle,
 // over the pixels already in the bitmap, with the document's current
 // optional-content states, polling the cancel procedure. A cancelled drawing
-// returns normally.
+// returns normally. A 32-bit bitmap gets the drawing in colour; an 8-bit one
+// gets its grey levels, drawn in grey (for grey content, the levels of each
+// channel of a colour drawing, at a fraction of its cost).
 //
 // Poppler is given a copy of the document: the document's own file while the
 // host's objects are still those of the file (else the document written out

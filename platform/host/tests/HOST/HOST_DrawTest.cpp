@@ -88,22 +88,40 @@ protected:
     }
 
     // A w x h top-down 32-bit bitmap selected into a context, filled with fill.
-    void MakeBitmap(int w, int h, std::uint32_t fill = 0xFFFFFFFF) {
+    void MakeBitmap(int w, int h, std::uint32_t fill = 0xFFFFFFFF) { MakeBitmapOfDepth(w, h, 32, fill); }
+    // The same with 8 bits (fill's lowest byte) or another depth (left as made).
+    void MakeBitmapOfDepth(int w, int h, int depth, std::uint32_t fill = 0xFFFFFFFF) {
+        if (m_dc) {
+            SelectObject(m_dc, m_old);
+            DeleteDC(m_dc);
+            m_dc = 0;
+        }
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
         info.bmiHeader.biWidth = w;
         info.bmiHeader.biHeight = -h;
         info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biBitCount = static_cast<WORD>(depth);
         void* bits = nullptr;
         m_bitmap = CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits, 0, 0);
         ASSERT_NE(m_bitmap, 0u);
         m_w = w;
         m_h = h;
-        std::uint32_t* p = static_cast<std::uint32_t*>(bits);
-        for (int i = 0; i < w * h; ++i) p[i] = fill;
+        WIN32_PixelAccess px;
+        ASSERT_TRUE(WIN32_GetBitmapPixels(m_bitmap, px));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                if (depth == 32) reinterpret_cast<std::uint32_t*>(px.Row(y))[x] = fill;
+                if (depth == 8) px.Row(y)[x] = static_cast<BYTE>(fill & 0xFF);
+            }
         m_dc = CreateCompatibleDC(0);
         m_old = SelectObject(m_dc, m_bitmap);
+    }
+    // The grey level of a pixel of an 8-bit bitmap.
+    int GreyAt(int x, int y) {
+        WIN32_PixelAccess px;
+        WIN32_GetBitmapPixels(m_bitmap, px);
+        return px.Row(y)[x];
     }
     std::uint32_t At(int x, int y) {
         WIN32_PixelAccess px;
@@ -242,6 +260,66 @@ TEST_F(HostDraw, TranslucentPaintOverPartlyWhitePixels) {
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(static_cast<int>((got >> (16 - 8 * c)) & 0xFF), want[c], 1) << "row " << y << " channel " << c;
     }
+}
+
+// An 8-bit bitmap gets the grey levels of the drawing: for grey paint the
+// level of each channel of the colour drawing, laid over what the bitmap
+// holds as in colour; only 8 and 32 bits are drawn into.
+TEST_F(HostDraw, GreyBitmapsGetTheLevelsOfEachChannel) {
+    HOST_Draw::SetAntialiasing(true);
+    // Half-transparent black over white, then over a grey (0x40) lower part.
+    MakeBitmapOfDepth(10, 10, 8);
+    HOST_Draw::DrawPage(m_source, 3, Params(1, 0, 0, -1, 0, 100));
+    MakeBitmap(10, 10);
+    HOST_Draw::DrawPage(m_source, 3, Params(1, 0, 0, -1, 0, 100));
+    const int half = static_cast<int>(At(3, 3) & 0xFF);
+    MakeBitmapOfDepth(10, 10, 8);
+    WIN32_PixelAccess px;
+    ASSERT_TRUE(WIN32_GetBitmapPixels(m_bitmap, px));
+    for (int y = 6; y < 10; ++y) std::memset(px.Row(y), 0x40, 10);
+    HOST_Draw::DrawPage(m_source, 3, Params(1, 0, 0, -1, 0, 100));
+    for (int y = 0; y < 10; ++y) EXPECT_NEAR(GreyAt(3, y), y < 6 ? half : 0x20, 1) << "row " << y;
+
+    // A grey page with slanted, antialiased edges: the same levels as the
+    // blue channel of a colour drawing, pixel for pixel.
+    const std::string bytes = HOST_MakePdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R >>",
+        HOST_Stream("0.3 g 10 10 m 90 20 l 40 90 l f 0.8 g 5 50 m 95 55 l 95 60 l f"),
+    });
+    QPDF grey;
+    grey.processMemoryFile("grey", bytes.data(), bytes.size());
+    HOST_DrawSource source;
+    source.docKey = 2;
+    source.changeCount = 1;
+    source.qpdf = &grey;
+    MakeBitmap(100, 100);
+    HOST_Draw::DrawPage(source, 0, Params(1, 0, 0, -1, 0, 100));
+    std::vector<int> blue;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) blue.push_back(static_cast<int>(At(x, y) & 0xFF));
+    MakeBitmapOfDepth(100, 100, 8);
+    HOST_Draw::DrawPage(source, 0, Params(1, 0, 0, -1, 0, 100));
+    int differing = 0, mixed = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) {
+            differing += GreyAt(x, y) != blue[static_cast<std::size_t>(y * 100 + x)];
+            mixed += GreyAt(x, y) != 255 && GreyAt(x, y) != 0x4C && GreyAt(x, y) != 0xCC;
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(mixed, 0) << "the edges are antialiased";
+    HOST_Draw::Forget(2);
+
+    // The update rectangle clips; the other pixels stay.
+    MakeBitmapOfDepth(100, 100, 8, 0x80);
+    HOST_Draw::DrawPage(m_source, 0, Params(1, 0, 0, -1, 0, 100, 0, 0, 20, 100));
+    EXPECT_NE(GreyAt(15, 75), 0x80) << "red, drawn";
+    EXPECT_EQ(GreyAt(25, 75), 0x80) << "red, outside the rectangle";
+    EXPECT_EQ(GreyAt(60, 30), 0x80) << "green, outside the rectangle";
+
+    MakeBitmapOfDepth(10, 10, 24);
+    EXPECT_THROW(HOST_Draw::DrawPage(m_source, 3, Params(1, 0, 0, -1, 0, 100)), HOST_Exception);
 }
 
 TEST_F(HostDraw, AntialiasingCanBeSwitched) {
