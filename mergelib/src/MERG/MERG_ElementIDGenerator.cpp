@@ -27,21 +27,26 @@ MERG_ElementIDGenerator::MERG_ElementIDGenerator(std::uint32_t initialSize, cons
 }
 
 std::int32_t MERG_ElementIDGenerator::IdFor(const CPDE_Element& element) {
-    MERG_HashList hashes;
+    // The hash list and the list of missing values are members reused from
+    // call to call, and the chains are walked in place: a page of elements
+    // makes no allocations here beyond the entries themselves.
+    MERG_HashList& hashes = m_hashes;
     m_hasher.Hash(element, hashes);
     const std::int32_t none = std::numeric_limits<std::int32_t>::max();
     std::int32_t n = none;
-    std::vector<std::uint32_t> missing;
+    std::vector<std::uint32_t>& missing = m_missing;
+    missing.clear();
     for (std::uint32_t h : hashes) {
-        std::vector<std::int32_t> found = FindEntries(h);
-        if (found.empty()) {
-            missing.push_back(h);
-            continue;
+        bool found = false;
+        const std::uint32_t bucket = MERG_HashBucket(h, BucketCount());
+        for (std::int32_t position = m_buckets[bucket]; position != 0; position = EntryOf(position).next) {
+            const MERG_ElementIDEntry& entry = EntryOf(position);
+            if (entry.hash != h) continue;
+            found = true;
+            const std::int32_t id = entry.id;
+            if (id < n && m_comparator.Compare(m_elements[static_cast<std::size_t>(id - 1)], element) == 0) n = id;
         }
-        for (std::int32_t position : found) {
-            std::int32_t id = EntryOf(position).id;
-            if (id < n && m_comparator.Compare(ElementAt(id), element) == 0) n = id;
-        }
+        if (!found) missing.push_back(h);
     }
     if (n == none) {
         Add(element);

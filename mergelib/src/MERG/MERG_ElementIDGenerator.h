@@ -60,4 +60,6 @@ private:
     std::int32_t m_longestChain = 0;
     MERG_ElementComparator m_comparator;
     MERG_ElementHasher m_hasher;
+    MERG_HashList m_hashes;
+    std::vector<std::uint32_t> m_missing;
 };

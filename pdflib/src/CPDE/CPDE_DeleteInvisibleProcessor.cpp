@@ -53,6 +53,13 @@ bool CPDE_DeleteInvisibleProcessor::IsPathVisible(const GRPH_Rect& box, const GR
                                                   const CPDF_Path& path, bool filled, bool evenOdd) {
     (void)evenOdd;
     if (path.GetPointCount() == 0) return false;
+    // Most paths have a point inside the box: look for one on the points
+    // as they are, before a transformed copy of the whole path is made.
+    for (int i = 0; i < path.GetPointCount(); ++i) {
+        GRPH_Point q = path.GetPoint(i);
+        matrix.TransformPoint(q.x, q.y);
+        if (box.x0 <= q.x && q.x <= box.x1 && box.y0 <= q.y && q.y <= box.y1) return true;
+    }
     GRPH_Path p = path;
     if (!matrix.IsIdentity()) p.Transform(matrix);
     for (int i = 0; i < p.GetPointCount(); ++i) {
@@ -73,7 +80,8 @@ bool CPDE_DeleteInvisibleProcessor::IsPathVisible(const GRPH_Rect& box, const GR
 }
 
 void CPDE_DeleteInvisibleProcessor::Keep(CPDE_Element& element) {
-    if (m_stripMarks) element.SetMarks(CPDF_MarksList());
+    // An element without marks keeps its (empty) list rather than get a new one.
+    if (m_stripMarks && element.Marks().Count() > 0) element.SetMarks(CPDF_MarksList());
     PassToNext(element);
 }
 

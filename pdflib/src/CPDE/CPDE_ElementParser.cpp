@@ -352,6 +352,11 @@ void CPDE_ElementParser::HandlePath(Context& c, int op) {
     c.clipOperator = -1;
     if ((c.parser.GetFlags() & CPDF_ContentParser::kBuildPaths) && path.IsEmpty()) return;
     FlushTextBefore(c);
+    // The element gets a copy of the path sized to its points, and the
+    // parser keeps its own buffer for the next path: elements that are kept
+    // (matching holds a whole page of them) do not each hold a path buffer
+    // of the parser's initial size, and the next path needs no new buffer.
+    path.MakeUnique();
     CPDE_Element e = CPDE_Element::MakePath(op, clip, path, c.parser.GraphicsState(), m_marks, c.parser.Resources());
     if (FlattenPatternPath(c, e)) return;
     Dispatch(e);

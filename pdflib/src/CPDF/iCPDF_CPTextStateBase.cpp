@@ -10,6 +10,7 @@
 #include "CPDF/iCPDF_ContentParserState.h"
 #include "GLIB/GLIB_OStringStream.h"
 #include "GLIB/GLIB_Trace.h"
+#include "GLOB/GLOB_ObjectType.h"
 
 namespace {
 // The operand i places below the top.
@@ -171,9 +172,25 @@ void iCPDF_CPTextStateBase::ReadComponents(bool stroke, int n, int below) {
         Parse().m_state.SetFillColor(color);
 }
 
+bool iCPDF_CPTextStateBase::IsCurrentDeviceSpace(bool stroke, int deviceFamily) {
+    // Setting the same device space again changes nothing but the identity
+    // of its name object; skipping it spares a new name and colour space for
+    // every element that sets its colour with g, rg or k.
+    const CPDF_GraphicsState& gs = Parse().m_state;
+    const CPDF_ColorSpace& current = stroke ? gs.GetStrokeColorSpace() : gs.GetFillColorSpace();
+    if (current.GetType() != deviceFamily) return false;
+    if (!(stroke ? gs.GetStrokePattern() : gs.GetFillPattern()).IsNull()) return false;
+    const GLOB_Object name = current.GetObject();
+    if (name.IsNullHandle() || name.GetType() != GLOB_TypeName) return false;
+    const char* family = deviceFamily == CPDF_CST_DeviceGray  ? "DeviceGray"
+                         : deviceFamily == CPDF_CST_DeviceRGB ? "DeviceRGB"
+                                                              : "DeviceCMYK";
+    return name.GetName() == family;
+}
+
 void iCPDF_CPTextStateBase::ColorFromNumbers(bool stroke, int n, int deviceFamily) {
     ExpectOperands(n);
-    if (deviceFamily >= 0) {
+    if (deviceFamily >= 0 && !IsCurrentDeviceSpace(stroke, deviceFamily)) {
         CPDF_ColorSpace cs = deviceFamily == CPDF_CST_DeviceGray   ? CPDF_ColorSpace::DeviceGray()
                              : deviceFamily == CPDF_CST_DeviceRGB ? CPDF_ColorSpace::DeviceRGB()
                                                                   : CPDF_ColorSpace::DeviceCMYK();

@@ -58,6 +58,9 @@ private:
     void ColorSpaceByName(bool stroke);
     // g G k K rg RG sc SC: n numbers into the side's colour.
     void ColorFromNumbers(bool stroke, int n, int deviceFamily);
+    // True when the fill (or stroke) space is already the device family's own
+    // space, named by its family and without a pattern.
+    bool IsCurrentDeviceSpace(bool stroke, int deviceFamily);
     void ColorOrPattern(bool stroke);
     void ReadComponents(bool stroke, int n, int below);
     void RecordText(int code);

@@ -68,6 +68,23 @@ TEST_F(ElementParserTest, PaintingOperatorsAndClips) {
     EXPECT_EQ(e[2].GraphicsState().GetClipPathList().Count(), 1u);
 }
 
+// Path elements hold a copy of their points sized to them: a caller that
+// keeps a whole page of elements (matching does) holds no parser-sized
+// buffers, and the elements never share the parser's path.
+TEST_F(ElementParserTest, PathElementsHoldTheirOwnPointsOnly) {
+    auto e = Parse("0 0 5 5 re f 1 1 m 2 2 l 3 1 l h S 0 0 m 1 0 l 1 1 l 0 1 l 2 2 l 3 3 l 4 4 l 5 5 l 6 6 l f");
+    ASSERT_EQ(e.size(), 3u);
+    for (const CPDE_Element& element : e) {
+        const CPDF_Path& path = PathOf(element).GetPath();
+        EXPECT_EQ(path.GetCore().m_points.Capacity(), static_cast<std::size_t>(path.GetPointCount()));
+        EXPECT_EQ(path.GetCore().m_operators.Capacity(), static_cast<std::size_t>(path.GetOperatorCount()));
+    }
+    EXPECT_EQ(PathOf(e[0]).GetPath().GetPointCount(), 3);
+    EXPECT_EQ(PathOf(e[1]).GetPath().GetOperatorCount(), 4);
+    EXPECT_EQ(PathOf(e[2]).GetPath().GetPointCount(), 9);
+    EXPECT_NE(&PathOf(e[0]).GetPath().GetCore(), &PathOf(e[1]).GetPath().GetCore());
+}
+
 TEST_F(ElementParserTest, MarksAroundTextObjects) {
     GLOB_TraceCapture capture;
     // EMC inside a text object with no mark open anywhere.

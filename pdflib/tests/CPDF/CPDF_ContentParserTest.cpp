@@ -388,6 +388,39 @@ TEST_F(CPDF_ContentParserTest, ColourOperators) {
     EXPECT_EQ(ErrorOf("/Pattern cs /P9 scn"), "Pattern P9 does not exist in the resources dictionary");
 }
 
+// g, rg and k (and their stroke forms) leave a device space that is already
+// current in place and replace any other space, a pattern space or a named
+// resource; the colour is always the one given.
+TEST_F(CPDF_ContentParserTest, DeviceColourOperatorsSetTheirSpace) {
+    struct Case {
+        const char* content;
+        bool stroke;
+        CPDF_ColorSpaceType type;
+        double first;
+    } cases[] = {
+        {"0.5 g 0.7 g", false, CPDF_CST_DeviceGray, 0.7},
+        {"0 0 0 1 k 1 0 0 0 k", false, CPDF_CST_DeviceCMYK, 1.0},
+        {"0.2 0.3 0.4 rg 0.6 0 0 rg", false, CPDF_CST_DeviceRGB, 0.6},
+        {"0 0 0 1 k 0.25 g", false, CPDF_CST_DeviceGray, 0.25},
+        {"/Pattern cs /P1 scn 0 1 0 0 k", false, CPDF_CST_DeviceCMYK, 0.0},
+        {"/PG cs 0.5 /P2 scn 0.3 g", false, CPDF_CST_DeviceGray, 0.3},
+        {"/DeviceRGB cs 0.1 0.2 0.3 sc 0.9 0 0 rg", false, CPDF_CST_DeviceRGB, 0.9},
+        {"0.5 G 0.75 G", true, CPDF_CST_DeviceGray, 0.75},
+        {"/Pattern CS /P1 SCN 0.4 0 0 0 K", true, CPDF_CST_DeviceCMYK, 0.4},
+    };
+    for (const Case& c : cases) {
+        Start(c.content);
+        All();
+        const CPDF_GraphicsState& gs = m_parser.GraphicsState();
+        const CPDF_ColorSpace& space = c.stroke ? gs.GetStrokeColorSpace() : gs.GetFillColorSpace();
+        EXPECT_EQ(space.GetType(), c.type) << c.content;
+        EXPECT_TRUE((c.stroke ? gs.GetStrokePattern() : gs.GetFillPattern()).IsNull()) << c.content;
+        const CPDF_Color& colour = c.stroke ? gs.GetStrokeColor() : gs.GetFillColor();
+        EXPECT_EQ(colour.NumComponents(), space.NumComponents()) << c.content;
+        EXPECT_DOUBLE_EQ(colour.GetComponent(0), c.first) << c.content;
+    }
+}
+
 TEST_F(CPDF_ContentParserTest, MarkedContentLevels) {
     Start("/A BMC /B BMC EMC EMC EMC");
     All();

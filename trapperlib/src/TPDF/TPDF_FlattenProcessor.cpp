@@ -306,7 +306,10 @@ void TPDF_FlattenProcessor::Path(CPDE_Element& element) {
     }
     const int op = path->PaintOperator();
     CPDF_GraphicsState g = element.GraphicsState();
-    CPDF_GraphicsState b;
+    // The background's state is only ever assigned from g: sharing g's
+    // records here costs nothing, where a default state would build a
+    // whole new core for every path.
+    CPDF_GraphicsState b = g;
     if (CPDF_IsFillOperator(op) && TPDF_SplitShadingBackground(false, g, b)) {
         CPDE_Element background = MakePath(element, CPDF_FillOnlyOperator(op), -1, b);
         PassToNext(background);
@@ -361,7 +364,7 @@ void TPDF_FlattenProcessor::TextObject(CPDE_Element& element) {
         for (const bool stroke : {false, true}) {
             const bool paints = stroke ? CPDF_RenderModeStrokes(m) : CPDF_RenderModeFills(m);
             CPDF_GraphicsState g = s.GraphicsState();
-            CPDF_GraphicsState b;
+            CPDF_GraphicsState b = g;  // assigned from g before any use, as for paths
             if (!paints || !TPDF_SplitShadingBackground(stroke, g, b)) continue;
             const int copyMode = stroke ? CPDF_RenderModeWithoutFill(m) : CPDF_RenderModeWithoutStroke(m);
             CPDE_Element copy = StringCopy(s, copyMode, &b);
