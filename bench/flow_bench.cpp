@@ -247,13 +247,29 @@ void CheckResult(Flow f, const Pair& p, const fs::path& transcript) {
 struct Runner {
     Tools tools;
     Pair pair;
-    bool errorDialog = false;  // whether the adjusted output asks its error dialog
+    std::set<Flow> errorDialog;  // the outputs that show their messages dialog
 
     fs::path SessionFile(Flow f) const { return pair.folder / (std::string("flow-") + FlowFile(f) + ".txt"); }
     fs::path Transcript(Flow f) const { return pair.folder / (std::string("flow-") + FlowFile(f) + ".log"); }
 
     void WriteSession(Flow f) const {
-        std::ofstream(SessionFile(f)) << Session(f, pair, f == Flow::Adjusted && errorDialog);
+        std::ofstream(SessionFile(f)) << Session(f, pair, errorDialog.count(f) != 0);
+    }
+
+    // An output shows its messages dialog when its run reported problems
+    // (page by page, as the trap engine finds them); --strict fails on the
+    // dialog left unanswered and on an answer left over, so the session
+    // answers it where a first run shows it.
+    void SettleMessages(Flow f) {
+        errorDialog.insert(f);
+        WriteSession(f);
+        fs::remove(pair.folder / Result(f));
+        if (!BENCH_Spawn({tools.host, "--plugin", tools.merge, "--script", SessionFile(f).string()},
+                         Transcript(f).string(), true)
+                 .ok) {
+            errorDialog.erase(f);
+            WriteSession(f);
+        }
     }
 
     // One run of the flow: pdfhost with the flow's plug-in and session, from
@@ -392,23 +408,14 @@ void BenchPair(const Tools& tools, const fs::path& folder, int rounds, bool peer
                 p.pages, p.pages == 1 ? "" : "s", rounds);
     std::fflush(stdout);
 
-    // A first round, not timed: the adjusted output's error dialog is
-    // answered only where it comes (--strict fails on an answer left over),
-    // and the files are read once into the page cache.
+    // A first round, not timed: the outputs' messages dialog is answered
+    // where it comes, and the files are read once into the page cache.
     for (Flow f : {Flow::Merge, Flow::Shown, Flow::Adjusted, Flow::Objects, Flow::Inks}) run.WriteSession(f);
     run.Run(Flow::Merge);
-    run.Run(Flow::Shown);
-    if (p.traps) {
-        run.errorDialog = true;
-        run.WriteSession(Flow::Adjusted);
-        fs::remove(p.folder / Result(Flow::Adjusted));
-        if (!BENCH_Spawn({tools.host, "--plugin", tools.merge, "--script", run.SessionFile(Flow::Adjusted).string()},
-                         run.Transcript(Flow::Adjusted).string(), true)
-                 .ok) {
-            run.errorDialog = false;
-            run.WriteSession(Flow::Adjusted);
-        }
-        run.Run(Flow::Adjusted);
+    for (Flow f : {Flow::Shown, Flow::Adjusted}) {
+        if (f == Flow::Adjusted && !p.traps) continue;
+        run.SettleMessages(f);
+        run.Run(f);
     }
     const fs::path rewritten = p.folder / "flow-rewritten.pdf";
     if (!fs::exists(rewritten) &&
