@@ -224,7 +224,7 @@ Saved ReadSaved(const fs::path& pdf) {
 }
 
 // Fails loudly unless the saved result passes qpdf --check and has the
-// pages and layers expected (and no report notes when it is an output).
+// pages and layers expected (an output: no layers and no report notes).
 void CheckResult(Flow f, const Pair& p, const fs::path& transcript) {
     const fs::path pdf = p.folder / Result(f);
     const std::string what = std::string(FlowName(f)) + " of " + p.name + ": ";
@@ -240,8 +240,9 @@ void CheckResult(Flow f, const Pair& p, const fs::path& transcript) {
         Fail(what + pdf.string() + " has " + std::to_string(s.pages) + " pages, not " + std::to_string(p.pages));
     for (const std::string& layer : ExpectedLayers(f, p))
         if (!s.layers.count(layer)) Fail(what + pdf.string() + " has no layer \"" + layer + "\"", transcript);
-    if ((f == Flow::Shown || f == Flow::Adjusted) && s.notes != 0)
-        Fail(what + pdf.string() + " still holds " + std::to_string(s.notes) + " report notes");
+    if ((f == Flow::Shown || f == Flow::Adjusted) && (s.notes != 0 || !s.layers.empty()))
+        Fail(what + pdf.string() + " still holds " + std::to_string(s.notes) + " report notes and " +
+             std::to_string(s.layers.size()) + " layers");
 }
 
 struct Runner {
