@@ -286,46 +286,47 @@ struct Runner {
         return r;
     }
 
-    // The pages of both inputs in batches of 25, so that the page images of a
-    // long document never fill the disk; each batch drawn by draw(first,
-    // last, folder), then compared by compare(first, last).
+    // A peer pipeline over the pages of both inputs in batches of 25, so
+    // that the page images of a long document never fill the disk: each
+    // batch drawn by the command draw(first, last, pdf, folder) for each
+    // input, then compared by the command compare(first, last, scratch),
+    // which prints its count of differences; the counts are added up.
     template <typename Draw, typename Compare>
-    BENCH_Run Batches(Draw draw, Compare compare) const {
+    BENCH_Run Pipeline(const std::string& name, Draw draw, Compare compare, long& differing) const {
         BENCH_Run total;
         total.ok = true;
-        const fs::path scratch = pair.folder / "scratch";
+        differing = 0;
+        const fs::path scratch = pair.folder / "scratch", report = pair.folder / "flow-peer.txt";
         for (int first = 1; first <= pair.pages; first += 25) {
             const int last = std::min(pair.pages, first + 24);
             fs::remove_all(scratch);
             fs::create_directories(scratch / "a");
             fs::create_directories(scratch / "b");
-            Add(total, draw(first, last, pair.folder / pair.oldPdf, scratch / "a"));
-            Add(total, draw(first, last, pair.folder / pair.newPdf, scratch / "b"));
-            Add(total, compare(first, last, scratch));
+            Add(total, BENCH_Spawn(draw(first, last, pair.folder / pair.oldPdf, scratch / "a")));
+            Add(total, BENCH_Spawn(draw(first, last, pair.folder / pair.newPdf, scratch / "b")));
+            Add(total, BENCH_Spawn(compare(first, last, scratch), report.string()));
+            differing += std::atol(ReadFile(report).c_str());
         }
         fs::remove_all(scratch);
+        if (!total.ok) Fail("the " + name + " of " + pair.name + " failed");
         return total;
     }
 
     // pdftoppm of both at 150 dpi and the pixel compare.
     BENCH_Run RasterDiff(long& differing) const {
-        differing = 0;
-        const fs::path report = pair.folder / "flow-pixels.txt";
-        BENCH_Run r = Batches(
+        return Pipeline(
+            "raster diff",
             [&](int first, int last, const fs::path& pdf, const fs::path& to) {
-                return BENCH_Spawn({"pdftoppm", "-r", "150", "-f", std::to_string(first), "-l", std::to_string(last),
-                                    pdf.string(), (to / "p").string()});
+                return std::vector<std::string>{"pdftoppm", "-r", "150", "-f", std::to_string(first), "-l",
+                                                std::to_string(last), pdf.string(), (to / "p").string()};
             },
             [&](int first, int last, const fs::path& scratch) {
-                BENCH_Run c = BENCH_Spawn({tools.compareBench, "--pixels", (scratch / "a" / "p").string(),
-                                           (scratch / "b" / "p").string(), std::to_string(first),
-                                           std::to_string(last), std::to_string(pair.pages)},
-                                          report.string());
-                differing += std::atol(ReadFile(report).c_str());
-                return c;
-            });
-        if (!r.ok) Fail("the raster diff of " + pair.name + " failed");
-        return r;
+                return std::vector<std::string>{tools.compareBench,           "--pixels",
+                                                (scratch / "a" / "p").string(), (scratch / "b" / "p").string(),
+                                                std::to_string(first),        std::to_string(last),
+                                                std::to_string(pair.pages)};
+            },
+            differing);
     }
 
     // comparepdf in appearance mode on the old version against its rewrite.
@@ -338,24 +339,19 @@ struct Runner {
 
     // Ghostscript's tiffsep of both at 150 dpi and the plane diff.
     BENCH_Run Separations(long& differing) const {
-        differing = 0;
-        const fs::path report = pair.folder / "flow-tiles.txt";
-        BENCH_Run r = Batches(
+        return Pipeline(
+            "tiffsep pipeline",
             [&](int first, int last, const fs::path& pdf, const fs::path& to) {
-                return BENCH_Spawn({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=tiffsep", "-r150",
-                                    "-sCompression=none", "-dFirstPage=" + std::to_string(first),
-                                    "-dLastPage=" + std::to_string(last), "-sOutputFile=" + (to / "p-%d.tif").string(),
-                                    pdf.string()});
+                return std::vector<std::string>{"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=tiffsep",
+                                                "-r150", "-sCompression=none", "-dFirstPage=" + std::to_string(first),
+                                                "-dLastPage=" + std::to_string(last),
+                                                "-sOutputFile=" + (to / "p-%d.tif").string(), pdf.string()};
             },
             [&](int, int, const fs::path& scratch) {
-                BENCH_Run c = BENCH_Spawn(
-                    {tools.inkDiff, "--side", "diff", (scratch / "a").string(), (scratch / "b").string()},
-                    report.string());
-                differing += std::atol(ReadFile(report).c_str());
-                return c;
-            });
-        if (!r.ok) Fail("the tiffsep pipeline of " + pair.name + " failed");
-        return r;
+                return std::vector<std::string>{tools.inkDiff, "--side", "diff", (scratch / "a").string(),
+                                                (scratch / "b").string()};
+            },
+            differing);
     }
 };
 
