@@ -79,9 +79,12 @@ inline double BENCH_NowMilliseconds() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Runs the program with its arguments in a fresh process (standard output
-// discarded).
-inline BENCH_Run BENCH_Spawn(const std::vector<std::string>& args) {
+// Runs the program with its arguments in a fresh process, its standard
+// output written to the file named (discarded by default), its standard
+// error there too when errorsToo is set. The figures cover the program and
+// the processes it waited for.
+inline BENCH_Run BENCH_Spawn(const std::vector<std::string>& args, const std::string& output = "/dev/null",
+                             bool errorsToo = false) {
     BENCH_Run r;
     // Written lines leave the buffer first, so that the child does not write them again.
     std::fflush(nullptr);
@@ -91,7 +94,8 @@ inline BENCH_Run BENCH_Spawn(const std::vector<std::string>& args) {
         std::vector<char*> argv;
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        if (!freopen("/dev/null", "w", stdout)) _exit(127);
+        if (!freopen(output.c_str(), "w", stdout)) _exit(127);
+        if (errorsToo && dup2(STDOUT_FILENO, STDERR_FILENO) < 0) _exit(127);
         execvp(argv[0], argv.data());
         _exit(127);
     }
