@@ -3,8 +3,8 @@
 // radius 50), a yellow bar 3 on the square 2 units right of the disc, a
 // magenta rectangle 4 over the square's right edge, a field 5 of 1025 small
 // squares under a cyan bar 6, a yellow stripe 8 (y 430..434) between a
-// magenta stripe 7 below and a cyan stripe 9 above. Also the band's helpers
-// on hand-made sets.
+// magenta stripe 7 below and a cyan stripe 9 above; a field of 36 squares
+// (teng_clipnear.pdf). Also the band's helpers on hand-made sets.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -409,6 +409,38 @@ TEST(TENG_TrapBand, ClipBandGivesUp) {
     Prepare(band, c);
     AddSquare(band, 100, 295, 10);
     EXPECT_EQ(clip_band(band, c, field, bar, w1, w2), -1);
+}
+
+// A band cut to an object of many outlines (teng_clipnear.pdf: 36 small
+// squares of side 6 every 20 units from 20,20 in one fill, under a bar at
+// y 150..160) keeps what lies inside the squares it meets, whichever of them
+// they are, and nothing where it meets none.
+TEST(TENG_TrapBand, ClipBandKeepsWhatTheSquaresItMeetsShow) {
+    Page pg("teng_clipnear.pdf");
+    TENG_Context& c = *pg.c;
+    const int field = pg.Object(1), bar = pg.Object(2);
+    ASSERT_EQ(c.Obj(field).spath_count, 36);
+    const struct {
+        double x0, y0, w, h;
+        double area;  // what the squares show of the band
+    } cases[] = {
+        {24, 24, 4, 4, 4},           // over a corner of the first square
+        {124, 104, 4, 4, 4},         // the same corner of a square in the middle
+        {24, 21, 18, 4, 16},         // across the gap between two squares
+        {30, 30, 4, 4, 0},           // in a gap: nothing
+        {21, 21, 118, 4, 6 * 4 * 4}, // along a row: a piece of each of its six squares
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << "band at " << k.x0 << "," << k.y0);
+        Set band, w1, w2;
+        Prepare(band, c);
+        Prepare(w1, c);
+        Prepare(w2, c);
+        AddPolygon(band, {{k.x0, k.y0}, {k.x0 + k.w, k.y0}, {k.x0 + k.w, k.y0 + k.h}, {k.x0, k.y0 + k.h}});
+        EXPECT_EQ(clip_band(band, c, field, bar, w1, w2), 1);
+        EXPECT_NEAR(AbsArea(band), k.area, 0.01);
+        if (k.area == 0) EXPECT_EQ(band.nspaths, 0);
+    }
 }
 
 TEST(TENG_TrapBand, TrimmingKeepsThePiecesOfTheRun) {
