@@ -198,7 +198,8 @@ bool CoreOnce(TENG_Context& c, int spath, int firstArc, int endArc, int side, TE
     // The chain.
     const double reach = std::max(w1, w2) * 1.5 * (shaping ? info.limit : 1.0);
     int closed = 0;
-    if (!run_outline_chain(spreading, c, chain, spath, firstArc, endArc, reach, closed, stamp) || chain.nspaths == 0) {
+    if (!run_outline_chain(spreading, c, chain, spath, firstArc, endArc, reach, closed, stamp, info.outline) ||
+        chain.nspaths == 0) {
         Fresh(chain, out);
         AppendArcRun(c, spath, firstArc, endArc, chain);
         closed = firstArc == endArc ? 1 : 0;
@@ -625,8 +626,10 @@ bool build_trap_band(TENG_Context& c, int spath, int firstArc, int endArc, int s
     if (spath < 0 || spath >= c.nspaths || firstArc < 0 || endArc < 0 || firstArc >= c.arcs.Count() ||
         endArc >= c.arcs.Count())
         return false;
+    TENG_RunOutline outline;
     TENG_ShapingInfo info;
     info.shaping = params.trapShaping != 0 ? 1 : 0;
+    info.outline = &outline;
     double a0 = 0;
     if (!trap_band_core(c, spath, firstArc, endArc, side, info, w1, w2, params, out, a0, work, 0)) return false;
     if (!info.shaping || side == -1) return true;
