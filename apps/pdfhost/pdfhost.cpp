@@ -17,14 +17,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "HOST/HOST_Errors.h"
 #include "HOST/HOST_Exception.h"
+#include "HOST/HOST_PDModel.h"
+#include "UI/UI_ADM.h"
 #include "UI/UI_App.h"
 #include "UI/UI_Docs.h"
 #include "UI/UI_Menus.h"
@@ -40,6 +44,7 @@ const char kVersion[] = "pdfhost 1.0";
 
 const char kHelp[] =
     "Usage: pdfhost [OPTION]... [COMMAND]...\n"
+    "  or:  pdfhost merge|output|compare FILE... -o FILE [OPTION]...\n"
     "Runs plug-in modules in a host without a screen: loads them, starts them up,\n"
     "carries out the commands in order, then quits: the documents close, then the\n"
     "plug-ins unload (they save their preferences). Everything the host shows\n"
@@ -138,10 +143,22 @@ const char kHelp[] =
     "$XDG_CONFIG_HOME (else ~/.config).\n"
     "\n"
     "Progress and errors go to standard error; an error names the host error\n"
-    "and its code. Ctrl-C asks the running operation to cancel (as its progress\n"
+    "and its code. While a progress dialog is up, its bar is a line that is drawn\n"
+    "again in place on a terminal, else a line at each tenth (--quiet: none).\n"
+    "Ctrl-C (or SIGTERM) asks the running operation to cancel (as its progress\n"
     "dialog's Cancel does) and stops after the running command; a second Ctrl-C\n"
     "ends the program at once. A fatal signal (a crash) is reported with the\n"
-    "command that was running before the program ends.\n"
+    "command that was running before the program ends. A plug-in's error alert\n"
+    "during a command fails it under --strict (else a warning); after it, or\n"
+    "after a command that failed to make or choose the front document (--open,\n"
+    "--activate, --menu, --button ...), --save-as saves nothing: the front\n"
+    "document is not that command's result.\n"
+    "\n"
+    "Sub-commands (see pdfhost merge --help):\n"
+    "  pdfhost merge OLD.pdf NEW.pdf -o MERGED.pdf\n"
+    "  pdfhost output MERGED.pdf -o FINAL.pdf [--traps as-shown|adjust]\n"
+    "                 [--keep a|b|all-shown|SCRIPT]\n"
+    "  pdfhost compare A.pdf B.pdf -o RESULT.pdf [--inks] [--png DIR]\n"
     "\n"
     "Exit status: 0 when every plug-in started and every command succeeded,\n"
     "1 when a command or the job failed (with --strict also when the script did\n"
@@ -628,12 +645,22 @@ bool Guarded(const std::string& what, const std::function<bool()>& step) {
 
 // ---- signals ------------------------------------------------------------------
 
+// Set by Ctrl-C (SIGINT) or SIGTERM and nothing else happens in the
+// handler: the host's cancel procedure and the progress dialogs read the
+// flag (UI_App::SetCancelFlag), and the host stops after the running command.
 volatile std::sig_atomic_t g_interrupted = 0;
 
 void OnInterrupt(int) {
     if (g_interrupted) std::_Exit(130);  // a second Ctrl-C ends the program
     g_interrupted = 1;
-    UI_App::RequestCancel();
+}
+
+void InstallInterruptHandler() {
+    UI_App::SetCancelFlag(&g_interrupted);
+    struct sigaction action {};
+    action.sa_handler = &OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM}) ::sigaction(signal, &action, nullptr);
 }
 
 // What the host is doing, for the report of a fatal signal: two texts, one
@@ -706,94 +733,721 @@ void InstallFatalSignalReport() {
     }
 }
 
+// ---- progress on the terminal ---------------------------------------------------
+
+// Shows the bars of the plug-ins' progress dialogs while one is on screen:
+// on a terminal one line that is drawn again in place, else a plain line
+// when a phase (a bar's label) begins and at every tenth of its way.
+class ProgressLine {
+public:
+    explicit ProgressLine(bool terminal) : m_terminal(terminal) {}
+
+    void Show(const std::string& label, int percent) {
+        percent = std::max(0, std::min(100, percent));
+        if (m_terminal) {
+            if (m_open && label == m_label && percent == m_percent) return;
+            m_percent = percent;
+            constexpr int kWidth = 30;
+            const int filled = percent * kWidth / 100;
+            std::string line = "\r\033[K" + label + " [" + std::string(static_cast<size_t>(filled), '#') +
+                               std::string(static_cast<size_t>(kWidth - filled), '.') + "] " +
+                               std::to_string(percent) + "%";
+            std::fputs(line.c_str(), stderr);
+            m_open = true;
+        } else {
+            if (label != m_label) {
+                std::fprintf(stderr, "pdfhost: progress: %s\n", label.c_str());
+                m_tenth = 0;
+            }
+            if (percent / 10 > m_tenth) {
+                m_tenth = percent / 10;
+                std::fprintf(stderr, "pdfhost: progress: %s %d%%\n", label.c_str(), m_tenth * 10);
+            }
+        }
+        m_label = label;
+        std::fflush(stderr);
+    }
+
+    // The dialog went: the terminal's line is finished.
+    void End() {
+        if (m_open) std::fputs("\n", stderr);
+        m_open = false;
+        m_label.clear();
+        m_tenth = 0;
+        std::fflush(stderr);
+    }
+
+private:
+    bool m_terminal;
+    bool m_open = false;
+    std::string m_label;
+    int m_percent = -1;  // drawn last on the terminal
+    int m_tenth = 0;
+};
+
+// The output run's messages ("E  page 1 : ..."), as its messages dialog lists them.
+const char kOutputMessagesDialog[] = "VORN:OutputErrorDialog";
+constexpr int kOutputMessagesList = 1303;
+
+struct Watching {
+    std::unique_ptr<ProgressLine> progress;  // null: --quiet
+    bool outputMessages = false;             // print the output run's messages
+};
+
+void WatchDialogs(Watching& watching) {
+    UI_ADM::SetWatcher([&watching](UI_ADM::Event event, ADMDialogRef dialog, ADMItemRef item) {
+        if (event == UI_ADM::Event::Ended) {
+            if (!watching.outputMessages || UI_ADM::GetDialogName(dialog) != kOutputMessagesDialog) return;
+            std::string text = UI_ADM::GetItemText(UI_ADM::FindItem(dialog, kOutputMessagesList));
+            size_t start = 0;
+            while (start < text.size()) {
+                size_t end = text.find_first_of("\r\n", start);
+                std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+                if (!line.empty()) std::fprintf(stderr, "%s\n", line.c_str());
+                if (end == std::string::npos) break;
+                start = end + 1;
+            }
+            std::fflush(stderr);
+            return;
+        }
+        if (!watching.progress) return;
+        if (event == UI_ADM::Event::Hidden) {
+            watching.progress->End();
+            return;
+        }
+        std::vector<UI_ADM::ProgressBar> bars = UI_ADM::GetProgressBars(dialog);
+        if (bars.empty()) return;
+        // The bar that moved; when the dialog appears, the first one not full.
+        const UI_ADM::ProgressBar* shown = &bars.back();
+        for (const auto& bar : bars) {
+            if (event == UI_ADM::Event::ValueSet ? bar.item == item : bar.percent < 100) {
+                shown = &bar;
+                break;
+            }
+        }
+        if (event == UI_ADM::Event::ValueSet && shown->item != item) return;
+        watching.progress->Show(shown->label.empty() ? std::string("Working") : shown->label, shown->percent);
+    });
+}
+
+// ---- a run of the host ------------------------------------------------------------
+
+// The plug-ins loaded and started, commands carried out in one or more
+// batches, then the quit. What the script did not settle is a warning, or
+// with --strict an error; an error shown by a plug-in during a command fails
+// that command under --strict. After a command that failed to make or choose
+// the front document (open, activate, a menu item, a button, a tool ...), or
+// during which a plug-in showed an error, save-as saves nothing: the front
+// document may be an input, not the result.
+class Session {
+public:
+    explicit Session(const Options& options) : m_options(options) {}
+
+    void Start() {
+        for (const auto& path : m_options.plugins) {
+            SetDoing("loading the plug-in " + path);
+            std::string error;
+            if (!UI_PluginHost::Load(path, error)) {
+                std::fprintf(stderr, "pdfhost: error: %s\n", error.c_str());
+                m_ok = false;
+            }
+        }
+        SetDoing("start-up");
+        UI_PluginHost::StartUp();
+        ReportFailures();
+        ReportIssues("start-up: ");
+        for (const auto& info : UI_PluginHost::List())
+            if (info.state != UI_PluginHost::State::Started) m_ok = false;
+    }
+
+    // Carries out the commands; false when one failed or the run was interrupted.
+    bool Run(std::vector<Command>& commands, bool showSteps) {
+        const size_t failedBefore = m_failures;
+        size_t index = 0;
+        for (auto& c : commands) {
+            ++index;
+            std::string what = c.argument.empty() ? c.name : c.name + " " + c.argument;
+            std::string step = "[" + std::to_string(index) + "/" + std::to_string(commands.size()) + "] ";
+            if (showSteps) std::fprintf(stderr, "pdfhost: %s%s\n", step.c_str(), what.c_str());
+            SetDoing("command " + std::to_string(index) + "/" + std::to_string(commands.size()) + ": " + what);
+            const size_t shown = UI_Transcript::GetLines().size();
+            bool done = false;
+            if (c.name == "save-as" && !m_failedCommand.empty()) {
+                std::fprintf(stderr,
+                             "pdfhost: error: %s: not saved: the command \"%s\" before it failed, so the front "
+                             "document is not its result\n",
+                             what.c_str(), m_failedCommand.c_str());
+            } else {
+                done = Guarded(what, [&] { return ::Run(c); });
+            }
+            // A password serves its open only.
+            std::fill(c.password.begin(), c.password.end(), '\0');
+            c.password.clear();
+            UI_App::RunIdleProcs();
+            // What waits to be drawn is drawn, as a screen shows it.
+            if (!Guarded("drawing the page views", [] {
+                    UI_Docs::DrawInvalid();
+                    return true;
+                }))
+                done = false;
+            if (done) {
+                const std::string shownError = ErrorShownSince(shown);
+                if (!shownError.empty()) {
+                    std::fprintf(stderr, "pdfhost: %s: %s%s: the plug-in reported an error: %s\n",
+                                 m_options.strict ? "error" : "warning", step.c_str(), what.c_str(),
+                                 shownError.c_str());
+                    m_unsettled = true;
+                    m_failedCommand = what;
+                }
+            } else {
+                m_ok = false;
+                ++m_failures;
+                // A command that makes or chooses the front document: what
+                // is in front now is not what the script meant to save.
+                if (!Listed(c.name, {"save-as", "snapshot", "layer", "page", "list-menus", "list-toolbars",
+                                     "list-layers"}))
+                    m_failedCommand = what;
+            }
+            ReportIssues(step + what + ": ");
+            if (g_interrupted) {
+                std::fprintf(stderr, "pdfhost: interrupted\n");
+                break;
+            }
+        }
+        return m_failures == failedBefore && m_failedCommand.empty() && !g_interrupted;
+    }
+
+    // The documents close, the plug-ins unload; the exit status.
+    int Finish() {
+        SetDoing("quit");
+        UI_PluginHost::Quit();
+        ReportFailures();
+        ReportIssues("quit: ");
+        for (const auto& answer : UI_Script::PendingAnswers()) {
+            std::fprintf(stderr, "pdfhost: %s: an answer of kind %s was not used: %s\n",
+                         m_options.strict ? "error" : "warning", answer.substr(0, answer.find('=')).c_str(),
+                         answer.c_str());
+            m_unsettled = true;
+        }
+        std::fflush(stdout);
+        if (g_interrupted) return 130;
+        return Succeeded() ? 0 : 1;
+    }
+
+    bool Succeeded() const { return m_ok && !(m_options.strict && m_unsettled); }
+    void Fail() { m_ok = false; }
+
+private:
+    void ReportIssues(const std::string& where) {
+        for (const auto& issue : UI_Script::TakeIssues()) {
+            std::fprintf(stderr, "pdfhost: %s: %s%s\n", m_options.strict ? "error" : "warning", where.c_str(),
+                         issue.c_str());
+            m_unsettled = true;
+        }
+    }
+
+    void ReportFailures() {
+        std::vector<std::string> failures = UI_PluginHost::GetFailures();
+        for (; m_reported < failures.size(); ++m_reported) {
+            std::fprintf(stderr, "pdfhost: error: %s\n", failures[m_reported].c_str());
+            m_ok = false;
+        }
+    }
+
+    // The text of the first error alert or error message box shown after the
+    // first lines of the transcript; empty when there was none.
+    static std::string ErrorShownSince(size_t lines) {
+        std::vector<UI_Transcript::Line> all = UI_Transcript::GetLines();
+        for (size_t k = lines; k < all.size(); ++k) {
+            const auto& line = all[k];
+            if ((line.kind == "box" && line.detail.find(", error, buttons") != std::string::npos) ||
+                (line.kind == "alert" && line.detail.find(" (error), buttons") != std::string::npos))
+                return line.text;
+        }
+        return std::string();
+    }
+
+    const Options& m_options;
+    bool m_ok = true;
+    bool m_unsettled = false;
+    size_t m_failures = 0;
+    size_t m_reported = 0;
+    std::string m_failedCommand;
+};
+
+// ---- the plain sub-commands -------------------------------------------------------
+
+const char kSubcommandUsage[] =
+    "Usage: pdfhost merge OLD.pdf NEW.pdf -o MERGED.pdf [OPTION]...\n"
+    "       pdfhost output MERGED.pdf -o FINAL.pdf [--traps as-shown|adjust]\n"
+    "                      [--keep a|b|all-shown|SCRIPT] [OPTION]...\n"
+    "       pdfhost compare A.pdf B.pdf -o RESULT.pdf [--inks] [--png DIR] [OPTION]...\n";
+
+const char kSubcommandHelp[] =
+    "The main jobs in one command each, run through the plug-ins' own dialogs\n"
+    "(answered for the user) as a session script would run them:\n"
+    "  merge    merges the old version of a document into the new one, page by\n"
+    "           page, into layers (\"Input OLD.pdf\", \"Output from NEW.pdf\", ...)\n"
+    "           with a report note per page (merge plug-in, Tarvik)\n"
+    "  output   writes what the Output layers of a merged document hold, without\n"
+    "           its layers and report notes; --traps as-shown (default) applies the\n"
+    "           traps exactly as shown, adjust adjusts them and traps new borders;\n"
+    "           --keep chooses what goes to Output first: all-shown (default) as\n"
+    "           the merged document shows it, a all of the old version (its objects\n"
+    "           to Output, the new one's own to Discarded), b all of the new one, or\n"
+    "           SCRIPT, a file of commands (click, drag-page, layer, menu ... one a\n"
+    "           line, as --script reads them) run on the merged document first;\n"
+    "           the run's messages go to standard error (merge plug-in)\n"
+    "  compare  compares A.pdf with B.pdf by objects, or with --inks by objects and\n"
+    "           by inks, into a result with the layers \"Unique to A.pdf\",\n"
+    "           \"Unique to B.pdf\", \"Common\", \"Object Differences\" (and \"Ink\n"
+    "           Differences\"); --png DIR writes a 50 dpi PNG preview of each page\n"
+    "           of the result into DIR as RESULT-page-N.png (compare plug-in, Selmor)\n"
+    "\n"
+    "Options:\n"
+    "  -o, --output FILE   the file to write; written whole or not at all (a failed\n"
+    "                      or interrupted run leaves an existing FILE as it was);\n"
+    "                      it may not be one of the inputs\n"
+    "  -p, --plugin FILE   the plug-in module to use instead of the one found by name\n"
+    "  -q, --quiet         no progress and no summary\n"
+    "  -v, --verbose       print what the host shows, as a session does\n"
+    "      --help          show this help and exit\n"
+    "\n"
+    "Exit status: compare 0 when the documents do not differ, 1 when they differ,\n"
+    "2 on trouble; merge and output 0 on success, 1 on failure, 2 on bad usage;\n"
+    "130 when interrupted (Ctrl-C cancels the running operation).\n";
+
+struct Job {
+    std::string kind;  // merge, output, compare
+    std::vector<std::string> inputs;
+    std::string output;
+    std::string traps = "as-shown";
+    std::string keep = "all-shown";
+    bool inks = false;
+    std::string pngFolder;
+    std::string plugin;
+    bool quiet = false;
+    bool verbose = false;
+    std::vector<Command> keepCommands;  // --keep SCRIPT
+};
+
+bool IsSubcommand(const std::string& word) { return word == "merge" || word == "output" || word == "compare"; }
+
+// Returns -1 to go on, else the exit status (help).
+int ParseJob(int argc, char** argv, Job& job) {
+    job.kind = argv[1];
+    for (int i = 2; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string name = arg, value;
+        bool hasValue = false;
+        if (arg.rfind("--", 0) == 0) {
+            size_t eq = arg.find('=');
+            if (eq != std::string::npos) {
+                name = arg.substr(0, eq);
+                value = arg.substr(eq + 1);
+                hasValue = true;
+            }
+        }
+        auto takeValue = [&]() -> std::string {
+            if (hasValue) return value;
+            if (i + 1 >= argc) throw UsageError(name + " needs an argument");
+            return argv[++i];
+        };
+        auto only = [&](std::initializer_list<const char*> kinds) {
+            if (!Listed(job.kind, kinds)) throw UsageError(name + " is not an option of " + job.kind);
+        };
+        if (name == "--help") {
+            std::fputs(kSubcommandUsage, stdout);
+            std::fputs(kSubcommandHelp, stdout);
+            return 0;
+        } else if (name == "-o" || name == "--output") {
+            job.output = takeValue();
+        } else if (name == "-p" || name == "--plugin") {
+            job.plugin = takeValue();
+        } else if (name == "-q" || name == "--quiet") {
+            job.quiet = true;
+        } else if (name == "-v" || name == "--verbose") {
+            job.verbose = true;
+        } else if (name == "--traps") {
+            only({"output"});
+            job.traps = takeValue();
+            if (job.traps != "as-shown" && job.traps != "adjust")
+                throw UsageError("--traps takes as-shown or adjust, not \"" + job.traps + "\"");
+        } else if (name == "--keep") {
+            only({"output"});
+            job.keep = takeValue();
+            if (job.keep.empty()) throw UsageError("--keep takes a, b, all-shown or a script file");
+        } else if (name == "--inks") {
+            only({"compare"});
+            job.inks = true;
+        } else if (name == "--png") {
+            only({"compare"});
+            job.pngFolder = takeValue();
+            if (job.pngFolder.empty()) throw UsageError("--png takes a folder");
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            throw UsageError("unknown option " + name + " of " + job.kind);
+        } else {
+            job.inputs.push_back(arg);
+        }
+    }
+    const size_t wanted = job.kind == "output" ? 1 : 2;
+    if (job.inputs.size() != wanted)
+        throw UsageError(job.kind + " takes " + (wanted == 1 ? "one input file" : "two input files") + ", not " +
+                         std::to_string(job.inputs.size()));
+    if (job.output.empty()) throw UsageError(job.kind + " needs -o FILE, the file to write");
+    for (const auto& input : job.inputs) {
+        std::error_code ec;
+        if (std::filesystem::equivalent(input, job.output, ec))
+            throw UsageError("-o " + job.output + " is the input " + input + "; it is never written");
+    }
+    if (job.kind == "output" && !Listed(job.keep, {"a", "b", "all-shown"})) {
+        // The user's own selection: commands on the merged document, no others.
+        Options script;
+        ReadScript(job.keep, script, 0);
+        if (!script.plugins.empty()) throw UsageError(job.keep + ": a --keep script loads no plug-in");
+        for (const auto& c : script.commands)
+            if (Listed(c.name, {"open", "close", "activate", "save-as"}))
+                throw UsageError(job.keep + ": a --keep script works on the merged document: no " + c.name);
+        job.keepCommands = script.commands;
+    }
+    return -1;
+}
+
+// The staging folder beside the file to write: the result goes there first
+// and takes the file's place only when the whole run succeeded.
+class Staging {
+public:
+    bool Make(const std::string& output, std::string& error) {
+        std::filesystem::path target(output);
+        std::filesystem::path folder = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+        std::string pattern = (folder / ".pdfhost-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) {
+            error = "cannot make a temporary folder in " + folder.string() + ": " + std::strerror(errno);
+            return false;
+        }
+        m_folder = pattern;
+        m_target = output;
+        return true;
+    }
+    ~Staging() { Remove(); }
+    std::string Path(const std::string& name) const { return m_folder + "/" + name; }
+    std::string Result() const { return Path(std::filesystem::path(m_target).filename().string()); }
+    // Moves the staged files into place: the result to the target, the others into the folder.
+    bool Commit(const std::vector<std::pair<std::string, std::string>>& others, std::string& error) {
+        for (const auto& [from, to] : others) {
+            std::error_code ec;
+            std::filesystem::rename(Path(from), to, ec);
+            if (ec) {
+                error = "cannot write " + to + ": " + ec.message();
+                return false;
+            }
+        }
+        std::error_code ec;
+        std::filesystem::rename(Result(), m_target, ec);
+        if (ec) {
+            error = "cannot write " + m_target + ": " + ec.message();
+            return false;
+        }
+        return true;
+    }
+    void Remove() {
+        if (m_folder.empty()) return;
+        std::error_code ec;
+        std::filesystem::remove_all(m_folder, ec);
+        m_folder.clear();
+    }
+
+private:
+    std::string m_folder;
+    std::string m_target;
+};
+
+Command MakeCommand(const std::string& name, const std::string& argument = std::string()) {
+    return Command{name, argument, std::string()};
+}
+
+void PushAnswer(const std::string& text) {
+    std::string error;
+    if (!UI_Script::PushText(text, error)) throw UsageError(error);
+}
+
+// The page sizes (media boxes) of an open document, in points.
+std::vector<std::pair<double, double>> PageSizes(AVDoc doc) {
+    std::vector<std::pair<double, double>> sizes;
+    PDDoc pdDoc = UI_Docs::GetPDDoc(doc);
+    for (ASInt32 i = 0, n = HOST_PDModel::PDDocGetNumPages(pdDoc); i < n; ++i) {
+        PDPage page = HOST_PDModel::PDDocAcquirePage(pdDoc, i);
+        ASFixedRect box{};
+        HOST_PDModel::PDPageGetMediaBox(page, &box);
+        HOST_PDModel::PDPageRelease(page);
+        sizes.emplace_back(std::fabs(box.right - box.left) / 65536.0, std::fabs(box.top - box.bottom) / 65536.0);
+    }
+    return sizes;
+}
+
+bool SamePageSizes(AVDoc a, AVDoc b) {
+    const auto sa = PageSizes(a), sb = PageSizes(b);
+    if (sa.size() != sb.size()) return false;
+    for (size_t i = 0; i < sa.size(); ++i)
+        if (std::fabs(sa[i].first - sb[i].first) > 0.015 || std::fabs(sa[i].second - sb[i].second) > 0.015) return false;
+    return true;
+}
+
+// The commands that choose what goes to Output (--keep) on an open merged
+// document: for a or b, on every page, the kept version's own objects are
+// selected with a box over the whole page while only its layers show and
+// moved to Output, then the other version's to Discarded; the layers show
+// as before afterwards.
+class Keeper {
+public:
+    Keeper(Session& session, const Job& job, bool showSteps) : m_session(session), m_job(job), m_showSteps(showSteps) {}
+
+    bool Run() {
+        if (m_job.keep == "all-shown") return true;
+        if (m_job.keep != "a" && m_job.keep != "b") {
+            std::vector<Command> commands = m_job.keepCommands;
+            return m_session.Run(commands, m_showSteps);
+        }
+        AVDoc doc = UI_Docs::GetActive();
+        std::vector<UI_Docs::Layer> layers = UI_Docs::GetLayers(doc);
+        std::vector<std::string> versions;
+        for (const auto& layer : layers)
+            if (layer.name.rfind("Input ", 0) == 0) versions.push_back(layer.name.substr(6));
+        if (versions.size() != 2) {
+            std::fprintf(stderr, "pdfhost: error: %s is not a merged document: it has no layers \"Input OLD\" and "
+                                 "\"Input NEW\"\n", m_job.inputs[0].c_str());
+            return false;
+        }
+        const std::string& kept = versions[m_job.keep == "a" ? 0 : 1];
+        const std::string& other = versions[m_job.keep == "a" ? 1 : 0];
+        const ASInt32 pages = HOST_PDModel::PDDocGetNumPages(UI_Docs::GetPDDoc(doc));
+        std::vector<Command> show = {MakeCommand("tool", "VORN:DMRG_Merge")};
+        if (!m_session.Run(show, m_showSteps)) return false;
+        for (ASInt32 page = 1; page <= pages; ++page) {
+            if (!Move(page, layers, kept, "VORN_Merge:VORN:DMRG_MergeAddMenu") ||
+                !Move(page, layers, other, "VORN_Merge:VORN:DMRG_MergeDiscardMenu"))
+                return false;
+        }
+        std::vector<bool> before;
+        for (const auto& layer : layers) before.push_back(layer.on);
+        std::vector<Command> restore = Show(layers, before);
+        restore.push_back(MakeCommand("page", "1"));
+        return m_session.Run(restore, m_showSteps);
+    }
+
+private:
+    // A layer as the layer command names it: "NAME#N" for the N-th of several of one name.
+    static std::string LayerName(const std::vector<UI_Docs::Layer>& layers, size_t k) {
+        size_t n = 1;
+        for (size_t j = 0; j < k; ++j) n += layers[j].name == layers[k].name;
+        size_t all = 0;
+        for (const auto& l : layers) all += l.name == layers[k].name;
+        return all > 1 ? layers[k].name + "#" + std::to_string(n) : layers[k].name;
+    }
+
+    // The layer commands that show the layers as wanted: only for those
+    // that are not shown so now (each change draws the page again).
+    std::vector<Command> Show(const std::vector<UI_Docs::Layer>& layers, const std::vector<bool>& wanted) {
+        if (m_shown.empty())
+            for (const auto& layer : layers) m_shown.push_back(layer.on);
+        std::vector<Command> commands;
+        for (size_t k = 0; k < layers.size() && k < wanted.size(); ++k) {
+            if (m_shown[k] == wanted[k]) continue;
+            commands.push_back(MakeCommand("layer", LayerName(layers, k) + (wanted[k] ? "=on" : "=off")));
+            m_shown[k] = wanted[k];
+        }
+        return commands;
+    }
+
+    // Selects the objects of one version on a page (only its own layers
+    // under Output and Discarded show) and moves them with the menu item.
+    bool Move(ASInt32 page, const std::vector<UI_Docs::Layer>& layers, const std::string& version,
+              const std::string& menu) {
+        std::vector<bool> wanted;
+        for (const auto& layer : layers) {
+            const std::string& name = layer.name;
+            wanted.push_back(name == "Output" || name == "Discarded" || name == "Output from " + version ||
+                             name == "Discarded from " + version);
+        }
+        std::vector<Command> select = Show(layers, wanted);
+        select.insert(select.begin(), MakeCommand("page", std::to_string(page)));
+        select.push_back(MakeCommand("drag-page", "-100000,-100000,100000,100000"));
+        if (!m_session.Run(select, m_showSteps)) return false;
+        // Nothing of that version on the page: nothing to move.
+        if (!UI_Menus::IsEnabled(menu)) return true;
+        std::vector<Command> move = {MakeCommand("menu", menu)};
+        return m_session.Run(move, m_showSteps);
+    }
+
+    Session& m_session;
+    const Job& m_job;
+    bool m_showSteps;
+    std::vector<bool> m_shown;  // the layers' states as the commands left them
+};
+
+// Runs a sub-command; the exit status.
+int RunJob(const Job& job, Watching& watching) {
+    const bool compare = job.kind == "compare";
+    const int failure = compare ? 2 : 1;
+    for (const auto& input : job.inputs) {
+        if (::access(input.c_str(), R_OK) != 0) {
+            std::fprintf(stderr, "pdfhost: error: cannot read %s: %s\n", input.c_str(), std::strerror(errno));
+            return failure;
+        }
+    }
+    Staging staging;
+    std::string error;
+    if (!staging.Make(job.output, error)) {
+        std::fprintf(stderr, "pdfhost: error: %s\n", error.c_str());
+        return failure;
+    }
+
+    Options options;
+    options.strict = true;
+    options.quiet = !job.verbose;
+    options.plugins.push_back(ResolvePlugin(!job.plugin.empty() ? job.plugin : job.kind == "compare" ? "Selmor" : "Tarvik"));
+    const bool steps = job.verbose;
+    if (!options.quiet) UI_Transcript::SetEcho(stdout);
+    watching.outputMessages = job.kind == "output";
+
+    Session session(options);
+    session.Start();
+    // The first batch opens the inputs; the command's result must be a
+    // document that was not open before it.
+    std::vector<Command> open;
+    if (job.kind == "merge") {
+        open.push_back(MakeCommand("open", job.inputs[1]));
+    } else {
+        for (const auto& input : job.inputs) open.push_back(MakeCommand("open", input));
+    }
+    bool ok = session.Succeeded() && session.Run(open, steps);
+    if (ok && job.kind == "output") ok = Keeper(session, job, steps).Run();
+    std::vector<AVDoc> before = UI_Docs::List();
+    if (ok) {
+        std::string menu;
+        if (job.kind == "merge") {
+            PushAnswer("file=" + std::filesystem::absolute(job.inputs[0]).string());
+            PushAnswer("dialog=VORN:MergeDialog press Browse...");
+            PushAnswer("dialog=VORN:MergeDialog press Merge");
+            menu = "VORN_Merge:VORN:DMRG_MergeToolMenu";
+        } else if (job.kind == "output") {
+            PushAnswer("file=" + staging.Result());
+            PushAnswer("dialog=VORN:OutputDialog press Browse...");
+            PushAnswer(std::string("dialog=VORN:OutputDialog press ") + (job.traps == "adjust" ? "1205" : "1204"));
+            PushAnswer("dialog=VORN:OutputDialog press OK");
+            // Closes the messages dialog, which shows only when there are messages.
+            PushAnswer(std::string("dialog=") + kOutputMessagesDialog + " press Close");
+            menu = "VORN_Merge:VORN:DMRG_MergeOutputMenu";
+        } else {
+            PushAnswer(std::string("dialog=VORN:CompareDialog press ") + (job.inks ? "1108" : "1109"));
+            PushAnswer("dialog=VORN:CompareDialog press Compare");
+            menu = "VORN_Compare:VORN:DCMP_CompareToolMenu";
+        }
+        std::vector<Command> run = {MakeCommand("menu", menu)};
+        ok = session.Run(run, steps);
+        if (job.kind == "output") {
+            std::string close;
+            std::vector<std::string> pending = UI_Script::PendingAnswers();
+            if (pending.size() == 1 && pending[0] == std::string("dialog=") + kOutputMessagesDialog + " press Close")
+                UI_Script::Take("dialog", close);
+        }
+    }
+    AVDoc result = UI_Docs::GetActive();
+    if (ok && (!result || std::find(before.begin(), before.end(), result) != before.end())) {
+        std::fprintf(stderr, "pdfhost: error: %s made no result\n", job.kind.c_str());
+        ok = false;
+    }
+    std::vector<std::pair<std::string, std::string>> previews;
+    bool differ = false;
+    if (ok && job.kind != "output") {
+        std::vector<Command> save = {MakeCommand("save-as", staging.Result())};
+        ok = session.Run(save, steps);
+    }
+    if (ok && compare) {
+        // The documents differ when the result shows content on one of its
+        // layers that are on (the unique objects, their outlines, the inks
+        // that differ; the common objects' layer is off), or their pages
+        // differ in number or size (such pages are not compared).
+        std::vector<UI_Docs::Layer> layers = UI_Docs::GetLayers(result);
+        std::vector<bool> used = UI_Docs::GetLayersInUse(result);
+        for (size_t k = 0; k < layers.size() && k < used.size(); ++k) differ = differ || (layers[k].on && used[k]);
+        if (before.size() == 2 && !SamePageSizes(before[0], before[1])) differ = true;
+    }
+    if (ok && !job.pngFolder.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(job.pngFolder, ec);
+        const std::string stem = std::filesystem::path(job.output).stem().string();
+        const ASInt32 pages = HOST_PDModel::PDDocGetNumPages(UI_Docs::GetPDDoc(result));
+        for (ASInt32 page = 0; ok && page < pages && !g_interrupted; ++page) {
+            const std::string name = stem + "-page-" + std::to_string(page + 1) + ".png";
+            ok = Guarded("preview " + name, [&] {
+                if (UI_Docs::SnapshotPage(result, page, 50, staging.Path(name), error)) return true;
+                std::fprintf(stderr, "pdfhost: error: preview of page %d: %s\n", page + 1, error.c_str());
+                return false;
+            });
+            previews.emplace_back(name, (std::filesystem::path(job.pngFolder) / name).string());
+        }
+        ok = ok && !g_interrupted;
+    }
+    if (ok && ::access(staging.Result().c_str(), F_OK) != 0) {
+        std::fprintf(stderr, "pdfhost: error: %s wrote no file\n", job.kind.c_str());
+        ok = false;
+    }
+    ASInt32 resultPages = ok ? HOST_PDModel::PDDocGetNumPages(UI_Docs::GetPDDoc(result)) : 0;
+    if (!ok) session.Fail();
+    int status = session.Finish();
+    if (status == 0 && !staging.Commit(previews, error)) {
+        std::fprintf(stderr, "pdfhost: error: %s\n", error.c_str());
+        status = 1;
+    }
+    staging.Remove();
+    if (status == 130) return status;
+    if (status != 0) return failure;
+    if (!job.quiet) {
+        std::printf("%s: %d page%s\n", job.output.c_str(), static_cast<int>(resultPages), resultPages == 1 ? "" : "s");
+        for (const auto& p : previews) std::printf("%s\n", p.second.c_str());
+        if (compare)
+            std::printf("%s and %s %s\n", job.inputs[0].c_str(), job.inputs[1].c_str(), differ ? "differ" : "do not differ");
+    }
+    std::fflush(stdout);
+    return compare && differ ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options options;
     UI_App::Initialize();
+    Options options;
+    Job job;
+    const bool subcommand = argc > 1 && IsSubcommand(argv[1]);
     try {
-        int status = ParseArguments(argc, argv, options);
+        int status = subcommand ? ParseJob(argc, argv, job) : ParseArguments(argc, argv, options);
         if (status >= 0) return status;
-        if (!UI_App::SetVersionText(options.version))
-            throw UsageError("a host version is written major.minor (5.0, 6.0, 7.0)");
-        if (options.plugins.empty() && options.commands.empty())
-            throw UsageError("nothing to do: give --plugin and commands (see --help)");
+        if (!subcommand) {
+            if (!UI_App::SetVersionText(options.version))
+                throw UsageError("a host version is written major.minor (5.0, 6.0, 7.0)");
+            if (options.plugins.empty() && options.commands.empty())
+                throw UsageError("nothing to do: give --plugin and commands (see --help)");
+        }
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "pdfhost: %s\nTry 'pdfhost --help' for more information.\n", e.What().c_str());
+        std::fprintf(stderr, "pdfhost: %s\n", e.What().c_str());
+        if (subcommand) std::fputs(kSubcommandUsage, stderr);
+        const std::string help = subcommand ? job.kind + " --help" : std::string("--help");
+        std::fprintf(stderr, "Try 'pdfhost %s' for more information.\n", help.c_str());
         return 2;
     }
+    InstallInterruptHandler();
+    InstallFatalSignalReport();
+    Watching watching;
+    if (!(subcommand ? job.quiet : options.quiet))
+        watching.progress = std::make_unique<ProgressLine>(::isatty(STDERR_FILENO) != 0);
+    WatchDialogs(watching);
+    if (subcommand) return RunJob(job, watching);
     UI_App::SetLanguage(options.language);
     UI_App::EnableDebugWindow(options.debugWindow);
     if (!options.quiet) UI_Transcript::SetEcho(stdout);
-    std::signal(SIGINT, &OnInterrupt);
-    InstallFatalSignalReport();
-
-    bool ok = true;
-    bool unsettled = false;
-    // What the script did not settle: a warning, or with --strict an error.
-    auto reportIssues = [&](const std::string& where) {
-        for (const auto& issue : UI_Script::TakeIssues()) {
-            std::fprintf(stderr, "pdfhost: %s: %s%s\n", options.strict ? "error" : "warning", where.c_str(),
-                         issue.c_str());
-            unsettled = true;
-        }
-    };
-    for (const auto& path : options.plugins) {
-        SetDoing("loading the plug-in " + path);
-        std::string error;
-        if (!UI_PluginHost::Load(path, error)) {
-            std::fprintf(stderr, "pdfhost: error: %s\n", error.c_str());
-            ok = false;
-        }
-    }
-    SetDoing("start-up");
-    UI_PluginHost::StartUp();
-    size_t reported = 0;
-    auto reportFailures = [&] {
-        std::vector<std::string> failures = UI_PluginHost::GetFailures();
-        for (; reported < failures.size(); ++reported) {
-            std::fprintf(stderr, "pdfhost: error: %s\n", failures[reported].c_str());
-            ok = false;
-        }
-    };
-    reportFailures();
-    reportIssues("start-up: ");
-    for (const auto& info : UI_PluginHost::List())
-        if (info.state != UI_PluginHost::State::Started) ok = false;
-    size_t index = 0;
-    for (auto& c : options.commands) {
-        ++index;
-        std::string what = c.argument.empty() ? c.name : c.name + " " + c.argument;
-        std::string step = "[" + std::to_string(index) + "/" + std::to_string(options.commands.size()) + "] ";
-        std::fprintf(stderr, "pdfhost: %s%s\n", step.c_str(), what.c_str());
-        SetDoing("command " + std::to_string(index) + "/" + std::to_string(options.commands.size()) + ": " + what);
-        if (!Guarded(what, [&] { return Run(c); })) ok = false;
-        // A password serves its open only.
-        std::fill(c.password.begin(), c.password.end(), '\0');
-        c.password.clear();
-        UI_App::RunIdleProcs();
-        // What waits to be drawn is drawn, as a screen shows it.
-        if (!Guarded("drawing the page views", [] {
-                UI_Docs::DrawInvalid();
-                return true;
-            }))
-            ok = false;
-        reportIssues(step + what + ": ");
-        if (g_interrupted) {
-            std::fprintf(stderr, "pdfhost: interrupted\n");
-            break;
-        }
-    }
-    SetDoing("quit");
-    UI_PluginHost::Quit();
-    reportFailures();
-    reportIssues("quit: ");
-    for (const auto& answer : UI_Script::PendingAnswers()) {
-        std::fprintf(stderr, "pdfhost: %s: an answer of kind %s was not used: %s\n", options.strict ? "error" : "warning",
-                     answer.substr(0, answer.find('=')).c_str(), answer.c_str());
-        unsettled = true;
-    }
-    std::fflush(stdout);
-    if (g_interrupted) return 130;
-    return ok && !(options.strict && unsettled) ? 0 : 1;
+    Session session(options);
+    session.Start();
+    session.Run(options.commands, true);
+    return session.Finish();
 }

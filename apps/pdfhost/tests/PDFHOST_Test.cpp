@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -74,6 +75,13 @@ protected:
     // reads input. With m_cwd set, the program runs in that folder.
     Outcome Host(const std::vector<std::string>& args, const std::vector<std::pair<std::string, std::string>>& env = {},
                  const std::string& input = std::string()) {
+        return Wait(Start(args, env, input));
+    }
+
+    // Starts pdfhost as Host does and returns at once; its output goes to
+    // the files stdout and stderr of the test's folder.
+    pid_t Start(const std::vector<std::string>& args, const std::vector<std::pair<std::string, std::string>>& env = {},
+                const std::string& input = std::string()) {
         std::string out = File("stdout"), err = File("stderr"), in = File("stdin");
         std::ofstream(in, std::ios::binary) << input;
         pid_t pid = ::fork();
@@ -94,13 +102,17 @@ protected:
             ::execv(VORN_PDFHOST, argv.data());
             ::_exit(127);
         }
+        return pid;
+    }
+
+    Outcome Wait(pid_t pid) {
         Outcome run;
         int status = 0;
         ::waitpid(pid, &status, 0);
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-        run.out = ReadFile(out);
-        run.err = ReadFile(err);
+        run.out = ReadFile(File("stdout"));
+        run.err = ReadFile(File("stderr"));
         return run;
     }
 
@@ -873,6 +885,250 @@ TEST_F(PDFHOST_FlowTest, TheSampleJobComparesByObjectsThroughTheShippedSession) 
         EXPECT_EQ(1u, CountOf(plain, note)) << note;
     EXPECT_EQ(2u, CountOf(plain, "Processing Details"));
     ExpectLooksLike("compare-objects-page1.png", "compare_objects_page1.png");
+}
+
+// The plain sub-commands on the shipped samples, run in a folder that holds
+// copies of them, as a user runs them on their own files.
+class PDFHOST_SubcommandTest : public PDFHOST_FlowTest {
+protected:
+    void SetUp() override {
+        PDFHOST_FlowTest::SetUp();
+        if (IsSkipped()) return;
+        if (std::string(VORN_TARVIK).empty() || std::string(VORN_SELMOR).empty())
+            GTEST_SKIP() << "the plug-ins are not built";
+        for (const char* name : {"job-v1.pdf", "job-v2.pdf", "inks-a.pdf", "inks-b.pdf"}) {
+            m_samples[name] = ReadFile(std::string(VORN_SAMPLES) + "/pdf/" + name);
+            std::ofstream(File(name), std::ios::binary) << m_samples[name];
+        }
+    }
+
+    // pdfhost in the test's folder, with the plug-ins of the build found
+    // by their names beside it; temporary files go to the test's folder.
+    Outcome Sub(const std::vector<std::string>& args) {
+        m_cwd = m_folder;
+        Outcome r = Host(args, {{"TMPDIR", m_folder}});
+        m_cwd.clear();
+        return r;
+    }
+
+    // The inputs unchanged; no staging folder or temporary file left over.
+    void ExpectClean() {
+        for (const auto& [name, bytes] : m_samples) EXPECT_EQ(bytes, ReadFile(File(name))) << name;
+        for (const auto& entry : std::filesystem::directory_iterator(m_folder)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_NE(0u, name.rfind(".pdfhost-", 0)) << name;
+            EXPECT_NE(".tmp", entry.path().extension().string()) << name;
+        }
+    }
+
+    // The left edges of a word on page 1 of a PDF, as pdftotext finds it.
+    std::vector<double> WordLeft(const std::string& name, const std::string& word) {
+        EXPECT_EQ(0, Shell("pdftotext -f 1 -l 1 -bbox " + File(name) + " " + File("words.html"), File("words.txt")));
+        const std::string html = ReadFile(File("words.html"));
+        std::vector<double> lefts;
+        std::regex pattern("<word xMin=\"([0-9.]+)\"[^>]*>" + word + "</word>");
+        for (std::sregex_iterator it(html.begin(), html.end(), pattern), end; it != end; ++it)
+            lefts.push_back(std::stod((*it)[1].str()));
+        return lefts;
+    }
+
+    std::map<std::string, std::string> m_samples;
+};
+
+TEST_F(PDFHOST_SubcommandTest, BadUsageIsRefusedBeforeAnythingRuns) {
+    std::ofstream(File("opens.txt")) << "page 1\nopen other.pdf\n";
+    const std::vector<std::vector<std::string>> bad = {
+        {"merge", "job-v1.pdf", "job-v2.pdf"},                                    // no -o
+        {"merge", "job-v1.pdf", "-o", "m.pdf"},                                   // one input
+        {"compare", "job-v1.pdf", "job-v2.pdf", "inks-a.pdf", "-o", "r.pdf"},     // three
+        {"output", "job-v1.pdf", "job-v2.pdf", "-o", "f.pdf"},                    // two
+        {"merge", "job-v1.pdf", "job-v2.pdf", "-o", "m.pdf", "--frobnicate"},     // unknown option
+        {"merge", "job-v1.pdf", "job-v2.pdf", "-o", "m.pdf", "--inks"},           // another's option
+        {"output", "job-v1.pdf", "-o", "f.pdf", "--traps", "sideways"},
+        {"output", "job-v1.pdf", "-o", "f.pdf", "--keep", "/no/such/script"},
+        {"output", "job-v1.pdf", "-o", "f.pdf", "--keep", "opens.txt"},           // opens a document
+        {"compare", "job-v1.pdf", "job-v2.pdf", "-o", "./job-v2.pdf"},            // writes an input
+        {"compare", "job-v1.pdf", "job-v2.pdf", "--png"},
+    };
+    for (const auto& args : bad) {
+        Outcome r = Sub(args);
+        EXPECT_EQ(2, r.status) << args.back() << "\n" << r.err;
+        EXPECT_NE(std::string::npos, r.err.find("Usage: pdfhost merge OLD.pdf NEW.pdf -o MERGED.pdf")) << r.err;
+        EXPECT_EQ("", r.out);
+    }
+    ExpectClean();
+    Outcome help = Sub({"compare", "--help"});
+    EXPECT_EQ(0, help.status);
+    EXPECT_NE(std::string::npos, help.out.find("Exit status: compare 0 when the documents do not differ"));
+}
+
+// Merge: the merged document written whole, with its layers named after the
+// inputs, progress on stderr (not a terminal) as plain lines.
+TEST_F(PDFHOST_SubcommandTest, MergeWritesTheMergedDocument) {
+    Outcome r = Sub({"merge", "job-v1.pdf", "job-v2.pdf", "-o", "merged.pdf"});
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    EXPECT_EQ("merged.pdf: 2 pages\n", r.out);
+    EXPECT_EQ(std::string::npos, r.err.find("error")) << r.err;
+    CheckSaved(VORN_TARVIK, "merged.pdf", 2,
+               {"Input job-v1.pdf [off]", "Input job-v2.pdf [off]", "Output [on]", "Output from job-v1.pdf [on]",
+                "Output from job-v2.pdf [on]", "Output from Common [on]", "Output Vorn Traps [on]", "Discarded [off]",
+                "Discarded from job-v1.pdf [on]", "Discarded from job-v2.pdf [on]", "Discarded from Common [on]",
+                "Discarded Vorn Traps [on]"});
+    ExpectClean();
+}
+
+// A run that fails (two documents of different page counts: the merge
+// dialog refuses them) leaves an existing file at -o as it was, and nothing
+// else.
+TEST_F(PDFHOST_SubcommandTest, AFailedRunLeavesTheOutputFileAsItWas) {
+    std::ofstream(File("merged.pdf"), std::ios::binary) << "the user's own file";
+    Outcome r = Sub({"merge", "job-v1.pdf", "inks-a.pdf", "-o", "merged.pdf"});
+    EXPECT_EQ(1, r.status) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("pdfhost: error:")) << r.err;
+    EXPECT_EQ("the user's own file", ReadFile(File("merged.pdf")));
+    Outcome missing = Sub({"output", "nothere.pdf", "-o", "final.pdf"});
+    EXPECT_EQ(1, missing.status) << missing.err;
+    EXPECT_FALSE(std::filesystem::exists(File("final.pdf")));
+    ExpectClean();
+}
+
+// Output with --keep: all of the old version (its "NEW" stands at the
+// right of the title) or all of the new one, with the traps adjusted; the
+// run's messages on stderr.
+TEST_F(PDFHOST_SubcommandTest, OutputKeepsAllOfOneVersion) {
+    std::ofstream(File("merged.pdf"), std::ios::binary)
+        << ReadFile(std::string(VORN_PDFHOST_DATA) + "/merged_job.pdf");
+    Outcome a = Sub({"output", "merged.pdf", "-o", "final-a.pdf", "--keep", "a"});
+    ASSERT_EQ(0, a.status) << a.out << a.err;
+    Outcome b = Sub({"output", "merged.pdf", "--keep=b", "--traps", "adjust", "-o", "final-b.pdf"});
+    ASSERT_EQ(0, b.status) << b.out << b.err;
+    EXPECT_NE(std::string::npos, b.err.find("page 1 :")) << "the re-trapping run's messages:\n" << b.err;
+    for (const char* name : {"final-a.pdf", "final-b.pdf"}) {
+        EXPECT_EQ(0u, ReadFile(File(name)).rfind("%PDF-1.3", 0)) << name;
+        const std::string plain = CheckSaved(VORN_TARVIK, name, 2, {});
+        EXPECT_EQ(0u, CountOf(plain, "Processing Details")) << name;
+    }
+    EXPECT_EQ(std::vector<double>{250.0}, WordLeft("final-a.pdf", "NEW"));
+    EXPECT_EQ(std::vector<double>{210.0}, WordLeft("final-b.pdf", "NEW"));
+    // The merged document is an input: never written.
+    EXPECT_EQ(ReadFile(std::string(VORN_PDFHOST_DATA) + "/merged_job.pdf"), ReadFile(File("merged.pdf")));
+    ExpectClean();
+}
+
+// Output with a selection script of the user's: everything shown, the
+// Discarded layer included, selected with a box and moved to Output, so
+// that both versions' "NEW" go to press.
+TEST_F(PDFHOST_SubcommandTest, OutputRunsTheUsersSelectionScriptFirst) {
+    std::ofstream(File("merged.pdf"), std::ios::binary)
+        << ReadFile(std::string(VORN_PDFHOST_DATA) + "/merged_job.pdf");
+    std::ofstream(File("all.txt")) << "# everything to Output\n"
+                                      "layer Discarded=on\n"
+                                      "tool VORN:DMRG_Merge\n"
+                                      "drag-page -10,-10,400,300\n"
+                                      "menu VORN_Merge:VORN:DMRG_MergeAddMenu\n";
+    Outcome r = Sub({"output", "merged.pdf", "-o", "final.pdf", "--keep", "all.txt"});
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    std::vector<double> lefts = WordLeft("final.pdf", "NEW");
+    std::sort(lefts.begin(), lefts.end());
+    EXPECT_EQ((std::vector<double>{210.0, 250.0}), lefts);
+    ExpectClean();
+}
+
+// Compare exits as diff and cmp do: 1 for the sample pair (with previews of
+// the result's pages), 0 for a file against a copy of itself, 2 when an
+// input is missing.
+TEST_F(PDFHOST_SubcommandTest, CompareExitsAsDiffDoes) {
+    Outcome r = Sub({"compare", "job-v1.pdf", "job-v2.pdf", "-o", "result.pdf", "--png", "previews"});
+    ASSERT_EQ(1, r.status) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("job-v1.pdf and job-v2.pdf differ\n")) << r.out;
+    CheckSaved(VORN_SELMOR, "result.pdf", 2,
+               {"Unique to job-v1.pdf [on]", "Unique to job-v2.pdf [on]", "Common [off]", "Object Differences [on]"});
+    for (const char* png : {"previews/result-page-1.png", "previews/result-page-2.png"}) {
+        UI_TestImage page;
+        ASSERT_TRUE(UI_ReadTestPng(ReadFile(File(png)), page)) << png;
+        // 360 x 240 points at 50 dpi.
+        EXPECT_EQ(250, page.width);
+        EXPECT_EQ(167, page.height);
+    }
+    EXPECT_FALSE(std::filesystem::exists(File("previews/result-page-3.png")));
+
+    std::ofstream(File("copy.pdf"), std::ios::binary) << m_samples["job-v1.pdf"];
+    Outcome same = Sub({"compare", "-q", "job-v1.pdf", "copy.pdf", "-o", "same.pdf"});
+    EXPECT_EQ(0, same.status) << same.err;
+    EXPECT_EQ("", same.out);
+    EXPECT_EQ(std::string::npos, same.err.find("progress")) << same.err;
+    EXPECT_EQ(0, Shell("qpdf --check " + File("same.pdf"), File("check.txt")));
+
+    Outcome missing = Sub({"compare", "job-v1.pdf", "nothere.pdf", "-o", "none.pdf"});
+    EXPECT_EQ(2, missing.status);
+    EXPECT_NE(std::string::npos, missing.err.find("nothere.pdf")) << missing.err;
+    EXPECT_FALSE(std::filesystem::exists(File("none.pdf")));
+    ExpectClean();
+}
+
+// The compare by inks: the layer of the ink that differs.
+TEST_F(PDFHOST_SubcommandTest, CompareByInksWritesALayerPerInkThatDiffers) {
+    Outcome r = Sub({"compare", "--inks", "inks-a.pdf", "inks-b.pdf", "-o", "inks.pdf"});
+    ASSERT_EQ(1, r.status) << r.out << r.err;
+    Outcome reopened = Host({"-p", VORN_SELMOR, "--open", File("inks.pdf"), "--list-layers"});
+    EXPECT_NE(std::string::npos, reopened.out.find("layer: Ink Differences [on]")) << reopened.out;
+    EXPECT_NE(std::string::npos, reopened.out.find("layer: Black (")) << reopened.out;
+    ExpectClean();
+}
+
+// A long compare by inks (pages ten times the label's size) shows its
+// progress as plain lines when standard error is no terminal; Ctrl-C once
+// it shows cancels the run: status 130, no result, no temporary file.
+TEST_F(PDFHOST_SubcommandTest, CtrlCCancelsALongRunOnceItsProgressShows) {
+    for (const char* name : {"big-inks-a.pdf", "big-inks-b.pdf"}) {
+        m_samples[name] = ReadFile(std::string(VORN_PDFHOST_DATA) + "/" + name);
+        std::ofstream(File(name), std::ios::binary) << m_samples[name];
+    }
+    m_cwd = m_folder;
+    pid_t pid = Start({"compare", "--inks", "big-inks-a.pdf", "big-inks-b.pdf", "-o", "cancelled.pdf"},
+                      {{"TMPDIR", m_folder}});
+    m_cwd.clear();
+    bool sent = false;
+    for (int i = 0; i < 2400 && !sent; ++i) {
+        if (ReadFile(File("stderr")).find("pdfhost: progress: ") != std::string::npos) {
+            ::kill(pid, SIGINT);
+            sent = true;
+        } else {
+            ::usleep(50000);
+        }
+    }
+    Outcome cancelled = Wait(pid);
+    ASSERT_TRUE(sent) << "no progress was shown:\n" << cancelled.err;
+    EXPECT_EQ(130, cancelled.status) << cancelled.err;
+    // Plain lines, not a line drawn again in place.
+    EXPECT_EQ(std::string::npos, cancelled.err.find('\r')) << cancelled.err;
+    EXPECT_NE(std::string::npos, cancelled.err.find("pdfhost: interrupted")) << cancelled.err;
+    EXPECT_FALSE(std::filesystem::exists(File("cancelled.pdf")));
+    ExpectClean();
+}
+
+// A save-as after a compare that failed (its operation finds a page
+// without resources) saves nothing: the front document is an input, not
+// the result. The plug-in's error fails the session under --strict.
+TEST_F(PDFHOST_SubcommandTest, ASaveAsAfterAFailedCompareSavesNothing) {
+    const std::string input = ReadFile(std::string(VORN_PDFHOST_DATA) + "/no_resources.pdf");
+    std::ofstream(File("a.pdf"), std::ios::binary) << input;
+    std::ofstream(File("b.pdf"), std::ios::binary) << input;
+    m_cwd = m_folder;
+    Outcome r = Host({"-p", VORN_SELMOR, "--strict", "--open", "a.pdf", "--open", "b.pdf", "--answer",
+                      "dialog=VORN:CompareDialog press 1109", "--answer", "dialog=VORN:CompareDialog press Compare",
+                      "--menu", "VORN_Compare:VORN:DCMP_CompareToolMenu", "--save-as", "result.pdf"},
+                     {{"TMPDIR", m_folder}});
+    m_cwd.clear();
+    EXPECT_EQ(1, r.status) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("the plug-in reported an error")) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("not saved")) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(File("result.pdf")));
+    // The sub-command: trouble, nothing written.
+    Outcome sub = Sub({"compare", "a.pdf", "b.pdf", "-o", "result.pdf"});
+    EXPECT_EQ(2, sub.status) << sub.err;
+    EXPECT_FALSE(std::filesystem::exists(File("result.pdf")));
+    ExpectClean();
 }
 
 }  // namespace

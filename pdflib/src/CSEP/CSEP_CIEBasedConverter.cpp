@@ -1,16 +1,7 @@
 #include "CSEP/CSEP_CIEBasedConverter.h"
 
 #include "CPDF/CPDF_ColorUtils.h"
-#include "CSEP/CSEP_DeviceCMYKConverter.h"
 #include "CSEP/CSEP_ProcessColorConversion.h"
-
-CSEP_CIEBasedConverter::CSEP_CIEBasedConverter() : m_cmyk(new CSEP_DeviceCMYKConverter) {}
-CSEP_CIEBasedConverter::~CSEP_CIEBasedConverter() = default;
-
-void CSEP_CIEBasedConverter::SetJob(const CSEP_SepJob& job) {
-    CSEP_ToPressSpaceConverter::SetJob(job);
-    m_cmyk->SetJob(job);
-}
 
 std::string CSEP_CIEBasedConverter::Name() const {
     switch (m_space.GetType()) {
@@ -53,26 +44,4 @@ void CSEP_CIEBasedConverter::ConvertColor(const CPDF_Color& color, CPDF_Color& t
     CPDF_Color out = CPDF_ColorUtils::ConvertToAlternate(color, m_space, m_ucr, m_bg);
     for (int i = 0; i < 4 && i < out.NumComponents() && i < tints.NumComponents(); ++i)
         tints.SetComponent(i, out.GetComponent(i));
-}
-
-void CSEP_CIEBasedConverter::SeparateImage(const GLOB_Object& image, const CPDF_GraphicsState& state,
-                                           std::vector<GLOB_Object>& result) {
-    m_cmyk->SeparateImage(Conversion(m_space).Image(image), state, result);
-}
-
-void CSEP_CIEBasedConverter::SeparateIndexedSpace(const CPDF_ColorSpace& indexed, const CPDF_GraphicsState& state,
-                                                  std::vector<GLOB_Object>& result) {
-    CPDF_ColorSpace base = indexed.GetBaseSpace();
-    m_cmyk->SeparateIndexedSpace(Conversion(indexed.GetBaseSpace()).IndexedSpace(indexed), state, result);
-}
-
-void CSEP_CIEBasedConverter::SeparateShading(const GLOB_Object& shading, const CPDF_GraphicsState& state,
-                                             std::vector<GLOB_Object>& result) {
-    m_cmyk->SeparateShading(Conversion(m_space).Shading(shading), state, result);
-}
-
-void CSEP_CIEBasedConverter::SeparateInlineImage(const CPDF_InlineImage& image, const CPDF_GraphicsState& state,
-                                  std::vector<CPDF_InlineImage>& result) {
-    if (!image.Dictionary().IsImageMask()) CSEP_ToPressSpaceConverter::SeparateInlineImage(image, state, result);
-    m_cmyk->SeparateInlineImage(image, state, result);
 }

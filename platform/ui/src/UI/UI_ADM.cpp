@@ -141,11 +141,23 @@ struct State {
     HWND appWindow = 0;
     bool available = true;
     bool winHost = true;
+    UI_ADM::Watcher watcher;
 };
 
 State& S() {
     static State state;
     return state;
+}
+
+// Tells the watcher; what it throws stays with it.
+void Tell(UI_ADM::Event event, ADMDialogRef dialog, ADMItemRef item = 0) {
+    if (!S().watcher) return;
+    UI_ADM::Watcher watcher = S().watcher;
+    try {
+        watcher(event, dialog, item);
+    } catch (...) {
+        // A watcher only reads.
+    }
 }
 
 template <class T>
@@ -242,6 +254,12 @@ void DestroyItem(ADMItemRef ref) {
 void DestroyDialog(ADMDialogRef ref) {
     Dialog* d = S().dialogs.Find(ref);
     if (!d) return;
+    if (d->visible) {
+        d->visible = false;
+        Tell(UI_ADM::Event::Hidden, ref);
+        d = S().dialogs.Find(ref);
+        if (!d) return;
+    }
     if (d->destroy) {
         ADMDialogDestroyProc destroy = d->destroy;
         d->destroy = nullptr;
@@ -690,6 +708,7 @@ ASInt32 Modal(SPPluginRef plugin, const char* name, ASInt32 dialogID, ADMDialogS
         if (d->window) ShowWindow(d->window, SW_SHOW);
     }
     RunModal(dialog);
+    if (S().dialogs.Find(dialog)) Tell(UI_ADM::Event::Ended, dialog);
     ASInt32 result = S().dialogs.Find(dialog) ? D(dialog).result : -1;
     iUI_Record("dialog", std::to_string(dialogID), "ended with " + std::to_string(result));
     return result;
@@ -773,8 +792,10 @@ void DialogSetMinHeight(ADMDialogRef dialog, ASInt32 height) { D(dialog).minHeig
 HWND DialogGetWindowRef(ADMDialogRef dialog) { return D(dialog).window; }
 void DialogShow(ADMDialogRef dialog, ASBool show) {
     Dialog& d = D(dialog);
+    const bool changed = d.visible != (show != 0);
     d.visible = show != 0;
     if (d.window) ShowWindow(d.window, show ? SW_SHOW : SW_HIDE);
+    if (changed) Tell(show ? UI_ADM::Event::Shown : UI_ADM::Event::Hidden, dialog);
 }
 ASBool DialogIsVisible(ADMDialogRef dialog) { return D(dialog).visible ? 1 : 0; }
 void DialogInvalidate(ADMDialogRef dialog) { D(dialog); }
@@ -829,6 +850,7 @@ void ItemSetFloatValue(ADMItemRef item, float value) {
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", std::max(0, std::min(i.precision, 10)), static_cast<double>(i.value));
     i.text = text;
+    if (const Dialog* d = S().dialogs.Find(i.dialog); d && d->visible) Tell(UI_ADM::Event::ValueSet, i.dialog, item);
 }
 float ItemGetFloatValue(ADMItemRef item) {
     Item& i = I(item);
@@ -1187,6 +1209,45 @@ HWND UI_ADM::GetModalParent() { return S().modalParent; }
 std::string UI_ADM::GetItemText(ADMItemRef item) {
     const Item* i = S().items.Find(item);
     return i ? i->text : std::string();
+}
+
+std::string UI_ADM::GetDialogName(ADMDialogRef dialog) {
+    const Dialog* d = S().dialogs.Find(dialog);
+    return d ? d->name : std::string();
+}
+
+void UI_ADM::SetWatcher(Watcher watcher) { S().watcher = std::move(watcher); }
+
+std::vector<UI_ADM::ProgressBar> UI_ADM::GetProgressBars(ADMDialogRef dialog) {
+    std::vector<std::pair<ASInt32, ProgressBar>> bars;
+    const Dialog* d = S().dialogs.Find(dialog);
+    if (!d) return {};
+    for (ADMItemRef ref : d->items) {
+        const Item* bar = S().items.Find(ref);
+        if (!bar || !bar->visible || bar->type != kADMProgressBarType) continue;
+        ProgressBar shown;
+        shown.item = ref;
+        const float span = bar->maximum - bar->minimum;
+        if (span > 0 && std::isfinite(span))
+            shown.percent = static_cast<int>(std::lround(std::clamp((bar->value - bar->minimum) / span, 0.0f, 1.0f) * 100.0f));
+        // The label: the nearest visible static text above the bar whose middle lies over it.
+        ASInt32 nearest = 0;
+        for (ADMItemRef other : d->items) {
+            const Item* text = S().items.Find(other);
+            if (!text || !text->visible || text->type != kADMTextStaticType || text->text.empty()) continue;
+            const ASInt32 middle = (text->bounds.left + text->bounds.right) / 2;
+            if (middle < bar->bounds.left || middle > bar->bounds.right || text->bounds.bottom > bar->bounds.top) continue;
+            if (shown.label.empty() || text->bounds.bottom > nearest) {
+                shown.label = text->text;
+                nearest = text->bounds.bottom;
+            }
+        }
+        bars.emplace_back(bar->bounds.left, shown);
+    }
+    std::stable_sort(bars.begin(), bars.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<ProgressBar> result;
+    for (const auto& b : bars) result.push_back(b.second);
+    return result;
 }
 
 void UI_ADM::Reset() {

@@ -17,6 +17,7 @@
 // processed (AcroViewSweetPea entry 6), and so is a cancel the user asked
 // for (Ctrl-C in the host program): it presses the dialog's cancel item.
 // Every drawer records what is drawn with it, by item or dialog.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -387,5 +388,27 @@ public:
     static size_t CountDialogs();
     static HWND GetModalParent();
     static std::string GetItemText(ADMItemRef item);
+    static std::string GetDialogName(ADMDialogRef dialog);
+
+    // What a watcher of the dialogs is told (the host program shows a
+    // progress dialog's bars on its terminal and prints what a dialog lists):
+    // a dialog was shown or hidden (a visible one destroyed is hidden first),
+    // an item of a visible dialog got a new value (item), a modal dialog
+    // ended and is about to go. The watcher reads; it does not change a
+    // dialog. An exception it throws is dropped.
+    enum class Event { Shown, Hidden, ValueSet, Ended };
+    using Watcher = std::function<void(Event event, ADMDialogRef dialog, ADMItemRef item)>;
+    static void SetWatcher(Watcher watcher);
+
+    // The visible progress bars of a dialog from left to right: the bar, the
+    // text of the static text above it (the nearest whose middle lies over
+    // the bar) and how far the bar stands, 0 to 100.
+    struct ProgressBar {
+        ADMItemRef item = 0;
+        std::string label;
+        int percent = 0;
+    };
+    static std::vector<ProgressBar> GetProgressBars(ADMDialogRef dialog);
+
     static void Reset();
 };

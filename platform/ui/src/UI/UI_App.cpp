@@ -141,7 +141,7 @@ ASBool HostCancelProc(void*) {
     iUI_State& s = iUI_GetState();
     ++s.cancelPolls;
     if (s.cancelAfterPolls >= 0 && s.cancelPolls > s.cancelAfterPolls) s.cancelRequested = true;
-    return s.cancelRequested ? 1 : 0;
+    return UI_App::IsCancelRequested() ? 1 : 0;
 }
 
 ASCancelProc AVAppGetCancelProc(void** clientData) {
@@ -374,6 +374,7 @@ void UI_App::Reset() {
     s.cancelAfterPolls = -1;
     s.cancelPolls = 0;
     s.cancelRequested = false;
+    s.cancelFlag = nullptr;
     EnableDebugWindow(false);
     iUI_ResetTimers();
     UI_ADM::Reset();
@@ -414,7 +415,11 @@ void UI_App::SetCancelAfterPolls(int polls) {
     iUI_GetState().cancelPolls = 0;
     iUI_GetState().cancelRequested = false;
 }
-bool UI_App::IsCancelRequested() { return iUI_GetState().cancelRequested; }
+bool UI_App::IsCancelRequested() {
+    const iUI_State& s = iUI_GetState();
+    return s.cancelRequested || (s.cancelFlag && *s.cancelFlag != 0);
+}
+void UI_App::SetCancelFlag(const volatile std::sig_atomic_t* flag) { iUI_GetState().cancelFlag = flag; }
 int UI_App::GetCancelPolls() { return iUI_GetState().cancelPolls; }
 
 int UI_App::GetModalDepth() { return iUI_GetState().modalDepth; }

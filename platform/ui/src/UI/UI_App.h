@@ -2,6 +2,7 @@
 // The host application as a whole: its configuration (version, language),
 // the cancel procedure it hands plug-ins, the wait cursor, modal state, the
 // debug window, idle time, and a reset to a fresh state for tests.
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,10 @@ public:
     static void SetCancelAfterPolls(int polls);
     static bool IsCancelRequested();
     static int GetCancelPolls();
+    // A flag that a signal handler sets (and does nothing else): once it is
+    // non-zero, cancel counts as requested wherever the host polls for it.
+    // Null forgets the flag.
+    static void SetCancelFlag(const volatile std::sig_atomic_t* flag);
 
     static int GetModalDepth();
     static bool IsWaitCursorOn();

@@ -746,23 +746,27 @@ bool TargetPath(const std::string& path, std::string& target, std::string& error
     return true;
 }
 
-// The names of the document's layers in the order of PDDocEnumOCGs: the
-// groups of /OCProperties /OCGs that are indirect dictionaries, each once.
-std::vector<std::string> LayerNames(PDDoc pdDoc) {
-    std::vector<std::string> names;
+// The document's layers in the order of PDDocEnumOCGs: the groups of
+// /OCProperties /OCGs that are indirect dictionaries, each once, with their
+// object numbers and names.
+struct LayerEntry {
+    std::pair<ASInt32, ASUns16> id;
+    std::string name;
+};
+
+std::vector<LayerEntry> LayerEntries(PDDoc pdDoc) {
+    std::vector<LayerEntry> entries;
     CosObj root = HOST_Cos::CosDocGetRoot(HOST_PDModel::PDDocGetCosDoc(pdDoc));
     CosObj properties = HOST_Cos::CosDictGet(root, HOST_Core::ASAtomFromString("OCProperties"));
-    if (HOST_Cos::CosObjGetType(properties) != CosDict) return names;
+    if (HOST_Cos::CosObjGetType(properties) != CosDict) return entries;
     CosObj groups = HOST_Cos::CosDictGet(properties, HOST_Core::ASAtomFromString("OCGs"));
-    if (HOST_Cos::CosObjGetType(groups) != CosArray) return names;
-    std::vector<std::pair<ASInt32, ASUns16>> seen;
+    if (HOST_Cos::CosObjGetType(groups) != CosArray) return entries;
     ASAtom nameKey = HOST_Core::ASAtomFromString("Name");
     for (ASInt32 i = 0, n = HOST_Cos::CosArrayLength(groups); i < n; ++i) {
         CosObj g = HOST_Cos::CosArrayGet(groups, i);
         if (!HOST_Cos::CosObjIsIndirect(g) || HOST_Cos::CosObjGetType(g) != CosDict) continue;
         std::pair<ASInt32, ASUns16> id{HOST_Cos::CosObjGetID(g), HOST_Cos::CosObjGetGeneration(g)};
-        if (std::find(seen.begin(), seen.end(), id) != seen.end()) continue;
-        seen.push_back(id);
+        if (std::any_of(entries.begin(), entries.end(), [&](const LayerEntry& e) { return e.id == id; })) continue;
         CosObj name = HOST_Cos::CosDictGet(g, nameKey);
         std::string text;
         if (HOST_Cos::CosObjGetType(name) == CosString) {
@@ -770,10 +774,68 @@ std::vector<std::string> LayerNames(PDDoc pdDoc) {
             const char* bytes = HOST_Cos::CosStringValue(name, &count);
             text = iUI_PdfTextToUtf8(std::string(bytes ? bytes : "", bytes ? static_cast<size_t>(count) : 0));
         }
-        names.push_back(text);
+        entries.push_back({id, text});
     }
+    return entries;
+}
+
+std::vector<std::string> LayerNames(PDDoc pdDoc) {
+    std::vector<std::string> names;
+    for (const auto& e : LayerEntries(pdDoc)) names.push_back(e.name);
     return names;
 }
+
+// The object numbers of the groups that the /Properties of a resource
+// dictionary name, directly or through a membership dictionary (its /OCGs),
+// and of the forms among its /XObject, each form once; nested resources
+// are followed a bounded number of levels deep.
+struct PropertyScan {
+    std::vector<std::pair<ASInt32, ASUns16>> groups;
+    std::vector<std::pair<ASInt32, ASUns16>> forms;
+
+    static std::pair<ASInt32, ASUns16> IdOf(CosObj obj) {
+        return {HOST_Cos::CosObjGetID(obj), HOST_Cos::CosObjGetGeneration(obj)};
+    }
+    void AddGroup(CosObj obj) {
+        if (HOST_Cos::CosObjIsIndirect(obj) && HOST_Cos::CosObjGetType(obj) == CosDict) groups.push_back(IdOf(obj));
+    }
+    void Resources(CosObj resources, int depth) {
+        if (depth > 16 || HOST_Cos::CosObjGetType(resources) != CosDict) return;
+        CosObj properties = HOST_Cos::CosDictGet(resources, HOST_Core::ASAtomFromString("Properties"));
+        if (HOST_Cos::CosObjGetType(properties) == CosDict)
+            HOST_Cos::CosObjEnum(
+                properties,
+                [](CosObj, CosObj value, void* data) -> ASBool {
+                    auto* scan = static_cast<PropertyScan*>(data);
+                    if (HOST_Cos::CosObjGetType(value) != CosDict) return 1;
+                    scan->AddGroup(value);
+                    CosObj members = HOST_Cos::CosDictGet(value, HOST_Core::ASAtomFromString("OCGs"));
+                    if (HOST_Cos::CosObjGetType(members) == CosDict) scan->AddGroup(members);
+                    if (HOST_Cos::CosObjGetType(members) == CosArray)
+                        for (ASInt32 i = 0, n = HOST_Cos::CosArrayLength(members); i < n; ++i)
+                            scan->AddGroup(HOST_Cos::CosArrayGet(members, i));
+                    return 1;
+                },
+                this);
+        CosObj xobjects = HOST_Cos::CosDictGet(resources, HOST_Core::ASAtomFromString("XObject"));
+        if (HOST_Cos::CosObjGetType(xobjects) != CosDict) return;
+        std::vector<CosObj> nested;
+        HOST_Cos::CosObjEnum(
+            xobjects,
+            [](CosObj, CosObj value, void* data) -> ASBool {
+                static_cast<std::vector<CosObj>*>(data)->push_back(value);
+                return 1;
+            },
+            &nested);
+        for (CosObj form : nested) {
+            if (!HOST_Cos::CosObjIsIndirect(form) || HOST_Cos::CosObjGetType(form) != CosStream) continue;
+            if (std::find(forms.begin(), forms.end(), IdOf(form)) != forms.end()) continue;
+            forms.push_back(IdOf(form));
+            Resources(HOST_Cos::CosDictGet(HOST_Cos::CosStreamDict(form), HOST_Core::ASAtomFromString("Resources")),
+                      depth + 1);
+        }
+    }
+};
 
 std::vector<PDOCG> LayerGroups(PDDoc pdDoc) {
     std::vector<PDOCG> groups;
@@ -875,6 +937,79 @@ std::vector<UI_Docs::Layer> UI_Docs::GetLayers(AVDoc doc) {
     for (size_t i = 0; i < groups.size(); ++i)
         layers.push_back({names[i], HOST_PDModel::PDOCGGetCurrentState(groups[i], context) != 0});
     return layers;
+}
+
+std::vector<bool> UI_Docs::GetLayersInUse(AVDoc doc) {
+    const iUI_Doc* d = iUI_GetState().docs.Find(doc);
+    if (!d) return {};
+    std::vector<LayerEntry> entries = LayerEntries(d->pdDoc);
+    PropertyScan scan;
+    for (ASInt32 i = 0, n = HOST_PDModel::PDDocGetNumPages(d->pdDoc); i < n; ++i) {
+        PDPage page = HOST_PDModel::PDDocAcquirePage(d->pdDoc, i);
+        struct Release {
+            PDPage page;
+            ~Release() { HOST_PDModel::PDPageRelease(page); }
+        } release{page};
+        // The page's own resources, else those it inherits.
+        CosObj node = HOST_PDModel::PDPageGetCosObj(page);
+        ASAtom resourcesKey = HOST_Core::ASAtomFromString("Resources");
+        for (int up = 0; up < 32 && HOST_Cos::CosObjGetType(node) == CosDict; ++up) {
+            if (HOST_Cos::CosDictKnown(node, resourcesKey)) {
+                scan.Resources(HOST_Cos::CosDictGet(node, resourcesKey), 0);
+                break;
+            }
+            node = HOST_Cos::CosDictGet(node, HOST_Core::ASAtomFromString("Parent"));
+        }
+    }
+    std::vector<bool> used;
+    for (const auto& e : entries)
+        used.push_back(std::find(scan.groups.begin(), scan.groups.end(), e.id) != scan.groups.end());
+    return used;
+}
+
+bool UI_Docs::SnapshotPage(AVDoc doc, ASInt32 pageNum, double dpi, const std::string& path, std::string& error) {
+    AVPageView view = GetPageView(doc);
+    if (!view) {
+        error = "no such document";
+        return false;
+    }
+    if (!(dpi >= 1 && dpi <= 2400)) {
+        error = "a resolution from 1 to 2400 dpi is needed";
+        return false;
+    }
+    struct Shown {
+        ASInt32 pageNum;
+        ASFixed zoom;
+        AVDevCoord xOrigin, yOrigin, width, height;
+    };
+    const iUI_PageView& v = iUI_GetPageView(view);
+    const Shown before{v.pageNum, v.zoom, v.xOrigin, v.yOrigin, v.width, v.height};
+    if (!GoToPage(view, pageNum)) {
+        error = "no page " + std::to_string(pageNum + 1);
+        return false;
+    }
+    // The view as large as the page at that resolution, the page at its top-left corner.
+    double box[4];
+    VisibleBox(iUI_GetPageView(view).page, box);
+    const bool turned = ((HOST_PDModel::PDPageGetRotate(iUI_GetPageView(view).page) % 180) + 180) % 180 == 90;
+    const double scale = dpi / 72.0;
+    const double w = std::ceil((turned ? box[3] - box[1] : box[2] - box[0]) * scale - 1e-6);
+    const double h = std::ceil((turned ? box[2] - box[0] : box[3] - box[1]) * scale - 1e-6);
+    bool ok = false;
+    if (!(w >= 1 && h >= 1 && w * h <= 40e6)) {
+        error = "page " + std::to_string(pageNum + 1) + " is too large or too small for an image at " +
+                std::to_string(static_cast<int>(dpi)) + " dpi";
+    } else {
+        SetViewSize(view, static_cast<AVDevCoord>(w), static_cast<AVDevCoord>(h));
+        SetZoom(view, scale);
+        SetScroll(view, 0, 0);
+        ok = Snapshot(doc, path, error);
+    }
+    SetViewSize(view, before.width, before.height);
+    GoToPage(view, before.pageNum);
+    SetZoom(view, ToDouble(before.zoom));
+    SetScroll(view, before.xOrigin, before.yOrigin);
+    return ok;
 }
 
 bool UI_Docs::SetLayer(AVDoc doc, const std::string& name, bool on, std::string& error) {

@@ -44,6 +44,11 @@ public:
     // included, as a PNG image (drawing first what waits to be drawn); the
     // same refusal as SaveAs.
     static bool Snapshot(AVDoc doc, const std::string& path, std::string& error);
+    // Writes page pageNum (from 0) of the document, as its page view draws
+    // it at that resolution, as a PNG image the size of the page; the view
+    // shows what it showed before afterwards. Refuses a page that would
+    // take more than 40 million pixels, and what Snapshot refuses.
+    static bool SnapshotPage(AVDoc doc, ASInt32 pageNum, double dpi, const std::string& path, std::string& error);
 
     // The document's optional-content groups (layers) in its order, with
     // their names and whether they are shown now.
@@ -57,6 +62,10 @@ public:
     // state changed, the views of the document are drawn again and
     // PDDocOCChangedNSEL goes out (not for the whole document).
     static bool SetLayer(AVDoc doc, const std::string& name, bool on, std::string& error);
+    // For each layer of GetLayers, in its order: whether the content of
+    // some page is marked with it (the page's resources, or those of a form
+    // it draws, name the layer or a membership of it as a property).
+    static std::vector<bool> GetLayersInUse(AVDoc doc);
 
     // Changing what a view shows sends "page view did change".
     static bool GoToPage(AVPageView view, ASInt32 pageNum);

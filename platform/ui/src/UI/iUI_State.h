@@ -1,5 +1,6 @@
 #pragma once
 // The state of the host's user interface: one process-wide record.
+#include <csignal>
 #include <map>
 #include <memory>
 #include <string>
@@ -151,6 +152,7 @@ struct iUI_State {
     int cancelAfterPolls = -1;  // the host's cancel procedure answers true after this many polls; -1 never
     int cancelPolls = 0;
     bool cancelRequested = false;
+    const volatile std::sig_atomic_t* cancelFlag = nullptr;  // set by a signal handler
     HWND mainWindow = 0;
     std::vector<iUI_Notification> notifications;
     std::vector<iUI_Callback> idleProcs;

@@ -201,4 +201,43 @@ TEST_F(UI_ADMTest, DrawersRecordWhatIsDrawnByItem) {
     Dialogs()->Destroy(dialog);
 }
 
+// The host program's view of the dialogs: a progress dialog shown, its bar
+// moved (with the label over it), hidden; a modal dialog ended.
+TEST_F(UI_ADMTest, AWatcherSeesDialogsShownMovedHiddenAndEnded) {
+    std::vector<std::string> seen;
+    UI_ADM::SetWatcher([&](UI_ADM::Event event, ADMDialogRef dialog, ADMItemRef item) {
+        const char* names[] = {"shown", "hidden", "value", "ended"};
+        seen.push_back(std::string(names[static_cast<int>(event)]) + " " + UI_ADM::GetDialogName(dialog) +
+                       (item ? " " + std::to_string(Items()->GetID(item)) : std::string()));
+    });
+    ADMDialogRef dialog = Dialogs()->Create(m_plugin, "Progress", 100, kADMFloatingDialogStyle, nullptr, nullptr, 0);
+    ASSERT_NE(0u, dialog);
+    Dialogs()->Show(dialog, 0);
+    ADMRect barBounds{10, 50, 110, 60}, labelBounds{40, 30, 80, 45}, asideBounds{150, 30, 190, 45};
+    ADMItemRef bar = Dialogs()->CreateItem(dialog, 301, kADMProgressBarType, &barBounds, nullptr, nullptr, 0);
+    ADMItemRef label = Dialogs()->CreateItem(dialog, 302, kADMTextStaticType, &labelBounds, nullptr, nullptr, 0);
+    ADMItemRef aside = Dialogs()->CreateItem(dialog, 303, kADMTextStaticType, &asideBounds, nullptr, nullptr, 0);
+    Items()->SetText(label, "Comparing");
+    Items()->SetText(aside, "Elsewhere");
+    Items()->SetMinFloatValue(bar, 0.0f);
+    Items()->SetMaxFloatValue(bar, 200.0f);
+    Items()->SetIntValue(bar, 20);  // hidden: not told
+    Dialogs()->Show(dialog, 1);
+    Dialogs()->Show(dialog, 1);  // no change: not told
+    Items()->SetIntValue(bar, 90);
+    std::vector<UI_ADM::ProgressBar> bars = UI_ADM::GetProgressBars(dialog);
+    ASSERT_EQ(1u, bars.size());
+    EXPECT_EQ(bar, bars[0].item);
+    EXPECT_EQ("Comparing", bars[0].label);
+    EXPECT_EQ(45, bars[0].percent);
+    Dialogs()->Destroy(dialog);
+    UI_Script::Push("dialog", "100 press 104");
+    EXPECT_EQ(104, Dialogs()->Modal(m_plugin, "Options", 100, kADMModalDialogStyle, nullptr, nullptr, 0));
+    EXPECT_EQ((std::vector<std::string>{"hidden Progress", "shown Progress", "value Progress 301", "hidden Progress",
+                                        "ended Options", "hidden Options"}),
+              seen);
+    EXPECT_TRUE(UI_ADM::GetProgressBars(dialog).empty()) << "gone";
+    UI_ADM::SetWatcher(nullptr);
+}
+
 }  // namespace

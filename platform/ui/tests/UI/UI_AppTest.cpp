@@ -112,6 +112,16 @@ TEST_F(UI_AppTest, VersionLanguageCancelCursorAndModalState) {
     EXPECT_FALSE(cancel(data));
     EXPECT_TRUE(cancel(data));
     EXPECT_TRUE(UI_App::IsCancelRequested());
+    // A flag that a signal handler sets is cancel too, while it is watched.
+    UI_App::SetCancelAfterPolls(-1);
+    static volatile std::sig_atomic_t interrupted = 0;
+    UI_App::SetCancelFlag(&interrupted);
+    EXPECT_FALSE(cancel(data));
+    interrupted = 1;
+    EXPECT_TRUE(cancel(data));
+    EXPECT_TRUE(UI_App::IsCancelRequested());
+    UI_App::SetCancelFlag(nullptr);
+    EXPECT_FALSE(UI_App::IsCancelRequested());
 
     AVCursor arrow = AV(AVSysGetStandardCursor, 0);
     AV(AVSysSetCursor, arrow);

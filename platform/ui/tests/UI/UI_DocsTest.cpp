@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "HOST/HOST_PDModel.h"
 #include "UI/UI_Docs.h"
@@ -375,6 +376,75 @@ TEST_F(UI_DocsTest, DocumentsAreFoundByTitleAndOpenedWithTheirPassword) {
     EXPECT_EQ(plain, UI_Docs::FindByTitle("plain.pdf"));
     EXPECT_EQ(0u, UI_Docs::FindByTitle("other.pdf"));
     for (const auto& line : UI_Transcript::GetLines()) EXPECT_EQ(std::string::npos, line.detail.find("pw"));
+}
+
+// A page of a document at a resolution, the size of the page: the second
+// page, turned a quarter, at 36 dpi; the view shows what it did before.
+TEST_F(UI_DocsTest, APageIsWrittenAsAnImageAtAResolution) {
+    UI_TestPage first, second;
+    second.rotate = 90;
+    second.contents = "0 0 1 rg 0 200 100 100 re f";
+    AVDoc doc = OpenPages({first, second});
+    AVPageView view = UI_Docs::GetPageView(doc);
+    std::string error;
+    ASSERT_TRUE(UI_Docs::SnapshotPage(doc, 1, 36, m_folder.File("page2.png"), error)) << error;
+    UI_TestImage image;
+    ASSERT_TRUE(UI_ReadTestPng(UI_TestReadFile(m_folder.File("page2.png")), image));
+    EXPECT_EQ(150, image.width);
+    EXPECT_EQ(100, image.height);
+    // Turned clockwise, the page's top-left square stands at the top right.
+    EXPECT_EQ(0x0000FFu, image.Pixel(140, 10));
+    EXPECT_EQ(0xFFFFFFu, image.Pixel(10, 90));
+    EXPECT_EQ(0, AV(AVPageViewGetPageNum, view));
+    UI_Docs::DrawInvalid();
+    DWORD rgb = 0;
+    EXPECT_TRUE(UI_Docs::GetPixel(view, 799, 599, rgb)) << "the view keeps its size";
+    EXPECT_FALSE(UI_Docs::SnapshotPage(doc, 2, 36, m_folder.File("page3.png"), error));
+    EXPECT_FALSE(UI_Docs::SnapshotPage(doc, 0, 0, m_folder.File("page1.png"), error));
+    EXPECT_FALSE(UI_Docs::SnapshotPage(doc, 0, 2400, m_folder.File("page1.png"), error)) << "too many pixels";
+    EXPECT_FALSE(std::filesystem::exists(m_folder.File("page1.png")));
+}
+
+// Which layers mark content: named by the page's resources, or through a
+// membership dictionary by those of a form the page draws; not one that
+// nothing names.
+TEST_F(UI_DocsTest, TheLayersInUseAreThoseThePagesNameAsProperties) {
+    const std::string path = m_folder.File("used.pdf");
+    {
+        QPDF q;
+        q.emptyPDF();
+        QPDFObjectHandle onPage = q.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /OCG /Name (Page) >>"));
+        QPDFObjectHandle inForm = q.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /OCG /Name (Form) >>"));
+        QPDFObjectHandle unused = q.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /OCG /Name (None) >>"));
+        QPDFObjectHandle properties = QPDFObjectHandle::parse("<< /D << >> >>");
+        properties.replaceKey("/OCGs", QPDFObjectHandle::newArray({onPage, inForm, unused}));
+        q.getRoot().replaceKey("/OCProperties", properties);
+        QPDFObjectHandle form = q.newStream("/OC /M BDC 0 0 10 10 re f EMC");
+        QPDFObjectHandle formDict = form.getDict();
+        formDict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+        formDict.replaceKey("/BBox", QPDFObjectHandle::parse("[0 0 10 10]"));
+        QPDFObjectHandle membership = QPDFObjectHandle::parse("<< /Type /OCMD >>");
+        membership.replaceKey("/OCGs", QPDFObjectHandle::newArray({inForm}));
+        QPDFObjectHandle formResources = QPDFObjectHandle::parse("<< /Properties << >> >>");
+        formResources.getKey("/Properties").replaceKey("/M", membership);
+        formDict.replaceKey("/Resources", formResources);
+        QPDFObjectHandle page = QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 200 300] >>");
+        QPDFObjectHandle resources = QPDFObjectHandle::parse("<< /Properties << >> /XObject << >> >>");
+        resources.getKey("/Properties").replaceKey("/P", onPage);
+        resources.getKey("/XObject").replaceKey("/F", form);
+        page.replaceKey("/Resources", resources);
+        page.replaceKey("/Contents", q.newStream("/OC /P BDC 0 0 1 1 re f EMC /F Do"));
+        q.addPage(q.makeIndirectObject(page), false);
+        QPDFWriter w(q, path.c_str());
+        w.setStaticID(true);
+        w.write();
+    }
+    std::string error;
+    AVDoc doc = UI_Docs::Open(path, error);
+    ASSERT_NE(0u, doc) << error;
+    ASSERT_EQ(3u, UI_Docs::GetLayers(doc).size());
+    EXPECT_EQ((std::vector<bool>{true, true, false}), UI_Docs::GetLayersInUse(doc));
+    EXPECT_TRUE(UI_Docs::GetLayersInUse(0).empty());
 }
 
 }  // namespace
