@@ -43,7 +43,7 @@ int ShowBox(const std::string& text, UINT style) {
     if (AVDoc doc = XCHG_AVAppGetActiveDoc()) parent = XCHG_AVWindowGetPlatformThing(XCHG_AVDocGetAVWindow(doc));
     XCHG_AVAppBeginModal(0);
     box.modal = true;
-    return MessageBoxA(parent, text.c_str(), "Adobe Acrobat", style);
+    return MessageBoxA(parent, text.c_str(), "pdfhost", style);
 }
 
 int ShowBoxWithCursor(const std::string& text, UINT style) {

@@ -1,6 +1,6 @@
 #pragma once
 // Services the dialog layer and the plug-ins share: string resources loaded
-// through the dialog manager, message boxes titled "Adobe Acrobat" that are
+// through the dialog manager, message boxes titled with the host's name that are
 // host modal windows, measurement units for items, conversions, dashed
 // lines and hatching.
 //
@@ -24,7 +24,7 @@ std::string ADMC_FormatString(int id, Args&&... args) {
     return iADMC_FormatString(id, std::vector<XCHG_FormatArg>{XCHG_FormatArg(args)...}, 512);
 }
 
-// Message boxes: modal, titled "Adobe Acrobat".
+// Message boxes: modal, titled with the host's name.
 void ADMC_AlertNote(const std::string& text);
 void ADMC_AlertNoteId(int id);
 void ADMC_AlertError(const std::string& text);

@@ -142,7 +142,7 @@ ASBool XCHG_Plugin::PrivateInitialize() {
         char fileName[260] = {};
         PDFL_ASExtensionGetFileName(XCHG_GetExtensionID(), fileName, sizeof fileName);
         char text[512];
-        GLIB_snprintf(text, sizeof text, "The plug-in %s requires Adobe Acrobat version %d.%02d or newer.", fileName,
+        GLIB_snprintf(text, sizeof text, "The plug-in %s requires pdfhost version %d.%02d or newer.", fileName,
                       static_cast<int>(static_cast<ASUns32>(required) >> 16),
                       static_cast<int>(static_cast<ASUns32>(required) & 0xFFFF));
         StartUpAlert(text);

@@ -455,7 +455,7 @@ TEST_F(ADMC_DialogsTest, MessageBoxesAreTitledAndAnsweredFromTheScript) {
     std::vector<UI_Transcript::Line> lines = UI_Transcript::GetLines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ("Save the changes?", lines.back().text);
-    EXPECT_EQ(0u, lines.back().detail.find("caption \"Adobe Acrobat\""));
+    EXPECT_EQ(0u, lines.back().detail.find("caption \"pdfhost\""));
     UI_Script::Push("box", "yes");
     EXPECT_TRUE(ADMC_AskYesNoFormat(500, "a.pdf", "b.pdf"));
     EXPECT_EQ("Merge a.pdf into b.pdf?", UI_Transcript::GetTexts("box").back());

@@ -98,7 +98,7 @@ TEST_F(XCHG_PluginTest, TheHostVersionIsCheckedBeforeInitialisation) {
         std::vector<std::string> alerts = UI_Transcript::GetTexts("alert");
         if (c.alert) {
             ASSERT_EQ(1u, alerts.size());
-            EXPECT_EQ("The plug-in XchgTest.api requires Adobe Acrobat version 6.00 or newer.", alerts[0]);
+            EXPECT_EQ("The plug-in XchgTest.api requires pdfhost version 6.00 or newer.", alerts[0]);
             EXPECT_EQ("icon 1 (warning), buttons OK, beep, answer OK (default)",
                       UI_Transcript::GetLines()[1].detail);
         } else {

@@ -219,7 +219,7 @@ XCHG_Plugin* DMRG_GetPluginObject();
 // Makes the getter answer another object (null: its own again); for tests.
 void DMRG_SetPluginForTests(DMRG_Plugin* plugin);
 
-// The Acrobat documents offered as merge sources: those the host's document
+// The host documents offered as merge sources: those the host's document
 // query selects, in the host's order, less the front document.
 std::vector<AVDoc> DMRG_ListOpenDocuments();
 // The host's text for the modification date of the file at path.

@@ -86,7 +86,7 @@ TEST_F(DMRG_PluginObject, WithoutRoomTheButtonsStayOffAndTheColourStaysDefault) 
     WritePreferences("<< /HighlightColor [0 0 65535] >>");
     UI_ToolBars::SetCapacity(3);
     DMRG_Plugin& plugin = Start();
-    EXPECT_TRUE(Shown("box", "There is not enough room in the Acrobat toolbar for the Morvanta Lumeran button."));
+    EXPECT_TRUE(Shown("box", "There is not enough room in the host toolbar for the Morvanta Lumeran button."));
     AVToolBar bar = UI_ToolBars::Find("VORN:DMRG_MergeToolBar");
     std::vector<std::string> names = UI_ToolBars::GetButtonNames(bar);
     for (const char* button : kButtons) EXPECT_EQ(names.end(), std::find(names.begin(), names.end(), button)) << button;

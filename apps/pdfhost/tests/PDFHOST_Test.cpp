@@ -186,7 +186,7 @@ TEST_F(PDFHOST_Test, AnOlderHostShowsTheVersionAlertAndThePlugInStops) {
     Outcome r = Host({"--host-version", "5.0", "-p", VORN_TEST_PLUGIN_A, "--menu", "VORN_TestA:Hello"});
     EXPECT_EQ(1, r.status);
     EXPECT_NE(std::string::npos,
-              r.out.find("alert: The plug-in VornTestA.api requires Adobe Acrobat version 6.00 or newer."));
+              r.out.find("alert: The plug-in VornTestA.api requires pdfhost version 6.00 or newer."));
     EXPECT_EQ(std::string::npos, r.out.find("note: Hello"));
     EXPECT_NE(std::string::npos, r.err.find("there is no such menu item"));
     EXPECT_FALSE(std::filesystem::exists(Config() + "/TestAPrefs.pref")) << "a stopped plug-in saves nothing";

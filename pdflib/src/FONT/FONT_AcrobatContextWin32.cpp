@@ -12,7 +12,7 @@
 
 namespace {
 
-const char* const kAcrobatKey = "Software\\Adobe\\Adobe Acrobat";
+const char* const kAcrobatKey = "Software\\Vorn\\pdfhost";
 
 // Splits a version name into numbers and the text between them.
 std::vector<std::string> VersionParts(const std::string& s) {
@@ -105,7 +105,7 @@ FONT_FolderList FONT_GetAcrobatInstallFolders() {
         RegCloseKey(acrobat);
     }
     if (result.empty())
-        GLIB_TRACE(GLIB_TRACE_INFO, "No Acrobat installation was found on the current machine - "
+        GLIB_TRACE(GLIB_TRACE_INFO, "No host installation was found on the current machine - "
                                         << "the user-defined resource paths will be use to locate non-embedded fonts");
     return result;
 }

@@ -75,17 +75,17 @@ TEST(FONT_AcrobatContext, FoldersComeFromTheRegistry) {
     FONT_TempDir dir;
     namespace fs = std::filesystem;
     for (const char* v : {"5", "6", "7", "10"}) {
-        fs::create_directories(dir.File(std::string("v") + v + "/Acrobat"));
+        fs::create_directories(dir.File(std::string("v") + v + "/Install"));
         if (std::string(v) != "6") fs::create_directories(dir.File(std::string("v") + v + "/Resource/Font"));
         fs::create_directories(dir.File(std::string("v") + v + "/Resource/CMap"));
     }
-    std::string ini = "[HKEY_LOCAL_MACHINE\\Software\\Adobe\\Adobe Acrobat\\5.0\\InstallPath]\n@=\"${ConfigDir}/v5/Acrobat\"\n";
-    ini += "[HKEY_LOCAL_MACHINE\\Software\\Adobe\\Adobe Acrobat\\10.0\\InstallPath]\n@=\"${ConfigDir}/v10/Acrobat\"\n";
-    ini += "[HKEY_LOCAL_MACHINE\\Software\\Adobe\\Adobe Acrobat\\7.0\\InstallPath]\n@=\"" + dir.File("v7/Acrobat") + "\"\n";
-    ini += "[HKEY_LOCAL_MACHINE\\Software\\Adobe\\Adobe Acrobat\\6.0\\InstallPath]\n@=\"${ConfigDir}/v6/Acrobat\"\n";
-    ini += "[HKEY_LOCAL_MACHINE\\Software\\Adobe\\Adobe Acrobat\\8.0]\n";  // no InstallPath
-    ini += "[HKEY_LOCAL_MACHINE\\Software\\Adobe\\Adobe Acrobat\\9.0\\InstallPath]\n@=\"/no/such/folder\"\n";
-    ini += "[HKEY_LOCAL_MACHINE\\Software\\Adobe\\Adobe Acrobat\\4.0\\InstallPath]\n@=\"/\"\n";  // a root
+    std::string ini = "[HKEY_LOCAL_MACHINE\\Software\\Vorn\\pdfhost\\5.0\\InstallPath]\n@=\"${ConfigDir}/v5/Install\"\n";
+    ini += "[HKEY_LOCAL_MACHINE\\Software\\Vorn\\pdfhost\\10.0\\InstallPath]\n@=\"${ConfigDir}/v10/Install\"\n";
+    ini += "[HKEY_LOCAL_MACHINE\\Software\\Vorn\\pdfhost\\7.0\\InstallPath]\n@=\"" + dir.File("v7/Install") + "\"\n";
+    ini += "[HKEY_LOCAL_MACHINE\\Software\\Vorn\\pdfhost\\6.0\\InstallPath]\n@=\"${ConfigDir}/v6/Install\"\n";
+    ini += "[HKEY_LOCAL_MACHINE\\Software\\Vorn\\pdfhost\\8.0]\n";  // no InstallPath
+    ini += "[HKEY_LOCAL_MACHINE\\Software\\Vorn\\pdfhost\\9.0\\InstallPath]\n@=\"/no/such/folder\"\n";
+    ini += "[HKEY_LOCAL_MACHINE\\Software\\Vorn\\pdfhost\\4.0\\InstallPath]\n@=\"/\"\n";  // a root
     FONT_WriteFile(dir.File("host.ini"), ini);
     RegistryFile registry(dir.File("host.ini"));
     std::vector<std::string> fonts;
@@ -93,7 +93,7 @@ TEST(FONT_AcrobatContext, FoldersComeFromTheRegistry) {
     EXPECT_EQ(fonts, (std::vector<std::string>{dir.File("v10/Resource/Font"), dir.File("v7/Resource/Font"),
                                                 dir.File("v5/Resource/Font")}));
     EXPECT_EQ(FONT_GetAcrobatCMapFolders().size(), 4u);
-    EXPECT_FALSE(GLOB_TraceCapture::Contains(GLIB_TRACE_INFO, "No Acrobat installation"));
+    EXPECT_FALSE(GLOB_TraceCapture::Contains(GLIB_TRACE_INFO, "No host installation"));
 }
 
 TEST(FONT_AcrobatContext, NoConfigurationMeansNoFolders) {
@@ -101,7 +101,7 @@ TEST(FONT_AcrobatContext, NoConfigurationMeansNoFolders) {
     RegistryFile registry("/no/such/host-config.ini");
     EXPECT_TRUE(FONT_GetAcrobatFontFolders().empty());
     EXPECT_TRUE(GLOB_TraceCapture::Contains(
-        GLIB_TRACE_INFO, "No Acrobat installation was found on the current machine - the user-defined resource "
+        GLIB_TRACE_INFO, "No host installation was found on the current machine - the user-defined resource "
                          "paths will be use to locate non-embedded fonts"));
     FONT_ResourceContext context;
     std::ostringstream os;

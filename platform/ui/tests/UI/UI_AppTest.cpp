@@ -51,7 +51,7 @@ TEST_F(UI_AppTest, MessageBoxesAreAnsweredByButtonName) {
     };
     for (const Case& c : cases) {
         if (c.answer) UI_Script::Push("box", c.answer);
-        EXPECT_EQ(c.result, MessageBoxA(0, "Question", "Adobe Acrobat", c.type)) << (c.answer ? c.answer : "none");
+        EXPECT_EQ(c.result, MessageBoxA(0, "Question", "pdfhost", c.type)) << (c.answer ? c.answer : "none");
     }
     EXPECT_EQ(0u, UI_Script::Pending("box"));
     std::string error;
