@@ -870,22 +870,38 @@ void AppendOpenPolyline(TENG_SpathSet& set, const std::vector<TENG_Point>& pts, 
     }
     set.Spath(s).open = closed ? 0 : 1;
 }
-}  // namespace TENG_BandShape_impl
 
-int run_outline_chain(int spreading, TENG_Context& c, TENG_SpathSet& chain, int spath, int firstArc, int endArc,
-                      double reach, int& closed, int stamp) {
-    closed = 0;
-    // The outline of the spreading object's region through the run.
+// The outline of the spreading object's region through the run as a closed
+// polyline (no point repeated at its end), or false.
+bool TraceRunOutline(int spreading, TENG_Context& c, const TENG_SpathSet& chain, int spath, int firstArc, int stamp,
+                     std::vector<TENG_Point>& pts) {
+    pts.clear();
     LocalSet contour;
     contour.tol = chain.tol;
     contour.dot_len = chain.dot_len;
     int walked = 0;
     if (!trace_region_contour(spreading, c, contour, spath, firstArc, stamp, walked, 0, nullptr) ||
         contour.nspaths == 0)
-        return 0;
-    std::vector<TENG_Point> pts;
+        return false;
     Polyline(contour, contour.nspaths - 1, 0.25 * SetTol(chain), pts);
     if (pts.size() > 1 && TENG_Len2(pts.back() - pts.front()) <= 0) pts.pop_back();
+    return true;
+}
+}  // namespace TENG_BandShape_impl
+
+int run_outline_chain(int spreading, TENG_Context& c, TENG_SpathSet& chain, int spath, int firstArc, int endArc,
+                      double reach, int& closed, int stamp, TENG_RunOutline* outline) {
+    closed = 0;
+    std::vector<TENG_Point> pts;
+    if (outline && outline->traced != 0 && outline->spreading == spreading && outline->spath == spath &&
+        outline->firstArc == firstArc && outline->tol == chain.tol && outline->dot == chain.dot_len) {
+        if (outline->traced < 0) return 0;
+        pts = outline->pts;
+    } else {
+        const bool traced = TraceRunOutline(spreading, c, chain, spath, firstArc, stamp, pts);
+        if (outline) *outline = {spreading, spath, firstArc, chain.tol, chain.dot_len, traced ? 1 : -1, pts};
+        if (!traced) return 0;
+    }
     if (pts.size() < 3) return 0;
     double total = 0;
     for (std::size_t i = 0; i < pts.size(); ++i) total += std::sqrt(TENG_Len2(pts[(i + 1) % pts.size()] - pts[i]));

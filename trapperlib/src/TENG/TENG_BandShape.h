@@ -8,6 +8,8 @@
 // Spath marks of a band set: bits 0 and 1 the piece touches the run (1 or 2
 // by the side being processed), 4 the piece is a hole, 8 kept from an
 // earlier pass, 16 to be removed.
+#include <vector>
+
 #include "TENG/TENG_Context.h"
 #include "TENG/TENG_SpathSet.h"
 
@@ -34,12 +36,25 @@ int trim_band_pieces(TENG_SpathSet& band, TENG_Context& c, int spath, int startA
 int shape_band_by_bisectors(TENG_Context& c, TENG_Point p1, TENG_Point p2, TENG_SpathSet& band, TENG_SpathSet& plainSet,
                             int& P, int& Q, int& q, TENG_SpathSet& w1, TENG_SpathSet& w2, TENG_SpathSet& w3);
 
+// The spreading object's outline through a run as a closed polyline, traced
+// once for the constructions of one band (the plain band and its shaping
+// attempts take the same outline at different widths; the arrangement is the
+// same for all of them, a probe giving back what it changed). Kept by the
+// band's construction; empty until the first chain is made.
+struct TENG_RunOutline {
+    int spreading = -1, spath = -1, firstArc = -1;
+    double tol = 0.0, dot = 0.0;  // the tolerances it was traced at
+    int traced = 0;         // 1 traced, -1 no outline, 0 not yet
+    std::vector<TENG_Point> pts;
+};
+
 // The chain that is stroked: the outline along the run, extended by reach
 // beyond both ends, into chain as one spath. closed is set when the
 // extensions meet (the whole outline). 1 done, 0 failed (the caller then
-// strokes the run's own arcs).
+// strokes the run's own arcs). `outline`, when given, keeps the outline for
+// the band's next chains of the same run.
 int run_outline_chain(int spreading, TENG_Context& c, TENG_SpathSet& chain, int spath, int firstArc, int endArc,
-                      double reach, int& closed, int stamp);
+                      double reach, int& closed, int stamp, TENG_RunOutline* outline = nullptr);
 
 // The run's start and end points as far as the run extends along the
 // spreading object's outline against the shaping info's receiving objects.

@@ -198,7 +198,8 @@ bool CoreOnce(TENG_Context& c, int spath, int firstArc, int endArc, int side, TE
     // The chain.
     const double reach = std::max(w1, w2) * 1.5 * (shaping ? info.limit : 1.0);
     int closed = 0;
-    if (!run_outline_chain(spreading, c, chain, spath, firstArc, endArc, reach, closed, stamp) || chain.nspaths == 0) {
+    if (!run_outline_chain(spreading, c, chain, spath, firstArc, endArc, reach, closed, stamp, info.outline) ||
+        chain.nspaths == 0) {
         Fresh(chain, out);
         AppendArcRun(c, spath, firstArc, endArc, chain);
         closed = firstArc == endArc ? 1 : 0;
@@ -376,10 +377,24 @@ bool trap_band_core(TENG_Context& c, int spath, int firstArc, int endArc, int si
 }
 
 namespace TENG_TrapBand_impl {
-// Appends the outline spaths of an object of the context.
-int AppendObjectOutline(const TENG_Context& c, int object, TENG_SpathSet& dst) {
+// Appends the spaths of an object's outline whose bounds come within margin of
+// the box, in their order; returns how many. A spath whose bounds stay farther
+// away winds round no place of the box and meets nothing in it: it leaves a
+// band inside the box as it is, in or out of the object, and taking it would
+// only make the analysis go over the whole outline (a block of text) for every
+// band.
+int AppendObjectOutlineNear(const TENG_Context& c, int object, const TENG_Box& box, double margin,
+                            TENG_SpathSet& dst) {
     const TENG_Object& o = c.Obj(object);
-    return copy_spaths(dst, c, o.first_spath, o.spath_count);
+    int taken = 0;
+    for (int s = o.first_spath; s < o.first_spath + o.spath_count; ++s) {
+        TENG_Box b;
+        spath_bounds(s, c, b, 1);
+        if (!boxes_overlap(b, box, margin)) continue;
+        copy_spaths(dst, c, s, 1);
+        ++taken;
+    }
+    return taken;
 }
 
 TENG_Box SetBox(const TENG_SpathSet& set) {
@@ -420,6 +435,11 @@ int clip_band(TENG_SpathSet& set, TENG_Context& c, int a, int b, TENG_SpathSet& 
                                  top, topSide))
         return -1;
     const TENG_Box box = SetBox(set);
+    // Outlines farther from the band than this cannot meet it: crossings and
+    // contacts are found within the working distance (the tolerance times the
+    // larger side tolerance), a hundredth of it.
+    const double margin =
+        100 * std::max(set.tol, c.tol) * std::max({1.0, set.same_side_tol, set.opposite_side_tol});
     // Each member of a: the band keeps what lies inside its outline (the
     // engine keeps every object already cut to its clip paths).
     for (int m : ma) {
@@ -433,7 +453,11 @@ int clip_band(TENG_SpathSet& set, TENG_Context& c, int a, int b, TENG_SpathSet& 
             return 1;
         }
         Fresh(work1, set);
-        AppendObjectOutline(c, m, work1);
+        if (AppendObjectOutlineNear(c, m, box, margin, work1) == 0) {
+            // No part of the member comes near the band: nothing of it is shown.
+            Truncate(set, 0);
+            return 1;
+        }
         work1.nclip = work1.nspaths;
         copy_spaths(work1, set, 0, -1);
         Fresh(work2, set);
@@ -458,7 +482,7 @@ int clip_band(TENG_SpathSet& set, TENG_Context& c, int a, int b, TENG_SpathSet& 
             Fresh(work1, set);
             copy_spaths(work1, set, 0, -1);
             work1.nclip = work1.nspaths;
-            AppendObjectOutline(c, m, work1);
+            AppendObjectOutlineNear(c, m, box, margin, work1);
             Fresh(work2, set);
             if (!simplify_path(work1, work2, 1, 1, 1, 3, nullptr, 1)) return 0;
             CopyContent(set, work2);
@@ -602,8 +626,10 @@ bool build_trap_band(TENG_Context& c, int spath, int firstArc, int endArc, int s
     if (spath < 0 || spath >= c.nspaths || firstArc < 0 || endArc < 0 || firstArc >= c.arcs.Count() ||
         endArc >= c.arcs.Count())
         return false;
+    TENG_RunOutline outline;
     TENG_ShapingInfo info;
     info.shaping = params.trapShaping != 0 ? 1 : 0;
+    info.outline = &outline;
     double a0 = 0;
     if (!trap_band_core(c, spath, firstArc, endArc, side, info, w1, w2, params, out, a0, work, 0)) return false;
     if (!info.shaping || side == -1) return true;

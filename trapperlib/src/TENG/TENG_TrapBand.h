@@ -9,6 +9,8 @@
 #include "TENG/TENG_SpathSet.h"
 #include "TENG/TENG_TrapParams.h"
 
+struct TENG_RunOutline;
+
 // What the band construction hands down to its core and the shaping
 // routines.
 struct TENG_ShapingInfo {
@@ -23,6 +25,10 @@ struct TENG_ShapingInfo {
     double width = -1.0;     // the chain's bounding width and height
     double height = 0.0;
     double ratio = -1.0;     // the chain's area / (2 x its perimeter)
+    // The spreading object's outline through the run, kept by the band's
+    // construction for its plain band and shaping attempts (none: traced
+    // for each).
+    TENG_RunOutline* outline = nullptr;
 };
 
 // Builds the band of the run from firstArc up to endArc of spath into out.

@@ -3,11 +3,12 @@
 // radius 50), a yellow bar 3 on the square 2 units right of the disc, a
 // magenta rectangle 4 over the square's right edge, a field 5 of 1025 small
 // squares under a cyan bar 6, a yellow stripe 8 (y 430..434) between a
-// magenta stripe 7 below and a cyan stripe 9 above. Also the band's helpers
-// on hand-made sets.
+// magenta stripe 7 below and a cyan stripe 9 above; a field of 36 squares
+// (teng_clipnear.pdf). Also the band's helpers on hand-made sets.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "../TPDF/TPDF_TestUtil.h"
@@ -409,6 +410,104 @@ TEST(TENG_TrapBand, ClipBandGivesUp) {
     Prepare(band, c);
     AddSquare(band, 100, 295, 10);
     EXPECT_EQ(clip_band(band, c, field, bar, w1, w2), -1);
+}
+
+// A band cut to an object of many outlines (teng_clipnear.pdf: 36 small
+// squares of side 6 every 20 units from 20,20 in one fill, under a bar at
+// y 150..160) keeps what lies inside the squares it meets, whichever of them
+// they are, and nothing where it meets none.
+TEST(TENG_TrapBand, ClipBandKeepsWhatTheSquaresItMeetsShow) {
+    Page pg("teng_clipnear.pdf");
+    TENG_Context& c = *pg.c;
+    const int field = pg.Object(1), bar = pg.Object(2);
+    ASSERT_EQ(c.Obj(field).spath_count, 36);
+    const struct {
+        double x0, y0, w, h;
+        double area;  // what the squares show of the band
+    } cases[] = {
+        {24, 24, 4, 4, 4},           // over a corner of the first square
+        {124, 104, 4, 4, 4},         // the same corner of a square in the middle
+        {24, 21, 18, 4, 16},         // across the gap between two squares
+        {30, 30, 4, 4, 0},           // in a gap: nothing
+        {21, 21, 118, 4, 35 * 4},    // along a row: 5 of the first square, the other five whole
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << "band at " << k.x0 << "," << k.y0);
+        Set band, w1, w2;
+        Prepare(band, c);
+        Prepare(w1, c);
+        Prepare(w2, c);
+        AddPolygon(band, {{k.x0, k.y0}, {k.x0 + k.w, k.y0}, {k.x0 + k.w, k.y0 + k.h}, {k.x0, k.y0 + k.h}});
+        EXPECT_EQ(clip_band(band, c, field, bar, w1, w2), 1);
+        EXPECT_NEAR(AbsArea(band), k.area, 0.01);
+        if (k.area == 0) {
+            EXPECT_EQ(band.nspaths, 0);
+        }
+    }
+}
+
+// The chain of a run drawn from an outline kept by an earlier chain of the
+// same run is the chain traced afresh, whatever its reach; an outline kept
+// for another run is not taken.
+TEST(TENG_TrapBand, RunOutlineKeptForTheBandGivesTheSameChains) {
+    Page pg("teng_bands.pdf");
+    TENG_Context& c = *pg.c;
+    const int square = pg.Object(1), disc = pg.Object(2), rect = pg.Object(4);
+    auto sameChains = [](const TENG_SpathSet& a, const TENG_SpathSet& b) {
+        if (a.nspaths != b.nspaths) return false;
+        for (int s = 0; s < a.nspaths; ++s) {
+            const TENG_Spath &x = a.Spath(s), &y = b.Spath(s);
+            if (x.nsegs != y.nsegs || x.open != y.open) return false;
+            for (int k = 0; k < x.nsegs; ++k) {
+                const TENG_LinePart &l = a.Line(a.Seg(x.first_seg + k).part), &m = b.Line(b.Seg(y.first_seg + k).part);
+                if (l.x0 != m.x0 || l.y0 != m.y0 || l.x1 != m.x1 || l.y1 != m.y1) return false;
+            }
+        }
+        return true;
+    };
+    struct Chain {
+        Set set;
+        int ok = 0, closed = 0;
+    };
+    auto chainOf = [&](const TENG_Run& r, int spreading, double reach, TENG_RunOutline* kept) {
+        auto ch = std::make_unique<Chain>();
+        Prepare(ch->set, c);
+        ch->ok = run_outline_chain(spreading, c, ch->set, r.spath, r.first_arc, r.end_arc, reach, ch->closed,
+                                   next_mark(c), kept);
+        return ch;
+    };
+    const struct {
+        int receiving, spreading;
+    } borders[] = {{square, disc}, {square, rect}};
+    std::vector<TENG_Run> runs;
+    for (const auto& b : borders) {
+        std::vector<TENG_Run> found;
+        collect_record_borders(c, b.spreading, b.receiving, b.spreading, found);
+        if (found.empty()) collect_record_borders(c, b.spreading, b.spreading, b.receiving, found);
+        ASSERT_FALSE(found.empty());
+        runs.push_back(found.front());
+    }
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "border " << i);
+        const int spreading = borders[i].spreading;
+        TENG_RunOutline kept;
+        for (const double reach : {3.0, 9.0, 1000.0}) {
+            const auto fresh = chainOf(runs[i], spreading, reach, nullptr);
+            const auto fromKept = chainOf(runs[i], spreading, reach, &kept);
+            ASSERT_EQ(fresh->ok, 1);
+            EXPECT_EQ(kept.traced, 1);
+            EXPECT_EQ(fromKept->ok, fresh->ok);
+            EXPECT_EQ(fromKept->closed, fresh->closed);
+            EXPECT_TRUE(sameChains(fromKept->set, fresh->set));
+        }
+        // Kept for the other border's run: traced again for this one.
+        TENG_RunOutline other;
+        chainOf(runs[1 - i], borders[1 - i].spreading, 3.0, &other);
+        const auto fresh = chainOf(runs[i], spreading, 3.0, nullptr);
+        const auto again = chainOf(runs[i], spreading, 3.0, &other);
+        EXPECT_EQ(other.firstArc, runs[i].first_arc);
+        EXPECT_TRUE(sameChains(again->set, fresh->set));
+    }
 }
 
 TEST(TENG_TrapBand, TrimmingKeepsThePiecesOfTheRun) {
