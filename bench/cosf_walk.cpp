@@ -4,11 +4,12 @@
 // fresh process, the processes alternated; prints the best CPU time of each,
 // the ratios of CPU times, the objects and checksums compared, and the
 // machine's load. Each time covers reading, opening, walking and closing the
-// document. qpdf's side reads the same bytes twice over: whole into memory
-// first (the reference the object layer is held to), and through the host's
-// own file input, the way the object layer's documents read. CPU time is
-// compared because on a loaded machine wall time mostly measures the wait
-// for a processor.
+// document. qpdf's side reads the same bytes twice over: through the host's
+// own file input, the way the object layer's documents read (the fair
+// reference: both sides read the same bytes the same way, and the ratios
+// summed up at the end are against it), and whole into memory first (shown
+// beside it). CPU time is compared because on a loaded machine wall time
+// mostly measures the wait for a processor.
 //
 //   cosf_walk [--rounds R] [--core N] file.pdf...   (--core pins every run to processor N)
 //   cosf_walk --make PAGES out.pdf     (a generated PDF with object and
@@ -371,13 +372,13 @@ int main(int argc, char** argv) {
     const std::string self = BENCH_SelfPath();
     BENCH_PinToProcessor(core);  // the sides started from here inherit it
     std::printf("load before: %s\n", BENCH_LoadAvg().c_str());
-    std::printf("CPU seconds, best of %d runs each side; qpdf reads the file whole into memory (mem) or through the "
-                "host's own file input (src), as the object layer does\n",
+    std::printf("CPU seconds, best of %d runs each side; qpdf reads the file through the host's own file input "
+                "(src), as the object layer does, or whole into memory (mem)\n",
                 rounds);
-    std::printf("%-24s %8s %8s %8s %8s %7s %7s %7s  %s\n", "file", "qpdf mem", "qpdf src", "ours", "host", "ours/mem",
-                "ours/src", "host/mem", "objects (indirect)");
+    std::printf("%-24s %8s %8s %8s %8s %7s %7s %7s  %s\n", "file", "qpdf src", "qpdf mem", "ours", "host", "ours/src",
+                "host/src", "ours/mem", "objects (indirect)");
     int failures = 0;
-    std::vector<double> ratios, ratiosOver10ms;
+    std::vector<double> ratios, ratiosOver10ms, hostRatios, memRatios;
     for (const std::string& file : files) {
         const char* sides[4] = {"qpdf-memory", "qpdf-source", "ours", "host"};
         Result best[4];
@@ -399,23 +400,28 @@ int main(int argc, char** argv) {
         for (int k = 1; k < 4; ++k)
             same = same && best[k].counts.indirect == best[0].counts.indirect &&
                    best[k].counts.checksum == best[0].counts.checksum;
-        double ratio = best[2].seconds / best[0].seconds;
+        // The fair reference: qpdf through the same file input (best[1]).
+        double ratio = best[2].seconds / best[1].seconds;
         ratios.push_back(ratio);
-        if (best[0].seconds > 0.010) ratiosOver10ms.push_back(ratio);
+        hostRatios.push_back(best[3].seconds / best[1].seconds);
+        memRatios.push_back(best[2].seconds / best[0].seconds);
+        if (best[1].seconds > 0.010) ratiosOver10ms.push_back(ratio);
         std::printf("%-24s %8.4f %8.4f %8.4f %8.4f %7.2f %7.2f %7.2f  %ld (%ld) checksum %lld%s\n", name.c_str(),
-                    best[0].seconds, best[1].seconds, best[2].seconds, best[3].seconds, ratio,
-                    best[2].seconds / best[1].seconds, best[3].seconds / best[0].seconds, best[0].counts.objects,
-                    best[0].counts.indirect, best[0].counts.checksum, same ? "" : "  THE WALKS DIFFER");
+                    best[1].seconds, best[0].seconds, best[2].seconds, best[3].seconds, ratio, hostRatios.back(),
+                    memRatios.back(), best[0].counts.objects, best[0].counts.indirect, best[0].counts.checksum,
+                    same ? "" : "  THE WALKS DIFFER");
         if (!same) ++failures;
         std::fflush(stdout);
     }
     if (!ratios.empty()) {
-        std::sort(ratios.begin(), ratios.end());
-        std::sort(ratiosOver10ms.begin(), ratiosOver10ms.end());
-        std::printf("object layer / qpdf from memory (CPU): median %.2f, largest %.2f over %zu files; largest %.2f "
-                    "over the %zu files where qpdf takes more than 10 ms\n",
+        for (auto* v : {&ratios, &ratiosOver10ms, &hostRatios, &memRatios}) std::sort(v->begin(), v->end());
+        std::printf("object layer / qpdf through the same file input (CPU): median %.2f, largest %.2f over %zu files; "
+                    "largest %.2f over the %zu files where qpdf takes more than 10 ms\n",
                     ratios[ratios.size() / 2], ratios.back(), ratios.size(),
                     ratiosOver10ms.empty() ? 0.0 : ratiosOver10ms.back(), ratiosOver10ms.size());
+        std::printf("host's Cos calls / qpdf through the same file input: median %.2f; object layer / qpdf from "
+                    "memory: median %.2f\n",
+                    hostRatios[hostRatios.size() / 2], memRatios[memRatios.size() / 2]);
     }
     std::printf("load after: %s\n", BENCH_LoadAvg().c_str());
     return failures ? 1 : 0;

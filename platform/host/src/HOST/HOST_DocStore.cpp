@@ -876,7 +876,14 @@ std::unique_ptr<HOST_CosDocRec> HOST_DocStore::OpenPDF(const std::string& path, 
     CheckIsFile(path);
     auto rec = std::make_unique<HOST_CosDocRec>();
     rec->qpdf = NewQPDF(repair);
-    rec->qpdf->processInputSource(std::make_shared<HOST_FileSource>(path), password.c_str());
+    // The header line is read through the document's own input, whose
+    // window then holds the start of the file that qpdf reads first (the
+    // whole of a small file): the file is opened and read once.
+    auto source = std::make_shared<HOST_FileSource>(path);
+    char head[1024];
+    const size_t headLength = source->read(head, sizeof head);
+    source->rewind();
+    rec->qpdf->processInputSource(source, password.c_str());
     RecoverObjectsFromNowOn(*rec);
     QPDFObjectHandle root = rec->qpdf->getTrailer().getKey("/Root");
     if (!root.isDictionary()) HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosDamaged, "the file has no catalog");
@@ -894,7 +901,7 @@ std::unique_ptr<HOST_CosDocRec> HOST_DocStore::OpenPDF(const std::string& path, 
     bool small = objects < kSearchTreeBelow;
     if (ImpossiblePageCount(*rec->qpdf, root.getKey("/Pages")) || (small && TreeListsCatalog(*rec->qpdf)))
         RepairPageTree(*rec);
-    rec->header = ReadHeaderLine(path);
+    rec->header = FirstLine(std::string(head, headLength));
     rec->path = path;
     rec->numbersMatchFile = true;
     return rec;
