@@ -617,7 +617,13 @@ void stroke_side(int side, int closed, const TENG_StrokeRun* runs, int nruns, do
     TENG_Point firstP{}, firstT{};
     bool pendingNotch = false;
     size_t notchAt = 0;
+    int part = -1;
+    auto problemAt = [&](int k) {
+        ++res.problems;
+        res.problem_parts.push_back(k);
+    };
     ForEachRunPart(runs, nruns, [&](const TENG_OutPart& seg) {
+        ++part;
         TENG_Point p0, t0, p3, t3;
         if (!PartTangents(seg, eps, p0, t0, p3, t3)) return;
         TENG_OutParts off;
@@ -633,7 +639,7 @@ void stroke_side(int side, int closed, const TENG_StrokeRun* runs, int nruns, do
                 t0 = t3 = (1.0 / l) * (p3 - p0);
                 offset_line_part(used.line, t0, side, width, off);
             } else if (r == 2) {
-                ++res.problems;
+                problemAt(part);
             }
         } else {
             offset_line_part(seg.line, t0, side, width, off);
@@ -653,7 +659,7 @@ void stroke_side(int side, int closed, const TENG_StrokeRun* runs, int nruns, do
         }
         out.insert(out.end(), off.begin(), off.end());
         if (pendingNotch) {
-            if (!clean_inner_join(out, notchAt, snap, tol)) ++res.problems;
+            if (!clean_inner_join(out, notchAt, snap, tol)) problemAt(part);
             pendingNotch = false;
         }
         res.last = used;
@@ -668,9 +674,9 @@ void stroke_side(int side, int closed, const TENG_StrokeRun* runs, int nruns, do
             // The loop's start is arbitrary: turn it so that the notch sits between its neighbours.
             std::rotate(out.begin() + static_cast<std::ptrdiff_t>(base),
                         out.begin() + static_cast<std::ptrdiff_t>(before - 1), out.end());
-            if (!clean_inner_join(out, base + 1, snap, tol)) ++res.problems;
+            if (!clean_inner_join(out, base + 1, snap, tol)) problemAt(0);
         } else if (notch) {
-            ++res.problems;
+            problemAt(0);
         }
     }
     if (side < 0) reverse_parts(out, base);
@@ -782,6 +788,125 @@ int stroke_segments_fallback(double left, double right, int closed, const TENG_S
             vertex_join(p0, prevT, t0, right, left, join, miterCos, arcTol, out);
         TENG_AppendSpath(out, dst, tinyEps);
         prevT = t3;
+    }
+    return 1;
+}
+
+namespace {
+// The runs covering count parts from part first of the parts that runs hold
+// (total of them; a closed piece wraps around its end).
+void SliceRuns(const TENG_StrokeRun* runs, int nruns, int total, int first, int count,
+               std::vector<TENG_StrokeRun>& out) {
+    out.clear();
+    while (count > 0) {
+        int at = first % total, start = 0;
+        for (int r = 0; r < nruns; ++r) {
+            if (at < start + runs[r].n) {
+                const TENG_StrokeRun& run = runs[r];
+                const int take = std::min(count, start + run.n - at);
+                out.push_back({take, run.first + (at - start), run.ring, run.src, run.firstSeg});
+                first += take;
+                count -= take;
+                break;
+            }
+            start += runs[r].n;
+        }
+    }
+}
+}  // namespace
+
+int stroke_run_pieces(double left, double right, int closed, const TENG_StrokeRun* runs, int nruns,
+                      TENG_SpathSet& dst, int cap, int join, double miterCos, double halfTol, double tol,
+                      double tinyEps) {
+    const double eps = 0.01 * halfTol, arcTol = halfTol;
+    left = std::max(left, 0.0);
+    right = std::max(right, 0.0);
+    const double W = left + right;
+    TENG_OutParts parts;
+    ForEachRunPart(runs, nruns, [&](const TENG_OutPart& p) { parts.push_back(p); });
+    const int total = static_cast<int>(parts.size());
+    // The end tangent of every part that has one, for the joins at the cuts.
+    std::vector<char> emits(parts.size(), 0);
+    std::vector<TENG_Point> endTangent(parts.size());
+    int emitting = 0;
+    for (int k = 0; k < total; ++k) {
+        TENG_Point p0, t0, p3, t3;
+        if (!PartTangents(parts[static_cast<size_t>(k)], eps, p0, t0, p3, t3)) {
+            // A curve without tangents: the fallback decides, as it does alone.
+            if (parts[static_cast<size_t>(k)].cubic) return 0;
+            continue;
+        }
+        emits[static_cast<size_t>(k)] = 1;
+        endTangent[static_cast<size_t>(k)] = t3;
+        ++emitting;
+    }
+    if (emitting == 0) return 1;
+    // The piece is cut before every part where either side had a problem.
+    std::vector<char> cut(parts.size(), 0);
+    auto markProblems = [&](const TENG_SideResult& res, int first) {
+        bool marked = false;
+        for (int k : res.problem_parts) {
+            const int at = (first + k) % total;
+            if (at == first || cut[static_cast<size_t>(at)]) continue;
+            cut[static_cast<size_t>(at)] = 1;
+            marked = true;
+        }
+        return marked;
+    };
+    for (int side : {1, -1}) {
+        TENG_OutParts scratch;
+        TENG_SideResult res;
+        stroke_side(side, closed, runs, nruns, side > 0 ? left : right, join, miterCos, halfTol, tol, scratch, res);
+        for (int k : res.problem_parts) {
+            cut[static_cast<size_t>(k)] = 1;
+            // A curve whose offset needed a fitted piece stands alone.
+            if (parts[static_cast<size_t>(k)].cubic && k + 1 < total) cut[static_cast<size_t>(k + 1)] = 1;
+        }
+    }
+    if (!closed) cut[0] = 1;
+    if (std::find(cut.begin(), cut.end(), 1) == cut.end()) cut[0] = 1;
+    std::vector<TENG_StrokeRun> sub;
+    const int start = static_cast<int>(std::find(cut.begin(), cut.end(), 1) - cut.begin());
+    for (int first = start, done = 0; done < total;) {
+        int count = 1;
+        while (done + count < total && !cut[static_cast<size_t>((first + count) % total)]) ++count;
+        SliceRuns(runs, nruns, total, first, count, sub);
+        TENG_OutParts out;
+        TENG_SideResult L, R;
+        stroke_side(1, 0, sub.data(), static_cast<int>(sub.size()), left, join, miterCos, halfTol, tol, out, L);
+        if (L.emitted > 0) {
+            stroke_side(-1, 0, sub.data(), static_cast<int>(sub.size()), right, join, miterCos, halfTol, tol, out, R);
+            // A problem the cut made (a join now taken without the part
+            // before it): cut there too and build this stretch again.
+            if (count > 1 && (markProblems(L, first) | markProblems(R, first))) continue;
+        }
+        if (L.emitted > 0) {
+            // Left side, the cap at the end, the right side back, the cap or
+            // the join at the start.
+            out.clear();
+            stroke_side(1, 0, sub.data(), static_cast<int>(sub.size()), left, join, miterCos, halfTol, tol, out, L);
+            TENG_Point p0, t0, p3, t3;
+            if (!PartTangents(L.last, 1e-30, p0, t0, p3, t3)) return 0;
+            const bool lastOpen = !closed && done + count == total;
+            stroke_cap(p3 + left * LeftNormal(t3), p3 + right * TENG_Point{t3.y, -t3.x}, t3, W, lastOpen ? cap : 0,
+                       arcTol, out);
+            stroke_side(-1, 0, sub.data(), static_cast<int>(sub.size()), right, join, miterCos, halfTol, tol, out, R);
+            if (!PartTangents(L.first, 1e-30, p0, t0, p3, t3)) return 0;
+            int before = -1;
+            for (int k = 1; k <= total && before < 0; ++k) {
+                const int at = (first - k + total) % total;
+                if (!closed && at >= first) break;
+                if (emits[static_cast<size_t>(at)]) before = at;
+            }
+            if (before < 0)
+                stroke_cap(p0 + right * TENG_Point{t0.y, -t0.x}, p0 + left * LeftNormal(t0), Neg(t0), W, cap, arcTol,
+                           out);
+            else
+                vertex_join(p0, endTangent[static_cast<size_t>(before)], t0, right, left, join, miterCos, arcTol, out);
+            TENG_AppendSpath(out, dst, tinyEps);
+        }
+        first = (first + count) % total;
+        done += count;
     }
     return 1;
 }

@@ -337,8 +337,12 @@ void stroke_to_outline(TENG_StrokeRequest& req) {
             SmoothRuns(smoothTables, runs, 1, TENG_SmoothParams{p, 0, 0});
     }
     if (entry.nspaths != entry.spaths) GLIB_Trace(GLIB_TRACE_ERROR, "STRANGE !!", TENG_kTraceSourceStroke, __LINE__);
-    stroke_segments_fallback(left, right, closed ? 1 : 0, runs.data(), static_cast<int>(runs.size()), dst, req.cap,
-                             req.join, req.miter_cos, req.half_tol, req.tol, tinyEps);
+    if (req.fallback_runs == 1)
+        stroke_run_pieces(left, right, closed ? 1 : 0, runs.data(), static_cast<int>(runs.size()), dst, req.cap,
+                          req.join, req.miter_cos, req.half_tol, req.tol, tinyEps);
+    else
+        stroke_segments_fallback(left, right, closed ? 1 : 0, runs.data(), static_cast<int>(runs.size()), dst,
+                                 req.cap, req.join, req.miter_cos, req.half_tol, req.tol, tinyEps);
     compact_spaths(dst, entry.spaths);
 }
 

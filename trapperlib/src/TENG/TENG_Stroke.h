@@ -42,6 +42,9 @@ struct TENG_StrokeRequest {
     std::int32_t* mode;
     std::int32_t smooth;  // 1: smooth the piece before outlining
     TENG_StrokeScratch* scratch;  // the work tables to use; null: the call makes its own
+    // 1: the fallback cuts the piece only where the one-outline method has a
+    // problem (fewer, longer spaths to unite) instead of at every segment.
+    std::int32_t fallback_runs;
 };
 
 // Strokes spaths first..last of src (last below first: to the last spath)

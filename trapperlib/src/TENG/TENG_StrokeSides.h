@@ -68,6 +68,10 @@ struct TENG_SideResult {
     int emitted = 0;  // segments that contributed an offset
     TENG_OutPart first, last;  // the first and last emitting segments of the piece
     int problems = 0;
+    // Where the problems are: the index among the run's parts of the part
+    // whose offset failed or whose join with the part before could not be
+    // cleaned (0 for the join that closes a closed piece).
+    std::vector<int> problem_parts;
 };
 void stroke_side(int side, int closed, const TENG_StrokeRun* runs, int nruns, double width, int join,
                  double miterCos, double halfTol, double tol, TENG_OutParts& out, TENG_SideResult& res);
@@ -78,3 +82,12 @@ bool stroke_open_piece(const TENG_StrokeRun* runs, int nruns, double left, doubl
 int stroke_segments_fallback(double left, double right, int closed, const TENG_StrokeRun* runs, int nruns,
                              TENG_SpathSet& dst, int cap, int join, double miterCos, double halfTol, double tol,
                              double tinyEps);
+// The same outline in fewer spaths: the piece is cut only before the parts
+// where the one-outline method meets a problem (an inner join it cannot
+// clean, a curve whose offset needed a fitted piece), and every stretch
+// between cuts becomes one closed spath: its two sides, the end cap (butt
+// inside the piece) and the piece's start cap or the join with the part
+// before the cut. 0 when a tangent failed.
+int stroke_run_pieces(double left, double right, int closed, const TENG_StrokeRun* runs, int nruns,
+                      TENG_SpathSet& dst, int cap, int join, double miterCos, double halfTol, double tol,
+                      double tinyEps);
