@@ -552,7 +552,21 @@ void reverse_parts(TENG_OutParts& parts, size_t first) {
     for (size_t i = first; i < parts.size(); ++i) parts[i].Reverse();
 }
 
-int clean_inner_join(TENG_OutParts& parts, size_t notch, double snap, double tol) {
+namespace {
+// The crossing of two lines when it lies on both; false for parallel lines.
+bool ExactLineCrossing(const TENG_LinePart& b, const TENG_LinePart& a, TENG_Point& x) {
+    const TENG_Point p = TENG_LineStart(b), r = TENG_LineEnd(b) - p;
+    const TENG_Point q = TENG_LineStart(a), s = TENG_LineEnd(a) - q;
+    const double den = TENG_Cross(r, s);
+    if (!(std::fabs(den) > 0)) return false;
+    const double t = TENG_Cross(q - p, s) / den, u = TENG_Cross(q - p, r) / den;
+    if (!(t >= 0 && t <= 1 && u >= 0 && u <= 1)) return false;
+    x = p + t * r;
+    return true;
+}
+}  // namespace
+
+int clean_inner_join(TENG_OutParts& parts, size_t notch, double snap, double tol, bool exactCrossing) {
     if (notch < 1 || notch + 2 >= parts.size()) return 0;
     TENG_OutPart& b = parts[notch - 1];
     TENG_OutPart& a = parts[notch + 2];
@@ -575,7 +589,16 @@ int clean_inner_join(TENG_OutParts& parts, size_t notch, double snap, double tol
         ok = intersect_cubic_line(a.c, b.line, 2, count, rec, 2, it);
     else
         ok = intersect_cubics(b.c, a.c, count, rec, 2, it);
-    if (!ok || count != 1 || (rec[0].dir != 1 && rec[0].dir != -1)) return 0;
+    if (!ok || count != 1 || (rec[0].dir != 1 && rec[0].dir != -1)) {
+        // Lines so nearly parallel that the tolerant intersection takes them
+        // for one stretch: cut at their exact crossing when it lies on both.
+        TENG_Point m;
+        if (!exactCrossing || b.cubic || a.cubic || !ExactLineCrossing(b.line, a.line, m)) return 0;
+        b.SetEnd(m);
+        a.SetStart(m);
+        parts.erase(at(notch), at(notch + 2));
+        return 1;
+    }
     const TENG_Crossing& x = rec[0];
     TENG_OutParts repl;
     if (b.cubic) {
@@ -609,7 +632,8 @@ int clean_inner_join(TENG_OutParts& parts, size_t notch, double snap, double tol
 // ---- One side of a piece ----
 
 void stroke_side(int side, int closed, const TENG_StrokeRun* runs, int nruns, double width, int join,
-                 double miterCos, double halfTol, double tol, TENG_OutParts& out, TENG_SideResult& res) {
+                 double miterCos, double halfTol, double tol, TENG_OutParts& out, TENG_SideResult& res,
+                 bool exactCrossing) {
     const double eps = 0.01 * halfTol, snap = 0.01 * halfTol, arcTol = halfTol;
     const size_t base = out.size();
     res = TENG_SideResult{};
@@ -659,7 +683,7 @@ void stroke_side(int side, int closed, const TENG_StrokeRun* runs, int nruns, do
         }
         out.insert(out.end(), off.begin(), off.end());
         if (pendingNotch) {
-            if (!clean_inner_join(out, notchAt, snap, tol)) problemAt(part);
+            if (!clean_inner_join(out, notchAt, snap, tol, exactCrossing)) problemAt(part);
             pendingNotch = false;
         }
         res.last = used;
@@ -674,7 +698,7 @@ void stroke_side(int side, int closed, const TENG_StrokeRun* runs, int nruns, do
             // The loop's start is arbitrary: turn it so that the notch sits between its neighbours.
             std::rotate(out.begin() + static_cast<std::ptrdiff_t>(base),
                         out.begin() + static_cast<std::ptrdiff_t>(before - 1), out.end());
-            if (!clean_inner_join(out, base + 1, snap, tol)) problemAt(0);
+            if (!clean_inner_join(out, base + 1, snap, tol, exactCrossing)) problemAt(0);
         } else if (notch) {
             problemAt(0);
         }
@@ -683,13 +707,13 @@ void stroke_side(int side, int closed, const TENG_StrokeRun* runs, int nruns, do
 }
 
 bool stroke_open_piece(const TENG_StrokeRun* runs, int nruns, double left, double right, int join, double miterCos,
-                       double halfTol, double tol, int cap, TENG_OutParts& out, int& problems) {
+                       double halfTol, double tol, int cap, TENG_OutParts& out, int& problems, bool exactCrossing) {
     left = std::max(left, 0.0);
     right = std::max(right, 0.0);
     const double W = left + right;
     problems = 0;
     TENG_SideResult L, R;
-    stroke_side(1, 0, runs, nruns, left, join, miterCos, halfTol, tol, out, L);
+    stroke_side(1, 0, runs, nruns, left, join, miterCos, halfTol, tol, out, L, exactCrossing);
     if (L.emitted == 0) {
         // Every segment is shorter than the stroke's smallest distance: the
         // caps alone, along the piece's own direction, when they have an area.
@@ -714,7 +738,7 @@ bool stroke_open_piece(const TENG_StrokeRun* runs, int nruns, double left, doubl
     TENG_Point p0, t0, p3, t3;
     if (!PartTangents(L.last, 1e-30, p0, t0, p3, t3)) return false;
     stroke_cap(p3 + left * LeftNormal(t3), p3 + right * TENG_Point{t3.y, -t3.x}, t3, W, cap, halfTol, out);
-    stroke_side(-1, 0, runs, nruns, right, join, miterCos, halfTol, tol, out, R);
+    stroke_side(-1, 0, runs, nruns, right, join, miterCos, halfTol, tol, out, R, exactCrossing);
     if (!PartTangents(L.first, 1e-30, p0, t0, p3, t3)) return false;
     stroke_cap(p0 + right * TENG_Point{t0.y, -t0.x}, p0 + left * LeftNormal(t0), Neg(t0), W, cap, halfTol, out);
     problems = L.problems + R.problems;
@@ -856,7 +880,7 @@ int stroke_run_pieces(double left, double right, int closed, const TENG_StrokeRu
     for (int side : {1, -1}) {
         TENG_OutParts scratch;
         TENG_SideResult res;
-        stroke_side(side, closed, runs, nruns, side > 0 ? left : right, join, miterCos, halfTol, tol, scratch, res);
+        stroke_side(side, closed, runs, nruns, side > 0 ? left : right, join, miterCos, halfTol, tol, scratch, res, true);
         for (int k : res.problem_parts) {
             cut[static_cast<size_t>(k)] = 1;
             // A curve whose offset needed a fitted piece stands alone.
@@ -873,9 +897,9 @@ int stroke_run_pieces(double left, double right, int closed, const TENG_StrokeRu
         SliceRuns(runs, nruns, total, first, count, sub);
         TENG_OutParts out;
         TENG_SideResult L, R;
-        stroke_side(1, 0, sub.data(), static_cast<int>(sub.size()), left, join, miterCos, halfTol, tol, out, L);
+        stroke_side(1, 0, sub.data(), static_cast<int>(sub.size()), left, join, miterCos, halfTol, tol, out, L, true);
         if (L.emitted > 0) {
-            stroke_side(-1, 0, sub.data(), static_cast<int>(sub.size()), right, join, miterCos, halfTol, tol, out, R);
+            stroke_side(-1, 0, sub.data(), static_cast<int>(sub.size()), right, join, miterCos, halfTol, tol, out, R, true);
             // A problem the cut made (a join now taken without the part
             // before it): cut there too and build this stretch again.
             if (count > 1 && (markProblems(L, first) | markProblems(R, first))) continue;
@@ -884,13 +908,13 @@ int stroke_run_pieces(double left, double right, int closed, const TENG_StrokeRu
             // Left side, the cap at the end, the right side back, the cap or
             // the join at the start.
             out.clear();
-            stroke_side(1, 0, sub.data(), static_cast<int>(sub.size()), left, join, miterCos, halfTol, tol, out, L);
+            stroke_side(1, 0, sub.data(), static_cast<int>(sub.size()), left, join, miterCos, halfTol, tol, out, L, true);
             TENG_Point p0, t0, p3, t3;
             if (!PartTangents(L.last, 1e-30, p0, t0, p3, t3)) return 0;
             const bool lastOpen = !closed && done + count == total;
             stroke_cap(p3 + left * LeftNormal(t3), p3 + right * TENG_Point{t3.y, -t3.x}, t3, W, lastOpen ? cap : 0,
                        arcTol, out);
-            stroke_side(-1, 0, sub.data(), static_cast<int>(sub.size()), right, join, miterCos, halfTol, tol, out, R);
+            stroke_side(-1, 0, sub.data(), static_cast<int>(sub.size()), right, join, miterCos, halfTol, tol, out, R, true);
             if (!PartTangents(L.first, 1e-30, p0, t0, p3, t3)) return 0;
             int before = -1;
             for (int k = 1; k <= total && before < 0; ++k) {
