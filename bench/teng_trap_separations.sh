@@ -3,9 +3,10 @@
 # teng_trap_bench programs (OLD, NEW), and the untrapped page and both
 # trapped pages are separated into their inks by Ghostscript (tiffsep,
 # 300 dpi). Per page and ink: the pixels where the two trapped pages differ,
-# and the largest distance (in device pixels, 8-neighbour steps) of such a pixel from a trap
-# edge, a trap edge being a pixel on either side of the border of what the
-# traps of either build changed against the untrapped page (in any ink).
+# and the largest distance (in device pixels, 8-neighbour steps) of such a
+# pixel from a trap edge of OLD, a trap edge being a pixel on either side of
+# the border of what OLD's traps changed against the untrapped page (in any
+# ink).
 #
 #   bench/teng_trap_separations.sh OLD NEW [INPUT...]
 #
@@ -80,10 +81,10 @@ def read_tiff(path):
 work, name, traps = sys.argv[1], sys.argv[2], sys.argv[3]
 inks = sorted(f for f in os.listdir(work + '/old') if f.startswith('s(') and f.endswith(').tif'))
 planes = {k: [read_tiff('%s/%s/%s' % (work, side, k)) for side in ('plain', 'old', 'new')] for k in inks}
-# What the traps of either build changed, in any ink, and its border.
+# What the traps of the old build changed, in any ink, and its border.
 trapped = np.zeros(planes[inks[0]][0].shape, dtype=bool)
 for plain, a, b in planes.values():
-    trapped |= (a != plain) | (b != plain)
+    trapped |= a != plain
 edge = np.zeros_like(trapped)
 for axis in (0, 1):
     step = np.diff(trapped.astype(np.int8), axis=axis) != 0

@@ -895,26 +895,23 @@ int stroke_run_pieces(double left, double right, int closed, const TENG_StrokeRu
         int count = 1;
         while (done + count < total && !cut[static_cast<size_t>((first + count) % total)]) ++count;
         SliceRuns(runs, nruns, total, first, count, sub);
+        // Left side, the cap at the end, the right side back, the cap or the
+        // join at the start. A problem the cut made (a join now taken
+        // without the part before it) cuts there too, and the stretch is
+        // built again.
         TENG_OutParts out;
         TENG_SideResult L, R;
         stroke_side(1, 0, sub.data(), static_cast<int>(sub.size()), left, join, miterCos, halfTol, tol, out, L, true);
+        if (count > 1 && markProblems(L, first)) continue;
         if (L.emitted > 0) {
-            stroke_side(-1, 0, sub.data(), static_cast<int>(sub.size()), right, join, miterCos, halfTol, tol, out, R, true);
-            // A problem the cut made (a join now taken without the part
-            // before it): cut there too and build this stretch again.
-            if (count > 1 && (markProblems(L, first) | markProblems(R, first))) continue;
-        }
-        if (L.emitted > 0) {
-            // Left side, the cap at the end, the right side back, the cap or
-            // the join at the start.
-            out.clear();
-            stroke_side(1, 0, sub.data(), static_cast<int>(sub.size()), left, join, miterCos, halfTol, tol, out, L, true);
             TENG_Point p0, t0, p3, t3;
             if (!PartTangents(L.last, 1e-30, p0, t0, p3, t3)) return 0;
             const bool lastOpen = !closed && done + count == total;
             stroke_cap(p3 + left * LeftNormal(t3), p3 + right * TENG_Point{t3.y, -t3.x}, t3, W, lastOpen ? cap : 0,
                        arcTol, out);
-            stroke_side(-1, 0, sub.data(), static_cast<int>(sub.size()), right, join, miterCos, halfTol, tol, out, R, true);
+            stroke_side(-1, 0, sub.data(), static_cast<int>(sub.size()), right, join, miterCos, halfTol, tol, out, R,
+                        true);
+            if (count > 1 && markProblems(R, first)) continue;
             if (!PartTangents(L.first, 1e-30, p0, t0, p3, t3)) return 0;
             int before = -1;
             for (int k = 1; k <= total && before < 0; ++k) {
