@@ -6,7 +6,7 @@
 # and the largest distance (in device pixels, 8-neighbour steps) of such a
 # pixel from a trap edge of OLD, a trap edge being a pixel on either side of
 # the border of what OLD's traps changed against the untrapped page (in any
-# ink).
+# ink), or of the border between two of its traps.
 #
 #   bench/teng_trap_separations.sh OLD NEW [INPUT...]
 #
@@ -87,7 +87,16 @@ for plain, a, b in planes.values():
     trapped |= a != plain
 edge = np.zeros_like(trapped)
 for axis in (0, 1):
+    # A trap's border: where trapped meets untrapped, or where two traps of
+    # different inks meet (the old build's values change next to a trap).
     step = np.diff(trapped.astype(np.int8), axis=axis) != 0
+    near = np.zeros_like(step)
+    for plain, a, b in planes.values():
+        near |= np.diff(a.astype(np.int16), axis=axis) != 0
+    if axis == 0:
+        step |= near & (trapped[1:, :] | trapped[:-1, :])
+    else:
+        step |= near & (trapped[:, 1:] | trapped[:, :-1])
     if axis == 0:
         edge[1:, :] |= step
         edge[:-1, :] |= step
