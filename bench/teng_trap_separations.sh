@@ -46,41 +46,21 @@ for in in "$@"; do
         sep "$src" $((p + 1)) "$work/plain"
         sep "$work/old.pdf" $((p + 1)) "$work/old"
         sep "$work/new.pdf" $((p + 1)) "$work/new"
-        /usr/bin/python3 - "$work" "$(basename "$in")#$p" "$ta/$tb" <<'EOF'
-import os, struct, sys
+        /usr/bin/python3 - "$work" "$(basename "$in")#$p" "$ta/$tb" "$here/../pdflib/tests/data/csep" <<'EOF'
+import os, sys
 import numpy as np
 
-def read_tiff(path):
-    # An uncompressed 8-bit one-channel TIFF as tiffsep writes it.
-    d = open(path, 'rb').read()
-    e = '<' if d[:2] == b'II' else '>'
-    off = struct.unpack(e + 'I', d[4:8])[0]
-    n = struct.unpack(e + 'H', d[off:off + 2])[0]
-    tags = {}
-    for i in range(n):
-        t, typ, cnt, val = struct.unpack(e + 'HHII', d[off + 2 + 12 * i: off + 14 + 12 * i])
-        if typ == 3 and cnt == 1:
-            val = struct.unpack(e + 'H', d[off + 10 + 12 * i: off + 12 + 12 * i])[0]
-        tags[t] = (typ, cnt, val)
-    w, h = tags[256][2], tags[257][2]
-    assert tags.get(259, (0, 0, 1))[2] == 1, 'compressed TIFF'
-    typ, cnt, val = tags[273]
-    if cnt == 1:
-        offs = [val]
-    else:
-        fmt = 'I' if typ == 4 else 'H'
-        size = 4 if typ == 4 else 2
-        offs = list(struct.unpack(e + fmt * cnt, d[val: val + size * cnt]))
-    rows = tags.get(278, (0, 0, h))[2]
-    out = bytearray()
-    for k, o in enumerate(offs):
-        r = min(rows, h - k * rows)
-        out += d[o: o + r * w]
-    return np.frombuffer(bytes(out), dtype=np.uint8).reshape(h, w)
+sys.path.insert(0, sys.argv[4])
+from tiff_to_pgm import read_tiff  # the reader of tiffsep's planes the separation tests use
+
+
+def plane(path):
+    w, h, pixels = read_tiff(path)
+    return np.frombuffer(pixels, dtype=np.uint8).reshape(h, w)
 
 work, name, traps = sys.argv[1], sys.argv[2], sys.argv[3]
 inks = sorted(f for f in os.listdir(work + '/old') if f.startswith('s(') and f.endswith(').tif'))
-planes = {k: [read_tiff('%s/%s/%s' % (work, side, k)) for side in ('plain', 'old', 'new')] for k in inks}
+planes = {k: [plane('%s/%s/%s' % (work, side, k)) for side in ('plain', 'old', 'new')] for k in inks}
 # What the traps of the old build changed, in any ink, and its border.
 trapped = np.zeros(planes[inks[0]][0].shape, dtype=bool)
 for plain, a, b in planes.values():

@@ -745,15 +745,23 @@ bool stroke_open_piece(const TENG_StrokeRun* runs, int nruns, double left, doubl
     return true;
 }
 
+namespace {
+// The parts of a fallback's runs; the widths of its two sides made at least 0.
+TENG_OutParts FallbackParts(const TENG_StrokeRun* runs, int nruns, double& left, double& right) {
+    left = std::max(left, 0.0);
+    right = std::max(right, 0.0);
+    TENG_OutParts parts;
+    ForEachRunPart(runs, nruns, [&](const TENG_OutPart& p) { parts.push_back(p); });
+    return parts;
+}
+}  // namespace
+
 int stroke_segments_fallback(double left, double right, int closed, const TENG_StrokeRun* runs, int nruns,
                              TENG_SpathSet& dst, int cap, int join, double miterCos, double halfTol, double tol,
                              double tinyEps) {
     const double eps = 0.01 * halfTol, arcTol = halfTol;
-    left = std::max(left, 0.0);
-    right = std::max(right, 0.0);
+    const TENG_OutParts segs = FallbackParts(runs, nruns, left, right);
     const double W = left + right;
-    TENG_OutParts segs;
-    ForEachRunPart(runs, nruns, [&](const TENG_OutPart& p) { segs.push_back(p); });
     // Lines too short to have a direction are left out.
     std::vector<TENG_OutPart> use;
     for (const TENG_OutPart& p : segs) {
@@ -843,11 +851,8 @@ int stroke_run_pieces(double left, double right, int closed, const TENG_StrokeRu
                       TENG_SpathSet& dst, int cap, int join, double miterCos, double halfTol, double tol,
                       double tinyEps) {
     const double eps = 0.01 * halfTol, arcTol = halfTol;
-    left = std::max(left, 0.0);
-    right = std::max(right, 0.0);
+    const TENG_OutParts parts = FallbackParts(runs, nruns, left, right);
     const double W = left + right;
-    TENG_OutParts parts;
-    ForEachRunPart(runs, nruns, [&](const TENG_OutPart& p) { parts.push_back(p); });
     const int total = static_cast<int>(parts.size());
     // The end tangent of every part that has one, for the joins at the cuts.
     std::vector<char> emits(parts.size(), 0);
