@@ -34,6 +34,7 @@
 #include "GNRC/GNRC_CancelCallback.h"
 #include "GNRC/GNRC_ProgressIntervalCallback.h"
 #include "MNTF/MNTF_CompareOp.h"
+#include "MNTF/MNTF_InkedArea.h"
 #include "MNTF/MNTF_MergeLayers.h"
 #include "MNTF/MNTF_Utils.h"
 #include "PRND/PRND_CancelCallbackBase.h"
@@ -627,6 +628,29 @@ double MNTF_CreateInkDiffLayersOp::CompareInk(double lo, double hi, const CPDF_M
         progress.ReportProgress(1.0);
         return 0.0;
     }
+    // The separator's pages are drawn only where they carry ink (with two
+    // pixels around for the edges' antialiasing): elsewhere both stay white,
+    // neither inked nor different.
+    std::uint32_t inkX0 = 0, inkY0 = 0, inkX1 = r.width, inkY1 = r.height;
+    if (greyPages && r.WholePage()) {
+        MNTF_InkedArea inked = MNTF_InkedArea::Of(pageA);
+        inked.Add(MNTF_InkedArea::Of(pageB));
+        if (inked.kind == MNTF_InkedArea::kNone) {
+            inkX1 = inkY1 = 0;
+        } else if (inked.kind == MNTF_InkedArea::kBox) {
+            const auto pixel = [](double v, std::uint32_t limit) {
+                return static_cast<std::uint32_t>(std::clamp(v, 0.0, static_cast<double>(limit)));
+            };
+            inkX0 = pixel(std::floor((inked.box.x0 - r.area.x0) * r.sx) - 2, r.width);
+            inkX1 = pixel(std::ceil((inked.box.x1 - r.area.x0) * r.sx) + 2, r.width);
+            inkY0 = pixel(std::floor((r.area.y1 - inked.box.y1) * r.sy) - 2, r.height);
+            inkY1 = pixel(std::ceil((r.area.y1 - inked.box.y0) * r.sy) + 2, r.height);
+        }
+        if (inkX0 >= inkX1 || inkY0 >= inkY1) {
+            progress.ReportProgress(1.0);
+            return 0.0;
+        }
+    }
     PRND_Image bitmapA, bitmapB;
     const std::uint32_t depth = greyPages ? 8 : 32;
     bitmapA.Create(r.DrawingWidth(), r.height, depth);
@@ -653,11 +677,15 @@ double MNTF_CreateInkDiffLayersOp::CompareInk(double lo, double hi, const CPDF_M
         const std::uint32_t m = std::min(r.strip, r.width - left);
         const double origin = x0 + left / r.sx;
         if (!whole || left == 0) {
-            // The whole area at once, or this strip.
+            // The whole area at once (the part that carries ink), or this strip.
             const double drawnFrom = whole ? x0 : origin;
             const std::uint32_t drawnWidth = whole ? r.width : m;
             PRND_PDDrawParams params;
-            params.SetUpdateRect(GRPH_Rect(drawnFrom, y0, drawnFrom + drawnWidth / r.sx, y1));
+            if (whole)
+                params.SetUpdateRect(GRPH_Rect(x0 + inkX0 / r.sx, y1 - inkY1 / r.sy, x0 + inkX1 / r.sx,
+                                               y1 - inkY0 / r.sy));
+            else
+                params.SetUpdateRect(GRPH_Rect(drawnFrom, y0, drawnFrom + drawnWidth / r.sx, y1));
             params.SetMatrix(GRPH_Matrix(r.sx, 0, 0, -r.sy, -r.sx * drawnFrom, r.sy * y1));
             params.SetCancelCallback(&callback);
             for (auto side : {std::make_pair(&pageA, &bitmapA), std::make_pair(&pageB, &bitmapB)}) {
@@ -702,6 +730,11 @@ double MNTF_CreateInkDiffLayersOp::CompareInk(double lo, double hi, const CPDF_M
             const std::uint32_t h = std::min(th, r.height - y);
             for (std::uint32_t x = 0; x < m; x += tw) {
                 const std::uint32_t w = std::min(tw, m - x);
+                if (left + x >= inkX1 || left + x + w <= inkX0 || y >= inkY1 || y + h <= inkY0) {
+                    // White on both sides.
+                    done += static_cast<double>(w) * static_cast<double>(h);
+                    continue;
+                }
                 GLOB_Object mask;
                 std::uint32_t inked = 0, differing = 0;
                 if (ComparePixels(planeA, planeB, x, y, w, h, r.overlap, r.tolerance, m_output, mask, inked,
