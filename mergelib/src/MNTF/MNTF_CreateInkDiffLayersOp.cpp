@@ -235,6 +235,22 @@ MNTF_InkRaster MNTF_InkRaster::Make(const GRPH_Rect& mediaBox, const GRPH_Rect& 
     return r;
 }
 
+MNTF_InkRaster::Pixels MNTF_InkRaster::Covered(const MNTF_InkedArea& inked) const {
+    if (inked.kind == MNTF_InkedArea::kWhole) return {0, 0, width, height};
+    if (inked.kind == MNTF_InkedArea::kNone) return {};
+    const auto pixel = [](double v, std::uint32_t limit) {
+        return static_cast<std::uint32_t>(std::clamp(v, 0.0, static_cast<double>(limit)));
+    };
+    return {pixel(std::floor((inked.box.x0 - area.x0) * sx) - 2, width),
+            pixel(std::floor((area.y1 - inked.box.y1) * sy) - 2, height),
+            pixel(std::ceil((inked.box.x1 - area.x0) * sx) + 2, width),
+            pixel(std::ceil((area.y1 - inked.box.y0) * sy) + 2, height)};
+}
+
+GRPH_Rect MNTF_InkRaster::PageRect(const Pixels& p) const {
+    return GRPH_Rect(area.x0 + p.x0 / sx, area.y1 - p.y1 / sy, area.x0 + p.x1 / sx, area.y1 - p.y0 / sy);
+}
+
 namespace {
 
 std::uint32_t InkTileSide(std::uint32_t length, double dpi) {
@@ -631,22 +647,12 @@ double MNTF_CreateInkDiffLayersOp::CompareInk(double lo, double hi, const CPDF_M
     // The separator's pages are drawn only where they carry ink (with two
     // pixels around for the edges' antialiasing): elsewhere both stay white,
     // neither inked nor different.
-    std::uint32_t inkX0 = 0, inkY0 = 0, inkX1 = r.width, inkY1 = r.height;
+    MNTF_InkRaster::Pixels covered{0, 0, r.width, r.height};
     if (greyPages && r.WholePage()) {
-        MNTF_InkedArea inked = MNTF_InkedArea::Of(pageA);
-        inked.Add(MNTF_InkedArea::Of(pageB));
-        if (inked.kind == MNTF_InkedArea::kNone) {
-            inkX1 = inkY1 = 0;
-        } else if (inked.kind == MNTF_InkedArea::kBox) {
-            const auto pixel = [](double v, std::uint32_t limit) {
-                return static_cast<std::uint32_t>(std::clamp(v, 0.0, static_cast<double>(limit)));
-            };
-            inkX0 = pixel(std::floor((inked.box.x0 - r.area.x0) * r.sx) - 2, r.width);
-            inkX1 = pixel(std::ceil((inked.box.x1 - r.area.x0) * r.sx) + 2, r.width);
-            inkY0 = pixel(std::floor((r.area.y1 - inked.box.y1) * r.sy) - 2, r.height);
-            inkY1 = pixel(std::ceil((r.area.y1 - inked.box.y0) * r.sy) + 2, r.height);
-        }
-        if (inkX0 >= inkX1 || inkY0 >= inkY1) {
+        MNTF_InkedArea area = MNTF_InkedArea::Of(pageA);
+        area.Add(MNTF_InkedArea::Of(pageB));
+        covered = r.Covered(area);
+        if (covered.Empty()) {
             progress.ReportProgress(1.0);
             return 0.0;
         }
@@ -682,8 +688,7 @@ double MNTF_CreateInkDiffLayersOp::CompareInk(double lo, double hi, const CPDF_M
             const std::uint32_t drawnWidth = whole ? r.width : m;
             PRND_PDDrawParams params;
             if (whole)
-                params.SetUpdateRect(GRPH_Rect(x0 + inkX0 / r.sx, y1 - inkY1 / r.sy, x0 + inkX1 / r.sx,
-                                               y1 - inkY0 / r.sy));
+                params.SetUpdateRect(r.PageRect(covered));
             else
                 params.SetUpdateRect(GRPH_Rect(drawnFrom, y0, drawnFrom + drawnWidth / r.sx, y1));
             params.SetMatrix(GRPH_Matrix(r.sx, 0, 0, -r.sy, -r.sx * drawnFrom, r.sy * y1));
@@ -730,7 +735,7 @@ double MNTF_CreateInkDiffLayersOp::CompareInk(double lo, double hi, const CPDF_M
             const std::uint32_t h = std::min(th, r.height - y);
             for (std::uint32_t x = 0; x < m; x += tw) {
                 const std::uint32_t w = std::min(tw, m - x);
-                if (left + x >= inkX1 || left + x + w <= inkX0 || y >= inkY1 || y + h <= inkY0) {
+                if (left + x >= covered.x1 || left + x + w <= covered.x0 || y >= covered.y1 || y + h <= covered.y0) {
                     // White on both sides.
                     done += static_cast<double>(w) * static_cast<double>(h);
                     continue;
