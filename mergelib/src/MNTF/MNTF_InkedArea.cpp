@@ -137,15 +137,10 @@ private:
     }
 
     void Ink(const GRPH_Rect& r) {
-        if (m_area.kind == MNTF_InkedArea::kNone) {
-            m_area.kind = MNTF_InkedArea::kBox;
-            m_area.box = r;
-            return;
-        }
-        m_area.box.x0 = std::min(m_area.box.x0, r.x0);
-        m_area.box.y0 = std::min(m_area.box.y0, r.y0);
-        m_area.box.x1 = std::max(m_area.box.x1, r.x1);
-        m_area.box.y1 = std::max(m_area.box.y1, r.y1);
+        MNTF_InkedArea painted;
+        painted.kind = MNTF_InkedArea::kBox;
+        painted.box = r;
+        m_area.Add(painted);
     }
 
     // Paints the current path: its fill, its stroke or both.

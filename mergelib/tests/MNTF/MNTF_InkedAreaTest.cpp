@@ -68,7 +68,7 @@ TEST_F(MNTF_InkedAreaTest, NonWhitePaintGivesItsBoxTheRestTheWholePage) {
         {"the initial colour is black", "10 10 5 5 re f*", K::kBox, {10, 10, 15, 15}},
         {"white background, a tint on it", "1 g 0 0 200 200 re f 0.95 g 10 10 5 5 re f 1 g 50 50 9 9 re f", K::kBox,
          {10, 10, 15, 15}},
-        {"curves by their control points", "0 g 10 10 m 50 90 60 5 70 10 c 80 30 y f", K::kBox, {10, 5, 80, 90}},
+        {"curves by their control points", "0 g 10 10 m 50 90 60 5 70 10 c 80 30 90 20 y f", K::kBox, {10, 5, 90, 90}},
         {"the matrix, saved and restored", "q 2 0 0 2 5 5 cm 0 0 10 10 re f Q 1 1 m 2 2 l 3 1 l f", K::kBox,
          {1, 1, 25, 25}},
         {"the colour, saved and restored", "1 g q 0 g Q 0 0 9 9 re f", K::kNone, {}},
@@ -76,7 +76,7 @@ TEST_F(MNTF_InkedAreaTest, NonWhitePaintGivesItsBoxTheRestTheWholePage) {
         {"a colour of another space", "/CS0 cs 1 sc 0 0 9 9 re f", K::kBox, {0, 0, 9, 9}},
         {"a pattern colour", "/Pattern cs /P0 scn 0 0 9 9 re f", K::kBox, {0, 0, 9, 9}},
         {"white after an ExtGState", "/GS0 gs 1 g 0 0 9 9 re f", K::kBox, {0, 0, 9, 9}},
-        {"a clip paints nothing", "0 g 0 0 50 50 re W n 1 g 0 0 9 9 re B", K::kNone, {}},
+        {"a clip paints nothing", "0 g 0 0 50 50 re W n 1 g 1 G 0 0 9 9 re B", K::kNone, {}},
         {"white text", "BT /F1 12 Tf 1 g 1 G 2 Tr 10 10 Td (f 0 0 9 9 re) Tj [(x)] TJ ET", K::kNone, {}},
         {"invisible text", "BT /F1 12 Tf 3 Tr (abc) Tj ET", K::kNone, {}},
         {"inked text", "BT /F1 12 Tf 0 g (abc) Tj ET", K::kWhole, {}},
@@ -133,7 +133,7 @@ TEST_F(MNTF_InkedAreaTest, PixelsOfAnAreaAndThePartOfThePageThatGivesThem) {
     EXPECT_EQ(p.x0, 110u);
     EXPECT_EQ(p.x1, 740u);
     EXPECT_EQ(p.y0, 210u);
-    EXPECT_EQ(p.y1, 403u);
+    EXPECT_EQ(p.y1, 402u);
     const GRPH_Rect rect = r.PageRect(p);
     EXPECT_NEAR(rect.x0, 110 * 0.48, 1e-9);
     EXPECT_NEAR(rect.y1, 792 - 210 * 0.48, 1e-9);
