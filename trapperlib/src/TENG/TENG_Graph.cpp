@@ -1653,11 +1653,13 @@ void SkipShortLoops(TENG_SpathSet& set, double longLen, const GraphLists& lists,
     }
 }
 
-// Cuts the spaths into edges at the graph's ends, makes a node per crossing, unites the nodes of
-// degenerate edges and gathers every class of united nodes into one node record; the coinciding
-// edges of overlap stretches are grouped on the way (GroupOverlapEdges).
-void build_edges(TENG_SpathSet& set, int nc, double shortLen, double longLen, double eps,
-                 const std::vector<GraphEnd>& ends, const TENG_WorkVector<ProjectedPlace>& places, GraphLists& lists) {
+// Separates the graph's ends that lie on top of each other, cuts the spaths into edges at them,
+// makes a node per crossing, unites the nodes of degenerate edges and gathers every class of
+// united nodes into one node record; the coinciding edges of overlap stretches are grouped on the
+// way (GroupOverlapEdges).
+void build_edges(TENG_SpathSet& set, int nc, double shortLen, double longLen, double eps, std::vector<GraphEnd>& ends,
+                 TENG_WorkVector<ProjectedPlace>& places, GraphLists& lists) {
+    SeparateCoincidentEnds(set, eps, ends, places);
     const int nnodes = MakeNodes(set, nc, lists, ends);
     UnionFind uf(lists.parent, static_cast<std::size_t>(nnodes));
     lists.unitedFlag.assign(static_cast<std::size_t>(nnodes), 0);
@@ -1704,7 +1706,6 @@ int build_crossing_graph(TENG_SpathSet& set, double tol, double eps, double shor
         GLIB_Trace(GLIB_TRACE_ERROR, "TOO MANY ENDS IN OVERLAPS", "TENG_Graph", __LINE__);
         return 0;
     }
-    SeparateCoincidentEnds(set, eps, ends, places);
     build_edges(set, nc, shortLen, std::max(D, shortLen), eps, ends, places, lists);
     return 1;
 }
