@@ -204,13 +204,7 @@ struct GraphLists : TENG_WorkRecord {
 
     // Empties every list; gives back the storage of those that hold more than a small block.
     void Done() {
-        auto done = [](auto& v) {
-            using V = std::remove_reference_t<decltype(v)>;
-            if (v.capacity() * sizeof(typename V::value_type) > kGraphKeptBytes)
-                V().swap(v);
-            else
-                v.clear();
-        };
+        auto done = [](auto& v) { TENG_EmptyKept(v, kGraphKeptBytes); };
         done(byPlace);
         for (auto* v : {&projectedRec, &nodeOverlap, &unitedFlag, &spathHasEnds, &isClass}) done(*v);
         for (auto* v : {&nodeOfRec, &nodeCrossDir, &parent, &edgeFirst, &edgeCount, &classOf, &endStart,

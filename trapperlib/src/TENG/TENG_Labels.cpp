@@ -71,6 +71,34 @@ struct RayIndex {
     // looking them up, many segments at a time.
     TENG_WorkUnsetVector<float> extentLo, extentHi;
     bool extentsReady = false;
+    // The lists BuildRayIndex makes the index from.
+    std::vector<double> ranges;
+    std::vector<RayEntry> segments;
+    std::vector<int> firstLast;
+
+    // Swaps the storage of the lists with o's.
+    void SwapLists(RayIndex& o) {
+        start.swap(o.start);
+        entries.swap(o.entries);
+        groupOf.swap(o.groupOf);
+        extentLo.swap(o.extentLo);
+        extentHi.swap(o.extentHi);
+        ranges.swap(o.ranges);
+        segments.swap(o.segments);
+        firstLast.swap(o.firstLast);
+    }
+    // Empties the lists; gives back the storage of those that hold more than `most` bytes.
+    void ClearLists(std::size_t most) {
+        auto clear = [most](auto& v) { TENG_EmptyKept(v, most); };
+        clear(start);
+        clear(entries);
+        clear(groupOf);
+        clear(extentLo);
+        clear(extentHi);
+        clear(ranges);
+        clear(segments);
+        clear(firstLast);
+    }
 
     // The bucket of floor((v - lo) * scale), held within the buckets (0 for NaN).
     int Bucket(double v) const {
@@ -129,8 +157,10 @@ void BuildRayIndex(const TENG_SpathSet& set, const Groups& groups, const LabelVe
     ix.used = false;
     // Every segment's range and place, in the order of listing, found once for all the
     // bucket counts tried.
-    std::vector<double> ranges;
-    std::vector<RayEntry> segments;
+    std::vector<double>& ranges = ix.ranges;
+    std::vector<RayEntry>& segments = ix.segments;
+    ranges.clear();
+    segments.clear();
     // Room for all of them at once rather than growing to it.
     std::size_t listing = 0;
     for (const auto& g : groups)
@@ -161,7 +191,7 @@ void BuildRayIndex(const TENG_SpathSet& set, const Groups& groups, const LabelVe
     hi += margin;
     int nb = static_cast<int>(std::min<long long>(total / 2, 1 << 16));
     // Every segment's first and last bucket, in the order of listing.
-    std::vector<int> firstLast;
+    std::vector<int>& firstLast = ix.firstLast;
     firstLast.resize(2 * static_cast<std::size_t>(total));
     for (;;) {
         ix.lo = lo;
@@ -615,6 +645,34 @@ struct LabelWork {
 // The two ray indexes of a labelling: for vertical [0] and horizontal [1] rays.
 struct RayIndexes {
     RayIndex index[2];
+};
+
+// The storage of the ray indexes' lists, kept with the set from one labelling to the next: a
+// labelling that builds an index on a set labelled before takes no fresh memory for it.
+struct RayIndexStore : TENG_WorkRecord {
+    RayIndexes lists;
+};
+
+// Lends the kept storage to a labelling's indexes, and takes it back, emptied, at its end.
+class KeptRayLists {
+public:
+    KeptRayLists(TENG_SpathSet& set, RayIndexes& indexes)
+        : m_kept(work_record<RayIndexStore>(set).lists), m_indexes(indexes) {
+        Swap();
+    }
+    ~KeptRayLists() {
+        Swap();
+        for (RayIndex& ix : m_kept.index) ix.ClearLists(TENG_kKeptAnalysisBytes);
+    }
+    KeptRayLists(const KeptRayLists&) = delete;
+    KeptRayLists& operator=(const KeptRayLists&) = delete;
+
+private:
+    void Swap() {
+        for (int k = 0; k < 2; ++k) m_indexes.index[k].SwapLists(m_kept.index[k]);
+    }
+    RayIndexes& m_kept;
+    RayIndexes& m_indexes;
 };
 
 int RoundDiv65536(int w) { return static_cast<int>(std::lround(static_cast<double>(w) / 65536.0)); }
@@ -1604,6 +1662,7 @@ int label_edges(TENG_SpathSet& set, double tol, int operandsInOrder) {
     void* const block = kept.Room(LabelArenaBytes(set));
     TENG_CallArena arena(block, kept.bytes);
     RayIndexes indexes;
+    const KeptRayLists keptRays(set, indexes);
     LabelWork w(&arena);
     w.set = &set;
     w.scratch = set.BandScratch();
