@@ -1,13 +1,13 @@
 // Two engine contexts at work side by side give the traps each gives alone:
 // two pages of overlapping objects made by Ghostscript (teng_trap_60.pdf,
 // teng_trap_100.pdf) built into contexts of their own and trapped with trap
-// shaping and boundary retrapping on, one at a time, on two threads at once,
-// and one inside the other's progress report.
+// shaping and boundary retrapping on, one at a time and one inside the
+// other's progress report. (The object layer under the engine serves one
+// thread, as the host does: both calls run on the test's thread.)
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "../TPDF/TPDF_TestUtil.h"
@@ -114,18 +114,6 @@ protected:
     std::unique_ptr<Page> a, b;
     std::string aloneA, aloneB;
 };
-
-TEST_F(TwoContexts, TwoThreadsTrapLikeOneAtATime) {
-    a->Build();
-    b->Build();
-    std::string onA, onB;
-    std::thread ta([&] { onA = a->Trap(nullptr); });
-    std::thread tb([&] { onB = b->Trap(nullptr); });
-    ta.join();
-    tb.join();
-    EXPECT_EQ(onA, aloneA);
-    EXPECT_EQ(onB, aloneB);
-}
 
 // A's progress reports start a whole trapping of B on the same thread; A's
 // cancel callback stays A's through it, and its reports go on arriving.
