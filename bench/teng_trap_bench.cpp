@@ -10,10 +10,12 @@
 //
 //   teng_trap_bench                     K = 100, 1000, 10000
 //   teng_trap_bench K RUNS              one generated page
-//   teng_trap_bench --page IN N RUNS [OUT]
+//   teng_trap_bench --page IN N RUNS [OUT [PDF]]
 //                                       page N (from 0) of IN, a PDF file or
 //                                       gen:K for a generated page; OUT
 //                                       receives the trap content written
+//                                       (an empty OUT: none), PDF the file
+//                                       with the page trapped
 //
 // --page prints one line "RESULT ..." that bench/teng_trap_compare.sh reads:
 // seconds of the best run (wall time, and the CPU time of the process, which
@@ -213,7 +215,7 @@ std::uint64_t Fnv(const std::string& bytes, std::uint64_t h = 146959810393466560
 
 // One page: the best of `runs` trapping runs over one display list, with the
 // RESULT line described above. `in` is a PDF file or gen:K.
-int BenchPage(const std::string& in, int pageIndex, int runs, const char* dump) {
+int BenchPage(const std::string& in, int pageIndex, int runs, const char* dump, const char* trappedPdf) {
     const bool generated = in.rfind("gen:", 0) == 0;
     const std::string file = generated ? MakePage(std::atoi(in.c_str() + 4)) : in;
     CPDF_Doc doc;
@@ -300,6 +302,16 @@ int BenchPage(const std::string& in, int pageIndex, int runs, const char* dump) 
                 dl.GetCore()->Context()->arcs.Count(), buildMs, best, bestCpu, u.ru_maxrss, traps, trapped.size(),
                 written.size(), simplifyCalls, static_cast<unsigned long long>(Fnv(written)),
                 static_cast<unsigned long long>(Fnv(borders.str())), BENCH_LoadAvg().c_str());
+    if (trappedPdf) {
+        // The page with its traps written into it, for comparing the
+        // separations of two builds (bench/teng_trap_separations.sh).
+        {
+            CPDE_ElementWriter writer(page, 2, GLOB_Object(), GLOB_Object(), GLOB_Object());
+            dl.TrapNewBorders(params, writer, nullptr);
+            writer.Close();
+        }
+        doc.SaveAs(GFIL_CreateFileSpec(trappedPdf), 5);
+    }
     if (TENG_RegisteredContext()) TENG_DestroyDisplayList(TENG_RegisteredContext());
     TENG_Engine().Reset();
     doc.Close();
@@ -312,8 +324,9 @@ int main(int argc, char** argv) {
     GLIB_SetTraceHandler([](int, const wchar_t*, const char*, int) {});
     HOST_Kernel::Initialize();
     if (!PDFL_HostTables::ImportFrom(&HOST_Core::GetTable())) return 3;
-    if ((argc == 5 || argc == 6) && std::string(argv[1]) == "--page")
-        return BenchPage(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argc == 6 ? argv[5] : nullptr);
+    if (argc >= 5 && argc <= 7 && std::string(argv[1]) == "--page")
+        return BenchPage(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argc >= 6 && *argv[5] ? argv[5] : nullptr,
+                         argc == 7 ? argv[6] : nullptr);
     if (argc == 3) return BenchOnce(std::atoi(argv[1]), std::atoi(argv[2]));
     int rc = 0;
     rc |= BenchOnce(100, 5);

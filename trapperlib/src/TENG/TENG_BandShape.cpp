@@ -883,7 +883,10 @@ bool TraceRunOutline(int spreading, TENG_Context& c, const TENG_SpathSet& chain,
     if (!trace_region_contour(spreading, c, contour, spath, firstArc, stamp, walked, 0, nullptr) ||
         contour.nspaths == 0)
         return false;
-    Polyline(contour, contour.nspaths - 1, 0.25 * SetTol(chain), pts);
+    // Curves are flattened to the chain's own tolerance: finer steps only add
+    // short segments, whose inner joins a band as wide as a trap cannot
+    // clean, and so stroke pieces to unite.
+    Polyline(contour, contour.nspaths - 1, SetTol(chain), pts);
     if (pts.size() > 1 && TENG_Len2(pts.back() - pts.front()) <= 0) pts.pop_back();
     return true;
 }

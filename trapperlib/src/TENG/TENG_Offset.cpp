@@ -552,7 +552,21 @@ void reverse_parts(TENG_OutParts& parts, size_t first) {
     for (size_t i = first; i < parts.size(); ++i) parts[i].Reverse();
 }
 
-int clean_inner_join(TENG_OutParts& parts, size_t notch, double snap, double tol) {
+namespace {
+// The crossing of two lines when it lies on both; false for parallel lines.
+bool ExactLineCrossing(const TENG_LinePart& b, const TENG_LinePart& a, TENG_Point& x) {
+    const TENG_Point p = TENG_LineStart(b), r = TENG_LineEnd(b) - p;
+    const TENG_Point q = TENG_LineStart(a), s = TENG_LineEnd(a) - q;
+    const double den = TENG_Cross(r, s);
+    if (!(std::fabs(den) > 0)) return false;
+    const double t = TENG_Cross(q - p, s) / den, u = TENG_Cross(q - p, r) / den;
+    if (!(t >= 0 && t <= 1 && u >= 0 && u <= 1)) return false;
+    x = p + t * r;
+    return true;
+}
+}  // namespace
+
+int clean_inner_join(TENG_OutParts& parts, size_t notch, double snap, double tol, bool exactCrossing) {
     if (notch < 1 || notch + 2 >= parts.size()) return 0;
     TENG_OutPart& b = parts[notch - 1];
     TENG_OutPart& a = parts[notch + 2];
@@ -575,7 +589,16 @@ int clean_inner_join(TENG_OutParts& parts, size_t notch, double snap, double tol
         ok = intersect_cubic_line(a.c, b.line, 2, count, rec, 2, it);
     else
         ok = intersect_cubics(b.c, a.c, count, rec, 2, it);
-    if (!ok || count != 1 || (rec[0].dir != 1 && rec[0].dir != -1)) return 0;
+    if (!ok || count != 1 || (rec[0].dir != 1 && rec[0].dir != -1)) {
+        // Lines so nearly parallel that the tolerant intersection takes them
+        // for one stretch: cut at their exact crossing when it lies on both.
+        TENG_Point m;
+        if (!exactCrossing || b.cubic || a.cubic || !ExactLineCrossing(b.line, a.line, m)) return 0;
+        b.SetEnd(m);
+        a.SetStart(m);
+        parts.erase(at(notch), at(notch + 2));
+        return 1;
+    }
     const TENG_Crossing& x = rec[0];
     TENG_OutParts repl;
     if (b.cubic) {
@@ -609,7 +632,8 @@ int clean_inner_join(TENG_OutParts& parts, size_t notch, double snap, double tol
 // ---- One side of a piece ----
 
 void stroke_side(int side, int closed, const TENG_StrokeRun* runs, int nruns, double width, int join,
-                 double miterCos, double halfTol, double tol, TENG_OutParts& out, TENG_SideResult& res) {
+                 double miterCos, double halfTol, double tol, TENG_OutParts& out, TENG_SideResult& res,
+                 bool exactCrossing) {
     const double eps = 0.01 * halfTol, snap = 0.01 * halfTol, arcTol = halfTol;
     const size_t base = out.size();
     res = TENG_SideResult{};
@@ -617,7 +641,13 @@ void stroke_side(int side, int closed, const TENG_StrokeRun* runs, int nruns, do
     TENG_Point firstP{}, firstT{};
     bool pendingNotch = false;
     size_t notchAt = 0;
+    int part = -1;
+    auto problemAt = [&](int k) {
+        ++res.problems;
+        res.problem_parts.push_back(k);
+    };
     ForEachRunPart(runs, nruns, [&](const TENG_OutPart& seg) {
+        ++part;
         TENG_Point p0, t0, p3, t3;
         if (!PartTangents(seg, eps, p0, t0, p3, t3)) return;
         TENG_OutParts off;
@@ -633,7 +663,7 @@ void stroke_side(int side, int closed, const TENG_StrokeRun* runs, int nruns, do
                 t0 = t3 = (1.0 / l) * (p3 - p0);
                 offset_line_part(used.line, t0, side, width, off);
             } else if (r == 2) {
-                ++res.problems;
+                problemAt(part);
             }
         } else {
             offset_line_part(seg.line, t0, side, width, off);
@@ -653,7 +683,7 @@ void stroke_side(int side, int closed, const TENG_StrokeRun* runs, int nruns, do
         }
         out.insert(out.end(), off.begin(), off.end());
         if (pendingNotch) {
-            if (!clean_inner_join(out, notchAt, snap, tol)) ++res.problems;
+            if (!clean_inner_join(out, notchAt, snap, tol, exactCrossing)) problemAt(part);
             pendingNotch = false;
         }
         res.last = used;
@@ -668,22 +698,22 @@ void stroke_side(int side, int closed, const TENG_StrokeRun* runs, int nruns, do
             // The loop's start is arbitrary: turn it so that the notch sits between its neighbours.
             std::rotate(out.begin() + static_cast<std::ptrdiff_t>(base),
                         out.begin() + static_cast<std::ptrdiff_t>(before - 1), out.end());
-            if (!clean_inner_join(out, base + 1, snap, tol)) ++res.problems;
+            if (!clean_inner_join(out, base + 1, snap, tol, exactCrossing)) problemAt(0);
         } else if (notch) {
-            ++res.problems;
+            problemAt(0);
         }
     }
     if (side < 0) reverse_parts(out, base);
 }
 
 bool stroke_open_piece(const TENG_StrokeRun* runs, int nruns, double left, double right, int join, double miterCos,
-                       double halfTol, double tol, int cap, TENG_OutParts& out, int& problems) {
+                       double halfTol, double tol, int cap, TENG_OutParts& out, int& problems, bool exactCrossing) {
     left = std::max(left, 0.0);
     right = std::max(right, 0.0);
     const double W = left + right;
     problems = 0;
     TENG_SideResult L, R;
-    stroke_side(1, 0, runs, nruns, left, join, miterCos, halfTol, tol, out, L);
+    stroke_side(1, 0, runs, nruns, left, join, miterCos, halfTol, tol, out, L, exactCrossing);
     if (L.emitted == 0) {
         // Every segment is shorter than the stroke's smallest distance: the
         // caps alone, along the piece's own direction, when they have an area.
@@ -708,22 +738,30 @@ bool stroke_open_piece(const TENG_StrokeRun* runs, int nruns, double left, doubl
     TENG_Point p0, t0, p3, t3;
     if (!PartTangents(L.last, 1e-30, p0, t0, p3, t3)) return false;
     stroke_cap(p3 + left * LeftNormal(t3), p3 + right * TENG_Point{t3.y, -t3.x}, t3, W, cap, halfTol, out);
-    stroke_side(-1, 0, runs, nruns, right, join, miterCos, halfTol, tol, out, R);
+    stroke_side(-1, 0, runs, nruns, right, join, miterCos, halfTol, tol, out, R, exactCrossing);
     if (!PartTangents(L.first, 1e-30, p0, t0, p3, t3)) return false;
     stroke_cap(p0 + right * TENG_Point{t0.y, -t0.x}, p0 + left * LeftNormal(t0), Neg(t0), W, cap, halfTol, out);
     problems = L.problems + R.problems;
     return true;
 }
 
+namespace {
+// The parts of a fallback's runs; the widths of its two sides made at least 0.
+TENG_OutParts FallbackParts(const TENG_StrokeRun* runs, int nruns, double& left, double& right) {
+    left = std::max(left, 0.0);
+    right = std::max(right, 0.0);
+    TENG_OutParts parts;
+    ForEachRunPart(runs, nruns, [&](const TENG_OutPart& p) { parts.push_back(p); });
+    return parts;
+}
+}  // namespace
+
 int stroke_segments_fallback(double left, double right, int closed, const TENG_StrokeRun* runs, int nruns,
                              TENG_SpathSet& dst, int cap, int join, double miterCos, double halfTol, double tol,
                              double tinyEps) {
     const double eps = 0.01 * halfTol, arcTol = halfTol;
-    left = std::max(left, 0.0);
-    right = std::max(right, 0.0);
+    const TENG_OutParts segs = FallbackParts(runs, nruns, left, right);
     const double W = left + right;
-    TENG_OutParts segs;
-    ForEachRunPart(runs, nruns, [&](const TENG_OutPart& p) { segs.push_back(p); });
     // Lines too short to have a direction are left out.
     std::vector<TENG_OutPart> use;
     for (const TENG_OutPart& p : segs) {
@@ -782,6 +820,119 @@ int stroke_segments_fallback(double left, double right, int closed, const TENG_S
             vertex_join(p0, prevT, t0, right, left, join, miterCos, arcTol, out);
         TENG_AppendSpath(out, dst, tinyEps);
         prevT = t3;
+    }
+    return 1;
+}
+
+namespace {
+// The runs covering count parts from part first of the parts that runs hold
+// (total of them; a closed piece wraps around its end).
+void SliceRuns(const TENG_StrokeRun* runs, int nruns, int total, int first, int count,
+               std::vector<TENG_StrokeRun>& out) {
+    out.clear();
+    while (count > 0) {
+        int at = first % total, start = 0;
+        for (int r = 0; r < nruns; ++r) {
+            if (at < start + runs[r].n) {
+                const TENG_StrokeRun& run = runs[r];
+                const int take = std::min(count, start + run.n - at);
+                out.push_back({take, run.first + (at - start), run.ring, run.src, run.firstSeg});
+                first += take;
+                count -= take;
+                break;
+            }
+            start += runs[r].n;
+        }
+    }
+}
+}  // namespace
+
+int stroke_run_pieces(double left, double right, int closed, const TENG_StrokeRun* runs, int nruns,
+                      TENG_SpathSet& dst, int cap, int join, double miterCos, double halfTol, double tol,
+                      double tinyEps) {
+    const double eps = 0.01 * halfTol, arcTol = halfTol;
+    const TENG_OutParts parts = FallbackParts(runs, nruns, left, right);
+    const double W = left + right;
+    const int total = static_cast<int>(parts.size());
+    // The end tangent of every part that has one, for the joins at the cuts.
+    std::vector<char> emits(parts.size(), 0);
+    std::vector<TENG_Point> endTangent(parts.size());
+    int emitting = 0;
+    for (int k = 0; k < total; ++k) {
+        TENG_Point p0, t0, p3, t3;
+        if (!PartTangents(parts[static_cast<size_t>(k)], eps, p0, t0, p3, t3)) {
+            // A curve without tangents: the fallback decides, as it does alone.
+            if (parts[static_cast<size_t>(k)].cubic) return 0;
+            continue;
+        }
+        emits[static_cast<size_t>(k)] = 1;
+        endTangent[static_cast<size_t>(k)] = t3;
+        ++emitting;
+    }
+    if (emitting == 0) return 1;
+    // The piece is cut before every part where either side had a problem.
+    std::vector<char> cut(parts.size(), 0);
+    auto markProblems = [&](const TENG_SideResult& res, int first) {
+        bool marked = false;
+        for (int k : res.problem_parts) {
+            const int at = (first + k) % total;
+            if (at == first || cut[static_cast<size_t>(at)]) continue;
+            cut[static_cast<size_t>(at)] = 1;
+            marked = true;
+        }
+        return marked;
+    };
+    for (int side : {1, -1}) {
+        TENG_OutParts scratch;
+        TENG_SideResult res;
+        stroke_side(side, closed, runs, nruns, side > 0 ? left : right, join, miterCos, halfTol, tol, scratch, res, true);
+        for (int k : res.problem_parts) {
+            cut[static_cast<size_t>(k)] = 1;
+            // A curve whose offset needed a fitted piece stands alone.
+            if (parts[static_cast<size_t>(k)].cubic && k + 1 < total) cut[static_cast<size_t>(k + 1)] = 1;
+        }
+    }
+    if (!closed) cut[0] = 1;
+    if (std::find(cut.begin(), cut.end(), 1) == cut.end()) cut[0] = 1;
+    std::vector<TENG_StrokeRun> sub;
+    const int start = static_cast<int>(std::find(cut.begin(), cut.end(), 1) - cut.begin());
+    for (int first = start, done = 0; done < total;) {
+        int count = 1;
+        while (done + count < total && !cut[static_cast<size_t>((first + count) % total)]) ++count;
+        SliceRuns(runs, nruns, total, first, count, sub);
+        // Left side, the cap at the end, the right side back, the cap or the
+        // join at the start. A problem the cut made (a join now taken
+        // without the part before it) cuts there too, and the stretch is
+        // built again.
+        TENG_OutParts out;
+        TENG_SideResult L, R;
+        stroke_side(1, 0, sub.data(), static_cast<int>(sub.size()), left, join, miterCos, halfTol, tol, out, L, true);
+        if (count > 1 && markProblems(L, first)) continue;
+        if (L.emitted > 0) {
+            TENG_Point p0, t0, p3, t3;
+            if (!PartTangents(L.last, 1e-30, p0, t0, p3, t3)) return 0;
+            const bool lastOpen = !closed && done + count == total;
+            stroke_cap(p3 + left * LeftNormal(t3), p3 + right * TENG_Point{t3.y, -t3.x}, t3, W, lastOpen ? cap : 0,
+                       arcTol, out);
+            stroke_side(-1, 0, sub.data(), static_cast<int>(sub.size()), right, join, miterCos, halfTol, tol, out, R,
+                        true);
+            if (count > 1 && markProblems(R, first)) continue;
+            if (!PartTangents(L.first, 1e-30, p0, t0, p3, t3)) return 0;
+            int before = -1;
+            for (int k = 1; k <= total && before < 0; ++k) {
+                const int at = (first - k + total) % total;
+                if (!closed && at >= first) break;
+                if (emits[static_cast<size_t>(at)]) before = at;
+            }
+            if (before < 0)
+                stroke_cap(p0 + right * TENG_Point{t0.y, -t0.x}, p0 + left * LeftNormal(t0), Neg(t0), W, cap, arcTol,
+                           out);
+            else
+                vertex_join(p0, endTangent[static_cast<size_t>(before)], t0, right, left, join, miterCos, arcTol, out);
+            TENG_AppendSpath(out, dst, tinyEps);
+        }
+        first = (first + count) % total;
+        done += count;
     }
     return 1;
 }

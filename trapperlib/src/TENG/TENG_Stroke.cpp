@@ -295,7 +295,7 @@ void stroke_to_outline(TENG_StrokeRequest& req) {
                 TENG_OutParts out;
                 TENG_SideResult res;
                 stroke_side(side, 1, runs.data(), static_cast<int>(runs.size()), std::max(w, 0.0), req.join,
-                            req.miter_cos, req.half_tol, req.tol, out, res);
+                            req.miter_cos, req.half_tol, req.tol, out, res, req.band_stroke == 1);
                 problems += res.problems;
                 if (allowFallback && problems > kMaxProblems) {
                     fallBack = true;
@@ -306,7 +306,8 @@ void stroke_to_outline(TENG_StrokeRequest& req) {
         } else {
             TENG_OutParts out;
             const bool made = stroke_open_piece(runs.data(), static_cast<int>(runs.size()), left, right, req.join,
-                                                req.miter_cos, req.half_tol, req.tol, req.cap, out, problems);
+                                                req.miter_cos, req.half_tol, req.tol, req.cap, out, problems,
+                                                req.band_stroke == 1);
             if (allowFallback && problems > kMaxProblems)
                 fallBack = true;
             else if (made)
@@ -337,8 +338,12 @@ void stroke_to_outline(TENG_StrokeRequest& req) {
             SmoothRuns(smoothTables, runs, 1, TENG_SmoothParams{p, 0, 0});
     }
     if (entry.nspaths != entry.spaths) GLIB_Trace(GLIB_TRACE_ERROR, "STRANGE !!", TENG_kTraceSourceStroke, __LINE__);
-    stroke_segments_fallback(left, right, closed ? 1 : 0, runs.data(), static_cast<int>(runs.size()), dst, req.cap,
-                             req.join, req.miter_cos, req.half_tol, req.tol, tinyEps);
+    if (req.band_stroke == 1)
+        stroke_run_pieces(left, right, closed ? 1 : 0, runs.data(), static_cast<int>(runs.size()), dst, req.cap,
+                          req.join, req.miter_cos, req.half_tol, req.tol, tinyEps);
+    else
+        stroke_segments_fallback(left, right, closed ? 1 : 0, runs.data(), static_cast<int>(runs.size()), dst,
+                                 req.cap, req.join, req.miter_cos, req.half_tol, req.tol, tinyEps);
     compact_spaths(dst, entry.spaths);
 }
 

@@ -42,6 +42,11 @@ struct TENG_StrokeRequest {
     std::int32_t* mode;
     std::int32_t smooth;  // 1: smooth the piece before outlining
     TENG_StrokeScratch* scratch;  // the work tables to use; null: the call makes its own
+    // 1: a trap band's stroke: an inner join of two nearly parallel lines is
+    // cleaned at their exact crossing, and the fallback cuts the piece only
+    // where the one-outline method has a problem (fewer, longer spaths to
+    // unite) instead of at every segment.
+    std::int32_t band_stroke;
 };
 
 // Strokes spaths first..last of src (last below first: to the last spath)

@@ -61,20 +61,37 @@ void vertex_join(TENG_Point P, TENG_Point tin, TENG_Point tout, double a, double
                  double arcTol, TENG_OutParts& out);
 // Removes the notch whose first line is at index notch (the offset before it at notch - 1,
 // the one after it at notch + 2); 1 when the notch was removed.
-int clean_inner_join(TENG_OutParts& parts, size_t notch, double snap, double tol);
+// exactCrossing: two lines the tolerant intersection takes for one stretch
+// (nearly parallel) are cut at their exact crossing when it lies on both.
+int clean_inner_join(TENG_OutParts& parts, size_t notch, double snap, double tol, bool exactCrossing = false);
 void reverse_parts(TENG_OutParts& parts, size_t first);
 
 struct TENG_SideResult {
     int emitted = 0;  // segments that contributed an offset
     TENG_OutPart first, last;  // the first and last emitting segments of the piece
     int problems = 0;
+    // Where the problems are: the index among the run's parts of the part
+    // whose offset failed or whose join with the part before could not be
+    // cleaned (0 for the join that closes a closed piece).
+    std::vector<int> problem_parts;
 };
 void stroke_side(int side, int closed, const TENG_StrokeRun* runs, int nruns, double width, int join,
-                 double miterCos, double halfTol, double tol, TENG_OutParts& out, TENG_SideResult& res);
+                 double miterCos, double halfTol, double tol, TENG_OutParts& out, TENG_SideResult& res,
+                 bool exactCrossing = false);
 // The one closed outline of an open piece; false when nothing was emitted.
 bool stroke_open_piece(const TENG_StrokeRun* runs, int nruns, double left, double right, int join, double miterCos,
-                       double halfTol, double tol, int cap, TENG_OutParts& out, int& problems);
+                       double halfTol, double tol, int cap, TENG_OutParts& out, int& problems,
+                       bool exactCrossing = false);
 // One closed spath per segment appended to dst; 0 when a tangent failed.
 int stroke_segments_fallback(double left, double right, int closed, const TENG_StrokeRun* runs, int nruns,
                              TENG_SpathSet& dst, int cap, int join, double miterCos, double halfTol, double tol,
                              double tinyEps);
+// The same outline in fewer spaths: the piece is cut only before the parts
+// where the one-outline method meets a problem (an inner join it cannot
+// clean, a curve whose offset needed a fitted piece), and every stretch
+// between cuts becomes one closed spath: its two sides, the end cap (butt
+// inside the piece) and the piece's start cap or the join with the part
+// before the cut. 0 when a tangent failed.
+int stroke_run_pieces(double left, double right, int closed, const TENG_StrokeRun* runs, int nruns,
+                      TENG_SpathSet& dst, int cap, int join, double miterCos, double halfTol, double tol,
+                      double tinyEps);

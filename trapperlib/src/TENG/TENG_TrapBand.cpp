@@ -249,6 +249,7 @@ bool CoreOnce(TENG_Context& c, int spath, int firstArc, int endArc, int side, TE
     r.tol = out.tol;
     r.mode = &mode;
     r.smooth = 0;
+    r.band_stroke = 1;
     stroke_to_outline(r);
     if (strokes.nspaths == 0) return false;
     if (ratio != 1.0) {

@@ -468,6 +468,117 @@ TEST_F(StrokeTest, FallbackDirectlyGivesTheSameArea) {
     }
 }
 
+// A trap band's stroke (stroke_to_outline with band_stroke set) of spath 0 of
+// src with the given widths and round joins: the simplified area, the spaths
+// written and the mode the stroke ended in.
+struct BandStroke {
+    double area;
+    int spaths;
+    std::int32_t mode;
+};
+
+class BandStrokeTest : public StrokeTest {
+protected:
+    // The segments of spath 0 a stroke covers: an open path's spath ends with
+    // the segment that closes it, which is not stroked.
+    int Stroked() const { return src.Spath(0).nsegs - (src.Spath(0).closure == 1 ? 1 : 0); }
+    BandStroke StrokeBand(bool closed, double left, double right, int band, std::int32_t mode = 2) {
+        dst.Reset();
+        res.Reset();
+        TENG_StrokeRequest r{};
+        r.src = &src;
+        r.spath = 0;
+        r.dst = &dst;
+        r.closed = closed ? 1 : 0;
+        r.start = {0, TENG_WholePiece, 0.0};
+        r.end = {Stroked() - 1, TENG_WholePiece, 1.0};
+        r.left_width = left;
+        r.right_width = right;
+        r.cap = 1;
+        r.join = 1;
+        r.half_tol = 0.005;
+        r.tol = 0.01;
+        r.mode = &mode;
+        r.band_stroke = band;
+        stroke_to_outline(r);
+        BandStroke out{0, dst.nspaths, mode};
+        if (dst.nspaths == 0) return out;
+        EXPECT_EQ(simplify_path(dst, res, 0, 1, 1, 1, nullptr, 1), 1);
+        out.area = TENG_Measure(res).area;
+        return out;
+    }
+};
+
+TEST_F(BandStrokeTest, FallbackCutsOnlyWhereTheOutlineHasProblems) {
+    // Long segments with a few hooks far shorter than the stroke is wide:
+    // the inner offsets around a hook never meet. A band's fallback cuts the
+    // stroke at those joins only, the page strokes' fallback at every
+    // segment; both cover the same area.
+    auto wave = [](bool closed) {
+        std::vector<PathOp> ops = {{5, {0, 0}}};
+        for (int i = 1; i <= 12; ++i) {
+            const double x = 10.0 * i, y = i % 2 ? 3.0 : 0.0;
+            if (i % 4 == 2) ops.push_back({4, {x - 0.4, y + 0.6}});  // the hook
+            ops.push_back({4, {x, y}});
+        }
+        if (closed) {
+            ops.push_back({4, {120, -20}});
+            ops.push_back({4, {0, -20}});
+            ops.push_back({0, {}});
+        }
+        return ops;
+    };
+    const std::vector<PathOp> open = wave(false), closed = wave(true);
+    struct Case {
+        const char* name;
+        const std::vector<PathOp>* path;
+        bool closed;
+        double left, right;
+    } cases[] = {
+        {"open, both sides alike", &open, false, 2, 2},
+        {"open, one side a sliver", &open, false, 2, 0.15},
+        {"closed, one side a sliver", &closed, true, 2, 0.15},
+        {"closed, the sliver on the other side", &closed, true, 0.15, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Init();
+        Load(*c.path);
+        const int segments = Stroked();
+        const BandStroke perSegment = StrokeBand(c.closed, c.left, c.right, 0, 1);
+        const BandStroke band = StrokeBand(c.closed, c.left, c.right, 1, 1);
+        EXPECT_EQ(perSegment.spaths, segments);
+        EXPECT_GT(band.spaths, 1);
+        EXPECT_LE(band.spaths, 7);  // three hooks: at most two cuts each, and the start
+        EXPECT_NEAR(band.area, perSegment.area, 1e-4 * perSegment.area);
+        if (c.left == c.right) {
+            const double peer =
+                PeerStrokeArea(FlattenOps(*c.path), false, c.left, ClipperLib::jtRound, ClipperLib::etOpenRound);
+            EXPECT_NEAR(band.area, peer, 0.01 * peer);
+        }
+    }
+}
+
+TEST_F(BandStrokeTest, NearlyParallelInnerJoinsAreCleanedAtTheirCrossing) {
+    // A gentle arc of unit steps (radius 200) stroked 3 wide: the inner
+    // offsets of neighbouring steps cross at so small an angle that the
+    // tolerant intersection takes them for one stretch. A band's stroke cuts
+    // them at their exact crossing and stays one outline; a page stroke
+    // counts every such join as a problem and falls back to one outline per
+    // segment. Both cover the same area.
+    std::vector<PathOp> arc = {{5, {200, 0}}};
+    for (int i = 1; i <= 30; ++i) arc.push_back({4, {200 * std::cos(i / 200.0), 200 * std::sin(i / 200.0)}});
+    Load(arc);
+    const BandStroke page = StrokeBand(false, 3, 3, 0);
+    const BandStroke band = StrokeBand(false, 3, 3, 1);
+    EXPECT_EQ(page.mode, 1);
+    EXPECT_EQ(band.mode, 0);
+    EXPECT_EQ(band.spaths, 1);
+    EXPECT_NEAR(band.area, page.area, 1e-4 * page.area);
+    const double peer = PeerStrokeArea(FlattenOps(arc), false, 3, ClipperLib::jtRound, ClipperLib::etOpenRound);
+    EXPECT_NEAR(band.area, peer, 0.005 * peer);
+}
+
 TEST_F(StrokeTest, OneSidedClosedStroke) {
     TENG_AddPolygon(src, TENG_Rect(0, 0, 10, 10));
     std::int32_t mode = 0;
