@@ -42,12 +42,13 @@ size_t HOST_FileSource::ReadAt(char* to, size_t want, qpdf_offset_t at) {
     ++m_fileReads;
     size_t got = 0;
     while (got < want) {
-        ssize_t n = ::pread(m_fd, to + got, want - got, static_cast<off_t>(at) + static_cast<off_t>(got));
+        const size_t asked = want - got;
+        ssize_t n = ::pread(m_fd, to + got, asked, static_cast<off_t>(at) + static_cast<off_t>(got));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) throw std::runtime_error(m_name + ": read error: " + std::strerror(errno));
-        // A regular file reads short only at its end.
-        if (n == 0) break;
         got += static_cast<size_t>(n);
+        // A regular file reads short only at its end.
+        if (static_cast<size_t>(n) < asked) break;
     }
     return got;
 }
@@ -66,8 +67,10 @@ size_t HOST_FileSource::Fill(qpdf_offset_t pos) {
     for (Block& b : m_blocks)
         if (b.length > 0 && b.start == start) block = &b;
     // A block that ends before pos ended with the file when it was read:
-    // it is read again, since the file may have grown.
-    if (block && pos >= block->start + static_cast<qpdf_offset_t>(block->length)) ReadBlock(*block, start);
+    // what the file may have grown by since is read into it.
+    if (block && pos >= block->start + static_cast<qpdf_offset_t>(block->length))
+        block->length += ReadAt(block->data.get() + block->length, m_blockSize - block->length,
+                                block->start + static_cast<qpdf_offset_t>(block->length));
     if (!block) {
         if (m_blocks.size() < kBlocks) {
             m_blocks.emplace_back();
