@@ -14,42 +14,80 @@
 
 namespace {
 
-constexpr size_t kWindow = 64 * 1024;
+// Blocks of the file kept in memory, and their size: objects of a page and
+// its resources usually lie within a few blocks of each other.
+constexpr size_t kBlocks = 4;
+constexpr size_t kBlockSize = 16 * 1024;
 
 }  // namespace
 
 HOST_FileSource::HOST_FileSource(const std::string& path) : m_name(path) {
     m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (m_fd < 0) HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosReadFailed, path + ": " + std::strerror(errno));
-    // The window of a small file is the file: a fresh block of the full
-    // window would cost a page fault per 4 KB never read into. Its bytes
-    // are not cleared either; only what is read into it is used.
+    // The block of a small file is the file: a fresh block of the full
+    // size would cost a page fault per 4 KB never read into. Blocks are
+    // not cleared either; only what is read into them is used.
     struct stat st {};
-    size_t window = kWindow;
-    if (::fstat(m_fd, &st) == 0 && st.st_size >= 0 && static_cast<unsigned long long>(st.st_size) < kWindow)
-        window = std::max<size_t>(static_cast<size_t>(st.st_size), 4096);
-    m_window.reset(new char[window]);
-    m_windowSize = window;
+    m_blockSize = kBlockSize;
+    if (::fstat(m_fd, &st) == 0 && st.st_size >= 0 && static_cast<unsigned long long>(st.st_size) < kBlockSize)
+        m_blockSize = std::max<size_t>(static_cast<size_t>(st.st_size), 4096);
+    m_blocks.reserve(kBlocks);
 }
 
 HOST_FileSource::~HOST_FileSource() {
     if (m_fd >= 0) ::close(m_fd);
 }
 
-size_t HOST_FileSource::Fill(qpdf_offset_t pos) {
-    m_windowStart = pos;
-    m_windowLength = 0;
-    while (m_windowLength < m_windowSize) {
-        const size_t want = m_windowSize - m_windowLength;
-        ssize_t n = ::pread(m_fd, m_window.get() + m_windowLength, want,
-                            static_cast<off_t>(pos) + static_cast<off_t>(m_windowLength));
+size_t HOST_FileSource::ReadAt(char* to, size_t want, qpdf_offset_t at) {
+    ++m_fileReads;
+    size_t got = 0;
+    while (got < want) {
+        const size_t asked = want - got;
+        ssize_t n = ::pread(m_fd, to + got, asked, static_cast<off_t>(at) + static_cast<off_t>(got));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) throw std::runtime_error(m_name + ": read error: " + std::strerror(errno));
-        m_windowLength += static_cast<size_t>(n);
+        got += static_cast<size_t>(n);
         // A regular file reads short only at its end.
-        if (static_cast<size_t>(n) < want) break;
+        if (static_cast<size_t>(n) < asked) break;
     }
-    return m_windowLength;
+    return got;
+}
+
+void HOST_FileSource::ReadBlock(Block& block, qpdf_offset_t start) {
+    block.start = start;
+    block.length = 0;
+    block.length = ReadAt(block.data.get(), m_blockSize, start);
+}
+
+size_t HOST_FileSource::Fill(qpdf_offset_t pos) {
+    // No window until a block is read (a failed read leaves none).
+    m_windowLength = 0;
+    const qpdf_offset_t start = pos - pos % static_cast<qpdf_offset_t>(m_blockSize);
+    Block* block = nullptr;
+    for (Block& b : m_blocks)
+        if (b.length > 0 && b.start == start) block = &b;
+    // A block that ends before pos ended with the file when it was read:
+    // what the file may have grown by since is read into it.
+    if (block && pos >= block->start + static_cast<qpdf_offset_t>(block->length))
+        block->length += ReadAt(block->data.get() + block->length, m_blockSize - block->length,
+                                block->start + static_cast<qpdf_offset_t>(block->length));
+    if (!block) {
+        if (m_blocks.size() < kBlocks) {
+            m_blocks.emplace_back();
+            m_blocks.back().data.reset(new char[m_blockSize]);
+            block = &m_blocks.back();
+        } else {
+            block = &*std::min_element(m_blocks.begin(), m_blocks.end(),
+                                       [](const Block& a, const Block& b) { return a.used < b.used; });
+        }
+        ReadBlock(*block, start);
+    }
+    block->used = ++m_clock;
+    m_window = block->data.get();
+    m_windowStart = block->start;
+    m_windowLength = block->length;
+    const qpdf_offset_t end = m_windowStart + static_cast<qpdf_offset_t>(m_windowLength);
+    return pos < end ? static_cast<size_t>(end - pos) : 0;
 }
 
 size_t HOST_FileSource::read(char* buffer, size_t length) {
@@ -57,11 +95,21 @@ size_t HOST_FileSource::read(char* buffer, size_t length) {
     size_t done = 0;
     while (done < length) {
         if (m_pos < m_windowStart || m_pos >= m_windowStart + static_cast<qpdf_offset_t>(m_windowLength)) {
+            // What is left of a long read (stream data) goes straight into
+            // the caller's buffer, whole blocks of it, without a copy kept.
+            const size_t whole = (length - done) / m_blockSize * m_blockSize;
+            if (whole > 0) {
+                const size_t n = ReadAt(buffer + done, whole, m_pos);
+                done += n;
+                m_pos += static_cast<qpdf_offset_t>(n);
+                if (n < whole) break;
+                continue;
+            }
             if (Fill(m_pos) == 0) break;
         }
         size_t at = static_cast<size_t>(m_pos - m_windowStart);
         size_t n = std::min(length - done, m_windowLength - at);
-        std::memcpy(buffer + done, m_window.get() + at, n);
+        std::memcpy(buffer + done, m_window + at, n);
         done += n;
         m_pos += static_cast<qpdf_offset_t>(n);
     }
@@ -97,19 +145,25 @@ qpdf_offset_t HOST_FileSource::findAndSkipNextEOL() {
                 return m_pos;
             }
         }
-        const char* begin = m_window.get() + (m_pos - m_windowStart);
-        const char* end = m_window.get() + m_windowLength;
+        const char* begin = m_window + (m_pos - m_windowStart);
+        const char* end = m_window + m_windowLength;
         const char* p = std::find_if(begin, end, [](char c) { return c == '\r' || c == '\n'; });
         m_pos += p - begin;
         if (p == end) continue;
-        qpdf_offset_t result = m_pos;
-        char ch = 0;
-        while (read(&ch, 1) == 1) {
-            if (ch != '\r' && ch != '\n') {
-                unreadCh(ch);
+        const qpdf_offset_t result = m_pos;
+        // Past the end of line and every CR or LF after it, across blocks.
+        for (;;) {
+            if ((m_pos < m_windowStart || m_pos >= m_windowStart + static_cast<qpdf_offset_t>(m_windowLength)) &&
+                Fill(m_pos) == 0)
                 break;
-            }
+            const char* from = m_window + (m_pos - m_windowStart);
+            const char* to = m_window + m_windowLength;
+            const char* q = std::find_if(from, to, [](char c) { return c != '\r' && c != '\n'; });
+            m_pos += q - from;
+            if (q != to) break;
         }
+        // Where the last byte looked at was (the end of the file when none was left).
+        last_offset = m_pos;
         return result;
     }
 }

@@ -65,7 +65,10 @@ private:
         bool operator==(const MappedAllocator<U>&) const { return true; }
     };
 
-    static constexpr ASUns32 kChunkBits = 14;
+    // Chunks of 4096 slots (96 KB) come from the heap: a small document's
+    // one chunk then costs no mapping of its own, and a large document's
+    // chunks are never moved or freed before it closes.
+    static constexpr ASUns32 kChunkBits = 12;
     static constexpr ASUns32 kChunkSize = 1u << kChunkBits;
     static constexpr ASUns32 kChunkMask = kChunkSize - 1;
 

@@ -3,6 +3,8 @@
 // (mended where needed) as soon as the tree turns out not to be regular.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
 
 #include <string>
@@ -207,4 +209,42 @@ TEST(HOST_FileSource, SmallFilesAndFilesThatGrowReadToTheirEnd) {
         EXPECT_EQ(in.read(all.data(), size), size);
         EXPECT_EQ(all.substr(0, size), bytes);
     }
+}
+
+// Reads that jump back and forth across a file larger than the blocks kept
+// in memory (as a walk reads the objects of a long document), short ones and
+// long ones (stream data), return the file's bytes wherever they start and
+// end, and positions read before are served without reading the file again
+// while their blocks are kept.
+TEST(HOST_FileSource, ReadsThatJumpAroundReturnTheFilesBytes) {
+    HOST_TestFolder folder;
+    std::string path = folder.File("jumps.bin");
+    std::string bytes(700000, '\0');
+    std::uint32_t x = 12345;
+    for (char& c : bytes) {
+        x = x * 214013u + 2531011u;
+        c = static_cast<char>((x >> 16) & 0xFF);
+    }
+    HOST_WriteBytes(path, bytes);
+    HOST_FileSource in(path);
+    std::string got(50000, '\0');
+    for (int i = 0; i < 3000; ++i) {
+        x = x * 214013u + 2531011u;
+        const std::size_t at = (x >> 8) % bytes.size();
+        const std::size_t length = 1 + (x >> 4) % (i % 10 == 0 ? got.size() : 5000);
+        in.seek(static_cast<qpdf_offset_t>(at), SEEK_SET);
+        const std::size_t expected = std::min(length, bytes.size() - at);
+        ASSERT_EQ(in.read(got.data(), length), expected) << at;
+        ASSERT_EQ(got.compare(0, expected, bytes, at, expected), 0) << at << " " << length;
+    }
+    // Two places far apart, read in turn: each is read from the file once.
+    const std::size_t reads = in.FileReads();
+    for (int i = 0; i < 100; ++i) {
+        for (qpdf_offset_t at : {qpdf_offset_t(1000), qpdf_offset_t(600000)}) {
+            in.seek(at, SEEK_SET);
+            ASSERT_EQ(in.read(got.data(), 100), 100u);
+            ASSERT_EQ(got.compare(0, 100, bytes, static_cast<std::size_t>(at), 100), 0);
+        }
+    }
+    EXPECT_LE(in.FileReads() - reads, 2u);
 }
