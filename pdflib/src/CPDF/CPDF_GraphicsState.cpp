@@ -1,6 +1,8 @@
 #include "CPDF/CPDF_GraphicsState.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "CPDF/CPDF_ImageParams.h"
 #include "CPDF/CPDF_Path.h"
@@ -96,6 +98,76 @@ bool iCPDF_GraphicsStateCore::IsEqual(const iCPDF_GraphicsStateCore& o) const {
            m_fillAlpha == o.m_fillAlpha && m_alphaIsShape == o.m_alphaIsShape && m_textKnockout == o.m_textKnockout;
 }
 
+namespace {
+bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+bool SameMatrix(const GRPH_Matrix& a, const GRPH_Matrix& b) {
+    return SameBits(a.a, b.a) && SameBits(a.b, b.b) && SameBits(a.c, b.c) && SameBits(a.d, b.d) &&
+           SameBits(a.e, b.e) && SameBits(a.f, b.f);
+}
+
+bool SameColor(const CPDF_Color& a, const CPDF_Color& b) {
+    if (a.SharesRecordWith(b)) return true;
+    if (a.NumComponents() != b.NumComponents()) return false;
+    for (int i = 0; i < a.NumComponents(); ++i)
+        if (!SameBits(a.GetComponent(i), b.GetComponent(i))) return false;
+    return true;
+}
+
+// The device families carry no object; the others are the same when they
+// were made from the same object.
+bool SameSpace(const CPDF_ColorSpace& a, const CPDF_ColorSpace& b) {
+    if (a.GetType() != b.GetType()) return false;
+    switch (a.GetType()) {
+        case CPDF_CST_Null:
+        case CPDF_CST_DeviceCMYK:
+        case CPDF_CST_DeviceGray:
+        case CPDF_CST_DeviceRGB:
+            return true;
+        default:
+            return a.GetObject() == b.GetObject();
+    }
+}
+
+bool SamePattern(const CPDF_Pattern& a, const CPDF_Pattern& b) {
+    if (a.IsNull() || b.IsNull()) return a.IsNull() && b.IsNull();
+    return a.GetObject() == b.GetObject();
+}
+
+bool SameClip(const CPDF_PathList& a, const CPDF_PathList& b) {
+    return a.SharesRecordWith(b) || (a.Count() == 0 && b.Count() == 0);
+}
+
+bool SameDash(const CPDF_DashPattern& a, const CPDF_DashPattern& b) {
+    if (a.SharesRecordWith(b)) return true;
+    if (!SameBits(a.Phase(), b.Phase()) || a.GetArray().size() != b.GetArray().size()) return false;
+    for (std::size_t i = 0; i < a.GetArray().size(); ++i)
+        if (!SameBits(a.GetArray()[i], b.GetArray()[i])) return false;
+    return true;
+}
+}  // namespace
+
+bool iCPDF_GraphicsStateCore::HasSameValues(const iCPDF_GraphicsStateCore& o) const {
+    if (this == &o) return true;
+    // The colours first: they are what most often tells states apart.
+    return SameColor(m_fillColor, o.m_fillColor) && SameColor(m_strokeColor, o.m_strokeColor) &&
+           SameMatrix(m_ctm, o.m_ctm) && SameSpace(m_fillColorSpace, o.m_fillColorSpace) &&
+           SameSpace(m_strokeColorSpace, o.m_strokeColorSpace) && SamePattern(m_fillPattern, o.m_fillPattern) &&
+           SamePattern(m_strokePattern, o.m_strokePattern) && SameClip(m_clipPaths, o.m_clipPaths) &&
+           m_strokeOverprint == o.m_strokeOverprint && m_fillOverprint == o.m_fillOverprint &&
+           m_overprintMode == o.m_overprintMode && m_blackGeneration == o.m_blackGeneration &&
+           SameDash(m_dashPattern, o.m_dashPattern) && SameBits(m_flatness, o.m_flatness) &&
+           m_halftone == o.m_halftone && m_halftonePhaseX == o.m_halftonePhaseX &&
+           m_halftonePhaseY == o.m_halftonePhaseY && m_lineCap == o.m_lineCap && m_lineJoin == o.m_lineJoin &&
+           SameBits(m_lineWidth, o.m_lineWidth) && SameBits(m_miterLimit, o.m_miterLimit) &&
+           m_strokeAdjustment == o.m_strokeAdjustment && SameBits(m_smoothness, o.m_smoothness) &&
+           m_transfer == o.m_transfer && m_undercolorRemoval == o.m_undercolorRemoval &&
+           m_blendMode == o.m_blendMode && m_softMask == o.m_softMask &&
+           SameBits(m_strokeAlpha, o.m_strokeAlpha) && SameBits(m_fillAlpha, o.m_fillAlpha) &&
+           m_alphaIsShape == o.m_alphaIsShape && m_textKnockout == o.m_textKnockout &&
+           m_renderingIntent == o.m_renderingIntent;
+}
+
 // ---------------------------------------------------------------- the handle
 
 CPDF_GraphicsState& CPDF_GraphicsState::operator=(const CPDF_GraphicsState& other) {
@@ -170,6 +242,23 @@ void CPDF_GraphicsState::SetTextKnockout(bool v) { Write().m_textKnockout = v; }
 
 bool CPDF_GraphicsState::IsEqual(const CPDF_GraphicsState& other) const {
     return (SharesRecordWith(other) || Read().IsEqual(other.Read())) && m_textState.IsEqual(other.m_textState);
+}
+
+void CPDF_StateCoreShare::Share(CPDF_GraphicsState& state) {
+    for (const CPDF_GraphicsState& recent : m_recent) {
+        if (recent.SharesCoreWith(state)) return;
+        if (recent.Core().HasSameValues(state.Core())) {
+            state = recent;  // the core only
+            return;
+        }
+    }
+    if (m_recent.size() < kRecent) {
+        m_recent.emplace_back();
+        m_recent.back() = state;
+    } else {
+        m_recent[m_next] = state;
+        m_next = (m_next + 1) % kRecent;
+    }
 }
 
 void CPDF_GraphicsState::DeviceLineWidth(double& minimum, double& maximum) const {
