@@ -9,6 +9,7 @@
 #include "CPDF/CPDF_ResourcesDict.h"
 #include "CPDF/CPDF_WrittenStateStack.h"
 #include "CPDF/iCPDF_ResourceKeys.h"
+#include "CPDF/iCPDF_Util.h"
 #include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_OStringStream.h"
 #include "GLIB/GLIB_Trace.h"
@@ -106,14 +107,6 @@ bool SameMatrix(const GRPH_Matrix& a, const GRPH_Matrix& b) {
            SameBits(a.e, b.e) && SameBits(a.f, b.f);
 }
 
-bool SameColor(const CPDF_Color& a, const CPDF_Color& b) {
-    if (a.SharesRecordWith(b)) return true;
-    if (a.NumComponents() != b.NumComponents()) return false;
-    for (int i = 0; i < a.NumComponents(); ++i)
-        if (!SameBits(a.GetComponent(i), b.GetComponent(i))) return false;
-    return true;
-}
-
 // The device families carry no object; the others are the same when they
 // were made from the same object.
 bool SameSpace(const CPDF_ColorSpace& a, const CPDF_ColorSpace& b) {
@@ -125,13 +118,13 @@ bool SameSpace(const CPDF_ColorSpace& a, const CPDF_ColorSpace& b) {
         case CPDF_CST_DeviceRGB:
             return true;
         default:
-            return a.GetObject() == b.GetObject();
+            return iCPDF_IsSameObject(a.GetObject(), b.GetObject());
     }
 }
 
 bool SamePattern(const CPDF_Pattern& a, const CPDF_Pattern& b) {
     if (a.IsNull() || b.IsNull()) return a.IsNull() && b.IsNull();
-    return a.GetObject() == b.GetObject();
+    return iCPDF_IsSameObject(a.GetObject(), b.GetObject());
 }
 
 bool SameClip(const CPDF_PathList& a, const CPDF_PathList& b) {
@@ -150,19 +143,20 @@ bool SameDash(const CPDF_DashPattern& a, const CPDF_DashPattern& b) {
 bool iCPDF_GraphicsStateCore::HasSameValues(const iCPDF_GraphicsStateCore& o) const {
     if (this == &o) return true;
     // The colours first: they are what most often tells states apart.
-    return SameColor(m_fillColor, o.m_fillColor) && SameColor(m_strokeColor, o.m_strokeColor) &&
+    return m_fillColor.HasSameValues(o.m_fillColor) && m_strokeColor.HasSameValues(o.m_strokeColor) &&
            SameMatrix(m_ctm, o.m_ctm) && SameSpace(m_fillColorSpace, o.m_fillColorSpace) &&
            SameSpace(m_strokeColorSpace, o.m_strokeColorSpace) && SamePattern(m_fillPattern, o.m_fillPattern) &&
            SamePattern(m_strokePattern, o.m_strokePattern) && SameClip(m_clipPaths, o.m_clipPaths) &&
            m_strokeOverprint == o.m_strokeOverprint && m_fillOverprint == o.m_fillOverprint &&
-           m_overprintMode == o.m_overprintMode && m_blackGeneration == o.m_blackGeneration &&
+           m_overprintMode == o.m_overprintMode && iCPDF_IsSameObject(m_blackGeneration, o.m_blackGeneration) &&
            SameDash(m_dashPattern, o.m_dashPattern) && SameBits(m_flatness, o.m_flatness) &&
-           m_halftone == o.m_halftone && m_halftonePhaseX == o.m_halftonePhaseX &&
+           iCPDF_IsSameObject(m_halftone, o.m_halftone) && m_halftonePhaseX == o.m_halftonePhaseX &&
            m_halftonePhaseY == o.m_halftonePhaseY && m_lineCap == o.m_lineCap && m_lineJoin == o.m_lineJoin &&
            SameBits(m_lineWidth, o.m_lineWidth) && SameBits(m_miterLimit, o.m_miterLimit) &&
            m_strokeAdjustment == o.m_strokeAdjustment && SameBits(m_smoothness, o.m_smoothness) &&
-           m_transfer == o.m_transfer && m_undercolorRemoval == o.m_undercolorRemoval &&
-           m_blendMode == o.m_blendMode && m_softMask == o.m_softMask &&
+           iCPDF_IsSameObject(m_transfer, o.m_transfer) &&
+           iCPDF_IsSameObject(m_undercolorRemoval, o.m_undercolorRemoval) &&
+           iCPDF_IsSameObject(m_blendMode, o.m_blendMode) && iCPDF_IsSameObject(m_softMask, o.m_softMask) &&
            SameBits(m_strokeAlpha, o.m_strokeAlpha) && SameBits(m_fillAlpha, o.m_fillAlpha) &&
            m_alphaIsShape == o.m_alphaIsShape && m_textKnockout == o.m_textKnockout &&
            m_renderingIntent == o.m_renderingIntent;
@@ -259,6 +253,21 @@ void CPDF_StateCoreShare::Share(CPDF_GraphicsState& state) {
         m_recent[m_next] = state;
         m_next = (m_next + 1) % kRecent;
     }
+}
+
+bool CPDF_GraphicsState::HasSameDevicePaint(const CPDF_GraphicsState& other, bool stroke) const {
+    const iCPDF_GraphicsStateCore& a = Read();
+    const iCPDF_GraphicsStateCore& b = other.Read();
+    const CPDF_ColorSpaceType type = (stroke ? a.m_strokeColorSpace : a.m_fillColorSpace).GetType();
+    if (type != CPDF_CST_DeviceGray && type != CPDF_CST_DeviceRGB && type != CPDF_CST_DeviceCMYK) return false;
+    if (&a == &b) return true;
+    if (type != (stroke ? b.m_strokeColorSpace : b.m_fillColorSpace).GetType()) return false;
+    const bool sameColor = stroke ? a.m_strokeColor.HasSameValues(b.m_strokeColor)
+                                  : a.m_fillColor.HasSameValues(b.m_fillColor);
+    const bool sameOverprint = stroke ? a.m_strokeOverprint == b.m_strokeOverprint
+                                      : a.m_fillOverprint == b.m_fillOverprint;
+    return sameColor && sameOverprint && a.m_overprintMode == b.m_overprintMode &&
+           iCPDF_IsSameObject(a.m_transfer, b.m_transfer);
 }
 
 void CPDF_GraphicsState::DeviceLineWidth(double& minimum, double& maximum) const {

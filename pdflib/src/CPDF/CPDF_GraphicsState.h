@@ -147,6 +147,11 @@ public:
 
     // Whole states: cores and text states.
     bool IsEqual(const CPDF_GraphicsState& other) const;
+    // Whether the two paint the stroke (or the fill) alike for certain: the
+    // same device colour space family (Gray, RGB or CMYK), the same colour
+    // bit for bit, overprint, overprint mode and transfer. False for other
+    // families, whose colours are told apart by their callers.
+    bool HasSameDevicePaint(const CPDF_GraphicsState& other, bool stroke) const;
     // The line width in device space (minimum, maximum).
     void DeviceLineWidth(double& minimum, double& maximum) const;
     std::ostream& Dump(std::ostream& os) const;
