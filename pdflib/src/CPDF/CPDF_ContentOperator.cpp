@@ -58,7 +58,7 @@ int CPDF_ContentParser_OperatorCode(const char* text) {
     CPDF_ContentParser_SortOperatorTable();
     if (!text) return CPDF_Op_Unknown;
     if (const int index = ShortIndex(text); index >= 0)
-        return g_byShortText[index] >= 0 ? g_byShortText[index] : CPDF_Op_Unknown;
+        return g_byShortText[index] >= 0 ? g_byShortText[index] : static_cast<int>(CPDF_Op_Unknown);
     OperatorEntry key{0, text};
     const OperatorEntry* end = g_byText + CPDF_Op_Count;
     const OperatorEntry* begin = g_byText;
