@@ -181,7 +181,7 @@ void MERG_ElementHasher::HashColor(const CPDF_GraphicsState& state, bool stroke,
     mix(bytes);
     // Only device colours are ever found again (HasSameDevicePaint).
     const CPDF_ColorSpaceType type = (stroke ? state.GetStrokeColorSpace() : state.GetFillColorSpace()).GetType();
-    if (type != CPDF_CST_DeviceGray && type != CPDF_CST_DeviceRGB && type != CPDF_CST_DeviceCMYK) return;
+    if (!CPDF_ColorSpace::IsDeviceFamily(type)) return;
     ColorBytes* slot = nullptr;
     if (m_colors.size() < kKeptColors) {
         slot = &m_colors.emplace_back();

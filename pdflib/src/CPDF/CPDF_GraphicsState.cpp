@@ -111,15 +111,8 @@ bool SameMatrix(const GRPH_Matrix& a, const GRPH_Matrix& b) {
 // were made from the same object.
 bool SameSpace(const CPDF_ColorSpace& a, const CPDF_ColorSpace& b) {
     if (a.GetType() != b.GetType()) return false;
-    switch (a.GetType()) {
-        case CPDF_CST_Null:
-        case CPDF_CST_DeviceCMYK:
-        case CPDF_CST_DeviceGray:
-        case CPDF_CST_DeviceRGB:
-            return true;
-        default:
-            return iCPDF_IsSameObject(a.GetObject(), b.GetObject());
-    }
+    if (a.GetType() == CPDF_CST_Null || CPDF_ColorSpace::IsDeviceFamily(a.GetType())) return true;
+    return iCPDF_IsSameObject(a.GetObject(), b.GetObject());
 }
 
 bool SamePattern(const CPDF_Pattern& a, const CPDF_Pattern& b) {
@@ -259,7 +252,7 @@ bool CPDF_GraphicsState::HasSameDevicePaint(const CPDF_GraphicsState& other, boo
     const iCPDF_GraphicsStateCore& a = Read();
     const iCPDF_GraphicsStateCore& b = other.Read();
     const CPDF_ColorSpaceType type = (stroke ? a.m_strokeColorSpace : a.m_fillColorSpace).GetType();
-    if (type != CPDF_CST_DeviceGray && type != CPDF_CST_DeviceRGB && type != CPDF_CST_DeviceCMYK) return false;
+    if (!CPDF_ColorSpace::IsDeviceFamily(type)) return false;
     if (&a == &b) return true;
     if (type != (stroke ? b.m_strokeColorSpace : b.m_fillColorSpace).GetType()) return false;
     const bool sameColor = stroke ? a.m_strokeColor.HasSameValues(b.m_strokeColor)
