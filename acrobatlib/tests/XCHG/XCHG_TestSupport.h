@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -85,10 +87,55 @@ inline std::string XCHG_ReadFile(const std::string& path) {
     return out.str();
 }
 
+// The framework's strings (the plug-ins' tests are told where the framework's
+// resources are; the framework's own tests find them beside their data).
 inline std::string XCHG_FrameworkStrings() {
-    std::filesystem::path res = std::filesystem::path(VORN_TEST_DATA).parent_path().parent_path() / "res";
+#ifdef VORN_FRAMEWORK_RES
+    const std::filesystem::path res = VORN_FRAMEWORK_RES;
+#else
+    const std::filesystem::path res = std::filesystem::path(VORN_TEST_DATA).parent_path().parent_path() / "res";
+#endif
     return XCHG_ReadFile((res / "XCHG_Strings.vres").string());
 }
+
+// The resource text of a deliverable: the framework's strings and the named
+// resource files of the plug-in's own resource folder.
+inline std::string XCHG_DeliverableResources(const std::string& folder, std::initializer_list<const char*> names) {
+    std::string text = XCHG_FrameworkStrings();
+    for (const char* name : names) text += "\n" + XCHG_ReadFile(folder + "/" + name + ".vres");
+    return text;
+}
+
+// The plug-in object that a test's host handshake asks for: made when first
+// asked, of the plug-in's class or of the class a test's maker gives, and
+// made known to the plug-in's own code through setForTests.
+template <class PluginT, void (*setForTests)(PluginT*)>
+struct XCHG_TestPluginSlot {
+    static std::unique_ptr<PluginT>& Current() {
+        static std::unique_ptr<PluginT> plugin;
+        return plugin;
+    }
+    static std::function<std::unique_ptr<PluginT>()>& Maker() {
+        static std::function<std::unique_ptr<PluginT>()> maker;
+        return maker;
+    }
+    static XCHG_Plugin* Getter() {
+        if (!Current()) {
+            Current() = Maker() ? Maker()() : std::make_unique<PluginT>();
+            setForTests(Current().get());
+        }
+        return Current().get();
+    }
+    static ASBool PlugInMain(ASUns32 version, HOST_HandshakeRec* handshake, const UI_WindowsData* windows) {
+        return XCHG_PlugInMain(version, handshake, windows, &Getter);
+    }
+    // The plug-in goes, and the next test's handshake makes a new one.
+    static void Forget() {
+        setForTests(nullptr);
+        Current().reset();
+        Maker() = nullptr;
+    }
+};
 
 // The set-up that every test of a plug-in inside the test program shares: a
 // fresh host and framework, a folder of the test whose "config" folder takes
@@ -144,6 +191,14 @@ protected:
         PDFL_ExceptionHandler::SetOutOfMemoryReporter(&PDFL_ExceptionHandler::DefaultOutOfMemoryReporter);
         PDFL_ExceptionHandler::SetSystemExceptionReporter(&PDFL_ExceptionHandler::DefaultSystemExceptionReporter);
         PDFL_ExceptionHandler::SetDepth(0);
+    }
+
+    // What the host showed the user, by kind of transcript line.
+    static std::vector<std::string> Texts(const std::string& kind) { return UI_Transcript::GetTexts(kind); }
+    static bool Shown(const std::string& kind, const std::string& part) {
+        for (const auto& t : Texts(kind))
+            if (t.find(part) != std::string::npos) return true;
+        return false;
     }
 
     std::string ConfigFolder() const { return m_folder + "/config"; }

@@ -20,10 +20,7 @@
 // The resource text of the deliverable: the framework's strings and the
 // plug-in's own resources.
 inline std::string DCMP_Resources() {
-    std::string text = XCHG_ReadFile(std::string(VORN_FRAMEWORK_RES) + "/XCHG_Strings.vres");
-    for (const char* name : {"Strings", "Images", "Dialog1100", "Dialog2000"})
-        text += "\n" + XCHG_ReadFile(std::string(VORN_PLUGIN_RES) + "/Selmor/" + name + ".vres");
-    return text;
+    return XCHG_DeliverableResources(std::string(VORN_PLUGIN_RES) + "/Selmor", {"Strings", "Images", "Dialog1100", "Dialog2000"});
 }
 
 inline std::string DCMP_ReadFile(const std::string& path) { return XCHG_ReadFile(path); }
@@ -32,7 +29,8 @@ inline std::string DCMP_OsPath(const GFIL_FileSpec& spec) { return DCMP_OsText(G
 
 inline std::string DCMP_TestData(const std::string& name) { return std::string(VORN_TEST_DATA) + "/" + name; }
 
-class DCMP_Fixture : public XCHG_Fixture {
+class DCMP_Fixture : public XCHG_Fixture,
+                     protected XCHG_TestPluginSlot<DCMP_Plugin, &DCMP_SetPluginForTests> {
 protected:
     void SetUp() override {
         XCHG_Fixture::SetUp();
@@ -48,34 +46,12 @@ protected:
         // The plug-in goes while the host it talks to is still there.
         UI_PluginHost::Quit();
         XCHG_MainToolBar::ResetForTests();
-        DCMP_SetPluginForTests(nullptr);
-        Current().reset();
-        Maker() = nullptr;
+        Forget();
         if (m_savedTmp)
             ::setenv("TMPDIR", m_savedTmp->c_str(), 1);
         else
             ::unsetenv("TMPDIR");
         XCHG_Fixture::TearDown();
-    }
-
-    static std::unique_ptr<DCMP_Plugin>& Current() {
-        static std::unique_ptr<DCMP_Plugin> plugin;
-        return plugin;
-    }
-    // What the handshake makes: a plug-in object, or one of a test's class.
-    static std::function<std::unique_ptr<DCMP_Plugin>()>& Maker() {
-        static std::function<std::unique_ptr<DCMP_Plugin>()> maker;
-        return maker;
-    }
-    static XCHG_Plugin* Getter() {
-        if (!Current()) {
-            Current() = Maker() ? Maker()() : std::make_unique<DCMP_Plugin>();
-            DCMP_SetPluginForTests(Current().get());
-        }
-        return Current().get();
-    }
-    static ASBool PlugInMain(ASUns32 version, HOST_HandshakeRec* handshake, const UI_WindowsData* windows) {
-        return XCHG_PlugInMain(version, handshake, windows, &Getter);
     }
 
     // Loads and starts the compare plug-in as the host does.
@@ -106,13 +82,6 @@ protected:
         for (const auto& entry : std::filesystem::directory_iterator(TempFolder()))
             files.push_back(entry.path().filename().string());
         return files;
-    }
-
-    static std::vector<std::string> Texts(const std::string& kind) { return UI_Transcript::GetTexts(kind); }
-    static bool Shown(const std::string& kind, const std::string& part) {
-        for (const auto& t : Texts(kind))
-            if (t.find(part) != std::string::npos) return true;
-        return false;
     }
 
 private:

@@ -38,20 +38,13 @@
 
 void DMRG_SetPluginForTests(DMRG_Plugin* plugin);
 
-inline std::string DMRG_ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+inline std::string DMRG_ReadFile(const std::string& path) { return XCHG_ReadFile(path); }
 
 // The resource text of the deliverable: the framework's strings and the
 // plug-in's own resources.
 inline std::string DMRG_Resources() {
-    std::string text = DMRG_ReadFile(std::string(VORN_FRAMEWORK_RES) + "/XCHG_Strings.vres");
-    for (const char* name : {"Strings", "Images", "Dialog1100", "Dialog1200", "Dialog1300", "Dialog2000"})
-        text += "\n" + DMRG_ReadFile(std::string(VORN_PLUGIN_RES) + "/Tarvik/" + name + ".vres");
-    return text;
+    return XCHG_DeliverableResources(std::string(VORN_PLUGIN_RES) + "/Tarvik",
+                                     {"Strings", "Images", "Dialog1100", "Dialog1200", "Dialog1300", "Dialog2000"});
 }
 
 inline std::string DMRG_TestData(const std::string& name) { return std::string(VORN_TEST_DATA) + "/" + name; }
@@ -110,7 +103,8 @@ private:
     int m_throwCode;
 };
 
-class DMRG_Fixture : public XCHG_HostFixture {
+class DMRG_Fixture : public XCHG_HostFixture,
+                     protected XCHG_TestPluginSlot<DMRG_Plugin, &DMRG_SetPluginForTests> {
 protected:
     DMRG_Fixture() : XCHG_HostFixture("dmrgtest", &RecordTrace) {}
 
@@ -128,10 +122,7 @@ protected:
         WIN32_UseRealTickCount();
     }
 
-    void ForgetPlugin() override {
-        DMRG_SetPluginForTests(nullptr);
-        Current().reset();
-    }
+    void ForgetPlugin() override { Forget(); }
 
     // The traces of the test, as "LEVEL text".
     static std::vector<std::string>& Traces() {
@@ -148,21 +139,6 @@ protected:
         return false;
     }
 
-    static std::unique_ptr<DMRG_Plugin>& Current() {
-        static std::unique_ptr<DMRG_Plugin> plugin;
-        return plugin;
-    }
-    static XCHG_Plugin* Getter() {
-        if (!Current()) {
-            Current() = std::make_unique<DMRG_Plugin>();
-            DMRG_SetPluginForTests(Current().get());
-        }
-        return Current().get();
-    }
-    static ASBool PlugInMain(ASUns32 version, HOST_HandshakeRec* handshake, const UI_WindowsData* windows) {
-        return XCHG_PlugInMain(version, handshake, windows, &Getter);
-    }
-
     // Loads and starts the merge plug-in as the host does.
     DMRG_Plugin& Start() {
         std::string error;
@@ -172,13 +148,6 @@ protected:
         // The framework installed its own trace sink: the test reads the traces.
         GLIB_SetTraceHandler(&RecordTrace);
         return *Current();
-    }
-
-    static std::vector<std::string> Texts(const std::string& kind) { return UI_Transcript::GetTexts(kind); }
-    static bool Shown(const std::string& kind, const std::string& part) {
-        for (const auto& t : Texts(kind))
-            if (t.find(part) != std::string::npos) return true;
-        return false;
     }
 
 private:
