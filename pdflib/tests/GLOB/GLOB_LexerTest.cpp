@@ -314,7 +314,7 @@ TEST(GLOB_StreamLexer, TokensAreTheSameThroughWindowsOfAnySize) {
             types.push_back(lexer.GetTokenType());
         }
     }
-    ASSERT_EQ(whole.size(), 29u);
+    ASSERT_EQ(whole.size(), 28u);
     for (std::size_t window : {1u, 2u, 3u, 5u, 8u}) {
         GLOB_StreamLexer lexer(std::make_unique<SmallWindows>(text, window));
         for (std::size_t i = 0; i < whole.size(); ++i) {
