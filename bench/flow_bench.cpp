@@ -22,7 +22,9 @@
 // Figures: the best wall and the best CPU time of the rounds per page, the
 // largest peak memory of the side's processes, the load beside each line.
 //
-//   flow_bench [--rounds R] [--core N] [--no-peers] [PAIR_FOLDER...]
+//   flow_bench [--rounds R] [--core N] [--no-peers] [--inks-only] [PAIR_FOLDER...]
+//
+// --inks-only times the compare by inks and its peer alone.
 //
 // A pair folder holds NAME-v1.pdf and NAME-v2.pdf (bench/make_flow_inputs.sh
 // makes them; without folders the subfolders of $TMPDIR/vorn-flow-bench are
@@ -396,7 +398,7 @@ Pair FindPair(const fs::path& folder) {
     return p;
 }
 
-void BenchPair(const Tools& tools, const fs::path& folder, int rounds, bool peers) {
+void BenchPair(const Tools& tools, const fs::path& folder, int rounds, bool peers, bool inksOnly) {
     Runner run{tools, FindPair(folder)};
     const Pair& p = run.pair;
     // The sessions name their files as a user does, from the pair's folder.
@@ -408,37 +410,50 @@ void BenchPair(const Tools& tools, const fs::path& folder, int rounds, bool peer
     // A first round, not timed: the outputs' messages dialog is answered
     // where it comes, and the files are read once into the page cache.
     for (Flow f : {Flow::Merge, Flow::Shown, Flow::Adjusted, Flow::Objects, Flow::Inks}) run.WriteSession(f);
-    run.Run(Flow::Merge);
+    if (!inksOnly) run.Run(Flow::Merge);
     for (Flow f : {Flow::Shown, Flow::Adjusted}) {
-        if (f == Flow::Adjusted && !p.traps) continue;
+        if (inksOnly || (f == Flow::Adjusted && !p.traps)) continue;
         run.SettleMessages(f);
         run.Run(f);
     }
     const fs::path rewritten = p.folder / "flow-rewritten.pdf";
-    if (!fs::exists(rewritten) &&
+    if (!inksOnly && !fs::exists(rewritten) &&
         !BENCH_Spawn({"qpdf", "--object-streams=generate", (p.folder / p.oldPdf).string(), rewritten.string()}).ok)
         Fail("qpdf could not rewrite " + p.oldPdf);
 
     Best merge, shown, adjusted, objects, inks, raster, appearance, separations;
     long pixels = 0, tiles = 0;
     for (int r = 0; r < rounds; ++r) {
-        merge.Keep(run.Run(Flow::Merge));
-        shown.Keep(run.Run(Flow::Shown));
-        if (p.traps) adjusted.Keep(run.Run(Flow::Adjusted));
         // Ours and the peers take turns, first one then the other.
         const bool oursFirst = r % 2 == 0;
-        if (oursFirst) objects.Keep(run.Run(Flow::Objects));
-        if (peers) {
-            raster.Keep(run.RasterDiff(pixels));
-            appearance.Keep(run.Appearance(rewritten));
+        if (!inksOnly) {
+            merge.Keep(run.Run(Flow::Merge));
+            shown.Keep(run.Run(Flow::Shown));
+            if (p.traps) adjusted.Keep(run.Run(Flow::Adjusted));
+            if (oursFirst) objects.Keep(run.Run(Flow::Objects));
+            if (peers) {
+                raster.Keep(run.RasterDiff(pixels));
+                appearance.Keep(run.Appearance(rewritten));
+            }
+            if (!oursFirst) objects.Keep(run.Run(Flow::Objects));
         }
-        if (!oursFirst) objects.Keep(run.Run(Flow::Objects));
         if (oursFirst) inks.Keep(run.Run(Flow::Inks));
         if (peers) separations.Keep(run.Separations(tiles));
         if (!oursFirst) inks.Keep(run.Run(Flow::Inks));
     }
 
     std::printf("  %-34s %9s %9s %9s\n", "flow (pdfhost --strict session)", "wall s/pg", "cpu s/pg", "peak MB");
+    if (inksOnly) {
+        Row("compare by inks", inks, p.pages);
+        if (peers) {
+            Row("  peer: gs tiffsep x2 + plane diff", separations, p.pages);
+            std::printf("  compare by inks / its peer: %.2f wall, %.2f cpu (goal 0.7 or less); peer: %ld differing "
+                        "tiles\n",
+                        inks.wallMs / separations.wallMs, inks.cpuMs / separations.cpuMs, tiles);
+        }
+        std::fflush(stdout);
+        return;
+    }
     Row("merge", merge, p.pages);
     Row(p.traps ? "output as shown" : "output (no trap information)", shown, p.pages);
     if (p.traps) Row("output adjusted + new borders", adjusted, p.pages);
@@ -469,15 +484,16 @@ void BenchPair(const Tools& tools, const fs::path& folder, int rounds, bool peer
 
 int main(int argc, char** argv) {
     int rounds = 3, core = -1;
-    bool peers = true;
+    bool peers = true, inksOnly = false;
     std::vector<fs::path> folders;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--rounds" && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
         else if (a == "--core" && i + 1 < argc) core = std::atoi(argv[++i]);
         else if (a == "--no-peers") peers = false;
+        else if (a == "--inks-only") inksOnly = true;
         else if (!a.empty() && a[0] == '-') {
-            std::fprintf(stderr, "usage: flow_bench [--rounds R] [--core N] [--no-peers] [PAIR_FOLDER...]\n");
+            std::fprintf(stderr, "usage: flow_bench [--rounds R] [--core N] [--no-peers] [--inks-only] [PAIR_FOLDER...]\n");
             return 2;
         } else folders.emplace_back(a);
     }
@@ -498,7 +514,7 @@ int main(int argc, char** argv) {
     }
     BENCH_PinToProcessor(core);
     std::printf("load before: %s\n", BENCH_LoadAvg().c_str());
-    for (const fs::path& folder : folders) BenchPair(tools, folder, rounds, peers);
+    for (const fs::path& folder : folders) BenchPair(tools, folder, rounds, peers, inksOnly);
     std::printf("\n* comparepdf stops at the first page that differs: it is timed on the old version and its qpdf "
                 "rewrite.\nload after: %s\n",
                 BENCH_LoadAvg().c_str());

@@ -168,7 +168,7 @@ std::string RunBlend() {
     const double box[4] = {0, 0, 520, 700};
     TENG_Context& c = *TENG_CreateDisplayList(
         box, Inks({"Cyan", "Magenta", "Yellow", "Black", "Orange", "Green", "Violet"}), parser, nullptr);
-    const TENG_LastBlend& last = TENG_LastRenderedBlend();
+    const TENG_LastBlend& last = TENG_LastRenderedBlend(c);
     std::snprintf(b, sizeof b, "objects=%d blend_stripes=%d space=%s covered=%.3f", c.objects.count - 1,
                   last.stripes, last.space.IsNull() ? "none" : last.space.GetFamilyName().c_str(), last.covered);
     TENG_DestroyDisplayList(&c);

@@ -34,6 +34,7 @@
 #include "GNRC/GNRC_CancelCallback.h"
 #include "GNRC/GNRC_ProgressIntervalCallback.h"
 #include "MNTF/MNTF_CompareOp.h"
+#include "MNTF/MNTF_InkedArea.h"
 #include "MNTF/MNTF_MergeLayers.h"
 #include "MNTF/MNTF_Utils.h"
 #include "PRND/PRND_CancelCallbackBase.h"
@@ -232,6 +233,22 @@ MNTF_InkRaster MNTF_InkRaster::Make(const GRPH_Rect& mediaBox, const GRPH_Rect& 
     }
     r.overlap = r.strip != r.width ? 1 : 0;
     return r;
+}
+
+MNTF_InkRaster::Pixels MNTF_InkRaster::Covered(const MNTF_InkedArea& inked) const {
+    if (inked.kind == MNTF_InkedArea::kWhole) return {0, 0, width, height};
+    if (inked.kind == MNTF_InkedArea::kNone) return {};
+    const auto pixel = [](double v, std::uint32_t limit) {
+        return static_cast<std::uint32_t>(std::clamp(v, 0.0, static_cast<double>(limit)));
+    };
+    return {pixel(std::floor((inked.box.x0 - area.x0) * sx) - 2, width),
+            pixel(std::floor((area.y1 - inked.box.y1) * sy) - 2, height),
+            pixel(std::ceil((inked.box.x1 - area.x0) * sx) + 2, width),
+            pixel(std::ceil((area.y1 - inked.box.y0) * sy) + 2, height)};
+}
+
+GRPH_Rect MNTF_InkRaster::PageRect(const Pixels& p) const {
+    return GRPH_Rect(area.x0 + p.x0 / sx, area.y1 - p.y1 / sy, area.x0 + p.x1 / sx, area.y1 - p.y0 / sy);
 }
 
 namespace {
@@ -627,6 +644,19 @@ double MNTF_CreateInkDiffLayersOp::CompareInk(double lo, double hi, const CPDF_M
         progress.ReportProgress(1.0);
         return 0.0;
     }
+    // The separator's pages are drawn only where they carry ink (with two
+    // pixels around for the edges' antialiasing): elsewhere both stay white,
+    // neither inked nor different.
+    MNTF_InkRaster::Pixels covered{0, 0, r.width, r.height};
+    if (greyPages && r.WholePage()) {
+        MNTF_InkedArea area = MNTF_InkedArea::Of(pageA);
+        area.Add(MNTF_InkedArea::Of(pageB));
+        covered = r.Covered(area);
+        if (covered.Empty()) {
+            progress.ReportProgress(1.0);
+            return 0.0;
+        }
+    }
     PRND_Image bitmapA, bitmapB;
     const std::uint32_t depth = greyPages ? 8 : 32;
     bitmapA.Create(r.DrawingWidth(), r.height, depth);
@@ -653,11 +683,14 @@ double MNTF_CreateInkDiffLayersOp::CompareInk(double lo, double hi, const CPDF_M
         const std::uint32_t m = std::min(r.strip, r.width - left);
         const double origin = x0 + left / r.sx;
         if (!whole || left == 0) {
-            // The whole area at once, or this strip.
+            // The whole area at once (the part that carries ink), or this strip.
             const double drawnFrom = whole ? x0 : origin;
             const std::uint32_t drawnWidth = whole ? r.width : m;
             PRND_PDDrawParams params;
-            params.SetUpdateRect(GRPH_Rect(drawnFrom, y0, drawnFrom + drawnWidth / r.sx, y1));
+            if (whole)
+                params.SetUpdateRect(r.PageRect(covered));
+            else
+                params.SetUpdateRect(GRPH_Rect(drawnFrom, y0, drawnFrom + drawnWidth / r.sx, y1));
             params.SetMatrix(GRPH_Matrix(r.sx, 0, 0, -r.sy, -r.sx * drawnFrom, r.sy * y1));
             params.SetCancelCallback(&callback);
             for (auto side : {std::make_pair(&pageA, &bitmapA), std::make_pair(&pageB, &bitmapB)}) {
@@ -702,6 +735,11 @@ double MNTF_CreateInkDiffLayersOp::CompareInk(double lo, double hi, const CPDF_M
             const std::uint32_t h = std::min(th, r.height - y);
             for (std::uint32_t x = 0; x < m; x += tw) {
                 const std::uint32_t w = std::min(tw, m - x);
+                if (left + x >= covered.x1 || left + x + w <= covered.x0 || y >= covered.y1 || y + h <= covered.y0) {
+                    // White on both sides.
+                    done += static_cast<double>(w) * static_cast<double>(h);
+                    continue;
+                }
                 GLOB_Object mask;
                 std::uint32_t inked = 0, differing = 0;
                 if (ComparePixels(planeA, planeB, x, y, w, h, r.overlap, r.tolerance, m_output, mask, inked,

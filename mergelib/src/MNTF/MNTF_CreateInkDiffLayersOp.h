@@ -23,6 +23,7 @@
 #include "GRPH/GRPH_Rect.h"
 #include "MNTF/MNTF_Encoding.h"
 #include "MNTF/MNTF_InkDiffSettings.h"
+#include "MNTF/MNTF_InkedArea.h"
 #include "MNTF/MNTF_PagePair.h"
 #include "PRND/PRND_Image.h"
 
@@ -50,6 +51,18 @@ struct MNTF_InkRaster {
     // Whether the page is drawn whole; the width of the bitmaps drawn into.
     bool WholePage() const { return static_cast<std::uint64_t>(width) * height <= kPagePixels; }
     std::uint32_t DrawingWidth() const { return WholePage() ? width : BitmapWidth(); }
+
+    // A block of pixels: columns x0 to x1 and rows y0 to y1, the ends excluded.
+    struct Pixels {
+        std::uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool Empty() const { return x0 >= x1 || y0 >= y1; }
+    };
+    // The pixels of the area that an inked area touches, with two more
+    // around for antialiased edges (all of them for the whole page, none for
+    // no ink).
+    Pixels Covered(const MNTF_InkedArea& inked) const;
+    // The part of the page whose drawing gives exactly those pixels.
+    GRPH_Rect PageRect(const Pixels& p) const;
 
     GRPH_Rect area;
     double dpi = 0;
@@ -141,7 +154,10 @@ public:
     // inside the marks and returns the difference percentage. `painted`
     // tells whether any mask was painted. Pages known to hold grey content
     // only (the separator's) are drawn in grey, which reads the same levels
-    // at less cost; others in colour, of which the blue channel is read.
+    // at less cost, and on a page drawn whole only over the pixels where
+    // either carries ink (MNTF_InkedArea): the rest is white on both sides,
+    // neither inked nor different. Others are drawn in colour, of which the
+    // blue channel is read.
     double CompareInk(double lo, double hi, const CPDF_MarksList& marks, const CPDF_Page& pageA,
                       const CPDF_Page& pageB, CPDF_Page& output, bool& painted, bool greyPages = false);
     // The tile of the two planes; true with a new image mask of the output

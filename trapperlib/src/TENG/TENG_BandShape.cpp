@@ -262,14 +262,14 @@ struct ProbeResult {
     bool vertical = false;
 };
 
-TENG_Voronoi& Vor(int k) {
-    static TENG_Voronoi* v[2] = {nullptr, nullptr};
-    if (!v[k]) {
-        v[k] = new TENG_Voronoi();
-        v[k]->vor_init();
+// The two Voronoi builders of the band shaping (the band's and the one kept
+// for the pieces), kept with the context from one band to the next.
+struct ShapingBuilders : TENG_WorkRecord {
+    ShapingBuilders() {
+        for (TENG_Voronoi& v : builders) v.vor_init();
     }
-    return *v[k];
-}
+    TENG_Voronoi builders[2];
+};
 
 // Copies spath s into dst as a contour for the Voronoi builder: counter-
 // clockwise when outer, clockwise when a hole.
@@ -696,7 +696,6 @@ int chain_in_contour(const TENG_SpathSet& contour, int spath, TENG_Point p, TENG
 
 int shape_band_by_bisectors(TENG_Context& c, TENG_Point p1, TENG_Point p2, TENG_SpathSet& band, TENG_SpathSet& plainSet,
                             int& P, int& Q, int& q, TENG_SpathSet& w1, TENG_SpathSet& w2, TENG_SpathSet& w3) {
-    (void)c;
     P = Q = q = 0;
     if (band.nspaths == 0) return 1;
     const int n0 = plainSet.nclip > 0 ? plainSet.nclip : plainSet.nspaths;
@@ -707,8 +706,9 @@ int shape_band_by_bisectors(TENG_Context& c, TENG_Point p1, TENG_Point p2, TENG_
         if (!(m & kHole)) O = s;
     }
     if (T < 0 || O < 0) return 0;
-    TENG_Voronoi& v = Vor(0);
-    TENG_Voronoi& kept = Vor(1);
+    ShapingBuilders& builders = work_record<ShapingBuilders>(c);
+    TENG_Voronoi& v = builders.builders[0];
+    TENG_Voronoi& kept = builders.builders[1];
     const double tol = SetTol(band);
     // Contours in the builder's orientation.
     auto input = [&](std::initializer_list<std::pair<int, bool>> list) {

@@ -155,6 +155,273 @@ bool NearestAlong(const TENG_Geometry& g, int sp, const TENG_Position& from, boo
     }
     return distOut < std::numeric_limits<double>::infinity();
 }
+
+// The places where bands end, to tell where a band goes on as another one (a member that bends
+// inside the band ends one overlap pair and starts the next at the bend). Each place is a start
+// or an end of its band's stretch, forward along its spath: a band goes on at a place of its
+// own where another band's stretch on the same spath begins or ends the other way round. Two
+// bands whose stretches start (or end) at one place run side by side there instead (two
+// strands that both run along one member from the same place): neither goes on the other.
+struct BandEnd {
+    int spath;
+    double x, y;
+    int start;  // 1 where the band's stretch on the spath starts, 0 where it ends
+};
+
+// The ends of the bands' stretches on both of their spaths, by spath and x.
+void ListBandEnds(const TENG_Crossing* crossings, const TENG_WorkVector<int>& bands, TENG_WorkVector<BandEnd>& bandEnds) {
+    auto crossing = [crossings](int i) -> const TENG_Crossing& { return crossings[i]; };
+    bandEnds.reserve(4 * bands.size());
+    for (int bi : bands)
+        for (int r = 0; r < 2; ++r)
+            for (int s = 0; s < 2; ++s) {
+                const TENG_Crossing& c = crossing(bi + r);
+                const bool reversed = s == 1 && crossing(bi).dir == -2;
+                bandEnds.push_back({c.spath[s], c.xy[s].x, c.xy[s].y, (r == 0) != reversed ? 1 : 0});
+            }
+    std::sort(bandEnds.begin(), bandEnds.end(),
+              [](const BandEnd& a, const BandEnd& b) { return a.spath != b.spath ? a.spath < b.spath : a.x < b.x; });
+}
+
+// True when a band goes on at p, the start (or end) of a band's stretch on spath sp: another
+// band's stretch on sp ends (or starts) within `same` of it.
+bool BandGoesOn(const TENG_WorkVector<BandEnd>& bandEnds, double same, int sp, TENG_Point p, bool atStart) {
+    auto it = std::lower_bound(bandEnds.begin(), bandEnds.end(), BandEnd{sp, p.x - same, 0, 0},
+                               [](const BandEnd& a, const BandEnd& b) {
+                                   return a.spath != b.spath ? a.spath < b.spath : a.x < b.x;
+                               });
+    for (; it != bandEnds.end() && it->spath == sp && it->x <= p.x + same; ++it)
+        if (std::fabs(it->y - p.y) <= same && (it->start != 0) != atStart) return true;
+    return false;
+}
+
+// The single crossings on band members (the strands met inside a band and their further
+// crossings with the members), as places in byPlace, the list of all ends by place: those of
+// spath s are ends[spanStart[s]] up to ends[spanStart[s + 1]]. False when there are none.
+bool ListStrandEnds(const TENG_SpathSet& set, const TENG_Crossing* crossings, const TENG_WorkVector<int>& bands,
+                    const TENG_RecordEnd* byPlace, std::size_t count, TENG_WorkVector<int>& ends,
+                    std::vector<int>& spanStart) {
+    const int nc = set.crossings.count;
+    auto crossing = [crossings](int i) -> const TENG_Crossing& { return crossings[i]; };
+    // A strand's crossings with other spaths are left out: walking
+    // along it by place, the first crossing beyond the reach of a way comes no earlier than the
+    // next one with a member would.
+    TENG_WorkVector<char> member(static_cast<std::size_t>(set.nspaths), 0);
+    for (int bi : bands) member[static_cast<std::size_t>(crossing(bi).spath[0])] = member[static_cast<std::size_t>(crossing(bi).spath[1])] = 1;
+    // Taken from the ends of all records by place: in order already. Which records they are is
+    // told once per record, in table order, rather than once per end, in the order of places.
+    TENG_WorkVector<char> taken(static_cast<std::size_t>(nc));
+    for (int i = 0; i < nc; ++i) {
+        const TENG_Crossing& c = crossing(i);
+        taken[static_cast<std::size_t>(i)] =
+            IsSingle(c) && (member[static_cast<std::size_t>(c.spath[0])] || member[static_cast<std::size_t>(c.spath[1])]);
+    }
+    // Their places in the list of all ends (an index per end rather than a copy of it).
+    // Every end is written and the next one goes over it unless it is taken: no branch per end.
+    ends.resize(count);
+    spanStart.assign(static_cast<std::size_t>(set.nspaths) + 1, 0);
+    {
+        std::size_t w = 0;
+        for (std::size_t k = 0; k < count; ++k) {
+            const TENG_RecordEnd& r = byPlace[k];
+            const int t = taken[static_cast<std::size_t>(r.rec)];
+            ends[w] = static_cast<int>(k);
+            w += static_cast<std::size_t>(t);
+            spanStart[static_cast<std::size_t>(r.spath) + 1] += t;
+        }
+        ends.resize(w);
+    }
+    if (ends.empty()) return false;
+    for (int s = 0; s < set.nspaths; ++s) spanStart[static_cast<std::size_t>(s) + 1] += spanStart[static_cast<std::size_t>(s)];
+    return true;
+}
+
+// Per joined pair of `made`: the stretch of the strand it covers, forward along the strand,
+// and the crossings it replaced with what they were before.
+struct Join {
+    int X;
+    double from, to, arc;
+    int rec, rec2, cldl, cldl2;
+    int keep;
+};
+
+// A stretch where the strand X runs along band member `y` from (xa on X, ya on y) to (xb, yb).
+struct Way {
+    int y = -1;      // 0 or 1: the member
+    int rec2 = -1;   // the strand's second crossing, when the way ends at one
+    double arc = std::numeric_limits<double>::infinity();
+    bool xForward = true, yForward = true;
+    double arcY = 0;
+    TENG_Position xa{}, xb{}, ya{}, yb{};
+};
+
+// A strand that crosses several members of a stack of bands (spikes whose arms all run along
+// one another) is joined from each of those crossings: the joins cover one stretch of it more
+// than once. It runs along the stack once: of joins whose stretches overlap, the longest
+// stands, and a crossing another one replaced stays replaced where a join that stands covers
+// it (the strand is a member of the stack there). Joins are taken by their stretches along the
+// strand: the ones that overlap one another follow each other there. made keeps the records of
+// the joins that stand.
+void KeepLongestJoins(const TENG_SpathSet& set, TENG_Crossing* crossings, TENG_WorkVector<Join>& joins,
+                      TENG_WorkVector<TENG_Crossing>& made) {
+    auto crossing = [crossings](int i) -> TENG_Crossing& { return crossings[i]; };
+    TENG_WorkVector<int> order(joins.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int>(k);
+    auto J = [&](int k) -> Join& { return joins[static_cast<std::size_t>(k)]; };
+    auto end = [&](const Join& j) { return j.to >= j.from ? j.to : j.to + 1; };
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        return J(a).X != J(b).X ? J(a).X < J(b).X : (J(a).from != J(b).from ? J(a).from < J(b).from : a < b);
+    });
+    auto covers = [&](const Join& j, double x) {
+        const double m = 1e-9;
+        if (x < j.from - m) x += 1;
+        return x >= j.from - m && x <= end(j) + m;
+    };
+    // Groups of joins that overlap one after another; a group larger than this is left as it is.
+    const std::size_t mostInGroup = 64;
+    TENG_WorkVector<int> group;
+    for (std::size_t k = 0; k < order.size();) {
+        std::size_t q = k + 1;
+        double reachTo = end(J(order[k]));
+        while (q < order.size() && J(order[q]).X == J(order[k]).X && J(order[q]).from < reachTo - 1e-9) {
+            reachTo = std::max(reachTo, end(J(order[q])));
+            ++q;
+        }
+        if (q - k > 1 && q - k <= mostInGroup) {
+            group.assign(order.begin() + static_cast<std::ptrdiff_t>(k), order.begin() + static_cast<std::ptrdiff_t>(q));
+            std::sort(group.begin(), group.end(),
+                      [&](int a, int b) { return J(a).arc != J(b).arc ? J(a).arc > J(b).arc : a < b; });
+            for (std::size_t g = 1; g < group.size(); ++g) {
+                Join& j = J(group[g]);
+                for (std::size_t h = 0; h < g && j.keep; ++h) {
+                    const Join& kept = J(group[h]);
+                    if (!kept.keep) continue;
+                    // Overlapping more than at an end: either one's stretch holds a place inside the other's.
+                    const double lo = std::max(j.from, kept.from), hi = std::min(end(j), end(kept));
+                    if (hi > lo + 1e-9) j.keep = 0;
+                }
+            }
+            for (int g : group) {
+                const Join& j = J(g);
+                if (j.keep) continue;
+                // The crossings of a dropped join that no join standing in the group covers.
+                for (int r = 0; r < 2; ++r) {
+                    const int rec = r == 0 ? j.rec : j.rec2;
+                    if (rec < 0) continue;
+                    const TENG_Crossing& c = crossing(rec);
+                    const double at = TENG_NormalisedPosition(set, j.X, PlaceOf(c, c.spath[0] == j.X ? 0 : 1));
+                    bool covered = false;
+                    for (int h : group)
+                        if (J(h).keep && covers(J(h), at)) covered = true;
+                    if (!covered) crossing(rec).cldl = r == 0 ? j.cldl : j.cldl2;
+                }
+            }
+        }
+        k = q;
+    }
+    std::size_t w = 0;
+    for (std::size_t k = 0; k < joins.size(); ++k)
+        if (joins[k].keep) {
+            made[w++] = made[2 * k];
+            made[w++] = made[2 * k + 1];
+        }
+    made.resize(w);
+}
+
+// Appends the joined records (start and end of each join, partners of each other) to the table.
+void AppendJoinedRecords(TENG_SpathSet& set, TENG_WorkVector<TENG_Crossing>& made) {
+    // Room for the joined records at once: the table grows to the size its steps would reach.
+    set.crossings.Reserve(static_cast<int>(made.size()));
+    for (std::size_t k = 0; k + 1 < made.size(); k += 2) {
+        const int at = set.crossings.count;
+        made[k].partner = at + 1;
+        made[k + 1].partner = at;
+        set.crossings.Append(made[k]);
+        set.crossings.Append(made[k + 1]);
+    }
+}
+
+// The join of strand X along band member Y that `best` found from crossing rec: its two
+// records into made, its stretch into joins; the crossings it replaces are discarded, and the
+// ways along the strand that it covers are noted in ways.
+void MakeJoin(TENG_SpathSet& set, TENG_Crossing* crossings, double tol, int X, int Y, int rec, const Way& best,
+              TENG_WorkVector<TENG_Crossing>& made, TENG_WorkVector<Join>& joins, TENG_WorkVector<char>& ways) {
+    auto crossing = [crossings](int i) -> TENG_Crossing& { return crossings[i]; };
+    // Member first: its places go forward from the start record to the end record.
+    TENG_Crossing s{}, t{};
+    for (TENG_Crossing* r : {&s, &t}) {
+        r->spath[0] = Y;
+        r->spath[1] = X;
+        r->cldl = -1;
+        r->extra = TENG_kJoinedStrand;
+    }
+    auto put = [&](TENG_Crossing& r, int side, const TENG_Position& p, int sp) {
+        r.seg[side] = p.seg;
+        r.bpart[side] = p.piece;
+        r.l[side] = p.l;
+        r.xy[side] = point_at_position(set, sp, p.seg, p.piece, p.l);
+    };
+    put(s, 0, best.yForward ? best.ya : best.yb, Y);
+    put(t, 0, best.yForward ? best.yb : best.ya, Y);
+    put(s, 1, best.yForward ? best.xa : best.xb, X);
+    put(t, 1, best.yForward ? best.xb : best.xa, X);
+    const bool sameWay = best.yForward == best.xForward;
+    const double L = 0.5 * (best.arcY + best.arc);
+    s.dir = sameWay ? 2 : -2;
+    t.dir = 3 + static_cast<int>(10 * L / tol + 0.5);
+    made.push_back(s);
+    made.push_back(t);
+    {
+        const double pa = TENG_NormalisedPosition(set, X, best.xa);
+        const double pb = TENG_NormalisedPosition(set, X, best.xb);
+        joins.push_back({X, best.xForward ? pa : pb, best.xForward ? pb : pa, best.arc, rec, best.rec2,
+                         crossing(rec).cldl, best.rec2 >= 0 ? crossing(best.rec2).cldl : 0, 1});
+    }
+    crossing(rec).cldl = -2;
+    ways[static_cast<std::size_t>(rec)] |= static_cast<char>(best.xForward ? 1 : 2);
+    if (best.rec2 >= 0) {
+        crossing(best.rec2).cldl = -2;
+        ways[static_cast<std::size_t>(best.rec2)] |= static_cast<char>(best.xForward ? 2 : 1);
+    }
+}
+
+// Whether the way into a band along strand X (its place px, at P1 on member M at onM) goes
+// forward along X (inward): towards the other member's side of M (the other member O at onO).
+// False where O lies on M's line itself: neither way is known to lead in.
+bool WayIntoBand(const TENG_SpathSet& set, int mSpath, const TENG_Position& onM, int oSpath, const TENG_Position& onO,
+                 int X, const TENG_Position& px, TENG_Point P1, bool& inward) {
+    const TENG_LinePart& ml = set.Line(set.SegOf(mSpath, onM.seg).part);
+    const TENG_LinePart& xl = set.Line(set.SegOf(X, px.seg).part);
+    const TENG_Point md = TENG_LineEnd(ml) - TENG_LineStart(ml);
+    const TENG_Point xd = TENG_LineEnd(xl) - TENG_LineStart(xl);
+    const TENG_Point toO = point_at_position(set, oSpath, onO.seg, onO.piece, onO.l) - P1;
+    const double sideO = TENG_Cross(md, toO), sideX = TENG_Cross(md, xd);
+    if (!(std::fabs(sideO) > 1e-12 * std::sqrt(TENG_Len2(md)))) return false;
+    inward = (sideO > 0) == (sideX > 0);
+    return true;
+}
+
+// The stretches of the band that records f and g start and end on its two members, forward
+// along each, with the segments of each (bandSegs). False when a stretch is not a straight run
+// of at most `most` segments.
+bool BandSides(const TENG_SpathSet& set, const TENG_Crossing& f, const TENG_Crossing& g, int most, BandSide st[2],
+               std::vector<int> bandSegs[2]) {
+    bool straight = true;
+    for (int s = 0; s < 2; ++s) {
+        BandSide& t = st[s];
+        t.spath = f.spath[s];
+        t.a = PlaceOf(f, s);
+        t.b = PlaceOf(g, s);
+        if (s == 1 && f.dir == -2) std::swap(t.a, t.b);
+        t.from = TENG_NormalisedPosition(set, t.spath, t.a);
+        t.to = TENG_NormalisedPosition(set, t.spath, t.b);
+        t.segFrom = t.a.seg;
+        t.segTo = t.b.seg;
+        if (!StraightRun(set, t.spath, t.segFrom, t.segTo, most, bandSegs[s])) straight = false;
+    }
+    return straight;
+}
+
 }  // namespace teng_bands
 
 int join_band_crossings(TENG_SpathSet& set, double tol, double D, const TENG_RecordEnd* byPlace,
@@ -170,70 +437,15 @@ int join_band_crossings(TENG_SpathSet& set, double tol, double D, const TENG_Rec
     for (int i = 0; i + 1 < nc; ++i)
         if (TENG_StartsOverlapPair(crossing(i), crossing(i + 1))) bands.push_back(i);
     if (bands.empty()) return 0;
-    // The places where bands end, to tell where a band goes on as another one (a member that bends
-    // inside the band ends one overlap pair and starts the next at the bend). Each place is a start
-    // or an end of its band's stretch, forward along its spath: a band goes on at a place of its
-    // own where another band's stretch on the same spath begins or ends the other way round. Two
-    // bands whose stretches start (or end) at one place run side by side there instead (two
-    // strands that both run along one member from the same place): neither goes on the other.
-    struct BandEnd {
-        int spath;
-        double x, y;
-        int start;  // 1 where the band's stretch on the spath starts, 0 where it ends
-    };
     TENG_WorkVector<BandEnd> bandEnds;
-    bandEnds.reserve(4 * bands.size());
-    for (int bi : bands)
-        for (int r = 0; r < 2; ++r)
-            for (int s = 0; s < 2; ++s) {
-                const TENG_Crossing& c = crossing(bi + r);
-                const bool reversed = s == 1 && crossing(bi).dir == -2;
-                bandEnds.push_back({c.spath[s], c.xy[s].x, c.xy[s].y, (r == 0) != reversed ? 1 : 0});
-            }
-    std::sort(bandEnds.begin(), bandEnds.end(),
-              [](const BandEnd& a, const BandEnd& b) { return a.spath != b.spath ? a.spath < b.spath : a.x < b.x; });
+    ListBandEnds(crossings, bands, bandEnds);
     const double same = 1e-3 * D;
     // True when a band goes on at p, the start (or end) of a band's stretch on spath sp.
-    auto continued = [&](int sp, TENG_Point p, bool atStart) {
-        auto it = std::lower_bound(bandEnds.begin(), bandEnds.end(), BandEnd{sp, p.x - same, 0, 0},
-                                   [](const BandEnd& a, const BandEnd& b) {
-                                       return a.spath != b.spath ? a.spath < b.spath : a.x < b.x;
-                                   });
-        for (; it != bandEnds.end() && it->spath == sp && it->x <= p.x + same; ++it)
-            if (std::fabs(it->y - p.y) <= same && (it->start != 0) != atStart) return true;
-        return false;
-    };
-    // The single crossings on band members: the strands met inside a band and their further
-    // crossings with the members. A strand's crossings with other spaths are left out: walking
-    // along it by place, the first crossing beyond the reach of a way comes no earlier than the
-    // next one with a member would.
-    TENG_WorkVector<char> member(static_cast<std::size_t>(set.nspaths), 0);
-    for (int bi : bands) member[static_cast<std::size_t>(crossing(bi).spath[0])] = member[static_cast<std::size_t>(crossing(bi).spath[1])] = 1;
-    // Taken from the ends of all records by place: in order already. Which records they are is
-    // told once per record, in table order, rather than once per end, in the order of places.
-    TENG_WorkVector<char> taken(static_cast<std::size_t>(nc));
-    for (int i = 0; i < nc; ++i) {
-        const TENG_Crossing& c = crossing(i);
-        taken[static_cast<std::size_t>(i)] =
-            IsSingle(c) && (member[static_cast<std::size_t>(c.spath[0])] || member[static_cast<std::size_t>(c.spath[1])]);
-    }
-    // Their places in the list of all ends (an index per end rather than a copy of it).
-    // Every end is written and the next one goes over it unless it is taken: no branch per end.
-    TENG_WorkVector<int> ends(count);
-    std::vector<int> spanStart(static_cast<std::size_t>(set.nspaths) + 1, 0);
-    {
-        std::size_t w = 0;
-        for (std::size_t k = 0; k < count; ++k) {
-            const TENG_RecordEnd& r = byPlace[k];
-            const int t = taken[static_cast<std::size_t>(r.rec)];
-            ends[w] = static_cast<int>(k);
-            w += static_cast<std::size_t>(t);
-            spanStart[static_cast<std::size_t>(r.spath) + 1] += t;
-        }
-        ends.resize(w);
-    }
-    if (ends.empty()) return 0;
-    for (int s = 0; s < set.nspaths; ++s) spanStart[static_cast<std::size_t>(s) + 1] += spanStart[static_cast<std::size_t>(s)];
+    auto continued = [&](int sp, TENG_Point p, bool atStart) { return BandGoesOn(bandEnds, same, sp, p, atStart); };
+    // The single crossings on band members, by place.
+    TENG_WorkVector<int> ends;
+    std::vector<int> spanStart;
+    if (!ListStrandEnds(set, crossings, bands, byPlace, count, ends, spanStart)) return 0;
     TENG_PlaceDirectory endsDir;
     auto endAt = [&](int q) -> const TENG_RecordEnd& { return byPlace[ends[static_cast<std::size_t>(q)]]; };
     endsDir.Build(spanStart.data(), set.nspaths, [&](int q) { return endAt(q).pos; });
@@ -242,14 +454,6 @@ int join_band_crossings(TENG_SpathSet& set, double tol, double D, const TENG_Rec
     const double reach = 1000 * D;
     const int mostSegs = 64;
     TENG_WorkVector<TENG_Crossing> made;
-    // Per joined pair of `made`: the stretch of the strand it covers, forward along the strand,
-    // and the crossings it replaced with what they were before.
-    struct Join {
-        int X;
-        double from, to, arc;
-        int rec, rec2, cldl, cldl2;
-        int keep;
-    };
     TENG_WorkVector<Join> joins;
     // Per crossing record, the ways along its strand (1 forward, 2 backward) that a join covers.
     TENG_WorkVector<char> ways(static_cast<std::size_t>(nc), 0);
@@ -259,35 +463,12 @@ int join_band_crossings(TENG_SpathSet& set, double tol, double D, const TENG_Rec
     auto lineLength = [&](int absSeg, int part) { return lines.Of(set, absSeg, part); };
     std::vector<TENG_Point> vx, vy;
 
-    // A stretch where the strand X runs along band member `y` from (xa on X, ya on y) to (xb, yb).
-    struct Way {
-        int y = -1;      // 0 or 1: the member
-        int rec2 = -1;   // the strand's second crossing, when the way ends at one
-        double arc = std::numeric_limits<double>::infinity();
-        bool xForward = true, yForward = true;
-        double arcY = 0;
-        TENG_Position xa{}, xb{}, ya{}, yb{};
-    };
-
     for (int bi : bands) {
         const TENG_Crossing f = crossing(bi);
         const TENG_Crossing g = crossing(bi + 1);
         if (f.cldl == -2 || g.cldl == -2) continue;
         BandSide st[2];
-        bool straight = true;
-        for (int s = 0; s < 2; ++s) {
-            BandSide& t = st[s];
-            t.spath = f.spath[s];
-            t.a = PlaceOf(f, s);
-            t.b = PlaceOf(g, s);
-            if (s == 1 && f.dir == -2) std::swap(t.a, t.b);
-            t.from = TENG_NormalisedPosition(set, t.spath, t.a);
-            t.to = TENG_NormalisedPosition(set, t.spath, t.b);
-            t.segFrom = t.a.seg;
-            t.segTo = t.b.seg;
-            if (!StraightRun(set, t.spath, t.segFrom, t.segTo, mostSegs, bandSegs[s])) straight = false;
-        }
-        if (!straight) continue;
+        if (!BandSides(set, f, g, mostSegs, st, bandSegs)) continue;
         // The ends of the band's stretches and whether the band goes on there: the same for every
         // strand met inside the band, found for the first one.
         bool bandEndsKnown = false;
@@ -388,17 +569,7 @@ int join_band_crossings(TENG_SpathSet& set, double tol, double D, const TENG_Rec
                 // member lies on M's line itself, neither way is known to lead in.
                 if (!canEnter[1 - m]) continue;
                 bool inward = true;
-                {
-                    const TENG_LinePart& ml = set.Line(set.SegOf(M.spath, enter[m].seg).part);
-                    const TENG_LinePart& xl = set.Line(set.SegOf(X, px.seg).part);
-                    const TENG_Point md = TENG_LineEnd(ml) - TENG_LineStart(ml);
-                    const TENG_Point xd = TENG_LineEnd(xl) - TENG_LineStart(xl);
-                    const TENG_Point toO =
-                        point_at_position(set, O.spath, enter[1 - m].seg, enter[1 - m].piece, enter[1 - m].l) - P1;
-                    const double sideO = TENG_Cross(md, toO), sideX = TENG_Cross(md, xd);
-                    if (!(std::fabs(sideO) > 1e-12 * std::sqrt(TENG_Len2(md)))) continue;
-                    inward = (sideO > 0) == (sideX > 0);
-                }
+                if (!WayIntoBand(set, M.spath, enter[m], O.spath, enter[1 - m], X, px, P1, inward)) continue;
                 // The way in along the strand from this crossing is covered already by a join.
                 if (ways[static_cast<std::size_t>(e.rec)] & (inward ? 1 : 2)) continue;
                 for (int dirn = 0; dirn < 2; ++dirn) {
@@ -438,123 +609,11 @@ int join_band_crossings(TENG_SpathSet& set, double tol, double D, const TENG_Rec
                         }
                 }
                 if (best.y < 0) continue;
-                const int Y = st[best.y].spath;
-                // Member first: its places go forward from the start record to the end record.
-                TENG_Crossing s{}, t{};
-                for (TENG_Crossing* r : {&s, &t}) {
-                    r->spath[0] = Y;
-                    r->spath[1] = X;
-                    r->cldl = -1;
-                    r->extra = TENG_kJoinedStrand;
-                }
-                auto put = [&](TENG_Crossing& r, int side, const TENG_Position& p, int sp) {
-                    r.seg[side] = p.seg;
-                    r.bpart[side] = p.piece;
-                    r.l[side] = p.l;
-                    r.xy[side] = point_at_position(set, sp, p.seg, p.piece, p.l);
-                };
-                put(s, 0, best.yForward ? best.ya : best.yb, Y);
-                put(t, 0, best.yForward ? best.yb : best.ya, Y);
-                put(s, 1, best.yForward ? best.xa : best.xb, X);
-                put(t, 1, best.yForward ? best.xb : best.xa, X);
-                const bool sameWay = best.yForward == best.xForward;
-                const double L = 0.5 * (best.arcY + best.arc);
-                s.dir = sameWay ? 2 : -2;
-                t.dir = 3 + static_cast<int>(10 * L / tol + 0.5);
-                made.push_back(s);
-                made.push_back(t);
-                {
-                    const double pa = TENG_NormalisedPosition(set, X, best.xa);
-                    const double pb = TENG_NormalisedPosition(set, X, best.xb);
-                    joins.push_back({X, best.xForward ? pa : pb, best.xForward ? pb : pa, best.arc, e.rec, best.rec2,
-                                     crossing(e.rec).cldl, best.rec2 >= 0 ? crossing(best.rec2).cldl : 0, 1});
-                }
-                crossing(e.rec).cldl = -2;
-                ways[static_cast<std::size_t>(e.rec)] |= static_cast<char>(best.xForward ? 1 : 2);
-                if (best.rec2 >= 0) {
-                    crossing(best.rec2).cldl = -2;
-                    ways[static_cast<std::size_t>(best.rec2)] |= static_cast<char>(best.xForward ? 2 : 1);
-                }
+                MakeJoin(set, crossings, tol, X, st[best.y].spath, e.rec, best, made, joins, ways);
             }
         }
     }
-    // A strand that crosses several members of a stack of bands (spikes whose arms all run along
-    // one another) is joined from each of those crossings: the joins cover one stretch of it more
-    // than once. It runs along the stack once: of joins whose stretches overlap, the longest
-    // stands, and a crossing another one replaced stays replaced where a join that stands covers
-    // it (the strand is a member of the stack there). Joins are taken by their stretches along the
-    // strand: the ones that overlap one another follow each other there.
-    if (joins.size() > 1) {
-        TENG_WorkVector<int> order(joins.size());
-        for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int>(k);
-        auto J = [&](int k) -> Join& { return joins[static_cast<std::size_t>(k)]; };
-        auto end = [&](const Join& j) { return j.to >= j.from ? j.to : j.to + 1; };
-        std::sort(order.begin(), order.end(), [&](int a, int b) {
-            return J(a).X != J(b).X ? J(a).X < J(b).X : (J(a).from != J(b).from ? J(a).from < J(b).from : a < b);
-        });
-        auto covers = [&](const Join& j, double x) {
-            const double m = 1e-9;
-            if (x < j.from - m) x += 1;
-            return x >= j.from - m && x <= end(j) + m;
-        };
-        // Groups of joins that overlap one after another; a group larger than this is left as it is.
-        const std::size_t mostInGroup = 64;
-        TENG_WorkVector<int> group;
-        for (std::size_t k = 0; k < order.size();) {
-            std::size_t q = k + 1;
-            double reachTo = end(J(order[k]));
-            while (q < order.size() && J(order[q]).X == J(order[k]).X && J(order[q]).from < reachTo - 1e-9) {
-                reachTo = std::max(reachTo, end(J(order[q])));
-                ++q;
-            }
-            if (q - k > 1 && q - k <= mostInGroup) {
-                group.assign(order.begin() + static_cast<std::ptrdiff_t>(k), order.begin() + static_cast<std::ptrdiff_t>(q));
-                std::sort(group.begin(), group.end(),
-                          [&](int a, int b) { return J(a).arc != J(b).arc ? J(a).arc > J(b).arc : a < b; });
-                for (std::size_t g = 1; g < group.size(); ++g) {
-                    Join& j = J(group[g]);
-                    for (std::size_t h = 0; h < g && j.keep; ++h) {
-                        const Join& kept = J(group[h]);
-                        if (!kept.keep) continue;
-                        // Overlapping more than at an end: either one's stretch holds a place inside the other's.
-                        const double lo = std::max(j.from, kept.from), hi = std::min(end(j), end(kept));
-                        if (hi > lo + 1e-9) j.keep = 0;
-                    }
-                }
-                for (int g : group) {
-                    const Join& j = J(g);
-                    if (j.keep) continue;
-                    // The crossings of a dropped join that no join standing in the group covers.
-                    for (int r = 0; r < 2; ++r) {
-                        const int rec = r == 0 ? j.rec : j.rec2;
-                        if (rec < 0) continue;
-                        const TENG_Crossing& c = crossing(rec);
-                        const double at = TENG_NormalisedPosition(set, j.X, PlaceOf(c, c.spath[0] == j.X ? 0 : 1));
-                        bool covered = false;
-                        for (int h : group)
-                            if (J(h).keep && covers(J(h), at)) covered = true;
-                        if (!covered) crossing(rec).cldl = r == 0 ? j.cldl : j.cldl2;
-                    }
-                }
-            }
-            k = q;
-        }
-        std::size_t w = 0;
-        for (std::size_t k = 0; k < joins.size(); ++k)
-            if (joins[k].keep) {
-                made[w++] = made[2 * k];
-                made[w++] = made[2 * k + 1];
-            }
-        made.resize(w);
-    }
-    // Room for the joined records at once: the table grows to the size its steps would reach.
-    set.crossings.Reserve(static_cast<int>(made.size()));
-    for (std::size_t k = 0; k + 1 < made.size(); k += 2) {
-        const int at = set.crossings.count;
-        made[k].partner = at + 1;
-        made[k + 1].partner = at;
-        set.crossings.Append(made[k]);
-        set.crossings.Append(made[k + 1]);
-    }
+    if (joins.size() > 1) KeepLongestJoins(set, crossings, joins, made);
+    AppendJoinedRecords(set, made);
     return static_cast<int>(made.size() / 2);
 }

@@ -22,8 +22,9 @@ constexpr char kBlendSource[] = "TENG_Input";
 
 void BlendTrace(const char* text, int line) { GLIB_Trace(GLIB_TRACE_ERROR, text, kBlendSource, line); }
 
-// The collection state of the one blend open at a time.
-struct BlendCollection {
+// The collection state of the one blend open at a time on a context, and what
+// the last finished blend rendered; kept with the context.
+struct BlendCollection : TENG_WorkRecord {
     std::unique_ptr<TENG_SpathSet> acc;
     int clipCount = 0;
     std::unique_ptr<TENG_SpathSet> clip;
@@ -34,6 +35,7 @@ struct BlendCollection {
     iTENG_BlendColorList colours;
     int counter = 0;
     TENG_SmoothParams smoothing{0, 0, 0};
+    TENG_LastBlend last;
 
     BlendCollection() : acc(std::make_unique<TENG_SpathSet>()), clip(std::make_unique<TENG_SpathSet>()) {
         acc->Init(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
@@ -41,15 +43,7 @@ struct BlendCollection {
     }
 };
 
-BlendCollection& Blend() {
-    static BlendCollection b;
-    return b;
-}
-
-TENG_LastBlend& LastBlend() {
-    static TENG_LastBlend last;
-    return last;
-}
+BlendCollection& Blend(TENG_Context& c) { return work_record<BlendCollection>(c); }
 
 void CopyTolerances(const TENG_Geometry& from, TENG_SpathSet& to) {
     to.tol = from.tol;
@@ -77,7 +71,7 @@ void AddStripeRecord(BlendCollection& b, int count, int first, int inkCount, con
 // Ends the blend: the collection is emptied and the blend uses one paint
 // position. 0 when the blend had failed, else 1.
 int CloseBlend(TENG_Context& c, int& z) {
-    BlendCollection& b = Blend();
+    BlendCollection& b = Blend(c);
     b.acc->Init(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     b.acc->nclip = 0;
     b.clip->Init(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
@@ -118,7 +112,7 @@ void SetSideTolerances(TENG_SpathSet& s, double same, double opposite) {
 
 int Finish(int k, TENG_SpathSet& O, TENG_Context& c, int id, int& z, const float* tints,
            const unsigned char* presence, double x, const TENG_InkSetup& inks, const TENG_WorkSets& W) {
-    BlendCollection& b = Blend();
+    BlendCollection& b = Blend(c);
     TENG_SpathSet& W1 = *W.w[0];
     TENG_SpathSet& W2 = *W.w[1];
     TENG_SpathSet& W3 = *W.w[2];
@@ -192,7 +186,7 @@ int Finish(int k, TENG_SpathSet& O, TENG_Context& c, int id, int& z, const float
         gs.MakeUnique();
         gs.SetFillOverprint(presence != nullptr);
         image.SetGraphicsState(gs);
-        TENG_LastBlend& last = LastBlend();
+        TENG_LastBlend& last = b.last;
         last.object = object;
         last.stripes = n;
         last.covered = covered;
@@ -217,10 +211,10 @@ TENG_BlendImageHook& TENG_BlendImageProcessor() {
     return hook;
 }
 
-const TENG_LastBlend& TENG_LastRenderedBlend() { return LastBlend(); }
+const TENG_LastBlend& TENG_LastRenderedBlend(TENG_Context& c) { return Blend(c).last; }
 
-void TENG_ResetBlendInput() {
-    BlendCollection& b = Blend();
+void TENG_ResetBlendInput(TENG_Context& c) {
+    BlendCollection& b = Blend(c);
     b.acc->Init(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     b.clip->Init(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     b.clipCount = 0;
@@ -229,7 +223,7 @@ void TENG_ResetBlendInput() {
     b.stripes.clear();
     b.stripeTints.clear();
     b.colours.Clear();
-    LastBlend() = TENG_LastBlend();
+    b.last = TENG_LastBlend();
 }
 
 void blend_clip_box(const TENG_SpathSet& set, double margin, TENG_SpathSet& rect, TENG_Box& box) {
@@ -246,7 +240,7 @@ void blend_clip_box(const TENG_SpathSet& set, double margin, TENG_SpathSet& rect
 int input_blend(int k, TENG_SpathSet& O, TENG_Context& c, int id, int& z, const float* tints,
                 const unsigned char* presence, double x, const TENG_InkSetup& inks, const CPDF_ColorSpace& spaceIn,
                 const CPDF_Color& colourIn, bool opmOne, bool overprint, const TENG_WorkSets& W) {
-    BlendCollection& b = Blend();
+    BlendCollection& b = Blend(c);
     CPDF_ColorSpace space = spaceIn;
     CPDF_Color colour = colourIn;
     if (space.GetType() == CPDF_CST_Indexed) {

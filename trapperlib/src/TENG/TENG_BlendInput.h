@@ -41,7 +41,7 @@ struct TENG_LastBlend {
     CPDE_Element image;
     CPDF_ColorSpace space;
 };
-const TENG_LastBlend& TENG_LastRenderedBlend();
+const TENG_LastBlend& TENG_LastRenderedBlend(TENG_Context& c);
 
-// Frees the process-wide collection state (the blend is closed).
-void TENG_ResetBlendInput();
+// Frees the context's collection state (the blend is closed).
+void TENG_ResetBlendInput(TENG_Context& c);

@@ -22,6 +22,8 @@ public:
     // An arena whose first buffer holds `bytes` bytes of lists (at most kMostBytes).
     explicit TENG_CallArena(std::size_t bytes)
         : std::pmr::monotonic_buffer_resource(std::clamp(bytes, kAlign, kMostBytes)) {}
+    // An arena whose first buffer is `buffer`, of `bytes` bytes, that the caller keeps.
+    TENG_CallArena(void* buffer, std::size_t bytes) : std::pmr::monotonic_buffer_resource(buffer, bytes) {}
     TENG_CallArena(const TENG_CallArena&) = delete;
     TENG_CallArena& operator=(const TENG_CallArena&) = delete;
 };

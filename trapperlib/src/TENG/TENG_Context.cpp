@@ -91,7 +91,15 @@ void TENG_ArcStore::ChangedArcs(int* checkpointCount, int* buffer, int* n) const
 
 // ---- context ----
 
-TENG_Context::TENG_Context() { init_context(*this); }
+namespace {
+TENG_EngineState StateForNewContext() {
+    TENG_EngineState state = TENG_Engine();
+    state.cancel = nullptr;
+    return state;
+}
+}  // namespace
+
+TENG_Context::TENG_Context() : engine(StateForNewContext()), m_engineBinding(engine) { init_context(*this); }
 
 TENG_Context::~TENG_Context() = default;
 
@@ -144,6 +152,9 @@ void set_page_box(TENG_Context& c, int inks, double baseLimit, double sameSide, 
     c.opposite_side_tol = oppositeSide;
     const double big = std::max({std::fabs(x0), std::fabs(y0), std::fabs(x1), std::fabs(y1), x1 - x0, y1 - y0});
     c.CoordTol() = 1e-13 * big;
+    // The context's own state, and the one in force on this thread for the
+    // calls on work sets that follow.
+    c.engine.coordinateTolerance = c.CoordTol();
     TENG_Engine().coordinateTolerance = c.CoordTol();
     c.page_box[0] = x0;
     c.page_box[1] = y0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "TENG/TENG_BmpBailOut.h"
+#include "TENG/TENG_EngineState.h"
 #include "TENG/TENG_GlyphCache.h"
 #include "TENG/TENG_ImageRecord.h"
 #include "TENG/TENG_Net.h"
@@ -157,8 +158,14 @@ private:
 
 class TENG_Context : public TENG_Geometry {
 public:
+    // The new context's engine state starts as a copy of the one in force on
+    // this thread (no cancel callback) and is bound to this thread while the
+    // context lives; destroy a context on the thread that made it.
     TENG_Context();
     ~TENG_Context() override;
+
+    // The engine state of the calls on this context (TENG_CallScope binds it).
+    TENG_EngineState engine;
 
     double& CoordTol() { return dot_len; }
     double CoordTol() const { return dot_len; }
@@ -263,6 +270,21 @@ public:
     // Stamps of the net cells an outline's cells were collected from (a tick per outline).
     std::vector<std::uint32_t> outline_cell_stamps;
     std::uint32_t outline_cell_tick = 0;
+
+private:
+    TENG_EngineBinding m_engineBinding;
+};
+
+// One engine call on a context: the context's engine state bound to the
+// thread and the callback its current one for the scope's lifetime, so that
+// calls on different contexts may run side by side on different threads.
+class TENG_CallScope {
+public:
+    TENG_CallScope(TENG_Context& c, GNRC_CancelCallback* cancel) : m_binding(c.engine), m_cancel(c.engine, cancel) {}
+
+private:
+    TENG_EngineBinding m_binding;
+    TENG_CancelScope m_cancel;
 };
 
 // Set-up and tear-down.

@@ -846,13 +846,11 @@ struct SweepStore {
 
 // Runs one sweep over the pieces listed; report(i, j) is called with piece indexes
 // for every pair that may lie within reach (and for a few more).
-template <class Report>
-void RunSweep(SweepStore& store, const std::vector<Piece>& pieces, const std::vector<int>& list, double angle,
-              double reach, Report&& report) {
-    store.items.clear();
-    Sweep sw{store.items};
+// The sweep's items: the pieces of `list` turned by -angle (along the sweep line u, across it
+// v), each from its end of lower u.
+void SweepItems(const std::vector<Piece>& pieces, const std::vector<int>& list, double angle, std::vector<Item>& items) {
     const double cs = std::cos(angle), sn = std::sin(angle);
-    sw.items.reserve(list.size());
+    items.reserve(list.size());
     for (int p : list) {
         const Piece& pc = pieces[static_cast<std::size_t>(p)];
         double u0 = pc.a.x * cs + pc.a.y * sn, v0 = -pc.a.x * sn + pc.a.y * cs;
@@ -863,8 +861,67 @@ void RunSweep(SweepStore& store, const std::vector<Piece>& pieces, const std::ve
         }
         const double du = u1 - u0;
         const double slope = du > 0 ? (v1 - v0) / du : 0.0;
-        sw.items.push_back({u0, v0, u1, v1, slope, p});
+        items.push_back({u0, v0, u1, v1, slope, p});
     }
+}
+
+// Event k of fixed-event list s (0 starts of reach, 1 reach tests at the starts, 2 at the
+// stops, 3 stops of reach) of a sweep whose pieces take part ext before and after their ends.
+FixedEvent StreamEvent(const std::vector<int>* const lists[4], const std::vector<Item>& items, double ext, int s,
+                       std::size_t k) {
+    const int i = (*lists[s])[k];
+    const Item& it = items[static_cast<std::size_t>(i)];
+    switch (s) {
+        case 0:
+            return {it.u0 - ext, FixedCode(0, i, 0)};
+        case 1:
+            return {it.u0, FixedCode(2, i, 0)};
+        case 2:
+            return {it.u1, FixedCode(2, i, 1)};
+        default:
+            return {it.u1 + ext, FixedCode(3, i, 0)};
+    }
+}
+
+// Orders the four fixed-event lists, each by place and item. Two sorts of the items serve all
+// four: moving by ext keeps the order of places but may make neighbours equal, and those go by
+// item.
+void OrderFixedEvents(std::vector<int>* const lists[4], const std::vector<Item>& items, double ext) {
+    const int n = static_cast<int>(items.size());
+    for (int k : {1, 2}) {
+        std::vector<int>& l = *lists[k];
+        l.resize(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) l[static_cast<std::size_t>(i)] = i;
+        const bool starts = k == 1;
+        std::sort(l.begin(), l.end(), [&](int a, int b) {
+            const Item& A = items[static_cast<std::size_t>(a)];
+            const Item& B = items[static_cast<std::size_t>(b)];
+            const double ua = starts ? A.u0 : A.u1, ub = starts ? B.u0 : B.u1;
+            if (ua != ub) return ua < ub;
+            return a < b;
+        });
+    }
+    for (int k : {0, 3}) {
+        std::vector<int>& l = *lists[k];
+        l = *lists[k == 0 ? 1 : 2];
+        std::size_t from = 0;
+        while (from < l.size()) {
+            std::size_t to = from + 1;
+            const double u = StreamEvent(lists, items, ext, k, from).u;
+            while (to < l.size() && StreamEvent(lists, items, ext, k, to).u == u) ++to;
+            if (to - from > 1)
+                std::sort(l.begin() + static_cast<std::ptrdiff_t>(from), l.begin() + static_cast<std::ptrdiff_t>(to));
+            from = to;
+        }
+    }
+}
+
+template <class Report>
+void RunSweep(SweepStore& store, const std::vector<Piece>& pieces, const std::vector<int>& list, double angle,
+              double reach, Report&& report) {
+    store.items.clear();
+    Sweep sw{store.items};
+    SweepItems(pieces, list, angle, sw.items);
     const int n = static_cast<int>(sw.items.size());
     // The largest piece widening of this sweep widens the reach of all.
     double widest = 0;
@@ -875,49 +932,10 @@ void RunSweep(SweepStore& store, const std::vector<Piece>& pieces, const std::ve
     // The fixed events come from four lists, each in order of place and item: starts of
     // reach (u0 - ext), reach tests at the starts (u0) and at the stops (u1), stops of
     // reach (u1 + ext). They are merged as the sweep takes them, in the order of place,
-    // then type, item and end; two sorts of the items serve all four.
-    std::vector<int>* lists[4] = {&store.byStartReach, &store.byStart, &store.byStop, &store.byStopReach};
-    for (int k : {1, 2}) {
-        std::vector<int>& l = *lists[k];
-        l.resize(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i) l[static_cast<std::size_t>(i)] = i;
-        const bool starts = k == 1;
-        std::sort(l.begin(), l.end(), [&](int a, int b) {
-            const Item& A = sw.items[static_cast<std::size_t>(a)];
-            const Item& B = sw.items[static_cast<std::size_t>(b)];
-            const double ua = starts ? A.u0 : A.u1, ub = starts ? B.u0 : B.u1;
-            if (ua != ub) return ua < ub;
-            return a < b;
-        });
-    }
-    auto streamEvent = [&](int s, std::size_t k) -> FixedEvent {
-        const int i = (*lists[s])[k];
-        const Item& it = sw.items[static_cast<std::size_t>(i)];
-        switch (s) {
-            case 0:
-                return {it.u0 - ext, FixedCode(0, i, 0)};
-            case 1:
-                return {it.u0, FixedCode(2, i, 0)};
-            case 2:
-                return {it.u1, FixedCode(2, i, 1)};
-            default:
-                return {it.u1 + ext, FixedCode(3, i, 0)};
-        }
-    };
-    // Moving by ext keeps the order of places but may make neighbours equal: those go by item.
-    for (int k : {0, 3}) {
-        std::vector<int>& l = *lists[k];
-        l = *lists[k == 0 ? 1 : 2];
-        std::size_t from = 0;
-        while (from < l.size()) {
-            std::size_t to = from + 1;
-            const double u = streamEvent(k, from).u;
-            while (to < l.size() && streamEvent(k, to).u == u) ++to;
-            if (to - from > 1)
-                std::sort(l.begin() + static_cast<std::ptrdiff_t>(from), l.begin() + static_cast<std::ptrdiff_t>(to));
-            from = to;
-        }
-    }
+    // then type, item and end.
+    std::vector<int>* const lists[4] = {&store.byStartReach, &store.byStart, &store.byStop, &store.byStopReach};
+    OrderFixedEvents(lists, sw.items, ext);
+    auto streamEvent = [&](int s, std::size_t k) { return StreamEvent(lists, sw.items, ext, s, k); };
     std::size_t streamAt[4] = {0, 0, 0, 0};
     FixedEvent heads[4];
     for (int k = 0; k < 4; ++k)
@@ -1736,6 +1754,398 @@ bool BuildGrid(const TENG_Geometry& g, double reach, InSet&& inSet, std::uint32_
 // A filled built (of these segments, for a reach no smaller) is paired from
 // instead of a grid of its own; it is left empty. When visit stops the detection
 // (EnoughOverlaps), the grid is left in built, filled, for a later detection.
+// A piece along the way: its line (t = c + s b), later its places at the two
+// ends of the span (p0, p1); the factor of its slope and its place in the cell.
+struct CellPiece {
+    double p0, p1;
+    double q;
+    std::uint32_t i;
+};
+
+// A cell's entries (from, to), its middle (cx, cy) and its box widened by h,
+// relative to the middle.
+struct CellBox {
+    std::size_t from, to;
+    double cx, cy, bx0, by0, bx1, by1;
+};
+
+// The span along a cell's way of the stretches of its pieces, the largest size of a place (for
+// the room for rounding), the bound of sqrt(1 + slope^2) of the steepest piece, and the count of
+// the other entries that lie in the cell's box.
+struct PieceSpan {
+    double sFrom = 0, sTo = 0, size = 0, steepest = 1;
+    std::size_t others = 0;
+};
+
+// The pairing of the cells of GridPairs: the grid's lists (lent), the lists of pairs of the
+// cells paired through their pieces, and the scratch lists of one cell.
+//
+// A windowed cell is paired once, when the first segment in it is paired, so
+// that a detection stopping early pairs only the cells it came to. Cells whose
+// entries lie close together across their way are sorted by where their
+// intervals start, each entry meeting those whose intervals may overlap its own
+// (SortCell). The others (WindowCell) give each entry the list of its partners
+// of higher segment in the cell, in lists; the entry keeps where its list
+// begins (in place of reach) and listEnd[c] is where the last list of cell c
+// ends (kUnpaired until the cell is paired).
+//
+// There a straight stretch within 45 degrees of the cell's way lies on a line
+// t = c + s m (s along the way, t across it); the stretches of the cell span s
+// from s0 to s1. Two such stretches with points within reach of each other lie
+// on lines that cross between s0 and s1, so that their order in t at s0 is the
+// reverse of that at s1, or whose places at s0 or at s1 lie within the reach
+// times sqrt(1 + m^2) of each other (m the larger slope): the nearest points of
+// two lines over a span that do not cross there include an end of the span.
+// So these pieces are paired by their places at the two ends of the span:
+// those near each other at an end (a window over each end's order) and those
+// in other orders at the two ends (the steps of an insertion sort from the one
+// order to the other), however long and wide across the way their stretches
+// are. The other stretches (steep to the way) meet those whose intervals
+// overlap theirs. A pair is taken only when the intervals overlap as well, so
+// that no pair is met that sorting the cell would not meet. A stretch other
+// than a piece that is wider than a quarter of the cell (besides the 2h)
+// across the cell's way would overlap nearly every entry: such a cell pairs
+// every two of its entries instead.
+struct CellPairing {
+    static constexpr float inf = std::numeric_limits<float>::infinity();
+    static constexpr double dinf = std::numeric_limits<double>::infinity();
+    static constexpr std::uint32_t kUnpaired = std::numeric_limits<std::uint32_t>::max();
+
+    CellPairing(const TENG_Geometry& geometry, const Grid& cells, double half, double wide,
+                const std::vector<std::uint32_t>& cellStart, std::vector<Entry>& cellEntries,
+                const std::vector<CellWay>& cellWay, std::vector<std::int32_t>& walks, std::size_t room)
+        : g(geometry), grid(cells), h(half), wideFrom(wide), start(cellStart), entries(cellEntries), way(cellWay),
+          walk(walks), listRoom(room) {}
+
+    const TENG_Geometry& g;
+    const Grid& grid;
+    double h;
+    // A stretch other than a piece that is wider than this across the cell's way would overlap
+    // nearly every entry: such a cell pairs every two of its entries instead.
+    double wideFrom;
+    const std::vector<std::uint32_t>& start;
+    std::vector<Entry>& entries;
+    const std::vector<CellWay>& way;
+    std::vector<std::int32_t>& walk;
+    // The lists of all cells paired through their pieces hold no more pairs than a
+    // detection may hand out: beyond that (overflow) the sweep takes over.
+    std::size_t listRoom;
+    bool overflow = false;
+    // Counted with the meetings against the budget.
+    std::size_t scanned = 0;
+    std::vector<std::int32_t> lists;
+    std::vector<std::uint32_t> listEnd;
+    std::vector<Stretch> stretches;
+    std::vector<std::uint64_t> keys, spread, found;
+    std::vector<std::uint32_t> bucketCount, order, merged;
+    std::vector<CellPiece> pieces, inOrder;
+    std::vector<std::uint8_t> isPiece;
+
+    // A cell's entries, middle and box.
+    CellBox BoxOf(std::size_t cell) const {
+            const int col = static_cast<int>(cell % static_cast<std::size_t>(grid.nx));
+            const int row = static_cast<int>(cell / static_cast<std::size_t>(grid.nx));
+            const double half = 0.5 * grid.c + h;
+            // The cells at the grid's edges also hold what lies beyond it.
+            return CellBox{start[cell + 1] + cell + 1,
+                           start[cell + 2] + cell + 1,
+                           grid.x0 + (col + 0.5) * grid.c,
+                           grid.y0 + (row + 0.5) * grid.c,
+                           col == 0 ? -dinf : -half,
+                           row == 0 ? -dinf : -half,
+                           col == grid.nx - 1 ? dinf : half,
+                           row == grid.ny - 1 ? dinf : half};
+    }
+
+    // A cell whose stretches are too wide to sort pairs every two of its entries.
+    void PairEveryTwo(std::size_t cell, std::size_t from, std::size_t to) {
+            for (std::size_t e = from; e < to; ++e)
+                entries[e] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::max(), ~entries[e].seg};
+            listEnd[cell] = 0;
+    }
+
+    // Sorts a cell's entries by where their intervals start, each meeting those whose intervals
+    // may overlap its own.
+    void SortCell(std::size_t cell) {
+        const CellWay dir = way[cell];
+        const auto [from, to, cx, cy, bx0, by0, bx1, by1] = BoxOf(cell);
+        const std::size_t m = to - from;
+        if (stretches.size() < m) stretches.resize(m);
+        Stretch* const st = stretches.data();
+        const Entry* const in = entries.data() + from;
+        float lmin = inf, lmax = -inf;
+        const StretchAcrossCell across(cx, cy, bx0, by0, bx1, by1, dir.u, dir.v, h);
+        for (std::size_t i = 0; i < m; ++i) {
+            const std::int32_t seg = ~in[i].seg;
+            std::uint32_t k;
+            std::memcpy(&k, &in[i].reach, sizeof k);
+            double lo, hi;
+            across(g.Line(g.Seg(seg).part), lo, hi);
+            if (hi - lo > wideFrom) {
+                PairEveryTwo(cell, from, to);
+                return;
+            }
+            float flo, fhi;
+            FloatsAround(lo, hi, flo, fhi);
+            lmin = std::min(lmin, flo);
+            lmax = std::max(lmax, flo);
+            st[i] = {flo, fhi, seg, k};
+        }
+        listEnd[cell] = 0;
+        const std::uint64_t* const sorted = SortKeys(st, m, lmin, lmax, keys, spread, bucketCount);
+        Entry* const out = entries.data() + from;
+        std::int32_t* const places = walk.data();
+        float most_hi = -inf;
+        for (std::size_t i = 0; i < m; ++i) {
+            const Stretch& s = st[static_cast<std::size_t>(sorted[i] & 0xffffffffu)];
+            most_hi = std::max(most_hi, s.hi);
+            out[i] = {s.lo, most_hi, s.seg};
+            places[s.at] = static_cast<std::int32_t>(from + i);
+        }
+    }
+
+    // The stretches of the cell's entries across its way (stretches), and its pieces along the way
+    // (pieces, isPiece) with their span. False when a stretch other than a piece is too wide to
+    // sort (the cell then pairs every two of its entries).
+    bool CellStretches(std::size_t cell, PieceSpan& span) {
+        const CellWay dir = way[cell];
+        const auto [from, to, cx, cy, bx0, by0, bx1, by1] = BoxOf(cell);
+        const std::size_t m = to - from;
+        (void)m;
+        // Along the way (s) and across it (t), relative to the middle of the cell.
+        const double dn = std::sqrt(static_cast<double>(dir.u) * dir.u + static_cast<double>(dir.v) * dir.v);
+        const double tu = dir.u / dn, tv = dir.v / dn, su = tv, sv = -tu;
+        const bool along = dn > 0;
+        stretches.clear();
+        pieces.clear();
+        isPiece.assign(m, 0);
+        // The span of the pieces' stretches along the way, and the largest size of a
+        // place, for the room for rounding.
+        double& sFrom = span.sFrom;
+        double& sTo = span.sTo;
+        double& size = span.size;
+        double& steepest = span.steepest;
+        std::size_t& others = span.others;
+        sFrom = dinf;
+        sTo = -dinf;
+        size = 0;
+        steepest = 1;
+        others = 0;
+        bool narrow = true;
+        for (std::size_t e = from; e < to; ++e) {
+            const std::int32_t seg = ~entries[e].seg;
+            const TENG_LinePart& l = g.Line(g.Seg(seg).part);
+            double lo, hi, t0, t1;
+            StretchAcross(l, cx, cy, bx0, by0, bx1, by1, dir.u, dir.v, h, lo, hi, t0, t1);
+            const std::uint32_t i = static_cast<std::uint32_t>(e - from);
+            if (along && lo <= hi) {
+                const double x0 = l.x0 - cx, y0 = l.y0 - cy, dx = l.x1 - l.x0, dy = l.y1 - l.y0;
+                const double sa = su * x0 + sv * y0, ta = tu * x0 + tv * y0;
+                const double ds = su * dx + sv * dy, dt = tu * dx + tv * dy;
+                // Within 45 degrees of the way: a piece along it.
+                if (std::fabs(dt) <= std::fabs(ds) && ds != 0) {
+                    // q bounds sqrt(1 + slope^2) from above.
+                    const double slope = dt / ds, q = 1 + 0.5 * slope * slope;
+                    steepest = std::max(steepest, q);
+                    const double e0 = sa + t0 * ds, e1 = sa + t1 * ds;
+                    sFrom = std::min(sFrom, std::min(e0, e1));
+                    sTo = std::max(sTo, std::max(e0, e1));
+                    size = std::max({size, std::fabs(sa), std::fabs(ta)});
+                    pieces.push_back({ta - sa * slope, slope, q, i});
+                    isPiece[i] = 1;
+                }
+            }
+            // Those lying outside the box (the walks took in the cells within a larger
+            // reach) meet nothing.
+            others += isPiece[i] == 0 && lo <= hi ? 1u : 0u;
+            narrow = narrow && (isPiece[i] != 0 || !(hi - lo > wideFrom));
+            stretches.push_back({FloatBelow(lo), FloatAbove(hi), seg, i});
+        }
+        return narrow;
+    }
+
+    // Takes the pair of the cell's entries i and j when their intervals overlap, unless the lists
+    // are full (overflow).
+    void Take(std::uint32_t i, std::uint32_t j) {
+            const Stretch& A = stretches[i];
+            const Stretch& B = stretches[j];
+            if (A.lo <= B.hi && B.lo <= A.hi && !overflow) {
+                overflow = lists.size() + found.size() >= listRoom;
+                const bool lower = A.seg < B.seg;
+                found.push_back((static_cast<std::uint64_t>(lower ? i : j) << 32) |
+                                static_cast<std::uint32_t>(lower ? B.seg : A.seg));
+            }
+    }
+
+        // The other stretches by their intervals: each meets the later ones whose
+        // intervals start within its own, and the earlier pieces whose
+        // intervals reach its start (the pieces among themselves below).
+    void TakeOthers(std::size_t m) {
+        // By keys of the start's bits made to order as integers, above the place.
+        float lmin = inf, lmax = -inf;
+        for (std::size_t i = 0; i < m; ++i) {
+            lmin = std::min(lmin, stretches[i].lo);
+            lmax = std::max(lmax, stretches[i].lo);
+        }
+        const std::uint64_t* const sorted = SortKeys(stretches.data(), m, lmin, lmax, keys, spread, bucketCount);
+        order.resize(m);
+        for (std::size_t s = 0; s < m; ++s) order[s] = static_cast<std::uint32_t>(sorted[s] & 0xffffffffu);
+        // The largest end up to each place of the order, so that the walk back stops.
+        merged.resize(m);
+        float most = -inf;
+        for (std::size_t s = 0; s < m; ++s) {
+            most = std::max(most, stretches[order[s]].hi);
+            std::memcpy(&merged[s], &most, sizeof most);
+        }
+        for (std::size_t s = 0; s < m; ++s) {
+            const std::uint32_t i = order[s];
+            if (isPiece[i]) continue;
+            const float lo = stretches[i].lo, hi = stretches[i].hi;
+            std::size_t t = s + 1;
+            for (; t < m && !(stretches[order[t]].lo > hi); ++t) Take(i, order[t]);
+            std::size_t r = s;
+            for (; r > 0; --r) {
+                float upTo;
+                std::memcpy(&upTo, &merged[r - 1], sizeof upTo);
+                if (!(upTo >= lo)) break;
+                if (isPiece[order[r - 1]]) Take(i, order[r - 1]);
+            }
+            scanned += (t - s - 1) + (s - r);
+        }
+    }
+
+        // The pieces along the way: near at an end of the span, or in other orders
+        // at its two ends.
+    void TakePieces(const PieceSpan& span) {
+        const std::size_t k = pieces.size();
+        if (k < 2) return;
+        {
+            const double sFrom = span.sFrom, sTo = span.sTo, steepest = span.steepest;
+            const double size = span.size + std::max(std::fabs(sFrom), std::fabs(sTo));
+            for (CellPiece& P : pieces) {
+                const double c = P.p0, slope = P.p1;
+                P.p0 = c + sFrom * slope;
+                P.p1 = c + sTo * slope;
+            }
+            const double room = 1e-9 * size, twoH = 2 * h * (1 + 1e-9);
+            const double most = twoH * steepest + room;
+            auto within = [&](const CellPiece& X, const CellPiece& Y, double d) { return d <= twoH * std::max(X.q, Y.q) + room; };
+            SortPlaces(pieces, order, bucketCount);
+            // In that order, next to each other.
+            inOrder.resize(k);
+            for (std::size_t s = 0; s < k; ++s) inOrder[s] = pieces[order[s]];
+            CellPiece* const o = inOrder.data();
+            for (std::size_t s = 0; s < k; ++s) {
+                const CellPiece& X = o[s];
+                for (std::size_t t = s + 1; t < k; ++t) {
+                    const CellPiece& Y = o[t];
+                    const double d = Y.p0 - X.p0;
+                    if (d > most) break;
+                    if (within(X, Y, d)) Take(X.i, Y.i);
+                }
+            }
+            // Sorted by the places at the other end, by insertion: each step past a
+            // piece is a pair in other orders at the two ends.
+            std::size_t steps = 0;
+            for (std::size_t s = 1; s < k; ++s) {
+                const CellPiece Y = o[s];
+                std::size_t t = s;
+                for (; t > 0 && o[t - 1].p1 > Y.p1; --t) {
+                    const CellPiece& X = o[t - 1];
+                    if (!within(X, Y, Y.p0 - X.p0) && !within(X, Y, X.p1 - Y.p1)) Take(X.i, Y.i);
+                    o[t] = o[t - 1];
+                }
+                o[t] = Y;
+                steps += s - t;
+            }
+            scanned += steps;
+            for (std::size_t s = 0; s < k; ++s) {
+                const CellPiece& X = o[s];
+                for (std::size_t t = s + 1; t < k; ++t) {
+                    const CellPiece& Y = o[t];
+                    const double d = Y.p1 - X.p1;
+                    if (d > most) break;
+                    if (within(X, Y, d) && !within(X, Y, std::fabs(Y.p0 - X.p0))) Take(X.i, Y.i);
+                }
+            }
+        }
+    }
+
+    // The cell's pairs found, as lists by place in the cell: each entry keeps where its list begins
+    // (in place of its reach), listEnd[cell] where the cell's last list ends.
+    void WriteLists(std::size_t cell, std::size_t from, std::size_t m) {
+        bucketCount.assign(m + 1, 0);
+        for (std::uint64_t f : found) ++bucketCount[(f >> 32) + 1];
+        for (std::size_t i = 0; i < m; ++i) bucketCount[i + 1] += bucketCount[i];
+        const std::size_t base = lists.size();
+        lists.resize(base + found.size());
+        for (std::size_t i = 0; i < m; ++i) {
+            const std::uint32_t at = static_cast<std::uint32_t>(base + bucketCount[i]);
+            std::memcpy(&entries[from + i].reach, &at, sizeof at);
+        }
+        for (std::uint64_t f : found)
+            lists[base + bucketCount[f >> 32]++] = static_cast<std::int32_t>(f & 0xffffffffu);
+        listEnd[cell] = static_cast<std::uint32_t>(lists.size());
+    }
+
+    // Pairs the entries of a cell through their pieces along its way and the intervals of the
+    // others (see GridPairs).
+    void WindowCell(std::size_t cell) {
+        const auto box = BoxOf(cell);
+        const std::size_t from = box.from, to = box.to, m = to - from;
+        PieceSpan span;
+        if (!CellStretches(cell, span)) {
+            PairEveryTwo(cell, from, to);
+            return;
+        }
+        // The pairs found, each once: the lower segment's place in the cell above
+        // the higher segment.
+        found.clear();
+        if (span.others > 0) TakeOthers(m);
+        TakePieces(span);
+        WriteLists(cell, from, m);
+    }
+
+        // A piece's window at an end of the span is some 3h wide: where a cell's
+        // entries lie so close together across their way that the windows would hold
+        // more than a few, each meets those whose intervals may overlap its own (the
+        // cell sorts them by where they start). Fewer entries and a smaller reach
+        // never turn a cell paired through its pieces into a sorted one, so that a
+        // later detection on a kept grid pairs such cells again through their pieces.
+    bool ThroughPieces(std::size_t cell) const {
+            return 8 * h * static_cast<double>(start[cell + 2] - start[cell + 1]) <= grid.c;
+    }
+};
+
+// Of the first `met` partners of a segment (its line la, or none for a curve; its box ba widened
+// by near), keeps in front, sorted, those that may come within reach of it; returns their count.
+std::size_t KeepPartners(const TENG_Geometry& g, const TENG_LinePart* la, const TENG_Box& ba, double near, double reach,
+                         std::vector<int>& partners, std::size_t met) {
+    std::size_t kept = 0;
+    if (la) {
+        kept = KeepStraightPartners(g, *la, ba, near, reach, partners.data(), met);
+    } else {
+        for (std::size_t i = 0; i < met; ++i) {
+            const int b = partners[i];
+            partners[kept] = b;
+            kept += static_cast<std::size_t>(BoxesMeet(ba, SegmentBox(g, b, near)));
+        }
+    }
+    // Few partners as a rule: sorted in place by insertion.
+    if (kept <= 16) {
+        int* p = partners.data();
+        for (std::size_t i = 1; i < kept; ++i) {
+            const int v = p[i];
+            std::size_t j = i;
+            for (; j > 0 && p[j - 1] > v; --j) p[j] = p[j - 1];
+            p[j] = v;
+        }
+    } else {
+        std::sort(partners.begin(), partners.begin() + static_cast<std::ptrdiff_t>(kept));
+    }
+    return kept;
+}
+
 template <class InSet, class Visit>
 bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, std::vector<std::uint64_t>& pairs,
                Visit&& visit, int& stoppedAt, Built& built) {
@@ -1796,301 +2206,20 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, st
     if (n < 2) return true;
     const double budget = TENG_Engine().crossingGridMeetings * n + 65536.0;
 
-    // A windowed cell is paired once, when the first segment in it is paired, so
-    // that a detection stopping early pairs only the cells it came to. Cells whose
-    // entries lie close together across their way are sorted by where their
-    // intervals start, each entry meeting those whose intervals may overlap its own
-    // (sortCell). The others (windowCell) give each entry the list of its partners
-    // of higher segment in the cell, in lists; the entry keeps where its list
-    // begins (in place of reach) and listEnd[c] is where the last list of cell c
-    // ends (kUnpaired until the cell is paired).
-    //
-    // There a straight stretch within 45 degrees of the cell's way lies on a line
-    // t = c + s m (s along the way, t across it); the stretches of the cell span s
-    // from s0 to s1. Two such stretches with points within reach of each other lie
-    // on lines that cross between s0 and s1, so that their order in t at s0 is the
-    // reverse of that at s1, or whose places at s0 or at s1 lie within the reach
-    // times sqrt(1 + m^2) of each other (m the larger slope): the nearest points of
-    // two lines over a span that do not cross there include an end of the span.
-    // So these pieces are paired by their places at the two ends of the span:
-    // those near each other at an end (a window over each end's order) and those
-    // in other orders at the two ends (the steps of an insertion sort from the one
-    // order to the other), however long and wide across the way their stretches
-    // are. The other stretches (steep to the way) meet those whose intervals
-    // overlap theirs. A pair is taken only when the intervals overlap as well, so
-    // that no pair is met that sorting the cell would not meet. A stretch other
-    // than a piece that is wider than a quarter of the cell (besides the 2h)
-    // across the cell's way would overlap nearly every entry: such a cell pairs
-    // every two of its entries instead.
-    const double wideFrom = 0.25 * grid.c + 2 * h;
-    constexpr std::uint32_t kUnpaired = std::numeric_limits<std::uint32_t>::max();
-    std::vector<std::int32_t> lists;
-    std::vector<std::uint32_t> listEnd;
-    lists.clear();
+    CellPairing pairing(g, grid, h, 0.25 * grid.c + 2 * h, start, entries, way, walk,
+                        static_cast<std::size_t>(std::max(TENG_Engine().crossingPairLimit, 2)));
+    constexpr std::uint32_t kUnpaired = CellPairing::kUnpaired;
+    std::vector<std::int32_t>& lists = pairing.lists;
+    std::vector<std::uint32_t>& listEnd = pairing.listEnd;
     if (windowed) listEnd.assign(way.size(), kUnpaired);
-    // A piece along the way: its line (t = c + s b), later its places at the two
-    // ends of the span (p0, p1); the factor of its slope and its place in the cell.
-    struct Piece {
-        double p0, p1;
-        double q;
-        std::uint32_t i;
-    };
-    std::vector<Stretch> stretches;
-    std::vector<std::uint64_t> keys, spread, found;
-    std::vector<std::uint32_t> bucketCount, order, merged;
-    std::vector<Piece> pieces, inOrder;
-    std::vector<std::uint8_t> isPiece;
     if (windowed) {
-        stretches.reserve(largest);
-        keys.reserve(largest);
-        spread.reserve(largest);
-        bucketCount.reserve(2 * static_cast<std::size_t>(largest) + 1);
-        isPiece.reserve(largest);
+        pairing.stretches.reserve(largest);
+        pairing.keys.reserve(largest);
+        pairing.spread.reserve(largest);
+        pairing.bucketCount.reserve(2 * static_cast<std::size_t>(largest) + 1);
+        pairing.isPiece.reserve(largest);
     }
-    const float inf = std::numeric_limits<float>::infinity();
-    // Counted with the meetings against the budget.
-    std::size_t scanned = 0;
-    // The lists of all cells paired through their pieces hold no more pairs than a
-    // detection may hand out: beyond that the sweep takes over.
-    const std::size_t listRoom = static_cast<std::size_t>(std::max(TENG_Engine().crossingPairLimit, 2));
-    bool overflow = false;
-    // A cell's entries (from, to), its middle (cx, cy) and its box widened by h,
-    // relative to the middle.
-    struct CellBox {
-        std::size_t from, to;
-        double cx, cy, bx0, by0, bx1, by1;
-    };
-    const double dinf = std::numeric_limits<double>::infinity();
-    auto boxOf = [&](std::size_t cell) {
-        const int col = static_cast<int>(cell % static_cast<std::size_t>(grid.nx));
-        const int row = static_cast<int>(cell / static_cast<std::size_t>(grid.nx));
-        const double half = 0.5 * grid.c + h;
-        // The cells at the grid's edges also hold what lies beyond it.
-        return CellBox{start[cell + 1] + cell + 1,
-                       start[cell + 2] + cell + 1,
-                       grid.x0 + (col + 0.5) * grid.c,
-                       grid.y0 + (row + 0.5) * grid.c,
-                       col == 0 ? -dinf : -half,
-                       row == 0 ? -dinf : -half,
-                       col == grid.nx - 1 ? dinf : half,
-                       row == grid.ny - 1 ? dinf : half};
-    };
-    // A cell whose stretches are too wide to sort pairs every two of its entries.
-    auto pairEveryTwo = [&](std::size_t cell, std::size_t from, std::size_t to) {
-        for (std::size_t e = from; e < to; ++e)
-            entries[e] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::max(), ~entries[e].seg};
-        listEnd[cell] = 0;
-    };
-    auto sortCell = [&](std::size_t cell) {
-        const CellWay dir = way[cell];
-        const auto [from, to, cx, cy, bx0, by0, bx1, by1] = boxOf(cell);
-        const std::size_t m = to - from;
-        if (stretches.size() < m) stretches.resize(m);
-        Stretch* const st = stretches.data();
-        const Entry* const in = entries.data() + from;
-        float lmin = inf, lmax = -inf;
-        const StretchAcrossCell across(cx, cy, bx0, by0, bx1, by1, dir.u, dir.v, h);
-        for (std::size_t i = 0; i < m; ++i) {
-            const std::int32_t seg = ~in[i].seg;
-            std::uint32_t k;
-            std::memcpy(&k, &in[i].reach, sizeof k);
-            double lo, hi;
-            across(g.Line(g.Seg(seg).part), lo, hi);
-            if (hi - lo > wideFrom) {
-                pairEveryTwo(cell, from, to);
-                return;
-            }
-            float flo, fhi;
-            FloatsAround(lo, hi, flo, fhi);
-            lmin = std::min(lmin, flo);
-            lmax = std::max(lmax, flo);
-            st[i] = {flo, fhi, seg, k};
-        }
-        listEnd[cell] = 0;
-        const std::uint64_t* const sorted = SortKeys(st, m, lmin, lmax, keys, spread, bucketCount);
-        Entry* const out = entries.data() + from;
-        std::int32_t* const places = walk.data();
-        float most_hi = -inf;
-        for (std::size_t i = 0; i < m; ++i) {
-            const Stretch& s = st[static_cast<std::size_t>(sorted[i] & 0xffffffffu)];
-            most_hi = std::max(most_hi, s.hi);
-            out[i] = {s.lo, most_hi, s.seg};
-            places[s.at] = static_cast<std::int32_t>(from + i);
-        }
-    };
-    auto windowCell = [&](std::size_t cell) {
-        const CellWay dir = way[cell];
-        const auto [from, to, cx, cy, bx0, by0, bx1, by1] = boxOf(cell);
-        const std::size_t m = to - from;
-        // Along the way (s) and across it (t), relative to the middle of the cell.
-        const double dn = std::sqrt(static_cast<double>(dir.u) * dir.u + static_cast<double>(dir.v) * dir.v);
-        const double tu = dir.u / dn, tv = dir.v / dn, su = tv, sv = -tu;
-        const bool along = dn > 0;
-        stretches.clear();
-        pieces.clear();
-        isPiece.assign(m, 0);
-        // The span of the pieces' stretches along the way, and the largest size of a
-        // place, for the room for rounding.
-        double sFrom = dinf, sTo = -dinf, size = 0, steepest = 1;
-        std::size_t others = 0;
-        bool narrow = true;
-        for (std::size_t e = from; e < to; ++e) {
-            const std::int32_t seg = ~entries[e].seg;
-            const TENG_LinePart& l = g.Line(g.Seg(seg).part);
-            double lo, hi, t0, t1;
-            StretchAcross(l, cx, cy, bx0, by0, bx1, by1, dir.u, dir.v, h, lo, hi, t0, t1);
-            const std::uint32_t i = static_cast<std::uint32_t>(e - from);
-            if (along && lo <= hi) {
-                const double x0 = l.x0 - cx, y0 = l.y0 - cy, dx = l.x1 - l.x0, dy = l.y1 - l.y0;
-                const double sa = su * x0 + sv * y0, ta = tu * x0 + tv * y0;
-                const double ds = su * dx + sv * dy, dt = tu * dx + tv * dy;
-                // Within 45 degrees of the way: a piece along it.
-                if (std::fabs(dt) <= std::fabs(ds) && ds != 0) {
-                    // q bounds sqrt(1 + slope^2) from above.
-                    const double slope = dt / ds, q = 1 + 0.5 * slope * slope;
-                    steepest = std::max(steepest, q);
-                    const double e0 = sa + t0 * ds, e1 = sa + t1 * ds;
-                    sFrom = std::min(sFrom, std::min(e0, e1));
-                    sTo = std::max(sTo, std::max(e0, e1));
-                    size = std::max({size, std::fabs(sa), std::fabs(ta)});
-                    pieces.push_back({ta - sa * slope, slope, q, i});
-                    isPiece[i] = 1;
-                }
-            }
-            // Those lying outside the box (the walks took in the cells within a larger
-            // reach) meet nothing.
-            others += isPiece[i] == 0 && lo <= hi ? 1u : 0u;
-            narrow = narrow && (isPiece[i] != 0 || !(hi - lo > wideFrom));
-            stretches.push_back({FloatBelow(lo), FloatAbove(hi), seg, i});
-        }
-        if (!narrow) {
-            pairEveryTwo(cell, from, to);
-            return;
-        }
-        // The pairs found, each once: the lower segment's place in the cell above
-        // the higher segment.
-        found.clear();
-        auto take = [&](std::uint32_t i, std::uint32_t j) {
-            const Stretch& A = stretches[i];
-            const Stretch& B = stretches[j];
-            if (A.lo <= B.hi && B.lo <= A.hi && !overflow) {
-                overflow = lists.size() + found.size() >= listRoom;
-                const bool lower = A.seg < B.seg;
-                found.push_back((static_cast<std::uint64_t>(lower ? i : j) << 32) |
-                                static_cast<std::uint32_t>(lower ? B.seg : A.seg));
-            }
-        };
-        // The other stretches by their intervals: each meets the later ones whose
-        // intervals start within its own, and the earlier pieces whose
-        // intervals reach its start (the pieces among themselves below).
-        if (others > 0) {
-            // By keys of the start's bits made to order as integers, above the place.
-            float lmin = inf, lmax = -inf;
-            for (std::size_t i = 0; i < m; ++i) {
-                lmin = std::min(lmin, stretches[i].lo);
-                lmax = std::max(lmax, stretches[i].lo);
-            }
-            const std::uint64_t* const sorted = SortKeys(stretches.data(), m, lmin, lmax, keys, spread, bucketCount);
-            order.resize(m);
-            for (std::size_t s = 0; s < m; ++s) order[s] = static_cast<std::uint32_t>(sorted[s] & 0xffffffffu);
-            // The largest end up to each place of the order, so that the walk back stops.
-            merged.resize(m);
-            float most = -inf;
-            for (std::size_t s = 0; s < m; ++s) {
-                most = std::max(most, stretches[order[s]].hi);
-                std::memcpy(&merged[s], &most, sizeof most);
-            }
-            for (std::size_t s = 0; s < m; ++s) {
-                const std::uint32_t i = order[s];
-                if (isPiece[i]) continue;
-                const float lo = stretches[i].lo, hi = stretches[i].hi;
-                std::size_t t = s + 1;
-                for (; t < m && !(stretches[order[t]].lo > hi); ++t) take(i, order[t]);
-                std::size_t r = s;
-                for (; r > 0; --r) {
-                    float upTo;
-                    std::memcpy(&upTo, &merged[r - 1], sizeof upTo);
-                    if (!(upTo >= lo)) break;
-                    if (isPiece[order[r - 1]]) take(i, order[r - 1]);
-                }
-                scanned += (t - s - 1) + (s - r);
-            }
-        }
-        // The pieces along the way: near at an end of the span, or in other orders
-        // at its two ends.
-        const std::size_t k = pieces.size();
-        if (k >= 2) {
-            size += std::max(std::fabs(sFrom), std::fabs(sTo));
-            for (Piece& P : pieces) {
-                const double c = P.p0, slope = P.p1;
-                P.p0 = c + sFrom * slope;
-                P.p1 = c + sTo * slope;
-            }
-            const double room = 1e-9 * size, twoH = 2 * h * (1 + 1e-9);
-            const double most = twoH * steepest + room;
-            auto within = [&](const Piece& X, const Piece& Y, double d) { return d <= twoH * std::max(X.q, Y.q) + room; };
-            SortPlaces(pieces, order, bucketCount);
-            // In that order, next to each other.
-            inOrder.resize(k);
-            for (std::size_t s = 0; s < k; ++s) inOrder[s] = pieces[order[s]];
-            Piece* const o = inOrder.data();
-            for (std::size_t s = 0; s < k; ++s) {
-                const Piece& X = o[s];
-                for (std::size_t t = s + 1; t < k; ++t) {
-                    const Piece& Y = o[t];
-                    const double d = Y.p0 - X.p0;
-                    if (d > most) break;
-                    if (within(X, Y, d)) take(X.i, Y.i);
-                }
-            }
-            // Sorted by the places at the other end, by insertion: each step past a
-            // piece is a pair in other orders at the two ends.
-            std::size_t steps = 0;
-            for (std::size_t s = 1; s < k; ++s) {
-                const Piece Y = o[s];
-                std::size_t t = s;
-                for (; t > 0 && o[t - 1].p1 > Y.p1; --t) {
-                    const Piece& X = o[t - 1];
-                    if (!within(X, Y, Y.p0 - X.p0) && !within(X, Y, X.p1 - Y.p1)) take(X.i, Y.i);
-                    o[t] = o[t - 1];
-                }
-                o[t] = Y;
-                steps += s - t;
-            }
-            scanned += steps;
-            for (std::size_t s = 0; s < k; ++s) {
-                const Piece& X = o[s];
-                for (std::size_t t = s + 1; t < k; ++t) {
-                    const Piece& Y = o[t];
-                    const double d = Y.p1 - X.p1;
-                    if (d > most) break;
-                    if (within(X, Y, d) && !within(X, Y, std::fabs(Y.p0 - X.p0))) take(X.i, Y.i);
-                }
-            }
-        }
-        // The lists, by place in the cell.
-        bucketCount.assign(m + 1, 0);
-        for (std::uint64_t f : found) ++bucketCount[(f >> 32) + 1];
-        for (std::size_t i = 0; i < m; ++i) bucketCount[i + 1] += bucketCount[i];
-        const std::size_t base = lists.size();
-        lists.resize(base + found.size());
-        for (std::size_t i = 0; i < m; ++i) {
-            const std::uint32_t at = static_cast<std::uint32_t>(base + bucketCount[i]);
-            std::memcpy(&entries[from + i].reach, &at, sizeof at);
-        }
-        for (std::uint64_t f : found)
-            lists[base + bucketCount[f >> 32]++] = static_cast<std::int32_t>(f & 0xffffffffu);
-        listEnd[cell] = static_cast<std::uint32_t>(lists.size());
-    };
-    // A piece's window at an end of the span is some 3h wide: where a cell's
-    // entries lie so close together across their way that the windows would hold
-    // more than a few, each meets those whose intervals may overlap its own (the
-    // cell sorts them by where they start). Fewer entries and a smaller reach
-    // never turn a cell paired through its pieces into a sorted one, so that a
-    // later detection on a kept grid pairs such cells again through their pieces.
-    auto throughPieces = [&](std::size_t cell) {
-        return 8 * h * static_cast<double>(start[cell + 2] - start[cell + 1]) <= grid.c;
-    };
+    std::size_t& scanned = pairing.scanned;
     // A segment's mark: the last segment whose walk met it (-1 before any), or
     // kWalked from its own walk on, so that the walks of the later segments that
     // meet it leave it out by the mark alone.
@@ -2126,15 +2255,15 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, st
                     std::uint32_t cell;
                     std::memcpy(&cell, &self->lo, sizeof cell);
                     if (listEnd[cell] == kUnpaired) {
-                        if (throughPieces(cell)) {
-                            windowCell(cell);
-                            if (overflow) {
+                        if (pairing.ThroughPieces(cell)) {
+                            pairing.WindowCell(cell);
+                            if (pairing.overflow) {
                                 pairs.clear();
                                 stoppedAt = a;
                                 return false;
                             }
                         } else {
-                            sortCell(cell);
+                            pairing.SortCell(cell);
                             self = entries.data() + walk[k];
                         }
                     }
@@ -2184,28 +2313,7 @@ bool GridPairs(const TENG_Geometry& g, double reach, double D, InSet&& inSet, st
             }
             // The room of partners stays for the next segment (growing it again would
             // clear it again).
-            std::size_t kept = 0;
-            if (la) {
-                kept = KeepStraightPartners(g, *la, ba, near, reach, partners.data(), met);
-            } else {
-                for (std::size_t i = 0; i < met; ++i) {
-                    const int b = partners[i];
-                    partners[kept] = b;
-                    kept += static_cast<std::size_t>(BoxesMeet(ba, SegmentBox(g, b, near)));
-                }
-            }
-            // Few partners as a rule: sorted in place by insertion.
-            if (kept <= 16) {
-                int* p = partners.data();
-                for (std::size_t i = 1; i < kept; ++i) {
-                    const int v = p[i];
-                    std::size_t j = i;
-                    for (; j > 0 && p[j - 1] > v; --j) p[j] = p[j - 1];
-                    p[j] = v;
-                }
-            } else {
-                std::sort(partners.begin(), partners.begin() + static_cast<std::ptrdiff_t>(kept));
-            }
+            const std::size_t kept = KeepPartners(g, la, ba, near, reach, partners, met);
             for (std::size_t i = 0; i < kept; ++i)
                 pairs.push_back((static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) | static_cast<std::uint32_t>(partners[i]));
             if (pairs.size() >= limit / 2) TooManyCrossings(static_cast<long long>(limit));
@@ -2449,9 +2557,39 @@ namespace {
                             tol.opposite_side * tol.scale) != 0;
 }
 
-void DetectCrossings(TENG_SpathSet& set, double tol, double eps, double sst, double ost, int clipFlag,
-                                        int ownFlag, const int* rangesIn) {
+// The lists of the detections on one set, kept with the set from one detection to the
+// next (the box-tree nodes, the merge ranges): a detection on a set that was analysed
+// before takes no fresh memory for them. Storage beyond kKeptTreeBytes goes back when
+// the detection is done.
+struct DetectionLists : TENG_WorkRecord {
+    std::vector<BoxNode> nodes;
     std::vector<int> ranges;
+};
+constexpr std::size_t kKeptTreeBytes = std::size_t{64} << 10;
+
+// Lends the kept box-tree nodes to a detection's trees, and takes them back at its end.
+class KeptTreeNodes {
+public:
+    KeptTreeNodes(DetectionLists& kept, TreeWork& w) : m_kept(kept), m_w(w) {
+        m_w.nodes.swap(m_kept.nodes);
+        m_w.nodes.clear();
+    }
+    ~KeptTreeNodes() {
+        if (m_w.nodes.capacity() * sizeof(BoxNode) > kKeptTreeBytes) return;
+        m_w.nodes.clear();
+        m_kept.nodes.swap(m_w.nodes);
+    }
+    KeptTreeNodes(const KeptTreeNodes&) = delete;
+    KeptTreeNodes& operator=(const KeptTreeNodes&) = delete;
+
+private:
+    DetectionLists& m_kept;
+    TreeWork& m_w;
+};
+
+// The merge ranges of a detection: those given (pairs of first and last spath, ended by a
+// negative value), else the operands that are known to be simple (flag 0).
+void MergeRanges(const TENG_SpathSet& set, int clipFlag, int ownFlag, const int* rangesIn, std::vector<int>& ranges) {
     if (rangesIn) {
         for (int i = 0; rangesIn[i] >= 0 && rangesIn[i + 1] >= 0; i += 2) {
             ranges.push_back(rangesIn[i]);
@@ -2467,222 +2605,221 @@ void DetectCrossings(TENG_SpathSet& set, double tol, double eps, double sst, dou
             ranges.push_back(set.nspaths - 1);
         }
     }
-    // A second attempt (the detection again at reduced side tolerances after an early
-    // stop) fills the storage the first one grew, which it seldom outgrows: it grows
-    // through no copies and takes no fresh memory. The storage it leaves unused goes
-    // back when it is done. (A retry of the analysis finds the table reset.)
-    set.crossings.Empty(set.second_attempt ? static_cast<std::size_t>(-1) : TENG_kKeptAnalysisBytes);
-    if (set.crossings.Allocated() < 600) set.crossings.Reserve(600);
+}
+
+// Room for the box trees of the set's spaths at once. A tree of m leaves with fan-out 2 or
+// more has fewer than 2m nodes; roots are copied once more.
+void RoomForTrees(TreeWork& w, const TENG_SpathSet& set) {
+    const std::size_t need = static_cast<std::size_t>(2 * set.segs.count + 4 * set.nspaths + 4);
+    const TENG_EngineState& st = TENG_Engine();
+    const std::size_t hinted = 2 * static_cast<std::size_t>(std::max(st.analysisSegmentsHint, 0)) +
+                               4 * static_cast<std::size_t>(std::max(st.analysisSpathsHint, 0)) + 4;
+    // The hint reserves room for at most this many nodes.
+    const std::size_t keepable = kMostHintedNodeBytes / sizeof(BoxNode);
+    w.nodes.reserve(std::max(need, std::min(hinted, keepable)));
+}
+
+// The detection of a set without merge ranges that is large enough for it: the pairs a grid
+// of the segments gives, or where the grid serves worse, those of the sweep.
+void DetectInGrid(TENG_SpathSet& set, TreeWork& w, double tol, double eps, double D) {
     const int n = set.nspaths;
     crossings_grid::Built grid;
-    TreeWork w;
-    // A tree of m leaves with fan-out 2 or more has fewer than 2m nodes; roots are copied once more.
-    // Made where trees are built: the grid and the sweep need none.
-    auto roomForTrees = [&]() {
-        const std::size_t need = static_cast<std::size_t>(2 * set.segs.count + 4 * n + 4);
-        const TENG_EngineState& st = TENG_Engine();
-        const std::size_t hinted = 2 * static_cast<std::size_t>(std::max(st.analysisSegmentsHint, 0)) +
-                                   4 * static_cast<std::size_t>(std::max(st.analysisSpathsHint, 0)) + 4;
-        // The hint reserves room for at most this many nodes.
-        const std::size_t keepable = kMostHintedNodeBytes / sizeof(BoxNode);
-        w.nodes.reserve(std::max(need, std::min(hinted, keepable)));
+    // Absolute segment -> spath and index.
+    std::vector<int> segSpath, segIndex;
+    segSpath.assign(static_cast<std::size_t>(set.segs.count), -1);
+    segIndex.assign(segSpath.size(), 0);
+    double extent = 0;
+    for (int s = 0; s < n; ++s) {
+        const TENG_SpathHead& h = set.Head(s);
+        for (int k = 0; k < h.nsegs; ++k) {
+            const int abs = h.first_seg + k;
+            if (abs < 0 || abs >= set.segs.count) continue;
+            segSpath[static_cast<std::size_t>(abs)] = s;
+            segIndex[static_cast<std::size_t>(abs)] = k;
+            // A straight segment's box here without the call (SegmentBox with no
+            // margin gives the same values).
+            const TENG_Segment& sg = set.Seg(abs);
+            TENG_Box b;
+            if (sg.part > 0) [[likely]]
+                line_part_box(set.Line(sg.part), b);
+            else
+                b = SegmentBox(set, abs, 0);
+            // The segment's largest first, then the largest so far: one step a
+            // segment waits on the one before, not four. Either way it is the
+            // largest of the values that are no NaN (all at least 0), in any order.
+            const double largest =
+                std::max({0.0, std::fabs(b.xmin), std::fabs(b.xmax), std::fabs(b.ymin), std::fabs(b.ymax)});
+            extent = std::max(extent, largest);
+        }
+    }
+    // Pairs that give records lie within D of each other; the rest of the reach covers rounding.
+    const double reach = 2 * D + 1e3 * eps + 1e-9 * extent;
+    long long tested = 0;
+    auto testPair = [&](int a, int b) {
+        const int sa = segSpath[static_cast<std::size_t>(a)], sb = segSpath[static_cast<std::size_t>(b)];
+        TestPair(set, sa, segIndex[static_cast<std::size_t>(a)], sb, segIndex[static_cast<std::size_t>(b)], w.tol);
+        if (++tested % 4096 == 0) TENG_PollCancel();
     };
-    w.set = &set;
-    w.tol = {tol, eps, sst, ost, 0.01};
-    const double D = tol * std::max(sst, ost);
-    const double margin = D / 2;
-
-    // Sets with known-simple ranges (the merges of the batch driver) pair their
-    // ranges' box trees, which serves them better: most pairs lie inside a range.
-    if (ranges.empty() && UseSweep(set)) {
-        // Absolute segment -> spath and index.
-        std::vector<int> segSpath, segIndex;
-        segSpath.assign(static_cast<std::size_t>(set.segs.count), -1);
-        segIndex.assign(segSpath.size(), 0);
-        double extent = 0;
-        for (int s = 0; s < n; ++s) {
-            const TENG_SpathHead& h = set.Head(s);
-            for (int k = 0; k < h.nsegs; ++k) {
-                const int abs = h.first_seg + k;
-                if (abs < 0 || abs >= set.segs.count) continue;
-                segSpath[static_cast<std::size_t>(abs)] = s;
-                segIndex[static_cast<std::size_t>(abs)] = k;
-                // A straight segment's box here without the call (SegmentBox with no
-                // margin gives the same values).
-                const TENG_Segment& sg = set.Seg(abs);
-                TENG_Box b;
-                if (sg.part > 0) [[likely]]
-                    line_part_box(set.Line(sg.part), b);
-                else
-                    b = SegmentBox(set, abs, 0);
-                // The segment's largest first, then the largest so far: one step a
-                // segment waits on the one before, not four. Either way it is the
-                // largest of the values that are no NaN (all at least 0), in any order.
-                const double largest =
-                    std::max({0.0, std::fabs(b.xmin), std::fabs(b.xmax), std::fabs(b.ymin), std::fabs(b.ymax)});
-                extent = std::max(extent, largest);
-            }
-        }
-        // Pairs that give records lie within D of each other; the rest of the reach covers rounding.
-        const double reach = 2 * D + 1e3 * eps + 1e-9 * extent;
-        long long tested = 0;
-        auto testPair = [&](int a, int b) {
-            const int sa = segSpath[static_cast<std::size_t>(a)], sb = segSpath[static_cast<std::size_t>(b)];
-            TestPair(set, sa, segIndex[static_cast<std::size_t>(a)], sb, segIndex[static_cast<std::size_t>(b)], w.tol);
-            if (++tested % 4096 == 0) TENG_PollCancel();
-        };
-        // Straight segments lying apart give no record (as in the box trees).
-        auto test = [&](int a, int b) {
+    // Straight segments lying apart give no record (as in the box trees).
+    auto test = [&](int a, int b) {
+        const TENG_Segment& A = set.Seg(a);
+        const TENG_Segment& B = set.Seg(b);
+        if (A.part > 0 && B.part > 0 && LinesApart(set.Line(A.part), set.Line(B.part), reach)) return;
+        testPair(a, b);
+    };
+    std::vector<std::uint64_t> pairs;
+    // The grid's pairs are tested segment by segment as they come (it left out
+    // the straight pairs lying apart already).
+    int stoppedAt = 0;
+    // Farther than this from a line, a point lies beyond both side tolerances
+    // however the pair test rounds.
+    const double apartFrom = std::max(w.tol.same_side * w.tol.scale, w.tol.opposite_side * w.tol.scale) +
+                             1e3 * eps + 1e-9 * extent;
+    const bool gridded = crossings_grid::GridPairs(
+        set, reach, D, [&](int a) { return segSpath[static_cast<std::size_t>(a)] >= 0; }, pairs,
+        [&](int a, const int* partners, std::size_t count) {
             const TENG_Segment& A = set.Seg(a);
-            const TENG_Segment& B = set.Seg(b);
-            if (A.part > 0 && B.part > 0 && LinesApart(set.Line(A.part), set.Line(B.part), reach)) return;
-            testPair(a, b);
-        };
-        std::vector<std::uint64_t> pairs;
-        // The grid's pairs are tested segment by segment as they come (it left out
-        // the straight pairs lying apart already).
-        int stoppedAt = 0;
-        // Farther than this from a line, a point lies beyond both side tolerances
-        // however the pair test rounds.
-        const double apartFrom = std::max(w.tol.same_side * w.tol.scale, w.tol.opposite_side * w.tol.scale) +
-                                 1e3 * eps + 1e-9 * extent;
-        const bool gridded = crossings_grid::GridPairs(
-            set, reach, D, [&](int a) { return segSpath[static_cast<std::size_t>(a)] >= 0; }, pairs,
-            [&](int a, const int* partners, std::size_t count) {
-                const TENG_Segment& A = set.Seg(a);
-                const int sa = segSpath[static_cast<std::size_t>(a)], ka = segIndex[static_cast<std::size_t>(a)];
-                const ApartFrom fromA(A.part > 0 ? set.Line(A.part) : TENG_LinePart{}, apartFrom);
-                // A's values as the first of its straight pairs, made at the first of them.
-                TENG_FirstLine firstA;
-                bool firstMade = false;
-                for (std::size_t i = 0; i < count; ++i) {
-                    // A segment and the next of its spath, both straight, that run
-                    // apart from their common end give no record: the first test
-                    // test_segment_pair makes, here without the call.
-                    const int b = partners[i];
-                    if (b == a + 1 && ConsecutiveLinesDiverge(set, segSpath, segIndex, a, fromA, w.tol)) {
-                        if (++tested % 4096 == 0) TENG_PollCancel();
-                        continue;
-                    }
-                    // Nor do straight segments where both ends of the later lie on one
-                    // side of the line of the earlier, farther than the side tolerance
-                    // (the test that intersect_segments makes first, here with room
-                    // for its rounding).
-                    const TENG_Segment& B = set.Seg(b);
-                    const int sb = segSpath[static_cast<std::size_t>(b)], kb = segIndex[static_cast<std::size_t>(b)];
-                    const bool lines = A.part > 0 && B.part > 0;
-                    if (lines && (sa < sb || (sa == sb && ka < kb)) && fromA.Apart(set.Line(B.part))) {
-                        if (++tested % 4096 == 0) TENG_PollCancel();
-                        continue;
-                    }
-                    // Straight segments other than neighbours along one spath (a pair of
-                    // one spath comes in its order along it): test_segment_pair goes
-                    // straight to the lines' test, here without the calls.
-                    if (lines && (sa != sb || !(kb - ka == 1 || (ka == 0 && kb == set.Head(sa).nsegs - 1)))) {
-                        // A comes first unless its spath is the later (as TestLinePair orders them).
-                        if (sa <= sb) {
-                            if (!firstMade) {
-                                first_line(set.Line(A.part), w.tol, firstA);
-                                firstMade = true;
-                            }
-                            TestFirstLinePair(set, firstA, sa, ka, sb, kb, B.part, w.tol);
-                        } else {
-                            TestLinePair(set, sa, ka, A.part, sb, kb, B.part, w.tol);
-                        }
-                        if (++tested % 4096 == 0) TENG_PollCancel();
-                        continue;
-                    }
-                    testPair(a, b);
-                }
-            },
-            stoppedAt, grid);
-        if (gridded) return;
-        // The sweep's pairs, those of segments the grid handed out before it gave
-        // up left out: they were tested already. Both ways test every pair that
-        // gives records, in the same order; the rest give none.
-        crossings_sweep::CandidatePairs(
-            set, reach, std::max(D, tol),
-            [&](int a, int b) {
-                return segSpath[static_cast<std::size_t>(a)] >= 0 && segSpath[static_cast<std::size_t>(b)] >= 0;
-            },
-            pairs);
-        for (std::uint64_t pr : pairs) {
-            const int a = static_cast<int>(pr >> 32);
-            if (a >= stoppedAt) test(a, static_cast<int>(pr & 0xffffffffu));
-        }
-        return;
-    }
-
-    // Spath-level mode for many spath pairs.
-    bool spathLevel = false;
-    if (static_cast<long long>(n) * n >= 400) {
-        long long outside = 0;
-        for (int s = 0; s < n; ++s)
-            if (RangeOf(ranges, s) < 0) ++outside;
-        long long pairs = n * outside, earlier = 0;
-        for (std::size_t r = 0; r + 1 < ranges.size(); r += 2) {
-            const long long size = ranges[r + 1] - ranges[r] + 1;
-            pairs += earlier * size;
-            earlier += size;
-        }
-        spathLevel = pairs >= 400;
-    }
-    int polled = 0;
-    if (spathLevel) {
-        struct Tree {
-            int root;
-            bool range;
-        };
-        // One tree for each merge range and for each stretch of spaths between them.
-        std::vector<std::pair<int, int>> stretches;
-        std::vector<bool> isRange;
-        for (int s = 0; s < n;) {
-            const int r = RangeOf(ranges, s);
-            int e = s;
-            if (r >= 0) {
-                e = std::min(ranges[static_cast<std::size_t>(2 * r + 1)], n - 1);
-            } else {
-                while (e + 1 < n && RangeOf(ranges, e + 1) < 0) ++e;
-            }
-            stretches.push_back({s, e});
-            isRange.push_back(r >= 0);
-            s = e + 1;
-        }
-        if (set.segs.count >= TENG_Engine().crossingTreeGridFrom) {
-            long long tested = 0;
-            const bool done = crossings_treeorder::TestInWalkOrder(
-                set, stretches, isRange, margin, [&](double extent) { SetLineReach(w, extent); },
-                [&](const crossings_treeorder::Leaf& a, const crossings_treeorder::Leaf& b) {
-                    const TENG_Segment& sa = set.Seg(set.Head(a.spath).first_seg + a.seg);
-                    const TENG_Segment& sb = set.Seg(set.Head(b.spath).first_seg + b.seg);
-                    if (sa.part > 0 && sb.part > 0 && LinesApartFlat(set.Line(sa.part), set.Line(sb.part), w.lineReach))
-                        return;
-                    TestPair(set, a.spath, a.seg, b.spath, b.seg, w.tol);
+            const int sa = segSpath[static_cast<std::size_t>(a)], ka = segIndex[static_cast<std::size_t>(a)];
+            const ApartFrom fromA(A.part > 0 ? set.Line(A.part) : TENG_LinePart{}, apartFrom);
+            // A's values as the first of its straight pairs, made at the first of them.
+            TENG_FirstLine firstA;
+            bool firstMade = false;
+            for (std::size_t i = 0; i < count; ++i) {
+                // A segment and the next of its spath, both straight, that run
+                // apart from their common end give no record: the first test
+                // test_segment_pair makes, here without the call.
+                const int b = partners[i];
+                if (b == a + 1 && ConsecutiveLinesDiverge(set, segSpath, segIndex, a, fromA, w.tol)) {
                     if (++tested % 4096 == 0) TENG_PollCancel();
-                });
-            if (done) return;
-        }
-        std::vector<Tree> trees;
-        roomForTrees();
-        for (std::size_t k = 0; k < stretches.size(); ++k) {
-            const int root = BuildTree(w, stretches[k].first, stretches[k].second, margin);
-            if (root >= 0) trees.push_back({root, isRange[k]});
-        }
-        {
-            std::vector<int> treeRoots;
-            for (const Tree& t : trees) treeRoots.push_back(t.root);
-            SetLineReach(w, treeRoots.data(), treeRoots.size());
-        }
-        for (std::size_t t = 0; t < trees.size(); ++t) {
-            if (!trees[t].range) SelfTest(w, trees[t].root);
-            for (std::size_t u = t + 1; u < trees.size(); ++u)
-                if (BoxesMeet(w.nodes[static_cast<std::size_t>(trees[t].root)].box,
-                              w.nodes[static_cast<std::size_t>(trees[u].root)].box))
-                    PairTest(w, trees[t].root, trees[u].root);
-            if (++polled % 100 == 0) TENG_PollCancel();
-        }
-        return;
+                    continue;
+                }
+                // Nor do straight segments where both ends of the later lie on one
+                // side of the line of the earlier, farther than the side tolerance
+                // (the test that intersect_segments makes first, here with room
+                // for its rounding).
+                const TENG_Segment& B = set.Seg(b);
+                const int sb = segSpath[static_cast<std::size_t>(b)], kb = segIndex[static_cast<std::size_t>(b)];
+                const bool lines = A.part > 0 && B.part > 0;
+                if (lines && (sa < sb || (sa == sb && ka < kb)) && fromA.Apart(set.Line(B.part))) {
+                    if (++tested % 4096 == 0) TENG_PollCancel();
+                    continue;
+                }
+                // Straight segments other than neighbours along one spath (a pair of
+                // one spath comes in its order along it): test_segment_pair goes
+                // straight to the lines' test, here without the calls.
+                if (lines && (sa != sb || !(kb - ka == 1 || (ka == 0 && kb == set.Head(sa).nsegs - 1)))) {
+                    // A comes first unless its spath is the later (as TestLinePair orders them).
+                    if (sa <= sb) {
+                        if (!firstMade) {
+                            first_line(set.Line(A.part), w.tol, firstA);
+                            firstMade = true;
+                        }
+                        TestFirstLinePair(set, firstA, sa, ka, sb, kb, B.part, w.tol);
+                    } else {
+                        TestLinePair(set, sa, ka, A.part, sb, kb, B.part, w.tol);
+                    }
+                    if (++tested % 4096 == 0) TENG_PollCancel();
+                    continue;
+                }
+                testPair(a, b);
+            }
+        },
+        stoppedAt, grid);
+    if (gridded) return;
+    // The sweep's pairs, those of segments the grid handed out before it gave
+    // up left out: they were tested already. Both ways test every pair that
+    // gives records, in the same order; the rest give none.
+    crossings_sweep::CandidatePairs(
+        set, reach, std::max(D, tol),
+        [&](int a, int b) {
+            return segSpath[static_cast<std::size_t>(a)] >= 0 && segSpath[static_cast<std::size_t>(b)] >= 0;
+        },
+        pairs);
+    for (std::uint64_t pr : pairs) {
+        const int a = static_cast<int>(pr >> 32);
+        if (a >= stoppedAt) test(a, static_cast<int>(pr & 0xffffffffu));
     }
+}
+
+// Whether the spaths are paired through box trees of whole stretches of spaths (many pairs of
+// spaths) rather than spath by spath.
+bool PairsOfSpathsMany(int n, const std::vector<int>& ranges) {
+    if (static_cast<long long>(n) * n < 400) return false;
+    long long outside = 0;
+    for (int s = 0; s < n; ++s)
+        if (RangeOf(ranges, s) < 0) ++outside;
+    long long pairs = n * outside, earlier = 0;
+    for (std::size_t r = 0; r + 1 < ranges.size(); r += 2) {
+        const long long size = ranges[r + 1] - ranges[r] + 1;
+        pairs += earlier * size;
+        earlier += size;
+    }
+    return pairs >= 400;
+}
+
+// The detection through one box tree for each merge range and for each stretch of spaths
+// between them, or in the trees' walk order through a grid where the set is large.
+void DetectByStretchTrees(TENG_SpathSet& set, TreeWork& w, const std::vector<int>& ranges, double margin) {
+    const int n = set.nspaths;
+    int polled = 0;
+    struct Tree {
+        int root;
+        bool range;
+    };
+    // One tree for each merge range and for each stretch of spaths between them.
+    std::vector<std::pair<int, int>> stretches;
+    std::vector<bool> isRange;
+    for (int s = 0; s < n;) {
+        const int r = RangeOf(ranges, s);
+        int e = s;
+        if (r >= 0) {
+            e = std::min(ranges[static_cast<std::size_t>(2 * r + 1)], n - 1);
+        } else {
+            while (e + 1 < n && RangeOf(ranges, e + 1) < 0) ++e;
+        }
+        stretches.push_back({s, e});
+        isRange.push_back(r >= 0);
+        s = e + 1;
+    }
+    if (set.segs.count >= TENG_Engine().crossingTreeGridFrom) {
+        long long tested = 0;
+        const bool done = crossings_treeorder::TestInWalkOrder(
+            set, stretches, isRange, margin, [&](double extent) { SetLineReach(w, extent); },
+            [&](const crossings_treeorder::Leaf& a, const crossings_treeorder::Leaf& b) {
+                const TENG_Segment& sa = set.Seg(set.Head(a.spath).first_seg + a.seg);
+                const TENG_Segment& sb = set.Seg(set.Head(b.spath).first_seg + b.seg);
+                if (sa.part > 0 && sb.part > 0 && LinesApartFlat(set.Line(sa.part), set.Line(sb.part), w.lineReach))
+                    return;
+                TestPair(set, a.spath, a.seg, b.spath, b.seg, w.tol);
+                if (++tested % 4096 == 0) TENG_PollCancel();
+            });
+        if (done) return;
+    }
+    std::vector<Tree> trees;
+    RoomForTrees(w, set);
+    for (std::size_t k = 0; k < stretches.size(); ++k) {
+        const int root = BuildTree(w, stretches[k].first, stretches[k].second, margin);
+        if (root >= 0) trees.push_back({root, isRange[k]});
+    }
+    {
+        std::vector<int> treeRoots;
+        for (const Tree& t : trees) treeRoots.push_back(t.root);
+        SetLineReach(w, treeRoots.data(), treeRoots.size());
+    }
+    for (std::size_t t = 0; t < trees.size(); ++t) {
+        if (!trees[t].range) SelfTest(w, trees[t].root);
+        for (std::size_t u = t + 1; u < trees.size(); ++u)
+            if (BoxesMeet(w.nodes[static_cast<std::size_t>(trees[t].root)].box,
+                          w.nodes[static_cast<std::size_t>(trees[u].root)].box))
+                PairTest(w, trees[t].root, trees[u].root);
+        if (++polled % 100 == 0) TENG_PollCancel();
+    }
+}
+
+// The detection through one box tree per spath (or every pair of segments where trees do not
+// pay), each spath with itself outside the merge ranges and with the spaths after it.
+void DetectBySpathTrees(TENG_SpathSet& set, TreeWork& w, const std::vector<int>& ranges, double margin) {
+    const int n = set.nspaths;
     const bool useTrees = n >= 2 || (n == 1 && set.Head(0).nsegs >= 8);
     // On the stack for a few spaths (a list of its own would be an allocation per call).
     int rootsOnStack[32] = {};
@@ -2691,7 +2828,7 @@ void DetectCrossings(TENG_SpathSet& set, double tol, double eps, double sst, dou
     int* const roots = n > 32 ? rootsMore.data() : rootsOnStack;
     for (int s = 0; s < n; ++s) roots[s] = -1;
     if (useTrees) {
-        roomForTrees();
+        RoomForTrees(w, set);
         for (int s = 0; s < n; ++s) roots[static_cast<std::size_t>(s)] = BuildTree(w, s, s, margin);
     }
     SetLineReach(w, roots, static_cast<std::size_t>(n));
@@ -2722,7 +2859,38 @@ void DetectCrossings(TENG_SpathSet& set, double tol, double eps, double sst, dou
                         TestPair(set, j, k, i, l, w.tol);
             }
         }
+    }}
+
+void DetectCrossings(TENG_SpathSet& set, double tol, double eps, double sst, double ost, int clipFlag,
+                                        int ownFlag, const int* rangesIn) {
+    DetectionLists& kept = work_record<DetectionLists>(set);
+    std::vector<int>& ranges = kept.ranges;
+    ranges.clear();
+    MergeRanges(set, clipFlag, ownFlag, rangesIn, ranges);
+    // A second attempt (the detection again at reduced side tolerances after an early
+    // stop) fills the storage the first one grew, which it seldom outgrows: it grows
+    // through no copies and takes no fresh memory. The storage it leaves unused goes
+    // back when it is done. (A retry of the analysis finds the table reset.)
+    set.crossings.Empty(set.second_attempt ? static_cast<std::size_t>(-1) : TENG_kKeptAnalysisBytes);
+    if (set.crossings.Allocated() < 600) set.crossings.Reserve(600);
+    TreeWork w;
+    const KeptTreeNodes keptNodes(kept, w);
+    w.set = &set;
+    w.tol = {tol, eps, sst, ost, 0.01};
+    const double D = tol * std::max(sst, ost);
+    const double margin = D / 2;
+
+    // Sets with known-simple ranges (the merges of the batch driver) pair their
+    // ranges' box trees, which serves them better: most pairs lie inside a range.
+    if (ranges.empty() && UseSweep(set)) {
+        DetectInGrid(set, w, tol, eps, D);
+        return;
     }
+    if (PairsOfSpathsMany(set.nspaths, ranges)) {
+        DetectByStretchTrees(set, w, ranges, margin);
+        return;
+    }
+    DetectBySpathTrees(set, w, ranges, margin);
 }
 }  // namespace
 

@@ -11,9 +11,25 @@ std::int64_t TENG_EngineState::NowMilliseconds() const {
     return clock ? clock() : GNRC_Clock::NowMilliseconds();
 }
 
-TENG_EngineState& TENG_Engine() {
-    static TENG_EngineState state;
-    return state;
+namespace {
+// The last binding in force on this thread, and the thread's own state.
+thread_local TENG_EngineBinding* t_lastBinding = nullptr;
+thread_local TENG_EngineState t_ownState;
+}  // namespace
+
+TENG_EngineState& TENG_Engine() { return t_lastBinding ? *t_lastBinding->m_state : t_ownState; }
+
+TENG_EngineBinding::TENG_EngineBinding(TENG_EngineState& state) : m_state(&state), m_previous(t_lastBinding) {
+    if (m_previous) m_previous->m_next = this;
+    t_lastBinding = this;
+}
+
+TENG_EngineBinding::~TENG_EngineBinding() {
+    if (m_next)
+        m_next->m_previous = m_previous;
+    else
+        t_lastBinding = m_previous;
+    if (m_previous) m_previous->m_next = m_next;
 }
 
 void TENG_PollCancel() {

@@ -1,9 +1,11 @@
 #pragma once
-// The state the trap engine keeps for the whole process: the coordinate
-// tolerance of the context set up last, the retry state of the path
-// simplification, the current cancel callback, the clock and the random
-// generator of the labelling. All of it lives in one object so that tests
-// can put it back to its start with Reset.
+// The engine state of the calls under way: the coordinate tolerance of the
+// context, the retry state of the path simplification, the current cancel
+// callback, the clock and the random generator of the labelling, and the
+// settings tests change. Every engine context holds one (TENG_Context::engine);
+// a thread works with the state bound to it last (TENG_Engine), so that two
+// contexts can run side by side on two threads. All of it lives in one
+// object so that tests can put it back to its start with Reset.
 #include <cstdint>
 
 class GNRC_CancelCallback;
@@ -110,19 +112,45 @@ private:
     std::int64_t m_start = 0;
 };
 
-// The one engine state of the process.
+// The engine state this thread works with: the one bound to it last that is
+// still bound (a context binds its own for its lifetime, and each engine call
+// on a context for the call), else the thread's own state, which calls on
+// spath sets outside any context use.
 TENG_EngineState& TENG_Engine();
+
+// Binds a state to this thread for the scope's lifetime (TENG_Engine gives it
+// while it is the last binding in force). Bindings may end in any order; a
+// binding ends on the thread that made it.
+class TENG_EngineBinding {
+public:
+    explicit TENG_EngineBinding(TENG_EngineState& state);
+    ~TENG_EngineBinding();
+    TENG_EngineBinding(const TENG_EngineBinding&) = delete;
+    TENG_EngineBinding& operator=(const TENG_EngineBinding&) = delete;
+
+private:
+    TENG_EngineState* m_state;
+    // The bindings of the thread in the order made.
+    TENG_EngineBinding* m_previous;
+    TENG_EngineBinding* m_next = nullptr;
+    friend TENG_EngineState& TENG_Engine();
+};
 
 // Re-reports the current progress of the installed cancel callback, so that a
 // pending cancel request throws "Cancel requested"; nothing without one.
 void TENG_PollCancel();
 
-// Makes a callback the current one for the scope's lifetime; the end of the
-// scope sets the current callback to none (scopes do not nest).
+// Makes a callback the current one of a state (the thread's current state when
+// none is given) for the scope's lifetime; the end of the scope sets that
+// state's callback to none (scopes do not nest).
 class TENG_CancelScope {
 public:
-    explicit TENG_CancelScope(GNRC_CancelCallback* cb) { TENG_Engine().cancel = cb; }
-    ~TENG_CancelScope() { TENG_Engine().cancel = nullptr; }
+    explicit TENG_CancelScope(GNRC_CancelCallback* cb) : TENG_CancelScope(TENG_Engine(), cb) {}
+    TENG_CancelScope(TENG_EngineState& state, GNRC_CancelCallback* cb) : m_state(&state) { m_state->cancel = cb; }
+    ~TENG_CancelScope() { m_state->cancel = nullptr; }
     TENG_CancelScope(const TENG_CancelScope&) = delete;
     TENG_CancelScope& operator=(const TENG_CancelScope&) = delete;
+
+private:
+    TENG_EngineState* m_state;
 };

@@ -204,13 +204,7 @@ struct GraphLists : TENG_WorkRecord {
 
     // Empties every list; gives back the storage of those that hold more than a small block.
     void Done() {
-        auto done = [](auto& v) {
-            using V = std::remove_reference_t<decltype(v)>;
-            if (v.capacity() * sizeof(typename V::value_type) > kGraphKeptBytes)
-                V().swap(v);
-            else
-                v.clear();
-        };
+        auto done = [](auto& v) { TENG_EmptyKept(v, kGraphKeptBytes); };
         done(byPlace);
         for (auto* v : {&projectedRec, &nodeOverlap, &unitedFlag, &spathHasEnds, &isClass}) done(*v);
         for (auto* v : {&nodeOfRec, &nodeCrossDir, &parent, &edgeFirst, &edgeCount, &classOf, &endStart,
@@ -529,6 +523,85 @@ void OverlapPairs(TENG_SpathSet& set, TENG_WorkVector<int>& pairs, TENG_WorkVect
     }
 }
 
+// The stretch of an overlap pair on both of its spaths, forward along each (the same in every
+// round of ProjectOverlapEnds), and where its ends lie among the records' own ends there.
+struct PairStretch {
+    double ps[2], pe[2];
+    int segFrom[2], segTo[2];
+    int ownFrom[2], ownTo[2];
+};
+
+// The stretches of the overlap pairs (the records that start them).
+void PairStretches(const TENG_SpathSet& set, const TENG_WorkVector<int>& pairs, TENG_WorkVector<PairStretch>& stretches) {
+    stretches.resize(pairs.size());
+    for (std::size_t pi = 0; pi < pairs.size(); ++pi) {
+        const TENG_Crossing& f = set.Crossing(pairs[pi]);
+        const TENG_Crossing& g = set.Crossing(pairs[pi] + 1);
+        PairStretch& st = stretches[pi];
+        for (int s = 0; s < 2; ++s) {
+            st.ps[s] = TENG_NormalisedPosition(set, f.spath[s], SidePos(f, s));
+            st.pe[s] = TENG_NormalisedPosition(set, f.spath[s], SidePos(g, s));
+            st.segFrom[s] = f.seg[s];
+            st.segTo[s] = g.seg[s];
+            if (s == 1 && f.dir == -2) {
+                std::swap(st.ps[s], st.pe[s]);
+                std::swap(st.segFrom[s], st.segTo[s]);
+            }
+        }
+    }
+}
+
+// The ends from `listed` on that lie on spaths in overlaps (inPair), by spath (those of spath s
+// are fresh[freshStart[s]] up to fresh[freshStart[s + 1]]), each spath's by place: the records'
+// own ends (listed 0) come by place, those added since are sorted here. With listed 0, ownInPlace
+// tells whether they all lie on such spaths; the list is then left unmade, as it would be the ends
+// themselves.
+void ListFreshEnds(const std::vector<GraphEnd>& ends, std::size_t listed, const TENG_WorkVector<char>& inPair,
+                   TENG_WorkVector<int>& freshStart, TENG_WorkVector<std::pair<double, int>>& fresh, bool& ownInPlace) {
+    const std::size_t nsp = freshStart.size() - 1;
+    std::fill(freshStart.begin(), freshStart.end(), 0);
+    for (std::size_t k = listed; k < ends.size(); ++k)
+        if (inPair[static_cast<std::size_t>(ends[k].spath)]) ++freshStart[static_cast<std::size_t>(ends[k].spath) + 1];
+    for (std::size_t s = 0; s < nsp; ++s) freshStart[s + 1] += freshStart[s];
+    // The records' own ends all on spaths in overlaps (a spath that runs along itself, say):
+    // their list would be the ends themselves, which are searched in place instead.
+    if (listed == 0) ownInPlace = static_cast<std::size_t>(freshStart[nsp]) == ends.size();
+    if (!(listed == 0 && ownInPlace)) {
+        fresh.resize(static_cast<std::size_t>(freshStart[nsp]));
+        TENG_WorkVector<int> fill(freshStart.begin(), freshStart.end() - 1);
+        for (std::size_t k = listed; k < ends.size(); ++k) {
+            const GraphEnd& e = ends[k];
+            if (inPair[static_cast<std::size_t>(e.spath)])
+                fresh[static_cast<std::size_t>(fill[static_cast<std::size_t>(e.spath)]++)] = {e.pos, static_cast<int>(k)};
+        }
+    }
+    if (listed > 0)
+        for (std::size_t s = 0; s < nsp; ++s)
+            if (inPair[s]) SortPlaces(fresh.data() + freshStart[s], fresh.data() + freshStart[s + 1]);
+}
+
+// Whether the set holds a kept record that starts an overlap.
+bool HasOverlapStart(const TENG_SpathSet& set) {
+    const int nc = set.crossings.count;
+    const TENG_Crossing* const crossings = set.crossings.Data<TENG_Crossing>();
+    for (int i = 0; i < nc; ++i) {
+        const int d = crossings[i].dir;
+        if ((d == 2 || d == -2) && crossings[i].cldl != -2) return true;
+    }
+    return false;
+}
+
+// A directory of the places of a list by spath (ListFreshEnds), where its places are all numbers
+// (there it finds what a search by halving finds); false, and none made, where they are not.
+bool BuildPlaceDirectory(const TENG_WorkVector<int>& start, const TENG_WorkVector<std::pair<double, int>>& list,
+                         TENG_PlaceDirectory& dir) {
+    for (const std::pair<double, int>& f : list)
+        if (!(f.first == f.first)) return false;
+    dir.Build(start.data(), static_cast<int>(start.size()) - 1,
+              [&](int q) { return list[static_cast<std::size_t>(q)].first; });
+    return true;
+}
+
 // Every crossing end lying inside an overlap stretch gets a corresponding end on the other
 // member of the stretch, at the same node, so that both members are cut at the same places.
 // False when the overlaps hold so many ends that projecting them would take more than a bounded
@@ -539,13 +612,7 @@ void OverlapPairs(TENG_SpathSet& set, TENG_WorkVector<int>& pairs, TENG_WorkVect
 bool ProjectOverlapEnds(TENG_SpathSet& set, std::vector<GraphEnd>& ends,
                                            TENG_WorkVector<ProjectedPlace>& places, double D) {
     const int nc = set.crossings.count;
-    bool anyOverlap = false;
-    const TENG_Crossing* const crossings = set.crossings.Data<TENG_Crossing>();
-    for (int i = 0; i < nc && !anyOverlap; ++i) {
-        const int d = crossings[i].dir;
-        if ((d == 2 || d == -2) && crossings[i].cldl != -2) anyOverlap = true;
-    }
-    if (!anyOverlap) return true;
+    if (!HasOverlapStart(set)) return true;
     const double budget = 1e6 + 8.0 * static_cast<double>(ends.size() + static_cast<std::size_t>(set.segs.count));
     const std::size_t maxAdded = 2 * ends.size() + 100000;
     double work = 0;
@@ -604,28 +671,8 @@ bool ProjectOverlapEnds(TENG_SpathSet& set, std::vector<GraphEnd>& ends,
         return (ownInPlace ? ends[static_cast<std::size_t>(q)].pos : byPlace[static_cast<std::size_t>(q)].first) < x;
     };
     auto freshBefore = [&](int q, double x) { return fresh[static_cast<std::size_t>(q)].first < x; };
-    // The stretches of the pairs on both of their spaths, forward along each: the same in every round.
-    struct PairStretch {
-        double ps[2], pe[2];
-        int segFrom[2], segTo[2];
-        int ownFrom[2], ownTo[2];
-    };
-    TENG_WorkVector<PairStretch> stretches(pairs.size());
-    for (std::size_t pi = 0; pi < pairs.size(); ++pi) {
-        const TENG_Crossing& f = set.Crossing(pairs[pi]);
-        const TENG_Crossing& g = set.Crossing(pairs[pi] + 1);
-        PairStretch& st = stretches[pi];
-        for (int s = 0; s < 2; ++s) {
-            st.ps[s] = TENG_NormalisedPosition(set, f.spath[s], SidePos(f, s));
-            st.pe[s] = TENG_NormalisedPosition(set, f.spath[s], SidePos(g, s));
-            st.segFrom[s] = f.seg[s];
-            st.segTo[s] = g.seg[s];
-            if (s == 1 && f.dir == -2) {
-                std::swap(st.ps[s], st.pe[s]);
-                std::swap(st.segFrom[s], st.segTo[s]);
-            }
-        }
-    }
+    TENG_WorkVector<PairStretch> stretches;
+    PairStretches(set, pairs, stretches);
     // Round by round until no end is added: an end projected onto a member in one round lies
     // inside that member's other overlaps, and is carried on to their members in the next. Where
     // the spikes of several strands lie along one another, a stack of overlaps of three or more
@@ -634,37 +681,12 @@ bool ProjectOverlapEnds(TENG_SpathSet& set, std::vector<GraphEnd>& ends,
     for (int round = 0;; ++round) {
         // Ends of the spaths in overlaps, by spath, each spath's by position: the records' own
         // ends come by place, the ends added since the last round are sorted on their own.
-        std::fill(freshStart.begin(), freshStart.end(), 0);
-        for (std::size_t k = listed; k < ends.size(); ++k)
-            if (inPair[static_cast<std::size_t>(ends[k].spath)]) ++freshStart[static_cast<std::size_t>(ends[k].spath) + 1];
-        for (std::size_t s = 0; s < nsp; ++s) freshStart[s + 1] += freshStart[s];
-        // The records' own ends all on spaths in overlaps (a spath that runs along itself, say):
-        // their list would be the ends themselves, which are searched in place instead.
-        if (listed == 0) ownInPlace = static_cast<std::size_t>(freshStart[nsp]) == ends.size();
-        if (!(listed == 0 && ownInPlace)) {
-            fresh.resize(static_cast<std::size_t>(freshStart[nsp]));
-            TENG_WorkVector<int> fill(freshStart.begin(), freshStart.end() - 1);
-            for (std::size_t k = listed; k < ends.size(); ++k) {
-                const GraphEnd& e = ends[k];
-                if (inPair[static_cast<std::size_t>(e.spath)])
-                    fresh[static_cast<std::size_t>(fill[static_cast<std::size_t>(e.spath)]++)] = {e.pos, static_cast<int>(k)};
-            }
-        }
-        if (listed > 0)
-            for (std::size_t s = 0; s < nsp; ++s)
-                if (inPair[s]) SortPlaces(fresh.data() + freshStart[s], fresh.data() + freshStart[s + 1]);
+        ListFreshEnds(ends, listed, inPair, freshStart, fresh, ownInPlace);
         // The fresh list is searched from every pair's stretches: through a directory of its own
         // where those searches outnumber the spaths and ends a directory takes (its places all
         // numbers, where it finds what the search finds), else by halving each spath's list.
-        bool freshDirUsed = false;
-        if (listed > 0 && 4 * pairs.size() > nsp + fresh.size()) {
-            bool numbers = true;
-            for (const std::pair<double, int>& f : fresh) numbers = numbers && f.first == f.first;
-            if (numbers) {
-                freshDir.Build(freshStart.data(), set.nspaths, [&](int q) { return fresh[static_cast<std::size_t>(q)].first; });
-                freshDirUsed = true;
-            }
-        }
+        const bool freshDirUsed =
+            listed > 0 && 4 * pairs.size() > nsp + fresh.size() && BuildPlaceDirectory(freshStart, fresh, freshDir);
         // From the second round on, only the ends the last round added are looked at: the others
         // were looked at with the same overlaps before and stay as they were then (an end either
         // has its place on the other member by then or finds none). Those rounds search the fresh
@@ -837,49 +859,40 @@ int RepresentativeOf(const TENG_WorkVector<int>& members, const TENG_WorkVector<
     return members[0];
 }
 
-// Marks, per overlap pair, the edges inside its stretch on both spaths and
-// joins the coinciding edges into clusters with a representative.
-void GroupOverlapEdges(TENG_SpathSet& set, const TENG_WorkVector<int>& edgeFirst, const TENG_WorkVector<int>& edgeCount,
-                       const TENG_WorkVector<int>& nodeOf) {
+// The middle place of an edge of a spath of nsegs segments: TENG_NormalisedPosition of both
+// ends, with the spath's count of segments read once for all its edges.
+double EdgeMiddle(const TENG_Edge& e, int nsegs) {
+    auto normalised = [nsegs](const TENG_Position& p) { return TENG_NormalisedPlace(nsegs, p); };
+    const double a = normalised({e.start_seg, e.start_piece, e.start_l});
+    double b = normalised({e.end_seg, e.end_piece, e.end_l});
+    if (b < a) b += 1;
+    double m = 0.5 * (a + b);
+    if (m >= 1) m -= 1;
+    return m;
+}
+
+// Whether place p lies strictly inside the stretch from s to e (across the spath's start when
+// e < s).
+bool InsideStretch(double p, double s, double e) {
+    if (s <= e) return p > s && p < e;
+    return p > s || p < e;
+}
+
+// The class of node n (nodeOf), or n itself when it is none (negative).
+int NodeRoot(const TENG_WorkVector<int>& nodeOf, int n) { return n < 0 ? n : nodeOf[static_cast<std::size_t>(n)]; }
+
+// The edges of the spaths in overlap pairs (inPair) by their middle places, spath by spath:
+// those of spath sp are mids[midStart[sp]] up to mids[midStart[sp + 1]].
+void ListEdgeMiddles(const TENG_SpathSet& set, const TENG_WorkVector<int>& edgeFirst,
+                     const TENG_WorkVector<int>& edgeCount, const TENG_WorkVector<char>& inPair,
+                     TENG_WorkVector<int>& midStart, TENG_WorkVector<std::pair<double, int>>& mids) {
     const int ne = set.edges.count;
-    // The edge and crossing tables stay where they are meanwhile (only overlap records are added):
-    // held as plain pointers, they are not looked up again after each change of an edge.
-    TENG_Edge* const edgeTable = set.edges.Data<TENG_Edge>();
-    const TENG_Crossing* const crossings = set.crossings.Data<TENG_Crossing>();
-    auto edge = [edgeTable](int e) -> TENG_Edge& { return edgeTable[e]; };
-    auto crossing = [crossings](int i) -> const TENG_Crossing& { return crossings[i]; };
-    auto root = [&](int n) { return n < 0 ? n : nodeOf[static_cast<std::size_t>(n)]; };
-    // The middle place of an edge of a spath of nsegs segments: TENG_NormalisedPosition of both
-    // ends, with the spath's count of segments read once for all its edges.
-    auto midPos = [](const TENG_Edge& e, int nsegs) {
-        auto normalised = [nsegs](const TENG_Position& p) { return TENG_NormalisedPlace(nsegs, p); };
-        const double a = normalised({e.start_seg, e.start_piece, e.start_l});
-        double b = normalised({e.end_seg, e.end_piece, e.end_l});
-        if (b < a) b += 1;
-        double m = 0.5 * (a + b);
-        if (m >= 1) m -= 1;
-        return m;
-    };
-    auto inside = [](double p, double s, double e) {
-        if (s <= e) return p > s && p < e;
-        return p > s || p < e;
-    };
-    bool any = false;
-    // Nothing to do without overlap pairs (most graphs have none): no list is made then.
-    bool anyPair = false;
-    for (int i = 0; i + 1 < set.crossings.count && !anyPair; ++i)
-        anyPair = TENG_StartsOverlapPair(crossing(i), crossing(i + 1));
-    if (!anyPair) return;
-    TENG_WorkVector<int> pairs;
-    TENG_WorkVector<char> inPair;
-    OverlapPairs(set, pairs, inPair);
-    if (pairs.empty()) return;
-    TENG_WorkVector<int> ufStorage;
-    UnionFind uf(ufStorage, static_cast<std::size_t>(ne));
+    // Over the edge table held as a plain pointer.
+    const TENG_Edge* const edgeTable = set.edges.Data<TENG_Edge>();
+    auto edge = [edgeTable](int e) -> const TENG_Edge& { return edgeTable[e]; };
     // The edges of the spaths in overlaps by their middle places, spath by spath.
     const std::size_t nsp = edgeFirst.size();
-    TENG_WorkVector<int> midStart(nsp + 1, 0);
-    TENG_WorkVector<std::pair<double, int>> mids;
+    midStart.assign(nsp + 1, 0);
     mids.reserve(static_cast<std::size_t>(ne));
     for (std::size_t sp = 0; sp < nsp; ++sp) {
         midStart[sp] = static_cast<int>(mids.size());
@@ -894,15 +907,15 @@ void GroupOverlapEdges(TENG_SpathSet& set, const TENG_WorkVector<int>& edgeFirst
             int k = e0;
             while (k < e1 - 1 && edge(k).skip == 1) ++k;
             if (k < e1 - 1) {
-                const double y = midPos(edge(e1 - 1), nsegs);
-                lastFirst = y < midPos(edge(k), nsegs);
+                const double y = EdgeMiddle(edge(e1 - 1), nsegs);
+                lastFirst = y < EdgeMiddle(edge(k), nsegs);
                 if (lastFirst) mids.push_back({y, e1 - 1});
             }
         }
         bool numbers = true;
         for (int ei = e0; ei < (lastFirst ? e1 - 1 : e1); ++ei)
             if (edge(ei).skip != 1) {
-                const double m = midPos(edge(ei), nsegs);
+                const double m = EdgeMiddle(edge(ei), nsegs);
                 numbers = numbers && m == m;
                 mids.push_back({m, ei});
             }
@@ -911,14 +924,28 @@ void GroupOverlapEdges(TENG_SpathSet& set, const TENG_WorkVector<int>& edgeFirst
         SortPlaces(mids.data() + midStart[sp], mids.data() + mids.size());
     }
     midStart[nsp] = static_cast<int>(mids.size());
+}
+
+// Joins (uf), per overlap pair, the edges inside its stretch on its first spath with those on
+// its second that have the same two nodes; marks the edges of strands joined to a band in
+// strandEdge. True when any two were joined.
+bool JoinCoincidingEdges(TENG_SpathSet& set, const TENG_WorkVector<int>& pairs, const TENG_WorkVector<int>& nodeOf,
+                         const TENG_WorkVector<int>& midStart, const TENG_WorkVector<std::pair<double, int>>& mids,
+                         UnionFind& uf, TENG_WorkVector<char>& strandEdge) {
     TENG_PlaceDirectory midDir;
-    midDir.Build(midStart.data(), static_cast<int>(nsp), [&](int q) { return mids[static_cast<std::size_t>(q)].first; });
+    midDir.Build(midStart.data(), static_cast<int>(midStart.size()) - 1,
+                 [&](int q) { return mids[static_cast<std::size_t>(q)].first; });
     auto midBefore = [&](int q, double x) { return mids[static_cast<std::size_t>(q)].first < x; };
+    // The edge and crossing tables stay where they are meanwhile: held as plain pointers, they are
+    // not looked up again after each change of an edge.
+    TENG_Edge* const edgeTable = set.edges.Data<TENG_Edge>();
+    const TENG_Crossing* const crossings = set.crossings.Data<TENG_Crossing>();
+    auto edge = [edgeTable](int e) -> TENG_Edge& { return edgeTable[e]; };
+    auto crossing = [crossings](int i) -> const TENG_Crossing& { return crossings[i]; };
+    auto root = [&](int n) { return NodeRoot(nodeOf, n); };
+    bool any = false;
     TENG_WorkVector<int> side[2];
     TENG_WorkVector<char> used;
-    // Edges of strands joined to a band where they pass through it: a strand may turn inside the
-    // band, so it does not stand for the band's place where it meets other edges.
-    TENG_WorkVector<char> strandEdge(static_cast<std::size_t>(ne), 0);
     for (int i : pairs) {
         const TENG_Crossing& f = crossing(i);
         const TENG_Crossing& g = crossing(i + 1);
@@ -936,7 +963,7 @@ void GroupOverlapEdges(TENG_SpathSet& set, const TENG_WorkVector<int>& edgeFirst
             };
             auto take = [&](std::size_t from, std::size_t to) {
                 for (std::size_t q = from; q < to; ++q)
-                    if (inside(list[q].first, ps, pe)) side[s].push_back(list[q].second);
+                    if (InsideStretch(list[q].first, ps, pe)) side[s].push_back(list[q].second);
             };
             if (ps <= pe) {
                 take(lb(ps), lb(pe));
@@ -967,7 +994,20 @@ void GroupOverlapEdges(TENG_SpathSet& set, const TENG_WorkVector<int>& edgeFirst
             (void)found;
         }
     }
-    if (!any) return;
+    return any;
+}
+
+// One overlap record per member of every cluster of joined edges (uf): the representative
+// (RepresentativeOf) takes the cluster's combined weight and kinds, the other members are
+// skipped as duplicates.
+void resolve_overlaps(TENG_SpathSet& set, const TENG_WorkVector<int>& nodeOf, const TENG_WorkVector<char>& strandEdge,
+                      UnionFind& uf) {
+    const int ne = set.edges.count;
+    // The edge table stays where it is meanwhile (only overlap records are added): held as a
+    // plain pointer, it is not looked up again after each change of an edge.
+    TENG_Edge* const edgeTable = set.edges.Data<TENG_Edge>();
+    auto edge = [edgeTable](int e) -> TENG_Edge& { return edgeTable[e]; };
+    auto root = [&](int n) { return NodeRoot(nodeOf, n); };
     // The clusters: each root (the first edge of its cluster) with the other members. The clusters
     // are taken in the order of a hash set of their roots, filled as the edges meet them in order,
     // which orders the overlap records. The members are listed apart, by root.
@@ -1044,27 +1084,73 @@ void GroupOverlapEdges(TENG_SpathSet& set, const TENG_WorkVector<int>& edgeFirst
         set.Overlap(edge(rep).overlap).overlap_kinds = kinds;
     }
 }
-}  // namespace
 
-int build_crossing_graph(TENG_SpathSet& set, double tol, double eps, double shortLen, double D) {
-    for (TENG_GVec* t : {&set.ends, &set.edges, &set.node_ends, &set.nodes, &set.overlap_links, &set.overlaps})
-        t->Empty(TENG_kKeptAnalysisBytes);
-    const int found = set.crossings.count;
-    for (int i = 0; i < found; ++i) {
-        TENG_Crossing& c = set.Crossing(i);
-        if ((c.dir == 2 || c.dir == -2) && i + 1 < found) {
-            c.partner = i + 1;
-            set.Crossing(i + 1).partner = i;
-        }
+// Marks, per overlap pair, the edges inside its stretch on both spaths and
+// joins the coinciding edges into clusters with a representative.
+void GroupOverlapEdges(TENG_SpathSet& set, const TENG_WorkVector<int>& edgeFirst, const TENG_WorkVector<int>& edgeCount,
+                       const TENG_WorkVector<int>& nodeOf) {
+    const int ne = set.edges.count;
+    // Nothing to do without overlap pairs (most graphs have none): no list is made then.
+    bool anyPair = false;
+    for (int i = 0; i + 1 < set.crossings.count && !anyPair; ++i)
+        anyPair = TENG_StartsOverlapPair(set.Crossing(i), set.Crossing(i + 1));
+    if (!anyPair) return;
+    TENG_WorkVector<int> pairs;
+    TENG_WorkVector<char> inPair;
+    OverlapPairs(set, pairs, inPair);
+    if (pairs.empty()) return;
+    TENG_WorkVector<int> ufStorage;
+    UnionFind uf(ufStorage, static_cast<std::size_t>(ne));
+    TENG_WorkVector<int> midStart;
+    TENG_WorkVector<std::pair<double, int>> mids;
+    ListEdgeMiddles(set, edgeFirst, edgeCount, inPair, midStart, mids);
+    // Edges of strands joined to a band where they pass through it: a strand may turn inside the
+    // band, so it does not stand for the band's place where it meets other edges.
+    TENG_WorkVector<char> strandEdge(static_cast<std::size_t>(ne), 0);
+    if (!JoinCoincidingEdges(set, pairs, nodeOf, midStart, mids, uf, strandEdge)) return;
+    resolve_overlaps(set, nodeOf, strandEdge, uf);
+}
+// The arc length of each edge of the graph, measured once for both of its ends and the tests
+// that take it: negative until it is (a short edge has it from the test whether it is
+// degenerate). A small graph measures its few edges again rather than take fresh memory for
+// the list. The edges of a spath meet end to end, and each end at a node is measured for its
+// edge's length and again for the point a little along the edge: the lengths of its lines are
+// kept as well.
+struct EdgeLengths {
+    EdgeLengths(TENG_SpathSet& s, int edgeRoom) : set(s) {
+        if (edgeRoom >= 512) edgeLen.assign(static_cast<std::size_t>(edgeRoom), -1.0);
     }
-    GraphLists& lists = work_record<GraphLists>(set);
-    struct ListsDone {
-        GraphLists& lists;
-        ~ListsDone() { lists.Done(); }
-    } listsDone{lists};
-    // Both ends of every record by place, for all the steps below that go along the spaths: the
-    // places of the records stay as they are until the graph's own ends are separated.
-    TENG_WorkVector<TENG_RecordEnd>& byPlace = lists.byPlace;
+    // The arc length along spath sp from a to b.
+    double Between(int sp, const TENG_Position& a, const TENG_Position& b) {
+        return TENG_ArcLengthBetweenWith(set, sp, a, b,
+                                         [this](int absSeg, int part) { return lines.Of(set, absSeg, part); });
+    }
+    // Keeps len as the arc length of edge e.
+    void Keep(int e, double len) {
+        if (!edgeLen.empty()) edgeLen[static_cast<std::size_t>(e)] = len;
+    }
+    double Of(int e) {
+        const TENG_Edge& ed = set.Edge(e);
+        auto measure = [&] {
+            return Between(ed.spath, {ed.start_seg, ed.start_piece, ed.start_l}, {ed.end_seg, ed.end_piece, ed.end_l});
+        };
+        if (edgeLen.empty()) return measure();
+        double& len = edgeLen[static_cast<std::size_t>(e)];
+        if (len < 0) len = measure();
+        return len;
+    }
+
+    TENG_SpathSet& set;
+    TENG_WorkVector<double> edgeLen;
+    TENG_LineLengths lines{64};
+};
+
+// Resolves the clusters of crossing ends that lie close together along each spath, then those
+// that the joins of band crossings add. byPlace then holds both ends of every record by place,
+// for all the steps that go along the spaths: the places of the records stay as they are until
+// the graph's own ends are separated.
+void cluster_spath_crossings(TENG_SpathSet& set, double tol, double D, TENG_WorkVector<TENG_RecordEnd>& byPlace) {
+    const int found = set.crossings.count;
     ListRecordEnds(set, 0, found, byPlace);
     if (found > 0) ReconcileClusters(set, D, byPlace);
     if (join_band_crossings(set, tol, D, byPlace.data(), byPlace.size()) > 0) {
@@ -1073,11 +1159,15 @@ int build_crossing_graph(TENG_SpathSet& set, double tol, double eps, double shor
         MergeRecordEnds(byPlace, joined);
         ReconcileClusters(set, D, byPlace);
     }
-    const int nc = set.crossings.count;
-    const double longLen = std::max(D, shortLen);
+}
 
-    // Ends of every crossing that stays, on both of its spaths.
-    std::vector<GraphEnd> ends;
+// The ends of the graph's edges: both ends of every crossing among the first nc that stays, on
+// both of its spaths, and the ends projected onto coinciding spaths (ProjectOverlapEnds), all by
+// place; lists.projectedRec marks the records that were projected. False when the overlaps hold
+// too many ends.
+bool ListGraphEnds(TENG_SpathSet& set, int nc, double D, GraphLists& lists, std::vector<GraphEnd>& ends,
+                   TENG_WorkVector<ProjectedPlace>& places) {
+    TENG_WorkVector<TENG_RecordEnd>& byPlace = lists.byPlace;
     // Room for the ends projected onto coinciding spaths too, so that adding them
     // seldom copies the list: a sixteenth more than the records' own ends (few ends lie
     // inside overlaps; a star of 10,000 strokes projects 3 %).
@@ -1094,11 +1184,7 @@ int build_crossing_graph(TENG_SpathSet& set, double tol, double eps, double shor
     // Given back now unless kept: it is not needed any more.
     if (byPlace.capacity() * sizeof(TENG_RecordEnd) > kGraphKeptBytes) TENG_WorkVector<TENG_RecordEnd>().swap(byPlace);
     const std::size_t ownCount = ends.size();
-    TENG_WorkVector<ProjectedPlace> places;
-    if (!ProjectOverlapEnds(set, ends, places, D)) {
-        GLIB_Trace(GLIB_TRACE_ERROR, "TOO MANY ENDS IN OVERLAPS", "TENG_Graph", __LINE__);
-        return 0;
-    }
+    if (!ProjectOverlapEnds(set, ends, places, D)) return false;
     TENG_WorkVector<char>& projectedRec = lists.projectedRec;
     projectedRec.assign(static_cast<std::size_t>(nc), 0);
     // The projected ends (side 2) are those ProjectOverlapEnds appended after the records' own.
@@ -1112,7 +1198,13 @@ int build_crossing_graph(TENG_SpathSet& set, double tol, double eps, double shor
         TENG_WorkVector<GraphEnd> projected(ends.begin() + static_cast<std::ptrdiff_t>(ownCount), ends.end());
         MergeFromBack(ends, ownCount, projected);
     }
-    // Separate coincident ends.
+    return true;
+}
+
+// Ends of one spath that lie on top of each other are moved apart, each 2 eps along the spath
+// from the one before.
+void SeparateCoincidentEnds(TENG_SpathSet& set, double eps, std::vector<GraphEnd>& ends,
+                            TENG_WorkVector<ProjectedPlace>& places) {
     for (std::size_t k = 1; k < ends.size(); ++k) {
         GraphEnd& e = ends[k];
         const GraphEnd& p = ends[k - 1];
@@ -1131,7 +1223,12 @@ int build_crossing_graph(TENG_SpathSet& set, double tol, double eps, double shor
             }
         }
     }
-    // Nodes: one per crossing.
+}
+
+// One node per crossing that has ends in the graph (lists.nodeOfRec), with its crossing's
+// direction, whether it lies in an overlap and its point. Returns the count of nodes.
+int MakeNodes(const TENG_SpathSet& set, int nc, GraphLists& lists, const std::vector<GraphEnd>& ends) {
+    const TENG_WorkVector<char>& projectedRec = lists.projectedRec;
     TENG_WorkVector<int>& nodeOfRec = lists.nodeOfRec;
     nodeOfRec.assign(static_cast<std::size_t>(nc), -1);
     int nnodes = 0;
@@ -1152,38 +1249,18 @@ int build_crossing_graph(TENG_SpathSet& set, double tol, double eps, double shor
             nodePoint.push_back(c.xy[0]);
         }
     }
-    UnionFind uf(lists.parent, static_cast<std::size_t>(nnodes));
+    return nnodes;
+}
+
+// The edges between consecutive ends of every spath that has ends, in spath order, each spath's
+// last end paired with its first. Edges too short to keep are degenerate (skip 1) and unite
+// their nodes; a spath with a single end becomes a loop from it back to it. The ends at each
+// node are counted in lists.endStart.
+void MakeCrossedSpathEdges(TENG_SpathSet& set, const std::vector<GraphEnd>& ends,
+                           const TENG_WorkVector<ProjectedPlace>& places, int nnodes, double eps, double shortLen,
+                           double longLen, GraphLists& lists, UnionFind& uf, EdgeLengths& lengths) {
+    const TENG_WorkVector<int>& nodeOfRec = lists.nodeOfRec;
     TENG_WorkVector<char>& unitedFlag = lists.unitedFlag;
-    unitedFlag.assign(static_cast<std::size_t>(nnodes), 0);
-
-    // Room for the whole graph at once: tables that grow entry by entry copy
-    // themselves to fresh storage each time they fill.
-    const int edgeRoom = static_cast<int>(ends.size()) + set.nspaths;
-    set.edges.ReserveExact(edgeRoom);
-    set.node_ends.ReserveExact(2 * edgeRoom);
-    set.nodes.ReserveExact(nnodes);
-    // The arc length of each edge, measured once for both of its ends and the tests below that
-    // take it: negative until it is (a short edge has it from the test whether it is degenerate).
-    // A small graph measures its few edges again rather than take fresh memory for the list.
-    TENG_WorkVector<double> edgeLen;
-    if (edgeRoom >= 512) edgeLen.assign(static_cast<std::size_t>(edgeRoom), -1.0);
-    // The edges of a spath meet end to end, and each end at a node is measured for its edge's
-    // length and again for the point a little along the edge.
-    TENG_LineLengths lines(64);
-    auto lineLength = [&](int absSeg, int part) { return lines.Of(set, absSeg, part); };
-    auto lengthOf = [&](int e) {
-        const TENG_Edge& ed = set.Edge(e);
-        auto measure = [&] {
-            return TENG_ArcLengthBetweenWith(set, ed.spath, {ed.start_seg, ed.start_piece, ed.start_l},
-                                             {ed.end_seg, ed.end_piece, ed.end_l}, lineLength);
-        };
-        if (edgeLen.empty()) return measure();
-        double& len = edgeLen[static_cast<std::size_t>(e)];
-        if (len < 0) len = measure();
-        return len;
-    };
-
-    // Edges, spath by spath.
     TENG_WorkVector<int>& edgeFirst = lists.edgeFirst;
     TENG_WorkVector<int>& edgeCount = lists.edgeCount;
     TENG_WorkVector<char>& spathHasEnds = lists.spathHasEnds;
@@ -1236,8 +1313,8 @@ int build_crossing_graph(TENG_SpathSet& set, double tol, double eps, double shor
                 const bool ov = e0.overlap || e1.overlap;
                 const double lim = ov ? longLen : shortLen;
                 if (dd < lim) {
-                    const double arc = TENG_ArcLengthBetweenWith(set, sp, p0, p1, lineLength);
-                    if (!edgeLen.empty()) edgeLen[static_cast<std::size_t>(set.edges.count)] = arc;
+                    const double arc = lengths.Between(sp, p0, p1);
+                    lengths.Keep(set.edges.count, arc);
                     if (arc < lim) {
                         degenerate = true;
                         uf.Unite(n0, n1);
@@ -1278,7 +1355,11 @@ int build_crossing_graph(TENG_SpathSet& set, double tol, double eps, double shor
         sp.nedges = edgeCount[static_cast<std::size_t>(s)];
         sp.first_edge = sp.nedges ? edgeFirst[static_cast<std::size_t>(s)] : set.edges.count;
     }
-    // Spaths without crossings: one edge each, appended after the others.
+}
+
+// Spaths without crossings: one edge each, appended after the others.
+void MakeLoneSpathEdges(TENG_SpathSet& set, const GraphLists& lists) {
+    const TENG_WorkVector<char>& spathHasEnds = lists.spathHasEnds;
     for (int s = 0; s < set.nspaths; ++s) {
         if (spathHasEnds[static_cast<std::size_t>(s)]) continue;
         TENG_Spath& sp = set.Spath(s);
@@ -1313,7 +1394,13 @@ int build_crossing_graph(TENG_SpathSet& set, double tol, double eps, double shor
         sp.nedges = 1;
     }
 
-    // Node classes.
+}
+
+// The class of every node (lists.classOf: its root among the united nodes); lists.isClass marks
+// the roots of classes that are merged into one node.
+void NodeClasses(int nnodes, GraphLists& lists, UnionFind& uf) {
+    const TENG_WorkVector<char>& unitedFlag = lists.unitedFlag;
+    const TENG_WorkVector<char>& nodeOverlap = lists.nodeOverlap;
     TENG_WorkVector<int>& classOf = lists.classOf;
     TENG_WorkVector<char>& isClass = lists.isClass;
     classOf.resize(static_cast<std::size_t>(nnodes));
@@ -1325,9 +1412,14 @@ int build_crossing_graph(TENG_SpathSet& set, double tol, double eps, double shor
         if (c != n || unitedFlag[static_cast<std::size_t>(n)] || nodeOverlap[static_cast<std::size_t>(n)])
             isClass[static_cast<std::size_t>(c)] = 1;
     }
-    // Coinciding edges of overlap stretches.
-    GroupOverlapEdges(set, edgeFirst, edgeCount, classOf);
-    // Final node numbering: roots in index order.
+}
+
+// The final numbers of the nodes (lists.finalOf), a class taking its root's: roots in index
+// order. The crossings take their final nodes. Returns the count of final nodes.
+int NumberFinalNodes(TENG_SpathSet& set, int nc, int nnodes, GraphLists& lists) {
+    const TENG_WorkVector<int>& classOf = lists.classOf;
+    const TENG_WorkVector<int>& nodeOfRec = lists.nodeOfRec;
+    TENG_WorkVector<int>& endStart = lists.endStart;
     // A class's root is its lowest node (a union keeps the lower root): going up the nodes, each
     // root is numbered before the rest of its class. The roots are listed by their number.
     TENG_WorkUnsetVector<int>& finalOf = lists.finalOf;
@@ -1362,7 +1454,20 @@ int build_crossing_graph(TENG_SpathSet& set, double tol, double eps, double shor
             if (recOfFinal[static_cast<std::size_t>(c.cldl)] < 0) recOfFinal[static_cast<std::size_t>(c.cldl)] = i;
         }
     }
-    // Node records and their ends.
+    return nfinal;
+}
+
+// The node records and their ends: a single crossing's four ends in their fixed slots, the ends
+// of other nodes by angle. The edges' nodes take their final numbers on the way.
+void WriteNodeRecords(TENG_SpathSet& set, int nfinal, double shortLen, double longLen, GraphLists& lists,
+                      EdgeLengths& lengths) {
+    TENG_WorkVector<int>& endStart = lists.endStart;
+    const TENG_WorkUnsetVector<int>& finalOf = lists.finalOf;
+    const TENG_WorkVector<int>& rootOfFinal = lists.rootOfFinal;
+    const TENG_WorkVector<char>& isClass = lists.isClass;
+    const TENG_WorkVector<TENG_Point>& nodePoint = lists.nodePoint;
+    const TENG_WorkVector<int>& nodeCrossDir = lists.nodeCrossDir;
+    const TENG_WorkVector<int>& recOfFinal = lists.recOfFinal;
     // The ends at each node that stay in the graph (edge, -1 for its start, 1 for its end), by
     // edge: those of node f from endStart[f] up to fill[f]. The edges that start and end at one
     // node are listed on the way, in order, for the loops below.
@@ -1485,17 +1590,17 @@ int build_crossing_graph(TENG_SpathSet& set, double tol, double eps, double shor
         for (const auto& pe : kept) {
             const TENG_Edge& ed = set.Edge(pe.first);
             const TENG_Point base = pe.second == 1 ? ed.end_xy : ed.start_xy;
-            const double len = lengthOf(pe.first);
+            const double len = lengths.Of(pe.first);
             double dist = spread ? std::min(len * 0.5, outside) : std::min(len * 0.25, std::max(longLen, 1e-9));
             const TENG_Point from = spread ? centre : base;
-            TENG_Point at = EdgePointAt(set, ed, pe.second == -1, dist, lines);
+            TENG_Point at = EdgePointAt(set, ed, pe.second == -1, dist, lengths.lines);
             // An edge that turns back soon after the node (round the tip of a thin spike that ends
             // beside it) is back near the node there, on the far side of the tip: its direction is
             // read farther on instead, where it has run away from the node (at least half as far as
             // it went along the edge), up to the middle of the edge.
             while (dist < 0.5 * len && TENG_Len2(at - from) < 0.25 * dist * dist) {
                 dist = std::min(2 * dist, 0.5 * len);
-                at = EdgePointAt(set, ed, pe.second == -1, dist, lines);
+                at = EdgePointAt(set, ed, pe.second == -1, dist, lengths.lines);
             }
             const TENG_Point v = at - from;
             sorted.push_back({std::atan2(v.y, v.x), {pe.first, pe.second}});
@@ -1515,11 +1620,15 @@ int build_crossing_graph(TENG_SpathSet& set, double tol, double eps, double shor
             set.node_ends.Append(TENG_NodeEnd{s.second.first, s.second.second, set.Edge(s.second.first).weight});
         set.nodes.Append(nd);
     }
-    // Loops at one node too short to bound anything.
+}
+
+// Loops at one node too short to bound anything are skipped and leave their node's ends.
+void SkipShortLoops(TENG_SpathSet& set, double longLen, const GraphLists& lists, EdgeLengths& lengths) {
+    const TENG_WorkVector<int>& atOneNode = lists.atOneNode;
     for (const int e : atOneNode) {
         TENG_Edge& ed = set.Edge(e);
         if (ed.skip != 0) continue;
-        const double len = lengthOf(e);
+        const double len = lengths.Of(e);
         if (len > 1.5 * longLen && !LoopHugsNode(set, ed, set.Node(ed.start_node).box, longLen)) continue;
         ed.skip = 1;
         TENG_Node& nd = set.Node(ed.start_node);
@@ -1536,6 +1645,61 @@ int build_crossing_graph(TENG_SpathSet& set, double tol, double eps, double shor
             nd.walk_state = 2;
         }
     }
-    (void)tol;
+}
+
+// Separates the graph's ends that lie on top of each other, cuts the spaths into edges at them,
+// makes a node per crossing, unites the nodes of degenerate edges and gathers every class of
+// united nodes into one node record; the coinciding edges of overlap stretches are grouped on the
+// way (GroupOverlapEdges).
+void build_edges(TENG_SpathSet& set, int nc, double shortLen, double longLen, double eps, std::vector<GraphEnd>& ends,
+                 TENG_WorkVector<ProjectedPlace>& places, GraphLists& lists) {
+    SeparateCoincidentEnds(set, eps, ends, places);
+    const int nnodes = MakeNodes(set, nc, lists, ends);
+    UnionFind uf(lists.parent, static_cast<std::size_t>(nnodes));
+    lists.unitedFlag.assign(static_cast<std::size_t>(nnodes), 0);
+    // Room for the whole graph at once: tables that grow entry by entry copy
+    // themselves to fresh storage each time they fill.
+    const int edgeRoom = static_cast<int>(ends.size()) + set.nspaths;
+    set.edges.ReserveExact(edgeRoom);
+    set.node_ends.ReserveExact(2 * edgeRoom);
+    set.nodes.ReserveExact(nnodes);
+    EdgeLengths lengths(set, edgeRoom);
+    MakeCrossedSpathEdges(set, ends, places, nnodes, eps, shortLen, longLen, lists, uf, lengths);
+    MakeLoneSpathEdges(set, lists);
+    NodeClasses(nnodes, lists, uf);
+    // Coinciding edges of overlap stretches.
+    GroupOverlapEdges(set, lists.edgeFirst, lists.edgeCount, lists.classOf);
+    const int nfinal = NumberFinalNodes(set, nc, nnodes, lists);
+    WriteNodeRecords(set, nfinal, shortLen, longLen, lists, lengths);
+    SkipShortLoops(set, longLen, lists, lengths);
+}
+
+}  // namespace
+
+int build_crossing_graph(TENG_SpathSet& set, double tol, double eps, double shortLen, double D) {
+    for (TENG_GVec* t : {&set.ends, &set.edges, &set.node_ends, &set.nodes, &set.overlap_links, &set.overlaps})
+        t->Empty(TENG_kKeptAnalysisBytes);
+    const int found = set.crossings.count;
+    for (int i = 0; i < found; ++i) {
+        TENG_Crossing& c = set.Crossing(i);
+        if ((c.dir == 2 || c.dir == -2) && i + 1 < found) {
+            c.partner = i + 1;
+            set.Crossing(i + 1).partner = i;
+        }
+    }
+    GraphLists& lists = work_record<GraphLists>(set);
+    struct ListsDone {
+        GraphLists& lists;
+        ~ListsDone() { lists.Done(); }
+    } listsDone{lists};
+    cluster_spath_crossings(set, tol, D, lists.byPlace);
+    const int nc = set.crossings.count;
+    std::vector<GraphEnd> ends;
+    TENG_WorkVector<ProjectedPlace> places;
+    if (!ListGraphEnds(set, nc, D, lists, ends, places)) {
+        GLIB_Trace(GLIB_TRACE_ERROR, "TOO MANY ENDS IN OVERLAPS", "TENG_Graph", __LINE__);
+        return 0;
+    }
+    build_edges(set, nc, shortLen, std::max(D, shortLen), eps, ends, places, lists);
     return 1;
 }

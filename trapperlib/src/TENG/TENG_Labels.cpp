@@ -71,6 +71,34 @@ struct RayIndex {
     // looking them up, many segments at a time.
     TENG_WorkUnsetVector<float> extentLo, extentHi;
     bool extentsReady = false;
+    // The lists BuildRayIndex makes the index from.
+    std::vector<double> ranges;
+    std::vector<RayEntry> segments;
+    std::vector<int> firstLast;
+
+    // Swaps the storage of the lists with o's.
+    void SwapLists(RayIndex& o) {
+        start.swap(o.start);
+        entries.swap(o.entries);
+        groupOf.swap(o.groupOf);
+        extentLo.swap(o.extentLo);
+        extentHi.swap(o.extentHi);
+        ranges.swap(o.ranges);
+        segments.swap(o.segments);
+        firstLast.swap(o.firstLast);
+    }
+    // Empties the lists; gives back the storage of those that hold more than `most` bytes.
+    void ClearLists(std::size_t most) {
+        auto clear = [most](auto& v) { TENG_EmptyKept(v, most); };
+        clear(start);
+        clear(entries);
+        clear(groupOf);
+        clear(extentLo);
+        clear(extentHi);
+        clear(ranges);
+        clear(segments);
+        clear(firstLast);
+    }
 
     // The bucket of floor((v - lo) * scale), held within the buckets (0 for NaN).
     int Bucket(double v) const {
@@ -129,8 +157,10 @@ void BuildRayIndex(const TENG_SpathSet& set, const Groups& groups, const LabelVe
     ix.used = false;
     // Every segment's range and place, in the order of listing, found once for all the
     // bucket counts tried.
-    std::vector<double> ranges;
-    std::vector<RayEntry> segments;
+    std::vector<double>& ranges = ix.ranges;
+    std::vector<RayEntry>& segments = ix.segments;
+    ranges.clear();
+    segments.clear();
     // Room for all of them at once rather than growing to it.
     std::size_t listing = 0;
     for (const auto& g : groups)
@@ -161,7 +191,7 @@ void BuildRayIndex(const TENG_SpathSet& set, const Groups& groups, const LabelVe
     hi += margin;
     int nb = static_cast<int>(std::min<long long>(total / 2, 1 << 16));
     // Every segment's first and last bucket, in the order of listing.
-    std::vector<int> firstLast;
+    std::vector<int>& firstLast = ix.firstLast;
     firstLast.resize(2 * static_cast<std::size_t>(total));
     for (;;) {
         ix.lo = lo;
@@ -617,6 +647,34 @@ struct RayIndexes {
     RayIndex index[2];
 };
 
+// The storage of the ray indexes' lists, kept with the set from one labelling to the next: a
+// labelling that builds an index on a set labelled before takes no fresh memory for it.
+struct RayIndexStore : TENG_WorkRecord {
+    RayIndexes lists;
+};
+
+// Lends the kept storage to a labelling's indexes, and takes it back, emptied, at its end.
+class KeptRayLists {
+public:
+    KeptRayLists(TENG_SpathSet& set, RayIndexes& indexes)
+        : m_kept(work_record<RayIndexStore>(set).lists), m_indexes(indexes) {
+        Swap();
+    }
+    ~KeptRayLists() {
+        Swap();
+        for (RayIndex& ix : m_kept.index) ix.ClearLists(TENG_kKeptAnalysisBytes);
+    }
+    KeptRayLists(const KeptRayLists&) = delete;
+    KeptRayLists& operator=(const KeptRayLists&) = delete;
+
+private:
+    void Swap() {
+        for (int k = 0; k < 2; ++k) m_indexes.index[k].SwapLists(m_kept.index[k]);
+    }
+    RayIndexes& m_kept;
+    RayIndexes& m_indexes;
+};
+
 int RoundDiv65536(int w) { return static_cast<int>(std::lround(static_cast<double>(w) / 65536.0)); }
 
 int ClipPart(int w) { return RoundDiv65536(w) * 65536; }
@@ -892,6 +950,175 @@ bool ScanSpath(LabelWork& w, int given, int spath) {
     return (g.kind == 1) ? !clip : clip;
 }
 
+// The hits of spath s from firstHit on: crossings at the joints of its segments merged or
+// dropped.
+void FinishSpathHits(const TENG_SpathSet& set, TENG_ArenaUnsetVector<TENG_BandCrossing>& hits, int s,
+                     std::size_t firstHit) {
+    const TENG_SpathHead& h = set.Head(s);
+    const std::size_t nh = hits.size() - firstHit;
+    if (nh == 0) return;
+    TENG_BandCrossing* hs = hits.data() + firstHit;
+    if (nh == 1) {
+        if (hs[0].end_in_band != 0) hits.pop_back();
+        return;
+    }
+    // Joints between consecutive segments, cyclically.
+    for (std::size_t i = 0; i < nh; ++i) {
+        TENG_BandCrossing& L = hs[i];
+        if (L.end_in_band != 2) continue;
+        TENG_BandCrossing& R = hs[(i + 1) % nh];
+        const int nextSeg = (L.seg + 1) % h.nsegs;
+        const bool rAt = R.seg == nextSeg && (R.end_in_band == 1 || R.bpart.k == 1);
+        merge_band_joint(&L, true, rAt ? &R : nullptr, rAt);
+    }
+    for (std::size_t i = 0; i < nh; ++i) {
+        TENG_BandCrossing& R = hs[i];
+        if (R.end_in_band != 1) continue;
+        TENG_BandCrossing& L = hs[(i + nh - 1) % nh];
+        const int prevSeg = (R.seg + h.nsegs - 1) % h.nsegs;
+        const bool lAt = L.seg == prevSeg && (L.end_in_band == 2 || L.bpart.k == L.bpart.n);
+        merge_band_joint(lAt ? &L : nullptr, lAt, &R, true);
+    }
+    std::size_t wpos = firstHit;
+    for (std::size_t i = firstHit; i < hits.size(); ++i) {
+        if (hits[i].end_in_band == -1) continue;
+        hits[i].end_in_band = 0;
+        if (wpos != i) hits[wpos] = hits[i];
+        ++wpos;
+    }
+    hits.resize(wpos);
+}
+
+// Gives every hit of the ray its edge and at least the x tolerance minXTol, and puts the hits
+// in order along the ray (hits at one x keep their order). False when a hit has no edge.
+bool OrderRayHits(LabelWork& w, double minXTol) {
+    TENG_SpathSet& set = *w.set;
+    TENG_ArenaUnsetVector<TENG_BandCrossing>& hits = w.hits;
+    int hint = -1;
+    w.edgeStarts.CountPlaced(set, hits.size());
+    for (TENG_BandCrossing& h : hits) {
+        h.edge = EdgeOfHit(set, h, w.edgeStarts, hint);
+        if (h.edge < 0) return false;
+        // The hits' edges are read after the sort, in the order of the ray: asked for
+        // here, in the order of their spaths, they come meanwhile.
+        __builtin_prefetch(&set.Edge(h.edge));
+        if (h.x_tol < minXTol) h.x_tol = minXTol;
+    }
+    // Along the ray; hits at one x keep their order. Many hits are put in order by a
+    // stable radix sort of their x, then moved once into their places.
+    if (hits.size() < 48) {
+        // Few hits: insertion in place.
+        for (std::size_t i = 1; i < hits.size(); ++i) {
+            const TENG_BandCrossing h = hits[i];
+            std::size_t j = i;
+            for (; j > 0 && h.x < hits[j - 1].x; --j) hits[j] = hits[j - 1];
+            hits[j] = h;
+        }
+    } else {
+        TENG_ArenaUnsetVector<std::uint32_t>& order = w.order;
+        SortAlongRay(hits, w.radix, order);
+        TENG_ArenaUnsetVector<TENG_BandCrossing>& sortedHits = w.sortedHits;
+        sortedHits.resize(hits.size());
+        for (std::size_t i = 0; i < order.size(); ++i) sortedHits[i] = hits[order[i]];
+        hits.swap(sortedHits);
+    }
+    return true;
+}
+
+// Coinciding edges of one overlap cluster count once, on the representative: the hits on the
+// other members are dropped, or where the ray meets the cluster's members unevenly, each counts
+// its own direction. False when the labelling may not do so (its fallback).
+bool CountClustersOnce(LabelWork& w) {
+    TENG_SpathSet& set = *w.set;
+    TENG_ArenaUnsetVector<TENG_BandCrossing>& hits = w.hits;
+    // The hits are gathered by cluster (its first overlap record) so that each cluster
+    // is matched once, from the list of its own hits in ray order.
+    LabelVector<char>& drop = w.drop;
+    drop.assign(hits.size(), 0);
+    LabelVector<std::pair<int, std::size_t>>& byCluster = w.byCluster;
+    byCluster.clear();
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        const int cluster = EdgeStarts::ClusterOf(set, hits[i].edge);
+        if (cluster >= 0) byCluster.push_back({cluster, i});
+    }
+    std::sort(byCluster.begin(), byCluster.end());
+    for (std::size_t a = 0; a < byCluster.size();) {
+        std::size_t b = a;
+        while (b < byCluster.size() && byCluster[b].first == byCluster[a].first) ++b;
+        const int size = set.Overlap(byCluster[a].first).size;
+        LabelVector<std::size_t>& found = w.found;
+        found.clear();
+        for (std::size_t q = a; q < b; ++q) found.push_back(byCluster[q].second);
+        a = b;
+        bool complete = static_cast<int>(found.size()) == size;
+        if (complete) {
+            // The representative's record holds the combined weight; its own direction is +1.
+            auto rel = [&](std::size_t j) {
+                const TENG_Overlap& o = set.Overlap(set.Edge(hits[j].edge).overlap);
+                return o.duplicate ? o.weight : 1;
+            };
+            const int ref = hits[found[0]].dir * rel(found[0]);
+            for (std::size_t j : found)
+                if (hits[j].dir * rel(j) != ref) complete = false;
+        }
+        if (complete) {
+            for (std::size_t j : found)
+                if (set.Edge(hits[j].edge).skip == -1) drop[j] = 1;
+        } else {
+            if (set.labelling_fallback) return false;
+            for (std::size_t j : found) hits[j].counts_alone = 1;
+        }
+    }
+    std::size_t wpos = 0;
+    for (std::size_t i = 0; i < hits.size(); ++i)
+        if (!drop[i]) {
+            if (wpos != i) hits[wpos] = hits[i];
+            ++wpos;
+        }
+    hits.resize(wpos);
+    return true;
+}
+
+// Whether the ray's hits can label the given group: their windings add up to what lies outside
+// the set, and the ray meets the group where its crossings are told apart.
+bool RayHitsUsable(LabelWork& w, const Group& gg, int given, int single) {
+    TENG_SpathSet& set = *w.set;
+    TENG_ArenaUnsetVector<TENG_BandCrossing>& hits = w.hits;
+    for (std::size_t i = 0; i + 1 < hits.size(); ++i) {
+        if (hits[i].x + hits[i].x_tol >= hits[i + 1].x - hits[i + 1].x_tol) {
+            hits[i].end_in_band = 2;
+            hits[i + 1].end_in_band = 2;
+        }
+    }
+    if (hits.empty()) return false;
+    if (hits.size() == 1) {
+        const TENG_BandCrossing& h = hits[0];
+        if (!(set.Edge(h.edge).weight == 0 && w.groupOf[static_cast<std::size_t>(h.spath)] == given)) return false;
+    } else {
+        long long sum = 0;
+        for (const TENG_BandCrossing& h : hits) sum += Contribution(set, h);
+        if (w.inOrder && (gg.kind == 1 || gg.kind == 2) && !single) {
+            if (gg.kind == 2 && std::llabs(sum) > 32768) return false;
+            if (gg.kind == 1 && (sum & 0xFFFF) != 0) return false;
+        } else if (sum != 0) {
+            return false;
+        }
+    }
+    bool hitGiven = false;
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        if (w.groupOf[static_cast<std::size_t>(hits[i].spath)] != given) continue;
+        hitGiven = true;
+        if (!single && hits[i].end_in_band == 2 && i > 0) {
+            const bool prevAmb = hits[i - 1].end_in_band == 2;
+            const bool nextSame = i + 1 < hits.size() && w.groupOf[static_cast<std::size_t>(hits[i + 1].spath)] == given;
+            if (prevAmb || !nextSame) return false;
+        }
+        break;
+    }
+    if (!hitGiven) return false;
+    return true;
+}
+
 int CastRay(LabelWork& w, int horizontal, double c, int given, int single, double minXTol) {
     TENG_SpathSet& set = *w.set;
 
@@ -961,43 +1188,6 @@ int CastRay(LabelWork& w, int horizontal, double c, int given, int single, doubl
             if (!keepHit(w.scratch[i], s, k)) return false;
         return true;
     };
-    // The hits of spath s from firstHit on: crossings at the joints of its segments
-    // merged or dropped.
-    auto finishSpath = [&](int s, std::size_t firstHit) {
-        const TENG_SpathHead& h = set.Head(s);
-        const std::size_t nh = hits.size() - firstHit;
-        if (nh == 0) return;
-        TENG_BandCrossing* hs = hits.data() + firstHit;
-        if (nh == 1) {
-            if (hs[0].end_in_band != 0) hits.pop_back();
-            return;
-        }
-        // Joints between consecutive segments, cyclically.
-        for (std::size_t i = 0; i < nh; ++i) {
-            TENG_BandCrossing& L = hs[i];
-            if (L.end_in_band != 2) continue;
-            TENG_BandCrossing& R = hs[(i + 1) % nh];
-            const int nextSeg = (L.seg + 1) % h.nsegs;
-            const bool rAt = R.seg == nextSeg && (R.end_in_band == 1 || R.bpart.k == 1);
-            merge_band_joint(&L, true, rAt ? &R : nullptr, rAt);
-        }
-        for (std::size_t i = 0; i < nh; ++i) {
-            TENG_BandCrossing& R = hs[i];
-            if (R.end_in_band != 1) continue;
-            TENG_BandCrossing& L = hs[(i + nh - 1) % nh];
-            const int prevSeg = (R.seg + h.nsegs - 1) % h.nsegs;
-            const bool lAt = L.seg == prevSeg && (L.end_in_band == 2 || L.bpart.k == L.bpart.n);
-            merge_band_joint(lAt ? &L : nullptr, lAt, &R, true);
-        }
-        std::size_t wpos = firstHit;
-        for (std::size_t i = firstHit; i < hits.size(); ++i) {
-            if (hits[i].end_in_band == -1) continue;
-            hits[i].end_in_band = 0;
-            if (wpos != i) hits[wpos] = hits[i];
-            ++wpos;
-        }
-        hits.resize(wpos);
-    };
     if (ix.used) {
         // Only the segments listed in the ray's bucket, in the order of the groups,
         // their members and their segments.
@@ -1022,7 +1212,7 @@ int CastRay(LabelWork& w, int horizontal, double c, int given, int single, doubl
                 const std::size_t firstHit = hits.size();
                 for (; it != groupEnd && it->spath == s; ++it)
                     if (look && !testSegment(s, it->seg)) return 0;
-                if (look) finishSpath(s, firstHit);
+                if (look) FinishSpathHits(set, hits, s, firstHit);
             }
         }
     } else {
@@ -1080,116 +1270,13 @@ int CastRay(LabelWork& w, int horizontal, double c, int given, int single, doubl
                     for (int k = 0; k < nsegs; ++k)
                         if (!LineMissesBand(set, set.Seg(first + k), horizontal, c, eps) && !testSegment(s, k)) return 0;
                 }
-                finishSpath(s, firstHit);
+                FinishSpathHits(set, hits, s, firstHit);
             }
         }
     }
-    int hint = -1;
-    w.edgeStarts.CountPlaced(set, hits.size());
-    for (TENG_BandCrossing& h : hits) {
-        h.edge = EdgeOfHit(set, h, w.edgeStarts, hint);
-        if (h.edge < 0) return 0;
-        // The hits' edges are read after the sort, in the order of the ray: asked for
-        // here, in the order of their spaths, they come meanwhile.
-        __builtin_prefetch(&set.Edge(h.edge));
-        if (h.x_tol < minXTol) h.x_tol = minXTol;
-    }
-    // Along the ray; hits at one x keep their order. Many hits are put in order by a
-    // stable radix sort of their x, then moved once into their places.
-    if (hits.size() < 48) {
-        // Few hits: insertion in place.
-        for (std::size_t i = 1; i < hits.size(); ++i) {
-            const TENG_BandCrossing h = hits[i];
-            std::size_t j = i;
-            for (; j > 0 && h.x < hits[j - 1].x; --j) hits[j] = hits[j - 1];
-            hits[j] = h;
-        }
-    } else {
-        TENG_ArenaUnsetVector<std::uint32_t>& order = w.order;
-        SortAlongRay(hits, w.radix, order);
-        TENG_ArenaUnsetVector<TENG_BandCrossing>& sortedHits = w.sortedHits;
-        sortedHits.resize(hits.size());
-        for (std::size_t i = 0; i < order.size(); ++i) sortedHits[i] = hits[order[i]];
-        hits.swap(sortedHits);
-    }
-    // Coinciding edges of one overlap cluster count once, on the representative.
-    // The hits are gathered by cluster (its first overlap record) so that each cluster
-    // is matched once, from the list of its own hits in ray order.
-    LabelVector<char>& drop = w.drop;
-    drop.assign(hits.size(), 0);
-    LabelVector<std::pair<int, std::size_t>>& byCluster = w.byCluster;
-    byCluster.clear();
-    for (std::size_t i = 0; i < hits.size(); ++i) {
-        const int cluster = EdgeStarts::ClusterOf(set, hits[i].edge);
-        if (cluster >= 0) byCluster.push_back({cluster, i});
-    }
-    std::sort(byCluster.begin(), byCluster.end());
-    for (std::size_t a = 0; a < byCluster.size();) {
-        std::size_t b = a;
-        while (b < byCluster.size() && byCluster[b].first == byCluster[a].first) ++b;
-        const int size = set.Overlap(byCluster[a].first).size;
-        LabelVector<std::size_t>& found = w.found;
-        found.clear();
-        for (std::size_t q = a; q < b; ++q) found.push_back(byCluster[q].second);
-        a = b;
-        bool complete = static_cast<int>(found.size()) == size;
-        if (complete) {
-            // The representative's record holds the combined weight; its own direction is +1.
-            auto rel = [&](std::size_t j) {
-                const TENG_Overlap& o = set.Overlap(set.Edge(hits[j].edge).overlap);
-                return o.duplicate ? o.weight : 1;
-            };
-            const int ref = hits[found[0]].dir * rel(found[0]);
-            for (std::size_t j : found)
-                if (hits[j].dir * rel(j) != ref) complete = false;
-        }
-        if (complete) {
-            for (std::size_t j : found)
-                if (set.Edge(hits[j].edge).skip == -1) drop[j] = 1;
-        } else {
-            if (set.labelling_fallback) return 0;
-            for (std::size_t j : found) hits[j].counts_alone = 1;
-        }
-    }
-    std::size_t wpos = 0;
-    for (std::size_t i = 0; i < hits.size(); ++i)
-        if (!drop[i]) {
-            if (wpos != i) hits[wpos] = hits[i];
-            ++wpos;
-        }
-    hits.resize(wpos);
-    for (std::size_t i = 0; i + 1 < hits.size(); ++i) {
-        if (hits[i].x + hits[i].x_tol >= hits[i + 1].x - hits[i + 1].x_tol) {
-            hits[i].end_in_band = 2;
-            hits[i + 1].end_in_band = 2;
-        }
-    }
-    if (hits.empty()) return 0;
-    if (hits.size() == 1) {
-        const TENG_BandCrossing& h = hits[0];
-        if (!(set.Edge(h.edge).weight == 0 && w.groupOf[static_cast<std::size_t>(h.spath)] == given)) return 0;
-    } else {
-        long long sum = 0;
-        for (const TENG_BandCrossing& h : hits) sum += Contribution(set, h);
-        if (w.inOrder && (gg.kind == 1 || gg.kind == 2) && !single) {
-            if (gg.kind == 2 && std::llabs(sum) > 32768) return 0;
-            if (gg.kind == 1 && (sum & 0xFFFF) != 0) return 0;
-        } else if (sum != 0) {
-            return 0;
-        }
-    }
-    bool hitGiven = false;
-    for (std::size_t i = 0; i < hits.size(); ++i) {
-        if (w.groupOf[static_cast<std::size_t>(hits[i].spath)] != given) continue;
-        hitGiven = true;
-        if (!single && hits[i].end_in_band == 2 && i > 0) {
-            const bool prevAmb = hits[i - 1].end_in_band == 2;
-            const bool nextSame = i + 1 < hits.size() && w.groupOf[static_cast<std::size_t>(hits[i + 1].spath)] == given;
-            if (prevAmb || !nextSame) return 0;
-        }
-        break;
-    }
-    if (!hitGiven) return 0;
+    if (!OrderRayHits(w, minXTol)) return 0;
+    if (!CountClustersOnce(w)) return 0;
+    if (!RayHitsUsable(w, gg, given, single)) return 0;
     for (const TENG_BandCrossing& h : hits) set.ray_hits.Append(h);
     return 1;
 }
@@ -1549,12 +1636,33 @@ std::size_t LabelArenaBytes(const TENG_SpathSet& set) {
     return spaths * perSpath + edges * perEdge + nodes * perNode + 64 * sizeof(int) + 16 * sizeof(TENG_BandCrossing) +
            16 * TENG_CallArena::kAlign;
 }
+
+// The first block of the labelling's arena, kept with the set from one labelling to the
+// next: a labelling of a set that was labelled before takes no fresh memory for it.
+struct LabelBlock : TENG_WorkRecord {
+    std::unique_ptr<std::max_align_t[]> block;
+    std::size_t bytes = 0;
+
+    // The block, with room for at least `need` bytes (at most the arena's most).
+    void* Room(std::size_t need) {
+        need = std::clamp(need, TENG_CallArena::kAlign, TENG_CallArena::kMostBytes);
+        if (need > bytes) {
+            const std::size_t units = (need + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t);
+            block.reset(new std::max_align_t[units]);
+            bytes = units * sizeof(std::max_align_t);
+        }
+        return block.get();
+    }
+};
 }  // namespace
 
 int label_edges(TENG_SpathSet& set, double tol, int operandsInOrder) {
     // The lists of the labelling in one block, for a small set.
-    TENG_CallArena arena(LabelArenaBytes(set));
+    LabelBlock& kept = work_record<LabelBlock>(set);
+    void* const block = kept.Room(LabelArenaBytes(set));
+    TENG_CallArena arena(block, kept.bytes);
     RayIndexes indexes;
+    const KeptRayLists keptRays(set, indexes);
     LabelWork w(&arena);
     w.set = &set;
     w.scratch = set.BandScratch();

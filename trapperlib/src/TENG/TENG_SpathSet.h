@@ -187,6 +187,16 @@ private:
 // start of every analysis; they keep storage up to this size for the next one.
 constexpr std::size_t TENG_kKeptAnalysisBytes = std::size_t{1} << 20;
 
+// Empties a work list kept from one pass to the next; gives back its storage when that holds more
+// than `most` bytes.
+template <class V>
+void TENG_EmptyKept(V& v, std::size_t most) {
+    if (v.capacity() * sizeof(typename V::value_type) > most)
+        V().swap(v);
+    else
+        v.clear();
+}
+
 // The work record of kind T (derived from TENG_WorkRecord) kept with g, made
 // empty at the first call.
 template <class T>

@@ -140,7 +140,7 @@ void copy_ink_setup(TENG_Context& c, const TENG_InkSetup& setup) {
 }
 
 void setup_context(const double pageBox[4], const TENG_InkSetup& setup, CPDE_ElementParser& parser,
-                   std::unique_ptr<TENG_Context>& out) {
+                   std::unique_ptr<TENG_Context>& out, GNRC_CancelCallback* cancel) {
     auto made = std::make_unique<TENG_Context>();
     TENG_Context& c = *made;
     init_context(c);
@@ -153,6 +153,7 @@ void setup_context(const double pageBox[4], const TENG_InkSetup& setup, CPDE_Ele
     c.bailout.bitmap_mode = setup.bitmapTrapping == 0 ? 0 : (setup.bitmapTrapping == 1 ? 1 : 2);
     c.bailout.time_limit = setup.complexBitmapTimeout;
     out = std::move(made);
+    TENG_CallScope call(c, cancel);
     build_loop(parser, c, c.ink_setup.colorantNames);
     bailout_report(c.bailout);
 }

@@ -21,8 +21,9 @@ double page_factor(const double box[4]);
 void copy_ink_setup(TENG_Context& c, const TENG_InkSetup& setup);
 // Makes and fills a new context; it is handed out through `out` before the
 // build loop runs, so that a caller that catches an exception still owns it.
+// The callback is the current cancel callback of the build.
 void setup_context(const double pageBox[4], const TENG_InkSetup& setup, CPDE_ElementParser& parser,
-                   std::unique_ptr<TENG_Context>& out);
+                   std::unique_ptr<TENG_Context>& out, GNRC_CancelCallback* cancel);
 // A built context takes a new ink setup; object flags 0x20 and the
 // look-alike groups are redone when the set of Transparent inks changed.
 void update_ink_setup(TENG_Context& c, const TENG_InkSetup& setup);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -18,16 +19,23 @@
 
 namespace TENG_TrapBand_impl {
 
-// A spath set with the capacities the band construction reuses.
-TENG_SpathSet* MakeStaticSet() {
-    return new TENG_SpathSet(40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100);
-}
+// The work sets of the band construction, kept with the context from one
+// band to the next (each with the capacities the construction reuses): five
+// for the construction of one band, four for its shaping.
+struct BandSets : TENG_WorkRecord {
+    BandSets() {
+        for (std::unique_ptr<TENG_SpathSet>& s : core) s = MakeSet();
+        for (std::unique_ptr<TENG_SpathSet>& s : build) s = MakeSet();
+    }
+    static std::unique_ptr<TENG_SpathSet> MakeSet() {
+        return std::make_unique<TENG_SpathSet>(40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100);
+    }
+    TENG_SpathSet& Core(int k) { return *core[k]; }
+    TENG_SpathSet& Build(int k) { return *build[k]; }
 
-TENG_SpathSet& StaticSet(int k) {
-    static TENG_SpathSet* sets[5] = {MakeStaticSet(), MakeStaticSet(), MakeStaticSet(), MakeStaticSet(),
-                                     MakeStaticSet()};
-    return *sets[k];
-}
+    std::unique_ptr<TENG_SpathSet> core[5];
+    std::unique_ptr<TENG_SpathSet> build[4];
+};
 
 void TakeSettings(const TENG_SpathSet& from, TENG_SpathSet& to) {
     to.tol = from.tol;
@@ -87,10 +95,10 @@ bool Combine(TENG_SpathSet& src, int clipRule, int ownRule, const int* ranges, T
 
 // Unites the spaths of src (all of them, one operand) into dst: the
 // incremental simplifier when asked for and there is more than one spath.
-bool Unite(TENG_SpathSet& src, TENG_SpathSet& dst, bool incremental) {
+bool Unite(TENG_SpathSet& src, TENG_SpathSet& dst, bool incremental, BandSets& w) {
     src.nclip = 0;
     if (incremental && src.nspaths > 1) {
-        if (!simplify_incr2(src, StaticSet(2), StaticSet(3), StaticSet(4), 2, 0, 0, nullptr)) return false;
+        if (!simplify_incr2(src, w.Core(2), w.Core(3), w.Core(4), 2, 0, 0, nullptr)) return false;
         copy_spaths(dst, src, 0, -1);
         return true;
     }
@@ -150,8 +158,9 @@ double MiterThreshold(double limit) {
 // One construction; false when the band cannot be had.
 bool CoreOnce(TENG_Context& c, int spath, int firstArc, int endArc, int side, TENG_ShapingInfo& info, double w1,
               double w2, const TENG_TrapParams& params, TENG_SpathSet& out, TENG_SpathSet& work) {
-    TENG_SpathSet& chain = StaticSet(0);
-    TENG_SpathSet& strokes = StaticSet(1);
+    BandSets& w = work_record<BandSets>(c);
+    TENG_SpathSet& chain = w.Core(0);
+    TENG_SpathSet& strokes = w.Core(1);
     Fresh(chain, out);
     Fresh(strokes, out);
     const int stamp = next_mark(c);
@@ -246,7 +255,7 @@ bool CoreOnce(TENG_Context& c, int spath, int firstArc, int endArc, int side, TE
         const double m[6] = {ratio, 0, 0, 1, 0, 0};
         transform_spaths(strokes, 0, -1, m);
     }
-    if (!Unite(strokes, work, w2 > 1.0 || mode == 1) || work.nspaths == 0) return false;
+    if (!Unite(strokes, work, w2 > 1.0 || mode == 1, w) || work.nspaths == 0) return false;
     // The tolerances changed for the anisotropic stroke come back here.
     anisotropic.reset();
 
@@ -263,7 +272,7 @@ bool CoreOnce(TENG_Context& c, int spath, int firstArc, int endArc, int side, TE
         for (int i = 0; i < info.nreceivers && i < 2; ++i)
             if (info.receivers[i] != 0) receivers[nrec++] = info.receivers[i];
     {
-        TENG_SpathSet& probe = StaticSet(1);
+        TENG_SpathSet& probe = w.Core(1);
         Fresh(probe, out);
         copy_spaths(probe, work, 0, -1);
         const int firstNewArc = c.arcs.Count();
@@ -291,8 +300,8 @@ bool CoreOnce(TENG_Context& c, int spath, int firstArc, int endArc, int side, TE
         if (!traced || out.nspaths == 0) Fresh(out, out);
     }
     if (out.nspaths == 0) {
-        TENG_SpathSet& region = StaticSet(0);
-        TENG_SpathSet& piece = StaticSet(1);
+        TENG_SpathSet& region = w.Core(0);
+        TENG_SpathSet& piece = w.Core(1);
         for (int i = 0; i < nrec; ++i) {
             const int object = receivers[i];
             const int objectStamp = next_mark(c);
@@ -305,12 +314,12 @@ bool CoreOnce(TENG_Context& c, int spath, int firstArc, int endArc, int side, TE
                 copy_spaths(piece, work, 0, -1);
                 piece.nclip = piece.nspaths;
                 copy_spaths(piece, region, 0, -1);
-                ok = Combine(piece, 1, outer ? 1 : 3, nullptr, StaticSet(2));
+                ok = Combine(piece, 1, outer ? 1 : 3, nullptr, w.Core(2));
             } else if (ok) {
                 Fresh(piece, out);
                 copy_spaths(piece, work, 0, -1);
             }
-            if (ok && !shaping) ok = clip_band(piece, c, receiving, spreading, StaticSet(2), StaticSet(3)) >= 0;
+            if (ok && !shaping) ok = clip_band(piece, c, receiving, spreading, w.Core(2), w.Core(3)) >= 0;
             if (!ok || piece.nspaths == 0) {
                 if (i == 0) return false;
                 continue;
@@ -320,7 +329,7 @@ bool CoreOnce(TENG_Context& c, int spath, int firstArc, int endArc, int side, TE
             } else {
                 copy_spaths(out, piece, 0, -1);
                 out.nclip = 0;
-                if (!Combine(out, 1, 1, nullptr, StaticSet(2))) return false;
+                if (!Combine(out, 1, 1, nullptr, w.Core(2))) return false;
             }
         }
     }
@@ -330,7 +339,7 @@ bool CoreOnce(TENG_Context& c, int spath, int firstArc, int endArc, int side, TE
     const int trimmed = trim_band_pieces(out, c, spath, firstArc, endArc, side == 1 ? 1 : 0, 1, work);
     if (trimmed <= 0 || out.nspaths == 0) return false;
     if (!shaping && !whole) {
-        TENG_SpathSet& scratch = StaticSet(0);
+        TENG_SpathSet& scratch = w.Core(0);
         for (int end : {1, -1}) {
             int continuing = 0;
             Fresh(scratch, out);
@@ -542,17 +551,12 @@ void spaths_area_length(const TENG_Geometry& set, int first, int last, double& a
 }
 
 namespace TENG_TrapBand_impl {
-TENG_SpathSet& BuildSet(int k) {
-    static TENG_SpathSet* sets[4] = {MakeStaticSet(), MakeStaticSet(), MakeStaticSet(), MakeStaticSet()};
-    return *sets[k];
-}
-
 // The shaped band from the plain band (spaths 0..n0-1 of plain) and the
 // pieces behind it: P to keep to, then Q to cut out. Into out.
-bool BuildShaped(TENG_SpathSet& plain, int n0, int P, int Q, TENG_SpathSet& out) {
-    TENG_SpathSet& pieces = BuildSet(1);
-    TENG_SpathSet& step = BuildSet(2);
-    TENG_SpathSet& result = BuildSet(3);
+bool BuildShaped(TENG_SpathSet& plain, int n0, int P, int Q, TENG_SpathSet& out, BandSets& w) {
+    TENG_SpathSet& pieces = w.Build(1);
+    TENG_SpathSet& step = w.Build(2);
+    TENG_SpathSet& result = w.Build(3);
     Fresh(out, out);
     plain.nclip = n0;
     if (P == 0 && Q == 0) {
@@ -565,7 +569,7 @@ bool BuildShaped(TENG_SpathSet& plain, int n0, int P, int Q, TENG_SpathSet& out)
             make_ranges(ranges.data(), 1, n0, Q, 1);
             return simplify_path(plain, out, 1, 1, 1, 3, ranges.data(), 1) != 0;
         }
-        if (!simplify_incr2(plain, StaticSet(2), StaticSet(3), StaticSet(4), 2, 0, 0, nullptr)) return false;
+        if (!simplify_incr2(plain, w.Core(2), w.Core(3), w.Core(4), 2, 0, 0, nullptr)) return false;
         plain.nclip = n0;
         return simplify_path(plain, out, 1, 1, 1, 3, nullptr, 1) != 0;
     }
@@ -577,7 +581,7 @@ bool BuildShaped(TENG_SpathSet& plain, int n0, int P, int Q, TENG_SpathSet& out)
         nq = Q;
         if (Q >= 11) {
             pieces.nclip = 0;
-            if (!simplify_incr2(pieces, StaticSet(2), StaticSet(3), StaticSet(4), 2, 0, 0, nullptr)) return false;
+            if (!simplify_incr2(pieces, w.Core(2), w.Core(3), w.Core(4), 2, 0, 0, nullptr)) return false;
             nq = pieces.nspaths;
         }
     }
@@ -622,7 +626,8 @@ bool build_trap_band(TENG_Context& c, int spath, int firstArc, int endArc, int s
         if (!(s->tol > 0)) s->tol = c.tol;
         if (!(s->dot_len > 0)) s->dot_len = c.CoordTol();
     }
-    for (int k = 0; k < 4; ++k) Fresh(BuildSet(k), out);
+    BandSets& w = work_record<BandSets>(c);
+    for (int k = 0; k < 4; ++k) Fresh(w.Build(k), out);
     if (spath < 0 || spath >= c.nspaths || firstArc < 0 || endArc < 0 || firstArc >= c.arcs.Count() ||
         endArc >= c.arcs.Count())
         return false;
@@ -634,7 +639,7 @@ bool build_trap_band(TENG_Context& c, int spath, int firstArc, int endArc, int s
     if (!trap_band_core(c, spath, firstArc, endArc, side, info, w1, w2, params, out, a0, work, 0)) return false;
     if (!info.shaping || side == -1) return true;
 
-    TENG_SpathSet& plain = BuildSet(0);
+    TENG_SpathSet& plain = w.Build(0);
     CopyContent(plain, out);
     const int n0 = plain.nspaths;
     plain.nclip = n0;
@@ -667,7 +672,7 @@ bool build_trap_band(TENG_Context& c, int spath, int firstArc, int endArc, int s
             Truncate(plain, n0);
             plain.nclip = n0;
             const int shaped =
-                shape_band_by_bisectors(c, p1, p2, out, plain, P, Q, q, BuildSet(1), BuildSet(2), BuildSet(3));
+                shape_band_by_bisectors(c, p1, p2, out, plain, P, Q, q, w.Build(1), w.Build(2), w.Build(3));
             bool build = false;
             if (!shaped) {
                 if (attempt == 1 && remembered < 0) {
@@ -682,7 +687,7 @@ bool build_trap_band(TENG_Context& c, int spath, int firstArc, int endArc, int s
                 build = true;
                 shapedWithinMemory = true;
             }
-            if (build && BuildShaped(plain, n0, P, Q, out) && out.nspaths > 0) {
+            if (build && BuildShaped(plain, n0, P, Q, out, w) && out.nspaths > 0) {
                 double a = 0, per = 0;
                 spaths_area_length(out, 0, -1, a, per);
                 if (std::fabs(a) <= 2 * std::fabs(a0)) return true;

@@ -466,7 +466,7 @@ void collect_object_borders(TENG_Context& c, int object, const TENG_TrapParams* 
 
 int trap_new_borders_in(TENG_Context& c, const TENG_TrapParams& p, const TENG_NewBorderScope& hooks,
                         CPDE_ElementWriter& writer, GNRC_CancelCallback* cancel) {
-    TENG_CancelScope scope(cancel);
+    TENG_CallScope scope(c, cancel);
     return GuardedPass(c, [&](PassGuard& guard) {
         std::vector<TENG_BorderCandidate> candidates;
         candidates.reserve(static_cast<std::size_t>(std::max(10, c.arcs.Count() / 10)));
@@ -500,7 +500,7 @@ int TENG_TrapNewBorders(TENG_Context& c, const TENG_TrapParams& p, CPDE_ElementW
 
 void TENG_TrapRecords(TENG_Context& c, const std::vector<TPDF_TrapRecord>& records, CPDE_ElementWriter& writer,
                       GNRC_CancelCallback* cancel) {
-    TENG_CancelScope scope(cancel);
+    TENG_CallScope scope(c, cancel);
     GuardedPass(c, [&](PassGuard& guard) {
         std::vector<TENG_BorderCandidate> candidates;
         candidates.reserve(records.size());
@@ -549,7 +549,7 @@ int TENG_AdjustTraps(TENG_Context& c, const std::vector<TPDF_TrapRecord>& newRec
                      const std::vector<std::vector<CPDE_Element>>& existingElements, CPDE_ElementWriter& writer,
                      GNRC_CancelCallback* cancel) {
     if (!newRecords.empty()) TENG_TrapRecords(c, newRecords, writer, cancel);
-    TENG_CancelScope scope(cancel);
+    TENG_CallScope scope(c, cancel);
     if (existing.empty()) return 0;
     return GuardedPass(c, [&](PassGuard&) {
         std::vector<TPDF_TrapRecord> sorted = existing;

@@ -71,7 +71,7 @@ class BlendTest : public ::testing::Test {
 protected:
     void SetUp() override {
         TENG_Engine().Reset();
-        TENG_ResetBlendInput();
+        TENG_ResetBlendInput(m_context);
         m_context.tol = 0.03;
         m_context.dot_len = 1e-7;
         m_context.same_side_tol = 1.0;
@@ -79,7 +79,7 @@ protected:
     }
     void TearDown() override {
         if (TENG_RegisteredContext()) TENG_DestroyDisplayList(TENG_RegisteredContext());
-        TENG_ResetBlendInput();
+        TENG_ResetBlendInput(m_context);
         TENG_Engine().Reset();
     }
     TENG_BlendGrid Render(const TENG_Box& box, RendSet& elements, const std::vector<TENG_BlendStripe>& list,
@@ -330,7 +330,7 @@ TEST_F(BlendTest, ThreeHundredStripesBuildIntoOneObject) {
     EXPECT_EQ(c.Obj(2).id, 8);
     EXPECT_NEAR(c.Obj(1).bounds.xmin, 20, 0.5);
     EXPECT_NEAR(c.Obj(1).bounds.xmax, 320.2, 0.5);
-    const TENG_LastBlend& last = TENG_LastRenderedBlend();
+    const TENG_LastBlend& last = TENG_LastRenderedBlend(c);
     EXPECT_EQ(last.object, 1);
     EXPECT_EQ(last.stripes, 300);
     EXPECT_GT(last.covered, 0.9);
@@ -396,7 +396,7 @@ TEST_F(BlendTest, GhostscriptBlendIntoASpotInkIsOneObjectInTheInksItPaints) {
     EXPECT_NEAR(c.Obj(1).bounds.xmax, 320.3, 0.5);
     EXPECT_NEAR(c.Obj(1).bounds.ymin, 40, 0.5);
     EXPECT_NEAR(c.Obj(1).bounds.ymax, 240, 0.5);
-    const TENG_LastBlend& last = TENG_LastRenderedBlend();
+    const TENG_LastBlend& last = TENG_LastRenderedBlend(c);
     EXPECT_EQ(last.stripes, 300);
     // The process inks and Orange; Green is painted by no stripe.
     ASSERT_EQ(last.space.GetType(), CPDF_CST_DeviceN);
@@ -435,7 +435,7 @@ TEST_F(BlendTest, ALastElementOpensABlendAndTheClipOfTheFirstElementHolds) {
     ASSERT_EQ(c.objects.count, 3);
     EXPECT_EQ(c.Obj(1).id, 9);
     EXPECT_EQ(c.Obj(1).type, 3);
-    EXPECT_EQ(TENG_LastRenderedBlend().stripes, 3);
+    EXPECT_EQ(TENG_LastRenderedBlend(c).stripes, 3);
     EXPECT_NEAR(c.Obj(1).bounds.xmin, 20, 0.5);
     EXPECT_LE(c.Obj(1).bounds.xmax, 100.01);
     EXPECT_GT(c.Obj(1).bounds.xmax, 99);

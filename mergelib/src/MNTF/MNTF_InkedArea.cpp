@@ -1,0 +1,338 @@
+#include "MNTF/MNTF_InkedArea.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "GLIB/GLIB_Exception.h"
+#include "GLOB/GLOB_StreamData.h"
+#include "GRPH/GRPH_Matrix.h"
+
+namespace {
+
+// The state the reading follows, saved by q and restored by Q.
+struct InkState {
+    GRPH_Matrix ctm;
+    bool fillWhite = false;  // the initial colour is black
+    bool strokeWhite = false;
+    int fillSpace = 1, strokeSpace = 1;  // components of a device space; 0: another space
+    double lineWidth = 1, miterLimit = 10;
+    int render = 0;
+    bool glyphProcedures = false;  // the font is a Type 3 font
+};
+
+bool IsRegular(unsigned char c) {
+    return !std::strchr(" \t\r\n\f", static_cast<char>(c)) && c != 0 && !std::strchr("()<>[]{}/%", static_cast<char>(c));
+}
+
+// The number of components of a device colour space name; 0 for any other.
+int DeviceSpace(const std::string& name) {
+    if (name == "DeviceGray" || name == "G") return 1;
+    if (name == "DeviceRGB" || name == "RGB") return 3;
+    if (name == "DeviceCMYK" || name == "CMYK") return 4;
+    return 0;
+}
+
+// Whether the operands, the last `n` numbers, give white in a device space.
+bool White(const std::vector<double>& numbers, int n) {
+    if (n <= 0 || numbers.size() < static_cast<std::size_t>(n)) return false;
+    const double* v = numbers.data() + numbers.size() - n;
+    if (n == 4) return v[0] <= 0 && v[1] <= 0 && v[2] <= 0 && v[3] <= 0;
+    for (int i = 0; i < n; ++i)
+        if (!(v[i] >= 1)) return false;
+    return true;
+}
+
+class InkReader {
+public:
+    explicit InkReader(const CPDF_Page& page) : m_page(page) {}
+
+    MNTF_InkedArea Read(const std::string& text) {
+        const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+        const std::size_t n = text.size();
+        std::size_t i = 0;
+        while (i < n && m_area.kind != MNTF_InkedArea::kWhole) {
+            const unsigned char ch = p[i];
+            if (std::strchr(" \t\r\n\f", static_cast<char>(ch)) || ch == 0) {
+                ++i;
+            } else if (ch == '%') {
+                while (i < n && p[i] != '\r' && p[i] != '\n') ++i;
+            } else if (ch == '(') {
+                int depth = 0;
+                for (; i < n; ++i) {
+                    if (p[i] == '\\') {
+                        ++i;
+                    } else if (p[i] == '(') {
+                        ++depth;
+                    } else if (p[i] == ')' && --depth == 0) {
+                        ++i;
+                        break;
+                    }
+                }
+                m_others = true;
+            } else if (ch == '<' && i + 1 < n && p[i + 1] == '<') {
+                i += 2;
+                m_others = true;
+            } else if (ch == '>' && i + 1 < n && p[i + 1] == '>') {
+                i += 2;
+            } else if (ch == '<') {
+                while (i < n && p[i] != '>') ++i;
+                ++i;
+                m_others = true;
+            } else if (ch == '[' || ch == ']' || ch == '{' || ch == '}' || ch == '>') {
+                ++i;
+                m_others = true;
+            } else if (ch == '/') {
+                const std::size_t start = ++i;
+                while (i < n && IsRegular(p[i])) ++i;
+                m_name.assign(text, start, i - start);
+                m_others = true;
+            } else {
+                const std::size_t start = i;
+                while (i < n && IsRegular(p[i])) ++i;
+                if (i == start) {
+                    ++i;  // a stray delimiter
+                    continue;
+                }
+                const std::string word(text, start, i - start);
+                char* end = nullptr;
+                const double v = std::strtod(word.c_str(), &end);
+                if (end == word.c_str() + word.size() && (std::isdigit(static_cast<unsigned char>(word.back())) ||
+                                                         word.back() == '.')) {
+                    m_numbers.push_back(std::isfinite(v) ? v : 0);
+                } else {
+                    Operator(word);
+                    m_numbers.clear();
+                    m_others = false;
+                }
+            }
+        }
+        return m_area;
+    }
+
+private:
+    void Whole() { m_area.kind = MNTF_InkedArea::kWhole; }
+
+    double Number(std::size_t fromEnd) const {
+        return m_numbers.size() > fromEnd ? m_numbers[m_numbers.size() - 1 - fromEnd] : 0;
+    }
+
+    void Point(double x, double y) {
+        m_state.ctm.TransformPoint(x, y);
+        if (!std::isfinite(x) || !std::isfinite(y)) {
+            Whole();
+            return;
+        }
+        if (!m_hasPath) {
+            m_path = GRPH_Rect(x, y, x, y);
+            m_hasPath = true;
+            return;
+        }
+        m_path.x0 = std::min(m_path.x0, x);
+        m_path.y0 = std::min(m_path.y0, y);
+        m_path.x1 = std::max(m_path.x1, x);
+        m_path.y1 = std::max(m_path.y1, y);
+    }
+
+    void Ink(const GRPH_Rect& r) {
+        MNTF_InkedArea painted;
+        painted.kind = MNTF_InkedArea::kBox;
+        painted.box = r;
+        m_area.Add(painted);
+    }
+
+    // Paints the current path: its fill, its stroke or both.
+    void Paint(bool fill, bool stroke) {
+        if (m_hasPath) {
+            if (fill && (!m_state.fillWhite || m_anyPaint)) Ink(m_path);
+            if (stroke && (!m_state.strokeWhite || m_anyPaint)) {
+                // The stroke reaches half the line width from the path, as far
+                // as the miter limit lets a join go, mapped to the page.
+                const GRPH_Matrix& m = m_state.ctm;
+                const double scale = std::fabs(m.a) + std::fabs(m.b) + std::fabs(m.c) + std::fabs(m.d);
+                const double reach = 0.5 * std::max(m_state.lineWidth, 0.0) * std::max(m_state.miterLimit, 1.0) * scale;
+                if (!std::isfinite(reach)) return Whole();
+                Ink(GRPH_Rect(m_path.x0 - reach, m_path.y0 - reach, m_path.x1 + reach, m_path.y1 + reach));
+            }
+        }
+        m_hasPath = false;
+    }
+
+    void ShowText() {
+        const int mode = m_state.render & 7;
+        const bool fill = mode == 0 || mode == 2 || mode == 4 || mode == 6;
+        const bool stroke = mode == 1 || mode == 2 || mode == 5 || mode == 6;
+        if (!fill && !stroke) return;
+        if (m_state.glyphProcedures || m_anyPaint || (fill && !m_state.fillWhite) || (stroke && !m_state.strokeWhite))
+            Whole();
+    }
+
+    void SetColor(bool stroke, int components) {
+        bool& white = stroke ? m_state.strokeWhite : m_state.fillWhite;
+        white = !m_others && White(m_numbers, components) && m_numbers.size() == static_cast<std::size_t>(components);
+    }
+
+    void XObject() {
+        try {
+            const GLOB_Object xobjects = m_page.GetResources().GetObject().Get("XObject");
+            const GLOB_Object x = xobjects.IsNullHandle() ? GLOB_Object() : xobjects.Get(m_name);
+            if (x.IsNullHandle() || x.GetType() != GLOB_TypeStream || !x.IsSubtype("Image")) return Whole();
+            const GLOB_Object mask = x.GetStreamDict().Get("ImageMask");
+            const bool stencil = !mask.IsNullHandle() && mask.GetType() == GLOB_TypeBoolean && mask.GetBoolean();
+            // A stencil mask paints the fill colour; any other image its own.
+            if (stencil && m_state.fillWhite && !m_anyPaint) return;
+            const bool had = m_hasPath;
+            const GRPH_Rect path = m_path;
+            m_hasPath = false;
+            for (const auto& corner : {std::make_pair(0.0, 0.0), {1.0, 0.0}, {0.0, 1.0}, {1.0, 1.0}})
+                Point(corner.first, corner.second);
+            if (m_area.kind != MNTF_InkedArea::kWhole) Ink(m_path);
+            m_hasPath = had;
+            m_path = path;
+        } catch (const GLIB_Exception&) {
+            Whole();
+        }
+    }
+
+    void Font() {
+        m_state.glyphProcedures = true;
+        try {
+            const GLOB_Object fonts = m_page.GetResources().GetObject().Get("Font");
+            const GLOB_Object font = fonts.IsNullHandle() ? GLOB_Object() : fonts.Get(m_name);
+            if (!font.IsNullHandle() && font.GetType() == GLOB_TypeDict && !font.IsSubtype("Type3"))
+                m_state.glyphProcedures = false;
+        } catch (const GLIB_Exception&) {
+            // Counted as a font of glyph procedures: its text is the whole page.
+        }
+    }
+
+    void Operator(const std::string& op) {
+        const std::size_t count = m_numbers.size();
+        if (op == "q") {
+            m_saved.push_back(m_state);
+        } else if (op == "Q") {
+            if (!m_saved.empty()) {
+                m_state = m_saved.back();
+                m_saved.pop_back();
+            }
+        } else if (op == "cm") {
+            if (count < 6) return Whole();
+            const GRPH_Matrix m(Number(5), Number(4), Number(3), Number(2), Number(1), Number(0));
+            m_state.ctm = m.Multiply(m_state.ctm);
+        } else if (op == "m" || op == "l") {
+            Point(Number(1), Number(0));
+        } else if (op == "c") {
+            for (std::size_t k = 0; k < 3; ++k) Point(Number(5 - 2 * k), Number(4 - 2 * k));
+        } else if (op == "v" || op == "y") {
+            for (std::size_t k = 0; k < 2; ++k) Point(Number(3 - 2 * k), Number(2 - 2 * k));
+        } else if (op == "re") {
+            const double x = Number(3), y = Number(2), w = Number(1), h = Number(0);
+            Point(x, y);
+            Point(x + w, y);
+            Point(x, y + h);
+            Point(x + w, y + h);
+        } else if (op == "h" || op == "W" || op == "W*") {
+            // Closing a path and clipping paint nothing.
+        } else if (op == "n") {
+            m_hasPath = false;
+        } else if (op == "f" || op == "F" || op == "f*") {
+            Paint(true, false);
+        } else if (op == "S" || op == "s") {
+            Paint(false, true);
+        } else if (op == "B" || op == "B*" || op == "b" || op == "b*") {
+            Paint(true, true);
+        } else if (op == "g" || op == "G") {
+            (op == "g" ? m_state.fillSpace : m_state.strokeSpace) = 1;
+            SetColor(op == "G", 1);
+        } else if (op == "rg" || op == "RG") {
+            (op == "rg" ? m_state.fillSpace : m_state.strokeSpace) = 3;
+            SetColor(op == "RG", 3);
+        } else if (op == "k" || op == "K") {
+            (op == "k" ? m_state.fillSpace : m_state.strokeSpace) = 4;
+            SetColor(op == "K", 4);
+        } else if (op == "cs" || op == "CS") {
+            const bool stroke = op == "CS";
+            (stroke ? m_state.strokeSpace : m_state.fillSpace) = DeviceSpace(m_name);
+            (stroke ? m_state.strokeWhite : m_state.fillWhite) = false;  // the initial colour is black
+        } else if (op == "sc" || op == "scn" || op == "SC" || op == "SCN") {
+            const bool stroke = op[0] == 'S';
+            SetColor(stroke, stroke ? m_state.strokeSpace : m_state.fillSpace);
+        } else if (op == "w") {
+            m_state.lineWidth = std::fabs(Number(0));
+        } else if (op == "M") {
+            m_state.miterLimit = Number(0);
+        } else if (op == "gs") {
+            m_anyPaint = true;
+        } else if (op == "Tr") {
+            m_state.render = static_cast<int>(Number(0));
+        } else if (op == "Tf") {
+            Font();
+        } else if (op == "Tj" || op == "TJ" || op == "'" || op == "\"") {
+            ShowText();
+        } else if (op == "Do") {
+            XObject();
+        } else if (op == "BT" || op == "ET" || op == "Tc" || op == "Tw" || op == "Tz" || op == "TL" || op == "Ts" ||
+                   op == "Td" || op == "TD" || op == "Tm" || op == "T*" || op == "d" || op == "j" || op == "J" ||
+                   op == "i" || op == "ri" || op == "BMC" || op == "BDC" || op == "EMC" || op == "MP" ||
+                   op == "DP" || op == "BX" || op == "EX") {
+            // Text positions, line styles and marks paint nothing.
+        } else {
+            // Shadings, inline images, glyph metrics and anything unknown.
+            Whole();
+        }
+    }
+
+    const CPDF_Page& m_page;
+    MNTF_InkedArea m_area;
+    InkState m_state;
+    std::vector<InkState> m_saved;
+    std::vector<double> m_numbers;
+    bool m_others = false;  // operands other than numbers came before the operator
+    std::string m_name;     // the last name operand
+    GRPH_Rect m_path{0, 0, 0, 0};
+    bool m_hasPath = false;
+    bool m_anyPaint = false;  // white paint counts too
+};
+
+}  // namespace
+
+MNTF_InkedArea MNTF_InkedArea::Of(const CPDF_Page& page) {
+    MNTF_InkedArea area;
+    if (page.GetObject().IsNullHandle()) return area;
+    try {
+        const GLOB_Object contents = page.GetContents();
+        std::string text;
+        if (contents.IsNullHandle() || contents.GetType() == GLOB_TypeNull) return area;
+        if (contents.GetType() == GLOB_TypeStream) {
+            text = contents.GetStreamData().ReadDecoded();
+        } else if (contents.GetType() == GLOB_TypeArray) {
+            for (int i = 0; i < contents.Length(); ++i) {
+                const GLOB_Object part = contents.GetAt(i);
+                if (part.GetType() != GLOB_TypeStream) continue;
+                text += part.GetStreamData().ReadDecoded();
+                text += '\n';
+            }
+        } else {
+            return area;
+        }
+        return InkReader(page).Read(text);
+    } catch (const GLIB_Exception&) {
+        // What cannot be read is drawn whole, and the drawing reports it.
+        area.kind = kWhole;
+        return area;
+    }
+}
+
+void MNTF_InkedArea::Add(const MNTF_InkedArea& other) {
+    if (other.kind == kNone || kind == kWhole) return;
+    if (other.kind == kWhole || kind == kNone) {
+        *this = other;
+        return;
+    }
+    box.x0 = std::min(box.x0, other.box.x0);
+    box.y0 = std::min(box.y0, other.box.y0);
+    box.x1 = std::max(box.x1, other.box.x1);
+    box.y1 = std::max(box.y1, other.box.y1);
+}
