@@ -10,6 +10,9 @@ bool Differs(const GRPH_Point& a, const GRPH_Point& b) { return !GRPH_Equal(a.x,
 GRPH_PathEnumerator::GRPH_PathEnumerator(const GRPH_Path& path, bool closeSubpaths)
     : m_path(path), m_closeSubpaths(closeSubpaths) {}
 
+GRPH_PathEnumerator::GRPH_PathEnumerator(const GRPH_Path& path, bool closeSubpaths, const GRPH_Matrix& through)
+    : m_path(path), m_closeSubpaths(closeSubpaths), m_transform(true), m_through(through) {}
+
 void GRPH_PathEnumerator::Reset() {
     m_lastResult = -1;
     m_nextOperator = 0;
@@ -26,7 +29,11 @@ const GRPH_Point& GRPH_PathEnumerator::GetPoint(int i) const {
     return m_buffer[index];
 }
 
-const GRPH_Point& GRPH_PathEnumerator::TakePoint() { return m_path.GetPoint(m_nextPoint++); }
+GRPH_Point GRPH_PathEnumerator::TakePoint() {
+    GRPH_Point p = m_path.GetPoint(m_nextPoint++);
+    if (m_transform) m_through.TransformPoint(p.x, p.y);
+    return p;
+}
 
 int GRPH_PathEnumerator::ReturnLine(const GRPH_Point& to) {
     m_buffer[1] = to;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "GLIB/GLIB_Exception.h"
@@ -122,6 +124,39 @@ TEST(GRPH_PathEnumerator, RectangleEdgesPlainAndTransformed) {
     auto after = Enumerate(r, false);
     ASSERT_EQ(after.size(), 5u);
     ExpectLine(after[4], 0, 0, 3, 3);
+}
+
+// Walking a path through a matrix gives, bit for bit, the segments of a
+// transformed copy of it: rectangles, short curve forms and closing lines.
+TEST(GRPH_PathEnumerator, WalkThroughAMatrixIsTheWalkOfATransformedCopy) {
+    GRPH_Path p;
+    p.AddOperator(GRPH_OpRect, P(0.1, 0.2), P(10.3, 0.2), P(0.1, 5.7));
+    p.AddOperator(GRPH_OpMoveTo, P(1, 1));
+    p.AddOperator(GRPH_OpCurveTo, P(2, 3), P(4, 3), P(5, 1));
+    p.AddOperator(GRPH_OpCurveToV, P(6, 2), P(7, 1));
+    p.AddOperator(GRPH_OpCurveToY, P(8, 2), P(9, 0.5));
+    p.AddOperator(GRPH_OpClosePath);
+    p.AddOperator(GRPH_OpMoveTo, P(3, 3));
+    p.AddOperator(GRPH_OpLineTo, P(4, 7));
+    GRPH_Matrix m(0.1, 0.02, -0.03, 0.1, 13.7, 21.1);
+    m.Rotate(17);
+    for (bool close : {false, true}) {
+        GRPH_Path copy(p);
+        copy.Transform(m);
+        GRPH_PathEnumerator plain(copy, close), through(p, close, m);
+        int segments = 0;
+        for (int k = plain.Next(); k != -1; k = plain.Next(), ++segments) {
+            ASSERT_EQ(through.Next(), k);
+            EXPECT_EQ(through.IsNewSubpath(), plain.IsNewSubpath());
+            auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+            for (int i = 0; i < (k == 0 ? 2 : 4); ++i) {
+                EXPECT_EQ(bits(through.GetPoint(i).x), bits(plain.GetPoint(i).x));
+                EXPECT_EQ(bits(through.GetPoint(i).y), bits(plain.GetPoint(i).y));
+            }
+        }
+        EXPECT_EQ(through.Next(), -1);
+        EXPECT_EQ(segments, close ? 10 : 9);
+    }
 }
 
 TEST(GRPH_PathEnumerator, ShortCurveForms) {

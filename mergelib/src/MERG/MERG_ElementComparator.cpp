@@ -132,14 +132,16 @@ int MERG_ElementComparator::CompareColorants(const std::vector<MERG_ColorantTint
 }
 
 int MERG_ElementComparator::CompareFill(const CPDF_GraphicsState& a, const CPDF_GraphicsState& b) const {
-    std::vector<MERG_ColorantTint> ta, tb;
+    // The same device colour through the same transfer puts the same tints
+    // on the colorants.
+    if (a.HasSameDevicePaint(b, false)) return MERG_NoDifference;
     try {
-        PaintedColorants(ta, a.GetFillColorSpace(), a.GetFillColor(), a, a.GetFillOverprint(), 0);
-        PaintedColorants(tb, b.GetFillColorSpace(), b.GetFillColor(), b, b.GetFillOverprint(), 0);
+        PaintedColorants(m_tintsA, a.GetFillColorSpace(), a.GetFillColor(), a, a.GetFillOverprint(), 0);
+        PaintedColorants(m_tintsB, b.GetFillColorSpace(), b.GetFillColor(), b, b.GetFillOverprint(), 0);
     } catch (const GLIB_Exception&) {
         return CompareFillColor(a, b);
     }
-    return CompareColorants(ta, tb);
+    return CompareColorants(m_tintsA, m_tintsB);
 }
 
 int MERG_ElementComparator::CompareFillColor(const CPDF_GraphicsState& a, const CPDF_GraphicsState& b) const {
@@ -174,14 +176,15 @@ GRPH_Point MERG_ElementComparator::DeviceExtent(const GRPH_Point& extent, const 
 }
 
 int MERG_ElementComparator::CompareStroke(const CPDF_GraphicsState& a, const CPDF_GraphicsState& b) const {
-    std::vector<MERG_ColorantTint> ta, tb;
     int kind = MERG_NoDifference;
-    try {
-        PaintedColorants(ta, a.GetStrokeColorSpace(), a.GetStrokeColor(), a, a.GetStrokeOverprint(), 0);
-        PaintedColorants(tb, b.GetStrokeColorSpace(), b.GetStrokeColor(), b, b.GetStrokeOverprint(), 0);
-        kind = CompareColorants(ta, tb);
-    } catch (const GLIB_Exception&) {
-        kind = CompareStrokeColor(a, b);
+    if (!a.HasSameDevicePaint(b, true)) {
+        try {
+            PaintedColorants(m_tintsA, a.GetStrokeColorSpace(), a.GetStrokeColor(), a, a.GetStrokeOverprint(), 0);
+            PaintedColorants(m_tintsB, b.GetStrokeColorSpace(), b.GetStrokeColor(), b, b.GetStrokeOverprint(), 0);
+            kind = CompareColorants(m_tintsA, m_tintsB);
+        } catch (const GLIB_Exception&) {
+            kind = CompareStrokeColor(a, b);
+        }
     }
     if (kind) return kind;
     if (!a.GetDashPattern().IsEqual(b.GetDashPattern())) return MERG_DiffDashPattern;
@@ -256,6 +259,11 @@ int MERG_ElementComparator::CompareClip(const CPDF_PathList& a, const CPDF_PathL
 
 int MERG_ElementComparator::ComparePathGeometry(const CPDF_Path& a, const CPDF_Path& b, GRPH_Rect& box) const {
     GRPH_PathEnumerator ea(a, false), eb(b, false);
+    return ComparePathGeometry(ea, eb, box);
+}
+
+int MERG_ElementComparator::ComparePathGeometry(GRPH_PathEnumerator& ea, GRPH_PathEnumerator& eb,
+                                                GRPH_Rect& box) const {
     GRPH_Rect boxA, boxB;
     bool anyA = false, anyB = false;
     auto grow = [](GRPH_Rect& r, bool& any, const GRPH_Point& p) {
@@ -302,14 +310,16 @@ int MERG_ElementComparator::CompareBoxes(const GRPH_Rect& a, const GRPH_Rect& b)
 
 int MERG_ElementComparator::ComparePath(const CPDE_Element& a, const CPDE_Element& b) const {
     if (a.IsFilled() != b.IsFilled() || a.IsStroked() != b.IsStroked()) return MERG_DiffPaintOperator;
-    CPDF_Path pa = a.AsPath()->GetPath();
-    CPDF_Path pb = b.AsPath()->GetPath();
-    const GRPH_Matrix& ma = a.GraphicsState().GetCTM();
-    const GRPH_Matrix& mb = b.GraphicsState().GetCTM();
-    if (!ma.IsIdentity()) pa.Transform(ma);
-    if (!mb.IsIdentity()) pb.Transform(mb);
+    // Both paths in device space, their points mapped as they are walked
+    // (the same values as transforming copies of the paths first).
+    auto inDeviceSpace = [](const CPDE_Element& e) {
+        const GRPH_Matrix& m = e.GraphicsState().GetCTM();
+        return m.IsIdentity() ? GRPH_PathEnumerator(e.AsPath()->GetPath(), false)
+                              : GRPH_PathEnumerator(e.AsPath()->GetPath(), false, m);
+    };
+    GRPH_PathEnumerator ea = inDeviceSpace(a), eb = inDeviceSpace(b);
     GRPH_Rect box;
-    if (int kind = ComparePathGeometry(pa, pb, box)) return kind;
+    if (int kind = ComparePathGeometry(ea, eb, box)) return kind;
     if (CompareClip(a.GraphicsState().GetClipPathList(), b.GraphicsState().GetClipPathList(), box))
         return MERG_DiffClippingPath;
     return ComparePaint(a, b);

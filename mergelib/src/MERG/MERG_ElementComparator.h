@@ -17,6 +17,8 @@
 #include "GRPH/GRPH_Rect.h"
 #include "MERG/MERG_ComparatorSettings.h"
 
+class GRPH_PathEnumerator;
+
 class CPDE_Element;
 class CPDF_Color;
 class CPDF_ColorSpace;
@@ -148,6 +150,7 @@ public:
     // Walks both paths segment by segment; on equality `box` receives the
     // intersection of the two paths' boxes.
     int ComparePathGeometry(const CPDF_Path& a, const CPDF_Path& b, GRPH_Rect& box) const;
+    int ComparePathGeometry(GRPH_PathEnumerator& ea, GRPH_PathEnumerator& eb, GRPH_Rect& box) const;
     int CompareMeshEncoding(const CPDF_MeshEncoding& a, const CPDF_MeshEncoding& b) const;
     int CompareColorants(const std::vector<MERG_ColorantTint>& a, const std::vector<MERG_ColorantTint>& b) const;
 
@@ -170,4 +173,7 @@ private:
 
     std::vector<std::string> m_colorants;
     MERG_ComparatorSettings m_settings;
+    // The painted colorants of the two elements being compared, reused from
+    // one comparison to the next.
+    mutable std::vector<MERG_ColorantTint> m_tintsA, m_tintsB;
 };

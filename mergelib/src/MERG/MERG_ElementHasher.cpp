@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "CPDE/CPDE_Element.h"
 #include "CPDE/CPDE_ImageElementBase.h"
@@ -149,19 +150,48 @@ void MERG_ElementHasher::HashPoint(double x, double y, MERG_HashList& list) cons
     MERG_HashCoordinate(y, m_settings.positionTolerance, m_cell, list);
 }
 
-void MERG_ElementHasher::HashColor(const CPDF_GraphicsState& state, bool stroke, MERG_HashList& list) const {
+std::vector<unsigned> MERG_ElementHasher::ColorBytesOf(const CPDF_GraphicsState& state, bool stroke) const {
     const CPDF_ColorSpace& space = stroke ? state.GetStrokeColorSpace() : state.GetFillColorSpace();
     const CPDF_Color& color = stroke ? state.GetStrokeColor() : state.GetFillColor();
-    std::vector<CPDF_ColorantTint> tints;
+    std::vector<CPDF_ColorantTint>& tints = m_tints;
+    std::vector<unsigned> bytes;
     try {
         CPDF_ColorUtils::MapColorToColorants(tints, m_colorants, space, color, state.GetTransfer(), true, 1, 0);
     } catch (const GLIB_Exception&) {
-        MERG_HashMixByteAll(list, static_cast<unsigned>(space.GetType()));
-        return;
+        bytes.push_back(static_cast<unsigned>(space.GetType()));
+        return bytes;
     }
     for (std::size_t i = 0; i < tints.size(); ++i)
         if ((tints[i].flags & CPDF_ColorantTint::kSets) && tints[i].tint > 1.0 / 65535.0)
-            MERG_HashMixByteAll(list, static_cast<unsigned>(i));
+            bytes.push_back(static_cast<unsigned>(i));
+    return bytes;
+}
+
+void MERG_ElementHasher::HashColor(const CPDF_GraphicsState& state, bool stroke, MERG_HashList& list) const {
+    auto mix = [&list](const std::vector<unsigned>& bytes) {
+        for (unsigned byte : bytes) MERG_HashMixByteAll(list, byte);
+    };
+    for (const ColorBytes& known : m_colors) {
+        if (known.stroke == stroke && known.state.HasSameDevicePaint(state, stroke)) {
+            mix(known.bytes);
+            return;
+        }
+    }
+    std::vector<unsigned> bytes = ColorBytesOf(state, stroke);
+    mix(bytes);
+    // Only device colours are ever found again (HasSameDevicePaint).
+    const CPDF_ColorSpaceType type = (stroke ? state.GetStrokeColorSpace() : state.GetFillColorSpace()).GetType();
+    if (!CPDF_ColorSpace::IsDeviceFamily(type)) return;
+    ColorBytes* slot = nullptr;
+    if (m_colors.size() < kKeptColors) {
+        slot = &m_colors.emplace_back();
+    } else {
+        slot = &m_colors[m_nextColor];
+        m_nextColor = (m_nextColor + 1) % kKeptColors;
+    }
+    slot->state = state;  // the core only: the slot keeps a text state of its own
+    slot->stroke = stroke;
+    slot->bytes = std::move(bytes);
 }
 
 void MERG_ElementHasher::HashFormXObject(const CPDE_Element& element, MERG_HashList& list) const {

@@ -5,14 +5,16 @@
 // coordinate whose tolerance interval spans a cell boundary is hashed in both
 // cells (the list doubles), so that two coordinates within the tolerance of
 // each other always meet in one cell.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "CPDF/CPDF_ColorantTint.h"
+#include "CPDF/CPDF_GraphicsState.h"
 #include "MERG/MERG_ComparatorSettings.h"
 
 class CPDE_Element;
-class CPDF_GraphicsState;
 
 using MERG_HashList = std::vector<std::uint32_t>;
 
@@ -57,7 +59,23 @@ public:
     double CellSize() const { return m_cell; }
 
 private:
+    // What a colour mixes into the hash values: the positions of the
+    // colorants it paints, or its colour space family when its colorants
+    // cannot be told. Kept for the last few device colours, since a page
+    // paints few colours many times.
+    struct ColorBytes {
+        CPDF_GraphicsState state;  // its core only
+        bool stroke = false;
+        std::vector<unsigned> bytes;
+    };
+    static constexpr std::size_t kKeptColors = 8;
+    std::vector<unsigned> ColorBytesOf(const CPDF_GraphicsState& state, bool stroke) const;
+
     std::vector<std::string> m_colorants;
     MERG_ComparatorSettings m_settings;
     double m_cell;
+    // The painted colorants of the element being hashed, reused.
+    mutable std::vector<CPDF_ColorantTint> m_tints;
+    mutable std::vector<ColorBytes> m_colors;
+    mutable std::size_t m_nextColor = 0;
 };

@@ -51,6 +51,12 @@ TEST_F(MERG_ComparatorTest, DifferenceKindsOfPathsAndColours) {
         {"1 w 0 0 m 10 0 l S", "1.1 w 0 0 m 10 0 l S", 26},
         {"[2] 0 d 0 0 m 10 0 l S", "0 0 m 10 0 l S", 24},
         {"1 w 1 j 0 0 m 10 0 l 10 10 l S", "1 w 2 j 0 0 m 10 0 l 10 10 l S", 28},
+        // RGB paints no colorant of the list: told apart by its values.
+        {"1 0 0 rg 0 0 10 10 re f", "1 0 0 rg 0 0 10 10 re f", 0},
+        {"1 0 0 rg 0 0 10 10 re f", "1 0.00001 0 rg 0 0 10 10 re f", 0},
+        {"1 0 0 rg 0 0 10 10 re f", "0 1 0 rg 0 0 10 10 re f", 5},  // fill colour
+        {"0 0 1 RG 0 0 m 10 0 l S", "0 0 1 RG 0 0 m 10 0 l S", 0},
+        {"0 0 1 RG 0 0 m 10 0 l S", "0 1 1 RG 0 0 m 10 0 l S", 8},  // stroke colour
     };
     for (const Case& c : cases) EXPECT_EQ(Diff(c.a, c.b), c.kind) << c.a << " | " << c.b;
 }

@@ -110,6 +110,34 @@ TEST_F(MERG_ElementIDGeneratorTest, TheTableGrowsPastItsLoadLimit) {
     for (std::uint32_t h = 0; h < 3801; h += 97) EXPECT_EQ(m_ids.FindEntries(h).size(), 1u) << h;
 }
 
+// The hasher keeps what the last few device colours mix in: a page of
+// many colours, each hashed again after others pushed it out, hashes as a
+// fresh hasher hashes each element alone (device, separation and pattern
+// colours, fills and strokes).
+TEST_F(MERG_ElementIDGeneratorTest, KeptColoursHashAsAFreshHasher) {
+    Put("ColorSpace", "Gold", m_doc.ParseObject("[/Separation /Gold /DeviceCMYK << /FunctionType 2 /Domain [0 1] "
+                                                "/C0 [0 0 0 0] /C1 [0 0.2 1 0] /N 1 >>]"));
+    std::string content;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 12; ++i) {
+            const double t = i / 11.0;
+            content += std::to_string(t) + " 0 0 " + std::to_string(1 - t) + " k 0 0 5 5 re f ";
+            content += std::to_string(t) + " g 1 1 5 5 re f ";
+            content += "0 " + std::to_string(t) + " 0 RG 2 2 m 8 8 l S ";
+        }
+        content += "/Gold cs 0.5 sc 3 3 4 4 re f /DeviceGray cs ";
+    }
+    const std::vector<CPDE_Element> elements = Parse(content);
+    ASSERT_EQ(elements.size(), 74u);
+    MERG_ElementHasher kept(kInks, MERG_ComparatorSettings());
+    MERG_HashList fromKept, fromFresh;
+    for (const CPDE_Element& e : elements) {
+        kept.Hash(e, fromKept);
+        MERG_ElementHasher(kInks, MERG_ComparatorSettings()).Hash(e, fromFresh);
+        EXPECT_EQ(fromKept, fromFresh);
+    }
+}
+
 }  // namespace
 
 }  // namespace MERG_ElementIDGeneratorTest_cases

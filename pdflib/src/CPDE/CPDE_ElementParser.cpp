@@ -264,7 +264,7 @@ void CPDE_ElementParser::HandleOperator(Context& c) {
             c.clipOperator = op;
             break;
         case CPDF_Op_BT:
-            c.pending = CPDE_Element::MakeTextObject({}, c.parser.GraphicsState(), m_marks, c.parser.Resources());
+            c.pending = CPDE_Element::MakeTextObject({}, ElementState(c), m_marks, c.parser.Resources());
             break;
         case CPDF_Op_Tj:
         case CPDF_Op_TJ:
@@ -290,13 +290,13 @@ void CPDE_ElementParser::HandleOperator(Context& c) {
             GLOB_OperandStack ops = c.parser.Operands();
             std::string name = ops.GetCount() > 0 ? ops.Top().GetText() : std::string();
             CPDF_ResourcesDict res = c.parser.Resources();
-            Dispatch(CPDE_Element::MakeShading(name, CPDF_Shading(res.GetShading(name)), c.parser.GraphicsState(),
+            Dispatch(CPDE_Element::MakeShading(name, CPDF_Shading(res.GetShading(name)), ElementState(c),
                                                m_marks, res));
             break;
         }
         case CPDF_Op_ID:
             FlushTextBefore(c);
-            Dispatch(CPDE_Element::MakeInlineImage(c.parser.InlineImage(), c.parser.GraphicsState(), m_marks,
+            Dispatch(CPDE_Element::MakeInlineImage(c.parser.InlineImage(), ElementState(c), m_marks,
                                                    c.parser.Resources()));
             break;
         case CPDF_Op_d0:
@@ -306,11 +306,17 @@ void CPDE_ElementParser::HandleOperator(Context& c) {
         case CPDF_Op_BX:
         case CPDF_Op_EX:
             AddToTextOrDispatch(c, CPDE_Element::MakeRaw(CPDE_RawOperator(op, c.parser.Operands()),
-                                                         c.parser.GraphicsState(), m_marks, c.parser.Resources()));
+                                                         ElementState(c), m_marks, c.parser.Resources()));
             break;
         default:
             break;
     }
+}
+
+CPDF_GraphicsState CPDE_ElementParser::ElementState(Context& c) {
+    CPDF_GraphicsState state = c.parser.GraphicsState();
+    m_sharedStates.Share(state);
+    return state;
 }
 
 void CPDE_ElementParser::AddToTextOrDispatch(Context& c, const CPDE_Element& element) {
@@ -357,7 +363,7 @@ void CPDE_ElementParser::HandlePath(Context& c, int op) {
     // (matching holds a whole page of them) do not each hold a path buffer
     // of the parser's initial size, and the next path needs no new buffer.
     path.MakeUnique();
-    CPDE_Element e = CPDE_Element::MakePath(op, clip, path, c.parser.GraphicsState(), m_marks, c.parser.Resources());
+    CPDE_Element e = CPDE_Element::MakePath(op, clip, path, ElementState(c), m_marks, c.parser.Resources());
     if (FlattenPatternPath(c, e)) return;
     Dispatch(e);
 }
@@ -443,7 +449,7 @@ void CPDE_ElementParser::HandleMarkedContent(Context& c, int op) {
                 GLIB_TRACE(GLIB_TRACE_WARNING, "DP operator requires either " << "name and dict operands, or two "
                                                                               << "name operands.");
             }
-            AddToTextOrDispatch(c, CPDE_Element::MakeMarkPoint(mark, c.parser.GraphicsState(), m_marks, res));
+            AddToTextOrDispatch(c, CPDE_Element::MakeMarkPoint(mark, ElementState(c), m_marks, res));
             break;
         }
         default:
@@ -459,7 +465,7 @@ void CPDE_ElementParser::HandleDo(Context& c) {
     bool typeOk = x.GetType() == GLOB_TypeStream || x.GetType() == GLOB_TypeDict;
     if (typeOk && x.Known("Type")) typeOk = x.Get("Type").GetType() == GLOB_TypeName && x.GetName("Type") == "XObject";
     FlushTextBefore(c);
-    CPDF_GraphicsState gs = c.parser.GraphicsState();
+    CPDF_GraphicsState gs = ElementState(c);
     if (typeOk && x.IsSubtype("Form")) {
         CPDE_Element form = CPDE_Element::MakeFormXObject(name, x, gs, m_marks, res);
         if (m_formPredicate && m_formPredicate->Test(form) && FlattenForm(c, form)) return;

@@ -122,6 +122,9 @@ private:
     void HandleMarkedContent(Context& c, int op);
     void HandleDo(Context& c);
     void AddToTextOrDispatch(Context& c, const CPDE_Element& element);
+    // The parser's graphics state for a new element, its core shared with
+    // the recent elements of the same state.
+    CPDF_GraphicsState ElementState(Context& c);
     bool FlattenForm(Context& c, const CPDE_Element& form);
     bool FlattenPatternPath(Context& c, const CPDE_Element& path);
     bool FlattenPatternText(Context& c, const CPDE_Element& text);
@@ -141,6 +144,7 @@ private:
     std::unique_ptr<CPDE_PredicateBase<CPDE_Element>> m_formPredicate;
     std::unique_ptr<CPDE_PredicateBase<CPDE_Element>> m_patternPredicate;
     CPDE_ProcessorChain m_chain;
+    CPDF_StateCoreShare m_sharedStates;
 };
 
 // Text render mode of every string of the text object (and of the object)

@@ -1,5 +1,8 @@
 #include "CPDF/CPDF_Color.h"
 
+#include <bit>
+#include <cstdint>
+
 #include <cmath>
 #include <cstring>
 
@@ -138,6 +141,15 @@ void CPDF_Color::SetZero() {
 bool CPDF_Color::operator==(const CPDF_Color& other) const {
     if (m_rec == other.m_rec) return true;
     return IsEqual(other, 1.0 / 65535.0);
+}
+
+bool CPDF_Color::HasSameValues(const CPDF_Color& other) const {
+    if (m_rec == other.m_rec) return true;
+    if (m_rec->count != other.m_rec->count) return false;
+    for (uint32_t i = 0; i < m_rec->count; ++i)
+        if (std::bit_cast<std::uint64_t>(m_rec->values[i]) != std::bit_cast<std::uint64_t>(other.m_rec->values[i]))
+            return false;
+    return true;
 }
 
 bool CPDF_Color::IsEqual(const CPDF_Color& other, double tolerance) const {

@@ -43,6 +43,9 @@ public:
     bool IsEqual(const CPDF_Color& other, double tolerance) const;
     // Whether two values share one record (for tests of the sharing rules).
     bool SharesRecordWith(const CPDF_Color& other) const { return m_rec == other.m_rec; }
+    // The same components bit for bit (what stands in for the other value
+    // wherever it is read or written).
+    bool HasSameValues(const CPDF_Color& other) const;
 
     // A new direct array of reals in doc, or in the scratch document.
     GLOB_Object GetObject(const GLOB_Doc* doc = nullptr) const;

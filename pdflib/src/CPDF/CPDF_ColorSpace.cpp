@@ -199,15 +199,7 @@ CPDF_ColorSpace CPDF_ColorSpace::GetBaseSpace() const {
 
 bool CPDF_ColorSpace::IsEqual(const CPDF_ColorSpace& other) const {
     if (m_type != other.m_type) return false;
-    switch (m_type) {
-        case CPDF_CST_Null:
-        case CPDF_CST_DeviceCMYK:
-        case CPDF_CST_DeviceGray:
-        case CPDF_CST_DeviceRGB:
-            return true;
-        default:
-            break;
-    }
+    if (m_type == CPDF_CST_Null || IsDeviceFamily(m_type)) return true;
     GLOB_Object a = GetObject();
     GLOB_Object b = other.GetObject();
     if (!a.IsNullHandle()) return !b.IsNullHandle() && GLOB_Object::IsEqual(a, b);

@@ -73,6 +73,10 @@ public:
     virtual CPDF_Color ConvertToColorants(const CPDF_Color& color) const;
     CPDF_ColorSpace GetBaseSpace() const;
     bool IsEqual(const CPDF_ColorSpace& other) const;
+    // DeviceGray, DeviceRGB or DeviceCMYK: families that carry no object.
+    static bool IsDeviceFamily(CPDF_ColorSpaceType type) {
+        return type == CPDF_CST_DeviceGray || type == CPDF_CST_DeviceRGB || type == CPDF_CST_DeviceCMYK;
+    }
     std::ostream& Dump(std::ostream& os) const;
 
     static bool Validate(const GLOB_Object& obj, std::string& message);

@@ -2,6 +2,7 @@
 // colour spaces built from colorant tints.
 #include <algorithm>
 #include <memory>
+#include <string_view>
 
 #include "CPDF/CPDF_ColorUtils.h"
 #include "CPDF/CPDF_Colorant.h"
@@ -25,9 +26,10 @@ namespace {
 const char* const kProcessColorants[4] = {"Cyan", "Magenta", "Yellow", "Black"};
 
 // The first position of name in the list; -1 when it is not there.
-int Find(const CPDF_ColorUtils::ColorantList& list, const std::string& name) {
-    auto it = std::find(list.begin(), list.end(), name);
-    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+int Find(const CPDF_ColorUtils::ColorantList& list, std::string_view name) {
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i] == name) return static_cast<int>(i);
+    return -1;
 }
 
 void Set(std::vector<CPDF_ColorantTint>& out, int index, double tint, uint32_t flags, int tag) {
@@ -67,17 +69,24 @@ namespace CPDF_ColorUtils {
 void MapColorToColorants(std::vector<CPDF_ColorantTint>& out, const ColorantList& colorants,
                          const CPDF_ColorSpace& space, const CPDF_Color& color, const GLOB_Object& transfer,
                          bool overprint, int overprintMode, int tag) {
-    CPDF_ColorSpace cs = space;
-    CPDF_Color c = color;
     // An Indexed space maps through its palette; a palette of Indexed colours
     // is not allowed, and a file that nests them anyway ends in an error.
-    for (int depth = 0; cs.GetType() == CPDF_CST_Indexed; ++depth) {
+    // Other spaces are read where they are, without copies.
+    CPDF_ColorSpace baseSpace;
+    CPDF_Color baseColor;
+    const CPDF_ColorSpace* spaceIn = &space;
+    const CPDF_Color* colorIn = &color;
+    for (int depth = 0; spaceIn->GetType() == CPDF_CST_Indexed; ++depth) {
         if (depth >= iCPDF_ColorSpaceNesting::kMaxDepth)
-            iCPDF_ThrowColorSpaceError(cs, "Index color space has no base color space", __FILE__, __LINE__);
-        CPDF_ColorSpace base = iCPDF_IndexedBase(cs);
-        c = cs.GetIndexed().LookupColor(iCPDF_PaletteIndex(iCPDF_ComponentOr0(c, 0)));
-        cs = base;
+            iCPDF_ThrowColorSpaceError(*spaceIn, "Index color space has no base color space", __FILE__, __LINE__);
+        CPDF_ColorSpace base = iCPDF_IndexedBase(*spaceIn);
+        baseColor = spaceIn->GetIndexed().LookupColor(iCPDF_PaletteIndex(iCPDF_ComponentOr0(*colorIn, 0)));
+        baseSpace = base;
+        spaceIn = &baseSpace;
+        colorIn = &baseColor;
     }
+    const CPDF_ColorSpace& cs = *spaceIn;
+    const CPDF_Color& c = *colorIn;
 
     CPDF_ColorantTint standard;
     standard.flags = overprint ? 0 : CPDF_ColorantTint::kSets;

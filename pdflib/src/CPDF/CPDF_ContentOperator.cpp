@@ -23,7 +23,19 @@ OperatorEntry g_byCode[CPDF_Op_Count] = {
     {72, "'"},  {73, "\""}, {74, "DumpGS"}, {75, "Print"},
 };
 OperatorEntry g_byText[CPDF_Op_Count];
+// The codes of the operators of one and two characters, by their first and
+// second character (0 for one character); -1 where there is none. Most
+// operators of a content stream are found here without a string search.
+constexpr int kShortTableSize = 128 * 128;
+short g_byShortText[kShortTableSize];
 bool g_sorted = false;
+
+int ShortIndex(const char* text) {
+    const auto c0 = static_cast<unsigned char>(text[0]);
+    const auto c1 = c0 ? static_cast<unsigned char>(text[1]) : 0u;
+    if (c0 == 0 || c0 >= 128 || c1 >= 128 || (c1 != 0 && text[2] != 0)) return -1;
+    return static_cast<int>(c0 * 128u + c1);
+}
 
 bool TextLess(const OperatorEntry& a, const OperatorEntry& b) { return std::strcmp(a.text, b.text) < 0; }
 }  // namespace
@@ -34,12 +46,19 @@ void CPDF_ContentParser_SortOperatorTable() {
     std::sort(g_byCode, g_byCode + CPDF_Op_Count,
               [](const OperatorEntry& a, const OperatorEntry& b) { return a.code < b.code; });
     std::sort(g_byText, g_byText + CPDF_Op_Count, TextLess);
+    std::fill(g_byShortText, g_byShortText + kShortTableSize, static_cast<short>(-1));
+    for (const OperatorEntry& e : g_byCode) {
+        const int index = ShortIndex(e.text);
+        if (index >= 0) g_byShortText[index] = static_cast<short>(e.code);
+    }
     g_sorted = true;
 }
 
 int CPDF_ContentParser_OperatorCode(const char* text) {
     CPDF_ContentParser_SortOperatorTable();
     if (!text) return CPDF_Op_Unknown;
+    if (const int index = ShortIndex(text); index >= 0)
+        return g_byShortText[index] >= 0 ? g_byShortText[index] : static_cast<int>(CPDF_Op_Unknown);
     OperatorEntry key{0, text};
     const OperatorEntry* end = g_byText + CPDF_Op_Count;
     const OperatorEntry* begin = g_byText;

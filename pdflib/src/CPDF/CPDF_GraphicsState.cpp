@@ -1,12 +1,15 @@
 #include "CPDF/CPDF_GraphicsState.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "CPDF/CPDF_ImageParams.h"
 #include "CPDF/CPDF_Path.h"
 #include "CPDF/CPDF_ResourcesDict.h"
 #include "CPDF/CPDF_WrittenStateStack.h"
 #include "CPDF/iCPDF_ResourceKeys.h"
+#include "CPDF/iCPDF_Util.h"
 #include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_OStringStream.h"
 #include "GLIB/GLIB_Trace.h"
@@ -96,6 +99,62 @@ bool iCPDF_GraphicsStateCore::IsEqual(const iCPDF_GraphicsStateCore& o) const {
            m_fillAlpha == o.m_fillAlpha && m_alphaIsShape == o.m_alphaIsShape && m_textKnockout == o.m_textKnockout;
 }
 
+namespace {
+bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+bool SameMatrix(const GRPH_Matrix& a, const GRPH_Matrix& b) {
+    return SameBits(a.a, b.a) && SameBits(a.b, b.b) && SameBits(a.c, b.c) && SameBits(a.d, b.d) &&
+           SameBits(a.e, b.e) && SameBits(a.f, b.f);
+}
+
+// The device families carry no object; the others are the same when they
+// were made from the same object.
+bool SameSpace(const CPDF_ColorSpace& a, const CPDF_ColorSpace& b) {
+    if (a.GetType() != b.GetType()) return false;
+    if (a.GetType() == CPDF_CST_Null || CPDF_ColorSpace::IsDeviceFamily(a.GetType())) return true;
+    return iCPDF_IsSameObject(a.GetObject(), b.GetObject());
+}
+
+bool SamePattern(const CPDF_Pattern& a, const CPDF_Pattern& b) {
+    if (a.IsNull() || b.IsNull()) return a.IsNull() && b.IsNull();
+    return iCPDF_IsSameObject(a.GetObject(), b.GetObject());
+}
+
+bool SameClip(const CPDF_PathList& a, const CPDF_PathList& b) {
+    return a.SharesRecordWith(b) || (a.Count() == 0 && b.Count() == 0);
+}
+
+bool SameDash(const CPDF_DashPattern& a, const CPDF_DashPattern& b) {
+    if (a.SharesRecordWith(b)) return true;
+    if (!SameBits(a.Phase(), b.Phase()) || a.GetArray().size() != b.GetArray().size()) return false;
+    for (std::size_t i = 0; i < a.GetArray().size(); ++i)
+        if (!SameBits(a.GetArray()[i], b.GetArray()[i])) return false;
+    return true;
+}
+}  // namespace
+
+bool iCPDF_GraphicsStateCore::HasSameValues(const iCPDF_GraphicsStateCore& o) const {
+    if (this == &o) return true;
+    // The colours first: they are what most often tells states apart.
+    return m_fillColor.HasSameValues(o.m_fillColor) && m_strokeColor.HasSameValues(o.m_strokeColor) &&
+           SameMatrix(m_ctm, o.m_ctm) && SameSpace(m_fillColorSpace, o.m_fillColorSpace) &&
+           SameSpace(m_strokeColorSpace, o.m_strokeColorSpace) && SamePattern(m_fillPattern, o.m_fillPattern) &&
+           SamePattern(m_strokePattern, o.m_strokePattern) && SameClip(m_clipPaths, o.m_clipPaths) &&
+           m_strokeOverprint == o.m_strokeOverprint && m_fillOverprint == o.m_fillOverprint &&
+           m_overprintMode == o.m_overprintMode && iCPDF_IsSameObject(m_blackGeneration, o.m_blackGeneration) &&
+           SameDash(m_dashPattern, o.m_dashPattern) && SameBits(m_flatness, o.m_flatness) &&
+           iCPDF_IsSameObject(m_halftone, o.m_halftone) && m_halftonePhaseX == o.m_halftonePhaseX &&
+           m_halftonePhaseY == o.m_halftonePhaseY && m_lineCap == o.m_lineCap && m_lineJoin == o.m_lineJoin &&
+           SameBits(m_lineWidth, o.m_lineWidth) && SameBits(m_miterLimit, o.m_miterLimit) &&
+           m_strokeAdjustment == o.m_strokeAdjustment && SameBits(m_smoothness, o.m_smoothness) &&
+           iCPDF_IsSameObject(m_transfer, o.m_transfer) &&
+           iCPDF_IsSameObject(m_undercolorRemoval, o.m_undercolorRemoval) &&
+           iCPDF_IsSameObject(m_blendMode, o.m_blendMode) && iCPDF_IsSameObject(m_softMask, o.m_softMask) &&
+           SameBits(m_strokeAlpha, o.m_strokeAlpha) && SameBits(m_fillAlpha, o.m_fillAlpha) &&
+           m_alphaIsShape == o.m_alphaIsShape && m_textKnockout == o.m_textKnockout &&
+           m_renderingIntent == o.m_renderingIntent;
+}
+
 // ---------------------------------------------------------------- the handle
 
 CPDF_GraphicsState& CPDF_GraphicsState::operator=(const CPDF_GraphicsState& other) {
@@ -170,6 +229,38 @@ void CPDF_GraphicsState::SetTextKnockout(bool v) { Write().m_textKnockout = v; }
 
 bool CPDF_GraphicsState::IsEqual(const CPDF_GraphicsState& other) const {
     return (SharesRecordWith(other) || Read().IsEqual(other.Read())) && m_textState.IsEqual(other.m_textState);
+}
+
+void CPDF_StateCoreShare::Share(CPDF_GraphicsState& state) {
+    for (const CPDF_GraphicsState& recent : m_recent) {
+        if (recent.SharesCoreWith(state)) return;
+        if (recent.Core().HasSameValues(state.Core())) {
+            state = recent;  // the core only
+            return;
+        }
+    }
+    if (m_recent.size() < kRecent) {
+        m_recent.emplace_back();
+        m_recent.back() = state;
+    } else {
+        m_recent[m_next] = state;
+        m_next = (m_next + 1) % kRecent;
+    }
+}
+
+bool CPDF_GraphicsState::HasSameDevicePaint(const CPDF_GraphicsState& other, bool stroke) const {
+    const iCPDF_GraphicsStateCore& a = Read();
+    const iCPDF_GraphicsStateCore& b = other.Read();
+    const CPDF_ColorSpaceType type = (stroke ? a.m_strokeColorSpace : a.m_fillColorSpace).GetType();
+    if (!CPDF_ColorSpace::IsDeviceFamily(type)) return false;
+    if (&a == &b) return true;
+    if (type != (stroke ? b.m_strokeColorSpace : b.m_fillColorSpace).GetType()) return false;
+    const bool sameColor = stroke ? a.m_strokeColor.HasSameValues(b.m_strokeColor)
+                                  : a.m_fillColor.HasSameValues(b.m_fillColor);
+    const bool sameOverprint = stroke ? a.m_strokeOverprint == b.m_strokeOverprint
+                                      : a.m_fillOverprint == b.m_fillOverprint;
+    return sameColor && sameOverprint && a.m_overprintMode == b.m_overprintMode &&
+           iCPDF_IsSameObject(a.m_transfer, b.m_transfer);
 }
 
 void CPDF_GraphicsState::DeviceLineWidth(double& minimum, double& maximum) const {

@@ -6,9 +6,11 @@
 //
 // Note the two assignments: Assign shares both records, operator= shares the
 // core only and keeps this handle's own text state.
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "CPDF/CPDF_TextState.h"
 #include "CPDF/iCPDF_GraphicsStateCore.h"
@@ -145,6 +147,11 @@ public:
 
     // Whole states: cores and text states.
     bool IsEqual(const CPDF_GraphicsState& other) const;
+    // Whether the two paint the stroke (or the fill) alike for certain: the
+    // same device colour space family (Gray, RGB or CMYK), the same colour
+    // bit for bit, overprint, overprint mode and transfer. False for other
+    // families, whose colours are told apart by their callers.
+    bool HasSameDevicePaint(const CPDF_GraphicsState& other, bool stroke) const;
     // The line width in device space (minimum, maximum).
     void DeviceLineWidth(double& minimum, double& maximum) const;
     std::ostream& Dump(std::ostream& os) const;
@@ -168,6 +175,25 @@ private:
                               CPDF_WrittenStateStack& stack, int flags) const;
 
     CPDF_TextState m_textState;
+};
+
+// Graphics states handed to elements that callers keep (the compare and
+// the merge hold a whole page of them). A state whose core has exactly the
+// values of one of the last few handed out is given that one's core, so
+// that the kept elements of a page share a record per distinct state
+// instead of each holding a copy, and the parser's own core, no longer
+// shared, is changed in place by the next operator.
+class CPDF_StateCoreShare {
+public:
+    // Gives the state the core of a recent one of the same values, or keeps
+    // its core among the recent ones; its text state stays its own.
+    void Share(CPDF_GraphicsState& state);
+
+private:
+    static constexpr std::size_t kRecent = 8;
+    // Each entry holds a core only: its text state is one of its own.
+    std::vector<CPDF_GraphicsState> m_recent;
+    std::size_t m_next = 0;
 };
 
 std::ostream& operator<<(std::ostream& os, const CPDF_GraphicsState& state);

@@ -22,6 +22,11 @@ public:
     // Field by field within the tolerances of the graphics state (the text
     // state takes no part).
     bool IsEqual(const iCPDF_GraphicsStateCore& other) const;
+    // Field by field exactly: numbers bit for bit, colours value for value,
+    // objects, colour spaces, patterns and clipping paths the same ones. Two
+    // cores of the same values can stand for each other wherever they are
+    // read or written. A field added here must be added there too.
+    bool HasSameValues(const iCPDF_GraphicsStateCore& other) const;
 
     GRPH_Matrix m_ctm;
     CPDF_PathList m_clipPaths;

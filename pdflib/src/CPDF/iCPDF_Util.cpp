@@ -12,7 +12,8 @@ std::string iCPDF_DumpText(const GLOB_Object& obj) {
 }
 
 bool iCPDF_IsSameObject(const GLOB_Object& a, const GLOB_Object& b) {
-    return a == b;
+    // One handle is one object; only other handles need the back end.
+    return a.IsSameHandle(b) || a == b;
 }
 
 iCPDF_ObjectKey::iCPDF_ObjectKey(const GLOB_Object& obj) : impl(obj.GetImpl()) {

@@ -34,6 +34,11 @@ public:
     GLOB_Impl* GetImpl() const { return m_impl; }
     uint32_t GetWord(int i) const { return m_words[i]; }
     bool IsNullHandle() const { return m_impl == nullptr; }
+    // The same handle, so the same object (no back-end call).
+    bool IsSameHandle(const GLOB_Object& other) const {
+        return m_impl == other.m_impl && m_words[0] == other.m_words[0] && m_words[1] == other.m_words[1] &&
+               m_words[2] == other.m_words[2];
+    }
 
     // Identity and type.
     int GetType() const;

@@ -117,7 +117,7 @@ bool GLOB_StreamLexer::Fill() {
     return true;
 }
 
-int GLOB_StreamLexer::ReadChar() {
+int GLOB_StreamLexer::ReadCharFilling() {
     if (!m_hasWindow) return kEndOfData;
     if (m_pos == m_end && !Fill()) return kEndOfData;
     int c = *m_pos++;
@@ -215,10 +215,11 @@ void GLOB_StreamLexer::Fail(bool missing, int c, const char* appendix) {
 GLOB_StreamLexer::TokenType GLOB_StreamLexer::StateError() { throw GLIB_Exception(m_error); }
 
 GLOB_StreamLexer::TokenType GLOB_StreamLexer::StateStart() {
+    // A run of white space is passed in one step.
     int c = ReadChar();
-    if (c != kEndOfData && IsWhite(c)) {
+    while (c != kEndOfData && IsWhite(c)) {
         m_tokenText.clear();
-        return MoreData;
+        c = ReadChar();
     }
     m_tokenText.clear();
     if (c != kEndOfData) m_tokenText.push_back(static_cast<char>(c));
@@ -399,14 +400,15 @@ GLOB_StreamLexer::TokenType GLOB_StreamLexer::EndInteger() {
 }
 
 GLOB_StreamLexer::TokenType GLOB_StreamLexer::NumberInteger(bool negative) {
+    // The digits are read in one step.
     int c = ReadChar();
-    if (IsDigit(c)) {
+    while (IsDigit(c)) {
         int d = c - '0';
         // Absurdly long digit strings stay finite.
         if (m_bigInteger > -1e300 && m_bigInteger < 1e300)
             m_bigInteger = negative ? m_bigInteger * 10 - d : m_bigInteger * 10 + d;
         if (m_bigInteger >= kInt32Min && m_bigInteger <= kInt32Max) m_integer = static_cast<int32_t>(m_bigInteger);
-        return MoreData;
+        c = ReadChar();
     }
     if (c == '.') {
         m_divisor = 1;
@@ -426,13 +428,14 @@ GLOB_StreamLexer::TokenType GLOB_StreamLexer::StatePosNumberInteger() { return N
 GLOB_StreamLexer::TokenType GLOB_StreamLexer::StateNegNumberInteger() { return NumberInteger(true); }
 
 GLOB_StreamLexer::TokenType GLOB_StreamLexer::NumberFixed(bool negative) {
+    // The digits are read in one step.
     int c = ReadChar();
-    if (IsDigit(c)) {
+    while (IsDigit(c)) {
         if (m_divisor < 1000000000) {
             m_divisor *= 10;
             m_fractionDigits = m_fractionDigits * 10 + static_cast<uint32_t>(c - '0');
         }
-        return MoreData;
+        c = ReadChar();
     }
     if (EndsToken(c)) {
         double f = static_cast<double>(m_fractionDigits) / static_cast<double>(m_divisor);
@@ -551,7 +554,9 @@ GLOB_StreamLexer::TokenType GLOB_StreamLexer::StateStringEscapeCRLF() {
 }
 
 GLOB_StreamLexer::TokenType GLOB_StreamLexer::StateSymbol() {
+    // The characters of the symbol are read in one step.
     int c = ReadChar();
+    while (c >= '!' && c <= '~' && !EndsToken(c)) c = ReadChar();
     if (EndsToken(c)) {
         if (c != kEndOfData) GiveBack();
         m_state = &GLOB_StreamLexer::StateStart;

@@ -99,7 +99,15 @@ public:
 
 private:
     static constexpr int kEndOfData = -1;
-    int ReadChar();
+    // The next character, appended to the token text; kEndOfData at the end.
+    // Inline for the characters of the current window.
+    int ReadChar() {
+        if (!m_hasWindow || m_pos == m_end) return ReadCharFilling();
+        const int c = *m_pos++;
+        m_tokenText.push_back(static_cast<char>(c));
+        return c;
+    }
+    int ReadCharFilling();
     void GiveBack();
     bool Fill();
     void StartOver();

@@ -85,6 +85,23 @@ TEST_F(ElementParserTest, PathElementsHoldTheirOwnPointsOnly) {
     EXPECT_NE(&PathOf(e[0]).GetPath().GetCore(), &PathOf(e[1]).GetPath().GetCore());
 }
 
+// Elements painted in the same state share its core, whichever state came
+// between; a state that differs in one value has a core of its own, and
+// every element reads the values it was painted with.
+TEST_F(ElementParserTest, ElementsOfOneStateShareItsCore) {
+    auto e = Parse("1 0 0 0 k 0 0 1 1 re f 0 1 0 0 k 2 0 1 1 re f 1 0 0 0 k 4 0 1 1 re f "
+                   "0 1 0 0 k 6 0 1 1 re f 2 w 8 0 1 1 re f 1 w 0 1 0 0 k 10 0 1 1 re f");
+    ASSERT_EQ(e.size(), 6u);
+    const int state[6] = {0, 1, 0, 1, 2, 1};
+    for (std::size_t i = 0; i < e.size(); ++i)
+        for (std::size_t j = 0; j < e.size(); ++j)
+            EXPECT_EQ(e[i].GraphicsState().SharesCoreWith(e[j].GraphicsState()), state[i] == state[j]) << i << j;
+    EXPECT_EQ(e[2].GraphicsState().GetFillColor().GetComponent(0), 1.0);
+    EXPECT_EQ(e[3].GraphicsState().GetFillColor().GetComponent(1), 1.0);
+    EXPECT_EQ(e[4].GraphicsState().GetLineWidth(), 2.0);
+    EXPECT_EQ(e[5].GraphicsState().GetLineWidth(), 1.0);
+}
+
 TEST_F(ElementParserTest, MarksAroundTextObjects) {
     GLOB_TraceCapture capture;
     // EMC inside a text object with no mark open anywhere.

@@ -66,6 +66,9 @@ TEST_F(CPDF_ContentParserTest, OperatorTable) {
     EXPECT_EQ(std::string(CPDF_ContentParser_OperatorName(73)), "\"");
     for (int code = 0; code < CPDF_Op_Count; ++code)
         EXPECT_EQ(CPDF_ContentParser_OperatorCode(CPDF_ContentParser_OperatorName(code)), code);
+    // Names of one and two characters that are no operator, and longer ones.
+    for (const char* name : {"", "x", "Z", "q*", "TT", "ff", "\xe9", "a\xe9", "res", "BDCX", "DumpG"})
+        EXPECT_EQ(CPDF_ContentParser_OperatorCode(name), -1) << name;
 }
 
 TEST_F(CPDF_ContentParserTest, OperatorsWithTheirOperands) {

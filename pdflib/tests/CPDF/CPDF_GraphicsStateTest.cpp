@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "../GLOB/GLOB_TestUtil.h"
 #include "CPDF/CPDF_GraphicsState.h"
@@ -65,6 +68,91 @@ TEST(CPDF_GraphicsState, AssignmentSharesTheCoreOnly) {
     b.Assign(a);
     EXPECT_EQ(b.TextState().GetFontSize(), 9);
     EXPECT_TRUE(b.TextState().SharesRecordWith(a.TextState()));
+}
+
+// Cores of the same values stand for each other: numbers bit for bit,
+// objects the same ones. One changed field tells two states apart.
+TEST(CPDF_GraphicsState, SameValuesAreExact) {
+    const double cmyk[4] = {0.1, 0.2, 0.3, 0.4};
+    auto base = [&] {
+        CPDF_GraphicsState s;
+        s.SetFillColorSpace(CPDF_ColorSpace::DeviceCMYK());
+        s.SetFillColor(CPDF_Color(cmyk, 4));
+        s.SetLineWidth(0.5);
+        return s;
+    };
+    const CPDF_GraphicsState a = base();
+    CPDF_GraphicsState same = base();
+    same.TextState().SetFontSize(30);  // the text state takes no part
+    EXPECT_FALSE(same.SharesCoreWith(a));
+    EXPECT_TRUE(a.Core().HasSameValues(same.Core()));
+    EXPECT_TRUE(a.HasSameDevicePaint(same, false));
+
+    GLOB_Doc doc = GLOB_Memory_Impl::NewDoc();
+    const double nearly[4] = {0.1, 0.2, 0.3, std::nextafter(0.4, 1.0)};
+    struct Change {
+        const char* what;
+        std::function<void(CPDF_GraphicsState&)> apply;
+        bool samePaint;
+    } changes[] = {
+        {"colour by one ulp", [&](CPDF_GraphicsState& s) { s.SetFillColor(CPDF_Color(nearly, 4)); }, false},
+        {"colour space", [](CPDF_GraphicsState& s) { s.SetFillColorSpace(CPDF_ColorSpace::DeviceRGB()); }, false},
+        {"line width", [](CPDF_GraphicsState& s) { s.SetLineWidth(0.5000001); }, true},
+        {"minus zero", [](CPDF_GraphicsState& s) { s.SetCTM(GRPH_Matrix(1, 0, 0, 1, -0.0, 0)); }, true},
+        {"ctm", [](CPDF_GraphicsState& s) { s.ConcatCTM(GRPH_Matrix(1, 0, 0, 1, 1e-12, 0)); }, true},
+        {"fill overprint", [](CPDF_GraphicsState& s) { s.SetFillOverprint(true); }, false},
+        {"overprint mode", [](CPDF_GraphicsState& s) { s.SetOverprintMode(1); }, false},
+        {"transfer", [&](CPDF_GraphicsState& s) { s.SetTransfer(doc.NewName("Identity")); }, false},
+        {"rendering intent", [](CPDF_GraphicsState& s) { s.SetRenderingIntent("Perceptual"); }, true},
+        {"stroke colour", [](CPDF_GraphicsState& s) { s.SetStrokeColor(CPDF_Color(std::vector<double>{0.5})); }, true},
+    };
+    for (const Change& c : changes) {
+        CPDF_GraphicsState other = base();
+        c.apply(other);
+        EXPECT_FALSE(a.Core().HasSameValues(other.Core())) << c.what;
+        EXPECT_EQ(a.HasSameDevicePaint(other, false), c.samePaint) << c.what;
+    }
+    // Colours of other families are never taken as the same paint here.
+    CPDF_GraphicsState pattern;
+    pattern.SetFillColorSpace(CPDF_ColorSpace::Pattern());
+    EXPECT_FALSE(pattern.HasSameDevicePaint(pattern, false));
+    EXPECT_TRUE(pattern.HasSameDevicePaint(pattern, true));  // its stroke is DeviceGray
+}
+
+// Elements kept from a parse share one core per distinct state; the text
+// state of each stays its own.
+TEST(CPDF_StateCoreShare, EqualStatesShareOneCore) {
+    CPDF_StateCoreShare share;
+    auto state = [](double gray, double fontSize) {
+        CPDF_GraphicsState s;
+        s.SetFillColor(CPDF_Color(std::vector<double>{gray}));
+        s.TextState().SetFontSize(fontSize);
+        return s;
+    };
+    std::vector<CPDF_GraphicsState> kept;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 4; ++i) {
+            CPDF_GraphicsState s = state(i / 4.0, round * 10 + i);
+            share.Share(s);
+            EXPECT_EQ(s.GetFillColor().GetComponent(0), i / 4.0);
+            EXPECT_EQ(s.TextState().GetFontSize(), round * 10 + i);
+            kept.push_back(s);
+        }
+    }
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        for (std::size_t j = 0; j < kept.size(); ++j)
+            EXPECT_EQ(kept[i].SharesCoreWith(kept[j]), i % 4 == j % 4) << i << " " << j;
+    // A kept core is never changed through a state that shares it.
+    kept[0].SetLineWidth(9);
+    EXPECT_EQ(kept[4].GetLineWidth(), 1.0);
+    // Of more distinct states than are kept, the oldest are given up.
+    for (int i = 0; i < 20; ++i) {
+        CPDF_GraphicsState s = state(0.5 + i / 100.0, 0);
+        share.Share(s);
+    }
+    CPDF_GraphicsState again = state(0.0, 0);
+    share.Share(again);
+    EXPECT_FALSE(again.SharesCoreWith(kept[4]));
 }
 
 TEST(CPDF_GraphicsState, ColourSpaceDropsThePatternKeepsTheColour) {

@@ -296,6 +296,37 @@ std::string NextToken(GLOB_StreamLexer& lexer) {
 }
 }  // namespace
 
+// Runs of white space, digits and symbol characters are read in one step
+// each; through windows of any size the tokens and their texts stay those
+// of the whole text.
+TEST(GLOB_StreamLexer, TokensAreTheSameThroughWindowsOfAnySize) {
+    const std::string text = "  12345 -678 +9 .5 -.25 3.14159 1234567890123 0.000001\n\r\t re f* "
+                             "true false null /Name (str) <41> [1 2] << /K 3 >> % comment\n  BDC   EMC  42";
+    std::vector<std::string> whole;
+    std::vector<GLOB_StreamLexer::TokenType> types;
+    {
+        GLOB_StreamLexer lexer(text);
+        for (;;) {
+            lexer.Step();
+            if (lexer.GetTokenType() == GLOB_StreamLexer::MoreData) continue;
+            if (lexer.GetTokenType() == GLOB_StreamLexer::EndOfData) break;
+            whole.push_back(lexer.GetTokenText());
+            types.push_back(lexer.GetTokenType());
+        }
+    }
+    ASSERT_EQ(whole.size(), 28u);
+    for (std::size_t window : {1u, 2u, 3u, 5u, 8u}) {
+        GLOB_StreamLexer lexer(std::make_unique<SmallWindows>(text, window));
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            EXPECT_EQ(NextToken(lexer), whole[i]) << window << " " << i;
+            EXPECT_EQ(lexer.GetTokenType(), types[i]) << window << " " << i;
+        }
+        lexer.Step();
+        while (lexer.GetTokenType() == GLOB_StreamLexer::MoreData) lexer.Step();
+        EXPECT_EQ(lexer.GetTokenType(), GLOB_StreamLexer::EndOfData) << window;
+    }
+}
+
 TEST(GLOB_StreamLexer, RawBytesBetweenTokensAndGivingThemBack) {
     for (std::size_t window : {1u, 3u, 100u}) {
         GLOB_StreamLexer lexer(std::make_unique<SmallWindows>("ID abcdefgh EI x", window));
