@@ -728,8 +728,9 @@ QPDFObjectHandle HOST_DocStore::Resolve(CosObj obj, CosDoc* docOut) {
     return h;
 }
 
-CosObj HOST_DocStore::Wrap(CosDoc doc, const QPDFObjectHandle& object) {
-    HOST_CosDocRec& rec = GetCosDoc(doc);
+CosObj HOST_DocStore::Wrap(CosDoc doc, const QPDFObjectHandle& object) { return Wrap(GetCosDoc(doc), doc, object); }
+
+CosObj HOST_DocStore::Wrap(HOST_CosDocRec& rec, CosDoc doc, const QPDFObjectHandle& object) {
     // An object of the file that could not be read is not handed out as
     // null: its content would vanish without a word.
     if (IsLost(rec, object)) {
@@ -742,8 +743,9 @@ CosObj HOST_DocStore::Wrap(CosDoc doc, const QPDFObjectHandle& object) {
     return slot ? CosObj{doc, slot} : CosObj{0, 0};
 }
 
-CosObj HOST_DocStore::WrapKey(CosDoc doc, const std::string& key) {
-    HOST_CosDocRec& rec = GetCosDoc(doc);
+CosObj HOST_DocStore::WrapKey(CosDoc doc, const std::string& key) { return WrapKey(GetCosDoc(doc), doc, key); }
+
+CosObj HOST_DocStore::WrapKey(HOST_CosDocRec& rec, CosDoc doc, const std::string& key) {
     ASAtom atom = HOST_Core::AtomFromName(key);
     return CosObj{doc, rec.slots.KeySlot(atom, key)};
 }
