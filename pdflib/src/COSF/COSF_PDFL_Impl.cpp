@@ -631,7 +631,7 @@ double COSF_PDFL_Impl::GetReal(const GLOB_Object& obj) {
 }
 
 std::string COSF_PDFL_Impl::GetName(const GLOB_Object& obj) {
-    const char* text = PDFL_ASAtomGetString(PDFL_CosNameValue(CosOf(obj)));
+    const char* text = NameText(CosOf(obj));
     return text ? std::string(text) : std::string();
 }
 
@@ -691,6 +691,16 @@ CosObj COSF_PDFL_Impl::DictOf(const GLOB_Object& obj) {
     return o;
 }
 
+const char* COSF_PDFL_Impl::NameText(CosObj name) {
+    ASAtom atom = PDFL_CosNameValue(name);
+    if (atom < m_atomTexts.size() && m_atomTexts[atom]) return m_atomTexts[atom];
+    const char* text = PDFL_ASAtomGetString(atom);
+    if (!text) return nullptr;
+    if (atom >= m_atomTexts.size()) m_atomTexts.resize(std::max<size_t>(size_t(atom) + 1, m_atomTexts.size() * 2));
+    m_atomTexts[atom] = text;
+    return text;
+}
+
 ASBool COSF_PDFL_Impl::CountKeysEnumProc(CosObj, CosObj, void* clientData) {
     return PDFL_ExceptionHandler::Guard("COSF_PDFL_Impl", "CountKeysEnumProc", [&]() -> ASBool {
         ++*static_cast<int*>(clientData);
@@ -701,7 +711,7 @@ ASBool COSF_PDFL_Impl::CountKeysEnumProc(CosObj, CosObj, void* clientData) {
 ASBool COSF_PDFL_Impl::GetKeysEnumProc(CosObj key, CosObj, void* clientData) {
     return PDFL_ExceptionHandler::Guard("COSF_PDFL_Impl", "GetKeysEnumProc", [&]() -> ASBool {
         auto* client = static_cast<ListClient*>(clientData);
-        const char* text = PDFL_ASAtomGetString(PDFL_CosNameValue(key));
+        const char* text = client->impl->NameText(key);
         static_cast<GLOB_KeyList*>(client->list)->emplace_back(text ? text : "");
         return 1;
     });
@@ -710,7 +720,7 @@ ASBool COSF_PDFL_Impl::GetKeysEnumProc(CosObj key, CosObj, void* clientData) {
 ASBool COSF_PDFL_Impl::GetKeyValuesEnumProc(CosObj key, CosObj value, void* clientData) {
     return PDFL_ExceptionHandler::Guard("COSF_PDFL_Impl", "GetKeyValuesEnumProc", [&]() -> ASBool {
         auto* client = static_cast<ListClient*>(clientData);
-        const char* text = PDFL_ASAtomGetString(PDFL_CosNameValue(key));
+        const char* text = client->impl->NameText(key);
         static_cast<GLOB_KeyValueList*>(client->list)
             ->emplace_back(text ? text : "", client->impl->MakeObject(value));
         return 1;

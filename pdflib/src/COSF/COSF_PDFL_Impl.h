@@ -8,6 +8,7 @@
 // Object handles hold the host's Cos object as their first two words; the
 // third is 0.
 #include <string>
+#include <vector>
 
 #include "COSF/COSF_PDFL_Library.h"
 #include "GLOB/GLOB_Doc.h"
@@ -108,6 +109,8 @@ public:
 private:
     // The dictionary of a stream, the object itself otherwise.
     CosObj DictOf(const GLOB_Object& obj);
+    // The text of a name object (nullptr if the host has none).
+    const char* NameText(CosObj name);
     void SavePDF(int version, bool fullSave);
     void SaveCos(int version);
     void CloseHeldFile();
@@ -120,4 +123,8 @@ private:
     // The PDF file has a header older than 1.3: the document counts as 1.3
     // and is written so by its next save. The file itself is not touched.
     bool m_headerRaised = false;
+    // Texts of the atoms met so far, by atom (nullptr: not asked yet). The
+    // host keeps an atom's text in place for the life of the process, so the
+    // names and keys read again and again cost one host call instead of two.
+    std::vector<const char*> m_atomTexts;
 };

@@ -30,9 +30,9 @@ struct AtomTable {
 // of unordered containers; the clang build compiles this library as C++17
 // (see CMakeLists.txt) and looks up a string made for the purpose.
 std::unordered_map<std::string, ASAtom, AtomHash, std::equal_to<>>::const_iterator FindAtom(const AtomTable& t,
-                                                                                          const char* text) {
+                                                                                          std::string_view text) {
 #if defined(__cpp_lib_generic_unordered_lookup) && __cpp_lib_generic_unordered_lookup >= 201811L
-    return t.atoms.find(std::string_view(text));
+    return t.atoms.find(text);
 #else
     return t.atoms.find(std::string(text));
 #endif
@@ -41,6 +41,18 @@ std::unordered_map<std::string, ASAtom, AtomHash, std::equal_to<>>::const_iterat
 AtomTable& Atoms() {
     static AtomTable table;
     return table;
+}
+
+// The atom of a text, made when it has none yet.
+ASAtom AtomOfText(std::string_view text) {
+    AtomTable& t = Atoms();
+    auto it = FindAtom(t, text);
+    if (it != t.atoms.end()) return it->second;
+    if (t.texts.size() >= ASAtomNull) HOST_Errors::Raise(HOST_ErrSysGeneral, HOST_ErrTooManyAtoms);
+    ASAtom atom = static_cast<ASAtom>(t.texts.size());
+    t.texts.emplace_back(text);
+    t.atoms.emplace(t.texts.back(), atom);
+    return atom;
 }
 
 int& FrameDepth() {
@@ -65,14 +77,7 @@ int HOST_Core::GetFrameDepth() { return FrameDepth(); }
 ASAtom HOST_Core::ASAtomFromString(const char* text) {
     return HOST_Guarded([&] {
         if (!text) HOST_Errors::Raise(HOST_ErrSysGeneral, HOST_ErrBadParameter, "null atom text");
-        AtomTable& t = Atoms();
-        auto it = FindAtom(t, text);
-        if (it != t.atoms.end()) return it->second;
-        if (t.texts.size() >= ASAtomNull) HOST_Errors::Raise(HOST_ErrSysGeneral, HOST_ErrTooManyAtoms);
-        ASAtom atom = static_cast<ASAtom>(t.texts.size());
-        t.texts.emplace_back(text);
-        t.atoms.emplace(t.texts.back(), atom);
-        return atom;
+        return AtomOfText(text);
     });
 }
 
@@ -82,7 +87,10 @@ ASAtom HOST_Core::AtomFromName(const std::string& name) {
     if (text.find('\0') != std::string_view::npos)
         HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosBadObject, "the name /" + std::string(text.substr(0, text.find('\0'))) +
                                                                      "#00... holds a NUL byte");
-    return ASAtomFromString(std::string(text).c_str());
+    // Looked up as it stands: names are mostly dictionary keys that have
+    // their atom already, and copying each into a string cost more than the
+    // lookup.
+    return HOST_Guarded([&] { return AtomOfText(text); });
 }
 
 ASBool HOST_Core::ASAtomExistsForString(const char* text, ASAtom* atom) {

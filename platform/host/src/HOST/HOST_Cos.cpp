@@ -142,14 +142,16 @@ ASBool HOST_Cos::CosObjEnum(CosObj obj, CosObjEnumProc proc, void* clientData) {
         // change the object; every key and value keeps its slot.
         std::vector<std::pair<CosObj, CosObj>> entries;
         if (h.isArray()) {
+            HOST_CosDocRec& rec = Store::GetCosDoc(doc);
             std::vector<QPDFObjectHandle> items = h.getArrayAsVector();
             entries.reserve(items.size());
-            for (auto& e : items) entries.emplace_back(Store::Wrap(doc, e), CosObj{0, 0});
+            for (auto& e : items) entries.emplace_back(Store::Wrap(rec, doc, e), CosObj{0, 0});
         } else if (h.isDictionary() || h.isStream()) {
             HOST_CosDocRec& rec = Store::GetCosDoc(doc);
             std::map<std::string, QPDFObjectHandle> items = Store::Entries(rec, Store::DictOf(h));
             entries.reserve(items.size());
-            for (auto& [key, value] : items) entries.emplace_back(Store::WrapKey(doc, key), Store::Wrap(doc, value));
+            for (auto& [key, value] : items)
+                entries.emplace_back(Store::WrapKey(rec, doc, key), Store::Wrap(rec, doc, value));
         } else {
             return 1;
         }

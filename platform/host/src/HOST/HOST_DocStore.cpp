@@ -29,6 +29,21 @@ HOST_HandleTable<HOST_CosDocRec>& CosDocs() {
     return t;
 }
 
+// The document found last: the object calls come in long runs on one
+// document, each finding it again. Cleared when a document is removed.
+struct LastDoc {
+    CosDoc handle = 0;
+    HOST_CosDocRec* rec = nullptr;
+};
+LastDoc g_lastDoc;
+
+HOST_CosDocRec* FindDoc(CosDoc doc) {
+    if (doc != 0 && doc == g_lastDoc.handle) return g_lastDoc.rec;
+    HOST_CosDocRec* rec = CosDocs().Find(doc);
+    if (rec) g_lastDoc = LastDoc{doc, rec};
+    return rec;
+}
+
 // Nesting of direct objects that the writer follows; qpdf's own parser
 // refuses deeper nesting long before.
 constexpr int kMaxDirectDepth = 1000;
@@ -685,14 +700,15 @@ CosDoc HOST_DocStore::AddCosDoc(std::unique_ptr<HOST_CosDocRec> rec) {
 }
 
 HOST_CosDocRec& HOST_DocStore::GetCosDoc(CosDoc doc) {
-    HOST_CosDocRec* rec = CosDocs().Find(doc);
+    HOST_CosDocRec* rec = FindDoc(doc);
     if (!rec) HOST_Errors::Raise(HOST_ErrSysGeneral, HOST_ErrBadHandle, "the Cos document is not open");
     return *rec;
 }
 
-HOST_CosDocRec* HOST_DocStore::FindCosDoc(CosDoc doc) { return CosDocs().Find(doc); }
+HOST_CosDocRec* HOST_DocStore::FindCosDoc(CosDoc doc) { return FindDoc(doc); }
 
 void HOST_DocStore::RemoveCosDoc(CosDoc doc) {
+    g_lastDoc = LastDoc{};
     std::unique_ptr<HOST_CosDocRec> rec = CosDocs().Remove(doc);
     if (rec) FreeDocument(std::move(rec));
 }
@@ -700,7 +716,7 @@ void HOST_DocStore::RemoveCosDoc(CosDoc doc) {
 size_t HOST_DocStore::CountCosDocs() { return CosDocs().Count(); }
 
 HOST_CosDocRec::Slot& HOST_DocStore::GetSlot(CosObj obj) {
-    HOST_CosDocRec* doc = CosDocs().Find(obj.a);
+    HOST_CosDocRec* doc = FindDoc(obj.a);
     if (!doc) HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosBadObject, "the object's document is not open");
     HOST_CosDocRec::Slot* slot = doc->slots.Find(obj.b);
     if (!slot) HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosBadObject, "no such object");
@@ -728,8 +744,9 @@ QPDFObjectHandle HOST_DocStore::Resolve(CosObj obj, CosDoc* docOut) {
     return h;
 }
 
-CosObj HOST_DocStore::Wrap(CosDoc doc, const QPDFObjectHandle& object) {
-    HOST_CosDocRec& rec = GetCosDoc(doc);
+CosObj HOST_DocStore::Wrap(CosDoc doc, const QPDFObjectHandle& object) { return Wrap(GetCosDoc(doc), doc, object); }
+
+CosObj HOST_DocStore::Wrap(HOST_CosDocRec& rec, CosDoc doc, const QPDFObjectHandle& object) {
     // An object of the file that could not be read is not handed out as
     // null: its content would vanish without a word.
     if (IsLost(rec, object)) {
@@ -742,14 +759,15 @@ CosObj HOST_DocStore::Wrap(CosDoc doc, const QPDFObjectHandle& object) {
     return slot ? CosObj{doc, slot} : CosObj{0, 0};
 }
 
-CosObj HOST_DocStore::WrapKey(CosDoc doc, const std::string& key) {
-    HOST_CosDocRec& rec = GetCosDoc(doc);
+CosObj HOST_DocStore::WrapKey(CosDoc doc, const std::string& key) { return WrapKey(GetCosDoc(doc), doc, key); }
+
+CosObj HOST_DocStore::WrapKey(HOST_CosDocRec& rec, CosDoc doc, const std::string& key) {
     ASAtom atom = HOST_Core::AtomFromName(key);
     return CosObj{doc, rec.slots.KeySlot(atom, key)};
 }
 
 void HOST_DocStore::Touch(CosDoc doc) {
-    if (HOST_CosDocRec* rec = CosDocs().Find(doc)) {
+    if (HOST_CosDocRec* rec = FindDoc(doc)) {
         rec->modified = true;
         ++rec->changeCount;
     }

@@ -77,6 +77,10 @@ public:
     static QPDFObjectHandle& Peek(CosObj obj, CosDoc* docOut = nullptr);
     static CosObj Wrap(CosDoc doc, const QPDFObjectHandle& object);
     static CosObj WrapKey(CosDoc doc, const std::string& key);  // key: "/" + name
+    // The same for a caller that holds the document's record already (an
+    // enumeration wraps every entry of a dictionary).
+    static CosObj Wrap(HOST_CosDocRec& rec, CosDoc doc, const QPDFObjectHandle& object);
+    static CosObj WrapKey(HOST_CosDocRec& rec, CosDoc doc, const std::string& key);
     static HOST_CosDocRec::Slot& GetSlot(CosObj obj);
     static void Touch(CosDoc doc);  // the document changed
 

@@ -224,6 +224,35 @@ TEST_F(HOST_CosTest, DirectCyclesAreRefusedAndObjectsOfOtherDocumentsToo) {
     EXPECT_EQ(ErrorOf([&] { HOST_Cos::CosObjGetType(foreign); }), E(1, HOST_ErrCosBadObject));
 }
 
+// Object calls find their document through the one found last; calls that
+// alternate between documents, and a closed document whose place in the
+// table a new one took, must still find each object's own document or none.
+TEST_F(HOST_CosTest, ObjectCallsFindTheirOwnDocumentAndNoneOnceItIsClosed) {
+    CosDoc other = HOST_Cos::CosDocCreate(0);
+    CosObj mine = HOST_Cos::CosNewInteger(m_doc, 0, 1);
+    CosObj theirs = HOST_Cos::CosNewInteger(other, 0, 2);
+    ASSERT_EQ(mine.b, theirs.b);  // the same slot in each document
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(HOST_Cos::CosIntegerValue(mine), 1);
+        EXPECT_EQ(HOST_Cos::CosIntegerValue(theirs), 2);
+        EXPECT_EQ(HOST_Cos::CosObjGetDoc(mine), m_doc);
+        EXPECT_EQ(HOST_Cos::CosObjGetDoc(theirs), other);
+    }
+    HOST_Cos::CosDocClose(other);  // the document found last
+    EXPECT_EQ(ErrorOf([&] { HOST_Cos::CosIntegerValue(theirs); }), E(1, HOST_ErrCosBadObject));
+    CosDoc again = HOST_Cos::CosDocCreate(0);
+    ASSERT_NE(again, other);
+    CosObj fresh = HOST_Cos::CosNewInteger(again, 0, 3);
+    EXPECT_EQ(fresh.b, theirs.b);
+    EXPECT_EQ(HOST_Cos::CosIntegerValue(fresh), 3);
+    EXPECT_EQ(ErrorOf([&] { HOST_Cos::CosIntegerValue(theirs); }), E(1, HOST_ErrCosBadObject));
+    EXPECT_EQ(HOST_Cos::CosIntegerValue(mine), 1);
+    EXPECT_EQ(HOST_Cos::CosIntegerValue(fresh), 3);
+    HOST_Cos::CosDocClose(again);
+    EXPECT_EQ(ErrorOf([&] { HOST_Cos::CosIntegerValue(fresh); }), E(1, HOST_ErrCosBadObject));
+    EXPECT_EQ(HOST_Cos::CosIntegerValue(mine), 1);
+}
+
 struct Source {
     std::string data;
     size_t pos = 0;
