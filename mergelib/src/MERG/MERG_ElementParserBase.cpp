@@ -17,8 +17,9 @@ bool StartsWith(const CPDF_MarksList& list, const CPDF_MarksList& prefix) {
 
 }  // namespace
 
-MERG_ElementParserBase::MERG_ElementParserBase(const CPDF_Page& page, const FONT_ResourceContext& context)
-    : m_context(context) {
+MERG_ElementParserBase::MERG_ElementParserBase(const CPDF_Page& page, const FONT_ResourceContext& context,
+                                               const CPDF_FontCache* fonts)
+    : m_context(context), m_fontCache(fonts ? *fonts : CPDF_FontCache()) {
     m_parser = std::make_unique<CPDE_ElementParser>(page, CPDF_ContentParser::kAll, &m_context, &m_fontCache);
 }
 

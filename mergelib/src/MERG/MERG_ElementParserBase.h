@@ -21,7 +21,10 @@ class CPDF_GraphicsState;
 
 class MERG_ElementParserBase {
 public:
-    MERG_ElementParserBase(const CPDF_Page& page, const FONT_ResourceContext& context);
+    // fonts: the fonts to share with the parsers of the document's other
+    // pages (CPDF_FontCache::ForDocument); without it the parser builds its own.
+    MERG_ElementParserBase(const CPDF_Page& page, const FONT_ResourceContext& context,
+                           const CPDF_FontCache* fonts = nullptr);
     // Over the page's content stream with its resources and this initial state.
     MERG_ElementParserBase(const CPDF_Page& page, const CPDF_GraphicsState& state, const FONT_ResourceContext& context);
     MERG_ElementParserBase(const MERG_ElementParserBase&) = delete;

@@ -27,8 +27,9 @@ TrapSettings ReadTrapSettings(const CPDF_Page& page) {
 }  // namespace
 
 MNTF_CompareElementParser::MNTF_CompareElementParser(const CPDF_Page& page, const FONT_ResourceContext& context,
-                                                     const CPDF_Page& otherPage, const MNTF_CompareSettings& settings)
-    : MERG_ElementParserBase(page, context), m_mediaBox(page.GetMediaBox()) {
+                                                     const CPDF_Page& otherPage, const MNTF_CompareSettings& settings,
+                                                     const CPDF_FontCache* fonts)
+    : MERG_ElementParserBase(page, context, fonts), m_mediaBox(page.GetMediaBox()) {
     const TrapSettings own = ReadTrapSettings(page);
     m_deleteTraps = settings.GetIgnoreTraps() && own.hasTraps;
     if (!otherPage.IsNull()) {

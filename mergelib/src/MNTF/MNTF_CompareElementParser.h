@@ -16,9 +16,10 @@
 
 class MNTF_CompareElementParser : public MERG_ElementParserBase {
 public:
-    // The other page is a null page when the page has no partner.
+    // The other page is a null page when the page has no partner; fonts, when
+    // given, are shared with the parsers of the document's other pages.
     MNTF_CompareElementParser(const CPDF_Page& page, const FONT_ResourceContext& context, const CPDF_Page& otherPage,
-                              const MNTF_CompareSettings& settings);
+                              const MNTF_CompareSettings& settings, const CPDF_FontCache* fonts = nullptr);
 
     bool FlattenTilingFills() const { return m_flattenTilingFills; }
     bool FlattenForms() const { return m_flattenForms; }

@@ -171,8 +171,8 @@ bool MNTF_CompareOp::ComparePagePair(double lo, double hi, const CPDF_Page& page
     std::vector<std::string> inks;
     const bool differentInks = MNTF_PagesPrintDifferentInks(pageA, pageB, inks);
 
-    MNTF_CompareElementParser parserA(pageA, m_context, pageB, m_settings);
-    MNTF_CompareElementParser parserB(pageB, m_context, pageA, m_settings);
+    MNTF_CompareElementParser parserA(pageA, m_context, pageB, m_settings, &m_fontsA);
+    MNTF_CompareElementParser parserB(pageB, m_context, pageA, m_settings, &m_fontsB);
     MERG_RegroupingWriter writer(output, true, m_encoding.filter, m_encoding.filterParms, m_encoding.streamDict,
                                  CPDE_ElementWriter::kIndexAll);
     const bool outlines = m_settings.GetObjectsOnly();

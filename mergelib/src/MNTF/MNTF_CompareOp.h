@@ -19,6 +19,7 @@
 #include "CPDF/CPDF_Color.h"
 #include "CPDF/CPDF_ColorSpace.h"
 #include "CPDF/CPDF_Doc.h"
+#include "CPDF/CPDF_FontCache.h"
 #include "CPDF/CPDF_MarksList.h"
 #include "CPDF/CPDF_Page.h"
 #include "FONT/FONT_ResourceContext.h"
@@ -103,6 +104,9 @@ private:
     MNTF_Encoding m_encoding;
     FONT_ResourceContext m_context;
     CPDF_Doc m_inputA, m_inputB;
+    // The fonts of each input, built once for all its pages (and with them
+    // the glyph outlines their programs keep).
+    CPDF_FontCache m_fontsA = CPDF_FontCache::ForDocument(), m_fontsB = CPDF_FontCache::ForDocument();
     std::vector<MNTF_PagePair> m_pairs;
     MNTF_CompareSettings m_settings;
     CPDF_Doc m_output;

@@ -48,6 +48,11 @@ public:
     int GetTransformationCount() const { return m_transformations; }
     int GetKitFontType() const { return m_fontType; }
     std::uint32_t GetFontDataSize() const { return m_fontDataSize; }
+    // The glyph outlines the kit keeps for this program (FF_kOutlineCacheLimit
+    // bytes unless set), what they take and how many there are.
+    void SetOutlineCacheLimit(std::size_t bytes) { FF_SetOutlineCacheLimit(m_pFontClass, bytes); }
+    std::size_t GetOutlineCacheBytes() const { return FF_GetOutlineCacheBytes(m_pFontClass); }
+    std::size_t GetOutlineCacheGlyphs() const { return FF_GetOutlineCacheGlyphs(m_pFontClass); }
 
     // Largest font program the face reads (decoded bytes).
     static constexpr std::uint32_t kMaxProgramSize = 256u << 20;

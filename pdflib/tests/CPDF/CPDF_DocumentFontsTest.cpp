@@ -21,6 +21,7 @@
 #include "CPDF/CPDF_FontCache.h"
 #include "CPDF/CPDF_Page.h"
 #include "CPDF/CPDF_TextString.h"
+#include "FONT/FONT_FontFusionFace.h"
 #include "FONT/FONT_ResourceContext.h"
 #include "GLIB/GLIB_Exception.h"
 #include "GLOB/GLOB_ObjectFactory.h"
@@ -71,6 +72,41 @@ std::map<std::string, const FONT_FaceBase*> LoadedFaces(const CPDF_FontCache& ca
     return faces;
 }
 
+// The outline of every string of the page, as the compare's outliner draws
+// them (in page space), one path a string.
+std::vector<CPDF_Path> StringOutlines(const CPDF_Page& page, const FONT_ResourceContext& context,
+                                      const CPDF_FontCache& cache) {
+    std::vector<CPDF_Path> outlines;
+    CPDF_ContentParser parser;
+    parser.PreparePage(page.GetContentStream(), page.GetResources().GetObject(), &context, &cache);
+    while (parser.NextOperator()) {
+        if (!IsTextShowing(parser.CurrentOperator())) continue;
+        CPDF_Path path;
+        EXPECT_TRUE(parser.TextString().ToPath(path, true));
+        outlines.push_back(path);
+    }
+    return outlines;
+}
+
+// The same operators and bit for bit the same points.
+bool SamePath(const GRPH_Path& a, const GRPH_Path& b) {
+    if (a.GetOperatorCount() != b.GetOperatorCount() || a.GetPointCount() != b.GetPointCount()) return false;
+    for (int i = 0; i < a.GetOperatorCount(); ++i)
+        if (a.GetOperator(i) != b.GetOperator(i)) return false;
+    for (int i = 0; i < a.GetPointCount(); ++i)
+        if (a.GetPoint(i).x != b.GetPoint(i).x || a.GetPoint(i).y != b.GetPoint(i).y) return false;
+    return true;
+}
+
+// The engine faces of the cache's simple fonts (their programs loaded).
+std::vector<FONT_FontFusionFace*> EngineFaces(const CPDF_FontCache& cache) {
+    std::vector<FONT_FontFusionFace*> faces;
+    for (std::size_t i = 0; i < cache.Size(); ++i)
+        if (auto* simple = dynamic_cast<CPDF_BaseFont*>(cache.GetFont(i).GetCore()))
+            if (auto* face = dynamic_cast<FONT_FontFusionFace*>(simple->GetFace())) faces.push_back(face);
+    return faces;
+}
+
 class CPDF_DocumentFonts : public COSF_Test {};
 
 }  // namespace
@@ -102,6 +138,70 @@ TEST_F(CPDF_DocumentFonts, LoadOnceForTheDocumentWhenAGlyphIsFirstNeeded) {
     for (const auto& [name, face] : first) EXPECT_EQ(both[name], face) << name << " was loaded again";
     EXPECT_EQ(cache.Size(), fonts);  // no font was built twice
     doc.Close();
+}
+
+// The glyph outlines a font keeps are those its program gives afresh, and
+// what it keeps stays within its limit: pdfTeX's embedded Type 1 subsets,
+// every string of both pages outlined by fonts that keep nothing, by fonts
+// that keep every glyph (twice: the second time all from what was kept) and
+// by fonts whose limit holds only a few glyphs.
+TEST_F(CPDF_DocumentFonts, KeptGlyphOutlinesEqualFreshOnesWithinTheLimit) {
+    struct Run {
+        GLOB_Doc doc = COSF_PDFL_Impl::NewDoc();
+        FONT_ResourceContext context;
+        CPDF_FontCache cache = CPDF_FontCache::ForDocument();
+        std::vector<CPDF_Page> pages;
+        explicit Run(const std::string& file) {
+            doc.Open(COSF_Spec(file), 0, "");
+            pages = Pages(doc);
+            for (const CPDF_Page& page : pages) WalkPage(page, context, cache, true);
+        }
+        ~Run() { doc.Close(); }
+        std::vector<CPDF_Path> Outlines() {
+            std::vector<CPDF_Path> all;
+            for (const CPDF_Page& page : pages)
+                for (CPDF_Path& path : StringOutlines(page, context, cache)) all.push_back(path);
+            return all;
+        }
+    };
+    const std::string file = RealFile("tex_report_pdftex.pdf");
+    Run fresh(file), kept(file);
+    std::vector<FONT_FontFusionFace*> freshFaces = EngineFaces(fresh.cache), keptFaces = EngineFaces(kept.cache);
+    ASSERT_GE(freshFaces.size(), 5u);
+    for (FONT_FontFusionFace* face : freshFaces) {
+        face->SetOutlineCacheLimit(0);
+        EXPECT_EQ(face->GetOutlineCacheBytes(), 0u);
+    }
+    const std::vector<CPDF_Path> expected = fresh.Outlines();
+    ASSERT_GT(expected.size(), 50u);
+    for (FONT_FontFusionFace* face : freshFaces) EXPECT_EQ(face->GetOutlineCacheGlyphs(), 0u);
+
+    auto expectSame = [&](const std::vector<CPDF_Path>& got, const char* what) {
+        ASSERT_EQ(got.size(), expected.size()) << what;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            EXPECT_TRUE(SamePath(got[i], expected[i])) << what << ": string " << i;
+    };
+    expectSame(kept.Outlines(), "first pass");
+    std::size_t glyphsKept = 0;
+    for (FONT_FontFusionFace* face : keptFaces) {
+        EXPECT_LE(face->GetOutlineCacheBytes(), FF_kOutlineCacheLimit);
+        glyphsKept += face->GetOutlineCacheGlyphs();
+    }
+    EXPECT_GT(glyphsKept, 40u);
+    expectSame(kept.Outlines(), "from what was kept");
+
+    // A limit of a few glyphs: the least recently used make room, the
+    // outlines stay the same.
+    constexpr std::size_t kSmall = 2000;
+    for (FONT_FontFusionFace* face : keptFaces) {
+        face->SetOutlineCacheLimit(kSmall);
+        EXPECT_LE(face->GetOutlineCacheBytes(), kSmall);
+    }
+    expectSame(kept.Outlines(), "small limit");
+    for (FONT_FontFusionFace* face : keptFaces) {
+        EXPECT_LE(face->GetOutlineCacheBytes(), kSmall);
+        EXPECT_LT(face->GetOutlineCacheGlyphs(), 20u);
+    }
 }
 
 TEST_F(CPDF_DocumentFonts, ADocumentCacheHoldsEveryFont) {

@@ -9,8 +9,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <list>
 #include <new>
 #include <set>
+#include <unordered_map>
+#include <vector>
 
 #include "FKIT/iFKIT_Cff.h"
 
@@ -25,6 +28,61 @@ struct InputStream {
     std::uint32_t length = 0;
 };
 
+// A glyph as the program gives it, in font units before any transformation:
+// what T2K_RenderGlyph keeps so that a glyph shown again is not read from the
+// program again (for Type 1 and CFF programs that reading is the costly part).
+struct iFKIT_UnscaledGlyph {
+    std::vector<FT_Vector> points;
+    std::vector<std::uint8_t> onCurve;
+    std::vector<std::int32_t> contourEnds;
+    FT_Pos horiAdvance = 0;
+    FT_Pos vertAdvance = 0;
+
+    std::size_t Bytes() const {
+        return sizeof(*this) + points.size() * sizeof(FT_Vector) + onCurve.size() +
+               contourEnds.size() * sizeof(std::int32_t);
+    }
+};
+
+// The unscaled glyphs of one font program, the most recently used first;
+// the least recently used are dropped to stay within the limit.
+struct iFKIT_OutlineCache {
+    using Order = std::list<std::uint32_t>;
+    struct Entry {
+        iFKIT_UnscaledGlyph glyph;
+        Order::iterator position;
+    };
+    std::size_t limit = FF_kOutlineCacheLimit;
+    std::size_t bytes = 0;
+    Order order;
+    std::unordered_map<std::uint32_t, Entry> entries;
+
+    const iFKIT_UnscaledGlyph* Find(std::uint32_t glyph) {
+        auto it = entries.find(glyph);
+        if (it == entries.end()) return nullptr;
+        order.splice(order.begin(), order, it->second.position);
+        return &it->second.glyph;
+    }
+    void Add(std::uint32_t glyph, const iFKIT_UnscaledGlyph& outline) {
+        const std::size_t size = outline.Bytes();
+        if (size > limit || entries.count(glyph)) return;
+        while (bytes + size > limit && !order.empty()) Drop(order.back());
+        order.push_front(glyph);
+        entries.emplace(glyph, Entry{outline, order.begin()});
+        bytes += size;
+    }
+    void Drop(std::uint32_t glyph) {
+        auto it = entries.find(glyph);
+        bytes -= it->second.glyph.Bytes();
+        order.erase(it->second.position);
+        entries.erase(it);
+    }
+    void SetLimit(std::size_t newLimit) {
+        limit = newLimit;
+        while (bytes > limit && !order.empty()) Drop(order.back());
+    }
+};
+
 struct sfntClass {
     tsiMemObject* mem = nullptr;
     InputStream* in = nullptr;
@@ -37,6 +95,7 @@ struct sfntClass {
     bool cmapChosen = false;
     bool cmapIsSymbol = false;  // a (3, 0) map: codes may sit at U+F000
     iFKIT_CffNames cff;
+    iFKIT_OutlineCache outlines;
 };
 
 namespace {
@@ -88,11 +147,38 @@ std::int32_t ToKit(double value) {
 }
 
 void ClearGlyph(T2K* t) {
-    t->glyph = T2K_Outline();
+    // The vectors keep their blocks for the next glyph.
+    T2K_Outline& g = t->glyph;
+    g.curveType = 0;
+    g.contourCount = 0;
+    g.startPoint.clear();
+    g.endPoint.clear();
+    g.x.clear();
+    g.y.clear();
+    g.onCurve.clear();
     t->xAdvanceWidth16Dot16 = t->yAdvanceWidth16Dot16 = 0;
     t->vert_xAdvanceWidth16Dot16 = t->vert_yAdvanceWidth16Dot16 = 0;
     t->horizontalMetricsAreValid = t->verticalMetricsAreValid = false;
     t->holdsGlyph = false;
+}
+
+// Reads a glyph's outline and advances from the program in font units; 0 or
+// the error.
+int LoadUnscaledGlyph(FT_Face face, FT_UInt glyph, iFKIT_UnscaledGlyph& out) {
+    FT_Error e = FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING);
+    if (e) return e;
+    FT_GlyphSlot slot = face->glyph;
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return T2K_ERR_BAD_GLYPH;
+    const FT_Outline& o = slot->outline;
+    const std::size_t points = o.n_points > 0 ? static_cast<std::size_t>(o.n_points) : 0;
+    out.points.assign(o.points, o.points + points);
+    out.onCurve.resize(points);
+    for (std::size_t i = 0; i < points; ++i) out.onCurve[i] = FT_CURVE_TAG(o.tags[i]) == FT_CURVE_TAG_ON ? 1 : 0;
+    out.contourEnds.clear();
+    for (int c = 0; c < o.n_contours; ++c) out.contourEnds.push_back(o.contours[c]);
+    out.horiAdvance = slot->metrics.horiAdvance;
+    out.vertAdvance = slot->metrics.vertAdvance;
+    return 0;
 }
 
 }  // namespace
@@ -333,46 +419,45 @@ void T2K_RenderGlyph(T2K* t, std::int32_t code, std::int8_t xFracPenDelta, std::
         SetError(errCode, T2K_ERR_BAD_GLYPH);
         return;
     }
-    FT_Error e = FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING);
-    if (e) {
-        SetError(errCode, e);
-        return;
-    }
-    FT_GlyphSlot slot = face->glyph;
-    if (slot->format != FT_GLYPH_FORMAT_OUTLINE) {
-        SetError(errCode, T2K_ERR_BAD_GLYPH);
-        return;
+    iFKIT_UnscaledGlyph fresh;
+    const iFKIT_UnscaledGlyph* unscaled = font->outlines.Find(glyph);
+    if (!unscaled) {
+        int e = LoadUnscaledGlyph(face, glyph, fresh);
+        if (e) {
+            SetError(errCode, e);
+            return;
+        }
+        font->outlines.Add(glyph, fresh);
+        unscaled = &fresh;
     }
     double upem = face->units_per_EM ? face->units_per_EM : 1000.0;
     const double t00 = t->trans.t00 / 65536.0, t01 = t->trans.t01 / 65536.0;
     const double t10 = t->trans.t10 / 65536.0, t11 = t->trans.t11 / 65536.0;
     const double sx = t->xRes / 72.0 / upem, sy = t->yRes / 72.0 / upem;
-    const FT_Outline& o = slot->outline;
     T2K_Outline& g = t->glyph;
     g.curveType = font->quadratic ? 2 : 3;
-    g.contourCount = o.n_contours;
-    std::size_t points = o.n_points > 0 ? static_cast<std::size_t>(o.n_points) : 0;
+    g.contourCount = static_cast<std::int32_t>(unscaled->contourEnds.size());
+    const std::size_t points = unscaled->points.size();
     g.x.resize(points);
     g.y.resize(points);
-    g.onCurve.resize(points);
+    g.onCurve.assign(unscaled->onCurve.begin(), unscaled->onCurve.end());
     for (std::size_t i = 0; i < points; ++i) {
-        double x = static_cast<double>(o.points[i].x), y = static_cast<double>(o.points[i].y);
+        double x = static_cast<double>(unscaled->points[i].x), y = static_cast<double>(unscaled->points[i].y);
         g.x[i] = ToKit((t00 * x + t01 * y) * sx * 64.0);
         g.y[i] = ToKit((t10 * x + t11 * y) * sy * 64.0);
-        g.onCurve[i] = FT_CURVE_TAG(o.tags[i]) == FT_CURVE_TAG_ON ? 1 : 0;
     }
-    int start = 0;
-    for (int c = 0; c < o.n_contours; ++c) {
+    std::int32_t start = 0;
+    for (std::int32_t end : unscaled->contourEnds) {
         g.startPoint.push_back(start);
-        g.endPoint.push_back(o.contours[c]);
-        start = o.contours[c] + 1;
+        g.endPoint.push_back(end);
+        start = end + 1;
     }
-    double advance = static_cast<double>(slot->metrics.horiAdvance);
+    double advance = static_cast<double>(unscaled->horiAdvance);
     t->xAdvanceWidth16Dot16 = ToKit(t00 * advance * sx * 65536.0);
     t->yAdvanceWidth16Dot16 = ToKit(t10 * advance * sy * 65536.0);
     t->horizontalMetricsAreValid = true;
     if (FT_HAS_VERTICAL(face)) {
-        double vadvance = -static_cast<double>(slot->metrics.vertAdvance);
+        double vadvance = -static_cast<double>(unscaled->vertAdvance);
         t->vert_xAdvanceWidth16Dot16 = ToKit(t01 * vadvance * sx * 65536.0);
         t->vert_yAdvanceWidth16Dot16 = ToKit(t11 * vadvance * sy * 65536.0);
         t->verticalMetricsAreValid = true;
@@ -390,6 +475,14 @@ void T2K_PurgeMemory(T2K* t, int level, int* errCode) {
     ClearGlyph(t);
     SetError(errCode, 0);
 }
+
+void FF_SetOutlineCacheLimit(sfntClass* font, std::size_t bytes) {
+    if (font) font->outlines.SetLimit(bytes);
+}
+
+std::size_t FF_GetOutlineCacheBytes(const sfntClass* font) { return font ? font->outlines.bytes : 0; }
+
+std::size_t FF_GetOutlineCacheGlyphs(const sfntClass* font) { return font ? font->outlines.entries.size() : 0; }
 
 int FF_GetType(const sfntClass* font) { return font ? font->type : 0; }
 

@@ -107,6 +107,16 @@ void T2K_RenderGlyph(T2K* t, std::int32_t code, std::int8_t xFracPenDelta, std::
                      std::uint8_t greyScaleLevel, std::uint16_t cmd, int* errCode);
 void T2K_PurgeMemory(T2K* t, int level, int* errCode);
 
+// Outlines a font class keeps: T2K_RenderGlyph reads a glyph from the
+// program once and keeps it in font units, so that the glyph under any
+// transformation later is made from what was kept. Each font class keeps at
+// most the limit's bytes of them (the least recently used are dropped
+// first); a limit of 0 keeps none.
+constexpr std::size_t FF_kOutlineCacheLimit = 1u << 20;
+void FF_SetOutlineCacheLimit(sfntClass* font, std::size_t bytes);
+std::size_t FF_GetOutlineCacheBytes(const sfntClass* font);
+std::size_t FF_GetOutlineCacheGlyphs(const sfntClass* font);
+
 // Font facts and mappings.
 int FF_GetType(const sfntClass* font);  // 1, 2 or 22 as parsed
 bool FF_IsCIDKeyed(const sfntClass* font);
