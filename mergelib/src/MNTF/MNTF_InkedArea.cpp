@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "GLIB/GLIB_Exception.h"
 #include "GLOB/GLOB_StreamData.h"
+#include "GLOB/GLOB_StreamLexer.h"
 #include "GRPH/GRPH_Matrix.h"
 
 namespace {
@@ -22,10 +22,6 @@ struct InkState {
     int render = 0;
     bool glyphProcedures = false;  // the font is a Type 3 font
 };
-
-bool IsRegular(unsigned char c) {
-    return !std::strchr(" \t\r\n\f", static_cast<char>(c)) && c != 0 && !std::strchr("()<>[]{}/%", static_cast<char>(c));
-}
 
 // The number of components of a device colour space name; 0 for any other.
 int DeviceSpace(const std::string& name) {
@@ -50,64 +46,37 @@ public:
     explicit InkReader(const CPDF_Page& page) : m_page(page) {}
 
     MNTF_InkedArea Read(const std::string& text) {
-        const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-        const std::size_t n = text.size();
-        std::size_t i = 0;
-        while (i < n && m_area.kind != MNTF_InkedArea::kWhole) {
-            const unsigned char ch = p[i];
-            if (std::strchr(" \t\r\n\f", static_cast<char>(ch)) || ch == 0) {
-                ++i;
-            } else if (ch == '%') {
-                while (i < n && p[i] != '\r' && p[i] != '\n') ++i;
-            } else if (ch == '(') {
-                int depth = 0;
-                for (; i < n; ++i) {
-                    if (p[i] == '\\') {
-                        ++i;
-                    } else if (p[i] == '(') {
-                        ++depth;
-                    } else if (p[i] == ')' && --depth == 0) {
-                        ++i;
-                        break;
-                    }
-                }
-                m_others = true;
-            } else if (ch == '<' && i + 1 < n && p[i + 1] == '<') {
-                i += 2;
-                m_others = true;
-            } else if (ch == '>' && i + 1 < n && p[i + 1] == '>') {
-                i += 2;
-            } else if (ch == '<') {
-                while (i < n && p[i] != '>') ++i;
-                ++i;
-                m_others = true;
-            } else if (ch == '[' || ch == ']' || ch == '{' || ch == '}' || ch == '>') {
-                ++i;
-                m_others = true;
-            } else if (ch == '/') {
-                const std::size_t start = ++i;
-                while (i < n && IsRegular(p[i])) ++i;
-                m_name.assign(text, start, i - start);
-                m_others = true;
-            } else {
-                const std::size_t start = i;
-                while (i < n && IsRegular(p[i])) ++i;
-                if (i == start) {
-                    ++i;  // a stray delimiter
-                    continue;
-                }
-                const std::string word(text, start, i - start);
-                char* end = nullptr;
-                const double v = std::strtod(word.c_str(), &end);
-                if (end == word.c_str() + word.size() && (std::isdigit(static_cast<unsigned char>(word.back())) ||
-                                                         word.back() == '.')) {
-                    m_numbers.push_back(std::isfinite(v) ? v : 0);
-                } else {
-                    Operator(word);
+        GLOB_StreamLexer lexer(text);
+        while (m_area.kind != MNTF_InkedArea::kWhole) {
+            lexer.Step();
+            switch (lexer.GetTokenType()) {
+                case GLOB_StreamLexer::MoreData:
+                case GLOB_StreamLexer::Comment:
+                    break;
+                case GLOB_StreamLexer::EndOfData:
+                    // Contents the lexer cannot read count as inked everywhere.
+                    if (lexer.IsInError()) Whole();
+                    return m_area;
+                case GLOB_StreamLexer::Integer:
+                    m_numbers.push_back(lexer.GetInteger());
+                    break;
+                case GLOB_StreamLexer::Fixed:
+                    m_numbers.push_back(std::isfinite(lexer.GetReal()) ? lexer.GetReal() : 0);
+                    break;
+                case GLOB_StreamLexer::Name:
+                    m_name = lexer.GetName();
+                    m_others = true;
+                    break;
+                case GLOB_StreamLexer::Symbol:
+                    Operator(lexer.GetTokenText());
                     m_numbers.clear();
                     m_others = false;
-                }
+                    break;
+                default:  // strings, arrays, dictionaries, booleans, null
+                    m_others = true;
+                    break;
             }
+            if (lexer.IsInError()) Whole();
         }
         return m_area;
     }
