@@ -1296,17 +1296,19 @@ void Draw(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, cons
     // drawing) is taken as it will be: the drawing writes each of its pixels
     // once, the fill where nothing is drawn, instead of the fill, a test that
     // it is white and the copy.
+    // The fill is taken before the pixels are asked for: asking for them
+    // writes a fill still deferred (only 32-bit bitmaps defer one).
     // An 8-bit bitmap gets the drawing's grey levels, drawn in grey.
     const HBITMAP bitmap = WIN32_GetSelectedBitmap(params.displayContext);
     PendingFill fill;
     WIN32_PixelAccess px;
+    fill.taken = WIN32_TakeDeferredFill(bitmap, fill.pixel);
     if (!WIN32_GetBitmapPixels(bitmap, px))
         Fail(HOST_ErrSysGeneral, HOST_ErrBadHandle, "the device context has no bitmap to draw into");
+    fill.px = &px;
     if (px.bitsPerPixel != 32 && px.bitsPerPixel != 8)
         Fail(HOST_ErrSysGeneral, HOST_ErrUnsupported, "only 8-bit and 32-bit bitmaps are drawn into");
     const bool grey = px.bitsPerPixel == 8;
-    if (!grey) fill.taken = WIN32_TakeDeferredFill(bitmap, fill.pixel);
-    fill.px = &px;
     if (fill.taken && (fill.pixel & 0x00FFFFFFu) != 0x00FFFFFFu) fill.WriteAll();  // not white: filled as it was
     if (px.width > kPageSide || px.height > kPageSide)
         Fail(HOST_ErrSysGeneral, HOST_ErrUnsupported, "the bitmap is too large to draw into");
