@@ -1496,7 +1496,16 @@ void Draw(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, cons
 
     // Poppler paints over white paper: rows of the bitmap that are white
     // take the drawing as it is (the byte that Windows ignores is kept).
+    // The renderer frees its own bitmap of the drawing's size when it
+    // returns. Where the heap grew by at least that much for it (the first
+    // drawing of a process, or one larger than any before), those pages go
+    // back to the system before the caller's bitmap is written, so that the
+    // two are not held at once; a later drawing of that size takes the same
+    // heap again (a page fault per 4 KB, once) and skips this.
+    const std::size_t heapBefore = ::mallinfo2().arena;
     if (!render(false)) return;
+    const std::size_t drawn = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * (grey ? 1 : 4);
+    if (::mallinfo2().arena >= heapBefore + drawn) ::malloc_trim(0);
     const poppler::image& white = job->white;
     if (grey) {
         int y = 0;
