@@ -114,6 +114,31 @@ void Dump(std::FILE* f, int w, int h, const std::uint8_t* data, std::size_t stri
     }
 }
 
+// With PRND_STAGES set in the environment, each side prints to stderr its
+// resident set (whole, file pages, anonymous pages), its peak, its page
+// faults and CPU time at the stages of its first page: where its memory and
+// time go.
+void Stage(const char* what) {
+    static const bool on = std::getenv("PRND_STAGES") != nullptr;
+    if (!on) return;
+    std::ifstream in("/proc/self/status");
+    std::string line, out;
+    for (const char* key : {"VmHWM:", "VmRSS:", "RssAnon:", "RssFile:"}) {
+        in.clear();
+        in.seekg(0);
+        while (std::getline(in, line))
+            if (line.compare(0, std::strlen(key), key) == 0) {
+                long kb = std::atol(line.c_str() + std::strlen(key));
+                char buf[64];
+                std::snprintf(buf, sizeof buf, " %s %.1f MB", key, kb / 1024.0);
+                out += buf;
+            }
+    }
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    std::fprintf(stderr, "%-22s%s faults %ld cpu %.1f ms\n", what, out.c_str(), u.ru_minflt + u.ru_majflt, CpuMs());
+}
+
 // CPU milliseconds of each page drawn by this process (the first page's
 // includes opening the document), printed after the totals.
 std::vector<double> g_pageCpu;
@@ -125,10 +150,13 @@ int SideHost(const std::string& path, int pages, double dpi, std::FILE* dump, in
     HOST_Kernel::Initialize();
     PDFL_HostTables::ImportFrom(&HOST_Core::GetTable());
     HOST_Draw::InstallDrawEntry();
+    Stage("host started");
     ASPathName pathName = HOST_FileTables::NewPath(path);
     PDDoc doc = HOST_PDModel::PDDocOpenEx(pathName, 0, nullptr, nullptr, 1);
     HOST_AcroSupport::ASFileSysReleasePath(0, pathName);
+    Stage("opened");
     int n = HOST_PDModel::PDDocGetNumPages(doc);
+    Stage("pages counted");
     if (pages < 0 || pages > n) pages = n;
     PRND_Image image;
     image.Create(1, 1, 32);
@@ -143,10 +171,12 @@ int SideHost(const std::string& path, int pages, double dpi, std::FILE* dump, in
         int w, h;
         Size(x0, y0, x1, y1, rotate, s, w, h);
         image.Resize(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), false);
+        if (i == 0) Stage("bitmap made");
         PRND_PDDrawParams params;
         params.SetMatrix(ViewMatrix(x0, y0, x1, y1, rotate, s));
         params.SetUpdateRect(GRPH_Rect(x0, y0, x1, y1));
         PRND_Utils::RenderPage(doc, i, params, image, false);
+        if (i == 0) Stage("first page drawn");
         g_pageCpu.push_back(CpuMs());
         if (i < dumpPages) {
             Dump(dump, w, h, image.LockBits(), image.GetStride());
@@ -170,7 +200,9 @@ int SidePoppler(const std::string& path, int pages, double dpi, std::FILE* dump,
     // measure rendering, not page faults.
     ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
     ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    Stage("poppler started");
     std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(path));
+    Stage("opened");
     if (!doc) {
         std::fprintf(stderr, "poppler cannot open %s\n", path.c_str());
         std::exit(1);
@@ -186,6 +218,7 @@ int SidePoppler(const std::string& path, int pages, double dpi, std::FILE* dump,
     poppler::image img;
     for (int i = 0; i < pages; ++i) {
         std::unique_ptr<poppler::page> p(doc->create_page(i));
+        if (i == 0) Stage("page made");
         poppler::rectf r = p->page_rect(poppler::crop_box);
         int rotate = 0;
         switch (p->orientation()) {
@@ -198,6 +231,7 @@ int SidePoppler(const std::string& path, int pages, double dpi, std::FILE* dump,
         Size(r.left(), r.top(), r.right(), r.bottom(), rotate, dpi / 72.0, w, h);
         if (g_dropImage) img = poppler::image();
         img = renderer.render_page(p.get(), dpi, dpi, 0, 0, w, h);
+        if (i == 0) Stage("first page drawn");
         g_pageCpu.push_back(CpuMs());
         if (!img.is_valid()) std::fprintf(stderr, "page %d not rendered\n", i + 1);
         if (i < dumpPages && img.is_valid())
@@ -371,6 +405,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!side.empty()) {
+        Stage("side started");
         std::FILE* f = dump.empty() ? nullptr : std::fopen(dump.c_str(), "wb");
         double t0 = Now(), c0 = CpuMs();
         g_pageCpu.push_back(c0);

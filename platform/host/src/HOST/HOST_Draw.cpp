@@ -475,11 +475,12 @@ private:
 };
 
 // One entry of a cross-reference: in use at an offset (generation), or free.
+// 16 bytes: a long document's table holds one per object.
 struct XrefEntry {
-    int number = 0;
-    bool used = false;
     unsigned long long offset = 0;
-    unsigned gen = 0;
+    int number = 0;
+    unsigned gen : 31;
+    unsigned used : 1;
 };
 
 // Reads a chain of cross-reference tables in text form from the end of a
@@ -526,6 +527,10 @@ bool ReadTextTables(const char* bytes, std::size_t length, long long startXref, 
             if (p < length && bytes[p] == '\r') ++p;
             if (p < length && bytes[p] == '\n') ++p;
             if (first + count >= static_cast<unsigned long long>(INT_MAX / 2) || count > (length - p) / 20) return false;
+            // Room for the section's entries at once (the count is bounded
+            // by the bytes left), growing geometrically over many sections.
+            const std::size_t need = seen.size() + static_cast<std::size_t>(count);
+            if (need > seen.capacity()) seen.reserve(std::max(need, seen.capacity() * 2));
             for (unsigned long long i = 0; i < count; ++i, p += 20) {
                 const char* e = bytes + p;
                 bool shaped = e[10] == ' ' && e[16] == ' ' && (e[17] == 'n' || e[17] == 'f') && space(e[18]) &&
@@ -546,7 +551,7 @@ bool ReadTextTables(const char* bytes, std::size_t length, long long startXref, 
                 // head of the list (a known writer's slip that readers mend
                 // in their own way) is left to the renderer.
                 if (i == 0 && first == 1 && !used && gen == 65535) return false;
-                seen.push_back({static_cast<int>(first + i), used, used ? offset : 0, static_cast<unsigned>(gen)});
+                seen.push_back({used ? offset : 0, static_cast<int>(first + i), static_cast<unsigned>(gen & 0x7FFFFFFFu), used});
             }
         }
         // The trailer: its /Prev, at the dictionary's own level; a trailer
@@ -609,6 +614,7 @@ bool ReadTextTables(const char* bytes, std::size_t length, long long startXref, 
     }
     std::stable_sort(seen.begin(), seen.end(), before);
     out.clear();
+    out.reserve(seen.size());
     for (const XrefEntry& e : seen)
         if (out.empty() || out.back().number != e.number) out.push_back(e);
     return true;
@@ -640,13 +646,18 @@ std::string BaseTable(DrawCopy& copy, std::size_t updateOffset) {
     if (!entries.empty() && entries.back().number >= copy.nextNumber) return std::string();
     const int self = copy.nextNumber++;
     const std::size_t selfOffset = base.length + updateOffset + 1;
-    entries.push_back({self, true, selfOffset, 0});
+    // The stream's own entry comes last (above every number read); it is
+    // not added to the entries, which would move them all.
+    const XrefEntry selfEntry{selfOffset, self, 0, 1};
+    auto entryAt = [&](std::size_t i) -> const XrefEntry& { return i < entries.size() ? entries[i] : selfEntry; };
+    const std::size_t total = entries.size() + 1;
 
     // Entries in runs of object numbers, listed by /Index: the numbers a
     // file uses may be scattered (short gaps are filled with free entries).
     std::vector<std::pair<int, int>> runs;
     unsigned long long most2 = 0, most3 = 0;
-    for (const XrefEntry& e : entries) {
+    for (std::size_t i = 0; i < total; ++i) {
+        const XrefEntry& e = entryAt(i);
         most2 = std::max(most2, e.offset);
         most3 = std::max<unsigned long long>(most3, e.gen);
         if (!runs.empty() && e.number - (runs.back().first + runs.back().second) <= 16)
@@ -662,16 +673,24 @@ std::string BaseTable(DrawCopy& copy, std::size_t updateOffset) {
     const int w2 = width(most2), w3 = width(most3);
     std::size_t listed = 0;
     for (const auto& run : runs) listed += static_cast<std::size_t>(run.second);
-    std::string data;
-    data.reserve(listed * static_cast<std::size_t>(1 + w2 + w3));
-    auto put = [&data](unsigned long long v, int w) {
-        for (int k = w - 1; k >= 0; --k) data.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
+    const std::size_t dataLength = listed * static_cast<std::size_t>(1 + w2 + w3);
+    std::string index;
+    for (const auto& [first, count] : runs)
+        index.append(index.empty() ? "" : " ").append(std::to_string(first)).append(" ").append(std::to_string(count));
+    std::string out = "\n" + std::to_string(self) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(self + 1) +
+                      " /Index [" + index + "] /W [1 " + std::to_string(w2) + " " + std::to_string(w3) + "] /Root " +
+                      Ref(copy.root) + " /Length " + std::to_string(dataLength) + " >>\nstream\n";
+    // The entries are written straight after the dictionary, with room for
+    // the pages prepared first, so that the update does not move at once.
+    out.reserve(out.size() + dataLength + 64 * 1024);
+    auto put = [&out](unsigned long long v, int w) {
+        for (int k = w - 1; k >= 0; --k) out.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
     };
     std::size_t next = 0;
     for (const auto& [first, count] : runs) {
         for (int n = first; n < first + count; ++n) {
-            if (entries[next].number == n) {
-                const XrefEntry& e = entries[next++];
+            if (next < total && entryAt(next).number == n) {
+                const XrefEntry& e = entryAt(next++);
                 put(e.used ? 1 : 0, 1);
                 put(e.offset, w2);
                 put(e.gen, w3);
@@ -682,15 +701,6 @@ std::string BaseTable(DrawCopy& copy, std::size_t updateOffset) {
             }
         }
     }
-    std::string index;
-    for (const auto& [first, count] : runs)
-        index.append(index.empty() ? "" : " ").append(std::to_string(first)).append(" ").append(std::to_string(count));
-    std::string out = "\n" + std::to_string(self) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(self + 1) +
-                      " /Index [" + index + "] /W [1 " + std::to_string(w2) + " " + std::to_string(w3) + "] /Root " +
-                      Ref(copy.root) + " /Length " + std::to_string(data.size()) + " >>\nstream\n";
-    // Room for the pages prepared first, so that the update does not move at once.
-    out.reserve(out.size() + data.size() + 64 * 1024);
-    out += data;
     out += "\nendstream\nendobj\nstartxref\n" + std::to_string(selfOffset) + "\n%%EOF\n";
     std::lock_guard<std::mutex> lock(g_mutex);
     ++g_binaryTables;
@@ -1296,17 +1306,19 @@ void Draw(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, cons
     // drawing) is taken as it will be: the drawing writes each of its pixels
     // once, the fill where nothing is drawn, instead of the fill, a test that
     // it is white and the copy.
+    // The fill is taken before the pixels are asked for: asking for them
+    // writes a fill still deferred (only 32-bit bitmaps defer one).
     // An 8-bit bitmap gets the drawing's grey levels, drawn in grey.
     const HBITMAP bitmap = WIN32_GetSelectedBitmap(params.displayContext);
     PendingFill fill;
     WIN32_PixelAccess px;
+    fill.taken = WIN32_TakeDeferredFill(bitmap, fill.pixel);
     if (!WIN32_GetBitmapPixels(bitmap, px))
         Fail(HOST_ErrSysGeneral, HOST_ErrBadHandle, "the device context has no bitmap to draw into");
+    fill.px = &px;
     if (px.bitsPerPixel != 32 && px.bitsPerPixel != 8)
         Fail(HOST_ErrSysGeneral, HOST_ErrUnsupported, "only 8-bit and 32-bit bitmaps are drawn into");
     const bool grey = px.bitsPerPixel == 8;
-    if (!grey) fill.taken = WIN32_TakeDeferredFill(bitmap, fill.pixel);
-    fill.px = &px;
     if (fill.taken && (fill.pixel & 0x00FFFFFFu) != 0x00FFFFFFu) fill.WriteAll();  // not white: filled as it was
     if (px.width > kPageSide || px.height > kPageSide)
         Fail(HOST_ErrSysGeneral, HOST_ErrUnsupported, "the bitmap is too large to draw into");
@@ -1484,7 +1496,16 @@ void Draw(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, cons
 
     // Poppler paints over white paper: rows of the bitmap that are white
     // take the drawing as it is (the byte that Windows ignores is kept).
+    // The renderer frees its own bitmap of the drawing's size when it
+    // returns. Where the heap grew by at least that much for it (the first
+    // drawing of a process, or one larger than any before), those pages go
+    // back to the system before the caller's bitmap is written, so that the
+    // two are not held at once; a later drawing of that size takes the same
+    // heap again (a page fault per 4 KB, once) and skips this.
+    const std::size_t heapBefore = ::mallinfo2().arena;
     if (!render(false)) return;
+    const std::size_t drawn = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * (grey ? 1 : 4);
+    if (::mallinfo2().arena >= heapBefore + drawn) ::malloc_trim(0);
     const poppler::image& white = job->white;
     if (grey) {
         int y = 0;

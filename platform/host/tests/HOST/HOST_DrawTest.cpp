@@ -377,6 +377,42 @@ TEST_F(HostDraw, CancelProcedureIsPolledAndStopsTheDrawing) {
     ExpectPixels({{10, 60, 30, 90, kRed}, {50, 20, 80, 40, kGreen}, {70, 70, 90, 90, kBlue}});
 }
 
+// A bitmap whose white fill is deferred (a page image just cleared) is taken
+// by the drawing as it is: the fill is not written before the drawing starts
+// (the drawing writes each pixel once), and afterwards every pixel is drawn
+// or filled, outside the update rectangle as well.
+struct FirstPoll {
+    const std::uint32_t* pixel = nullptr;
+    std::uint32_t seen = 0;
+    bool polled = false;
+};
+ASBool RecordFirstPoll(void* data) {
+    auto* f = static_cast<FirstPoll*>(data);
+    if (!f->polled) {
+        f->polled = true;
+        f->seen = *f->pixel;
+    }
+    return 0;
+}
+
+TEST_F(HostDraw, DeferredFillIsTakenByTheDrawingNotWrittenBeforeIt) {
+    MakeBitmap(100, 100, 0x01020304);
+    WIN32_PixelAccess px;
+    ASSERT_TRUE(WIN32_GetBitmapPixels(m_bitmap, px));
+    FirstPoll poll;
+    poll.pixel = reinterpret_cast<const std::uint32_t*>(px.Row(99)) + 99;  // read as stored, not through the model
+    ASSERT_TRUE(WIN32_DeferBitmapFill(m_bitmap, 0xFFFFFFFFu));
+    PDDrawParamsRec p = Params(1, 0, 0, -1, 0, 100, 0, 0, 50, 100);  // the page's left half
+    p.cancelProc = &RecordFirstPoll;
+    p.cancelProcClientData = &poll;
+    HOST_Draw::DrawPage(m_source, 0, p);
+    ASSERT_TRUE(poll.polled);
+    EXPECT_EQ(poll.seen, 0x01020304u);
+    ExpectPixels({{10, 60, 30, 90, kRed}});
+    std::uint32_t pixel = 0;
+    EXPECT_FALSE(WIN32_TakeDeferredFill(m_bitmap, pixel));
+}
+
 TEST_F(HostDraw, BadPagesContextsAndDocumentsRaiseHostErrors) {
     MakeBitmap(10, 10);
     EXPECT_THROW(HOST_Draw::DrawPage(m_source, 4, Params(1, 0, 0, -1, 0, 10)), HOST_Exception);
