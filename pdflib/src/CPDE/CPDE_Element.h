@@ -4,6 +4,7 @@
 // each kind of element.
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CPDE/CPDE_ElementBase.h"
@@ -131,6 +132,13 @@ public:
 
 private:
     CPDE_Element(CPDE_ElementType type, CPDE_ElementBase* object);
+    CPDE_Element(CPDE_ElementType type, TMPL_ReferenceCountPointer<CPDE_ElementBase> holder);
+    // A new element of class U from args, its count in the same allocation.
+    template <class U, class... Args>
+    static CPDE_Element Make(CPDE_ElementType type, Args&&... args) {
+        return CPDE_Element(type, TMPL_ReferenceCountPointer<CPDE_ElementBase>::MakeTogether<U>(
+                                      std::forward<Args>(args)...));
+    }
     CPDE_ElementBase& Require() const;
 
     CPDE_ElementType m_type = CPDE_NoElement;
