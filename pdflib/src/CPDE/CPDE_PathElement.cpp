@@ -12,7 +12,7 @@ CPDE_PathElement::CPDE_PathElement() : m_paintOperator(static_cast<std::int16_t>
 
 CPDE_PathElement::CPDE_PathElement(int paintOperator, int clipOperator, const CPDF_Path& path,
                                    const CPDF_GraphicsState& state, const CPDF_MarksList& marks,
-                                   const CPDF_ResourcesDict& resources)
+                                   const CPDE_SharedResources& resources)
     : CPDE_ElementBase(state, marks, resources),
       m_path(path),
       m_paintOperator(static_cast<std::int16_t>(paintOperator)),

@@ -12,7 +12,7 @@ class CPDE_PathElement : public CPDE_ElementBase {
 public:
     CPDE_PathElement();
     CPDE_PathElement(int paintOperator, int clipOperator, const CPDF_Path& path, const CPDF_GraphicsState& state,
-                     const CPDF_MarksList& marks, const CPDF_ResourcesDict& resources);
+                     const CPDF_MarksList& marks, const CPDE_SharedResources& resources);
 
     const CPDF_Path& GetPath() const { return m_path; }
     int PaintOperator() const { return m_paintOperator; }
