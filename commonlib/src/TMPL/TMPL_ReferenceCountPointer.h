@@ -2,9 +2,9 @@
 // A counted pointer to a heap object. The count lives in a small shared block
 // of its own beside the object, or, for an object made by MakeTogether, at
 // the head of the object's own allocation; the last handle destroys the
-// object (through its own, possibly virtual, destructor) and frees the block. Counts are
-// plain integers: handles sharing an object are used from one thread at a
-// time.
+// object (through its own, possibly virtual, destructor) and frees the
+// block. Counts are plain integers: handles sharing an object are used from
+// one thread at a time.
 #include <cstddef>
 #include <cstdint>
 #include <new>
