@@ -10,8 +10,8 @@ constexpr std::size_t kLinearGrowthFrom = 5000;
 
 // Before an append that needs `adding` free places: double the capacity, or
 // add 5000 places once the array holds 5000 entries or more.
-template <class T>
-void GrowForAppend(TMPL_Stack<T>& s, std::size_t adding) {
+template <class Stack>
+void GrowForAppend(Stack& s, std::size_t adding) {
     if (s.Capacity() - s.Size() >= adding) return;
     std::size_t size = s.Size();
     std::size_t target = size >= kLinearGrowthFrom ? size + kLinearGrowthFrom : size * 2;
@@ -37,7 +37,7 @@ const GRPH_Point& GRPH_Path::GetPoint(int i) const {
 
 int GRPH_Path::GetPointIndex(int i, int k) const {
     if (i < 0 || i >= GetOperatorCount()) return -1;
-    const TMPL_Stack<std::int32_t>& ops = Read().m_operators;
+    const auto& ops = Read().m_operators;
     int n = GRPH_OperatorPointCount(ops[static_cast<std::size_t>(i)]);
     if (n == 0 || (k >= 0 && k > n)) return -1;
     int s = 0;

@@ -61,6 +61,31 @@ TEST(TMPL_ReferenceCountPointer, SharingAssignmentAndVirtualDestruction) {
     EXPECT_EQ(baseDestroyed, 2);
 }
 
+// An object made together with its count: shared and destroyed through the
+// base like any other, and nothing leaks when its constructor throws.
+struct Throws : Base {
+    explicit Throws(int& destroyed) : Base(destroyed) { throw 7; }
+};
+
+TEST(TMPL_ReferenceCountPointer, MadeTogetherWithItsCount) {
+    int baseDestroyed = 0, derivedDestroyed = 0;
+    {
+        auto p = TMPL_ReferenceCountPointer<Base>::MakeTogether<Derived>(baseDestroyed, derivedDestroyed);
+        TMPL_ReferenceCountPointer<Base> q(p);
+        EXPECT_EQ(p.GetRefCount(), 2u);
+        EXPECT_TRUE(p == q);
+        p.Reset(GLIB_NEW Base(baseDestroyed));  // a separately made object beside it
+        EXPECT_EQ(q.GetRefCount(), 1u);
+        EXPECT_EQ(derivedDestroyed, 0);
+        q = p;
+        EXPECT_EQ(derivedDestroyed, 1);
+        EXPECT_EQ(baseDestroyed, 1);
+    }
+    EXPECT_EQ(baseDestroyed, 2);
+    EXPECT_THROW(TMPL_ReferenceCountPointer<Base>::MakeTogether<Throws>(baseDestroyed), int);
+    EXPECT_EQ(baseDestroyed, 3);  // only its base part, undone by the throw; the memory is freed
+}
+
 TEST(TMPL_ReferenceCountPointer, CountIsNotLimitedTo16Bits) {
     int destroyed = 0;
     TMPL_ReferenceCountPointer<Base> p(GLIB_NEW Base(destroyed));

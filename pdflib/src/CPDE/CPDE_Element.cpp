@@ -16,63 +16,63 @@
 
 CPDE_Element::CPDE_Element(CPDE_ElementType type, CPDE_ElementBase* object) : m_type(type), m_holder(object) {}
 
+CPDE_Element::CPDE_Element(CPDE_ElementType type, TMPL_ReferenceCountPointer<CPDE_ElementBase> holder)
+    : m_type(type), m_holder(std::move(holder)) {}
+
 CPDE_Element CPDE_Element::MakeFormXObject(const std::string& name, const GLOB_Object& form,
                                            const CPDF_GraphicsState& state, const CPDF_MarksList& marks,
-                                           const CPDF_ResourcesDict& resources) {
-    return CPDE_Element(CPDE_FormXObjectType, GLIB_NEW CPDE_FormXObjectElement(name, form, state, marks, resources));
+                                           const CPDE_SharedResources& resources) {
+    return Make<CPDE_FormXObjectElement>(CPDE_FormXObjectType, name, form, state, marks, resources);
 }
 
 CPDE_Element CPDE_Element::MakeImageXObject(const std::string& name, const GLOB_Object& image,
                                             const CPDF_GraphicsState& state, const CPDF_MarksList& marks,
-                                            const CPDF_ResourcesDict& resources) {
-    return CPDE_Element(CPDE_ImageXObjectType,
-                        GLIB_NEW CPDE_ImageXObjectElement(name, image, state, marks, resources));
+                                            const CPDE_SharedResources& resources) {
+    return Make<CPDE_ImageXObjectElement>(CPDE_ImageXObjectType, name, image, state, marks, resources);
 }
 
 CPDE_Element CPDE_Element::MakeInlineImage(const CPDF_InlineImage& image, const CPDF_GraphicsState& state,
-                                           const CPDF_MarksList& marks, const CPDF_ResourcesDict& resources) {
-    return CPDE_Element(CPDE_InlineImageType, GLIB_NEW CPDE_InlineImageElement(image, state, marks, resources));
+                                           const CPDF_MarksList& marks, const CPDE_SharedResources& resources) {
+    return Make<CPDE_InlineImageElement>(CPDE_InlineImageType, image, state, marks, resources);
 }
 
 CPDE_Element CPDE_Element::MakeMarkPoint(const CPDF_Mark& mark, const CPDF_GraphicsState& state,
-                                         const CPDF_MarksList& marks, const CPDF_ResourcesDict& resources) {
-    return CPDE_Element(CPDE_MarkPointType, GLIB_NEW CPDE_MarkPointElement(mark, state, marks, resources));
+                                         const CPDF_MarksList& marks, const CPDE_SharedResources& resources) {
+    return Make<CPDE_MarkPointElement>(CPDE_MarkPointType, mark, state, marks, resources);
 }
 
 CPDE_Element CPDE_Element::MakePath(int paintOperator, int clipOperator, const CPDF_Path& path,
                                     const CPDF_GraphicsState& state, const CPDF_MarksList& marks,
-                                    const CPDF_ResourcesDict& resources) {
-    return CPDE_Element(CPDE_PathType,
-                        GLIB_NEW CPDE_PathElement(paintOperator, clipOperator, path, state, marks, resources));
+                                    const CPDE_SharedResources& resources) {
+    return Make<CPDE_PathElement>(CPDE_PathType, paintOperator, clipOperator, path, state, marks, resources);
 }
 
 CPDE_Element CPDE_Element::MakePSXObject(const std::string& name, const GLOB_Object& xobject,
                                          const CPDF_GraphicsState& state, const CPDF_MarksList& marks,
-                                         const CPDF_ResourcesDict& resources) {
-    return CPDE_Element(CPDE_PSXObjectType, GLIB_NEW CPDE_PSXObjectElement(name, xobject, state, marks, resources));
+                                         const CPDE_SharedResources& resources) {
+    return Make<CPDE_PSXObjectElement>(CPDE_PSXObjectType, name, xobject, state, marks, resources);
 }
 
 CPDE_Element CPDE_Element::MakeRaw(const CPDE_RawOperator& op, const CPDF_GraphicsState& state,
-                                   const CPDF_MarksList& marks, const CPDF_ResourcesDict& resources) {
-    return CPDE_Element(CPDE_RawType, GLIB_NEW CPDE_RawElement(op, state, marks, resources));
+                                   const CPDF_MarksList& marks, const CPDE_SharedResources& resources) {
+    return Make<CPDE_RawElement>(CPDE_RawType, op, state, marks, resources);
 }
 
 CPDE_Element CPDE_Element::MakeShading(const std::string& name, const CPDF_Shading& shading,
                                        const CPDF_GraphicsState& state, const CPDF_MarksList& marks,
-                                       const CPDF_ResourcesDict& resources) {
-    return CPDE_Element(CPDE_ShadingType, GLIB_NEW CPDE_ShadingElement(name, shading, state, marks, resources));
+                                       const CPDE_SharedResources& resources) {
+    return Make<CPDE_ShadingElement>(CPDE_ShadingType, name, shading, state, marks, resources);
 }
 
 CPDE_Element CPDE_Element::MakeTextObject(const std::vector<CPDE_Element>& subElements,
                                           const CPDF_GraphicsState& state, const CPDF_MarksList& marks,
-                                          const CPDF_ResourcesDict& resources) {
-    return CPDE_Element(CPDE_TextObjectType,
-                        GLIB_NEW CPDE_TextObjectElement(subElements, state, marks, resources));
+                                          const CPDE_SharedResources& resources) {
+    return Make<CPDE_TextObjectElement>(CPDE_TextObjectType, subElements, state, marks, resources);
 }
 
 CPDE_Element CPDE_Element::MakeTextString(const CPDF_TextString& text, const CPDF_MarksList& marks,
-                                          const CPDF_ResourcesDict& resources) {
-    return CPDE_Element(CPDE_TextStringType, GLIB_NEW CPDE_TextStringElement(text, marks, resources));
+                                          const CPDE_SharedResources& resources) {
+    return Make<CPDE_TextStringElement>(CPDE_TextStringType, text, marks, resources);
 }
 
 CPDE_Element CPDE_Element::Clone() const {
@@ -174,13 +174,13 @@ CPDF_GraphicsState& CPDE_Element::GraphicsState() { return Require().GraphicsSta
 const CPDF_GraphicsState& CPDE_Element::GraphicsState() const { return Require().GraphicsState(); }
 CPDF_MarksList& CPDE_Element::Marks() { return Require().Marks(); }
 const CPDF_MarksList& CPDE_Element::Marks() const { return Require().Marks(); }
-CPDF_ResourcesDict& CPDE_Element::Resources() { return Require().Resources(); }
+CPDF_ResourcesDict& CPDE_Element::WritableResources() { return Require().WritableResources(); }
 const CPDF_ResourcesDict& CPDE_Element::Resources() const { return Require().Resources(); }
 void CPDE_Element::SetGraphicsState(const CPDF_GraphicsState& state) { Require().SetGraphicsState(state); }
 void CPDE_Element::SetMarks(const CPDF_MarksList& marks) { Require().SetMarks(marks); }
 void CPDE_Element::PrependMarks(const CPDF_MarksList& marks) { Require().PrependMarks(marks); }
 void CPDE_Element::AppendMarks(const CPDF_MarksList& marks) { Require().AppendMarks(marks); }
-void CPDE_Element::CopyContext(const CPDF_ResourcesDict& resources) { Require().CopyContext(resources); }
+void CPDE_Element::CopyContext(const CPDE_SharedResources& resources) { Require().CopyContext(resources); }
 bool CPDE_Element::IsStroked() const { return Require().IsStroked(); }
 bool CPDE_Element::IsFilled() const { return Require().IsFilled(); }
 bool CPDE_Element::IsClipping() const { return Require().IsClipping(); }

@@ -4,6 +4,7 @@
 // each kind of element.
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CPDE/CPDE_ElementBase.h"
@@ -36,30 +37,30 @@ public:
 
     static CPDE_Element MakeFormXObject(const std::string& name, const GLOB_Object& form,
                                        const CPDF_GraphicsState& state, const CPDF_MarksList& marks,
-                                       const CPDF_ResourcesDict& resources);
+                                       const CPDE_SharedResources& resources);
     static CPDE_Element MakeImageXObject(const std::string& name, const GLOB_Object& image,
                                         const CPDF_GraphicsState& state, const CPDF_MarksList& marks,
-                                        const CPDF_ResourcesDict& resources);
+                                        const CPDE_SharedResources& resources);
     static CPDE_Element MakeInlineImage(const CPDF_InlineImage& image, const CPDF_GraphicsState& state,
-                                       const CPDF_MarksList& marks, const CPDF_ResourcesDict& resources);
+                                       const CPDF_MarksList& marks, const CPDE_SharedResources& resources);
     static CPDE_Element MakeMarkPoint(const CPDF_Mark& mark, const CPDF_GraphicsState& state,
-                                     const CPDF_MarksList& marks, const CPDF_ResourcesDict& resources);
+                                     const CPDF_MarksList& marks, const CPDE_SharedResources& resources);
     static CPDE_Element MakePath(int paintOperator, int clipOperator, const CPDF_Path& path,
                                 const CPDF_GraphicsState& state, const CPDF_MarksList& marks,
-                                const CPDF_ResourcesDict& resources);
+                                const CPDE_SharedResources& resources);
     static CPDE_Element MakePSXObject(const std::string& name, const GLOB_Object& xobject,
                                      const CPDF_GraphicsState& state, const CPDF_MarksList& marks,
-                                     const CPDF_ResourcesDict& resources);
+                                     const CPDE_SharedResources& resources);
     static CPDE_Element MakeRaw(const CPDE_RawOperator& op, const CPDF_GraphicsState& state,
-                               const CPDF_MarksList& marks, const CPDF_ResourcesDict& resources);
+                               const CPDF_MarksList& marks, const CPDE_SharedResources& resources);
     static CPDE_Element MakeShading(const std::string& name, const CPDF_Shading& shading,
                                    const CPDF_GraphicsState& state, const CPDF_MarksList& marks,
-                                   const CPDF_ResourcesDict& resources);
+                                   const CPDE_SharedResources& resources);
     static CPDE_Element MakeTextObject(const std::vector<CPDE_Element>& subElements, const CPDF_GraphicsState& state,
-                                      const CPDF_MarksList& marks, const CPDF_ResourcesDict& resources);
+                                      const CPDF_MarksList& marks, const CPDE_SharedResources& resources);
     // The element's state is the text string's own.
     static CPDE_Element MakeTextString(const CPDF_TextString& text, const CPDF_MarksList& marks,
-                                      const CPDF_ResourcesDict& resources);
+                                      const CPDE_SharedResources& resources);
 
     CPDE_ElementType Type() const { return m_type; }
     bool IsEmpty() const { return m_holder.IsNull(); }
@@ -110,13 +111,14 @@ public:
     const CPDF_GraphicsState& GraphicsState() const;
     CPDF_MarksList& Marks();
     const CPDF_MarksList& Marks() const;
-    CPDF_ResourcesDict& Resources();
     const CPDF_ResourcesDict& Resources() const;
+    // For changing this element's resources alone (they may be shared).
+    CPDF_ResourcesDict& WritableResources();
     void SetGraphicsState(const CPDF_GraphicsState& state);
     void SetMarks(const CPDF_MarksList& marks);
     void PrependMarks(const CPDF_MarksList& marks);
     void AppendMarks(const CPDF_MarksList& marks);
-    void CopyContext(const CPDF_ResourcesDict& resources);
+    void CopyContext(const CPDE_SharedResources& resources);
     bool IsStroked() const;
     bool IsFilled() const;
     bool IsClipping() const;
@@ -131,6 +133,13 @@ public:
 
 private:
     CPDE_Element(CPDE_ElementType type, CPDE_ElementBase* object);
+    CPDE_Element(CPDE_ElementType type, TMPL_ReferenceCountPointer<CPDE_ElementBase> holder);
+    // A new element of class U from args, its count in the same allocation.
+    template <class U, class... Args>
+    static CPDE_Element Make(CPDE_ElementType type, Args&&... args) {
+        return CPDE_Element(type, TMPL_ReferenceCountPointer<CPDE_ElementBase>::MakeTogether<U>(
+                                      std::forward<Args>(args)...));
+    }
     CPDE_ElementBase& Require() const;
 
     CPDE_ElementType m_type = CPDE_NoElement;

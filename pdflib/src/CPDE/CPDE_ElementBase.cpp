@@ -7,7 +7,7 @@
 CPDE_ElementBase::CPDE_ElementBase() : m_marks(0) {}
 
 CPDE_ElementBase::CPDE_ElementBase(const CPDF_GraphicsState& state, const CPDF_MarksList& marks,
-                                   const CPDF_ResourcesDict& resources)
+                                   const CPDE_SharedResources& resources)
     : m_state(state), m_marks(marks), m_resources(resources) {}
 
 CPDE_ElementBase& CPDE_ElementBase::operator=(const CPDE_ElementBase& other) {
@@ -23,7 +23,7 @@ void CPDE_ElementBase::SetGraphicsState(const CPDF_GraphicsState& state) { m_sta
 void CPDE_ElementBase::SetMarks(const CPDF_MarksList& marks) { m_marks = marks; }
 void CPDE_ElementBase::PrependMarks(const CPDF_MarksList& marks) { m_marks.PrependAll(marks); }
 void CPDE_ElementBase::AppendMarks(const CPDF_MarksList& marks) { m_marks.AppendAll(marks); }
-void CPDE_ElementBase::CopyContext(const CPDF_ResourcesDict& resources) { m_resources = resources; }
+void CPDE_ElementBase::CopyContext(const CPDE_SharedResources& resources) { m_resources = resources; }
 bool CPDE_ElementBase::IsStroked() const { return false; }
 bool CPDE_ElementBase::IsFilled() const { return false; }
 bool CPDE_ElementBase::IsClipping() const { return false; }

@@ -11,9 +11,23 @@
 #include "CPDF/CPDF_ResourcesDict.h"
 #include "GRPH/GRPH_Point.h"
 #include "GRPH/GRPH_Rect.h"
+#include "TMPL/TMPL_RefCountPrivateBase.h"
 
 class CPDF_WrittenStateStack;
 class GLOB_ObjectWriterBase;
+
+// The resources in force where an element was found, shared copy-on-write:
+// the elements a parser finds under the same resources hold one record
+// between them instead of a copy each. Made implicitly from a resource
+// dictionary (a record of its own).
+class CPDE_SharedResources : public TMPL_RefCountPrivateBase<CPDF_ResourcesDict> {
+public:
+    CPDE_SharedResources() = default;
+    CPDE_SharedResources(const CPDF_ResourcesDict& resources) : TMPL_RefCountPrivateBase(resources) {}
+    const CPDF_ResourcesDict& Get() const { return Read(); }
+    // The record made unique first.
+    CPDF_ResourcesDict& GetForWriting() { return Write(); }
+};
 
 class CPDE_ElementBase {
 public:
@@ -21,7 +35,7 @@ public:
     CPDE_ElementBase();
     // Shares the state's records and the marks; copies the resource view.
     CPDE_ElementBase(const CPDF_GraphicsState& state, const CPDF_MarksList& marks,
-                     const CPDF_ResourcesDict& resources);
+                     const CPDE_SharedResources& resources);
     CPDE_ElementBase(const CPDE_ElementBase& other) = default;
     CPDE_ElementBase& operator=(const CPDE_ElementBase& other);
 
@@ -31,7 +45,7 @@ public:
     // The given marks become the outer ones.
     virtual void PrependMarks(const CPDF_MarksList& marks);
     virtual void AppendMarks(const CPDF_MarksList& marks);
-    virtual void CopyContext(const CPDF_ResourcesDict& resources);
+    virtual void CopyContext(const CPDE_SharedResources& resources);
     virtual bool IsStroked() const;
     virtual bool IsFilled() const;
     virtual bool IsClipping() const;
@@ -50,8 +64,10 @@ public:
     const CPDF_GraphicsState& GraphicsState() const { return m_state; }
     CPDF_MarksList& Marks() { return m_marks; }
     const CPDF_MarksList& Marks() const { return m_marks; }
-    CPDF_ResourcesDict& Resources() { return m_resources; }
-    const CPDF_ResourcesDict& Resources() const { return m_resources; }
+    const CPDF_ResourcesDict& Resources() const { return m_resources.Get(); }
+    // For changing this element's resources alone (they may be shared).
+    CPDF_ResourcesDict& WritableResources() { return m_resources.GetForWriting(); }
+    const CPDE_SharedResources& SharedResources() const { return m_resources; }
 
 protected:
     // The common first steps of every Write: the marks that end, the state
@@ -66,7 +82,7 @@ protected:
 private:
     CPDF_GraphicsState m_state;
     CPDF_MarksList m_marks;
-    CPDF_ResourcesDict m_resources;
+    CPDE_SharedResources m_resources;
 };
 
 std::ostream& operator<<(std::ostream& os, const CPDE_ElementBase& element);

@@ -264,7 +264,7 @@ void CPDE_ElementParser::HandleOperator(Context& c) {
             c.clipOperator = op;
             break;
         case CPDF_Op_BT:
-            c.pending = CPDE_Element::MakeTextObject({}, ElementState(c), m_marks, c.parser.Resources());
+            c.pending = CPDE_Element::MakeTextObject({}, ElementState(c), m_marks, ElementResources(c));
             break;
         case CPDF_Op_Tj:
         case CPDF_Op_TJ:
@@ -306,11 +306,20 @@ void CPDE_ElementParser::HandleOperator(Context& c) {
         case CPDF_Op_BX:
         case CPDF_Op_EX:
             AddToTextOrDispatch(c, CPDE_Element::MakeRaw(CPDE_RawOperator(op, c.parser.Operands()),
-                                                         ElementState(c), m_marks, c.parser.Resources()));
+                                                         ElementState(c), m_marks, ElementResources(c)));
             break;
         default:
             break;
     }
+}
+
+const CPDE_SharedResources& CPDE_ElementParser::ElementResources(Context& c) {
+    const CPDF_ResourcesDict now = c.parser.Resources();
+    const CPDF_ResourcesDict& kept = c.resources.Get();
+    const bool same = kept.GetObject().IsSameHandle(now.GetObject()) && kept.GetOwner().IsSameHandle(now.GetOwner()) &&
+                      kept.GetFlags() == now.GetFlags() && kept.GetCache() == now.GetCache();
+    if (!same) c.resources = CPDE_SharedResources(now);
+    return c.resources;
 }
 
 CPDF_GraphicsState CPDE_ElementParser::ElementState(Context& c) {
@@ -345,7 +354,8 @@ void CPDE_ElementParser::PushGlyph(const std::shared_ptr<GlyphRun>& run, int dep
 void CPDE_ElementParser::StartNewTextObject(Context& c) {
     CPDE_Element done = c.pending;
     const CPDE_TextObjectElement* t = done.AsTextObject();
-    c.pending = CPDE_Element::MakeTextObject({}, done.GraphicsState(), done.Marks(), done.Resources());
+    c.pending = CPDE_Element::MakeTextObject({}, done.GraphicsState(), done.Marks(),
+                                             done.Object()->SharedResources());
     if (t->Count() > 0) {
         CPDE_StripTextClipping(done);
         Dispatch(done);
@@ -363,7 +373,7 @@ void CPDE_ElementParser::HandlePath(Context& c, int op) {
     // (matching holds a whole page of them) do not each hold a path buffer
     // of the parser's initial size, and the next path needs no new buffer.
     path.MakeUnique();
-    CPDE_Element e = CPDE_Element::MakePath(op, clip, path, ElementState(c), m_marks, c.parser.Resources());
+    CPDE_Element e = CPDE_Element::MakePath(op, clip, path, ElementState(c), m_marks, ElementResources(c));
     if (FlattenPatternPath(c, e)) return;
     Dispatch(e);
 }
@@ -373,7 +383,7 @@ void CPDE_ElementParser::HandleTextString(Context& c) {
         GLIB_TRACE(GLIB_TRACE_WARNING, "ignoring text string operator - " << "no current text object!!!");
         return;
     }
-    CPDE_Element s = CPDE_Element::MakeTextString(c.parser.TextString(), m_marks, c.parser.Resources());
+    CPDE_Element s = CPDE_Element::MakeTextString(c.parser.TextString(), m_marks, ElementResources(c));
     if (FlattenType3Text(c, s)) return;
     if (FlattenPatternText(c, s)) return;
     CPDE_TextObjectElement* t = c.pending.AsTextObject();

@@ -101,6 +101,9 @@ private:
         // parser when the cell is reached, so that the cells of a large fill
         // do not all hold their content open at once.
         std::function<void(CPDF_ContentParser&)> prepare;
+        // The parser's resources as the record its elements share; replaced
+        // when the parser's resources are other than those it was made of.
+        CPDE_SharedResources resources;
         explicit Context(int flags) : parser(flags) {}
     };
     enum ReadResult { kElements, kPushed, kExhausted };
@@ -125,6 +128,7 @@ private:
     // The parser's graphics state for a new element, its core shared with
     // the recent elements of the same state.
     CPDF_GraphicsState ElementState(Context& c);
+    const CPDE_SharedResources& ElementResources(Context& c);
     bool FlattenForm(Context& c, const CPDE_Element& form);
     bool FlattenPatternPath(Context& c, const CPDE_Element& path);
     bool FlattenPatternText(Context& c, const CPDE_Element& text);

@@ -2,7 +2,7 @@
 
 CPDE_FormXObjectElement::CPDE_FormXObjectElement(const std::string& name, const GLOB_Object& form,
                                                  const CPDF_GraphicsState& state, const CPDF_MarksList& marks,
-                                                 const CPDF_ResourcesDict& resources)
+                                                 const CPDE_SharedResources& resources)
     : CPDE_ElementBase(state, marks, resources), m_ref(name, form) {}
 
 GRPH_Rect CPDE_FormXObjectElement::BoundingBox(bool inPageSpace) const {

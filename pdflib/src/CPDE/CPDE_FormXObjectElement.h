@@ -8,7 +8,7 @@ class CPDE_FormXObjectElement : public CPDE_ElementBase {
 public:
     CPDE_FormXObjectElement() = default;
     CPDE_FormXObjectElement(const std::string& name, const GLOB_Object& form, const CPDF_GraphicsState& state,
-                            const CPDF_MarksList& marks, const CPDF_ResourcesDict& resources);
+                            const CPDF_MarksList& marks, const CPDE_SharedResources& resources);
 
     const CPDE_XObjectRef& Reference() const { return m_ref; }
     CPDF_Form XObject() const { return CPDF_Form(m_ref.Object()); }

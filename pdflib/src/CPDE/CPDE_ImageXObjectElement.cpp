@@ -2,7 +2,7 @@
 
 CPDE_ImageXObjectElement::CPDE_ImageXObjectElement(const std::string& name, const GLOB_Object& image,
                                                    const CPDF_GraphicsState& state, const CPDF_MarksList& marks,
-                                                   const CPDF_ResourcesDict& resources)
+                                                   const CPDE_SharedResources& resources)
     : CPDE_ImageElementBase(state, marks, resources), m_ref(name, image) {}
 
 bool CPDE_ImageXObjectElement::IsSameXObject(const CPDE_ImageXObjectElement& other) const {

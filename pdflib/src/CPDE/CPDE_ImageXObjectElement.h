@@ -8,7 +8,7 @@ class CPDE_ImageXObjectElement : public CPDE_ImageElementBase {
 public:
     CPDE_ImageXObjectElement() = default;
     CPDE_ImageXObjectElement(const std::string& name, const GLOB_Object& image, const CPDF_GraphicsState& state,
-                             const CPDF_MarksList& marks, const CPDF_ResourcesDict& resources);
+                             const CPDF_MarksList& marks, const CPDE_SharedResources& resources);
 
     const CPDE_XObjectRef& Reference() const { return m_ref; }
     CPDF_Image XObject() const { return CPDF_Image(m_ref.Object()); }

@@ -3,7 +3,7 @@
 #include "CPDF/CPDF_Image.h"
 
 CPDE_InlineImageElement::CPDE_InlineImageElement(const CPDF_InlineImage& image, const CPDF_GraphicsState& state,
-                                                 const CPDF_MarksList& marks, const CPDF_ResourcesDict& resources)
+                                                 const CPDF_MarksList& marks, const CPDE_SharedResources& resources)
     : CPDE_ImageElementBase(state, marks, resources), m_image(image) {}
 
 CPDF_ImageParams CPDE_InlineImageElement::GetParams() const { return m_image.Dictionary(); }

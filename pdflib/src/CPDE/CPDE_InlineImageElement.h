@@ -7,7 +7,7 @@ class CPDE_InlineImageElement : public CPDE_ImageElementBase {
 public:
     CPDE_InlineImageElement() = default;
     CPDE_InlineImageElement(const CPDF_InlineImage& image, const CPDF_GraphicsState& state,
-                            const CPDF_MarksList& marks, const CPDF_ResourcesDict& resources);
+                            const CPDF_MarksList& marks, const CPDE_SharedResources& resources);
 
     CPDF_InlineImage GetInlineImage() const { return m_image; }
 

@@ -3,7 +3,7 @@
 #include "GLOB/GLOB_ObjectWriterBase.h"
 
 CPDE_MarkPointElement::CPDE_MarkPointElement(const CPDF_Mark& mark, const CPDF_GraphicsState& state,
-                                             const CPDF_MarksList& marks, const CPDF_ResourcesDict& resources)
+                                             const CPDF_MarksList& marks, const CPDE_SharedResources& resources)
     : CPDE_ElementBase(state, marks, resources), m_mark(mark) {}
 
 std::ostream& CPDE_MarkPointElement::Dump(std::ostream& os) const {

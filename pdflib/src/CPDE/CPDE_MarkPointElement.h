@@ -9,7 +9,7 @@ class CPDE_MarkPointElement : public CPDE_ElementBase {
 public:
     CPDE_MarkPointElement() = default;
     CPDE_MarkPointElement(const CPDF_Mark& mark, const CPDF_GraphicsState& state, const CPDF_MarksList& marks,
-                          const CPDF_ResourcesDict& resources);
+                          const CPDE_SharedResources& resources);
 
     const CPDF_Mark& Mark() const { return m_mark; }
     CPDF_Mark& Mark() { return m_mark; }

@@ -2,7 +2,7 @@
 
 CPDE_PSXObjectElement::CPDE_PSXObjectElement(const std::string& name, const GLOB_Object& xobject,
                                              const CPDF_GraphicsState& state, const CPDF_MarksList& marks,
-                                             const CPDF_ResourcesDict& resources)
+                                             const CPDE_SharedResources& resources)
     : CPDE_ElementBase(state, marks, resources), m_ref(name, xobject) {}
 
 std::ostream& CPDE_PSXObjectElement::Dump(std::ostream& os) const {

@@ -7,7 +7,7 @@ class CPDE_PSXObjectElement : public CPDE_ElementBase {
 public:
     CPDE_PSXObjectElement() = default;
     CPDE_PSXObjectElement(const std::string& name, const GLOB_Object& xobject, const CPDF_GraphicsState& state,
-                          const CPDF_MarksList& marks, const CPDF_ResourcesDict& resources);
+                          const CPDF_MarksList& marks, const CPDE_SharedResources& resources);
 
     const CPDE_XObjectRef& Reference() const { return m_ref; }
     GLOB_Object XObject() const { return m_ref.Object(); }

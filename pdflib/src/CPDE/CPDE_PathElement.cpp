@@ -8,15 +8,15 @@
 #include "GLOB/GLOB_ObjectWriterBase.h"
 #include "GRPH/GRPH_Utils.h"
 
-CPDE_PathElement::CPDE_PathElement() : m_paintOperator(CPDF_Op_n) {}
+CPDE_PathElement::CPDE_PathElement() : m_paintOperator(static_cast<std::int16_t>(CPDF_Op_n)) {}
 
 CPDE_PathElement::CPDE_PathElement(int paintOperator, int clipOperator, const CPDF_Path& path,
                                    const CPDF_GraphicsState& state, const CPDF_MarksList& marks,
-                                   const CPDF_ResourcesDict& resources)
+                                   const CPDE_SharedResources& resources)
     : CPDE_ElementBase(state, marks, resources),
       m_path(path),
-      m_paintOperator(paintOperator),
-      m_clipOperator(clipOperator) {
+      m_paintOperator(static_cast<std::int16_t>(paintOperator)),
+      m_clipOperator(static_cast<std::int16_t>(clipOperator)) {
     ApplyFillRule();
 }
 
@@ -31,7 +31,7 @@ void CPDE_PathElement::SetPath(const CPDF_Path& path) {
 }
 
 void CPDE_PathElement::SetPaintOperator(int code) {
-    m_paintOperator = code;
+    m_paintOperator = static_cast<std::int16_t>(code);
     ApplyFillRule();
 }
 

@@ -3,6 +3,8 @@
 // (W or W*); the painting operator decides the path's fill rule. A blend
 // code marks the steps of a blend (0 none, positive a step, negative the
 // last step).
+#include <cstdint>
+
 #include "CPDE/CPDE_ElementBase.h"
 #include "CPDF/CPDF_Path.h"
 
@@ -10,14 +12,14 @@ class CPDE_PathElement : public CPDE_ElementBase {
 public:
     CPDE_PathElement();
     CPDE_PathElement(int paintOperator, int clipOperator, const CPDF_Path& path, const CPDF_GraphicsState& state,
-                     const CPDF_MarksList& marks, const CPDF_ResourcesDict& resources);
+                     const CPDF_MarksList& marks, const CPDE_SharedResources& resources);
 
     const CPDF_Path& GetPath() const { return m_path; }
     int PaintOperator() const { return m_paintOperator; }
     int ClipOperator() const { return m_clipOperator; }
     void SetPath(const CPDF_Path& path);
     void SetPaintOperator(int code);
-    void SetClipOperator(int code) { m_clipOperator = code; }
+    void SetClipOperator(int code) { m_clipOperator = static_cast<std::int16_t>(code); }
 
     void SetBlendCode(int n) { m_blendCode = n; }
     void SetBlendCodeNegated(int n) { m_blendCode = -n; }
@@ -46,7 +48,9 @@ private:
     void ApplyFillRule();
 
     CPDF_Path m_path;
-    int m_paintOperator;
-    int m_clipOperator = -1;
-    int m_blendCode = 0;
+    // Operator codes are small: two of them and the blend code fill eight
+    // bytes, and a kept page holds one path element per painted path.
+    std::int16_t m_paintOperator;
+    std::int16_t m_clipOperator = -1;
+    std::int32_t m_blendCode = 0;
 };

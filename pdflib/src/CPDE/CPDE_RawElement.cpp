@@ -5,7 +5,7 @@
 #include "GLOB/GLOB_ObjectWriterBase.h"
 
 CPDE_RawElement::CPDE_RawElement(const CPDE_RawOperator& op, const CPDF_GraphicsState& state,
-                                 const CPDF_MarksList& marks, const CPDF_ResourcesDict& resources)
+                                 const CPDF_MarksList& marks, const CPDE_SharedResources& resources)
     : CPDE_ElementBase(state, marks, resources), m_operator(op) {}
 
 std::ostream& CPDE_RawElement::Dump(std::ostream& os) const {

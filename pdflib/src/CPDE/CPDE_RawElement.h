@@ -7,7 +7,7 @@ class CPDE_RawElement : public CPDE_ElementBase {
 public:
     CPDE_RawElement() = default;
     CPDE_RawElement(const CPDE_RawOperator& op, const CPDF_GraphicsState& state, const CPDF_MarksList& marks,
-                    const CPDF_ResourcesDict& resources);
+                    const CPDE_SharedResources& resources);
 
     const CPDE_RawOperator& Operator() const { return m_operator; }
     void SetOperator(const CPDE_RawOperator& op) { m_operator = op; }

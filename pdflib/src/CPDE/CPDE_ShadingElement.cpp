@@ -4,7 +4,7 @@
 
 CPDE_ShadingElement::CPDE_ShadingElement(const std::string& name, const CPDF_Shading& shading,
                                          const CPDF_GraphicsState& state, const CPDF_MarksList& marks,
-                                         const CPDF_ResourcesDict& resources)
+                                         const CPDE_SharedResources& resources)
     : CPDE_ElementBase(state, marks, resources), m_name(name), m_shading(shading) {}
 
 GRPH_Rect CPDE_ShadingElement::BoundingBox(bool inPageSpace) const {

@@ -9,7 +9,7 @@ class CPDE_ShadingElement : public CPDE_ElementBase {
 public:
     CPDE_ShadingElement() = default;
     CPDE_ShadingElement(const std::string& name, const CPDF_Shading& shading, const CPDF_GraphicsState& state,
-                        const CPDF_MarksList& marks, const CPDF_ResourcesDict& resources);
+                        const CPDF_MarksList& marks, const CPDE_SharedResources& resources);
 
     const std::string& Name() const { return m_name; }
     CPDF_Shading GetShading() const { return m_shading; }

@@ -103,12 +103,12 @@ void CPDE_TextObjectElement::GlyphIterator::PrepareGlyphContent(CPDF_ContentPars
 }
 
 CPDE_TextObjectElement::CPDE_TextObjectElement(const CPDF_GraphicsState& state, const CPDF_MarksList& marks,
-                                               const CPDF_ResourcesDict& resources)
+                                               const CPDE_SharedResources& resources)
     : CPDE_ElementBase(state, marks, resources) {}
 
 CPDE_TextObjectElement::CPDE_TextObjectElement(const std::vector<CPDE_Element>& subElements,
                                                const CPDF_GraphicsState& state, const CPDF_MarksList& marks,
-                                               const CPDF_ResourcesDict& resources)
+                                               const CPDE_SharedResources& resources)
     : CPDE_ElementBase(state, marks, resources), m_subElements(subElements) {}
 
 CPDE_TextObjectElement::CPDE_TextObjectElement(const CPDE_TextObjectElement& other) : CPDE_ElementBase(other) {

@@ -68,10 +68,10 @@ public:
 
     CPDE_TextObjectElement() = default;
     CPDE_TextObjectElement(const CPDF_GraphicsState& state, const CPDF_MarksList& marks,
-                           const CPDF_ResourcesDict& resources);
+                           const CPDE_SharedResources& resources);
     // Shares the given sub-element objects.
     CPDE_TextObjectElement(const std::vector<CPDE_Element>& subElements, const CPDF_GraphicsState& state,
-                           const CPDF_MarksList& marks, const CPDF_ResourcesDict& resources);
+                           const CPDF_MarksList& marks, const CPDE_SharedResources& resources);
     CPDE_TextObjectElement(const CPDE_TextObjectElement& other);
     CPDE_TextObjectElement& operator=(const CPDE_TextObjectElement& other);
 

@@ -4,12 +4,12 @@
 #include "CPDF/CPDF_WrittenStateStack.h"
 
 CPDE_TextStringElement::CPDE_TextStringElement(const CPDF_TextString& text, const CPDF_MarksList& marks,
-                                               const CPDF_ResourcesDict& resources)
+                                               const CPDE_SharedResources& resources)
     : CPDE_ElementBase(text.State(), marks, resources), m_text(text) {}
 
 CPDE_TextStringElement::CPDE_TextStringElement(int code, const GLOB_OperandStack& operands,
                                                const CPDF_GraphicsState& state, const CPDF_MarksList& marks,
-                                               const CPDF_ResourcesDict& resources)
+                                               const CPDE_SharedResources& resources)
     : CPDE_ElementBase(state, marks, resources), m_text(code, operands, state) {}
 
 CPDF_TextState CPDE_TextStringElement::TextStateAfter() const {

@@ -8,9 +8,9 @@ class CPDE_TextStringElement : public CPDE_ElementBase {
 public:
     CPDE_TextStringElement() = default;
     CPDE_TextStringElement(const CPDF_TextString& text, const CPDF_MarksList& marks,
-                           const CPDF_ResourcesDict& resources);
+                           const CPDE_SharedResources& resources);
     CPDE_TextStringElement(int code, const GLOB_OperandStack& operands, const CPDF_GraphicsState& state,
-                           const CPDF_MarksList& marks, const CPDF_ResourcesDict& resources);
+                           const CPDF_MarksList& marks, const CPDE_SharedResources& resources);
 
     const CPDF_TextString& TextString() const { return m_text; }
     CPDF_TextString::GlyphIterator Glyphs() const { return CPDF_TextString::GlyphIterator(m_text); }

@@ -560,12 +560,16 @@ GLOB_StreamLexer::TokenType GLOB_StreamLexer::StateSymbol() {
     if (EndsToken(c)) {
         if (c != kEndOfData) GiveBack();
         m_state = &GLOB_StreamLexer::StateStart;
-        if (m_tokenText == "null") return Null;
-        if (m_tokenText == "true") {
+        // Most symbols are content operators: the three keywords are told
+        // apart by length and first letter before their text is compared.
+        const std::size_t n = m_tokenText.size();
+        const char first = n > 0 ? m_tokenText[0] : '\0';
+        if (n == 4 && first == 'n' && m_tokenText.compare(0, 4, "null", 4) == 0) return Null;
+        if (n == 4 && first == 't' && m_tokenText.compare(0, 4, "true", 4) == 0) {
             m_boolean = true;
             return Boolean;
         }
-        if (m_tokenText == "false") {
+        if (n == 5 && first == 'f' && m_tokenText.compare(0, 5, "false", 5) == 0) {
             m_boolean = false;
             return Boolean;
         }

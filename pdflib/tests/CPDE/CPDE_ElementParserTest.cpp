@@ -85,6 +85,36 @@ TEST_F(ElementParserTest, PathElementsHoldTheirOwnPointsOnly) {
     EXPECT_NE(&PathOf(e[0]).GetPath().GetCore(), &PathOf(e[1]).GetPath().GetCore());
 }
 
+// Elements found under the same resources share one record of them; a form
+// with resources of its own gives its elements another, and changing one
+// element's resources leaves the others' as they were.
+TEST_F(ElementParserTest, ElementsShareTheirResourcesRecord) {
+    GLOB_Object own = m_doc.NewDict(1, true);
+    Put("XObject", "Fm", Form("0 0 4 4 re f", "", own));
+    auto e = Parse("0 0 5 5 re f BT ET 1 1 2 2 re S /Fm Do 3 3 1 1 re f",
+                   [](CPDE_ElementParser& p) { p.SetFlattenPredicate(CPDE_ElementParser::FlattenAll()); });
+    ASSERT_EQ(e.size(), 4u);
+    auto shared = [&](std::size_t a, std::size_t b) {
+        return e[a].Object()->SharedResources().SharesRecordWith(e[b].Object()->SharedResources());
+    };
+    EXPECT_TRUE(shared(0, 1));
+    EXPECT_TRUE(shared(0, 3));
+    EXPECT_FALSE(shared(0, 2));  // the form's own resources
+    EXPECT_TRUE(e[0].Resources().GetObject().IsSameHandle(m_resources));
+    EXPECT_TRUE(e[2].Resources().GetObject().IsSameHandle(own));
+
+    e[1].WritableResources().Reset(own);
+    EXPECT_FALSE(shared(0, 1));
+    EXPECT_TRUE(e[1].Resources().GetObject().IsSameHandle(own));
+    EXPECT_TRUE(e[0].Resources().GetObject().IsSameHandle(m_resources));
+    EXPECT_TRUE(e[3].Resources().GetObject().IsSameHandle(m_resources));
+    // A clone shares the record until either side changes it.
+    CPDE_Element clone = e[0].Clone();
+    EXPECT_TRUE(clone.Object()->SharedResources().SharesRecordWith(e[0].Object()->SharedResources()));
+    clone.WritableResources().Reset(own);
+    EXPECT_TRUE(e[0].Resources().GetObject().IsSameHandle(m_resources));
+}
+
 // Elements painted in the same state share its core, whichever state came
 // between; a state that differs in one value has a core of its own, and
 // every element reads the values it was painted with.
