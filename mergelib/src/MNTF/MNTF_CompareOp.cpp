@@ -34,7 +34,7 @@ constexpr int kFontNotFoundCode = 1170005;
 constexpr double kMediaBoxTolerance = 0.015;
 // The identifier table of the edit-script search.
 constexpr std::uint32_t kTableSize = 5000;
-constexpr double kTableLoad = 0.5;
+constexpr double kTableLoad = 0.75;
 
 void SendCompareMessage(int severity, int code, const std::wstring& pageText, const std::vector<std::wstring>& more = {}) {
     std::vector<std::wstring> parameters{pageText};
