@@ -264,6 +264,9 @@ void MNTF_CompareOp::ResolveDifferences(double lo, double hi, const MNTF_Compare
     std::vector<std::int32_t> idsA, idsB;
     IdentifyAll(table, parserA, idsA);
     const std::int32_t distinctA = table.Count();
+    // B is mostly A edited: room for as many elements as A has and a little
+    // more, in one block rather than a vector doubled into fresh memory.
+    idsB.reserve(idsA.size() + idsA.size() / 16 + 16);
     IdentifyAll(table, parserB, idsB);
     const auto countA = static_cast<std::int32_t>(idsA.size());
     const auto countB = static_cast<std::int32_t>(idsB.size());
