@@ -68,9 +68,9 @@ void GLOB_ObjectWriterBase::TokenStart() {
     m_separator = true;
 }
 
-// Numbers are formatted straight into the buffer: once Reserve has made room
-// for the longest form (a separator and at most 12 characters for an
-// integer, 18 for a real), nothing in between can flush.
+// Numbers are formatted straight into the buffer: Reserve makes room for the
+// longest form with its separator (12 bytes for an integer, 18 for a real),
+// so nothing in between can flush.
 void GLOB_ObjectWriterBase::WriteInteger(int value) {
     Reserve(13);
     unsigned char* at = m_buffer.GetWritePosition();
