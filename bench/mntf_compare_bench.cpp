@@ -8,7 +8,8 @@
 // Every measurement is a fresh process (best CPU time and its peak memory of
 // several rounds, the three ways taking turns); the machine load is printed
 // with every line. Inputs are made once into the folder and kept.
-//   mntf_compare_bench [--quick] [--rounds N] [--folder DIR]
+//   mntf_compare_bench [--quick] [--rounds N] [--folder DIR] [--only NAME,...]
+//                      (--only: just the named pairs, e.g. boxes-100000-few)
 //   mntf_compare_bench --one A.pdf B.pdf OUT.pdf      one object compare
 //   mntf_compare_bench --pixels A-prefix B-prefix FIRST LAST PAGES
 //                                                    one pixel compare of pages
@@ -127,17 +128,25 @@ std::string Rewrite(const std::string& pdf) {
     return out;
 }
 
-std::vector<Pair> MakeInputs(const std::string& folder, bool quick) {
+// Whether the pair is among the comma-separated names (all when empty).
+bool Wanted(const std::string& only, const std::string& name) {
+    if (only.empty()) return true;
+    return ("," + only + ",").find("," + name + ",") != std::string::npos;
+}
+
+std::vector<Pair> MakeInputs(const std::string& folder, bool quick, const std::string& only) {
     std::filesystem::create_directories(folder);
     std::vector<Pair> pairs;
     for (int pages : quick ? std::vector<int>{10, 100} : std::vector<int>{10, 100, 1000}) {
         const std::string name = "text-" + std::to_string(pages);
+        if (!Wanted(only, name)) continue;
         pairs.push_back({name, MakePdf(folder, name + "-a", TextPs(pages, false)),
                          MakePdf(folder, name + "-b", TextPs(pages, true)), pages, 0});
     }
     for (int boxes : quick ? std::vector<int>{10000} : std::vector<int>{10000, 100000}) {
         for (bool many : {false, true}) {
             const std::string name = "boxes-" + std::to_string(boxes) + (many ? "-many" : "-few");
+            if (!Wanted(only, name)) continue;
             const double recolour = many ? 0.10 : 0.001, moved = many ? 0.001 : 0.0;
             pairs.push_back({name, MakePdf(folder, "boxes-" + std::to_string(boxes) + "-a", BoxesPs(boxes, 0, 0, false)),
                              MakePdf(folder, name + "-b", BoxesPs(boxes, recolour, moved, true)), 1, boxes});
@@ -317,15 +326,17 @@ int main(int argc, char** argv) {
                          std::atoi(args[5].c_str()));
     bool quick = false;
     int rounds = 3;
+    std::string only;
     std::string folder = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/vorn-compare-bench";
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--quick") quick = true;
         if (args[i] == "--rounds" && i + 1 < args.size()) rounds = std::max(1, std::atoi(args[++i].c_str()));
         if (args[i] == "--folder" && i + 1 < args.size()) folder = args[++i];
+        if (args[i] == "--only" && i + 1 < args.size()) only = args[++i];
     }
     std::printf("making the inputs in %s ...\n", folder.c_str());
     std::fflush(stdout);
-    const std::vector<Pair> pairs = MakeInputs(folder, quick);
+    const std::vector<Pair> pairs = MakeInputs(folder, quick, only);
     const std::string scratch = folder + "/scratch";
     std::filesystem::create_directories(scratch);
     std::printf("%-18s %6s %8s | %-28s | %-24s | %-24s\n", "pair", "pages", "elements", "objects s/page (peak MB)",

@@ -3,7 +3,11 @@
 bool MERG_ElementHasMarkPredicate::Test(const CPDE_Element& element) const {
     if (element.IsEmpty()) return false;
     const CPDF_MarksList& own = element.Marks();
-    for (unsigned i = 0; i < m_marks.Count(); ++i)
-        if (own.Find(m_marks.At(i)) >= 0) return true;
-    return false;
+    if (m_tested && own.SharesRecordWith(m_lastTested)) return m_lastAnswer;
+    bool found = false;
+    for (unsigned i = 0; i < m_marks.Count() && !found; ++i) found = own.Find(m_marks.At(i)) >= 0;
+    m_lastTested = own;
+    m_lastAnswer = found;
+    m_tested = true;
+    return found;
 }

@@ -14,4 +14,10 @@ public:
 
 private:
     CPDF_MarksList m_marks;
+    // The answer for the last list tested: the elements of a page mostly
+    // share a few lists. The kept handle holds that list's record, which
+    // copy-on-write keeps unchanged while it is held.
+    mutable CPDF_MarksList m_lastTested;
+    mutable bool m_lastAnswer = false;
+    mutable bool m_tested = false;
 };

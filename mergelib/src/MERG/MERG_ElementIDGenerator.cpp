@@ -1,5 +1,6 @@
 #include "MERG/MERG_ElementIDGenerator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -30,12 +31,32 @@ std::int32_t MERG_ElementIDGenerator::IdFor(const CPDE_Element& element) {
     // The hash list and the list of missing values are members reused from
     // call to call, and the chains are walked in place: a page of elements
     // makes no allocations here beyond the entries themselves.
-    MERG_HashList& hashes = m_hashes;
-    m_hasher.Hash(element, hashes);
+    m_hasher.Hash(element, m_hashes);
+    return IdFor(element, m_hashes);
+}
+
+void MERG_ElementIDGenerator::PrefetchBuckets(const MERG_HashList& hashes) const {
+    for (std::uint32_t h : hashes) __builtin_prefetch(&m_buckets[MERG_HashBucket(h, BucketCount())]);
+}
+
+void MERG_ElementIDGenerator::PrefetchChains(const MERG_HashList& hashes) const {
+    for (std::uint32_t h : hashes) {
+        const std::int32_t position = m_buckets[MERG_HashBucket(h, BucketCount())];
+        if (position != 0) __builtin_prefetch(&EntryOf(position));
+    }
+}
+
+std::int32_t MERG_ElementIDGenerator::IdFor(const CPDE_Element& element, const MERG_HashList& hashes) {
+    // The registered elements that share a hash value with this one are
+    // compared in the order of their identifiers, and the first equal one
+    // gives the identifier: the smallest of the equal ones, whatever the
+    // order of the chains, with no element compared twice.
     const std::int32_t none = std::numeric_limits<std::int32_t>::max();
     std::int32_t n = none;
     std::vector<std::uint32_t>& missing = m_missing;
+    std::vector<std::int32_t>& candidates = m_candidates;
     missing.clear();
+    candidates.clear();
     for (std::uint32_t h : hashes) {
         bool found = false;
         const std::uint32_t bucket = MERG_HashBucket(h, BucketCount());
@@ -43,10 +64,19 @@ std::int32_t MERG_ElementIDGenerator::IdFor(const CPDE_Element& element) {
             const MERG_ElementIDEntry& entry = EntryOf(position);
             if (entry.hash != h) continue;
             found = true;
-            const std::int32_t id = entry.id;
-            if (id < n && m_comparator.Compare(m_elements[static_cast<std::size_t>(id - 1)], element) == 0) n = id;
+            candidates.push_back(entry.id);
         }
         if (!found) missing.push_back(h);
+    }
+    if (candidates.size() > 1) {
+        std::sort(candidates.begin(), candidates.end());
+        candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    }
+    for (std::int32_t id : candidates) {
+        if (m_comparator.Compare(m_elements[static_cast<std::size_t>(id - 1)], element) == 0) {
+            n = id;
+            break;
+        }
     }
     if (n == none) {
         Add(element);
@@ -83,23 +113,24 @@ void MERG_ElementIDGenerator::Insert(std::int32_t id, std::uint32_t hash) {
 }
 
 void MERG_ElementIDGenerator::Link(std::int32_t position) {
+    // The entry goes to the front of its bucket's chain: a look-up visits
+    // every entry of the chain whatever their order, so linking costs no
+    // walk (which on a large table is a wait on memory per entry passed).
     MERG_ElementIDEntry& entry = EntryOf(position);
-    entry.next = 0;
-    std::uint32_t bucket = MERG_HashBucket(entry.hash, BucketCount());
-    std::int32_t length = 1;
-    if (m_buckets[bucket] == 0) {
-        m_buckets[bucket] = position;
-        ++m_usedBuckets;
-    } else {
-        std::int32_t last = m_buckets[bucket];
-        ++length;
-        while (EntryOf(last).next != 0) {
-            last = EntryOf(last).next;
-            ++length;
-        }
-        EntryOf(last).next = position;
+    std::int32_t& head = m_buckets[MERG_HashBucket(entry.hash, BucketCount())];
+    if (head == 0) ++m_usedBuckets;
+    entry.next = head;
+    head = position;
+}
+
+std::int32_t MERG_ElementIDGenerator::LongestChain() const {
+    std::int32_t longest = 0;
+    for (std::int32_t first : m_buckets) {
+        std::int32_t length = 0;
+        for (std::int32_t position = first; position != 0; position = EntryOf(position).next) ++length;
+        if (length > longest) longest = length;
     }
-    if (length > m_longestChain) m_longestChain = length;
+    return longest;
 }
 
 bool MERG_ElementIDGenerator::OverLoaded() const {
@@ -119,7 +150,6 @@ void MERG_ElementIDGenerator::Grow() {
         }
         m_buckets.assign(size, 0);
         m_usedBuckets = 0;
-        m_longestChain = 0;
         for (std::size_t i = 0; i < m_entries.size(); ++i) Link(static_cast<std::int32_t>(i + 1));
         if (!OverLoaded()) return;
     }
@@ -131,10 +161,3 @@ std::int32_t MERG_ElementIDGenerator::IdOf(const MERG_ElementIDEntry& entry) con
     return 0;
 }
 
-MERG_ElementIDEntry& MERG_ElementIDGenerator::EntryOf(std::int32_t position) {
-    return m_entries[static_cast<std::size_t>(position - 1)];
-}
-
-const MERG_ElementIDEntry& MERG_ElementIDGenerator::EntryOf(std::int32_t position) const {
-    return m_entries[static_cast<std::size_t>(position - 1)];
-}

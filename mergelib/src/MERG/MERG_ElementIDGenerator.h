@@ -30,6 +30,14 @@ public:
 
     // The 1-based identifier of the element.
     std::int32_t IdFor(const CPDE_Element& element);
+    // The same in steps, for a caller that looks a few elements ahead: the
+    // element's hash values, then hints that bring the table's buckets and
+    // the first entries of their chains into the cache (they change
+    // nothing), then the identifier from the hash values.
+    void HashOf(const CPDE_Element& element, MERG_HashList& hashes) const { m_hasher.Hash(element, hashes); }
+    void PrefetchBuckets(const MERG_HashList& hashes) const;
+    void PrefetchChains(const MERG_HashList& hashes) const;
+    std::int32_t IdFor(const CPDE_Element& element, const MERG_HashList& hashes);
     // The element first registered with the identifier.
     CPDE_Element ElementAt(std::int32_t id) const;
     std::int32_t Count() const { return static_cast<std::int32_t>(m_elements.size()); }
@@ -37,7 +45,8 @@ public:
     std::uint32_t BucketCount() const { return static_cast<std::uint32_t>(m_buckets.size()); }
     std::int32_t UsedBuckets() const { return m_usedBuckets; }
     std::uint32_t LoadLimit() const { return m_loadLimit; }
-    std::int32_t LongestChain() const { return m_longestChain; }
+    // The length of the longest chain (walks the table).
+    std::int32_t LongestChain() const;
     std::size_t EntryCount() const { return m_entries.size(); }
 
     void Add(const CPDE_Element& element);
@@ -46,8 +55,10 @@ public:
     void Link(std::int32_t position);
     void Grow();
     std::int32_t IdOf(const MERG_ElementIDEntry& entry) const;
-    MERG_ElementIDEntry& EntryOf(std::int32_t position);
-    const MERG_ElementIDEntry& EntryOf(std::int32_t position) const;
+    MERG_ElementIDEntry& EntryOf(std::int32_t position) { return m_entries[static_cast<std::size_t>(position - 1)]; }
+    const MERG_ElementIDEntry& EntryOf(std::int32_t position) const {
+        return m_entries[static_cast<std::size_t>(position - 1)];
+    }
 
 private:
     bool OverLoaded() const;
@@ -57,9 +68,9 @@ private:
     std::vector<std::int32_t> m_buckets;
     std::int32_t m_usedBuckets = 0;
     std::uint32_t m_loadLimit = 75;
-    std::int32_t m_longestChain = 0;
     MERG_ElementComparator m_comparator;
     MERG_ElementHasher m_hasher;
     MERG_HashList m_hashes;
     std::vector<std::uint32_t> m_missing;
+    std::vector<std::int32_t> m_candidates;
 };

@@ -1,5 +1,6 @@
 #include "MNTF/MNTF_CompareOp.h"
 
+#include <array>
 #include <cmath>
 #include <deque>
 #include <new>
@@ -49,6 +50,40 @@ bool SameCompareMediaBox(const GRPH_Rect& a, const GRPH_Rect& b) {
 }
 
 bool IsCompareCancel(const GLIB_Exception& e) { return e.GetCode() == GNRC_CancelCallback::kCancelRequestedCode; }
+
+// The identifiers of the parser's elements from its current one to its
+// last, in order, as the table's IdFor gives them one at a time. The table
+// is far larger than the cache on pages of many elements, and a look-up
+// waits on memory for its bucket and then for the chain's first entry: an
+// element's buckets are asked into the cache when it is parsed, its chain's
+// first entries while the next one is parsed, and it is looked up two
+// elements later.
+void IdentifyAll(MERG_ElementIDGenerator& table, MERG_ElementParserBase& parser, std::vector<std::int32_t>& ids) {
+    struct Pending {
+        CPDE_Element element;
+        MERG_HashList hashes;
+    };
+    constexpr std::size_t kHeld = 3;
+    std::array<Pending, kHeld> held;
+    std::size_t first = 0, count = 0;
+    auto resolve = [&]() {
+        Pending& p = held[first];
+        ids.push_back(table.IdFor(p.element, p.hashes));
+        p.element = CPDE_Element();
+        first = (first + 1) % kHeld;
+        --count;
+    };
+    do {
+        if (count == kHeld) resolve();
+        Pending& p = held[(first + count) % kHeld];
+        p.element = parser.Current();
+        table.HashOf(p.element, p.hashes);
+        table.PrefetchBuckets(p.hashes);
+        ++count;
+        if (count >= 2) table.PrefetchChains(held[(first + count - 2) % kHeld].hashes);
+    } while (parser.Next());
+    while (count > 0) resolve();
+}
 
 }  // namespace
 
@@ -227,13 +262,12 @@ void MNTF_CompareOp::ResolveDifferences(double lo, double hi, const MNTF_Compare
                                         std::int32_t& nA, std::int32_t& nB, std::int32_t& nC) {
     // Identifiers: equal elements share one, counted from 1.
     std::vector<std::int32_t> idsA, idsB;
-    do {
-        idsA.push_back(table.IdFor(parserA.Current()));
-    } while (parserA.Next());
+    IdentifyAll(table, parserA, idsA);
     const std::int32_t distinctA = table.Count();
-    do {
-        idsB.push_back(table.IdFor(parserB.Current()));
-    } while (parserB.Next());
+    // B is mostly A edited: room for as many elements as A has and a little
+    // more, in one block rather than a vector doubled into fresh memory.
+    idsB.reserve(idsA.size() + idsA.size() / 16 + 16);
+    IdentifyAll(table, parserB, idsB);
     const auto countA = static_cast<std::int32_t>(idsA.size());
     const auto countB = static_cast<std::int32_t>(idsB.size());
 

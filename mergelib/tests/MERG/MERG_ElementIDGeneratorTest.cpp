@@ -110,6 +110,51 @@ TEST_F(MERG_ElementIDGeneratorTest, TheTableGrowsPastItsLoadLimit) {
     for (std::uint32_t h = 0; h < 3801; h += 97) EXPECT_EQ(m_ids.FindEntries(h).size(), 1u) << h;
 }
 
+// An element within the tolerance of two registered elements that are not
+// within it of each other takes the smaller identifier, whichever of the two
+// was registered first (and so whichever sits first in the shared chains).
+TEST_F(MERG_ElementIDGeneratorTest, TheSmallestEqualIdentifierWins) {
+    const std::string near = "0 0 0 1 k 10 10 20 20 re f", far = "0 0 0 1 k 10.1 10.1 20 20 re f",
+                      between = "0 0 0 1 k 10.05 10.05 20 20 re f";
+    for (bool nearFirst : {true, false}) {
+        MERG_ElementIDGenerator ids(5000, kInks, MERG_ComparatorSettings(), 0.75);
+        EXPECT_EQ(ids.IdFor(First(nearFirst ? near : far)), 1);
+        EXPECT_EQ(ids.IdFor(First(nearFirst ? far : near)), 2);
+        EXPECT_EQ(ids.IdFor(First(between)), 1) << nearFirst;
+        EXPECT_EQ(ids.Count(), 2);
+    }
+}
+
+// The steps a caller that looks ahead takes (hash values, cache hints, then
+// the look-up) give the identifiers of IdFor, on a page of repeats, near
+// repeats, colours and a table that grows on the way.
+TEST_F(MERG_ElementIDGeneratorTest, LookingAheadGivesTheSameIdentifiers) {
+    std::string content;
+    for (int i = 0; i < 7000; ++i) {
+        // Every box twice, the second time 0.03 away; every tenth in cyan.
+        const int cell = (i * 7919) % 3500;
+        content += std::to_string(cell % 10 == 0 ? 1 : 0) + " 0 0 1 k " + std::to_string(cell % 50 * 3 + i / 3500 * 0.03) +
+                   " " + std::to_string(cell / 50 * 3) + " 2 2 re f ";
+    }
+    const std::vector<CPDE_Element> elements = Parse(content);
+    ASSERT_EQ(elements.size(), 7000u);
+    MERG_ElementIDGenerator ahead(5000, kInks, MERG_ComparatorSettings(), 0.5);
+    std::vector<MERG_HashList> hashes(elements.size());
+    std::vector<std::int32_t> expected, got;
+    for (const CPDE_Element& e : elements) expected.push_back(m_ids.IdFor(e));
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        ahead.HashOf(elements[i], hashes[i]);
+        ahead.PrefetchBuckets(hashes[i]);
+        if (i >= 1) ahead.PrefetchChains(hashes[i - 1]);
+        if (i >= 2) got.push_back(ahead.IdFor(elements[i - 2], hashes[i - 2]));
+    }
+    for (std::size_t i = elements.size() - 2; i < elements.size(); ++i) got.push_back(ahead.IdFor(elements[i], hashes[i]));
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(m_ids.Count(), 3500);  // repeats share identifiers
+    EXPECT_GT(ahead.BucketCount(), 5003u);
+    EXPECT_GE(ahead.LongestChain(), 1);
+}
+
 // The hasher keeps what the last few device colours mix in: a page of
 // many colours, each hashed again after others pushed it out, hashes as a
 // fresh hasher hashes each element alone (device, separation and pattern

@@ -171,4 +171,35 @@ TEST_F(MERG_OutlineTest, TextIsOutlinedAlongItsGlyphsWhenTheFontHasOutlines) {
     EXPECT_EQ(m_passed, 2);
 }
 
+// The predicate answers for the list an element carries now: lists shared
+// by many elements, a list changed after it was tested, and one built anew
+// with equal marks.
+TEST_F(MERG_OutlineTest, ThePredicateFollowsTheElementsLists) {
+    MERG_ElementHasMarkPredicate unique(m_unique);
+    CPDE_Element a = Parse("0 0 10 10 re f").front(), b = Parse("5 5 10 10 re f").front();
+    CPDF_MarksList grown = m_common;
+    CPDF_MarksList rebuilt;
+    rebuilt.Append(m_unique.At(0));
+    const CPDF_MarksList none;
+    struct Step {
+        CPDE_Element* element;
+        const CPDF_MarksList* marks;
+        bool expected;
+    } steps[] = {
+        {&a, &m_unique, true},  {&b, &m_unique, true}, {&b, &m_common, false}, {&a, &m_unique, true},
+        {&a, &grown, false},    {&a, &m_common, false}, {&a, &rebuilt, true},  {&b, &none, false},
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        steps[i].element->SetMarks(*steps[i].marks);
+        EXPECT_EQ(unique.Test(*steps[i].element), steps[i].expected) << i;
+        // The list that was common gains the unique mark once tested.
+        if (steps[i].marks == &grown) {
+            grown.Append(m_unique.At(0));
+            EXPECT_FALSE(unique.Test(a)) << "the element keeps the list it was given";
+            a.SetMarks(grown);
+            EXPECT_TRUE(unique.Test(a));
+        }
+    }
+}
+
 }  // namespace

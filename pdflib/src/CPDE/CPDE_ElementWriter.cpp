@@ -41,18 +41,28 @@ public:
     CPDE_ElementProcessorBase* Clone() const override { return new iCPDE_PreserveOCLinks(*this); }
 
 private:
+    // Whether the mark names a group of another document. A mark without
+    // properties (no operand, or a name the resources lack) names no group:
+    // it stays as it is.
+    bool Foreign(const CPDF_Mark& mark) const {
+        if (mark.Tag() != "OC") return false;
+        const GLOB_Object& props = mark.GetProperties();
+        return !props.IsNullHandle() && props.IsIndirect() && props.GetDoc().GetImpl() != m_record->target.GetImpl();
+    }
     void Relink(CPDE_Element& element) {
         if (element.IsEmpty()) return;
         const CPDF_MarksList& marks = element.Marks();
+        // Most elements carry only marks of the target: they are left
+        // alone without building a list.
+        bool foreign = false;
+        for (unsigned i = 0; i < marks.Count() && !foreign; ++i) foreign = Foreign(marks.At(i));
+        if (!foreign) return;
         CPDF_MarksList changed;
         bool any = false;
         for (unsigned i = 0; i < marks.Count(); ++i) {
             CPDF_Mark mark = marks.At(i);
             GLOB_Object props = mark.GetProperties();
-            // A mark without properties (no operand, or a name the
-            // resources lack) names no group: it stays as it is.
-            if (mark.Tag() == "OC" && !props.IsNullHandle() && props.IsIndirect() &&
-                props.GetDoc().GetImpl() != m_record->target.GetImpl()) {
+            if (Foreign(mark)) {
                 auto key = std::make_pair(static_cast<const void*>(props.GetDoc().GetImpl()),
                                           props.GetObjectID().GetNumber());
                 auto it = m_record->copies.find(key);

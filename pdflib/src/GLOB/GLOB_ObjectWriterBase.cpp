@@ -68,18 +68,27 @@ void GLOB_ObjectWriterBase::TokenStart() {
     m_separator = true;
 }
 
+// Numbers are formatted straight into the buffer: Reserve makes room for the
+// longest form with its separator (12 bytes for an integer, 18 for a real),
+// so nothing in between can flush.
 void GLOB_ObjectWriterBase::WriteInteger(int value) {
     Reserve(13);
-    TokenStart();
-    char buf[16];
-    Put(buf, static_cast<size_t>(GLOB_IntegerFormatter(value, buf)));
+    unsigned char* at = m_buffer.GetWritePosition();
+    unsigned n = 0;
+    if (m_separator) at[n++] = ' ';
+    m_separator = true;
+    n += static_cast<unsigned>(GLOB_IntegerFormatter(value, reinterpret_cast<char*>(at + n)));
+    m_buffer.Produce(n);
 }
 
 void GLOB_ObjectWriterBase::WriteReal(double value) {
     Reserve(21);
-    TokenStart();
-    char buf[24];
-    Put(buf, static_cast<size_t>(GLOB_RealFormatter(value, buf)));
+    unsigned char* at = m_buffer.GetWritePosition();
+    unsigned n = 0;
+    if (m_separator) at[n++] = ' ';
+    m_separator = true;
+    n += static_cast<unsigned>(GLOB_RealFormatter(value, reinterpret_cast<char*>(at + n)));
+    m_buffer.Produce(n);
 }
 
 void GLOB_ObjectWriterBase::WriteBoolean(bool value) {

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "GLOB/GLOB_Memory_Impl.h"
+#include "GLOB/GLOB_NumberText.h"
 #include "GLOB/GLOB_ObjectWriter.h"
 #include "GLOB/GLOB_OperatorParser.h"
 #include "GLOB/GLOB_StreamData.h"
@@ -126,6 +127,37 @@ TEST(GLOB_ObjectWriter, LargeOutputAndDestroyWithoutFinish) {
     GLOB_ObjectWriter after(out);
     EXPECT_FALSE(after.CanWrite());
     after.Finish();  // nothing
+}
+
+// Numbers of every length, the longest forms among them, written across many
+// fills of the writer's buffer: the text is the formatted numbers joined by
+// blanks, nothing lost or doubled where the buffer was handed on.
+TEST(GLOB_ObjectWriter, NumbersAcrossBufferFills) {
+    const double reals[] = {0, 0.5, -1.25, 123.45678, -2147483647.99999, 1e300, -1e300, 0.000001, 5e14, 7.00001};
+    const int integers[] = {0, 7, -42, 2147483647, -2147483647 - 1, 100000};
+    std::string expected;
+    const std::string text = Written([&](GLOB_ObjectWriter& w) {
+        for (int round = 0; round < 4000; ++round) {
+            for (double r : reals) {
+                w.WriteReal(r);
+                expected += (expected.empty() ? "" : " ") + GLOB_FormatReal(r);
+            }
+            for (int i : integers) {
+                w.WriteInteger(i);
+                expected += " " + GLOB_FormatInteger(i);
+            }
+            if (round % 7 == 0) {
+                w.WriteOperator("k");
+                expected += " k\n";
+                w.WriteReal(round);
+                expected += GLOB_FormatReal(round);
+            }
+        }
+    });
+    EXPECT_GT(text.size(), 10u * static_cast<std::size_t>(GLOB_ObjectWriterBase::kBufferSize));
+    EXPECT_EQ(text, expected);
+    EXPECT_NE(text.find("2147483647 -2147483648 100000"), std::string::npos);
+    EXPECT_NE(text.find("999999999999999 -999999999999999"), std::string::npos);
 }
 
 TEST(GLOB_ObjectWriter, RoundTripCorpus) {
