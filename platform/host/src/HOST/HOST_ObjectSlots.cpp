@@ -23,12 +23,42 @@ constexpr size_t kNumberSlack = 65536;
 // opening them.
 constexpr size_t kMappedFrom = 256 * 1024;
 
+namespace {
+
+// Larger blocks are mapped in whole huge pages, with the hint that the
+// system back them so: a page fault costs tens of microseconds on the
+// virtual machines this runs on, and the direct table, written at random
+// places, touches every small page it has (512 KB of it, 128 faults, cost
+// more than the walk of the objects it served). Without huge pages the block
+// is an ordinary mapping whose untouched pages cost nothing.
+constexpr size_t kHugePage = 2 * 1024 * 1024;
+
+size_t MappedBytes(size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
+
+void* MapBlock(size_t bytes) {
+    const size_t size = MappedBytes(bytes);
+    void* p = ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    // Aligned to a huge page; the rest of the mapping is given back.
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t aligned = (start + kHugePage - 1) & ~static_cast<std::uintptr_t>(kHugePage - 1);
+    if (aligned > start) ::munmap(p, aligned - start);
+    const std::uintptr_t end = start + size + kHugePage;
+    if (end > aligned + size) ::munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
+#ifdef MADV_HUGEPAGE
+    ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);  // a hint; refused, small pages serve
+#endif
+    return reinterpret_cast<void*>(aligned);
+}
+
+void UnmapBlock(void* p, size_t bytes) { ::munmap(p, MappedBytes(bytes)); }
+
+}  // namespace
+
 template <class T>
 T* HOST_ObjectSlots::MappedAllocator<T>::allocate(size_t n) {
     if (n * sizeof(T) < kMappedFrom) return static_cast<T*>(::operator new(n * sizeof(T)));
-    void* p = ::mmap(nullptr, n * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
-    return static_cast<T*>(p);
+    return static_cast<T*>(MapBlock(n * sizeof(T)));
 }
 
 template <class T>
@@ -36,7 +66,7 @@ void HOST_ObjectSlots::MappedAllocator<T>::deallocate(T* p, size_t n) {
     if (n * sizeof(T) < kMappedFrom)
         ::operator delete(p);
     else
-        ::munmap(p, n * sizeof(T));
+        UnmapBlock(p, n * sizeof(T));
 }
 
 HOST_ObjectSlots::HOST_ObjectSlots() {
@@ -47,15 +77,28 @@ HOST_ObjectSlots::HOST_ObjectSlots() {
 
 void HOST_ObjectSlots::AddChunk() {
     m_chunks.reserve(m_chunks.size() + 1);
-    Slot* chunk = MappedAllocator<Slot>().allocate(kChunkSize);
-    // The slots are constructed one by one as they are added; pages never
-    // touched cost nothing.
+    // The first chunk comes from the heap (most documents need no other);
+    // the next ones are cut from blocks of kChunksPerBlock chunks mapped in
+    // huge pages. The slots are constructed one by one as they are added.
+    Slot* chunk = nullptr;
+    if (m_chunks.empty()) {
+        chunk = static_cast<Slot*>(::operator new(kChunkSize * sizeof(Slot)));
+    } else {
+        if (m_blockChunksLeft == 0) {
+            m_blocks.reserve(m_blocks.size() + 1);
+            m_blocks.push_back(static_cast<Slot*>(MapBlock(kChunksPerBlock * kChunkSize * sizeof(Slot))));
+            m_blockChunksLeft = kChunksPerBlock;
+        }
+        chunk = m_blocks.back() + (kChunksPerBlock - m_blockChunksLeft) * kChunkSize;
+        --m_blockChunksLeft;
+    }
     m_chunks.push_back(chunk);
 }
 
 HOST_ObjectSlots::~HOST_ObjectSlots() {
     for (ASUns32 i = 0; i < m_count; ++i) m_chunks[i >> kChunkBits][i & kChunkMask].~Slot();
-    for (Slot* chunk : m_chunks) MappedAllocator<Slot>().deallocate(chunk, kChunkSize);
+    if (!m_chunks.empty()) ::operator delete(m_chunks.front());
+    for (Slot* block : m_blocks) UnmapBlock(block, kChunksPerBlock * kChunkSize * sizeof(Slot));
 }
 
 ASUns32 HOST_ObjectSlots::Add(const QPDFObjectHandle& object) {
@@ -99,14 +142,18 @@ ASUns32 HOST_ObjectSlots::IndirectSlot(const QPDFObjectHandle& object, QPDFObjGe
     return slot;
 }
 
-size_t HOST_ObjectSlots::DirectIndex(const QPDFObject* p) const {
+ASUns32 HOST_ObjectSlots::DirectTag(const QPDFObject* p) {
+    // Objects are at least 16-byte aligned: the low four bits say nothing.
+    return static_cast<ASUns32>(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)) >> 4);
+}
+
+size_t HOST_ObjectSlots::DirectIndex(ASUns32 tag) const {
     // A multiplicative hash of the address. (An index that follows the
     // address keeps neighbours together but lets the runs of objects that
     // qpdf allocates side by side merge into long probe sequences once the
     // table fills up; form and annotation dictionaries, with their many
     // small direct entries, were slowed most.)
-    std::uint64_t key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)) >> 4;
-    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & m_directMask;
+    return static_cast<size_t>((static_cast<std::uint64_t>(tag) * 0x9E3779B97F4A7C15ull) >> 32) & m_directMask;
 }
 
 void HOST_ObjectSlots::GrowDirect() {
@@ -117,9 +164,9 @@ void HOST_ObjectSlots::GrowDirect() {
     m_directMask = size - 1;
     size_t mask = size - 1;
     for (const Direct& d : old) {
-        if (!d.object) continue;
-        size_t i = DirectIndex(d.object);
-        while (m_direct[i].object) i = (i + 1) & mask;
+        if (!d.slot) continue;
+        size_t i = DirectIndex(d.tag);
+        while (m_direct[i].slot) i = (i + 1) & mask;
         m_direct[i] = d;
     }
 }
@@ -127,13 +174,14 @@ void HOST_ObjectSlots::GrowDirect() {
 ASUns32 HOST_ObjectSlots::DirectSlot(const QPDFObjectHandle& object, QPDFObject* p) {
     if ((m_directCount + 1) * 4 > m_direct.size() * 3) GrowDirect();
     size_t mask = m_direct.size() - 1;
-    size_t i = DirectIndex(p);
-    while (m_direct[i].object) {
-        if (m_direct[i].object == p) return m_direct[i].slot;
+    const ASUns32 tag = DirectTag(p);
+    size_t i = DirectIndex(tag);
+    while (m_direct[i].slot) {
+        if (m_direct[i].tag == tag && Find(m_direct[i].slot)->object.getObjectPtr() == p) return m_direct[i].slot;
         i = (i + 1) & mask;
     }
     ASUns32 slot = Add(object);
-    m_direct[i] = Direct{p, slot};
+    m_direct[i] = Direct{slot, tag};
     ++m_directCount;
     return slot;
 }
@@ -143,7 +191,13 @@ ASUns32 HOST_ObjectSlots::KeySlot(ASAtom atom, const std::string& name) {
     ASUns32& slot = m_keys[atom];
     if (slot == 0) {
         slot = Add(QPDFObjectHandle::newName(name));
-        Find(slot)->name = atom;
+        SetName(slot, atom);
     }
     return slot;
+}
+
+void HOST_ObjectSlots::SetName(ASUns32 index, ASAtom atom) {
+    if (index == 0 || index >= m_count) return;
+    if (index >= m_names.size()) m_names.resize(std::max<size_t>(size_t(index) + 1, m_names.size() * 2), ASAtomNull);
+    m_names[index] = atom;
 }
