@@ -47,13 +47,10 @@ AtomTable& Atoms() {
 
 // The atoms met last, by a quick hash of their text: dictionary keys and
 // names are looked up again and again, and the full hash of a text and the
-// table's lookup cost several times a look here. A text's entry points at
-// the atom's own text, which never moves.
-struct RecentAtom {
-    const std::string* text = nullptr;
-    ASAtom atom = ASAtomNull;
-};
-std::array<RecentAtom, 1024> g_recentAtoms;
+// table's lookup cost several times a look here. An entry holds the atom
+// plus one (0: empty, so the table needs no initialising); two bytes an
+// entry keep it to one page of memory.
+std::array<std::uint16_t, 1024> g_recentAtoms{};
 
 size_t RecentIndex(std::string_view text) {
     const size_t n = text.size();
@@ -70,19 +67,19 @@ size_t RecentIndex(std::string_view text) {
 
 // The atom of a text, made when it has none yet.
 ASAtom AtomOfText(std::string_view text) {
-    RecentAtom& recent = g_recentAtoms[RecentIndex(text)];
-    if (recent.text && std::string_view(*recent.text) == text) return recent.atom;
     AtomTable& t = Atoms();
+    std::uint16_t& recent = g_recentAtoms[RecentIndex(text)];
+    if (recent != 0 && std::string_view(t.texts[recent - 1u]) == text) return static_cast<ASAtom>(recent - 1u);
     auto it = FindAtom(t, text);
     if (it != t.atoms.end()) {
-        recent = RecentAtom{&it->first, it->second};
+        recent = static_cast<std::uint16_t>(it->second + 1u);
         return it->second;
     }
     if (t.texts.size() >= ASAtomNull) HOST_Errors::Raise(HOST_ErrSysGeneral, HOST_ErrTooManyAtoms);
     ASAtom atom = static_cast<ASAtom>(t.texts.size());
     t.texts.emplace_back(text);
     t.atoms.emplace(t.texts.back(), atom);
-    recent = RecentAtom{&t.texts.back(), atom};
+    recent = static_cast<std::uint16_t>(atom + 1u);
     return atom;
 }
 
