@@ -23,42 +23,12 @@ constexpr size_t kNumberSlack = 65536;
 // opening them.
 constexpr size_t kMappedFrom = 256 * 1024;
 
-namespace {
-
-// Larger blocks are mapped in whole huge pages, with the hint that the
-// system back them so: a page fault costs tens of microseconds on the
-// virtual machines this runs on, and the direct table, written at random
-// places, touches every small page it has (512 KB of it, 128 faults, cost
-// more than the walk of the objects it served). Without huge pages the block
-// is an ordinary mapping whose untouched pages cost nothing.
-constexpr size_t kHugePage = 2 * 1024 * 1024;
-
-size_t MappedBytes(size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
-
-void* MapBlock(size_t bytes) {
-    const size_t size = MappedBytes(bytes);
-    void* p = ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
-    // Aligned to a huge page; the rest of the mapping is given back.
-    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(p);
-    const std::uintptr_t aligned = (start + kHugePage - 1) & ~static_cast<std::uintptr_t>(kHugePage - 1);
-    if (aligned > start) ::munmap(p, aligned - start);
-    const std::uintptr_t end = start + size + kHugePage;
-    if (end > aligned + size) ::munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
-#ifdef MADV_HUGEPAGE
-    ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);  // a hint; refused, small pages serve
-#endif
-    return reinterpret_cast<void*>(aligned);
-}
-
-void UnmapBlock(void* p, size_t bytes) { ::munmap(p, MappedBytes(bytes)); }
-
-}  // namespace
-
 template <class T>
 T* HOST_ObjectSlots::MappedAllocator<T>::allocate(size_t n) {
     if (n * sizeof(T) < kMappedFrom) return static_cast<T*>(::operator new(n * sizeof(T)));
-    return static_cast<T*>(MapBlock(n * sizeof(T)));
+    void* p = ::mmap(nullptr, n * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    return static_cast<T*>(p);
 }
 
 template <class T>
@@ -66,7 +36,7 @@ void HOST_ObjectSlots::MappedAllocator<T>::deallocate(T* p, size_t n) {
     if (n * sizeof(T) < kMappedFrom)
         ::operator delete(p);
     else
-        UnmapBlock(p, n * sizeof(T));
+        ::munmap(p, n * sizeof(T));
 }
 
 HOST_ObjectSlots::HOST_ObjectSlots() {
@@ -77,28 +47,15 @@ HOST_ObjectSlots::HOST_ObjectSlots() {
 
 void HOST_ObjectSlots::AddChunk() {
     m_chunks.reserve(m_chunks.size() + 1);
-    // The first chunk comes from the heap (most documents need no other);
-    // the next ones are cut from blocks of kChunksPerBlock chunks mapped in
-    // huge pages. The slots are constructed one by one as they are added.
-    Slot* chunk = nullptr;
-    if (m_chunks.empty()) {
-        chunk = static_cast<Slot*>(::operator new(kChunkSize * sizeof(Slot)));
-    } else {
-        if (m_blockChunksLeft == 0) {
-            m_blocks.reserve(m_blocks.size() + 1);
-            m_blocks.push_back(static_cast<Slot*>(MapBlock(kChunksPerBlock * kChunkSize * sizeof(Slot))));
-            m_blockChunksLeft = kChunksPerBlock;
-        }
-        chunk = m_blocks.back() + (kChunksPerBlock - m_blockChunksLeft) * kChunkSize;
-        --m_blockChunksLeft;
-    }
+    Slot* chunk = MappedAllocator<Slot>().allocate(kChunkSize);
+    // The slots are constructed one by one as they are added; pages never
+    // touched cost nothing.
     m_chunks.push_back(chunk);
 }
 
 HOST_ObjectSlots::~HOST_ObjectSlots() {
     for (ASUns32 i = 0; i < m_count; ++i) m_chunks[i >> kChunkBits][i & kChunkMask].~Slot();
-    if (!m_chunks.empty()) ::operator delete(m_chunks.front());
-    for (Slot* block : m_blocks) UnmapBlock(block, kChunksPerBlock * kChunkSize * sizeof(Slot));
+    for (Slot* chunk : m_chunks) MappedAllocator<Slot>().deallocate(chunk, kChunkSize);
 }
 
 ASUns32 HOST_ObjectSlots::Add(const QPDFObjectHandle& object) {

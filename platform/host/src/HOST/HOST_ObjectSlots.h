@@ -69,14 +69,12 @@ private:
         bool operator==(const MappedAllocator<U>&) const { return true; }
     };
 
-    // Chunks of 4096 slots (64 KB): a small document's one chunk comes from
-    // the heap and costs no mapping of its own; a large document's further
-    // chunks are cut from mapped blocks of 32 (2 MB). Chunks are never moved
-    // or freed before the document closes.
+    // Chunks of 4096 slots (64 KB) come from the heap: a small document's
+    // one chunk then costs no mapping of its own, and a large document's
+    // chunks are never moved or freed before it closes.
     static constexpr ASUns32 kChunkBits = 12;
     static constexpr ASUns32 kChunkSize = 1u << kChunkBits;
     static constexpr ASUns32 kChunkMask = kChunkSize - 1;
-    static constexpr size_t kChunksPerBlock = 32;
 
     struct Numbered {
         ASUns32 slot = 0;  // 0: none yet
@@ -101,8 +99,6 @@ private:
     void GrowDirect();
 
     std::vector<Slot*> m_chunks;  // each kChunkSize slots
-    std::vector<Slot*> m_blocks;  // the mapped blocks the chunks after the first are cut from
-    size_t m_blockChunksLeft = 0;  // chunks not yet cut from the last block
     ASUns32 m_count = 0;
     // Indirect objects by object number; numbers too large for the vector
     // and second generations of a number in the map.

@@ -37,9 +37,9 @@ TEST(HOST_ObjectSlots, AnObjectKeepsItsSlotAndEqualValuesDoNotShareOne) {
 }
 
 TEST(HOST_ObjectSlots, ManyObjectsKeepDistinctStableSlots) {
-    // More objects than one chunk of slots holds, more chunks than one
-    // mapped block of chunks holds, and enough to make the direct table grow
-    // several times; every object is asked for twice.
+    // Many chunks of slots, and enough objects to make the direct table
+    // grow several times, past the size that is mapped from the system;
+    // every object is asked for twice.
     QPDF q;
     q.emptyPDF();
     HOST_ObjectSlots slots;
