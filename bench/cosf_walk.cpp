@@ -9,7 +9,8 @@
 // reference: both sides read the same bytes the same way, and the ratios
 // summed up at the end are against it), and whole into memory first (shown
 // beside it). CPU time is compared because on a loaded machine wall time
-// mostly measures the wait for a processor.
+// mostly measures the wait for a processor. The sides bind their library
+// calls at start (LD_BIND_NOW), outside the timed part.
 //
 //   cosf_walk [--rounds R] [--core N] file.pdf...   (--core pins every run to processor N)
 //   cosf_walk --make PAGES out.pdf     (a generated PDF with object and
@@ -371,6 +372,11 @@ int main(int argc, char** argv) {
 
     const std::string self = BENCH_SelfPath();
     BENCH_PinToProcessor(core);  // the sides started from here inherit it
+    // The sides bind their library calls when they start, before the timed
+    // part: bound lazily, each first call of a library function was looked
+    // up inside the timed part, which counted against the side that calls
+    // more distinct functions (a tenth of ours on the smallest files).
+    setenv("LD_BIND_NOW", "1", 1);
     std::printf("load before: %s\n", BENCH_LoadAvg().c_str());
     std::printf("CPU seconds, best of %d runs each side; qpdf reads the file through the host's own file input "
                 "(src), as the object layer does, or whole into memory (mem)\n",
@@ -378,7 +384,7 @@ int main(int argc, char** argv) {
     std::printf("%-24s %8s %8s %8s %8s %7s %7s %7s  %s\n", "file", "qpdf src", "qpdf mem", "ours", "host", "ours/src",
                 "host/src", "ours/mem", "objects (indirect)");
     int failures = 0;
-    std::vector<double> ratios, ratiosOver10ms, hostRatios, memRatios;
+    std::vector<double> ratios, ratiosOver10ms, hostRatios, memRatios, memRatiosOver10ms;
     for (const std::string& file : files) {
         const char* sides[4] = {"qpdf-memory", "qpdf-source", "ours", "host"};
         Result best[4];
@@ -406,6 +412,7 @@ int main(int argc, char** argv) {
         hostRatios.push_back(best[3].seconds / best[1].seconds);
         memRatios.push_back(best[2].seconds / best[0].seconds);
         if (best[1].seconds > 0.010) ratiosOver10ms.push_back(ratio);
+        if (best[0].seconds > 0.010) memRatiosOver10ms.push_back(memRatios.back());
         std::printf("%-24s %8.4f %8.4f %8.4f %8.4f %7.2f %7.2f %7.2f  %ld (%ld) checksum %lld%s\n", name.c_str(),
                     best[1].seconds, best[0].seconds, best[2].seconds, best[3].seconds, ratio, hostRatios.back(),
                     memRatios.back(), best[0].counts.objects, best[0].counts.indirect, best[0].counts.checksum,
@@ -414,14 +421,17 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     if (!ratios.empty()) {
-        for (auto* v : {&ratios, &ratiosOver10ms, &hostRatios, &memRatios}) std::sort(v->begin(), v->end());
+        for (auto* v : {&ratios, &ratiosOver10ms, &hostRatios, &memRatios, &memRatiosOver10ms})
+            std::sort(v->begin(), v->end());
         std::printf("object layer / qpdf through the same file input (CPU): median %.2f, largest %.2f over %zu files; "
                     "largest %.2f over the %zu files where qpdf takes more than 10 ms\n",
                     ratios[ratios.size() / 2], ratios.back(), ratios.size(),
                     ratiosOver10ms.empty() ? 0.0 : ratiosOver10ms.back(), ratiosOver10ms.size());
         std::printf("host's Cos calls / qpdf through the same file input: median %.2f; object layer / qpdf from "
-                    "memory: median %.2f\n",
-                    hostRatios[hostRatios.size() / 2], memRatios[memRatios.size() / 2]);
+                    "memory: median %.2f, largest %.2f over the %zu files where qpdf from memory takes more than "
+                    "10 ms\n",
+                    hostRatios[hostRatios.size() / 2], memRatios[memRatios.size() / 2],
+                    memRatiosOver10ms.empty() ? 0.0 : memRatiosOver10ms.back(), memRatiosOver10ms.size());
     }
     std::printf("load after: %s\n", BENCH_LoadAvg().c_str());
     return failures ? 1 : 0;

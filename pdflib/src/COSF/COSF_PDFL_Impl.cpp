@@ -159,6 +159,7 @@ void COSF_PDFL_Impl::CloseHeldFile() {
 }
 
 void COSF_PDFL_Impl::Close() {
+    ForgetKeys();
     if (m_ownsDoc) {
         if (m_pdDoc) {
             PDDoc pd = m_pdDoc;
@@ -701,6 +702,15 @@ const char* COSF_PDFL_Impl::NameText(CosObj name) {
     return text;
 }
 
+const char* COSF_PDFL_Impl::KeyText(CosObj key) {
+    if (!KeepsKeysOf(key)) return NameText(key);
+    KeptKey& kept = m_keyTexts[key.b & (m_keyTexts.size() - 1)];
+    if (kept.slot == key.b && kept.text) return kept.text;
+    const char* text = NameText(key);
+    if (text) kept = KeptKey{key.b, text};
+    return text;
+}
+
 ASBool COSF_PDFL_Impl::CountKeysEnumProc(CosObj, CosObj, void* clientData) {
     return PDFL_ExceptionHandler::Guard("COSF_PDFL_Impl", "CountKeysEnumProc", [&]() -> ASBool {
         ++*static_cast<int*>(clientData);
@@ -711,7 +721,7 @@ ASBool COSF_PDFL_Impl::CountKeysEnumProc(CosObj, CosObj, void* clientData) {
 ASBool COSF_PDFL_Impl::GetKeysEnumProc(CosObj key, CosObj, void* clientData) {
     return PDFL_ExceptionHandler::Guard("COSF_PDFL_Impl", "GetKeysEnumProc", [&]() -> ASBool {
         auto* client = static_cast<ListClient*>(clientData);
-        const char* text = client->impl->NameText(key);
+        const char* text = client->impl->KeyText(key);
         static_cast<GLOB_KeyList*>(client->list)->emplace_back(text ? text : "");
         return 1;
     });
@@ -720,7 +730,7 @@ ASBool COSF_PDFL_Impl::GetKeysEnumProc(CosObj key, CosObj, void* clientData) {
 ASBool COSF_PDFL_Impl::GetKeyValuesEnumProc(CosObj key, CosObj value, void* clientData) {
     return PDFL_ExceptionHandler::Guard("COSF_PDFL_Impl", "GetKeyValuesEnumProc", [&]() -> ASBool {
         auto* client = static_cast<ListClient*>(clientData);
-        const char* text = client->impl->NameText(key);
+        const char* text = client->impl->KeyText(key);
         static_cast<GLOB_KeyValueList*>(client->list)
             ->emplace_back(text ? text : "", client->impl->MakeObject(value));
         return 1;

@@ -7,6 +7,8 @@
 //
 // Object handles hold the host's Cos object as their first two words; the
 // third is 0.
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -111,6 +113,13 @@ private:
     CosObj DictOf(const GLOB_Object& obj);
     // The text of a name object (nullptr if the host has none).
     const char* NameText(CosObj name);
+    // The text of a key that an enumeration of this document handed out.
+    const char* KeyText(CosObj key);
+
+    // Key texts are kept only for the document this back end owns: a slot
+    // keeps its object until the document closes, and a key never changes.
+    bool KeepsKeysOf(CosObj o) const { return m_ownsDoc && o.a != 0 && o.a == m_cosDoc && o.b != 0; }
+    void ForgetKeys() { m_keyTexts.fill(KeptKey{}); }
     void SavePDF(int version, bool fullSave);
     void SaveCos(int version);
     void CloseHeldFile();
@@ -127,4 +136,12 @@ private:
     // host keeps an atom's text in place for the life of the process, so the
     // names and keys read again and again cost one host call instead of two.
     std::vector<const char*> m_atomTexts;
+    // Texts of the keys enumerations handed out, by slot (a key's slot is
+    // the same for every dictionary that has the key); a small table that
+    // a slot replaces another in when they meet.
+    struct KeptKey {
+        uint32_t slot = 0;
+        const char* text = nullptr;
+    };
+    std::array<KeptKey, 256> m_keyTexts{};
 };

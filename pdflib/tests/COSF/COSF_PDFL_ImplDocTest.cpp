@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "COSF/iCOSF_PDFL_StreamProc.h"
@@ -425,6 +426,38 @@ TEST_F(COSF_DocTest, InformationAndTrappedState) {
     EXPECT_EQ("True", doc.GetInfoDict().Get("Trapped").GetName());
     doc.SetTrapped("");
     EXPECT_FALSE(doc.GetInfoDict().Known("Trapped"));
+}
+
+// The texts of enumerated keys are kept by the back end while its document
+// is open. Fewer keys than it keeps at once and more, each enumerated twice,
+// and the keys of the next documents made in the same back end (whose keys
+// get the same slots as the last one's) must each read as their own.
+TEST_F(COSF_DocTest, EnumeratedKeysReadTheirOwnTextsAcrossDocuments) {
+    GLOB_Doc doc = COSF_PDFL_Impl::NewDoc();
+    for (int count : {100, 600}) {
+        for (const char* prefix : {"First", "Second", "Third"}) {
+            doc.Close();
+            doc.Create("%PDF-1.4", 0);
+            GLOB_Object dict = doc.NewDict(0, true);
+            GLOB_KeyList expected;
+            for (int i = 0; i < count; ++i) {
+                std::string key = prefix + std::to_string(i);
+                dict.PutKey(key, doc.NewInteger(i));
+                expected.push_back(key);
+            }
+            std::sort(expected.begin(), expected.end());
+            for (int round = 0; round < 2; ++round) {
+                GLOB_KeyList keys;
+                dict.GetKeys(keys, false);
+                EXPECT_EQ(expected, keys) << prefix << " " << count << " round " << round;
+                GLOB_KeyValueList entries;
+                dict.GetKeyValues(entries, false);
+                ASSERT_EQ(expected.size(), entries.size()) << prefix;
+                for (const auto& [key, value] : entries)
+                    ASSERT_EQ(key, prefix + std::to_string(value.GetInteger())) << count << " round " << round;
+            }
+        }
+    }
 }
 
 TEST_F(COSF_DocTest, DocumentsOpenedElsewhereAreNotClosed) {

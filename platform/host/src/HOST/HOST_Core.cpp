@@ -1,5 +1,7 @@
 #include "HOST/HOST_Core.h"
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -43,15 +45,41 @@ AtomTable& Atoms() {
     return table;
 }
 
+// The atoms met last, by a quick hash of their text: dictionary keys and
+// names are looked up again and again, and the full hash of a text and the
+// table's lookup cost several times a look here. An entry holds the atom
+// plus one (0: empty, so the table needs no initialising); two bytes an
+// entry keep it to one page of memory.
+std::array<std::uint16_t, 1024> g_recentAtoms{};
+
+size_t RecentIndex(std::string_view text) {
+    const size_t n = text.size();
+    std::uint64_t a = 0, b = 0;
+    if (n >= 8) {
+        std::memcpy(&a, text.data(), 8);
+        std::memcpy(&b, text.data() + n - 8, 8);
+    } else {
+        for (size_t i = 0; i < n; ++i) a = (a << 8) | static_cast<unsigned char>(text[i]);
+    }
+    std::uint64_t h = (a ^ (b * 0x9E3779B97F4A7C15ull) ^ n) * 0xFF51AFD7ED558CCDull;
+    return static_cast<size_t>(h >> 54);  // 10 bits: the table's 1024 entries
+}
+
 // The atom of a text, made when it has none yet.
 ASAtom AtomOfText(std::string_view text) {
     AtomTable& t = Atoms();
+    std::uint16_t& recent = g_recentAtoms[RecentIndex(text)];
+    if (recent != 0 && std::string_view(t.texts[recent - 1u]) == text) return static_cast<ASAtom>(recent - 1u);
     auto it = FindAtom(t, text);
-    if (it != t.atoms.end()) return it->second;
+    if (it != t.atoms.end()) {
+        recent = static_cast<std::uint16_t>(it->second + 1u);
+        return it->second;
+    }
     if (t.texts.size() >= ASAtomNull) HOST_Errors::Raise(HOST_ErrSysGeneral, HOST_ErrTooManyAtoms);
     ASAtom atom = static_cast<ASAtom>(t.texts.size());
     t.texts.emplace_back(text);
     t.atoms.emplace(t.texts.back(), atom);
+    recent = static_cast<std::uint16_t>(atom + 1u);
     return atom;
 }
 

@@ -298,13 +298,16 @@ ASBool HOST_Cos::CosBooleanValue(CosObj obj) {
 
 ASAtom HOST_Cos::CosNameValue(CosObj obj) {
     return HOST_Guarded([&] {
-        HOST_CosDocRec::Slot* slot = obj.b ? &Store::GetSlot(obj) : nullptr;
-        if (slot && slot->name != ASAtomNull) return slot->name;
         QPDFObjectHandle& h = Store::Peek(obj);
+        HOST_ObjectSlots* slots = obj.b ? &Store::GetCosDoc(obj.a).slots : nullptr;
+        if (slots) {
+            ASAtom kept = slots->NameOf(obj.b);
+            if (kept != ASAtomNull) return kept;
+        }
         if (!h.isName()) BadObject(std::string("a name was expected, not ") + h.getTypeName());
         ASAtom atom = HOST_Core::AtomFromName(h.getName());
-        // A direct name never changes: its atom is kept with its slot.
-        if (slot && !h.isIndirect()) slot->name = atom;
+        // A direct name never changes: its atom is kept beside its slot.
+        if (slots && !h.isIndirect()) slots->SetName(obj.b, atom);
         return atom;
     });
 }

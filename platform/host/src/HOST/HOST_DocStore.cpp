@@ -22,6 +22,8 @@
 #include "HOST/HOST_Exception.h"
 #include "HOST/HOST_HandleTable.h"
 
+HOST_DocStore::LastDoc HOST_DocStore::s_last;
+
 namespace {
 
 HOST_HandleTable<HOST_CosDocRec>& CosDocs() {
@@ -29,20 +31,20 @@ HOST_HandleTable<HOST_CosDocRec>& CosDocs() {
     return t;
 }
 
-// The document found last: the object calls come in long runs on one
-// document, each finding it again. Cleared when a document is removed.
-struct LastDoc {
-    CosDoc handle = 0;
-    HOST_CosDocRec* rec = nullptr;
-};
-LastDoc g_lastDoc;
+}  // namespace
 
-HOST_CosDocRec* FindDoc(CosDoc doc) {
-    if (doc != 0 && doc == g_lastDoc.handle) return g_lastDoc.rec;
+// The object calls come in long runs on one document, each finding it again:
+// the document found last is remembered.
+HOST_CosDocRec* iHOST_FindDoc(CosDoc doc) {
+    if (doc != 0 && doc == HOST_DocStore::s_last.handle) return HOST_DocStore::s_last.rec;
     HOST_CosDocRec* rec = CosDocs().Find(doc);
-    if (rec) g_lastDoc = LastDoc{doc, rec};
+    if (rec) HOST_DocStore::s_last = HOST_DocStore::LastDoc{doc, rec};
     return rec;
 }
+
+namespace {
+
+HOST_CosDocRec* FindDoc(CosDoc doc) { return iHOST_FindDoc(doc); }
 
 // Nesting of direct objects that the writer follows; qpdf's own parser
 // refuses deeper nesting long before.
@@ -708,7 +710,7 @@ HOST_CosDocRec& HOST_DocStore::GetCosDoc(CosDoc doc) {
 HOST_CosDocRec* HOST_DocStore::FindCosDoc(CosDoc doc) { return FindDoc(doc); }
 
 void HOST_DocStore::RemoveCosDoc(CosDoc doc) {
-    g_lastDoc = LastDoc{};
+    s_last = LastDoc{};
     std::unique_ptr<HOST_CosDocRec> rec = CosDocs().Remove(doc);
     if (rec) FreeDocument(std::move(rec));
 }
@@ -723,7 +725,7 @@ HOST_CosDocRec::Slot& HOST_DocStore::GetSlot(CosObj obj) {
     return *slot;
 }
 
-QPDFObjectHandle& HOST_DocStore::Peek(CosObj obj, CosDoc* docOut) {
+QPDFObjectHandle& HOST_DocStore::PeekFound(CosObj obj, CosDoc* docOut) {
     if (obj.a == 0 && obj.b == 0) {
         if (docOut) *docOut = 0;
         static QPDFObjectHandle null = QPDFObjectHandle::newNull();
@@ -748,8 +750,9 @@ CosObj HOST_DocStore::Wrap(CosDoc doc, const QPDFObjectHandle& object) { return 
 
 CosObj HOST_DocStore::Wrap(HOST_CosDocRec& rec, CosDoc doc, const QPDFObjectHandle& object) {
     // An object of the file that could not be read is not handed out as
-    // null: its content would vanish without a word.
-    if (IsLost(rec, object)) {
+    // null: its content would vanish without a word. (Only indirect objects
+    // can be lost; the test for them reads no direct object.)
+    if (object.getObjGen().getObj() != 0 && IsLost(rec, object)) {
         QPDFObjGen og = object.getObjGen();
         HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosDamaged,
                            "object " + std::to_string(og.getObj()) + " " + std::to_string(og.getGen()) +

@@ -61,6 +61,9 @@ struct HOST_CosDocRec {
     const QPDF* pageListOf = nullptr;
 };
 
+// Finds an open Cos document (nullptr when none has the handle).
+HOST_CosDocRec* iHOST_FindDoc(CosDoc doc);
+
 class HOST_DocStore {
 public:
     // Cos documents.
@@ -74,7 +77,16 @@ public:
     static QPDFObjectHandle Resolve(CosObj obj, CosDoc* docOut = nullptr);
     // The handle in the object's slot itself, without a copy, for callers
     // that only read it during the call (a null handle for the null object).
-    static QPDFObjectHandle& Peek(CosObj obj, CosDoc* docOut = nullptr);
+    static QPDFObjectHandle& Peek(CosObj obj, CosDoc* docOut = nullptr) {
+        if (obj.a != 0 && obj.a == s_last.handle) {
+            // The document found last: object calls come in long runs on one.
+            if (HOST_CosDocRec::Slot* slot = s_last.rec->slots.Find(obj.b)) {
+                if (docOut) *docOut = obj.a;
+                return slot->object;
+            }
+        }
+        return PeekFound(obj, docOut);
+    }
     static CosObj Wrap(CosDoc doc, const QPDFObjectHandle& object);
     static CosObj WrapKey(CosDoc doc, const std::string& key);  // key: "/" + name
     // The same for a caller that holds the document's record already (an
@@ -129,4 +141,17 @@ public:
     // false when the document cannot be saved so (then save it in full).
     static bool WriteIncremental(HOST_CosDocRec& doc, const std::string& target);
     static void WriteBare(HOST_CosDocRec& doc, const std::string& target, const std::string& header);
+
+private:
+    // Peek for an object of another document than the last, or for the
+    // null object and objects that are not there.
+    static QPDFObjectHandle& PeekFound(CosObj obj, CosDoc* docOut);
+
+    // The document found last; cleared when a document is removed.
+    struct LastDoc {
+        CosDoc handle = 0;
+        HOST_CosDocRec* rec = nullptr;
+    };
+    static LastDoc s_last;
+    friend HOST_CosDocRec* iHOST_FindDoc(CosDoc doc);
 };

@@ -99,14 +99,18 @@ ASUns32 HOST_ObjectSlots::IndirectSlot(const QPDFObjectHandle& object, QPDFObjGe
     return slot;
 }
 
-size_t HOST_ObjectSlots::DirectIndex(const QPDFObject* p) const {
+ASUns32 HOST_ObjectSlots::DirectTag(const QPDFObject* p) {
+    // Objects are at least 16-byte aligned: the low four bits say nothing.
+    return static_cast<ASUns32>(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)) >> 4);
+}
+
+size_t HOST_ObjectSlots::DirectIndex(ASUns32 tag) const {
     // A multiplicative hash of the address. (An index that follows the
     // address keeps neighbours together but lets the runs of objects that
     // qpdf allocates side by side merge into long probe sequences once the
     // table fills up; form and annotation dictionaries, with their many
     // small direct entries, were slowed most.)
-    std::uint64_t key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)) >> 4;
-    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & m_directMask;
+    return static_cast<size_t>((static_cast<std::uint64_t>(tag) * 0x9E3779B97F4A7C15ull) >> 32) & m_directMask;
 }
 
 void HOST_ObjectSlots::GrowDirect() {
@@ -117,9 +121,9 @@ void HOST_ObjectSlots::GrowDirect() {
     m_directMask = size - 1;
     size_t mask = size - 1;
     for (const Direct& d : old) {
-        if (!d.object) continue;
-        size_t i = DirectIndex(d.object);
-        while (m_direct[i].object) i = (i + 1) & mask;
+        if (!d.slot) continue;
+        size_t i = DirectIndex(d.tag);
+        while (m_direct[i].slot) i = (i + 1) & mask;
         m_direct[i] = d;
     }
 }
@@ -127,13 +131,14 @@ void HOST_ObjectSlots::GrowDirect() {
 ASUns32 HOST_ObjectSlots::DirectSlot(const QPDFObjectHandle& object, QPDFObject* p) {
     if ((m_directCount + 1) * 4 > m_direct.size() * 3) GrowDirect();
     size_t mask = m_direct.size() - 1;
-    size_t i = DirectIndex(p);
-    while (m_direct[i].object) {
-        if (m_direct[i].object == p) return m_direct[i].slot;
+    const ASUns32 tag = DirectTag(p);
+    size_t i = DirectIndex(tag);
+    while (m_direct[i].slot) {
+        if (m_direct[i].tag == tag && Find(m_direct[i].slot)->object.getObjectPtr() == p) return m_direct[i].slot;
         i = (i + 1) & mask;
     }
     ASUns32 slot = Add(object);
-    m_direct[i] = Direct{p, slot};
+    m_direct[i] = Direct{slot, tag};
     ++m_directCount;
     return slot;
 }
@@ -143,7 +148,13 @@ ASUns32 HOST_ObjectSlots::KeySlot(ASAtom atom, const std::string& name) {
     ASUns32& slot = m_keys[atom];
     if (slot == 0) {
         slot = Add(QPDFObjectHandle::newName(name));
-        Find(slot)->name = atom;
+        SetName(slot, atom);
     }
     return slot;
+}
+
+void HOST_ObjectSlots::SetName(ASUns32 index, ASAtom atom) {
+    if (index == 0 || index >= m_count) return;
+    if (index >= m_names.size()) m_names.resize(std::max<size_t>(size_t(index) + 1, m_names.size() * 2), ASAtomNull);
+    m_names[index] = atom;
 }

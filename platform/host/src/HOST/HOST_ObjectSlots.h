@@ -4,7 +4,7 @@
 // word of the object's CosObj. An object handed out again gets its slot
 // again: indirect objects by number and generation, direct objects by
 // identity (the qpdf object itself, kept alive by its slot), the key names of
-// enumerations by atom.
+// enumerations by atom. A name's atom, once known, is kept beside its slot.
 //
 // The tables are built for documents with hundreds of thousands of objects:
 // slots live in fixed chunks (never moved, so a slot's address stays valid
@@ -23,7 +23,6 @@ class HOST_ObjectSlots {
 public:
     struct Slot {
         QPDFObjectHandle object;
-        ASAtom name = ASAtomNull;  // a direct name's atom, once known
     };
 
     HOST_ObjectSlots();
@@ -48,6 +47,11 @@ public:
     // key with its leading slash.
     ASUns32 KeySlot(ASAtom atom, const std::string& name);
 
+    // The atom kept for a direct name's slot (ASAtomNull when none is kept),
+    // and keeping one.
+    ASAtom NameOf(ASUns32 index) const { return index < m_names.size() ? m_names[index] : ASAtomNull; }
+    void SetName(ASUns32 index, ASAtom atom);
+
 private:
     // Memory for the large tables straight from the system, away from the
     // heap where qpdf keeps its many small objects: the tables grow by
@@ -65,7 +69,7 @@ private:
         bool operator==(const MappedAllocator<U>&) const { return true; }
     };
 
-    // Chunks of 4096 slots (96 KB) come from the heap: a small document's
+    // Chunks of 4096 slots (64 KB) come from the heap: a small document's
     // one chunk then costs no mapping of its own, and a large document's
     // chunks are never moved or freed before it closes.
     static constexpr ASUns32 kChunkBits = 12;
@@ -76,19 +80,25 @@ private:
         ASUns32 slot = 0;  // 0: none yet
         int generation = 0;
     };
+    // A direct object's entry: its slot (0: the entry is empty) and 32 bits
+    // of its address, from which its place in the table is computed; the
+    // slot's own object tells a true match from another address with the
+    // same 32 bits. Eight bytes an entry: the table is written at random
+    // places, so every page of it is touched.
     struct Direct {
-        QPDFObject* object = nullptr;
         ASUns32 slot = 0;
+        ASUns32 tag = 0;
     };
 
     ASUns32 Add(const QPDFObjectHandle& object);
     void AddChunk();
     ASUns32 IndirectSlot(const QPDFObjectHandle& object, QPDFObjGen og);
     ASUns32 DirectSlot(const QPDFObjectHandle& object, QPDFObject* p);
-    size_t DirectIndex(const QPDFObject* p) const;
+    static ASUns32 DirectTag(const QPDFObject* p);
+    size_t DirectIndex(ASUns32 tag) const;
     void GrowDirect();
 
-    std::vector<Slot*> m_chunks;  // each kChunkSize slots, mapped
+    std::vector<Slot*> m_chunks;  // each kChunkSize slots
     ASUns32 m_count = 0;
     // Indirect objects by object number; numbers too large for the vector
     // and second generations of a number in the map.
@@ -100,4 +110,5 @@ private:
     size_t m_directCount = 0;
     size_t m_directMask = 0;
     std::vector<ASUns32> m_keys;  // key names by atom
+    std::vector<ASAtom> m_names;  // names' atoms by slot, as far as any is kept
 };

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "HOST/HOST_ASExtra.h"
 #include "HOST/HOST_AcroSupport.h"
@@ -54,6 +56,27 @@ TEST(HOST_Kernel, AtomsAreStableAndTheNullAtomIsNeverMade) {
     const char* text = HOST_Core::ASAtomGetString(a);
     for (int i = 0; i < 2000; ++i) HOST_Core::ASAtomFromString(("Kernel_More" + std::to_string(i)).c_str());
     EXPECT_STREQ(text, "Kernel_AtomTest");
+}
+
+// Texts that share their length, their first and their last eight bytes
+// (or differ only in one byte of a short text) are distinct atoms, however
+// often they are looked up in turn; a name looked up with its slash gets
+// the atom of the text without it.
+TEST(HOST_Kernel, LookalikeTextsAreDistinctAtoms) {
+    std::vector<std::string> texts;
+    for (char c = 'a'; c <= 'z'; ++c) {
+        texts.push_back(std::string("Kernel_Lookalike_") + c + "_SameEnd");
+        texts.push_back(std::string("Kn") + c);
+    }
+    std::vector<ASAtom> atoms;
+    for (const std::string& t : texts) atoms.push_back(HOST_Core::ASAtomFromString(t.c_str()));
+    for (int round = 0; round < 3; ++round)
+        for (size_t i = 0; i < texts.size(); ++i) {
+            ASSERT_EQ(HOST_Core::ASAtomFromString(texts[i].c_str()), atoms[i]) << texts[i];
+            ASSERT_EQ(HOST_Core::AtomFromName("/" + texts[i]), atoms[i]) << texts[i];
+            ASSERT_STREQ(HOST_Core::ASAtomGetString(atoms[i]), texts[i].c_str());
+        }
+    EXPECT_EQ(std::set<ASAtom>(atoms.begin(), atoms.end()).size(), texts.size());
 }
 
 TEST(HOST_Kernel, RaiseThrowsTheCodeAndFramesNest) {

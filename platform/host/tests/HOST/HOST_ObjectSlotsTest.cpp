@@ -37,13 +37,14 @@ TEST(HOST_ObjectSlots, AnObjectKeepsItsSlotAndEqualValuesDoNotShareOne) {
 }
 
 TEST(HOST_ObjectSlots, ManyObjectsKeepDistinctStableSlots) {
-    // More objects than one chunk of slots holds, and enough to make the
-    // direct table grow several times; every object is asked for twice.
+    // Many chunks of slots, and enough objects to make the direct table
+    // grow several times, past the size that is mapped from the system;
+    // every object is asked for twice.
     QPDF q;
     q.emptyPDF();
     HOST_ObjectSlots slots;
     std::vector<QPDFObjectHandle> objects;
-    for (int i = 0; i < 70000; ++i) objects.push_back(QPDFObjectHandle::newInteger(i));
+    for (int i = 0; i < 140000; ++i) objects.push_back(QPDFObjectHandle::newInteger(i));
     for (int i = 0; i < 3000; ++i) objects.push_back(q.makeIndirectObject(QPDFObjectHandle::newInteger(i)));
     std::vector<ASUns32> first;
     for (auto& o : objects) first.push_back(slots.SlotOf(o));
@@ -59,7 +60,8 @@ TEST(HOST_ObjectSlots, KeyNamesHaveOneSlotPerAtomThatKnowsItsAtom) {
     ASUns32 type = slots.KeySlot(3, "/Type"), size = slots.KeySlot(900, "/Size");
     EXPECT_NE(type, size);
     EXPECT_EQ(slots.KeySlot(3, "/Type"), type);
-    EXPECT_EQ(slots.Find(type)->name, 3);
+    EXPECT_EQ(slots.NameOf(type), 3);
+    EXPECT_EQ(slots.NameOf(0), ASAtomNull);
     EXPECT_EQ(slots.Find(size)->object.getName(), "/Size");
 }
 
