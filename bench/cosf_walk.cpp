@@ -17,6 +17,7 @@
 //                                       cross-reference streams)
 //   cosf_walk --side ours|host|qpdf-memory|qpdf-source|qpdf-stdio file.pdf   (one walk, used by the runs above)
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -301,7 +302,8 @@ double CpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-// Runs one walk in a fresh process; it prints "cpu objects indirect checksum wall".
+// Runs one walk in a fresh process; it prints "cpu objects indirect checksum wall
+// faults" (the page faults of the timed part, for a look with --side alone).
 Result Run(const std::string& self, const char* side, const std::string& file) {
     int fds[2];
     if (pipe(fds) != 0) return {};
@@ -359,6 +361,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the host's tables are missing\n");
             return 1;
         }
+        rusage u0{};
+        getrusage(RUSAGE_SELF, &u0);
         auto t0 = std::chrono::steady_clock::now();
         double c0 = CpuSeconds();
         Counts c = side == "ours"   ? WalkOurs(files[0])
@@ -366,7 +370,11 @@ int main(int argc, char** argv) {
                                     : WalkQpdf(files[0], side.substr(side.find('-') + 1));
         double cpu = CpuSeconds() - c0;
         double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        std::printf("%.6f %ld %ld %lld %.6f\n", cpu, c.objects, c.indirect, c.checksum, s);
+        rusage u1{};
+        getrusage(RUSAGE_SELF, &u1);
+        // The page faults of the timed part follow the five figures read back.
+        std::printf("%.6f %ld %ld %lld %.6f %ld\n", cpu, c.objects, c.indirect, c.checksum, s,
+                    u1.ru_minflt - u0.ru_minflt);
         return 0;
     }
 

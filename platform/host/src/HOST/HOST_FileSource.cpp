@@ -50,6 +50,7 @@ size_t HOST_FileSource::ReadAt(char* to, size_t want, qpdf_offset_t at) {
         // A regular file reads short only at its end.
         if (static_cast<size_t>(n) < asked) break;
     }
+    if (got < want) m_endSeen = at + static_cast<qpdf_offset_t>(got);
     return got;
 }
 
@@ -67,10 +68,15 @@ size_t HOST_FileSource::Fill(qpdf_offset_t pos) {
     for (Block& b : m_blocks)
         if (b.length > 0 && b.start == start) block = &b;
     // A block that ends before pos ended with the file when it was read:
-    // what the file may have grown by since is read into it.
-    if (block && pos >= block->start + static_cast<qpdf_offset_t>(block->length))
+    // what the file may have grown by since is read into it. At the end
+    // last seen the file is not asked again (qpdf reads there repeatedly
+    // while it looks for the last lines); a grown file is seen from a seek
+    // to its end, which asks its size, or from a read beyond that end.
+    if (block && pos >= block->start + static_cast<qpdf_offset_t>(block->length) && pos != m_endSeen)
         block->length += ReadAt(block->data.get() + block->length, m_blockSize - block->length,
                                 block->start + static_cast<qpdf_offset_t>(block->length));
+    // A file that ended on a block's edge has no block at its end to hold.
+    if (!block && pos == m_endSeen) return 0;
     if (!block) {
         if (m_blocks.size() < kBlocks) {
             m_blocks.emplace_back();
@@ -124,6 +130,7 @@ void HOST_FileSource::seek(qpdf_offset_t offset, int whence) {
         struct stat st {};
         if (::fstat(m_fd, &st) != 0) throw std::runtime_error(m_name + ": " + std::strerror(errno));
         base = st.st_size;
+        m_endSeen = st.st_size;
     }
     if (offset < 0 ? base < -offset : base > std::numeric_limits<qpdf_offset_t>::max() - offset)
         throw std::runtime_error(m_name + ": seek outside the file");

@@ -60,6 +60,9 @@ private:
     std::vector<Block> m_blocks;
     unsigned long long m_clock = 0;
     size_t m_fileReads = 0;
+    // Where the file ended when a read last came back short or its size
+    // was last asked (-1: not known yet).
+    qpdf_offset_t m_endSeen = -1;
     // The window: the block last used.
     const char* m_window = nullptr;
     qpdf_offset_t m_windowStart = 0;

@@ -211,6 +211,36 @@ TEST(HOST_FileSource, SmallFilesAndFilesThatGrowReadToTheirEnd) {
     }
 }
 
+// Reads at the end of the file answer at once, however often they come (qpdf
+// reads there repeatedly while it looks for a file's last lines); bytes
+// appended at that end are read once the file's end is asked for again.
+TEST(HOST_FileSource, ReadsAtTheEndAskTheFileOnceAndSeeItGrowAfterASeekToTheEnd) {
+    HOST_TestFolder folder;
+    for (std::size_t size : {std::size_t(100), std::size_t(4096), std::size_t(20000)}) {
+        std::string path = folder.File("end.bin");
+        HOST_WriteBytes(path, std::string(size, 'a'));
+        HOST_FileSource in(path);
+        std::string all(size + 10, '\0');
+        EXPECT_EQ(in.read(all.data(), all.size()), size);
+        const std::size_t reads = in.FileReads();
+        char c = 0;
+        for (int i = 0; i < 5; ++i) {
+            in.seek(static_cast<qpdf_offset_t>(size), SEEK_SET);
+            EXPECT_EQ(in.read(&c, 1), 0u) << size;
+            in.seek(static_cast<qpdf_offset_t>(size), SEEK_SET);
+            EXPECT_EQ(in.findAndSkipNextEOL(), static_cast<qpdf_offset_t>(size)) << size;
+        }
+        EXPECT_EQ(in.FileReads(), reads) << size;
+        std::ofstream(path, std::ios::binary | std::ios::app) << "b\nc";
+        in.seek(0, SEEK_END);
+        EXPECT_EQ(in.tell(), static_cast<qpdf_offset_t>(size + 3));
+        in.seek(static_cast<qpdf_offset_t>(size), SEEK_SET);
+        char tail[8] = {};
+        EXPECT_EQ(in.read(tail, sizeof tail), 3u) << size;
+        EXPECT_EQ(std::string(tail, 3), "b\nc");
+    }
+}
+
 // Reads that jump back and forth across a file larger than the blocks kept
 // in memory (as a walk reads the objects of a long document), short ones and
 // long ones (stream data), return the file's bytes wherever they start and
