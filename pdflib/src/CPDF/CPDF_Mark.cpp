@@ -1,7 +1,6 @@
 #include "CPDF/CPDF_Mark.h"
 
 #include "CPDF/CPDF_ResourcesDict.h"
-#include "CPDF/iCPDF_ResourceKeys.h"
 #include "GLIB/GLIB_OStringStream.h"
 #include "GLIB/GLIB_Trace.h"
 #include "GLOB/GLOB_ObjectWriterBase.h"
@@ -33,9 +32,7 @@ bool CPDF_Mark::WriteOperands(GLOB_ObjectWriterBase& writer, CPDF_ResourcesDict&
     if (c.m_propsInline) {
         writer.WriteObject(c.m_properties);
     } else {
-        uint32_t word = 0;
-        CPDF_MakePropertiesKey(word, c.m_properties, resources.GetFlags());
-        writer.WriteName(resources.AddResource(CPDF_ResourcesDict::kProperties, c.m_properties, "Prop", word));
+        writer.WriteName(resources.AddPropertiesObject(c.m_properties, "Prop"));
     }
     return true;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "GLOB/GLOB_Object.h"
+
 class CPDF_ResourceNameCache {
 public:
     CPDF_ResourceNameCache() : m_counters{} {}
@@ -21,9 +23,33 @@ public:
         for (auto it = range.first; it != range.second; ++it) out.push_back(it->second);
         return out;
     }
+    // Visits the names recorded with the word, in recording order, until
+    // the visitor returns true; returns that name, null when none.
+    template <class Visitor>
+    const std::string* FindName(uint32_t word, Visitor&& visit) const {
+        auto range = m_names.equal_range(word);
+        for (auto it = range.first; it != range.second; ++it)
+            if (visit(it->second)) return &it->second;
+        return nullptr;
+    }
     size_t Size() const { return m_names.size(); }
+
+    // Properties objects recently named, each stored under its name as this
+    // very object (not an equal copy), with the flags of the view that named
+    // it. A content stream names the same few groups over and over.
+    struct NamedProperties {
+        GLOB_Object object;
+        std::string name;
+        uint32_t flags = 0;
+    };
+    static constexpr size_t kNamedPropertiesKept = 8;
+    std::vector<NamedProperties>& RecentProperties() { return m_recentProperties; }
+    // Forgets the recent properties: an entry may have been replaced.
+    void ForgetRecentProperties() { m_recentProperties.clear(); }
+
 
 private:
     uint32_t m_counters[8];
     std::multimap<uint32_t, std::string> m_names;
+    std::vector<NamedProperties> m_recentProperties;
 };

@@ -301,19 +301,24 @@ void CPDF_ResourcesDict::PutResource(const std::string& categoryKey, const std::
     }
     dict.PutKey(name, doc.Copy(obj, 0));
     ReserveName(word, name);
+    if (!m_cache.IsNull()) m_cache->ForgetRecentProperties();
 }
 
 std::string CPDF_ResourcesDict::FindEquivalent(const GLOB_Object& categoryDict, const GLOB_Object& obj,
                                                uint32_t word) const {
     if (word == 0 || m_cache.IsNull()) return std::string();
-    std::string result;
+    // The first name holding this very object, else the first holding an
+    // equal one.
+    const std::string* equal = nullptr;
     bool isDict = categoryDict.GetType() == GLOB_TypeDict;
-    for (const std::string& candidate : m_cache->Names(word)) {
+    const std::string* same = m_cache->FindName(word, [&](const std::string& candidate) {
         GLOB_Object value = isDict ? categoryDict.Get(candidate) : GLOB_Object();
-        if (!value.IsNullHandle() && iCPDF_IsSameObject(value, obj)) return candidate;
-        if (result.empty() && DeepEqualOrBothNull(value, obj)) result = candidate;
-    }
-    return result;
+        if (!value.IsNullHandle() && iCPDF_IsSameObject(value, obj)) return true;
+        if (!equal && DeepEqualOrBothNull(value, obj)) equal = &candidate;
+        return false;
+    });
+    if (same) return *same;
+    return equal ? *equal : std::string();
 }
 
 void CPDF_ResourcesDict::ReserveName(uint32_t word, const std::string& name) {
@@ -330,6 +335,34 @@ std::string CPDF_ResourcesDict::AddShadingObject(const GLOB_Object& obj, const s
     uint32_t word = 0;
     CPDF_MakeShadingKey(word, obj, m_flags);
     return AddResource(kShading, obj, prefix, word);
+}
+
+std::string CPDF_ResourcesDict::AddPropertiesObject(const GLOB_Object& obj, const std::string& prefix) {
+    // A name recently given to this very object is found again without
+    // working out the object's word: the look-up by word would give the same
+    // name, the first one holding this object, as long as no entry was put
+    // since (putting one forgets the recent names) and the object itself was
+    // not changed (properties are not changed while content is written).
+    std::vector<CPDF_ResourceNameCache::NamedProperties>* recent =
+        m_cache.IsNull() ? nullptr : &m_cache->RecentProperties();
+    if (recent) {
+        for (const auto& r : *recent) {
+            if (r.flags == m_flags && iCPDF_IsSameObject(r.object, obj)) return r.name;
+        }
+    }
+    uint32_t word = 0;
+    CPDF_MakePropertiesKey(word, obj, m_flags);
+    std::string name = AddResource(kProperties, obj, prefix, word);
+    if (recent && word != 0) {
+        // Kept only when the entry is this object: then the look-up by word
+        // stops at it (or at an earlier entry holding it, which it returned).
+        GLOB_Object stored = GetProperties(name);
+        if (!stored.IsNullHandle() && iCPDF_IsSameObject(stored, obj)) {
+            if (recent->size() >= CPDF_ResourceNameCache::kNamedPropertiesKept) recent->erase(recent->begin());
+            recent->push_back({obj, name, m_flags});
+        }
+    }
+    return name;
 }
 
 std::string CPDF_ResourcesDict::AddXObject(const GLOB_Object& obj, const std::string& prefix) {

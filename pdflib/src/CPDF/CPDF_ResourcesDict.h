@@ -96,6 +96,9 @@ public:
     std::string AddColorSpaceObject(const GLOB_Object& obj, const std::string& prefix);
     std::string AddShadingObject(const GLOB_Object& obj, const std::string& prefix);
     std::string AddXObject(const GLOB_Object& obj, const std::string& prefix);
+    // The name of a properties object (of a marked-content sequence), added
+    // when needed; the same name AddResource gives with the object's word.
+    std::string AddPropertiesObject(const GLOB_Object& obj, const std::string& prefix);
 
     // A Separation (one name) or DeviceN colour space of the "ColorSpace"
     // category with exactly these colorants in this order; null when none.

@@ -306,3 +306,62 @@ TEST_P(CPDF_ResourcesDictTest, DuplicateKeepsArraysAndDictionariesOnly) {
     copy.Dump(os);
     EXPECT_EQ(os.str().rfind("\n***** Resource Dictionary *****\n", 0), 0u);
 }
+
+// Properties named again and again, as marked content of a long content
+// stream names its groups, get the names the look-up by word gives: a view
+// that names them with AddPropertiesObject and one that works out every word
+// and calls AddResource end with the same names and the same dictionary,
+// whatever the order, with equal copies, direct objects, entries present
+// before, other entries put in between and views without a cache.
+TEST_P(CPDF_ResourcesDictTest, PropertiesNamedAgainGetTheNamesOfTheLookUpByWord) {
+    GLOB_Object g1 = Indirect("<< /Type /OCG /Name (Unique to A) >>");
+    GLOB_Object g2 = Indirect("<< /Type /OCG /Name (Unique to B) >>");
+    GLOB_Object g1Copy = Indirect("<< /Type /OCG /Name (Unique to A) >>");
+    GLOB_Object m1 = Indirect("<< /Type /OCMD >>");
+    GLOB_Object list = Parse("[]");
+    list.Insert(0, g1);
+    m1.PutKey("OCGs", list);
+    GLOB_Object m2 = Indirect("<< /Type /OCMD /OCGs [] >>");
+    GLOB_Object direct = Parse("<< /Type /OCG /Name (Common) >>");
+    const GLOB_Object objects[] = {g1, g2, g1Copy, m1, m2, direct};
+    // A step names objects[i]; -1 puts another entry (an equal copy of g2)
+    // under a new name, -2 puts g1 itself over the first name given.
+    struct Case {
+        const char* start;
+        uint32_t flags;
+        std::vector<int> steps;
+    } cases[] = {
+        {"<< >>", 0x7FF, {0, 1, 0, 1, 0, 0, 1, 1, 0}},
+        {"<< >>", 0x7FF, {0, 2, 0, 2, 3, 4, 3, 4, 5, 5, 0}},
+        {"<< >>", 0x7FF, {0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 5, 4, 3, 2, 1, 0}},
+        {"<< >>", 0x7FF, {1, 0, -1, 1, 0, 1, -2, 0, 1, 2, 0}},
+        {"<< >>", 0x040, {3, 4, 3, 4, 0, 0}},
+        {"<< >>", 0x001, {0, 1, 0, 1}},
+        {"<< /Properties << /Prop1 << /Type /OCG /Name (Unique to A) >> >> >>", 0x7FF, {0, 2, 0, 1, 0}},
+        {"<< /Properties << /Prop1 << /Type /OCMD /OCGs [] >> >> >>", 0x7FF, {3, 4, 3, 0, 4, 3}},
+    };
+    for (const Case& c : cases) {
+        CPDF_ResourcesDict fast(Parse(c.start), c.flags);
+        CPDF_ResourcesDict byWord(Parse(c.start), c.flags);
+        std::string first;
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << c.start << " flags " << c.flags << " step " << i);
+            int s = c.steps[i];
+            if (s < 0) {
+                GLOB_Object obj = s == -1 ? Parse("<< /Type /OCG /Name (Unique to B) >>") : g1;
+                std::string name = s == -1 ? "Extra" + std::to_string(i) : first;
+                uint32_t word = 0;
+                CPDF_MakePropertiesKey(word, obj, c.flags);
+                fast.PutResource("Properties", name, obj, word);
+                byWord.PutResource("Properties", name, obj, word);
+                continue;
+            }
+            uint32_t word = 0;
+            CPDF_MakePropertiesKey(word, objects[s], c.flags);
+            std::string expected = byWord.AddResource(CPDF_ResourcesDict::kProperties, objects[s], "Prop", word);
+            EXPECT_EQ(fast.AddPropertiesObject(objects[s], "Prop"), expected);
+            if (first.empty()) first = expected;
+        }
+        EXPECT_TRUE(GLOB_Object::IsEqual(fast.GetObject(), byWord.GetObject()));
+    }
+}
