@@ -47,7 +47,6 @@ public:
     // Forgets the recent properties: an entry may have been replaced.
     void ForgetRecentProperties() { m_recentProperties.clear(); }
 
-
 private:
     uint32_t m_counters[8];
     std::multimap<uint32_t, std::string> m_names;
