@@ -77,6 +77,8 @@ const char kHelp[] =
     "                                                    out ends (device point)\n"
     "                             dialog=DIALOG STEP     a step of a dialog, DIALOG its\n"
     "                                                    resource id or name: press ITEM,\n"
+    "                                                    press-if-enabled ITEM (left\n"
+    "                                                    out where the item is greyed),\n"
     "                                                    check ITEM, uncheck ITEM,\n"
     "                                                    set ITEM=TEXT, value ITEM=NUMBER,\n"
     "                                                    select ITEM=INDEX|TEXT (a list's\n"
@@ -993,7 +995,9 @@ const char kSubcommandHelp[] =
     "           with a report note per page (merge plug-in, Tarvik)\n"
     "  output   writes what the Output layers of a merged document hold, without\n"
     "           its layers and report notes; --traps as-shown (default) applies the\n"
-    "           traps exactly as shown, adjust adjusts them and traps new borders;\n"
+    "           traps exactly as shown, adjust adjusts them and traps new borders\n"
+    "           (a document without trap information has no such choice: adjust\n"
+    "           fails on it, the default outputs it as the dialog's OK does);\n"
     "           --keep chooses what goes to Output first: all-shown (default) as\n"
     "           the merged document shows it, a all of the old version (its objects\n"
     "           to Output, the new one's own to Discarded), b all of the new one, or\n"
@@ -1335,7 +1339,10 @@ int RunJob(const Job& job, Watching& watching) {
         } else if (job.kind == "output") {
             PushAnswer("file=" + staging.Result());
             PushAnswer("dialog=VORN:OutputDialog press Browse...");
-            PushAnswer(std::string("dialog=VORN:OutputDialog press ") + (job.traps == "adjust" ? "1205" : "1204"));
+            // A document without trap information offers no choice of traps:
+            // the dialog greys both, and the default leaves them as they are.
+            PushAnswer(std::string("dialog=VORN:OutputDialog ") +
+                       (job.traps == "adjust" ? "press 1205" : "press-if-enabled 1204"));
             PushAnswer("dialog=VORN:OutputDialog press OK");
             // Closes the messages dialog, which shows only when there are messages.
             PushAnswer(std::string("dialog=") + kOutputMessagesDialog + " press Close");

@@ -1024,6 +1024,23 @@ TEST_F(PDFHOST_SubcommandTest, OutputKeepsAllOfOneVersion) {
     ExpectClean();
 }
 
+// Output of a merged document without trap information (the two ink
+// samples carry none): the dialog greys the choice of traps, so the default
+// run outputs it as OK does, and asking to adjust traps fails and writes
+// nothing.
+TEST_F(PDFHOST_SubcommandTest, OutputOfADocumentWithoutTrapInformation) {
+    Outcome merged = Sub({"merge", "inks-a.pdf", "inks-b.pdf", "-o", "merged.pdf"});
+    ASSERT_EQ(0, merged.status) << merged.out << merged.err;
+    Outcome shown = Sub({"output", "merged.pdf", "-o", "final.pdf"});
+    ASSERT_EQ(0, shown.status) << shown.out << shown.err;
+    CheckSaved(VORN_TARVIK, "final.pdf", 1, {});
+    Outcome adjust = Sub({"output", "merged.pdf", "-o", "adjusted.pdf", "--traps", "adjust"});
+    EXPECT_EQ(1, adjust.status) << adjust.out << adjust.err;
+    EXPECT_NE(std::string::npos, adjust.err.find("the item is disabled or hidden")) << adjust.err;
+    EXPECT_FALSE(std::filesystem::exists(File("adjusted.pdf")));
+    ExpectClean();
+}
+
 // Output with a selection script of the user's: everything shown, the
 // Discarded layer included, selected with a box and moved to Output, so
 // that both versions' "NEW" go to press.

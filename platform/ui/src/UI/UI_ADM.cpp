@@ -640,10 +640,15 @@ bool ApplyStep(ADMDialogRef dialog, const std::string& step) {
     if (!item) return false;
     Item& i = I(item);
     if (!i.enabled || !i.visible) {
-        Unusable(dialog, step, "the item is disabled or hidden");
+        // A press asked only where the item can be used leaves the dialog as
+        // it is, as a user who finds the item greyed out does.
+        if (verb == "press-if-enabled")
+            iUI_Record("dialog", std::to_string(D(dialog).id) + " " + step, "skipped: the item is disabled or hidden");
+        else
+            Unusable(dialog, step, "the item is disabled or hidden");
         return true;
     }
-    if (verb == "press") {
+    if (verb == "press" || verb == "press-if-enabled") {
         // The mouse goes through the thread's hooks to the item's window, as a
         // user's click does: a hook may swallow it.
         const ADMRect bounds = i.bounds;

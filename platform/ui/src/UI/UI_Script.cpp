@@ -142,7 +142,7 @@ bool iUI_CheckDialogStep(const std::string& step, std::string& error) {
     } else if (verb == "size") {
         if (iUI_ParsePoint(rest, x, y) && x > 0 && y > 0) return true;
         error = "\"size\" takes the dialog's new width and height W,H in pixels";
-    } else if (verb == "press" || verb == "check" || verb == "uncheck") {
+    } else if (verb == "press" || verb == "press-if-enabled" || verb == "check" || verb == "uncheck") {
         if (!rest.empty()) return true;
         error = "\"" + verb + "\" takes an item (its id or text)";
     } else if (verb == "set" || verb == "select" || verb == "value") {
@@ -161,7 +161,7 @@ bool iUI_CheckDialogStep(const std::string& step, std::string& error) {
         }
     } else {
         error = "unknown dialog step \"" + verb +
-                "\" (press, check, uncheck, set, value, select, size, click, close or end)";
+                "\" (press, press-if-enabled, check, uncheck, set, value, select, size, click, close or end)";
     }
     return false;
 }

@@ -644,11 +644,15 @@ bool iUI_ApplyWindowsDialogStep(HWND dialog, const std::string& step) {
     }
     if (!IsWindowEnabled(control) || !IsWindowVisible(control)) {
         std::string why = "the item is disabled or hidden";
+        if (verb == "press-if-enabled") {
+            iUI_Record("dialog", std::to_string(id) + " " + step, "skipped: " + why);
+            return true;
+        }
         iUI_Record("dialog", std::to_string(id) + " " + step, why);
         iUI_NoteIssue("the step \"" + step + "\" of dialog " + std::to_string(id) + " could not be carried out: " + why);
         return true;
     }
-    if (verb == "press") {
+    if (verb == "press" || verb == "press-if-enabled") {
         SendMessageA(control, BM_CLICK, 0, 0);
     } else if (verb == "check" || verb == "uncheck") {
         SendMessageA(control, BM_SETCHECK, verb == "check" ? BST_CHECKED : BST_UNCHECKED, 0);

@@ -192,6 +192,24 @@ TEST_F(UI_ScriptDialogTest, StepsThatCannotBeCarriedOutAndDefaultsAreIssues) {
     EXPECT_EQ("dialog 40 \"Plain\" was ended by the host", issues.back());
 }
 
+// A press asked only where the item can be used: a greyed item is left as
+// it is without an issue, in both dialog models; an item that can be used is
+// pressed as by "press".
+TEST_F(UI_ScriptDialogTest, APressIfEnabledSkipsAGreyedItemWithoutAnIssue) {
+    UI_Script::Push("dialog", "100 press-if-enabled Off");
+    EXPECT_EQ(104, RunOptions(nullptr));
+    std::vector<std::string> issues = UI_Script::TakeIssues();
+    ASSERT_EQ(1u, issues.size());
+    EXPECT_EQ("dialog 100 \"Options\" took its default step \"press 104\"", issues[0]);
+    UI_Script::Push("dialog", "100 press-if-enabled 105");
+    EXPECT_EQ(105, RunOptions(nullptr));
+    EXPECT_TRUE(UI_Script::TakeIssues().empty());
+    UI_Script::Push("dialog", "40 press-if-enabled Off");
+    UI_Script::Push("dialog", "40 end 9");
+    EXPECT_EQ(9, DialogBoxParamA(m_module, MAKEINTRESOURCEA(40), 0, nullptr, 0));
+    EXPECT_TRUE(UI_Script::TakeIssues().empty());
+}
+
 // An item tracked as the mouse presses it: notified only when the button
 // goes up after it went down on the item.
 ASBool TrackProc(ADMItemRef item, ADMTrackerRef tracker) {
