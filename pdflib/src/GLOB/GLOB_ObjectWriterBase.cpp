@@ -69,27 +69,21 @@ void GLOB_ObjectWriterBase::TokenStart() {
 }
 
 // Numbers are formatted straight into the buffer: Reserve makes room for the
-// longest form with its separator (12 bytes for an integer, 18 for a real),
-// so nothing in between can flush.
-void GLOB_ObjectWriterBase::WriteInteger(int value) {
-    Reserve(13);
+// longest form with its separator, so nothing in between can flush.
+template <class Value>
+void GLOB_ObjectWriterBase::WriteNumber(Value value, unsigned longest, int (*format)(Value, char*)) {
+    Reserve(longest);
     unsigned char* at = m_buffer.GetWritePosition();
     unsigned n = 0;
     if (m_separator) at[n++] = ' ';
     m_separator = true;
-    n += static_cast<unsigned>(GLOB_IntegerFormatter(value, reinterpret_cast<char*>(at + n)));
+    n += static_cast<unsigned>(format(value, reinterpret_cast<char*>(at + n)));
     m_buffer.Produce(n);
 }
 
-void GLOB_ObjectWriterBase::WriteReal(double value) {
-    Reserve(21);
-    unsigned char* at = m_buffer.GetWritePosition();
-    unsigned n = 0;
-    if (m_separator) at[n++] = ' ';
-    m_separator = true;
-    n += static_cast<unsigned>(GLOB_RealFormatter(value, reinterpret_cast<char*>(at + n)));
-    m_buffer.Produce(n);
-}
+void GLOB_ObjectWriterBase::WriteInteger(int value) { WriteNumber(value, 13, &GLOB_IntegerFormatter); }
+
+void GLOB_ObjectWriterBase::WriteReal(double value) { WriteNumber(value, 21, &GLOB_RealFormatter); }
 
 void GLOB_ObjectWriterBase::WriteBoolean(bool value) {
     TokenStart();

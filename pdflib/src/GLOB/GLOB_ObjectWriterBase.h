@@ -60,6 +60,10 @@ private:
     void Put(char c);
     void Put(const char* bytes, size_t n);
     void TokenStart();
+    // A number in its shortest form, written straight into the buffer after
+    // making room for its longest form and separator.
+    template <class Value>
+    void WriteNumber(Value value, unsigned longest, int (*format)(Value, char*));
     // Whether a container is already being written further up (a cycle).
     bool EnterContainer(const GLOB_Object& obj);
 
