@@ -158,8 +158,8 @@ void Dump(std::FILE* f, int w, int h, const std::uint8_t* data, std::size_t stri
 }
 
 // With PRND_STAGES set in the environment, each side prints to stderr its
-// resident set (whole, file pages, anonymous pages), its peak, its page
-// faults and CPU time at the stages of its first page: where its memory and
+// resident set (whole, file pages, anonymous pages), its peak, its heap, its
+// page faults and CPU time at the stages of its first page: where its memory and
 // time go.
 void Stage(const char* what) {
     static const bool on = std::getenv("PRND_STAGES") != nullptr;
@@ -179,7 +179,12 @@ void Stage(const char* what) {
     }
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    std::fprintf(stderr, "%-22s%s faults %ld cpu %.1f ms\n", what, out.c_str(), u.ru_minflt + u.ru_majflt, CpuMs());
+    // The heap: what it took from the system, what of it is free, and the
+    // blocks mapped apart from it.
+    const struct mallinfo2 heap = ::mallinfo2();
+    std::fprintf(stderr, "%-22s%s heap %.1f MB (free %.1f) mapped %.1f MB faults %ld cpu %.1f ms\n", what, out.c_str(),
+                 heap.arena / 1048576.0, heap.fordblks / 1048576.0, heap.hblkhd / 1048576.0,
+                 u.ru_minflt + u.ru_majflt, CpuMs());
 }
 
 // CPU milliseconds of each page drawn by this process (the first page's
