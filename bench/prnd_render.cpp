@@ -3,7 +3,7 @@
 // renderer, each side in a fresh process, the processes alternated.
 //
 //   prnd_render [--dpi D] [--rounds R] [--first N] [--check K] [--first-only] [--core N] [--drop-image]
-//               [--warm W.pdf [--no-cold]] file.pdf...
+//               [--warm W.pdf [--warm-pages N] [--no-cold]] file.pdf...
 //
 // For each file: the first N pages (default 10) and all pages are rendered
 // at D dpi (default 150) by each side, R times (default 3); the best wall
@@ -34,13 +34,15 @@
 // running. Nothing of W's document serves the timed part (the host's side
 // checks that no document, page or drawing copy is left). Both ways are
 // timed, alternated, and printed one above the other (--no-cold: the warm
-// way alone); the warm pixels are compared with the cold ones too. A warm
+// way alone); the warm pixels are compared with the cold ones too.
+// --warm-pages N draws the first N pages of W instead of one (a host that
+// has drawn more). A warm
 // run's peak is the timed part's own (the resident set when it starts, with
 // whatever the warm-up left resident, and its growth), the whole process's
 // beside it.
 //
 // A side alone (used by the runs above):
-//   prnd_render --side host|poppler --pages N --dpi D [--warm W.pdf] [--dump out] file.pdf
+//   prnd_render --side host|poppler --pages N --dpi D [--warm W.pdf [--warm-pages N]] [--dump out] file.pdf
 //   (prints "wall cpu peak pages faults process-peak" and each page's CPU ms)
 // The copy without annotations that poppler's side reads:
 //   prnd_render --strip out.pdf file.pdf
@@ -70,6 +72,10 @@
 #include <vector>
 
 #include "BENCH_Support.h"
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define VORN_BENCH_CALLGRIND 1
+#endif
 #include "HOST/HOST_AcroSupport.h"
 #include "HOST/HOST_Core.h"
 #include "HOST/HOST_DocStore.h"
@@ -81,6 +87,17 @@
 #include "PRND/PRND_Utils.h"
 
 namespace {
+
+// Under callgrind the timed part's instructions are a part of their own
+// (valgrind --tool=callgrind: the counts are zeroed where it starts and
+// dumped where it ends); elsewhere these do nothing.
+#ifdef VORN_BENCH_CALLGRIND
+void TimedPartStarts() { CALLGRIND_ZERO_STATS; }
+void TimedPartEnds() { CALLGRIND_DUMP_STATS_AT("the timed part"); }
+#else
+void TimedPartStarts() {}
+void TimedPartEnds() {}
+#endif
 
 double Now() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -241,6 +258,9 @@ int SideHost(const std::string& path, int pages, double dpi, std::FILE* dump, in
 
 void Quiet(const std::string&, void*) {}
 
+// The pages of the warm-up document drawn before the timed part (--warm-pages).
+int g_warmPages = 1;
+
 // With --drop-image poppler's side lets its last image go before it draws
 // the next page (the host's side still keeps its bitmap).
 bool g_dropImage = false;
@@ -318,7 +338,8 @@ Result Run(const char* self, const std::string& side, const std::string& file, i
         std::string p = std::to_string(pages), d = std::to_string(dpi), k = std::to_string(dumpPages);
         std::vector<const char*> args = {self, "--side", side.c_str(), "--pages", p.c_str(), "--dpi", d.c_str()};
         if (g_dropImage) args.push_back("--drop-image");
-        if (!warm.empty()) args.insert(args.end(), {"--warm", warm.c_str()});
+        const std::string wp = std::to_string(g_warmPages);
+        if (!warm.empty()) args.insert(args.end(), {"--warm", warm.c_str(), "--warm-pages", wp.c_str()});
         if (!dump.empty()) {
             args.insert(args.end(), {"--dump", dump.c_str(), "--check", k.c_str()});
         }
@@ -452,6 +473,7 @@ int main(int argc, char** argv) {
         else if (a == "--dump") dump = next();
         else if (a == "--strip") strip = next();
         else if (a == "--warm") warm = next();
+        else if (a == "--warm-pages") g_warmPages = std::max(1, std::atoi(next().c_str()));
         else if (a == "--no-cold") cold = false;
         else files.push_back(a);
     }
@@ -474,8 +496,8 @@ int main(int argc, char** argv) {
         };
         long warmPeakKb = 0;
         if (!warm.empty()) {
-            // The warm-up: the first page of another document, untimed.
-            draw(warm, 1, nullptr, 0);
+            // The warm-up: the first page (or pages) of another document, untimed.
+            draw(warm, g_warmPages, nullptr, 0);
             // Its document is gone: nothing of it may serve the timed part.
             if (HOST_PDModel::CountOpenDocs() != 0 || HOST_DocStore::CountCosDocs() != 0 ||
                 HOST_PDModel::CountAcquiredPages() != 0 || HOST_Draw::CountCopiesHeld() != 0) {
@@ -492,11 +514,13 @@ int main(int argc, char** argv) {
         }
         std::FILE* f = dump.empty() ? nullptr : std::fopen(dump.c_str(), "wb");
         const long f0 = Faults();
+        TimedPartStarts();
         double t0 = Now(), c0 = CpuMs();
         g_pageCpu.push_back(c0);
         int done = draw(files[0], pages, f, check);
         double wall = Now() - t0, cpu = CpuMs() - c0;
         const long faults = Faults() - f0;
+        TimedPartEnds();
         if (f) std::fclose(f);
         // Cold: the process's peak, as before. Warm: the timed part's own
         // (the peak since the reset); the process's is the larger of it and
@@ -535,7 +559,8 @@ int main(int argc, char** argv) {
     if (!warm.empty()) {
         warmPlain = WithoutAnnotations(warm, dir);
         ways.push_back({"warm", warm, warmPlain});
-        std::printf("warm: each process first draws the first page of %s untimed and closes it\n", warm.c_str());
+        std::printf("warm: each process first draws the first %d page(s) of %s untimed and closes it\n", g_warmPages,
+                    warm.c_str());
     }
     int failures = 0;
     for (const std::string& file : files) {
