@@ -492,13 +492,17 @@ int main(int argc, char** argv) {
             ++failures;
             continue;
         }
-        // Every side, cold or warm, must find the same objects.
-        bool same = true;
+        // Every side must find the same objects, and each side the same cold and warm.
+        auto equal = [](const Result& x, const Result& y) {
+            return x.counts.objects == y.counts.objects && x.counts.indirect == y.counts.indirect &&
+                   x.counts.checksum == y.counts.checksum;
+        };
+        bool same = true, sameWarm = true;
         for (auto& b : best)
-            for (int k = 0; k < 4; ++k)
-                same = same && b[k].counts.objects == best[0][0].counts.objects &&
-                       b[k].counts.indirect == best[0][0].counts.indirect &&
-                       b[k].counts.checksum == best[0][0].counts.checksum;
+            for (int k = 0; k < 4; ++k) {
+                same = same && equal(b[k], b[0]);
+                sameWarm = sameWarm && equal(b[k], best[0][k]);
+            }
         for (std::size_t w = 0; w < ways.size(); ++w) {
             const std::array<Result, 4>& b = best[w];
             Summary& sum = sums[w];
@@ -516,7 +520,8 @@ int main(int argc, char** argv) {
                         b[0].counts.objects, b[0].counts.indirect, b[0].counts.checksum,
                         same ? "" : "  THE WALKS DIFFER");
         }
-        if (!same) ++failures;
+        if (!sameWarm) std::printf("%-24s COLD AND WARM WALKS DIFFER\n", "");
+        if (!same || !sameWarm) ++failures;
         std::fflush(stdout);
     }
     for (std::size_t w = 0; w < ways.size(); ++w) {

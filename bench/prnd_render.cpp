@@ -175,8 +175,8 @@ void Dump(std::FILE* f, int w, int h, const std::uint8_t* data, std::size_t stri
 }
 
 // With PRND_STAGES set in the environment, each side prints to stderr its
-// resident set (whole, file pages, anonymous pages), its peak, its heap, its
-// page faults and CPU time at the stages of its first page: where its memory and
+// resident set (whole, file pages, anonymous pages, of which on large pages),
+// its peak, its heap, its page faults and CPU time at the stages of its first page: where its memory and
 // time go.
 void Stage(const char* what) {
     static const bool on = std::getenv("PRND_STAGES") != nullptr;
@@ -194,6 +194,14 @@ void Stage(const char* what) {
                 out += buf;
             }
     }
+    // Anonymous memory on large pages (the page bitmaps ask for them).
+    std::ifstream rollup("/proc/self/smaps_rollup");
+    while (std::getline(rollup, line))
+        if (line.compare(0, 14, "AnonHugePages:") == 0) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, " large %.1f MB", std::atol(line.c_str() + 14) / 1024.0);
+            out += buf;
+        }
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     // The heap: what it took from the system, what of it is free, and the
