@@ -14,8 +14,10 @@
 # (in a process that first walked, or drew the first page of, another
 # document and closed it: what a user waits for in a host already running),
 # both printed. The warm-up document is none of the files timed: text50.pdf
-# of the inputs (pdfTeX), or where pdflatex is missing a generated document
-# (cosf_walk --make).
+# of the inputs (pdfTeX, fonts embedded), or where pdflatex is missing a
+# generated document (cosf_walk --make; it names Helvetica without embedding
+# it, so its warm-up also loads the font configuration that the long text
+# documents' first pages otherwise load inside the timed part, both sides).
 set -e
 build=${1:?usage: host_speed.sh BUILD_DIR [PROCESSOR] [INPUT_FOLDER]}
 core=${2:-$(($(nproc) - 1))}
