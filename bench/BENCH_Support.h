@@ -2,6 +2,7 @@
 // Small helpers shared by the benchmark programs.
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -36,6 +37,12 @@ inline std::string BENCH_SelfPath() {
     const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
     if (n > 0) self.assign(exe, static_cast<std::size_t>(n));
     return self;
+}
+
+// Whether two paths name the same file (the same device and inode).
+inline bool BENCH_SameFile(const std::string& a, const std::string& b) {
+    struct stat sa {}, sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 // Pins this process to one processor (none when core < 0); the processes it

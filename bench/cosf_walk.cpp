@@ -2,20 +2,34 @@
 // back end (GLOB_Doc / GLOB_Object over the substitute host), through the
 // host's Cos calls alone, and the same walk in plain qpdf, each walk in a
 // fresh process, the processes alternated; prints the best CPU time of each,
-// the ratios of CPU times, the objects and checksums compared, and the
-// machine's load. Each time covers reading, opening, walking and closing the
-// document. qpdf's side reads the same bytes twice over: through the host's
-// own file input, the way the object layer's documents read (the fair
-// reference: both sides read the same bytes the same way, and the ratios
-// summed up at the end are against it), and whole into memory first (shown
-// beside it). CPU time is compared because on a loaded machine wall time
-// mostly measures the wait for a processor. The sides bind their library
-// calls at start (LD_BIND_NOW), outside the timed part.
+// the ratios of CPU times, the objects and checksums compared, the page
+// faults of the timed part and the machine's load. Each time covers reading,
+// opening, walking and closing the document. qpdf's side reads the same
+// bytes twice over: through the host's own file input, the way the object
+// layer's documents read, and whole into memory first (the reference the
+// goals are set against). CPU time is compared because on a loaded machine
+// wall time mostly measures the wait for a processor. The sides bind their
+// library calls at start (LD_BIND_NOW), outside the timed part.
 //
-//   cosf_walk [--rounds R] [--core N] file.pdf...   (--core pins every run to processor N)
+// Cold and warm: a cold run times the first document its process opens, so
+// it pays for running each piece of code the first time and for every heap
+// page it touches. A warm run (--warm W) first does the same walk untimed on
+// another document W in the same process, each side its own walk, and closes
+// it; only then is the file timed, as a running host meets a document: its
+// code has run and its heap holds memory freed by earlier work. Nothing of
+// W's document serves the timed walk (the host's side checks that no
+// document, page or drawing copy is left open; its atoms, which live as long
+// as the process, stay). With --warm, every file is timed both ways, the
+// four sides and the two ways alternated, and both are printed; --no-cold
+// times the warm way alone.
+//
+//   cosf_walk [--rounds R] [--core N] [--warm W.pdf [--no-cold]] file.pdf...
+//                                      (--core pins every run to processor N)
 //   cosf_walk --make PAGES out.pdf     (a generated PDF with object and
 //                                       cross-reference streams)
-//   cosf_walk --side ours|host|qpdf-memory|qpdf-source|qpdf-stdio file.pdf   (one walk, used by the runs above)
+//   cosf_walk --side ours|host|qpdf-memory|qpdf-source|qpdf-stdio [--warm W.pdf] file.pdf
+//                                      (one walk, used by the runs above; prints
+//                                       "cpu objects indirect checksum wall faults")
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -23,6 +37,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
@@ -34,12 +49,17 @@
 #include <vector>
 
 #include "BENCH_Support.h"
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define VORN_BENCH_CALLGRIND 1
+#endif
 #include "COSF/COSF_PDFL_Impl.h"
 #include "GFIL/GFIL_FileSystemPosix.h"
 #include "GLOB/GLOB_Doc.h"
 #include "HOST/HOST_AcroSupport.h"
 #include "HOST/HOST_Core.h"
 #include "HOST/HOST_Cos.h"
+#include "HOST/HOST_DocStore.h"
 #include "HOST/HOST_FileSource.h"
 #include "HOST/HOST_PDModel.h"
 #include "HOST/HOST_Kernel.h"
@@ -47,6 +67,17 @@
 #include "PDFL/PDFL_HostTables.h"
 
 namespace {
+
+// Under callgrind the timed part's instructions are a part of their own
+// (valgrind --tool=callgrind: the counts are zeroed where it starts and
+// dumped where it ends); elsewhere these do nothing.
+#ifdef VORN_BENCH_CALLGRIND
+void TimedPartStarts() { CALLGRIND_ZERO_STATS; }
+void TimedPartEnds() { CALLGRIND_DUMP_STATS_AT("the timed part"); }
+#else
+void TimedPartStarts() {}
+void TimedPartEnds() {}
+#endif
 
 void MakeLargePDF(const std::string& path, int pages) {
     QPDF q;
@@ -292,6 +323,7 @@ Counts WalkQpdf(const std::string& path, const std::string& how) {
 struct Result {
     double seconds = 0;  // CPU
     double wall = 0;
+    long faults = 0;  // page faults of the timed part
     Counts counts;
     bool ok = false;
 };
@@ -302,9 +334,10 @@ double CpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-// Runs one walk in a fresh process; it prints "cpu objects indirect checksum wall
-// faults" (the page faults of the timed part, for a look with --side alone).
-Result Run(const std::string& self, const char* side, const std::string& file) {
+// Runs one walk in a fresh process (after an untimed walk of warm, when
+// given); it prints "cpu objects indirect checksum wall faults" (the page
+// faults of the timed part).
+Result Run(const std::string& self, const char* side, const std::string& file, const std::string& warm) {
     int fds[2];
     if (pipe(fds) != 0) return {};
     pid_t pid = fork();
@@ -312,7 +345,11 @@ Result Run(const std::string& self, const char* side, const std::string& file) {
         dup2(fds[1], 1);
         close(fds[0]);
         close(fds[1]);
-        execl(self.c_str(), self.c_str(), "--side", side, file.c_str(), static_cast<char*>(nullptr));
+        if (warm.empty())
+            execl(self.c_str(), self.c_str(), "--side", side, file.c_str(), static_cast<char*>(nullptr));
+        else
+            execl(self.c_str(), self.c_str(), "--side", side, "--warm", warm.c_str(), file.c_str(),
+                  static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -325,16 +362,23 @@ Result Run(const std::string& self, const char* side, const std::string& file) {
     waitpid(pid, &status, 0);
     Result r;
     r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-           std::sscanf(out.c_str(), "%lf %ld %ld %lld %lf", &r.seconds, &r.counts.objects, &r.counts.indirect,
-                       &r.counts.checksum, &r.wall) == 5;
+           std::sscanf(out.c_str(), "%lf %ld %ld %lld %lf %ld", &r.seconds, &r.counts.objects, &r.counts.indirect,
+                       &r.counts.checksum, &r.wall, &r.faults) == 6;
     return r;
+}
+
+Counts Walk(const std::string& side, const std::string& file) {
+    return side == "ours"   ? WalkOurs(file)
+           : side == "host" ? WalkHost(file)
+                            : WalkQpdf(file, side.substr(side.find('-') + 1));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     int rounds = 5, core = -1;
-    std::string side;
+    bool cold = true;
+    std::string side, warm;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -344,6 +388,10 @@ int main(int argc, char** argv) {
             core = std::atoi(argv[++i]);
         } else if (a == "--side" && i + 1 < argc) {
             side = argv[++i];
+        } else if (a == "--warm" && i + 1 < argc) {
+            warm = argv[++i];
+        } else if (a == "--no-cold") {
+            cold = false;
         } else if (a == "--make" && i + 2 < argc) {
             MakeLargePDF(argv[i + 2], std::atoi(argv[i + 1]));
             return 0;
@@ -351,8 +399,9 @@ int main(int argc, char** argv) {
             files.push_back(a);
         }
     }
-    if (files.empty()) {
-        std::fprintf(stderr, "usage: cosf_walk [--rounds R] file.pdf... | --make PAGES out.pdf\n");
+    if (files.empty() || (!cold && warm.empty())) {
+        std::fprintf(stderr, "usage: cosf_walk [--rounds R] [--core N] [--warm W.pdf [--no-cold]] file.pdf... | "
+                             "--make PAGES out.pdf\n");
         return 2;
     }
     if (!side.empty()) {
@@ -361,23 +410,39 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the host's tables are missing\n");
             return 1;
         }
+        if (!warm.empty()) {
+            // The warm-up: the same walk over another document, untimed.
+            Walk(side, warm);
+            // Its document is gone: nothing of it may serve the timed walk.
+            if (HOST_PDModel::CountOpenDocs() != 0 || HOST_DocStore::CountCosDocs() != 0 ||
+                HOST_PDModel::CountAcquiredPages() != 0) {
+                std::fprintf(stderr, "the warm-up's document is still open\n");
+                return 1;
+            }
+        }
         rusage u0{};
         getrusage(RUSAGE_SELF, &u0);
+        TimedPartStarts();
         auto t0 = std::chrono::steady_clock::now();
         double c0 = CpuSeconds();
-        Counts c = side == "ours"   ? WalkOurs(files[0])
-                   : side == "host" ? WalkHost(files[0])
-                                    : WalkQpdf(files[0], side.substr(side.find('-') + 1));
+        Counts c = Walk(side, files[0]);
         double cpu = CpuSeconds() - c0;
         double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         rusage u1{};
         getrusage(RUSAGE_SELF, &u1);
-        // The page faults of the timed part follow the five figures read back.
+        TimedPartEnds();
         std::printf("%.6f %ld %ld %lld %.6f %ld\n", cpu, c.objects, c.indirect, c.checksum, s,
                     u1.ru_minflt - u0.ru_minflt);
         return 0;
     }
 
+    // The warm-up must be another document than every file timed.
+    if (!warm.empty())
+        for (const std::string& file : files)
+            if (BENCH_SameFile(file, warm)) {
+                std::fprintf(stderr, "%s is the warm-up document itself\n", file.c_str());
+                return 2;
+            }
     const std::string self = BENCH_SelfPath();
     BENCH_PinToProcessor(core);  // the sides started from here inherit it
     // The sides bind their library calls when they start, before the timed
@@ -389,57 +454,91 @@ int main(int argc, char** argv) {
     std::printf("CPU seconds, best of %d runs each side; qpdf reads the file through the host's own file input "
                 "(src), as the object layer does, or whole into memory (mem)\n",
                 rounds);
-    std::printf("%-24s %8s %8s %8s %8s %7s %7s %7s  %s\n", "file", "qpdf src", "qpdf mem", "ours", "host", "ours/src",
-                "host/src", "ours/mem", "objects (indirect)");
+    if (!warm.empty())
+        std::printf("warm: each process first walks %s untimed (each side its own walk) and closes it\n",
+                    warm.c_str());
+    std::printf("%-24s %-4s %8s %8s %8s %8s %7s %7s %7s  %-27s %s\n", "file", "", "qpdf src", "qpdf mem", "ours", "host",
+                "ours/src", "host/src", "ours/mem", "faults src/mem/ours/host", "objects (indirect)");
+    // The ways a file is timed: cold (the first document of a fresh
+    // process) and warm (after the warm-up document).
+    std::vector<std::string> ways;
+    if (cold) ways.push_back("");
+    if (!warm.empty()) ways.push_back(warm);
+    struct Summary {
+        std::vector<double> ratios, ratiosOver10ms, hostRatios, memRatios, memRatiosOver10ms;
+    };
+    std::vector<Summary> sums(ways.size());
     int failures = 0;
-    std::vector<double> ratios, ratiosOver10ms, hostRatios, memRatios, memRatiosOver10ms;
+    const char* sides[4] = {"qpdf-memory", "qpdf-source", "ours", "host"};
     for (const std::string& file : files) {
-        const char* sides[4] = {"qpdf-memory", "qpdf-source", "ours", "host"};
-        Result best[4];
+        std::vector<std::array<Result, 4>> best(ways.size());
+        std::vector<std::array<long, 4>> faults(ways.size());
         for (int r = 0; r < rounds; ++r)
-            for (int k = 0; k < 4; ++k) {
-                Result x = Run(self, sides[k], file);
-                if (!x.ok) continue;
-                double wall = best[k].ok ? std::min(best[k].wall, x.wall) : x.wall;
-                if (!best[k].ok || x.seconds < best[k].seconds) best[k] = x;
-                best[k].wall = wall;
-            }
+            for (std::size_t w = 0; w < ways.size(); ++w)
+                for (int k = 0; k < 4; ++k) {
+                    Result x = Run(self, sides[k], file, ways[w]);
+                    if (!x.ok) continue;
+                    Result& b = best[w][k];
+                    faults[w][k] = b.ok ? std::min(faults[w][k], x.faults) : x.faults;
+                    double wall = b.ok ? std::min(b.wall, x.wall) : x.wall;
+                    if (!b.ok || x.seconds < b.seconds) b = x;
+                    b.wall = wall;
+                }
         std::string name = file.substr(file.find_last_of('/') + 1);
-        if (!best[0].ok || !best[1].ok || !best[2].ok || !best[3].ok) {
+        bool ok = true;
+        for (auto& b : best) ok = ok && b[0].ok && b[1].ok && b[2].ok && b[3].ok;
+        if (!ok) {
             std::printf("%-24s a walk failed\n", name.c_str());
             ++failures;
             continue;
         }
-        bool same = true;
-        for (int k = 1; k < 4; ++k)
-            same = same && best[k].counts.indirect == best[0].counts.indirect &&
-                   best[k].counts.checksum == best[0].counts.checksum;
-        // The fair reference: qpdf through the same file input (best[1]).
-        double ratio = best[2].seconds / best[1].seconds;
-        ratios.push_back(ratio);
-        hostRatios.push_back(best[3].seconds / best[1].seconds);
-        memRatios.push_back(best[2].seconds / best[0].seconds);
-        if (best[1].seconds > 0.010) ratiosOver10ms.push_back(ratio);
-        if (best[0].seconds > 0.010) memRatiosOver10ms.push_back(memRatios.back());
-        std::printf("%-24s %8.4f %8.4f %8.4f %8.4f %7.2f %7.2f %7.2f  %ld (%ld) checksum %lld%s\n", name.c_str(),
-                    best[1].seconds, best[0].seconds, best[2].seconds, best[3].seconds, ratio, hostRatios.back(),
-                    memRatios.back(), best[0].counts.objects, best[0].counts.indirect, best[0].counts.checksum,
-                    same ? "" : "  THE WALKS DIFFER");
-        if (!same) ++failures;
+        // Every side must find the same objects, and each side the same cold and warm.
+        auto equal = [](const Result& x, const Result& y) {
+            return x.counts.objects == y.counts.objects && x.counts.indirect == y.counts.indirect &&
+                   x.counts.checksum == y.counts.checksum;
+        };
+        bool same = true, sameWarm = true;
+        for (auto& b : best)
+            for (int k = 0; k < 4; ++k) {
+                same = same && equal(b[k], b[0]);
+                sameWarm = sameWarm && equal(b[k], best[0][k]);
+            }
+        for (std::size_t w = 0; w < ways.size(); ++w) {
+            const std::array<Result, 4>& b = best[w];
+            Summary& sum = sums[w];
+            double ratio = b[2].seconds / b[1].seconds;
+            sum.ratios.push_back(ratio);
+            sum.hostRatios.push_back(b[3].seconds / b[1].seconds);
+            sum.memRatios.push_back(b[2].seconds / b[0].seconds);
+            if (b[1].seconds > 0.010) sum.ratiosOver10ms.push_back(ratio);
+            if (b[0].seconds > 0.010) sum.memRatiosOver10ms.push_back(sum.memRatios.back());
+            char f[64];
+            std::snprintf(f, sizeof f, "%ld/%ld/%ld/%ld", faults[w][1], faults[w][0], faults[w][2], faults[w][3]);
+            std::printf("%-24s %-4s %8.4f %8.4f %8.4f %8.4f %7.2f %7.2f %7.2f  %-27s %ld (%ld) checksum %lld%s\n",
+                        w == 0 ? name.c_str() : "", ways[w].empty() ? "cold" : "warm", b[1].seconds, b[0].seconds,
+                        b[2].seconds, b[3].seconds, ratio, sum.hostRatios.back(), sum.memRatios.back(), f,
+                        b[0].counts.objects, b[0].counts.indirect, b[0].counts.checksum,
+                        same ? "" : "  THE WALKS DIFFER");
+        }
+        if (!sameWarm) std::printf("%-24s COLD AND WARM WALKS DIFFER\n", "");
+        if (!same || !sameWarm) ++failures;
         std::fflush(stdout);
     }
-    if (!ratios.empty()) {
-        for (auto* v : {&ratios, &ratiosOver10ms, &hostRatios, &memRatios, &memRatiosOver10ms})
+    for (std::size_t w = 0; w < ways.size(); ++w) {
+        Summary& sum = sums[w];
+        if (sum.ratios.empty()) continue;
+        for (auto* v : {&sum.ratios, &sum.ratiosOver10ms, &sum.hostRatios, &sum.memRatios, &sum.memRatiosOver10ms})
             std::sort(v->begin(), v->end());
-        std::printf("object layer / qpdf through the same file input (CPU): median %.2f, largest %.2f over %zu files; "
-                    "largest %.2f over the %zu files where qpdf takes more than 10 ms\n",
-                    ratios[ratios.size() / 2], ratios.back(), ratios.size(),
-                    ratiosOver10ms.empty() ? 0.0 : ratiosOver10ms.back(), ratiosOver10ms.size());
-        std::printf("host's Cos calls / qpdf through the same file input: median %.2f; object layer / qpdf from "
+        const char* way = ways[w].empty() ? "cold" : "warm";
+        std::printf("%s: object layer / qpdf through the same file input (CPU): median %.2f, largest %.2f over %zu "
+                    "files; largest %.2f over the %zu files where qpdf takes more than 10 ms\n",
+                    way, sum.ratios[sum.ratios.size() / 2], sum.ratios.back(), sum.ratios.size(),
+                    sum.ratiosOver10ms.empty() ? 0.0 : sum.ratiosOver10ms.back(), sum.ratiosOver10ms.size());
+        std::printf("%s: host's Cos calls / qpdf through the same file input: median %.2f; object layer / qpdf from "
                     "memory: median %.2f, largest %.2f over the %zu files where qpdf from memory takes more than "
                     "10 ms\n",
-                    hostRatios[hostRatios.size() / 2], memRatios[memRatios.size() / 2],
-                    memRatiosOver10ms.empty() ? 0.0 : memRatiosOver10ms.back(), memRatiosOver10ms.size());
+                    way, sum.hostRatios[sum.hostRatios.size() / 2], sum.memRatios[sum.memRatios.size() / 2],
+                    sum.memRatiosOver10ms.empty() ? 0.0 : sum.memRatiosOver10ms.back(), sum.memRatiosOver10ms.size());
     }
     std::printf("load after: %s\n", BENCH_LoadAvg().c_str());
     return failures ? 1 : 0;
