@@ -202,8 +202,10 @@ int PrepareOpened(int fd, int32_t mode) {
     if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return EINVAL;
     int lock = (mode & GFIL_AccessShared) ? LOCK_SH : LOCK_EX;
     if (::flock(fd, lock | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EAGAIN)) return EWOULDBLOCK;
-    int fl = ::fcntl(fd, F_GETFL);
-    if (fl != -1) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    // Opened without blocking (a special file must not hang the open);
+    // reads and writes block as usual. The descriptor was opened with no
+    // other status flag that F_SETFL changes, so none is lost.
+    ::fcntl(fd, F_SETFL, 0);
     return 0;
 }
 
@@ -301,19 +303,15 @@ void GFIL_FileSystemPosix::CheckOffset(uint64_t offset) const {
     }
 }
 
-void GFIL_FileSystemPosix::Seek(uint64_t offset) const {
-    int error = 0;
+off_t GFIL_FileSystemPosix::At(uint64_t offset) const {
     if (offset > static_cast<uint64_t>(INT64_MAX))
-        error = EINVAL;
-    else if (::lseek(m_handle, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(-1))
-        error = errno;
-    if (error) ThrowWithErrno(GFIL_ErrOther, L"An unknown error occured during SetFilePointer(); ", error);
+        ThrowWithErrno(GFIL_ErrOther, L"An unknown error occured during SetFilePointer(); ", EINVAL);
+    return static_cast<off_t>(offset);
 }
 
 void GFIL_FileSystemPosix::SetSize(uint64_t size) {
     CheckOffset(size);
-    Seek(size);
-    if (::ftruncate(m_handle, static_cast<off_t>(size)) != 0) {
+    if (::ftruncate(m_handle, At(size)) != 0) {
         int error = errno;
         if (iGFIL_IsDiskFull(error)) ThrowWithErrno(GFIL_ErrDiskFull, L"The target disk is full; ", error);
         ThrowWithErrno(GFIL_ErrOther, L"An unknown error occured; ", error);
@@ -339,14 +337,16 @@ void GFIL_FileSystemPosix::FreeBuffer(GFIL_FileBuffer& buffer) {
 
 void GFIL_FileSystemPosix::ReadBlock(GFIL_FileBuffer& out, const uint64_t& position) {
     CheckOffset(position);
-    Seek(position);
+    const off_t start = At(position);
     GFIL_FileBuffer buffer = NewBuffer();
     const uint32_t wanted = buffer.GetCapacity() - buffer.GetStart();
     uint8_t* at = buffer.GetMemory() + buffer.GetStart();
     uint32_t got = 0;
     bool eof = false;
+    // Blocks are read at their position, without moving the descriptor's
+    // own: one call a block instead of a seek and a read.
     while (got < wanted) {
-        ssize_t r = ::read(m_handle, at + got, wanted - got);
+        ssize_t r = ::pread(m_handle, at + got, wanted - got, start + static_cast<off_t>(got));
         if (r < 0) {
             if (errno == EINTR) continue;
             ThrowWithErrno(GFIL_ErrOther, L"An unknown error occured during ReadFile() ; ", errno);
@@ -364,19 +364,20 @@ void GFIL_FileSystemPosix::ReadBlock(GFIL_FileBuffer& out, const uint64_t& posit
 
 void GFIL_FileSystemPosix::WriteBlock(GFIL_FileBuffer& buffer, const uint64_t& position) {
     CheckOffset(position);
-    Seek(position);
+    off_t to = At(position);
     const uint8_t* at = buffer.GetData();
     uint32_t left = buffer.GetLength();
     // Every byte is written or the write fails: a short write is retried for
     // the rest, and a write that makes no progress is an error.
     while (left > 0) {
-        ssize_t r = ::write(m_handle, at, left);
+        ssize_t r = ::pwrite(m_handle, at, left, to);
         if (r < 0) {
             if (errno == EINTR) continue;
             ThrowWithErrno(GFIL_ErrOther, L"An unknown error occured during WriteFile(); ", errno);
         }
         if (r == 0) ThrowWithErrno(GFIL_ErrOther, L"An unknown error occured during WriteFile(); ", EIO);
         at += r;
+        to += static_cast<off_t>(r);
         left -= static_cast<uint32_t>(r);
     }
     FreeBuffer(buffer);

@@ -9,6 +9,8 @@
 // Sharing: an open without GFIL_AccessShared takes an exclusive lock on the
 // file, a shared open a shared one; an open that meets a conflicting lock of
 // another opener fails as busy (1158003).
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 
@@ -66,7 +68,8 @@ private:
     std::wstring ChildPath(const std::wstring& name) const;
     int AttributeQuery() const;  // -1: does not exist; 1: folder; 0: other
     void CheckOffset(uint64_t offset) const;
-    void Seek(uint64_t offset) const;
+    // The offset as a descriptor position; an error past the largest one.
+    off_t At(uint64_t offset) const;
 
     int32_t m_blockSize = 0;
     std::wstring m_path;
