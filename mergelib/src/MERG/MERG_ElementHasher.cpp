@@ -1,5 +1,6 @@
 #include "MERG/MERG_ElementHasher.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -80,16 +81,28 @@ void MERG_HashMixInt(std::uint32_t& h, std::int32_t v) {
     for (int i = 0; i < 4; ++i) MERG_HashMixByte(h, (u >> (8 * i)) & 0xFFu);
 }
 
+// Mixing adds table constants, so a value's step is worked out once and
+// added to every value of the list.
 void MERG_HashMixAll(MERG_HashList& list, std::int32_t v) {
-    for (std::uint32_t& h : list) MERG_HashMixInt(h, v);
+    std::uint32_t step = 0;
+    MERG_HashMixInt(step, v);
+    for (std::uint32_t& h : list) h += step;
 }
 
 void MERG_HashMixByteAll(MERG_HashList& list, unsigned byte) {
-    for (std::uint32_t& h : list) MERG_HashMixByte(h, byte);
+    const std::uint32_t step = kTable[byte % 256u];
+    for (std::uint32_t& h : list) h += step;
 }
 
 void MERG_HashMixBytesAll(MERG_HashList& list, const std::string& bytes) {
-    for (std::uint32_t& h : list) MERG_HashMixBytes(h, bytes);
+    std::uint32_t step = 0;
+    MERG_HashMixBytes(step, bytes);
+    for (std::uint32_t& h : list) h += step;
+}
+
+void MERG_HashMixCell(std::uint32_t& h, std::int32_t cell) {
+    h = (h ^ static_cast<std::uint32_t>(cell)) * 0x9E3779B1u;
+    h ^= h >> 15;
 }
 
 std::uint32_t MERG_HashBucket(std::uint32_t h, std::uint32_t n) { return n ? h % n : 0; }
@@ -104,14 +117,14 @@ std::int32_t MERG_TruncateToInt32(double v) {
 void MERG_HashCoordinate(double v, double t, double c, MERG_HashList& list) {
     std::int32_t d = MERG_TruncateToInt32((v - t) / c);
     std::int32_t e = MERG_TruncateToInt32((v + t) / c);
-    if (d == e) {
-        MERG_HashMixAll(list, d);
-        return;
+    const std::size_t n = list.size();
+    if (d != e) {
+        list.resize(2 * n);
+        std::copy(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(n), list.begin() + static_cast<std::ptrdiff_t>(n));
     }
-    MERG_HashList copy = list;
-    MERG_HashMixAll(list, d);
-    MERG_HashMixAll(copy, e);
-    list.insert(list.end(), copy.begin(), copy.end());
+    for (std::size_t i = 0; i < n; ++i) MERG_HashMixCell(list[i], d);
+    if (d != e)
+        for (std::size_t i = n; i < 2 * n; ++i) MERG_HashMixCell(list[i], e);
 }
 
 MERG_ElementHasher::MERG_ElementHasher(const std::vector<std::string>& colorants,
@@ -142,8 +155,10 @@ void MERG_ElementHasher::Visit(const CPDE_Element& element, MERG_HashList& list)
 void MERG_ElementHasher::HashPoint(double x, double y, MERG_HashList& list) const {
     if (!(m_cell > 0.0)) {
         // A zero tolerance: every coordinate is its own cell of one point.
-        MERG_HashMixAll(list, MERG_TruncateToInt32(x));
-        MERG_HashMixAll(list, MERG_TruncateToInt32(y));
+        for (std::uint32_t& h : list) {
+            MERG_HashMixCell(h, MERG_TruncateToInt32(x));
+            MERG_HashMixCell(h, MERG_TruncateToInt32(y));
+        }
         return;
     }
     MERG_HashCoordinate(x, m_settings.positionTolerance, m_cell, list);
