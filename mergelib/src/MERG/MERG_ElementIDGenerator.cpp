@@ -21,6 +21,12 @@ std::uint32_t MERG_NextTableSize(std::uint32_t n) {
     return kTableSizes[std::size(kTableSizes) - 1];
 }
 
+MERG_ElementIDGenerator::Slots::Slots(std::size_t n) : m_size(n) {
+    const std::size_t block = kBlockMask + 1;
+    for (std::size_t first = 0; first < n; first += block)
+        m_blocks.push_back(std::make_unique<Slot[]>(n - first < block ? n - first : block));
+}
+
 MERG_ElementIDGenerator::MERG_ElementIDGenerator(std::uint32_t initialSize, const std::vector<std::string>& colorants,
                                                  const MERG_ComparatorSettings& settings, double loadFactor)
     : m_slots(MERG_NextTableSize(initialSize)),
@@ -191,9 +197,9 @@ void MERG_ElementIDGenerator::Grow() {
 }
 
 void MERG_ElementIDGenerator::Rebuild(std::uint32_t size) {
-    std::vector<Slot> old(size);
+    Slots old(size);
     old.swap(m_slots);
     m_used = 0;
-    for (const Slot& slot : old)
-        if (slot.id != 0) Place(slot.id, slot.hash);
+    for (std::size_t i = 0; i < old.size(); ++i)
+        if (old[i].id != 0) Place(old[i].id, old[i].hash);
 }

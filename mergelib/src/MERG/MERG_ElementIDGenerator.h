@@ -11,7 +11,9 @@
 // removed.
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CPDE/CPDE_Element.h"
@@ -66,6 +68,28 @@ private:
         std::uint32_t hash = 0;
         std::int32_t id = 0;  // 0: free
     };
+    // The slots in blocks of 64 KB, below the size from which the C library
+    // maps memory of its own for a block: the blocks of a table left by its
+    // growth go back to the heap and serve the allocations that follow (the
+    // elements still to be parsed), where memory of its own would be handed
+    // back to the system and fresh memory touched again.
+    class Slots {
+    public:
+        explicit Slots(std::size_t n);
+        std::size_t size() const { return m_size; }
+        Slot& operator[](std::size_t i) { return m_blocks[i >> kBlockBits][i & kBlockMask]; }
+        const Slot& operator[](std::size_t i) const { return m_blocks[i >> kBlockBits][i & kBlockMask]; }
+        void swap(Slots& other) noexcept {
+            m_blocks.swap(other.m_blocks);
+            std::swap(m_size, other.m_size);
+        }
+
+    private:
+        static constexpr unsigned kBlockBits = 13;
+        static constexpr std::size_t kBlockMask = (std::size_t{1} << kBlockBits) - 1;
+        std::vector<std::unique_ptr<Slot[]>> m_blocks;
+        std::size_t m_size = 0;
+    };
     bool OverLoaded() const;
     bool OverLoadedAt(std::uint32_t size) const;
     // Whether the table can take n more pairs without running too full to probe.
@@ -78,7 +102,7 @@ private:
     void Rebuild(std::uint32_t size);
 
     std::deque<CPDE_Element> m_elements;
-    std::vector<Slot> m_slots;
+    Slots m_slots;
     std::size_t m_used = 0;
     std::uint32_t m_loadLimit = 75;
     MERG_ElementComparator m_comparator;
