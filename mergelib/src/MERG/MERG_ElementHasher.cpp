@@ -186,6 +186,15 @@ void MERG_ElementHasher::HashColor(const CPDF_GraphicsState& state, bool stroke,
     auto mix = [&list](const std::vector<unsigned>& bytes) {
         for (unsigned byte : bytes) MERG_HashMixByteAll(list, byte);
     };
+    // Elements of one colour mostly share their state record: a kept colour
+    // of the very same record is looked for before values are compared. Any
+    // kept colour with the same paint holds the same bytes.
+    for (const ColorBytes& known : m_colors) {
+        if (known.stroke == stroke && &known.state.Core() == &state.Core()) {
+            mix(known.bytes);
+            return;
+        }
+    }
     for (const ColorBytes& known : m_colors) {
         if (known.stroke == stroke && known.state.HasSameDevicePaint(state, stroke)) {
             mix(known.bytes);
