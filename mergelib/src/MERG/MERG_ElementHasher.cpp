@@ -133,6 +133,7 @@ MERG_ElementHasher::MERG_ElementHasher(const std::vector<std::string>& colorants
 
 void MERG_ElementHasher::Hash(const CPDE_Element& element, MERG_HashList& list) const {
     list.assign(1, 0u);
+    m_positions = true;
     Visit(element, list);
 }
 
@@ -153,6 +154,7 @@ void MERG_ElementHasher::Visit(const CPDE_Element& element, MERG_HashList& list)
 }
 
 void MERG_ElementHasher::HashPoint(double x, double y, MERG_HashList& list) const {
+    if (!m_positions) return;
     if (!(m_cell > 0.0)) {
         // A zero tolerance: every coordinate is its own cell of one point.
         for (std::uint32_t& h : list) {
@@ -315,8 +317,19 @@ void MERG_ElementHasher::HashShading(const CPDE_Element& element, MERG_HashList&
 }
 
 void MERG_ElementHasher::HashTextObject(const CPDE_Element& element, MERG_HashList& list) const {
+    // A text object kept whole (clipping text) mixes in the positions of its
+    // first few sub-elements only: every position near a cell boundary
+    // doubles the list, and a list doubled for each of many strings would
+    // grow without bound. Equal text objects still share a value; the
+    // positions left out only let more elements be compared.
     MERG_HashMixAll(list, kTextObjectConstant);
-    for (const CPDE_Element& sub : element.AsTextObject()->SubElements()) Visit(sub, list);
+    const bool positions = m_positions;
+    std::size_t n = 0;
+    for (const CPDE_Element& sub : element.AsTextObject()->SubElements()) {
+        m_positions = positions && n++ < kPositionedSubElements;
+        Visit(sub, list);
+    }
+    m_positions = positions;
 }
 
 void MERG_ElementHasher::HashTextString(const CPDE_Element& element, MERG_HashList& list) const {

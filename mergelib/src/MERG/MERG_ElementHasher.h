@@ -82,4 +82,8 @@ private:
     mutable std::vector<CPDF_ColorantTint> m_tints;
     mutable std::vector<ColorBytes> m_colors;
     mutable std::size_t m_nextColor = 0;
+    // Whether positions are mixed in (off past the first sub-elements of a
+    // text object), and how many sub-elements of a text object are.
+    static constexpr std::size_t kPositionedSubElements = 2;
+    mutable bool m_positions = true;
 };

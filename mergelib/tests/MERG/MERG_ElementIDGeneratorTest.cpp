@@ -282,6 +282,32 @@ TEST_F(MERG_ElementIDGeneratorTest, TheTableGrowsPastTheListButNotWithoutEnd) {
     EXPECT_LE(none.BucketCount(), 320009u);
 }
 
+// A text object kept whole (clipping text) of many strings, each placed on
+// a cell boundary so that each position would double the hash list: the
+// list stays short, and equal objects share an identifier while objects
+// that differ in a later string do not.
+TEST_F(MERG_ElementIDGeneratorTest, ManyStringsOfClippingTextHashToAShortList) {
+    Put("Font", "F1", m_doc.ParseObject("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"));
+    auto text = [](int strings, const std::string& last) {
+        std::string content = "BT /F1 12 Tf 7 Tr ";
+        for (int k = 0; k < strings; ++k)
+            content += "1 0 0 1 " + std::to_string((10 + k) * 1.92) + " " + std::to_string((20 + k) * 1.44) + " Tm (" +
+                       (k + 1 == strings ? last : "a") + ") Tj ";
+        return content + "ET";
+    };
+    const CPDE_Element a = First(text(40, "a")), same = First(text(40, "a")), other = First(text(40, "b"));
+    ASSERT_EQ(a.Type(), CPDE_TextObjectType);
+    MERG_HashList values;
+    m_ids.HashOf(a, values);
+    EXPECT_LE(values.size(), 16u);
+    EXPECT_EQ(m_ids.IdFor(a), 1);
+    EXPECT_EQ(m_ids.IdFor(other), 2);
+    EXPECT_EQ(m_ids.IdFor(same), 1);
+    // Boxes on cell boundaries still double the list, once per coordinate.
+    m_ids.HashOf(First("1.92 1.44 5 5 re f"), values);
+    EXPECT_EQ(values.size(), 4u);
+}
+
 // The hasher keeps what the last few device colours mix in: a page of
 // many colours, each hashed again after others pushed it out, hashes as a
 // fresh hasher hashes each element alone (device, separation and pattern
