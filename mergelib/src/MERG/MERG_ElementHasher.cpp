@@ -77,8 +77,8 @@ void MERG_HashMixBytes(std::uint32_t& h, const std::string& bytes) {
 }
 
 void MERG_HashMixInt(std::uint32_t& h, std::int32_t v) {
-    auto u = static_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i) MERG_HashMixByte(h, (u >> (8 * i)) & 0xFFu);
+    const auto u = static_cast<std::uint32_t>(v);
+    h += kTable[u & 0xFFu] + kTable[(u >> 8) & 0xFFu] + kTable[(u >> 16) & 0xFFu] + kTable[u >> 24];
 }
 
 // Mixing adds table constants, so a value's step is worked out once and

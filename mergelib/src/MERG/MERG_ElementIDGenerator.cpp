@@ -34,6 +34,7 @@ MERG_ElementIDGenerator::MERG_ElementIDGenerator(std::uint32_t initialSize, cons
       m_hasher(colorants, settings) {
     double limit = std::floor(loadFactor * 100.0 + 0.5);
     m_loadLimit = limit <= 0.0 ? 0u : limit >= 4294967295.0 ? 4294967295u : static_cast<std::uint32_t>(limit);
+    SetGrowthPoint();
 }
 
 std::int32_t MERG_ElementIDGenerator::IdFor(const CPDE_Element& element) {
@@ -159,7 +160,16 @@ std::int32_t MERG_ElementIDGenerator::LongestChain() const {
     return longest;
 }
 
-bool MERG_ElementIDGenerator::OverLoaded() const { return OverLoadedAt(BucketCount()); }
+bool MERG_ElementIDGenerator::OverLoaded() const { return m_used >= m_growAt; }
+
+void MERG_ElementIDGenerator::SetGrowthPoint() {
+    // OverLoadedAt(size) without a division per look-up: used / hundredth >
+    // limit exactly when used >= (limit + 1) * hundredth.
+    const std::uint64_t hundredth = BucketCount() / 100u;
+    const std::uint64_t limit = m_loadLimit < kMostLoad ? m_loadLimit : kMostLoad;
+    m_growAt = hundredth == 0 ? std::numeric_limits<std::size_t>::max()
+                              : static_cast<std::size_t>((limit + 1u) * hundredth);
+}
 
 bool MERG_ElementIDGenerator::OverLoadedAt(std::uint32_t size) const {
     const std::uint32_t hundredth = size / 100u;
@@ -200,6 +210,7 @@ void MERG_ElementIDGenerator::Rebuild(std::uint32_t size) {
     Slots old(size);
     old.swap(m_slots);
     m_used = 0;
+    SetGrowthPoint();
     for (std::size_t i = 0; i < old.size(); ++i)
         if (old[i].id != 0) Place(old[i].id, old[i].hash);
 }

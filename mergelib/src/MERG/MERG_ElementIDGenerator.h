@@ -92,6 +92,7 @@ private:
     };
     bool OverLoaded() const;
     bool OverLoadedAt(std::uint32_t size) const;
+    void SetGrowthPoint();
     // Whether the table can take n more pairs without running too full to probe.
     bool Fits(std::size_t n) const;
     // The size after this one: the list's next size that is at least twice
@@ -104,6 +105,8 @@ private:
     std::deque<CPDE_Element> m_elements;
     Slots m_slots;
     std::size_t m_used = 0;
+    // The used slots at which the table is overloaded (SetGrowthPoint).
+    std::size_t m_growAt = 0;
     std::uint32_t m_loadLimit = 75;
     MERG_ElementComparator m_comparator;
     MERG_ElementHasher m_hasher;
