@@ -46,9 +46,9 @@ std::int32_t MERG_ElementIDGenerator::IdFor(const CPDE_Element& element) {
 }
 
 std::uint32_t MERG_ElementIDGenerator::HomeOf(std::uint32_t hash) const {
-    // The hasher's values are sums of table constants, close together for
-    // neighbouring cells: they are mixed before they pick a slot, so that
-    // their runs stay short under linear probing.
+    // The hasher's values are largely sums of table constants and lie close
+    // together: they are mixed before they pick a slot, so that the runs
+    // stay short under linear probing.
     std::uint32_t h = hash;
     h ^= h >> 16;
     h *= 0x85EBCA6Bu;

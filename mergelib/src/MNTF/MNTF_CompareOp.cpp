@@ -54,10 +54,9 @@ bool IsCompareCancel(const GLIB_Exception& e) { return e.GetCode() == GNRC_Cance
 // The identifiers of the parser's elements from its current one to its
 // last, in order, as the table's IdFor gives them one at a time. The table
 // is far larger than the cache on pages of many elements, and a look-up
-// waits on memory for its bucket and then for the chain's first entry: an
-// element's buckets are asked into the cache when it is parsed, its chain's
-// first entries while the next one is parsed, and it is looked up two
-// elements later.
+// waits on memory for the slots of its hash values: they are asked into the
+// cache when the element is parsed, the cache lines after them while the
+// next one is parsed, and the element is looked up two elements later.
 void IdentifyAll(MERG_ElementIDGenerator& table, MERG_ElementParserBase& parser, std::deque<std::int32_t>& ids) {
     struct Pending {
         CPDE_Element element;
