@@ -74,12 +74,27 @@ void GNRC_LongestCommonSubseq::ComputeEditScript(int n, int m, Equal equal, std:
         lcs.GetEditScript(k, out);
         return;
     }
-    // The pass in which each diagonal -n .. m was last reached.
-    std::vector<int> reached(static_cast<std::size_t>(n) + static_cast<std::size_t>(m) + 1, -1);
-    auto pass = [&](int k) -> int& { return reached[static_cast<std::size_t>(static_cast<int64_t>(k) + n)]; };
+    // The pass in which each diagonal was last reached, for the diagonals
+    // -span .. span: pass d reads and writes diagonals -d - 1 .. d + 1 only,
+    // so the list grows with the passes instead of covering all n + m + 1
+    // diagonals of a long pair of sequences from the start.
+    std::vector<int> reached;
+    int64_t span = 0;
+    auto pass = [&](int k) -> int& { return reached[static_cast<std::size_t>(static_cast<int64_t>(k) + span)]; };
+    auto cover = [&](int64_t d) {
+        if (d + 1 <= span) return;
+        int64_t wider = span * 2 > d + 1 ? span * 2 : d + 1;
+        if (wider < 64) wider = 64;
+        std::vector<int> grown(static_cast<std::size_t>(2 * wider + 1), -1);
+        for (std::size_t i = 0; i < reached.size(); ++i) grown[i + static_cast<std::size_t>(wider - span)] = reached[i];
+        reached.swap(grown);
+        span = wider;
+    };
+    cover(0);
     pass(0) = 0;
     const int64_t maxD = static_cast<int64_t>(n) + m;
     for (int d = 1; d <= maxD; ++d) {
+        cover(d);
         for (int k = -d; k <= d; k += 2) {
             if (k < -n || k > m) continue;
             // A predecessor counts when it was reached in the previous pass and

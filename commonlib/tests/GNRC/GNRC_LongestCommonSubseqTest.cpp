@@ -125,6 +125,43 @@ TEST(GNRC_LongestCommonSubseq, ShortestScriptsOnRandomPairs) {
     }
 }
 
+// Pairs whose shortest scripts take hundreds of passes, so that the
+// search's record of reached diagonals grows many times on the way: B is A
+// with runs deleted, inserted and replaced, or unrelated to A.
+TEST(GNRC_LongestCommonSubseq, ShortestScriptsOfManyPasses) {
+    unsigned state = 1566;
+    auto next = [&]() {
+        state = state * 214013u + 2531011u;
+        return (state >> 16) & 0x7FFF;
+    };
+    struct Case {
+        unsigned length;
+        unsigned editEvery;  // 0: B unrelated to A
+    } cases[] = {{400, 3}, {600, 7}, {300, 0}, {50, 0}};
+    for (const Case& c : cases) {
+        std::string a, b;
+        for (unsigned i = 0; i < c.length; ++i) a.push_back(static_cast<char>('a' + next() % 4));
+        if (c.editEvery == 0) {
+            for (unsigned i = 0; i < c.length * 3; ++i) b.push_back(static_cast<char>('a' + next() % 4));
+        } else {
+            for (unsigned i = 0; i < a.size(); ++i) {
+                if (next() % c.editEvery != 0) {
+                    b.push_back(a[i]);
+                    continue;
+                }
+                const unsigned kind = next() % 3;
+                if (kind != 0) b.append(1 + next() % 4, static_cast<char>('e' + next() % 2));  // inserted or replacing
+                if (kind == 1) b.push_back(a[i]);                                             // inserted only
+            }
+        }
+        const Script script = Diff(a, b);
+        int edits = 0;
+        for (const GNRC_LCSEditRun& r : script) edits += r.length;
+        EXPECT_GT(edits, 64) << c.length;
+        ExpectValidScript(a, b, script);
+    }
+}
+
 TEST(GNRC_LongestCommonSubseq, LongPathsAreReleasedWithoutRecursion) {
     // One chain of 300000 steps, freed when the object goes (a recursive
     // release would exhaust the stack).

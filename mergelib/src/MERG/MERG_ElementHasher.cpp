@@ -1,5 +1,6 @@
 #include "MERG/MERG_ElementHasher.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -76,20 +77,32 @@ void MERG_HashMixBytes(std::uint32_t& h, const std::string& bytes) {
 }
 
 void MERG_HashMixInt(std::uint32_t& h, std::int32_t v) {
-    auto u = static_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i) MERG_HashMixByte(h, (u >> (8 * i)) & 0xFFu);
+    const auto u = static_cast<std::uint32_t>(v);
+    h += kTable[u & 0xFFu] + kTable[(u >> 8) & 0xFFu] + kTable[(u >> 16) & 0xFFu] + kTable[u >> 24];
 }
 
+// Mixing adds table constants, so a value's step is worked out once and
+// added to every value of the list.
 void MERG_HashMixAll(MERG_HashList& list, std::int32_t v) {
-    for (std::uint32_t& h : list) MERG_HashMixInt(h, v);
+    std::uint32_t step = 0;
+    MERG_HashMixInt(step, v);
+    for (std::uint32_t& h : list) h += step;
 }
 
 void MERG_HashMixByteAll(MERG_HashList& list, unsigned byte) {
-    for (std::uint32_t& h : list) MERG_HashMixByte(h, byte);
+    const std::uint32_t step = kTable[byte % 256u];
+    for (std::uint32_t& h : list) h += step;
 }
 
 void MERG_HashMixBytesAll(MERG_HashList& list, const std::string& bytes) {
-    for (std::uint32_t& h : list) MERG_HashMixBytes(h, bytes);
+    std::uint32_t step = 0;
+    MERG_HashMixBytes(step, bytes);
+    for (std::uint32_t& h : list) h += step;
+}
+
+void MERG_HashMixCell(std::uint32_t& h, std::int32_t cell) {
+    h = (h ^ static_cast<std::uint32_t>(cell)) * 0x9E3779B1u;
+    h ^= h >> 15;
 }
 
 std::uint32_t MERG_HashBucket(std::uint32_t h, std::uint32_t n) { return n ? h % n : 0; }
@@ -104,14 +117,14 @@ std::int32_t MERG_TruncateToInt32(double v) {
 void MERG_HashCoordinate(double v, double t, double c, MERG_HashList& list) {
     std::int32_t d = MERG_TruncateToInt32((v - t) / c);
     std::int32_t e = MERG_TruncateToInt32((v + t) / c);
-    if (d == e) {
-        MERG_HashMixAll(list, d);
-        return;
+    const std::size_t n = list.size();
+    if (d != e) {
+        list.resize(2 * n);
+        std::copy(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(n), list.begin() + static_cast<std::ptrdiff_t>(n));
     }
-    MERG_HashList copy = list;
-    MERG_HashMixAll(list, d);
-    MERG_HashMixAll(copy, e);
-    list.insert(list.end(), copy.begin(), copy.end());
+    for (std::size_t i = 0; i < n; ++i) MERG_HashMixCell(list[i], d);
+    if (d != e)
+        for (std::size_t i = n; i < 2 * n; ++i) MERG_HashMixCell(list[i], e);
 }
 
 MERG_ElementHasher::MERG_ElementHasher(const std::vector<std::string>& colorants,
@@ -120,6 +133,7 @@ MERG_ElementHasher::MERG_ElementHasher(const std::vector<std::string>& colorants
 
 void MERG_ElementHasher::Hash(const CPDE_Element& element, MERG_HashList& list) const {
     list.assign(1, 0u);
+    m_positions = true;
     Visit(element, list);
 }
 
@@ -140,10 +154,13 @@ void MERG_ElementHasher::Visit(const CPDE_Element& element, MERG_HashList& list)
 }
 
 void MERG_ElementHasher::HashPoint(double x, double y, MERG_HashList& list) const {
+    if (!m_positions) return;
     if (!(m_cell > 0.0)) {
         // A zero tolerance: every coordinate is its own cell of one point.
-        MERG_HashMixAll(list, MERG_TruncateToInt32(x));
-        MERG_HashMixAll(list, MERG_TruncateToInt32(y));
+        for (std::uint32_t& h : list) {
+            MERG_HashMixCell(h, MERG_TruncateToInt32(x));
+            MERG_HashMixCell(h, MERG_TruncateToInt32(y));
+        }
         return;
     }
     MERG_HashCoordinate(x, m_settings.positionTolerance, m_cell, list);
@@ -171,6 +188,15 @@ void MERG_ElementHasher::HashColor(const CPDF_GraphicsState& state, bool stroke,
     auto mix = [&list](const std::vector<unsigned>& bytes) {
         for (unsigned byte : bytes) MERG_HashMixByteAll(list, byte);
     };
+    // Elements of one colour mostly share their state record: a kept colour
+    // of the very same record is looked for before values are compared. Any
+    // kept colour with the same paint holds the same bytes.
+    for (const ColorBytes& known : m_colors) {
+        if (known.stroke == stroke && &known.state.Core() == &state.Core()) {
+            mix(known.bytes);
+            return;
+        }
+    }
     for (const ColorBytes& known : m_colors) {
         if (known.stroke == stroke && known.state.HasSameDevicePaint(state, stroke)) {
             mix(known.bytes);
@@ -291,8 +317,19 @@ void MERG_ElementHasher::HashShading(const CPDE_Element& element, MERG_HashList&
 }
 
 void MERG_ElementHasher::HashTextObject(const CPDE_Element& element, MERG_HashList& list) const {
+    // A text object kept whole (clipping text) mixes in the positions of its
+    // first few sub-elements only: every position near a cell boundary
+    // doubles the list, and a list doubled for each of many strings would
+    // grow without bound. Equal text objects still share a value; the
+    // positions left out only let more elements be compared.
     MERG_HashMixAll(list, kTextObjectConstant);
-    for (const CPDE_Element& sub : element.AsTextObject()->SubElements()) Visit(sub, list);
+    const bool positions = m_positions;
+    std::size_t n = 0;
+    for (const CPDE_Element& sub : element.AsTextObject()->SubElements()) {
+        m_positions = positions && n++ < kPositionedSubElements;
+        Visit(sub, list);
+    }
+    m_positions = positions;
 }
 
 void MERG_ElementHasher::HashTextString(const CPDE_Element& element, MERG_HashList& list) const {

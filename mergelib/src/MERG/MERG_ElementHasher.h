@@ -27,6 +27,10 @@ void MERG_HashMixInt(std::uint32_t& h, std::int32_t v);
 void MERG_HashMixAll(MERG_HashList& list, std::int32_t v);
 void MERG_HashMixByteAll(MERG_HashList& list, unsigned byte);
 void MERG_HashMixBytesAll(MERG_HashList& list, const std::string& bytes);
+// Mixes a coordinate's cell in a way that depends on the order of the cells
+// and of their bytes: sums of table constants would give a point (x, y) the
+// value of (y, x), and cells 258 and 513 the same value.
+void MERG_HashMixCell(std::uint32_t& h, std::int32_t cell);
 std::uint32_t MERG_HashBucket(std::uint32_t h, std::uint32_t n);
 // A double made a 32-bit cell index by truncation toward zero; values beyond
 // the 32-bit range give its ends and a NaN gives 0, so huge coordinates hash
@@ -78,4 +82,8 @@ private:
     mutable std::vector<CPDF_ColorantTint> m_tints;
     mutable std::vector<ColorBytes> m_colors;
     mutable std::size_t m_nextColor = 0;
+    // Whether positions are mixed in (off past the first sub-elements of a
+    // text object), and how many sub-elements of a text object are.
+    static constexpr std::size_t kPositionedSubElements = 2;
+    mutable bool m_positions = true;
 };

@@ -54,11 +54,10 @@ bool IsCompareCancel(const GLIB_Exception& e) { return e.GetCode() == GNRC_Cance
 // The identifiers of the parser's elements from its current one to its
 // last, in order, as the table's IdFor gives them one at a time. The table
 // is far larger than the cache on pages of many elements, and a look-up
-// waits on memory for its bucket and then for the chain's first entry: an
-// element's buckets are asked into the cache when it is parsed, its chain's
-// first entries while the next one is parsed, and it is looked up two
-// elements later.
-void IdentifyAll(MERG_ElementIDGenerator& table, MERG_ElementParserBase& parser, std::vector<std::int32_t>& ids) {
+// waits on memory for the slots of its hash values: they are asked into the
+// cache when the element is parsed, the cache lines after them while the
+// next one is parsed, and the element is looked up two elements later.
+void IdentifyAll(MERG_ElementIDGenerator& table, MERG_ElementParserBase& parser, std::deque<std::int32_t>& ids) {
     struct Pending {
         CPDE_Element element;
         MERG_HashList hashes;
@@ -260,28 +259,35 @@ void MNTF_CompareOp::ResolveDifferences(double lo, double hi, const MNTF_Compare
                                         MERG_ElementIDGenerator& table, MERG_ElementParserBase& parserA,
                                         MERG_ElementParserBase& parserB, MERG_RegroupingWriter& writer,
                                         std::int32_t& nA, std::int32_t& nB, std::int32_t& nC) {
-    // Identifiers: equal elements share one, counted from 1.
-    std::vector<std::int32_t> idsA, idsB;
+    // Identifiers: equal elements share one, counted from 1. Lists of
+    // blocks: memory on pages of many elements is touched once, where a
+    // vector doubling its way up would copy into fresh memory again and again.
+    std::deque<std::int32_t> idsA, idsB;
     IdentifyAll(table, parserA, idsA);
     const std::int32_t distinctA = table.Count();
-    // B is mostly A edited: room for as many elements as A has and a little
-    // more, in one block rather than a vector doubled into fresh memory.
-    idsB.reserve(idsA.size() + idsA.size() / 16 + 16);
     IdentifyAll(table, parserB, idsB);
     const auto countA = static_cast<std::int32_t>(idsA.size());
     const auto countB = static_cast<std::int32_t>(idsB.size());
 
-    // An element of B is matchable when some element of A equals it; one of
-    // A when its identifier is among those of B's matchable elements.
+    // An element of B is matchable when some element of A equals it (its
+    // identifier is one of A's); one of A when its identifier is among those
+    // of B's matchable elements. The lists of matchable identifiers are
+    // counted first and made at their size.
     std::vector<char> inB(static_cast<std::size_t>(distinctA) + 1, 0);
-    std::vector<char> matchableA(idsA.size(), 0), matchableB(idsB.size(), 0);
-    std::vector<std::int32_t> starA, starB;
-    for (std::size_t n = 0; n < idsB.size(); ++n) {
-        if (idsB[n] > distinctA) continue;
-        matchableB[n] = 1;
-        starB.push_back(idsB[n]);
-        inB[static_cast<std::size_t>(idsB[n])] = 1;
+    std::size_t matchableB = 0;
+    for (std::int32_t id : idsB) {
+        if (id > distinctA) continue;
+        ++matchableB;
+        inB[static_cast<std::size_t>(id)] = 1;
     }
+    auto isMatchableA = [&](std::int32_t pos) {
+        return inB[static_cast<std::size_t>(idsA[static_cast<std::size_t>(pos)])] != 0;
+    };
+    auto isMatchableB = [&](std::int32_t pos) { return idsB[static_cast<std::size_t>(pos)] <= distinctA; };
+    std::vector<std::int32_t> starA, starB;
+    starB.reserve(matchableB);
+    for (std::int32_t id : idsB)
+        if (id <= distinctA) starB.push_back(id);
 
     // Every element is written as the table holds it under its identifier.
     // A copy is written when that element went out before, so that a text
@@ -308,11 +314,12 @@ void MNTF_CompareOp::ResolveDifferences(double lo, double hi, const MNTF_Compare
         for (std::int32_t id : idsB) write(id, marks.uniqueB);
         return;
     }
-    for (std::size_t n = 0; n < idsA.size(); ++n) {
-        if (inB[static_cast<std::size_t>(idsA[n])]) {
-            matchableA[n] = 1;
-            starA.push_back(idsA[n]);
-        }
+    std::size_t matchableA = 0;
+    for (std::int32_t id : idsA)
+        if (inB[static_cast<std::size_t>(id)]) ++matchableA;
+    starA.reserve(matchableA);
+    for (std::int32_t id : idsA) {
+        if (inB[static_cast<std::size_t>(id)]) starA.push_back(id);
         CheckCancel();
     }
 
@@ -334,11 +341,11 @@ void MNTF_CompareOp::ResolveDifferences(double lo, double hi, const MNTF_Compare
     // number of matchable elements of each already passed.
     std::int32_t posA = 0, posB = 0, passedA = 0, passedB = 0;
     auto flushA = [&]() {
-        for (; posA < countA && !matchableA[static_cast<std::size_t>(posA)]; ++posA)
+        for (; posA < countA && !isMatchableA(posA); ++posA)
             write(idsA[static_cast<std::size_t>(posA)], marks.uniqueA);
     };
     auto flushB = [&]() {
-        for (; posB < countB && !matchableB[static_cast<std::size_t>(posB)]; ++posB)
+        for (; posB < countB && !isMatchableB(posB); ++posB)
             write(idsB[static_cast<std::size_t>(posB)], marks.uniqueB);
     };
     auto commonPair = [&]() {

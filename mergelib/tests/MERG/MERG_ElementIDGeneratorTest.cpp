@@ -3,6 +3,7 @@
 // elements the comparator finds equal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "../../../pdflib/tests/CPDE/CPDE_ParseTestSupport.h"
@@ -153,6 +154,158 @@ TEST_F(MERG_ElementIDGeneratorTest, LookingAheadGivesTheSameIdentifiers) {
     EXPECT_EQ(m_ids.Count(), 3500);  // repeats share identifiers
     EXPECT_GT(ahead.BucketCount(), 5003u);
     EXPECT_GE(ahead.LongestChain(), 1);
+}
+
+// Identifiers against the definition, worked out by brute force: the
+// smallest identifier of an earlier distinct element the comparator finds
+// equal, else a new one. Boxes on a small grid 0.02 to 0.1 apart (around
+// the tolerance of 0.06, so that one element is equal to several that are
+// not equal to each other), in two colours, each page in its own order;
+// a load limit of 1 % makes the table grow again and again on the way, and
+// the steps of a caller that looks ahead must give the same identifiers.
+TEST_F(MERG_ElementIDGeneratorTest, IdentifiersAreTheSmallestEqualOnesWhateverTheOrder) {
+    std::string content;
+    for (int i = 0; i < 400; ++i) {
+        const int k = (i * 37) % 400;
+        const double x = 10 + (k % 10) * 0.9 + (k / 10 % 4) * 0.04, y = 20 + (k / 40) * 0.03;
+        content += std::string(k % 7 == 0 ? "1 0 0 0 k " : "0 0 0 1 k ") + std::to_string(x) + " " +
+                   std::to_string(y) + " 5 5 re f ";
+    }
+    const std::vector<CPDE_Element> forward = Parse(content);
+    ASSERT_EQ(forward.size(), 400u);
+    const std::vector<CPDE_Element> backward(forward.rbegin(), forward.rend());
+    const MERG_ElementComparator comparator(kInks, MERG_ComparatorSettings());
+    for (const std::vector<CPDE_Element>* page : {&forward, &backward}) {
+        std::vector<std::int32_t> expected;
+        std::vector<const CPDE_Element*> distinct;
+        for (const CPDE_Element& e : *page) {
+            std::int32_t id = 0;
+            for (std::size_t d = 0; d < distinct.size() && id == 0; ++d)
+                if (comparator.Compare(*distinct[d], e) == 0) id = static_cast<std::int32_t>(d + 1);
+            if (id == 0) {
+                distinct.push_back(&e);
+                id = static_cast<std::int32_t>(distinct.size());
+            }
+            expected.push_back(id);
+        }
+        ASSERT_LT(distinct.size(), page->size());  // some elements are equal to earlier ones
+
+        MERG_ElementIDGenerator plain(0, kInks, MERG_ComparatorSettings(), 0.01);
+        MERG_ElementIDGenerator ahead(0, kInks, MERG_ComparatorSettings(), 0.01);
+        std::vector<std::int32_t> fromPlain, fromAhead;
+        std::vector<MERG_HashList> hashes(page->size());
+        for (std::size_t i = 0; i < page->size(); ++i) {
+            fromPlain.push_back(plain.IdFor((*page)[i]));
+            ahead.HashOf((*page)[i], hashes[i]);
+            ahead.PrefetchBuckets(hashes[i]);
+            if (i >= 1) ahead.PrefetchChains(hashes[i - 1]);
+            if (i >= 2) fromAhead.push_back(ahead.IdFor((*page)[i - 2], hashes[i - 2]));
+        }
+        for (std::size_t i = page->size() - 2; i < page->size(); ++i)
+            fromAhead.push_back(ahead.IdFor((*page)[i], hashes[i]));
+        EXPECT_EQ(fromPlain, expected);
+        EXPECT_EQ(fromAhead, expected);
+        EXPECT_EQ(plain.Count(), static_cast<std::int32_t>(distinct.size()));
+        EXPECT_GT(plain.BucketCount(), 5003u);
+        for (std::int32_t id = 1; id <= plain.Count(); ++id)
+            EXPECT_EQ(plain.ElementAt(id).Object(), distinct[static_cast<std::size_t>(id - 1)]->Object());
+    }
+}
+
+// Pairs whose hash values collide: an element registered under values of
+// another element is compared with it and not taken for it; the pairs of one
+// value are all found across the end of the table and among other values
+// that share their run.
+TEST_F(MERG_ElementIDGeneratorTest, CollidingValuesAreComparedAndAllFound) {
+    const CPDE_Element a = First("0 0 0 1 k 10 10 20 20 re f"), b = First("0 0 0 1 k 300 400 20 20 re f");
+    MERG_HashList valuesOfB;
+    m_ids.HashOf(b, valuesOfB);
+    EXPECT_EQ(m_ids.IdFor(a), 1);
+    for (std::uint32_t h : valuesOfB) m_ids.Insert(1, h);  // a now sits under b's values too
+    EXPECT_EQ(m_ids.IdFor(b), 2);
+    EXPECT_EQ(m_ids.IdFor(b), 2);
+    EXPECT_EQ(m_ids.IdFor(a), 1);
+
+    // A value whose home slot lies within 1000 slots of the table's end: a
+    // run of 4000 pairs from there wraps around to the start.
+    MERG_ElementIDGenerator ids(5000, kInks, MERG_ComparatorSettings(), 0.75);
+    std::uint32_t wrapping = 0;
+    for (std::uint32_t h = 1;; ++h) {
+        MERG_ElementIDGenerator probe(5000, kInks, MERG_ComparatorSettings(), 0.75);
+        probe.Insert(1, h);
+        if (probe.FindEntries(h).front() > static_cast<std::int32_t>(probe.BucketCount()) - 1000) {
+            wrapping = h;
+            break;
+        }
+    }
+    for (std::int32_t id = 1; id <= 4000; ++id) {
+        ids.Insert(id, wrapping);
+        if (id % 100 == 0) ids.Insert(id, wrapping + 1);  // other values inside the same run
+    }
+    const std::vector<std::int32_t> slots = ids.FindEntries(wrapping);
+    EXPECT_EQ(slots.size(), 4000u);
+    EXPECT_EQ(std::set<std::int32_t>(slots.begin(), slots.end()).size(), 4000u);
+    EXPECT_NE(std::find(slots.begin(), slots.end(), 1), slots.end());
+    EXPECT_NE(std::find(slots.begin(), slots.end(), static_cast<std::int32_t>(ids.BucketCount())), slots.end());
+    EXPECT_EQ(ids.FindEntries(wrapping + 1).size(), 40u);
+    EXPECT_EQ(ids.BucketCount(), 5003u);  // 4040 pairs still fit in 5003 slots
+    EXPECT_GE(ids.LongestChain(), 4000);
+}
+
+// Growth: past nine tenths of the slots the table grows whatever its limit,
+// through the list of sizes and past its end; with a limit of 0 it grows no
+// further than the list's sizes while at most half full.
+TEST_F(MERG_ElementIDGeneratorTest, TheTableGrowsPastTheListButNotWithoutEnd) {
+    struct Case {
+        double load;
+        std::uint32_t pairs;
+        std::uint32_t minSlots, maxSlots;
+    } cases[] = {
+        {0.75, 4502, 5003, 5003},        // nine tenths of 5003: still fits
+        {0.75, 4503, 10007, 10007},      // one more: the next size
+        {2.0, 300000, 320010, 700000},   // past the list's end
+    };
+    for (const Case& c : cases) {
+        MERG_ElementIDGenerator ids(5000, kInks, MERG_ComparatorSettings(), c.load);
+        for (std::uint32_t h = 0; h < c.pairs; ++h) ids.Insert(1, h * 2654435761u);
+        EXPECT_GE(ids.BucketCount(), c.minSlots) << c.pairs;
+        EXPECT_LE(ids.BucketCount(), c.maxSlots) << c.pairs;
+        EXPECT_EQ(ids.EntryCount(), c.pairs);
+        for (std::uint32_t h = 0; h < c.pairs; h += 997) EXPECT_EQ(ids.FindEntries(h * 2654435761u).size(), 1u) << h;
+    }
+    // 5000 pairs are a load past 0 % up to 500,000 slots.
+    MERG_ElementIDGenerator none(5000, kInks, MERG_ComparatorSettings(), 0.0);
+    for (std::uint32_t h = 0; h < 5000; ++h) none.Insert(1, h * 2654435761u);
+    EXPECT_EQ(none.IdFor(First("0 0 1 1 re f")), 1);
+    EXPECT_EQ(none.IdFor(First("5 5 1 1 re f")), 2);
+    EXPECT_GT(none.BucketCount(), 80021u);
+    EXPECT_LE(none.BucketCount(), 320009u);
+}
+
+// A text object kept whole (clipping text) of many strings, each placed on
+// a cell boundary so that each position would double the hash list: the
+// list stays short, and equal objects share an identifier while objects
+// that differ in a later string do not.
+TEST_F(MERG_ElementIDGeneratorTest, ManyStringsOfClippingTextHashToAShortList) {
+    Put("Font", "F1", m_doc.ParseObject("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"));
+    auto text = [](int strings, const std::string& last) {
+        std::string content = "BT /F1 12 Tf 7 Tr ";
+        for (int k = 0; k < strings; ++k)
+            content += "1 0 0 1 " + std::to_string((10 + k) * 1.92) + " " + std::to_string((20 + k) * 1.44) + " Tm (" +
+                       (k + 1 == strings ? last : "a") + ") Tj ";
+        return content + "ET";
+    };
+    const CPDE_Element a = First(text(40, "a")), same = First(text(40, "a")), other = First(text(40, "b"));
+    ASSERT_EQ(a.Type(), CPDE_TextObjectType);
+    MERG_HashList values;
+    m_ids.HashOf(a, values);
+    EXPECT_LE(values.size(), 16u);
+    EXPECT_EQ(m_ids.IdFor(a), 1);
+    EXPECT_EQ(m_ids.IdFor(other), 2);
+    EXPECT_EQ(m_ids.IdFor(same), 1);
+    // Boxes on cell boundaries still double the list, once per coordinate.
+    m_ids.HashOf(First("1.92 1.44 5 5 re f"), values);
+    EXPECT_EQ(values.size(), 4u);
 }
 
 // The hasher keeps what the last few device colours mix in: a page of
