@@ -74,6 +74,8 @@ namespace {
 // BG, TR, UCR, HT, BM and SMask: deeply equal, and an object without back
 // end equals only the null object.
 bool ObjectsEqual(const GLOB_Object& a, const GLOB_Object& b) {
+    // The same handle is the same object: no back-end comparison.
+    if (a.IsSameHandle(b)) return true;
     if (!a.IsNullHandle()) return GLOB_Object::IsEqual(a, b);
     return b.IsNullHandle() || b.GetType() == GLOB_TypeNull;
 }

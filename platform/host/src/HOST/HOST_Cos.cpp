@@ -26,6 +26,10 @@ namespace {
 
 using Store = HOST_DocStore;
 
+// A stream's stated length is reserved up to this size before its bytes are
+// read; a larger one (a damaged or hostile dictionary) is not trusted.
+constexpr long long kMaxReservedStream = 64LL << 20;
+
 [[noreturn]] void BadObject(const std::string& what) { HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosBadObject, what); }
 
 std::string Key(ASAtom atom) { return std::string("/") + HOST_Core::ASAtomGetString(atom); }
@@ -480,6 +484,14 @@ ASStm HOST_Cos::CosStreamOpenStm(CosObj stream, ASInt32 mode) {
         auto bytes = std::make_shared<std::string>();
         bool complete = false;
         try {
+            // Room for the stored bytes at once when the dictionary gives a
+            // plausible length (it is only a hint), instead of a text grown
+            // by doubling, each step a fresh block and a copy.
+            if (!decoded) {
+                QPDFObjectHandle length = s.getDict().getKey("/Length");
+                if (length.isInteger() && length.getIntValue() > 0 && length.getIntValue() <= kMaxReservedStream)
+                    bytes->reserve(static_cast<std::size_t>(length.getIntValue()));
+            }
             Pl_String sink("stream data", nullptr, *bytes);
             bool filtered = false;
             const bool piped =
