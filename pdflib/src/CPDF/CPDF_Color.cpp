@@ -15,26 +15,21 @@
 
 CPDF_ColorComponents* CPDF_Color::NewRecord(uint32_t count) {
     CPDF_ColorComponents* rec = GLIB_NEW CPDF_ColorComponents;
-    if (count <= CPDF_ColorComponents::kInline) {
-        rec->values = rec->inlineValues;
-        rec->capacity = CPDF_ColorComponents::kInline;
-    } else {
-        try {
-            rec->values = GLIB_NEW double[count]();
-        } catch (...) {
-            delete rec;
-            throw;
-        }
-        rec->capacity = count;
+    try {
+        rec->values = count ? GLIB_NEW double[count]() : nullptr;
+    } catch (...) {
+        delete rec;
+        throw;
     }
     rec->count = count;
+    rec->capacity = count;
     rec->references = 1;
     return rec;
 }
 
 void CPDF_Color::Release() {
     if (--m_rec->references == 0) {
-        if (!m_rec->IsInline()) delete[] m_rec->values;
+        delete[] m_rec->values;
         delete m_rec;
     }
     m_rec = nullptr;
@@ -130,7 +125,7 @@ void CPDF_Color::Resize(int n) {
     }
     if (m_rec->capacity < count) {
         double* values = GLIB_NEW double[count]();
-        if (!m_rec->IsInline()) delete[] m_rec->values;
+        delete[] m_rec->values;
         m_rec->values = values;
         m_rec->capacity = count;
     }
