@@ -1,5 +1,8 @@
 #include "MERG/MERG_OutlineElementProcessor.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "CPDE/CPDE_ImageElementBase.h"
 #include "CPDE/CPDE_PathElement.h"
 #include "CPDE/CPDE_ShadingElement.h"
@@ -16,6 +19,13 @@
 namespace {
 
 constexpr int kNonZero = 1;
+
+bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+bool SameBits(const GRPH_Matrix& m, const GRPH_Matrix& n) {
+    return SameBits(m.a, n.a) && SameBits(m.b, n.b) && SameBits(m.c, n.c) && SameBits(m.d, n.d) &&
+           SameBits(m.e, n.e) && SameBits(m.f, n.f);
+}
 
 }  // namespace
 
@@ -46,6 +56,11 @@ GRPH_Rect MERG_OutlineElementProcessor::LimitBox(const CPDE_Element& element) co
 
 void MERG_OutlineElementProcessor::WriteOutline(const CPDF_Path& path, const GRPH_Matrix& matrix, double lineWidth,
                                                 const CPDF_DashPattern* dash, const CPDF_PathList* clip) {
+    const bool plain = !dash && !clip;
+    if (plain && m_plainState && SameBits(matrix, m_plainMatrix) && SameBits(lineWidth, m_plainWidth)) {
+        WriteOutlineIn(path, *m_plainState);
+        return;
+    }
     CPDF_GraphicsState state = CPDF_GraphicsState::NewCoreHolder();
     state.SetStrokeColorSpace(m_space);
     state.SetStrokeColor(m_color);
@@ -54,6 +69,15 @@ void MERG_OutlineElementProcessor::WriteOutline(const CPDF_Path& path, const GRP
     if (dash) state.SetDashPattern(*dash);
     if (clip) state.SetClipPathList(*clip);
     state.SetCTM(matrix);
+    if (plain) {
+        m_plainState = state;
+        m_plainMatrix = matrix;
+        m_plainWidth = lineWidth;
+    }
+    WriteOutlineIn(path, state);
+}
+
+void MERG_OutlineElementProcessor::WriteOutlineIn(const CPDF_Path& path, const CPDF_GraphicsState& state) {
     CPDE_Element outline =
         CPDE_Element::MakePath(CPDF_Op_S, -1, path, state, CPDF_MarksList(), m_writer->GetElementContext());
     m_writer->Write(outline);

@@ -9,6 +9,7 @@
 // element's clip. Clones share the predicate and the outline writer, so all
 // of them write into the one outline stream.
 #include <memory>
+#include <optional>
 
 #include "CPDE/CPDE_ElementProcessorBase.h"
 #include "CPDE/CPDE_ElementWriter.h"
@@ -16,6 +17,7 @@
 #include "CPDF/CPDF_Color.h"
 #include "CPDF/CPDF_ColorSpace.h"
 #include "CPDF/CPDF_DashPattern.h"
+#include "CPDF/CPDF_GraphicsState.h"
 #include "CPDF/CPDF_Path.h"
 #include "CPDF/CPDF_PathList.h"
 #include "GRPH/GRPH_Matrix.h"
@@ -52,6 +54,7 @@ private:
     // width, dash and clip given.
     void WriteOutline(const CPDF_Path& path, const GRPH_Matrix& matrix, double lineWidth, const CPDF_DashPattern* dash,
                       const CPDF_PathList* clip);
+    void WriteOutlineIn(const CPDF_Path& path, const CPDF_GraphicsState& state);
     void WriteRect(const GRPH_Rect& rect);
     void AddToBlend(const GRPH_Rect& box);
 
@@ -61,6 +64,13 @@ private:
     GRPH_Rect m_pageBox;
     GRPH_Rect m_blendRect;
     std::shared_ptr<CPDE_ElementWriter> m_writer;
+    // The state of the last outline drawn without dash or clip, used again
+    // for the next one under the same matrix (bit for bit) and line width:
+    // the outlines of a page share one state record instead of building one
+    // each.
+    std::optional<CPDF_GraphicsState> m_plainState;
+    GRPH_Matrix m_plainMatrix;
+    double m_plainWidth = 0.0;
 };
 
 // A closed rectangle path of the four corners of the box (nonzero rule).

@@ -2,6 +2,8 @@
 // get one, of which shape, width and dash, blends as one rectangle, stencil
 // masks painted again, everything cut to the page, and every element passed
 // on exactly once.
+#include <iterator>
+
 #include "../../../pdflib/tests/CPDE/CPDE_ParseTestSupport.h"
 #include "CPDE/CPDE_ImageXObjectElement.h"
 #include "CPDE/CPDE_PathElement.h"
@@ -104,6 +106,29 @@ TEST_F(MERG_OutlineTest, PathsAreOutlinedAlongThemselves) {
     ExpectStroke(out[2], 4);  // filled and stroked, under the element's transformation
     ExpectBox(out[2], 3, 3, 17, 17);
     EXPECT_EQ(out[2].GraphicsState().GetCTM(), GRPH_Matrix(1, 0, 0, 1, 5, 5));
+    EXPECT_EQ(m_passed, m_given);
+}
+
+// Outlines of fills under alternating transformations, and a stroke (its
+// own width) between fills: each outline has its element's transformation
+// and width, whatever the outline before it had.
+TEST_F(MERG_OutlineTest, EachOutlineKeepsItsElementsTransformationAndWidth) {
+    std::vector<CPDE_Element> out = Outline(
+        "q 2 0 0 2 0 0 cm 0 0 5 5 re f Q 0 0 5 5 re f q 2 0 0 2 0 0 cm 0 0 5 5 re f Q 0 0 5 5 re f "
+        "3 w 0 0 5 5 re S 0 0 5 5 re f q 2 0 0 2 0 0 cm 0 0 5 5 re S Q 0 0 5 5 re f");
+    // A stroke's box grows by half its width, under its transformation.
+    struct Expected {
+        double scale, width, lo, hi;
+    };
+    const Expected expected[] = {{2, 0, 0, 10},     {1, 0, 0, 5}, {2, 0, 0, 10},  {1, 0, 0, 5},
+                                 {1, 3, -1.5, 6.5}, {1, 0, 0, 5}, {2, 3, -3, 13}, {1, 0, 0, 5}};
+    ASSERT_EQ(out.size(), std::size(expected));
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        SCOPED_TRACE(i);
+        ExpectStroke(out[i], expected[i].width);
+        EXPECT_EQ(out[i].GraphicsState().GetCTM(), GRPH_Matrix(expected[i].scale, 0, 0, expected[i].scale, 0, 0));
+        ExpectBox(out[i], expected[i].lo, expected[i].lo, expected[i].hi, expected[i].hi);
+    }
     EXPECT_EQ(m_passed, m_given);
 }
 

@@ -74,6 +74,8 @@ namespace {
 // BG, TR, UCR, HT, BM and SMask: deeply equal, and an object without back
 // end equals only the null object.
 bool ObjectsEqual(const GLOB_Object& a, const GLOB_Object& b) {
+    // The same handle is the same object: no back-end comparison.
+    if (a.IsSameHandle(b)) return true;
     if (!a.IsNullHandle()) return GLOB_Object::IsEqual(a, b);
     return b.IsNullHandle() || b.GetType() == GLOB_TypeNull;
 }
@@ -378,7 +380,14 @@ private:
     GLOB_Object m_dict;
 };
 
-bool ObjectsDiffer(const GLOB_Object& a, const GLOB_Object& b) { return !ObjectsEqual(a, b); }
+// An entry of the state against the written one: different, the same
+// object, or equal but held as another object (a default state names
+// "Normal" and "None" anew each time).
+enum class Entry { kDiffers, kSame, kEqualElsewhere };
+Entry CompareEntry(const GLOB_Object& mine, const GLOB_Object& written) {
+    if (mine.IsSameHandle(written)) return Entry::kSame;
+    return ObjectsEqual(mine, written) ? Entry::kEqualElsewhere : Entry::kDiffers;
+}
 
 void WriteDash(GLOB_ObjectWriterBase& writer, const CPDF_DashPattern& dash) {
     GLOB_Object o = dash.ToObject();
@@ -547,20 +556,22 @@ void CPDF_GraphicsState::WriteDifferences(GLOB_ObjectWriterBase& writer, CPDF_Re
         gs.PutInteger("OPM", n.m_overprintMode);
         t.SetOverprintMode(n.m_overprintMode);
     }
-    if (ObjectsDiffer(n.m_blackGeneration, t.GetBlackGeneration())) {
-        gs.PutObject("BG2", n.m_blackGeneration, DefaultBlackGeneration());
+    // An equal entry held as another object is taken over by the written
+    // state (nothing is written), so that the next element finds the same one.
+    if (const Entry e = CompareEntry(n.m_blackGeneration, t.GetBlackGeneration()); e != Entry::kSame) {
+        if (e == Entry::kDiffers) gs.PutObject("BG2", n.m_blackGeneration, DefaultBlackGeneration());
         t.SetBlackGeneration(n.m_blackGeneration);
     }
-    if (ObjectsDiffer(n.m_undercolorRemoval, t.GetUndercolorRemoval())) {
-        gs.PutObject("UCR2", n.m_undercolorRemoval, DefaultUndercolorRemoval());
+    if (const Entry e = CompareEntry(n.m_undercolorRemoval, t.GetUndercolorRemoval()); e != Entry::kSame) {
+        if (e == Entry::kDiffers) gs.PutObject("UCR2", n.m_undercolorRemoval, DefaultUndercolorRemoval());
         t.SetUndercolorRemoval(n.m_undercolorRemoval);
     }
-    if (ObjectsDiffer(n.m_transfer, t.GetTransfer())) {
-        gs.PutObject("TR2", n.m_transfer, DefaultTransfer());
+    if (const Entry e = CompareEntry(n.m_transfer, t.GetTransfer()); e != Entry::kSame) {
+        if (e == Entry::kDiffers) gs.PutObject("TR2", n.m_transfer, DefaultTransfer());
         t.SetTransfer(n.m_transfer);
     }
-    if (ObjectsDiffer(n.m_halftone, t.GetHalftone())) {
-        gs.PutObject("HT", n.m_halftone, DefaultHalftone());
+    if (const Entry e = CompareEntry(n.m_halftone, t.GetHalftone()); e != Entry::kSame) {
+        if (e == Entry::kDiffers) gs.PutObject("HT", n.m_halftone, DefaultHalftone());
         t.SetHalftone(n.m_halftone);
     }
     if (n.m_halftonePhaseX != t.GetHalftonePhaseX() || n.m_halftonePhaseY != t.GetHalftonePhaseY()) {
@@ -574,12 +585,12 @@ void CPDF_GraphicsState::WriteDifferences(GLOB_ObjectWriterBase& writer, CPDF_Re
         gs.PutReal("SM", n.m_smoothness);
         t.SetSmoothness(n.m_smoothness);
     }
-    if (ObjectsDiffer(n.m_blendMode, t.GetBlendMode())) {
-        gs.PutOwnOrCopy("BM", n.m_blendMode);
+    if (const Entry e = CompareEntry(n.m_blendMode, t.GetBlendMode()); e != Entry::kSame) {
+        if (e == Entry::kDiffers) gs.PutOwnOrCopy("BM", n.m_blendMode);
         t.SetBlendMode(n.m_blendMode);
     }
-    if (ObjectsDiffer(n.m_softMask, t.GetSoftMask())) {
-        gs.PutOwnOrCopy("SMask", n.m_softMask);
+    if (const Entry e = CompareEntry(n.m_softMask, t.GetSoftMask()); e != Entry::kSame) {
+        if (e == Entry::kDiffers) gs.PutOwnOrCopy("SMask", n.m_softMask);
         t.SetSoftMask(n.m_softMask);
     }
     if (n.m_strokeAlpha != t.GetStrokeAlpha()) {

@@ -42,6 +42,41 @@ TEST_F(ColorTest, DefaultAndSharing) {
     EXPECT_EQ(a.GetComponent(2), 0.3);
 }
 
+// Colours of a few components keep them inside their record, longer ones on
+// the heap: sharing, copy-on-write, growing across that limit in place and
+// setting a colour from its own components behave alike for every count
+// (under the address sanitizer a record freed wrongly fails here).
+TEST_F(ColorTest, EveryCountSharesCopiesAndGrowsAlike) {
+    for (int count : {0, 1, 3, 4, 5, 8, 32}) {
+        SCOPED_TRACE(count);
+        std::vector<double> values;
+        for (int i = 0; i < count; ++i) values.push_back(0.25 + i);
+        CPDF_Color a(values);
+        CPDF_Color b(a);
+        ASSERT_TRUE(b.SharesRecordWith(a));
+        if (count > 0) {
+            b.SetComponent(count - 1, -1.0);
+            EXPECT_EQ(a.GetComponent(count - 1), values.back());
+            EXPECT_EQ(b.GetComponent(count - 1), -1.0);
+        }
+        // Set from its own components: the values stay.
+        CPDF_Color c(values);
+        c.SetComponents(c.GetComponents(), c.NumComponents());
+        EXPECT_EQ(c, CPDF_Color(values));
+        // Grown past the inside places and back, in place: zeros throughout.
+        c.Resize(count + 3);
+        EXPECT_EQ(c, CPDF_Color(count + 3));
+        c.Resize(count / 2);
+        EXPECT_EQ(c, CPDF_Color(count / 2));
+        // A copy made while grown stays with its values when the other changes.
+        c.SetComponents(values.data(), count);
+        CPDF_Color d = c;
+        c.Resize(count + 1);
+        EXPECT_EQ(d, CPDF_Color(values));
+        EXPECT_EQ(a, CPDF_Color(values));
+    }
+}
+
 TEST_F(ColorTest, EqualityTolerance) {
     const double tol = 1.0 / 65535.0;
     CPDF_Color a(std::vector<double>{0.5, 0.25});

@@ -212,4 +212,28 @@ TEST_F(CPDF_StateWriterTest, ExtGStateEntries) {
     EXPECT_EQ(gs.GetName("BM"), "Normal");
 }
 
+// Blend modes and soft masks equal by value but held as other objects (every
+// default state names them anew) write nothing, over and over; a different
+// one after them is written, and so is the change back.
+TEST_F(CPDF_StateWriterTest, EqualEntriesHeldAsOtherObjectsWriteNothing) {
+    struct Step {
+        const char* blendMode;
+        const char* expected;
+    };
+    const Step steps[] = {{"Normal", ""},         {"Normal", ""}, {"Multiply", "/GS1 gs\n"},
+                          {"Multiply", ""},       {"Normal", "/GS2 gs\n"}, {"Normal", ""},
+                          {"Screen", "/GS3 gs\n"}, {"Normal", "/GS4 gs\n"}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.blendMode);
+        CPDF_GraphicsState n;
+        n.SetBlendMode(m_doc.NewName(step.blendMode));
+        n.SetSoftMask(m_doc.NewName("None"));
+        EXPECT_EQ(Write(n), step.expected);
+        EXPECT_EQ(m_stack.Top().GetBlendMode().GetName(), step.blendMode);
+    }
+    EXPECT_EQ(m_res.Lookup("ExtGState", "GS1").GetName("BM"), "Multiply");
+    EXPECT_EQ(m_res.Lookup("ExtGState", "GS2").GetName("BM"), "Normal");
+    EXPECT_FALSE(m_res.Lookup("ExtGState", "GS2").Known("SMask"));
+}
+
 }  // namespace CPDF_StateWriterTest_cases

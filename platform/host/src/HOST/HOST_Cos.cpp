@@ -10,6 +10,9 @@
 
 #include "HOST/HOST_QPDF.h"
 #include <qpdf/Pl_Buffer.hh>
+#include <qpdf/Pl_Count.hh>
+#include <qpdf/Pl_Discard.hh>
+#include <qpdf/Pl_String.hh>
 #include <qpdf/Pl_Flate.hh>
 
 #include "HOST/HOST_Core.h"
@@ -22,6 +25,10 @@
 namespace {
 
 using Store = HOST_DocStore;
+
+// A stream's stated length is reserved up to this size before its bytes are
+// read; a larger one (a damaged or hostile dictionary) is not trusted.
+constexpr long long kMaxReservedStream = 64LL << 20;
 
 [[noreturn]] void BadObject(const std::string& what) { HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosBadObject, what); }
 
@@ -443,12 +450,18 @@ ASInt32 HOST_Cos::CosStreamLength(CosObj stream) {
         HOST_CosDocRec& rec = Store::GetCosDoc(stream.a);
         auto it = rec.rawLengths.find(stream.b);
         if (it != rec.rawLengths.end()) return Saturate(it->second);
+        // Counted as they pass, not gathered in a buffer only to be measured.
         long long length = 0;
+        bool complete = false;
         try {
-            length = static_cast<long long>(s.getRawStreamData()->getSize());
+            Pl_Discard discard;
+            Pl_Count count("raw stream length", &discard);
+            complete = s.pipeStreamData(&count, nullptr, 0, qpdf_dl_none, false, false);
+            length = static_cast<long long>(count.getCount());
         } catch (std::exception& e) {
             HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosStreamData, e.what());
         }
+        if (!complete) HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosStreamData, "error getting raw stream data");
         rec.rawLengths.emplace(stream.b, length);
         return Saturate(length);
     });
@@ -465,15 +478,33 @@ CosObj HOST_Cos::CosStreamDict(CosObj stream) {
 ASStm HOST_Cos::CosStreamOpenStm(CosObj stream, ASInt32 mode) {
     return HOST_Guarded([&] {
         QPDFObjectHandle s = StreamOf(stream);
-        std::shared_ptr<Buffer> data;
+        // The bytes go straight into the text the stream reads from, not
+        // through a buffer and a copy of it.
+        const bool decoded = mode == CosStreamDecoded;
+        auto bytes = std::make_shared<std::string>();
+        bool complete = false;
         try {
-            data = mode == CosStreamDecoded ? s.getStreamData(qpdf_dl_all) : s.getRawStreamData();
+            // Room for the stored bytes at once when the dictionary gives a
+            // plausible length (it is only a hint), instead of a text grown
+            // by doubling, each step a fresh block and a copy.
+            if (!decoded) {
+                QPDFObjectHandle length = s.getDict().getKey("/Length");
+                if (length.isInteger() && length.getIntValue() > 0 && length.getIntValue() <= kMaxReservedStream)
+                    bytes->reserve(static_cast<std::size_t>(length.getIntValue()));
+            }
+            Pl_String sink("stream data", nullptr, *bytes);
+            bool filtered = false;
+            const bool piped =
+                s.pipeStreamData(&sink, decoded ? &filtered : nullptr, 0, decoded ? qpdf_dl_all : qpdf_dl_none, false,
+                                 false);
+            complete = decoded ? filtered : piped;
         } catch (std::exception& e) {
             HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosStreamData, e.what());
         }
-        auto bytes = std::make_shared<const std::string>(reinterpret_cast<const char*>(data->getBuffer()),
-                                                         data->getSize());
-        return HOST_FileTables::NewMemoryStream(bytes);
+        if (!complete)
+            HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosStreamData,
+                               decoded ? "stream data cannot be decoded" : "error getting raw stream data");
+        return HOST_FileTables::NewMemoryStream(std::move(bytes));
     });
 }
 

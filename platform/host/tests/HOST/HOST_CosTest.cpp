@@ -282,6 +282,50 @@ std::string ReadAll(ASStm stm) {
     return out;
 }
 
+// Raw and decoded reads and the raw length of streams stored with a filter
+// the host decodes, with none, and with one it does not know (no decoded
+// read: an error, never the raw bytes in its place). The bodies are larger
+// than any single buffer step of the reads.
+TEST_F(HOST_CosTest, StreamBytesAreReadRawOrDecodedAndTheRawLengthCounted) {
+    std::string text;
+    for (int i = 0; i < 70000; ++i) text += static_cast<char>('a' + (i * 7 + i / 13) % 26);
+    struct Case {
+        const char* name;
+        const char* filter;  // nullptr: none
+        ASBool sourceIsDecoded;
+        bool decodable;
+    };
+    const Case cases[] = {
+        {"flate, encoded by the host", "FlateDecode", 1, true},
+        {"no filter", nullptr, 0, true},
+        {"unknown filter, stored as given", "VornUnknownDecode", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Source src;
+        src.data = text;
+        ASStm stm = HOST_AcroSupport::ASProcStmRdOpen(&ReadSource, &src);
+        CosObj attrs = HOST_Cos::CosNewDict(m_doc, 0, 0);
+        if (c.filter) HOST_Cos::CosDictPut(attrs, A("Filter"), HOST_Cos::CosNewName(m_doc, 0, A(c.filter)));
+        CosObj s = HOST_Cos::CosNewStream(m_doc, 1, stm, -1, c.sourceIsDecoded, attrs, HOST_Cos::CosNewNull(), -1);
+        HOST_AcroSupport::ASStmClose(stm);
+
+        const std::string raw = ReadAll(HOST_Cos::CosStreamOpenStm(s, CosStreamUnfiltered));
+        EXPECT_EQ(HOST_Cos::CosStreamLength(s), static_cast<ASInt32>(raw.size()));
+        if (c.sourceIsDecoded) {
+            EXPECT_LT(raw.size(), text.size());
+        } else {
+            EXPECT_EQ(raw, text);
+        }
+        if (c.decodable) {
+            EXPECT_EQ(ReadAll(HOST_Cos::CosStreamOpenStm(s, CosStreamDecoded)), text);
+        } else {
+            EXPECT_EQ(ErrorOf([&] { HOST_Cos::CosStreamOpenStm(s, CosStreamDecoded); }),
+                      E(HOST_ErrSysCos, HOST_ErrCosStreamData));
+        }
+    }
+}
+
 TEST_F(HOST_CosTest, NewStreamsTakeTheirDataDuringTheCall) {
     Source src;
     for (int i = 0; i < 20000; ++i) src.data += static_cast<char>('a' + i % 26);
