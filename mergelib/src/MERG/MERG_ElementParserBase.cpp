@@ -5,7 +5,6 @@
 #include "CPDE/CPDE_TextStringElement.h"
 #include "CPDF/CPDF_ContentParser.h"
 #include "CPDF/CPDF_GraphicsState.h"
-#include "GLIB/GLIB_HeapWarmer.h"
 
 namespace {
 
@@ -85,9 +84,6 @@ void MERG_ElementParserBase::Take(const CPDE_Element& element) {
 bool MERG_ElementParserBase::Step() {
     if (!m_queue.empty()) m_queue.pop_front();
     while (m_queue.empty() && m_parser->ParseNext()) Take(m_parser->Current());
-    // The elements read are often kept (a page compared whole), a few small
-    // blocks each: the heap's new pages are brought in together.
-    GLIB_WarmHeapTop();
     if (!m_queue.empty()) return true;
     Drain(m_queue);
     if (!m_queue.empty()) return true;
