@@ -14,6 +14,22 @@
 #include <string>
 #include <vector>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define VORN_BENCH_CALLGRIND 1
+#endif
+
+// Under callgrind the timed part's instructions are a part of their own
+// (valgrind --tool=callgrind: the counts are zeroed where it starts and
+// dumped where it ends); elsewhere these do nothing.
+#ifdef VORN_BENCH_CALLGRIND
+inline void BENCH_TimedPartStarts() { CALLGRIND_ZERO_STATS; }
+inline void BENCH_TimedPartEnds() { CALLGRIND_DUMP_STATS_AT("the timed part"); }
+#else
+inline void BENCH_TimedPartStarts() {}
+inline void BENCH_TimedPartEnds() {}
+#endif
+
 // The machine's load as /proc/loadavg gives it, printed beside every figure.
 inline std::string BENCH_LoadAvg() {
     std::ifstream in("/proc/loadavg");

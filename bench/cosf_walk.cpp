@@ -49,10 +49,6 @@
 #include <vector>
 
 #include "BENCH_Support.h"
-#if __has_include(<valgrind/callgrind.h>)
-#include <valgrind/callgrind.h>
-#define VORN_BENCH_CALLGRIND 1
-#endif
 #include "COSF/COSF_PDFL_Impl.h"
 #include "GFIL/GFIL_FileSystemPosix.h"
 #include "GLOB/GLOB_Doc.h"
@@ -67,17 +63,6 @@
 #include "PDFL/PDFL_HostTables.h"
 
 namespace {
-
-// Under callgrind the timed part's instructions are a part of their own
-// (valgrind --tool=callgrind: the counts are zeroed where it starts and
-// dumped where it ends); elsewhere these do nothing.
-#ifdef VORN_BENCH_CALLGRIND
-void TimedPartStarts() { CALLGRIND_ZERO_STATS; }
-void TimedPartEnds() { CALLGRIND_DUMP_STATS_AT("the timed part"); }
-#else
-void TimedPartStarts() {}
-void TimedPartEnds() {}
-#endif
 
 void MakeLargePDF(const std::string& path, int pages) {
     QPDF q;
@@ -422,7 +407,7 @@ int main(int argc, char** argv) {
         }
         rusage u0{};
         getrusage(RUSAGE_SELF, &u0);
-        TimedPartStarts();
+        BENCH_TimedPartStarts();
         auto t0 = std::chrono::steady_clock::now();
         double c0 = CpuSeconds();
         Counts c = Walk(side, files[0]);
@@ -430,7 +415,7 @@ int main(int argc, char** argv) {
         double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         rusage u1{};
         getrusage(RUSAGE_SELF, &u1);
-        TimedPartEnds();
+        BENCH_TimedPartEnds();
         std::printf("%.6f %ld %ld %lld %.6f %ld\n", cpu, c.objects, c.indirect, c.checksum, s,
                     u1.ru_minflt - u0.ru_minflt);
         return 0;

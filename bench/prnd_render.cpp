@@ -72,10 +72,6 @@
 #include <vector>
 
 #include "BENCH_Support.h"
-#if __has_include(<valgrind/callgrind.h>)
-#include <valgrind/callgrind.h>
-#define VORN_BENCH_CALLGRIND 1
-#endif
 #include "HOST/HOST_AcroSupport.h"
 #include "HOST/HOST_Core.h"
 #include "HOST/HOST_DocStore.h"
@@ -87,17 +83,6 @@
 #include "PRND/PRND_Utils.h"
 
 namespace {
-
-// Under callgrind the timed part's instructions are a part of their own
-// (valgrind --tool=callgrind: the counts are zeroed where it starts and
-// dumped where it ends); elsewhere these do nothing.
-#ifdef VORN_BENCH_CALLGRIND
-void TimedPartStarts() { CALLGRIND_ZERO_STATS; }
-void TimedPartEnds() { CALLGRIND_DUMP_STATS_AT("the timed part"); }
-#else
-void TimedPartStarts() {}
-void TimedPartEnds() {}
-#endif
 
 double Now() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -522,13 +507,13 @@ int main(int argc, char** argv) {
         }
         std::FILE* f = dump.empty() ? nullptr : std::fopen(dump.c_str(), "wb");
         const long f0 = Faults();
-        TimedPartStarts();
+        BENCH_TimedPartStarts();
         double t0 = Now(), c0 = CpuMs();
         g_pageCpu.push_back(c0);
         int done = draw(files[0], pages, f, check);
         double wall = Now() - t0, cpu = CpuMs() - c0;
         const long faults = Faults() - f0;
-        TimedPartEnds();
+        BENCH_TimedPartEnds();
         if (f) std::fclose(f);
         // Cold: the process's peak, as before. Warm: the timed part's own
         // (the peak since the reset); the process's is the larger of it and
