@@ -41,7 +41,9 @@ CPDF_BaseFont::~CPDF_BaseFont() { ReleaseFace(); }
 
 void CPDF_BaseFont::ReleaseFace() { m_face.reset(); }
 
-bool CPDF_BaseFont::HasFontDescriptor() { return GetDictionary().Known("FontDescriptor"); }
+// A /FontDescriptor that is not a dictionary (a damaged font) is no descriptor:
+// the font is then read from its other entries.
+bool CPDF_BaseFont::HasFontDescriptor() { return GetDictionary().Get("FontDescriptor").GetType() == GLOB_TypeDict; }
 
 GLOB_Object CPDF_BaseFont::GetFontDescriptor() { return GetDictionary().Get("FontDescriptor"); }
 

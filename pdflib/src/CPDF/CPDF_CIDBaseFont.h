@@ -24,7 +24,7 @@ public:
     bool IsEmbedded() override;
     bool Embed() override { return IsEmbedded(); }
     bool IsHorizontal() override { return m_horizontal; }
-    bool HasFontDescriptor() override { return GetDictionary().Known("FontDescriptor"); }
+    bool HasFontDescriptor() override { return GetDictionary().Get("FontDescriptor").GetType() == GLOB_TypeDict; }
     GLOB_Object GetFontDescriptor() override { return GetDictionary().Get("FontDescriptor"); }
     void SetFontDescriptor(const GLOB_Object& descriptor) override { SetFontDescriptorShared(descriptor); }
     CPDF_StemWidths GetStemWidths() override;

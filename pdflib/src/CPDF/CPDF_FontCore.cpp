@@ -251,7 +251,8 @@ bool CPDF_FontCore::ValidateWidths(CPDF_ValidationStream& vs) {
 }
 
 bool CPDF_FontCore::ValidateFontDescriptor(CPDF_ValidationStream& vs) {
-    const bool has = HasFontDescriptor();
+    // A descriptor of the wrong type is named, and reported as such.
+    const bool has = HasFontDescriptor() || GetFontDescriptor().GetType() != GLOB_TypeNull;
     if (IsStandardFont() && !has) return true;
     bool ok = true;
     if (!has) {

@@ -119,7 +119,7 @@ bool CPDF_Type0Font::IsHorizontal() {
 
 bool CPDF_Type0Font::HasFontDescriptor() {
     GLOB_Object first = GetDescendantFontDict(0);
-    return first.GetType() == GLOB_TypeDict && first.Known("FontDescriptor");
+    return first.GetType() == GLOB_TypeDict && first.Get("FontDescriptor").GetType() == GLOB_TypeDict;
 }
 
 GLOB_Object CPDF_Type0Font::GetFontDescriptor() {

@@ -177,6 +177,29 @@ TEST(CPDF_FontCore, NamesKeysAndDump) {
         << os.str();
 }
 
+TEST(CPDF_FontCore, DescriptorThatIsNotADictionaryIsNoDescriptor) {
+    // A damaged /FontDescriptor (a number, a name, an array) is not read as a
+    // dictionary: the font's name comes from /BaseFont, and validation names
+    // the descriptor's type.
+    for (const char* descriptor : {"5", "/Foo", "[1 2]"}) {
+        for (const char* font : {"<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Bar /FontDescriptor %s >>",
+                                 "<< /Type /Font /Subtype /Type0 /BaseFont /ABCDEF+Bar /Encoding /Identity-H "
+                                 "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /ABCDEF+Bar "
+                                 "/FontDescriptor %s >>] >>"}) {
+            std::string text(font);
+            for (std::size_t at; (at = text.find("%s")) != std::string::npos;) text.replace(at, 2, descriptor);
+            CPDF_Font f(Parse(text));
+            EXPECT_FALSE(f.HasFontDescriptor()) << text;
+            EXPECT_EQ(f.GetFontName(), "Bar") << text;
+            EXPECT_FALSE(f.IsEmbedded()) << text;
+            std::string messages;
+            f.Validate(&messages);
+            EXPECT_NE(messages.find("The font descriptor object is not a dictionary"), std::string::npos)
+                << text << ": " << messages;
+        }
+    }
+}
+
 TEST(CPDF_FontEncoding, DifferencesValidationAndDump) {
     auto pairs = [](const std::string& text) {
         CPDF_FontEncoding e(Parse(text));
