@@ -57,7 +57,8 @@ GRPH_Rect MERG_OutlineElementProcessor::LimitBox(const CPDE_Element& element) co
 void MERG_OutlineElementProcessor::WriteOutline(const CPDF_Path& path, const GRPH_Matrix& matrix, double lineWidth,
                                                 const CPDF_DashPattern* dash, const CPDF_PathList* clip) {
     const bool plain = !dash && !clip;
-    if (plain && m_plainState && SameBits(matrix, m_plainMatrix) && SameBits(lineWidth, m_plainWidth)) {
+    if (plain && m_plainState && SameBits(matrix, m_plainState->GetCTM()) &&
+        SameBits(lineWidth, m_plainState->GetLineWidth())) {
         WriteOutlineIn(path, *m_plainState);
         return;
     }
@@ -69,11 +70,7 @@ void MERG_OutlineElementProcessor::WriteOutline(const CPDF_Path& path, const GRP
     if (dash) state.SetDashPattern(*dash);
     if (clip) state.SetClipPathList(*clip);
     state.SetCTM(matrix);
-    if (plain) {
-        m_plainState = state;
-        m_plainMatrix = matrix;
-        m_plainWidth = lineWidth;
-    }
+    if (plain) m_plainState = state;
     WriteOutlineIn(path, state);
 }
 

@@ -69,8 +69,6 @@ private:
     // the outlines of a page share one state record instead of building one
     // each.
     std::optional<CPDF_GraphicsState> m_plainState;
-    GRPH_Matrix m_plainMatrix;
-    double m_plainWidth = 0.0;
 };
 
 // A closed rectangle path of the four corners of the box (nonzero rule).
