@@ -29,9 +29,11 @@ inline __attribute__((always_inline)) TENG_Position PlaceOf(const TENG_Crossing&
 
 inline __attribute__((always_inline)) bool IsSingle(const TENG_Crossing& c) { return c.dir >= -1 && c.dir <= 1 && c.cldl != -2; }
 
-// Segments from..to of a spath (cyclic, forward), at most `most` of them; false when
-// the run is longer or holds a curve (only straight strands are looked at here).
-bool StraightRun(const TENG_Geometry& g, int sp, int from, int to, int most, std::vector<int>& out) {
+// Segments from..to of a spath (cyclic, forward; with round, all of them from `from` on), at
+// most `most` of them; false when the run is longer or holds a curve (only straight strands
+// are looked at here).
+bool StraightRun(const TENG_Geometry& g, int sp, int from, int to, int most, std::vector<int>& out,
+                 bool round = false) {
     out.clear();
     const TENG_SpathHead& h = g.Head(sp);
     const int n = h.nsegs;
@@ -40,8 +42,21 @@ bool StraightRun(const TENG_Geometry& g, int sp, int from, int to, int most, std
         if (guard >= most || guard >= n) return false;
         if (g.Seg(h.first_seg + k).part <= 0) return false;
         out.push_back(k);
-        if (k == (to % n + n) % n) return true;
+        if (round ? guard == n - 1 : k == (to % n + n) % n) return true;
     }
+}
+
+// True when the stretch forward from a to b goes once round the path: both lie on one segment,
+// a beyond b.
+bool GoesRound(const TENG_Position& a, const TENG_Position& b) {
+    return a.seg == b.seg && TENG_InSegment(a.piece, a.l) > TENG_InSegment(b.piece, b.l);
+}
+
+// The segments of the stretch forward from a to b (every segment of the path where it goes
+// round), when all of them are straight and there are at most most of them.
+bool StraightStretch(const TENG_Geometry& g, int sp, const TENG_Position& a, const TENG_Position& b, int most,
+                     std::vector<int>& out) {
+    return StraightRun(g, sp, a.seg, b.seg, most, out, GoesRound(a, b));
 }
 
 // The distance from p to the segment a..b and the parameter of the nearest point; inline in the
@@ -78,7 +93,7 @@ void StretchPoints(const TENG_Geometry& g, int sp, const TENG_Position& a, const
     out.push_back(point_at_position(g, sp, a.seg, a.piece, a.l));
     const TENG_SpathHead& h = g.Head(sp);
     const int n = h.nsegs;
-    if (!(a.seg == b.seg && TENG_InSegment(a.piece, a.l) <= TENG_InSegment(b.piece, b.l)))
+    if (a.seg != b.seg || GoesRound(a, b))
         for (int k = (a.seg + 1) % n, guard = 0; guard < n; k = (k + 1) % n, ++guard) {
             out.push_back(TENG_LineStart(g.Line(g.SegOf(sp, k).part)));
             if (k == b.seg) break;
@@ -536,8 +551,8 @@ int join_band_crossings(TENG_SpathSet& set, double tol, double D, const TENG_Rec
                     const bool yForward = fwd <= bwd;
                     const TENG_Position xs = forward ? px : xb, xe = forward ? xb : px;
                     const TENG_Position ys = yForward ? ya : yb, ye = yForward ? yb : ya;
-                    if (!StraightRun(set, X, xs.seg, xe.seg, mostSegs, runX) ||
-                        !StraightRun(set, Y, ys.seg, ye.seg, mostSegs, runY))
+                    if (!StraightStretch(set, X, xs, xe, mostSegs, runX) ||
+                        !StraightStretch(set, Y, ys, ye, mostSegs, runY))
                         return;
                     // Within the working distance of each other all the way: the member's stretch
                     // near the strand, and the strand near the member (the strand may turn inside
