@@ -992,7 +992,9 @@ const char kSubcommandHelp[] =
     "(answered for the user) as a session script would run them:\n"
     "  merge    merges the old version of a document into the new one, page by\n"
     "           page, into layers (\"Input OLD.pdf\", \"Output from NEW.pdf\", ...)\n"
-    "           with a report note per page (merge plug-in, Tarvik)\n"
+    "           with a report note per page (merge plug-in, Tarvik); inputs that\n"
+    "           carry Heidelberg traps are merged with a warning (the traps may\n"
+    "           not be correct after merging)\n"
     "  output   writes what the Output layers of a merged document hold, without\n"
     "           its layers and report notes; --traps as-shown (default) applies the\n"
     "           traps exactly as shown, adjust adjusts them and traps new borders\n"
@@ -1335,6 +1337,10 @@ int RunJob(const Job& job, Watching& watching) {
             PushAnswer("file=" + std::filesystem::absolute(job.inputs[0]).string());
             PushAnswer("dialog=VORN:MergeDialog press Browse...");
             PushAnswer("dialog=VORN:MergeDialog press Merge");
+            // Inputs with Heidelberg traps make the dialog ask whether to go
+            // on (traps may be wrong after merging): the user asked for the
+            // merge, so it goes on, and the warning is told below.
+            PushAnswer("box=yes");
             menu = "VORN_Merge:VORN:DMRG_MergeToolMenu";
         } else if (job.kind == "output") {
             PushAnswer("file=" + staging.Result());
@@ -1359,6 +1365,12 @@ int RunJob(const Job& job, Watching& watching) {
             std::vector<std::string> pending = UI_Script::PendingAnswers();
             if (pending.size() == 1 && pending[0] == std::string("dialog=") + kOutputMessagesDialog + " press Close")
                 UI_Script::Take("dialog", close);
+        }
+        if (job.kind == "merge") {
+            // The answer to the traps question, when nothing asked it.
+            std::string yes;
+            std::vector<std::string> pending = UI_Script::PendingAnswers();
+            if (std::find(pending.begin(), pending.end(), "box=yes") != pending.end()) UI_Script::Take("box", yes);
         }
     }
     AVDoc result = UI_Docs::GetActive();
@@ -1420,6 +1432,16 @@ int RunJob(const Job& job, Watching& watching) {
                     std::fprintf(stderr, "pdfhost: %s said: %s\n", job.kind.c_str(), line.text.c_str());
         return failure;
     }
+    // What the plug-in asked on the way (a merge of trapped inputs): a
+    // warning, with the answer that let the job go on.
+    if (options.quiet)
+        for (const auto& line : UI_Transcript::GetLines())
+            if (line.kind == "box") {
+                const std::size_t at = line.detail.rfind(", answer ");
+                const std::string answer = at == std::string::npos ? std::string() : line.detail.substr(at + 9);
+                std::fprintf(stderr, "pdfhost: warning: %s said: %s%s\n", job.kind.c_str(), line.text.c_str(),
+                             answer.empty() ? "" : (" (answered " + answer + ")").c_str());
+            }
     if (!job.quiet) {
         std::printf("%s: %d page%s\n", job.output.c_str(), static_cast<int>(resultPages), resultPages == 1 ? "" : "s");
         for (const auto& p : previews) std::printf("%s\n", p.second.c_str());

@@ -980,6 +980,39 @@ TEST_F(PDFHOST_SubcommandTest, MergeWritesTheMergedDocument) {
     ExpectClean();
 }
 
+// Inputs that carry Heidelberg traps: the merge dialog asks whether to go
+// on; the run goes on (the user asked for the merge) and tells the question
+// as a warning, with the answer, even when quiet. Without such traps nothing
+// is asked and the answer is not left over.
+TEST_F(PDFHOST_SubcommandTest, MergeOfTrappedInputsGoesOnWithAWarning) {
+    const std::string trapped = ReadFile(std::string(VORN_PDFHOST_DATA) + "/hdag.pdf");
+    for (const char* name : {"trapped-a.pdf", "trapped-b.pdf"}) {
+        std::ofstream(File(name), std::ios::binary) << trapped;
+        m_samples[name] = trapped;
+    }
+    for (const bool quiet : {false, true}) {
+        std::vector<std::string> args = {"merge", "trapped-a.pdf", "trapped-b.pdf", "-o", "merged.pdf"};
+        if (quiet) args.push_back("-q");
+        Outcome r = Sub(args);
+        ASSERT_EQ(0, r.status) << r.out << r.err;
+        EXPECT_EQ(quiet ? "" : "merged.pdf: 2 pages\n", r.out);
+        EXPECT_NE(std::string::npos,
+                  r.err.find("pdfhost: warning: merge said: Both input files contain Heidelberg traps that may not "
+                             "be correct after merging. Do you want to continue? (answered Yes)"))
+            << r.err;
+        EXPECT_EQ(std::string::npos, r.err.find("error")) << r.err;
+        CheckSaved(VORN_TARVIK, "merged.pdf", 2,
+                   {"Input trapped-a.pdf [off]", "Input trapped-b.pdf [off]", "Output [on]",
+                    "Output from trapped-a.pdf [on]", "Output from trapped-b.pdf [on]", "Output from Common [on]",
+                    "Discarded [off]", "Discarded from trapped-a.pdf [on]", "Discarded from trapped-b.pdf [on]",
+                    "Discarded from Common [on]"});
+    }
+    Outcome untrapped = Sub({"merge", "job-v1.pdf", "job-v2.pdf", "-o", "untrapped.pdf"});
+    ASSERT_EQ(0, untrapped.status) << untrapped.out << untrapped.err;
+    EXPECT_EQ(std::string::npos, untrapped.err.find("warning")) << untrapped.err;
+    ExpectClean();
+}
+
 // A run that fails (two documents of different page counts: the merge
 // dialog refuses them) leaves an existing file at -o as it was, and nothing
 // else.
