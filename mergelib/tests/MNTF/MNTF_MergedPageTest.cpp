@@ -109,6 +109,13 @@ protected:
         return path;
     }
 
+    // A new page of the document with the given content.
+    static CPDF_Page PageWithContent(CPDF_Doc& doc, const GRPH_Rect& box, const std::string& content) {
+        CPDF_Page page = doc.CreatePage(0, box);
+        page.GetObject().PutKey("Contents", doc.NewStream(GLOB_StreamData(content), doc.NewDict(0, false)));
+        return page;
+    }
+
     MNTF_DisplayList BuildList(const CPDF_Doc& doc, const CPDF_Page& page) {
         MNTF_DisplayList list;
         MNTF_CreateDisplayListOp op(L"Analysing Page", L"Cancel", MNTF_Encoding(), FONT_ResourceContext(), page, doc,
@@ -360,14 +367,13 @@ TEST_F(MNTF_MergedPageTest, TrapsFollowTheObjectsOnBothSidesOfTheirBorder) {
 // 32-bit id. Its records take room for the objects the page holds only.
 TEST_F(MNTF_MergedPageTest, IdsFromMarksNeverSizeTheRecordTable) {
     CPDF_Doc doc = MNTF_NewPDF();
-    CPDF_Page page = doc.CreatePage(0, GRPH_Rect(0, 0, 100, 100));
     // The engine stops reading a page at an id past its limit, so that
     // object comes last.
     const std::string content =
         "1 0 0 0 k /VORN_o3 BMC 10 50 20 20 re f EMC "
         "/VORN_obe9999999 BMC 60 10 10 10 re f EMC /VORN_obl9999999 BMC 70 10 10 10 re f EMC "
         "0 0 0 1 k /VORN_o2000000000 BMC 10 10 20 20 re f EMC";
-    page.GetObject().PutKey("Contents", doc.NewStream(GLOB_StreamData(content), doc.NewDict(0, false)));
+    CPDF_Page page = PageWithContent(doc, GRPH_Rect(0, 0, 100, 100), content);
     MNTF_DisplayList list = BuildList(doc, page);
     EXPECT_EQ(list.GetEntry(3).GetElementType(), 0);
     EXPECT_EQ(list.GetEntry(9999999).GetElementType(), 5);  // a path in parts
@@ -390,22 +396,20 @@ TEST_F(MNTF_MergedPageTest, IdsFromMarksNeverSizeTheRecordTable) {
 // included, and read them as straight segments (outside their table).
 TEST_F(MNTF_MergedPageTest, CrossingStrokesWithStretchesThatGoRoundAreAnalysed) {
     CPDF_Doc doc = MNTF_NewPDF();
-    CPDF_Page page = doc.CreatePage(0, GRPH_Rect(0, 0, 595, 842));
     const std::string content =
         "q 0.1 0 0 0.1 0 0 cm 25 w 2 J 0.291992 0.630859 0.613281 RG /VORN_o1 BMC 1000 3470 m 3150 1520 3840 "
-        "1090 2260 "
-        "7490 c 4670 2090 l 1870 1370 4820 470 4570 7410 c 4120 3870 l 610 3460 1680 1150 5580 2680 c "
-        "2460 3530 l 2440 5430 2450 1470 4090 4160 c 2650 5130 l 90 2610 380 790 3670 2710 c 3720 3890 l "
-        "4690 390 3280 3470 1810 310 c 3750 3440 l 4600 6580 5380 2930 1520 4300 c 5820 370 l 6000 3930 "
-        "4120 7200 540 6820 c 3720 6250 l 5760 5610 6050 5960 4870 6500 c 5320 2110 l 4340 6700 4180 7630 "
-        "3660 5470 c 4070 4910 l 2170 6690 2490 4210 6040 2120 c 2400 5840 l 2160 3360 30 4210 1320 1700 "
-        "c 630 1840 l S EMC [ 100 50 ] 0 d 1 j 0 G /VORN_o2 BMC 4860 2870 m 1920 4230 4990 3210 5720 1940 c 2760 2830 l "
-        "1590 2750 5670 3180 2700 3620 c 5310 2120 l 1470 5370 230 1530 4360 90 c 1960 4640 l 900 3210 "
-        "4870 170 730 5610 c 2190 5130 l 3510 5020 2370 6020 2180 2300 c 1560 930 l 1100 7910 5720 5090 "
-        "590 420 c 5140 1580 l 1700 4540 420 700 5410 3390 c 1240 6580 l 240 1150 4340 6040 3990 2480 c "
-        "1940 5880 l 3530 2740 5030 2050 3220 7030 c 180 6900 l 880 1040 4280 5920 1140 180 c 2600 2050 l "
-        "1010 5140 3940 970 6040 6450 c 4050 5480 l 1750 7350 5490 6970 870 4730 c 2700 2490 l h S EMC Q";
-    page.GetObject().PutKey("Contents", doc.NewStream(GLOB_StreamData(content), doc.NewDict(0, false)));
+        "1090 2260 7490 c 4670 2090 l 1870 1370 4820 470 4570 7410 c 4120 3870 l 610 3460 1680 1150 5580 2680 "
+        "c 2460 3530 l 2440 5430 2450 1470 4090 4160 c 2650 5130 l 90 2610 380 790 3670 2710 c 3720 3890 l "
+        "4690 390 3280 3470 1810 310 c 3750 3440 l 4600 6580 5380 2930 1520 4300 c 5820 370 l 6000 3930 4120 "
+        "7200 540 6820 c 3720 6250 l 5760 5610 6050 5960 4870 6500 c 5320 2110 l 4340 6700 4180 7630 3660 "
+        "5470 c 4070 4910 l 2170 6690 2490 4210 6040 2120 c 2400 5840 l 2160 3360 30 4210 1320 1700 c 630 "
+        "1840 l S EMC [ 100 50 ] 0 d 1 j 0 G /VORN_o2 BMC 4860 2870 m 1920 4230 4990 3210 5720 1940 c 2760 "
+        "2830 l 1590 2750 5670 3180 2700 3620 c 5310 2120 l 1470 5370 230 1530 4360 90 c 1960 4640 l 900 3210 "
+        "4870 170 730 5610 c 2190 5130 l 3510 5020 2370 6020 2180 2300 c 1560 930 l 1100 7910 5720 5090 590 "
+        "420 c 5140 1580 l 1700 4540 420 700 5410 3390 c 1240 6580 l 240 1150 4340 6040 3990 2480 c 1940 5880 "
+        "l 3530 2740 5030 2050 3220 7030 c 180 6900 l 880 1040 4280 5920 1140 180 c 2600 2050 l 1010 5140 "
+        "3940 970 6040 6450 c 4050 5480 l 1750 7350 5490 6970 870 4730 c 2700 2490 l h S EMC Q";
+    CPDF_Page page = PageWithContent(doc, GRPH_Rect(0, 0, 595, 842), content);
     MNTF_DisplayList list = BuildList(doc, page);
     // The strokes are found where they are painted: the first at its start,
     // the dashed one (on top) at its start.
