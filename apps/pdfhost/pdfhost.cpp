@@ -1426,10 +1426,15 @@ int RunJob(const Job& job, Watching& watching) {
     if (status != 0) {
         // Without the transcript on the screen, what the plug-in told the
         // user (why its dialog refused the inputs, say) is the reason.
-        if (options.quiet)
-            for (const auto& line : UI_Transcript::GetLines())
-                if (line.kind == "alert" || line.kind == "box")
-                    std::fprintf(stderr, "pdfhost: %s said: %s\n", job.kind.c_str(), line.text.c_str());
+        // (A plug-in's error is both its own box and the host's alert: told once.)
+        if (options.quiet) {
+            std::string told;
+            for (const auto& line : UI_Transcript::GetLines()) {
+                if ((line.kind != "alert" && line.kind != "box") || line.text == told) continue;
+                std::fprintf(stderr, "pdfhost: %s said: %s\n", job.kind.c_str(), line.text.c_str());
+                told = line.text;
+            }
+        }
         return failure;
     }
     // What the plug-in asked on the way (a merge of trapped inputs): a

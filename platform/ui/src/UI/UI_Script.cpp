@@ -8,6 +8,16 @@
 #include "UI/iUI_State.h"
 #include "UI/iUI_WinUser.h"
 
+bool iUI_PeekAnswer(const std::string& kind, std::string& value) {
+    for (const auto& answer : iUI_GetState().answers) {
+        if (answer.kind == kind) {
+            value = answer.value;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool iUI_TakeAnswer(const std::string& kind, std::string& value) {
     auto& answers = iUI_GetState().answers;
     for (auto it = answers.begin(); it != answers.end(); ++it) {

@@ -478,10 +478,23 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
     std::vector<BoxButton> buttons = ButtonsOf(type);
     const BoxButton* chosen = &buttons[0];
     std::string answer;
-    bool scripted = iUI_TakeAnswer("box", answer);
+    bool scripted = iUI_PeekAnswer("box", answer);
     bool closed = false;
     if (scripted) {
         for (auto& c : answer) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        // A box of one button asks nothing: an answer that names no button of
+        // it (and does not close it) is kept for the question it was meant for.
+        bool named = answer == "close";
+        for (const auto& b : buttons) named = named || answer == b.answer;
+        if (buttons.size() == 1 && !named) {
+            scripted = false;
+            answer.clear();
+        } else {
+            std::string taken;
+            iUI_TakeAnswer("box", taken);
+        }
+    }
+    if (scripted) {
         const BoxButton* match = nullptr;
         for (const auto& b : buttons)
             if (answer == b.answer) match = &b;

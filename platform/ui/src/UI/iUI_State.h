@@ -253,6 +253,8 @@ iUI_Window& iUI_GetWindow(AVWindow window);
 void iUI_Record(const std::string& kind, const std::string& text, const std::string& detail = std::string());
 // The next scripted answer of a kind; false when none is left.
 bool iUI_TakeAnswer(const std::string& kind, std::string& value);
+// The same, left in the script.
+bool iUI_PeekAnswer(const std::string& kind, std::string& value);
 // Notes something the script left to the host (UI_Script::TakeIssues).
 void iUI_NoteIssue(const std::string& text);
 // Checks the syntax of a dialog step ("press ITEM", "set ITEM=TEXT" ...);

@@ -106,6 +106,26 @@ TEST_F(UI_ScriptTest, QuestionsThatTookTheirDefaultAreIssues) {
     EXPECT_TRUE(UI_Script::TakeIssues().empty()) << "each is taken once";
 }
 
+// A message box of one button asks nothing: an answer meant for a question
+// waits for it (and one never asked is left over), while an answer that
+// names its button, or closes it, is its own.
+TEST_F(UI_ScriptTest, ABoxOfOneButtonKeepsTheAnswerOfAQuestion) {
+    UI_Script::Push("box", "no");
+    EXPECT_EQ(IDOK, MessageBoxA(0, "Something went wrong.", "Test", MB_OK));
+    EXPECT_EQ(IDNO, MessageBoxA(0, "Go on?", "Test", MB_YESNO));
+    UI_Script::Push("box", "yes");
+    EXPECT_EQ(IDOK, MessageBoxA(0, "Done.", "Test", MB_OK));
+    EXPECT_EQ(std::vector<std::string>{"box=yes"}, UI_Script::PendingAnswers());
+    std::string taken;
+    UI_Script::Take("box", taken);
+    for (const char* own : {"ok", "close"}) {
+        UI_Script::Push("box", own);
+        EXPECT_EQ(IDOK, MessageBoxA(0, "Done.", "Test", MB_OK)) << own;
+        EXPECT_TRUE(UI_Script::PendingAnswers().empty()) << own;
+    }
+    EXPECT_TRUE(UI_Script::TakeIssues().empty());
+}
+
 const char kResources[] =
     "DIALOG 100 0 0 200 100 caption\n"
     "  TITLE \"Options\"\n"
