@@ -477,8 +477,16 @@ int join_band_crossings(TENG_SpathSet& set, double tol, double D, const TENG_Rec
     TENG_LineLengths lines(1024);
     auto lineLength = [&](int absSeg, int part) { return lines.Of(set, absSeg, part); };
     std::vector<TENG_Point> vx, vy;
+    // The search has a bounded amount of work: outlines laid over one another hundreds of times
+    // (a very wide dashed stroke on short segments) give bands that each hold thousands of
+    // crossings, every one of which would walk its strand past thousands more. Past the budget no
+    // more joins are looked for; the ones made stay, the other crossings stay as they are.
+    const long long budget = 1'000'000 + 8LL * (static_cast<long long>(nc) + static_cast<long long>(count));
+    long long work = 0;
+    auto spent = [&] { return ++work > budget; };
 
     for (int bi : bands) {
+        if (work > budget) break;
         const TENG_Crossing f = crossing(bi);
         const TENG_Crossing g = crossing(bi + 1);
         if (f.cldl == -2 || g.cldl == -2) continue;
@@ -510,7 +518,7 @@ int join_band_crossings(TENG_SpathSet& set, double tol, double D, const TENG_Rec
             const int first = spanStart[static_cast<std::size_t>(M.spath)];
             const int runs[2][2] = {{lo, M.from <= M.to ? hi : stop}, {first, M.from <= M.to ? first : hi}};
             for (int run = 0; run < 2; ++run)
-            for (int q = runs[run][0]; q < runs[run][1]; ++q) {
+            for (int q = runs[run][0]; q < runs[run][1] && !spent(); ++q) {
                 const TENG_RecordEnd e = endAt(q);
                 if (!InsideStretch(e.pos, M.from, M.to)) continue;
                 const TENG_Crossing c = crossing(e.rec);
@@ -591,7 +599,7 @@ int join_band_crossings(TENG_SpathSet& set, double tol, double D, const TENG_Rec
                     const bool forward = dirn == 0;
                     if (forward != inward) continue;
                     // The strand crosses a member again.
-                    for (int step = 0; step < nx; ++step) {
+                    for (int step = 0; step < nx && !spent(); ++step) {
                         const int idx = forward ? (at + step) % nx : ((at - 1 - step) % nx + nx) % nx;
                         const TENG_RecordEnd e2 = endAt(x0 + idx);
                         if (e2.rec == e.rec) continue;
