@@ -797,7 +797,10 @@ bool ProjectOverlapEnds(TENG_SpathSet& set, std::vector<GraphEnd>& ends,
                     if (countOwn) work += ownTo;
                     visit(0, lb(pe[s], st.ownTo[s]));
                 }
-                if (work > budget) return false;
+                if (work > budget) {
+                    set.overworked = 1;
+                    return false;
+                }
             }
         }
         if (added.empty()) return true;

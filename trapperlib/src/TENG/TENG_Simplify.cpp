@@ -154,6 +154,7 @@ int simplify_path(TENG_SpathSet& src, TENG_Geometry& dst, int clipFlag, int ownF
     bool fatal = false;
     for (;;) {
         src.second_attempt = st.retryFlag;
+        src.overworked = 0;
         int ok = 0;
         int inOrder = 0;
         fatal = false;
@@ -183,7 +184,7 @@ int simplify_path(TENG_SpathSet& src, TENG_Geometry& dst, int clipFlag, int ownF
             fatal = true;
             ok = 0;
         }
-        if (st.retryFlag || Expired(src)) break;
+        if (st.retryFlag || Expired(src) || src.overworked) break;
         st.retryFlag = 1;
         src.ResetAnalysis();
         st.savedTol = src.tol;

@@ -247,6 +247,9 @@ public:
     TENG_GVec overlap_links;
     TENG_BmpBailOut* bailout = nullptr;
     std::int32_t second_attempt = 0;
+    // Set when an analysis gave up because the outlines lie over one another too many times for
+    // a bounded amount of work: a second attempt with a smaller tolerance would only repeat it.
+    std::int32_t overworked = 0;
 };
 
 // Building spaths.
