@@ -1367,10 +1367,10 @@ int RunJob(const Job& job, Watching& watching) {
                 UI_Script::Take("dialog", close);
         }
         if (job.kind == "merge") {
-            // The answer to the traps question, when nothing asked it.
+            // The answer to the traps question, when nothing asked it (the
+            // only answer of its kind the job gives).
             std::string yes;
-            std::vector<std::string> pending = UI_Script::PendingAnswers();
-            if (std::find(pending.begin(), pending.end(), "box=yes") != pending.end()) UI_Script::Take("box", yes);
+            UI_Script::Take("box", yes);
         }
     }
     AVDoc result = UI_Docs::GetActive();

@@ -482,19 +482,6 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
     bool closed = false;
     if (scripted) {
         for (auto& c : answer) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        // A box of one button asks nothing: an answer that names no button of
-        // it (and does not close it) is kept for the question it was meant for.
-        bool named = answer == "close";
-        for (const auto& b : buttons) named = named || answer == b.answer;
-        if (buttons.size() == 1 && !named) {
-            scripted = false;
-            answer.clear();
-        } else {
-            std::string taken;
-            iUI_TakeAnswer("box", taken);
-        }
-    }
-    if (scripted) {
         const BoxButton* match = nullptr;
         for (const auto& b : buttons)
             if (answer == b.answer) match = &b;
@@ -504,10 +491,19 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
                 if (b.result == IDCANCEL || buttons.size() == 1) match = &b;
             closed = match != nullptr;
         }
-        if (match)
-            chosen = match;
-        else
+        if (!match && buttons.size() == 1) {
+            // A box of one button asks nothing: an answer that names no button
+            // of it is kept for the question it was meant for.
             scripted = false;
+            answer.clear();
+        } else {
+            std::string taken;
+            iUI_TakeAnswer("box", taken);
+            if (match)
+                chosen = match;
+            else
+                scripted = false;
+        }
     }
     std::string detail = std::string("caption \"") + (caption ? caption : "Error") + "\", " + IconOf(type) + ", buttons";
     for (const auto& b : buttons) detail += std::string(" ") + b.title;
