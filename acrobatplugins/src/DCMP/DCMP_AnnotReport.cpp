@@ -4,7 +4,7 @@
 
 #include "ADMC/ADMC_Suites.h"
 #include "ADMC/ADMC_Utils.h"
-#include "DCMP/DCMP_Text.h"
+#include "GLIB/GLIB_OsText.h"
 #include "GLIB/GLIB_OsText.h"
 
 const std::wstring DCMP_ReportLineBreak = L"\r\n";
@@ -20,7 +20,7 @@ constexpr int kInkTableCode = 1566013;
 
 // Texts travel through the string table's formats as UTF-8, so that names of
 // any script come back unchanged.
-std::string Narrow(const std::wstring& text) { return DCMP_OsText(text); }
+std::string Narrow(const std::wstring& text) { return GLIB_OsText(text); }
 
 std::wstring Wide(const std::string& text) { return GLIB_OsTextToWide(text); }
 

@@ -6,7 +6,7 @@
 
 #include "ADMC/ADMC_Utils.h"
 #include "CPDF/CPDF_PDFL_Impl.h"
-#include "DCMP/DCMP_Text.h"
+#include "GLIB/GLIB_OsText.h"
 #include "GFIL/GFIL_FileSystem.h"
 #include "GFIL/GFIL_FileSystemPosix.h"
 #include "GLIB/GLIB_OsText.h"
@@ -273,14 +273,14 @@ std::string DCMP_CompareDialog::GetDocumentName(ASInt32 listId, const GFIL_FileS
     const ASInt32 k = GetSelectedIndex(listId);
     if (k >= 1 && static_cast<std::size_t>(k) <= m_openDocuments.size())
         return XCHG_GetDocFileName(m_openDocuments[static_cast<std::size_t>(k - 1)]);
-    return DCMP_OsText(GFIL_GetPath(browsed));
+    return GLIB_OsText(GFIL_GetPath(browsed));
 }
 
 std::string DCMP_CompareDialog::GetDocumentPath(ASInt32 listId, const GFIL_FileSpec& browsed) const {
     const ASInt32 k = GetSelectedIndex(listId);
     if (k >= 1 && static_cast<std::size_t>(k) <= m_openDocuments.size())
         return XCHG_GetDocPath(m_openDocuments[static_cast<std::size_t>(k - 1)]);
-    return DCMP_OsText(GFIL_GetPath(browsed));
+    return GLIB_OsText(GFIL_GetPath(browsed));
 }
 
 bool DCMP_CompareDialog::CanCompare() const {
@@ -295,7 +295,7 @@ bool DCMP_CompareDialog::BrowseForFile(ASInt32 listId, GFIL_FileSpec& browsed) {
     if (browsed.IsNull() || GFIL_GetPath(browsed).empty() || !browsed->Exists()) return false;
     ADMListRef list = sADMItem->GetList(GetItem(listId));
     ADMEntryRef first = sADMList->IndexEntry(list, 0);
-    sADMEntry->SetText(first, DCMP_OsText(GFIL_GetPath(browsed)).c_str());
+    sADMEntry->SetText(first, GLIB_OsText(GFIL_GetPath(browsed)).c_str());
     sADMEntry->Enable(first, 1);
     SelectListEntry(listId, 0);
     return true;

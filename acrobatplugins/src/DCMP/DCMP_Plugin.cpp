@@ -6,7 +6,7 @@
 #include "DCMP/DCMP_AnnotReport.h"
 #include "DCMP/DCMP_CompareDialog.h"
 #include "DCMP/DCMP_ProgressMonitorDialog.h"
-#include "DCMP/DCMP_Text.h"
+#include "GLIB/GLIB_OsText.h"
 #include "GFIL/GFIL_FileUtils.h"
 #include "GLIB/GLIB_OsText.h"
 #include "GLIB/GLIB_String.h"
@@ -228,7 +228,7 @@ void DCMP_Plugin::RunCompare(const CPDF_Doc& documentA, const CPDF_Doc& document
         result.NewDocumentFrom(temporary.GetFile());
     } catch (const GLIB_Exception&) {
         const GFIL_FileSpec& file = temporary.GetFile();
-        ADMC_AlertErrorFormat(10049, file.IsNull() ? "" : DCMP_OsText(GFIL_GetPath(file)).c_str());
+        ADMC_AlertErrorFormat(10049, file.IsNull() ? "" : GLIB_OsText(GFIL_GetPath(file)).c_str());
         return;
     }
 

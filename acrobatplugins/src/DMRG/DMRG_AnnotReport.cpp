@@ -22,7 +22,7 @@ std::int32_t Number(const MNTF_UserMessage& m, std::size_t i) {
 }
 
 std::wstring Format(int id, const std::vector<std::string>& values) {
-    return DMRG_Widen(MNTF_FormatReportText(ADMC_LoadString(id), values));
+    return GLIB_OsTextToWide(MNTF_FormatReportText(ADMC_LoadString(id), values));
 }
 
 // The string of a count: the first for 1, the second for any other count.
@@ -61,7 +61,7 @@ std::wstring DMRG_AnnotReport::GetSectionText(const std::vector<MNTF_UserMessage
 
 std::wstring DMRG_AnnotReport::GetMessageText(const MNTF_UserMessage& m) {
     const std::int32_t count = Number(m, 1);
-    auto input = [&](std::size_t i) { return DMRG_Narrow(GetInputName(Number(m, i))); };
+    auto input = [&](std::size_t i) { return GLIB_OsText(GetInputName(Number(m, i))); };
     const std::string countText = std::to_string(count);
     switch (m.code) {
         case 1566014: return Format(10132, {});

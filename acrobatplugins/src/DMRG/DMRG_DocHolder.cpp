@@ -107,16 +107,16 @@ void DMRG_DocHolder::Discard() {
 
 std::string DMRG_DocHolder::GetName() const {
     if (m_avDoc) return XCHG_GetDocFileName(m_avDoc);
-    return m_file ? DMRG_Narrow(m_file.GetName()) : std::string();
+    return m_file ? GLIB_OsText(m_file.GetName()) : std::string();
 }
 
 std::string DMRG_DocHolder::GetPath() const {
     if (m_avDoc) return XCHG_GetDocPath(m_avDoc);
-    return DMRG_Narrow(GFIL_GetPath(m_file));
+    return GLIB_OsText(GFIL_GetPath(m_file));
 }
 
 GFIL_FileSpec DMRG_DocHolder::GetFileSpec() const {
-    if (m_avDoc) return GFIL_CopyFileSpec(DMRG_Widen(XCHG_GetDocPath(m_avDoc)));
+    if (m_avDoc) return GFIL_CopyFileSpec(GLIB_OsTextToWide(XCHG_GetDocPath(m_avDoc)));
     return m_file;
 }
 

@@ -130,7 +130,7 @@ bool DMRG_Plugin::RunMerge(DMRG_DocHolder& source, DMRG_DocHolder& target, const
         CPDF_PDFL_NewDoc(output);
         output.NewDocumentFrom(file);
     } catch (const GLIB_Exception&) {
-        ADMC_AlertErrorFormat(10031, DMRG_Narrow(GFIL_GetPath(file)).c_str());
+        ADMC_AlertErrorFormat(10031, GLIB_OsText(GFIL_GetPath(file)).c_str());
         return false;
     }
     struct Close {
@@ -138,7 +138,7 @@ bool DMRG_Plugin::RunMerge(DMRG_DocHolder& source, DMRG_DocHolder& target, const
         ~Close() { CloseQuietly(doc); }
     } close{output};
 
-    DMRG_AnnotReport report({DMRG_Widen(source.GetName()), DMRG_Widen(target.GetName())});
+    DMRG_AnnotReport report({GLIB_OsTextToWide(source.GetName()), GLIB_OsTextToWide(target.GetName())});
     const CPDF_Doc& a = source.GetDoc();
     const CPDF_Doc& b = target.GetDoc();
     ResetMergeState();

@@ -53,7 +53,7 @@ GFIL_FileSpec ChooseFile(bool save, int titleId) {
             return GFIL_FileSpec();
         std::string chosen = DMRG_FixPdfExtension(path.data());
         try {
-            GFIL_FileSpec spec = GFIL_CopyFileSpec(DMRG_Widen(chosen));
+            GFIL_FileSpec spec = GFIL_CopyFileSpec(GLIB_OsTextToWide(chosen));
             // A file to write need not exist yet; one to read must.
             if (GFIL_HasPath(spec) && (save || spec->Exists())) return spec;
             return GFIL_FileSpec();
@@ -111,7 +111,7 @@ void DMRG_FillDocumentList(ADMItemRef item, int placeholderId, const std::vector
 
 void DMRG_ShowChosenFile(ADMItemRef item, const GFIL_FileSpec& file) {
     ADMEntryRef first = sADMList->IndexEntry(sADMItem->GetList(item), 0);
-    sADMEntry->SetText(first, DMRG_Narrow(file.GetName()).c_str());
+    sADMEntry->SetText(first, GLIB_OsText(file.GetName()).c_str());
     sADMEntry->Enable(first, 1);
 }
 

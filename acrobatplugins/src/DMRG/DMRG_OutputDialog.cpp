@@ -103,7 +103,7 @@ bool DMRG_OutputDialog::Validate() {
                 // when the user says so.
                 GLIB_TRACE(GLIB_TRACE_WARNING, "The destination cannot be opened: " << e.GetDeveloperMessageNarrow());
                 if (!GFIL_HasPath(m_browsed) || !m_browsed->Exists()) throw;
-                if (!ADMC_AskYesNo(ADMC_FormatString(10161, DMRG_Narrow(m_browsed.GetName())))) return false;
+                if (!ADMC_AskYesNo(ADMC_FormatString(10161, GLIB_OsText(m_browsed.GetName())))) return false;
                 m_destination = DMRG_DocHolder(m_browsed, false, true);
             }
         }
@@ -151,7 +151,7 @@ std::string DMRG_OutputErrorDialog::FormatMessage(const MNTF_UserMessage& messag
     static const Counted kCounted[] = {{1566030, 10106, 10107}, {1566031, 10108, 10109}, {1566032, 10110, 10111},
                                        {1566033, 10112, 10113}, {1566034, 10114, 10115}, {1566036, 10116, 10117},
                                        {MNTF_kTrapsNotRebuilt, 10162, 10163}};
-    const std::string second = message.parameters.size() > 1 ? DMRG_Narrow(message.parameters[1]) : std::string();
+    const std::string second = message.parameters.size() > 1 ? GLIB_OsText(message.parameters[1]) : std::string();
     for (const Counted& c : kCounted) {
         if (c.code != message.code) continue;
         const int count = static_cast<int>(std::strtol(second.c_str(), nullptr, 10));

@@ -10,7 +10,7 @@
 
 #include "../../../acrobatlib/tests/XCHG/XCHG_TestSupport.h"
 #include "DCMP/DCMP_Plugin.h"
-#include "DCMP/DCMP_Text.h"
+#include "GLIB/GLIB_OsText.h"
 #include "GFIL/GFIL_FileSpec.h"
 #include "UI/UI_ADM.h"
 #include "UI/UI_Docs.h"
@@ -25,7 +25,7 @@ inline std::string DCMP_Resources() {
 
 inline std::string DCMP_ReadFile(const std::string& path) { return XCHG_ReadFile(path); }
 
-inline std::string DCMP_OsPath(const GFIL_FileSpec& spec) { return DCMP_OsText(GFIL_GetPath(spec)); }
+inline std::string DCMP_OsPath(const GFIL_FileSpec& spec) { return GLIB_OsText(GFIL_GetPath(spec)); }
 
 inline std::string DCMP_TestData(const std::string& name) { return std::string(VORN_TEST_DATA) + "/" + name; }
 

@@ -34,6 +34,15 @@ bool GLIB_WideToOsText(const std::wstring& text, std::string& out) {
     return true;
 }
 
+std::string GLIB_OsText(const std::wstring& text) {
+    std::wstring shown(text);
+    for (wchar_t& w : shown)
+        if (!GLIB_HasOsForm(w)) w = L'?';
+    std::string out;
+    GLIB_WideToOsText(shown, out);
+    return out;
+}
+
 std::wstring GLIB_OsTextToWide(const std::string& text) {
     std::wstring out;
     out.reserve(text.size());

@@ -12,6 +12,10 @@
 // value above U+10FFFF.
 bool GLIB_WideToOsText(const std::wstring& text, std::string& out);
 
+// Wide text to UTF-8 for showing or for the system: as GLIB_WideToOsText,
+// with "?" for each unit that has no UTF-8 form.
+std::string GLIB_OsText(const std::wstring& text);
+
 // UTF-8 to wide text; never fails (invalid bytes become escape units).
 std::wstring GLIB_OsTextToWide(const std::string& text);
 

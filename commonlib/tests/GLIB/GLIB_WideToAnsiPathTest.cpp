@@ -69,6 +69,8 @@ TEST(GLIB_OsText, RoundTripsEveryByteString) {
     std::string out;
     EXPECT_FALSE(GLIB_WideToOsText(std::wstring(1, wchar_t(0xD800)), out));
     EXPECT_FALSE(GLIB_WideToOsText(std::wstring(1, wchar_t(0x110000)), out));
+    // The form for showing keeps every unit it can and marks the others.
+    EXPECT_EQ(GLIB_OsText(std::wstring(L"a") + wchar_t(0xD800) + L"\u00e9" + wchar_t(0xDCE9)), "a?\xc3\xa9\xe9");
 }
 
 TEST(GLIB_WideTextOutput, ListsAndNarrowForms) {
