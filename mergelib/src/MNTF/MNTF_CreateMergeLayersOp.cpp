@@ -76,13 +76,6 @@ bool IsCancel(const GLIB_Exception& e) { return e.GetCode() == GNRC_CancelCallba
 
 }  // namespace
 
-const std::vector<std::string>& MNTF_CreateMergeLayersOp::CounterKeys() {
-    static const std::vector<std::string> keys = {kObjectsA,   kObjectsB,      kObjectsCommon, kTrapsOutput,
-                                                  kTrapsDiscarded, kOverprintDiffs, kPageScreenSource, kScreenedA,
-                                                  kScreenedB,  kScreenedCommon, kScreenedDiscarded};
-    return keys;
-}
-
 MNTF_CreateMergeLayersOp::MNTF_CreateMergeLayersOp(const std::wstring& title, const std::wstring& cancelLabel,
                                                    const MNTF_Encoding& encoding, const FONT_ResourceContext& context,
                                                    const CPDF_Doc& inputA, const CPDF_Doc& inputB,

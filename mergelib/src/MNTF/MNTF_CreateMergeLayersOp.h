@@ -72,9 +72,6 @@ public:
     static bool MapTrapBoundary(const std::vector<std::int32_t>& map, const std::vector<std::int32_t>& kinds,
                                 TPDF_TrapRecord& record);
 
-    // The counter keys, in the order of the key table.
-    static const std::vector<std::string>& CounterKeys();
-
 private:
     void MergePair(std::size_t index, const std::string& pageText, double d0, double d1, GNRC_AtomDict& counters);
     void SetProgressRange(double from, double to) { RestartProgress(from, to); }

@@ -216,14 +216,6 @@ void MNTF_RebuildColorantDetails(const std::vector<std::string>& paintedInks, co
     trapping.SetColorantDetails(fresh);
 }
 
-const std::vector<std::string>& MNTF_CreateMergeOutputOp::CounterKeys() {
-    static const std::vector<std::string> keys = {kPageScreen, kScreenedObjects, kMergedTraps,
-                                                  kRegenErr,   kShapedTraps,     kOverprints,
-                                                  kAutoTraps,  kTrapsNotRebuilt, kNewBordersNotTrapped,
-                                                  kPageNotTrapped};
-    return keys;
-}
-
 MNTF_CreateMergeOutputOp::MNTF_CreateMergeOutputOp(const std::wstring& title, const std::wstring& cancelLabel,
                                                    const MNTF_Encoding& encoding, const FONT_ResourceContext& context,
                                                    const CPDF_Doc& mergedDoc, bool adjustTraps, bool trapNewBorders,

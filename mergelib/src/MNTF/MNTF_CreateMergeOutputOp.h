@@ -72,9 +72,6 @@ public:
                                 GNRC_AtomDict& counters);
     static void ReportPageCounts(const std::string& pageText, const GNRC_AtomDict& counters);
 
-    // The counter keys, in the order their messages are sent.
-    static const std::vector<std::string>& CounterKeys();
-
 private:
     void WatchStreams(const CPDF_Page& page);
 

@@ -399,37 +399,6 @@ void ChangeSides(TENG_Context& c, TENG_Arc& a, int kind, int right, int left) {
 }
 }  // namespace
 
-void modarc_span(TENG_Context& c, int spath, int& startId, const TENG_Position& sp, TENG_Point sxy, int sxp, int& endId,
-                 const TENG_Position& ep, TENG_Point exy, int exp, int kind, int right, int left, int& startArc,
-                 int& endArc) {
-    const bool mark = kind >= 3;
-    if (kind == 5) kind = 2;
-    if (mark) c.CSpath(spath).one_sided = 1;
-    auto findOrMake = [&](int& id, const TENG_Position& p, TENG_Point xy, int xp) {
-        if (id != -1) {
-            const int a = arc_index_by_id(c, spath, id, -1);
-            if (a >= 0) return a;
-            GLIB_TRACE(GLIB_TRACE_ERROR, "ERROR IN modarc. ARC ID " << id << " NOT FOUND");
-        }
-        const int b = locate(c, spath, p.seg, p.piece, p.l, -1);
-        const int a = add_break(c, spath, b, p.seg, p.piece, p.l, xy.x, xy.y, xp);
-        id = c.arcs[a].id;
-        return a;
-    };
-    startArc = findOrMake(startId, sp, sxy, sxp);
-    endArc = findOrMake(endId, ep, exy, exp);
-    if (kind == 1 || (right == 0 && left == 0 && kind != 0)) return;
-    const int owner = c.CSpath(spath).owner;
-    const bool cover = c.probe_limit == 0 && (kind == 2 || kind == 3) && Covers(c, right, owner);
-    for (int a = startArc; a != endArc; a = next_arc(c, spath, a)) {
-        SaveForProbe(c, spath, a);
-        TENG_Arc& arc = c.arcs[a];
-        if (mark) arc.par = 1;
-        ChangeSides(c, arc, kind, right, left);
-        if (cover) CoverArc(c, spath, a, right);
-    }
-}
-
 void modarc_break(TENG_Context& c, int spath, const TENG_Position& pos, TENG_Point xy, int xp, int g, int p, int& id,
                   int& arc) {
     if (id != -1) {

@@ -26,9 +26,6 @@ int locate_free_position(TENG_Context& c, int spath, int seg, TENG_PieceIndex pi
                          double e);
 int add_break(TENG_Context& c, int spath, int after, int seg, TENG_PieceIndex piece, double t, double x, double y,
               int xp);
-void modarc_span(TENG_Context& c, int spath, int& startId, const TENG_Position& startPos, TENG_Point startXY,
-                 int startXp, int& endId, const TENG_Position& endPos, TENG_Point endXY, int endXp, int kind,
-                 int right, int left, int& startArc, int& endArc);
 void modarc_break(TENG_Context& c, int spath, const TENG_Position& pos, TENG_Point xy, int xp, int g, int p, int& id,
                   int& arc);
 void modarc_ring(TENG_Context& c, int spath, int kind, int right, int left);

@@ -249,27 +249,6 @@ bool plot_spaths(const TENG_SpathSet& set, const TENG_PlotSettings& st) {
     return false;
 }
 
-void dump_nodes(TENG_SpathSet& set, const TENG_PlotSettings& st, std::ostream& os) {
-    if (!st.nodes) return;
-    for (int i = 0; i < set.nodes.count; ++i) {
-        const TENG_Node& n = set.Node(i);
-        os << "XP " << i << "at x,y= " << n.xy.x << "," << n.xy.y << " . " << n.nends << " arcs:\n";
-        for (int k = 0; k < n.nends; ++k) {
-            const int idx = n.first_end + k;
-            if (idx < 0 || idx >= set.node_ends.count) break;
-            const TENG_NodeEnd& ne = set.NodeEnd(idx);
-            os << "arc no. " << ne.edge << " dir= " << ne.dir << " par= " << ne.weight << "\n";
-            if (ne.edge < 0 || ne.edge >= set.edges.count) continue;
-            const TENG_Edge& e = set.Edge(ne.edge);
-            os << "arc : spath= " << e.spath << " par,r,l " << e.weight << "," << e.wind_right << "," << e.wind_left
-               << " from: seg " << e.start_seg << " part {" << e.start_piece.n << "," << e.start_piece.k << " } l"
-               << e.start_l << " xp " << e.start_node << "\n";
-            os << "                             to:  seg " << e.end_seg << " part {" << e.end_piece.n << ","
-               << e.end_piece.k << " } l" << e.end_l << " xp " << e.end_node << "\n";
-        }
-    }
-}
-
 void dump_spath(std::ostream& os, const TENG_Context& c, int n, const std::string& options) {
     if (n < 0 || n >= c.spaths.count) return;
     const TENG_CtxSpath& sp = c.CSpath(n);

@@ -50,8 +50,6 @@ struct TENG_PlotSettings {
 // Writes the plot; false (with a message to err) when it could not be written.
 bool plot_spaths(const TENG_SpathSet& set, const TENG_PlotSettings& settings);
 
-// The crossing-graph nodes of the set and their edge ends, when the nodes switch is set.
-void dump_nodes(TENG_SpathSet& set, const TENG_PlotSettings& settings, std::ostream& os);
 
 // An object of the context with its spaths; options: S segments, A arcs.
 void dump_object(std::ostream& os, const TENG_Context& c, int index, const std::string& options);

@@ -455,14 +455,6 @@ bool same_lookalike_class(TENG_Context& c, int a, int b) {
     return c.lookalike[static_cast<std::size_t>(na)] == c.lookalike[static_cast<std::size_t>(nb)];
 }
 
-bool in_no_lookalike_group(TENG_Context& c, int value) {
-    if (value == 0) return true;
-    value = Base(c, value);
-    if (c.lookalike.empty()) return true;
-    const int n = NodeOf(c, value);
-    return n >= static_cast<int>(c.lookalike.size()) || c.lookalike[static_cast<std::size_t>(n)] >= 0;
-}
-
 void rebuild_side_table(TENG_Context& c) {
     c.side_table.count = 0;
     if (c.special_count == 0) return;

@@ -37,7 +37,6 @@ void rebuild_side_table(TENG_Context& c);
 int arc_side_object(TENG_Context& c, const TENG_Arc& arc, char side);
 int lowest_object_of_side(TENG_Context& c, int value);
 bool side_complete(TENG_Context& c, int value);
-bool in_no_lookalike_group(TENG_Context& c, int value);
 
 // Borders.
 // The external ids of the objects on both sides of a border, as its
