@@ -2,6 +2,8 @@
 // host: two Ghostscript pages are merged into layers with the merge-layers
 // operation, then the output operation keeps the Output layers only. Files
 // are checked with qpdf and rendered with poppler.
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "COSF/COSF_PDFL_Impl.h"
@@ -493,3 +495,79 @@ TEST_F(MNTF_MergeOutputOpTest, FactoryCopiesTheCallersFilter) {
 }
 
 }  // namespace
+
+// Pages whose colours would need colour matching, in any kind of object:
+// the output with traps adjusted is still made; such a page keeps its
+// content as shown, and a warning names it.
+TEST_F(MNTF_MergeOutputOpTest, PagesInColoursOfNoInkAreOutputAsShown) {
+    const struct Case {
+        const char* name;
+        const char* content;
+        const char* resources;
+    } cases[] = {
+        {"RGB text", "BT /F1 24 Tf 0 0 1 rg 20 100 Td (Blue) Tj ET", ""},
+        {"ICC-based text", "BT /F1 24 Tf /ICC cs 0 0 1 sc 20 100 Td (Blue) Tj ET", ""},
+        {"Lab text", "BT /F1 24 Tf /Lab cs 50 20 -30 sc 20 100 Td (Blue) Tj ET",
+         "/ColorSpace << /Lab [/Lab << /WhitePoint [0.9505 1 1.089] /Range [-100 100 -100 100] >>] >>"},
+        {"CalRGB fill", "/Cal cs 0 0 1 sc 20 20 100 60 re f",
+         "/ColorSpace << /Cal [/CalRGB << /WhitePoint [0.9505 1 1.089] >>] >>"},
+        {"RGB stroke", "0 0 1 RG 2 w 20 20 m 180 120 l S", ""},
+        {"RGB image", "q 100 0 0 60 20 20 cm /Im Do Q", ""},
+        {"RGB shading", "q 20 20 100 60 re W n /Sh sh Q",
+         "/Shading << /Sh << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [20 0 120 0] /Function << "
+         "/FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >> >>"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        // The trapped page of the RGB text, with this content and resources.
+        const std::string input = m_folder.File("input.pdf");
+        {
+            CPDF_Doc doc = MNTF_OpenPDF(MNTF_TestData("rgb_text_trapped.pdf"), COSF_PDFL_Impl::kOpenWritable);
+            CPDF_Page page = doc.GetPage(0);
+            GLOB_Object resources = page.GetResources().GetObject();
+            if (*k.resources) {
+                const GLOB_Object parsed = doc.ParseObject(std::string("<< ") + k.resources + " >>");
+                GLOB_KeyList keys;
+                parsed.GetKeys(keys);
+                for (const std::string& key : keys) resources.PutKey(key, parsed.Get(key));
+            }
+            // An ICC-based space over a stream (its profile is never read)
+            // and a 2 x 1 RGB image.
+            GLOB_Object iccDict = doc.NewDict(2, false);
+            iccDict.PutInteger("N", 3);
+            iccDict.PutName("Alternate", "DeviceRGB");
+            GLOB_Object icc = doc.NewArray(2);
+            icc.Insert(0, doc.NewName("ICCBased"));
+            icc.Insert(1, doc.NewStream(GLOB_StreamData(std::string(128, '\0')), iccDict));
+            GLOB_Object spaces = resources.Get("ColorSpace");
+            if (spaces.IsNullHandle() || spaces.GetType() != GLOB_TypeDict) {
+                spaces = doc.NewDict(1, false);
+                resources.PutKey("ColorSpace", spaces);
+            }
+            spaces.PutKey("ICC", icc);
+            GLOB_Object imageDict = doc.ParseObject(
+                "<< /Type /XObject /Subtype /Image /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB >>");
+            GLOB_Object xobjects = doc.NewDict(1, false);
+            xobjects.PutKey("Im", doc.NewStream(GLOB_StreamData(std::string("\xff\x00\x00\x00\x00\xff", 6)), imageDict));
+            resources.PutKey("XObject", xobjects);
+            page.GetObject().PutKey("Contents",
+                                    doc.NewStream(GLOB_StreamData(std::string(k.content)), doc.NewDict(0, false)));
+            doc.SaveAs(GFIL_CreateFileSpec(input), 5);
+            doc.Close();
+        }
+        const std::string merged = Merge(input, input, 1, "merged.pdf");
+        OutputResult r = Output(merged, true, "output.pdf");
+        ASSERT_TRUE(r.completed);
+        EXPECT_EQ(r.byPage[0][MNTF_kPageNotTrapped].size(), 1u);
+        EXPECT_EQ(MNTF_Run("qpdf --check '" + r.path + "'"), 0);
+        const std::string scratch = m_folder.File("r");
+        const MNTF_Bitmap in = MNTF_Render(input, 1, scratch + "i");
+        MNTF_Bitmap out = MNTF_Render(r.path, 1, scratch + "o");
+        ASSERT_FALSE(in.pixels.empty());
+        ASSERT_EQ(out.pixels.size(), in.pixels.size());
+        // The page's trap marker (an annotation in the top left corner) aside.
+        for (int y = 0; y <= 20; ++y)
+            for (int x = 0; x <= 20; ++x) out.pixels[static_cast<std::size_t>(y * out.width + x)] = in.At(x, y);
+        EXPECT_LT(MNTF_Difference(in, out), 0.002);
+    }
+}
