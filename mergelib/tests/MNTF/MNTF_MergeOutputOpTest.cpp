@@ -496,6 +496,58 @@ TEST_F(MNTF_MergeOutputOpTest, FactoryCopiesTheCallersFilter) {
 
 }  // namespace
 
+// A rich black (0.6 0.5 0.5 1 k) over the whole page with a cyan box on it,
+// merged with itself and output with its traps adjusted and new borders
+// trapped. A trap only adds ink: the black keeps its cyan, magenta and
+// yellow everywhere, the trap round the box adds cyan to the black beside
+// it, and the page edge, beyond which nothing prints, gets no trap.
+TEST_F(MNTF_MergeOutputOpTest, TrapsOnARichBlackOnlyAddInk) {
+    const std::string input = MNTF_TestData("rich_black_trapped.pdf");
+    const std::string merged = Merge(input, input, 1, "merged.pdf");
+    OutputResult r = Output(merged, true, "output.pdf");
+    ASSERT_TRUE(r.completed);
+    EXPECT_EQ(MNTF_Run("qpdf --check '" + r.path + "'"), 0);
+    // One new trap: the border of the box.
+    EXPECT_EQ(r.byPage[0][1566034], (std::vector<std::string>{"1"}));
+    EXPECT_EQ(CountTraps(r.path, 0), 1);
+    if (!TENG_HaveGhostscript()) GTEST_SKIP() << "no Ghostscript for the separations";
+    const double dpi = 300;
+    const std::vector<std::string> inks = {"Cyan", "Magenta", "Yellow", "Black"};
+    std::map<std::string, TENG_SepImage> before, after;
+    ASSERT_TRUE(TENG_RenderSeparations(input, 1, dpi, 150, m_folder.File("in"), inks, before));
+    ASSERT_TRUE(TENG_RenderSeparations(r.path, 1, dpi, 150, m_folder.File("out"), inks, after));
+    for (const std::string& ink : inks) {
+        const TENG_SepImage& a = before[ink];
+        const TENG_SepImage& b = after[ink];
+        ASSERT_EQ(a.width, b.width);
+        ASSERT_EQ(a.height, b.height);
+        // Pixels where the output has less ink than the input, or more; the
+        // ink added lies along the box (50 40 100 70), not along the page edge.
+        int removed = 0, added = 0, addedAway = 0;
+        const double px = dpi / 72;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x) {
+                if (b.InkAt(x, y) < a.InkAt(x, y) - 2) ++removed;
+                if (b.InkAt(x, y) <= a.InkAt(x, y) + 2) continue;
+                ++added;
+                const double dx = std::max({50 * px - x, x - 150 * px, 0.0});
+                const double dy = std::max({(150 - 110) * px - y, y - (150 - 40) * px, 0.0});
+                const bool inside = dx == 0 && dy == 0;
+                const double fromEdge =
+                    inside ? std::min({x - 50 * px, 150 * px - x, y - (150 - 110) * px, (150 - 40) * px - y})
+                           : std::hypot(dx, dy);
+                if (fromEdge > 3) ++addedAway;
+            }
+        EXPECT_EQ(removed, 0) << ink;
+        EXPECT_EQ(addedAway, 0) << ink;
+        // Only cyan changes: the trap spreads it into the black round the box.
+        if (ink == "Cyan")
+            EXPECT_GT(added, 0);
+        else
+            EXPECT_EQ(added, 0) << ink;
+    }
+}
+
 // Pages whose colours would need colour matching, in any kind of object:
 // the output with traps adjusted is still made; such a page keeps its
 // content as shown, and a warning names it.
