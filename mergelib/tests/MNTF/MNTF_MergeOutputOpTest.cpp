@@ -2,6 +2,8 @@
 // host: two Ghostscript pages are merged into layers with the merge-layers
 // operation, then the output operation keeps the Output layers only. Files
 // are checked with qpdf and rendered with poppler.
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "COSF/COSF_PDFL_Impl.h"
@@ -493,3 +495,131 @@ TEST_F(MNTF_MergeOutputOpTest, FactoryCopiesTheCallersFilter) {
 }
 
 }  // namespace
+
+// A rich black (0.6 0.5 0.5 1 k) over the whole page with a cyan box on it,
+// merged with itself and output with its traps adjusted and new borders
+// trapped. A trap only adds ink: the black keeps its cyan, magenta and
+// yellow everywhere, the trap round the box adds cyan to the black beside
+// it, and the page edge, beyond which nothing prints, gets no trap.
+TEST_F(MNTF_MergeOutputOpTest, TrapsOnARichBlackOnlyAddInk) {
+    const std::string input = MNTF_TestData("rich_black_trapped.pdf");
+    const std::string merged = Merge(input, input, 1, "merged.pdf");
+    OutputResult r = Output(merged, true, "output.pdf");
+    ASSERT_TRUE(r.completed);
+    EXPECT_EQ(MNTF_Run("qpdf --check '" + r.path + "'"), 0);
+    // One new trap: the border of the box.
+    EXPECT_EQ(r.byPage[0][1566034], (std::vector<std::string>{"1"}));
+    EXPECT_EQ(CountTraps(r.path, 0), 1);
+    if (!TENG_HaveGhostscript()) GTEST_SKIP() << "no Ghostscript for the separations";
+    const double dpi = 300;
+    const std::vector<std::string> inks = {"Cyan", "Magenta", "Yellow", "Black"};
+    std::map<std::string, TENG_SepImage> before, after;
+    ASSERT_TRUE(TENG_RenderSeparations(input, 1, dpi, 150, m_folder.File("in"), inks, before));
+    ASSERT_TRUE(TENG_RenderSeparations(r.path, 1, dpi, 150, m_folder.File("out"), inks, after));
+    for (const std::string& ink : inks) {
+        const TENG_SepImage& a = before[ink];
+        const TENG_SepImage& b = after[ink];
+        ASSERT_EQ(a.width, b.width);
+        ASSERT_EQ(a.height, b.height);
+        // Pixels where the output has less ink than the input, or more; the
+        // ink added lies along the box (50 40 100 70), not along the page edge.
+        int removed = 0, added = 0, addedAway = 0;
+        const double px = dpi / 72;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x) {
+                if (b.InkAt(x, y) < a.InkAt(x, y) - 2) ++removed;
+                if (b.InkAt(x, y) <= a.InkAt(x, y) + 2) continue;
+                ++added;
+                const double dx = std::max({50 * px - x, x - 150 * px, 0.0});
+                const double dy = std::max({(150 - 110) * px - y, y - (150 - 40) * px, 0.0});
+                const bool inside = dx == 0 && dy == 0;
+                const double fromEdge =
+                    inside ? std::min({x - 50 * px, 150 * px - x, y - (150 - 110) * px, (150 - 40) * px - y})
+                           : std::hypot(dx, dy);
+                if (fromEdge > 3) ++addedAway;
+            }
+        EXPECT_EQ(removed, 0) << ink;
+        EXPECT_EQ(addedAway, 0) << ink;
+        // Only cyan changes: the trap spreads it into the black round the box.
+        if (ink == "Cyan")
+            EXPECT_GT(added, 0);
+        else
+            EXPECT_EQ(added, 0) << ink;
+    }
+}
+
+// Pages whose colours would need colour matching, in any kind of object:
+// the output with traps adjusted is still made; such a page keeps its
+// content as shown, and a warning names it.
+TEST_F(MNTF_MergeOutputOpTest, PagesInColoursOfNoInkAreOutputAsShown) {
+    const struct Case {
+        const char* name;
+        const char* content;
+        const char* resources;
+    } cases[] = {
+        {"RGB text", "BT /F1 24 Tf 0 0 1 rg 20 100 Td (Blue) Tj ET", ""},
+        {"ICC-based text", "BT /F1 24 Tf /ICC cs 0 0 1 sc 20 100 Td (Blue) Tj ET", ""},
+        {"Lab text", "BT /F1 24 Tf /Lab cs 50 20 -30 sc 20 100 Td (Blue) Tj ET",
+         "/ColorSpace << /Lab [/Lab << /WhitePoint [0.9505 1 1.089] /Range [-100 100 -100 100] >>] >>"},
+        {"CalRGB fill", "/Cal cs 0 0 1 sc 20 20 100 60 re f",
+         "/ColorSpace << /Cal [/CalRGB << /WhitePoint [0.9505 1 1.089] >>] >>"},
+        {"RGB stroke", "0 0 1 RG 2 w 20 20 m 180 120 l S", ""},
+        {"RGB image", "q 100 0 0 60 20 20 cm /Im Do Q", ""},
+        {"RGB shading", "q 20 20 100 60 re W n /Sh sh Q",
+         "/Shading << /Sh << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [20 0 120 0] /Function << "
+         "/FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >> >>"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        // The trapped page of the RGB text, with this content and resources.
+        const std::string input = m_folder.File("input.pdf");
+        {
+            CPDF_Doc doc = MNTF_OpenPDF(MNTF_TestData("rgb_text_trapped.pdf"), COSF_PDFL_Impl::kOpenWritable);
+            CPDF_Page page = doc.GetPage(0);
+            GLOB_Object resources = page.GetResources().GetObject();
+            if (*k.resources) {
+                const GLOB_Object parsed = doc.ParseObject(std::string("<< ") + k.resources + " >>");
+                GLOB_KeyList keys;
+                parsed.GetKeys(keys);
+                for (const std::string& key : keys) resources.PutKey(key, parsed.Get(key));
+            }
+            // An ICC-based space over a stream (its profile is never read)
+            // and a 2 x 1 RGB image.
+            GLOB_Object iccDict = doc.NewDict(2, false);
+            iccDict.PutInteger("N", 3);
+            iccDict.PutName("Alternate", "DeviceRGB");
+            GLOB_Object icc = doc.NewArray(2);
+            icc.Insert(0, doc.NewName("ICCBased"));
+            icc.Insert(1, doc.NewStream(GLOB_StreamData(std::string(128, '\0')), iccDict));
+            GLOB_Object spaces = resources.Get("ColorSpace");
+            if (spaces.IsNullHandle() || spaces.GetType() != GLOB_TypeDict) {
+                spaces = doc.NewDict(1, false);
+                resources.PutKey("ColorSpace", spaces);
+            }
+            spaces.PutKey("ICC", icc);
+            GLOB_Object imageDict = doc.ParseObject(
+                "<< /Type /XObject /Subtype /Image /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB >>");
+            GLOB_Object xobjects = doc.NewDict(1, false);
+            xobjects.PutKey("Im", doc.NewStream(GLOB_StreamData(std::string("\xff\x00\x00\x00\x00\xff", 6)), imageDict));
+            resources.PutKey("XObject", xobjects);
+            page.GetObject().PutKey("Contents",
+                                    doc.NewStream(GLOB_StreamData(std::string(k.content)), doc.NewDict(0, false)));
+            doc.SaveAs(GFIL_CreateFileSpec(input), 5);
+            doc.Close();
+        }
+        const std::string merged = Merge(input, input, 1, "merged.pdf");
+        OutputResult r = Output(merged, true, "output.pdf");
+        ASSERT_TRUE(r.completed);
+        EXPECT_EQ(r.byPage[0][MNTF_kPageNotTrapped].size(), 1u);
+        EXPECT_EQ(MNTF_Run("qpdf --check '" + r.path + "'"), 0);
+        const std::string scratch = m_folder.File("r");
+        const MNTF_Bitmap in = MNTF_Render(input, 1, scratch + "i");
+        MNTF_Bitmap out = MNTF_Render(r.path, 1, scratch + "o");
+        ASSERT_FALSE(in.pixels.empty());
+        ASSERT_EQ(out.pixels.size(), in.pixels.size());
+        // The page's trap marker (an annotation in the top left corner) aside.
+        for (int y = 0; y <= 20; ++y)
+            for (int x = 0; x <= 20; ++x) out.pixels[static_cast<std::size_t>(y * out.width + x)] = in.At(x, y);
+        EXPECT_LT(MNTF_Difference(in, out), 0.002);
+    }
+}

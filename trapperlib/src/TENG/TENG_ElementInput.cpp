@@ -414,24 +414,61 @@ int input_special_form(const CPDE_Element& E, const GRPH_Matrix& ctm, TENG_Spath
 }
 
 namespace {
-// The outlines of a stroked path (and of its fill) into S, group by group,
-// merged into one outline; the path's spaths are those of T after its clip
-// operand. False (with the trace) when a step failed.
-bool StrokeOutlines(TENG_Context& c, TENG_SpathSet& T, TENG_SpathSet& S, const TENG_WorkSets& W, const CPDF_GraphicsState& col,
-                    const GRPH_Matrix& ctm, bool userSpace, double s, double f1, double w2, bool filled, bool blend,
-                    bool closing, int rule, double drop, double d, int id, int clipSpaths) {
+// A stroked path of an element: its spaths, its stroke and what else is
+// painted with it.
+struct StrokedPath {
+    // The path's spaths, from first_spath on (after the clip operand); each
+    // stroke divides the set's tolerance for its length.
+    TENG_SpathSet* spaths;
+    int first_spath;
+    const CPDF_GraphicsState* style;  // line width, caps, joins, miter limit and dashes
+    GRPH_Matrix ctm;
+    // True: stroked in user space and then mapped by the CTM (a CTM that is
+    // no similarity; max_scale is its largest scale); false: the spaths are
+    // in page space and scale is the CTM's scale.
+    bool user_space;
+    double scale;
+    double max_scale;
+    double width_in_precisions;  // the line's narrowest width in units of the precision
+    bool filled;   // the path is filled too, with fill_rule
+    int fill_rule;
+    bool closing;  // the last spath is closed before it is stroked
+    bool blend;    // a blend element: its outlines are widened
+};
+
+// How an element's outlines are made: the precision (the context's
+// tolerance), spaths shorter than drop_length are dropped from a fill, and the
+// object's number names it in the trace.
+struct OutlineSettings {
+    double precision;
+    double drop_length;
+    int object;
+};
+
+// The outlines of a stroked path (and of its fill) into out, group by group,
+// merged into one outline, with the five work sets. False (with the trace)
+// when a step failed.
+bool StrokeOutlines(TENG_Context& c, const StrokedPath& path, const OutlineSettings& settings, TENG_SpathSet& out,
+                    const TENG_WorkSets& W) {
+    TENG_SpathSet& T = *path.spaths;
+    TENG_SpathSet& S = out;
+    const int id = settings.object;
+    const double d = settings.precision;
     TENG_SpathSet& W1 = *W.w[0];
+    const GRPH_Matrix& ctm = path.ctm;
     const double m[6] = {ctm.a, ctm.b, ctm.c, ctm.d, ctm.e, ctm.f};
     const int pathEnd = T.nspaths;
+    const bool blend = path.blend;
+    const int rule = path.fill_rule;
     const int dropOpenFill = blend ? 0 : 1;
     S.Reset();
     S.nclip = 0;
     int group = 1;
-    if (filled) {
+    if (path.filled) {
         W1.Reset();
-        copy_spaths(W1, T, clipSpaths, -1);
-        drop_degenerate_spaths(W1, drop);
-        if (userSpace) transform_spaths(W1, 0, -1, m);
+        copy_spaths(W1, T, path.first_spath, -1);
+        drop_degenerate_spaths(W1, settings.drop_length);
+        if (path.user_space) transform_spaths(W1, 0, -1, m);
         split_long_spaths(W1, *W.w[1], 3500, 700);
         if (!simplify_path(W1, S, 0, 1, rule, rule, nullptr, dropOpenFill)) {
             TRACE_AT(GLIB_TRACE_WARNING, "simplify_path FAILED AT OBJECT NUMBER " << id);
@@ -444,12 +481,12 @@ bool StrokeOutlines(TENG_Context& c, TENG_SpathSet& T, TENG_SpathSet& S, const T
         for (int k = 0; k < S.nspaths; ++k) S.Spath(k).group = 1;
         group = 2;
     }
-    for (int i = clipSpaths; i < pathEnd; ++i) {
+    for (int i = path.first_spath; i < pathEnd; ++i) {
         W1.Reset();
-        std::int32_t mode = (blend && w2 < 2.0) ? 0 : 2;
-        stroke_path(T, i, i, W1, col, userSpace ? 1.0 : s, userSpace ? f1 : 1.0, (closing && i == pathEnd - 1) ? 1 : 0,
-                    mode);
-        if (userSpace) transform_spaths(W1, 0, -1, m);
+        std::int32_t mode = (blend && path.width_in_precisions < 2.0) ? 0 : 2;
+        stroke_path(T, i, i, W1, *path.style, path.user_space ? 1.0 : path.scale,
+                    path.user_space ? path.max_scale : 1.0, (path.closing && i == pathEnd - 1) ? 1 : 0, mode);
+        if (path.user_space) transform_spaths(W1, 0, -1, m);
         const int before = S.nspaths;
         if (mode == 1) {
             if (!simplify_incr2(W1, *W.w[1], *W.w[2], *W.w[3], 2, 0, 0, nullptr)) {
@@ -457,7 +494,7 @@ bool StrokeOutlines(TENG_Context& c, TENG_SpathSet& T, TENG_SpathSet& S, const T
                 return false;
             }
             copy_spaths(S, W1, W1.nclip, -1);
-        } else if (W1.nspaths > 0 && !simplify_path(W1, S, 0, 1, 1, 1, nullptr, filled ? dropOpenFill : 1)) {
+        } else if (W1.nspaths > 0 && !simplify_path(W1, S, 0, 1, 1, 1, nullptr, path.filled ? dropOpenFill : 1)) {
             TRACE_AT(GLIB_TRACE_WARNING, "simplify_path FAILED AT OBJECT NUMBER " << id);
             return false;
         }
@@ -540,9 +577,20 @@ bool PathElementOutline(TENG_Context& c, CPDF_Path& path, const GRPH_Matrix& ctm
                 K.tol *= 0.3;
                 for (TENG_SpathSet* ws : W.w) ws->tol *= 0.3;
             }
-            if (!StrokeOutlines(c, T, S, W, col, ctm, userSpace, s, f1, w2, filled != 0, blend, closing != 0, rule,
-                                drop, d, id, clipSpaths))
-                return false;
+            const StrokedPath stroke{.spaths = &T,
+                                     .first_spath = clipSpaths,
+                                     .style = &col,
+                                     .ctm = ctm,
+                                     .user_space = userSpace,
+                                     .scale = s,
+                                     .max_scale = f1,
+                                     .width_in_precisions = w2,
+                                     .filled = filled != 0,
+                                     .fill_rule = rule,
+                                     .closing = closing != 0,
+                                     .blend = blend};
+            const OutlineSettings settings{.precision = d, .drop_length = drop, .object = id};
+            if (!StrokeOutlines(c, stroke, settings, S, W)) return false;
             CutBack(T, clipSpaths, clipSegs, clipLines, clipCubics);
             copy_spaths(T, S, S.nclip, -1);
             if (!filled) {

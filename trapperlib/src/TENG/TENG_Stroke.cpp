@@ -383,6 +383,17 @@ bool UsableDashes(const double* dashes, int n, double scale, double tol) {
     const double period = (n % 2 ? 2 : 1) * sum * scale;
     return period >= tol;
 }
+// Whether the round caps of two dashes a gap apart cover the line between
+// them but for a notch no deeper than eps at each edge. Each cap is a disc of
+// radius h: on a straight segment the notch is h - sqrt(h^2 - (gap/2)^2); on
+// a curve every point of the gap lies within gap/2 of a dash, so the stroke
+// of the joined dashes lies within gap/2 of theirs.
+bool RoundCapsCloseGap(double gap, double h, bool straight, double eps) {
+    const double half = gap / 2;
+    if (!straight) return half <= eps;
+    if (!(half < h)) return false;
+    return half * half / (h + std::sqrt(h * h - half * half)) <= eps;
+}
 }  // namespace
 
 std::int32_t stroke_path(TENG_SpathSet& src, int first, int last, TENG_SpathSet& dst, double lineWidth, int cap,
@@ -473,6 +484,8 @@ std::int32_t stroke_path(TENG_SpathSet& src, int first, int last, TENG_SpathSet&
             strokeWhole();
             continue;
         }
+        // The notch that round caps may leave between joined dashes.
+        const double roundCapNotch = 0.1 * req.half_tol;
         int idx = idx0;
         bool on = on0;
         double len = rem0 * scale;
@@ -485,19 +498,24 @@ std::int32_t stroke_path(TENG_SpathSet& src, int first, int last, TENG_SpathSet&
             len = dashes[idx] * scale;
         };
         // Consecutive dashes become one piece where their caps paint the gap
-        // between them over: a gap of no length, or, with projecting caps, a
-        // gap no wider than the line on a straight segment; the dashes, the
-        // piece and the gap lie on one segment, so that the piece paints
-        // exactly what the dashes paint. Fine dashes would otherwise lay
-        // thousands of outlines over one another, each overlapping its
-        // neighbours, for the simplification to untangle.
+        // between them over: a gap of no length; with projecting caps a gap
+        // no wider than the line on a straight segment; with round caps a
+        // gap so short that the notch the two caps leave at the line's edges
+        // is below the stroke's smallest distance. The dashes, the piece and
+        // the gap lie on one segment, so that the piece paints what the
+        // dashes paint. Fine dashes would otherwise lay thousands of outlines
+        // over one another, each overlapping its neighbours, for the
+        // simplification to untangle.
         bool inRun = false;
         TENG_Position runStart{}, runEnd{};
         double gap = 0;  // the gaps walked since the run's last dash
         auto joinsRun = [&](const TENG_Position& a, const TENG_Position& b) {
             if (!inRun || runStart.seg != runEnd.seg || runEnd.seg != a.seg || a.seg != b.seg) return false;
             if (gap < 1e-20) return true;
-            return cap == 2 && gap <= 2 * h && src.SegOf(s, a.seg).part > 0;
+            const bool straight = src.SegOf(s, a.seg).part > 0;
+            if (cap == 2) return gap <= 2 * h && straight;
+            if (cap == 1) return RoundCapsCloseGap(gap, h, straight, roundCapNotch);
+            return false;
         };
         auto flushRun = [&]() {
             if (inRun) strokeOpen(runStart, runEnd);

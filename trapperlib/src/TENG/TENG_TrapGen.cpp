@@ -14,6 +14,8 @@
 #include "GLIB/GLIB_Trace.h"
 #include "GNRC/GNRC_CancelCallback.h"
 #include "GRPH/GRPH_Matrix.h"
+#include "GRPH/GRPH_Path.h"
+#include "GRPH/GRPH_PathOperator.h"
 #include "TENG/TENG_AllAna.h"
 #include "TENG/TENG_BorderLookup.h"
 #include "TENG/TENG_ElementInput.h"
@@ -42,6 +44,45 @@ void report_trap_progress(double f) {
 int ArcRight(TENG_Context& c, int arc) { return arc_side_object(c, c.arcs[arc], 'r'); }
 int ArcLeft(TENG_Context& c, int arc) { return arc_side_object(c, c.arcs[arc], 'l'); }
 bool NoTrap(const TENG_Context& c, int arc) { return c.arcs[arc].spec != 0; }
+
+// Whether every piece of an arc lies on or beyond an edge of the page (the
+// box the engine was given; its own box is one unit larger on every side).
+// The paper there is not printed, so such an arc is no border between inks,
+// and a trap along it would only paint into the page along its edge.
+bool BeyondPageEdge(const TENG_Context& c, int spath, int arc) {
+    double box[4];
+    context_page_box(c, box);
+    const double tol = c.pardlim;
+    auto side = [&](double x, double y) {
+        int bits = 0;
+        if (x <= box[0] + tol) bits |= 1;
+        if (y <= box[1] + tol) bits |= 2;
+        if (x >= box[2] - tol) bits |= 4;
+        if (y >= box[3] - tol) bits |= 8;
+        return bits;
+    };
+    const TENG_Arc& a = c.arcs[arc];
+    if (side(a.x, a.y) == 0) return false;
+    GRPH_Path path;
+    append_arc_run(c, spath, arc, next_arc(c, spath, arc), 1, path);
+    // A line or a curve lies beyond an edge when its end points (and control
+    // points) all do: each edge bounds a half-plane.
+    int bits = 0;
+    for (int i = 0, at = 0; i < path.GetOperatorCount(); ++i) {
+        const int code = path.GetOperator(i);
+        const int n = GRPH_OperatorPointCount(code);
+        if (code == GRPH_OpMoveTo) bits = 15;
+        for (int k = 0; k < n; ++k, ++at) bits &= side(path.GetPoint(at).x, path.GetPoint(at).y);
+        if (code == GRPH_OpMoveTo || n == 0) continue;
+        if (bits == 0) return false;
+        // The next piece starts at this one's end.
+        bits = side(path.GetPoint(at - 1).x, path.GetPoint(at - 1).y);
+    }
+    return true;
+}
+
+// An arc whose border gets no new trap.
+bool Untrappable(const TENG_Context& c, int spath, int arc) { return NoTrap(c, arc) || BeyondPageEdge(c, spath, arc); }
 
 // The state of the arrangement and the trap-id table at the start of a pass,
 // put back when the pass fails.
@@ -421,7 +462,7 @@ void collect_object_borders(TENG_Context& c, int object, const TENG_TrapParams* 
         if (a0 < 0) continue;
         // Start where a run begins, so that no run breaks at the ring's start.
         int start = a0;
-        if (!NoTrap(c, a0)) {
+        if (!Untrappable(c, s, a0)) {
             const int r0 = ArcRight(c, a0), l0 = ArcLeft(c, a0);
             int x = a0;
             const int limit = c.CSpath(s).arc_count + 2;
@@ -429,7 +470,7 @@ void collect_object_borders(TENG_Context& c, int object, const TENG_TrapParams* 
                 const int n = next_arc(c, s, x);
                 const TENG_Arc& na = c.arcs[n];
                 const bool continues =
-                    na.incl > 0 || (!NoTrap(c, n) && ArcRight(c, n) == r0 && ArcLeft(c, n) == l0);
+                    na.incl > 0 || (!Untrappable(c, s, n) && ArcRight(c, n) == r0 && ArcLeft(c, n) == l0);
                 if (n == a0) {
                     start = a0;
                     break;
@@ -447,10 +488,10 @@ void collect_object_borders(TENG_Context& c, int object, const TENG_TrapParams* 
             const int firstArc = x;
             int e = next_arc_skip(c, s, x, 1);
             if (e < 0) break;
-            if (!NoTrap(c, firstArc)) {
+            if (!Untrappable(c, s, firstArc)) {
                 const int A = ArcRight(c, firstArc), B = ArcLeft(c, firstArc);
                 int inner = 0;
-                while (e != start && !NoTrap(c, e) && sides_equal(c, ArcRight(c, e), A, 1) &&
+                while (e != start && !Untrappable(c, s, e) && sides_equal(c, ArcRight(c, e), A, 1) &&
                        sides_equal(c, ArcLeft(c, e), B, 1) && inner++ < limit) {
                     e = next_arc_skip(c, s, e, 1);
                     if (e < 0) break;

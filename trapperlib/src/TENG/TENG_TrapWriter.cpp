@@ -133,37 +133,65 @@ iTENG_ProcessorCoreBase* ImageCore(TENG_Context& c, int object, GRPH_Point& offs
     return r.handle.Get();
 }
 
+// The inks a plain trap paints. A trap adds ink to what lies below it: it
+// names only the inks it puts ink on and overprints, so that every other ink
+// below it stays. A trap that puts ink on no ink at all keeps inks away from
+// the border (a keep-away trap): it names its inks at zero tint and knocks
+// them out.
+struct TrapInks {
+    std::vector<int> inks;
+    bool adds = false;
+};
+
+constexpr float kNoInk = 1e-6f;
+
+TrapInks PaintedInks(const TENG_TrapColor& col, const std::vector<int>& candidates) {
+    TrapInks out;
+    for (int i : candidates)
+        if (col.tints[static_cast<std::size_t>(i)] > kNoInk) out.inks.push_back(i);
+    out.adds = !out.inks.empty();
+    if (!out.adds) out.inks = candidates;
+    return out;
+}
+
 void WritePlain(WriterState& s, const TENG_TrapColor& col, CPDF_Path& outline, CPDE_Element& templ,
                 CPDE_ElementWriter& writer, CPDF_GraphicsState& gs, bool first, CPDF_ResourcesDict& resources) {
     const int n = s.n;
     std::vector<int> used;
     for (int i = 0; i < n && i < static_cast<int>(col.used.size()); ++i)
         if (col.used[static_cast<std::size_t>(i)]) used.push_back(i);
-    const int count = static_cast<int>(used.size());
-    bool reuse = false;
-    if (!first && count < kInksPerFill) {
-        reuse = true;
-        for (int i = 0; i < n && reuse; ++i) {
-            const auto k = static_cast<std::size_t>(i);
-            const bool u = k < col.used.size() && col.used[k];
-            if (u)
-                reuse = std::fabs(static_cast<double>(col.tints[k]) - static_cast<double>(s.previous[k])) < 1e-8;
-            else
-                reuse = s.previous[k] < -0.5f;
-        }
-    }
-    if (count == 0) {
+    if (used.empty()) {
         // Nothing to paint: the colour memory no longer holds.
         s.ForgetColour();
         gs = writer.CurrentGraphicsState();
         return;
     }
+    const TrapInks paint = PaintedInks(col, used);
+    std::vector<char> painted(static_cast<std::size_t>(n), 0);
+    for (int i : paint.inks) painted[static_cast<std::size_t>(i)] = 1;
+    const int count = static_cast<int>(paint.inks.size());
+    // An ink trap and a keep-away trap never share a colour: the first names
+    // only tints above zero, the second only zero tints.
+    bool reuse = false;
+    if (!first && count < kInksPerFill) {
+        reuse = true;
+        for (int i = 0; i < n && reuse; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            if (painted[k])
+                reuse = std::fabs(static_cast<double>(col.tints[k]) - static_cast<double>(s.previous[k])) < 1e-8;
+            else
+                reuse = s.previous[k] < -0.5f;
+        }
+    }
     if (!reuse) {
         for (int i = 0; i < n; ++i) {
             const auto k = static_cast<std::size_t>(i);
-            s.previous[k] = k < col.used.size() && col.used[k] ? col.tints[k] : -1.0f;
+            s.previous[k] = painted[k] ? col.tints[k] : -1.0f;
         }
-        if (count < kInksPerFill) SetFillFromInks(s, used, col.tints, resources, gs);
+        if (count < kInksPerFill) {
+            SetFillFromInks(s, paint.inks, col.tints, resources, gs);
+            gs.SetFillOverprint(paint.adds);
+        }
     }
     if (count < kInksPerFill) {
         WriteTemplate(templ, outline, gs, writer);
@@ -172,19 +200,17 @@ void WritePlain(WriterState& s, const TENG_TrapColor& col, CPDF_Path& outline, C
     }
     // Groups of at most eight inks. Every group after the first overprints,
     // so that it keeps the inks the earlier groups painted.
-    const bool overprint = gs.GetFillOverprint();
     std::vector<int> group;
-    for (std::size_t g = 0; g < used.size(); ++g) {
-        group.push_back(used[g]);
-        if (static_cast<int>(group.size()) == kInksPerFill || g + 1 == used.size()) {
+    for (std::size_t g = 0; g < paint.inks.size(); ++g) {
+        group.push_back(paint.inks[g]);
+        if (static_cast<int>(group.size()) == kInksPerFill || g + 1 == paint.inks.size()) {
             SetFillFromInks(s, group, col.tints, resources, gs);
-            if (g + 1 > static_cast<std::size_t>(kInksPerFill)) gs.SetFillOverprint(true);
+            gs.SetFillOverprint(paint.adds || g + 1 > static_cast<std::size_t>(kInksPerFill));
             WriteTemplate(templ, outline, gs, writer);
             gs = writer.CurrentGraphicsState();
             group.clear();
         }
     }
-    if (gs.GetFillOverprint() != overprint) gs.SetFillOverprint(overprint);
 }
 
 void WriteOverImages(TENG_Context& c, WriterState& s, const TENG_TrapColor& col, double resolution, CPDF_Path& outline,
@@ -233,23 +259,23 @@ void WriteOverImages(TENG_Context& c, WriterState& s, const TENG_TrapColor& col,
             gs = writer.CurrentGraphicsState();
         }
     }
+    // The plain inks add their ink over what the images painted and what lies below.
     std::vector<int> plain;
-    for (int i = 0; i < n && i < static_cast<int>(col.used.size()); ++i)
-        if (col.used[static_cast<std::size_t>(i)] && imageOf(i) == 0) plain.push_back(i);
+    for (int i = 0; i < n && i < static_cast<int>(col.used.size()); ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        if (col.used[k] && imageOf(i) == 0 && col.tints[k] > kNoInk) plain.push_back(i);
+    }
     if (!plain.empty()) {
         gs.SetCTM(GRPH_Matrix());
-        // One fill colour carries at most eight inks; later groups overprint.
-        const bool overprint = gs.GetFillOverprint();
         for (std::size_t g = 0; g < plain.size(); g += kInksPerFill) {
             const std::vector<int> group(plain.begin() + static_cast<std::ptrdiff_t>(g),
                                          plain.begin() + static_cast<std::ptrdiff_t>(
                                                              std::min(plain.size(), g + kInksPerFill)));
             SetFillFromInks(s, group, col.tints, resources, gs);
-            if (g > 0) gs.SetFillOverprint(true);
+            gs.SetFillOverprint(true);
             WriteTemplate(templ, outline, gs, writer);
             gs = writer.CurrentGraphicsState();
         }
-        if (gs.GetFillOverprint() != overprint) gs.SetFillOverprint(overprint);
     }
     gs = writer.CurrentGraphicsState();
 }

@@ -10,12 +10,17 @@
 #include "CPDF/CPDF_ColorantTint.h"
 #include "CPDF/CPDF_GraphicsState.h"
 #include "CPDF/CPDF_Utils.h"
+#include "GLIB/GLIB_Exception.h"
 #include "MATH/MATH_Utils.h"
 #include "TPDF/TPDF_MarkUtils.h"
 #include "TPDF/TPDF_TrapUtils.h"
 #include "TPDF/iTPDF_ColorConversion.h"
 
 namespace {
+
+// The colour errors of a colour that the page's inks cannot paint.
+constexpr std::int32_t kUnknownColorant = 1128002;
+constexpr std::int32_t kNoColorantConversion = 1128003;
 
 bool Listed(const std::shared_ptr<const std::vector<std::int32_t>>& list, std::int32_t id) {
     return list && std::binary_search(list->begin(), list->end(), id);
@@ -73,9 +78,17 @@ bool TPDF_OverprintProcessor::IsBlackPaint(const CPDF_GraphicsState& state, bool
     if (other.valid && iTPDF_SameColor(other.space, other.color, space, color)) return other.black;
 
     std::vector<CPDF_ColorantTint> tints;
-    CPDF_ColorUtils::MapColorToColorants(tints, m_colorants, space, color, state.GetTransfer(),
-                                         stroke ? state.GetStrokeOverprint() : state.GetFillOverprint(),
-                                         state.GetOverprintMode(), 0);
+    try {
+        CPDF_ColorUtils::MapColorToColorants(tints, m_colorants, space, color, state.GetTransfer(),
+                                             stroke ? state.GetStrokeOverprint() : state.GetFillOverprint(),
+                                             state.GetOverprintMode(), 0);
+    } catch (const CPDF_Exception& e) {
+        // A colour that is no mix of the page's inks (RGB, ICC-based, Lab,
+        // an unknown colorant) paints no black ink; what else to make of it
+        // is for the trap engine to say.
+        if (e.GetCode() != kNoColorantConversion && e.GetCode() != kUnknownColorant) throw;
+        tints.clear();
+    }
     bool anyBlack = false, allPainted = !tints.empty();
     for (std::size_t i = 0; i < tints.size(); ++i) {
         const bool painted = (tints[i].flags & CPDF_ColorantTint::kSets) != 0;

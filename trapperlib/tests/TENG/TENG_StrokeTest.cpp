@@ -313,8 +313,9 @@ TEST_F(StrokeTest, DashedClosedSquareJoinsFirstAndLastDashAcrossItsStart) {
 }
 
 // Dashes whose caps paint the gap between them over, on one segment, are
-// stroked as one piece: it paints what the dashes paint, with one outline
-// instead of one per dash. Other dashes stay pieces of their own.
+// stroked as one piece: it paints what the dashes paint (round caps: but for
+// notches below the tolerance), with one outline instead of one per dash.
+// Other dashes stay pieces of their own.
 TEST_F(StrokeTest, DashesWhoseCapsPaintTheGapAreOnePiece) {
     struct Case {
         const char* name;
@@ -329,6 +330,12 @@ TEST_F(StrokeTest, DashesWhoseCapsPaintTheGapAreOnePiece) {
         {"gaps as wide as the line, projecting caps", kLine, {2, 1}, 2, 1, 11},
         {"gaps wider than the line, projecting caps", kLine, {2, 1.5}, 2, 3, 9},
         {"gaps with round caps", kLine, {2, 1}, 1, 4, 7 + kPi},
+        // Round caps close a gap this short but for notches far below the
+        // tolerance: one outline instead of 107 laid over one another.
+        {"tiny gaps with round caps", kLine, {0.078, 0.016}, 1, 1, 10 + kPi / 4},
+        // On a curve the gap must be shorter still; a dash across the two
+        // curves' meeting point is a piece of its own.
+        {"tiny gaps on curves with round caps", kHalfCircle, {0.05, 0.0008}, 1, -1, 10 * kPi + kPi / 4},
         // One piece per side and one from the corner on: the round caps there
         // paint the corner round, as the dashes do.
         {"no gaps round a corner", kCorner, {0.5, 0}, 1, 3, 19.75 + kPi / 16 + kPi / 4},

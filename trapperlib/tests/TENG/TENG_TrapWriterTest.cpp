@@ -214,17 +214,75 @@ TEST_F(TrapWriterTest, PlainTrapsAreFilledInGroupsOfAtMostEightInks) {
                 EXPECT_NEAR(e.GraphicsState().GetFillColor().GetComponent(static_cast<int>(j)),
                             col.tints[static_cast<std::size_t>(ink)], 1e-6);
             }
-            // A later group keeps what the earlier ones painted.
-            if (g > 0) {
-                EXPECT_TRUE(e.GraphicsState().GetFillOverprint());
-            }
+            // Every group adds its inks: it keeps what lies below and what
+            // the earlier groups painted.
+            EXPECT_TRUE(e.GraphicsState().GetFillOverprint());
         }
         EXPECT_EQ(next, k.used.size());
         // Every element carries the trap's mark.
         for (const CPDE_Element& e : *m_log) EXPECT_EQ(TPDF_GetTrapRecord(e), r);
-        // The overprint of later groups does not outlive the trap.
-        EXPECT_FALSE(m_gs.GetFillOverprint());
     }
+}
+
+// A trap adds ink to what lies below it: its fill names only the inks it puts
+// ink on, and overprints, so that every other ink below stays (a trap that
+// named an ink at zero tint, or knocked out, would remove ink). A trap that
+// puts ink on no ink is a keep-away: it knocks its inks out. A colour reused
+// from the trap before keeps its overprint.
+TEST_F(TrapWriterTest, PlainTrapsAddTheirInksOnly) {
+    TENG_Context& c = Build(kTwoSquares, Inks(11));
+    struct Step {
+        const char* name;
+        std::vector<float> tints;  // per used ink in page order; -1: not used
+        std::vector<std::string> named;
+        bool overprint;
+    };
+    const Step steps[] = {
+        {"black and cyan over a rich black", {1, 0, 0, 1}, {"Cyan", "Black"}, true},
+        {"the same again", {1, 0, 0, 1}, {"Cyan", "Black"}, true},
+        {"keep-away", {0, 0, 0, 0}, {"Cyan", "Magenta", "Yellow", "Black"}, false},
+        {"one ink", {-1, 0.5f, -1, 0}, {"Magenta"}, true},
+        {"nine inks, some without ink", {1, 0, 1, 1, 1, 0, 1, 1, 1, 1, 1},
+         {"Cyan", "Yellow", "Black", "Orange", "Violet", "Gold", "Silver", "Red", "Blue"}, true},
+        {"keep-away over nine inks", {0, 0, 0, 0, 0, 0, 0, 0, 0}, {}, false},
+    };
+    CPDE_ElementWriter& w = Writer();
+    CPDE_Element tmpl = Template();
+    c.trap_ids.start_incr();
+    bool first = true;
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.name);
+        TENG_TrapColor col;
+        trap_color_init(col, 11);
+        col.border_class = TENG_BC_Colour;
+        for (std::size_t i = 0; i < st.tints.size(); ++i) {
+            if (st.tints[i] < 0) continue;
+            col.used[i] = 1;
+            col.tints[i] = st.tints[i];
+        }
+        CPDF_Path outline = Square(40, 10, 20);
+        const std::size_t before = m_log->size();
+        writrap(c, Record({1}, {2}, 0, 11), col, 100.0, outline, tmpl, w, m_gs, first);
+        first = false;
+        ASSERT_GT(m_log->size(), before);
+        std::vector<std::string> named;
+        for (std::size_t k = before; k < m_log->size(); ++k) {
+            const CPDE_Element& e = (*m_log)[k];
+            const std::vector<std::string> inks = FillInks(e);
+            named.insert(named.end(), inks.begin(), inks.end());
+            // A later group of a keep-away overprints the inks the first one knocked out.
+            EXPECT_EQ(e.GraphicsState().GetFillOverprint(), st.overprint || k > before) << k - before;
+            if (st.overprint) {
+                for (std::size_t j = 0; j < inks.size(); ++j) {
+                    EXPECT_GT(e.GraphicsState().GetFillColor().GetComponent(static_cast<int>(j)), 0.0);
+                }
+            }
+        }
+        if (!st.named.empty()) {
+            EXPECT_EQ(named, st.named);
+        }
+    }
+    c.trap_ids.end_incr();
 }
 
 TEST_F(TrapWriterTest, EqualConsecutiveTrapsShareOneColourSetting) {

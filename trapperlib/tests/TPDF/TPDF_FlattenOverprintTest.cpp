@@ -175,10 +175,22 @@ TEST(OverprintProcessor, BlackObjects) {
         {"0 0 0 1 k 0 0 10 10 re f\n", true, true, true, 1},
         {"BT /F1 10 Tf 0 0 0 1 k 10 10 Td (a) Tj ET\n", false, true, false, 1},
         {"BT /F1 14 Tf 0 0 0 1 k 10 10 Td (a) Tj ET\n", false, false, false, 0},
+        // Colours that are no mix of the page's inks paint no black ink.
+        {"BT /F1 10 Tf 0 0 0 rg 10 10 Td (a) Tj ET\n", false, false, false, 0},
+        {"BT /F1 10 Tf /Lab cs 0 0 0 sc 10 10 Td (a) Tj ET\n", false, false, false, 0},
+        {"BT /F1 10 Tf /Spot cs 1 sc 10 10 Td (a) Tj ET\n", false, false, false, 0},
+        {"0 0 0 RG 0.5 w 0 0 m 10 10 l S\n", false, false, false, 0},
+        {"/Lab CS 0 0 0 SC 0.5 w 0 0 m 10 10 l S\n", false, false, false, 0},
+        {"0 0 0 rg 0 0 10 10 re f\n", true, false, false, 0},
     };
+    const std::string resources =
+        "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> /ColorSpace << "
+        "/Lab [/Lab << /WhitePoint [0.9505 1 1.089] >>] "
+        "/Spot [/Separation /Unlisted /DeviceCMYK << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 0 0 1] "
+        "/N 1 >>] >> >>";
     for (const Case& c : cases) {
         CPDF_Doc doc = TPDF_NewHostDoc();
-        CPDF_Page page = TPDF_AddPage(doc, c.content, kFont);
+        CPDF_Page page = TPDF_AddPage(doc, c.content, resources);
         TENG_TrapParams params = BlackParams();
         params.blackFillOverprint = c.blackFill;
         int index = 0;
