@@ -5,6 +5,9 @@
 // the page view), answers what the plug-ins ask from its options or a
 // script, quits (the plug-ins save their preferences) and prints what was
 // shown.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -60,7 +63,9 @@ const char kHelp[] =
     "                           $VORN_PLUGIN_DIR, else in plug_ins beside pdfhost\n"
     "                           and in ../lib/vorn/plug_ins\n"
     "      --host-version X.Y   the host version the plug-ins see (default 7.0)\n"
-    "      --language CODE      the three-letter user-interface language (default ENU)\n"
+    "      --language CODE      the three-letter user-interface language: ENU (the\n"
+    "                           default), DEU, FRA, ITA, ESP, NLD, SVE, DAN, NOR, FIN,\n"
+    "                           PTB, JPN, KOR, CHS or CHT\n"
     "  -a, --answer KIND=VALUE  queue an answer to a question of the host; each\n"
     "                           question takes the first answer of its kind, else\n"
     "                           its default (the first button, OK or Yes; the\n"
@@ -93,6 +98,7 @@ const char kHelp[] =
     "      --password TEXT      the password of the file of the next --open (never\n"
     "                           printed); \"-\" reads it from standard input, which\n"
     "                           keeps it out of the list of processes\n"
+    "      --password-file FILE the same read from the first line of FILE\n"
     "      --strict             fail (status 1) when the script did not settle what\n"
     "                           happened: a question took its default answer, a step\n"
     "                           was not understood or hit a disabled item, the host\n"
@@ -205,8 +211,8 @@ bool Listed(const std::string& name, std::initializer_list<const char*> names) {
 }
 
 bool TakesArgument(const std::string& name) {
-    return Listed(name, {"plugin", "host-version", "language", "answer", "script", "password", "open", "activate",
-                         "page", "menu", "button", "tool", "click", "click-page", "drag", "drag-page", "move",
+    return Listed(name, {"plugin", "host-version", "language", "answer", "script", "password", "password-file", "open",
+                         "activate", "page", "menu", "button", "tool", "click", "click-page", "drag", "drag-page", "move",
                          "context", "layer", "save-as", "snapshot"});
 }
 
@@ -268,6 +274,11 @@ bool ParseKeys(const std::vector<std::string>& words, size_t from, AVFlagBits16&
     return true;
 }
 
+// How far from the page view's corner a device point may lie, in pixels
+// either way: as far as a point of the page may be taken, and far from the
+// ends of the coordinates, where the host's sums would overflow.
+constexpr long long kDeviceReach = 1000000000LL;
+
 // "N1,N2,...[,KEYS]": count numbers (device coordinates or page units).
 bool ParsePoints(const std::string& text, size_t count, bool page, std::vector<double>& numbers, AVFlagBits16& keys) {
     std::vector<std::string> words = SplitCommas(text);
@@ -276,7 +287,7 @@ bool ParsePoints(const std::string& text, size_t count, bool page, std::vector<d
     for (size_t i = 0; i < count; ++i) {
         long long n = 0;
         double d = 0;
-        if (page ? !ParseReal(words[i], d) : !ParseInteger(words[i], INT_MIN, INT_MAX, n)) return false;
+        if (page ? !ParseReal(words[i], d) : !ParseInteger(words[i], -kDeviceReach, kDeviceReach, n)) return false;
         numbers.push_back(page ? d : static_cast<double>(n));
     }
     return ParseKeys(words, count, keys);
@@ -304,13 +315,15 @@ std::string CheckCommand(const std::string& name, const std::string& argument) {
     if (name == "page" && !ParseInteger(argument, 1, 1000000000LL, n))
         return "--page takes a page number from 1, not \"" + argument + "\"";
     if ((name == "click" || name == "move") && !ParsePoints(argument, 2, false, numbers, keys))
-        return "--" + name + " takes a device point X,Y (whole numbers)" + (name == "click" ? " and keys" : "") +
-               ", not \"" + argument + "\"";
+        return "--" + name + " takes a device point X,Y (whole numbers from -1000000000 to 1000000000)" +
+               (name == "click" ? " and keys" : "") + ", not \"" + argument + "\"";
     if (name == "move" && keys) return "--move takes no keys";
     if (name == "click-page" && !ParsePoints(argument, 2, true, numbers, keys))
         return "--click-page takes a point X,Y of the page and keys, not \"" + argument + "\"";
     if ((name == "drag" || name == "drag-page") && !ParsePoints(argument, 4, name == "drag-page", numbers, keys))
-        return "--" + name + " takes two points X0,Y0,X1,Y1 and keys, not \"" + argument + "\"";
+        return "--" + name + " takes two points X0,Y0,X1,Y1" +
+               (name == "drag" ? " (whole numbers from -1000000000 to 1000000000)" : "") + " and keys, not \"" +
+               argument + "\"";
     if (name == "layer") {
         size_t eq = argument.rfind('=');
         std::string state = eq == std::string::npos ? std::string() : argument.substr(eq + 1);
@@ -348,6 +361,29 @@ std::string ReadPassword() {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
 }
+
+// A password from the first line of a file (a line end is no part of it).
+std::string ReadPasswordFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw UsageError("cannot read the password file " + path + ": " + std::strerror(errno));
+    std::string line;
+    std::getline(in, line);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+// The user-interface languages a plug-in may be asked to speak.
+const std::vector<std::string>& Languages() {
+    static const std::vector<std::string> codes = {"ENU", "DEU", "FRA", "ITA", "ESP", "NLD", "SVE", "DAN",
+                                                   "NOR", "FIN", "PTB", "JPN", "KOR", "CHS", "CHT"};
+    return codes;
+}
+
+bool IsLanguage(const std::string& code) {
+    return std::find(Languages().begin(), Languages().end(), code) != Languages().end();
+}
+
+std::string Joined(const std::vector<std::string>& names);
 
 void ReadScript(const std::string& path, Options& options, int depth);
 
@@ -390,16 +426,19 @@ void Apply(const std::string& name, const std::string& argument, Options& option
     } else if (name == "host-version") {
         options.version = argument;
     } else if (name == "language") {
-        if (argument.size() != 3) throw UsageError("a language is a three-letter code (ENU, DEU, FRA ...)");
+        if (!IsLanguage(argument))
+            throw UsageError("unknown language \"" + argument + "\": give one of " + Joined(Languages()));
         options.language = argument;
     } else if (name == "answer") {
         std::string error;
         if (!UI_Script::PushText(argument, error)) throw UsageError(error);
     } else if (name == "script") {
         ReadScript(argument, options, depth + 1);
-    } else if (name == "password") {
+    } else if (name == "password" || name == "password-file") {
         if (options.hasPassword) throw UsageError("two passwords without an --open between them");
-        options.password = argument == "-" ? ReadPassword() : argument;
+        options.password = name == "password-file" ? ReadPasswordFile(argument)
+                           : argument == "-"        ? ReadPassword()
+                                                    : argument;
         options.hasPassword = true;
     } else if (name == "debug-window") {
         options.debugWindow = true;
@@ -429,6 +468,8 @@ void ReadScript(const std::string& path, Options& options, int depth) {
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
+        // An editor's byte-order mark before the first line is no part of it.
+        if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         size_t start = line.find_first_not_of(" \t");
         if (start == std::string::npos || line[start] == '#') continue;
@@ -496,14 +537,32 @@ int ParseArguments(int argc, char** argv, Options& options) {
             if (std::strcmp(text, "-") != 0) std::memset(text, 'x', std::strlen(text));
         }
     }
-    if (options.hasPassword) throw UsageError("--password is for the next --open, and none follows it");
+    if (options.hasPassword) throw UsageError("a password is for the next --open, and none follows it");
     return -1;
+}
+
+// ---- what the host tells -----------------------------------------------------------
+
+// The host's error and warning lines go to standard error as they come; a
+// sub-command holds them (g_held not null) and says the reason first.
+std::vector<std::string>* g_held = nullptr;
+
+void Tell(const std::string& line) {
+    if (g_held)
+        g_held->push_back(line);
+    else
+        std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 // ---- running the commands -------------------------------------------------------
 
 std::string HostErrorText(ASErrorCode code) {
     return HOST_Errors::GetText(code) + " (host error " + std::to_string(static_cast<long>(code)) + ")";
+}
+
+// The text of an error of the documents' system, without its code.
+std::string HostErrorText(ASInt32 number, bool) {
+    return HOST_Errors::GetText(HOST_Errors::Build(HOST_SevError, HOST_ErrSysPDDoc, number));
 }
 
 void PrintLines(const std::vector<std::string>& lines) {
@@ -520,12 +579,18 @@ std::string Joined(const std::vector<std::string>& names) {
 // Carries out one command; false (with a message on stderr) when it fails.
 bool Run(const Command& c) {
     auto fail = [&](const std::string& why) {
-        std::fprintf(stderr, "pdfhost: error: %s %s: %s\n", c.name.c_str(), c.argument.c_str(), why.c_str());
+        Tell("pdfhost: error: " + c.name + " " + c.argument + ": " + why);
         return false;
     };
     if (c.name == "open") {
         std::string error;
-        return UI_Docs::Open(c.argument, c.password, error) ? true : fail(error);
+        if (UI_Docs::Open(c.argument, c.password, error)) return true;
+        if (error != HostErrorText(HOST_ErrPDNeedPassword, false) && error != HostErrorText(HOST_ErrPDBadPassword, false))
+            return fail(error);
+        // What the user can do about it comes with it.
+        return fail(std::string("the document is encrypted, and its password was ") +
+                    (c.password.empty() ? "not given" : "not correct") +
+                    ": give it with --password-file FILE or --password - (from standard input)");
     }
     if (c.name == "list-menus") {
         PrintLines(UI_Menus::Dump());
@@ -638,11 +703,11 @@ bool Guarded(const std::string& what, const std::function<bool()>& step) {
     try {
         return step();
     } catch (const HOST_Exception& e) {
-        std::fprintf(stderr, "pdfhost: error: %s failed: %s\n", what.c_str(), HostErrorText(e.GetCode()).c_str());
+        Tell("pdfhost: error: " + what + " failed: " + HostErrorText(e.GetCode()));
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "pdfhost: error: %s failed: %s\n", what.c_str(), e.what());
+        Tell("pdfhost: error: " + what + " failed: " + e.what());
     } catch (...) {
-        std::fprintf(stderr, "pdfhost: error: %s failed with an exception of unknown type\n", what.c_str());
+        Tell("pdfhost: error: " + what + " failed with an exception of unknown type");
     }
     return false;
 }
@@ -653,10 +718,81 @@ bool Guarded(const std::string& what, const std::function<bool()>& step) {
 // handler: the host's cancel procedure and the progress dialogs read the
 // flag (UI_App::SetCancelFlag), and the host stops after the running command.
 volatile std::sig_atomic_t g_interrupted = 0;
+volatile std::sig_atomic_t g_toldInterrupted = 0;
+
+// The folder of a sub-command's files in the making (empty when there is
+// none): a second interrupt removes it before the program ends.
+char g_stagingFolder[4096] = "";
+
+void PutError(const char* text) {
+    for (size_t size = std::strlen(text); size > 0;) {
+        ssize_t n = ::write(STDERR_FILENO, text, size);
+        if (n <= 0) return;
+        text += n;
+        size -= static_cast<size_t>(n);
+    }
+}
+
+// Says once that the run was interrupted (async-signal-safe).
+void TellInterrupted() {
+    if (g_toldInterrupted) return;
+    g_toldInterrupted = 1;
+    PutError("pdfhost: interrupted\n");
+}
+
+// Removes what a folder holds, folders in it too (a few levels deep), with
+// calls that are safe in a signal handler.
+void RemoveContents(int folder, int depth) {
+    alignas(8) char buffer[4096];
+    for (;;) {
+        long n = ::syscall(SYS_getdents64, folder, buffer, sizeof buffer);
+        if (n <= 0) return;
+        bool removed = false;
+        for (long at = 0; at < n;) {
+            struct Entry {
+                unsigned long long inode;
+                long long offset;
+                unsigned short length;
+                unsigned char type;
+                char name[1];
+            };
+            const Entry* entry = reinterpret_cast<const Entry*>(buffer + at);
+            at += entry->length;
+            const char* name = entry->name;
+            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+            if (::unlinkat(folder, name, 0) == 0) {
+                removed = true;
+                continue;
+            }
+            if (depth <= 0) continue;
+            int inner = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (inner < 0) continue;
+            RemoveContents(inner, depth - 1);
+            ::close(inner);
+            removed = ::unlinkat(folder, name, AT_REMOVEDIR) == 0 || removed;
+        }
+        // Entries removed while read: read again from the start.
+        if (removed) ::lseek(folder, 0, SEEK_SET);
+        else return;
+    }
+}
 
 void OnInterrupt(int) {
-    if (g_interrupted) std::_Exit(130);  // a second Ctrl-C ends the program
-    g_interrupted = 1;
+    if (!g_interrupted) {
+        g_interrupted = 1;
+        return;
+    }
+    // A second interrupt ends the program at once, and leaves nothing.
+    TellInterrupted();
+    if (g_stagingFolder[0]) {
+        int folder = ::open(g_stagingFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (folder >= 0) {
+            RemoveContents(folder, 4);
+            ::close(folder);
+        }
+        ::rmdir(g_stagingFolder);
+    }
+    ::_exit(130);
 }
 
 void InstallInterruptHandler() {
@@ -789,6 +925,21 @@ private:
     int m_tenth = 0;
 };
 
+// The plug-ins' dialogs and items that the sub-commands answer, named as
+// the plug-ins' resources name them: a dialog by its name, an item by the
+// text it shows (a dialog step takes an item's text or its number).
+const char kMergeDialog[] = "VORN:MergeDialog";
+const char kMergeSourceList[] = "1101";  // the popup of open documents to merge from (it shows no text)
+const char kMergeButton[] = "Merge";
+const char kOutputDialog[] = "VORN:OutputDialog";
+const char kBrowseButton[] = "Browse...";
+const char kTrapsAsShown[] = "Apply traps exactly as shown on the Output layers";
+const char kTrapsAdjusted[] = "Adjust existing traps and trap new borders";
+constexpr int kTrapsAdjustedItem = 1205;  // the same item, for the check that it is offered
+const char kCompareDialog[] = "VORN:CompareDialog";
+const char kCompareByObjects[] = "Object differences (fast)";
+const char kCompareByInks[] = "Ink differences (slower)";
+const char kCompareButton[] = "Compare";
 // The output run's messages ("E  page 1 : ..."), as its messages dialog lists them.
 const char kOutputMessagesDialog[] = "VORN:OutputErrorDialog";
 constexpr int kOutputMessagesList = 1303;
@@ -796,11 +947,14 @@ constexpr int kOutputMessagesList = 1303;
 struct Watching {
     std::unique_ptr<ProgressLine> progress;  // null: --quiet
     bool outputMessages = false;             // print the output run's messages
+    int trapsAdjustable = -1;                // the output dialog offered adjusting traps (1) or not (0)
 };
 
 void WatchDialogs(Watching& watching) {
     UI_ADM::SetWatcher([&watching](UI_ADM::Event event, ADMDialogRef dialog, ADMItemRef item) {
         if (event == UI_ADM::Event::Ended) {
+            if (UI_ADM::GetDialogName(dialog) == kOutputDialog)
+                watching.trapsAdjustable = UI_ADM::IsItemUsable(UI_ADM::FindItem(dialog, kTrapsAdjustedItem)) ? 1 : 0;
             if (!watching.outputMessages || UI_ADM::GetDialogName(dialog) != kOutputMessagesDialog) return;
             std::string text = UI_ADM::GetItemText(UI_ADM::FindItem(dialog, kOutputMessagesList));
             size_t start = 0;
@@ -852,7 +1006,7 @@ public:
             SetDoing("loading the plug-in " + path);
             std::string error;
             if (!UI_PluginHost::Load(path, error)) {
-                std::fprintf(stderr, "pdfhost: error: %s\n", error.c_str());
+                Tell("pdfhost: error: " + error);
                 m_ok = false;
             }
         }
@@ -877,10 +1031,8 @@ public:
             const size_t shown = UI_Transcript::GetLines().size();
             bool done = false;
             if (c.name == "save-as" && !m_failedCommand.empty()) {
-                std::fprintf(stderr,
-                             "pdfhost: error: %s: not saved: the command \"%s\" before it failed, so the front "
-                             "document is not its result\n",
-                             what.c_str(), m_failedCommand.c_str());
+                Tell("pdfhost: error: " + what + ": not saved: the command \"" + m_failedCommand +
+                     "\" before it failed, so the front document is not its result");
             } else {
                 done = Guarded(what, [&] { return ::Run(c); });
             }
@@ -897,9 +1049,8 @@ public:
             if (done) {
                 const std::string shownError = ErrorShownSince(shown);
                 if (!shownError.empty()) {
-                    std::fprintf(stderr, "pdfhost: %s: %s%s: the plug-in reported an error: %s\n",
-                                 m_options.strict ? "error" : "warning", step.c_str(), what.c_str(),
-                                 shownError.c_str());
+                    Tell(std::string("pdfhost: ") + (m_options.strict ? "error" : "warning") + ": " + step + what +
+                         ": the plug-in reported an error: " + shownError);
                     m_unsettled = true;
                     m_failedCommand = what;
                 }
@@ -914,7 +1065,7 @@ public:
             }
             ReportIssues(step + what + ": ");
             if (g_interrupted) {
-                std::fprintf(stderr, "pdfhost: interrupted\n");
+                TellInterrupted();
                 break;
             }
         }
@@ -928,9 +1079,8 @@ public:
         ReportFailures();
         ReportIssues("quit: ");
         for (const auto& answer : UI_Script::PendingAnswers()) {
-            std::fprintf(stderr, "pdfhost: %s: an answer of kind %s was not used: %s\n",
-                         m_options.strict ? "error" : "warning", answer.substr(0, answer.find('=')).c_str(),
-                         answer.c_str());
+            Tell(std::string("pdfhost: ") + (m_options.strict ? "error" : "warning") + ": an answer of kind " +
+                 answer.substr(0, answer.find('=')) + " was not used: " + answer);
             m_unsettled = true;
         }
         std::fflush(stdout);
@@ -944,8 +1094,7 @@ public:
 private:
     void ReportIssues(const std::string& where) {
         for (const auto& issue : UI_Script::TakeIssues()) {
-            std::fprintf(stderr, "pdfhost: %s: %s%s\n", m_options.strict ? "error" : "warning", where.c_str(),
-                         issue.c_str());
+            Tell(std::string("pdfhost: ") + (m_options.strict ? "error" : "warning") + ": " + where + issue);
             m_unsettled = true;
         }
     }
@@ -953,7 +1102,7 @@ private:
     void ReportFailures() {
         std::vector<std::string> failures = UI_PluginHost::GetFailures();
         for (; m_reported < failures.size(); ++m_reported) {
-            std::fprintf(stderr, "pdfhost: error: %s\n", failures[m_reported].c_str());
+            Tell("pdfhost: error: " + failures[m_reported]);
             m_ok = false;
         }
     }
@@ -1015,7 +1164,12 @@ const char kSubcommandHelp[] =
     "Options:\n"
     "  -o, --output FILE   the file to write; written whole or not at all (a failed\n"
     "                      or interrupted run leaves an existing FILE as it was);\n"
-    "                      it may not be one of the inputs\n"
+    "                      a regular file or a new path, not one of the inputs\n"
+    "      --password TEXT the password of the encrypted inputs (never printed);\n"
+    "                      \"-\" reads it from standard input\n"
+    "      --password-file FILE\n"
+    "                      the password from the first line of FILE (both keep it\n"
+    "                      out of the list of processes)\n"
     "  -p, --plugin FILE   the plug-in module to use instead of the one found by name\n"
     "  -q, --quiet         no progress and no summary\n"
     "  -v, --verbose       print what the host shows, as a session does\n"
@@ -1037,6 +1191,7 @@ struct Job {
     bool quiet = false;
     bool verbose = false;
     std::vector<Command> keepCommands;  // --keep SCRIPT
+    std::string password;               // of the encrypted inputs (never printed)
 };
 
 bool IsSubcommand(const std::string& word) { return word == "merge" || word == "output" || word == "compare"; }
@@ -1070,6 +1225,18 @@ int ParseJob(int argc, char** argv, Job& job) {
             return 0;
         } else if (name == "-o" || name == "--output") {
             job.output = takeValue();
+        } else if (name == "--password" || name == "--password-file") {
+            if (!job.password.empty()) throw UsageError("one password serves every input: give it once");
+            const int at = i;
+            const std::string given = takeValue();
+            if (given.empty()) throw UsageError(name + " needs an argument");
+            job.password = name == "--password-file" ? ReadPasswordFile(given) : given == "-" ? ReadPassword() : value;
+            if (job.password.empty()) throw UsageError("the password is empty");
+            if (name == "--password" && given != "-") {
+                // The password leaves the program's arguments, as other programs see them.
+                char* text = hasValue ? std::strchr(argv[at], '=') + 1 : argv[at + 1];
+                std::memset(text, 'x', std::strlen(text));
+            }
         } else if (name == "-p" || name == "--plugin") {
             job.plugin = takeValue();
         } else if (name == "-q" || name == "--quiet") {
@@ -1121,40 +1288,99 @@ int ParseJob(int argc, char** argv, Job& job) {
     return -1;
 }
 
+// What is at the path -o names, when it is neither a regular file nor
+// nothing: the sub-commands write only a regular file or a new path (a
+// link, a device or a pipe would be replaced by a file).
+std::string OddKind(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return std::string();
+    if (S_ISLNK(info.st_mode)) return "a symbolic link";
+    if (S_ISDIR(info.st_mode)) return "a folder";
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "a device";
+    if (S_ISFIFO(info.st_mode)) return "a pipe";
+    return "a special file";
+}
+
+std::string OutputRefusal(const std::string& path, const std::string& kind) {
+    return "-o " + path + " is " + kind + ", not a regular file: name a regular file or a new path";
+}
+
+// Copies a file into a folder on another file system: written beside its
+// place under a hidden name, then renamed into it.
+bool CopyInto(const std::string& from, const std::string& to, std::error_code& ec) {
+    const std::filesystem::path target(to);
+    const std::filesystem::path temporary =
+        target.parent_path() / ("." + target.filename().string() + "." + std::to_string(::getpid()));
+    std::filesystem::copy_file(from, temporary, std::filesystem::copy_options::overwrite_existing, ec);
+    if (!ec) std::filesystem::rename(temporary, target, ec);
+    if (ec) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+    }
+    return !ec;
+}
+
 // The staging folder beside the file to write: the result goes there first
-// and takes the file's place only when the whole run succeeded.
+// and takes the file's place only when the whole run succeeded. The
+// plug-ins' temporary files go there too, so that nothing is left when the
+// folder goes.
 class Staging {
 public:
     bool Make(const std::string& output, std::string& error) {
+        if (const std::string kind = OddKind(output); !kind.empty()) {
+            error = OutputRefusal(output, kind);
+            return false;
+        }
         std::filesystem::path target(output);
         std::filesystem::path folder = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
         std::string pattern = (folder / ".pdfhost-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) {
-            error = "cannot make a temporary folder in " + folder.string() + ": " + std::strerror(errno);
+            error = "cannot write -o " + output + ": its folder " + folder.string() + " " +
+                    (errno == ENOENT ? "does not exist" : std::string("cannot be written: ") + std::strerror(errno));
             return false;
         }
         m_folder = pattern;
         m_target = output;
+        std::error_code ec;
+        const std::string absolute = std::filesystem::absolute(m_folder, ec).lexically_normal().string();
+        if (absolute.size() < sizeof g_stagingFolder) {
+            std::memcpy(g_stagingFolder, absolute.c_str(), absolute.size() + 1);
+            ::setenv("TMPDIR", absolute.c_str(), 1);
+        }
         return true;
     }
     ~Staging() { Remove(); }
+    std::string Folder() const { return m_folder; }
     std::string Path(const std::string& name) const { return m_folder + "/" + name; }
     std::string Result() const { return Path(std::filesystem::path(m_target).filename().string()); }
-    // Moves the staged files into place: the result to the target, the others into the folder.
-    bool Commit(const std::vector<std::pair<std::string, std::string>>& others, std::string& error) {
-        for (const auto& [from, to] : others) {
-            std::error_code ec;
-            std::filesystem::rename(Path(from), to, ec);
-            if (ec) {
-                error = "cannot write " + to + ": " + ec.message();
-                return false;
-            }
+    // Moves the staged files into place: the result to the target, then
+    // the others into their folder (copied where a rename cannot go, on
+    // another file system). Nothing else moves when the result cannot.
+    bool Commit(const std::string& othersFolder, const std::vector<std::pair<std::string, std::string>>& others,
+                std::string& error) {
+        if (const std::string kind = OddKind(m_target); !kind.empty()) {
+            error = OutputRefusal(m_target, kind);
+            return false;
         }
         std::error_code ec;
         std::filesystem::rename(Result(), m_target, ec);
         if (ec) {
-            error = "cannot write " + m_target + ": " + ec.message();
+            error = "cannot write -o " + m_target + ": " + ec.message();
             return false;
+        }
+        if (others.empty()) return true;
+        std::filesystem::create_directories(othersFolder, ec);
+        if (ec) {
+            error = "cannot make the folder " + othersFolder + ": " + ec.message();
+            return false;
+        }
+        for (const auto& [from, to] : others) {
+            std::filesystem::rename(Path(from), to, ec);
+            if (ec == std::errc::cross_device_link) CopyInto(Path(from), to, ec);
+            if (ec) {
+                error = "cannot write " + to + ": " + ec.message();
+                return false;
+            }
         }
         return true;
     }
@@ -1162,6 +1388,7 @@ public:
         if (m_folder.empty()) return;
         std::error_code ec;
         std::filesystem::remove_all(m_folder, ec);
+        g_stagingFolder[0] = '\0';
         m_folder.clear();
     }
 
@@ -1293,6 +1520,24 @@ private:
     std::vector<bool> m_shown;  // the layers' states as the commands left them
 };
 
+// A message of a sub-command as the user can act on it: its files in the
+// making (the staging folder, where the plug-ins' temporary files go too)
+// are named by -o.
+std::string Outward(const std::string& text, const std::string& folder, const std::string& output) {
+    std::string said = text;
+    std::error_code ec;
+    const std::string absolute = std::filesystem::absolute(folder, ec).lexically_normal().string();
+    for (const std::string& name : {absolute, folder}) {
+        if (name.empty()) continue;
+        for (size_t at = said.find(name); at != std::string::npos; at = said.find(name, at + output.size())) {
+            size_t end = at + name.size();
+            if (end < said.size() && said[end] == '/') end = said.find_first_of("\"' \n", end);
+            said.replace(at, (end == std::string::npos ? said.size() : end) - at, output);
+        }
+    }
+    return said;
+}
+
 // Runs a sub-command; the exit status.
 int RunJob(const Job& job, Watching& watching) {
     const bool compare = job.kind == "compare";
@@ -1309,6 +1554,10 @@ int RunJob(const Job& job, Watching& watching) {
         std::fprintf(stderr, "pdfhost: error: %s\n", error.c_str());
         return failure;
     }
+    // The host's own lines wait: what the plug-in said is the reason, and
+    // the dialog steps that led there show only with --verbose.
+    std::vector<std::string> held;
+    if (!job.verbose) g_held = &held;
 
     Options options;
     options.strict = true;
@@ -1320,43 +1569,50 @@ int RunJob(const Job& job, Watching& watching) {
 
     Session session(options);
     session.Start();
-    // The first batch opens the inputs; the command's result must be a
-    // document that was not open before it.
+    // The first batch opens the inputs (the old version of a merge too, which
+    // the merge dialog then takes from the open documents), each with the
+    // password where it needs one; the command's result must be a document
+    // that was not open before it.
     std::vector<Command> open;
-    if (job.kind == "merge") {
-        open.push_back(MakeCommand("open", job.inputs[1]));
-    } else {
-        for (const auto& input : job.inputs) open.push_back(MakeCommand("open", input));
+    for (const auto& input : job.inputs) {
+        open.push_back(MakeCommand("open", input));
+        open.back().password = job.password;
     }
     bool ok = session.Succeeded() && session.Run(open, steps);
+    const std::string menu = job.kind == "merge"    ? "VORN_Merge:VORN:DMRG_MergeToolMenu"
+                             : job.kind == "output" ? "VORN_Merge:VORN:DMRG_MergeOutputMenu"
+                                                    : "VORN_Compare:VORN:DCMP_CompareToolMenu";
+    std::string refusal;  // the reason, when the host knows it better than its lines say
+    if (ok && job.kind == "output" && !UI_Menus::IsEnabled(menu)) {
+        refusal = job.inputs[0] + " is not a merged document: output takes the result of pdfhost merge";
+        ok = false;
+    }
     if (ok && job.kind == "output") ok = Keeper(session, job, steps).Run();
     std::vector<AVDoc> before = UI_Docs::List();
     if (ok) {
-        std::string menu;
         if (job.kind == "merge") {
-            PushAnswer("file=" + std::filesystem::absolute(job.inputs[0]).string());
-            PushAnswer("dialog=VORN:MergeDialog press Browse...");
-            PushAnswer("dialog=VORN:MergeDialog press Merge");
+            // The old version is the first of the open documents the dialog offers.
+            PushAnswer(std::string("dialog=") + kMergeDialog + " select " + kMergeSourceList + "=1");
+            PushAnswer(std::string("dialog=") + kMergeDialog + " press " + kMergeButton);
             // Inputs with Heidelberg traps make the dialog ask whether to go
             // on (traps may be wrong after merging): the user asked for the
             // merge, so it goes on, and the warning is told below.
             PushAnswer("box=yes");
-            menu = "VORN_Merge:VORN:DMRG_MergeToolMenu";
         } else if (job.kind == "output") {
+            const std::string dialog = std::string("dialog=") + kOutputDialog + " ";
             PushAnswer("file=" + staging.Result());
-            PushAnswer("dialog=VORN:OutputDialog press Browse...");
+            PushAnswer(dialog + "press " + kBrowseButton);
             // A document without trap information offers no choice of traps:
             // the dialog greys both, and the default leaves them as they are.
-            PushAnswer(std::string("dialog=VORN:OutputDialog ") +
-                       (job.traps == "adjust" ? "press 1205" : "press-if-enabled 1204"));
-            PushAnswer("dialog=VORN:OutputDialog press OK");
+            PushAnswer(dialog + (job.traps == "adjust" ? std::string("press ") + kTrapsAdjusted
+                                                       : std::string("press-if-enabled ") + kTrapsAsShown));
+            PushAnswer(dialog + "press OK");
             // Closes the messages dialog, which shows only when there are messages.
             PushAnswer(std::string("dialog=") + kOutputMessagesDialog + " press Close");
-            menu = "VORN_Merge:VORN:DMRG_MergeOutputMenu";
         } else {
-            PushAnswer(std::string("dialog=VORN:CompareDialog press ") + (job.inks ? "1108" : "1109"));
-            PushAnswer("dialog=VORN:CompareDialog press Compare");
-            menu = "VORN_Compare:VORN:DCMP_CompareToolMenu";
+            const std::string dialog = std::string("dialog=") + kCompareDialog + " press ";
+            PushAnswer(dialog + (job.inks ? kCompareByInks : kCompareByObjects));
+            PushAnswer(dialog + kCompareButton);
         }
         std::vector<Command> run = {MakeCommand("menu", menu)};
         ok = session.Run(run, steps);
@@ -1365,6 +1621,11 @@ int RunJob(const Job& job, Watching& watching) {
             std::vector<std::string> pending = UI_Script::PendingAnswers();
             if (pending.size() == 1 && pending[0] == std::string("dialog=") + kOutputMessagesDialog + " press Close")
                 UI_Script::Take("dialog", close);
+            if (job.traps == "adjust" && watching.trapsAdjustable == 0) {
+                refusal = job.inputs[0] + " has no trap information, so its traps cannot be adjusted: leave out "
+                                          "--traps adjust (the output then applies the traps as shown)";
+                ok = false;
+            }
         }
         if (job.kind == "merge") {
             // The answer to the traps question, when nothing asked it (the
@@ -1375,7 +1636,7 @@ int RunJob(const Job& job, Watching& watching) {
     }
     AVDoc result = UI_Docs::GetActive();
     if (ok && (!result || std::find(before.begin(), before.end(), result) != before.end())) {
-        std::fprintf(stderr, "pdfhost: error: %s made no result\n", job.kind.c_str());
+        Tell("pdfhost: error: " + job.kind + " made no result");
         ok = false;
     }
     std::vector<std::pair<std::string, std::string>> previews;
@@ -1395,15 +1656,14 @@ int RunJob(const Job& job, Watching& watching) {
         if (before.size() == 2 && !SamePageSizes(before[0], before[1])) differ = true;
     }
     if (ok && !job.pngFolder.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(job.pngFolder, ec);
+        // Made in the staging folder; they go to theirs only after the result.
         const std::string stem = std::filesystem::path(job.output).stem().string();
         const ASInt32 pages = HOST_PDModel::PDDocGetNumPages(UI_Docs::GetPDDoc(result));
         for (ASInt32 page = 0; ok && page < pages && !g_interrupted; ++page) {
             const std::string name = stem + "-page-" + std::to_string(page + 1) + ".png";
             ok = Guarded("preview " + name, [&] {
                 if (UI_Docs::SnapshotPage(result, page, 50, staging.Path(name), error)) return true;
-                std::fprintf(stderr, "pdfhost: error: preview of page %d: %s\n", page + 1, error.c_str());
+                Tell("pdfhost: error: preview of page " + std::to_string(page + 1) + ": " + error);
                 return false;
             });
             previews.emplace_back(name, (std::filesystem::path(job.pngFolder) / name).string());
@@ -1411,32 +1671,41 @@ int RunJob(const Job& job, Watching& watching) {
         ok = ok && !g_interrupted;
     }
     if (ok && ::access(staging.Result().c_str(), F_OK) != 0) {
-        std::fprintf(stderr, "pdfhost: error: %s wrote no file\n", job.kind.c_str());
+        Tell("pdfhost: error: " + job.kind + " wrote no file");
         ok = false;
     }
     ASInt32 resultPages = ok ? HOST_PDModel::PDDocGetNumPages(UI_Docs::GetPDDoc(result)) : 0;
     if (!ok) session.Fail();
     int status = session.Finish();
-    if (status == 0 && !staging.Commit(previews, error)) {
+    g_held = nullptr;
+    if (status == 0 && !staging.Commit(job.pngFolder, previews, error)) {
         std::fprintf(stderr, "pdfhost: error: %s\n", error.c_str());
         status = 1;
     }
+    const std::string folder = staging.Folder();
     staging.Remove();
+    auto outward = [&](const std::string& text) { return Outward(text, folder, job.output); };
     if (status == 130) return status;
+    const std::filesystem::path outputFolder = std::filesystem::path(job.output).parent_path();
+    if (status != 0 && !std::filesystem::exists(outputFolder.empty() ? "." : outputFolder))
+        refusal = "cannot write -o " + job.output + ": its folder " + outputFolder.string() + " no longer exists";
     if (status != 0) {
-        // Without the transcript on the screen, what the plug-in told the
-        // user (why its dialog refused the inputs, say) is the reason.
-        // (A plug-in's error is both its own box and the host's alert: told once.)
-        if (options.quiet) {
-            std::string told;
-            for (const auto& line : UI_Transcript::GetLines()) {
-                if ((line.kind != "alert" && line.kind != "box") || line.text == told) continue;
-                std::fprintf(stderr, "pdfhost: %s said: %s\n", job.kind.c_str(), line.text.c_str());
-                told = line.text;
-            }
-        }
+        // The reason first, once: what the host knows, else what the plug-in
+        // told the user (a plug-in's error is both its own box and the
+        // host's alert), else the host's own lines.
+        std::vector<std::string> reasons;
+        if (!refusal.empty()) reasons.push_back(refusal);
+        if (reasons.empty())
+            for (const auto& line : UI_Transcript::GetLines())
+                if ((line.kind == "alert" || line.kind == "box") &&
+                    std::find(reasons.begin(), reasons.end(), job.kind + ": " + line.text) == reasons.end())
+                    reasons.push_back(job.kind + ": " + line.text);
+        for (const auto& reason : reasons) std::fprintf(stderr, "pdfhost: error: %s\n", outward(reason).c_str());
+        if (reasons.empty())
+            for (const auto& line : held) std::fprintf(stderr, "%s\n", outward(line).c_str());
         return failure;
     }
+    for (const auto& line : held) std::fprintf(stderr, "%s\n", outward(line).c_str());
     // What the plug-in asked on the way (a merge of trapped inputs): a
     // warning, with the answer that let the job go on.
     if (options.quiet)
@@ -1486,12 +1755,18 @@ int main(int argc, char** argv) {
     if (!(subcommand ? job.quiet : options.quiet))
         watching.progress = std::make_unique<ProgressLine>(::isatty(STDERR_FILENO) != 0);
     WatchDialogs(watching);
-    if (subcommand) return RunJob(job, watching);
+    if (subcommand) {
+        const int status = RunJob(job, watching);
+        if (status == 130) TellInterrupted();
+        return status;
+    }
     UI_App::SetLanguage(options.language);
     UI_App::EnableDebugWindow(options.debugWindow);
     if (!options.quiet) UI_Transcript::SetEcho(stdout);
     Session session(options);
     session.Start();
     session.Run(options.commands, true);
-    return session.Finish();
+    const int status = session.Finish();
+    if (status == 130) TellInterrupted();
+    return status;
 }
