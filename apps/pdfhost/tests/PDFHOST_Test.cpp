@@ -1250,12 +1250,18 @@ TEST_F(PDFHOST_SubcommandTest, TheOutputIsARegularFileOrANewPath) {
     }
     EXPECT_EQ("the user's own file", ReadFile(File("target.pdf")));
     EXPECT_EQ("none", KindOf(File("nowhere.pdf")));
-    // A regular file is replaced, a new path made.
+    // A regular file is replaced, a new path made, with the permissions a
+    // new file gets.
     std::ofstream(File("old.pdf"), std::ios::binary) << "an older merge";
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
     for (const char* output : {"old.pdf", "new.pdf"}) {
         Outcome r = Sub({"merge", "-q", "job-v1.pdf", "job-v2.pdf", "-o", output});
         EXPECT_EQ(0, r.status) << r.err;
         EXPECT_EQ(0u, ReadFile(File(output)).rfind("%PDF-", 0)) << output;
+        struct stat info {};
+        ASSERT_EQ(0, ::stat(File(output).c_str(), &info));
+        EXPECT_EQ(0666 & ~mask, info.st_mode & 0777) << output;
     }
     ExpectClean();
 }

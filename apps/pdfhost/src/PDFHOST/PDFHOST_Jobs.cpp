@@ -5,6 +5,7 @@
 #include "PDFHOST/PDFHOST_Signals.h"
 #include "PDFHOST/PDFHOST_Staging.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -149,6 +150,24 @@ private:
     bool m_showSteps;
     std::vector<bool> m_shown;  // the layers' states as the commands left them
 };
+
+// The plug-in writes its result whole into a temporary file (in the
+// staging folder, where its temporary files go) and the host opens it from
+// there: that file is the result, written once. It takes -o's name in the
+// folder beside the temporary one, which the host removes when the document
+// closes; false when the document came from elsewhere (then it is saved).
+bool TakeWrittenResult(AVDoc result, const Staging& staging) {
+    std::error_code ec;
+    const std::string folder = std::filesystem::absolute(staging.Folder(), ec).lexically_normal().string() + "/";
+    const std::string written = UI_Docs::GetPath(result);
+    if (ec || written.rfind(folder, 0) != 0 || written.find('/', folder.size()) != std::string::npos) return false;
+    if (::link(written.c_str(), staging.Result().c_str()) != 0) return false;
+    // A temporary file is the user's alone; -o gets what a new file gets.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(staging.Result().c_str(), 0666 & ~mask);
+    return true;
+}
 
 // A message of a sub-command as the user can act on it: its files in the
 // making (the staging folder, where the plug-ins' temporary files go too)
@@ -417,7 +436,7 @@ int RunJob(const Job& job, Watching& watching) {
     }
     std::vector<std::pair<std::string, std::string>> previews;
     bool differ = false;
-    if (ok && job.kind != "output") {
+    if (ok && job.kind != "output" && !TakeWrittenResult(result, staging)) {
         std::vector<Command> save = {MakeCommand("save-as", staging.Result())};
         ok = session.Run(save, steps);
     }
