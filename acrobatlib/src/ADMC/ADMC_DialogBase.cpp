@@ -144,48 +144,60 @@ void ADMC_DialogBase::SavePrefs(GLOB_Object& dict) {
 
 void ADMC_DialogBase::LoadPrefs(const GLOB_Object& dict) {
     if (!dict.Known("PosX") || !dict.Known("PosY")) return;
-    const ASInt32 posX = dict.GetInteger("PosX"), posY = dict.GetInteger("PosY");
-    const ASInt32 sizeX = dict.GetInteger("SizeX"), sizeY = dict.GetInteger("SizeY");
-    ADMRect target{0, 0, 0, 0};
+    // The saved numbers may be anything a file holds: the placement is
+    // worked out in 64 bits and ends wholly on the screen, where every
+    // coordinate fits the dialog manager's.
+    using Wide = long long;
+    const Wide posX = dict.GetInteger("PosX"), posY = dict.GetInteger("PosY");
+    const Wide sizeX = dict.GetInteger("SizeX"), sizeY = dict.GetInteger("SizeY");
+    Wide left = posX, top = posY, right = posX, bottom = posY;
     if (sizeX < 1 || sizeY < 1) {
-        if (fDialog) sADMDialog->GetBoundsRect(fDialog, &target);
+        ADMRect current{0, 0, 0, 0};
+        if (fDialog) sADMDialog->GetBoundsRect(fDialog, &current);
+        left = current.left;
+        top = current.top;
+        right = current.right;
+        bottom = current.bottom;
     } else {
-        ASInt32 width = sizeX, height = sizeY;
+        Wide width = sizeX, height = sizeY;
         if (fDialog) {
-            width = std::max(width, sADMDialog->GetMinWidth(fDialog));
-            height = std::max(height, sADMDialog->GetMinHeight(fDialog));
+            width = std::max<Wide>(width, sADMDialog->GetMinWidth(fDialog));
+            height = std::max<Wide>(height, sADMDialog->GetMinHeight(fDialog));
         }
-        target = ADMRect{posX, posY, posX + width, posY + height};
+        right = left + width;
+        bottom = top + height;
     }
-    ADMPoint point{posX, posY};
+    ADMPoint point{static_cast<ASInt32>(posX), static_cast<ASInt32>(posY)};
     ADMRect screen{0, 0, 0, 0};
     sADMBasic->GetScreenDimensions(&point, &screen);
-    bool inside = target.left >= screen.left && target.top >= screen.top && target.right <= screen.right &&
-                  target.bottom <= screen.bottom;
+    const bool inside = left >= screen.left && top >= screen.top && right <= screen.right && bottom <= screen.bottom;
     if (!inside) {
-        ASInt32 width = target.right - target.left, height = target.bottom - target.top;
-        if (screen.right - screen.left < width) width = screen.right - screen.left - 80;
-        if (screen.bottom - screen.top < height) height = screen.bottom - screen.top - 80;
-        target.right = target.left + width;
-        target.bottom = target.top + height;
-        if (target.right > screen.right) {
-            target.left -= target.right - screen.right;
-            target.right = screen.right;
+        Wide width = right - left, height = bottom - top;
+        const Wide screenWidth = Wide(screen.right) - screen.left, screenHeight = Wide(screen.bottom) - screen.top;
+        if (screenWidth < width) width = std::max<Wide>(1, screenWidth - 80);
+        if (screenHeight < height) height = std::max<Wide>(1, screenHeight - 80);
+        right = left + width;
+        bottom = top + height;
+        if (right > screen.right) {
+            left -= right - screen.right;
+            right = screen.right;
         }
-        if (target.bottom > screen.bottom) {
-            target.top -= target.bottom - screen.bottom;
-            target.bottom = screen.bottom;
+        if (bottom > screen.bottom) {
+            top -= bottom - screen.bottom;
+            bottom = screen.bottom;
         }
-        if (target.left < screen.left) {
-            target.right += screen.left - target.left;
-            target.left = screen.left;
+        if (left < screen.left) {
+            right += screen.left - left;
+            left = screen.left;
         }
-        if (target.top < screen.top) {
-            target.bottom += screen.top - target.top;
-            target.top = screen.top;
+        if (top < screen.top) {
+            bottom += screen.top - top;
+            top = screen.top;
         }
     }
     if (!fDialog) return;
+    ADMRect target{static_cast<ASInt32>(left), static_cast<ASInt32>(top), static_cast<ASInt32>(right),
+                   static_cast<ASInt32>(bottom)};
     if (m_style == kADMResizingFloatingDialogStyle || m_style == kADMTabbedResizingFloatingDialogStyle ||
         m_style == kADMResizingModalDialogStyle)
         sADMDialog->SetBoundsRect(fDialog, &target);

@@ -209,6 +209,39 @@ TEST_F(ADMC_DialogsTest, AResizableDialogTakesTheClampedSize) {
     EXPECT_EQ((1024 - 298) / 2, dialog.boundsAtInit.left);
 }
 
+// Placements at the ends of the integers a preferences file can hold: the
+// dialog comes up wholly on the screen (fixed and resizable dialogs alike)
+// and that placement, not the one read, is saved back.
+TEST_F(ADMC_DialogsTest, APlacementAtTheEndsOfTheIntegersComesBackOnTheScreen) {
+    const int kMax = 2147483647, kMin = -2147483647 - 1;
+    struct Case {
+        int x, y, w, h;
+    };
+    for (ADMDialogStyle style : {ADMDialogStyle(0), ADMDialogStyle(10)}) {
+        for (const Case& c : {Case{kMax, kMax, 450, 198}, Case{kMin, kMin, 450, 198}, Case{kMax, kMin, kMax, kMax},
+                              Case{kMin, kMax, kMax, 1}, Case{100, 100, kMax, kMax}, Case{kMin, 0, kMax, kMax}}) {
+            SCOPED_TRACE(std::to_string(style) + ": " + std::to_string(c.x) + "," + std::to_string(c.y) + " " +
+                         std::to_string(c.w) + " x " + std::to_string(c.h));
+            MergeLikeDialog dialog(&m_prefs, style);
+            StorePlacement(c.x, c.y, c.w, c.h);
+            UI_Script::Push("dialog", "1100 press Merge");
+            EXPECT_EQ(1106, dialog.Run("VORN:MergeDialog", 1100, ADMC_DialogBase::NotifyFlag, 0));
+            const ADMRect& b = dialog.boundsAtInit;
+            EXPECT_GE(b.left, 0);
+            EXPECT_GE(b.top, 0);
+            EXPECT_LE(b.right, 1024);
+            EXPECT_LE(b.bottom, 768);
+            EXPECT_LT(b.left, b.right);
+            EXPECT_LT(b.top, b.bottom);
+            const std::vector<int> saved = Placement();
+            EXPECT_GE(saved[0], 0);
+            EXPECT_GE(saved[1], 0);
+            EXPECT_LE(saved[0] + saved[2], 1024);
+            EXPECT_LE(saved[1] + saved[3], 768);
+        }
+    }
+}
+
 TEST_F(ADMC_DialogsTest, AMalformedPlacementIsIgnoredAndNothingEscapesIntoTheDialogManager) {
     MergeLikeDialog dialog(&m_prefs);
     GLOB_Object bad = m_prefs.NewDict(0, false);

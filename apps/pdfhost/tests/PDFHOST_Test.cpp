@@ -2,6 +2,8 @@
 // plug-in built twice (VornTestA.api, VornTestB.api).
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,6 +89,14 @@ protected:
         pid_t pid = ::fork();
         if (pid == 0) {
             if (!m_cwd.empty() && ::chdir(m_cwd.c_str()) != 0) ::_exit(126);
+            if (m_fileSizeLimit > 0) {
+                // Files cannot grow past the limit, as on a full disk (the
+                // write fails instead of ending the program).
+                ::signal(SIGXFSZ, SIG_IGN);
+                struct rlimit limit {};
+                limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(m_fileSizeLimit);
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
             ::setenv("XDG_CONFIG_HOME", Config().c_str(), 1);
             for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
             int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -118,6 +128,7 @@ protected:
 
     std::string m_folder;
     std::string m_cwd;
+    long m_fileSizeLimit = 0;  // bytes a file of the program may reach (0: no limit)
 };
 
 TEST_F(PDFHOST_Test, UsageFollowsTheConventionsOfCommandLineTools) {
@@ -388,6 +399,9 @@ TEST_F(PDFHOST_Test, BadValuesAreRefusedWhenTheyAreRead) {
         {"--answer", "dialog=3000 set 3001"},
         {"--answer", "dialog=3000 end cancel"},
         {"--click", "99999999999,1"},
+        {"--click", "2147483647,-2147483648"},
+        {"--drag", "0,0,-2147483648,5"},
+        {"--language", "XYZ"},
         {"--click", "1,2,hyper"},
         {"--move", "1,2,shift"},
         {"--drag-page", "1,2,3"},
@@ -403,6 +417,16 @@ TEST_F(PDFHOST_Test, BadValuesAreRefusedWhenTheyAreRead) {
         EXPECT_NE(std::string::npos, r.err.find("Try 'pdfhost --help'")) << r.err;
         EXPECT_EQ("", r.out) << "nothing ran";
     }
+}
+
+// A script saved by an editor that writes a byte-order mark first: the mark
+// is no part of the first command.
+TEST_F(PDFHOST_Test, AScriptMayBeginWithAByteOrderMark) {
+    std::ofstream(File("bom.txt"), std::ios::binary) << "\xEF\xBB\xBFplugin " << VORN_TEST_PLUGIN_A
+                                                     << "\r\nmenu VORN_TestA:Hello\r\n";
+    Outcome r = Host({"--script", File("bom.txt")});
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("note: Hello from VORN_TestA.")) << r.out;
 }
 
 TEST_F(PDFHOST_Test, StrictRunsFailWhenTheScriptLeavesAnythingToTheHost) {
@@ -1069,7 +1093,9 @@ TEST_F(PDFHOST_SubcommandTest, OutputOfADocumentWithoutTrapInformation) {
     CheckSaved(VORN_TARVIK, "final.pdf", 1, {});
     Outcome adjust = Sub({"output", "merged.pdf", "-o", "adjusted.pdf", "--traps", "adjust"});
     EXPECT_EQ(1, adjust.status) << adjust.out << adjust.err;
-    EXPECT_NE(std::string::npos, adjust.err.find("the item is disabled or hidden")) << adjust.err;
+    EXPECT_EQ(0u, adjust.err.rfind("pdfhost: error: merged.pdf has no trap information", 0)) << adjust.err;
+    EXPECT_NE(std::string::npos, adjust.err.find("leave out --traps adjust")) << adjust.err;
+    EXPECT_EQ(std::string::npos, adjust.err.find("1205")) << adjust.err;
     EXPECT_FALSE(std::filesystem::exists(File("adjusted.pdf")));
     ExpectClean();
 }
@@ -1187,6 +1213,211 @@ TEST_F(PDFHOST_SubcommandTest, ASaveAsAfterAFailedCompareSavesNothing) {
     Outcome sub = Sub({"compare", "a.pdf", "b.pdf", "-o", "result.pdf"});
     EXPECT_EQ(2, sub.status) << sub.err;
     EXPECT_FALSE(std::filesystem::exists(File("result.pdf")));
+    ExpectClean();
+}
+
+// The kind of a path itself (a link is not followed).
+std::string KindOf(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return "none";
+    if (S_ISLNK(info.st_mode)) return "link";
+    if (S_ISFIFO(info.st_mode)) return "fifo";
+    if (S_ISDIR(info.st_mode)) return "folder";
+    return S_ISREG(info.st_mode) ? "file" : "other";
+}
+
+// -o names a regular file or a new path: a pipe, a link (to a file or to
+// nowhere) or a folder is refused before anything runs and is left as it
+// was, and so is what a link points at.
+TEST_F(PDFHOST_SubcommandTest, TheOutputIsARegularFileOrANewPath) {
+    ASSERT_EQ(0, ::mkfifo(File("pipe.pdf").c_str(), 0600));
+    std::ofstream(File("target.pdf"), std::ios::binary) << "the user's own file";
+    std::filesystem::create_symlink("target.pdf", File("link.pdf"));
+    std::filesystem::create_symlink("nowhere.pdf", File("dangling.pdf"));
+    std::filesystem::create_directory(File("folder.pdf"));
+    struct Case {
+        const char* output;
+        const char* kind;
+    };
+    for (const Case& c : {Case{"pipe.pdf", "fifo"}, Case{"link.pdf", "link"}, Case{"dangling.pdf", "link"},
+                          Case{"folder.pdf", "folder"}}) {
+        SCOPED_TRACE(c.output);
+        Outcome r = Sub({"merge", "-q", "job-v1.pdf", "job-v2.pdf", "-o", c.output});
+        EXPECT_EQ(1, r.status) << r.err;
+        EXPECT_EQ(0u, r.err.rfind(std::string("pdfhost: error: -o ") + c.output + " ", 0)) << r.err;
+        EXPECT_NE(std::string::npos, r.err.find("regular file")) << r.err;
+        EXPECT_EQ(c.kind, KindOf(File(c.output)));
+    }
+    EXPECT_EQ("the user's own file", ReadFile(File("target.pdf")));
+    EXPECT_EQ("none", KindOf(File("nowhere.pdf")));
+    // A regular file is replaced, a new path made, with the permissions a
+    // new file gets.
+    std::ofstream(File("old.pdf"), std::ios::binary) << "an older merge";
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    for (const char* output : {"old.pdf", "new.pdf"}) {
+        Outcome r = Sub({"merge", "-q", "job-v1.pdf", "job-v2.pdf", "-o", output});
+        EXPECT_EQ(0, r.status) << r.err;
+        EXPECT_EQ(0u, ReadFile(File(output)).rfind("%PDF-", 0)) << output;
+        struct stat info {};
+        ASSERT_EQ(0, ::stat(File(output).c_str(), &info));
+        EXPECT_EQ(0666 & ~mask, info.st_mode & 0777) << output;
+    }
+    ExpectClean();
+}
+
+// The previews of a compare go into their folder only after the result is
+// written (a result that cannot be written leaves them out), and they are
+// copied where a folder is on another file system than -o.
+TEST_F(PDFHOST_SubcommandTest, PreviewsFollowTheResultIntoTheirFolderOnAnyFileSystem) {
+    std::filesystem::create_directory(File("taken.pdf"));
+    Outcome refused = Sub({"compare", "-q", "job-v1.pdf", "job-v2.pdf", "-o", "taken.pdf", "--png", "refused"});
+    EXPECT_EQ(2, refused.status) << refused.err;
+    EXPECT_FALSE(std::filesystem::exists(File("refused/taken-page-1.png")));
+
+    // A folder on another file system than the test's, where there is one.
+    struct stat here {};
+    ASSERT_EQ(0, ::stat(m_folder.c_str(), &here));
+    std::string other;
+    for (const char* candidate : {"/dev/shm", "/run", "/tmp", "/var/tmp"}) {
+        struct stat there {};
+        if (::stat(candidate, &there) != 0 || there.st_dev == here.st_dev || ::access(candidate, W_OK) != 0) continue;
+        other = std::string(candidate) + "/pdfhost-previews.XXXXXX";
+        if (::mkdtemp(other.data())) break;
+        other.clear();
+    }
+    if (other.empty()) GTEST_SKIP() << "no other file system to write to";
+    Outcome r = Sub({"compare", "-q", "job-v1.pdf", "job-v2.pdf", "-o", "result.pdf", "--png", other + "/previews"});
+    EXPECT_EQ(1, r.status) << r.err;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(other + "/previews"))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::string>{"result-page-1.png", "result-page-2.png"}), names);
+    UI_TestImage page;
+    EXPECT_TRUE(UI_ReadTestPng(ReadFile(other + "/previews/result-page-1.png"), page));
+    std::error_code ec;
+    std::filesystem::remove_all(other, ec);
+    ExpectClean();
+}
+
+// A run that is interrupted always says so and leaves nothing: Ctrl-C twice
+// (the second ends the program at once), or SIGTERM then Ctrl-C.
+TEST_F(PDFHOST_SubcommandTest, ASecondInterruptEndsAtOnceAndLeavesNothing) {
+    for (const char* name : {"big-inks-a.pdf", "big-inks-b.pdf"}) {
+        m_samples[name] = ReadFile(std::string(VORN_PDFHOST_DATA) + "/" + name);
+        std::ofstream(File(name), std::ios::binary) << m_samples[name];
+    }
+    for (int first : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(first);
+        // No progress of the run before.
+        std::filesystem::remove(File("stderr"));
+        m_cwd = m_folder;
+        pid_t pid = Start({"compare", "--inks", "big-inks-a.pdf", "big-inks-b.pdf", "-o", "cancelled.pdf"},
+                          {{"TMPDIR", m_folder}});
+        m_cwd.clear();
+        bool sent = false;
+        for (int i = 0; i < 2400 && !sent; ++i) {
+            if (ReadFile(File("stderr")).find("pdfhost: progress: ") != std::string::npos) {
+                ::kill(pid, first);
+                ::kill(pid, SIGINT);
+                sent = true;
+            } else {
+                ::usleep(50000);
+            }
+        }
+        Outcome r = Wait(pid);
+        ASSERT_TRUE(sent) << "no progress was shown:\n" << r.err;
+        EXPECT_EQ(130, r.status) << r.err;
+        EXPECT_EQ(1u, CountOf(r.err, "pdfhost: interrupted\n")) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(File("cancelled.pdf")));
+        ExpectClean();
+    }
+}
+
+// What a refusal of the plug-in says comes first and once, without the
+// dialog steps that led there (they show with --verbose).
+TEST_F(PDFHOST_SubcommandTest, ARefusalSaysThePlugInsReasonFirstAndOnce) {
+    const std::string reason = "The selected input documents do not have the same number of pages.";
+    Outcome r = Sub({"merge", "job-v1.pdf", "inks-a.pdf", "-o", "merged.pdf"});
+    EXPECT_EQ(1, r.status) << r.err;
+    EXPECT_EQ(0u, r.err.find("pdfhost: error: merge: " + reason + "\n")) << r.err;
+    EXPECT_EQ(1u, CountOf(r.err, reason)) << r.err;
+    EXPECT_EQ(std::string::npos, r.err.find("dialog")) << r.err;
+    EXPECT_EQ(std::string::npos, r.err.find("1100")) << r.err;
+    // A document that is no merged document: said as such, nothing of the
+    // answers the run had for the dialog that never came.
+    Outcome plain = Sub({"output", "job-v1.pdf", "-o", "final.pdf"});
+    EXPECT_EQ(1, plain.status) << plain.err;
+    EXPECT_NE(std::string::npos, plain.err.find("job-v1.pdf is not a merged document")) << plain.err;
+    EXPECT_EQ(std::string::npos, plain.err.find("answer")) << plain.err;
+    EXPECT_EQ(std::string::npos, plain.err.find(".pdfhost-")) << plain.err;
+    ExpectClean();
+}
+
+// Encrypted inputs: the sub-commands take the password from a file, from
+// standard input or from the command line, for every input that needs one;
+// without it the input is named with what to do. The password is never shown.
+TEST_F(PDFHOST_SubcommandTest, EncryptedInputsOpenWithTheirPassword) {
+    m_samples["locked.pdf"] = ReadFile(std::string(VORN_PDFHOST_DATA) + "/locked.pdf");
+    m_samples["plain.pdf"] = ReadFile(VORN_SAMPLE_PDF);
+    for (const char* name : {"locked.pdf", "plain.pdf"})
+        std::ofstream(File(name), std::ios::binary) << m_samples[name];
+    std::ofstream(File("pw.txt")) << "secret-user\n";
+    std::ofstream(File("wrong.txt")) << "secret-wrong\n";
+    m_samples["pw.txt"] = "secret-user\n";
+    m_samples["wrong.txt"] = "secret-wrong\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        int status;
+        const char* said;
+    };
+    const std::vector<Case> cases = {
+        {{"merge", "locked.pdf", "plain.pdf", "-o", "m1.pdf"}, "", 1, "locked.pdf: the document is encrypted"},
+        {{"merge", "locked.pdf", "plain.pdf", "-o", "m2.pdf", "--password-file", "pw.txt"}, "", 0, "m2.pdf: 2 pages"},
+        {{"merge", "plain.pdf", "locked.pdf", "-o", "m3.pdf", "--password", "-"}, "secret-user\n", 0,
+         "m3.pdf: 2 pages"},
+        {{"compare", "locked.pdf", "plain.pdf", "-o", "c1.pdf", "--password=secret-user"}, "", 0, "do not differ"},
+        {{"compare", "locked.pdf", "plain.pdf", "-o", "c2.pdf", "--password-file", "wrong.txt"}, "", 2,
+         "locked.pdf: the document is encrypted"},
+        {{"output", "locked.pdf", "-o", "o.pdf"}, "", 1, "locked.pdf: the document is encrypted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " -o " + c.args[3]);
+        m_cwd = m_folder;
+        Outcome r = Host(c.args, {{"TMPDIR", m_folder}}, c.input);
+        m_cwd.clear();
+        EXPECT_EQ(c.status, r.status) << r.out << r.err;
+        EXPECT_NE(std::string::npos, (r.out + r.err).find(c.said)) << r.out << r.err;
+        EXPECT_EQ(std::string::npos, (r.out + r.err).find("not a valid pdf file")) << r.err;
+        EXPECT_EQ(std::string::npos, (r.out + r.err).find("secret-")) << "never shown: " << r.out << r.err;
+        if (c.status != 0) {
+            EXPECT_NE(std::string::npos, r.err.find("--password")) << r.err;
+        }
+    }
+    ExpectClean();
+}
+
+// A result that cannot be written whole (files may not grow past a few
+// kilobytes, as on a full disk) is named by -o, not by the hidden folder
+// it was written in; nothing is left.
+TEST_F(PDFHOST_SubcommandTest, AWriteThatFailsNamesTheOutputFile) {
+    std::ofstream(File("merged.pdf"), std::ios::binary)
+        << ReadFile(std::string(VORN_PDFHOST_DATA) + "/merged_job.pdf");
+    m_fileSizeLimit = 4096;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"output", "-q", "merged.pdf", "-o", "final.pdf"},
+          std::vector<std::string>{"compare", "-q", "job-v1.pdf", "job-v2.pdf", "-o", "final.pdf"}}) {
+        SCOPED_TRACE(args[0]);
+        Outcome r = Sub(args);
+        EXPECT_NE(0, r.status) << r.err;
+        EXPECT_NE(std::string::npos, r.err.find("final.pdf")) << r.err;
+        EXPECT_EQ(std::string::npos, r.err.find(".pdfhost-")) << r.err;
+        EXPECT_EQ(std::string::npos, r.err.find(".tmp")) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(File("final.pdf")));
+    }
+    m_fileSizeLimit = 0;
     ExpectClean();
 }
 

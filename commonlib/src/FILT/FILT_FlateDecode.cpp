@@ -73,7 +73,8 @@ void FILT_FlateDecode::ProcessBytes(FILT_FilterBuffer& in, FILT_FilterBuffer& ou
         }
     }
     char text[160];
-    std::snprintf(text, sizeof text, "********* FILT_FlateDecode encountered a zlib error (%d): %s", r, zError(r));
+    // Said to the user as it is: what is wrong, then zlib's own words.
+    std::snprintf(text, sizeof text, "compressed (FlateDecode) data is damaged: zlib error %d (%s)", r, zError(r));
     m_state = Error;
     throw GLIB_Exception(1130012, text, __FILE__, __LINE__);
 }

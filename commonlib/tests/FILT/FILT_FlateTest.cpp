@@ -22,8 +22,8 @@ std::string Compress(const std::string& s, int level = 6) {
     return out;
 }
 std::string Message(int code) {
-    return std::string("********* FILT_FlateDecode encountered a zlib error (") + std::to_string(code) +
-           "): " + zError(code);
+    return std::string("compressed (FlateDecode) data is damaged: zlib error ") + std::to_string(code) + " (" +
+           zError(code) + ")";
 }
 }  // namespace
 

@@ -8,7 +8,7 @@
 
 void TENG_ThrowColorMatching(const CPDF_ColorSpace& space, const char* source) {
     const std::string message =
-        CPDF_ColorSpace::TypeName(space.GetType()) + "color spaces are not supported - file requires color matching";
+        CPDF_ColorSpace::TypeName(space.GetType()) + " color spaces are not supported - file requires color matching";
     GLIB_Trace(GLIB_TRACE_ERROR, message.c_str(), source, __LINE__);
     throw TENG_Exception(1227002, message.c_str(), source, __LINE__);
 }

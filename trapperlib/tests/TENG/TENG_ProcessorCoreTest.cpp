@@ -257,7 +257,7 @@ TEST_F(ProcessorCoreTest, FillWeightsAndColourSpacesThatNeedMatching) {
     } catch (const GLIB_Exception& ex) {
         EXPECT_EQ(ex.GetCode(), 1227002);
         EXPECT_EQ(ex.GetDeveloperMessageNarrow(),
-                  "DeviceRGBcolor spaces are not supported - file requires color matching");
+                  "DeviceRGB color spaces are not supported - file requires color matching");
     }
 }
 

@@ -1287,6 +1287,11 @@ std::string UI_ADM::GetItemText(ADMItemRef item) {
     return i ? i->text : std::string();
 }
 
+bool UI_ADM::IsItemUsable(ADMItemRef item) {
+    const Item* i = S().items.Find(item);
+    return i && i->enabled && i->visible;
+}
+
 ASInt32 UI_ADM::GetItemPictureID(ADMItemRef item) {
     const Item* i = S().items.Find(item);
     return i ? i->picture : 0;

@@ -398,6 +398,8 @@ public:
     static size_t CountDialogs();
     static HWND GetModalParent();
     static std::string GetItemText(ADMItemRef item);
+    // Whether a user can press the item: enabled and shown (false for no item).
+    static bool IsItemUsable(ADMItemRef item);
     // The picture resource an item shows (ADM item suite SetPictureID), 0 without one.
     static ASInt32 GetItemPictureID(ADMItemRef item);
     static std::string GetDialogName(ADMDialogRef dialog);

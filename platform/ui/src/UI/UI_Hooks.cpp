@@ -1,5 +1,7 @@
 // Hooks of the calling thread's mouse and keyboard input.
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "UI/UI_WinUser.h"
@@ -31,6 +33,15 @@ LRESULT CallHooksFrom(size_t end, int type, int code, WPARAM wParam, LPARAM lPar
         return proc(code, wParam, lParam);
     }
     return 0;
+}
+
+// A coordinate of the window moved to the screen: the sum is held at the
+// ends of the coordinates' range, so that a point far outside the window
+// stays far outside instead of wrapping round.
+LONG ScreenCoordinate(LONG origin, int offset) {
+    const std::int64_t sum = std::int64_t(origin) + offset;
+    return static_cast<LONG>(std::clamp<std::int64_t>(sum, std::numeric_limits<LONG>::min(),
+                                                      std::numeric_limits<LONG>::max()));
 }
 
 size_t HookIndexOf(HHOOK hook) {
@@ -107,7 +118,7 @@ bool iUI_MouseThroughHooks(UINT message, HWND window, int x, int y) {
     mouse.pt = POINT{x, y};
     if (const iUI_HWindow* w = iUI_FindHWindow(window)) {
         RECT client = iUI_ClientRectOnScreen(*w);
-        mouse.pt = POINT{client.left + x, client.top + y};
+        mouse.pt = POINT{ScreenCoordinate(client.left, x), ScreenCoordinate(client.top, y)};
     }
     mouse.wHitTestCode = 1;  // the client area
     return CallHooksFrom(iUI_GetState().hooks.size(), WH_MOUSE, HC_ACTION, message, reinterpret_cast<LPARAM>(&mouse)) != 0;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 
 #include "UI/UI_ADM.h"
 #include "UI/UI_Docs.h"
@@ -448,6 +449,37 @@ TEST_F(UI_ScriptDocTest, HooksOfTheThreadSeeTheInputTheHostDelivers) {
     EXPECT_EQ(0, CallNextHookEx(g_first, HC_ACTION, 'a', 0)) << "past the oldest hook";
     EXPECT_TRUE(UnhookWindowsHookEx(g_first));
     EXPECT_EQ(0u, UI_CountHooks());
+}
+
+POINT g_hookPoint{0, 0};
+LRESULT PointRecordingMouse(int code, WPARAM message, LPARAM data) {
+    g_hookPoint = reinterpret_cast<const MOUSEHOOKSTRUCT*>(data)->pt;
+    return CallNextHookEx(0, code, message, data);
+}
+
+// A click at the ends of the device coordinates reaches the hooks at a
+// screen point held at the ends of the range, never wrapped round to the
+// other side.
+TEST_F(UI_ScriptDocTest, AClickFarOutsideTheViewReachesTheHooksWithoutWrappingRound) {
+    AVToolRec record{};
+    record.size = sizeof record;
+    record.doClick = UI_Callback(&ToolClick);
+    AVTool tool = AV(AVAppRegisterTool, &record);
+    AV(AVAppSetActiveTool, tool, 1);
+    HHOOK hook = SetWindowsHookExA(WH_MOUSE, &PointRecordingMouse, 0, GetCurrentThreadId());
+    ASSERT_NE(0u, hook);
+    const int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    struct Case {
+        int x, y;
+    };
+    for (const Case& c : {Case{kMax, kMin}, Case{kMin, kMax}, Case{kMax, kMax}}) {
+        UI_Tools::Click(c.x, c.y, 0, 1);
+        EXPECT_EQ(c.x > 0, g_hookPoint.x > 1000000000) << c.x;
+        EXPECT_EQ(c.y > 0, g_hookPoint.y > 1000000000) << c.y;
+        EXPECT_EQ(c.x < 0, g_hookPoint.x < -1000000000) << c.x;
+        EXPECT_EQ(c.y < 0, g_hookPoint.y < -1000000000) << c.y;
+    }
+    EXPECT_TRUE(UnhookWindowsHookEx(hook));
 }
 
 int g_pressedControl = 0;

@@ -1,0 +1,64 @@
+#pragma once
+// The options and commands of a run as the user gives them, on the command
+// line or in a script, each checked when it is read.
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "UI/UI_Types.h"
+
+namespace pdfhost {
+
+extern const char kVersion[];
+extern const char kHelp[];
+
+struct Command {
+    std::string name;
+    std::string argument;
+    std::string password;  // for open: the file's password (never printed)
+};
+
+struct Options {
+    std::vector<std::string> plugins;
+    std::vector<Command> commands;
+    std::string version = "7.0";
+    std::string language = "ENU";
+    std::string password;  // given, waiting for the next open
+    bool hasPassword = false;
+    bool debugWindow = false;
+    bool quiet = false;
+    bool strict = false;
+};
+
+class UsageError {
+public:
+    explicit UsageError(std::string message) : m_message(std::move(message)) {}
+    const std::string& What() const { return m_message; }
+
+private:
+    std::string m_message;
+};
+
+bool Listed(const std::string& name, std::initializer_list<const char*> names);
+bool TakesArgument(const std::string& name);
+bool IsCommand(const std::string& name);
+bool IsFlag(const std::string& name);
+
+// "N1,N2,...[,KEYS]": count numbers (device coordinates or page units).
+bool ParsePoints(const std::string& text, size_t count, bool page, std::vector<double>& numbers, AVFlagBits16& keys);
+// A name with keys after it ("ITEM[,shift]"): the keys are the trailing
+// words that name keys.
+void SplitNameAndKeys(const std::string& text, std::string& name, AVFlagBits16& keys);
+
+// A password from standard input: one line, not echoed on a terminal.
+std::string ReadPassword();
+// A password from the first line of a file (a line end is no part of it).
+std::string ReadPasswordFile(const std::string& path);
+std::string Joined(const std::vector<std::string>& names);
+void ReadScript(const std::string& path, Options& options, int depth);
+// The module of a plug-in named by a path or a bare name (Tarvik, Selmor.api).
+std::string ResolvePlugin(const std::string& argument);
+// Returns -1 to go on, else the exit status (help and version).
+int ParseArguments(int argc, char** argv, Options& options);
+
+}  // namespace pdfhost
