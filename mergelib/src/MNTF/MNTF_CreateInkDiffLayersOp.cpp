@@ -626,6 +626,9 @@ bool MNTF_CreateInkDiffLayersOp::ComparePixels(const MNTF_InkPlane& a, const MNT
                                                GLOB_Object& image, std::uint32_t& inked, std::uint32_t& differing) {
     MNTF_TileMask mask;
     image = GLOB_Object();
+    // The counts are this tile's own, whatever the caller's variables held.
+    inked = 0;
+    differing = 0;
     if (!MNTF_CompareTile(a, b, x, y, w, h, overlap, tolerance, mask, inked, differing)) return false;
     CPDF_ImageParams params(static_cast<int>(mask.width), static_cast<int>(mask.height));
     image = CPDF_Image(document, GLOB_StreamData(mask.bits), params, false).GetObject();

@@ -161,7 +161,7 @@ public:
     double CompareInk(double lo, double hi, const CPDF_MarksList& marks, const CPDF_Page& pageA,
                       const CPDF_Page& pageB, CPDF_Page& output, bool& painted, bool greyPages = false);
     // The tile of the two planes; true with a new image mask of the output
-    // document when a pixel differs.
+    // document when a pixel differs. The counts are set to the tile's.
     bool ComparePixels(const MNTF_InkPlane& a, const MNTF_InkPlane& b, std::uint32_t x, std::uint32_t y,
                        std::uint32_t w, std::uint32_t h, std::uint32_t overlap, int tolerance, CPDF_Doc& document,
                        GLOB_Object& image, std::uint32_t& inked, std::uint32_t& differing);
