@@ -1367,6 +1367,14 @@ void Draw(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, cons
     double ux0 = ur.left / 65536.0, uy1 = ur.top / 65536.0, ux1 = ur.right / 65536.0, uy0 = ur.bottom / 65536.0;
     if (ux1 < ux0) std::swap(ux0, ux1);
     if (uy1 < uy0) std::swap(uy0, uy1);
+    // Fixed point ends at 32767: a bound at the end of the range on its own
+    // side stands for a page coordinate beyond it, so the rectangle is open
+    // there (the bitmap still cuts the drawing).
+    constexpr double kOpen = 1e9;
+    if (ux0 <= ASFixedMin / 65536.0) ux0 = -kOpen;
+    if (uy0 <= ASFixedMin / 65536.0) uy0 = -kOpen;
+    if (ux1 >= ASFixedMax / 65536.0) ux1 = kOpen;
+    if (uy1 >= ASFixedMax / 65536.0) uy1 = kOpen;
     // The pixel-space box of a rectangle's four corners.
     auto pixelBox = [&](double x0, double y0, double x1, double y1, double& u0, double& v0, double& u1, double& v1) {
         u0 = v0 = 1e300;
