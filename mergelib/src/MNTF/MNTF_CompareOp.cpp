@@ -146,7 +146,10 @@ void MNTF_CompareOp::ComparePair(std::size_t index, double lo, double hi, const 
     try {
         std::int32_t nA = 0, nB = 0, nC = 0;
         if (hasA && hasB) {
-            if (!SameCompareMediaBox(pageA.GetMediaBox(), pageB.GetMediaBox())) {
+            // Pages shown turned differently are not compared: the result
+            // page keeps one rotation, as with media boxes that differ.
+            if (!SameCompareMediaBox(pageA.GetMediaBox(), pageB.GetMediaBox()) ||
+                pageA.GetRotate() != pageB.GetRotate()) {
                 SendCompareMessage(0, kDifferentMediaBoxes, pageText);
                 return;
             }

@@ -390,7 +390,9 @@ void MNTF_CreateInkDiffLayersOp::ComparePair(std::size_t i, double lo, double hi
         CPDF_Page output = m_output.GetPageCount() > i
                                ? m_output.GetPage(static_cast<unsigned>(i))
                                : m_output.CreatePage(-1, hasA ? pageA.GetMediaBox() : pageB.GetMediaBox());
-        if (hasA && hasB && !SameInkMediaBox(pageA.GetMediaBox(), pageB.GetMediaBox())) {
+        // Pages of different sizes, or shown turned differently, are not compared.
+        if (hasA && hasB &&
+            (!SameInkMediaBox(pageA.GetMediaBox(), pageB.GetMediaBox()) || pageA.GetRotate() != pageB.GetRotate())) {
             SendInkMessage(0, kDifferentMediaBoxes, {pageText});
             return;
         }

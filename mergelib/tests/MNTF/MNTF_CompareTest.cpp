@@ -292,8 +292,12 @@ TEST_F(MNTF_CompareOpTest, MediaBoxesAndRotation) {
         const char* messages;
         bool content;
     } cases[] = {
-        {200.01, 0, 90, "1566005(0)", true},
-        {200.02, 90, 0, "1566001(0)", false},
+        {200.01, 90, 90, "1566005(0)", true},
+        {200.02, 90, 90, "1566001(0)", false},
+        // Pages shown turned differently are not compared, as pages of
+        // different sizes.
+        {200.01, 0, 90, "1566001(0)", false},
+        {200, 90, 0, "1566001(0)", false},
     };
     for (const Case& c : cases) {
         SetUp();
