@@ -13,6 +13,7 @@
 #include "GLIB/GLIB_String.h"
 #include "GLIB/GLIB_Trace.h"
 #include "GLOB/GLOB_ObjectType.h"
+#include "PDFU/PDFU_PageScan.h"
 #include "XCHG/XCHG_AVCalls7.h"
 #include "XCHG/XCHG_Paths.h"
 #include "XCHG/XCHG_PluginPreferences.h"
@@ -349,6 +350,15 @@ bool DCMP_CompareDialog::OpenChosenFile(ASInt32 listId, const GFIL_FileSpec& bro
     return false;
 }
 
+std::string DCMP_CompareDialog::DamagedDocumentName() const {
+    try {
+        PDFU_PageScan scan(m_documentA);
+    } catch (const GLIB_Exception&) {
+        return GetDocumentName(kListA, m_browsedA);
+    }
+    return GetDocumentName(kListB, m_browsedB);
+}
+
 bool DCMP_CompareDialog::OnCompare() {
     if (GetDocumentPath(kListB, m_browsedB) == GetDocumentPath(kListA, m_browsedA)) {
         EnableItem(kCompare, false, true);
@@ -366,6 +376,13 @@ bool DCMP_CompareDialog::OnCompare() {
         MNTF_MatchPages(m_documentA, m_documentB, m_pairs);
     } catch (const MNTF_Exception& e) {
         ADMC_AlertErrorId(e.GetCode() == 1566501 ? 10051 : e.GetCode() == 1566502 ? 10052 : 10054);
+        CloseOpenedInputs();
+        return false;
+    } catch (const GLIB_Exception& e) {
+        // The pages of a document whose page tree cannot be read (a damaged
+        // file) cannot be paired: the user is told which file and what was
+        // found wrong.
+        ADMC_AlertErrorFormat(10053, (DamagedDocumentName() + ": " + e.GetDeveloperMessageNarrow()).c_str());
         CloseOpenedInputs();
         return false;
     }

@@ -65,6 +65,9 @@ public:
     std::string GetDocumentPath(ASInt32 listId, const GFIL_FileSpec& browsed) const;
     bool CanCompare() const;
     bool OnCompare();
+    // The name of the chosen document whose pages cannot be read: A when
+    // its page tree cannot be walked, else B.
+    std::string DamagedDocumentName() const;
     bool BrowseForFile(ASInt32 listId, GFIL_FileSpec& browsed);
     GFIL_FileSpec ChooseFile();
     bool OpenChosenFile(ASInt32 listId, const GFIL_FileSpec& browsed, CPDF_Doc& document, bool& opened);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "HOST/HOST_Types.h"
+#include "UI/UI_Types.h"
 
 class DMRG_LayerSet {
 public:

@@ -173,10 +173,18 @@ TEST_F(DCMP_DialogTest, ChecksOfTheInputsAndTheirMessages) {
         const char* a;
         const char* b;
         const char* box;
+        const char* reason;  // null: the box says exactly the text, else the text and then the reason
     } cases[] = {
-        {"compare_a.pdf", "two_pages.pdf", "The selected input documents do not have the same number of pages."},
+        {"compare_a.pdf", "two_pages.pdf", "The selected input documents do not have the same number of pages.",
+         nullptr},
         {"two_pages.pdf", "separated.pdf",
-         "Ostrevo could not successfully match the separated pages in the selected input documents."},
+         "Ostrevo could not successfully match the separated pages in the selected input documents.", nullptr},
+        // Page trees whose pages cannot be counted: which file, and what was found wrong.
+        {"count_minus_one.pdf", "one_page.pdf",
+         "Ostrevo has encountered an unexpected error while processing your documents: ",
+         "count_minus_one.pdf: Document has invalid page count: -1"},
+        {"one_page.pdf", "kids_loop.pdf",
+         "Ostrevo has encountered an unexpected error while processing your documents: ", "kids_loop.pdf: "},
     };
     for (const Case& c : cases) {
         UI_Transcript::Clear();
@@ -188,7 +196,14 @@ TEST_F(DCMP_DialogTest, ChecksOfTheInputsAndTheirMessages) {
         Answer("dialog=1100 press 1114");
         Answer("dialog=1100 press 1115");
         EXPECT_EQ(RunDialog(dialog), 1) << c.b;
-        EXPECT_EQ(Boxes(), std::vector<std::string>{c.box}) << c.b;
+        const std::vector<std::string> boxes = Boxes();
+        ASSERT_EQ(boxes.size(), 1u) << c.a << " " << c.b;
+        if (!c.reason) {
+            EXPECT_EQ(boxes[0], c.box) << c.b;
+        } else {
+            EXPECT_EQ(boxes[0].rfind(c.box, 0), 0u) << boxes[0];
+            EXPECT_NE(boxes[0].find(c.reason), std::string::npos) << boxes[0];
+        }
     }
 }
 

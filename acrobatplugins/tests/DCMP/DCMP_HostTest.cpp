@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <sys/wait.h>
 
+#include <cstdio>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -248,6 +250,143 @@ TEST_F(DCMP_HostTest, InkCompareMasksTheTilesWhereGhostscriptsSeparationsDiffer)
     EXPECT_NE(report.find("Identical         \t  Cyan"), std::string::npos) << report;
     EXPECT_NE(report.find("Identical         \t  Silver"), std::string::npos) << report;
     EXPECT_NE(report.find("%         \t  Gold"), std::string::npos) << report;
+}
+
+// A file of one page 200 x 100 with the given content and resources.
+std::string OnePage(const std::string& content, const std::string& resources) {
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources " + resources + " >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+    };
+    std::string out = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(out.size());
+        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t xref = out.size();
+    out += "xref\n0 5\n0000000000 65535 f\r\n";
+    for (std::size_t o : offsets) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%010zu 00000 n\r\n", o);
+        out += line;
+    }
+    return out + "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+}
+
+// The compare sub-command, as a user runs it.
+class DCMP_SubcommandTest : public DCMP_HostTest {
+protected:
+    HostRun Run(const std::string& a, const std::string& b, const std::string& result, bool inks) {
+        std::vector<std::string> args{"compare", a, b, "-o", result, "--plugin", VORN_SELMOR};
+        if (inks) args.push_back("--inks");
+        return Host(args);
+    }
+    std::string Write(const std::string& name, const std::string& bytes) {
+        const std::string path = Folder() + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+};
+
+TEST_F(DCMP_SubcommandTest, PagesWiderThanFixedPointHoldAreComparedWhole) {
+    // 40000 points: the result page keeps its box and the ink at 38000 is
+    // found, by objects and by inks.
+    Start();
+    for (bool inks : {false, true}) {
+        SCOPED_TRACE(inks ? "by inks" : "by objects");
+        const std::string result = Folder() + (inks ? "/inks.pdf" : "/objects.pdf");
+        HostRun run = Run(DCMP_TestData("wide_a.pdf"), DCMP_TestData("wide_b.pdf"), result, inks);
+        ASSERT_EQ(run.status, 1) << run.out << run.err;
+        CPDF_Doc doc;
+        CPDF_PDFL_NewDoc(doc);
+        doc.Open(GFIL_CreateFileSpec(result), 0, "");
+        const GRPH_Rect box = doc.GetPage(0).GetMediaBox();
+        doc.Close();
+        EXPECT_NEAR(box.x0, 0, 1e-9);
+        EXPECT_NEAR(box.x1, 40000, 1e-9);
+        EXPECT_NEAR(box.y1, 100, 1e-9);
+        const std::string report = Report(result, 0);
+        EXPECT_NE(report.find("1 unique object(s) in 'wide_b.pdf'."), std::string::npos) << report;
+        if (inks) {
+            EXPECT_EQ(report.find("Identical         \t  Black"), std::string::npos) << report;
+            EXPECT_NE(report.find("%         \t  Black"), std::string::npos) << report;
+            const std::set<std::string> masked = MaskedTiles(result);
+            ASSERT_FALSE(masked.empty());
+            for (const std::string& tile : masked) EXPECT_EQ(tile.rfind("1 Black ", 0), 0u) << tile;
+        }
+    }
+}
+
+TEST_F(DCMP_SubcommandTest, APageTurnedByItsRotationDiffers) {
+    Start();
+    for (bool inks : {false, true}) {
+        SCOPED_TRACE(inks ? "by inks" : "by objects");
+        const std::string result = Folder() + (inks ? "/inks.pdf" : "/objects.pdf");
+        HostRun run = Run(DCMP_TestData("rotated_a.pdf"), DCMP_TestData("rotated_b.pdf"), result, inks);
+        ASSERT_EQ(run.status, 1) << run.out << run.err;
+        EXPECT_NE(run.out.find(" differ\n"), std::string::npos) << run.out;
+        const std::string report = Report(result, 0);
+        EXPECT_EQ(report.rfind("1 ERROR(S) occurred during processing", 0), 0u) << report;
+        EXPECT_NE(report.find("Pages with different media boxes cannot be compared."), std::string::npos) << report;
+    }
+}
+
+TEST_F(DCMP_SubcommandTest, ADamagedPageTreeIsRefusedWithItsReason) {
+    for (const char* damaged : {"count_minus_one.pdf", "kids_loop.pdf"}) {
+        SCOPED_TRACE(damaged);
+        const std::string result = Folder() + "/result.pdf";
+        HostRun run = Run(DCMP_TestData(damaged), DCMP_TestData("one_page.pdf"), result, false);
+        EXPECT_EQ(run.status, 2) << run.out << run.err;
+        EXPECT_NE(run.err.find("Ostrevo has encountered an unexpected error while processing your documents: "),
+                  std::string::npos)
+            << run.err;
+        EXPECT_FALSE(std::filesystem::exists(result));
+    }
+}
+
+TEST_F(DCMP_SubcommandTest, DamagedInputsAreNotComparedAsIdentical) {
+    // A palette index of -2147483648 is drawn as the first entry, unlike the
+    // original's second; a DeviceN space of magenta with a damaged alternate
+    // is refused by viewers (the area is drawn black), while the comparison
+    // takes the colorant: its report warns of the damage.
+    Start();
+    const std::string indexed = "<< /ColorSpace << /C [/Indexed /DeviceCMYK 1 <00000000FF000000>] >> >>";
+    const std::string deviceN =
+        "<< /ColorSpace << /C [/DeviceN [/Magenta] %s << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 1 0 0] "
+        "/N 1 >>] >> >>";
+    auto alternate = [&](const char* name) {
+        std::string text = deviceN;
+        return text.replace(text.find("%s"), 2, name);
+    };
+    struct Case {
+        const char* what;
+        std::string a, b;
+        int status;
+        const char* warning;
+    } cases[] = {
+        {"palette index", OnePage("/C cs 1 sc 10 10 50 50 re f", indexed),
+         OnePage("/C cs -2147483648 sc 10 10 50 50 re f", indexed), 1, nullptr},
+        {"colour-space name", OnePage("/C cs 1 sc 10 10 50 50 re f", alternate("/DeviceCMYK")),
+         OnePage("/C cs 1 sc 10 10 50 50 re f", alternate("/DeviceCMYX")), -1,
+         "1 WARNING(S) occurred during processing\r\n======================================\r\n'b.pdf' holds "
+         "damaged objects that were read as well as possible (colour space C: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string a = Write("a.pdf", c.a), b = Write("b.pdf", c.b), result = Folder() + "/result.pdf";
+        HostRun run = Run(a, b, result, false);
+        if (c.status >= 0) {
+            EXPECT_EQ(run.status, c.status) << run.out << run.err;
+        }
+        ASSERT_TRUE(std::filesystem::exists(result)) << run.err;
+        const std::string report = Report(result, 0);
+        if (c.warning) {
+            EXPECT_EQ(report.rfind(c.warning, 0), 0u) << report;
+        }
+    }
 }
 
 }  // namespace

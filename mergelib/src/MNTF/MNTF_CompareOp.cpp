@@ -12,6 +12,7 @@
 #include "CPDF/CPDF_ResourcesDict.h"
 #include "CPDF/CPDF_SeparationColorSpace.h"
 #include "GLIB/GLIB_Exception.h"
+#include "GLIB/GLIB_String.h"
 #include "GLIB/GLIB_UserMessageCallback.h"
 #include "GNRC/GNRC_CancelCallback.h"
 #include "GNRC/GNRC_LongestCommonSubseq.h"
@@ -22,6 +23,7 @@
 #include "MERG/MERG_RegroupingWriter.h"
 #include "MNTF/MNTF_CompareElementParser.h"
 #include "MNTF/MNTF_CreateMergeOutputOp.h"
+#include "MNTF/MNTF_DamagedResources.h"
 #include "MNTF/MNTF_MergeLayers.h"
 #include "MNTF/MNTF_Utils.h"
 #include "TPDF/TPDF_PageTrapInfo.h"
@@ -142,11 +144,24 @@ void MNTF_CompareOp::ComparePair(std::size_t index, double lo, double hi, const 
         if (hasA && TPDF_PageTrapInfo(pageA).HasTraps()) SendCompareMessage(2, kIgnoredTraps, pageText, {L"0"});
         if (hasB && TPDF_PageTrapInfo(pageB).HasTraps()) SendCompareMessage(2, kIgnoredTraps, pageText, {L"1"});
     }
+    // Damaged objects are read as well as possible, which a viewer may draw
+    // otherwise: the report says so, so that "no difference" is not taken
+    // for certain there.
+    for (const auto& side : {std::make_pair(&pageA, L"0"), std::make_pair(&pageB, L"1")}) {
+        if (side.first->GetObject().IsNullHandle()) continue;
+        std::string damaged;
+        for (const std::string& text : MNTF_DamagedResources(*side.first))
+            damaged += (damaged.empty() ? "" : "; ") + text;
+        if (!damaged.empty()) SendCompareMessage(1, kDamagedResources, pageText, {side.second, GLIB_ToWide(damaged)});
+    }
 
     try {
         std::int32_t nA = 0, nB = 0, nC = 0;
         if (hasA && hasB) {
-            if (!SameCompareMediaBox(pageA.GetMediaBox(), pageB.GetMediaBox())) {
+            // Pages shown turned differently are not compared: the result
+            // page keeps one rotation, as with media boxes that differ.
+            if (!SameCompareMediaBox(pageA.GetMediaBox(), pageB.GetMediaBox()) ||
+                pageA.GetRotate() != pageB.GetRotate()) {
                 SendCompareMessage(0, kDifferentMediaBoxes, pageText);
                 return;
             }

@@ -56,6 +56,8 @@ public:
         kCommonCount = 1566007,
         kIgnoredTraps = 1566008,
         kDifferentInks = 1566009,
+        // Parameters: the page, the input ("0" or "1"), what is damaged.
+        kDamagedResources = 1566040,
     };
 
     // The title becomes the operation's name and the cancel label its text.

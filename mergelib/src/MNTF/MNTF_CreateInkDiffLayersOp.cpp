@@ -390,7 +390,9 @@ void MNTF_CreateInkDiffLayersOp::ComparePair(std::size_t i, double lo, double hi
         CPDF_Page output = m_output.GetPageCount() > i
                                ? m_output.GetPage(static_cast<unsigned>(i))
                                : m_output.CreatePage(-1, hasA ? pageA.GetMediaBox() : pageB.GetMediaBox());
-        if (hasA && hasB && !SameInkMediaBox(pageA.GetMediaBox(), pageB.GetMediaBox())) {
+        // Pages of different sizes, or shown turned differently, are not compared.
+        if (hasA && hasB &&
+            (!SameInkMediaBox(pageA.GetMediaBox(), pageB.GetMediaBox()) || pageA.GetRotate() != pageB.GetRotate())) {
             SendInkMessage(0, kDifferentMediaBoxes, {pageText});
             return;
         }
@@ -419,7 +421,7 @@ void MNTF_CreateInkDiffLayersOp::InkDiffPage(double lo, double hi, const CPDF_Op
     bool separated = false;
     // Whether a side's inks are the separator's pages, whose content is grey
     // only (else the side's page is itself a separation, holding anything).
-    auto separations = [&](const CPDF_Page& page, std::vector<CPDF_Page>& out, bool& grey) {
+    auto separations = [&](const CPDF_Page& page, std::vector<CPDF_Page>& out, bool& grey, const wchar_t* side) {
         grey = true;
         if (page.GetObject().IsNullHandle()) return;
         if (IsSeparationPage(page)) {
@@ -428,9 +430,16 @@ void MNTF_CreateInkDiffLayersOp::InkDiffPage(double lo, double hi, const CPDF_Op
             return;
         }
         try {
-            temporary.docs.push_back(
-                SeparatePage(c, c + 0.2 * length, GetCancelCallback(), GetWeight(), m_settings.GetIgnoreTraps(), page,
-                             out));
+            std::vector<std::string> leftOut;
+            temporary.docs.push_back(SeparatePage(c, c + 0.2 * length, GetCancelCallback(), GetWeight(),
+                                                  m_settings.GetIgnoreTraps(), page, out, &leftOut));
+            // Objects the separation left out are missing from this side's
+            // inks, so their differences cannot show: the report says so.
+            std::string text;
+            for (std::size_t k = 0; k < leftOut.size() && k < 3; ++k) text += (k ? "; " : "") + leftOut[k];
+            if (!text.empty())
+                SendInkMessage(1, MNTF_CompareOp::kDamagedResources,
+                               {parameters.empty() ? std::wstring() : parameters.front(), side, GLIB_ToWide(text)});
         } catch (const GLIB_Exception& e) {
             // A page that cannot be separated costs its pair's ink comparison
             // only; the report says why.
@@ -444,8 +453,8 @@ void MNTF_CreateInkDiffLayersOp::InkDiffPage(double lo, double hi, const CPDF_Op
     };
     std::vector<CPDF_Page> inksA, inksB;
     bool greyA = false, greyB = false;
-    separations(pageA, inksA, greyA);
-    separations(pageB, inksB, greyB);
+    separations(pageA, inksA, greyA, L"0");
+    separations(pageB, inksB, greyB, L"1");
 
     std::vector<std::pair<CPDF_Page, CPDF_Page>> inks;
     MatchSeparations(inksA, inksB, inks);
@@ -480,7 +489,7 @@ void MNTF_CreateInkDiffLayersOp::InkDiffPage(double lo, double hi, const CPDF_Op
 
 CPDF_Doc MNTF_CreateInkDiffLayersOp::SeparatePage(double lo, double hi, GNRC_CancelCallback* cancel, double interval,
                                                   bool ignoreTraps, const CPDF_Page& page,
-                                                  std::vector<CPDF_Page>& output) {
+                                                  std::vector<CPDF_Page>& output, std::vector<std::string>* leftOut) {
     std::vector<std::string> colorants;
     MNTF_PageInks(page, colorants);
     CPDF_Doc temporary;
@@ -524,6 +533,7 @@ CPDF_Doc MNTF_CreateInkDiffLayersOp::SeparatePage(double lo, double hi, GNRC_Can
         separator.Separate(source, static_cast<int>(temporary.GetPageCount()), inks);
         // A cancel seen while the job read its streams may not have ended it.
         ThrowIfInkCancelled(cancel);
+        if (leftOut) *leftOut = job.Warnings();
         for (const CPDF_Page& ink : inks)
             if (std::find(colorants.begin(), colorants.end(), GetInkName(ink)) != colorants.end())
                 output.push_back(ink);
@@ -626,6 +636,9 @@ bool MNTF_CreateInkDiffLayersOp::ComparePixels(const MNTF_InkPlane& a, const MNT
                                                GLOB_Object& image, std::uint32_t& inked, std::uint32_t& differing) {
     MNTF_TileMask mask;
     image = GLOB_Object();
+    // The counts are this tile's own, whatever the caller's variables held.
+    inked = 0;
+    differing = 0;
     if (!MNTF_CompareTile(a, b, x, y, w, h, overlap, tolerance, mask, inked, differing)) return false;
     CPDF_ImageParams params(static_cast<int>(mask.width), static_cast<int>(mask.height));
     image = CPDF_Image(document, GLOB_StreamData(mask.bits), params, false).GetObject();

@@ -135,9 +135,11 @@ public:
                      const CPDF_Page& pageB, CPDF_Page& output, std::vector<CPDF_OptContentGroup>& layers,
                      std::vector<std::wstring>& parameters);
     // Separates the page into a new temporary document and returns it; the
-    // output receives the separations of the page's own colorants.
+    // output receives the separations of the page's own colorants, and
+    // `leftOut` what the separation could not separate and left out.
     static CPDF_Doc SeparatePage(double lo, double hi, GNRC_CancelCallback* cancel, double interval, bool ignoreTraps,
-                                 const CPDF_Page& page, std::vector<CPDF_Page>& output);
+                                 const CPDF_Page& page, std::vector<CPDF_Page>& output,
+                                 std::vector<std::string>* leftOut = nullptr);
     // Pairs by ink: A's inks in A's order with their B partners, then B's
     // remaining inks; a missing side is a null page.
     static void MatchSeparations(const std::vector<CPDF_Page>& a, const std::vector<CPDF_Page>& b,
@@ -161,7 +163,7 @@ public:
     double CompareInk(double lo, double hi, const CPDF_MarksList& marks, const CPDF_Page& pageA,
                       const CPDF_Page& pageB, CPDF_Page& output, bool& painted, bool greyPages = false);
     // The tile of the two planes; true with a new image mask of the output
-    // document when a pixel differs.
+    // document when a pixel differs. The counts are set to the tile's.
     bool ComparePixels(const MNTF_InkPlane& a, const MNTF_InkPlane& b, std::uint32_t x, std::uint32_t y,
                        std::uint32_t w, std::uint32_t h, std::uint32_t overlap, int tolerance, CPDF_Doc& document,
                        GLOB_Object& image, std::uint32_t& inked, std::uint32_t& differing);

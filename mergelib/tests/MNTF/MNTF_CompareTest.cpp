@@ -15,6 +15,7 @@
 #include "MNTF/MNTF_CompareElementParser.h"
 #include "MNTF/MNTF_CompareOp.h"
 #include "MNTF/MNTF_CompareOpFactory.h"
+#include "MNTF/MNTF_DamagedResources.h"
 #include "MNTF/MNTF_InkDiffSettings.h"
 #include "MNTF/MNTF_UserMessages.h"
 #include "MNTF_TestUtil.h"
@@ -292,8 +293,12 @@ TEST_F(MNTF_CompareOpTest, MediaBoxesAndRotation) {
         const char* messages;
         bool content;
     } cases[] = {
-        {200.01, 0, 90, "1566005(0)", true},
-        {200.02, 90, 0, "1566001(0)", false},
+        {200.01, 90, 90, "1566005(0)", true},
+        {200.02, 90, 90, "1566001(0)", false},
+        // Pages shown turned differently are not compared, as pages of
+        // different sizes.
+        {200.01, 0, 90, "1566001(0)", false},
+        {200, 90, 0, "1566001(0)", false},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -305,6 +310,88 @@ TEST_F(MNTF_CompareOpTest, MediaBoxesAndRotation) {
         ASSERT_EQ(m_out.GetPageCount(), 1u);
         EXPECT_EQ(m_out.GetPage(0).GetRotate(), c.rotateB) << c.right;
         EXPECT_EQ(!Elements(0).empty(), c.content) << c.right;
+    }
+}
+
+TEST_F(MNTF_CompareOpTest, DamagedObjectsAreReportedOnTheirPage) {
+    // A DeviceN space of a process colorant whose alternate is damaged: the
+    // comparison paints it as magenta, a viewer refuses the space.
+    const std::string space = "[/DeviceN [/Magenta] %s << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 1 0 0] /N 1 >>]";
+    auto page = [&](CPDF_Doc& doc, const char* alternate) {
+        std::string text = space;
+        text.replace(text.find("%s"), 2, alternate);
+        CPDF_Page p = AddPage(doc, "/C cs 1 sc 10 10 50 50 re f");
+        p.GetObject().PutKey("Resources", doc.ParseObject("<< /ColorSpace << /C " + text + " >> >>"));
+    };
+    page(m_a, "/DeviceCMYK");
+    page(m_b, "/DeviceCMYX");
+    ASSERT_TRUE(Run({{0, 0}}));
+    const std::string messages = Messages();
+    EXPECT_EQ(messages.rfind("1566040(0,1,colour space C: DeviceN space over a damaged one: unknown colour space "
+                             "/DeviceCMYX)",
+                             0),
+              0u)
+        << messages;
+    EXPECT_EQ(messages.find("1566040(0,0,"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("1566005(0)"), std::string::npos) << messages;
+}
+
+TEST_F(MNTF_CompareOpTest, DamagedResourcesAreFoundWhereverThePageUsesThem) {
+    auto form = [](CPDF_Doc& doc, const std::string& resources) {
+        return doc.NewStream(GLOB_StreamData(std::string("0 0 1 1 re f")),
+                             doc.ParseObject("<< /Type /XObject /Subtype /Form /BBox [0 0 1 1] /Resources " +
+                                             resources + " >>"));
+    };
+    struct Case {
+        const char* what;
+        std::string resources;  // of the page; "FORM" stands for a form with the damaged space below
+        const char* found;      // the one text found, "" for none
+    } cases[] = {
+        {"sound resources",
+         "<< /ColorSpace << /C [/Separation /Spot /DeviceCMYK << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] "
+         "/C1 [0 1 0 0] /N 1 >>] /D /DeviceRGB >> /Font << /F << /Type /Font /Subtype /Type1 /BaseFont "
+         "/Helvetica /FirstChar 32 /LastChar 32 /Widths [250] >> >> >>",
+         ""},
+        {"a damaged name", "<< /ColorSpace << /C /DeviceCMYX >> >>", "colour space C: unknown colour space /DeviceCMYX"},
+        {"a damaged alternate",
+         "<< /ColorSpace << /C [/Separation /Spot /DeviceCMYX << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] "
+         "/C1 [0 1 0 0] /N 1 >>] >> >>",
+         "colour space C: Separation space over a damaged one: unknown colour space /DeviceCMYX"},
+        {"a first character code past 255",
+         "<< /Font << /F << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 65536 /LastChar 65536 "
+         "/Widths [250] >> >> >>",
+         "font F: the first character code 65536 lies outside 0 to 255"},
+        {"a shading", "<< /Shading << /S << /ShadingType 2 /ColorSpace /CMYX /Coords [0 0 1 0] >> >> >>",
+         "shading S: unknown colour space /CMYX"},
+        {"inside a form", "FORM", "colour space C: unknown colour space /DeviceCMYX"},
+        {"a count of inputs that does not fit",
+         "<< /ColorSpace << /C [/DeviceN [/Cyan /Magenta] /DeviceCMYK << /FunctionType 2 /Domain [0 1] "
+         "/C0 [0 0 0 0] /C1 [0 1 0 0] /N 1 >>] >> >>",
+         "colour space C: DeviceN colorspace has 2 colorants, but a tint transform domain of dimension 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPDF_Doc doc = MNTF_NewPDF();
+        CPDF_Page page = AddPage(doc, "");
+        if (c.resources == "FORM") {
+            GLOB_Object inner = form(doc, "<< /ColorSpace << /C /DeviceCMYX >> >>");
+            // The form also paints itself: the search ends all the same.
+            inner.GetStreamDict().Get("Resources").PutKey("XObject", doc.NewDict(1, false));
+            inner.GetStreamDict().Get("Resources").Get("XObject").PutKey("Self", inner);
+            GLOB_Object resources = doc.ParseObject("<< /XObject << >> >>");
+            resources.Get("XObject").PutKey("Fm", inner);
+            page.GetObject().PutKey("Resources", resources);
+        } else {
+            page.GetObject().PutKey("Resources", doc.ParseObject(c.resources));
+        }
+        const std::vector<std::string> found = MNTF_DamagedResources(page);
+        if (*c.found == 0) {
+            EXPECT_TRUE(found.empty()) << (found.empty() ? "" : found[0]);
+        } else {
+            ASSERT_EQ(found.size(), 1u);
+            EXPECT_EQ(found[0], c.found);
+        }
+        doc.Close();
     }
 }
 

@@ -384,6 +384,29 @@ TEST_F(MNTF_InkDiffOpTest, IdenticalPagesGiveNoLayerTree) {
     EXPECT_TRUE(Masks(0).empty());
 }
 
+TEST_F(MNTF_InkDiffOpTest, ComparePixelsGivesTheTilesOwnCounts) {
+    // The counts are the tile's, whatever the caller's variables held
+    // before: a differing tile, then an equal one.
+    std::vector<int> left{255, 0, 0, 255}, right{255, 255, 0, 255};
+    Row a(left), b(right);
+    MNTF_CreateInkDiffLayersOp op = MakeOp({});
+    struct Case {
+        const Row& other;
+        bool differs;
+        std::uint32_t inked, differing;
+    } cases[] = {{b, true, 2, 1}, {a, false, 2, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.differs ? "differing tile" : "equal tile");
+        GLOB_Object image;
+        std::uint32_t inked = 1000, differing = 1000;
+        EXPECT_EQ(op.ComparePixels(a.plane, c.other.plane, 0, 0, 4, 1, 0, 3, m_out, image, inked, differing),
+                  c.differs);
+        EXPECT_EQ(inked, c.inked);
+        EXPECT_EQ(differing, c.differing);
+        EXPECT_EQ(image.IsNullHandle(), !c.differs);
+    }
+}
+
 TEST_F(MNTF_InkDiffOpTest, SeparationPagesGoStraightIntoTheNamedGroup) {
     SeparationPage(m_a, "Black", "0 g 10 10 50 50 re f");
     SeparationPage(m_b, "Black", "0 g 20 10 50 50 re f");

@@ -127,8 +127,10 @@ void CPDF_IndexedColorSpace::ClearPalette() const { m_palette.reset(); }
 
 CPDF_Color CPDF_IndexedColorSpace::LookupColor(int index) const {
     if (!m_palette) BuildPalette();
-    unsigned last = static_cast<unsigned>(m_palette->size() - 1);
-    unsigned i = std::min(static_cast<unsigned>(index), last);
+    // An index outside the palette takes its nearest entry, as renderers
+    // draw it: a negative one the first.
+    const std::size_t last = m_palette->size() - 1;
+    const std::size_t i = index < 0 ? 0 : std::min(static_cast<std::size_t>(index), last);
     return (*m_palette)[i];
 }
 

@@ -1,5 +1,8 @@
 #include "CPDF/CPDF_PDFL_Impl.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "COSF/COSF_PDFL_Impl.h"
 #include "COSF/COSF_PDFL_Library.h"
 #include "CPDF/CPDF_NameConstants.h"
@@ -11,6 +14,9 @@
 namespace NC = CPDF_NameConstants;
 
 namespace {
+
+// Coordinates from this magnitude on do not fit the host's 16.16 fixed point.
+constexpr double kLargestFixedCoordinate = 32767.0;
 
 // This unit only calls the host: its user neither initialises the binding
 // nor counts.
@@ -112,7 +118,14 @@ CPDF_Page CPDF_PDFL_Impl::CreatePage(int index, const GRPH_Rect& mediaBox) {
     GLOB_Object resources = doc.NewDict(0, false);
     if (resources.GetImpl() != page.GetImpl()) resources = page.GetDoc().Copy(resources, 0);
     page.PutKey(NC::Page::Resources, resources);
-    return CPDF_Page(page);
+    CPDF_Page made(page);
+    // The host takes the box in 16.16 fixed point, which holds coordinates
+    // of at most 32767: a larger page gets its box as given, so that it is
+    // neither wrapped round nor cut down.
+    const double largest = std::max({std::fabs(mediaBox.x0), std::fabs(mediaBox.y0), std::fabs(mediaBox.x1),
+                                     std::fabs(mediaBox.y1)});
+    if (largest >= kLargestFixedCoordinate) made.SetBox(NC::Page::MediaBox, mediaBox);
+    return made;
 }
 
 CPDF_Doc& CPDF_PDFL_NewDoc(CPDF_Doc& doc) {

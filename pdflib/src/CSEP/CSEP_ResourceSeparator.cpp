@@ -305,6 +305,10 @@ void CSEP_ResourceSeparator::SeparateTilingPattern(const std::string& name, cons
     if (paint.GetType() != GLOB_TypeInteger)
         GLIB_THROW(GLIB_Exception, 1128011, "Invalid pattern paint type encountered. Expected an integer, found : "
                                                 << GLOB_Object::TypeName(paint.GetType()));
+    // An unknown paint type is named whatever form the pattern has; a
+    // pattern of a known paint type must be a stream.
+    if (paint.GetInteger() != 1 && paint.GetInteger() != 2)
+        GLIB_THROW(GLIB_Exception, 1128011, "Invalid pattern paint type encountered: " << paint.GetInteger());
     if (pattern.GetType() != GLOB_TypeStream) GLIB_THROW(GLIB_Exception, 1128011, "Invalid pattern encountered: " << name);
     if (paint.GetInteger() == 1) {
         CSEP_PDFSeparator separator;
@@ -312,11 +316,9 @@ void CSEP_ResourceSeparator::SeparateTilingPattern(const std::string& name, cons
         std::vector<GLOB_Object> perInk;
         separator.SeparatePattern(pattern, perInk);
         StoreAll("Pattern", name, perInk);
-    } else if (paint.GetInteger() == 2) {
+    } else {
         CPDF_Doc doc = m_job.Document();
         StoreSame("Pattern", name, doc.Copy(pattern, 0));
-    } else {
-        GLIB_THROW(GLIB_Exception, 1128011, "Invalid pattern paint type encountered: " << paint.GetInteger());
     }
 }
 

@@ -1,10 +1,14 @@
 #include "PRND/PRND_PDDrawParams.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "PRND/PRND_CancelCallbackBase.h"
 
 namespace {
+// The largest coordinate of an update rectangle that fixed point holds whole.
+constexpr double kLargestCoordinate = 32767.0;
+
 PDDrawParamsRec* NewRecord() {
     PDDrawParamsRec* r = GLIB_NEW PDDrawParamsRec{};
     r->size = sizeof(PDDrawParamsRec);
@@ -45,10 +49,16 @@ void PRND_PDDrawParams::SetMatrix(const GRPH_Matrix& m) {
 
 void PRND_PDDrawParams::SetUpdateRect(const GRPH_Rect& rect) {
     PDDrawParamsRec& r = Unique();
-    r.updateRect.left = FloatToFixed(rect.x0);
-    r.updateRect.top = FloatToFixed(rect.y1);
-    r.updateRect.right = FloatToFixed(rect.x1);
-    r.updateRect.bottom = FloatToFixed(rect.y0);
+    // Fixed point holds coordinates up to 32767 only. A rectangle reaching
+    // beyond is stored so that it still covers what was asked for: a bound
+    // beyond the range on its own side saturates (the host reads the largest
+    // and smallest fixed values as no bound), a lower bound above the range
+    // or an upper one below it is taken in to the range's end (the bitmap
+    // cuts what more is drawn).
+    r.updateRect.left = FloatToFixed(std::min(rect.x0, kLargestCoordinate));
+    r.updateRect.top = FloatToFixed(std::max(rect.y1, -kLargestCoordinate));
+    r.updateRect.right = FloatToFixed(std::max(rect.x1, -kLargestCoordinate));
+    r.updateRect.bottom = FloatToFixed(std::min(rect.y0, kLargestCoordinate));
 }
 
 void PRND_PDDrawParams::SetCancelCallback(PRND_CancelCallbackBase* callback) {

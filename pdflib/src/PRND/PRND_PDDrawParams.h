@@ -18,7 +18,9 @@ public:
     void SetDisplayContext(HDC dc);
     void SetFlags(ASUns32 flags);
     void SetMatrix(const GRPH_Matrix& m);
-    // left = x0, top = y1, right = x1, bottom = y0.
+    // left = x0, top = y1, right = x1, bottom = y0. Beyond fixed point's
+    // range the stored rectangle covers the one given: a bound past the
+    // range's end on its own side saturates, which the host reads as none.
     void SetUpdateRect(const GRPH_Rect& r);
     // The object must outlive every drawing made with the record; null clears.
     void SetCancelCallback(PRND_CancelCallbackBase* callback);

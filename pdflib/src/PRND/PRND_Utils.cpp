@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "COSF/COSF_PDFL_Impl.h"
 #include "CPDF/CPDF_PDFL_Impl.h"
 #include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_OStringStream.h"
@@ -133,6 +134,17 @@ void PRND_Utils::RenderObject(CosObj object, const PRND_PDDrawParams& params, PR
         CheckDrawable(image);
         DrawThroughDC(params, image, copyToClipboard,
                       [&](const PDDrawParamsRec* record) { PDFL_PDDrawCosObjWithParams(object, record); });
+    });
+}
+
+void PRND_Utils::RenderObject(const GLOB_Object& object, const PRND_PDDrawParams& params, PRND_Image& image,
+                              bool copyToClipboard) {
+    GuardedDraw(image, [&] {
+        image.BeginDraw();
+        CheckDrawable(image);
+        const CosObj cos = COSF_PDFL_Impl::GetCosObj(object);
+        DrawThroughDC(params, image, copyToClipboard,
+                      [&](const PDDrawParamsRec* record) { PDFL_PDDrawCosObjWithParams(cos, record); });
     });
 }
 

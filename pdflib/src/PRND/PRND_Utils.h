@@ -12,6 +12,7 @@
 #include "CPDF/CPDF_Color.h"
 
 class CPDF_Page;
+class GLOB_Object;
 class PRND_PixelToDrawTypeIndexBase;
 
 class PRND_Utils {
@@ -28,8 +29,12 @@ public:
     // the host by its document and index there.
     static void RenderPage(const CPDF_Page& page, const PRND_PDDrawParams& params, PRND_Image& image,
                            bool copyToClipboard);
-    // The same for a Cos object drawn by the host's Cos-object draw call.
+    // The same for a Cos object drawn by the host's Cos-object draw call: a
+    // form XObject, drawn in the space it is painted in, or a page.
     static void RenderObject(CosObj object, const PRND_PDDrawParams& params, PRND_Image& image,
+                             bool copyToClipboard);
+    // The same for an object of a document over the host.
+    static void RenderObject(const GLOB_Object& object, const PRND_PDDrawParams& params, PRND_Image& image,
                              bool copyToClipboard);
     // Puts a copy of the image on the clipboard as a bitmap; false after
     // tracing a failure. Never leaves the copy behind when it fails.

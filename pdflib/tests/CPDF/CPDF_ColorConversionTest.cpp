@@ -111,7 +111,9 @@ TEST_F(CPDF_ColorConversionTest, ColoursWithTooFewComponentsAreNotReadPastTheirE
     EXPECT_TRUE(ColourNear(CU::CMYKToRGB(Colour({0.5, 0.25})), {0.5, 0.75, 1}));
     EXPECT_TRUE(ColourNear(CU::ConvertToRGB(CPDF_Color(0), Indexed("/DeviceRGB", "FF0000 00FF00", 1)), {1, 0, 0}));
     EXPECT_TRUE(ColourNear(CU::ConvertToRGB(Colour({NAN}), Indexed("/DeviceRGB", "FF0000 00FF00", 1)), {1, 0, 0}));
-    EXPECT_TRUE(ColourNear(CU::ConvertToRGB(Colour({-1e30}), Indexed("/DeviceRGB", "FF0000 00FF00", 1)), {0, 1, 0}));
+    // A negative index takes the first entry, as viewers draw it.
+    EXPECT_TRUE(ColourNear(CU::ConvertToRGB(Colour({-1e30}), Indexed("/DeviceRGB", "FF0000 00FF00", 1)), {1, 0, 0}));
+    EXPECT_TRUE(ColourNear(CU::ConvertToRGB(Colour({1e30}), Indexed("/DeviceRGB", "FF0000 00FF00", 1)), {0, 1, 0}));
     EXPECT_EQ(CU::NeutralDensity(Colour({1.0, 1.0}), Colour({1.0})), CU::NeutralDensity(Colour({1.0}), Colour({1.0})));
 }
 

@@ -2,6 +2,7 @@
 // tint transforms, palettes, CIE conversions, dumps and self-reference.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <typeinfo>
 
@@ -219,7 +220,7 @@ TEST_F(Families, TintTransformOutputsFromFileDoNotOverflow) {
     EXPECT_EQ(shortFn.GetAlternateColor(C({1.0})), C({0.5, 0, 0, 0}));
 }
 
-TEST_F(Families, IndexedLookupsClampToHival) {
+TEST_F(Families, IndexedLookupsClampToThePalette) {
     CPDF_ColorSpace cs(P("[/Indexed /DeviceRGB 1 <FF000000FF00>]"));
     ASSERT_EQ(cs.GetType(), CPDF_CST_Indexed);
     CPDF_IndexedColorSpace idx = cs.GetIndexed();
@@ -228,7 +229,10 @@ TEST_F(Families, IndexedLookupsClampToHival) {
     EXPECT_TRUE(idx.HasPalette());
     EXPECT_EQ(idx.LookupColor(1), C({0, 1, 0}));
     EXPECT_EQ(idx.LookupColor(7), idx.LookupColor(1));
-    EXPECT_EQ(idx.LookupColor(-1), idx.LookupColor(1));
+    // A negative index takes the first entry, as renderers draw it (a
+    // damaged operand such as -2147483648 must not look like the last).
+    EXPECT_EQ(idx.LookupColor(-1), C({1, 0, 0}));
+    EXPECT_EQ(idx.LookupColor(std::numeric_limits<int>::min()), C({1, 0, 0}));
     // A copy starts without palette.
     CPDF_IndexedColorSpace copy(idx);
     EXPECT_FALSE(copy.HasPalette());

@@ -87,6 +87,19 @@ TEST_F(CPDF_PDFL_ImplTest, CreatePageAtIndexOrAppends) {
     EXPECT_EQ(page.GetObject().GetImpl(), doc.GetImpl());
 }
 
+TEST_F(CPDF_PDFL_ImplTest, PagesPastWhatFixedPointHoldsKeepTheirBoxes) {
+    // The host takes boxes in 16.16 fixed point, which ends at 32767.
+    const GRPH_Rect boxes[] = {{0, 0, 40000, 100}, {-50000, -20, 0, 100}, {0, 0, 32767.5, 200000}};
+    for (const GRPH_Rect& box : boxes) {
+        const GRPH_Rect made = doc.CreatePage(-1, box).GetMediaBox();
+        EXPECT_NEAR(made.x0, box.x0, 1e-4) << box.x1;
+        EXPECT_NEAR(made.y0, box.y0, 1e-4) << box.x1;
+        EXPECT_NEAR(made.x1, box.x1, 1e-4) << box.x1;
+        EXPECT_NEAR(made.y1, box.y1, 1e-4) << box.x1;
+    }
+    EXPECT_EQ(HOST_PDModel::CountAcquiredPages(), 0u);
+}
+
 TEST_F(CPDF_PDFL_ImplTest, MoveAndDeletePages) {
     AddTagged(4);
     doc.MovePage(2, 0);  // after 0 means to the front

@@ -376,6 +376,38 @@ TEST(CSEP_Separation, ExtGStateLosesOverprintAndKeepsOneTransferPerInk) {
     EXPECT_FALSE(perInk[4].Known("TR2"));
 }
 
+TEST(CSEP_Separation, BadPatternsAreRefusedNamingWhatIsWrong) {
+    // A paint type outside 1 and 2 is named whatever the pattern's form; a
+    // pattern of a paint type that is known must be a stream.
+    struct Case {
+        const char* pattern;
+        const char* message;
+    } cases[] = {
+        {"<< /PatternType 1 /PaintType 3 /TilingType 1 /BBox [0 0 1 1] /XStep 1 /YStep 1 >>",
+         "Invalid pattern paint type encountered: 3"},
+        {"<< /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 1 1] /XStep 1 /YStep 1 >>",
+         "Invalid pattern encountered: P0"},
+        {"<< /PatternType 1 /PaintType (1) >>",
+         "Invalid pattern paint type encountered. Expected an integer, found : String"},
+        {"<< /PatternType 7 >>", "Invalid pattern type encountered: 7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        CPDF_Doc doc = CPDF_Memory_Impl::NewDocument();
+        CSEP_SepJob job = MakeJob(doc);
+        CSEP_ResourceSeparator separator;
+        std::vector<CPDF_ResourcesDict> out;
+        separator.Begin(job, out, CPDF_ResourcesDict(doc.NewDict(1, false)));
+        try {
+            separator.SeparatePattern("P0", doc.ParseObject(c.pattern), CPDF_GraphicsState());
+            ADD_FAILURE() << "not refused";
+        } catch (const GLIB_Exception& e) {
+            EXPECT_EQ(e.GetCode(), 1128011);
+            EXPECT_EQ(e.GetDeveloperMessageNarrow(), c.message);
+        }
+    }
+}
+
 TEST(CSEP_Separation, ImagesOfEveryKindKeepThePage) {
     // A DeviceRGB image with a soft mask, a 16-bit DeviceCMYK image and an
     // Indexed RGB image: each separated, the soft mask kept on every ink.

@@ -111,6 +111,15 @@ TEST(PrndDrawParams, FixedPointCopyOnWriteAndEquality) {
     for (int i = 0; i < 6; ++i) EXPECT_EQ(p.GetRecord()->matrix[i], want[i]) << i;
     EXPECT_EQ(PRND_PDDrawParams::FloatToFixed(1e12), ASFixedMax);
     EXPECT_EQ(PRND_PDDrawParams::FloatToFixed(-1e12), ASFixedMin);
+    // Past fixed point's range the rectangle still covers what was asked
+    // for: a bound past the range on its own side saturates (the host reads
+    // it as none), one on the other side is taken in to the range's end.
+    PRND_PDDrawParams wide;
+    wide.SetUpdateRect(GRPH_Rect(38000, -50000, 40000, -33000));
+    EXPECT_EQ(wide.GetRecord()->updateRect.left, 32767 * 65536);
+    EXPECT_EQ(wide.GetRecord()->updateRect.right, ASFixedMax);
+    EXPECT_EQ(wide.GetRecord()->updateRect.bottom, ASFixedMin);
+    EXPECT_EQ(wide.GetRecord()->updateRect.top, PRND_PDDrawParams::FloatToFixed(-32767));
 
     PRND_PDDrawParams copy = p;
     EXPECT_TRUE(copy == p);

@@ -43,9 +43,14 @@ protected:
             "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [6 0 R] /D << >> >> >>",
             "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Rotate 180 /Contents 4 0 R"
-            " /Resources << /Properties << /L 6 0 R >> >> >>",
+            " /Resources << /Properties << /L 6 0 R >> /XObject << /Fm 5 0 R >> >> >>",
             HOST_Stream("1 0 0 rg 10 10 20 30 re f /OC /L BDC 0 0 1 rg 70 10 20 20 re f EMC"),
-            "null",
+            // A form the page does not paint: green and, in the layer, blue
+            // squares of 10, the blue one cut by the box at 15, painted twice
+            // as large from (5, 5).
+            HOST_Stream("0 1 0 rg 0 0 10 10 re f /OC /L BDC 0 0 1 rg 10 0 10 10 re f EMC",
+                        " /Type /XObject /Subtype /Form /BBox [0 0 15 10] /Matrix [2 0 0 2 5 5]"
+                        " /Resources << /Properties << /L 6 0 R >> >>"),
             "<< /Type /OCG /Name (L) >>",
         });
         HOST_Draw::InstallDrawEntry();
@@ -139,6 +144,31 @@ TEST_F(PrndRenderHost, HostErrorsLeaveThroughTheWrappers) {
     EXPECT_EQ(HOST_Core::GetFrameDepth(), 0);
 }
 
+TEST_F(PrndRenderHost, ObjectsAreDrawnAsFormsOrPagesThroughTheHost) {
+    COSF_UseSubstituteHost();
+    CPDF_Doc doc;
+    CPDF_PDFL_WrapPDDoc(doc, m_doc);
+    const GLOB_Object page = doc.GetPage(0).GetObject();
+    const GLOB_Object form = page.Get("Resources").Get("XObject").Get("Fm");
+    // The form in the space it is painted in: its matrix applies, its box cuts.
+    PRND_Utils::RenderObject(form, m_params, m_image, false);
+    EXPECT_EQ(Count(0x00FF00), 20 * 20);
+    EXPECT_EQ(Count(0x0000FF), 10 * 20);
+    EXPECT_EQ(At(5, 94), 0x00FF00u);
+    EXPECT_EQ(At(34, 94), 0x0000FFu);
+    EXPECT_EQ(At(35, 94), 0xFFFFFFu);
+    EXPECT_EQ(Count(0xFF0000), 0);
+    // A page: its contents, as the page is drawn.
+    PRND_Utils::RenderObject(page, m_params, m_image, false);
+    EXPECT_EQ(Count(0xFF0000), 20 * 30);
+    EXPECT_EQ(Count(0x0000FF), 20 * 20);
+    EXPECT_EQ(Count(0x00FF00), 0);
+    // Anything else is refused by the host; the image stays white.
+    EXPECT_THROW(PRND_Utils::RenderObject(page.Get("Resources"), m_params, m_image, false), GLIB_Exception);
+    EXPECT_EQ(Count(0xFFFFFF), 100 * 100);
+    EXPECT_EQ(HOST_PDModel::CountAcquiredPages(), 0u);
+}
+
 ASBool SwitchOff(PDOCG ocg, void* context) {
     HOST_PDModel::PDOCGSetCurrentState(ocg, *static_cast<PDOCContext*>(context), 0);
     return 1;
@@ -149,6 +179,14 @@ TEST_F(PrndRenderHost, LayersSwitchedOffAreNotDrawn) {
     HOST_PDModel::PDDocEnumOCGs(m_doc, &SwitchOff, &context);
     PRND_Utils::RenderPage(m_doc, 0, m_params, m_image, false);
     EXPECT_EQ(Count(0xFF0000), 20 * 30);
+    EXPECT_EQ(Count(0x0000FF), 0);
+    // A form drawn on its own shows the document's layer states too.
+    COSF_UseSubstituteHost();
+    CPDF_Doc doc;
+    CPDF_PDFL_WrapPDDoc(doc, m_doc);
+    PRND_Utils::RenderObject(doc.GetPage(0).GetObject().Get("Resources").Get("XObject").Get("Fm"), m_params, m_image,
+                             false);
+    EXPECT_EQ(Count(0x00FF00), 20 * 20);
     EXPECT_EQ(Count(0x0000FF), 0);
 }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "HOST/HOST_Core.h"
+#include "HOST/HOST_Cos.h"
 #include "HOST/HOST_PDModel.h"
 #include "UI/UI_Docs.h"
 #include "UI/UI_Menus.h"
@@ -37,25 +40,66 @@ void PushAnswer(const std::string& text) {
     if (!UI_Script::PushText(text, error)) throw UsageError(error);
 }
 
-// The page sizes (media boxes) of an open document, in points.
-std::vector<std::pair<double, double>> PageSizes(AVDoc doc) {
-    std::vector<std::pair<double, double>> sizes;
+// How a page is shown: the size of its media box in points (read as given:
+// fixed point would cut sizes past 32767) and its rotation.
+struct PageShape {
+    double width = 0, height = 0;
+    int rotate = 0;
+};
+
+// The media box of a page (inherited from the page tree when the page has
+// none), as its lower-left and upper-right corners; US letter when no box
+// can be read.
+std::array<double, 4> MediaBoxOf(CosObj page) {
+    const ASAtom mediaBox = HOST_Core::ASAtomFromString("MediaBox"), parent = HOST_Core::ASAtomFromString("Parent");
+    CosObj node = page;
+    for (int depth = 0; depth < 64 && HOST_Cos::CosObjGetType(node) == CosDict; ++depth) {
+        CosObj box = HOST_Cos::CosDictGet(node, mediaBox);
+        if (HOST_Cos::CosObjGetType(box) == CosArray && HOST_Cos::CosArrayLength(box) == 4) {
+            std::array<double, 4> v{};
+            bool numbers = true;
+            for (int k = 0; k < 4 && numbers; ++k) {
+                CosObj item = HOST_Cos::CosArrayGet(box, k);
+                const CosType type = HOST_Cos::CosObjGetType(item);
+                numbers = type == CosInteger || type == CosFixed;
+                if (numbers) v[static_cast<size_t>(k)] = HOST_Cos::CosDoubleValue(item);
+            }
+            if (numbers) return v;
+        }
+        node = HOST_Cos::CosDictGet(node, parent);
+    }
+    return {0, 0, 612, 792};
+}
+
+std::vector<PageShape> PageShapes(AVDoc doc) {
+    std::vector<PageShape> shapes;
     PDDoc pdDoc = UI_Docs::GetPDDoc(doc);
     for (ASInt32 i = 0, n = HOST_PDModel::PDDocGetNumPages(pdDoc); i < n; ++i) {
         PDPage page = HOST_PDModel::PDDocAcquirePage(pdDoc, i);
-        ASFixedRect box{};
-        HOST_PDModel::PDPageGetMediaBox(page, &box);
+        PageShape shape;
+        try {
+            const std::array<double, 4> box = MediaBoxOf(HOST_PDModel::PDPageGetCosObj(page));
+            shape.width = std::fabs(box[2] - box[0]);
+            shape.height = std::fabs(box[3] - box[1]);
+            shape.rotate = HOST_PDModel::PDPageGetRotate(page);
+        } catch (...) {
+            HOST_PDModel::PDPageRelease(page);
+            throw;
+        }
         HOST_PDModel::PDPageRelease(page);
-        sizes.emplace_back(std::fabs(box.right - box.left) / 65536.0, std::fabs(box.top - box.bottom) / 65536.0);
+        shapes.push_back(shape);
     }
-    return sizes;
+    return shapes;
 }
 
-bool SamePageSizes(AVDoc a, AVDoc b) {
-    const auto sa = PageSizes(a), sb = PageSizes(b);
+// Whether the documents' pages agree in number, size and rotation.
+bool SamePageShapes(AVDoc a, AVDoc b) {
+    const auto sa = PageShapes(a), sb = PageShapes(b);
     if (sa.size() != sb.size()) return false;
     for (size_t i = 0; i < sa.size(); ++i)
-        if (std::fabs(sa[i].first - sb[i].first) > 0.015 || std::fabs(sa[i].second - sb[i].second) > 0.015) return false;
+        if (std::fabs(sa[i].width - sb[i].width) > 0.015 || std::fabs(sa[i].height - sb[i].height) > 0.015 ||
+            sa[i].rotate != sb[i].rotate)
+            return false;
     return true;
 }
 
@@ -444,11 +488,11 @@ int RunJob(const Job& job, Watching& watching) {
         // The documents differ when the result shows content on one of its
         // layers that are on (the unique objects, their outlines, the inks
         // that differ; the common objects' layer is off), or their pages
-        // differ in number or size (such pages are not compared).
+        // differ in number, size or rotation (such pages are not compared).
         std::vector<UI_Docs::Layer> layers = UI_Docs::GetLayers(result);
         std::vector<bool> used = UI_Docs::GetLayersInUse(result);
         for (size_t k = 0; k < layers.size() && k < used.size(); ++k) differ = differ || (layers[k].on && used[k]);
-        if (before.size() == 2 && !SamePageSizes(before[0], before[1])) differ = true;
+        if (before.size() == 2 && !SamePageShapes(before[0], before[1])) differ = true;
     }
     if (ok && !job.pngFolder.empty()) {
         // Made in the staging folder; they go to theirs only after the result.

@@ -1367,6 +1367,14 @@ void Draw(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, cons
     double ux0 = ur.left / 65536.0, uy1 = ur.top / 65536.0, ux1 = ur.right / 65536.0, uy0 = ur.bottom / 65536.0;
     if (ux1 < ux0) std::swap(ux0, ux1);
     if (uy1 < uy0) std::swap(uy0, uy1);
+    // Fixed point ends at 32767: a bound at the end of the range on its own
+    // side stands for a page coordinate beyond it, so the rectangle is open
+    // there (the bitmap still cuts the drawing).
+    constexpr double kOpen = 1e9;
+    if (ux0 <= ASFixedMin / 65536.0) ux0 = -kOpen;
+    if (uy0 <= ASFixedMin / 65536.0) uy0 = -kOpen;
+    if (ux1 >= ASFixedMax / 65536.0) ux1 = kOpen;
+    if (uy1 >= ASFixedMax / 65536.0) uy1 = kOpen;
     // The pixel-space box of a rectangle's four corners.
     auto pixelBox = [&](double x0, double y0, double x1, double y1, double& u0, double& v0, double& u1, double& v1) {
         u0 = v0 = 1e300;
@@ -1618,32 +1626,142 @@ void HOST_Draw::DrawPage(const HOST_DrawSource& source, int pageIndex, const PDD
     Draw(source, pageIndex, QPDFObjGen(), params);
 }
 
+namespace {
+
+// What drawing a page of the host document needs of it.
+HOST_DrawSource SourceOf(PDDoc doc) {
+    HOST_CosDocRec& cos = HOST_DocStore::GetCosDoc(HOST_PDModel::PDDocGetCosDoc(doc));
+    HOST_DrawSource source;
+    source.docKey = doc;
+    source.changeCount = HOST_PDModel::GetChangeCount(doc);
+    source.qpdf = cos.qpdf.get();
+    source.owner = cos.qpdf;
+    // Objects that are still the file's are drawn from the file itself,
+    // unless reading it needed recovery (qpdf's warnings may have been
+    // collected from it already, so the document's own flag tells).
+    HOST_DocStore::CollectWarnings(cos);
+    if (!cos.bare && !cos.modified && cos.numbersMatchFile && !cos.readWithRecovery) source.file = cos.path;
+    // The groups are enumerated in the order of /OCProperties /OCGs.
+    std::vector<QPDFObjGen> listed = ListOCGs(*source.qpdf);
+    if (!listed.empty()) {
+        std::vector<PDOCG> handles;
+        HOST_PDModel::PDDocEnumOCGs(doc, &CollectOCG, &handles);
+        PDOCContext context = HOST_PDModel::PDDocGetOCContext(doc);
+        for (std::size_t i = 0; i < handles.size() && i < listed.size(); ++i)
+            if (!HOST_PDModel::PDOCGGetCurrentState(handles[i], context)) source.ocgOff.push_back(listed[i]);
+    }
+    return source;
+}
+
+// The cache key of the documents made to draw one form: no document of the
+// host has it (handles are indices of its tables).
+constexpr ASUns32 kFormDocKey = 0xFFFFFFFFu;
+
+// Draws a form of a host document: a document of one page is made in memory
+// whose contents paint the form, with the form's resources and the layers
+// of the host document in their current states, and that page is drawn as
+// any other. The page's space is the space the form is painted in (its own
+// /Matrix applies); the page is the form's box in that space.
+void DrawForm(const HOST_DrawSource& host, QPDFObjectHandle form, const PDDrawParamsRec& params) {
+    QPDFObjectHandle dict = form.getDict();
+    double box[4];
+    if (!ReadBox(dict.getKey("/BBox"), box) || !std::isfinite(box[0]) || !std::isfinite(box[1]) ||
+        !std::isfinite(box[2]) || !std::isfinite(box[3]))
+        Fail(HOST_ErrSysCos, HOST_ErrCosBadObject, "the form has no bounding box");
+    double m[6] = {1, 0, 0, 1, 0, 0};
+    QPDFObjectHandle matrix = dict.getKey("/Matrix");
+    if (matrix.isArray() && matrix.getArrayNItems() == 6) {
+        for (int i = 0; i < 6; ++i) {
+            QPDFObjectHandle v = matrix.getArrayItem(i);
+            if (v.isNumber() && std::isfinite(v.getNumericValue())) m[i] = v.getNumericValue();
+        }
+    }
+    double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+    for (double x : {box[0], box[2]})
+        for (double y : {box[1], box[3]}) {
+            const double u = m[0] * x + m[2] * y + m[4], v = m[1] * x + m[3] * y + m[5];
+            lo[0] = std::min(lo[0], u);
+            hi[0] = std::max(hi[0], u);
+            lo[1] = std::min(lo[1], v);
+            hi[1] = std::max(hi[1], v);
+        }
+    if (!std::isfinite(lo[0]) || !std::isfinite(lo[1]) || !std::isfinite(hi[0]) || !std::isfinite(hi[1]))
+        Fail(HOST_ErrSysCos, HOST_ErrCosBadObject, "the form's box cannot be placed");
+
+    auto q = std::make_shared<QPDF>();
+    q->setSuppressWarnings(true);
+    q->emptyPDF();
+    // The layers first: the form's references to them then lead to the same copies.
+    std::vector<QPDFObjGen> off;
+    QPDFObjectHandle ocprops = host.qpdf->getRoot().getKey("/OCProperties");
+    if (ocprops.isDictionary()) {
+        std::set<QPDFObjGen> hostOff(host.ocgOff.begin(), host.ocgOff.end());
+        QPDFObjectHandle groups = QPDFObjectHandle::newArray();
+        for (QPDFObjGen og : ListOCGs(*host.qpdf)) {
+            QPDFObjectHandle group = host.qpdf->getObjectByObjGen(og);
+            if (!group.isIndirect() || !group.isDictionary()) continue;
+            QPDFObjectHandle copied = q->copyForeignObject(group);
+            groups.appendItem(copied);
+            if (hostOff.count(og)) off.push_back(copied.getObjGen());
+        }
+        QPDFObjectHandle oc = QPDFObjectHandle::newDictionary();
+        oc.replaceKey("/OCGs", groups);
+        oc.replaceKey("/D", QPDFObjectHandle::newDictionary());
+        q->getRoot().replaceKey("/OCProperties", oc);
+    }
+    QPDFObjectHandle copy = q->copyForeignObject(form);
+    QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
+    xobjects.replaceKey("/Fm", copy);
+    QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
+    resources.replaceKey("/XObject", xobjects);
+    QPDFObjectHandle mediaBox = QPDFObjectHandle::newArray();
+    for (double v : {lo[0], lo[1], hi[0], hi[1]}) mediaBox.appendItem(QPDFObjectHandle::newReal(Num(v)));
+    QPDFObjectHandle page = QPDFObjectHandle::newDictionary();
+    page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
+    page.replaceKey("/MediaBox", mediaBox);
+    page.replaceKey("/Resources", resources);
+    page.replaceKey("/Contents", QPDFObjectHandle::newStream(q.get(), "/Fm Do"));
+    q->addPage(q->makeIndirectObject(page), true);
+
+    static ASUns32 made = 0;
+    HOST_DrawSource source;
+    source.docKey = kFormDocKey;
+    source.changeCount = ++made;
+    source.qpdf = q.get();
+    source.owner = q;
+    source.ocgOff = off;
+    struct Forget {
+        ~Forget() { HOST_Draw::Forget(kFormDocKey); }
+    } forget;
+    Draw(source, 0, QPDFObjGen(), params);
+}
+
+}  // namespace
+
 void HOST_Draw::DrawPageContents(PDPage page, const PDDrawParamsRec* params) {
     HOST_Guarded([&] {
         if (!params) Fail(HOST_ErrSysGeneral, HOST_ErrBadParameter, "no draw parameters");
         PDDoc doc = HOST_PDModel::PDPageGetDoc(page);
         QPDFObjGen pageObj = HOST_DocStore::Resolve(HOST_PDModel::PDPageGetCosObj(page)).getObjGen();
-        HOST_CosDocRec& cos = HOST_DocStore::GetCosDoc(HOST_PDModel::PDDocGetCosDoc(doc));
-        HOST_DrawSource source;
-        source.docKey = doc;
-        source.changeCount = HOST_PDModel::GetChangeCount(doc);
-        source.qpdf = cos.qpdf.get();
-        source.owner = cos.qpdf;
-        // Objects that are still the file's are drawn from the file itself,
-        // unless reading it needed recovery (qpdf's warnings may have been
-        // collected from it already, so the document's own flag tells).
-        HOST_DocStore::CollectWarnings(cos);
-        if (!cos.bare && !cos.modified && cos.numbersMatchFile && !cos.readWithRecovery) source.file = cos.path;
-        // The groups are enumerated in the order of /OCProperties /OCGs.
-        std::vector<QPDFObjGen> listed = ListOCGs(*source.qpdf);
-        if (!listed.empty()) {
-            std::vector<PDOCG> handles;
-            HOST_PDModel::PDDocEnumOCGs(doc, &CollectOCG, &handles);
-            PDOCContext context = HOST_PDModel::PDDocGetOCContext(doc);
-            for (std::size_t i = 0; i < handles.size() && i < listed.size(); ++i)
-                if (!HOST_PDModel::PDOCGGetCurrentState(handles[i], context)) source.ocgOff.push_back(listed[i]);
+        Draw(SourceOf(doc), -1, pageObj, *params);
+    });
+}
+
+void HOST_Draw::DrawCosObj(CosObj object, const PDDrawParamsRec* params) {
+    HOST_Guarded([&] {
+        if (!params) Fail(HOST_ErrSysGeneral, HOST_ErrBadParameter, "no draw parameters");
+        CosDoc cosDoc = 0;
+        QPDFObjectHandle h = HOST_DocStore::Resolve(object, &cosDoc);
+        const PDDoc doc = cosDoc ? HOST_DocStore::GetCosDoc(cosDoc).pdDoc : 0;
+        if (!doc) Fail(HOST_ErrSysPDDoc, HOST_ErrPDNotPDF, "the object belongs to no PDF document");
+        if (h.isStream() && h.getDict().getKey("/Subtype").isNameAndEquals("/Form")) {
+            DrawForm(SourceOf(doc), h, *params);
+        } else if (h.isDictionary() && h.isIndirect()) {
+            // A page of the document: its contents, as the page is drawn.
+            Draw(SourceOf(doc), -1, h.getObjGen(), *params);
+        } else {
+            Fail(HOST_ErrSysCos, HOST_ErrCosBadObject, "only a form or a page is drawn");
         }
-        Draw(source, -1, pageObj, *params);
     });
 }
 

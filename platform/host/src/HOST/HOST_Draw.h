@@ -48,6 +48,11 @@ public:
     // document, index, change count and current layer states come from the
     // host's document tables.
     static void DrawPageContents(PDPage page, const PDDrawParamsRec* params);
+    // The PDModel entry PDDrawCosObjWithParams: a form XObject of a host
+    // document, drawn in the space it is painted in (its own /Matrix applies,
+    // clipped to its box), or a page of the document, drawn as
+    // DrawPageContents draws it. Anything else raises a host error.
+    static void DrawCosObj(CosObj object, const PDDrawParamsRec* params);
     // Registers a "PDModel" table whose page-drawing entry is DrawPageContents
     // (the other entries are the host's own).
     static void InstallDrawEntry();

@@ -792,10 +792,8 @@ void HOST_PDModel::PDPageDrawContentsWithParams(PDPage page, const PDDrawParamsR
 }
 
 void HOST_PDModel::PDDrawCosObjWithParams(CosObj obj, const PDDrawParamsRec* params) {
-    HOST_Guarded([&] {
-        Store::Resolve(obj);
-        HOST_Errors::Raise(HOST_ErrSysGeneral, HOST_ErrUnsupported, "this host draws no objects");
-    });
+    // Forms and pages are drawn over poppler, as pages are.
+    HOST_Draw::DrawCosObj(obj, params);
 }
 
 void HOST_PDModel::PDDocSetTrapped(PDDoc doc, ASUns32 trapped) {

@@ -192,6 +192,40 @@ TEST_F(HostDraw, PageRotationIsNotAdded) {
     ExpectPixels({{10, 10, 40, 30, kRed}});
 }
 
+TEST_F(HostDraw, AnUpdateRectangleAtTheEndOfFixedPointReachesBeyondIt) {
+    // A page 40000 points wide: fixed point ends at 32767, so a bound at the
+    // largest (or smallest) fixed value stands for any coordinate past it.
+    const std::string bytes = HOST_MakePdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 40000 100] /Contents 4 0 R >>",
+        HOST_Stream("0 1 0 rg 100 10 100 50 re f 1 0 0 rg 38000 10 100 50 re f"),
+    });
+    QPDF wide;
+    wide.processMemoryFile("wide", bytes.data(), bytes.size());
+    HOST_DrawSource source;
+    source.docKey = 2;
+    source.changeCount = 1;
+    source.qpdf = &wide;
+    struct Case {
+        ASFixed left, right;
+        bool farDrawn;
+    } cases[] = {
+        {0, ASFixedMax, true},
+        {ASFixedMin, ASFixedMax, true},
+        {0, 32000 << 16, false},
+    };
+    for (const Case& c : cases) {
+        MakeBitmap(400, 1);
+        PDDrawParamsRec params = Params(0.01, 0, 0, -0.01, 0, 1);
+        params.updateRect = {c.left, 100 << 16, c.right, 0};
+        HOST_Draw::DrawPage(source, 0, params);
+        EXPECT_EQ(At(1, 0), kGreen);
+        EXPECT_EQ(At(380, 0), c.farDrawn ? kRed : 0xFFFFFFu) << c.right;
+    }
+    HOST_Draw::Forget(2);
+}
+
 TEST_F(HostDraw, CropBoxOffsetIsNotAddedButClips) {
     MakeBitmap(100, 100);
     // The caller maps the crop box (50, 50)-(150, 150) onto the bitmap.

@@ -595,9 +595,11 @@ TEST(HOST_PDModel, DrawingWithoutADeviceContextIsRefusedWithAHostError) {
     PDPage page = HOST_PDModel::PDDocCreatePage(doc, -1, ASFixedRect{0, 100 << 16, 100 << 16, 0});
     PDDrawParamsRec params{};
     params.size = sizeof params;
-    EXPECT_NE(ErrorOf([&] { HOST_PDModel::PDPageDrawContentsWithParams(page, &params); }), E(-1, -1));
+    const auto pageError = ErrorOf([&] { HOST_PDModel::PDPageDrawContentsWithParams(page, &params); });
+    EXPECT_NE(pageError, E(-1, -1));
+    // A page drawn as a Cos object fails the same way.
     EXPECT_EQ(ErrorOf([&] { HOST_PDModel::PDDrawCosObjWithParams(HOST_PDModel::PDPageGetCosObj(page), &params); }),
-              E(HOST_ErrSysGeneral, HOST_ErrUnsupported));
+              pageError);
     HOST_PDModel::PDPageRelease(page);
     HOST_PDModel::PDDocClose(doc);
 }
