@@ -17,6 +17,9 @@
 //                                          saves the two versions of the
 //                                          generated page of n objects (for
 //                                          runs through pdfhost)
+//   mntf_output_bench --mark IN.pdf OUT.pdf
+//                                          IN with trap information on every
+//                                          page, marked as trapped
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -161,6 +164,24 @@ int WriteVersions(int n, const std::string& pathA, const std::string& pathB) {
     return 0;
 }
 
+int MarkTrapped(const std::string& in, const std::string& out) {
+    if (!StartHost()) return 2;
+    try {
+        CPDF_Doc doc;
+        CPDF_PDFL_NewDoc(doc);
+        doc.Open(GFIL_CreateFileSpec(in), 0, "");
+        for (unsigned i = 0; i < doc.GetPageCount(); ++i) {
+            CPDF_Page page = doc.GetPage(i);
+            SetTrapping(doc, page, true);
+        }
+        doc.SaveAs(GFIL_CreateFileSpec(out), 4);
+    } catch (const GLIB_Exception& e) {
+        std::fprintf(stderr, "%s\n", e.GetDeveloperMessageNarrow().c_str());
+        return 8;
+    }
+    return 0;
+}
+
 int RunOne(int n) {
     if (!StartHost()) return 2;
     CPDF_Doc a = NewDoc(), b = NewDoc(), merged = NewDoc();
@@ -235,6 +256,7 @@ void Print(const std::string& name, const Best& b, const std::string& growth) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--one") return RunOne(std::atoi(argv[2]));
     if (argc == 4 && std::string(argv[1]) == "--pair") return RunPair(argv[2], argv[3]);
+    if (argc == 4 && std::string(argv[1]) == "--mark") return MarkTrapped(argv[2], argv[3]);
     if (argc == 5 && std::string(argv[1]) == "--write") return WriteVersions(std::atoi(argv[2]), argv[3], argv[4]);
     int arg = 1, core = -1;
     if (argc > 2 && std::string(argv[1]) == "--core") {

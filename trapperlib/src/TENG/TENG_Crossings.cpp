@@ -2,12 +2,12 @@
 // the test of one pair with the adjacency rules.
 //
 // The segments go into the cells of a uniform grid, each into the cells that it
-// passes through widened by half the reach (the working distance with room for
-// rounding); two segments are tested when they share a cell, their widened boxes
-// meet, they do not lie in one known-simple range and, both straight, neither
-// lies wholly to one side of the other beyond the reach. Segments within the
-// reach of each other share at least the cell of the middle of their nearest
-// points. The pairs are tested in the order of their first segment, then of
+// passes through widened by half the working distance (with room for
+// rounding); two segments are tested when they share a cell, their widened
+// boxes meet, they do not lie in one known-simple range and, both straight,
+// neither lies wholly to one side of the other beyond twice the working
+// distance. Pairs that give records lie within the working distance of each
+// other, and so share at least the cell of the middle of their nearest points. The pairs are tested in the order of their first segment, then of
 // their second (table order), whatever the grid's cells.
 #include <algorithm>
 #include <cmath>
@@ -293,22 +293,33 @@ struct DetectionLists : TENG_WorkRecord {
     std::vector<int> ranges;
     std::vector<int> spathRange;               // per spath: its range, -1 outside every range
     std::vector<int> segSpath, segIndex;       // per absolute segment: spath (-1: not in the set) and index
-    std::vector<TENG_Box> boxes;               // per absolute segment, widened by half the reach
+    std::vector<TENG_Box> boxes;               // per absolute segment, widened by h
     std::vector<std::uint32_t> cellStart;      // per cell: its first entry (one more at the end)
     std::vector<std::int32_t> entries;         // segments of the cells, cell by cell, ascending
     std::vector<std::int32_t> seen;            // per absolute segment: the last segment that met it
     std::vector<std::int32_t> partners;        // the partners of the segment under test
+    std::vector<int> inSet;                    // the set's segments, ascending
+    std::vector<double> xs, ys;                // the middles of their boxes
+    std::vector<std::uint32_t> fillAt;         // per cell: the next entry to fill, then to walk
+    std::vector<std::uint32_t> cellsOf;        // the cells of the set's segments, segment by segment
+    std::vector<std::uint32_t> cellsOfStart;   // per segment of the set: its first cell there
 
     void Release() {
-        for (std::vector<int>* v : {&ranges, &spathRange, &segSpath, &segIndex}) std::vector<int>().swap(*v);
+        for (std::vector<int>* v : {&ranges, &spathRange, &segSpath, &segIndex, &inSet}) std::vector<int>().swap(*v);
         for (std::vector<std::int32_t>* v : {&entries, &seen, &partners}) std::vector<std::int32_t>().swap(*v);
+        for (std::vector<double>* v : {&xs, &ys}) std::vector<double>().swap(*v);
+        for (std::vector<std::uint32_t>* v : {&cellStart, &fillAt, &cellsOf, &cellsOfStart})
+            std::vector<std::uint32_t>().swap(*v);
         std::vector<TENG_Box>().swap(boxes);
-        std::vector<std::uint32_t>().swap(cellStart);
     }
     std::size_t Bytes() const {
-        return (ranges.capacity() + spathRange.capacity() + segSpath.capacity() + segIndex.capacity()) * sizeof(int) +
-               boxes.capacity() * sizeof(TENG_Box) + cellStart.capacity() * sizeof(std::uint32_t) +
-               (entries.capacity() + seen.capacity() + partners.capacity()) * sizeof(std::int32_t);
+        return (ranges.capacity() + spathRange.capacity() + segSpath.capacity() + segIndex.capacity() +
+                inSet.capacity()) * sizeof(int) +
+               boxes.capacity() * sizeof(TENG_Box) +
+               (cellStart.capacity() + fillAt.capacity() + cellsOf.capacity() + cellsOfStart.capacity()) *
+                   sizeof(std::uint32_t) +
+               (entries.capacity() + seen.capacity() + partners.capacity()) * sizeof(std::int32_t) +
+               (xs.capacity() + ys.capacity()) * sizeof(double);
     }
 };
 constexpr std::size_t kKeptDetectionBytes = std::size_t{1} << 20;
@@ -340,11 +351,20 @@ double Quantile(std::vector<double>& v, double q) {
     return v[k];
 }
 
-// A grid of about one cell per segment over the bulk of the boxes (the middle 98 %
-// of their centres, each way), with cells no smaller than the widening h.
-CrossingGrid MakeGrid(const std::vector<TENG_Box>& boxes, const std::vector<int>& inSet, double h) {
-    std::vector<double> xs, ys;
-    for (int a : inSet) {
+// Segments a cell holds, about: the cost of registering a segment in its cells
+// against that of looking at every pair in a cell.
+constexpr double kSegmentsPerCell = 4;
+
+// A grid of about one cell per kSegmentsPerCell segments over the bulk of the
+// boxes (the middle 98 % of their centres, each way), with cells no smaller than
+// the widening h.
+CrossingGrid MakeGrid(DetectionLists& L, double h) {
+    std::vector<double>& xs = L.xs;
+    std::vector<double>& ys = L.ys;
+    const std::vector<TENG_Box>& boxes = L.boxes;
+    xs.clear();
+    ys.clear();
+    for (int a : L.inSet) {
         const TENG_Box& b = boxes[static_cast<std::size_t>(a)];
         if (!BoxFinite(b)) continue;
         xs.push_back(0.5 * (b.xmin + b.xmax));
@@ -356,11 +376,12 @@ CrossingGrid MakeGrid(const std::vector<TENG_Box>& boxes, const std::vector<int>
     const double xlo = Quantile(xs, 0.01), xhi = Quantile(xs, 0.99);
     const double ylo = Quantile(ys, 0.01), yhi = Quantile(ys, 0.99);
     const double w = xhi - xlo, hgt = yhi - ylo;
-    double c = w > 0 && hgt > 0 ? std::sqrt(w * hgt / n) : std::max(w, hgt) / n;
+    const double cells = std::max(1.0, n / kSegmentsPerCell);
+    double c = w > 0 && hgt > 0 ? std::sqrt(w * hgt / cells) : std::max(w, hgt) / cells;
     c = std::max(c, h);
     if (!(c > 0) || !std::isfinite(c) || !std::isfinite(w) || !std::isfinite(hgt)) return g;
-    // About as many cells as segments at most (a few more for rounding).
-    const double most = 2 * n + 16;
+    // Twice as many cells at most (and a few more for rounding).
+    const double most = 2 * cells + 16;
     double nx = std::floor(w / c) + 1, ny = std::floor(hgt / c) + 1;
     if (nx * ny > most) {
         const double grow = std::sqrt(nx * ny / most);
@@ -384,6 +405,10 @@ CrossingGrid MakeGrid(const std::vector<TENG_Box>& boxes, const std::vector<int>
 // over that column or row). A cell comes once.
 template <class Cell>
 void ForCells(const TENG_Geometry& set, int a, const TENG_Box& box, double h, const CrossingGrid& g, Cell&& cell) {
+    if (g.nx == 1 && g.ny == 1) {
+        cell(0);
+        return;
+    }
     const int c0 = g.Col(box.xmin), c1 = g.Col(box.xmax), r0 = g.Row(box.ymin), r1 = g.Row(box.ymax);
     const TENG_Segment& s = set.Seg(a);
     if (s.part <= 0 || c0 == c1 || r0 == r1 || !BoxFinite(box)) {
@@ -453,14 +478,15 @@ bool TestPair(Detection& d, int sa, int ka, int sb, int kb) {
 
 // The set's segments (absolute indices, ascending) with their spaths, indices and
 // widened boxes; the reach from the working distance and the extent of the set.
-std::vector<int> TakeSegments(Detection& d, double D, double eps) {
+void TakeSegments(Detection& d, double D, double eps) {
     TENG_SpathSet& set = d.set;
     DetectionLists& L = d.lists;
     const std::size_t nsegs = static_cast<std::size_t>(std::max(set.segs.count, 0));
     L.segSpath.assign(nsegs, -1);
     L.segIndex.assign(nsegs, 0);
     L.boxes.resize(nsegs);
-    std::vector<int> inSet;
+    std::vector<int>& inSet = L.inSet;
+    inSet.clear();
     double extent = 0;
     for (int s = 0; s < set.nspaths; ++s) {
         const TENG_SpathHead& head = set.Head(s);
@@ -482,9 +508,12 @@ std::vector<int> TakeSegments(Detection& d, double D, double eps) {
     }
     std::sort(inSet.begin(), inSet.end());
     inSet.erase(std::unique(inSet.begin(), inSet.end()), inSet.end());
-    // Pairs that give records lie within D of each other; the rest of the reach covers rounding.
-    d.reach = 2 * D + 1e3 * eps + 1e-9 * extent;
-    d.h = d.reach / 2;
+    // Pairs that give records lie within D of each other: their boxes widened by
+    // half of it meet. Straight pairs farther apart than twice D lie apart. The
+    // rest covers rounding.
+    const double rounding = 1e3 * eps + 1e-9 * extent;
+    d.reach = 2 * D + rounding;
+    d.h = D / 2 + rounding;
     for (int a : inSet) {
         TENG_Box& b = L.boxes[static_cast<std::size_t>(a)];
         b.xmin -= d.h;
@@ -492,26 +521,31 @@ std::vector<int> TakeSegments(Detection& d, double D, double eps) {
         b.ymin -= d.h;
         b.ymax += d.h;
     }
-    return inSet;
 }
 
-// Fills the grid's cells with the segments, ascending in every cell.
-void FillCells(Detection& d, const std::vector<int>& inSet, const CrossingGrid& g) {
+// Fills the grid's cells with the segments, ascending in every cell, and keeps
+// the cells of each segment (by its place in the set's list).
+void FillCells(Detection& d, const CrossingGrid& g) {
     DetectionLists& L = d.lists;
+    const std::vector<int>& inSet = L.inSet;
     const std::size_t ncells = static_cast<std::size_t>(g.nx) * static_cast<std::size_t>(g.ny);
+    L.cellsOf.clear();
+    L.cellsOfStart.resize(inSet.size() + 1);
+    for (std::size_t i = 0; i < inSet.size(); ++i) {
+        L.cellsOfStart[i] = static_cast<std::uint32_t>(L.cellsOf.size());
+        const TENG_Box& box = L.boxes[static_cast<std::size_t>(inSet[i])];
+        if (BoxPlaced(box))
+            ForCells(d.set, inSet[i], box, d.h, g, [&](int cell) { L.cellsOf.push_back(static_cast<std::uint32_t>(cell)); });
+    }
+    L.cellsOfStart[inSet.size()] = static_cast<std::uint32_t>(L.cellsOf.size());
     L.cellStart.assign(ncells + 1, 0);
-    auto placed = [&](int a) { return BoxPlaced(L.boxes[static_cast<std::size_t>(a)]); };
-    for (int a : inSet)
-        if (placed(a)) ForCells(d.set, a, L.boxes[static_cast<std::size_t>(a)], d.h, g, [&](int cell) {
-                ++L.cellStart[static_cast<std::size_t>(cell) + 1];
-            });
+    for (std::uint32_t cell : L.cellsOf) ++L.cellStart[cell + 1];
     for (std::size_t c = 0; c < ncells; ++c) L.cellStart[c + 1] += L.cellStart[c];
     L.entries.resize(L.cellStart[ncells]);
-    std::vector<std::uint32_t> at(L.cellStart.begin(), L.cellStart.end() - 1);
-    for (int a : inSet)
-        if (placed(a)) ForCells(d.set, a, L.boxes[static_cast<std::size_t>(a)], d.h, g, [&](int cell) {
-                L.entries[at[static_cast<std::size_t>(cell)]++] = a;
-            });
+    std::vector<std::uint32_t>& at = L.fillAt;
+    at.assign(L.cellStart.begin(), L.cellStart.end() - 1);
+    for (std::size_t i = 0; i < inSet.size(); ++i)
+        for (std::uint32_t k = L.cellsOfStart[i]; k < L.cellsOfStart[i + 1]; ++k) L.entries[at[L.cellsOf[k]]++] = inSet[i];
 }
 
 // The detection: every segment with each later segment it shares a cell with
@@ -520,38 +554,42 @@ void FillCells(Detection& d, const std::vector<int>& inSet, const CrossingGrid& 
 bool Detect(Detection& d, double D, double eps) {
     TENG_SpathSet& set = d.set;
     DetectionLists& L = d.lists;
-    const std::vector<int> inSet = TakeSegments(d, D, eps);
+    TakeSegments(d, D, eps);
+    const std::vector<int>& inSet = L.inSet;
     if (inSet.size() < 2) return false;
-    const CrossingGrid g = MakeGrid(L.boxes, inSet, d.h);
-    FillCells(d, inSet, g);
+    const CrossingGrid g = MakeGrid(L, d.h);
+    FillCells(d, g);
     L.seen.assign(L.segSpath.size(), -1);
-    std::size_t walked = 0;
-    for (int a : inSet) {
+    // Per cell, the place of the next segment to walk: segments are walked in
+    // the order the cells hold them, so a segment finds its own entry there and
+    // the later segments after it.
+    std::vector<std::uint32_t>& next = L.fillAt;
+    next.assign(L.cellStart.begin(), L.cellStart.end() - 1);
+    for (std::size_t i = 0; i < inSet.size(); ++i) {
+        const int a = inSet[i];
         const std::size_t ai = static_cast<std::size_t>(a);
         const TENG_Box& ba = L.boxes[ai];
         const int sa = L.segSpath[ai];
         const int ra = L.spathRange[static_cast<std::size_t>(sa)];
         const TENG_Segment& A = set.Seg(a);
         L.partners.clear();
-        if (BoxPlaced(ba)) {
-            ForCells(set, a, ba, d.h, g, [&](int cell) {
-                const auto first = L.entries.begin() + L.cellStart[static_cast<std::size_t>(cell)];
-                const auto last = L.entries.begin() + L.cellStart[static_cast<std::size_t>(cell) + 1];
-                for (auto it = std::upper_bound(first, last, a); it != last; ++it) {
-                    const int b = *it;
-                    const std::size_t bi = static_cast<std::size_t>(b);
-                    if (L.seen[bi] == a) continue;
-                    L.seen[bi] = a;
-                    const int sb = L.segSpath[bi];
-                    if (ra >= 0 && L.spathRange[static_cast<std::size_t>(sb)] == ra) continue;
-                    if (!BoxesMeet(ba, L.boxes[bi])) continue;
-                    const TENG_Segment& B = set.Seg(b);
-                    if (A.part > 0 && B.part > 0 && LinesApart(set.Line(A.part), set.Line(B.part), d.reach)) continue;
-                    L.partners.push_back(b);
-                }
-            });
+        for (std::uint32_t k = L.cellsOfStart[i]; k < L.cellsOfStart[i + 1]; ++k) {
+            const std::uint32_t cell = L.cellsOf[k];
+            const std::uint32_t last = L.cellStart[cell + 1];
+            for (std::uint32_t e = ++next[cell]; e < last; ++e) {
+                const int b = L.entries[e];
+                const std::size_t bi = static_cast<std::size_t>(b);
+                if (L.seen[bi] == a) continue;
+                L.seen[bi] = a;
+                const int sb = L.segSpath[bi];
+                if (ra >= 0 && L.spathRange[static_cast<std::size_t>(sb)] == ra) continue;
+                if (!BoxesMeet(ba, L.boxes[bi])) continue;
+                const TENG_Segment& B = set.Seg(b);
+                if (A.part > 0 && B.part > 0 && LinesApart(set.Line(A.part), set.Line(B.part), d.reach)) continue;
+                L.partners.push_back(b);
+            }
         }
-        if (++walked % 4096 == 0) TENG_PollCancel();
+        if ((i + 1) % 4096 == 0) TENG_PollCancel();
         std::sort(L.partners.begin(), L.partners.end());
         for (int b : L.partners) {
             const std::size_t bi = static_cast<std::size_t>(b);
