@@ -13,6 +13,13 @@
 //   mntf_output_bench [--core N] [runs]    all inputs
 //   mntf_output_bench --one n              one generated page in this process
 //   mntf_output_bench --pair A.pdf B.pdf   B merged into A in this process
+//   mntf_output_bench --write n A.pdf B.pdf
+//                                          saves the two versions of the
+//                                          generated page of n objects (for
+//                                          runs through pdfhost)
+//   mntf_output_bench --mark IN.pdf OUT.pdf
+//                                          IN with trap information on every
+//                                          page, marked as trapped
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -129,8 +136,10 @@ bool StartHost() {
     return PDFL_HostTables::ImportFrom(&HOST_Core::GetTable());
 }
 
-int RunOne(int n) {
-    if (!StartHost()) return 2;
+// The two versions of the generated page of n objects. Version A went to
+// press trapped (without traps of its own: every border of the merged page
+// is a new one).
+void MakeVersions(int n, CPDF_Doc& a, CPDF_Doc& b) {
     int columns = 1;
     while (columns * columns < n) ++columns;
     const double side = 560.0 / columns;
@@ -139,14 +148,44 @@ int RunOne(int n) {
         contentA += Box(i, columns, side, false);
         contentB += Box(i, columns, side, i % 100 == 50);
     }
-    CPDF_Doc a = NewDoc(), b = NewDoc(), merged = NewDoc();
-    // Version A went to press trapped (without traps of its own: every
-    // border of the merged page is a new one).
     for (auto [doc, content] : {std::pair{&a, &contentA}, std::pair{&b, &contentB}}) {
         CPDF_Page page = doc->CreatePage(0, GRPH_Rect(0, 0, 600, 600));
         page.GetObject().PutKey("Contents", doc->NewStream(GLOB_StreamData(*content), doc->NewDict(0, false)));
         SetTrapping(*doc, page, doc == &a);
     }
+}
+
+int WriteVersions(int n, const std::string& pathA, const std::string& pathB) {
+    if (!StartHost()) return 2;
+    CPDF_Doc a = NewDoc(), b = NewDoc();
+    MakeVersions(n, a, b);
+    a.SaveAs(GFIL_CreateFileSpec(pathA), 4);
+    b.SaveAs(GFIL_CreateFileSpec(pathB), 4);
+    return 0;
+}
+
+int MarkTrapped(const std::string& in, const std::string& out) {
+    if (!StartHost()) return 2;
+    try {
+        CPDF_Doc doc;
+        CPDF_PDFL_NewDoc(doc);
+        doc.Open(GFIL_CreateFileSpec(in), 0, "");
+        for (unsigned i = 0; i < doc.GetPageCount(); ++i) {
+            CPDF_Page page = doc.GetPage(i);
+            SetTrapping(doc, page, true);
+        }
+        doc.SaveAs(GFIL_CreateFileSpec(out), 4);
+    } catch (const GLIB_Exception& e) {
+        std::fprintf(stderr, "%s\n", e.GetDeveloperMessageNarrow().c_str());
+        return 8;
+    }
+    return 0;
+}
+
+int RunOne(int n) {
+    if (!StartHost()) return 2;
+    CPDF_Doc a = NewDoc(), b = NewDoc(), merged = NewDoc();
+    MakeVersions(n, a, b);
     MNTF_UserMessages quiet;  // the merge's messages are not printed
     MNTF_LayerNameSet names;
     MNTF_CreateMergeLayersOp merge(L"", L"", MNTF_Encoding(), FONT_ResourceContext(), a, b, {{0, 0}}, names, merged);
@@ -217,6 +256,8 @@ void Print(const std::string& name, const Best& b, const std::string& growth) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--one") return RunOne(std::atoi(argv[2]));
     if (argc == 4 && std::string(argv[1]) == "--pair") return RunPair(argv[2], argv[3]);
+    if (argc == 4 && std::string(argv[1]) == "--mark") return MarkTrapped(argv[2], argv[3]);
+    if (argc == 5 && std::string(argv[1]) == "--write") return WriteVersions(std::atoi(argv[2]), argv[3], argv[4]);
     int arg = 1, core = -1;
     if (argc > 2 && std::string(argv[1]) == "--core") {
         core = std::atoi(argv[2]);

@@ -12,9 +12,6 @@
 // and the best of the repeated calls; growth compares the first-call time with
 // n log n from the size before (1.0 = exactly n log n).
 //   teng_simplify_bench phases INPUT N     the stages of one call, timed, with their counts
-//
-// TENG_SWEEP_FROM=N in the environment sets the segment count from which
-// crossing detection sweeps instead of pairing boxes (to compare the two).
 #include <clipper.hpp>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -195,15 +192,10 @@ void Fill(TENG_SpathSet& src, const std::vector<Contour>& cs) {
 
 int g_attempts = 0;
 
-void ApplySweepFrom() {
-    if (const char* v = std::getenv("TENG_SWEEP_FROM")) TENG_Engine().crossingSweepFrom = std::atoi(v);
-}
-
 // One call of simplify_path (the batch driver for many spaths); the engine and
 // the sets are made before the clock starts.
 double Ours(const std::vector<Contour>& cs, double& seconds) {
     TENG_Engine().coordinateTolerance = 1e-10;
-    ApplySweepFrom();
     TENG_SpathSet src, dst, s1, s2;
     for (TENG_SpathSet* s : {&src, &dst, &s1, &s2}) InitSet(*s);
     Fill(src, cs);
@@ -296,7 +288,6 @@ void Phases(const std::string& input, int n) {
     TENG_Engine().Reset();
     TENG_Engine().coordinateTolerance = 1e-10;
     TENG_Engine().analysisProbe = [](int) { ++g_attempts; };
-    ApplySweepFrom();
     TENG_SpathSet src, dst;
     InitSet(src);
     InitSet(dst);

@@ -33,43 +33,15 @@ public:
     // to stand for a broken invariant deep in the analysis).
     void (*analysisProbe)(int attempt) = nullptr;
 
-    // Crossing detection sweeps sets of at least this many segments; smaller
-    // sets go through box trees (tests lower it to sweep small sets).
-    int crossingSweepFrom = 4096;
-    // Such large sets take their candidate pairs from a grid while the segments
-    // meet in its cells at most this many times a segment (long strokes lying side
-    // by side meet in every cell they share); beyond it they are swept (tests
-    // set 0 to sweep).
-    double crossingGridMeetings = 2048;
-    // Grid cells holding at least this many straight pieces that mostly run one
-    // way pair them through their stretches across that way, sorted, instead of
-    // every pair in the cell (tests set 2 to do so in every such cell, or a large
-    // number never to).
-    int crossingGridWindowFrom = 16;
-    // Box trees of many spaths (the batches and merges of the batch driver): from
-    // this many segments on, the pairs their walk would test are found through a
-    // grid and tested in the walk's order, where the spaths lie about at random
-    // in the set (tests raise it to walk the trees, or set 0 to take the grid
-    // whatever the spaths' order).
-    int crossingTreeGridFrom = 600;
-    // Most crossing records one detection may make, and most candidate pairs
-    // the sweep may hold: a stack of identical segments makes the square of
-    // their number. Beyond either the detection fails with a coded error
-    // instead of taking memory without bound.
+    // Most crossing records one detection may make: a stack of identical
+    // segments makes the square of their number. Beyond it the detection fails
+    // with a coded error instead of taking memory without bound.
     int crossingRecordLimit = 1 << 21;
-    int crossingPairLimit = 1 << 23;
     // When above 0: the crossing detection under way may stop as soon as it
     // holds this many records of more than one crossing (overlaps) and more than
     // 1000 records in all, because the analysis then drops its records and
     // detects again with smaller side tolerances whatever the rest would be.
     int crossingOverlapStop = 0;
-
-    // The largest set (segments, spaths) that the analyses of the batch driver
-    // under way may meet, 0 when none is under way: the crossing detection then
-    // gives its kept work lists room for all of them at once instead of growing
-    // them merge by merge, each growth taking fresh memory.
-    int analysisSegmentsHint = 0;
-    int analysisSpathsHint = 0;
 
     // The winding labelling first carries the windings of its group rays across
     // every node and checks that they agree; off, it labels by rays with windings

@@ -251,31 +251,6 @@ private:
     TENG_SpathSet& m_lender;
 };
 
-// Tells the analyses of a driver how large a set they may meet, for its scope
-// (an enclosing driver's hint stays).
-class SimplifyAnalysisHint {
-public:
-    SimplifyAnalysisHint(int segments, int spaths) {
-        TENG_EngineState& st = TENG_Engine();
-        m_set = st.analysisSegmentsHint == 0;
-        if (m_set) {
-            st.analysisSegmentsHint = std::max(segments, 0);
-            st.analysisSpathsHint = std::max(spaths, 0);
-        }
-    }
-    ~SimplifyAnalysisHint() {
-        if (!m_set) return;
-        TENG_EngineState& st = TENG_Engine();
-        st.analysisSegmentsHint = 0;
-        st.analysisSpathsHint = 0;
-    }
-    SimplifyAnalysisHint(const SimplifyAnalysisHint&) = delete;
-    SimplifyAnalysisHint& operator=(const SimplifyAnalysisHint&) = delete;
-
-private:
-    bool m_set = false;
-};
-
 // The own spaths of a set cut into batches for batch_simplify: batch k is
 // order[starts[k]] .. order[starts[k + 1] - 1] (the last batch runs to the end
 // of order).
@@ -424,8 +399,6 @@ int batch_simplify(TENG_SpathSet& src, TENG_SpathSet& s1, TENG_SpathSet& s2, int
         TENG_SpathSet* set;
         int batches;
     };
-    // No merge holds more than the source's own spaths.
-    const SimplifyAnalysisHint hint(src.segs.count, src.nspaths - src.nclip);
     const BatchPlan plan = PlanBatches(src, batchSize);
     for (int attempt = 0; attempt < 2; ++attempt) {
         TolScale scale;

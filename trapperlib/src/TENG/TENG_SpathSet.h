@@ -111,13 +111,6 @@ struct TENG_NodeEnd {
     std::int32_t edge, dir, weight;
 };
 
-// The overlap records the crossing detection under way has made, and the number
-// at which it may stop (0: it runs to the end).
-struct TENG_OverlapWatch {
-    int stopAt = 0;
-    int seen = 0;
-};
-
 // A work record that a pass keeps with a set of tables (a spath set, the engine
 // context) from one call to the next: per-ink arrays, work spath sets, the lists
 // of the crossing graph. Each kind derives from this and is reached through
@@ -143,7 +136,6 @@ public:
 
     double tol = 0.0;
     double dot_len = 0.0;
-    TENG_OverlapWatch overlap_watch;
     std::int32_t labelling_fallback = 0;
     double same_side_tol = -1.0;
     double opposite_side_tol = -1.0;

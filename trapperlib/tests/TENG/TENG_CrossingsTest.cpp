@@ -1,7 +1,8 @@
-// Crossing detection on large sets against testing every pair of segments: the
-// same records, also for pairs that only come within the tolerance, steep and
-// vertical segments, shared edges and cubics, whether the grid's cells pair their
-// entries through sorted stretches across their strokes or every two of them.
+// Crossing detection against testing every pair of segments: the same records,
+// also for pairs that only come within the tolerance, steep and vertical
+// segments, shared edges, cubics, far outliers and known-simple ranges; the
+// simplified outlines against the polygon library; the limits and the early
+// stop at enough overlaps.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,7 +18,7 @@
 #include "TENG/TENG_PathAna.h"
 #include "TENG_TestShapes.h"
 
-namespace TENG_CrossingSweepTest_cases {
+namespace TENG_CrossingsTest_cases {
 
 using Record = std::tuple<int, int, int, int, int, long long, long long>;
 
@@ -38,37 +39,25 @@ std::vector<Record> Records(TENG_SpathSet& s) {
     return out;
 }
 
-// The ways of finding crossings of a set: the grid and the sweep for large sets,
-// the box trees for small ones (crossingSweepFrom lowered or raised to choose).
-// The grid windows the cells of at least windowFrom straight pieces running mostly
-// one way: 2 windows every such cell, a huge number none.
-struct Way {
-    const char* name;
-    int sweepFrom;
-    double gridMeetings;
-    int windowFrom;
-};
-const Way kWays[] = {{"grid", 48, 2048, 16},
-                     {"sweep", 48, 0, 16},
-                     {"box trees", 1 << 30, 2048, 16},
-                     {"grid windowing every cell it can", 48, 2048, 2},
-                     {"grid pairing every two entries of a cell", 48, 2048, 1 << 30}};
-constexpr int kBoxTrees = 2;
-
-void UseWay(const Way& way) {
+void UseEngine(int overlapStop = 0) {
     TENG_Engine().Reset();
     TENG_Engine().coordinateTolerance = 6.02e-11;
-    TENG_Engine().crossingSweepFrom = way.sweepFrom;
-    TENG_Engine().crossingGridMeetings = way.gridMeetings;
-    TENG_Engine().crossingGridWindowFrom = way.windowFrom;
+    TENG_Engine().crossingOverlapStop = overlapStop;
 }
 
 // Every pair of segments tested.
-std::vector<Record> AllPairs(TENG_SpathSet& s, double tol, double eps) {
+// Spaths of one range (pairs of first and last spath, -1 ended) are left out.
+std::vector<Record> AllPairs(TENG_SpathSet& s, double tol, double eps, const std::vector<int>& ranges = {}) {
     s.crossings.Reset();
     const TENG_IsectTol t{tol, eps, s.same_side_tol, s.opposite_side_tol, 0.01};
+    auto rangeOf = [&](int sp) {
+        for (std::size_t r = 0; r + 1 < ranges.size() && ranges[r] >= 0; r += 2)
+            if (sp >= ranges[r] && sp <= ranges[r + 1]) return static_cast<int>(r);
+        return -1;
+    };
     for (int a = 0; a < s.nspaths; ++a)
         for (int b = a; b < s.nspaths; ++b) {
+            if (rangeOf(a) >= 0 && rangeOf(a) == rangeOf(b)) continue;
             for (int k = 0; k < s.Head(a).nsegs; ++k)
                 for (int l = (a == b ? k + 1 : 0); l < s.Head(b).nsegs; ++l)
                     while (!test_segment_pair(a, k, b, l, s, s.crossings, t))
@@ -123,11 +112,11 @@ std::vector<std::vector<TENG_Point>> Grid(bool rotated) {
         }
     return out;
 }
-}  // namespace TENG_CrossingSweepTest_cases
+}  // namespace TENG_CrossingsTest_cases
 
-using namespace TENG_CrossingSweepTest_cases;
+using namespace TENG_CrossingsTest_cases;
 
-TEST(CrossingSweepTest, SameRecordsAsEveryPair) {
+TEST(CrossingsTest, SameRecordsAsEveryPair) {
     std::mt19937 rng(11);
     std::vector<SweepCase> cases;
     cases.push_back({"star of 300", 0, {Star(300, 3, 60, 100, rng)}, false});
@@ -303,48 +292,54 @@ TEST(CrossingSweepTest, SameRecordsAsEveryPair) {
         }
         cases.push_back({"bundle with ends and steep strokes", 0, v, false});
     }
-    // Every way of finding crossings (the box trees skip straight segments lying apart
-    // before testing them) gives the records of testing every pair; the ways of the
-    // grid and the sweep give them in one order.
-    for (const SweepCase& c : cases) {
-        std::vector<std::vector<Record>> inTable;
-        std::vector<Record> all;  // of testing every pair, made once for the case
-        for (const Way& way : kWays) {
-            SCOPED_TRACE(c.name);
-            SCOPED_TRACE(way.name);
-            UseWay(way);
-            TENG_SpathSet s;
-            TENG_InitSet(s);
-            for (const auto& p : c.polygons) TENG_AddPolygon(s, p);
-            if (c.circles)
-                for (int i = 0; i < 12; ++i) TENG_AddCircle(s, std::cos(i) * 9, std::sin(i) * 9, 2 + 0.3 * i);
-            const double eps = TENG_Engine().coordinateTolerance;
-            find_crossings(s, s.tol, eps, s.same_side_tol, s.opposite_side_tol, 1, 1, nullptr);
-            if (way.sweepFrom == 48) inTable.push_back(TableRecords(s));
-            const std::vector<Record> swept = Records(s);
-            if (all.empty()) all = AllPairs(s, s.tol, eps);
-            EXPECT_GT(all.size(), 0u);
-            EXPECT_EQ(swept.size(), all.size());
-            std::vector<Record> missing;
-            std::set_difference(all.begin(), all.end(), swept.begin(), swept.end(), std::back_inserter(missing));
-            EXPECT_TRUE(missing.empty());
-            TENG_Engine().Reset();
-            if (!missing.empty()) {
-                const Record& m = missing.front();
-                ADD_FAILURE() << "first missing: spath " << std::get<0>(m) << " seg " << std::get<1>(m) << " / spath "
-                              << std::get<2>(m) << " seg " << std::get<3>(m) << " dir " << std::get<4>(m);
-            }
-        }
-        SCOPED_TRACE(c.name);
-        for (std::size_t k = 1; k < inTable.size(); ++k)
-            EXPECT_TRUE(inTable[k] == inTable[0]) << "the grid and the sweep fill the crossing table in different orders";
+    {
+        // A few strands far from the rest (the grid covers the bulk of the set and
+        // puts them in its outer cells), some of them meeting each other.
+        std::vector<std::vector<TENG_Point>> v = NearStrands(rng);
+        v.push_back(TENG_Rect(1e9, 1e9, 1e9 + 2, 1e9 + 1));
+        v.push_back(TENG_Rect(1e9 + 1, 1e9 + 0.5, 1e9 + 3, 1e9 + 2));
+        v.push_back(TENG_Rect(-5e8, 3, -5e8 + 1, 4));
+        v.push_back({{0, 5}, {1e9 + 1, 1e9 + 0.75}, {1e9 + 1, 1e9 + 0.8}});
+        cases.push_back({"strands and far outliers", 0, v, false});
     }
+    // The detection gives the records of testing every pair, in table order: by
+    // their first segment, then their second.
+    for (const SweepCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseEngine();
+        TENG_SpathSet s;
+        TENG_InitSet(s);
+        for (const auto& p : c.polygons) TENG_AddPolygon(s, p);
+        if (c.circles)
+            for (int i = 0; i < 12; ++i) TENG_AddCircle(s, std::cos(i) * 9, std::sin(i) * 9, 2 + 0.3 * i);
+        const double eps = TENG_Engine().coordinateTolerance;
+        find_crossings(s, s.tol, eps, s.same_side_tol, s.opposite_side_tol, 1, 1, nullptr);
+        const std::vector<Record> inTable = TableRecords(s);
+        const std::vector<Record> found = Records(s);
+        const std::vector<Record> all = AllPairs(s, s.tol, eps);
+        EXPECT_GT(all.size(), 0u);
+        EXPECT_EQ(found.size(), all.size());
+        std::vector<Record> missing;
+        std::set_difference(all.begin(), all.end(), found.begin(), found.end(), std::back_inserter(missing));
+        EXPECT_TRUE(missing.empty());
+        if (!missing.empty()) {
+            const Record& m = missing.front();
+            ADD_FAILURE() << "first missing: spath " << std::get<0>(m) << " seg " << std::get<1>(m) << " / spath "
+                          << std::get<2>(m) << " seg " << std::get<3>(m) << " dir " << std::get<4>(m);
+        }
+        auto pairOf = [](const Record& r) { return std::make_tuple(std::get<0>(r), std::get<1>(r), std::get<2>(r), std::get<3>(r)); };
+        EXPECT_TRUE(std::is_sorted(inTable.begin(), inTable.end(),
+                                   [&](const Record& x, const Record& y) { return pairOf(x) < pairOf(y); }))
+            << "the records are not in the order of their segments";
+    }
+    TENG_Engine().Reset();
 }
 
-// A later attempt of an analysis (a smaller tolerance on the same segments) may take
-// the candidate pairs of the attempt before; it gives the records of a detection of
-// its own, also when the segments changed in between or its reach is the larger.
-TEST(CrossingSweepTest, LaterAttemptFindsTheRecordsOfItsOwn) {
+// A later attempt of an analysis (a smaller tolerance on the same segments) reuses
+// the lists the attempt before kept with the set; it gives the records of a
+// detection of its own, also when the segments changed in between or its reach is
+// the larger.
+TEST(CrossingsTest, LaterAttemptFindsTheRecordsOfItsOwn) {
     struct Case {
         const char* name;
         double scale;  // of the tolerance of the later attempt
@@ -363,42 +358,42 @@ TEST(CrossingSweepTest, LaterAttemptFindsTheRecordsOfItsOwn) {
         TENG_AddPolygon(s, star);
         for (const auto& p : NearStrands(rng)) TENG_AddPolygon(s, p);
     };
-    for (const Case& c : cases)
-        for (const Way& way : kWays) {
-            if (way.sweepFrom != 48) continue;
-            SCOPED_TRACE(c.name);
-            SCOPED_TRACE(way.name);
-            UseWay(way);
-            const double eps = TENG_Engine().coordinateTolerance;
-            TENG_SpathSet again, fresh;
-            TENG_InitSet(again);
-            TENG_InitSet(fresh);
-            fill(again, false);
-            fill(fresh, c.move);
-            find_crossings(again, again.tol, eps, again.same_side_tol, again.opposite_side_tol, 1, 1, nullptr);
-            const std::vector<Record> first = TableRecords(again);
-            // The later attempt, on the same set (its segments moved where the case says).
-            if (c.move) {
-                again.Clear();
-                fill(again, true);
-            }
-            again.second_attempt = 1;
-            again.tol *= c.scale;
-            find_crossings(again, again.tol, eps, again.same_side_tol, again.opposite_side_tol, 1, 1, nullptr);
-            fresh.tol *= c.scale;
-            find_crossings(fresh, fresh.tol, eps, fresh.same_side_tol, fresh.opposite_side_tol, 1, 1, nullptr);
-            const std::vector<Record> later = TableRecords(again), own = TableRecords(fresh);
-            EXPECT_GT(own.size(), 0u);
-            EXPECT_TRUE(later == own) << later.size() << " records against " << own.size();
-            if (c.scale != 1.0 || c.move) {
-                EXPECT_FALSE(first == own);  // the case changes what is found
-            }
-            TENG_Engine().Reset();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseEngine();
+        const double eps = TENG_Engine().coordinateTolerance;
+        TENG_SpathSet again, fresh;
+        TENG_InitSet(again);
+        TENG_InitSet(fresh);
+        fill(again, false);
+        fill(fresh, c.move);
+        find_crossings(again, again.tol, eps, again.same_side_tol, again.opposite_side_tol, 1, 1, nullptr);
+        const std::vector<Record> first = TableRecords(again);
+        // The later attempt, on the same set (its segments moved where the case says).
+        if (c.move) {
+            again.Clear();
+            fill(again, true);
         }
+        again.second_attempt = 1;
+        again.tol *= c.scale;
+        find_crossings(again, again.tol, eps, again.same_side_tol, again.opposite_side_tol, 1, 1, nullptr);
+        fresh.tol *= c.scale;
+        find_crossings(fresh, fresh.tol, eps, fresh.same_side_tol, fresh.opposite_side_tol, 1, 1, nullptr);
+        const std::vector<Record> later = TableRecords(again), own = TableRecords(fresh);
+        EXPECT_GT(own.size(), 0u);
+        EXPECT_TRUE(later == own) << later.size() << " records against " << own.size();
+        if (c.scale != 1.0 || c.move) {
+            EXPECT_FALSE(first == own);  // the case changes what is found
+        }
+        TENG_Engine().Reset();
+    }
 }
 
-// The whole simplification gives the same outline whichever way crossings are found.
-TEST(CrossingSweepTest, SimplifiedOutlinesAgreeWithTheBoxTrees) {
+// The whole simplification gives the outline the polygon library gives for the
+// union (nonzero) of the same polygons: the crossings it is built from are all
+// there, on sets of one self-crossing spath, of many spaths lying about at random
+// and of shared edges.
+TEST(CrossingsTest, SimplifiedOutlinesAgreeWithThePolygonLibrary) {
     std::mt19937 rng(3);
     struct Case {
         const char* name;
@@ -415,68 +410,57 @@ TEST(CrossingSweepTest, SimplifiedOutlinesAgreeWithTheBoxTrees) {
         }
         cases.push_back({"overlapping rectangles", r});
     }
+    {
+        // Random triangles, some of them turned the other way.
+        std::uniform_real_distribution<double> u(0, 40);
+        std::vector<std::vector<TENG_Point>> r;
+        for (int i = 0; i < 120; ++i) {
+            const TENG_Point o{u(rng), u(rng)};
+            std::vector<TENG_Point> t = {o, o + TENG_Point{3 + u(rng) / 4, u(rng) / 8}, o + TENG_Point{u(rng) / 8, 3 + u(rng) / 4}};
+            if (i % 4 == 0) std::reverse(t.begin(), t.end());
+            r.push_back(t);
+        }
+        cases.push_back({"triangles both ways", r});
+    }
     cases.push_back({"grid of shared edges", Grid(true)});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        constexpr int kCount = static_cast<int>(std::size(kWays));
-        TENG_ResultMeasure m[kCount];
-        for (int w = 0; w < kCount; ++w) {
-            UseWay(kWays[w]);
-            TENG_SpathSet src, dst;
-            TENG_InitSet(src);
-            TENG_InitSet(dst);
-            for (const auto& p : c.polygons) TENG_AddPolygon(src, p);
-            EXPECT_EQ(simplify_path(src, dst, 1, 1, 1, 1, nullptr, 1), 1);
-            m[w] = TENG_Measure(dst);
-        }
-        TENG_Engine().Reset();
-        const TENG_ResultMeasure& ref = m[kBoxTrees];
-        for (int w = 0; w < kCount; ++w) {
-            if (w == kBoxTrees) continue;
-            SCOPED_TRACE(kWays[w].name);
-            EXPECT_EQ(m[w].spaths, ref.spaths);
-            EXPECT_NEAR(m[w].area, ref.area, 1e-6 * std::max(1.0, std::fabs(ref.area)));
-            EXPECT_GT(m[w].area, 0);
-        }
+        UseEngine();
+        TENG_SpathSet src, dst;
+        TENG_InitSet(src);
+        TENG_InitSet(dst);
+        for (const auto& p : c.polygons) TENG_AddPolygon(src, p);
+        EXPECT_EQ(simplify_path(src, dst, 1, 1, 1, 1, nullptr, 1), 1);
+        const TENG_ResultMeasure m = TENG_Measure(dst);
+        const double peer = TENG_PeerArea(c.polygons, {}, ClipperLib::ctUnion, ClipperLib::pftNonZero);
+        EXPECT_GT(m.area, 0);
+        EXPECT_NEAR(m.area, peer, 1e-4 * peer);
     }
+    TENG_Engine().Reset();
 }
 
-// A stack of identical outlines gives the square of their number in candidate pairs
-// and crossing records: beyond the engine's limits the detection stops with a coded
-// error (and simplify_path leaves the tolerance as it was); within them the stack
-// simplifies to the one outline, whichever way crossings are found. A stack of long
-// thin triangles fills the grid's cells with pieces running one way, which the grid
-// windows, their stretches lying on each other.
-TEST(CrossingSweepTest, StackOfIdenticalOutlinesIsBounded) {
+// A stack of identical outlines gives the square of their number in crossing
+// records: beyond the engine's limit the detection stops with a coded error (and
+// simplify_path leaves the tolerance as it was); within it the stack simplifies to
+// the one outline. A stack of long thin triangles fills the grid's cells with
+// pieces running one way, their stretches lying on each other.
+TEST(CrossingsTest, StackOfIdenticalOutlinesIsBounded) {
     struct Case {
         const char* name;
-        int sweepFrom;
-        double gridMeetings;
-        int recordLimit, pairLimit;
+        int recordLimit;
         bool fails;
         bool triangles = false;  // a stack of long thin triangles, not of rectangles
     };
     const Case cases[] = {
-        {"box trees over the record limit", 4096, 2048, 200, 1 << 23, true},
-        {"grid over the pair limit", 48, 2048, 1 << 21, 100, true},
-        {"grid over the record limit", 48, 2048, 200, 1 << 23, true},
-        {"sweep over the pair limit", 48, 0, 1 << 21, 100, true},
-        {"sweep over the record limit", 48, 0, 200, 1 << 23, true},
-        {"box trees within the limits", 4096, 2048, 1 << 21, 1 << 23, false},
-        {"grid within the limits", 48, 2048, 1 << 21, 1 << 23, false},
-        {"sweep within the limits", 48, 0, 1 << 21, 1 << 23, false},
-        {"windowed grid over the pair limit", 48, 2048, 1 << 21, 100, true, true},
-        {"windowed grid within the limits", 48, 2048, 1 << 21, 1 << 23, false, true},
+        {"over the record limit", 200, true},
+        {"within the limit", 1 << 21, false},
+        {"triangles over the record limit", 200, true, true},
+        {"triangles within the limit", 1 << 21, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TENG_Engine().Reset();
-        TENG_Engine().coordinateTolerance = 6.02e-11;
-        TENG_Engine().crossingSweepFrom = c.sweepFrom;
-        TENG_Engine().crossingGridMeetings = c.gridMeetings;
+        UseEngine();
         TENG_Engine().crossingRecordLimit = c.recordLimit;
-        TENG_Engine().crossingPairLimit = c.pairLimit;
-        if (c.triangles) TENG_Engine().crossingGridWindowFrom = 2;
         TENG_SpathSet src, dst;
         TENG_InitSet(src);
         TENG_InitSet(dst);
@@ -511,20 +495,16 @@ TEST(CrossingSweepTest, StackOfIdenticalOutlinesIsBounded) {
 // with at least that many overlaps and more than 1000 records. A stack of outlines
 // that lie on each other simplifies to the one outline, the analysis dropping the
 // first records and detecting again with smaller side tolerances.
-TEST(CrossingSweepTest, DetectionStopsWhenOverlapsAreEnough) {
+TEST(CrossingsTest, DetectionStopsWhenOverlapsAreEnough) {
     std::vector<TENG_Point> zigzag;
     for (int i = 0; i <= 30; ++i) zigzag.push_back({i * 1.0, (i % 2) * 0.7});
     zigzag.push_back({30, -3});
     zigzag.push_back({0, -3});
-    for (const int sweepFrom : {48, 1 << 30}) {
-        SCOPED_TRACE(sweepFrom == 48 ? "sweep" : "box trees");
+    {
         std::vector<Record> rec[2];
         int overlaps[2] = {0, 0};
         for (int run = 0; run < 2; ++run) {
-            TENG_Engine().Reset();
-            TENG_Engine().coordinateTolerance = 6.02e-11;
-            TENG_Engine().crossingSweepFrom = sweepFrom;
-            TENG_Engine().crossingOverlapStop = run == 0 ? 0 : 1500;
+            UseEngine(run == 0 ? 0 : 1500);
             TENG_SpathSet s;
             TENG_InitSet(s);
             for (int k = 0; k < 12; ++k) TENG_AddPolygon(s, zigzag);
@@ -558,12 +538,10 @@ TEST(CrossingSweepTest, DetectionStopsWhenOverlapsAreEnough) {
     TENG_Engine().Reset();
 }
 
-// Sets of many spaths pair their spaths' box trees (SelfTest of a tree outside the
-// known-simple ranges, PairTest of every two trees). From crossingTreeGridFrom
-// segments on the pairs come from a grid instead, tested in the order of the walk:
-// the crossing table is the walk's, record for record, whatever the ranges, the
-// spaths' sizes (one segment, up to 24, more) and their order.
-TEST(CrossingSweepTest, TreePairsFromTheGridInTheWalksOrder) {
+// Spaths of one known-simple range are never paired with each other (they may
+// cross), every other pair is: the records are those of testing every pair outside
+// the ranges, whatever the spaths' sizes (one segment, a few, many) and order.
+TEST(CrossingsTest, KnownSimpleRangesLeaveOutTheirOwnPairs) {
     std::mt19937 rng(29);
     std::uniform_real_distribution<double> u(0, 1);
     auto rects = [&](int n, double side) {
@@ -612,46 +590,39 @@ TEST(CrossingSweepTest, TreePairsFromTheGridInTheWalksOrder) {
         for (int i = 0; i < 60; ++i) v.push_back(TENG_Rect(i * 1.3, 0, i * 1.3 + 0.7, 4));
         cases.push_back({"strokes and posts", v, 0, {}});
     }
+    cases.push_back({"one range holding everything", rects(60, 30), 0, {0, 59, -1, -1}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<TENG_Crossing> table[2];
-        for (int way = 0; way < 2; ++way) {
-            TENG_Engine().Reset();
-            TENG_Engine().coordinateTolerance = 6.02e-11;
-            TENG_Engine().crossingTreeGridFrom = way == 0 ? 1 << 30 : 0;
-            TENG_SpathSet s;
-            TENG_InitSet(s);
-            for (const auto& p : c.polygons) TENG_AddPolygon(s, p);
-            for (int i = 0; i < c.circles; ++i) TENG_AddCircle(s, 4 * i, 20 + std::sin(i) * 9, 2 + 0.3 * i);
-            find_crossings(s, s.tol, TENG_Engine().coordinateTolerance, s.same_side_tol, s.opposite_side_tol, 1, 1,
-                           c.ranges.empty() ? nullptr : c.ranges.data());
-            for (int i = 0; i < s.crossings.count; ++i) table[way].push_back(s.Crossing(i));
+        UseEngine();
+        TENG_SpathSet s;
+        TENG_InitSet(s);
+        for (const auto& p : c.polygons) TENG_AddPolygon(s, p);
+        for (int i = 0; i < c.circles; ++i) TENG_AddCircle(s, 4 * i, 20 + std::sin(i) * 9, 2 + 0.3 * i);
+        const double eps = TENG_Engine().coordinateTolerance;
+        find_crossings(s, s.tol, eps, s.same_side_tol, s.opposite_side_tol, 1, 1,
+                       c.ranges.empty() ? nullptr : c.ranges.data());
+        const std::vector<Record> found = Records(s);
+        const std::vector<Record> all = AllPairs(s, s.tol, eps, c.ranges);
+        const std::vector<Record> unranged = AllPairs(s, s.tol, eps);
+        if (c.ranges.size() > 2 && c.ranges[1] - c.ranges[0] + 1 == static_cast<int>(c.polygons.size())) {
+            EXPECT_TRUE(found.empty());
+        } else {
+            EXPECT_GT(found.size(), 20u);
         }
-        TENG_Engine().Reset();
-        ASSERT_GT(table[0].size(), 20u);
-        ASSERT_EQ(table[1].size(), table[0].size());
-        for (std::size_t i = 0; i < table[0].size(); ++i) {
-            const TENG_Crossing &a = table[0][i], &b = table[1][i];
-            const bool same = a.spath[0] == b.spath[0] && a.spath[1] == b.spath[1] && a.seg[0] == b.seg[0] &&
-                              a.seg[1] == b.seg[1] && a.bpart[0] == b.bpart[0] && a.bpart[1] == b.bpart[1] &&
-                              a.l[0] == b.l[0] && a.l[1] == b.l[1] && a.xy[0].x == b.xy[0].x &&
-                              a.xy[0].y == b.xy[0].y && a.xy[1].x == b.xy[1].x && a.xy[1].y == b.xy[1].y &&
-                              a.dir == b.dir && a.partner == b.partner && a.cldl == b.cldl && a.extra == b.extra;
-            ASSERT_TRUE(same) << "record " << i << ": walk spath " << a.spath[0] << " seg " << a.seg[0] << " / "
-                              << a.spath[1] << " " << a.seg[1] << ", grid spath " << b.spath[0] << " seg " << b.seg[0]
-                              << " / " << b.spath[1] << " " << b.seg[1];
+        if (!c.ranges.empty()) {
+            EXPECT_LT(all.size(), unranged.size());  // the ranges' spaths do cross
         }
+        EXPECT_TRUE(found == all) << found.size() << " records against " << all.size();
     }
+    TENG_Engine().Reset();
 }
 
 // A first attempt that stops at enough overlaps has not paired every segment: a
-// later attempt on the same segments must not take its pairs for all of them, and
-// finds the records of a detection of its own, at the same reach too. The grid the
-// first attempt leaves (its cells sorted so far among them) serves the later one
-// only where the segments are the same and the reach no larger. The overlapping
-// stack comes first in the set, the star crossing it after it, so that the stop
-// falls before the star's pairs.
-TEST(CrossingSweepTest, LaterAttemptAfterAnEarlyStopFindsTheRecordsOfItsOwn) {
+// later attempt on the same set (with the lists the first kept) finds the records
+// of a detection of its own, at the same reach too. The overlapping stack comes
+// first in the set, the star crossing it after it, so that the stop falls before
+// the star's pairs.
+TEST(CrossingsTest, LaterAttemptAfterAnEarlyStopFindsTheRecordsOfItsOwn) {
     struct Case {
         const char* name;
         double sideScale;  // of the side tolerances of the later attempt
@@ -677,148 +648,37 @@ TEST(CrossingSweepTest, LaterAttemptAfterAnEarlyStopFindsTheRecordsOfItsOwn) {
         TENG_InitSet(s);
         add(s, move);
     };
-    struct Pairing {
-        const char* name;
-        double meetings;
-        int windowFrom;
-    };
-    const Pairing ways[] = {{"grid", 2048, 16}, {"grid windowing every cell it can", 2048, 2}, {"sweep", 0, 16}};
-    for (const Case& c : cases)
-        for (const Pairing& way : ways) {
-            SCOPED_TRACE(c.name);
-            SCOPED_TRACE(way.name);
-            auto use = [&](int stop) {
-                TENG_Engine().Reset();
-                TENG_Engine().coordinateTolerance = 6.02e-11;
-                TENG_Engine().crossingSweepFrom = 48;
-                TENG_Engine().crossingGridMeetings = way.meetings;
-                TENG_Engine().crossingGridWindowFrom = way.windowFrom;
-                TENG_Engine().crossingOverlapStop = stop;
-            };
-            const double eps = 6.02e-11;
-            TENG_SpathSet whole, again, fresh;
-            use(0);
-            fill(whole, false);
-            find_crossings(whole, whole.tol, eps, whole.same_side_tol, whole.opposite_side_tol, 1, 1, nullptr);
-            use(1500);
-            fill(again, false);
-            find_crossings(again, again.tol, eps, again.same_side_tol, again.opposite_side_tol, 1, 1, nullptr);
-            ASSERT_LT(again.crossings.count, whole.crossings.count) << "the first attempt does not stop early";
-            use(0);
-            if (c.move) {
-                again.Clear();
-                add(again, true);
-            }
-            again.second_attempt = 1;
-            again.same_side_tol *= c.sideScale;
-            again.opposite_side_tol *= c.sideScale;
-            find_crossings(again, again.tol, eps, again.same_side_tol, again.opposite_side_tol, 1, 1, nullptr);
-            fill(fresh, c.move);
-            fresh.same_side_tol *= c.sideScale;
-            fresh.opposite_side_tol *= c.sideScale;
-            find_crossings(fresh, fresh.tol, eps, fresh.same_side_tol, fresh.opposite_side_tol, 1, 1, nullptr);
-            const std::vector<Record> later = TableRecords(again), own = TableRecords(fresh);
-            int starRecords = 0;
-            for (const Record& r : own) starRecords += std::get<0>(r) == 12 || std::get<2>(r) == 12 ? 1 : 0;
-            EXPECT_GT(starRecords, 0);
-            EXPECT_TRUE(later == own) << later.size() << " records against " << own.size();
-        }
-    TENG_Engine().Reset();
-}
-
-// The cells a first attempt sorted before it stopped serve the later attempt
-// with their intervals narrowed to its smaller reach. A stack of thin bars along
-// a ray of a star comes first, so that the first attempt, pairing the bars,
-// sorts the cells along the ray (bars and strokes there all run about one way)
-// and stops at the bars' overlaps; the star's strokes cross the bars at small
-// angles in those cells. The later attempt finds the records of its own.
-TEST(CrossingSweepTest, LaterAttemptPairsInTheCellsTheEarlyStopSorted) {
-    std::mt19937 rng(17);
-    const std::vector<TENG_Point> star = Star(2000, 3, 60, 100, rng);
-    auto fill = [&](TENG_SpathSet& s) {
-        TENG_InitSet(s);
-        for (int k = 0; k < 40; ++k) TENG_AddPolygon(s, TENG_Rect(61, -0.01, 99, 0.01));
-        TENG_AddPolygon(s, star);
-    };
-    for (const double sideScale : {0.0001, 0.3}) {
-        SCOPED_TRACE(sideScale);
-        auto use = [&](int stop) {
-            TENG_Engine().Reset();
-            TENG_Engine().coordinateTolerance = 6.02e-11;
-            TENG_Engine().crossingSweepFrom = 48;
-            TENG_Engine().crossingGridWindowFrom = 2;
-            TENG_Engine().crossingOverlapStop = stop;
-        };
-        const double eps = 6.02e-11;
-        TENG_SpathSet again, fresh;
-        use(1500);
-        fill(again);
-        find_crossings(again, again.tol, eps, again.same_side_tol, again.opposite_side_tol, 1, 1, nullptr);
-        use(0);
-        again.second_attempt = 1;
-        again.same_side_tol *= sideScale;
-        again.opposite_side_tol *= sideScale;
-        find_crossings(again, again.tol, eps, again.same_side_tol, again.opposite_side_tol, 1, 1, nullptr);
-        fill(fresh);
-        fresh.same_side_tol *= sideScale;
-        fresh.opposite_side_tol *= sideScale;
-        find_crossings(fresh, fresh.tol, eps, fresh.same_side_tol, fresh.opposite_side_tol, 1, 1, nullptr);
-        const std::vector<Record> later = TableRecords(again), own = TableRecords(fresh);
-        int barsAndStar = 0;
-        for (const Record& r : own) barsAndStar += std::get<0>(r) < 40 && std::get<2>(r) == 40 ? 1 : 0;
-        EXPECT_GT(barsAndStar, 0);
-        EXPECT_TRUE(later == own) << later.size() << " records against " << own.size();
-    }
-    TENG_Engine().Reset();
-}
-
-// The grid hands out each segment's pairs as it goes; when the segments meet in
-// its cells beyond the budget part way it gives up for the sweep, whose pairs of
-// the segments handed out already are not tested again. The crossing table is the
-// sweep's, record for record. A star comes first in the set; long strokes lying
-// side by side through it, whose cells the grid pairs through their stretches
-// (every such cell windowed), meet so often that a small budget runs out at them.
-TEST(CrossingSweepTest, GridGivingUpPartWayFillsTheSweepsTable) {
-    std::mt19937 rng(13);
-    std::vector<std::vector<TENG_Point>> polygons = {Star(600, 3, 60, 100, rng)};
-    const TENG_Point d{0.8, 0.6}, nrm{-0.6, 0.8};
-    for (int i = 0; i < 60; ++i) {
-        const TENG_Point o = TENG_Point{-70, -50} + (i * 0.0004) * nrm;
-        polygons.push_back({o, o + 170.0 * d, o + 170.0 * d + 0.01 * nrm, o + 0.01 * nrm});
-    }
-    struct Case {
-        const char* name;
-        double gridMeetings;
-        int overlapStop;
-    };
-    // The sweep's table first, the others against it.
-    const Case cases[] = {{"sweep", 0, 0},
-                          {"grid giving up at the strokes", 0.001, 0},
-                          {"grid pairing all", 2048, 0},
-                          {"sweep stopping at enough overlaps", 0, 3000},
-                          {"grid giving up, then stopping at enough overlaps", 0.001, 3000}};
-    std::vector<Record> table[2];
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TENG_Engine().Reset();
-        TENG_Engine().coordinateTolerance = 6.02e-11;
-        TENG_Engine().crossingSweepFrom = 48;
-        TENG_Engine().crossingGridWindowFrom = 2;
-        TENG_Engine().crossingGridMeetings = c.gridMeetings;
-        TENG_Engine().crossingOverlapStop = c.overlapStop;
-        TENG_SpathSet s;
-        TENG_InitSet(s);
-        for (const auto& p : polygons) TENG_AddPolygon(s, p);
-        find_crossings(s, s.tol, TENG_Engine().coordinateTolerance, s.same_side_tol, s.opposite_side_tol, 1, 1, nullptr);
-        std::vector<Record>& want = table[c.overlapStop > 0 ? 1 : 0];
-        if (want.empty()) {
-            want = TableRecords(s);
-            ASSERT_GT(want.size(), 1000u);
-            continue;
+        auto use = [&](int stop) { UseEngine(stop); };
+        const double eps = 6.02e-11;
+        TENG_SpathSet whole, again, fresh;
+        use(0);
+        fill(whole, false);
+        find_crossings(whole, whole.tol, eps, whole.same_side_tol, whole.opposite_side_tol, 1, 1, nullptr);
+        use(1500);
+        fill(again, false);
+        find_crossings(again, again.tol, eps, again.same_side_tol, again.opposite_side_tol, 1, 1, nullptr);
+        ASSERT_LT(again.crossings.count, whole.crossings.count) << "the first attempt does not stop early";
+        use(0);
+        if (c.move) {
+            again.Clear();
+            add(again, true);
         }
-        EXPECT_TRUE(TableRecords(s) == want) << s.crossings.count << " records against " << want.size();
+        again.second_attempt = 1;
+        again.same_side_tol *= c.sideScale;
+        again.opposite_side_tol *= c.sideScale;
+        find_crossings(again, again.tol, eps, again.same_side_tol, again.opposite_side_tol, 1, 1, nullptr);
+        fill(fresh, c.move);
+        fresh.same_side_tol *= c.sideScale;
+        fresh.opposite_side_tol *= c.sideScale;
+        find_crossings(fresh, fresh.tol, eps, fresh.same_side_tol, fresh.opposite_side_tol, 1, 1, nullptr);
+        const std::vector<Record> later = TableRecords(again), own = TableRecords(fresh);
+        int starRecords = 0;
+        for (const Record& r : own) starRecords += std::get<0>(r) == 12 || std::get<2>(r) == 12 ? 1 : 0;
+        EXPECT_GT(starRecords, 0);
+        EXPECT_TRUE(later == own) << later.size() << " records against " << own.size();
     }
-    EXPECT_LT(table[1].size(), table[0].size());
     TENG_Engine().Reset();
 }
 
@@ -827,7 +687,7 @@ TEST(CrossingSweepTest, GridGivingUpPartWayFillsTheSweepsTable) {
 // answer must stay that of the root and the division everywhere, also right at the
 // tolerance, for segments about as long as it, at the ends of the range of sizes
 // and for coordinates that are not numbers.
-TEST(CrossingSweepTest, ConsecutiveLinesDivergeAsByRootAndDivision) {
+TEST(CrossingsTest, ConsecutiveLinesDivergeAsByRootAndDivision) {
     auto byRoot = [](const TENG_LinePart& l1, const TENG_LinePart& l2, int whichEnd, double D) {
         const TENG_Point a{l1.x0, l1.y0}, b{l1.x1, l1.y1};
         const double len = std::sqrt(TENG_Len2(b - a));
