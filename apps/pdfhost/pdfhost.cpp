@@ -772,6 +772,23 @@ public:
         std::fflush(stderr);
     }
 
+    // Work of the host's own that goes page by page: on a terminal the
+    // line names the page; else a line at the first page and at every
+    // tenth of the way.
+    void ShowPage(const std::string& label, int page, int pages) {
+        const int percent = pages > 0 ? (page - 1) * 100 / pages : 0;
+        if (m_terminal) {
+            Show(label + ": page " + std::to_string(page) + " of " + std::to_string(pages), percent);
+            return;
+        }
+        if (label != m_label || percent / 10 > m_tenth) {
+            std::fprintf(stderr, "pdfhost: progress: %s: page %d of %d\n", label.c_str(), page, pages);
+            m_tenth = percent / 10;
+        }
+        m_label = label;
+        std::fflush(stderr);
+    }
+
     // The dialog went: the terminal's line is finished.
     void End() {
         if (m_open) std::fputs("\n", stderr);
@@ -889,7 +906,7 @@ public:
             c.password.clear();
             UI_App::RunIdleProcs();
             // What waits to be drawn is drawn, as a screen shows it.
-            if (!Guarded("drawing the page views", [] {
+            if (m_drawViews && !Guarded("drawing the page views", [] {
                     UI_Docs::DrawInvalid();
                     return true;
                 }))
@@ -940,6 +957,10 @@ public:
 
     bool Succeeded() const { return m_ok && !(m_options.strict && m_unsettled); }
     void Fail() { m_ok = false; }
+    // Whether the page views are drawn after each command (a run that no
+    // one looks at, like the selection before an output, draws nothing: a
+    // snapshot still draws its view).
+    void DrawViews(bool on) { m_drawViews = on; }
 
 private:
     void ReportIssues(const std::string& where) {
@@ -977,6 +998,7 @@ private:
     size_t m_failures = 0;
     size_t m_reported = 0;
     std::string m_failedCommand;
+    bool m_drawViews = true;
 };
 
 // ---- the plain sub-commands -------------------------------------------------------
@@ -1208,10 +1230,19 @@ bool SamePageSizes(AVDoc a, AVDoc b) {
 // as before afterwards.
 class Keeper {
 public:
-    Keeper(Session& session, const Job& job, bool showSteps) : m_session(session), m_job(job), m_showSteps(showSteps) {}
+    Keeper(Session& session, const Job& job, bool showSteps, ProgressLine* progress)
+        : m_session(session), m_job(job), m_showSteps(showSteps), m_progress(progress) {}
 
     bool Run() {
         if (m_job.keep == "all-shown") return true;
+        // No one looks at the page views while the selection is made: they
+        // are not drawn after each command (each drawing of a changed
+        // document would read all of it again).
+        struct Drawing {
+            Session& session;
+            ~Drawing() { session.DrawViews(true); }
+        } drawing{m_session};
+        m_session.DrawViews(false);
         if (m_job.keep != "a" && m_job.keep != "b") {
             std::vector<Command> commands = m_job.keepCommands;
             return m_session.Run(commands, m_showSteps);
@@ -1231,11 +1262,16 @@ public:
         const ASInt32 pages = HOST_PDModel::PDDocGetNumPages(UI_Docs::GetPDDoc(doc));
         std::vector<Command> show = {MakeCommand("tool", "VORN:DMRG_Merge")};
         if (!m_session.Run(show, m_showSteps)) return false;
+        const std::string label = "Keeping " + m_job.keep;
         for (ASInt32 page = 1; page <= pages; ++page) {
+            if (m_progress) m_progress->ShowPage(label, page, pages);
             if (!Move(page, layers, kept, "VORN_Merge:VORN:DMRG_MergeAddMenu") ||
-                !Move(page, layers, other, "VORN_Merge:VORN:DMRG_MergeDiscardMenu"))
+                !Move(page, layers, other, "VORN_Merge:VORN:DMRG_MergeDiscardMenu")) {
+                if (m_progress) m_progress->End();
                 return false;
+            }
         }
+        if (m_progress) m_progress->End();
         std::vector<bool> before;
         for (const auto& layer : layers) before.push_back(layer.on);
         std::vector<Command> restore = Show(layers, before);
@@ -1290,6 +1326,7 @@ private:
     Session& m_session;
     const Job& m_job;
     bool m_showSteps;
+    ProgressLine* m_progress;  // null: quiet
     std::vector<bool> m_shown;  // the layers' states as the commands left them
 };
 
@@ -1329,7 +1366,7 @@ int RunJob(const Job& job, Watching& watching) {
         for (const auto& input : job.inputs) open.push_back(MakeCommand("open", input));
     }
     bool ok = session.Succeeded() && session.Run(open, steps);
-    if (ok && job.kind == "output") ok = Keeper(session, job, steps).Run();
+    if (ok && job.kind == "output") ok = Keeper(session, job, steps, watching.progress.get()).Run();
     std::vector<AVDoc> before = UI_Docs::List();
     if (ok) {
         std::string menu;
