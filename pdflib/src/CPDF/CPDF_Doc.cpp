@@ -270,6 +270,11 @@ bool CPDF_Doc::FindPageQuickly(unsigned index, GLOB_Object& page) const {
     // then hold as many pages as the walk below counts for them, unless a
     // node among them counts pages it does not have, and the walk would
     // find the same kid, only after reading every kid before it.
+    // A page near the start costs the walk little; the host's list is then
+    // not asked for (reading it whole may mend the tree, as qpdf does with a
+    // page listed twice).
+    constexpr unsigned kQuickFrom = 32;
+    if (index < kQuickFrom) return false;
     GLOB_Object root = GetPageTreeRoot();
     if (!IsDict(root)) return false;
     GLOB_Object count = root.Get(NC::PageTree::Count), kids = root.Get(NC::PageTree::Kids);
