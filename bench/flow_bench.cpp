@@ -6,7 +6,9 @@
 //   adjusted   the output with the existing traps adjusted and the new
 //              borders trapped;
 //   objects    the compare by objects of the two versions, saved;
-//   inks       the compare by inks of the two versions, saved.
+//   inks       the compare by inks of the two versions, saved;
+//   keep-a, keep-b  the output of the merged document keeping all of one
+//              version (pdfhost output --keep a|b, the plain sub-command).
 // Beside the compares, their peers in the same run, each side in fresh
 // processes, ours and the peer taking turns: for the compare by objects a
 // raster diff (pdftoppm of both at 150 dpi, 25 pages at a time, and the
@@ -22,9 +24,18 @@
 // Figures: the best wall and the best CPU time of the rounds per page, the
 // largest peak memory of the side's processes, the load beside each line.
 //
-//   flow_bench [--rounds R] [--core N] [--no-peers] [--inks-only] [PAIR_FOLDER...]
+//   flow_bench [--rounds R] [--core N] [--no-peers] [--inks-only] [--flows LIST] [PAIR_FOLDER...]
 //
-// --inks-only times the compare by inks and its peer alone.
+// --inks-only times the compare by inks and its peer alone. --flows times
+// only the flows listed (comma-separated: merge, shown, adjusted, keep-a,
+// keep-b, objects, inks; the merge always runs once first, untimed when it
+// is not listed); the keep flows are timed only when listed.
+//
+// Long documents (make_flow_inputs.sh FOLDER 10 100 1000 2000): with
+// several pairs, a table at the end gives each flow's CPU time per page and
+// peak memory at each page count, and the growth exponent of its time
+// between the page counts (1 when the time per page stays flat):
+//   flow_bench --rounds 1 --no-peers FOLDER/leaflet-10 FOLDER/leaflet-100 ...
 //
 // A pair folder holds NAME-v1.pdf and NAME-v2.pdf (bench/make_flow_inputs.sh
 // makes them; without folders the subfolders of $TMPDIR/vorn-flow-bench are
@@ -39,11 +50,13 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -114,7 +127,7 @@ std::string ReadFile(const fs::path& path) {
 
 // ---- the flows ---------------------------------------------------------------------
 
-enum class Flow { Merge, Shown, Adjusted, Objects, Inks };
+enum class Flow { Merge, Shown, Adjusted, Objects, Inks, KeepA, KeepB };
 
 const char* FlowName(Flow f) {
     switch (f) {
@@ -123,6 +136,8 @@ const char* FlowName(Flow f) {
         case Flow::Adjusted: return "output adjusted";
         case Flow::Objects: return "compare by objects";
         case Flow::Inks: return "compare by inks";
+        case Flow::KeepA: return "output --keep a";
+        case Flow::KeepB: return "output --keep b";
     }
     return "";
 }
@@ -134,13 +149,17 @@ const char* FlowFile(Flow f) {
         case Flow::Adjusted: return "output-adjusted";
         case Flow::Objects: return "compare-objects";
         case Flow::Inks: return "compare-inks";
+        case Flow::KeepA: return "keep-a";
+        case Flow::KeepB: return "keep-b";
     }
     return "";
 }
 
+bool IsKeep(Flow f) { return f == Flow::KeepA || f == Flow::KeepB; }
+
 std::string Result(Flow f) { return std::string("flow-") + FlowFile(f) + ".pdf"; }
 
-bool UsesMerge(Flow f) { return f == Flow::Merge || f == Flow::Shown || f == Flow::Adjusted; }
+bool UsesMerge(Flow f) { return f == Flow::Merge || f == Flow::Shown || f == Flow::Adjusted || IsKeep(f); }
 
 // The session a user writes for the flow (run from the pair's folder).
 // errorDialog: the output reports problems in its error dialog, which the
@@ -192,6 +211,8 @@ std::vector<std::string> ExpectedLayers(Flow f, const Pair& p) {
         }
         case Flow::Shown:
         case Flow::Adjusted:
+        case Flow::KeepA:
+        case Flow::KeepB:
             return {};
         case Flow::Objects:
             return {"Unique to " + p.oldPdf, "Unique to " + p.newPdf, "Common", "Object Differences"};
@@ -242,7 +263,7 @@ void CheckResult(Flow f, const Pair& p, const fs::path& transcript) {
         Fail(what + pdf.string() + " has " + std::to_string(s.pages) + " pages, not " + std::to_string(p.pages));
     for (const std::string& layer : ExpectedLayers(f, p))
         if (!s.layers.count(layer)) Fail(what + pdf.string() + " has no layer \"" + layer + "\"", transcript);
-    if ((f == Flow::Shown || f == Flow::Adjusted) && (s.notes != 0 || !s.layers.empty()))
+    if ((f == Flow::Shown || f == Flow::Adjusted || IsKeep(f)) && (s.notes != 0 || !s.layers.empty()))
         Fail(what + pdf.string() + " still holds " + std::to_string(s.notes) + " report notes and " +
              std::to_string(s.layers.size()) + " layers");
 }
@@ -279,10 +300,12 @@ struct Runner {
     // the pair's folder; then its result checked.
     BENCH_Run Run(Flow f) const {
         fs::remove(pair.folder / Result(f));
-        const BENCH_Run r =
-            BENCH_Spawn({tools.host, "--plugin", UsesMerge(f) ? tools.merge : tools.compare, "--script",
-                         SessionFile(f).string()},
-                        Transcript(f).string(), true);
+        const std::vector<std::string> args =
+            IsKeep(f) ? std::vector<std::string>{tools.host, "output", Result(Flow::Merge), "-o", Result(f), "--keep",
+                                                 f == Flow::KeepA ? "a" : "b", "--plugin", tools.merge}
+                      : std::vector<std::string>{tools.host, "--plugin", UsesMerge(f) ? tools.merge : tools.compare,
+                                                 "--script", SessionFile(f).string()};
+        const BENCH_Run r = BENCH_Spawn(args, Transcript(f).string(), true);
         if (!r.ok) Fail(std::string(FlowName(f)) + " of " + pair.name + ": pdfhost failed", Transcript(f));
         CheckResult(f, pair, Transcript(f));
         return r;
@@ -398,9 +421,25 @@ Pair FindPair(const fs::path& folder) {
     return p;
 }
 
-void BenchPair(const Tools& tools, const fs::path& folder, int rounds, bool peers, bool inksOnly) {
+// The figures of every pair, for the table of growth at the end.
+struct Figure {
+    int pages;
+    Flow flow;
+    double cpuMs;
+    long peakKb;
+};
+std::vector<Figure> g_figures;
+
+void BenchPair(const Tools& tools, const fs::path& folder, int rounds, bool peers, bool inksOnly,
+               const std::set<Flow>& only) {
     Runner run{tools, FindPair(folder)};
     const Pair& p = run.pair;
+    // The flows timed: those listed, else all but the keep flows.
+    auto timed = [&](Flow f) {
+        if (f == Flow::Adjusted && !p.traps) return false;
+        if (inksOnly) return f == Flow::Inks;
+        return only.empty() ? !IsKeep(f) : only.count(f) != 0;
+    };
     // The sessions name their files as a user does, from the pair's folder.
     fs::current_path(p.folder);
     std::printf("\n%s: %s against %s, %d page%s, best of %d\n", p.name.c_str(), p.oldPdf.c_str(), p.newPdf.c_str(),
@@ -410,72 +449,90 @@ void BenchPair(const Tools& tools, const fs::path& folder, int rounds, bool peer
     // A first round, not timed: the outputs' messages dialog is answered
     // where it comes, and the files are read once into the page cache.
     for (Flow f : {Flow::Merge, Flow::Shown, Flow::Adjusted, Flow::Objects, Flow::Inks}) run.WriteSession(f);
-    if (!inksOnly) run.Run(Flow::Merge);
+    const bool needsMerge = timed(Flow::Merge) || timed(Flow::Shown) || timed(Flow::Adjusted) ||
+                            timed(Flow::KeepA) || timed(Flow::KeepB);
+    if (needsMerge) run.Run(Flow::Merge);
     for (Flow f : {Flow::Shown, Flow::Adjusted}) {
-        if (inksOnly || (f == Flow::Adjusted && !p.traps)) continue;
+        if (!timed(f)) continue;
         run.SettleMessages(f);
         run.Run(f);
     }
+    const bool objectPeers = peers && timed(Flow::Objects);
     const fs::path rewritten = p.folder / "flow-rewritten.pdf";
-    if (!inksOnly && !fs::exists(rewritten) &&
+    if (objectPeers && !fs::exists(rewritten) &&
         !BENCH_Spawn({"qpdf", "--object-streams=generate", (p.folder / p.oldPdf).string(), rewritten.string()}).ok)
         Fail("qpdf could not rewrite " + p.oldPdf);
 
-    Best merge, shown, adjusted, objects, inks, raster, appearance, separations;
+    std::map<Flow, Best> best;
+    Best raster, appearance, separations;
     long pixels = 0, tiles = 0;
     for (int r = 0; r < rounds; ++r) {
         // Ours and the peers take turns, first one then the other.
         const bool oursFirst = r % 2 == 0;
-        if (!inksOnly) {
-            merge.Keep(run.Run(Flow::Merge));
-            shown.Keep(run.Run(Flow::Shown));
-            if (p.traps) adjusted.Keep(run.Run(Flow::Adjusted));
-            if (oursFirst) objects.Keep(run.Run(Flow::Objects));
-            if (peers) {
-                raster.Keep(run.RasterDiff(pixels));
-                appearance.Keep(run.Appearance(rewritten));
-            }
-            if (!oursFirst) objects.Keep(run.Run(Flow::Objects));
+        for (Flow f : {Flow::Merge, Flow::Shown, Flow::Adjusted, Flow::KeepA, Flow::KeepB})
+            if (timed(f)) best[f].Keep(run.Run(f));
+        if (timed(Flow::Objects) && oursFirst) best[Flow::Objects].Keep(run.Run(Flow::Objects));
+        if (objectPeers) {
+            raster.Keep(run.RasterDiff(pixels));
+            appearance.Keep(run.Appearance(rewritten));
         }
-        if (oursFirst) inks.Keep(run.Run(Flow::Inks));
-        if (peers) separations.Keep(run.Separations(tiles));
-        if (!oursFirst) inks.Keep(run.Run(Flow::Inks));
+        if (timed(Flow::Objects) && !oursFirst) best[Flow::Objects].Keep(run.Run(Flow::Objects));
+        if (timed(Flow::Inks) && oursFirst) best[Flow::Inks].Keep(run.Run(Flow::Inks));
+        if (peers && timed(Flow::Inks)) separations.Keep(run.Separations(tiles));
+        if (timed(Flow::Inks) && !oursFirst) best[Flow::Inks].Keep(run.Run(Flow::Inks));
     }
 
     std::printf("  %-34s %9s %9s %9s\n", "flow (pdfhost --strict session)", "wall s/pg", "cpu s/pg", "peak MB");
-    if (inksOnly) {
-        Row("compare by inks", inks, p.pages);
-        if (peers) {
-            Row("  peer: gs tiffsep x2 + plane diff", separations, p.pages);
-            std::printf("  compare by inks / its peer: %.2f wall, %.2f cpu (goal 0.7 or less); peer: %ld differing "
-                        "tiles\n",
-                        inks.wallMs / separations.wallMs, inks.cpuMs / separations.cpuMs, tiles);
+    for (const auto& [f, b] : best) {
+        Row(f == Flow::Shown && !p.traps ? "output (no trap information)"
+                                         : f == Flow::Adjusted ? "output adjusted + new borders" : FlowName(f),
+            b, p.pages);
+        g_figures.push_back(Figure{p.pages, f, b.cpuMs, b.peakKb});
+        if (f == Flow::Objects && objectPeers) {
+            Row("  peer: raster diff 150 dpi", raster, p.pages);
+            Row("  peer: comparepdf --compare=a *", appearance, p.pages);
         }
-        std::fflush(stdout);
-        return;
+        if (f == Flow::Inks && peers) Row("  peer: gs tiffsep x2 + plane diff", separations, p.pages);
     }
-    Row("merge", merge, p.pages);
-    Row(p.traps ? "output as shown" : "output (no trap information)", shown, p.pages);
-    if (p.traps) Row("output adjusted + new borders", adjusted, p.pages);
-    Row("compare by objects", objects, p.pages);
-    if (peers) {
-        Row("  peer: raster diff 150 dpi", raster, p.pages);
-        Row("  peer: comparepdf --compare=a *", appearance, p.pages);
-    }
-    Row("compare by inks", inks, p.pages);
-    if (peers) Row("  peer: gs tiffsep x2 + plane diff", separations, p.pages);
     const double pages = p.pages;
-    if (p.traps)
+    if (best.count(Flow::Merge) && best.count(Flow::Adjusted))
         std::printf("  merge + adjusted output: %.3f s/page wall, %.3f s/page cpu (goal under 2 s a typical page)\n",
-                    (merge.wallMs + adjusted.wallMs) / 1000.0 / pages,
-                    (merge.cpuMs + adjusted.cpuMs) / 1000.0 / pages);
-    if (peers) {
+                    (best[Flow::Merge].wallMs + best[Flow::Adjusted].wallMs) / 1000.0 / pages,
+                    (best[Flow::Merge].cpuMs + best[Flow::Adjusted].cpuMs) / 1000.0 / pages);
+    if (peers && best.count(Flow::Inks))
         std::printf("  compare by inks / its peer: %.2f wall, %.2f cpu (goal 0.7 or less); peer: %ld differing tiles\n",
-                    inks.wallMs / separations.wallMs, inks.cpuMs / separations.cpuMs, tiles);
+                    best[Flow::Inks].wallMs / separations.wallMs, best[Flow::Inks].cpuMs / separations.cpuMs, tiles);
+    if (objectPeers)
         std::printf("  compare by objects / raster diff: %.2f wall, %.2f cpu; / comparepdf: %.2f cpu; raster: %ld "
                     "pixels differ\n",
-                    objects.wallMs / raster.wallMs, objects.cpuMs / raster.cpuMs, objects.cpuMs / appearance.cpuMs,
-                    pixels);
+                    best[Flow::Objects].wallMs / raster.wallMs, best[Flow::Objects].cpuMs / raster.cpuMs,
+                    best[Flow::Objects].cpuMs / appearance.cpuMs, pixels);
+    std::fflush(stdout);
+}
+
+// Each flow's CPU time per page and peak memory at each page count, and the
+// growth exponent of its time from one page count to the next:
+// log(t2 / t1) / log(n2 / n1), 1 when the time per page stays flat.
+void PrintGrowth() {
+    std::set<int> counts;
+    for (const Figure& f : g_figures) counts.insert(f.pages);
+    if (counts.size() < 2) return;
+    std::printf("\ngrowth: cpu ms per page (peak MB) at each page count, exponent between them\n");
+    for (Flow flow : {Flow::Merge, Flow::Shown, Flow::Adjusted, Flow::KeepA, Flow::KeepB, Flow::Objects, Flow::Inks}) {
+        std::vector<Figure> row;
+        for (const Figure& f : g_figures)
+            if (f.flow == flow) row.push_back(f);
+        if (row.empty()) continue;
+        std::sort(row.begin(), row.end(), [](const Figure& a, const Figure& b) { return a.pages < b.pages; });
+        std::printf("  %-20s", FlowName(flow));
+        for (size_t i = 0; i < row.size(); ++i) {
+            if (i > 0 && row[i].pages > row[i - 1].pages && row[i - 1].cpuMs > 0)
+                std::printf("  [%.2f]", std::log(row[i].cpuMs / row[i - 1].cpuMs) /
+                                            std::log(static_cast<double>(row[i].pages) / row[i - 1].pages));
+            std::printf("  %d: %.1f (%.0f)", row[i].pages, row[i].cpuMs / row[i].pages,
+                        static_cast<double>(row[i].peakKb) / 1024.0);
+        }
+        std::printf("\n");
     }
     std::fflush(stdout);
 }
@@ -485,6 +542,7 @@ void BenchPair(const Tools& tools, const fs::path& folder, int rounds, bool peer
 int main(int argc, char** argv) {
     int rounds = 3, core = -1;
     bool peers = true, inksOnly = false;
+    std::set<Flow> only;
     std::vector<fs::path> folders;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -492,8 +550,28 @@ int main(int argc, char** argv) {
         else if (a == "--core" && i + 1 < argc) core = std::atoi(argv[++i]);
         else if (a == "--no-peers") peers = false;
         else if (a == "--inks-only") inksOnly = true;
-        else if (!a.empty() && a[0] == '-') {
-            std::fprintf(stderr, "usage: flow_bench [--rounds R] [--core N] [--no-peers] [--inks-only] [PAIR_FOLDER...]\n");
+        else if (a == "--flows" && i + 1 < argc) {
+            std::stringstream list(argv[++i]);
+            std::string name;
+            while (std::getline(list, name, ',')) {
+                bool known = false;
+                for (Flow f : {Flow::Merge, Flow::Shown, Flow::Adjusted, Flow::KeepA, Flow::KeepB, Flow::Objects,
+                               Flow::Inks}) {
+                    const std::string file = FlowFile(f);
+                    if (name == file || (f == Flow::Shown && name == "shown") || (f == Flow::Adjusted && name == "adjusted") ||
+                        (f == Flow::Objects && name == "objects") || (f == Flow::Inks && name == "inks")) {
+                        only.insert(f);
+                        known = true;
+                    }
+                }
+                if (!known) {
+                    std::fprintf(stderr, "flow_bench: unknown flow %s\n", name.c_str());
+                    return 2;
+                }
+            }
+        } else if (!a.empty() && a[0] == '-') {
+            std::fprintf(stderr, "usage: flow_bench [--rounds R] [--core N] [--no-peers] [--inks-only] [--flows LIST] "
+                                 "[PAIR_FOLDER...]\n");
             return 2;
         } else folders.emplace_back(a);
     }
@@ -514,7 +592,8 @@ int main(int argc, char** argv) {
     }
     BENCH_PinToProcessor(core);
     std::printf("load before: %s\n", BENCH_LoadAvg().c_str());
-    for (const fs::path& folder : folders) BenchPair(tools, folder, rounds, peers, inksOnly);
+    for (const fs::path& folder : folders) BenchPair(tools, folder, rounds, peers, inksOnly, only);
+    PrintGrowth();
     std::printf("\n* comparepdf stops at the first page that differs: it is timed on the old version and its qpdf "
                 "rewrite.\nload after: %s\n",
                 BENCH_LoadAvg().c_str());

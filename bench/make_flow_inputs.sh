@@ -3,11 +3,14 @@
 # versions of each document, made by other programs (the files are large
 # and stay out of the repository):
 #
-#   bench/make_flow_inputs.sh [folder]   (default $TMPDIR/vorn-flow-bench, else /tmp/vorn-flow-bench)
+#   bench/make_flow_inputs.sh [folder [PAGES...]]
+#       folder: default $TMPDIR/vorn-flow-bench, else /tmp/vorn-flow-bench;
+#       PAGES: the leaflets' page counts (default 1 10 100); the long ones
+#       for the scaling figures: 10 100 1000 2000 (and 10000)
 #
 # Made, one folder per pair, each holding NAME-v1.pdf (the old version) and
 # NAME-v2.pdf (the new one):
-#   leaflet-1, leaflet-10, leaflet-100   Ghostscript from PostScript written
+#   leaflet-1, leaflet-10, leaflet-100 (leaflet-N)   Ghostscript from PostScript written
 #       here: letter pages in CMYK with two spot inks (Leaf Green, Gold),
 #       vector art whose inks touch (a cyan band against a magenta block, a
 #       spot disc on a yellow square, a gold box against a cyan tint, white
@@ -19,14 +22,16 @@
 #       grows.
 #   report-10   pdfLaTeX (color.sty, CMYK): ten pages of sections, text and
 #       colour rules that touch; version 2 changes a word on every page and
-#       one rule's colour on every other page.
+#       one rule's colour on every other page (made only with the default
+#       page counts, and skipped with a note when pdflatex is missing).
 # Pairs already there are kept.
 set -e
 out=${1:-${TMPDIR:-/tmp}/vorn-flow-bench}
+[ $# -gt 0 ] && shift
+sizes=${*:-1 10 100}
 mkdir -p "$out"
 need() { command -v "$1" >/dev/null 2>&1 || { echo "$1 is needed (apt-get install $2)" >&2; exit 1; }; }
 need gs ghostscript
-need pdflatex texlive-latex-base
 
 leaflet() { # pages version(1|2) output
     [ -s "$3" ] && return 0
@@ -128,10 +133,16 @@ TEX
     rm -f "$dir/$name.tex" "$dir/$name.aux" "$dir/$name.log"
 }
 
-for n in 1 10 100; do
+for n in $sizes; do
     mkdir -p "$out/leaflet-$n"
     for v in 1 2; do leaflet "$n" "$v" "$out/leaflet-$n/leaflet-v$v.pdf"; done
 done
-mkdir -p "$out/report-10"
-for v in 1 2; do report 10 "$v" "$out/report-10/report-v$v.pdf"; done
+if [ $# -eq 0 ]; then
+    if command -v pdflatex >/dev/null 2>&1; then
+        mkdir -p "$out/report-10"
+        for v in 1 2; do report 10 "$v" "$out/report-10/report-v$v.pdf"; done
+    else
+        echo "report-10 skipped: pdflatex is needed (apt-get install texlive-latex-base)" >&2
+    fi
+fi
 echo "$out"

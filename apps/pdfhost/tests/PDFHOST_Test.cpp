@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -1189,6 +1190,79 @@ TEST_F(PDFHOST_SubcommandTest, CtrlCCancelsALongRunOnceItsProgressShows) {
     EXPECT_EQ(std::string::npos, cancelled.err.find('\r')) << cancelled.err;
     EXPECT_NE(std::string::npos, cancelled.err.find("pdfhost: interrupted")) << cancelled.err;
     EXPECT_FALSE(std::filesystem::exists(File("cancelled.pdf")));
+    ExpectClean();
+}
+
+// A PDF of many pages, each a few filled boxes and a line of text (the
+// variant moves one box on every page), with its cross-reference table.
+std::string LongPdf(int pages, int variant) {
+    std::vector<std::string> objects;  // object k + 1
+    std::string kids;
+    objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+    objects.push_back("");  // the page tree, once the kids are known
+    objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    for (int i = 0; i < pages; ++i) {
+        const int page = static_cast<int>(objects.size()) + 1;
+        std::string content = "0 0 1 0 k 36 600 200 90 re f 0 1 0 0 k " + std::to_string(236 + (i % 7) * variant) +
+                              " 600 90 90 re f 0 0 0 1 k BT /F1 12 Tf 54 500 Td (Page " + std::to_string(i + 1) +
+                              " of the long document) Tj ET";
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> "
+                          ">> /Contents " + std::to_string(page + 1) + " 0 R >>");
+        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+        kids += std::to_string(page) + " 0 R ";
+    }
+    objects[1] = "<< /Type /Pages /Count " + std::to_string(pages) + " /Kids [" + kids + "] >>";
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t k = 0; k < objects.size(); ++k) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(k + 1) + " 0 obj\n" + objects[k] + "\nendobj\n";
+    }
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t offset : offsets) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+// A long compare by objects ends soon after SIGTERM (it is seen between
+// pages as well as while page contents are read), with status 130 and
+// nothing left behind; its progress shows within seconds (the inputs' pages
+// are paired without walking every page tree for each page).
+TEST_F(PDFHOST_SubcommandTest, ALongCompareEndsSoonAfterSigterm) {
+    for (int variant : {0, 1}) {
+        const std::string name = variant ? "long-b.pdf" : "long-a.pdf";
+        m_samples[name] = LongPdf(1500, variant);
+        std::ofstream(File(name), std::ios::binary) << m_samples[name];
+    }
+    m_cwd = m_folder;
+    pid_t pid = Start({"compare", "long-a.pdf", "long-b.pdf", "-o", "stopped.pdf"}, {{"TMPDIR", m_folder}});
+    m_cwd.clear();
+    bool sent = false;
+    std::chrono::steady_clock::time_point at;
+    for (int i = 0; i < 2400 && !sent; ++i) {
+        if (ReadFile(File("stderr")).find("pdfhost: progress: ") != std::string::npos) {
+            ::kill(pid, SIGTERM);
+            at = std::chrono::steady_clock::now();
+            sent = true;
+        } else {
+            ::usleep(50000);
+        }
+    }
+    Outcome stopped = Wait(pid);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - at).count();
+    ASSERT_TRUE(sent) << "no progress was shown:\n" << stopped.err;
+    EXPECT_EQ(130, stopped.status) << stopped.err;
+    // The release build ends within a second; this build checks every
+    // allocation and looks for leaks at exit, which takes longer.
+    EXPECT_LT(seconds, 5.0) << stopped.err;
+    EXPECT_NE(std::string::npos, stopped.err.find("pdfhost: interrupted")) << stopped.err;
+    EXPECT_FALSE(std::filesystem::exists(File("stopped.pdf")));
     ExpectClean();
 }
 

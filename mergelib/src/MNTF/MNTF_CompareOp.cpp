@@ -117,8 +117,12 @@ bool MNTF_CompareOp::Run(void*) {
         MNTF_AddCompareLayers(m_settings, m_output, marks.uniqueA, marks.uniqueB, marks.common, marks.outline);
         const std::size_t k = m_pairs.size();
         const double step = k ? 1.0 / static_cast<double>(k) : 1.0;
-        for (std::size_t i = 0; i < k; ++i)
+        for (std::size_t i = 0; i < k; ++i) {
+            // A cancel is seen between pages too, not only while page
+            // contents are read.
+            CheckCancel();
             ComparePair(i, static_cast<double>(i) * step, static_cast<double>(i + 1) * step, marks);
+        }
         MNTF_RebuildSeparationInfo(m_inputA, m_inputB, m_pairs, m_output);
         if (m_output.GetPageCount() > 0) MNTF_ShowLayersOnOpen(m_output, true);
         return true;

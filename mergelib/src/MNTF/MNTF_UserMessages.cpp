@@ -33,19 +33,23 @@ void MNTF_UserMessages::Report(const char*, int, int severity, int code, const s
     message.parameters = parameters;
     // A message from elsewhere may come without the page: it counts as page 0.
     message.page = MNTF_MessagePage(parameters);
+    m_byPage[message.page].push_back(m_messages.size());
     m_messages.push_back(message);
     if (severity >= 0 && severity <= 2) ++m_counts[severity];
 }
 
 void MNTF_UserMessages::Clear() {
     m_messages.clear();
+    m_byPage.clear();
     m_counts[0] = m_counts[1] = m_counts[2] = 0;
 }
 
 std::vector<MNTF_UserMessage> MNTF_UserMessages::FilterByPage(std::int32_t page, std::int32_t severity) const {
     std::vector<MNTF_UserMessage> out;
-    for (const MNTF_UserMessage& m : m_messages)
-        if (m.page == page && m.severity == severity) out.push_back(m);
+    auto found = m_byPage.find(page);
+    if (found == m_byPage.end()) return out;
+    for (std::size_t i : found->second)
+        if (m_messages[i].severity == severity) out.push_back(m_messages[i]);
     return out;
 }
 

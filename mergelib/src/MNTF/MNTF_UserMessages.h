@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "GLIB/GLIB_UserMessageCallback.h"
@@ -42,6 +43,9 @@ public:
 
 private:
     std::vector<MNTF_UserMessage> m_messages;
+    // The places of each page's messages in m_messages, in order: a report
+    // of a long document asks for every page's messages.
+    std::unordered_map<std::int32_t, std::vector<std::size_t>> m_byPage;
     std::int32_t m_counts[3] = {0, 0, 0};
     bool m_registered = false;
 };

@@ -11,6 +11,7 @@
 #include "CPDF/CPDF_NumberTree.h"
 #include "CPDF/CPDF_OptContentCopy.h"
 #include "CPDF/CPDF_OptContentProperties.h"
+#include "CPDF/CPDF_PDFL_Impl.h"
 #include "CPDF/iCPDF_Util.h"
 #include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_String.h"
@@ -260,7 +261,35 @@ void CPDF_Doc::FindPage(unsigned index, GLOB_Object& parent, int& position) cons
     }
 }
 
+bool CPDF_Doc::FindPageQuickly(unsigned index, GLOB_Object& page) const {
+    // One node holding every page as a kid (as a long document's tree often
+    // is, and as the host leaves it after changing its pages): the page is
+    // the kid at the index when the node counts as many pages as it has
+    // kids, the kid is a page, and the host's own list of pages (the
+    // tree's pages in order) has that page at the index: the kids before it
+    // then hold as many pages as the walk below counts for them, unless a
+    // node among them counts pages it does not have, and the walk would
+    // find the same kid, only after reading every kid before it.
+    // A page near the start costs the walk little; the host's list is then
+    // not asked for (reading it whole may mend the tree, as qpdf does with a
+    // page listed twice).
+    constexpr unsigned kQuickFrom = 32;
+    if (index < kQuickFrom) return false;
+    GLOB_Object root = GetPageTreeRoot();
+    if (!IsDict(root)) return false;
+    GLOB_Object count = root.Get(NC::PageTree::Count), kids = root.Get(NC::PageTree::Kids);
+    if (count.GetType() != GLOB_TypeInteger || kids.GetType() != GLOB_TypeArray || count.GetInteger() != kids.Length() ||
+        static_cast<int64_t>(index) >= count.GetInteger())
+        return false;
+    GLOB_Object kid = kids.GetAt(static_cast<int>(index));
+    if (!IsDict(kid) || !kid.IsType(NC::Page::Page.c_str()) || !CPDF_PDFL_IsPageAt(index, kid)) return false;
+    page = kid;
+    return true;
+}
+
 CPDF_Page CPDF_Doc::GetPage(unsigned index) const {
+    GLOB_Object quick;
+    if (FindPageQuickly(index, quick)) return CPDF_Page(quick);
     GLOB_Object parent;
     int position = 0;
     FindPage(index, parent, position);
@@ -468,6 +497,13 @@ std::string CPDF_Doc::GetPageLabel(unsigned index) const {
 
 void CPDF_Doc::CopyPageLabels(const CPDF_Doc& source, const std::vector<int>& sourceIndices,
                               const std::vector<int>& destIndices) {
+    // A document that has ranges takes the new ones into its tree in place:
+    // the pages of a long document copied one at a time then cost a look-up
+    // and an insert each, not a reading and a copy of the whole tree.
+    GLOB_Object existing;
+    if (LookupCatalogKey(NC::Catalog::PageLabels, &existing) && IsDict(existing) &&
+        InsertPageLabels(existing, source, sourceIndices, destIndices))
+        return;
     // The ranges as they are now; every copied page gets a range of its own
     // holding its source label, and the page after it, when it was not
     // copied, a range that continues the numbering it had.
@@ -511,6 +547,52 @@ void CPDF_Doc::CopyPageLabels(const CPDF_Doc& source, const std::vector<int>& so
     newTree.PutKey(NC::NumberTree::Nums, scratch.NewArray(0, true));
     for (const auto& [key, entry] : after) CPDF_NumberTree::Insert(newTree, key, entry);
     PutCatalogKey(NC::Catalog::PageLabels, newTree);
+}
+
+bool CPDF_Doc::InsertPageLabels(const GLOB_Object& tree, const CPDF_Doc& source, const std::vector<int>& sourceIndices,
+                                const std::vector<int>& destIndices) {
+    // The new ranges, decided from the tree as it is now (as CopyPageLabels
+    // does from the ranges it reads): a tree that cannot be searched is
+    // left to CopyPageLabels, which builds a new one, before anything is
+    // written.
+    LabelRanges changes;
+    std::set<int> copiedPages(destIndices.begin(), destIndices.end());
+    int pageCount = static_cast<int>(GetPageCount());
+    try {
+        for (int d : copiedPages) {
+            int following = d + 1;
+            if (following >= pageCount || copiedPages.count(following)) continue;
+            int32_t key = 0;
+            GLOB_Object old;
+            const bool found = CPDF_NumberTree::Lookup(tree, following, &key, &old, CPDF_NumberTreeFloor);
+            if (found && key == following) continue;
+            GLOB_Object entry = NewDict(3, false);
+            if (!found) {
+                // Pages outside every range are numbered in decimal from 1.
+                entry.PutName(NC::PageLabel::S_2, NC::PageLabel::D);
+                entry.PutInteger(NC::PageLabel::St_2, following + 1, false);
+            } else {
+                GLOB_Object value;
+                if (IsDict(old) && old.Lookup(NC::PageLabel::S, value)) entry.PutKey(NC::PageLabel::S, Copy(value, 0));
+                if (IsDict(old) && old.Lookup(NC::PageLabel::P, value)) entry.PutKey(NC::PageLabel::P, Copy(value, 0));
+                GLOB_Object st = IsDict(old) ? old.Get(NC::PageLabel::St) : GLOB_Object();
+                int start = st.GetType() == GLOB_TypeInteger ? st.GetInteger() : 1;
+                entry.PutInteger(NC::PageLabel::St, start + (following - key), false);
+            }
+            changes[following] = entry;
+        }
+    } catch (const GLIB_Exception&) {
+        return false;
+    }
+    for (size_t p = 0; p < sourceIndices.size() && p < destIndices.size(); ++p) {
+        char label[256];
+        source.GetPageLabel(static_cast<unsigned>(sourceIndices[p]), label, sizeof label);
+        GLOB_Object entry = NewDict(1, false);
+        entry.PutKey(NC::PageLabel::P, NewString(label, false));
+        changes[destIndices[p]] = entry;
+    }
+    for (const auto& [key, entry] : changes) CPDF_NumberTree::Insert(tree, key, entry);
+    return true;
 }
 
 void CPDF_Doc::RemovePageLabels() { RequireCatalog().Remove(NC::Catalog::PageLabels); }

@@ -83,7 +83,12 @@ private:
     std::string PathText() const;
     GLOB_Object RequireCatalog() const;
     void FindPage(unsigned index, GLOB_Object& parent, int& position) const;
+    bool FindPageQuickly(unsigned index, GLOB_Object& page) const;
     void CopyResourceOCGroups(const GLOB_Doc& source, const CPDF_Page& page);
+    // CopyPageLabels into the existing tree; false, with nothing written,
+    // when the tree cannot be searched.
+    bool InsertPageLabels(const GLOB_Object& tree, const CPDF_Doc& source, const std::vector<int>& sourceIndices,
+                          const std::vector<int>& destIndices);
 
     CPDF_Impl* m_pageImpl;
 };

@@ -120,58 +120,116 @@ GLOB_Object NewArray(GLOB_Doc& doc, std::initializer_list<GLOB_Object> items) {
     return a;
 }
 
-void Split(const GLOB_Object& node) {
+// The limits of a node made of the entries (Nums pairs, or Kids) from
+// index `from` to `to` of `items`.
+GLOB_Object LimitsOf(GLOB_Doc& doc, const GLOB_Object& items, bool leaf, int from, int to) {
+    if (to <= from) return doc.NewArray(0, true);
+    if (leaf)
+        return NewArray(doc, {doc.NewInteger(items.GetAt(from).GetInteger()),
+                              doc.NewInteger(items.GetAt(to - 2).GetInteger())});
+    return NewArray(doc, {doc.NewInteger(items.GetAt(from).Get(kLimits).GetAt(0).GetInteger()),
+                          doc.NewInteger(items.GetAt(to - 1).Get(kLimits).GetAt(1).GetInteger())});
+}
+
+// Gives the node the entries from `from` to `to` of `items` (pairs of a
+// leaf's Nums, or Kids) and their limits.
+void Fill(GLOB_Object node, GLOB_Doc& doc, const GLOB_Object& items, bool leaf, int from, int to) {
+    GLOB_Object part = doc.NewArray(to - from, true);
+    for (int i = from; i < to; ++i) part.PutAt(i - from, items.GetAt(i));
+    GLOB_Object limits = LimitsOf(doc, items, leaf, from, to);
+    node.PutKey(leaf ? kNums : kKids, part);
+    node.PutKey(kLimits, limits);
+}
+
+GLOB_Object NewNode(GLOB_Doc& doc, const GLOB_Object& items, bool leaf, int from, int to) {
+    GLOB_Object node = doc.NewDict(2, true);
+    Fill(node, doc, items, leaf, from, to);
+    return node;
+}
+
+// Where a full node's entries are divided: the first half of its pairs (a
+// leaf) or of its kids.
+int SplitPoint(const GLOB_Object& items, bool leaf) {
+    int n = items.Length();
+    return leaf ? (n / 2) / 2 * 2 : n / 2;
+}
+
+// A node is full when it holds kLeafCapacity pairs (a leaf) or kids.
+bool IsFull(const GLOB_Object& node) {
+    GLOB_Object kids, nums;
+    if (node.Lookup(kKids, kids)) return kids.Length() >= CPDF_NumberTree::kLeafCapacity;
+    return node.Lookup(kNums, nums) && nums.Length() / 2 >= CPDF_NumberTree::kLeafCapacity;
+}
+
+// Splits the full root in place: its entries go to two new kids, so the
+// root keeps its identity and the tree grows one level.
+void SplitRoot(const GLOB_Object& node) {
     GLOB_Doc doc = node.GetDoc();
-    GLOB_Object nums = node.Get(kNums);
-    int n = nums.Length();
-    int pairs = n / 2;
-    int firstPairs = pairs / 2;
-    GLOB_Object limits = NewArray(doc, {doc.NewInteger(nums.GetAt(0).GetInteger()),
-                                        doc.NewInteger(nums.GetAt(n - 2).GetInteger())});
+    GLOB_Object items;
+    const bool leaf = !node.Lookup(kKids, items);
+    if (leaf) items = node.Get(kNums);
+    const int n = items.Length(), half = SplitPoint(items, leaf);
+    const int end = leaf ? n / 2 * 2 : n;
+    GLOB_Object limits = LimitsOf(doc, items, leaf, 0, end);
     GLOB_Object kids = doc.NewArray(2, true);
-    for (int part = 0; part < 2; ++part) {
-        int from = part == 0 ? 0 : firstPairs * 2;
-        int to = part == 0 ? firstPairs * 2 : pairs * 2;
-        GLOB_Object kid = doc.NewDict(2, true);
-        GLOB_Object kidNums = doc.NewArray(to - from, true);
-        for (int i = from; i < to; ++i) kidNums.PutAt(i - from, nums.GetAt(i));
-        kid.PutKey(kNums, kidNums);
-        int m = kidNums.Length();
-        GLOB_Object kidLimits = m > 0 ? NewArray(doc, {doc.NewInteger(kidNums.GetAt(0).GetInteger()),
-                                                       doc.NewInteger(kidNums.GetAt(m - 2).GetInteger())})
-                                      : doc.NewArray(0, true);
-        kid.PutKey(kLimits, kidLimits);
-        kids.PutAt(part, kid);
-    }
+    kids.PutAt(0, NewNode(doc, items, leaf, 0, half));
+    kids.PutAt(1, NewNode(doc, items, leaf, half, end));
     GLOB_Object node2 = node;
     node2.PutKey(kKids, kids);
-    node2.Remove(kNums);
+    if (leaf) node2.Remove(kNums);
     if (node2.Known(kLimits)) node2.PutKey(kLimits, limits);
 }
 
+// Splits the full kid `index` of a node into two kids side by side: the
+// kid keeps the first half of its entries, a new kid after it the rest.
+void SplitKid(GLOB_Object kids, int index) {
+    GLOB_Object kid = kids.GetAt(index);
+    GLOB_Doc doc = kid.GetDoc();
+    GLOB_Object items;
+    const bool leaf = !kid.Lookup(kKids, items);
+    if (leaf) items = kid.Get(kNums);
+    const int n = items.Length(), half = SplitPoint(items, leaf);
+    const int end = leaf ? n / 2 * 2 : n;
+    GLOB_Object second = NewNode(doc, items, leaf, half, end);
+    Fill(kid, doc, items, leaf, 0, half);
+    kids.Insert(index + 1, second);
+}
+
+// The kid of a node whose subtree takes the key: the one whose limits hold
+// it, else the nearest.
+int ChooseKid(const GLOB_Object& kids, int32_t key) {
+    int n = kids.Length();
+    int chosen = -1;
+    int64_t best = std::numeric_limits<int64_t>::max();
+    for (int i = 0; i < n; ++i) {
+        GLOB_Object limits = kids.GetAt(i).Get(kLimits);
+        int64_t lo = limits.GetAt(0).GetInteger(), hi = limits.GetAt(1).GetInteger();
+        if (lo <= key && key <= hi) return i;
+        int64_t d = std::min(std::llabs(key - lo), std::llabs(key - hi));
+        if (d < best) {
+            best = d;
+            chosen = i;
+        }
+    }
+    if (chosen < 0) GLIB_THROW(CPDF_Exception, 1128015, "Number tree node has an empty Kids array");
+    return chosen;
+}
+
+// Inserts into the subtree of a node that is not full. A full kid on the
+// way down is split first (into two kids of the node), so a tree filled
+// in any order stays balanced: its depth grows with the logarithm of its
+// entries, one level each time the root itself is split.
 void InsertIn(Path& path, const GLOB_Object& nodeIn, int32_t key, const GLOB_Object& value) {
     GLOB_Object node = nodeIn;
     Scope scope(path, node);
     GLOB_Doc doc = node.GetDoc();
     GLOB_Object kids;
     if (node.Lookup(kKids, kids)) {
-        int n = kids.Length();
-        int chosen = -1;
-        int64_t best = std::numeric_limits<int64_t>::max();
-        for (int i = 0; i < n; ++i) {
-            GLOB_Object limits = kids.GetAt(i).Get(kLimits);
-            int64_t lo = limits.GetAt(0).GetInteger(), hi = limits.GetAt(1).GetInteger();
-            if (lo <= key && key <= hi) {
-                chosen = i;
-                break;
-            }
-            int64_t d = std::min(std::llabs(key - lo), std::llabs(key - hi));
-            if (d < best) {
-                best = d;
-                chosen = i;
-            }
+        int chosen = ChooseKid(kids, key);
+        if (IsFull(kids.GetAt(chosen))) {
+            SplitKid(kids, chosen);
+            chosen = ChooseKid(kids, key);
         }
-        if (chosen < 0) GLIB_THROW(CPDF_Exception, 1128015, "Number tree node has an empty Kids array");
         InsertIn(path, kids.GetAt(chosen), key, value);
         GLOB_Object limits;
         if (node.Lookup(kLimits, limits)) {
@@ -186,18 +244,6 @@ void InsertIn(Path& path, const GLOB_Object& nodeIn, int32_t key, const GLOB_Obj
         node.PutKey(kNums, nums);
     }
     int n = nums.Length();
-    if (n / 2 >= CPDF_NumberTree::kLeafCapacity) {
-        Split(node);
-        path.Leave(node);
-        try {
-            InsertIn(path, node, key, value);
-        } catch (...) {
-            path.Enter(node);
-            throw;
-        }
-        path.Enter(node);
-        return;
-    }
     int j = 0;
     while (j < n && nums.GetAt(j).GetInteger() < key) j += 2;
     if (j < n && nums.GetAt(j).GetInteger() == key) {
@@ -235,6 +281,10 @@ bool CPDF_NumberTree::Lookup(const GLOB_Object& node, int32_t key, int32_t* outK
 
 void CPDF_NumberTree::Insert(const GLOB_Object& node, int32_t key, const GLOB_Object& value) {
     Path path;
+    {
+        Scope scope(path, node);
+        if (IsFull(node)) SplitRoot(node);
+    }
     InsertIn(path, node, key, value);
 }
 

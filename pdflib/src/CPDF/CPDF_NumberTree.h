@@ -1,9 +1,10 @@
 #pragma once
 // A PDF number tree read and written in place: lookups of the exact key, of
 // the greatest key not above it (floor) and of the least key not below it
-// (ceiling), inserts that keep leaves at fewer than 20 pairs by splitting a
-// full leaf into two kids, and the count of entries. A view holds only the
-// root node's handle.
+// (ceiling), inserts that keep leaves at fewer than 20 pairs and nodes at
+// fewer than 20 kids by splitting a full one into two (a B-tree: filled in
+// any order, its depth grows with the logarithm of its entries), and the
+// count of entries. A view holds only the root node's handle.
 #include <cstdint>
 
 #include "GLOB/GLOB_Object.h"
@@ -30,7 +31,8 @@ public:
     void Insert(int32_t key, const GLOB_Object& value) const { Insert(m_root, key, value); }
     unsigned Count() const { return Count(m_root); }
 
-    // A leaf holding this many pairs is split before anything goes into it.
+    // A leaf holding this many pairs, or a node this many kids, is split
+    // before anything goes into it.
     static constexpr int kLeafCapacity = 20;
 
 private:

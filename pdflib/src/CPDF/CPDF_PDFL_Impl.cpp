@@ -9,6 +9,7 @@
 #include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_Trace.h"
 #include "PDFL/PDFL_ASCalls7.h"
+#include "PDFL/PDFL_CosCalls7.h"
 #include "PDFL/PDFL_PDCalls7.h"
 
 namespace NC = CPDF_NameConstants;
@@ -22,7 +23,7 @@ constexpr double kLargestFixedCoordinate = 32767.0;
 // nor counts.
 COSF_PDFL_Library s_library(true);
 
-// Releases a page that the host created, on every way out of the scope.
+// Releases a page that the host created or acquired, on every way out of the scope.
 class CreatedPage {
 public:
     explicit CreatedPage(PDPage page) : m_page(page) {}
@@ -83,6 +84,7 @@ void CPDF_PDFL_Impl::Attach(GLOB_Impl* backEnd) {
 }
 
 void CPDF_PDFL_Impl::Detach() { ReleaseBackEnd(); }
+
 
 void CPDF_PDFL_Impl::MovePage(int page, int after) {
     if (after == 0) {
@@ -155,3 +157,11 @@ void CPDF_PDFL_GetPDPage(const CPDF_Page& page, PDDoc& pdDoc, ASInt32& index) {
 }
 
 PDDoc CPDF_PDFL_GetPDDoc(const GLOB_Doc& doc) { return PDFL_PDDocOfCosDoc(COSF_PDFL_Impl::GetCosDoc(doc)); }
+
+bool CPDF_PDFL_IsPageAt(unsigned index, const GLOB_Object& page) {
+    if (!dynamic_cast<COSF_PDFL_Impl*>(page.GetImpl())) return false;
+    PDDoc pdDoc = PDFL_PDDocOfCosDoc(COSF_PDFL_Impl::GetCosDoc(page.GetDoc()));
+    if (!pdDoc || index >= static_cast<unsigned>(PDFL_PDDocGetNumPages(pdDoc))) return false;
+    CreatedPage acquired(PDFL_PDDocAcquirePage(pdDoc, static_cast<ASInt32>(index)));
+    return PDFL_CosObjEqual(PDFL_PDPageGetCosObj(acquired.Get()), COSF_PDFL_Impl::GetCosObj(page)) != 0;
+}

@@ -55,3 +55,7 @@ CPDF_Doc& CPDF_PDFL_OpenPDDoc(CPDF_Doc& doc, PDDoc pdDoc);
 void CPDF_PDFL_GetPDPage(const CPDF_Page& page, PDDoc& pdDoc, ASInt32& index);
 // The host document of a document over the host's Cos layer.
 PDDoc CPDF_PDFL_GetPDDoc(const GLOB_Doc& doc);
+// True when the object belongs to a host PDF document whose page at the
+// index is that object (the host finds its pages in a list it keeps, not
+// by walking the page tree each time); false for objects of other back ends.
+bool CPDF_PDFL_IsPageAt(unsigned index, const GLOB_Object& page);

@@ -1,5 +1,8 @@
 #include "CPDF/CPDF_NumberTree.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "CPDF_ViewTestUtil.h"
 
 namespace {
@@ -89,13 +92,56 @@ TEST_F(CPDF_NumberTreeTest, AscendingInsertsSplitTheFullRoot) {
     EXPECT_EQ(key, 20);
     EXPECT_FALSE(tree.Lookup(25, &key, nullptr, CPDF_NumberTreeExact));
 
-    // Ten more ascending keys make the right edge one level deeper.
+    // Ten more ascending keys split the full right kid into two kids of the root.
     for (int k = 21; k < 31; ++k) tree.Insert(k, doc.NewInteger(k * 10));
-    EXPECT_TRUE(root.Get("Kids").GetAt(1).Known("Kids"));
+    kids = root.Get("Kids");
+    ASSERT_EQ(kids.Length(), 3);
+    EXPECT_FALSE(kids.GetAt(1).Known("Kids"));
+    EXPECT_EQ(Keys(kids.GetAt(1)), Range(10, 19));
+    EXPECT_EQ(Keys(kids.GetAt(2)), Range(20, 30));
+    EXPECT_EQ(CPDF_Text(kids.GetAt(2).Get("Limits")), "[ 20 30 ]");
     EXPECT_EQ(tree.Count(), 31u);
     for (int k = 0; k < 31; ++k) {
         ASSERT_TRUE(tree.Lookup(k, nullptr, &v, CPDF_NumberTreeExact)) << k;
         EXPECT_EQ(v.GetInteger(), k * 10);
+    }
+}
+
+// The depth of a tree: 1 for a leaf.
+int Depth(const GLOB_Object& node) {
+    GLOB_Object kids;
+    if (!node.Lookup("Kids", kids)) return 1;
+    int deepest = 0;
+    for (int i = 0; i < kids.Length(); ++i) deepest = std::max(deepest, Depth(kids.GetAt(i)));
+    return deepest + 1;
+}
+
+// Trees of a long document's page labels are filled in ascending, in
+// descending and in mixed order: each stays a balanced tree of a few levels
+// (a right edge one level deeper per ten keys went past the nesting that
+// the walks accept after 2,560 keys), and every key is found.
+TEST_F(CPDF_NumberTreeTest, TreesFilledInAnyOrderStayShallow) {
+    constexpr int kKeys = 3000;
+    const std::vector<std::pair<const char*, std::function<int(int)>>> orders = {
+        {"ascending", [](int i) { return i; }},
+        {"descending", [](int i) { return kKeys - 1 - i; }},
+        {"mixed", [](int i) { return static_cast<int>((static_cast<long long>(i) * 1237) % kKeys); }},
+    };
+    for (const auto& [name, order] : orders) {
+        GLOB_Object root = Parse("<< >>");
+        CPDF_NumberTree tree(root);
+        for (int i = 0; i < kKeys; ++i) tree.Insert(order(i), doc.NewInteger(order(i) * 2));
+        EXPECT_EQ(tree.Count(), static_cast<unsigned>(kKeys)) << name;
+        EXPECT_LE(Depth(root), 4) << name;
+        for (int k = 0; k < kKeys; k += 7) {
+            GLOB_Object v;
+            int32_t found = -1;
+            ASSERT_TRUE(tree.Lookup(k, &found, &v, CPDF_NumberTreeExact)) << name << " " << k;
+            EXPECT_EQ(v.GetInteger(), k * 2) << name;
+        }
+        int32_t found = -1;
+        ASSERT_TRUE(tree.Lookup(kKeys + 5, &found, nullptr, CPDF_NumberTreeFloor)) << name;
+        EXPECT_EQ(found, kKeys - 1) << name;
     }
 }
 

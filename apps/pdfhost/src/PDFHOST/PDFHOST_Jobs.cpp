@@ -110,10 +110,19 @@ bool SamePageShapes(AVDoc a, AVDoc b) {
 // as before afterwards.
 class Keeper {
 public:
-    Keeper(Session& session, const Job& job, bool showSteps) : m_session(session), m_job(job), m_showSteps(showSteps) {}
+    Keeper(Session& session, const Job& job, bool showSteps, ProgressLine* progress)
+        : m_session(session), m_job(job), m_showSteps(showSteps), m_progress(progress) {}
 
     bool Run() {
         if (m_job.keep == "all-shown") return true;
+        // No one looks at the page views while the selection is made: they
+        // are not drawn after each command (each drawing of a changed
+        // document would read all of it again).
+        struct Drawing {
+            Session& session;
+            ~Drawing() { session.DrawViews(true); }
+        } drawing{m_session};
+        m_session.DrawViews(false);
         if (m_job.keep != "a" && m_job.keep != "b") {
             std::vector<Command> commands = m_job.keepCommands;
             return m_session.Run(commands, m_showSteps);
@@ -133,11 +142,16 @@ public:
         const ASInt32 pages = HOST_PDModel::PDDocGetNumPages(UI_Docs::GetPDDoc(doc));
         std::vector<Command> show = {MakeCommand("tool", "VORN:DMRG_Merge")};
         if (!m_session.Run(show, m_showSteps)) return false;
+        const std::string label = "Keeping " + m_job.keep;
         for (ASInt32 page = 1; page <= pages; ++page) {
+            if (m_progress) m_progress->ShowPage(label, page, pages);
             if (!Move(page, layers, kept, "VORN_Merge:VORN:DMRG_MergeAddMenu") ||
-                !Move(page, layers, other, "VORN_Merge:VORN:DMRG_MergeDiscardMenu"))
+                !Move(page, layers, other, "VORN_Merge:VORN:DMRG_MergeDiscardMenu")) {
+                if (m_progress) m_progress->End();
                 return false;
+            }
         }
+        if (m_progress) m_progress->End();
         std::vector<bool> before;
         for (const auto& layer : layers) before.push_back(layer.on);
         std::vector<Command> restore = Show(layers, before);
@@ -192,6 +206,7 @@ private:
     Session& m_session;
     const Job& m_job;
     bool m_showSteps;
+    ProgressLine* m_progress;  // null: quiet
     std::vector<bool> m_shown;  // the layers' states as the commands left them
 };
 
@@ -426,7 +441,7 @@ int RunJob(const Job& job, Watching& watching) {
         refusal = job.inputs[0] + " is not a merged document: output takes the result of pdfhost merge";
         ok = false;
     }
-    if (ok && job.kind == "output") ok = Keeper(session, job, steps).Run();
+    if (ok && job.kind == "output") ok = Keeper(session, job, steps, watching.progress.get()).Run();
     std::vector<AVDoc> before = UI_Docs::List();
     if (ok) {
         if (job.kind == "merge") {

@@ -41,6 +41,23 @@ public:
         std::fflush(stderr);
     }
 
+    // Work of the host's own that goes page by page: on a terminal the
+    // line names the page; else a line at the first page and at every
+    // tenth of the way.
+    void ShowPage(const std::string& label, int page, int pages) {
+        const int percent = pages > 0 ? (page - 1) * 100 / pages : 0;
+        if (m_terminal) {
+            Show(label + ": page " + std::to_string(page) + " of " + std::to_string(pages), percent);
+            return;
+        }
+        if (label != m_label || percent / 10 > m_tenth) {
+            std::fprintf(stderr, "pdfhost: progress: %s: page %d of %d\n", label.c_str(), page, pages);
+            m_tenth = percent / 10;
+        }
+        m_label = label;
+        std::fflush(stderr);
+    }
+
     // The dialog went: the terminal's line is finished.
     void End() {
         if (m_open) std::fputs("\n", stderr);

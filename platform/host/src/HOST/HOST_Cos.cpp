@@ -75,6 +75,11 @@ QPDFObjectHandle ValueFor(CosDoc containerDoc, CosObj value) {
     return v;
 }
 
+// A /Type that makes a dictionary a page or a node of the page tree.
+bool IsTreeType(QPDFObjectHandle type) {
+    return type.isName() && (type.getName() == "/Page" || type.getName() == "/Pages");
+}
+
 QPDFObjectHandle ArrayOf(CosObj obj, CosDoc* doc) {
     QPDFObjectHandle h = Store::Resolve(obj, doc);
     if (!h.isArray()) BadObject(std::string("an array was expected, not ") + h.getTypeName());
@@ -348,6 +353,8 @@ void HOST_Cos::CosDictPut(CosObj dict, ASAtom key, CosObj value) {
         HOST_CosDocRec& rec = Store::GetCosDoc(doc);
         std::string k = Key(key);
         QPDFObjectHandle v = ValueFor(doc, value);
+        Store::TouchTree(rec, d);
+        if (k == "/Type" && !rec.treeObjects.empty() && (IsTreeType(d.getKey(k)) || IsTreeType(v))) ++rec.treeChanges;
         if (v.isNull() && !v.isIndirect()) {
             d.removeKey(k);
             rec.nullKeys[d.getObjectPtr()].insert(k);
@@ -367,6 +374,8 @@ void HOST_Cos::CosDictRemove(CosObj dict, ASAtom key) {
         QPDFObjectHandle d = Store::DictOf(Store::Resolve(dict, &doc));
         HOST_CosDocRec& rec = Store::GetCosDoc(doc);
         std::string k = Key(key);
+        Store::TouchTree(rec, d);
+        if (k == "/Type" && !rec.treeObjects.empty() && IsTreeType(d.getKey(k))) ++rec.treeChanges;
         d.removeKey(k);
         auto it = rec.nullKeys.find(d.getObjectPtr());
         if (it != rec.nullKeys.end()) it->second.erase(k);
@@ -405,6 +414,7 @@ void HOST_Cos::CosArrayPut(CosObj array, ASInt32 index, CosObj value) {
             CheckIndex(index, n);
             a.setArrayItem(index, v);
         }
+        Store::TouchTree(Store::GetCosDoc(doc), a);
         Store::Touch(doc);
     });
 }
@@ -422,6 +432,7 @@ void HOST_Cos::CosArrayInsert(CosObj array, ASInt32 position, CosObj value) {
             CheckIndex(position, n);
             a.insertItem(position, v);
         }
+        Store::TouchTree(Store::GetCosDoc(doc), a);
         Store::Touch(doc);
     });
 }
@@ -440,6 +451,7 @@ void HOST_Cos::CosArrayRemoveNth(CosObj array, ASInt32 index) {
         QPDFObjectHandle a = ArrayOf(array, &doc);
         CheckIndex(index, a.getArrayNItems());
         a.eraseItem(index);
+        Store::TouchTree(Store::GetCosDoc(doc), a);
         Store::Touch(doc);
     });
 }

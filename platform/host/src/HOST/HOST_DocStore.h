@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "HOST/HOST_ObjectSlots.h"
@@ -54,8 +55,21 @@ struct HOST_CosDocRec {
     // (qpdf's own warnings are taken from it as they are collected, so its
     // anyWarnings() stops telling).
     bool readWithRecovery = false;
+    // The page tree's objects as far as they were read (the catalog, the
+    // nodes and their Kids arrays): a Cos call that changes one of them, or
+    // that makes a dictionary a page or a node or no longer one, counts as a
+    // change of the tree. The pages are read again only after such a change,
+    // not after every change of the document (a long document's pages are
+    // then found once, however many objects are written to them).
+    std::unordered_set<const QPDFObject*> treeObjects;
+    ASUns32 treeChanges = 0;
+    // qpdf's own list of pages (which its page operations use and keep up
+    // to date) was read at this count of tree changes, of this qpdf document.
+    ASUns32 qpdfPagesAt = 0;
+    const QPDF* qpdfPagesOf = nullptr;
     // The pages in page order as far as they were asked for, while the
-    // document has the change count and qpdf document they were found in.
+    // document has the count of tree changes and qpdf document they were
+    // found in.
     std::unique_ptr<HOST_PageList> pageList;
     ASUns32 pageListAt = 0;
     const QPDF* pageListOf = nullptr;
@@ -95,6 +109,11 @@ public:
     static CosObj WrapKey(HOST_CosDocRec& rec, CosDoc doc, const std::string& key);
     static HOST_CosDocRec::Slot& GetSlot(CosObj obj);
     static void Touch(CosDoc doc);  // the document changed
+    // A Cos call changed the container: a change of the page tree when the
+    // container is one of its objects.
+    static void TouchTree(HOST_CosDocRec& rec, const QPDFObjectHandle& container) {
+        if (!rec.treeObjects.empty() && rec.treeObjects.count(container.getObjectPtr())) ++rec.treeChanges;
+    }
 
     // Keys: "/" + name, and known keys of a dictionary or a stream's dictionary.
     static QPDFObjectHandle DictOf(const QPDFObjectHandle& dictOrStream);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <unordered_map>
 
 #include "HOST/HOST_Core.h"
@@ -134,23 +135,70 @@ void ReadPageTree(HOST_CosDocRec& cos) {
     q.updateAllPagesCache();
 }
 
-std::vector<QPDFObjectHandle> AllPages(HOST_CosDocRec& cos) {
-    // The page tree may have been changed through Cos calls: read it again.
-    ReadPageTree(cos);
+// Notes the objects of the page tree as it stands: the catalog, every node
+// and its Kids array (the pages' own dictionaries are no part of it).
+void NoteTree(HOST_CosDocRec& cos) {
+    cos.treeObjects.clear();
+    QPDF& q = *cos.qpdf;
+    QPDFObjectHandle catalog = q.getRoot();
+    cos.treeObjects.insert(catalog.getObjectPtr());
+    std::vector<QPDFObjectHandle> work{catalog.getKey("/Pages")};
+    std::set<const QPDFObject*> seen;
+    while (!work.empty()) {
+        QPDFObjectHandle node = work.back();
+        work.pop_back();
+        if (!node.isDictionary() || !seen.insert(node.getObjectPtr()).second) continue;
+        QPDFObjectHandle kids = node.getKey("/Kids");
+        if (!kids.isArray()) continue;
+        cos.treeObjects.insert(node.getObjectPtr());
+        cos.treeObjects.insert(kids.getObjectPtr());
+        for (QPDFObjectHandle kid : kids.aitems())
+            if (kid.isDictionary() && kid.hasKey("/Kids")) work.push_back(kid);
+    }
+}
+
+size_t g_pageTreeReads = 0;
+
+// qpdf's own list of pages, which its page operations use and keep up to
+// date; read again (with the tree's objects noted) only when the tree may
+// have changed through Cos calls since it was read.
+const std::vector<QPDFObjectHandle>& QpdfPages(HOST_CosDocRec& cos) {
+    if (cos.qpdfPagesOf != cos.qpdf.get() || cos.qpdfPagesAt != cos.treeChanges || cos.treeObjects.empty()) {
+        ++g_pageTreeReads;
+        ReadPageTree(cos);
+        NoteTree(cos);
+        cos.qpdfPagesAt = cos.treeChanges;
+        cos.qpdfPagesOf = cos.qpdf.get();
+    }
     return cos.qpdf->getAllPages();
 }
 
 // The pages for reading, found as they are asked for; found again after the
-// document changed (so that asking for page after page of a long document
+// page tree changed (so that asking for page after page of a long document
 // costs no walk of the whole tree each time, and opening it none at all).
 HOST_PageList& PageList(HOST_CosDocRec& cos) {
-    if (!cos.pageList || cos.pageListAt != cos.changeCount || cos.pageListOf != cos.qpdf.get()) {
+    if (!cos.pageList || cos.pageListAt != cos.treeChanges || cos.pageListOf != cos.qpdf.get()) {
         HOST_CosDocRec* c = &cos;
-        cos.pageList = std::make_unique<HOST_PageList>(*cos.qpdf, [c] { ReadPageTree(*c); });
-        cos.pageListAt = cos.changeCount;
+        if (cos.treeObjects.empty()) cos.treeObjects.insert(cos.qpdf->getRoot().getObjectPtr());
+        cos.pageList = std::make_unique<HOST_PageList>(*cos.qpdf, [c] { QpdfPages(*c); }, &cos.treeObjects);
+        cos.pageListAt = cos.treeChanges;
         cos.pageListOf = cos.qpdf.get();
     }
     return *cos.pageList;
+}
+
+// After a page operation of qpdf's own: its list of pages stays current,
+// and the tree it leaves (qpdf makes it one node on its first such
+// operation) is noted; the page list follows a page added at the end and is
+// read again after any other change.
+void PagesChanged(HOST_CosDocRec& cos, const QPDFObjectHandle* appended) {
+    QPDFObjectHandle root = cos.qpdf->getRoot().getKey("/Pages");
+    cos.treeObjects.insert(root.getObjectPtr());
+    cos.treeObjects.insert(root.getKey("/Kids").getObjectPtr());
+    if (cos.pageList && cos.pageListAt == cos.treeChanges && cos.pageListOf == cos.qpdf.get() && appended &&
+        cos.pageList->Appended(*appended))
+        return;
+    cos.pageList.reset();
 }
 
 ASInt32 PermissionsOf(QPDF& q) {
@@ -427,7 +475,8 @@ PDPage HOST_PDModel::PDDocCreatePage(PDDoc doc, ASInt32 afterIndex, ASFixedRect 
     return HOST_Guarded([&] {
         PDDocRec& r = GetDoc(doc);
         QPDF& q = QOf(r);
-        auto pages = AllPages(CosOf(r));
+        HOST_CosDocRec& cos = CosOf(r);
+        const std::vector<QPDFObjectHandle>& pages = QpdfPages(cos);
         if (afterIndex < -1) HOST_Errors::Raise(HOST_ErrSysPDDoc, HOST_ErrPDBadPage, "page " + std::to_string(afterIndex));
         double x0 = HOST_Fixed::ToDouble(mediaBox.left), x1 = HOST_Fixed::ToDouble(mediaBox.right);
         double y0 = HOST_Fixed::ToDouble(mediaBox.bottom), y1 = HOST_Fixed::ToDouble(mediaBox.top);
@@ -439,10 +488,15 @@ PDPage HOST_PDModel::PDDocCreatePage(PDDoc doc, ASInt32 afterIndex, ASFixedRect 
         page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
         page.replaceKey("/MediaBox", box);
         page = q.makeIndirectObject(page);
+        const bool last = !pages.empty() && afterIndex >= 0 && static_cast<size_t>(afterIndex) >= pages.size() - 1;
+        const bool atEnd = pages.empty() || last;
         if (pages.empty() || afterIndex < 0)
             q.addPage(page, true);
+        else if (last)
+            q.addPage(page, false);
         else
-            q.addPageAt(page, false, pages[std::min(static_cast<size_t>(afterIndex), pages.size() - 1)]);
+            q.addPageAt(page, false, pages[static_cast<size_t>(afterIndex)]);
+        PagesChanged(cos, atEnd ? &page : nullptr);
         Store::Touch(r.cosDoc);
         return AddTo(Pages(), std::make_unique<PageRec>(PageRec{doc, page.getObjGen()}));
     });
@@ -452,11 +506,14 @@ void HOST_PDModel::PDDocDeletePages(PDDoc doc, ASInt32 first, ASInt32 last, void
     HOST_Guarded([&] {
         PDDocRec& r = GetDoc(doc);
         QPDF& q = QOf(r);
-        auto pages = AllPages(CosOf(r));
+        HOST_CosDocRec& cos = CosOf(r);
+        // A copy: removing pages changes qpdf's own list.
+        std::vector<QPDFObjectHandle> pages = QpdfPages(cos);
         if (first < 0 || last < first || static_cast<size_t>(last) >= pages.size())
             HOST_Errors::Raise(HOST_ErrSysPDDoc, HOST_ErrPDBadPage,
                                "pages " + std::to_string(first) + " to " + std::to_string(last));
         for (ASInt32 i = first; i <= last; ++i) q.removePage(pages[static_cast<size_t>(i)]);
+        PagesChanged(cos, nullptr);
         Store::Touch(r.cosDoc);
     });
 }
@@ -465,7 +522,9 @@ void HOST_PDModel::PDDocMovePage(PDDoc doc, ASInt32 afterIndex, ASInt32 index) {
     HOST_Guarded([&] {
         PDDocRec& r = GetDoc(doc);
         QPDF& q = QOf(r);
-        auto pages = AllPages(CosOf(r));
+        HOST_CosDocRec& cos = CosOf(r);
+        // A copy: moving a page changes qpdf's own list.
+        std::vector<QPDFObjectHandle> pages = QpdfPages(cos);
         ASInt32 n = static_cast<ASInt32>(pages.size());
         if (index < 0 || index >= n || afterIndex < -1 || afterIndex >= n)
             HOST_Errors::Raise(HOST_ErrSysPDDoc, HOST_ErrPDBadPage,
@@ -477,6 +536,7 @@ void HOST_PDModel::PDDocMovePage(PDDoc doc, ASInt32 afterIndex, ASInt32 index) {
             q.addPage(page, true);
         else
             q.addPageAt(page, false, pages[static_cast<size_t>(afterIndex)]);
+        PagesChanged(cos, nullptr);
         Store::Touch(r.cosDoc);
     });
 }
@@ -814,6 +874,8 @@ ASUns32 HOST_PDModel::GetChangeCount(PDDoc doc) {
 }
 
 size_t HOST_PDModel::CountAcquiredPages() { return Pages().Count(); }
+
+size_t HOST_PDModel::CountPageTreeReads() { return g_pageTreeReads; }
 size_t HOST_PDModel::CountOpenDocs() { return Docs().Count(); }
 
 const HOST_Table& HOST_PDModel::GetTable() {

@@ -165,5 +165,8 @@ public:
     static void SetRedrawObserver(RedrawObserver observer);
     // Number of pages acquired and not released; of PDF documents open.
     static size_t CountAcquiredPages();
+    // How many times the pages of a document were read from its whole page
+    // tree (all documents, since the start).
+    static size_t CountPageTreeReads();
     static size_t CountOpenDocs();
 };

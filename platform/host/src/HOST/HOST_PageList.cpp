@@ -17,7 +17,8 @@ bool IsName(QPDFObjectHandle h, const char* key, const char* name) {
 
 }  // namespace
 
-HOST_PageList::HOST_PageList(QPDF& q, std::function<void()> readTree) : m_q(q), m_readTree(std::move(readTree)) {}
+HOST_PageList::HOST_PageList(QPDF& q, std::function<void()> readTree, std::unordered_set<const QPDFObject*>* nodes)
+    : m_q(q), m_readTree(std::move(readTree)), m_nodes(nodes) {}
 
 void HOST_PageList::ReadAll() {
     if (m_whole) return;
@@ -25,7 +26,28 @@ void HOST_PageList::ReadAll() {
     m_stack.clear();
     m_seen.clear();
     m_readTree();
-    m_pages = m_q.getAllPages();
+    m_pages.clear();
+    m_index.clear();
+    for (const QPDFObjectHandle& page : m_q.getAllPages()) Found(page);
+}
+
+void HOST_PageList::Found(const QPDFObjectHandle& page) {
+    m_index.emplace(page.getObjGen(), static_cast<long long>(m_pages.size()));
+    m_pages.push_back(page);
+}
+
+bool HOST_PageList::Appended(const QPDFObjectHandle& page) {
+    if (m_whole) {
+        Found(page);
+        return true;
+    }
+    // Not counted yet: the count is read from the tree when asked for.
+    if (!m_started) return true;
+    // The walk finds the page at the end of the tree, as the root's count
+    // (one more now) expects; a walk that has ended takes it now.
+    ++m_count;
+    if (m_ended) Found(page);
+    return true;
 }
 
 long long HOST_PageList::Count() {
@@ -39,6 +61,8 @@ long long HOST_PageList::Count() {
         if (large && root.isIndirect() && count.isInteger() && count.getIntValue() >= 0 && kids.isArray()) {
             m_count = count.getIntValue();
             m_seen.insert(root.getObjGen());
+            Note(root);
+            Note(kids);
             m_stack.push_back(Frame{kids});
         } else {
             ReadAll();
@@ -57,14 +81,16 @@ QPDFObjectHandle HOST_PageList::At(long long index) {
 
 long long HOST_PageList::IndexOf(QPDFObjGen page) {
     Count();
-    std::size_t i = 0;
     for (;;) {
-        for (; i < m_pages.size(); ++i)
-            if (m_pages[i].getObjGen() == page) return static_cast<long long>(i);
+        auto found = m_index.find(page);
+        if (found != m_index.end()) return found->second;
         if (m_whole || m_ended) return -1;
-        if (!Step()) {
-            ReadAll();
-            i = 0;
+        // Walked on until the page is found (a step adds a page at most).
+        while (!m_ended && m_index.find(page) == m_index.end()) {
+            if (!Step()) {
+                ReadAll();
+                break;
+            }
         }
     }
 }
@@ -93,10 +119,12 @@ bool HOST_PageList::Step() {
     QPDFObjectHandle kids = kid.getKey("/Kids");
     if (kids.isArray()) {
         if (m_stack.size() >= kMaxDepth) return false;
+        Note(kid);
+        Note(kids);
         m_stack.push_back(Frame{kids});
         return true;
     }
     if (!IsName(kid, "/Type", "/Page")) return false;
-    m_pages.push_back(kid);
+    Found(kid);
     return static_cast<long long>(m_pages.size()) <= m_count;
 }

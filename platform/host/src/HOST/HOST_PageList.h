@@ -11,6 +11,8 @@
 // (qpdf's, which mends what it can): the reader given at construction.
 #include <functional>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "HOST/HOST_QPDF.h"
@@ -18,8 +20,10 @@
 class HOST_PageList {
 public:
     // readTree reads the whole tree (and may mend it) so that
-    // q.getAllPages() is current; it is called at most once.
-    HOST_PageList(QPDF& q, std::function<void()> readTree);
+    // q.getAllPages() is current; it is called at most once. nodes, when
+    // given, receives the tree's nodes and their Kids arrays as the walk
+    // meets them (so that a change made to them later can be noticed).
+    HOST_PageList(QPDF& q, std::function<void()> readTree, std::unordered_set<const QPDFObject*>* nodes = nullptr);
 
     // The number of pages.
     long long Count();
@@ -32,6 +36,9 @@ public:
     bool ReadWhole() const { return m_whole; }
     // Reads the whole tree now.
     void ReadAll();
+    // The page was added after the last page (and the root's /Count went
+    // up by one); false when the list cannot follow (then read it again).
+    bool Appended(const QPDFObjectHandle& page);
 
 private:
     struct Frame {
@@ -42,6 +49,10 @@ private:
     // tree is not regular (the caller then reads it whole).
     bool WalkTo(long long index);
     bool Step();
+    void Found(const QPDFObjectHandle& page);
+    void Note(const QPDFObjectHandle& h) {
+        if (m_nodes) m_nodes->insert(h.getObjectPtr());
+    }
 
     QPDF& m_q;
     std::function<void()> m_readTree;
@@ -49,7 +60,15 @@ private:
     bool m_ended = false;
     bool m_started = false;
     long long m_count = -1;
+    std::unordered_set<const QPDFObject*>* m_nodes;
     std::vector<QPDFObjectHandle> m_pages;
+    // The index of each page found (its first place, should a page be listed twice).
+    struct ObjGenHash {
+        size_t operator()(const QPDFObjGen& og) const {
+            return std::hash<long long>()((static_cast<long long>(og.getObj()) << 16) ^ og.getGen());
+        }
+    };
+    std::unordered_map<QPDFObjGen, long long, ObjGenHash> m_index;
     std::vector<Frame> m_stack;
     std::set<QPDFObjGen> m_seen;
 };

@@ -142,6 +142,96 @@ TEST(HOST_PDModel, PagesAreCreatedMovedDeletedAndSaved) {
     EXPECT_EQ(HOST_Cos::CountOpenDocs(), 0u);
 }
 
+// The tags (an integer /Tag of each page) in page order, each page found
+// again by its object.
+std::vector<int> Tags(PDDoc doc) {
+    std::vector<int> out;
+    for (int i = 0; i < HOST_PDModel::PDDocGetNumPages(doc); ++i) {
+        PDPage page = HOST_PDModel::PDDocAcquirePage(doc, i);
+        CosObj dict = HOST_PDModel::PDPageGetCosObj(page);
+        EXPECT_EQ(HOST_PDModel::PDPageNumFromCosObj(dict), i);
+        out.push_back(HOST_Cos::CosIntegerValue(HOST_Cos::CosDictGet(dict, A("Tag"))));
+        HOST_PDModel::PDPageRelease(page);
+    }
+    return out;
+}
+
+// Pages added one by one, each written to between (as a compare writes the
+// page it made): the page tree is read once, not again for every page (a
+// long document's pages cost time in the square of their number). A Cos
+// call that changes the tree itself (its Kids array, its count, the
+// catalog's /Pages, a dictionary made a page) has the tree read again.
+TEST(HOST_PDModel, ThePageTreeIsReadAgainOnlyWhenItChanges) {
+    PDDoc doc = HOST_PDModel::PDDocCreate();
+    CosDoc cos = HOST_PDModel::PDDocGetCosDoc(doc);
+    ASFixedRect box{0, 792 << 16, 612 << 16, 0};
+    const size_t readsBefore = HOST_PDModel::CountPageTreeReads();
+    constexpr int kPages = 400;  // past 1,000 objects: the pages are then found as asked for
+    std::vector<int> expected;
+    for (int i = 0; i < kPages; ++i) {
+        ASSERT_EQ(HOST_PDModel::PDDocGetNumPages(doc), i);
+        PDPage page = HOST_PDModel::PDDocCreatePage(doc, i - 1, box);
+        CosObj dict = HOST_PDModel::PDPageGetCosObj(page);
+        HOST_Cos::CosDictPut(dict, A("Tag"), HOST_Cos::CosNewInteger(cos, 0, i));
+        CosObj resources = HOST_Cos::CosNewDict(cos, 1, 2);
+        HOST_Cos::CosDictPut(resources, A("ProcSet"), HOST_Cos::CosNewArray(cos, 0, 0));
+        HOST_Cos::CosDictPut(dict, A("Resources"), resources);
+        HOST_PDModel::PDPageRelease(page);
+        PDPage last = HOST_PDModel::PDDocAcquirePage(doc, i);
+        EXPECT_EQ(HOST_PDModel::PDPageNumFromCosObj(HOST_PDModel::PDPageGetCosObj(last)), i);
+        HOST_PDModel::PDPageRelease(last);
+        expected.push_back(i);
+    }
+    EXPECT_LE(HOST_PDModel::CountPageTreeReads() - readsBefore, 2u);
+    EXPECT_EQ(Tags(doc), expected);
+
+    // The second page taken out of the Kids array, the count put right.
+    CosObj root = HOST_Cos::CosDictGet(HOST_Cos::CosDocGetRoot(cos), A("Pages"));
+    HOST_Cos::CosArrayRemoveNth(HOST_Cos::CosDictGet(root, A("Kids")), 1);
+    HOST_Cos::CosDictPut(root, A("Count"), HOST_Cos::CosNewInteger(cos, 0, kPages - 1));
+    expected.erase(expected.begin() + 1);
+    EXPECT_EQ(Tags(doc), expected);
+    // A page made after the first goes where the tree now says.
+    PDPage made = HOST_PDModel::PDDocCreatePage(doc, 0, box);
+    HOST_Cos::CosDictPut(HOST_PDModel::PDPageGetCosObj(made), A("Tag"), HOST_Cos::CosNewInteger(cos, 0, 1000));
+    HOST_PDModel::PDPageRelease(made);
+    expected.insert(expected.begin() + 1, 1000);
+    EXPECT_EQ(Tags(doc), expected);
+
+    // A new tree of one node holding one new page and a node of two.
+    auto newPage = [&](int tag) {
+        CosObj page = HOST_Cos::CosNewDict(cos, 1, 3);
+        HOST_Cos::CosDictPut(page, A("Type"), HOST_Cos::CosNewName(cos, 0, A("Page")));
+        HOST_Cos::CosDictPut(page, A("Tag"), HOST_Cos::CosNewInteger(cos, 0, tag));
+        return page;
+    };
+    CosObj node = HOST_Cos::CosNewDict(cos, 1, 3);
+    CosObj nodeKids = HOST_Cos::CosNewArray(cos, 0, 2);
+    HOST_Cos::CosArrayPut(nodeKids, 0, newPage(11));
+    HOST_Cos::CosArrayPut(nodeKids, 1, newPage(12));
+    HOST_Cos::CosDictPut(node, A("Kids"), nodeKids);
+    HOST_Cos::CosDictPut(node, A("Count"), HOST_Cos::CosNewInteger(cos, 0, 2));
+    CosObj tree = HOST_Cos::CosNewDict(cos, 1, 3);
+    CosObj kids = HOST_Cos::CosNewArray(cos, 0, 2);
+    HOST_Cos::CosArrayPut(kids, 0, newPage(10));
+    HOST_Cos::CosArrayPut(kids, 1, node);
+    HOST_Cos::CosDictPut(tree, A("Kids"), kids);
+    HOST_Cos::CosDictPut(tree, A("Count"), HOST_Cos::CosNewInteger(cos, 0, 3));
+    HOST_Cos::CosDictPut(tree, A("Type"), HOST_Cos::CosNewName(cos, 0, A("Pages")));
+    HOST_Cos::CosDictPut(HOST_Cos::CosDocGetRoot(cos), A("Pages"), tree);
+    EXPECT_EQ(Tags(doc), (std::vector<int>{10, 11, 12}));
+    // The inner node's own Kids array changed.
+    HOST_Cos::CosArrayRemoveNth(nodeKids, 0);
+    HOST_Cos::CosDictPut(node, A("Count"), HOST_Cos::CosNewInteger(cos, 0, 1));
+    HOST_Cos::CosDictPut(tree, A("Count"), HOST_Cos::CosNewInteger(cos, 0, 2));
+    EXPECT_EQ(Tags(doc), (std::vector<int>{10, 12}));
+    PDPage end = HOST_PDModel::PDDocCreatePage(doc, 1, box);
+    HOST_Cos::CosDictPut(HOST_PDModel::PDPageGetCosObj(end), A("Tag"), HOST_Cos::CosNewInteger(cos, 0, 13));
+    HOST_PDModel::PDPageRelease(end);
+    EXPECT_EQ(Tags(doc), (std::vector<int>{10, 12, 13}));
+    HOST_PDModel::PDDocClose(doc);
+}
+
 TEST(HOST_PDModel, IncrementalSavesAppendToTheDocumentsOwnFile) {
     HOST_TestFolder folder;
     std::string path = folder.File("inc.pdf");
