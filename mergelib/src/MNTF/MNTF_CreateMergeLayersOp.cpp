@@ -11,6 +11,7 @@
 #include "GLIB/GLIB_String.h"
 #include "GLIB/GLIB_UserMessageCallback.h"
 #include "GLOB/GLOB_ObjectType.h"
+#include "GLOB/GLOB_SharedCopies.h"
 #include "GNRC/GNRC_CancelCallback.h"
 #include "GNRC/GNRC_LongestCommonSubseq.h"
 #include "MERG/MERG_ElementComparator.h"
@@ -96,6 +97,9 @@ void MNTF_CreateMergeLayersOp::WatchStreams(const CPDF_Page& page) {
 }
 
 bool MNTF_CreateMergeLayersOp::Run(void*) {
+    // What the inputs' pages share (fonts, images, forms, colour spaces) is
+    // copied into the merged document once, not once for every page.
+    GLOB_SharedCopies shared(m_output);
     try {
         if (m_inputB.HasOCProperties())
             m_output.CopyOCProperties(m_inputB);

@@ -25,6 +25,7 @@
 #include "PDFU/PDFU_PageScan.h"
 #include "GLOB/GLOB_ObjectFactory.h"
 #include "GLOB/GLOB_ObjectType.h"
+#include "GLOB/GLOB_SharedCopies.h"
 #include "CPDF/CPDF_ContentParser.h"
 #include <memory>
 #include "TENG/TENG_DisplayList.h"
@@ -234,6 +235,8 @@ void MNTF_CreateMergeOutputOp::WatchStreams(const CPDF_Page& page) {
 }
 
 bool MNTF_CreateMergeOutputOp::Run(void*) {
+    // What the merged pages share is copied into the output once.
+    GLOB_SharedCopies shared(m_outputDoc);
     try {
         const unsigned pages = m_mergedDoc.GetPageCount();
         const double step = pages ? 1.0 / static_cast<double>(pages) : 1.0;

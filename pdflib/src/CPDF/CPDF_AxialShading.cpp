@@ -2,6 +2,7 @@
 
 #include "CPDF/CPDF_Utils.h"
 #include "CPDF/CPDF_ValidationStream.h"
+#include "GLOB/GLOB_SharedCopies.h"
 
 CPDF_AxialShading::CPDF_AxialShading(GLOB_Doc& doc, const CPDF_ColorSpace& cs, const GLOB_Object& function,
                                      const GRPH_Point& start, const GRPH_Point& end)
@@ -19,7 +20,7 @@ GLOB_Object CPDF_AxialShading::Create(GLOB_Doc& doc, int type, const CPDF_ColorS
     GLOB_Object d = doc.NewDict(4, true);
     d.PutKey("ShadingType", doc.NewInteger(type, false));
     d.PutKey("ColorSpace", cs.GetObject(&doc));
-    d.PutKey("Function", doc.Copy(function, 1));
+    d.PutKey("Function", GLOB_CopyShared(doc, function, 1));
     GLOB_Object a = doc.NewArray(count, false);
     for (int i = 0; i < count; ++i) a.PutAt(i, doc.NewReal(coords[i], false));
     d.PutKey("Coords", a);

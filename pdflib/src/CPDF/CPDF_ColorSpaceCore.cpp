@@ -5,6 +5,7 @@
 #include "CPDF/iCPDF_ColorSpaceNesting.h"
 #include "CPDF/iCPDF_ColorSpaceUtil.h"
 #include "GLIB/GLIB_Exception.h"
+#include "GLOB/GLOB_SharedCopies.h"
 
 CPDF_ColorSpaceCore::~CPDF_ColorSpaceCore() = default;
 
@@ -32,7 +33,7 @@ GLOB_Object CPDF_ColorSpaceCore::GetObject(const GLOB_Doc* doc) const {
     if (!m_object.IsNullHandle() && m_object.GetImpl() == doc->GetImpl() && m_object.IsIndirect()) return m_object;
     GLOB_Doc target = *doc;
     if (m_object.IsNullHandle()) return target.NewNull();
-    return target.Copy(m_object, 1);
+    return GLOB_CopyShared(target, m_object, 1);
 }
 
 CPDF_ColorSpace CPDF_ColorSpaceCore::GetBaseSpace() const {

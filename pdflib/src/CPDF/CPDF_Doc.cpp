@@ -17,6 +17,7 @@
 #include "GLIB/GLIB_String.h"
 #include "GLIB/GLIB_Trace.h"
 #include "GLOB/GLOB_ObjectFactory.h"
+#include "GLOB/GLOB_SharedCopies.h"
 #include "GLOB/GLOB_VisitedSet.h"
 #include "GLOB/iGLOB_FileSpec.h"
 
@@ -361,6 +362,10 @@ void CPDF_Doc::CopyPages(const CPDF_Doc& source, int first, int count, int index
                          bool withContents) {
     if (source.GetImpl() == GetImpl())
         GLIB_THROW(CPDF_Exception, kDocError, "Copying pages from a document to itself not supported.");
+    // The pages of the call share the copies of what they share in the
+    // source (fonts, images, ...); a caller that copies page by page keeps a
+    // scope of its own open around its calls.
+    GLOB_SharedCopies shared(*this);
     std::set<GLOB_ObjectID> copied;
     CPDF_PageMap pageMap;
     std::vector<std::pair<GLOB_Object, GLOB_Object>> pagePairs;

@@ -16,6 +16,7 @@
 #include "GLOB/GLOB_ObjectFactory.h"
 #include "GLOB/GLOB_ObjectType.h"
 #include "GLOB/GLOB_ObjectWriterBase.h"
+#include "GLOB/GLOB_SharedCopies.h"
 
 // ------------------------------------------------------------ default objects
 
@@ -365,14 +366,14 @@ public:
         if (CPDF_GraphicsState::IsDefaultObject(value, def))
             Dict().PutKey(key, m_doc.NewName("Default"));
         else
-            Dict().PutKey(key, m_doc.Copy(value, 1));
+            Dict().PutKey(key, GLOB_CopyShared(m_doc, value, 1));
     }
     // An entry kept as it is when it lives in the document, else copied in.
     void PutOwnOrCopy(const char* key, const GLOB_Object& value) {
         if (value.GetImpl() == m_doc.GetImpl())
             Dict().PutKey(key, value);
         else
-            Dict().PutKey(key, m_doc.Copy(value, 1));
+            Dict().PutKey(key, GLOB_CopyShared(m_doc, value, 1));
     }
 
 private:

@@ -9,6 +9,7 @@
 #include "GLIB/GLIB_Trace.h"
 #include "GLOB/GLOB_Doc.h"
 #include "GLOB/GLOB_GeometryArrays.h"
+#include "GLOB/GLOB_SharedCopies.h"
 
 namespace NC = CPDF_NameConstants;
 
@@ -308,6 +309,38 @@ void CPDF_Page::Clear() {
     m_page.PutKey(NC::Page::Resources, m_page.GetDoc().NewNull());
 }
 
+namespace {
+
+// A page's resource dictionary copied from another document. The dictionary
+// and its categories are the page's own (what is written on this page later
+// goes there, and the page's layers are looked up there), while the resources
+// they hold, fonts, images, forms, colour spaces and the rest, are copied once
+// per document while the document keeps shared copies (the merge and its
+// output): pages that share a font in their document share its copy.
+GLOB_Object CopyResourcesFrom(GLOB_Doc& doc, const GLOB_Object& resources) {
+    if (resources.IsNullHandle() || resources.GetImpl() == doc.GetImpl() || resources.GetType() != GLOB_TypeDict)
+        return doc.Copy(resources, 0);
+    GLOB_SharedCopies shared(doc);
+    GLOB_KeyValueList categories;
+    resources.GetKeyValues(categories, true);
+    GLOB_Object copy = doc.NewDict(static_cast<int>(categories.size()), resources.IsIndirect());
+    GLOB_KeyValueList entries;
+    for (const auto& category : categories) {
+        const GLOB_Object& value = category.second;
+        if (value.GetType() != GLOB_TypeDict) {
+            copy.PutKey(category.first, GLOB_CopyShared(doc, value, 0));
+            continue;
+        }
+        value.GetKeyValues(entries, true);
+        GLOB_Object named = doc.NewDict(static_cast<int>(entries.size()), value.IsIndirect());
+        for (const auto& entry : entries) named.PutKey(entry.first, GLOB_CopyShared(doc, entry.second, 0));
+        copy.PutKey(category.first, named);
+    }
+    return copy;
+}
+
+}  // namespace
+
 void CPDF_Page::CopyAttributes(const CPDF_Page& source, bool withContents) {
     GLOB_Doc doc = m_page.GetDoc();
     const GLOB_Object& src = source.m_page;
@@ -355,7 +388,7 @@ void CPDF_Page::CopyAttributes(const CPDF_Page& source, bool withContents) {
         m_page.PutKey(NC::Page::Annots, doc.Copy(value, seed, 0));
     }
     if (withContents) {
-        SetResources(doc.Copy(source.GetResources().GetObject(), 0));
+        SetResources(CopyResourcesFrom(doc, source.GetResources().GetObject()));
         GLOB_Object contents = source.GetContents();
         if (!contents.IsNullHandle()) SetContents(doc.Copy(contents, 0));
     } else {

@@ -13,6 +13,7 @@
 #include "GLOB/GLOB_Doc.h"
 #include "GLOB/GLOB_ObjectFactory.h"
 #include "GLOB/GLOB_VisitedSet.h"
+#include "GLOB/GLOB_SharedCopies.h"
 
 namespace NC = CPDF_NameConstants;
 
@@ -299,7 +300,7 @@ void CPDF_ResourcesDict::PutResource(const std::string& categoryKey, const std::
         m_resources.PutKey(categoryKey, doc.NewDict(1, false));
         dict = m_resources.Get(categoryKey);
     }
-    dict.PutKey(name, doc.Copy(obj, 0));
+    dict.PutKey(name, GLOB_CopyShared(doc, obj, 0));
     ReserveName(word, name);
     if (!m_cache.IsNull()) m_cache->ForgetRecentProperties();
 }

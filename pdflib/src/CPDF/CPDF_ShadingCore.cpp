@@ -7,6 +7,7 @@
 #include "GLIB/GLIB_OStringStream.h"
 #include "GLOB/GLOB_Doc.h"
 #include "GLOB/GLOB_GeometryArrays.h"
+#include "GLOB/GLOB_SharedCopies.h"
 
 CPDF_ShadingCore::~CPDF_ShadingCore() = default;
 
@@ -29,7 +30,7 @@ void CPDF_ShadingCore::PutValue(const std::string& key, const GLOB_Object& value
 void CPDF_ShadingCore::SetFunction(const CPDF_Function& function) {
     m_object.Remove("Function");
     GLOB_Doc doc = Doc();
-    m_object.PutKey("Function", doc.Copy(function.GetObject(), 1));
+    m_object.PutKey("Function", GLOB_CopyShared(doc, function.GetObject(), 1));
 }
 
 void CPDF_ShadingCore::Dump(std::ostream& os) const { os << "Shading: " << GetTypeName(); }

@@ -10,6 +10,7 @@
 #include "GLIB/GLIB_Trace.h"
 #include "GLOB/GLOB_ObjectFactory.h"
 #include "GLOB/GLOB_ObjectType.h"
+#include "GLOB/GLOB_SharedCopies.h"
 
 namespace {
 
@@ -439,7 +440,7 @@ GLOB_Object CPDF_GraphicsState::MakeExtGState(bool all, const CPDF_GraphicsState
             return;
         }
         if (!all && GLOB_Object::IsEqual(mine, theirs)) return;
-        d.PutKey(key, IsDefaultObject(mine, def) ? doc.NewName("Default") : doc.Copy(mine, 1));
+        d.PutKey(key, IsDefaultObject(mine, def) ? doc.NewName("Default") : GLOB_CopyShared(doc, mine, 1));
     };
     putFunction("BG2", a.m_blackGeneration, b.m_blackGeneration, DefaultBlackGeneration());
     putFunction("UCR2", a.m_undercolorRemoval, b.m_undercolorRemoval, DefaultUndercolorRemoval());

@@ -18,6 +18,7 @@
 #include "CPDF/CPDF_TextAnnot.h"
 #include "CPDF/iCPDF_Util.h"
 #include "CPDF_TestUtil.h"
+#include "GLOB/GLOB_SharedCopies.h"
 
 namespace {
 
@@ -144,6 +145,88 @@ TEST_F(CPDF_HostDocTest, LayeredAnnotatedDocumentSavesValid) {
     for (const auto& g : mc.GetOCGs()) EXPECT_TRUE(listed.Contains(g));
     target.Save(5, true);
     EXPECT_EQ(QpdfCheck(second), 0);
+}
+
+// Pages that share a font and a colour profile in their document share the
+// copies in the document they are copied into: copied in one call, or one by
+// one while the target keeps shared copies (as the merge does). Each copied
+// page has resource dictionaries of its own, so what is later put into one
+// page's resources does not reach the others.
+TEST_F(CPDF_HostDocTest, PageCopiesShareTheResourcesOfTheirDocument) {
+    std::string path = m_folder.File("shared.pdf");
+    COSF_MakePDF(path, 3, nullptr, "1.5");
+    {
+        CPDF_Doc doc = OpenPages(path, COSF_PDFL_Impl::kOpenWritable);
+        GLOB_Object program = doc.NewStream(GLOB_StreamData("font program"), doc.NewDict(0, false));
+        GLOB_Object descriptor = doc.ParseObject("<< /Type /FontDescriptor /FontName /Sample >>", 1);
+        descriptor.PutKey("FontFile3", program);
+        GLOB_Object font = doc.ParseObject("<< /Type /Font /Subtype /Type1 /BaseFont /Sample >>", 1);
+        font.PutKey("FontDescriptor", descriptor);
+        GLOB_Object profile = doc.NewStream(GLOB_StreamData("profile"), doc.ParseObject("<< /N 1 >>"));
+        auto resources = [&](bool indirect) {
+            GLOB_Object r = doc.ParseObject("<< /ProcSet [/PDF /Text] >>", indirect ? 1 : 0);
+            GLOB_Object fonts = doc.NewDict(1, false);
+            fonts.PutKey("F1", font);
+            r.PutKey("Font", fonts);
+            GLOB_Object space = doc.ParseObject("[/ICCBased]");
+            space.Insert(1, profile);
+            GLOB_Object spaces = doc.NewDict(1, false);
+            spaces.PutKey("CS0", space);
+            r.PutKey("ColorSpace", spaces);
+            return r;
+        };
+        doc.GetPage(0).GetObject().PutKey("Resources", resources(false));
+        GLOB_Object shared = resources(true);
+        doc.GetPage(1).GetObject().PutKey("Resources", shared);
+        doc.GetPage(2).GetObject().PutKey("Resources", shared);
+        doc.Save(5, true);
+    }
+    CPDF_Doc source = OpenPages(path, 0);
+    auto fontOf = [](const CPDF_Page& p) { return p.GetObject().Get("Resources").Get("Font").Get("F1"); };
+    auto profileOf = [](const CPDF_Page& p) {
+        return p.GetObject().Get("Resources").Get("ColorSpace").Get("CS0").GetAt(1);
+    };
+    auto same = [](const GLOB_Object& a, const GLOB_Object& b) {
+        return a.IsIndirect() && b.IsIndirect() && a.GetObjectID() == b.GetObjectID();
+    };
+    for (bool oneCall : {true, false}) {
+        SCOPED_TRACE(oneCall ? "one call" : "page by page in a scope");
+        std::string second = m_folder.File(oneCall ? "one.pdf" : "each.pdf");
+        COSF_MakePDF(second, 1, nullptr, "1.5");
+        CPDF_Doc target = OpenPages(second, COSF_PDFL_Impl::kOpenWritable);
+        if (oneCall) {
+            target.CopyPages(source, 0, 3, 1, 1, false, true);
+        } else {
+            GLOB_SharedCopies scope(target);
+            for (int i = 0; i < 3; ++i) target.CopyPages(source, i, 1, i + 1, 1, false, true);
+        }
+        ASSERT_EQ(target.GetPageCount(), 4u);
+        CPDF_Page p1 = target.GetPage(1), p2 = target.GetPage(2), p3 = target.GetPage(3);
+        EXPECT_TRUE(same(fontOf(p1), fontOf(p2)));
+        EXPECT_TRUE(same(fontOf(p1), fontOf(p3)));
+        EXPECT_TRUE(same(profileOf(p1), profileOf(p3)));
+        EXPECT_EQ(fontOf(p1).Get("FontDescriptor").Get("FontFile3").GetStreamData().ReadDecoded(), "font program");
+        // The resource dictionaries are the pages' own, indirect where the
+        // source's were.
+        GLOB_Object r1 = p1.GetObject().Get("Resources"), r2 = p2.GetObject().Get("Resources"),
+                    r3 = p3.GetObject().Get("Resources");
+        EXPECT_FALSE(r1.IsIndirect());
+        ASSERT_TRUE(r2.IsIndirect() && r3.IsIndirect());
+        EXPECT_FALSE(same(r2, r3));
+        EXPECT_EQ(r2.Get("ProcSet").Length(), 2);
+        r2.Get("Font").PutKey("F2", fontOf(p1));
+        EXPECT_FALSE(r3.Get("Font").Known("F2"));
+        EXPECT_FALSE(r1.Get("Font").Known("F2"));
+        EXPECT_EQ(p3.GetContentStream().ReadDecoded(), "BT /F1 12 Tf (page 3) Tj ET");
+        target.Save(5, true);
+        EXPECT_EQ(QpdfCheck(second), 0);
+    }
+    // Copied page by page without a scope, each page gets copies of its own.
+    std::string third = m_folder.File("third.pdf");
+    COSF_MakePDF(third, 1, nullptr, "1.5");
+    CPDF_Doc target = OpenPages(third, COSF_PDFL_Impl::kOpenWritable);
+    for (int i = 0; i < 2; ++i) target.CopyPages(source, i, 1, i + 1, 1, false, true);
+    EXPECT_FALSE(same(fontOf(target.GetPage(1)), fontOf(target.GetPage(2))));
 }
 
 }  // namespace
