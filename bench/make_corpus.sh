@@ -13,6 +13,9 @@
 #   gs-*.pdf      Ghostscript (ps2pdf) from PostScript: manual pages set by
 #                 groff, a LaTeX document through dvips, and TeX manuals
 #                 printed to PostScript by pdftops;
+#   std-*.pdf     manual pages in the standard fonts, not embedded: groff's
+#                 PDF output, the same without widths in its font
+#                 dictionaries, and Ghostscript leaving the fonts out;
 #   office-*.pdf  LibreOffice (soffice --convert-to pdf) from licence texts
 #                 and from a styled .fodt document written here;
 #   cairo-*.pdf   pdftocairo -pdf of some of the above.
@@ -109,6 +112,35 @@ for f in etex_man kpathsea btxdoc iftex; do
     pdftops "$out/tex-$f.pdf" "$out/pdftops.ps" && ps2 "$out/pdftops.ps" "$out/gs-pdftops-$f.pdf"
     rm -f "$out/pdftops.ps"
 done
+
+# The standard fonts, not embedded: manual pages set by groff's own PDF
+# output and by Ghostscript told to leave them out, and the groff pages once
+# more with font dictionaries that give no widths (as the standard fonts may
+# go, and as small writers leave them), so that every advance comes from the
+# font program found for the name.
+if command -v groff >/dev/null 2>&1 && echo | groff -Tpdf >/dev/null 2>&1; then
+    for m in bash tar find; do
+        src=$(ls /usr/share/man/man1/$m.1.gz 2>/dev/null | head -1)
+        if [ -z "$src" ]; then skip "man page $m"; continue; fi
+        if [ ! -s "$out/std-groff-$m.pdf" ]; then
+            zcat "$src" | groff -t -man -Tpdf > "$out/std-groff-$m.pdf" 2>/dev/null || rm -f "$out/std-groff-$m.pdf"
+        fi
+        if [ -s "$out/std-groff-$m.pdf" ] && [ ! -s "$out/std-nowidths-$m.pdf" ] && command -v fix-qdf >/dev/null 2>&1; then
+            qpdf --qdf --object-streams=disable "$out/std-groff-$m.pdf" - |
+                sed -e '/^  \/Widths \[$/,/^  \]$/d' -e '/^  \/Widths [0-9]* 0 R$/d' \
+                    -e '/^  \/FirstChar /d' -e '/^  \/LastChar /d' -e '/^  \/FontDescriptor [0-9]* 0 R$/d' |
+                fix-qdf > "$out/std-nowidths-$m.pdf" || rm -f "$out/std-nowidths-$m.pdf"
+        fi
+        if [ ! -s "$out/std-gs-$m.pdf" ]; then
+            zcat "$src" | groff -t -man -Tps > "$out/man.ps" 2>/dev/null || true
+            if [ -s "$out/man.ps" ]; then
+                gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=pdfwrite -dEmbedAllFonts=false \
+                    -sOutputFile="$out/std-gs-$m.pdf" "$out/man.ps"
+            else skip "groff $m"; fi
+            rm -f "$out/man.ps"
+        fi
+    done
+else skip "groff -Tpdf (apt-get install groff)"; fi
 
 # LibreOffice from licence texts and from a styled document.
 if command -v soffice >/dev/null 2>&1; then

@@ -52,6 +52,22 @@ CPDF_Path RectanglePath(const GRPH_Rect& r, std::int32_t fillRule) {
 
 const CPDF_TextString& TextOf(const CPDE_Element& e) { return e.AsTextString()->TextString(); }
 
+// Where a string's glyphs lie on the page: their font boxes, or, for a font
+// without a bounding box, a unit square at each glyph (its em).
+GRPH_Rect TextExtent(const CPDF_TextString& text) {
+    try {
+        return text.BoundingBox(true);
+    } catch (const GLIB_Exception&) {
+        GRPH_Rect box;
+        for (CPDF_TextString::GlyphIterator it(text); it.HasGlyph(); it.Next()) {
+            GRPH_Rect em(0, 0, 1, 1);
+            em.Transform(it.GlyphMatrix(true));
+            box.Union(em);
+        }
+        return box;
+    }
+}
+
 }  // namespace
 
 bool MERG_WithinTolerance(const GRPH_Point& p, const GRPH_Point& q, double tolerance) {
@@ -366,6 +382,9 @@ int MERG_ElementComparator::CompareTextString(const CPDE_Element& a, const CPDE_
                 !MERG_WithinTolerance(GRPH_Point(ma.c, ma.d), GRPH_Point(mb.c, mb.d), t))
                 return MERG_DiffBoundingBox;
         }
+        // Glyphs without outlines are still placed: the same text shown
+        // elsewhere, larger or spaced otherwise is another text.
+        if (int kind = CompareBoxes(TextExtent(ta), TextExtent(tb))) return kind;
         if (!gsA.GetClipPathList().IsEqual(gsB.GetClipPathList(), m_settings.positionTolerance))
             return MERG_DiffClippingPath;
     }

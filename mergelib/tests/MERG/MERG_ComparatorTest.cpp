@@ -1,6 +1,6 @@
 // The element comparator: the first difference of two elements, with the
 // position and colour tolerances; text compared by glyph outlines when the
-// fonts give them, else by operands, font name and font matrix.
+// fonts give them, else by operands, font name, font matrix and place.
 #include <gtest/gtest.h>
 
 #include "../../../pdflib/tests/CPDE/CPDE_ParseTestSupport.h"
@@ -87,6 +87,12 @@ TEST_F(MERG_ComparatorTest, TextWithoutOutlinesComparesOperandsAndFontName) {
     EXPECT_EQ(Diff("BT /F1 12 Tf 10 10 Td (abc) Tj ET", "BT /F1 12 Tf 10 10 Td (abc) Tj ET"), 0);
     EXPECT_EQ(Diff("BT /F1 12 Tf 10 10 Td (abc) Tj ET", "BT /F1 12 Tf 10 10 Td (abd) Tj ET"), 34);
     EXPECT_EQ(Diff("BT /F1 12 Tf 10 10 Td (abc) Tj ET", "BT /F1 12 Tf 10 10 Td (ab) Tj ET"), 34);
+    // The same text elsewhere, larger, spaced otherwise or on another
+    // scale differs in its box (3).
+    for (const char* other : {"BT /F1 12 Tf 10 50 Td (abc) Tj ET", "BT /F1 12 Tf 14 10 Td (abc) Tj ET",
+                              "BT /F1 14 Tf 10 10 Td (abc) Tj ET", "BT /F1 12 Tf 2 Tc 10 10 Td (abc) Tj ET",
+                              "BT /F1 12 Tf 80 Tz 10 10 Td (abc) Tj ET", "2 0 0 2 0 0 cm BT /F1 12 Tf 5 5 Td (abc) Tj ET"})
+        EXPECT_EQ(Diff("BT /F1 12 Tf 10 10 Td (abc) Tj ET", other), 3) << other;
 }
 
 TEST_F(MERG_ComparatorTest, SettingsEqualityAndNames) {

@@ -107,7 +107,7 @@ COSF_PDFL_Impl::COSF_PDFL_Impl(PDDoc pdDoc, int) : m_library(false), m_pdDoc(pdD
     m_cosDoc = PDFL_PDDocGetCosDoc(pdDoc);
     m_open = true;
     m_readOnly = true;
-    m_saved = (PDFL_PDDocGetFlags(pdDoc) & 0x01) == 0;
+    m_saved = (PDFL_PDDocGetFlags(pdDoc) & PDDocNeedsSave) == 0;
 }
 
 COSF_PDFL_Impl::~COSF_PDFL_Impl() {
@@ -323,8 +323,8 @@ void COSF_PDFL_Impl::Open(const GFIL_FileSpec& spec, int flags, const std::strin
 
 ASBool COSF_PDFL_Impl::OpenAuthorizationProc(PDDoc doc, void* clientData) {
     return PDFL_ExceptionHandler::Guard("COSF_PDFL_Impl", "OpenAuthorizationProc", [&]() -> ASBool {
-        ASInt32 granted = PDFL_PDDocAuthorize(doc, 1, clientData);
-        return static_cast<ASBool>(granted & 0x01);
+        ASInt32 granted = PDFL_PDDocAuthorize(doc, pdPermOpen, clientData);
+        return static_cast<ASBool>(granted & pdPermOpen);
     });
 }
 
@@ -412,14 +412,14 @@ void COSF_PDFL_Impl::SavePDF(int version, bool fullSave) {
         ASPathName p = PDFL_ASFileAcquirePathName(m_file);
         path.Adopt(p, PDFL_ASFileGetFileSys(m_file));
         CloseHeldFile();
-        params.saveFlags = 0x21;
+        params.saveFlags = PDSaveFull | PDSaveCollectGarbage;
         params.newPath = path.GetPath();
-    } else if (fullSave || (PDFL_PDDocGetFlags(m_pdDoc) & 0x02) || params.major != curMajor ||
+    } else if (fullSave || (PDFL_PDDocGetFlags(m_pdDoc) & PDDocRequiresFullSave) || params.major != curMajor ||
                params.minor != curMinor) {
         ASFile file = PDFL_PDDocGetFile(m_pdDoc);
         ASPathName p = PDFL_ASFileAcquirePathName(file);
         path.Adopt(p, PDFL_ASFileGetFileSys(file));
-        params.saveFlags = 0x21;
+        params.saveFlags = PDSaveFull | PDSaveCollectGarbage;
         params.newPath = path.GetPath();
     }
     PDFL_PDDocSaveWithParams(m_pdDoc, &params);
@@ -458,7 +458,7 @@ void COSF_PDFL_Impl::SaveAs(const GFIL_FileSpec& spec, int version) {
             CloseHeldFile();
             PDDocSaveParamsRec params{};
             params.size = sizeof params;
-            params.saveFlags = 0x21;
+            params.saveFlags = PDSaveFull | PDSaveCollectGarbage;
             params.newPath = path.GetPath();
             VersionNumbers(version, params.major, params.minor);
             if (version == 0 && m_headerRaised) {
@@ -523,8 +523,8 @@ void COSF_PDFL_Impl::SetDocSecurity(const std::string& userPassword, const std::
     if (userPassword.size() > 255 || ownerPassword.size() > 255)
         COSF_THROW(1127003, "Unable to change security; a password longer than 255 characters is refused.");
     if (GetPermissions() != 0) {
-        ASInt32 granted = PDFL_PDDocAuthorize(m_pdDoc, 0x02, const_cast<char*>(currentOwnerPassword.c_str()));
-        if (!(granted & 0x02))
+        ASInt32 granted = PDFL_PDDocAuthorize(m_pdDoc, pdPermSecure, const_cast<char*>(currentOwnerPassword.c_str()));
+        if (!(granted & pdPermSecure))
             COSF_THROW(1127003, "Unable to change security; The owner password is required for this action.");
     }
     if (userPassword.empty() && ownerPassword.empty() && permissions == 0) {
@@ -555,7 +555,7 @@ void COSF_PDFL_Impl::SetDocSecurity(const std::string& userPassword, const std::
     if (permissions & 0x10) perms &= ~0x20u;
     data->perms = perms;
     PDFL_PDDocSetNewSecurityData(m_pdDoc, data);
-    PDFL_PDDocSetFlags(m_pdDoc, 0x02);
+    PDFL_PDDocSetFlags(m_pdDoc, PDDocRequiresFullSave);
 }
 
 // ---------------------------------------------------------------------------

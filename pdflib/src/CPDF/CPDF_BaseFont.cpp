@@ -1,5 +1,8 @@
 #include "CPDF/CPDF_BaseFont.h"
 
+#include <cmath>
+#include <limits>
+
 #include "CPDF/CPDF_FontDescriptor.h"
 #include "CPDF/CPDF_FontEncoding.h"
 #include "CPDF/CPDF_FontFile.h"
@@ -39,7 +42,19 @@ CPDF_BaseFont::CPDF_BaseFont(const std::string& subtype, const std::string& base
 
 CPDF_BaseFont::~CPDF_BaseFont() { ReleaseFace(); }
 
-void CPDF_BaseFont::ReleaseFace() { m_face.reset(); }
+void CPDF_BaseFont::ReleaseFace() {
+    m_face.reset();
+    m_faceAdvances.clear();
+}
+
+double CPDF_BaseFont::FaceAdvance(std::uint32_t glyph) {
+    if (m_faceAdvances.empty())
+        m_faceAdvances.assign(m_face->GetGlyphCount(), std::numeric_limits<double>::quiet_NaN());
+    if (glyph >= m_faceAdvances.size()) return m_face->GetGlyphAdvance(glyph).first;
+    double& advance = m_faceAdvances[glyph];
+    if (std::isnan(advance)) advance = m_face->GetGlyphAdvance(glyph).first;
+    return advance;
+}
 
 // A /FontDescriptor that is not a dictionary (a damaged font) is no descriptor:
 // the font is then read from its other entries.
@@ -63,6 +78,25 @@ bool CPDF_BaseFont::IsSymbolic() {
     return !IsStandardFont();
 }
 
+std::string CPDF_BaseFont::StandardSubstitute() {
+    std::int32_t flags = 0;
+    double italicAngle = 0, weight = 0;
+    if (HasFontDescriptor()) {
+        GLOB_Object descriptor = GetFontDescriptor();
+        GLOB_Object value = descriptor.Get("Flags");
+        if (value.GetType() == GLOB_TypeInteger) flags = value.GetInteger();
+        // Values of the wrong type count as absent: they only choose a style.
+        auto number = [&descriptor](const char* key) {
+            GLOB_Object v = descriptor.Get(key);
+            if (v.GetType() == GLOB_TypeInteger) return static_cast<double>(v.GetInteger());
+            return v.GetType() == GLOB_TypeReal ? v.GetReal() : 0.0;
+        };
+        italicAngle = number("ItalicAngle");
+        weight = number("FontWeight");
+    }
+    return FONT_Utils::GetStandardSubstituteName(GetFontName(), flags, italicAngle, weight);
+}
+
 void CPDF_BaseFont::LoadFace() {
     const std::string name = GetFontName();
     const bool embedded = IsEmbedded();
@@ -72,6 +106,16 @@ void CPDF_BaseFont::LoadFace() {
         const FONT_ResourceContext& context = GetResourceContext();
         GFIL_FileSpec spec = context.FindFontFile(name);
         if (spec.IsNull() && IsStandardFont()) spec = context.FindFontFile(FONT_Utils::GetSubstituteFontName(name));
+        if (spec.IsNull() && !IsStandardFont() && !IsSymbolic()) {
+            // A text font that is not to be had (Arial, Courier New, ...)
+            // is shown in the standard font of its kind, as readers draw
+            // it: its glyphs then have outlines and places like any other.
+            const std::string standard = StandardSubstitute();
+            spec = context.FindFontFile(standard);
+            if (spec.IsNull()) spec = context.FindFontFile(FONT_Utils::GetSubstituteFontName(standard));
+            if (!spec.IsNull())
+                GLIB_TRACE(GLIB_TRACE_INFO, "Non-embedded font " << name << " not found, shown with " << standard);
+        }
         if (!spec.IsNull()) {
             try {
                 m_face.reset(FONT_CreateFaceFromFile(spec, name));
@@ -165,8 +209,7 @@ CPDF_Displacement CPDF_BaseFont::GetGlyphDisplacement(const CPDF_Glyph& glyph, d
         if (!m_face) LoadFace();
         std::int32_t g = glyph.GetInteger();
         if (g < 0 || g >= m_face->GetGlyphCount()) g = 0;
-        m_face->LoadGlyph(static_cast<std::uint32_t>(g), GRPH_Matrix());
-        w = m_face->GetGlyphMetrics().first;
+        w = FaceAdvance(static_cast<std::uint32_t>(g));
     } else {
         w = GetWidth(static_cast<std::int32_t>(glyph.GetCode().GetLength() <= 4 ? glyph.GetCode().ToDWord() : 0)) *
             0.001;
@@ -189,8 +232,7 @@ CPDF_Displacement CPDF_BaseFont::GetStringDisplacement(const std::string& bytes,
             if (!m_face) LoadFace();
             std::uint16_t g = GetGlyphForCode(byte);
             if (g >= m_face->GetGlyphCount()) g = 0;
-            m_face->LoadGlyph(g, GRPH_Matrix());
-            sum += m_face->GetGlyphMetrics().first / 0.001;
+            sum += FaceAdvance(g) / 0.001;
         } else {
             sum += GetWidth(byte);
         }
@@ -302,8 +344,7 @@ bool CPDF_BaseFont::Embed() {
         for (unsigned code = 0; code < 256; ++code) {
             std::uint16_t g = GetGlyphForCode(code);
             if (g >= m_face->GetGlyphCount()) g = 0;
-            m_face->LoadGlyph(g, GRPH_Matrix());
-            double advance = m_face->GetGlyphMetrics().first;
+            double advance = FaceAdvance(g);
             widths.PutAt(static_cast<int>(code), doc.NewInteger(static_cast<std::int32_t>(advance / 0.001 + 0.5)));
         }
     }

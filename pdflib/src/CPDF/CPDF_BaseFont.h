@@ -3,6 +3,7 @@
 // each code mapped to a glyph of a font face through the font's encoding.
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "CPDF/CPDF_FontCore.h"
 #include "FONT/FONT_FaceBase.h"
@@ -48,6 +49,12 @@ protected:
     CPDF_BaseFont(const std::string& subtype, const std::string& baseFont, const GLOB_Doc* doc);
 
 private:
+    // The standard font that shows this one when it is nowhere to be found.
+    std::string StandardSubstitute();
+    // The face's advance of a glyph (an index below its glyph count), asked
+    // of the face once per glyph: without /Widths every shown glyph needs it.
+    double FaceAdvance(std::uint32_t glyph);
+
     FONT_WordTable m_codes{256, 0xFFFF};
     std::array<std::uint8_t, 256> m_unresolved{};
     std::int32_t m_notdefGlyph = -1;
@@ -57,6 +64,8 @@ private:
     double m_stemV = -1.0;
     double m_stemH = -1.0;
     std::unique_ptr<FONT_FaceBase> m_face;
+    // FaceAdvance's answers by glyph index, NaN until asked.
+    std::vector<double> m_faceAdvances;
 };
 
 class CPDF_Type1Font : public CPDF_BaseFont {

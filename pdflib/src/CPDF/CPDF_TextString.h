@@ -92,6 +92,12 @@ public:
     void WordSpacingVector(double& x, double& y) const;
     void CharSpacingVector(double& x, double& y) const;
     const GRPH_Matrix& TextMatrix() const { return m_textMatrix; }
+    // How far the current glyph moves the text matrix's origin, spacings
+    // included; (0, 0) without a current glyph.
+    void AdvanceVector(double& x, double& y) const {
+        x = m_dx;
+        y = m_dy;
+    }
 
 private:
     bool ProcessTJElement(const GLOB_Operand& element, double& dx, double& dy);

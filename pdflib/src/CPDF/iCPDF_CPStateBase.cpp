@@ -1,5 +1,6 @@
 #include "CPDF/iCPDF_CPStateBase.h"
 
+#include "CPDF/CPDF_ContentOperator.h"
 #include "CPDF/CPDF_GraphicsState.h"
 #include "CPDF/iCPDF_ContentParserState.h"
 #include "GLIB/GLIB_OStringStream.h"
@@ -9,230 +10,230 @@ iCPDF_CPStateBase::~iCPDF_CPStateBase() = default;
 
 void iCPDF_CPStateBase::Dispatch(int code) {
     switch (code) {
-        case 13:
+        case CPDF_Op_d:
             Op_d();
             return;
-        case 27:
+        case CPDF_Op_gs:
             Op_gs();
             return;
-        case 29:
+        case CPDF_Op_i:
             Op_i();
             return;
-        case 31:
+        case CPDF_Op_j:
             Op_j();
             return;
-        case 32:
+        case CPDF_Op_J:
             Op_J();
             return;
-        case 37:
+        case CPDF_Op_M:
             Op_M();
             return;
-        case 46:
+        case CPDF_Op_ri:
             Op_ri();
             return;
-        case 68:
+        case CPDF_Op_w:
             Op_w();
             return;
-        case 10:
+        case CPDF_Op_cm:
             Op_cm();
             return;
-        case 41:
+        case CPDF_Op_q:
             Op_q();
             return;
-        case 42:
+        case CPDF_Op_Q:
             Op_Q();
             return;
-        case 11:
+        case CPDF_Op_cs:
             Op_cs();
             return;
-        case 12:
+        case CPDF_Op_CS:
             Op_CS();
             return;
-        case 25:
+        case CPDF_Op_g:
             Op_g();
             return;
-        case 26:
+        case CPDF_Op_G:
             Op_G();
             return;
-        case 33:
+        case CPDF_Op_k:
             Op_k();
             return;
-        case 34:
+        case CPDF_Op_K:
             Op_K();
             return;
-        case 44:
+        case CPDF_Op_rg:
             Op_rg();
             return;
-        case 45:
+        case CPDF_Op_RG:
             Op_RG();
             return;
-        case 49:
+        case CPDF_Op_sc:
             Op_sc();
             return;
-        case 50:
+        case CPDF_Op_SC:
             Op_SC();
             return;
-        case 51:
+        case CPDF_Op_scn:
             Op_scn();
             return;
-        case 52:
+        case CPDF_Op_SCN:
             Op_SCN();
             return;
-        case 54:
+        case CPDF_Op_Tc:
             Op_Tc();
             return;
-        case 57:
+        case CPDF_Op_Tf:
             Op_Tf();
             return;
-        case 60:
+        case CPDF_Op_TL:
             Op_TL();
             return;
-        case 62:
+        case CPDF_Op_Tr:
             Op_Tr();
             return;
-        case 63:
+        case CPDF_Op_Ts:
             Op_Ts();
             return;
-        case 64:
+        case CPDF_Op_Tw:
             Op_Tw();
             return;
-        case 65:
+        case CPDF_Op_Tz:
             Op_Tz();
             return;
-        case 7:
+        case CPDF_Op_BT:
             Op_BT();
             return;
-        case 20:
+        case CPDF_Op_ET:
             Op_ET();
             return;
-        case 58:
+        case CPDF_Op_Tj:
             Op_Tj();
             return;
-        case 59:
+        case CPDF_Op_TJ:
             Op_TJ();
             return;
-        case 72:
+        case CPDF_Op_Quote:
             Op_Quote();
             return;
-        case 73:
+        case CPDF_Op_DoubleQuote:
             Op_DoubleQuote();
             return;
-        case 55:
+        case CPDF_Op_Td:
             Op_Td();
             return;
-        case 56:
+        case CPDF_Op_TD:
             Op_TD();
             return;
-        case 61:
+        case CPDF_Op_Tm:
             Op_Tm();
             return;
-        case 66:
+        case CPDF_Op_TStar:
             Op_TStar();
             return;
-        case 9:
+        case CPDF_Op_c:
             Op_c();
             return;
-        case 28:
+        case CPDF_Op_h:
             Op_h();
             return;
-        case 35:
+        case CPDF_Op_l:
             Op_l();
             return;
-        case 36:
+        case CPDF_Op_m:
             Op_m();
             return;
-        case 43:
+        case CPDF_Op_re:
             Op_re();
             return;
-        case 67:
+        case CPDF_Op_v:
             Op_v();
             return;
-        case 71:
+        case CPDF_Op_y:
             Op_y();
             return;
-        case 0:
+        case CPDF_Op_b:
             Op_b();
             return;
-        case 1:
+        case CPDF_Op_B:
             Op_B();
             return;
-        case 2:
+        case CPDF_Op_bStar:
             Op_bStar();
             return;
-        case 3:
+        case CPDF_Op_BStar:
             Op_BStar();
             return;
-        case 22:
-        case 23:
+        case CPDF_Op_f:
+        case CPDF_Op_F:
             Op_f();
             return;
-        case 24:
+        case CPDF_Op_fStar:
             Op_fStar();
             return;
-        case 39:
+        case CPDF_Op_n:
             Op_n();
             return;
-        case 47:
+        case CPDF_Op_s:
             Op_s();
             return;
-        case 48:
+        case CPDF_Op_S:
             Op_S();
             return;
-        case 69:
+        case CPDF_Op_W:
             Op_W();
             return;
-        case 70:
+        case CPDF_Op_WStar:
             Op_WStar();
             return;
-        case 4:
+        case CPDF_Op_BDC:
             Op_BDC();
             return;
-        case 6:
+        case CPDF_Op_BMC:
             Op_BMC();
             return;
-        case 17:
+        case CPDF_Op_DP:
             Op_DP();
             return;
-        case 19:
+        case CPDF_Op_EMC:
             Op_EMC();
             return;
-        case 38:
+        case CPDF_Op_MP:
             Op_MP();
             return;
-        case 53:
+        case CPDF_Op_sh:
             Op_sh();
             return;
-        case 5:
+        case CPDF_Op_BI:
             Op_BI();
             return;
-        case 18:
+        case CPDF_Op_EI:
             Op_EI();
             return;
-        case 30:
+        case CPDF_Op_ID:
             Op_ID();
             return;
-        case 8:
+        case CPDF_Op_BX:
             Op_BX();
             return;
-        case 14:
+        case CPDF_Op_d0:
             Op_d0();
             return;
-        case 16:
+        case CPDF_Op_Do:
             Op_Do();
             return;
-        case 15:
+        case CPDF_Op_d1:
             Op_d1();
             return;
-        case 21:
+        case CPDF_Op_EX:
             Op_EX();
             return;
-        case 40:
+        case CPDF_Op_PS:
             Op_PS();
             return;
-        case 74:
+        case CPDF_Op_DumpGS:
             DumpGS();
             return;
-        case 75:
+        case CPDF_Op_Print:
             Print();
             return;
         default:

@@ -43,6 +43,13 @@ public:
     virtual bool HasOutlines() const = 0;
     virtual void GetGlyphOutline(GRPH_Path& path) = 0;
     virtual std::pair<double, double> GetGlyphMetrics() = 0;
+    // The advance of one glyph under the identity: what LoadGlyph (glyph,
+    // identity) and then GetGlyphMetrics give. A face may make it without
+    // the outline; the glyph loaded before is then no longer loaded.
+    virtual std::pair<double, double> GetGlyphAdvance(std::uint32_t glyphIndex) {
+        LoadGlyph(glyphIndex, GRPH_Matrix());
+        return GetGlyphMetrics();
+    }
 
     std::string GetName() const { return m_name; }
 

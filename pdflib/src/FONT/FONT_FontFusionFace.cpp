@@ -18,6 +18,8 @@
 namespace {
 
 constexpr std::uint16_t kRenderCommand = 172;  // outlines, glyph index, no bitmap
+// The same without the outline: the advances only.
+constexpr std::uint16_t kAdvanceCommand = kRenderCommand & ~T2K_RETURN_OUTLINES;
 
 // A point of the kit's outline in kit units, with its on-curve flag.
 struct KitPoint {
@@ -396,6 +398,18 @@ std::uint16_t FONT_FontFusionFace::GetGlyphCount() {
 }
 
 void FONT_FontFusionFace::LoadGlyph(std::uint32_t glyphIndex, const GRPH_Matrix& matrix) {
+    Render(glyphIndex, matrix, kRenderCommand);
+}
+
+std::pair<double, double> FONT_FontFusionFace::GetGlyphAdvance(std::uint32_t glyphIndex) {
+    Render(glyphIndex, GRPH_Matrix(), kAdvanceCommand);
+    std::pair<double, double> advance = GetGlyphMetrics();
+    // No outline was made: nothing counts as loaded.
+    Purge();
+    return advance;
+}
+
+void FONT_FontFusionFace::Render(std::uint32_t glyphIndex, const GRPH_Matrix& matrix, std::uint16_t command) {
     Purge();
     const double a = matrix.a, b = matrix.b, c = matrix.c, d = matrix.d;
     double length = std::sqrt(a * a + b * b);
@@ -424,7 +438,7 @@ void FONT_FontFusionFace::LoadGlyph(std::uint32_t glyphIndex, const GRPH_Matrix&
     m_originY = matrix.f;
     m_currentGlyph = static_cast<std::int32_t>(glyphIndex & 0xFFFF);
     int err = 0;
-    T2K_RenderGlyph(m_pScalar, m_currentGlyph, 0, 0, 0, kRenderCommand, &err);
+    T2K_RenderGlyph(m_pScalar, m_currentGlyph, 0, 0, 0, command, &err);
     if (err) {
         Purge();
         GLIB_THROW(FONT_Exception, 1170001,

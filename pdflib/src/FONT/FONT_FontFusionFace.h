@@ -41,6 +41,7 @@ public:
     bool HasOutlines() const override { return true; }
     void GetGlyphOutline(GRPH_Path& path) override;
     std::pair<double, double> GetGlyphMetrics() override;
+    std::pair<double, double> GetGlyphAdvance(std::uint32_t glyphIndex) override;
 
     // For tests: the kit's state.
     const T2K_TRANS_MATRIX& GetKitTransform() const { return m_kitTransform; }
@@ -69,6 +70,8 @@ private:
     void CreateKitObjects();
     void BuildGlyphNames();
     void Purge();
+    // Renders the glyph under the matrix with the kit command given.
+    void Render(std::uint32_t glyphIndex, const GRPH_Matrix& matrix, std::uint16_t command);
     void ReleaseKitObjects();
     std::uint16_t FindGlyphOfName(std::uint16_t nameID, bool& found);
 

@@ -1,6 +1,7 @@
 #include "FONT/FONT_Utils.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <iomanip>
 #include <vector>
@@ -110,6 +111,21 @@ std::string GetSubstituteFontName(const std::string& name) {
     for (const auto& row : table)
         if (name == row.first) return row.second;
     return name;
+}
+
+std::string GetStandardSubstituteName(const std::string& name, std::int32_t flags, double italicAngle,
+                                      double weight) {
+    std::string lower;
+    for (char c : StripSubsetPrefix(name)) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto has = [&lower](const char* part) { return lower.find(part) != std::string::npos; };
+    const bool fixed = (flags & 1) != 0 || has("courier") || has("mono");
+    const bool serif = !has("sans") && ((flags & 2) != 0 || has("times") || has("roman") || has("serif") ||
+                                        has("georgia") || has("garamond") || has("cambria") || has("book"));
+    const bool bold = (flags & 0x40000) != 0 || weight >= 600 || has("bold") || has("black") || has("heavy");
+    const bool italic = (flags & 64) != 0 || italicAngle != 0 || has("italic") || has("oblique");
+    if (fixed) return std::string("Courier") + (bold ? (italic ? "-BoldOblique" : "-Bold") : (italic ? "-Oblique" : ""));
+    if (serif) return bold ? (italic ? "Times-BoldItalic" : "Times-Bold") : (italic ? "Times-Italic" : "Times-Roman");
+    return std::string("Helvetica") + (bold ? (italic ? "-BoldOblique" : "-Bold") : (italic ? "-Oblique" : ""));
 }
 
 std::string StripSubsetPrefix(const std::string& name) {

@@ -20,6 +20,14 @@ bool IsStandardFontName(const std::string& name);
 // The TrueType substitute of eight of the standard names; any other name
 // comes back unchanged.
 std::string GetSubstituteFontName(const std::string& name);
+// The standard font that shows a font found neither in the document nor in
+// the font folders, as readers draw such text: Courier for fixed-pitch
+// faces, Times for serif faces, Helvetica for the rest, in the weight and
+// slant the name (Arial,Bold; TimesNewRomanPS-ItalicMT) or the descriptor's
+// values tell. flags: the descriptor's /Flags; italicAngle and weight (its
+// /FontWeight, 0 when absent) likewise.
+std::string GetStandardSubstituteName(const std::string& name, std::int32_t flags, double italicAngle,
+                                      double weight);
 // A name longer than 7 characters whose seventh is "+" loses its first 7.
 std::string StripSubsetPrefix(const std::string& name);
 

@@ -184,8 +184,15 @@ GLOB_Object GLOB_Doc::NewStreamDict(int capacity, const GLOB_Object& dict) {
 
 GLOB_Object GLOB_Doc::NewStream(const GLOB_StreamData& data, const GLOB_Object& dict) {
     GLOB_Object d = NewStreamDict(3, dict);
-    PutOwned(d, GLOB_KeyFilter(), data.GetFilter());
-    PutOwned(d, GLOB_KeyDecodeParms(), data.GetDecodeParms());
+    // Data without filters gets neither entry: a null value would only
+    // stand for an absent one.
+    auto present = [](const GLOB_Object& o) { return !o.IsNullHandle() && o.GetType() != GLOB_TypeNull; };
+    GLOB_Object filter = data.GetFilter();
+    if (present(filter)) {
+        PutOwned(d, GLOB_KeyFilter(), filter);
+        GLOB_Object parms = data.GetDecodeParms();
+        if (present(parms)) PutOwned(d, GLOB_KeyDecodeParms(), parms);
+    }
     std::int64_t length = data.GetRawLength();
     // Lengths beyond 32 bits cannot be integer objects; a real keeps them exact.
     PutOwned(d, GLOB_KeyLength(),

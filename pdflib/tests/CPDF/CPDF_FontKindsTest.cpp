@@ -459,4 +459,33 @@ TEST_F(CPDF_FontKinds, GlyphContentByRenderMode) {
     EXPECT_EQ(a.substr(a.size() - 4), "h\nf\n");
 }
 
+// A text font that is neither embedded nor in the font folders is shown in
+// the standard font of its kind: its glyphs have outlines, its advances
+// stay those of its /Widths. A symbolic font has no such stand-in.
+TEST_F(CPDF_FontKinds, UnfoundTextFontsGetAStandardStandIn) {
+    if (FONT_ReadFile(kURW + "NimbusSans-Regular.t1").empty()) GTEST_SKIP();
+    WIN32_SetRegistryFile("");  // the default configuration
+    auto font = [](const char* name, int flags) {
+        return CPDF_Font(Parse(std::string("<< /Type /Font /Subtype /TrueType /BaseFont /") + name +
+                               " /FirstChar 65 /LastChar 66 /Widths [480 520] /Encoding /WinAnsiEncoding "
+                               "/FontDescriptor << /Type /FontDescriptor /FontName /" +
+                               name + " /Flags " + std::to_string(flags) +
+                               " /FontBBox [-200 -200 1000 900] /ItalicAngle 0 /Ascent 900 /Descent -200 "
+                               "/CapHeight 700 /StemV 80 >> >>"));
+    };
+    for (const char* name : {"Arial", "CourierNewPSMT", "TimesNewRomanPS-BoldMT"}) {
+        CPDF_Font f = font(name, 32);
+        EXPECT_TRUE(f.HasGlyphOutlines()) << name;
+        CPDF_GlyphList glyphs;
+        f.DecodeString("AB", glyphs);
+        ASSERT_EQ(glyphs.Size(), 2u) << name;
+        GRPH_Path path;
+        f.AppendGlyphPath(glyphs[0], GRPH_Matrix(10, 0, 0, 10, 0, 0), path);
+        EXPECT_GT(path.GetPointCount(), 3) << name;
+        EXPECT_NEAR(f.GetGlyphDisplacement(glyphs[1], 0, 0).x, 0.52, 1e-12) << name;
+    }
+    CPDF_Font symbolic = font("Wingdings", 4);
+    EXPECT_FALSE(symbolic.HasGlyphOutlines());
+}
+
 }  // namespace CPDF_FontKindsTest_cases

@@ -85,6 +85,11 @@ TEST(FONT_FontFusionFace, Type1FromFilesAgreesWithTheEngine) {
             auto advance = face->GetGlyphMetrics();
             EXPECT_NEAR(advance.first * 1000, FONT_FreeTypeOutline(file, g, 1000).advance, 0.01) << name;
             EXPECT_EQ(advance.second, 0.0);
+            // The advance alone: the same numbers, and no outline left loaded.
+            EXPECT_EQ(face->GetGlyphAdvance(g), advance) << name;
+            GRPH_Path none;
+            face->GetGlyphOutline(none);
+            EXPECT_EQ(none.GetPointCount(), 0) << name;
         }
         // The program's own encoding is StandardEncoding.
         FONT_WordTable table;

@@ -43,6 +43,39 @@ TEST(FONT_Utils, Names) {
     EXPECT_TRUE(FONT_Utils::IsSafeResourceName("UniJIS-UCS2-H"));
 }
 
+// A font that is nowhere to be found is shown in the standard font of its
+// kind: by its name, else by its descriptor's flags, angle and weight.
+TEST(FONT_Utils, StandardSubstitutes) {
+    struct Case {
+        const char* name;
+        std::int32_t flags;
+        double italicAngle, weight;
+        const char* standard;
+    };
+    const Case cases[] = {
+        {"Arial", 32, 0, 0, "Helvetica"},
+        {"Arial,Bold", 32, 0, 0, "Helvetica-Bold"},
+        {"ABCDEF+Arial-BoldItalicMT", 32, 0, 0, "Helvetica-BoldOblique"},
+        {"Calibri", 32, 0, 0, "Helvetica"},
+        {"Calibri", 32 | 64, -11, 0, "Helvetica-Oblique"},
+        {"Verdana", 32 | 0x40000, 0, 0, "Helvetica-Bold"},
+        {"Tahoma", 32, 0, 700, "Helvetica-Bold"},
+        {"CourierNewPSMT", 32, 0, 0, "Courier"},
+        {"Courier New,BoldItalic", 32, 0, 0, "Courier-BoldOblique"},
+        {"Consolas", 32 | 1, 0, 0, "Courier"},
+        {"DejaVuSansMono-Oblique", 32, 0, 0, "Courier-Oblique"},
+        {"TimesNewRomanPSMT", 32, 0, 0, "Times-Roman"},
+        {"TimesNewRomanPS-BoldMT", 32, 0, 0, "Times-Bold"},
+        {"Georgia-Italic", 32, 0, 0, "Times-Italic"},
+        {"Cambria", 32 | 2, 0, 0, "Times-Roman"},
+        {"SomeFace", 32 | 2 | 64, 0, 700, "Times-BoldItalic"},
+        {"MSReferenceSansSerif", 32 | 2, 0, 0, "Helvetica"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FONT_Utils::GetStandardSubstituteName(c.name, c.flags, c.italicAngle, c.weight), c.standard)
+            << c.name;
+}
+
 TEST(FONT_Utils, SniffsFontData) {
     struct Case {
         std::string bytes;

@@ -203,12 +203,41 @@ TEST(GLOB_Memory_Impl, StreamObjects) {
     EXPECT_EQ(s.GetInteger(std::string("Length")), 120);
     EXPECT_FALSE(s.Known("F"));
     EXPECT_FALSE(s.Known("FFilter"));
-    EXPECT_EQ(s.Get("Filter").GetType(), GLOB_TypeNull);
+    EXPECT_FALSE(s.Known("Filter"));
     EXPECT_EQ(s.GetInteger(std::string("Keep")), 1);
     EXPECT_EQ(doc.GetImpl()->GetStreamLength(s), 120);
     EXPECT_EQ(doc.GetImpl()->GetStreamPos(s), 0);
     EXPECT_EQ(s.GetStreamDict().CountKeys(), s.CountKeys());
     GLOB_KeyList keys;
     s.GetKeys(keys, false);
-    EXPECT_EQ(keys, (GLOB_KeyList{"DecodeParms", "Filter", "Keep", "Length"}));
+    EXPECT_EQ(keys, (GLOB_KeyList{"Keep", "Length"}));
+}
+
+// A stream's Filter and DecodeParms are those of its data, and only the
+// entries the data has: no null stands in for an absent one.
+TEST(GLOB_Memory_Impl, StreamFilterEntriesFollowTheData) {
+    struct Case {
+        const char* filter;  // nullptr: no filter
+        const char* parms;   // nullptr: no decode parameters
+        GLOB_KeyList keys;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, {"Length"}},
+        {"/FlateDecode", nullptr, {"Filter", "Length"}},
+        {"/FlateDecode", "<< /Predictor 12 /Columns 4 >>", {"DecodeParms", "Filter", "Length"}},
+        {"[ /ASCIIHexDecode /FlateDecode ]", "[ null << /Predictor 12 >> ]", {"DecodeParms", "Filter", "Length"}},
+    };
+    for (const Case& c : cases) {
+        GLOB_Doc doc = GLOB_Memory_Impl::NewDoc();
+        GLOB_Object filter = c.filter ? doc.ParseObject(c.filter) : GLOB_Object();
+        GLOB_Object parms = c.parms ? doc.ParseObject(c.parms) : GLOB_Object();
+        GLOB_Object s = doc.NewStream(GLOB_StreamData(std::string(8, 'x'), filter, parms),
+                                      doc.ParseObject("<< /Filter null /DecodeParms null >>"));
+        GLOB_KeyList keys;
+        s.GetKeys(keys, false);
+        EXPECT_EQ(keys, c.keys) << (c.filter ? c.filter : "no filter");
+        if (c.filter) {
+            EXPECT_TRUE(GLOB_Object::IsEqual(s.Get("Filter"), filter)) << c.filter;
+        }
+    }
 }

@@ -212,9 +212,10 @@ std::vector<CPDE_Element> TPDF_GroupTextRuns(bool words, const std::vector<CPDE_
                 run.entries.push_back(GLOB_Operand(-along / 0.001));
             }
             AppendBytes(run, it.CharCode());
-            const CPDF_Displacement d = font.GetGlyphDisplacement(it.Glyph(), ts.GetCharSpacing(), ts.GetWordSpacing());
-            double ax = d.x * ts.GetHorizontalScaling() * ts.GetFontSize() * 0.01, ay = d.y * ts.GetFontSize();
-            tm.TransformVector(ax, ay);
+            // The glyph's own advance, as it is shown: the spacings count in
+            // text space, not scaled by the font size.
+            double ax = 0.0, ay = 0.0;
+            it.AdvanceVector(ax, ay);
             run.expectedX = px + ax;
             run.expectedY = py + ay;
         }

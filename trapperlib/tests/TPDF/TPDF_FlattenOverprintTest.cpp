@@ -277,4 +277,43 @@ TEST(FlattenProcessor, WordsAndLinesModes) {
     for (std::size_t i = 0; i < before.size(); ++i) EXPECT_NEAR(before[i], after[i], 1e-3);
 }
 
+// Joined runs show every glyph where the content showed it, whatever the
+// character spacing, word spacing and horizontal scaling: the spacings move
+// the text in text space, not scaled by the font size.
+TEST(FlattenProcessor, RunsKeepGlyphPlacesWithSpacing) {
+    const char* const contents[] = {
+        "-0.19 Tc 20 40 Td [(3456)] TJ",
+        "0.8 Tc 20 40 Td (3456) Tj",
+        "0.278 Tw 20 40 Td (dra) Tj 12.6 0 Td ( ws the graph) Tj",
+        "2 Tw 0.3 Tc 20 40 Td (a b  c) Tj",
+        "80 Tz 1.5 Tw -0.4 Tc 20 40 Td (one two) Tj 40 0 Td (three) Tj",
+        "130 Tz 0.5 Tc 20 40 Td [(ab) -250 ( cd) 120 (e)] TJ",
+        "0.5 Tc 2 0 0 2 20 40 Tm (ab cd) Tj",
+    };
+    for (const char* size : {"8.04", "10", "1"}) {
+        for (const char* body : contents) {
+            const std::string content = std::string("BT /F1 ") + size + " Tf " + body + " ET\n";
+            CPDF_Doc doc = TPDF_NewHostDoc();
+            std::vector<GRPH_Point> before;
+            for (const TPDF_PageItem& item : TPDF_PageItems(TPDF_AddPage(doc, content, kFont)))
+                for (CPDF_TextString::GlyphIterator it(item.element.AsTextString()->TextString()); it.HasGlyph();
+                     it.Next())
+                    before.emplace_back(it.GlyphMatrix(true).e, it.GlyphMatrix(true).f);
+            for (int mode : {1, 2}) {
+                const std::vector<CPDE_Element> out = Flatten(doc, content, mode);
+                ASSERT_EQ(out.size(), 1u) << content;
+                std::vector<GRPH_Point> after;
+                for (const CPDE_Element& s : Strings(out[0]))
+                    for (CPDF_TextString::GlyphIterator it(s.AsTextString()->TextString()); it.HasGlyph(); it.Next())
+                        after.emplace_back(it.GlyphMatrix(true).e, it.GlyphMatrix(true).f);
+                ASSERT_EQ(before.size(), after.size()) << content << " mode " << mode;
+                for (std::size_t i = 0; i < before.size(); ++i) {
+                    EXPECT_NEAR(before[i].x, after[i].x, 1e-3) << content << " mode " << mode << " glyph " << i;
+                    EXPECT_NEAR(before[i].y, after[i].y, 1e-3) << content << " mode " << mode << " glyph " << i;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace TPDF_FlattenOverprintTest_cases

@@ -436,21 +436,25 @@ void T2K_RenderGlyph(T2K* t, std::int32_t code, std::int8_t xFracPenDelta, std::
     const double sx = t->xRes / 72.0 / upem, sy = t->yRes / 72.0 / upem;
     T2K_Outline& g = t->glyph;
     g.curveType = font->quadratic ? 2 : 3;
-    g.contourCount = static_cast<std::int32_t>(unscaled->contourEnds.size());
-    const std::size_t points = unscaled->points.size();
-    g.x.resize(points);
-    g.y.resize(points);
-    g.onCurve.assign(unscaled->onCurve.begin(), unscaled->onCurve.end());
-    for (std::size_t i = 0; i < points; ++i) {
-        double x = static_cast<double>(unscaled->points[i].x), y = static_cast<double>(unscaled->points[i].y);
-        g.x[i] = ToKit((t00 * x + t01 * y) * sx * 64.0);
-        g.y[i] = ToKit((t10 * x + t11 * y) * sy * 64.0);
-    }
-    std::int32_t start = 0;
-    for (std::int32_t end : unscaled->contourEnds) {
-        g.startPoint.push_back(start);
-        g.endPoint.push_back(end);
-        start = end + 1;
+    // Without T2K_RETURN_OUTLINES only the advances are made: the outline
+    // stays empty and no point is transformed.
+    if (cmd & T2K_RETURN_OUTLINES) {
+        g.contourCount = static_cast<std::int32_t>(unscaled->contourEnds.size());
+        const std::size_t points = unscaled->points.size();
+        g.x.resize(points);
+        g.y.resize(points);
+        g.onCurve.assign(unscaled->onCurve.begin(), unscaled->onCurve.end());
+        for (std::size_t i = 0; i < points; ++i) {
+            double x = static_cast<double>(unscaled->points[i].x), y = static_cast<double>(unscaled->points[i].y);
+            g.x[i] = ToKit((t00 * x + t01 * y) * sx * 64.0);
+            g.y[i] = ToKit((t10 * x + t11 * y) * sy * 64.0);
+        }
+        std::int32_t start = 0;
+        for (std::int32_t end : unscaled->contourEnds) {
+            g.startPoint.push_back(start);
+            g.endPoint.push_back(end);
+            start = end + 1;
+        }
     }
     double advance = static_cast<double>(unscaled->horiAdvance);
     t->xAdvanceWidth16Dot16 = ToKit(t00 * advance * sx * 65536.0);

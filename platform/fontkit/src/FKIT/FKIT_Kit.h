@@ -102,7 +102,8 @@ void DeleteT2K(T2K* t, int* errCode);
 void T2K_NewTransformation(T2K* t, int doSetUpNow, std::int32_t xRes, std::int32_t yRes,
                            const T2K_TRANS_MATRIX* trans, int enableSbits, int* errCode);
 // Renders a glyph: with T2K_CODE_IS_GINDEX in cmd the code is a glyph index,
-// else a character code through the font's character map.
+// else a character code through the font's character map. The outline is
+// made only with T2K_RETURN_OUTLINES; the advances always.
 void T2K_RenderGlyph(T2K* t, std::int32_t code, std::int8_t xFracPenDelta, std::int8_t yFracPenDelta,
                      std::uint8_t greyScaleLevel, std::uint16_t cmd, int* errCode);
 void T2K_PurgeMemory(T2K* t, int level, int* errCode);

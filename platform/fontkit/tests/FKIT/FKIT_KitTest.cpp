@@ -81,6 +81,14 @@ TEST(FKIT_Kit, RendersAType1GlyphInKitUnits) {
     EXPECT_TRUE(t->horizontalMetricsAreValid);
     // H is 722 units wide: 0.722 em at 12 points and 2400 dpi, in 16.16 pixels.
     EXPECT_NEAR(t->xAdvanceWidth16Dot16 / 65536.0, 0.722 * 12 * 2400 / 72, 0.01);
+    // Without T2K_RETURN_OUTLINES: the same advance, no outline.
+    const std::int32_t advance = t->xAdvanceWidth16Dot16;
+    T2K_RenderGlyph(t, glyph, 0, 0, 0, 172 & ~T2K_RETURN_OUTLINES, &err);
+    ASSERT_EQ(err, 0);
+    EXPECT_EQ(t->xAdvanceWidth16Dot16, advance);
+    EXPECT_TRUE(t->horizontalMetricsAreValid);
+    EXPECT_EQ(t->glyph.contourCount, 0);
+    EXPECT_TRUE(t->glyph.x.empty());
     T2K_PurgeMemory(t, 1, &err);
     EXPECT_FALSE(t->holdsGlyph);
     std::string name;
