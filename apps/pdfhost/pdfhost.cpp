@@ -1321,6 +1321,9 @@ int RunJob(const Job& job, Watching& watching) {
 
     Session session(options);
     session.Start();
+    // Nobody watches a sub-command's page views: they are drawn only for
+    // the previews (--png).
+    UI_Docs::SetDrawOnlyWhenLooked(true);
     // The first batch opens the inputs; the command's result must be a
     // document that was not open before it.
     std::vector<Command> open;
