@@ -681,7 +681,6 @@ void CPDF_GraphicsState::WriteColor(bool stroke, bool writeColorSpace, GLOB_Obje
         }
     }
     resources.EnsureDict();
-    GLOB_Doc doc = resources.GetObject().GetDoc();
     std::string patternName;
     bool isPattern = cs.GetType() == CPDF_CST_Pattern;
     if (isPattern && !pattern.IsNull()) {
@@ -695,7 +694,7 @@ void CPDF_GraphicsState::WriteColor(bool stroke, bool writeColorSpace, GLOB_Obje
         if (isPattern && base.IsNull())
             writer.WriteName("Pattern");
         else
-            writer.WriteName(resources.AddColorSpaceObject(cs.GetObject(&doc), "CS"));
+            writer.WriteName(resources.AddColorSpace(cs, "CS"));
         writer.WriteOperator(stroke ? "CS" : "cs");
     }
     if (isPattern && pattern.IsNull()) return;
