@@ -574,6 +574,12 @@ bool GLOB_StreamData::IsDataEqual(const GLOB_StreamData& other) const {
     return iGLOB_SameBytes(*this, other, raw ? 1 : 0);
 }
 
+bool GLOB_StreamData::IsDecodedEqual(const GLOB_StreamData& other) const {
+    if (IsDecodedLengthKnown() && other.IsDecodedLengthKnown() && GetDecodedLength() != other.GetDecodedLength())
+        return false;
+    return iGLOB_SameBytes(*this, other, 0);
+}
+
 GLOB_StreamData GLOB_StreamData::Clone(bool forceCopy) const {
     if (!forceCopy && GetStorage() && GetStorage()->IsShareable()) return *this;
     GLOB_StreamData copy(m_core->m_filter, m_core->m_decodeParms, 0);
