@@ -411,9 +411,9 @@ TEST_P(CPDF_ResourcesDictTest, ColorSpacesNamedAgainGetTheNamesOfTheirCopies) {
     CPDF_ResourcesDict view(Parse("<< >>"), 0x7FF);
     const std::string name = view.AddColorSpace(spaces[0], "CS");
     const GLOB_Object stored = view.GetColorSpaceObject(name);
-    const GLOB_Object before = Indirect("1");
+    const GLOB_Object before = Indirect("<< /Before true >>");
     for (int k = 0; k < 3; ++k) EXPECT_EQ(view.AddColorSpace(spaces[0], "CS"), name);
-    const GLOB_Object after = Indirect("2");
+    const GLOB_Object after = Indirect("<< /After true >>");
     EXPECT_EQ(after.GetObjectID().GetNumber(), before.GetObjectID().GetNumber() + 1) << "no copy of the tint transform";
     EXPECT_TRUE(iCPDF_IsSameObject(view.GetColorSpaceObject(name), stored));
 }
