@@ -325,7 +325,8 @@ TEST_F(MNTF_InkDiffOpTest, InkPagesThatDrawAlikeInOtherBytesAreNotDrawn) {
     // does) draw the same pixels.
     const std::string content = "0 g 10 10 50 50 re f";
     std::string hex, spaced;
-    for (unsigned char ch : content) {
+    for (char c : content) {
+        const unsigned ch = static_cast<unsigned char>(c);
         static const char digits[] = "0123456789abcdef", upper[] = "0123456789ABCDEF";
         hex += {digits[ch >> 4], digits[ch & 15]};
         spaced += {upper[ch >> 4], upper[ch & 15], ' '};
