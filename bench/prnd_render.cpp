@@ -260,11 +260,6 @@ bool g_dropImage = false;
 
 int SidePoppler(const std::string& path, int pages, double dpi, std::FILE* dump, int dumpPages) {
     poppler::set_debug_error_function(&Quiet, nullptr);
-    // The host's drawing keeps page-size bitmaps on the heap (see HOST_Draw);
-    // poppler's side gets the same allocator limits, so that both sides
-    // measure rendering, not page faults.
-    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
     Stage("poppler started");
     std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(path));
     Stage("opened");

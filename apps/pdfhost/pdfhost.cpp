@@ -12,6 +12,7 @@
 // written whole or not at all), Signals (Ctrl-C, SIGTERM and crashes),
 // Progress (the plug-ins' dialogs watched on the terminal) and PlugInDialogs
 // (the plug-ins' dialogs and items that the sub-commands answer, by name).
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -29,6 +30,15 @@
 using namespace pdfhost;
 
 int main(int argc, char** argv) {
+    // The host draws pages into bitmaps of a page's size again and again (a
+    // compare by inks draws every ink of every page). With glibc's default
+    // limits such blocks went back to the system after each drawing and
+    // came fresh for the next, a page fault per 4 KB: blocks of up to 32 MB
+    // stay on the heap, whose top goes back only past 64 MB free (a compare
+    // by inks of a four-page newsletter: half the page faults, 12 % less
+    // processor time).
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
     UI_App::Initialize();
     Options options;
     Job job;

@@ -126,9 +126,12 @@ struct InkTemporaryDocs {
 // Whether two objects, usually of two documents, draw the same: of one
 // type, numbers exactly equal, names, strings and booleans equal, arrays and
 // dictionaries with the same keys and equal items, streams with equal
-// dictionaries and equal data. A pair of indirect objects met again while it
-// is being compared counts as equal; deeper nesting than the renderer meets
-// in practice counts as different, so that such an ink is drawn.
+// dictionaries and equal decoded data (how a stream is encoded, and so its
+// Length, Filter and DecodeParms, changes nothing drawn: a document written
+// again by another program often compresses its streams anew). A pair of
+// indirect objects met again while it is being compared counts as equal;
+// deeper nesting than the renderer meets in practice counts as different,
+// so that such an ink is drawn.
 class InkSameDrawing {
 public:
     bool Same(const GLOB_Object& a, const GLOB_Object& b, int depth = 0) {
@@ -171,13 +174,29 @@ public:
         GLOB_KeyValueList la, lb;
         a.GetKeyValues(la, false);
         b.GetKeyValues(lb, false);
+        if (type == GLOB_TypeStream) {
+            Unencoded(la);
+            Unencoded(lb);
+        }
         if (la.size() != lb.size()) return false;
         for (std::size_t i = 0; i < la.size(); ++i)
             if (la[i].first != lb[i].first || !Same(la[i].second, lb[i].second, depth + 1)) return false;
-        return type != GLOB_TypeStream || a.GetStreamData().IsDataEqual(b.GetStreamData());
+        if (type != GLOB_TypeStream) return true;
+        const GLOB_StreamData da = a.GetStreamData(), db = b.GetStreamData();
+        return da.IsDataEqual(db) || da.IsDecodedEqual(db);
     }
 
 private:
+    // A stream dictionary's entries without those that only say how its
+    // data is stored.
+    static void Unencoded(GLOB_KeyValueList& entries) {
+        entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                     [](const auto& e) {
+                                         return e.first == "Length" || e.first == "Filter" || e.first == "DecodeParms";
+                                     }),
+                      entries.end());
+    }
+
     static constexpr int kMaxDepth = 64;
     std::set<std::array<std::int32_t, 4>> m_pairs;
 };

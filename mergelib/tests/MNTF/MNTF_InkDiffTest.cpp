@@ -319,6 +319,49 @@ TEST_F(MNTF_InkDiffOpTest, InkPagesThatDrawAlikeAreNotDrawn) {
     EXPECT_GT(HOST_Draw::CountCopiesMade(), made) << "a document with layers is drawn";
 }
 
+TEST_F(MNTF_InkDiffOpTest, InkPagesThatDrawAlikeInOtherBytesAreNotDrawn) {
+    // The same contents stored another way (another filter, or the same
+    // filter writing other bytes, as a program writing the file again
+    // does) draw the same pixels.
+    const std::string content = "0 g 10 10 50 50 re f";
+    std::string hex, spaced;
+    for (char c : content) {
+        const unsigned ch = static_cast<unsigned char>(c);
+        static const char digits[] = "0123456789abcdef", upper[] = "0123456789ABCDEF";
+        hex += {digits[ch >> 4], digits[ch & 15]};
+        spaced += {upper[ch >> 4], upper[ch & 15], ' '};
+    }
+    auto page = [](CPDF_Doc& doc, const std::string& raw, bool encoded) {
+        CPDF_Page p = SeparationPage(doc, "Black", "");
+        GLOB_Object filter = encoded ? doc.ParseObject("/ASCIIHexDecode") : GLOB_Object();
+        GLOB_Object dict = encoded ? doc.ParseObject("<< /Filter /ASCIIHexDecode >>") : doc.NewDict(0, false);
+        p.GetObject().PutKey("Contents", doc.NewStream(GLOB_StreamData(raw + (encoded ? ">" : ""), filter), dict));
+        return p;
+    };
+    struct Case {
+        const char* what;
+        std::string rawA, rawB;
+        bool encodedA, encodedB;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"plain against hex", content, hex, false, true, false},
+        {"hex against other hex bytes", hex, spaced, true, true, false},
+        {"other contents", content, spaced + "30", false, true, true},
+    };
+    CPDF_Page output = m_out.CreatePage(0, GRPH_Rect(0, 0, 200, 200));
+    MNTF_CreateInkDiffLayersOp op = MakeOp({{0, 0}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPDF_Page a = page(m_a, c.rawA, c.encodedA);
+        CPDF_Page b = page(m_b, c.rawB, c.encodedB);
+        const std::size_t made = HOST_Draw::CountCopiesMade();
+        bool painted = true;
+        op.CompareInk(0, 1, CPDF_MarksList(), a, b, output, painted);
+        EXPECT_EQ(HOST_Draw::CountCopiesMade() != made, c.drawn);
+    }
+}
+
 TEST_F(MNTF_InkDiffOpTest, EqualInksGiveNoMasksAndOneStripNoOverlap) {
     CPDF_Page a = SeparationPage(m_a, "Black", "0 g 10 10 50 50 re f");
     CPDF_Page b = SeparationPage(m_b, "Black", "0 g 10 10 50 50 re f");

@@ -682,7 +682,6 @@ void CPDF_GraphicsState::WriteColor(bool stroke, bool writeColorSpace, GLOB_Obje
         }
     }
     resources.EnsureDict();
-    GLOB_Doc doc = resources.GetObject().GetDoc();
     std::string patternName;
     bool isPattern = cs.GetType() == CPDF_CST_Pattern;
     if (isPattern && !pattern.IsNull()) {
@@ -696,7 +695,7 @@ void CPDF_GraphicsState::WriteColor(bool stroke, bool writeColorSpace, GLOB_Obje
         if (isPattern && base.IsNull())
             writer.WriteName("Pattern");
         else
-            writer.WriteName(resources.AddColorSpaceObject(cs.GetObject(&doc), "CS"));
+            writer.WriteName(resources.AddColorSpace(cs, "CS"));
         writer.WriteOperator(stroke ? "CS" : "cs");
     }
     if (isPattern && pattern.IsNull()) return;

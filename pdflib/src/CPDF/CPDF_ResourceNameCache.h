@@ -47,8 +47,26 @@ public:
     // Forgets the recent properties: an entry may have been replaced.
     void ForgetRecentProperties() { m_recentProperties.clear(); }
 
+    // Colour spaces of any document recently named, each by the object its
+    // space was read from, with the flags of the view that named it: every
+    // element written in a space other than a device space names its space
+    // again, and naming it anew copies it into the document first.
+    struct NamedColorSpace {
+        GLOB_Object source;
+        std::string name;
+        uint32_t flags = 0;
+    };
+    static constexpr size_t kNamedColorSpacesKept = 8;
+    std::vector<NamedColorSpace>& RecentColorSpaces() { return m_recentColorSpaces; }
+    // Forgets what was recently named: an entry may have been put since.
+    void ForgetRecent() {
+        m_recentProperties.clear();
+        m_recentColorSpaces.clear();
+    }
+
 private:
     uint32_t m_counters[8];
     std::multimap<uint32_t, std::string> m_names;
     std::vector<NamedProperties> m_recentProperties;
+    std::vector<NamedColorSpace> m_recentColorSpaces;
 };

@@ -302,7 +302,7 @@ void CPDF_ResourcesDict::PutResource(const std::string& categoryKey, const std::
     }
     dict.PutKey(name, GLOB_CopyShared(doc, obj, 0));
     ReserveName(word, name);
-    if (!m_cache.IsNull()) m_cache->ForgetRecentProperties();
+    if (!m_cache.IsNull()) m_cache->ForgetRecent();
 }
 
 std::string CPDF_ResourcesDict::FindEquivalent(const GLOB_Object& categoryDict, const GLOB_Object& obj,
@@ -330,6 +330,30 @@ std::string CPDF_ResourcesDict::AddColorSpaceObject(const GLOB_Object& obj, cons
     uint32_t word = 0;
     CPDF_MakeColorSpaceKey(word, obj, m_flags);
     return AddResource(kColorSpace, obj, prefix, word);
+}
+
+std::string CPDF_ResourcesDict::AddColorSpace(const CPDF_ColorSpace& space, const std::string& prefix) {
+    EnsureDict();
+    const GLOB_Object source = space.GetObject();
+    std::vector<CPDF_ResourceNameCache::NamedColorSpace>* recent =
+        m_cache.IsNull() || source.IsNullHandle() ? nullptr : &m_cache->RecentColorSpaces();
+    if (recent) {
+        for (const auto& r : *recent)
+            if (r.flags == m_flags && iCPDF_IsSameObject(r.source, source)) return r.name;
+    }
+    GLOB_Doc doc = m_resources.GetDoc();
+    const GLOB_Object copy = space.GetObject(&doc);
+    uint32_t word = 0;
+    CPDF_MakeColorSpaceKey(word, copy, m_flags);
+    std::string name = AddResource(kColorSpace, copy, prefix, word);
+    // With a word, another copy of the same space finds the same name (the
+    // first one holding an equal space) as long as no entry is put; putting
+    // one forgets it.
+    if (recent && word != 0) {
+        if (recent->size() >= CPDF_ResourceNameCache::kNamedColorSpacesKept) recent->erase(recent->begin());
+        recent->push_back({source, name, m_flags});
+    }
+    return name;
 }
 
 std::string CPDF_ResourcesDict::AddShadingObject(const GLOB_Object& obj, const std::string& prefix) {

@@ -94,6 +94,10 @@ public:
     // Records (word, name) in the cache; nothing without a cache or with word 0.
     void ReserveName(uint32_t word, const std::string& name);
     std::string AddColorSpaceObject(const GLOB_Object& obj, const std::string& prefix);
+    // The name AddColorSpaceObject gives a copy of the space in this
+    // dictionary's document; a space named here recently, from the same
+    // object, with no entry put since, gets that name again without a copy.
+    std::string AddColorSpace(const CPDF_ColorSpace& space, const std::string& prefix);
     std::string AddShadingObject(const GLOB_Object& obj, const std::string& prefix);
     std::string AddXObject(const GLOB_Object& obj, const std::string& prefix);
     // The name of a properties object (of a marked-content sequence), added

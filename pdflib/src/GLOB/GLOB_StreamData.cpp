@@ -93,16 +93,30 @@ void iGLOB_StreamDataCore::Store(FILT_FilterBuffer& buffer) {
         // Outgrown: everything moves to a temporary file, deleted with its last user.
         m_spill = GFIL_CreateTempFile(GFIL_AccessReadWrite);
         m_spillOpen = true;
-        uint32_t have = m_writeBuffer.DataAvailable();
-        if (have) {
-            uint32_t count = have;
-            m_spill.Write(m_writeBuffer.GetReadPosition(), count);
-        }
-        m_writeBuffer.SetMemory(nullptr, 0, false);
     }
-    uint32_t count = n;
-    m_spill.Write(buffer.GetReadPosition(), count);
-    buffer.Consume(n);
+    // Bytes for the file gather in a block and go out when it is full (and
+    // at the end of writing): content written in many small pieces, as a
+    // separation switching its ink stream at every path, would otherwise
+    // cost a write to the file per piece.
+    if (m_writeBuffer.GetBlockSize() < kSpillBlockSize) {
+        FlushSpill();
+        m_writeBuffer.SetMemory(nullptr, kSpillBlockSize, true);
+    }
+    while (n > 0) {
+        const unsigned k = std::min(n, m_writeBuffer.SpaceRemaining());
+        std::memcpy(m_writeBuffer.GetWritePosition(), buffer.GetReadPosition(), k);
+        m_writeBuffer.Produce(k);
+        buffer.Consume(k);
+        n -= k;
+        if (m_writeBuffer.SpaceRemaining() == 0) FlushSpill();
+    }
+}
+
+void iGLOB_StreamDataCore::FlushSpill() {
+    uint32_t count = m_writeBuffer.DataAvailable();
+    if (count == 0) return;
+    m_spill.Write(m_writeBuffer.GetReadPosition(), count);
+    m_writeBuffer.Reset();
 }
 
 void iGLOB_StreamDataCore::WriteToStream(FILT_FilterBuffer& in) {
@@ -371,6 +385,8 @@ void GLOB_StreamData::FinishWriting() {
         }
     }
     if (core.m_spillOpen) {
+        core.FlushSpill();
+        core.m_writeBuffer.SetMemory(nullptr, 0, false);
         // The file is closed now; reads open it again for shared reading. A
         // temporary file stays on the disk while the storage holds it.
         GFIL_FileSystem* fs = core.m_spill.GetFileSystem();
@@ -556,6 +572,12 @@ bool GLOB_StreamData::IsDataEqual(const GLOB_StreamData& other) const {
         return false;
     }
     return iGLOB_SameBytes(*this, other, raw ? 1 : 0);
+}
+
+bool GLOB_StreamData::IsDecodedEqual(const GLOB_StreamData& other) const {
+    if (IsDecodedLengthKnown() && other.IsDecodedLengthKnown() && GetDecodedLength() != other.GetDecodedLength())
+        return false;
+    return iGLOB_SameBytes(*this, other, 0);
 }
 
 GLOB_StreamData GLOB_StreamData::Clone(bool forceCopy) const {

@@ -87,6 +87,8 @@ public:
     bool IsSameData(const GLOB_StreamData& other) const { return IsSameStream(other); }
     bool IsSameCore(const GLOB_StreamData& other) const { return m_core == other.m_core; }
     bool IsDataEqual(const GLOB_StreamData& other) const;
+    // Whether the decoded bodies are equal, however each is encoded.
+    bool IsDecodedEqual(const GLOB_StreamData& other) const;
     GLOB_StreamData Clone(bool forceCopy = false) const;
 
     // The whole body in one text (raw or decoded); for small bodies and tests.

@@ -19,12 +19,17 @@ public:
     ~iGLOB_StreamDataCore();
 
     static constexpr int kMinBufferSize = 4096;
+    // Bytes for a temporary file are written in blocks of this size.
+    static constexpr int kSpillBlockSize = 65536;
 
     // Counts the bytes, encodes them when there is an encoder, stores them.
     void WriteToStream(FILT_FilterBuffer& in);
     // Stores the unread bytes of a buffer: in the write buffer while they
-    // fit, else in a temporary file; consumes them.
+    // fit, else in a temporary file (through the write buffer, a block at a
+    // time); consumes them.
     void Store(FILT_FilterBuffer& buffer);
+    // Writes what the write buffer holds for the temporary file.
+    void FlushSpill();
     void SetBufferSize(int size) { m_bufferSize = size < kMinBufferSize ? kMinBufferSize : size; }
 
     int m_bufferSize = kMinBufferSize;

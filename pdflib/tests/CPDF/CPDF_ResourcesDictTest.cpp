@@ -365,3 +365,55 @@ TEST_P(CPDF_ResourcesDictTest, PropertiesNamedAgainGetTheNamesOfTheLookUpByWord)
         EXPECT_TRUE(GLOB_Object::IsEqual(fast.GetObject(), byWord.GetObject()));
     }
 }
+
+// Colour spaces of another document named again and again, as the writer of
+// a page of many elements in one spot colour names the space of each: a view
+// that names them with AddColorSpace and one that adds a copy of each with
+// AddColorSpaceObject end with the same names and the same dictionary, with
+// equal spaces from other objects, other entries put in between and views
+// without a cache; a space named again makes no copy.
+TEST_P(CPDF_ResourcesDictTest, ColorSpacesNamedAgainGetTheNamesOfTheirCopies) {
+    CPDF_Doc other = CPDF_NewTestDoc();
+    auto space = [&](const std::string& ink) {
+        GLOB_Object tint = other.ParseObject("<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 0.2 0.8 0] /N 1 >>", 1);
+        GLOB_Object array = other.ParseObject("[/Separation /" + ink + " /DeviceCMYK]");
+        array.Insert(3, tint);
+        return CPDF_ColorSpace(array);
+    };
+    const CPDF_ColorSpace spaces[] = {space("Gold"), space("Silver"), space("Gold")};
+    // A step names spaces[i]; -1 puts another entry under a new name.
+    struct Case {
+        uint32_t flags;
+        std::vector<int> steps;
+    } cases[] = {
+        {0x7FF, {0, 0, 0, 1, 1, 0, 0}},
+        {0x7FF, {0, 2, 0, 2, 1, 2}},
+        {0x7FF, {0, 1, -1, 0, 1, -1, 1, 0}},
+        {0x000, {0, 0, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        CPDF_ResourcesDict fast(Parse("<< >>"), c.flags);
+        CPDF_ResourcesDict byCopy(Parse("<< >>"), c.flags);
+        GLOB_Doc target = doc;
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "flags " << c.flags << " step " << i);
+            int s = c.steps[i];
+            if (s < 0) {
+                for (CPDF_ResourcesDict* view : {&fast, &byCopy})
+                    view->PutResource(NC::ResourceCategory::ColorSpace, "Extra" + std::to_string(i), Parse("/DeviceRGB"), 0);
+                continue;
+            }
+            EXPECT_EQ(fast.AddColorSpace(spaces[s], "CS"), byCopy.AddColorSpaceObject(spaces[s].GetObject(&target), "CS"));
+        }
+        EXPECT_TRUE(GLOB_Object::IsEqual(fast.GetObject(), byCopy.GetObject()));
+    }
+    // Named again with nothing put since: the space is not copied again.
+    CPDF_ResourcesDict view(Parse("<< >>"), 0x7FF);
+    const std::string name = view.AddColorSpace(spaces[0], "CS");
+    const GLOB_Object stored = view.GetColorSpaceObject(name);
+    const GLOB_Object before = Indirect("<< /Before true >>");
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(view.AddColorSpace(spaces[0], "CS"), name);
+    const GLOB_Object after = Indirect("<< /After true >>");
+    EXPECT_EQ(after.GetObjectID().GetNumber(), before.GetObjectID().GetNumber() + 1) << "no copy of the tint transform";
+    EXPECT_TRUE(iCPDF_IsSameObject(view.GetColorSpaceObject(name), stored));
+}

@@ -160,6 +160,27 @@ TEST(GLOB_StreamData, SpillsToATemporaryFileAndDeletesIt) {
     EXPECT_EQ(text.GetBufferSize(), 4096);
 }
 
+TEST(GLOB_StreamData, ASpilledStreamWrittenInSmallPiecesKeepsEveryByteInOrder) {
+    // Pieces as a separation writes them (a path at a time to each ink's
+    // stream): past the buffer into the file, across several of the file's
+    // blocks, a last block written only when the writing ends; into a new
+    // temporary file and into one the caller opened.
+    GLOB_ObjectFactory factory;
+    const std::string data = Pattern(200003);
+    for (bool callersFile : {false, true}) {
+        SCOPED_TRACE(callersFile ? "the caller's file" : "a temporary file");
+        GLOB_StreamData s = callersFile ? GLOB_StreamData(GFIL_CreateTempFile(GFIL_AccessReadWrite), GLOB_Object(),
+                                                          GLOB_Object(), 0)
+                                        : GLOB_StreamData(GLOB_Object(), GLOB_Object(), 0);
+        for (std::size_t at = 0; at < data.size(); at += 7)
+            s.Write(data.data() + at, static_cast<std::int64_t>(std::min<std::size_t>(7, data.size() - at)));
+        s.FinishWriting();
+        EXPECT_NE(dynamic_cast<iGLOB_StreamData_FileHandle*>(s.GetStorage()), nullptr);
+        EXPECT_EQ(s.GetRawLength(), static_cast<std::int64_t>(data.size()));
+        EXPECT_EQ(s.ReadRaw(), data);
+    }
+}
+
 TEST(GLOB_StreamData, EmptyAndUnfilteredStreams) {
     GLOB_ObjectFactory factory;
     GLOB_StreamData empty;

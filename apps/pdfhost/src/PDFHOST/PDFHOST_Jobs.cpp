@@ -115,14 +115,6 @@ public:
 
     bool Run() {
         if (m_job.keep == "all-shown") return true;
-        // No one looks at the page views while the selection is made: they
-        // are not drawn after each command (each drawing of a changed
-        // document would read all of it again).
-        struct Drawing {
-            Session& session;
-            ~Drawing() { session.DrawViews(true); }
-        } drawing{m_session};
-        m_session.DrawViews(false);
         if (m_job.keep != "a" && m_job.keep != "b") {
             std::vector<Command> commands = m_job.keepCommands;
             return m_session.Run(commands, m_showSteps);
@@ -423,6 +415,9 @@ int RunJob(const Job& job, Watching& watching) {
 
     Session session(options);
     session.Start();
+    // Nobody watches a sub-command's page views: they are drawn only for
+    // the previews (--png).
+    UI_Docs::SetDrawOnlyWhenLooked(true);
     // The first batch opens the inputs (the old version of a merge too, which
     // the merge dialog then takes from the open documents), each with the
     // password where it needs one; the command's result must be a document

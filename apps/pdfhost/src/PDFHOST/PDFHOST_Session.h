@@ -78,7 +78,7 @@ public:
             c.password.clear();
             UI_App::RunIdleProcs();
             // What waits to be drawn is drawn, as a screen shows it.
-            if (m_drawViews && !Guarded("drawing the page views", [] {
+            if (!Guarded("drawing the page views", [] {
                     UI_Docs::DrawInvalid();
                     return true;
                 }))
@@ -126,10 +126,6 @@ public:
     }
 
     bool Succeeded() const { return m_ok && !(m_options.strict && m_unsettled); }
-    // Whether the page views are drawn after each command (a run that no
-    // one looks at, like the selection before an output, draws nothing: a
-    // snapshot still draws its view).
-    void DrawViews(bool on) { m_drawViews = on; }
     void Fail() { m_ok = false; }
 
 private:
@@ -167,7 +163,6 @@ private:
     size_t m_failures = 0;
     size_t m_reported = 0;
     std::string m_failedCommand;
-    bool m_drawViews = true;
 };
 
 }  // namespace pdfhost

@@ -1,7 +1,6 @@
 #include "HOST/HOST_DocStore.h"
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -149,26 +148,6 @@ void AtomicWrite(const std::string& given, W write) {
         ::unlink(temp.c_str());
         throw;
     }
-}
-
-// Closing a large document frees hundreds of thousands of small qpdf
-// objects. glibc would park them unsorted in its fast bins, and the next large
-// allocation anywhere in the process would then sort them all out at once
-// (costing more than the close itself); freed with the fast bins off for the
-// moment, they merge with their free neighbours as they go. The limit goes
-// back to glibc's default afterwards.
-void FreeDocument(std::unique_ptr<HOST_CosDocRec> rec) {
-#if defined(__GLIBC__) && defined(M_MXFAST)
-    constexpr ASUns32 kManySlots = 20000;
-    constexpr int kDefaultFastLimit = 64 * sizeof(size_t) / 4;
-    if (rec->slots.Count() >= kManySlots) {
-        ::mallopt(M_MXFAST, 0);
-        rec.reset();
-        ::mallopt(M_MXFAST, kDefaultFastLimit);
-        return;
-    }
-#endif
-    rec.reset();
 }
 
 std::string FirstLine(const std::string& bytes) {
@@ -712,7 +691,7 @@ HOST_CosDocRec* HOST_DocStore::FindCosDoc(CosDoc doc) { return FindDoc(doc); }
 void HOST_DocStore::RemoveCosDoc(CosDoc doc) {
     s_last = LastDoc{};
     std::unique_ptr<HOST_CosDocRec> rec = CosDocs().Remove(doc);
-    if (rec) FreeDocument(std::move(rec));
+    rec.reset();
 }
 
 size_t HOST_DocStore::CountCosDocs() { return CosDocs().Count(); }

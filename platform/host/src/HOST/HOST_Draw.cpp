@@ -1,7 +1,6 @@
 #include "HOST/HOST_Draw.h"
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-global.h>
 #include <poppler/cpp/poppler-image.h>
@@ -1288,14 +1287,6 @@ struct PendingFill {
 void Draw(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, const PDDrawParamsRec& params) {
     static const bool once = [] {
         poppler::set_debug_error_function(&QuietPoppler, nullptr);
-        // Each rendering allocates and frees bitmaps of the page's size. With
-        // glibc's adaptive limits these were, depending on what else the heap
-        // held, taken fresh from the system and given back for every page
-        // (a page fault per 4 KB, several times the rendering itself). The
-        // host keeps blocks of up to 32 MB on its heap and gives back its
-        // top only past 64 MB free, so the next page reuses them.
-        ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
-        ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
         return true;
     }();
     (void)once;
@@ -1504,16 +1495,7 @@ void Draw(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, cons
 
     // Poppler paints over white paper: rows of the bitmap that are white
     // take the drawing as it is (the byte that Windows ignores is kept).
-    // The renderer frees its own bitmap of the drawing's size when it
-    // returns. Where the heap grew by at least that much for it (the first
-    // drawing of a process, or one larger than any before), those pages go
-    // back to the system before the caller's bitmap is written, so that the
-    // two are not held at once; a later drawing of that size takes the same
-    // heap again (a page fault per 4 KB, once) and skips this.
-    const std::size_t heapBefore = ::mallinfo2().arena;
     if (!render(false)) return;
-    const std::size_t drawn = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * (grey ? 1 : 4);
-    if (::mallinfo2().arena >= heapBefore + drawn) ::malloc_trim(0);
     const poppler::image& white = job->white;
     if (grey) {
         int y = 0;

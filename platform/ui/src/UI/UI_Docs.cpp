@@ -586,6 +586,7 @@ void iUI_ResetDocs() {
     s.docOrder.clear();
     s.defaultViewWidth = 800;
     s.defaultViewHeight = 600;
+    s.drawOnlyWhenLooked = false;
 }
 
 void iUI_AddDocEntries(HOST_Entry* e) {
@@ -1123,7 +1124,10 @@ bool UI_Docs::DeviceToPage(AVPageView view, double dx, double dy, double& x, dou
 
 void UI_Docs::DrawNow(AVPageView view) { Draw(view); }
 
+void UI_Docs::SetDrawOnlyWhenLooked(bool on) { iUI_GetState().drawOnlyWhenLooked = on; }
+
 void UI_Docs::DrawInvalid() {
+    if (iUI_GetState().drawOnlyWhenLooked) return;
     std::vector<AVPageView> views;
     for (AVDoc doc : iUI_GetState().docOrder)
         if (const iUI_Doc* d = iUI_GetState().docs.Find(doc)) views.push_back(d->pageView);
@@ -1148,6 +1152,8 @@ int UI_Docs::GetDrawCount(AVPageView view) {
 }
 
 bool UI_Docs::GetPixel(AVPageView view, int x, int y, DWORD& rgb) {
+    // Reading the view is looking at it: what waits is drawn first.
+    if (iUI_GetState().drawOnlyWhenLooked && IsInvalid(view)) Draw(view);
     const iUI_PageView* v = iUI_GetState().pageViews.Find(view);
     WIN32_PixelAccess px;
     if (!v || !WIN32_GetBitmapPixels(v->surface, px) || x < 0 || y < 0 || x >= px.width || y >= px.height) return false;

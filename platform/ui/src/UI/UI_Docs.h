@@ -86,6 +86,11 @@ public:
     // Draws every page view that waits to be drawn (the host does after each
     // of the user's commands, as a screen would show it).
     static void DrawInvalid();
+    // For a host whose page views nobody watches: DrawInvalid then draws
+    // nothing, and a view that waits is drawn only when something looks at
+    // it (a snapshot, GetPixel) or a plug-in asks (AVPageViewDrawNow). Off
+    // by default; a reset turns it off.
+    static void SetDrawOnlyWhenLooked(bool on);
     static void Invalidate(AVPageView view);
     static bool IsInvalid(AVPageView view);
     static int GetDrawCount(AVPageView view);

@@ -185,6 +185,8 @@ struct iUI_State {
     HOST_HandleTable<iUI_Window> windows;
     AVDevCoord defaultViewWidth = 800;
     AVDevCoord defaultViewHeight = 600;
+    // Views that wait to be drawn are drawn only when looked at.
+    bool drawOnlyWhenLooked = false;
 
     // transcript and script
     struct Line {

@@ -306,6 +306,36 @@ TEST_F(UI_DocsTest, TheHostDrawsWhatWaitsToBeDrawn) {
     EXPECT_FALSE(UI_Docs::IsInvalid(UI_Docs::GetPageView(b)));
 }
 
+TEST_F(UI_DocsTest, ViewsNobodyWatchesAreDrawnOnlyWhenLookedAt) {
+    AVDoc a = OpenPages({UI_TestPage{}});
+    AVDoc b = OpenPages({UI_TestPage{}});
+    AVPageView viewA = UI_Docs::GetPageView(a), viewB = UI_Docs::GetPageView(b);
+    AV(AVAppRegisterForPageViewDrawing, UI_Callback(&DrawProc), nullptr);
+    g_draws = 0;
+    UI_Docs::SetDrawOnlyWhenLooked(true);
+    UI_Docs::DrawInvalid();
+    EXPECT_EQ(0, g_draws) << "nothing is drawn for a screen nobody watches";
+    EXPECT_TRUE(UI_Docs::IsInvalid(viewA) && UI_Docs::IsInvalid(viewB));
+    DWORD rgb = 0;
+    ASSERT_TRUE(UI_Docs::GetPixel(viewA, 10, 10, rgb));
+    EXPECT_EQ(1, g_draws) << "reading a pixel looks at the view";
+    EXPECT_EQ(0xFFFFFFu, rgb);
+    EXPECT_FALSE(UI_Docs::IsInvalid(viewA));
+    ASSERT_TRUE(UI_Docs::GetPixel(viewA, 20, 20, rgb));
+    EXPECT_EQ(1, g_draws) << "drawn already";
+    AV(AVPageViewDrawNow, viewB);
+    EXPECT_EQ(2, g_draws) << "a plug-in that asks gets its drawing";
+    std::string error;
+    AV(AVPageViewInvalidateRect, viewA, nullptr);
+    ASSERT_TRUE(UI_Docs::Snapshot(a, m_folder.File("looked.png"), error)) << error;
+    EXPECT_EQ(3, g_draws) << "a snapshot looks at the view";
+    // A reset brings back a host that draws what waits.
+    UI_App::Reset();
+    AVDoc c = OpenPages({UI_TestPage{}});
+    UI_Docs::DrawInvalid();
+    EXPECT_FALSE(UI_Docs::IsInvalid(UI_Docs::GetPageView(c)));
+}
+
 TEST_F(UI_DocsTest, SaveAsWritesTheWholeDocumentAndNeverReplacesAnInput) {
     AVDoc a = OpenPages({UI_TestPage{}, UI_TestPage{}});
     AVDoc b = OpenPages({UI_TestPage{}});
