@@ -939,6 +939,32 @@ protected:
         return r;
     }
 
+    // A sub-command started in the test's folder and sent the signals, in
+    // order, once it shows progress on standard error. `signalled` is when
+    // the signals went; unset (epoch) when no progress showed in 2 minutes.
+    struct Interrupted {
+        Outcome outcome;
+        bool sent = false;
+        std::chrono::steady_clock::time_point signalled;
+    };
+    Interrupted InterruptOnceProgressShows(const std::vector<std::string>& args, const std::vector<int>& signals) {
+        m_cwd = m_folder;
+        pid_t pid = Start(args, {{"TMPDIR", m_folder}});
+        m_cwd.clear();
+        Interrupted r;
+        for (int i = 0; i < 2400 && !r.sent; ++i) {
+            if (ReadFile(File("stderr")).find("pdfhost: progress: ") != std::string::npos) {
+                for (int signal : signals) ::kill(pid, signal);
+                r.signalled = std::chrono::steady_clock::now();
+                r.sent = true;
+            } else {
+                ::usleep(50000);
+            }
+        }
+        r.outcome = Wait(pid);
+        return r;
+    }
+
     // The inputs unchanged; no staging folder or temporary file left over.
     void ExpectClean() {
         for (const auto& [name, bytes] : m_samples) EXPECT_EQ(bytes, ReadFile(File(name))) << name;
@@ -1170,21 +1196,10 @@ TEST_F(PDFHOST_SubcommandTest, CtrlCCancelsALongRunOnceItsProgressShows) {
         m_samples[name] = ReadFile(std::string(VORN_PDFHOST_DATA) + "/" + name);
         std::ofstream(File(name), std::ios::binary) << m_samples[name];
     }
-    m_cwd = m_folder;
-    pid_t pid = Start({"compare", "--inks", "big-inks-a.pdf", "big-inks-b.pdf", "-o", "cancelled.pdf"},
-                      {{"TMPDIR", m_folder}});
-    m_cwd.clear();
-    bool sent = false;
-    for (int i = 0; i < 2400 && !sent; ++i) {
-        if (ReadFile(File("stderr")).find("pdfhost: progress: ") != std::string::npos) {
-            ::kill(pid, SIGINT);
-            sent = true;
-        } else {
-            ::usleep(50000);
-        }
-    }
-    Outcome cancelled = Wait(pid);
-    ASSERT_TRUE(sent) << "no progress was shown:\n" << cancelled.err;
+    const Interrupted run = InterruptOnceProgressShows(
+        {"compare", "--inks", "big-inks-a.pdf", "big-inks-b.pdf", "-o", "cancelled.pdf"}, {SIGINT});
+    const Outcome& cancelled = run.outcome;
+    ASSERT_TRUE(run.sent) << "no progress was shown:\n" << cancelled.err;
     EXPECT_EQ(130, cancelled.status) << cancelled.err;
     // Plain lines, not a line drawn again in place.
     EXPECT_EQ(std::string::npos, cancelled.err.find('\r')) << cancelled.err;
@@ -1240,23 +1255,11 @@ TEST_F(PDFHOST_SubcommandTest, ALongCompareEndsSoonAfterSigterm) {
         m_samples[name] = LongPdf(1500, variant);
         std::ofstream(File(name), std::ios::binary) << m_samples[name];
     }
-    m_cwd = m_folder;
-    pid_t pid = Start({"compare", "long-a.pdf", "long-b.pdf", "-o", "stopped.pdf"}, {{"TMPDIR", m_folder}});
-    m_cwd.clear();
-    bool sent = false;
-    std::chrono::steady_clock::time_point at;
-    for (int i = 0; i < 2400 && !sent; ++i) {
-        if (ReadFile(File("stderr")).find("pdfhost: progress: ") != std::string::npos) {
-            ::kill(pid, SIGTERM);
-            at = std::chrono::steady_clock::now();
-            sent = true;
-        } else {
-            ::usleep(50000);
-        }
-    }
-    Outcome stopped = Wait(pid);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - at).count();
-    ASSERT_TRUE(sent) << "no progress was shown:\n" << stopped.err;
+    const Interrupted run =
+        InterruptOnceProgressShows({"compare", "long-a.pdf", "long-b.pdf", "-o", "stopped.pdf"}, {SIGTERM});
+    const Outcome& stopped = run.outcome;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - run.signalled).count();
+    ASSERT_TRUE(run.sent) << "no progress was shown:\n" << stopped.err;
     EXPECT_EQ(130, stopped.status) << stopped.err;
     // The release build ends within a second; this build checks every
     // allocation and looks for leaks at exit, which takes longer.
@@ -1386,22 +1389,10 @@ TEST_F(PDFHOST_SubcommandTest, ASecondInterruptEndsAtOnceAndLeavesNothing) {
         SCOPED_TRACE(first);
         // No progress of the run before.
         std::filesystem::remove(File("stderr"));
-        m_cwd = m_folder;
-        pid_t pid = Start({"compare", "--inks", "big-inks-a.pdf", "big-inks-b.pdf", "-o", "cancelled.pdf"},
-                          {{"TMPDIR", m_folder}});
-        m_cwd.clear();
-        bool sent = false;
-        for (int i = 0; i < 2400 && !sent; ++i) {
-            if (ReadFile(File("stderr")).find("pdfhost: progress: ") != std::string::npos) {
-                ::kill(pid, first);
-                ::kill(pid, SIGINT);
-                sent = true;
-            } else {
-                ::usleep(50000);
-            }
-        }
-        Outcome r = Wait(pid);
-        ASSERT_TRUE(sent) << "no progress was shown:\n" << r.err;
+        const Interrupted run = InterruptOnceProgressShows(
+            {"compare", "--inks", "big-inks-a.pdf", "big-inks-b.pdf", "-o", "cancelled.pdf"}, {first, SIGINT});
+        const Outcome& r = run.outcome;
+        ASSERT_TRUE(run.sent) << "no progress was shown:\n" << r.err;
         EXPECT_EQ(130, r.status) << r.err;
         EXPECT_EQ(1u, CountOf(r.err, "pdfhost: interrupted\n")) << r.err;
         EXPECT_FALSE(std::filesystem::exists(File("cancelled.pdf")));
