@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CPDF/iCPDF_Util.h"
 #include "GLOB/GLOB_Object.h"
 
 class CPDF_ResourceNameCache {
@@ -34,39 +35,44 @@ public:
     }
     size_t Size() const { return m_names.size(); }
 
-    // Properties objects recently named, each stored under its name as this
-    // very object (not an equal copy), with the flags of the view that named
-    // it. A content stream names the same few groups over and over.
-    struct NamedProperties {
-        GLOB_Object object;
-        std::string name;
-        uint32_t flags = 0;
-    };
-    static constexpr size_t kNamedPropertiesKept = 8;
-    std::vector<NamedProperties>& RecentProperties() { return m_recentProperties; }
-    // Forgets the recent properties: an entry may have been replaced.
-    void ForgetRecentProperties() { m_recentProperties.clear(); }
+    // Names recently given to objects, each under the object it was named
+    // for (not an equal copy), with the flags of the view that named it: a
+    // content stream names the same few groups and colour spaces over and
+    // over. The oldest of more than eight goes.
+    class RecentNames {
+    public:
+        const std::string* Find(const GLOB_Object& object, uint32_t flags) const {
+            for (const auto& r : m_entries)
+                if (r.flags == flags && iCPDF_IsSameObject(r.object, object)) return &r.name;
+            return nullptr;
+        }
+        void Remember(const GLOB_Object& object, const std::string& name, uint32_t flags) {
+            if (m_entries.size() >= 8) m_entries.erase(m_entries.begin());
+            m_entries.push_back({object, name, flags});
+        }
+        void Clear() { m_entries.clear(); }
 
-    // Colour spaces of any document recently named, each by the object its
-    // space was read from, with the flags of the view that named it: every
-    // element written in a space other than a device space names its space
-    // again, and naming it anew copies it into the document first.
-    struct NamedColorSpace {
-        GLOB_Object source;
-        std::string name;
-        uint32_t flags = 0;
+    private:
+        struct Entry {
+            GLOB_Object object;
+            std::string name;
+            uint32_t flags = 0;
+        };
+        std::vector<Entry> m_entries;
     };
-    static constexpr size_t kNamedColorSpacesKept = 8;
-    std::vector<NamedColorSpace>& RecentColorSpaces() { return m_recentColorSpaces; }
+    // Properties objects, stored under their names as this very object.
+    RecentNames& RecentProperties() { return m_recentProperties; }
+    // Colour spaces of any document, by the object each space was read from.
+    RecentNames& RecentColorSpaces() { return m_recentColorSpaces; }
     // Forgets what was recently named: an entry may have been put since.
     void ForgetRecent() {
-        m_recentProperties.clear();
-        m_recentColorSpaces.clear();
+        m_recentProperties.Clear();
+        m_recentColorSpaces.Clear();
     }
 
 private:
     uint32_t m_counters[8];
     std::multimap<uint32_t, std::string> m_names;
-    std::vector<NamedProperties> m_recentProperties;
-    std::vector<NamedColorSpace> m_recentColorSpaces;
+    RecentNames m_recentProperties;
+    RecentNames m_recentColorSpaces;
 };

@@ -335,11 +335,10 @@ std::string CPDF_ResourcesDict::AddColorSpaceObject(const GLOB_Object& obj, cons
 std::string CPDF_ResourcesDict::AddColorSpace(const CPDF_ColorSpace& space, const std::string& prefix) {
     EnsureDict();
     const GLOB_Object source = space.GetObject();
-    std::vector<CPDF_ResourceNameCache::NamedColorSpace>* recent =
+    CPDF_ResourceNameCache::RecentNames* recent =
         m_cache.IsNull() || source.IsNullHandle() ? nullptr : &m_cache->RecentColorSpaces();
     if (recent) {
-        for (const auto& r : *recent)
-            if (r.flags == m_flags && iCPDF_IsSameObject(r.source, source)) return r.name;
+        if (const std::string* name = recent->Find(source, m_flags)) return *name;
     }
     GLOB_Doc doc = m_resources.GetDoc();
     const GLOB_Object copy = space.GetObject(&doc);
@@ -349,10 +348,7 @@ std::string CPDF_ResourcesDict::AddColorSpace(const CPDF_ColorSpace& space, cons
     // With a word, another copy of the same space finds the same name (the
     // first one holding an equal space) as long as no entry is put; putting
     // one forgets it.
-    if (recent && word != 0) {
-        if (recent->size() >= CPDF_ResourceNameCache::kNamedColorSpacesKept) recent->erase(recent->begin());
-        recent->push_back({source, name, m_flags});
-    }
+    if (recent && word != 0) recent->Remember(source, name, m_flags);
     return name;
 }
 
@@ -368,12 +364,9 @@ std::string CPDF_ResourcesDict::AddPropertiesObject(const GLOB_Object& obj, cons
     // name, the first one holding this object, as long as no entry was put
     // since (putting one forgets the recent names) and the object itself was
     // not changed (properties are not changed while content is written).
-    std::vector<CPDF_ResourceNameCache::NamedProperties>* recent =
-        m_cache.IsNull() ? nullptr : &m_cache->RecentProperties();
+    CPDF_ResourceNameCache::RecentNames* recent = m_cache.IsNull() ? nullptr : &m_cache->RecentProperties();
     if (recent) {
-        for (const auto& r : *recent) {
-            if (r.flags == m_flags && iCPDF_IsSameObject(r.object, obj)) return r.name;
-        }
+        if (const std::string* name = recent->Find(obj, m_flags)) return *name;
     }
     uint32_t word = 0;
     CPDF_MakePropertiesKey(word, obj, m_flags);
@@ -382,10 +375,7 @@ std::string CPDF_ResourcesDict::AddPropertiesObject(const GLOB_Object& obj, cons
         // Kept only when the entry is this object: then the look-up by word
         // stops at it (or at an earlier entry holding it, which it returned).
         GLOB_Object stored = GetProperties(name);
-        if (!stored.IsNullHandle() && iCPDF_IsSameObject(stored, obj)) {
-            if (recent->size() >= CPDF_ResourceNameCache::kNamedPropertiesKept) recent->erase(recent->begin());
-            recent->push_back({obj, name, m_flags});
-        }
+        if (!stored.IsNullHandle() && iCPDF_IsSameObject(stored, obj)) recent->Remember(obj, name, m_flags);
     }
     return name;
 }
