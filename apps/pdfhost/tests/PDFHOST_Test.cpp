@@ -1208,6 +1208,26 @@ TEST_F(PDFHOST_SubcommandTest, CtrlCCancelsALongRunOnceItsProgressShows) {
     ExpectClean();
 }
 
+// A PDF of the objects given (object k + 1), with its cross-reference table.
+std::string PdfOf(const std::vector<std::string>& objects) {
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t k = 0; k < objects.size(); ++k) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(k + 1) + " 0 obj\n" + objects[k] + "\nendobj\n";
+    }
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t offset : offsets) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
 // A PDF of many pages, each a few filled boxes and a line of text (the
 // variant moves one box on every page), with its cross-reference table.
 std::string LongPdf(int pages, int variant) {
@@ -1227,22 +1247,7 @@ std::string LongPdf(int pages, int variant) {
         kids += std::to_string(page) + " 0 R ";
     }
     objects[1] = "<< /Type /Pages /Count " + std::to_string(pages) + " /Kids [" + kids + "] >>";
-    std::string pdf = "%PDF-1.4\n";
-    std::vector<size_t> offsets;
-    for (size_t k = 0; k < objects.size(); ++k) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(k + 1) + " 0 obj\n" + objects[k] + "\nendobj\n";
-    }
-    const size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t offset : offsets) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-        pdf += line;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
+    return PdfOf(objects);
 }
 
 // A long compare by objects ends soon after SIGTERM (it is seen between
@@ -1266,6 +1271,46 @@ TEST_F(PDFHOST_SubcommandTest, ALongCompareEndsSoonAfterSigterm) {
     EXPECT_LT(seconds, 5.0) << stopped.err;
     EXPECT_NE(std::string::npos, stopped.err.find("pdfhost: interrupted")) << stopped.err;
     EXPECT_FALSE(std::filesystem::exists(File("stopped.pdf")));
+    ExpectClean();
+}
+
+// A page read only in part (a colour space over a damaged one, which the
+// compare paints as well as it can) is no "do not differ": its reason is
+// told as a warning, also under -q, and the compare ends with status 2; a
+// difference found elsewhere still makes it 1.
+TEST_F(PDFHOST_SubcommandTest, ACompareOfPagesReadOnlyInPartSaysWhy) {
+    auto page = [&](const std::string& name, const std::string& alternate, int x) {
+        const std::string content = "/C cs 1 sc " + std::to_string(x) + " 20 100 100 re f";
+        std::ofstream(File(name), std::ios::binary) << PdfOf(
+            {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /ColorSpace << /C [/DeviceN "
+             "[/Magenta] " + alternate + " << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 1 0 0] /N 1 >>] >> "
+             ">> /Contents 4 0 R >>",
+             "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"});
+    };
+    page("good.pdf", "/DeviceCMYK", 20);
+    page("damaged.pdf", "/DeviceCMYX", 20);
+    page("moved.pdf", "/DeviceCMYX", 40);
+    const std::string warning = "pdfhost: warning: compare: page 1: 'damaged.pdf' holds damaged objects";
+    for (const char* quiet : {"", "-q"}) {
+        std::vector<std::string> args = {"compare", "good.pdf", "damaged.pdf", "-o", "part.pdf"};
+        if (*quiet) args.push_back(quiet);
+        Outcome r = Sub(args);
+        EXPECT_EQ(2, r.status) << quiet << r.out << r.err;
+        EXPECT_NE(std::string::npos, r.err.find(warning)) << quiet << r.err;
+        if (!*quiet) {
+            EXPECT_NE(std::string::npos,
+                      r.out.find("good.pdf and damaged.pdf do not differ where they could be compared")) << r.out;
+        }
+        EXPECT_TRUE(std::filesystem::exists(File("part.pdf")));
+    }
+    Outcome moved = Sub({"compare", "good.pdf", "moved.pdf", "-o", "moved-result.pdf"});
+    EXPECT_EQ(1, moved.status) << moved.out << moved.err;
+    EXPECT_NE(std::string::npos, moved.err.find("'moved.pdf' holds damaged objects")) << moved.err;
+    page("copy.pdf", "/DeviceCMYK", 20);
+    Outcome same = Sub({"compare", "good.pdf", "copy.pdf", "-o", "same.pdf"});
+    EXPECT_EQ(0, same.status) << same.out << same.err;
+    EXPECT_EQ(std::string::npos, same.err.find("warning")) << same.err;
     ExpectClean();
 }
 

@@ -103,6 +103,86 @@ bool SamePageShapes(AVDoc a, AVDoc b) {
     return true;
 }
 
+// Whether a line of a report note is the heading of its errors or of its
+// warnings ("2 WARNING(S) occurred during processing").
+bool ProblemHeading(const std::string& line) {
+    for (const char* heading : {kReportErrorsHeading, kReportWarningsHeading}) {
+        const std::size_t n = std::strlen(heading);
+        if (line.size() <= n || line.compare(line.size() - n, n, heading) != 0) continue;
+        if (std::all_of(line.begin(), line.end() - static_cast<std::ptrdiff_t>(n),
+                        [](char c) { return c >= '0' && c <= '9'; }))
+            return true;
+    }
+    return false;
+}
+
+// The errors and warnings of one report note's text: the lines of its
+// sections whose heading names them, without the rules and blank lines.
+std::vector<std::string> NoteProblems(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at <= text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        at = end + 1;
+    }
+    auto rule = [&](std::size_t k) {
+        return k < lines.size() && !lines[k].empty() &&
+               lines[k].find_first_not_of('=') == std::string::npos;
+    };
+    std::vector<std::string> problems;
+    bool inProblems = false;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        if (rule(k + 1)) {
+            inProblems = ProblemHeading(lines[k]);
+            ++k;
+        } else if (inProblems && !lines[k].empty() && !rule(k)) {
+            problems.push_back(lines[k]);
+        }
+    }
+    return problems;
+}
+
+// What the compare's report notes say it could not do, page by page ("page
+// 2: ..."): a page whose font could not be found, whose inks could not be
+// separated or that holds damaged objects was compared only in part.
+std::vector<std::string> CompareProblems(AVDoc result) {
+    const ASAtom annots = HOST_Core::ASAtomFromString("Annots"), name = HOST_Core::ASAtomFromString("Name"),
+                 subtype = HOST_Core::ASAtomFromString("Subtype"), stamp = HOST_Core::ASAtomFromString("Stamp"),
+                 contents = HOST_Core::ASAtomFromString("Contents");
+    std::vector<std::string> problems;
+    PDDoc pdDoc = UI_Docs::GetPDDoc(result);
+    for (ASInt32 i = 0, n = HOST_PDModel::PDDocGetNumPages(pdDoc); i < n; ++i) {
+        PDPage page = HOST_PDModel::PDDocAcquirePage(pdDoc, i);
+        try {
+            CosObj list = HOST_Cos::CosDictGet(HOST_PDModel::PDPageGetCosObj(page), annots);
+            const ASInt32 count = HOST_Cos::CosObjGetType(list) == CosArray ? HOST_Cos::CosArrayLength(list) : 0;
+            for (ASInt32 k = 0; k < count; ++k) {
+                CosObj annot = HOST_Cos::CosArrayGet(list, k);
+                if (HOST_Cos::CosObjGetType(annot) != CosDict) continue;
+                CosObj kind = HOST_Cos::CosDictGet(annot, subtype), note = HOST_Cos::CosDictGet(annot, name);
+                CosObj text = HOST_Cos::CosDictGet(annot, contents);
+                if (HOST_Cos::CosObjGetType(kind) != CosName || HOST_Cos::CosNameValue(kind) != stamp ||
+                    HOST_Cos::CosObjGetType(note) != CosName ||
+                    std::strcmp(HOST_Core::ASAtomGetString(HOST_Cos::CosNameValue(note)), kCompareReportNote) != 0 ||
+                    HOST_Cos::CosObjGetType(text) != CosString)
+                    continue;
+                ASInt32 length = 0;
+                const char* bytes = HOST_Cos::CosStringValue(text, &length);
+                for (const std::string& line : NoteProblems(std::string(bytes, static_cast<std::size_t>(length))))
+                    problems.push_back("page " + std::to_string(i + 1) + ": " + line);
+            }
+        } catch (...) {
+            HOST_PDModel::PDPageRelease(page);
+            throw;
+        }
+        HOST_PDModel::PDPageRelease(page);
+    }
+    return problems;
+}
+
 // The commands that choose what goes to Output (--keep) on an open merged
 // document: for a or b, on every page, the kept version's own objects are
 // selected with a box over the whole page while only its layers show and
@@ -286,8 +366,10 @@ const char kSubcommandHelp[] =
     "      --help          show this help and exit\n"
     "\n"
     "Exit status: compare 0 when the documents do not differ, 1 when they differ,\n"
-    "2 on trouble; merge and output 0 on success, 1 on failure, 2 on bad usage;\n"
-    "130 when interrupted (Ctrl-C cancels the running operation).\n";
+    "2 on trouble or when pages could be compared only in part (a font not\n"
+    "found, damaged objects: the reasons are told as warnings); merge and output\n"
+    "0 on success, 1 on failure, 2 on bad usage; 130 when interrupted (Ctrl-C\n"
+    "cancels the running operation).\n";
 
 
 bool IsSubcommand(const std::string& word) { return word == "merge" || word == "output" || word == "compare"; }
@@ -490,6 +572,7 @@ int RunJob(const Job& job, Watching& watching) {
     }
     std::vector<std::pair<std::string, std::string>> previews;
     bool differ = false;
+    std::vector<std::string> incomplete;
     if (ok && job.kind != "output" && !TakeWrittenResult(result, staging)) {
         std::vector<Command> save = {MakeCommand("save-as", staging.Result())};
         ok = session.Run(save, steps);
@@ -503,6 +586,7 @@ int RunJob(const Job& job, Watching& watching) {
         std::vector<bool> used = UI_Docs::GetLayersInUse(result);
         for (size_t k = 0; k < layers.size() && k < used.size(); ++k) differ = differ || (layers[k].on && used[k]);
         if (before.size() == 2 && !SamePageShapes(before[0], before[1])) differ = true;
+        incomplete = CompareProblems(result);
     }
     if (ok && !job.pngFolder.empty()) {
         // Made in the staging folder; they go to theirs only after the result.
@@ -565,14 +649,21 @@ int RunJob(const Job& job, Watching& watching) {
                 std::fprintf(stderr, "pdfhost: warning: %s said: %s%s\n", job.kind.c_str(), line.text.c_str(),
                              answer.empty() ? "" : (" (answered " + answer + ")").c_str());
             }
+    // Pages compared only in part: their reasons, also under -q, as the
+    // answer "do not differ" would not hold for them.
+    for (const auto& line : incomplete) std::fprintf(stderr, "pdfhost: warning: compare: %s\n", line.c_str());
     if (!job.quiet) {
         std::printf("%s: %d page%s\n", job.output.c_str(), static_cast<int>(resultPages), resultPages == 1 ? "" : "s");
         for (const auto& p : previews) std::printf("%s\n", p.second.c_str());
         if (compare)
-            std::printf("%s and %s %s\n", job.inputs[0].c_str(), job.inputs[1].c_str(), differ ? "differ" : "do not differ");
+            std::printf("%s and %s %s\n", job.inputs[0].c_str(), job.inputs[1].c_str(),
+                        differ ? "differ"
+                               : incomplete.empty() ? "do not differ"
+                                                    : "do not differ where they could be compared (see the warnings)");
     }
     std::fflush(stdout);
-    return compare && differ ? 1 : 0;
+    if (compare && differ) return 1;
+    return compare && !incomplete.empty() ? 2 : 0;
 }
 
 }  // namespace pdfhost

@@ -20,5 +20,12 @@ inline constexpr char kCompareButton[] = "Compare";
 // The output run's messages ("E  page 1 : ..."), as its messages dialog lists them.
 inline constexpr char kOutputMessagesDialog[] = "VORN:OutputErrorDialog";
 inline constexpr int kOutputMessagesList = 1303;
+// The compare's report note on each page of its result (a stamp of this
+// /Name): its text starts with a section of the errors and one of the
+// warnings of the page, where it has any, each a heading such as
+// "1 WARNING(S) occurred during processing" over a rule of '='.
+inline constexpr char kCompareReportNote[] = "Ostreviant";
+inline constexpr char kReportErrorsHeading[] = " ERROR(S) occurred during processing";
+inline constexpr char kReportWarningsHeading[] = " WARNING(S) occurred during processing";
 
 }  // namespace pdfhost
