@@ -353,7 +353,7 @@ void HOST_Cos::CosDictPut(CosObj dict, ASAtom key, CosObj value) {
         HOST_CosDocRec& rec = Store::GetCosDoc(doc);
         std::string k = Key(key);
         QPDFObjectHandle v = ValueFor(doc, value);
-        Store::TouchTree(rec, d);
+        Store::TouchTree(rec, d, k);
         if (k == "/Type" && !rec.treeObjects.empty() && (IsTreeType(d.getKey(k)) || IsTreeType(v))) ++rec.treeChanges;
         if (v.isNull() && !v.isIndirect()) {
             d.removeKey(k);
@@ -374,7 +374,7 @@ void HOST_Cos::CosDictRemove(CosObj dict, ASAtom key) {
         QPDFObjectHandle d = Store::DictOf(Store::Resolve(dict, &doc));
         HOST_CosDocRec& rec = Store::GetCosDoc(doc);
         std::string k = Key(key);
-        Store::TouchTree(rec, d);
+        Store::TouchTree(rec, d, k);
         if (k == "/Type" && !rec.treeObjects.empty() && IsTreeType(d.getKey(k))) ++rec.treeChanges;
         d.removeKey(k);
         auto it = rec.nullKeys.find(d.getObjectPtr());

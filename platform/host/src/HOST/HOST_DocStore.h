@@ -109,10 +109,17 @@ public:
     static CosObj WrapKey(HOST_CosDocRec& rec, CosDoc doc, const std::string& key);
     static HOST_CosDocRec::Slot& GetSlot(CosObj obj);
     static void Touch(CosDoc doc);  // the document changed
-    // A Cos call changed the container: a change of the page tree when the
-    // container is one of its objects.
-    static void TouchTree(HOST_CosDocRec& rec, const QPDFObjectHandle& container) {
-        if (!rec.treeObjects.empty() && rec.treeObjects.count(container.getObjectPtr())) ++rec.treeChanges;
+    // A Cos call changed the container (key: the entry it changed, empty for
+    // an array): a change of the page tree when the container is one of its
+    // objects; of the document catalog only its /Pages entry leads to the
+    // tree (the merge adds layers to the catalog's other entries page after
+    // page, and reading the tree again after each would copy its list of
+    // pages once per page).
+    static void TouchTree(HOST_CosDocRec& rec, const QPDFObjectHandle& container, const std::string& key = {}) {
+        if (rec.treeObjects.empty() || !rec.treeObjects.count(container.getObjectPtr())) return;
+        if (!key.empty() && key != "/Pages" && rec.qpdf && container.getObjectPtr() == rec.qpdf->getRoot().getObjectPtr())
+            return;
+        ++rec.treeChanges;
     }
 
     // Keys: "/" + name, and known keys of a dictionary or a stream's dictionary.

@@ -157,10 +157,11 @@ std::vector<int> Tags(PDDoc doc) {
 }
 
 // Pages added one by one, each written to between (as a compare writes the
-// page it made): the page tree is read once, not again for every page (a
-// long document's pages cost time in the square of their number). A Cos
-// call that changes the tree itself (its Kids array, its count, the
-// catalog's /Pages, a dictionary made a page) has the tree read again.
+// page it made, and its layers to the catalog): the page tree is read once,
+// not again for every page (a long document's pages cost time and memory in
+// the square of their number). A Cos call that changes the tree itself (its
+// Kids array, its count, the catalog's /Pages, a dictionary made a page) has
+// the tree read again.
 TEST(HOST_PDModel, ThePageTreeIsReadAgainOnlyWhenItChanges) {
     PDDoc doc = HOST_PDModel::PDDocCreate();
     CosDoc cos = HOST_PDModel::PDDocGetCosDoc(doc);
@@ -176,6 +177,10 @@ TEST(HOST_PDModel, ThePageTreeIsReadAgainOnlyWhenItChanges) {
         CosObj resources = HOST_Cos::CosNewDict(cos, 1, 2);
         HOST_Cos::CosDictPut(resources, A("ProcSet"), HOST_Cos::CosNewArray(cos, 0, 0));
         HOST_Cos::CosDictPut(dict, A("Resources"), resources);
+        // A layer of the page in the catalog, as a merge adds them.
+        CosObj layers = HOST_Cos::CosNewDict(cos, 0, 1);
+        HOST_Cos::CosDictPut(layers, A("OCGs"), HOST_Cos::CosNewArray(cos, 0, 0));
+        HOST_Cos::CosDictPut(HOST_Cos::CosDocGetRoot(cos), A("OCProperties"), layers);
         HOST_PDModel::PDPageRelease(page);
         PDPage last = HOST_PDModel::PDDocAcquirePage(doc, i);
         EXPECT_EQ(HOST_PDModel::PDPageNumFromCosObj(HOST_PDModel::PDPageGetCosObj(last)), i);
