@@ -223,6 +223,24 @@ TEST_F(DMRG_Selection, RepeatedMergesRegisterEveryProcedureOnce) {
     EXPECT_FALSE(plugin->IsDrawProcRegistered());
 }
 
+// A script's command to go to the page shown (as each page of a --keep
+// run gives it before every move) keeps the work on that page: its display
+// list is not made again and its moves can still be undone.
+TEST_F(DMRG_Selection, GoingToThePageShownKeepsItsDisplayListAndHistory) {
+    AVDoc merged = ShowDiscarded(MergeAndShow(1));
+    ASSERT_TRUE(DragPage(kBoxOfB[0], kBoxOfB[1], kBoxOfB[2], kBoxOfB[3]));
+    ASSERT_EQ(1, plugin->GetSelection().Size());
+    plugin->MoveToOutput();
+    ASSERT_TRUE(plugin->CanUndo());
+    const PDPage listed = plugin->GetListedPage();
+    ASSERT_NE(0u, listed);
+    ASSERT_TRUE(UI_Docs::GoToPage(UI_Docs::GetPageView(merged), 1));
+    EXPECT_TRUE(plugin->CanUndo());
+    ASSERT_TRUE(DragPage(kBoxOfB[0], kBoxOfB[1], kBoxOfB[2], kBoxOfB[3]));
+    EXPECT_EQ(listed, plugin->GetListedPage()) << "the display list was made again";
+    EXPECT_EQ(std::vector<int>{0}, Drawn(*plugin)) << "the box, on Output since the move";
+}
+
 TEST_F(DMRG_Selection, TurningThePageOrClosingTheDocumentEmptiesTheState) {
     AVDoc merged = ShowDiscarded(MergeAndShow(1));
     ASSERT_TRUE(DragPage(kBoxOfB[0], kBoxOfB[1], kBoxOfB[2], kBoxOfB[3]));

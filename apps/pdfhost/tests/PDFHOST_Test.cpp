@@ -1314,6 +1314,60 @@ TEST_F(PDFHOST_SubcommandTest, ACompareOfPagesReadOnlyInPartSaysWhy) {
     ExpectClean();
 }
 
+// A one-page PDF of many overlapping boxes in process inks, from a fixed
+// sequence of places, sizes and tints (the variant moves every 50th box);
+// `trapped` says in the page that it holds traps (trap information).
+std::string DensePdf(int boxes, int variant, bool trapped) {
+    std::string content;
+    unsigned x = 12345;
+    auto next = [&x](unsigned range) {
+        x = x * 214013u + 2531011u;
+        return (x >> 16 & 0x7FFFu) % range;
+    };
+    static const char* const kTints[4] = {"0", "0.3", "0.7", "1"};
+    for (int i = 0; i < boxes; ++i) {
+        const unsigned left = 20 + next(540) + (variant && i % 50 == 0 ? 3 : 0), bottom = 20 + next(720);
+        const unsigned width = 10 + next(70), height = 10 + next(70);
+        for (int ink = 0; ink < 4; ++ink) content += std::string(kTints[next(4)]) + " ";
+        content += "k " + std::to_string(left) + " " + std::to_string(bottom) + " " + std::to_string(width) + " " +
+                   std::to_string(height) + " re f\n";
+    }
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+        std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << >> /Contents 4 0 R") +
+            (trapped ? " /VORN_Tools << /HasTraps true >>" : "") + " >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream"};
+    return PdfOf(objects);
+}
+
+// An output with the traps adjusted ends soon after SIGTERM while the trap
+// engine works on a page (it asks whether to go on while it reads the page
+// and while it traps each border, not only between pages), with status 130
+// and nothing left behind.
+TEST_F(PDFHOST_SubcommandTest, ATrappedOutputEndsSoonAfterSigterm) {
+    for (int variant : {0, 1}) {
+        const std::string name = variant ? "dense-b.pdf" : "dense-a.pdf";
+        m_samples[name] = DensePdf(900, variant, variant == 0);
+        std::ofstream(File(name), std::ios::binary) << m_samples[name];
+    }
+    Outcome merged = Sub({"merge", "-q", "dense-a.pdf", "dense-b.pdf", "-o", "merged.pdf"});
+    ASSERT_EQ(0, merged.status) << merged.err;
+    m_samples["merged.pdf"] = ReadFile(File("merged.pdf"));
+    const Interrupted run = InterruptOnceProgressShows(
+        {"output", "merged.pdf", "-o", "stopped.pdf", "--traps", "adjust"}, {SIGTERM});
+    const Outcome& stopped = run.outcome;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - run.signalled).count();
+    ASSERT_TRUE(run.sent) << "no progress was shown:\n" << stopped.err;
+    EXPECT_EQ(130, stopped.status) << stopped.err;
+    EXPECT_EQ(std::string::npos, stopped.err.find("new traps were created")) << "the page was finished:\n" << stopped.err;
+    // Within 2 seconds in the release build; this build checks every
+    // allocation and looks for leaks at exit, which takes longer.
+    EXPECT_LT(seconds, 5.0) << stopped.err;
+    EXPECT_NE(std::string::npos, stopped.err.find("pdfhost: interrupted")) << stopped.err;
+    EXPECT_FALSE(std::filesystem::exists(File("stopped.pdf")));
+    ExpectClean();
+}
+
 // A save-as after a compare that failed (its operation finds a page
 // without resources) saves nothing: the front document is an input, not
 // the result. The plug-in's error fails the session under --strict.

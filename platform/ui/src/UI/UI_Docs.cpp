@@ -139,6 +139,16 @@ void ShowPage(iUI_PageView& v, ASInt32 pageNum) {
     v.invalidRect = AVDevRect{0, 0, v.width, v.height};
 }
 
+// Whether the view shows the page of that number now: the same page object
+// (pages moved or deleted since may have put another one there).
+bool ShowsPage(const iUI_PageView& v, ASInt32 pageNum) {
+    if (!v.page || v.pageNum != pageNum) return false;
+    PDPage there = HOST_PDModel::PDDocAcquirePage(iUI_GetDoc(v.doc).pdDoc, pageNum);
+    const bool same = HOST_Cos::CosObjEqual(HOST_PDModel::PDPageGetCosObj(there), HOST_PDModel::PDPageGetCosObj(v.page));
+    HOST_PDModel::PDPageRelease(there);
+    return same;
+}
+
 void SendPageViewDidChange(AVPageView view, ASInt16 how) {
     iUI_Broadcast(AVPageViewDidChangeNSEL, [&](void* proc, void* data) {
         reinterpret_cast<AVPageViewDidChangeProc>(proc)(view, how, data);
@@ -1065,7 +1075,15 @@ void iUI_RedrawPage(PDPage page) {
 bool UI_Docs::GoToPage(AVPageView view, ASInt32 pageNum) {
     iUI_PageView* v = iUI_GetState().pageViews.Find(view);
     if (!v || pageNum < 0 || pageNum >= HOST_PDModel::PDDocGetNumPages(iUI_GetDoc(v->doc).pdDoc)) return false;
-    ShowPage(*v, pageNum);
+    if (ShowsPage(*v, pageNum)) {
+        // The page shown already: the view keeps it (the same page handle,
+        // so that what was made for it, such as a plug-in's analysis of
+        // the page, still holds) and is drawn again.
+        v->invalid = true;
+        v->invalidRect = AVDevRect{0, 0, v->width, v->height};
+    } else {
+        ShowPage(*v, pageNum);
+    }
     SendPageViewDidChange(view, 0);
     return true;
 }

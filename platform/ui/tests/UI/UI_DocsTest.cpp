@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "HOST/HOST_Cos.h"
 #include "HOST/HOST_PDModel.h"
 #include "UI/UI_Docs.h"
 #include "UI/UI_WinUser.h"
@@ -189,6 +190,34 @@ TEST_F(UI_DocsTest, DocumentsNotifyAsTheyComeAndGo) {
     std::string error;
     EXPECT_EQ(0u, UI_Docs::Open(m_folder.File("missing.pdf"), error));
     EXPECT_FALSE(error.empty());
+}
+
+// Going to the page the view shows keeps the page it holds (what a plug-in
+// made for that page handle stays good), draws it again and tells the
+// change; another page, or another page object moved to that number, is
+// taken anew.
+TEST_F(UI_DocsTest, GoingToThePageShownKeepsItsPage) {
+    g_notes.clear();
+    AV(AVAppRegisterNotification, AVPageViewDidChangeNSEL, 0, UI_Callback(&ViewChanged), nullptr);
+    AVDoc doc = OpenPages({UI_TestPage{}, UI_TestPage{}});
+    AVPageView view = UI_Docs::GetPageView(doc);
+    ASSERT_TRUE(UI_Docs::GoToPage(view, 1));
+    const PDPage shown = AV(AVPageViewGetPage, view);
+    UI_Docs::DrawNow(view);
+    ASSERT_TRUE(UI_Docs::GoToPage(view, 1));
+    EXPECT_EQ(shown, AV(AVPageViewGetPage, view));
+    EXPECT_TRUE(UI_Docs::IsInvalid(view));
+    EXPECT_EQ((std::vector<std::string>{"page 1", "page 1"}), g_notes);
+    ASSERT_TRUE(UI_Docs::GoToPage(view, 0));
+    EXPECT_NE(shown, AV(AVPageViewGetPage, view));
+    ASSERT_TRUE(UI_Docs::GoToPage(view, 1));
+    const PDPage again = AV(AVPageViewGetPage, view);
+    const CosObj second = HOST_PDModel::PDPageGetCosObj(again);
+    // The first page moves behind the second: page number 1 is another page.
+    HOST_PDModel::PDDocMovePage(AV(AVDocGetPDDoc, doc), 1, 0);
+    ASSERT_TRUE(UI_Docs::GoToPage(view, 1));
+    EXPECT_NE(again, AV(AVPageViewGetPage, view));
+    EXPECT_FALSE(HOST_Cos::CosObjEqual(second, HOST_PDModel::PDPageGetCosObj(AV(AVPageViewGetPage, view))));
 }
 
 // A one-page document whose page paints a red square in the layer "Red",
