@@ -484,8 +484,13 @@ bool StrokeOutlines(TENG_Context& c, const StrokedPath& path, const OutlineSetti
     for (int i = path.first_spath; i < pathEnd; ++i) {
         W1.Reset();
         std::int32_t mode = (blend && path.width_in_precisions < 2.0) ? 0 : 2;
-        stroke_path(T, i, i, W1, *path.style, path.user_space ? 1.0 : path.scale,
-                    path.user_space ? path.max_scale : 1.0, (path.closing && i == pathEnd - 1) ? 1 : 0, mode);
+        const TENG_StrokedSpaths spaths{.src = &T,
+                                        .first = i,
+                                        .last = i,
+                                        .scale = path.user_space ? 1.0 : path.scale,
+                                        .tol_divisor = path.user_space ? path.max_scale : 1.0,
+                                        .close_last = (path.closing && i == pathEnd - 1) ? 1 : 0};
+        stroke_path(spaths, W1, *path.style, mode);
         if (path.user_space) transform_spaths(W1, 0, -1, m);
         const int before = S.nspaths;
         if (mode == 1) {
