@@ -192,7 +192,7 @@ int RunOne(const char* file, int n) {
         set.dot_len = c.CoordTol();
         set.same_side_tol = set.opposite_side_tol = 1.0;
         ToSet(paths[static_cast<std::size_t>(i)], set);
-        insert_object(set, c, 1, 1, 1, 1, i + 1, TENG_Descriptor{}, i + 1, nullptr, nullptr);
+        insert_object(set, c, {1, 1, 1, 1}, {i + 1, TENG_Descriptor{}, i + 1, nullptr, nullptr});
         ++inserted;
     }
     const double insertSec = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

@@ -123,7 +123,7 @@ std::string RunMask() {
     desc.words[1] = 0x10;
     const float tints[4] = {0, 0, 0, 1};
     const int before = c.objects.count;
-    insert_object(out, c, -1, -1, 1, 1, 1, desc, 0, tints, nullptr);
+    insert_object(out, c, {-1, -1, 1, 1}, {1, desc, 0, tints, nullptr});
     char b[200];
     const double allMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     std::snprintf(b, sizeof b, "trace_ms=%.0f trace+build_ms=%.0f spaths=%d segments=%d objects=%d", traceMs, allMs,

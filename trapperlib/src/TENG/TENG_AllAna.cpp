@@ -1630,8 +1630,12 @@ void RegisterObject(TENG_Context& c, int d, int v, bool registerNet) {
 }
 }  // namespace
 
-void insert_object(TENG_SpathSet& set, TENG_Context& c, int a, int b, int clipRule, int ownRule, int id,
-                   const TENG_Descriptor& desc, int z, const float* tints, const unsigned char* presence) {
+void insert_object(TENG_SpathSet& set, TENG_Context& c, const TENG_OutlineRules& rules, const TENG_NewObject& object) {
+    const int a = rules.clip_flag, b = rules.own_flag, clipRule = rules.clip_rule, ownRule = rules.own_rule;
+    const int id = object.id, z = object.z;
+    const TENG_Descriptor& desc = object.desc;
+    const float* tints = object.tints;
+    const unsigned char* presence = object.presence;
     std::vector<float> t;
     if (tints) {
         t.assign(tints, tints + c.ink_count);

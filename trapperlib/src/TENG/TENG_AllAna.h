@@ -33,8 +33,38 @@ void modarc_ring(TENG_Context& c, int spath, int kind, int right, int left);
 double arc_length(TENG_Context& c, int arc);
 
 // Inserting objects.
-void insert_object(TENG_SpathSet& set, TENG_Context& c, int a, int b, int clipRule, int ownRule, int id,
-                   const TENG_Descriptor& desc, int z, const float* tints, const unsigned char* presence);
+
+// How the outline of an object is read from its set: the clip operand (the
+// set's first nclip spaths) and the object's own spaths, with the flags and
+// fill rules (1 nonzero, 2 even-odd) that simplify_path takes for them. Both
+// flags -1: the spaths are taken as they are where that is safe (no clip,
+// or a rectangle clip well around them).
+struct TENG_OutlineRules {
+    int clip_flag;
+    int own_flag;
+    int clip_rule;
+    int own_rule;
+};
+// An object inserted into the arrangement: its id, its descriptor, its paint
+// position, its tints (one per page ink; none: not known yet) and which inks
+// it paints (none: every ink of the tints).
+struct TENG_NewObject {
+    int id;
+    const TENG_Descriptor& desc;
+    int z;
+    const float* tints;
+    const unsigned char* presence;
+};
+// The object an input step makes: its id, its paint position (moved on past
+// what the step inserts), and where the step writes its tints (one per page
+// ink) and which inks it paints.
+struct TENG_ObjectInput {
+    int id;
+    int& z;
+    float* tints;
+    unsigned char* presence;
+};
+void insert_object(TENG_SpathSet& set, TENG_Context& c, const TENG_OutlineRules& rules, const TENG_NewObject& object);
 void set_object_tints(TENG_Context& c, int object, int n, const float* tints, const unsigned char* presence);
 // Earlier spaths without crossings whose start lies in the object's cells (its outline cells, and
 // the cells between two of them in a row) and inside the object get v on both sides; the excluded

@@ -110,8 +110,12 @@ void SetSideTolerances(TENG_SpathSet& s, double same, double opposite) {
     s.opposite_side_tol = opposite;
 }
 
-int Finish(int k, TENG_SpathSet& O, TENG_Context& c, int id, int& z, const float* tints,
-           const unsigned char* presence, double x, const TENG_InkSetup& inks, const TENG_WorkSets& W) {
+int Finish(int k, TENG_SpathSet& O, TENG_Context& c, const TENG_ObjectInput& input, double x, const TENG_InkSetup& inks,
+           const TENG_WorkSets& W) {
+    const int id = input.id;
+    int& z = input.z;
+    const float* tints = input.tints;
+    const unsigned char* presence = input.presence;
     BlendCollection& b = Blend(c);
     TENG_SpathSet& W1 = *W.w[0];
     TENG_SpathSet& W2 = *W.w[1];
@@ -170,11 +174,11 @@ int Finish(int k, TENG_SpathSet& O, TENG_Context& c, int id, int& z, const float
     const int before = c.objects.count;
     if (!ColoursDiffer(colours)) {
         desc.words[0] = 0;
-        insert_object(O, c, -1, -1, 1, 1, id, desc, z, tints, presence);
+        insert_object(O, c, {-1, -1, 1, 1}, {id, desc, z, tints, presence});
         return CloseBlend(c, z);
     }
     desc.words[0] = 3;
-    insert_object(O, c, -1, -1, 1, 1, id, desc, z, tints, presence);
+    insert_object(O, c, {-1, -1, 1, 1}, {id, desc, z, tints, presence});
     if (c.objects.count > before) {
         const int object = c.objects.count - 1;
         CPDE_Element image;
@@ -237,9 +241,13 @@ void blend_clip_box(const TENG_SpathSet& set, double margin, TENG_SpathSet& rect
     CopyTolerances(set, rect);
 }
 
-int input_blend(int k, TENG_SpathSet& O, TENG_Context& c, int id, int& z, const float* tints,
-                const unsigned char* presence, double x, const TENG_InkSetup& inks, const CPDF_ColorSpace& spaceIn,
-                const CPDF_Color& colourIn, bool opmOne, bool overprint, const TENG_WorkSets& W) {
+int input_blend(int k, TENG_SpathSet& O, TENG_Context& c, const TENG_ObjectInput& input, double x,
+                const TENG_InkSetup& inks, const TENG_BlendColour& paint, const TENG_WorkSets& W) {
+    int& z = input.z;
+    const float* tints = input.tints;
+    const CPDF_ColorSpace& spaceIn = paint.space;
+    const CPDF_Color& colourIn = paint.colour;
+    const bool opmOne = paint.opm_one, overprint = paint.overprint;
     BlendCollection& b = Blend(c);
     CPDF_ColorSpace space = spaceIn;
     CPDF_Color colour = colourIn;
@@ -336,5 +344,5 @@ int input_blend(int k, TENG_SpathSet& O, TENG_Context& c, int id, int& z, const 
     }
     if (k == 1) return 1;
     if (b.stripes.empty()) return CloseBlend(c, z);
-    return Finish(k, O, c, id, z, tints, presence, x, inks, W);
+    return Finish(k, O, c, input, x, inks, W);
 }

@@ -284,8 +284,7 @@ bool CoreOnce(TENG_Context& c, int spath, int firstArc, int endArc, int side, TE
             const int objectsBefore = c.objects.count;
             int largestId = 0, largestZ = 0;
             LargestIdAndZ(c, largestId, largestZ);
-            insert_object(probe, c, -1, -1, 1, 1, std::min(largestId + 1, TENG_MaxObjectId), desc, largestZ + 1, nullptr,
-                          nullptr);
+            insert_object(probe, c, {-1, -1, 1, 1}, {std::min(largestId + 1, TENG_MaxObjectId), desc, largestZ + 1, nullptr, nullptr});
             if (c.objects.count > objectsBefore) {
                 Fresh(out, out);
                 // The probe's arcs carry its own value where it lies over a

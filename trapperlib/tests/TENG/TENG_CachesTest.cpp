@@ -119,7 +119,7 @@ TEST_F(CachesTest, BreaksCloserThanTheShortLengthJoinTheirCrossingPoints) {
     TENG_SpathSet set;
     TENG_InitSet(set, c.tol);
     TENG_AddPolygon(set, TENG_Rect(10, 10, 30, 30));
-    insert_object(set, c, 1, 1, 1, 1, 1, TENG_Descriptor{}, 1, nullptr, nullptr);
+    insert_object(set, c, {1, 1, 1, 1}, {1, TENG_Descriptor{}, 1, nullptr, nullptr});
     ASSERT_EQ(c.nspaths, 1);
     const double len = TENG_SegmentLength(c, c.CSpath(0).first_seg);
     auto cut = [&](double t, int xp) {

@@ -34,7 +34,7 @@ protected:
         TENG_InitSet(set, c.tol);
         TENG_AddPolygon(set, p);
         const int before = c.objects.count;
-        insert_object(set, c, 1, 1, 1, 1, id, TENG_Descriptor{}, id, tints, presence);
+        insert_object(set, c, {1, 1, 1, 1}, {id, TENG_Descriptor{}, id, tints, presence});
         return c.objects.count > before ? c.objects.count - 1 : 0;
     }
     TENG_Context c;
@@ -427,7 +427,7 @@ TEST_F(ContextTest, ObjectCellsHoldTheOutlineAndTheInsideOnly) {
     TENG_InitSet(set, c.tol);
     TENG_AddPolygon(set, TENG_Rect(10, 10, 40, 40));
     TENG_AddPolygon(set, TENG_Rect(20, 20, 30, 30, false));
-    insert_object(set, c, 1, 1, 1, 1, 1, TENG_Descriptor{}, 1, nullptr, nullptr);
+    insert_object(set, c, {1, 1, 1, 1}, {1, TENG_Descriptor{}, 1, nullptr, nullptr});
     ASSERT_EQ(c.objects.count, 2);
     TENG_CellList cells;
     object_cells(c, 1, cells);

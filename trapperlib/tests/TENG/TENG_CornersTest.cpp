@@ -43,7 +43,7 @@ int Insert(TENG_Context& c, const std::vector<TENG_Polygon>& polys, int z) {
     TENG_Descriptor desc{};
     float tints[kInks] = {0.1f, 0.2f, 0.3f, 0.4f};
     const int before = c.objects.count;
-    insert_object(set, c, 1, 1, 1, 1, z, desc, z, tints, nullptr);
+    insert_object(set, c, {1, 1, 1, 1}, {z, desc, z, tints, nullptr});
     return c.objects.count > before ? c.objects.count - 1 : 0;
 }
 

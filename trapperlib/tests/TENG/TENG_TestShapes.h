@@ -145,7 +145,7 @@ inline int TENG_InsertTestShape(TENG_Context& c, int inks, const std::vector<TEN
     std::vector<float> tints(static_cast<std::size_t>(inks));
     for (int i = 0; i < inks; ++i) tints[static_cast<std::size_t>(i)] = 0.1f * static_cast<float>(i + 1);
     const int before = c.objects.count;
-    insert_object(set, c, 1, 1, 1, 1, z, desc, z, tints.data(), presence);
+    insert_object(set, c, {1, 1, 1, 1}, {z, desc, z, tints.data(), presence});
     return c.objects.count > before ? c.objects.count - 1 : 0;
 }
 
