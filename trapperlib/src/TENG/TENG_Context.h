@@ -59,6 +59,14 @@ struct TENG_Arc {
     std::int32_t index;
 };
 
+// A run of arcs of one spath's ring: from first_arc up to end_arc (the arc
+// after the run; equal to first_arc: the whole ring).
+struct TENG_ArcRun {
+    int spath;
+    int first_arc;
+    int end_arc;
+};
+
 // The element descriptor every object carries from its input.
 struct TENG_Descriptor {
     std::int32_t words[8];

@@ -325,8 +325,8 @@ int trap_candidates(TENG_Context& c, std::vector<TENG_BorderCandidate>& candidat
         if (cand.kind == 1) {
             CPDF_Path& target = k == 0 ? main : piece;
             target.Clear();
-            const bool ok = trap_border_run(c, cand.spath, cand.first_arc, cand.end_arc, p, record, w1, w2, w3,
-                                            recordParams, target, colour, out);
+            const bool ok = trap_border_run(c, {cand.spath, cand.first_arc, cand.end_arc}, {p, record, recordParams}, w1,
+                                            w2, w3, {target, colour, out});
             if (ok) {
                 if (k > 0) main.Append(piece);
                 ++k;
@@ -344,7 +344,7 @@ int trap_candidates(TENG_Context& c, std::vector<TENG_BorderCandidate>& candidat
             if (!record) continue;
             if (k > 0 && pending) write(*pending);
             main.Clear();
-            if (!trap_object_outline(c, *record, cand.a, cand.direction, w1, w2, main, colour, out)) continue;
+            if (!trap_object_outline(c, *record, cand.a, cand.direction, w1, w2, {main, colour, out})) continue;
             write(cand);
         }
     }

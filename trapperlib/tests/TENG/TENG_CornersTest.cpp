@@ -181,8 +181,7 @@ TEST_F(Corners, ThreeRegionsCutAtTheJoinAngle) {
         MakeBand(band, c);
         TENG_InitSet(scratch, c.tol);
         int continuing = -1;
-        EXPECT_EQ(trap_corner(c, pg.run.spath, pg.run.first, pg.run.end, pg.run.orientation, pg.end, 2.0, p, band,
-                              scratch, continuing),
+        EXPECT_EQ(trap_corner(c, {{pg.run.spath, pg.run.first, pg.run.end}, pg.run.orientation, pg.end}, 2.0, p, band, scratch, continuing),
                   k.result);
         EXPECT_EQ(continuing, 0);
         EXPECT_NEAR(BandArea(band), 60 - k.removed, 1e-6);
@@ -225,8 +224,7 @@ TEST_F(Corners, NeighbouringTrapsDecideTheJoin) {
         MakeBand(band, c);
         TENG_InitSet(scratch, c.tol);
         int continuing = -1;
-        EXPECT_EQ(trap_corner(c, pg.run.spath, pg.run.first, pg.run.end, pg.run.orientation, pg.end, 2.0, p, band,
-                              scratch, continuing),
+        EXPECT_EQ(trap_corner(c, {{pg.run.spath, pg.run.first, pg.run.end}, pg.run.orientation, pg.end}, 2.0, p, band, scratch, continuing),
                   k.result);
         EXPECT_EQ(continuing, k.continues ? pg.O : 0);
         EXPECT_NEAR(BandArea(band), 60 - k.removed, 1e-6);
@@ -270,8 +268,7 @@ TEST_F(Corners, FourRegionsContinueByTheDiagonalBorder) {
         MakeBand(band, c);
         TENG_InitSet(scratch, c.tol);
         int continuing = -1;
-        EXPECT_EQ(trap_corner(c, run.spath, run.first, run.end, run.orientation, end, 2.0, p, band, scratch,
-                              continuing),
+        EXPECT_EQ(trap_corner(c, {{run.spath, run.first, run.end}, run.orientation, end}, 2.0, p, band, scratch, continuing),
                   k.result);
         EXPECT_EQ(continuing, k.continues ? O : 0);
         EXPECT_NEAR(BandArea(band), k.result == 1 ? 60 - CutOff(45) : 60, 1e-6);
@@ -309,8 +306,7 @@ TEST_F(Corners, BadVertexRecordIsSkipped) {
         TENG_InitSet(scratch, c.tol);
         int continuing = -1;
         TPDF_TraceCapture traces;
-        EXPECT_EQ(trap_corner(c, pg.run.spath, pg.run.first, pg.run.end, pg.run.orientation, pg.end, 2.0, p, band,
-                              scratch, continuing),
+        EXPECT_EQ(trap_corner(c, {{pg.run.spath, pg.run.first, pg.run.end}, pg.run.orientation, pg.end}, 2.0, p, band, scratch, continuing),
                   alone ? 0 : 1);
         EXPECT_TRUE(TPDF_TraceCapture::Has(GLIB_TRACE_ERROR, "THE NEW BUG!"));
         EXPECT_NEAR(BandArea(band), alone ? 60 : 60 - CutOff(45), 1e-6);
@@ -392,14 +388,13 @@ TEST_F(Corners, RealPageCornerCutsAlongTheBisector) {
         TENG_SpathSet band, scratch;
         TENG_InitSet(band, c.tol);
         TENG_InitSet(scratch, c.tol);
-        ASSERT_EQ(region_contours(square, c, band, -1, -1, next_mark(c), 0, nullptr, 0, 0, nullptr), 1);
+        ASSERT_EQ(region_contours({square, -1, -1, next_mark(c)}, c, band, 0, {nullptr, 0}, {nullptr, 0}), 1);
         ASSERT_EQ(band.nspaths, 1);
         const double before = BandArea(band);
         TENG_TrapParams p;
         p.horizontalTrapWidth = -1;
         int continuing = -1;
-        ASSERT_EQ(trap_corner(c, run.spath, run.first, run.end, run.orientation, end, 20.0, p, band, scratch,
-                              continuing),
+        ASSERT_EQ(trap_corner(c, {{run.spath, run.first, run.end}, run.orientation, end}, 20.0, p, band, scratch, continuing),
                   1);
         EXPECT_EQ(continuing, 0);
         // The square's corner at V lies between its side going down and the

@@ -488,7 +488,7 @@ TEST_F(TrapWriterTest, NewTrapRecordsCarryTheDecisionAndTheSettings) {
     const int a = Find(c, 1), b = Find(c, 2);
     for (double direction : {1.0, -1.0, 0.0}) {
         TPDF_TrapRecord r;
-        fill_new_trap_record(c, a, b, p, col, 0.3, 0.2, direction, r);
+        fill_new_trap_record(c, a, b, p, col, {0.3, 0.2}, direction, r);
         EXPECT_EQ(r.boundary, TPDF_BoundaryID({1}, {2}));
         EXPECT_EQ(r.kind, 0);
         EXPECT_EQ(r.widthX, 0.3);
@@ -711,20 +711,20 @@ TEST_F(TrapWriterTest, RunsWithoutATrapAreRefusedBeforeAnyBandIsBuilt) {
         r.boundary = id;
         r.inks[0].flags = TPDF_TrapInk::kInUse;
         r.inks[0].tint = 1.0;
-        EXPECT_FALSE(trap_border_run(c, s12, a12, a12, nullptr, &r, w1, w2, w3, settings, outline, col, out));
+        EXPECT_FALSE(trap_border_run(c, {s12, a12, a12}, {nullptr, &r, settings}, w1, w2, w3, {outline, col, out}));
     }
     // A record of this border whose inks are all unused.
     TPDF_TrapRecord unused = Record({1}, {2}, 0, 4);
     for (TPDF_TrapInk& e : unused.inks) e.flags = 0;
-    EXPECT_FALSE(trap_border_run(c, s12, a12, a12, nullptr, &unused, w1, w2, w3, settings, outline, col, out));
+    EXPECT_FALSE(trap_border_run(c, {s12, a12, a12}, {nullptr, &unused, settings}, w1, w2, w3, {outline, col, out}));
     // A new border without parameters.
-    EXPECT_FALSE(trap_border_run(c, s12, a12, a12, nullptr, nullptr, w1, w2, w3, settings, outline, col, out));
+    EXPECT_FALSE(trap_border_run(c, {s12, a12, a12}, {nullptr, nullptr, settings}, w1, w2, w3, {outline, col, out}));
     // Two objects of nearly one colour: no decision for a trap.
     ASSERT_TRUE(BorderArc(c, o4, o3, o4, s34, a34));
-    EXPECT_FALSE(trap_border_run(c, s34, a34, a34, &p, nullptr, w1, w2, w3, settings, outline, col, out));
+    EXPECT_FALSE(trap_border_run(c, {s34, a34, a34}, {&p, nullptr, settings}, w1, w2, w3, {outline, col, out}));
     // A bad spath or arc.
-    EXPECT_FALSE(trap_border_run(c, -1, a12, a12, &p, nullptr, w1, w2, w3, settings, outline, col, out));
-    EXPECT_FALSE(trap_border_run(c, s12, c.arcs.Count(), 0, &p, nullptr, w1, w2, w3, settings, outline, col, out));
+    EXPECT_FALSE(trap_border_run(c, {-1, a12, a12}, {&p, nullptr, settings}, w1, w2, w3, {outline, col, out}));
+    EXPECT_FALSE(trap_border_run(c, {s12, c.arcs.Count(), 0}, {&p, nullptr, settings}, w1, w2, w3, {outline, col, out}));
 }
 
 TEST_F(TrapWriterTest, RunsBetweenTwoObjectsGetABandOnTheDecidedSide) {
@@ -766,7 +766,7 @@ TEST_F(TrapWriterTest, RunsBetweenTwoObjectsGetABandOnTheDecidedSide) {
         TENG_TrapColor col;
         TPDF_TrapRecord out;
         CPDF_Path outline;
-        ASSERT_TRUE(trap_border_run(c, s, arc, end, &p, nullptr, w1, w2, w3, settings, outline, col, out));
+        ASSERT_TRUE(trap_border_run(c, {s, arc, end}, {&p, nullptr, settings}, w1, w2, w3, {outline, col, out}));
         EXPECT_EQ(sideOf(outline, 0.25), o2);
         EXPECT_EQ(out.boundary, TPDF_BoundaryID({1}, {2}));
         EXPECT_EQ(side_sign(out.direction), A == o2 ? 1.0 : -1.0);
@@ -792,7 +792,7 @@ TEST_F(TrapWriterTest, RunsBetweenTwoObjectsGetABandOnTheDecidedSide) {
         TENG_TrapColor col;
         TPDF_TrapRecord out;
         CPDF_Path outline;
-        ASSERT_TRUE(trap_border_run(c, s, arc, end, nullptr, &r, w1, w2, w3, settings, outline, col, out))
+        ASSERT_TRUE(trap_border_run(c, {s, arc, end}, {nullptr, &r, settings}, w1, w2, w3, {outline, col, out}))
             << k.direction;
         const int covered = sideOf(outline, 0.5);
         EXPECT_EQ(covered, k.side < 0 ? -1 : Find(c, k.side)) << k.first[0] << " " << k.direction;
@@ -843,12 +843,12 @@ TEST_F(TrapWriterTest, ABandKeepsTheSettingsOfItsOwnRecord) {
     TENG_TrapColor col;
     TPDF_TrapRecord out;
     CPDF_Path band1, band2, band1Again;
-    ASSERT_TRUE(trap_border_run(c, s, arc, end, nullptr, &r1, w1, w2, w3, own1, band1, col, out));
+    ASSERT_TRUE(trap_border_run(c, {s, arc, end}, {nullptr, &r1, own1}, w1, w2, w3, {band1, col, out}));
     expectSettings(own1, first);
-    ASSERT_TRUE(trap_border_run(c, s, arc, end, nullptr, &r2, w1, w2, w3, own2, band2, col, out));
+    ASSERT_TRUE(trap_border_run(c, {s, arc, end}, {nullptr, &r2, own2}, w1, w2, w3, {band2, col, out}));
     expectSettings(own2, second);
     expectSettings(own1, first);
-    ASSERT_TRUE(trap_border_run(c, s, arc, end, nullptr, &r1, w1, w2, w3, again, band1Again, col, out));
+    ASSERT_TRUE(trap_border_run(c, {s, arc, end}, {nullptr, &r1, again}, w1, w2, w3, {band1Again, col, out}));
     GRPH_Rect b1 = band1.BoundingBox(), b1Again = band1Again.BoundingBox();
     b1.Normalize();
     b1Again.Normalize();
@@ -873,7 +873,7 @@ TEST_F(TrapWriterTest, DebugPlotDrawsTheTrapShapesItIsGiven) {
     TENG_TrapColor col;
     TPDF_TrapRecord out;
     CPDF_Path trap;
-    ASSERT_TRUE(trap_border_run(c, s, arc, end, &p, nullptr, w1, w2, w3, settings, trap, col, out));
+    ASSERT_TRUE(trap_border_run(c, {s, arc, end}, {&p, nullptr, settings}, w1, w2, w3, {trap, col, out}));
     GRPH_Rect trapBox = trap.BoundingBox();
     trapBox.Normalize();
 
@@ -982,7 +982,7 @@ TEST_F(TrapWriterTest, ImageObjectTrapsSpreadOrChokeTheVisibleImageByWholePixels
         TENG_TrapColor col;
         TPDF_TrapRecord out;
         CPDF_Path outline;
-        EXPECT_EQ(trap_object_outline(c, r, o6, k.direction, w1, w2, outline, col, out), k.trap) << k.width;
+        EXPECT_EQ(trap_object_outline(c, r, o6, k.direction, w1, w2, {outline, col, out}), k.trap) << k.width;
         if (!k.trap) continue;
         EXPECT_EQ(col.border_class, k.direction > 0 ? TENG_BC_ImageSpread : TENG_BC_ImageChoke);
         EXPECT_EQ(col.image_object, o6);
@@ -1020,7 +1020,7 @@ TEST_F(TrapWriterTest, ImageObjectTrapsSpreadOrChokeTheVisibleImageByWholePixels
     TENG_TrapColor col;
     TPDF_TrapRecord out;
     CPDF_Path outline;
-    EXPECT_FALSE(trap_object_outline(c, r, shading, 1.0, w1, w2, outline, col, out));
+    EXPECT_FALSE(trap_object_outline(c, r, shading, 1.0, w1, w2, {outline, col, out}));
 }
 
 TEST_F(TrapWriterTest, ExtraImagesArePaintedOnTopAndEndTheColourReuse) {
