@@ -99,8 +99,8 @@ std::string RunMask() {
     GLOB_Doc doc = GLOB_Memory_Impl::NewDoc();
     CPDE_ElementParser parser(GLOB_StreamData(std::string()), doc.NewDict(4, true), CPDF_ContentParser::kAll);
     TENG_Context& c = *TENG_CreateDisplayList(box, Inks({"Cyan", "Magenta", "Yellow", "Black"}), parser, nullptr);
-    TENG_SpathSet set(40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100);
-    TENG_SpathSet out(40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100);
+    TENG_SpathSet set(TENG_SpathSetSizes{40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100});
+    TENG_SpathSet out(TENG_SpathSetSizes{40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100});
     for (TENG_SpathSet* s : {&set, &out}) {
         s->tol = c.tol;
         s->dot_len = c.CoordTol();

@@ -24,10 +24,15 @@ TENG_Position arc_position(const TENG_Arc& a);
 int locate(TENG_Context& c, int spath, int seg, TENG_PieceIndex piece, double t, int start);
 int locate_free_position(TENG_Context& c, int spath, int seg, TENG_PieceIndex piece, double t, double x, double y,
                          double e);
-int add_break(TENG_Context& c, int spath, int after, int seg, TENG_PieceIndex piece, double t, double x, double y,
-              int xp);
-void modarc_break(TENG_Context& c, int spath, const TENG_Position& pos, TENG_Point xy, int xp, int g, int p, int& id,
-                  int& arc);
+// Where a break goes on a spath: its position, its point, and the crossing
+// point it belongs to (-1: none).
+struct TENG_BreakPlace {
+    TENG_Position pos;
+    TENG_Point xy;
+    int xp;
+};
+int add_break(TENG_Context& c, int spath, int after, const TENG_BreakPlace& place);
+void modarc_break(TENG_Context& c, int spath, const TENG_BreakPlace& place, int g, int p, int& id, int& arc);
 void modarc_ring(TENG_Context& c, int spath, int kind, int right, int left);
 // Length of an arc along its spath.
 double arc_length(TENG_Context& c, int arc);
@@ -77,8 +82,13 @@ int reboot_allgeo(TENG_Context& c, int last, int buildSideTables);
 // stretch 10 x the coordinate tolerance further on (on c backwards when the two run opposite
 // ways, same 0). Out: the arc on b after the bridge, and on c the arc after it (same) or the one
 // starting at the first crossing point; short arcs are passed over.
-void genbtb(TENG_Context& c, int b, const TENG_Position& pb, TENG_Point xb, int cc, const TENG_Position& pc,
-            TENG_Point xc, int same, int& outB, int& outC);
+// One end of a bridge: the spath, the place on it and its point.
+struct TENG_BridgeEnd {
+    int spath;
+    TENG_Position pos;
+    TENG_Point xy;
+};
+void genbtb(TENG_Context& c, const TENG_BridgeEnd& endB, const TENG_BridgeEnd& endC, int same, int& outB, int& outC);
 // Settles the arcs of object d's spaths that painting left pending (new arcs along an earlier
 // outline that no coincident earlier arc could give its sides); true when none stays pending.
 bool resolve_pending(TENG_Context& c, int d);

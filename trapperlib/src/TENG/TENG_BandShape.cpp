@@ -18,7 +18,7 @@ constexpr int kTouch = 3, kHole = 4, kKept = 8, kRemove = 16;
 
 // A scratch set of the band sizes.
 struct LocalSet : TENG_SpathSet {
-    LocalSet() : TENG_SpathSet(40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100) {}
+    LocalSet() : TENG_SpathSet(TENG_SpathSetSizes{40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100}) {}
 };
 
 double SetTol(const TENG_Geometry& g) { return g.tol > 0 ? g.tol : 0.03; }

@@ -38,8 +38,8 @@ struct BlendCollection : TENG_WorkRecord {
     TENG_LastBlend last;
 
     BlendCollection() : acc(std::make_unique<TENG_SpathSet>()), clip(std::make_unique<TENG_SpathSet>()) {
-        acc->Init(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-        clip->Init(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+        acc->Init({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        clip->Init({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     }
 };
 
@@ -72,9 +72,9 @@ void AddStripeRecord(BlendCollection& b, int count, int first, int inkCount, con
 // position. 0 when the blend had failed, else 1.
 int CloseBlend(TENG_Context& c, int& z) {
     BlendCollection& b = Blend(c);
-    b.acc->Init(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    b.acc->Init({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     b.acc->nclip = 0;
-    b.clip->Init(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    b.clip->Init({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     b.clip->nclip = 0;
     b.clipCount = 0;
     b.hasClip = false;
@@ -184,8 +184,8 @@ int Finish(int k, TENG_SpathSet& O, TENG_Context& c, const TENG_ObjectInput& inp
         CPDE_Element image;
         double covered = 0;
         b.acc->nclip = b.clipCount;
-        render_blend(c, object, n, *b.acc, b.stripes.data(), space, colours, c.image_resolution, 15.0, *b.clip,
-                     b.clipBox, image, covered);
+        render_blend(c, object, {n, *b.acc, b.stripes.data()}, {space, colours}, {c.image_resolution, 15.0}, *b.clip,
+                     b.clipBox, {image, covered});
         CPDF_GraphicsState gs = image.GraphicsState();
         gs.MakeUnique();
         gs.SetFillOverprint(presence != nullptr);
@@ -219,8 +219,8 @@ const TENG_LastBlend& TENG_LastRenderedBlend(TENG_Context& c) { return Blend(c).
 
 void TENG_ResetBlendInput(TENG_Context& c) {
     BlendCollection& b = Blend(c);
-    b.acc->Init(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-    b.clip->Init(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    b.acc->Init({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    b.clip->Init({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     b.clipCount = 0;
     b.hasClip = false;
     b.counter = 0;
@@ -236,7 +236,7 @@ void blend_clip_box(const TENG_SpathSet& set, double margin, TENG_SpathSet& rect
     box.xmax += margin;
     box.ymin -= margin;
     box.ymax += margin;
-    rect.Init(5, 100, 100, 100, 0, 0, 0, 0, 0, 0, 0, 0);
+    rect.Init({5, 100, 100, 100, 0, 0, 0, 0, 0, 0, 0, 0});
     add_box_spath(box, rect);
     CopyTolerances(set, rect);
 }
@@ -280,7 +280,7 @@ int input_blend(int k, TENG_SpathSet& O, TENG_Context& c, const TENG_ObjectInput
         return 0;
     }
     if (c.blend_state == 0) {
-        b.acc->Init(100, 500, 500, 500, 0, 0, 0, 0, 0, 0, 0, 0);
+        b.acc->Init({100, 500, 500, 500, 0, 0, 0, 0, 0, 0, 0, 0});
         CopyTolerances(O, *b.acc);
         b.stripes.clear();
         b.stripes.reserve(100);

@@ -210,8 +210,8 @@ int cut_band_at_line(TENG_SpathSet& band, const TENG_Point cut[2], int side, TEN
     const bool keepRight = side == 1;
     const bool forwardPiece = keepRight != (area >= 0);
     TENG_SpathSet tmp;
-    tmp.Init(std::max(band.nspaths + 2, 8), band.segs.count + 8, band.lines.count + 8, band.cubics.count + 8, 1, 1, 1,
-             1, 1, 1, 1, 1);
+    tmp.Init({std::max(band.nspaths + 2, 8), band.segs.count + 8, band.lines.count + 8, band.cubics.count + 8, 1, 1, 1,
+              1, 1, 1, 1, 1});
     copy_spaths(tmp, band, 0, P.spath);
     tmp.NewSpath();
     const int ns = tmp.nspaths - 1;

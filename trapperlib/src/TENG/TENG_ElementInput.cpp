@@ -42,7 +42,7 @@ namespace {
         GLIB_Trace((level), os_.str().c_str(), TENG_kTraceSourceInput, __LINE__); \
     } while (0)
 
-void InitWorkSet(TENG_SpathSet& s) { s.Init(40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100); }
+void InitWorkSet(TENG_SpathSet& s) { s.Init({40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100}); }
 
 // The five work sets of the input, kept with the context.
 struct InputWorkSets : TENG_WorkRecord {
@@ -878,8 +878,7 @@ int input_element(const TENG_InputElements& elements, TENG_Context& c, const TEN
                                        ? E.AsImageXObject()->XObject().GetMaskKind() == CPDF_IMK_ImageMask
                                        : image && image->GetParams().IsImageMask();
             desc.words[1] = flags;
-            if (!imageMask)
-                return input_image(elements, O, desc, c, object, K, *W.w[0], *W.w[1]) ? 1 : fail();
+            if (!imageMask) return input_image(elements, O, desc, c, object, K, *W.w[0], *W.w[1]) ? 1 : fail();
             int how = 0;
             if (!mask_outline(E, ctm, O, c.bailout, how, *W.w[0], *W.w[1])) return fail();
             desc.words[1] |= how == 1 ? 0x10 : 0x40;
@@ -909,11 +908,8 @@ int input_element(const TENG_InputElements& elements, TENG_Context& c, const TEN
     }
 
     // Colour and insertion.
-    const ElementPaint paint{.colours = col,
-                             .flags = flags,
-                             .stroked = stroked,
-                             .shading_pattern = shadingPattern,
-                             .mark_kind = markKind};
+    const ElementPaint paint{
+        .colours = col, .flags = flags, .stroked = stroked, .shading_pattern = shadingPattern, .mark_kind = markKind};
     const int r = InsertElement(elements, c, object, inks, sets, paint, desc, d);
     return r < 0 ? fail() : r;
 }

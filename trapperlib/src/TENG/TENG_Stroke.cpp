@@ -599,8 +599,8 @@ std::int32_t stroke_path(const TENG_StrokedSpaths& spaths, TENG_SpathSet& dst, c
                          std::int32_t& mode) {
     const CPDF_DashPattern& dash = gs.GetDashPattern();
     const std::vector<double>& arr = dash.GetArray();
-    const TENG_LineStyle line{gs.GetLineWidth(), gs.GetLineCap(), gs.GetLineJoin(), gs.GetMiterLimit(),
-                              arr.data(),        static_cast<int>(arr.size()), dash.Phase()};
+    const TENG_LineStyle line{gs.GetLineWidth(),  gs.GetLineCap(), gs.GetLineJoin(),
+                              gs.GetMiterLimit(), arr.data(),      static_cast<int>(arr.size()),
+                              dash.Phase()};
     return stroke_path(spaths, dst, line, mode);
 }
-

@@ -28,7 +28,8 @@ struct BandSets : TENG_WorkRecord {
         for (std::unique_ptr<TENG_SpathSet>& s : build) s = MakeSet();
     }
     static std::unique_ptr<TENG_SpathSet> MakeSet() {
-        return std::make_unique<TENG_SpathSet>(40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100);
+        return std::make_unique<TENG_SpathSet>(
+            TENG_SpathSetSizes{40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100});
     }
     TENG_SpathSet& Core(int k) { return *core[k]; }
     TENG_SpathSet& Build(int k) { return *build[k]; }
@@ -288,12 +289,14 @@ bool CoreOnce(TENG_Context& c, const TENG_BandRequest& request, TENG_ShapingInfo
             const int objectsBefore = c.objects.count;
             int largestId = 0, largestZ = 0;
             LargestIdAndZ(c, largestId, largestZ);
-            insert_object(probe, c, {-1, -1, 1, 1}, {std::min(largestId + 1, TENG_MaxObjectId), desc, largestZ + 1, nullptr, nullptr});
+            insert_object(probe, c, {-1, -1, 1, 1},
+                          {std::min(largestId + 1, TENG_MaxObjectId), desc, largestZ + 1, nullptr, nullptr});
             if (c.objects.count > objectsBefore) {
                 Fresh(out, out);
                 // The probe's arcs carry its own value where it lies over a
                 // receiving object.
-                traced = region_contours({c.probe_outside, spath, firstArc, next_mark(c)}, c, out, firstNewArc, {nullptr, 0}, {receivers + 1, nrec - 1}) != 0;
+                traced = region_contours({c.probe_outside, spath, firstArc, next_mark(c)}, c, out, firstNewArc,
+                                         {nullptr, 0}, {receivers + 1, nrec - 1}) != 0;
             }
         } catch (...) {
             probe_end(c);

@@ -37,8 +37,9 @@ void OutlineFromSet(const TENG_SpathSet& set, CPDF_Path& outline) {
 // A scratch spath set of the band construction, with the settings of the
 // set the caller gave.
 struct ShapeScratchSets : TENG_WorkRecord {
-    TENG_SpathSet sets[2] = {TENG_SpathSet(40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100),
-                             TENG_SpathSet(40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100)};
+    TENG_SpathSet sets[2] = {
+        TENG_SpathSet(TENG_SpathSetSizes{40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100}),
+        TENG_SpathSet(TENG_SpathSetSizes{40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100})};
 };
 TENG_SpathSet& ScratchSet(TENG_Context& c, int which, const TENG_SpathSet& like) {
     TENG_SpathSet& s = work_record<ShapeScratchSets>(c).sets[which];
@@ -181,7 +182,7 @@ bool trap_border_run(TENG_Context& c, const TENG_ArcRun& run, const TENG_TrapSou
         direction = decision.direction * sign;
         if (secondFlag) stacked_trap_inks(c, a, b, kinds, col, 0);
         if (col.border_class == TENG_BC_OverImage)
-            image_ink_sources(c, a, b, col.tints.data(), col.used.data(), col.image, col.image_inks, nullptr,
+            image_ink_sources(c, a, b, col.tints.data(), col.used.data(), {col.image, col.image_inks}, nullptr,
                               kinds.data());
         out = *record;
         set_trap_record_inks(col, n, true, out);
@@ -201,7 +202,7 @@ bool trap_border_run(TENG_Context& c, const TENG_ArcRun& run, const TENG_TrapSou
             stacked_trap_inks(c, a, b, kinds, col, 1);
         }
         if (col.border_class == TENG_BC_OverImage)
-            image_ink_sources(c, a, b, col.tints.data(), col.used.data(), col.image, col.image_inks, nullptr,
+            image_ink_sources(c, a, b, col.tints.data(), col.used.data(), {col.image, col.image_inks}, nullptr,
                               nullptr);
         fill_new_trap_record(c, a, b, *p, col, {width1, width2}, direction, out);
         if (!prune_trap_inks(c, direction, a, b, col)) return false;
@@ -212,10 +213,8 @@ bool trap_border_run(TENG_Context& c, const TENG_ArcRun& run, const TENG_TrapSou
         if (!build_trap_band(c, {{spath, firstArc, endArc}, direction > 0 ? 1 : 0, width1, width2, *params}, w2, w1))
             return false;
     } else {
-        if (!build_trap_band(c, {{spath, firstArc, endArc}, 1, width1 / 2, width2 / 2, *params}, w1, w2))
-            return false;
-        if (!build_trap_band(c, {{spath, firstArc, endArc}, 0, width1 / 2, width2 / 2, *params}, w3, w2))
-            return false;
+        if (!build_trap_band(c, {{spath, firstArc, endArc}, 1, width1 / 2, width2 / 2, *params}, w1, w2)) return false;
+        if (!build_trap_band(c, {{spath, firstArc, endArc}, 0, width1 / 2, width2 / 2, *params}, w3, w2)) return false;
         copy_spaths(w1, w3, 0, -1);
         w1.nclip = 0;
         w2.Reset();

@@ -359,7 +359,8 @@ TEST_F(RegionContours, ObjectListMarksContoursThatMissAnObject) {
     for (const Case& k : cases) {
         TENG_SpathSet set;
         TENG_InitSet(set, c.tol);
-        ASSERT_EQ(region_contours({o, -1, -1, next_mark(c)}, c, set, 0, {nullptr, 0}, {k.list.data(), static_cast<int>(k.list.size())}),
+        ASSERT_EQ(region_contours({o, -1, -1, next_mark(c)}, c, set, 0, {nullptr, 0},
+                                  {k.list.data(), static_cast<int>(k.list.size())}),
                   1);
         ASSERT_EQ(set.nspaths, 1);
         EXPECT_EQ(set.Spath(0).mark, k.mark);

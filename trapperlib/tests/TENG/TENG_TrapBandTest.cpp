@@ -30,7 +30,7 @@
 namespace TENG_TrapBandTest_cases {
 
 struct Set : TENG_SpathSet {
-    Set() : TENG_SpathSet(40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100) {}
+    Set() : TENG_SpathSet(TENG_SpathSetSizes{40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100}) {}
 };
 
 void AddPolygon(TENG_SpathSet& set, const std::vector<TENG_Point>& pts) {
@@ -472,7 +472,8 @@ TEST(TENG_TrapBand, RunOutlineKeptForTheBandGivesTheSameChains) {
     auto chainOf = [&](const TENG_Run& r, int spreading, double reach, TENG_RunOutline* kept) {
         auto ch = std::make_unique<Chain>();
         Prepare(ch->set, c);
-        ch->ok = run_outline_chain(spreading, c, ch->set, {r.spath, r.first_arc, r.end_arc}, reach, ch->closed, next_mark(c), kept);
+        ch->ok = run_outline_chain(spreading, c, ch->set, {r.spath, r.first_arc, r.end_arc}, reach, ch->closed,
+                                   next_mark(c), kept);
         return ch;
     };
     const struct {

@@ -197,7 +197,7 @@ TEST_F(TrapWriterTest, PlainTrapsAreFilledInGroupsOfAtMostEightInks) {
         TENG_TrapColor col = Colour(11, k.used);
         CPDF_Path outline = Square(40, 10, 20);
         c.trap_ids.start_incr();
-        writrap(c, r, col, 100.0, outline, tmpl, w, m_gs, true);
+        writrap(c, r, col, 100.0, outline, {tmpl, w, m_gs}, true);
         c.trap_ids.end_incr();
         ASSERT_EQ(m_log->size(), k.groups.size()) << k.used.size();
         std::size_t next = 0;
@@ -262,7 +262,7 @@ TEST_F(TrapWriterTest, PlainTrapsAddTheirInksOnly) {
         }
         CPDF_Path outline = Square(40, 10, 20);
         const std::size_t before = m_log->size();
-        writrap(c, Record({1}, {2}, 0, 11), col, 100.0, outline, tmpl, w, m_gs, first);
+        writrap(c, Record({1}, {2}, 0, 11), col, 100.0, outline, {tmpl, w, m_gs}, first);
         first = false;
         ASSERT_GT(m_log->size(), before);
         std::vector<std::string> named;
@@ -310,7 +310,7 @@ TEST_F(TrapWriterTest, EqualConsecutiveTrapsShareOneColourSetting) {
         CPDF_Path outline = Square(40, 10, 20);
         const std::size_t before = m_log->size();
         const CPDF_Color previous = m_gs.GetFillColor();
-        writrap(c, Record({1}, {2}, 1, 4), col, 100.0, outline, tmpl, w, m_gs, s.first);
+        writrap(c, Record({1}, {2}, 1, 4), col, 100.0, outline, {tmpl, w, m_gs}, s.first);
         ASSERT_EQ(m_log->size(), before + 1);
         const CPDE_Element& e = m_log->back();
         if (s.colourSet) ++expectedSettings;
@@ -342,10 +342,10 @@ TEST_F(TrapWriterTest, TrapMarksReadBackAndBordersAreRegistered) {
     TENG_TrapColor empty = Colour(11, {});  // a colour trap left without inks paints nothing
     c.trap_ids.start_incr();
     CPDF_Path o1 = Square(40, 10, 20), o2 = Square(40, 10, 20), o3 = Square(40, 10, 20);
-    writrap(c, r1, plain, 100.0, o1, tmpl, w, m_gs, true);
-    writrap(c, r2, noInk, 100.0, o2, tmpl, w, m_gs, false);  // no ink, no extra images: nothing written
-    writrap(c, r2, empty, 100.0, o2, tmpl, w, m_gs, false);
-    writrap(c, r3, plain, -1.0, o3, tmpl, w, m_gs, false);
+    writrap(c, r1, plain, 100.0, o1, {tmpl, w, m_gs}, true);
+    writrap(c, r2, noInk, 100.0, o2, {tmpl, w, m_gs}, false);  // no ink, no extra images: nothing written
+    writrap(c, r2, empty, 100.0, o2, {tmpl, w, m_gs}, false);
+    writrap(c, r3, plain, -1.0, o3, {tmpl, w, m_gs}, false);
     EXPECT_EQ(c.trap_ids.end_incr(), 3);
     const std::vector<CPDE_Element> back = ReadBack();
     ASSERT_EQ(back.size(), 4u);
@@ -372,7 +372,7 @@ TEST_F(TrapWriterTest, WritingOutsideAnIncrementIsRefused) {
     TENG_TrapColor col = Colour(4, {0});
     CPDF_Path outline = Square(40, 10, 20);
     TPDF_TraceCapture traces;
-    EXPECT_ANY_THROW(writrap(c, Record({1}, {2}, 0, 4), col, 100.0, outline, tmpl, w, m_gs, true));
+    EXPECT_ANY_THROW(writrap(c, Record({1}, {2}, 0, 4), col, 100.0, outline, {tmpl, w, m_gs}, true));
     EXPECT_FALSE(c.trap_ids.Contains(TPDF_BoundaryID({1}, {2})));
 }
 
@@ -397,7 +397,7 @@ TEST_F(TrapWriterTest, TrapsOverImageSeparationsPaintEachImageThenThePlainInks) 
         TPDF_TraceCapture traces;
         c.trap_ids.start_incr();
         const TPDF_TrapRecord r = Record({1}, {2}, 0, 11);
-        writrap(c, r, col, 100.0, outline, tmpl, w, m_gs, true);
+        writrap(c, r, col, 100.0, outline, {tmpl, w, m_gs}, true);
         c.trap_ids.end_incr();
         EXPECT_EQ(outline.GetFillRule(), 1);
         int errors = 0;
@@ -607,7 +607,7 @@ TEST_F(TrapWriterTest, ImageSpreadsAndChokesPaintRingsOfWholePixels) {
         r.kind = k.choke ? 2 : 1;
         CPDF_Path outline = Square(0, 0, 10);
         c.trap_ids.start_incr();
-        writrap(c, r, col, 100.0, outline, tmpl, w, m_gs, true);
+        writrap(c, r, col, 100.0, outline, {tmpl, w, m_gs}, true);
         c.trap_ids.end_incr();
         EXPECT_TRUE(c.trap_ids.Contains(r.boundary));
         ASSERT_FALSE(m_log->empty()) << k.id << " " << k.choke;
@@ -724,7 +724,8 @@ TEST_F(TrapWriterTest, RunsWithoutATrapAreRefusedBeforeAnyBandIsBuilt) {
     EXPECT_FALSE(trap_border_run(c, {s34, a34, a34}, {&p, nullptr, settings}, w1, w2, w3, {outline, col, out}));
     // A bad spath or arc.
     EXPECT_FALSE(trap_border_run(c, {-1, a12, a12}, {&p, nullptr, settings}, w1, w2, w3, {outline, col, out}));
-    EXPECT_FALSE(trap_border_run(c, {s12, c.arcs.Count(), 0}, {&p, nullptr, settings}, w1, w2, w3, {outline, col, out}));
+    EXPECT_FALSE(
+        trap_border_run(c, {s12, c.arcs.Count(), 0}, {&p, nullptr, settings}, w1, w2, w3, {outline, col, out}));
 }
 
 TEST_F(TrapWriterTest, RunsBetweenTwoObjectsGetABandOnTheDecidedSide) {
@@ -1034,7 +1035,7 @@ TEST_F(TrapWriterTest, ExtraImagesArePaintedOnTopAndEndTheColourReuse) {
     const TPDF_TrapRecord plainRecord = Record({1}, {2}, 0, 4);
     TENG_TrapColor plain = Colour(4, {0, 1});
     CPDF_Path outline = Square(20, 20, 10);
-    writrap(c, plainRecord, plain, 100.0, outline, tmpl, w, m_gs, true);
+    writrap(c, plainRecord, plain, 100.0, outline, {tmpl, w, m_gs}, true);
     ASSERT_EQ(m_log->size(), 1u);
     // A trap with no ink of its own and one image stacked on it: the image's
     // content under the trap (Cyan at its flat tint, Magenta from the image).
@@ -1047,7 +1048,7 @@ TEST_F(TrapWriterTest, ExtraImagesArePaintedOnTopAndEndTheColourReuse) {
     stacked.ExtraRow(0)[1] = 2.3f;
     const TPDF_TrapRecord stackedRecord = Record({1, 3}, {2}, 0, 4);
     CPDF_Path outline2 = Square(20, 20, 10);
-    writrap(c, stackedRecord, stacked, 100.0, outline2, tmpl, w, m_gs, false);
+    writrap(c, stackedRecord, stacked, 100.0, outline2, {tmpl, w, m_gs}, false);
     ASSERT_GT(m_log->size(), 1u);
     for (std::size_t i = 1; i < m_log->size(); ++i) EXPECT_EQ(TPDF_GetTrapRecord((*m_log)[i]), stackedRecord) << i;
     EXPECT_TRUE(m_gs.GetCTM().IsIdentity());
@@ -1055,7 +1056,7 @@ TEST_F(TrapWriterTest, ExtraImagesArePaintedOnTopAndEndTheColourReuse) {
     // in between ended the reuse, so the colour is set again.
     const std::size_t before = m_log->size();
     CPDF_Path outline3 = Square(20, 20, 10);
-    writrap(c, plainRecord, plain, 100.0, outline3, tmpl, w, m_gs, false);
+    writrap(c, plainRecord, plain, 100.0, outline3, {tmpl, w, m_gs}, false);
     ASSERT_EQ(m_log->size(), before + 1);
     EXPECT_EQ(FillInks(m_log->back()), (std::vector<std::string>{"Cyan", "Magenta"}));
     EXPECT_EQ(c.trap_ids.end_incr(), 2);
