@@ -120,7 +120,8 @@ void stroke_side(const TENG_StrokePiece& piece, int side, double width, const TE
 bool stroke_open_piece(const TENG_StrokePiece& piece, double left, double right, const TENG_StrokeStyle& style,
                        TENG_OutParts& out, int& problems);
 // One closed spath per segment appended to dst; 0 when a tangent failed.
-// Spaths of parts closer than tinyEps are dropped.
+// Segments whose points all lie within tinyEps of each other are dropped
+// from every spath written.
 int stroke_segments_fallback(const TENG_StrokePiece& piece, double left, double right, const TENG_StrokeStyle& style,
                              double tinyEps, TENG_SpathSet& dst);
 // The same outline in fewer spaths: the piece is cut only before the parts
@@ -128,7 +129,7 @@ int stroke_segments_fallback(const TENG_StrokePiece& piece, double left, double 
 // clean, a curve whose offset needed a fitted piece), and every stretch
 // between cuts becomes one closed spath: its two sides, the end cap (butt
 // inside the piece) and the piece's start cap or the join with the part
-// before the cut. 0 when a tangent failed.
-// The exact crossing of the style is always used.
+// before the cut. 0 when a tangent failed. Inner joins are always cut at
+// their exact crossing, whatever the style says.
 int stroke_run_pieces(const TENG_StrokePiece& piece, double left, double right, const TENG_StrokeStyle& style,
                       double tinyEps, TENG_SpathSet& dst);
