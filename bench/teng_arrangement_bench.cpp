@@ -179,10 +179,10 @@ int RunOne(const char* file, int n) {
     TENG_Engine().Reset();
     TENG_Context c;
     init_context(c);
-    set_capacities(c, 100, 500, 1000, 1000, 1000, 1000, 1000, 15, 1000, 1000, 100);
-    set_page_box(c, 4, 0.03, 1.0, 1.0, -1, -1, 601, 601, 2.0, 2.0);
+    set_capacities(c, {100, 500, 1000, 1000, 1000, 1000, 1000, 15, 1000, 1000, 100});
+    set_page_box(c, 4, {0.03, 1.0, 1.0}, {-1, -1, 601, 601, 2.0, 2.0});
     TENG_SpathSet set;
-    set.Init(50, 500, 500, 50, 500, 500, 200, 100, 500, 500, 50, 50);
+    set.Init({50, 500, 500, 50, 500, 500, 200, 100, 500, 500, 50, 50});
     const auto t0 = std::chrono::steady_clock::now();
     const double cpu0 = CpuSeconds();
     int inserted = 0;
@@ -192,7 +192,7 @@ int RunOne(const char* file, int n) {
         set.dot_len = c.CoordTol();
         set.same_side_tol = set.opposite_side_tol = 1.0;
         ToSet(paths[static_cast<std::size_t>(i)], set);
-        insert_object(set, c, 1, 1, 1, 1, i + 1, TENG_Descriptor{}, i + 1, nullptr, nullptr);
+        insert_object(set, c, {1, 1, 1, 1}, {i + 1, TENG_Descriptor{}, i + 1, nullptr, nullptr});
         ++inserted;
     }
     const double insertSec = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

@@ -99,8 +99,8 @@ std::string RunMask() {
     GLOB_Doc doc = GLOB_Memory_Impl::NewDoc();
     CPDE_ElementParser parser(GLOB_StreamData(std::string()), doc.NewDict(4, true), CPDF_ContentParser::kAll);
     TENG_Context& c = *TENG_CreateDisplayList(box, Inks({"Cyan", "Magenta", "Yellow", "Black"}), parser, nullptr);
-    TENG_SpathSet set(40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100);
-    TENG_SpathSet out(40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100);
+    TENG_SpathSet set(TENG_SpathSetSizes{40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100});
+    TENG_SpathSet out(TENG_SpathSetSizes{40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100});
     for (TENG_SpathSet* s : {&set, &out}) {
         s->tol = c.tol;
         s->dot_len = c.CoordTol();
@@ -123,7 +123,7 @@ std::string RunMask() {
     desc.words[1] = 0x10;
     const float tints[4] = {0, 0, 0, 1};
     const int before = c.objects.count;
-    insert_object(out, c, -1, -1, 1, 1, 1, desc, 0, tints, nullptr);
+    insert_object(out, c, {-1, -1, 1, 1}, {1, desc, 0, tints, nullptr});
     char b[200];
     const double allMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     std::snprintf(b, sizeof b, "trace_ms=%.0f trace+build_ms=%.0f spaths=%d segments=%d objects=%d", traceMs, allMs,

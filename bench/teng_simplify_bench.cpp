@@ -170,7 +170,7 @@ std::vector<Contour> Make(const std::string& input, int n) {
 }
 
 void InitSet(TENG_SpathSet& s) {
-    s.Init(100, 1000, 1000, 100, 1000, 1000, 500, 100, 1000, 1000, 100, 100);
+    s.Init({100, 1000, 1000, 100, 1000, 1000, 500, 100, 1000, 1000, 100, 100});
     s.tol = 0.03;
     s.same_side_tol = s.opposite_side_tol = 1.0;
 }

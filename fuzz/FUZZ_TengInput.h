@@ -14,7 +14,7 @@
 #include "TENG/TENG_PathAna.h"
 
 inline void FUZZ_InitSpathSet(TENG_SpathSet& s) {
-    s.Init(50, 500, 500, 50, 500, 500, 200, 100, 500, 500, 50, 50);
+    s.Init({50, 500, 500, 50, 500, 500, 200, 100, 500, 500, 50, 50});
     s.tol = 0.03;
     s.dot_len = 6e-11;
     s.same_side_tol = s.opposite_side_tol = 1.0;

@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int rule = 0;
     if (path_to_spaths(path, GRPH_Matrix(), 1.0, src.tol, src, rule) == 0) return 0;
     FUZZ_Ask([&] {
-        stroke_path(src, 0, -1, dst, width, cap, join, miter, dashes.data(), ndashes, phase, 1.0, 1.0, closeLast,
+        stroke_path({&src, 0, -1, 1.0, 1.0, closeLast}, dst, {width, cap, join, miter, dashes.data(), ndashes, phase},
                     mode);
         if (dst.nspaths == 0 || !simplify_path(dst, res, 0, 1, 1, 1, nullptr, 1)) return;
         if (!widen) return;

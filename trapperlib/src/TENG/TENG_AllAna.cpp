@@ -161,7 +161,11 @@ double arc_length(TENG_Context& c, int arc) {
     return arc_length_between(c, a.spath, arc_position(a), arc_position(c.arcs[next_arc(c, a.spath, arc)]));
 }
 
-int add_break(TENG_Context& c, int spath, int b, int seg, TENG_PieceIndex piece, double t, double x, double y, int xp) {
+int add_break(TENG_Context& c, int spath, int b, const TENG_BreakPlace& place) {
+    const int seg = place.pos.seg;
+    const TENG_PieceIndex piece = place.pos.piece;
+    const double t = place.pos.l, x = place.xy.x, y = place.xy.y;
+    const int xp = place.xp;
     TENG_CtxSpath& s = c.CSpath(spath);
     if (s.arc_count == 1 && c.arcs[b].id == 0 && !s.open) {
         SaveForProbe(c, spath, b);
@@ -399,8 +403,8 @@ void ChangeSides(TENG_Context& c, TENG_Arc& a, int kind, int right, int left) {
 }
 }  // namespace
 
-void modarc_break(TENG_Context& c, int spath, const TENG_Position& pos, TENG_Point xy, int xp, int g, int p, int& id,
-                  int& arc) {
+void modarc_break(TENG_Context& c, int spath, const TENG_BreakPlace& place, int g, int p, int& id, int& arc) {
+    const TENG_Position& pos = place.pos;
     if (id != -1) {
         arc = arc_index_by_id(c, spath, id, -1);
         if (arc < 0) GLIB_TRACE(GLIB_TRACE_ERROR, "ERROR IN modarc. ARC ID " << id << " NOT FOUND");
@@ -409,7 +413,7 @@ void modarc_break(TENG_Context& c, int spath, const TENG_Position& pos, TENG_Poi
     }
     if (arc < 0) {
         const int b = locate(c, spath, pos.seg, pos.piece, pos.l, -1);
-        arc = add_break(c, spath, b, pos.seg, pos.piece, pos.l, xy.x, xy.y, xp);
+        arc = add_break(c, spath, b, place);
     }
     SaveForProbe(c, spath, arc);
     TENG_Arc& a = c.arcs[arc];
@@ -850,7 +854,7 @@ int AppendCrossPoint(TENG_Context& c, int b, int cc, int kind) {
 // A break of a bridge record on one of its two spaths (marked one-sided), entered in the record.
 int BridgeBreak(TENG_Context& c, int cp, bool onB, int spath, const TENG_Position& pos, TENG_Point xy) {
     int id = -1, arc = -1;
-    modarc_break(c, spath, pos, xy, cp, 0, 1, id, arc);
+    modarc_break(c, spath, {pos, xy, cp}, 0, 1, id, arc);
     repoint_crossing_record(c, cp, onB ? 0 : 1, id, arc);
     return arc;
 }
@@ -874,8 +878,11 @@ Bridge MakeBridge(TENG_Context& c, int b, const TENG_Position& pb, TENG_Point xb
 
 }  // namespace
 
-void genbtb(TENG_Context& c, int b, const TENG_Position& pb, TENG_Point xb, int cc, const TENG_Position& pc,
-            TENG_Point xc, int same, int& outB, int& outC) {
+void genbtb(TENG_Context& c, const TENG_BridgeEnd& endB, const TENG_BridgeEnd& endC, int same, int& outB, int& outC) {
+    const int b = endB.spath, cc = endC.spath;
+    const TENG_Position& pb = endB.pos;
+    const TENG_Position& pc = endC.pos;
+    const TENG_Point xb = endB.xy, xc = endC.xy;
     const Bridge br = MakeBridge(c, b, pb, xb, cc, pc, xc, same != 0);
     auto notShort = [&](int spath, int a) {
         const int n = c.CSpath(spath).arc_count;
@@ -1260,7 +1267,7 @@ void CutAtEnds(PaintPass& p, std::vector<int>& touched) {
             } else {
                 lastKey = e.key;
                 const int b = locate(c, spath, e.pos.seg, e.pos.piece, e.pos.l, -1);
-                e.arc = add_break(c, spath, b, e.pos.seg, e.pos.piece, e.pos.l, e.xy.x, e.xy.y, cp);
+                e.arc = add_break(c, spath, b, {e.pos, {e.xy.x, e.xy.y}, cp});
                 lastArc = e.arc;
             }
             repoint_crossing_record(c, cp, e.side == 0 ? 0 : 1, c.arcs[e.arc].id, e.arc);
@@ -1630,8 +1637,12 @@ void RegisterObject(TENG_Context& c, int d, int v, bool registerNet) {
 }
 }  // namespace
 
-void insert_object(TENG_SpathSet& set, TENG_Context& c, int a, int b, int clipRule, int ownRule, int id,
-                   const TENG_Descriptor& desc, int z, const float* tints, const unsigned char* presence) {
+void insert_object(TENG_SpathSet& set, TENG_Context& c, const TENG_OutlineRules& rules, const TENG_NewObject& object) {
+    const int a = rules.clip_flag, b = rules.own_flag, clipRule = rules.clip_rule, ownRule = rules.own_rule;
+    const int id = object.id, z = object.z;
+    const TENG_Descriptor& desc = object.desc;
+    const float* tints = object.tints;
+    const unsigned char* presence = object.presence;
     std::vector<float> t;
     if (tints) {
         t.assign(tints, tints + c.ink_count);

@@ -24,17 +24,52 @@ TENG_Position arc_position(const TENG_Arc& a);
 int locate(TENG_Context& c, int spath, int seg, TENG_PieceIndex piece, double t, int start);
 int locate_free_position(TENG_Context& c, int spath, int seg, TENG_PieceIndex piece, double t, double x, double y,
                          double e);
-int add_break(TENG_Context& c, int spath, int after, int seg, TENG_PieceIndex piece, double t, double x, double y,
-              int xp);
-void modarc_break(TENG_Context& c, int spath, const TENG_Position& pos, TENG_Point xy, int xp, int g, int p, int& id,
-                  int& arc);
+// Where a break goes on a spath: its position, its point, and the crossing
+// point it belongs to (-1: none).
+struct TENG_BreakPlace {
+    TENG_Position pos;
+    TENG_Point xy;
+    int xp;
+};
+int add_break(TENG_Context& c, int spath, int after, const TENG_BreakPlace& place);
+void modarc_break(TENG_Context& c, int spath, const TENG_BreakPlace& place, int g, int p, int& id, int& arc);
 void modarc_ring(TENG_Context& c, int spath, int kind, int right, int left);
 // Length of an arc along its spath.
 double arc_length(TENG_Context& c, int arc);
 
 // Inserting objects.
-void insert_object(TENG_SpathSet& set, TENG_Context& c, int a, int b, int clipRule, int ownRule, int id,
-                   const TENG_Descriptor& desc, int z, const float* tints, const unsigned char* presence);
+
+// How the outline of an object is read from its set: the clip operand (the
+// set's first nclip spaths) and the object's own spaths, with the flags and
+// fill rules (1 nonzero, 2 even-odd) that simplify_path takes for them. Both
+// flags -1: the spaths are taken as they are where that is safe (no clip,
+// or a rectangle clip well around them).
+struct TENG_OutlineRules {
+    int clip_flag;
+    int own_flag;
+    int clip_rule;
+    int own_rule;
+};
+// An object inserted into the arrangement: its id, its descriptor, its paint
+// position, its tints (one per page ink; none: not known yet) and which inks
+// it paints (none: every ink of the tints).
+struct TENG_NewObject {
+    int id;
+    const TENG_Descriptor& desc;
+    int z;
+    const float* tints;
+    const unsigned char* presence;
+};
+// The object an input step makes: its id, its paint position (moved on past
+// what the step inserts), and where the step writes its tints (one per page
+// ink) and which inks it paints.
+struct TENG_ObjectInput {
+    int id;
+    int& z;
+    float* tints;
+    unsigned char* presence;
+};
+void insert_object(TENG_SpathSet& set, TENG_Context& c, const TENG_OutlineRules& rules, const TENG_NewObject& object);
 void set_object_tints(TENG_Context& c, int object, int n, const float* tints, const unsigned char* presence);
 // Earlier spaths without crossings whose start lies in the object's cells (its outline cells, and
 // the cells between two of them in a row) and inside the object get v on both sides; the excluded
@@ -47,8 +82,13 @@ int reboot_allgeo(TENG_Context& c, int last, int buildSideTables);
 // stretch 10 x the coordinate tolerance further on (on c backwards when the two run opposite
 // ways, same 0). Out: the arc on b after the bridge, and on c the arc after it (same) or the one
 // starting at the first crossing point; short arcs are passed over.
-void genbtb(TENG_Context& c, int b, const TENG_Position& pb, TENG_Point xb, int cc, const TENG_Position& pc,
-            TENG_Point xc, int same, int& outB, int& outC);
+// One end of a bridge: the spath, the place on it and its point.
+struct TENG_BridgeEnd {
+    int spath;
+    TENG_Position pos;
+    TENG_Point xy;
+};
+void genbtb(TENG_Context& c, const TENG_BridgeEnd& endB, const TENG_BridgeEnd& endC, int same, int& outB, int& outC);
 // Settles the arcs of object d's spaths that painting left pending (new arcs along an earlier
 // outline that no coincident earlier arc could give its sides); true when none stays pending.
 bool resolve_pending(TENG_Context& c, int d);

@@ -18,7 +18,7 @@ constexpr int kTouch = 3, kHole = 4, kKept = 8, kRemove = 16;
 
 // A scratch set of the band sizes.
 struct LocalSet : TENG_SpathSet {
-    LocalSet() : TENG_SpathSet(40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100) {}
+    LocalSet() : TENG_SpathSet(TENG_SpathSetSizes{40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100}) {}
 };
 
 double SetTol(const TENG_Geometry& g) { return g.tol > 0 ? g.tol : 0.03; }
@@ -695,7 +695,13 @@ int chain_in_contour(const TENG_SpathSet& contour, int spath, TENG_Point p, TENG
 }
 
 int shape_band_by_bisectors(TENG_Context& c, TENG_Point p1, TENG_Point p2, TENG_SpathSet& band, TENG_SpathSet& plainSet,
-                            int& P, int& Q, int& q, TENG_SpathSet& w1, TENG_SpathSet& w2, TENG_SpathSet& w3) {
+                            const TENG_ShapingPieces& counts, const TENG_ShapingWork& work) {
+    int& P = counts.intersect;
+    int& Q = counts.cut_out;
+    int& q = counts.unchained_holes;
+    TENG_SpathSet& w1 = work.contours;
+    TENG_SpathSet& w2 = work.patched;
+    TENG_SpathSet& w3 = work.patching;
     P = Q = q = 0;
     if (band.nspaths == 0) return 1;
     const int n0 = plainSet.nclip > 0 ? plainSet.nclip : plainSet.nspaths;
@@ -880,7 +886,7 @@ bool TraceRunOutline(int spreading, TENG_Context& c, const TENG_SpathSet& chain,
     contour.tol = chain.tol;
     contour.dot_len = chain.dot_len;
     int walked = 0;
-    if (!trace_region_contour(spreading, c, contour, spath, firstArc, stamp, walked, 0, nullptr) ||
+    if (!trace_region_contour({spreading, spath, firstArc, stamp}, c, contour, walked, {nullptr, 0}) ||
         contour.nspaths == 0)
         return false;
     // Curves are flattened to the chain's own tolerance: finer steps only add
@@ -892,8 +898,9 @@ bool TraceRunOutline(int spreading, TENG_Context& c, const TENG_SpathSet& chain,
 }
 }  // namespace TENG_BandShape_impl
 
-int run_outline_chain(int spreading, TENG_Context& c, TENG_SpathSet& chain, int spath, int firstArc, int endArc,
-                      double reach, int& closed, int stamp, TENG_RunOutline* outline) {
+int run_outline_chain(int spreading, TENG_Context& c, TENG_SpathSet& chain, const TENG_ArcRun& arcs, double reach,
+                      int& closed, int stamp, TENG_RunOutline* outline) {
+    const int spath = arcs.spath, firstArc = arcs.first_arc, endArc = arcs.end_arc;
     closed = 0;
     std::vector<TENG_Point> pts;
     if (outline && outline->traced != 0 && outline->spreading == spreading && outline->spath == spath &&

@@ -30,11 +30,26 @@ int spath_winding_class(const TENG_SpathSet& set, int spath, int& outer);
 int trim_band_pieces(TENG_SpathSet& band, TENG_Context& c, int spath, int startArc, int endArc, int sideFlag,
                      int joinFlag, TENG_SpathSet& work);
 
-// Trap shaping: P pieces to intersect the band with and Q pieces to cut out
-// of it are appended behind the plain band in plainSet; q counts the large
-// holes for which no chain could be built. 1 success, 0 failure.
+// What trap shaping appended behind the plain band: the pieces to intersect
+// the band with, the pieces to cut out of it, and the large holes for which
+// no chain could be built.
+struct TENG_ShapingPieces {
+    int& intersect;
+    int& cut_out;
+    int& unchained_holes;
+};
+// The work sets of trap shaping: the contours given to the bisector builder,
+// a copy of them whose touching pieces are patched, and the patching's own.
+struct TENG_ShapingWork {
+    TENG_SpathSet& contours;
+    TENG_SpathSet& patched;
+    TENG_SpathSet& patching;
+};
+
+// Trap shaping from p1 to p2 (the run's ends): the pieces are appended behind
+// the plain band in plainSet and counted. 1 success, 0 failure.
 int shape_band_by_bisectors(TENG_Context& c, TENG_Point p1, TENG_Point p2, TENG_SpathSet& band, TENG_SpathSet& plainSet,
-                            int& P, int& Q, int& q, TENG_SpathSet& w1, TENG_SpathSet& w2, TENG_SpathSet& w3);
+                            const TENG_ShapingPieces& counts, const TENG_ShapingWork& work);
 
 // The spreading object's outline through a run as a closed polyline, traced
 // once for the constructions of one band (the plain band and its shaping
@@ -53,8 +68,8 @@ struct TENG_RunOutline {
 // extensions meet (the whole outline). 1 done, 0 failed (the caller then
 // strokes the run's own arcs). `outline`, when given, keeps the outline for
 // the band's next chains of the same run.
-int run_outline_chain(int spreading, TENG_Context& c, TENG_SpathSet& chain, int spath, int firstArc, int endArc,
-                      double reach, int& closed, int stamp, TENG_RunOutline* outline = nullptr);
+int run_outline_chain(int spreading, TENG_Context& c, TENG_SpathSet& chain, const TENG_ArcRun& arcs, double reach,
+                      int& closed, int stamp, TENG_RunOutline* outline = nullptr);
 
 // The run's start and end points as far as the run extends along the
 // spreading object's outline against the shaping info's receiving objects.

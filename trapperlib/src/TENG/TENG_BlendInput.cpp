@@ -38,8 +38,8 @@ struct BlendCollection : TENG_WorkRecord {
     TENG_LastBlend last;
 
     BlendCollection() : acc(std::make_unique<TENG_SpathSet>()), clip(std::make_unique<TENG_SpathSet>()) {
-        acc->Init(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-        clip->Init(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+        acc->Init({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        clip->Init({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     }
 };
 
@@ -72,9 +72,9 @@ void AddStripeRecord(BlendCollection& b, int count, int first, int inkCount, con
 // position. 0 when the blend had failed, else 1.
 int CloseBlend(TENG_Context& c, int& z) {
     BlendCollection& b = Blend(c);
-    b.acc->Init(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    b.acc->Init({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     b.acc->nclip = 0;
-    b.clip->Init(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    b.clip->Init({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     b.clip->nclip = 0;
     b.clipCount = 0;
     b.hasClip = false;
@@ -110,8 +110,12 @@ void SetSideTolerances(TENG_SpathSet& s, double same, double opposite) {
     s.opposite_side_tol = opposite;
 }
 
-int Finish(int k, TENG_SpathSet& O, TENG_Context& c, int id, int& z, const float* tints,
-           const unsigned char* presence, double x, const TENG_InkSetup& inks, const TENG_WorkSets& W) {
+int Finish(int k, TENG_SpathSet& O, TENG_Context& c, const TENG_ObjectInput& input, double x, const TENG_InkSetup& inks,
+           const TENG_WorkSets& W) {
+    const int id = input.id;
+    int& z = input.z;
+    const float* tints = input.tints;
+    const unsigned char* presence = input.presence;
     BlendCollection& b = Blend(c);
     TENG_SpathSet& W1 = *W.w[0];
     TENG_SpathSet& W2 = *W.w[1];
@@ -170,18 +174,18 @@ int Finish(int k, TENG_SpathSet& O, TENG_Context& c, int id, int& z, const float
     const int before = c.objects.count;
     if (!ColoursDiffer(colours)) {
         desc.words[0] = 0;
-        insert_object(O, c, -1, -1, 1, 1, id, desc, z, tints, presence);
+        insert_object(O, c, {-1, -1, 1, 1}, {id, desc, z, tints, presence});
         return CloseBlend(c, z);
     }
     desc.words[0] = 3;
-    insert_object(O, c, -1, -1, 1, 1, id, desc, z, tints, presence);
+    insert_object(O, c, {-1, -1, 1, 1}, {id, desc, z, tints, presence});
     if (c.objects.count > before) {
         const int object = c.objects.count - 1;
         CPDE_Element image;
         double covered = 0;
         b.acc->nclip = b.clipCount;
-        render_blend(c, object, n, *b.acc, b.stripes.data(), space, colours, c.image_resolution, 15.0, *b.clip,
-                     b.clipBox, image, covered);
+        render_blend(c, object, {n, *b.acc, b.stripes.data()}, {space, colours}, {c.image_resolution, 15.0}, *b.clip,
+                     b.clipBox, {image, covered});
         CPDF_GraphicsState gs = image.GraphicsState();
         gs.MakeUnique();
         gs.SetFillOverprint(presence != nullptr);
@@ -215,8 +219,8 @@ const TENG_LastBlend& TENG_LastRenderedBlend(TENG_Context& c) { return Blend(c).
 
 void TENG_ResetBlendInput(TENG_Context& c) {
     BlendCollection& b = Blend(c);
-    b.acc->Init(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-    b.clip->Init(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    b.acc->Init({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    b.clip->Init({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     b.clipCount = 0;
     b.hasClip = false;
     b.counter = 0;
@@ -232,14 +236,18 @@ void blend_clip_box(const TENG_SpathSet& set, double margin, TENG_SpathSet& rect
     box.xmax += margin;
     box.ymin -= margin;
     box.ymax += margin;
-    rect.Init(5, 100, 100, 100, 0, 0, 0, 0, 0, 0, 0, 0);
+    rect.Init({5, 100, 100, 100, 0, 0, 0, 0, 0, 0, 0, 0});
     add_box_spath(box, rect);
     CopyTolerances(set, rect);
 }
 
-int input_blend(int k, TENG_SpathSet& O, TENG_Context& c, int id, int& z, const float* tints,
-                const unsigned char* presence, double x, const TENG_InkSetup& inks, const CPDF_ColorSpace& spaceIn,
-                const CPDF_Color& colourIn, bool opmOne, bool overprint, const TENG_WorkSets& W) {
+int input_blend(int k, TENG_SpathSet& O, TENG_Context& c, const TENG_ObjectInput& input, double x,
+                const TENG_InkSetup& inks, const TENG_BlendColour& paint, const TENG_WorkSets& W) {
+    int& z = input.z;
+    const float* tints = input.tints;
+    const CPDF_ColorSpace& spaceIn = paint.space;
+    const CPDF_Color& colourIn = paint.colour;
+    const bool opmOne = paint.opm_one, overprint = paint.overprint;
     BlendCollection& b = Blend(c);
     CPDF_ColorSpace space = spaceIn;
     CPDF_Color colour = colourIn;
@@ -272,7 +280,7 @@ int input_blend(int k, TENG_SpathSet& O, TENG_Context& c, int id, int& z, const 
         return 0;
     }
     if (c.blend_state == 0) {
-        b.acc->Init(100, 500, 500, 500, 0, 0, 0, 0, 0, 0, 0, 0);
+        b.acc->Init({100, 500, 500, 500, 0, 0, 0, 0, 0, 0, 0, 0});
         CopyTolerances(O, *b.acc);
         b.stripes.clear();
         b.stripes.reserve(100);
@@ -336,5 +344,5 @@ int input_blend(int k, TENG_SpathSet& O, TENG_Context& c, int id, int& z, const 
     }
     if (k == 1) return 1;
     if (b.stripes.empty()) return CloseBlend(c, z);
-    return Finish(k, O, c, id, z, tints, presence, x, inks, W);
+    return Finish(k, O, c, input, x, inks, W);
 }

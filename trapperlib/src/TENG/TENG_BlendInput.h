@@ -7,18 +7,29 @@
 #include "CPDE/CPDE_Element.h"
 #include "CPDF/CPDF_Color.h"
 #include "CPDF/CPDF_ColorSpace.h"
+#include "TENG/TENG_AllAna.h"
 #include "TENG/TENG_SpathSet.h"
 #include "TENG/TENG_Stroke.h"
 
 class TENG_Context;
 struct TENG_InkSetup;
 
+// The paint of a blend element as its graphics state gives it: the colour
+// space and the colour, whether the overprint mode is 1, and whether it
+// overprints.
+struct TENG_BlendColour {
+    const CPDF_ColorSpace& space;
+    const CPDF_Color& colour;
+    bool opm_one;
+    bool overprint;
+};
+
 // k: the element's mark kind (1 a blend element, 2 the blend's last). O: on
 // a blend's first element its clip operand and outline, later only the
-// outline. x: the erosion distance. 1 taken, 0 failed or ignored.
-int input_blend(int k, TENG_SpathSet& O, TENG_Context& c, int id, int& z, const float* tints,
-                const unsigned char* presence, double x, const TENG_InkSetup& inks, const CPDF_ColorSpace& space,
-                const CPDF_Color& colour, bool opmOne, bool overprint, const TENG_WorkSets& W);
+// outline. The element's tints are read from the input's record (not
+// written). x: the erosion distance. 1 taken, 0 failed or ignored.
+int input_blend(int k, TENG_SpathSet& O, TENG_Context& c, const TENG_ObjectInput& input, double x,
+                const TENG_InkSetup& inks, const TENG_BlendColour& paint, const TENG_WorkSets& W);
 
 // The box of the set's clip spaths grown by margin, as a one-rectangle set.
 void blend_clip_box(const TENG_SpathSet& set, double margin, TENG_SpathSet& rect, TENG_Box& box);

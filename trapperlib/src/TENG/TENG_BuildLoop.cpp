@@ -50,9 +50,9 @@ struct Loop {
                 const CPDE_Element trap = pending;
                 pending = CPDE_Element();
                 hasPending = false;
-                input_element(trap, &e, c, id, z, inks, O, K, tints.data(), presence.data());
+                input_element({trap, &e}, c, {id, z, tints.data(), presence.data()}, inks, O, K);
             } else {
-                input_element(e, nullptr, c, id, z, inks, O, K, tints.data(), presence.data());
+                input_element({e, nullptr}, c, {id, z, tints.data(), presence.data()}, inks, O, K);
             }
         } catch (const GLIB_FatalException&) {
             failed = true;

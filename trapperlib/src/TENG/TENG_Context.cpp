@@ -117,10 +117,10 @@ void init_context(TENG_Context& c) {
     c.record_changes = TENG_RecordChanges();
 }
 
-void set_capacities(TENG_Context& c, int objects, int spaths, int segs, int lines, int cubics, int crossings, int ends,
-                    int arcShift, int crossPoints, int cells, int images) {
-    (void)cells;
-    (void)images;
+void set_capacities(TENG_Context& c, const TENG_Capacities& capacities) {
+    const int objects = capacities.objects, spaths = capacities.spaths, segs = capacities.segs;
+    const int lines = capacities.lines, cubics = capacities.cubics, crossings = capacities.crossings;
+    const int ends = capacities.ends, arcShift = capacities.arc_shift, crossPoints = capacities.cross_points;
     c.objects.Reinit(static_cast<int>(sizeof(TENG_Object)), objects, 1, kMaxBytes);
     c.objects.count = 1;
     std::memset(c.objects.EntryRaw(0), 0, sizeof(TENG_Object));
@@ -141,8 +141,11 @@ void set_capacities(TENG_Context& c, int objects, int spaths, int segs, int line
     c.nspaths = 0;
 }
 
-void set_page_box(TENG_Context& c, int inks, double baseLimit, double sameSide, double oppositeSide, double x0,
-                  double y0, double x1, double y1, double cellW, double cellH) {
+void set_page_box(TENG_Context& c, int inks, const TENG_PageTolerances& tolerances, const TENG_PageGrid& grid) {
+    const double baseLimit = tolerances.base_limit, sameSide = tolerances.same_side;
+    const double oppositeSide = tolerances.opposite_side;
+    const double x0 = grid.x0, y0 = grid.y0, x1 = grid.x1, y1 = grid.y1;
+    const double cellW = grid.cell_width, cellH = grid.cell_height;
     c.tol = baseLimit;
     c.pardlim = baseLimit;
     c.nspaths = 0;
@@ -331,7 +334,7 @@ int new_ring(TENG_Context& c, int spath, int value) {
 }
 
 void prepare_work_set(TENG_SpathSet& s, const TENG_Context& c) {
-    s.Init(40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100);
+    s.Init({40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100});
     s.tol = c.tol;
     s.dot_len = c.CoordTol();
     s.same_side_tol = c.same_side_tol;

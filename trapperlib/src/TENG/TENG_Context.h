@@ -59,6 +59,14 @@ struct TENG_Arc {
     std::int32_t index;
 };
 
+// A run of arcs of one spath's ring: from first_arc up to end_arc (the arc
+// after the run; equal to first_arc: the whole ring).
+struct TENG_ArcRun {
+    int spath;
+    int first_arc;
+    int end_arc;
+};
+
 // The element descriptor every object carries from its input.
 struct TENG_Descriptor {
     std::int32_t words[8];
@@ -289,10 +297,34 @@ private:
 
 // Set-up and tear-down.
 void init_context(TENG_Context& c);
-void set_capacities(TENG_Context& c, int objects, int spaths, int segs, int lines, int cubics, int crossings, int ends,
-                    int arcShift, int crossPoints, int cells, int images);
-void set_page_box(TENG_Context& c, int inks, double baseLimit, double sameSide, double oppositeSide, double x0,
-                  double y0, double x1, double y1, double cellW, double cellH);
+// The first sizes of the context's tables (arcs: 1 << arc_shift per block).
+struct TENG_Capacities {
+    int objects;
+    int spaths;
+    int segs;
+    int lines;
+    int cubics;
+    int crossings;
+    int ends;
+    int arc_shift;
+    int cross_points;
+    int cells;
+    int images;
+};
+// The page's tolerances: the base limit (the context's tolerance), and the
+// same-side and opposite-side factors of the crossing detection.
+struct TENG_PageTolerances {
+    double base_limit;
+    double same_side;
+    double opposite_side;
+};
+// The page's box and the size of its grid's cells.
+struct TENG_PageGrid {
+    double x0, y0, x1, y1;
+    double cell_width, cell_height;
+};
+void set_capacities(TENG_Context& c, const TENG_Capacities& capacities);
+void set_page_box(TENG_Context& c, int inks, const TENG_PageTolerances& tolerances, const TENG_PageGrid& grid);
 void free_context(TENG_Context& c);
 // Zeroes the marks of every arc, spath and object.
 void clear_marks(TENG_Context& c);

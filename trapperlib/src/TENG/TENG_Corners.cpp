@@ -210,8 +210,8 @@ int cut_band_at_line(TENG_SpathSet& band, const TENG_Point cut[2], int side, TEN
     const bool keepRight = side == 1;
     const bool forwardPiece = keepRight != (area >= 0);
     TENG_SpathSet tmp;
-    tmp.Init(std::max(band.nspaths + 2, 8), band.segs.count + 8, band.lines.count + 8, band.cubics.count + 8, 1, 1, 1,
-             1, 1, 1, 1, 1);
+    tmp.Init({std::max(band.nspaths + 2, 8), band.segs.count + 8, band.lines.count + 8, band.cubics.count + 8, 1, 1, 1,
+              1, 1, 1, 1, 1});
     copy_spaths(tmp, band, 0, P.spath);
     tmp.NewSpath();
     const int ns = tmp.nspaths - 1;
@@ -245,8 +245,10 @@ int corner_continues(int o, int x, int d, TENG_Context& c, const TENG_TrapParams
     return direction >= -0.1 ? 1 : 0;
 }
 
-int trap_corner(TENG_Context& c, int spath, int firstArc, int endArc, int orientation, int end, double width,
-                const TENG_TrapParams& p, TENG_SpathSet& band, TENG_SpathSet& scratch, int& continuing) {
+int trap_corner(TENG_Context& c, const TENG_RunEnd& runEnd, double width, const TENG_TrapParams& p, TENG_SpathSet& band,
+                TENG_SpathSet& scratch, int& continuing) {
+    const int spath = runEnd.run.spath, firstArc = runEnd.run.first_arc, endArc = runEnd.run.end_arc;
+    const int orientation = runEnd.orientation, end = runEnd.end;
     continuing = 0;
     const int narcs = c.arcs.Count();
     if (spath < 0 || spath >= c.spaths.count || firstArc < 0 || firstArc >= narcs || endArc < 0 || endArc >= narcs)

@@ -8,17 +8,23 @@
 
 class TENG_SpathSet;
 
-// At the vertex where the run from firstArc up to endArc (the arc after the
-// run; spath's arcs) ends: end +1 the run's last arc, -1 its first.
-// orientation: +1 when the band lies on the run's right (the side of the
-// arcs' rr objects, which receives the trap), -1 on its left. width is the
-// trap width; band holds the band, scratch is emptied and used. continuing
-// is set to the object whose region the trap continues into (0 when none).
-// Returns 1 when the band end was cut (or needed no cut), 2 when the trap
-// continues around the corner, 0 when nothing was done (no third region,
-// no cut wanted, or the cut failed: the band keeps its end).
-int trap_corner(TENG_Context& c, int spath, int firstArc, int endArc, int orientation, int end, double width,
-                const TENG_TrapParams& p, TENG_SpathSet& band, TENG_SpathSet& scratch, int& continuing);
+// The end of a run where its band may go on around a corner: end +1 the
+// run's last arc, -1 its first; orientation +1 when the band lies on the
+// run's right (the side of the arcs' rr objects, which receives the trap),
+// -1 on its left.
+struct TENG_RunEnd {
+    TENG_ArcRun run;
+    int orientation;
+    int end;
+};
+// At the vertex where the run ends. width is the trap width; band holds the
+// band, scratch is emptied and used. continuing is set to the object whose
+// region the trap continues into (0 when none). Returns 1 when the band end
+// was cut (or needed no cut), 2 when the trap continues around the corner, 0
+// when nothing was done (no third region, no cut wanted, or the cut failed:
+// the band keeps its end).
+int trap_corner(TENG_Context& c, const TENG_RunEnd& runEnd, double width, const TENG_TrapParams& p, TENG_SpathSet& band,
+                TENG_SpathSet& scratch, int& continuing);
 
 // At a vertex where four regions meet: 1 when the trap of d continues
 // around the corner into the border o/x (the border d/x gets no trap of its

@@ -42,7 +42,7 @@ namespace {
         GLIB_Trace((level), os_.str().c_str(), TENG_kTraceSourceInput, __LINE__); \
     } while (0)
 
-void InitWorkSet(TENG_SpathSet& s) { s.Init(40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100); }
+void InitWorkSet(TENG_SpathSet& s) { s.Init({40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100}); }
 
 // The five work sets of the input, kept with the context.
 struct InputWorkSets : TENG_WorkRecord {
@@ -405,7 +405,7 @@ int input_special_form(const CPDE_Element& E, const GRPH_Matrix& ctm, TENG_Spath
     const double m[6] = {ctm.a, ctm.b, ctm.c, ctm.d, ctm.e, ctm.f};
     transform_spaths(O, sp, 1, m);
     const int before = c.objects.count;
-    insert_object(O, c, 0, 1, 1, 1, id, desc, z, nullptr, nullptr);
+    insert_object(O, c, {0, 1, 1, 1}, {id, desc, z, nullptr, nullptr});
     if (c.objects.count > before) {
         ++z;
         return 1;
@@ -484,8 +484,13 @@ bool StrokeOutlines(TENG_Context& c, const StrokedPath& path, const OutlineSetti
     for (int i = path.first_spath; i < pathEnd; ++i) {
         W1.Reset();
         std::int32_t mode = (blend && path.width_in_precisions < 2.0) ? 0 : 2;
-        stroke_path(T, i, i, W1, *path.style, path.user_space ? 1.0 : path.scale,
-                    path.user_space ? path.max_scale : 1.0, (path.closing && i == pathEnd - 1) ? 1 : 0, mode);
+        const TENG_StrokedSpaths spaths{.src = &T,
+                                        .first = i,
+                                        .last = i,
+                                        .scale = path.user_space ? 1.0 : path.scale,
+                                        .tol_divisor = path.user_space ? path.max_scale : 1.0,
+                                        .close_last = (path.closing && i == pathEnd - 1) ? 1 : 0};
+        stroke_path(spaths, W1, *path.style, mode);
         if (path.user_space) transform_spaths(W1, 0, -1, m);
         const int before = S.nspaths;
         if (mode == 1) {
@@ -522,13 +527,64 @@ struct ClipCounts {
     int spaths, segs, lines, cubics;
 };
 
+// A path element (or stroked text) to outline: its path, its CTM, the
+// graphics state it is painted with, whether it is a blend element and
+// whether it is filled.
+struct PaintedPath {
+    CPDF_Path& path;
+    const GRPH_Matrix& ctm;
+    const CPDF_GraphicsState& style;
+    bool blend;
+    int filled;
+};
+
+// The sets an element is outlined in: the input's two sets (the outline and
+// the clip operand's work set in either role; their tolerances are reduced
+// for thin strokes), the one of them that receives the outline after its
+// clip operand and the other one, the five work sets, and the counts of the
+// outline set's clip operand.
+struct ElementSets {
+    TENG_SpathSet& first;
+    TENG_SpathSet& second;
+    TENG_SpathSet& outline;
+    TENG_SpathSet& scratch;
+    const TENG_WorkSets& work;
+    ClipCounts clip;
+};
+
+// What outlining a path element finds: whether it is stroked (0 when the
+// stroke was too thin to matter), whether its path is closed before it is
+// stroked (0 when the path says otherwise), and its descriptor's flags and
+// stroke width.
+struct PathOutlineAnswers {
+    int& stroked;
+    int& closing;
+    int& flags;
+    TENG_Descriptor& desc;
+};
+
 // The outline of a path element (or of stroked text) from its path: the fill
-// simplified into T after the clip operand, or the stroke's outlines. The
-// stroke's flags and width go into flags and desc; false when a step failed.
-bool PathElementOutline(TENG_Context& c, CPDF_Path& path, const GRPH_Matrix& ctm, const CPDF_GraphicsState& col,
-                        TENG_SpathSet& O, TENG_SpathSet& K, TENG_SpathSet& T, TENG_SpathSet& S,
-                        const TENG_WorkSets& W, const ClipCounts& clip, bool blend, int filled, int& stroked,
-                        int& closing, int& flags, TENG_Descriptor& desc, double drop, double d, int id) {
+// simplified into the outline set after the clip operand, or the stroke's
+// outlines. False when a step failed.
+bool PathElementOutline(TENG_Context& c, const PaintedPath& painted, const ElementSets& sets,
+                        const OutlineSettings& settings, const PathOutlineAnswers& answers) {
+    CPDF_Path& path = painted.path;
+    const GRPH_Matrix& ctm = painted.ctm;
+    const CPDF_GraphicsState& col = painted.style;
+    const bool blend = painted.blend;
+    const int filled = painted.filled;
+    TENG_SpathSet& O = sets.first;
+    TENG_SpathSet& K = sets.second;
+    TENG_SpathSet& T = sets.outline;
+    TENG_SpathSet& S = sets.scratch;
+    const TENG_WorkSets& W = sets.work;
+    const ClipCounts& clip = sets.clip;
+    int& stroked = answers.stroked;
+    int& closing = answers.closing;
+    int& flags = answers.flags;
+    TENG_Descriptor& desc = answers.desc;
+    const double drop = settings.drop_length, d = settings.precision;
+    const int id = settings.object;
     const int clipSpaths = clip.spaths, clipSegs = clip.segs, clipLines = clip.lines, clipCubics = clip.cubics;
     // Outline of a path (or of stroked text).
     const bool userSpace = stroked && !ctm.IsSimilarity();
@@ -589,7 +645,6 @@ bool PathElementOutline(TENG_Context& c, CPDF_Path& path, const GRPH_Matrix& ctm
                                      .fill_rule = rule,
                                      .closing = closing != 0,
                                      .blend = blend};
-            const OutlineSettings settings{.precision = d, .drop_length = drop, .object = id};
             if (!StrokeOutlines(c, stroke, settings, S, W)) return false;
             CutBack(T, clipSpaths, clipSegs, clipLines, clipCubics);
             copy_spaths(T, S, S.nclip, -1);
@@ -615,17 +670,39 @@ bool PathElementOutline(TENG_Context& c, CPDF_Path& path, const GRPH_Matrix& ctm
     return true;
 }
 
+// How an element is painted: the graphics state of its colours, its
+// descriptor flags, whether it is stroked, whether it is painted with a
+// shading pattern, and its mark kind (1 a blend element, 2 a blend's last).
+struct ElementPaint {
+    const CPDF_GraphicsState& colours;
+    int flags;
+    int stroked;
+    bool shading_pattern;
+    int mark_kind;
+};
+
 // The element's colour and its insertion into the arrangement (a blend element
-// goes to the blend input): 1 done, 0 the blend input failed, -1 failed (the
-// caller gives the element up).
-int InsertElement(const CPDE_Element& E, const CPDE_Element* E2, TENG_Context& c, int id, int& z,
-                  const std::vector<std::string>& inks, TENG_SpathSet& T, TENG_SpathSet& S, const TENG_WorkSets& W,
-                  const CPDF_GraphicsState& col, TENG_Descriptor& desc, int flags, int stroked, bool shadingPattern,
-                  int markKind, double d, float* tints, unsigned char* presence) {
+// goes to the blend input; d is the precision): 1 done, 0 the blend input
+// failed, -1 failed (the caller gives the element up).
+int InsertElement(const TENG_InputElements& elements, TENG_Context& c, const TENG_ObjectInput& object,
+                  const std::vector<std::string>& inks, const ElementSets& sets, const ElementPaint& paint,
+                  TENG_Descriptor& desc, double d) {
+    const int id = object.id;
+    int& z = object.z;
+    float* tints = object.tints;
+    unsigned char* presence = object.presence;
+    TENG_SpathSet& T = sets.outline;
+    TENG_SpathSet& S = sets.scratch;
+    const TENG_WorkSets& W = sets.work;
+    const CPDF_GraphicsState& col = paint.colours;
+    int flags = paint.flags;
+    const int stroked = paint.stroked;
+    const bool shadingPattern = paint.shading_pattern;
+    const int markKind = paint.mark_kind;
     const bool blend = markKind == 1 || markKind == 2;
     if (shadingPattern) {
         desc.words[1] = flags;
-        const int r = shading_pattern_paint(E, E2, T, desc, id, stroked != 0, c, z, S, *W.w[0], tints, presence);
+        const int r = shading_pattern_paint(elements, T, desc, stroked != 0, c, object, S, *W.w[0]);
         T.Reset();
         return r ? 1 : -1;
     }
@@ -644,8 +721,9 @@ int InsertElement(const CPDE_Element& E, const CPDE_Element* E2, TENG_Context& c
         const CPDF_ColorSpace& judged = fill ? col.GetFillColorSpace() : col.GetStrokeColorSpace();
         const CPDF_Color& colour = fill ? col.GetFillColor() : col.GetStrokeColor();
         const bool overprint = fill ? col.GetFillOverprint() : col.GetStrokeOverprint();
-        return input_blend(markKind, T, c, id, z, tints, notAll ? presence : nullptr, 1.5 * d, c.ink_setup, judged,
-                           colour, col.GetOverprintMode() == 1, overprint, W)
+        const TENG_BlendColour blendColour{judged, colour, col.GetOverprintMode() == 1, overprint};
+        return input_blend(markKind, T, c, {id, z, tints, notAll ? presence : nullptr}, 1.5 * d, c.ink_setup,
+                           blendColour, W)
                    ? 1
                    : 0;
     }
@@ -661,16 +739,19 @@ int InsertElement(const CPDE_Element& E, const CPDE_Element* E2, TENG_Context& c
     }
     desc.words[0] = 0;
     desc.words[1] = flags;
-    insert_object(T, c, -1, -1, 1, 1, id, desc, z, tints, notAll ? presence : nullptr);
+    insert_object(T, c, {-1, -1, 1, 1}, {id, desc, z, tints, notAll ? presence : nullptr});
     ++z;
     T.Reset();
     return 1;
 }
 }  // namespace
 
-int input_element(const CPDE_Element& E, const CPDE_Element* E2, TENG_Context& c, int id, int& z,
-                  const std::vector<std::string>& inks, TENG_SpathSet& O, TENG_SpathSet& K, float* tints,
-                  unsigned char* presence) {
+int input_element(const TENG_InputElements& elements, TENG_Context& c, const TENG_ObjectInput& object,
+                  const std::vector<std::string>& inks, TENG_SpathSet& O, TENG_SpathSet& K) {
+    const CPDE_Element& E = elements.element;
+    const CPDE_Element* E2 = elements.paint;
+    const int id = object.id;
+    int& z = object.z;
     TENG_WorkSets W{};
     if (!c.input_flag) init_work_sets(c, K, W);
     {
@@ -797,20 +878,18 @@ int input_element(const CPDE_Element& E, const CPDE_Element* E2, TENG_Context& c
                                        ? E.AsImageXObject()->XObject().GetMaskKind() == CPDF_IMK_ImageMask
                                        : image && image->GetParams().IsImageMask();
             desc.words[1] = flags;
-            if (!imageMask)
-                return input_image(E, E2, O, desc, c, id, z, K, *W.w[0], *W.w[1], tints, presence) ? 1 : fail();
+            if (!imageMask) return input_image(elements, O, desc, c, object, K, *W.w[0], *W.w[1]) ? 1 : fail();
             int how = 0;
             if (!mask_outline(E, ctm, O, c.bailout, how, *W.w[0], *W.w[1])) return fail();
             desc.words[1] |= how == 1 ? 0x10 : 0x40;
-            return input_mask(E, E2, O, desc, c, id, z, K, *W.w[0], tints, presence) ? 1 : fail();
+            return input_mask(elements, O, desc, c, object, K, *W.w[0]) ? 1 : fail();
         }
         case CPDE_ShadingType: {
             const CPDE_Element& colour = E2 ? *E2 : E;
             const CPDE_ShadingElement* sh = colour.AsShading();
             if (!sh) return fail();
             desc.words[1] = flags;
-            return input_shading(sh->GetShading(), col.GetFillOverprint(), ctm, O, desc, c, id, z, K, *W.w[0], tints,
-                                 presence)
+            return input_shading({sh->GetShading(), col.GetFillOverprint(), ctm}, O, desc, c, object, K, *W.w[0])
                        ? 1
                        : fail();
         }
@@ -821,12 +900,16 @@ int input_element(const CPDE_Element& E, const CPDE_Element* E2, TENG_Context& c
             return fail();
     }
 
-    if (!glyphRoad && !PathElementOutline(c, path, ctm, col, O, K, T, S, W, clip, blend, filled, stroked, closing, flags,
-                                          desc, drop, d, id))
-        return fail();
+    const ElementSets sets{.first = O, .second = K, .outline = T, .scratch = S, .work = W, .clip = clip};
+    if (!glyphRoad) {
+        const PaintedPath painted{.path = path, .ctm = ctm, .style = col, .blend = blend, .filled = filled};
+        const OutlineSettings settings{.precision = d, .drop_length = drop, .object = id};
+        if (!PathElementOutline(c, painted, sets, settings, {stroked, closing, flags, desc})) return fail();
+    }
 
     // Colour and insertion.
-    const int r = InsertElement(E, E2, c, id, z, inks, T, S, W, col, desc, flags, stroked, shadingPattern, markKind, d,
-                                tints, presence);
+    const ElementPaint paint{
+        .colours = col, .flags = flags, .stroked = stroked, .shading_pattern = shadingPattern, .mark_kind = markKind};
+    const int r = InsertElement(elements, c, object, inks, sets, paint, desc, d);
     return r < 0 ? fail() : r;
 }

@@ -17,13 +17,20 @@ class CPDF_Path;
 class CPDF_PathList;
 class GRPH_Matrix;
 class TENG_Context;
+struct TENG_ObjectInput;
 
+// The element an input step takes: the element itself and, for a held-back
+// trap element, the element that supplies its paint (its colours, or the
+// image of a mask; none otherwise).
+struct TENG_InputElements {
+    const CPDE_Element& element;
+    const CPDE_Element* paint;
+};
 
-// 1 entered or nothing visible, 0 not entered. E2 (or none) supplies the
-// colours when E is a held-back trap element.
-int input_element(const CPDE_Element& E, const CPDE_Element* E2, TENG_Context& c, int id, int& z,
-                  const std::vector<std::string>& inks, TENG_SpathSet& O, TENG_SpathSet& K, float* tints,
-                  unsigned char* presence);
+// 1 entered or nothing visible, 0 not entered. The inks are the page's, O
+// and K the input's two outline sets.
+int input_element(const TENG_InputElements& elements, TENG_Context& c, const TENG_ObjectInput& object,
+                  const std::vector<std::string>& inks, TENG_SpathSet& O, TENG_SpathSet& K);
 void init_work_sets(TENG_Context& c, const TENG_SpathSet& K, TENG_WorkSets& out);
 int input_special_form(const CPDE_Element& E, const GRPH_Matrix& ctm, TENG_SpathSet& O, TENG_Context& c, int id,
                        int& z);

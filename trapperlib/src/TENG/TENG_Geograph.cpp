@@ -184,7 +184,7 @@ bool plot_spaths(const TENG_SpathSet& set, const TENG_PlotSettings& st) {
                 const double* k = kTrapShapeColours[i];
                 WriteLayer(w, st.trap_shapes[i], m, k[0], k[1], k[2], k[3]);
             }
-            TENG_SpathSet markers(20, 100, 100, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+            TENG_SpathSet markers(TENG_SpathSetSizes{20, 100, 100, 1, 0, 0, 0, 0, 0, 0, 0, 0});
             if (st.directions) {
                 markers.Reset();
                 for (int sp = 0; sp < set.nspaths; ++sp) {

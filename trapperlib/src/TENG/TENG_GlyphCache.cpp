@@ -1,6 +1,6 @@
 #include "TENG/TENG_GlyphCache.h"
 
-TENG_GlyphCache::TENG_GlyphCache() { m_set.Init(50, 500, 500, 500, 0, 0, 0, 0, 0, 0, 0, 0); }
+TENG_GlyphCache::TENG_GlyphCache() { m_set.Init({50, 500, 500, 500, 0, 0, 0, 0, 0, 0, 0, 0}); }
 
 int TENG_GlyphCache::glyph_cache_lookup(const TENG_GlyphRecord& glyph, TENG_Geometry& target) {
     const auto it = m_map.find(glyph);

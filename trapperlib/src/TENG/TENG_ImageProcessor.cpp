@@ -176,9 +176,10 @@ int mask_outline(const CPDE_Element& e, const GRPH_Matrix& ctm, TENG_SpathSet& o
     return 1;
 }
 
-int input_mask(const CPDE_Element& e, const CPDE_Element* e2, TENG_SpathSet& o, TENG_Descriptor& desc,
-               TENG_Context& c, int id, int& z, TENG_SpathSet& k, TENG_SpathSet& w1, float* tints,
-               unsigned char* presence) {
+int input_mask(const TENG_InputElements& elements, TENG_SpathSet& o, TENG_Descriptor& desc, TENG_Context& c,
+               const TENG_ObjectInput& input, TENG_SpathSet& k, TENG_SpathSet& w1) {
+    const CPDE_Element& e = elements.element;
+    const CPDE_Element* e2 = elements.paint;
     const CPDF_GraphicsState& col = e2 ? e2->GraphicsState() : e.GraphicsState();
     int a = -1, b = -1;
     if (desc.words[1] & 0x40) {
@@ -190,22 +191,22 @@ int input_mask(const CPDE_Element& e, const CPDE_Element* e2, TENG_SpathSet& o, 
         desc.words[0] = 0;
         o.bailout = &c.bailout;
         const int before = c.objects.count;
-        insert_processed_object(e, e2, o, desc, a, b, 1, 1, c, id, z, k, tints, presence);
+        insert_processed_object(elements, o, desc, {a, b, 1, 1}, c, input, k);
         o.bailout = nullptr;
         do_clock(c.bailout);
         return c.objects.count > before ? 1 : 0;
     }
     const CPDF_Pattern& pattern = col.GetFillPattern();
     if (!pattern.IsNull() && pattern.GetPatternType() == 2)
-        return shading_pattern_paint(e, e2, o, desc, id, false, c, z, k, w1, tints, presence);
+        return shading_pattern_paint(elements, o, desc, false, c, input, k, w1);
     GLIB_Trace(GLIB_TRACE_WARNING, "Ignoring mask filled with a tiling pattern that could not be flattened and trapped.",
                kImageInputSource, __LINE__);
     return 0;
 }
 
-int input_image(const CPDE_Element& e, const CPDE_Element* e2, TENG_SpathSet& o, TENG_Descriptor& desc,
-                TENG_Context& c, int id, int& z, TENG_SpathSet& k, TENG_SpathSet& w1, TENG_SpathSet& w2, float* tints,
-                unsigned char* presence) {
+int input_image(const TENG_InputElements& elements, TENG_SpathSet& o, TENG_Descriptor& desc, TENG_Context& c,
+                const TENG_ObjectInput& input, TENG_SpathSet& k, TENG_SpathSet& w1, TENG_SpathSet& w2) {
+    const CPDE_Element& e = elements.element;
     const GRPH_Matrix ctm = e.GraphicsState().GetCTM();
     int how = 0;
     bool masked = false;
@@ -236,12 +237,19 @@ int input_image(const CPDE_Element& e, const CPDE_Element* e2, TENG_SpathSet& o,
     desc.words[0] = 4;
     if (how != 2) add_unit_square_spath(*set, ctm);
     set->nclip = set->nspaths - 1;
-    return insert_processed_object(e, e2, *set, desc, 0, 1, 1, 1, c, id, z, *scratch, tints, presence);
+    return insert_processed_object(elements, *set, desc, {0, 1, 1, 1}, c, input, *scratch);
 }
 
-int insert_processed_object(const CPDE_Element& e, const CPDE_Element* e2, TENG_SpathSet& o,
-                            const TENG_Descriptor& desc, int a, int b, int clipRule, int ownRule, TENG_Context& c,
-                            int id, int& z, TENG_SpathSet& scratch, float* tints, unsigned char* presence) {
+int insert_processed_object(const TENG_InputElements& elements, TENG_SpathSet& o, const TENG_Descriptor& desc,
+                            const TENG_OutlineRules& rules, TENG_Context& c, const TENG_ObjectInput& input,
+                            TENG_SpathSet& scratch) {
+    const CPDE_Element& e = elements.element;
+    const CPDE_Element* e2 = elements.paint;
+    const int a = rules.clip_flag, b = rules.own_flag, clipRule = rules.clip_rule, ownRule = rules.own_rule;
+    const int id = input.id;
+    int& z = input.z;
+    float* tints = input.tints;
+    unsigned char* presence = input.presence;
     const int n = c.ink_count;
     TENG_ColourEntries inks = RoadInks(n);
     const GRPH_Matrix matrix = e.GraphicsState().GetCTM();
@@ -253,7 +261,7 @@ int insert_processed_object(const CPDE_Element& e, const CPDE_Element* e2, TENG_
     const int before = c.objects.count;
     const bool enabled = c.bailout.enabled != 0;
     if (enabled) o.bailout = &c.bailout;
-    insert_object(o, c, a, b, clipRule, ownRule, id, desc, z, nullptr, notAll ? presence : nullptr);
+    insert_object(o, c, {a, b, clipRule, ownRule}, {id, desc, z, nullptr, notAll ? presence : nullptr});
     if (enabled) {
         o.bailout = nullptr;
         if (c.bailout.expired) {
@@ -273,8 +281,7 @@ int insert_processed_object(const CPDE_Element& e, const CPDE_Element* e2, TENG_
             do_clock(c.bailout);
             c.bailout.expired = 0;
             handle.Release();
-            return insert_processed_object(e, e2, o, d2, std::max(a, 0), 1, clipRule, 1, c, id, z, scratch, tints,
-                                           presence);
+            return insert_processed_object(elements, o, d2, {std::max(a, 0), 1, clipRule, 1}, c, input, scratch);
         }
         do_clock(c.bailout);
     }
@@ -332,9 +339,10 @@ void pattern_overprint(const CPDF_Pattern& pattern, bool fill, int& given, bool&
         value = v.GetBoolean();
 }
 
-int shading_pattern_paint(const CPDE_Element& e, const CPDE_Element* e2, TENG_SpathSet& t, TENG_Descriptor& desc,
-                          int id, bool stroked, TENG_Context& c, int& z, TENG_SpathSet& s, TENG_SpathSet& w1,
-                          float* tints, unsigned char* presence) {
+int shading_pattern_paint(const TENG_InputElements& elements, TENG_SpathSet& t, TENG_Descriptor& desc, bool stroked,
+                          TENG_Context& c, const TENG_ObjectInput& input, TENG_SpathSet& s, TENG_SpathSet& w1) {
+    const CPDE_Element& e = elements.element;
+    const CPDE_Element* e2 = elements.paint;
     const CPDF_GraphicsState& col = e2 ? e2->GraphicsState() : e.GraphicsState();
     const int n = t.nclip;
     TENG_SpathSet* region = &t;
@@ -363,14 +371,20 @@ int shading_pattern_paint(const CPDE_Element& e, const CPDE_Element* e2, TENG_Sp
     if (desc.words[1] & 0x40) {
         int own = 0;
         if (!shading_outline(shading, matrix, *region, *scratch, w1, own)) return 0;
-        return insert_processed_object(e, e2, *region, desc, 0, own, 1, 1, c, id, z, *scratch, tints, presence);
+        return insert_processed_object(elements, *region, desc, {0, own, 1, 1}, c, input, *scratch);
     }
-    return input_shading(shading, overprint, matrix, *region, desc, c, id, z, *scratch, w1, tints, presence);
+    return input_shading({shading, overprint, matrix}, *region, desc, c, input, *scratch, w1);
 }
 
-int input_shading(const CPDF_Shading& shading, bool overprint, const GRPH_Matrix& matrix, TENG_SpathSet& t,
-                  TENG_Descriptor& desc, TENG_Context& c, int id, int& z, TENG_SpathSet& s, TENG_SpathSet& w1,
-                  float* tints, unsigned char* presence) {
+int input_shading(const TENG_ShadingPaint& paint, TENG_SpathSet& t, TENG_Descriptor& desc, TENG_Context& c,
+                  const TENG_ObjectInput& input, TENG_SpathSet& s, TENG_SpathSet& w1) {
+    const CPDF_Shading& shading = paint.shading;
+    const bool overprint = paint.overprint;
+    const GRPH_Matrix& matrix = paint.matrix;
+    const int id = input.id;
+    int& z = input.z;
+    float* tints = input.tints;
+    unsigned char* presence = input.presence;
     const int n = c.ink_count;
     TENG_ColourEntries inks = RoadInks(n);
     CPDF_PathList clips;
@@ -395,7 +409,7 @@ int input_shading(const CPDF_Shading& shading, bool overprint, const GRPH_Matrix
     colour_entries_to_inks(inks, n, tints, presence, notAll, nullptr, nullptr);
     desc.words[0] = 2;
     const int before = c.objects.count;
-    insert_object(t, c, 0, own, 1, 1, id, desc, z, nullptr, notAll ? presence : nullptr);
+    insert_object(t, c, {0, own, 1, 1}, {id, desc, z, nullptr, notAll ? presence : nullptr});
     if (c.objects.count <= before) return 1;
     ++z;
     const int object = c.objects.count - 1;

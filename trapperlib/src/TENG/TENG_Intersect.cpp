@@ -172,9 +172,9 @@ inline __attribute__((always_inline)) int SegmentsMeet(const TENG_FirstLine& f, 
 }
 }  // namespace
 
-int intersect_segments(TENG_Point P, TENG_Point Q, TENG_Point R, TENG_Point S, int& count,
-                                          TENG_Crossing* records, int capacity, double scale, double tS, double tO,
-                                          double m, double e) {
+int intersect_segments(TENG_Point P, TENG_Point Q, TENG_Point R, TENG_Point S, int& count, TENG_Crossing* records,
+                       int capacity, const TENG_SegmentTol& tol) {
+    const double scale = tol.scale, tS = tol.same_side, tO = tol.opposite_side, m = tol.min_overlap, e = tol.eps;
     TENG_FirstLine f;
     MakeFirst(P, Q, scale, tS, tO, m, e, f);
     return SegmentsMeet<false>(f, R, S, count, records, capacity, TENG_PartIds{});
@@ -313,11 +313,11 @@ int intersect_cubic_line(const TENG_CubicPart& c, const TENG_LinePart& line, int
             const double b = p.tol;
             int ok;
             if (which == 1)
-                ok = intersect_segments(p.c.P(0), p.c.P(3), L0, L1, count, records, capacity, b, tol.same_side * b,
-                                        tol.opposite_side * b, tol.min_overlap * b, tol.eps);
+                ok = intersect_segments(p.c.P(0), p.c.P(3), L0, L1, count, records, capacity,
+                                        {b, tol.same_side * b, tol.opposite_side * b, tol.min_overlap * b, tol.eps});
             else
-                ok = intersect_segments(L0, L1, p.c.P(0), p.c.P(3), count, records, capacity, b, tol.same_side * b,
-                                        tol.opposite_side * b, tol.min_overlap * b, tol.eps);
+                ok = intersect_segments(L0, L1, p.c.P(0), p.c.P(3), count, records, capacity,
+                                        {b, tol.same_side * b, tol.opposite_side * b, tol.min_overlap * b, tol.eps});
             if (!ok) {
                 count = 0;
                 return 0;
@@ -361,8 +361,8 @@ int intersect_cubics(const TENG_CubicPart& a, const TENG_CubicPart& b, int& coun
         const bool fa = pr.a.flat || pr.a.n >= limit, fb = pr.b.flat || pr.b.n >= limit;
         if (fa && fb) {
             const int before = count;
-            if (!intersect_segments(pr.a.c.P(0), pr.a.c.P(3), pr.b.c.P(0), pr.b.c.P(3), count, records, capacity, bt,
-                                    tol.same_side * bt, tol.opposite_side * bt, tol.min_overlap * bt, tol.eps)) {
+            if (!intersect_segments(pr.a.c.P(0), pr.a.c.P(3), pr.b.c.P(0), pr.b.c.P(3), count, records, capacity,
+                                    {bt, tol.same_side * bt, tol.opposite_side * bt, tol.min_overlap * bt, tol.eps})) {
                 count = 0;
                 return 0;
             }

@@ -34,9 +34,19 @@ int intersect_cubic_line(const TENG_CubicPart& c, const TENG_LinePart& line, int
                          TENG_Crossing* records, int capacity, const TENG_IsectTol& tol);
 int intersect_cubics(const TENG_CubicPart& a, const TENG_CubicPart& b, int& count, TENG_Crossing* records,
                      int capacity, const TENG_IsectTol& tol);
-// The core over two straight segments P->Q and R->S (tolerances absolute).
+// The tolerances of a test of two straight segments, absolute: the scale
+// (the pieces' tolerance), the same-side and opposite-side distances, the
+// shortest overlap, and the smallest length.
+struct TENG_SegmentTol {
+    double scale;
+    double same_side;
+    double opposite_side;
+    double min_overlap;
+    double eps;
+};
+// The core over two straight segments P->Q and R->S.
 int intersect_segments(TENG_Point P, TENG_Point Q, TENG_Point R, TENG_Point S, int& count, TENG_Crossing* records,
-                       int capacity, double scale, double sameSide, double oppositeSide, double minOverlap, double eps);
+                       int capacity, const TENG_SegmentTol& tol);
 int cubic_line_may_meet(const TENG_CubicPart& c, const TENG_LinePart& line, double distance);
 int cubics_may_meet(const TENG_CurvePiece& a, const TENG_CurvePiece& b, double distance);
 void tidy_crossings(int& count, TENG_Crossing* records);

@@ -487,8 +487,10 @@ void stroke_cap(TENG_Point A, TENG_Point B, TENG_Point T, double W, int cap, dou
     TENG_AddLine(out, A, B);
 }
 
-void outer_join(TENG_Point E, TENG_Point tin, TENG_Point S, TENG_Point tout, double w, int join, double miterCos,
-                double arcTol, TENG_OutParts& out) {
+void outer_join(TENG_Point E, TENG_Point tin, TENG_Point S, TENG_Point tout, double w, const TENG_JoinStyle& style,
+                TENG_OutParts& out) {
+    const int join = style.join;
+    const double miterCos = style.miter_cos, arcTol = style.arc_tol;
     if (join == 0) {
         const double c = TENG_Dot(tin, tout);
         if (c >= 1) return;
@@ -507,8 +509,9 @@ void outer_join(TENG_Point E, TENG_Point tin, TENG_Point S, TENG_Point tout, dou
     TENG_AddLine(out, E, S);
 }
 
-void stroke_join(TENG_Point P, TENG_Point tin, TENG_Point tout, int side, double w, int join, double miterCos,
-                 double arcTol, double snap, TENG_OutParts& out, bool& notch) {
+void stroke_join(const TENG_StrokeVertex& vertex, int side, double w, const TENG_JoinStyle& style, double snap,
+                 TENG_OutParts& out, bool& notch) {
+    const TENG_Point P = vertex.at, tin = vertex.tangent_in, tout = vertex.tangent_out;
     notch = false;
     const double t = side * w;
     const TENG_Point Ein = P + t * LeftNormal(tin), Sout = P + t * LeftNormal(tout);
@@ -527,21 +530,23 @@ void stroke_join(TENG_Point P, TENG_Point tin, TENG_Point tout, int side, double
         notch = true;
         return;
     }
-    outer_join(Ein, tin, Sout, tout, w, join, miterCos, arcTol, out);
+    outer_join(Ein, tin, Sout, tout, w, style, out);
 }
 
-void vertex_join(TENG_Point P, TENG_Point tin, TENG_Point tout, double a, double b, int join, double miterCos,
-                 double arcTol, TENG_OutParts& out) {
+void vertex_join(const TENG_StrokeVertex& vertex, double right, double left, const TENG_JoinStyle& style,
+                 TENG_OutParts& out) {
+    const TENG_Point P = vertex.at, tin = vertex.tangent_in, tout = vertex.tangent_out;
+    const double a = right, b = left;
     const TENG_Point Sr = P + a * TENG_Point{tout.y, -tout.x};
     const TENG_Point Sl = P + b * LeftNormal(tout);
     if (TENG_Cross(tin, tout) <= 0) {
         const TENG_Point El = P + b * LeftNormal(tin);
         TENG_AddLine(out, Sr, P);
         TENG_AddLine(out, P, El);
-        outer_join(El, tin, Sl, tout, b, join, miterCos, arcTol, out);
+        outer_join(El, tin, Sl, tout, b, style, out);
     } else {
         const TENG_Point Er = P + a * TENG_Point{tin.y, -tin.x};
-        outer_join(Sr, Neg(tout), Er, Neg(tin), a, join, miterCos, arcTol, out);
+        outer_join(Sr, Neg(tout), Er, Neg(tin), a, style, out);
         TENG_AddLine(out, Er, P);
         TENG_AddLine(out, P, Sl);
     }
@@ -631,10 +636,14 @@ int clean_inner_join(TENG_OutParts& parts, size_t notch, double snap, double tol
 
 // ---- One side of a piece ----
 
-void stroke_side(int side, int closed, const TENG_StrokeRun* runs, int nruns, double width, int join,
-                 double miterCos, double halfTol, double tol, TENG_OutParts& out, TENG_SideResult& res,
-                 bool exactCrossing) {
+void stroke_side(const TENG_StrokePiece& piece, int side, double width, const TENG_StrokeStyle& style,
+                 TENG_OutParts& out, TENG_SideResult& res) {
+    const TENG_StrokeRun* runs = piece.runs;
+    const int nruns = piece.nruns, closed = piece.closed;
+    const double halfTol = style.half_tol, tol = style.tol;
+    const bool exactCrossing = style.exact_crossing;
     const double eps = 0.01 * halfTol, snap = 0.01 * halfTol, arcTol = halfTol;
+    const TENG_JoinStyle joins{style.join, style.miter_cos, arcTol};
     const size_t base = out.size();
     res = TENG_SideResult{};
     TENG_Point prevT{};
@@ -671,7 +680,7 @@ void stroke_side(int side, int closed, const TENG_StrokeRun* runs, int nruns, do
         if (res.emitted > 0) {
             bool notch = false;
             const size_t before = out.size();
-            stroke_join(p0, prevT, t0, side, width, join, miterCos, arcTol, snap, out, notch);
+            stroke_join({p0, prevT, t0}, side, width, joins, snap, out, notch);
             if (notch) {
                 pendingNotch = true;
                 notchAt = before;
@@ -693,7 +702,7 @@ void stroke_side(int side, int closed, const TENG_StrokeRun* runs, int nruns, do
     if (closed && res.emitted > 0) {
         bool notch = false;
         const size_t before = out.size();
-        stroke_join(firstP, prevT, firstT, side, width, join, miterCos, arcTol, snap, out, notch);
+        stroke_join({firstP, prevT, firstT}, side, width, joins, snap, out, notch);
         if (notch && out.size() - base > 3) {
             // The loop's start is arbitrary: turn it so that the notch sits between its neighbours.
             std::rotate(out.begin() + static_cast<std::ptrdiff_t>(base),
@@ -706,14 +715,18 @@ void stroke_side(int side, int closed, const TENG_StrokeRun* runs, int nruns, do
     if (side < 0) reverse_parts(out, base);
 }
 
-bool stroke_open_piece(const TENG_StrokeRun* runs, int nruns, double left, double right, int join, double miterCos,
-                       double halfTol, double tol, int cap, TENG_OutParts& out, int& problems, bool exactCrossing) {
+bool stroke_open_piece(const TENG_StrokePiece& piece, double left, double right, const TENG_StrokeStyle& style,
+                       TENG_OutParts& out, int& problems) {
+    const TENG_StrokeRun* runs = piece.runs;
+    const int nruns = piece.nruns, cap = style.cap;
+    const double halfTol = style.half_tol;
+    const TENG_StrokePiece open{runs, nruns, 0};
     left = std::max(left, 0.0);
     right = std::max(right, 0.0);
     const double W = left + right;
     problems = 0;
     TENG_SideResult L, R;
-    stroke_side(1, 0, runs, nruns, left, join, miterCos, halfTol, tol, out, L, exactCrossing);
+    stroke_side(open, 1, left, style, out, L);
     if (L.emitted == 0) {
         // Every segment is shorter than the stroke's smallest distance: the
         // caps alone, along the piece's own direction, when they have an area.
@@ -738,7 +751,7 @@ bool stroke_open_piece(const TENG_StrokeRun* runs, int nruns, double left, doubl
     TENG_Point p0, t0, p3, t3;
     if (!PartTangents(L.last, 1e-30, p0, t0, p3, t3)) return false;
     stroke_cap(p3 + left * LeftNormal(t3), p3 + right * TENG_Point{t3.y, -t3.x}, t3, W, cap, halfTol, out);
-    stroke_side(-1, 0, runs, nruns, right, join, miterCos, halfTol, tol, out, R, exactCrossing);
+    stroke_side(open, -1, right, style, out, R);
     if (!PartTangents(L.first, 1e-30, p0, t0, p3, t3)) return false;
     stroke_cap(p0 + right * TENG_Point{t0.y, -t0.x}, p0 + left * LeftNormal(t0), Neg(t0), W, cap, halfTol, out);
     problems = L.problems + R.problems;
@@ -756,10 +769,13 @@ TENG_OutParts FallbackParts(const TENG_StrokeRun* runs, int nruns, double& left,
 }
 }  // namespace
 
-int stroke_segments_fallback(double left, double right, int closed, const TENG_StrokeRun* runs, int nruns,
-                             TENG_SpathSet& dst, int cap, int join, double miterCos, double halfTol, double tol,
-                             double tinyEps) {
+int stroke_segments_fallback(const TENG_StrokePiece& piece, double left, double right, const TENG_StrokeStyle& style,
+                             double tinyEps, TENG_SpathSet& dst) {
+    const TENG_StrokeRun* runs = piece.runs;
+    const int nruns = piece.nruns, closed = piece.closed, cap = style.cap;
+    const double halfTol = style.half_tol, tol = style.tol;
     const double eps = 0.01 * halfTol, arcTol = halfTol;
+    const TENG_JoinStyle joins{style.join, style.miter_cos, arcTol};
     const TENG_OutParts segs = FallbackParts(runs, nruns, left, right);
     const double W = left + right;
     // Lines too short to have a direction are left out.
@@ -817,7 +833,7 @@ int stroke_segments_fallback(double left, double right, int closed, const TENG_S
             stroke_cap(p0 + right * TENG_Point{t0.y, -t0.x}, p0 + left * LeftNormal(t0), Neg(t0), W, cap, arcTol,
                        out);
         else
-            vertex_join(p0, prevT, t0, right, left, join, miterCos, arcTol, out);
+            vertex_join({p0, prevT, t0}, right, left, joins, out);
         TENG_AppendSpath(out, dst, tinyEps);
         prevT = t3;
     }
@@ -847,10 +863,15 @@ void SliceRuns(const TENG_StrokeRun* runs, int nruns, int total, int first, int 
 }
 }  // namespace
 
-int stroke_run_pieces(double left, double right, int closed, const TENG_StrokeRun* runs, int nruns,
-                      TENG_SpathSet& dst, int cap, int join, double miterCos, double halfTol, double tol,
-                      double tinyEps) {
+int stroke_run_pieces(const TENG_StrokePiece& piece, double left, double right, const TENG_StrokeStyle& pieceStyle,
+                      double tinyEps, TENG_SpathSet& dst) {
+    const TENG_StrokeRun* runs = piece.runs;
+    const int nruns = piece.nruns, closed = piece.closed, cap = pieceStyle.cap;
+    TENG_StrokeStyle style = pieceStyle;
+    style.exact_crossing = true;
+    const double halfTol = style.half_tol;
     const double eps = 0.01 * halfTol, arcTol = halfTol;
+    const TENG_JoinStyle joins{style.join, style.miter_cos, arcTol};
     const TENG_OutParts parts = FallbackParts(runs, nruns, left, right);
     const double W = left + right;
     const int total = static_cast<int>(parts.size());
@@ -885,7 +906,7 @@ int stroke_run_pieces(double left, double right, int closed, const TENG_StrokeRu
     for (int side : {1, -1}) {
         TENG_OutParts scratch;
         TENG_SideResult res;
-        stroke_side(side, closed, runs, nruns, side > 0 ? left : right, join, miterCos, halfTol, tol, scratch, res, true);
+        stroke_side(piece, side, side > 0 ? left : right, style, scratch, res);
         for (int k : res.problem_parts) {
             cut[static_cast<size_t>(k)] = 1;
             // A curve whose offset needed a fitted piece stands alone.
@@ -906,7 +927,8 @@ int stroke_run_pieces(double left, double right, int closed, const TENG_StrokeRu
         // built again.
         TENG_OutParts out;
         TENG_SideResult L, R;
-        stroke_side(1, 0, sub.data(), static_cast<int>(sub.size()), left, join, miterCos, halfTol, tol, out, L, true);
+        const TENG_StrokePiece stretch{sub.data(), static_cast<int>(sub.size()), 0};
+        stroke_side(stretch, 1, left, style, out, L);
         if (count > 1 && markProblems(L, first)) continue;
         if (L.emitted > 0) {
             TENG_Point p0, t0, p3, t3;
@@ -914,8 +936,7 @@ int stroke_run_pieces(double left, double right, int closed, const TENG_StrokeRu
             const bool lastOpen = !closed && done + count == total;
             stroke_cap(p3 + left * LeftNormal(t3), p3 + right * TENG_Point{t3.y, -t3.x}, t3, W, lastOpen ? cap : 0,
                        arcTol, out);
-            stroke_side(-1, 0, sub.data(), static_cast<int>(sub.size()), right, join, miterCos, halfTol, tol, out, R,
-                        true);
+            stroke_side(stretch, -1, right, style, out, R);
             if (count > 1 && markProblems(R, first)) continue;
             if (!PartTangents(L.first, 1e-30, p0, t0, p3, t3)) return 0;
             int before = -1;
@@ -928,7 +949,7 @@ int stroke_run_pieces(double left, double right, int closed, const TENG_StrokeRu
                 stroke_cap(p0 + right * TENG_Point{t0.y, -t0.x}, p0 + left * LeftNormal(t0), Neg(t0), W, cap, arcTol,
                            out);
             else
-                vertex_join(p0, endTangent[static_cast<size_t>(before)], t0, right, left, join, miterCos, arcTol, out);
+                vertex_join({p0, endTangent[static_cast<size_t>(before)], t0}, right, left, joins, out);
             TENG_AppendSpath(out, dst, tinyEps);
         }
         first = (first + count) % total;

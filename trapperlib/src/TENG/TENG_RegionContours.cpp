@@ -381,13 +381,19 @@ int TraceRegion(int object, TENG_Context& c, TENG_SpathSet& set, int spath, int 
 }
 }  // namespace TENG_RegionContours_walk
 
-int trace_region_contour(int object, TENG_Context& c, TENG_SpathSet& set, int spath, int startArc, int stamp,
-                         int& arcCount, int listCount, const int* list) {
-    return trc::TraceRegion(object, c, set, spath, startArc, stamp, arcCount, listCount, list, nullptr);
+int trace_region_contour(const TENG_RegionStart& start, TENG_Context& c, TENG_SpathSet& set, int& arcCount,
+                         const TENG_IdList& objects) {
+    return trc::TraceRegion(start.object, c, set, start.spath, start.start_arc, start.stamp, arcCount, objects.count,
+                            objects.ids, nullptr);
 }
 
-int region_contours(int object, TENG_Context& c, TENG_SpathSet& set, int spath, int startArc, int stamp, int firstArc,
-                    const int* extra, int extraCount, int listCount, const int* list) {
+int region_contours(const TENG_RegionStart& start, TENG_Context& c, TENG_SpathSet& set, int firstArc,
+                    const TENG_IdList& extraArcs, const TENG_IdList& objects) {
+    const int object = start.object, spath = start.spath, startArc = start.start_arc, stamp = start.stamp;
+    const int* extra = extraArcs.ids;
+    const int extraCount = extraArcs.count;
+    const int listCount = objects.count;
+    const int* list = objects.ids;
     // The arcs that bound the region, each once.
     std::vector<int> bounding;
     for (int a = std::max(firstArc, 0); a < c.arcs.Count(); ++a)
@@ -434,7 +440,7 @@ int band_region_contours(int object, TENG_Context& c, TENG_SpathSet& set, int sp
     set.lines.count = 1;
     set.cubics.count = 1;
     int n = 0;
-    if (!trace_region_contour(object, c, set, spath, startArc, stamp, n, 0, nullptr)) return 0;
+    if (!trace_region_contour({object, spath, startArc, stamp}, c, set, n, {nullptr, 0})) return 0;
     if (n < 0) return 1;
     TENG_Box box = TENG_EmptyBox;
     if (result.nspaths > 0) spaths_bounds(result, 0, result.nspaths - 1, box, 0);
@@ -458,7 +464,7 @@ int band_region_contours(int object, TENG_Context& c, TENG_SpathSet& set, int sp
             if (sides_equal(c, r, object, 0) || sides_equal(c, l, object, 0)) {
                 const TENG_SpathSetMark before(set);
                 int m = 0;
-                if (trace_region_contour(object, c, set, s, a, stamp, m, 0, nullptr)) {
+                if (trace_region_contour({object, s, a, stamp}, c, set, m, {nullptr, 0})) {
                     TENG_Box cb;
                     spath_bounds(set.nspaths - 1, set, cb, 0);
                     if (!boxes_overlap(cb, box, 0)) before.Restore(set);

@@ -7,21 +7,35 @@
 
 class TENG_SpathSet;
 
-// One contour of the region where `object` (an engine reference) shows,
-// from startArc (an arc of spath with the region on one side). The contour
-// keeps the region on its left: outer contours run counter-clockwise
-// (negative area as spath_area counts it), holes clockwise. arcCount receives the number of arcs walked. While the
-// list of listCount objects is given, the objects met across the contour
-// are ticked off; the spath is marked 1 when not all were met. 1 and one
-// spath more in the set, or 0 (the set as it was).
-int trace_region_contour(int object, TENG_Context& c, TENG_SpathSet& set, int spath, int startArc, int stamp,
-                         int& arcCount, int listCount, const int* list);
+// Where a contour walk around the region where `object` (an engine
+// reference) shows starts: start_arc, an arc of spath with the region on one
+// side; stamp marks the arcs walked.
+struct TENG_RegionStart {
+    int object;
+    int spath;
+    int start_arc;
+    int stamp;
+};
+// A list of arc or object numbers (none: count 0 or no ids).
+struct TENG_IdList {
+    const int* ids;
+    int count;
+};
 
-// All contours of the region of `object`: from startArc first, then from
-// every bounding arc of the arc table from firstArc on and of the extra
-// arcs not yet stamped. 1 when every arc that bounds the region was traced.
-int region_contours(int object, TENG_Context& c, TENG_SpathSet& set, int spath, int startArc, int stamp, int firstArc,
-                    const int* extra, int extraCount, int listCount, const int* list);
+// One contour of the region from its start. The contour
+// keeps the region on its left: outer contours run counter-clockwise
+// (negative area as spath_area counts it), holes clockwise. arcCount receives the number of arcs walked. While a
+// list of objects is given, the objects met across the contour are ticked
+// off; the spath is marked 1 when not all were met. 1 and one spath more in
+// the set, or 0 (the set as it was).
+int trace_region_contour(const TENG_RegionStart& start, TENG_Context& c, TENG_SpathSet& set, int& arcCount,
+                         const TENG_IdList& objects);
+
+// All contours of the region: from the start's arc first, then from every
+// bounding arc of the arc table from firstArc on and of the extra arcs not
+// yet stamped. 1 when every arc that bounds the region was traced.
+int region_contours(const TENG_RegionStart& start, TENG_Context& c, TENG_SpathSet& set, int firstArc,
+                    const TENG_IdList& extraArcs, const TENG_IdList& objects);
 
 // The set is emptied and receives the contours of the region of `object`
 // near the band in `result`: the one through startArc and every other one

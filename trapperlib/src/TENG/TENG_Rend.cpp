@@ -269,9 +269,13 @@ int blend_stripe_value(int e, int n) {
     return static_cast<int>(static_cast<double>(e) * 254.99 / static_cast<double>(n - 1) + 1.0);
 }
 
-void render_blend_grid(TENG_Context& c, const TENG_Box& box, int n, TENG_SpathSet& elements,
-                       const TENG_BlendStripe* list, double dpi, double spread, TENG_SpathSet& scratch,
-                       TENG_Box& reference, TENG_BlendGrid& grid) {
+void render_blend_grid(TENG_Context& c, const TENG_Box& box, const TENG_BlendStripes& stripes,
+                       const TENG_BlendRaster& raster, TENG_SpathSet& scratch, TENG_Box& reference,
+                       TENG_BlendGrid& grid) {
+    const int n = stripes.count;
+    TENG_SpathSet& elements = stripes.elements;
+    const TENG_BlendStripe* list = stripes.list;
+    const double dpi = raster.dpi, spread = raster.spread;
     const double s = dpi / 72.0, p = 1.0 / s;
     const double bw = std::max(0.0, box.xmax - box.xmin), bh = std::max(0.0, box.ymax - box.ymin);
     double wd = std::trunc(s * bw + 2.0), hd = std::trunc(s * bh + 2.0);
@@ -284,14 +288,15 @@ void render_blend_grid(TENG_Context& c, const TENG_Box& box, int n, TENG_SpathSe
                                    reference.ymax - (y0 + hd * p)});
         if (m / p > 3.0) {
             clipping = true;
-            elementSet = std::make_unique<TENG_SpathSet>(20, 100, 100, 100, 100, 100, 100, 100, 1000, 100, 100, 100);
+            elementSet = std::make_unique<TENG_SpathSet>(
+                TENG_SpathSetSizes{20, 100, 100, 100, 100, 100, 100, 100, 1000, 100, 100, 100});
             elementSet->tol = c.tol;
             elementSet->dot_len = c.dot_len;
             elementSet->same_side_tol = c.same_side_tol;
             elementSet->opposite_side_tol = c.opposite_side_tol;
             reference = {x0 + 0.5 * p, x0 + wd * p - 0.5 * p, y0 + 0.5 * p, y0 + hd * p - 0.5 * p};
             scratch.Reset();
-            scratch.Init(5, 100, 100, 100, 0, 0, 0, 0, 0, 0, 0, 0);
+            scratch.Init({5, 100, 100, 100, 0, 0, 0, 0, 0, 0, 0, 0});
             add_box_spath(reference, scratch);
         } else {
             const double right = std::max(x0 + wd * p, reference.xmax + p);
@@ -375,13 +380,18 @@ std::vector<std::uint8_t> blend_palette(int n, const std::vector<CPDF_Color>& co
     return table;
 }
 
-void render_blend(TENG_Context& c, int objectIndex, int n, TENG_SpathSet& elements, const TENG_BlendStripe* list,
-                  const CPDF_ColorSpace& space, const std::vector<CPDF_Color>& colours, double dpi, double spread,
-                  TENG_SpathSet& scratch, TENG_Box& reference, CPDE_Element& image, double& covered) {
+void render_blend(TENG_Context& c, int objectIndex, const TENG_BlendStripes& stripes, const TENG_BlendColours& paint,
+                  const TENG_BlendRaster& raster, TENG_SpathSet& scratch, TENG_Box& reference,
+                  const TENG_RenderedBlend& rendered) {
+    CPDE_Element& image = rendered.image;
+    double& covered = rendered.covered;
+    const int n = stripes.count;
+    const CPDF_ColorSpace& space = paint.space;
+    const std::vector<CPDF_Color>& colours = paint.colours;
     const TENG_FBox& fb = c.Obj(objectIndex).bounds;
     const TENG_Box box{fb.xmin, fb.xmax, fb.ymin, fb.ymax};
     TENG_BlendGrid grid;
-    render_blend_grid(c, box, n, elements, list, dpi, spread, scratch, reference, grid);
+    render_blend_grid(c, box, stripes, raster, scratch, reference, grid);
     covered = grid.covered;
     int entries = 0;
     const int k = std::max(1, space.NumComponents());

@@ -28,6 +28,25 @@ struct TENG_BlendGrid {
     double covered = 0;     // fraction of non-zero pixels
 };
 
+// The stripes of a blend: count stripes listed in list, their spaths in the
+// elements set (its clip spaths first).
+struct TENG_BlendStripes {
+    int count;
+    TENG_SpathSet& elements;
+    const TENG_BlendStripe* list;
+};
+// How a blend is rendered: pixels per inch, and how far (in points) the
+// stripe numbers are spread beyond the blend's edge.
+struct TENG_BlendRaster {
+    double dpi;
+    double spread;
+};
+// The colours of a blend's stripes, in their colour space.
+struct TENG_BlendColours {
+    const CPDF_ColorSpace& space;
+    const std::vector<CPDF_Color>& colours;
+};
+
 // Cuts all spaths of S to the rectangle that R holds (R's only spath); R
 // ends as it began. With a box, a set lying inside it is left alone.
 // Returns false when the cut failed (S is then unchanged but for nclip).
@@ -36,12 +55,12 @@ bool clip_spaths_to_box(TENG_SpathSet& S, TENG_SpathSet& R, const TENG_Box* box)
 // The stripe value of element e of n: 1..255.
 int blend_stripe_value(int e, int n);
 
-// Paints the stripes into the grid over the box (spread limit in points).
-// `reference` is the blend's clip box; it may be changed. Elements that
-// still reach outside the grid are cut by the grid's edges.
-void render_blend_grid(TENG_Context& c, const TENG_Box& objectBox, int n, TENG_SpathSet& elements,
-                       const TENG_BlendStripe* list, double dpi, double spread, TENG_SpathSet& scratch,
-                       TENG_Box& reference, TENG_BlendGrid& grid);
+// Paints the stripes into the grid over the box. `reference` is the blend's
+// clip box; it may be changed. Elements that still reach outside the grid
+// are cut by the grid's edges.
+void render_blend_grid(TENG_Context& c, const TENG_Box& objectBox, const TENG_BlendStripes& stripes,
+                       const TENG_BlendRaster& raster, TENG_SpathSet& scratch, TENG_Box& reference,
+                       TENG_BlendGrid& grid);
 
 // The palette of a blend of n elements: entries x components bytes.
 std::vector<std::uint8_t> blend_palette(int n, const std::vector<CPDF_Color>& colours, int components,
@@ -49,6 +68,11 @@ std::vector<std::uint8_t> blend_palette(int n, const std::vector<CPDF_Color>& co
 
 // The blend as an image XObject element over its object's box, and the
 // covered fraction. Allocation failures throw GLIB_BadAllocException.
-void render_blend(TENG_Context& c, int objectIndex, int n, TENG_SpathSet& elements, const TENG_BlendStripe* list,
-                  const CPDF_ColorSpace& space, const std::vector<CPDF_Color>& colours, double dpi, double spread,
-                  TENG_SpathSet& scratch, TENG_Box& reference, CPDE_Element& image, double& covered);
+// What rendering a blend gives: the image element and the covered fraction.
+struct TENG_RenderedBlend {
+    CPDE_Element& image;
+    double& covered;
+};
+void render_blend(TENG_Context& c, int objectIndex, const TENG_BlendStripes& stripes, const TENG_BlendColours& paint,
+                  const TENG_BlendRaster& raster, TENG_SpathSet& scratch, TENG_Box& reference,
+                  const TENG_RenderedBlend& rendered);

@@ -216,7 +216,7 @@ bool TENG_VisBoundOfObjects(TENG_Context& c, const std::vector<int>& ids, GRPH_P
     // walk took yet (a walk stamps the arcs it takes). The walk keeps the
     // selection on its left; the outline is drawn with it on the right.
     TENG_SpathSet contours;
-    contours.Init(16, 64, 256, 256, 64, 16, 16, 16, 64, 64, 16, 16);
+    contours.Init({16, 64, 256, 256, 64, 16, 16, 16, 64, 64, 16, 16});
     contours.tol = c.tol;
     contours.dot_len = c.CoordTol();
     bool result = true;

@@ -418,7 +418,7 @@ int batch_simplify(TENG_SpathSet& src, TENG_SpathSet& s1, TENG_SpathSet& s2, int
                 owned.push_back(std::make_unique<TENG_SpathSet>());
                 t = owned.back().get();
                 // Results only: every analysis runs in the batch set.
-                t->Init(100, 1000, 1000, 100, 0, 0, 0, 0, 0, 0, 0, 0);
+                t->Init({100, 1000, 1000, 100, 0, 0, 0, 0, 0, 0, 0, 0});
             }
             t->Clear();
             CopyTolerances(src, *t);
@@ -433,7 +433,7 @@ int batch_simplify(TENG_SpathSet& src, TENG_SpathSet& s1, TENG_SpathSet& s2, int
         // Every batch and every merge is analysed in this one set, whose tables
         // are then in memory already, instead of in sets of their own.
         TENG_SpathSet batch;
-        batch.Init(batchSize, 500, 500, 50, 500, 500, 200, 100, 500, 500, 50, 50);
+        batch.Init({batchSize, 500, 500, 50, 500, 500, 200, 100, 500, 500, 50, 50});
         // Merges the two results on top of the stack into one.
         auto mergeTop = [&]() {
             Level b = stack.back();
@@ -506,10 +506,10 @@ int group_simplify(TENG_SpathSet& src, TENG_SpathSet& s1, TENG_SpathSet& s2, int
         bool mergedSinceSmoothing = false;
         // One set of analysis tables serves every batch, merge and smoothing.
         TENG_SpathSet batch;
-        batch.Init(50, 500, 500, 50, 500, 500, 200, 100, 500, 500, 50, 50);
+        batch.Init({50, 500, 500, 50, 500, 500, 200, 100, 500, 500, 50, 50});
         auto smoothAndSimplify = [&]() {
             TENG_SpathSet sm;
-            sm.Init(50, 500, 500, 50, 0, 0, 0, 0, 0, 0, 0, 0);
+            sm.Init({50, 500, 500, 50, 0, 0, 0, 0, 0, 0, 0, 0});
             CopyTolerances(src, sm);
             smoothing->smooth(*acc, sm, 0, -1, 2, smoothing->params);
             other->Clear();

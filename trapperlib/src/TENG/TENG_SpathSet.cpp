@@ -28,12 +28,13 @@ void TENG_Geometry::AppendCubic(const TENG_CubicPart& c, int spath, int index) {
 TENG_SpathSet::TENG_SpathSet() = default;
 TENG_SpathSet::~TENG_SpathSet() = default;
 
-TENG_SpathSet::TENG_SpathSet(int a, int b, int c, int d, int e, int f, int g, int h, int i, int j, int k, int l) {
-    Init(a, b, c, d, e, f, g, h, i, j, k, l);
-}
+TENG_SpathSet::TENG_SpathSet(const TENG_SpathSetSizes& sizes) { Init(sizes); }
 
-void TENG_SpathSet::Init(int nSpaths, int nSegs, int nLines, int nCubics, int nEdges, int nNodeEnds, int nNodes,
-                         int nRayHits, int nCrossings, int nEnds, int nOverlaps, int nOverlapLinks) {
+void TENG_SpathSet::Init(const TENG_SpathSetSizes& sizes) {
+    const int nSpaths = sizes.spaths, nSegs = sizes.segs, nLines = sizes.lines, nCubics = sizes.cubics;
+    const int nEdges = sizes.edges, nNodeEnds = sizes.node_ends, nNodes = sizes.nodes, nRayHits = sizes.ray_hits;
+    const int nCrossings = sizes.crossings, nEnds = sizes.ends, nOverlaps = sizes.overlaps;
+    const int nOverlapLinks = sizes.overlap_links;
     spaths.Reinit(static_cast<int>(sizeof(TENG_Spath)), nSpaths, 1, 0);
     segs.Reinit(static_cast<int>(sizeof(TENG_Segment)), nSegs, 1, 0);
     lines.Reinit(kLineSize, std::max(nLines, 1), 1, 0);

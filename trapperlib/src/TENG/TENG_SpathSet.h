@@ -204,15 +204,29 @@ const T* find_work_record(const TENG_Geometry& g) {
     return it == g.work.end() ? nullptr : static_cast<const T*>(it->second.get());
 }
 
+// The first sizes of a set's tables.
+struct TENG_SpathSetSizes {
+    int spaths;
+    int segs;
+    int lines;
+    int cubics;
+    int edges;
+    int node_ends;
+    int nodes;
+    int ray_hits;
+    int crossings;
+    int ends;
+    int overlaps;
+    int overlap_links;
+};
+
 class TENG_SpathSet : public TENG_Geometry {
 public:
     TENG_SpathSet();
-    TENG_SpathSet(int nSpaths, int nSegs, int nLines, int nCubics, int nEdges, int nNodeEnds, int nNodes, int nRayHits,
-                  int nCrossings, int nEnds, int nOverlaps, int nOverlapLinks);
+    explicit TENG_SpathSet(const TENG_SpathSetSizes& sizes);
     ~TENG_SpathSet() override;
 
-    void Init(int nSpaths, int nSegs, int nLines, int nCubics, int nEdges, int nNodeEnds, int nNodes, int nRayHits,
-              int nCrossings, int nEnds, int nOverlaps, int nOverlapLinks);
+    void Init(const TENG_SpathSetSizes& sizes);
     void Reset();
     void Clear();
     void ResetAnalysis();

@@ -281,6 +281,7 @@ void stroke_to_outline(TENG_StrokeRequest& req) {
 
     bool smoothed = false;
     const double tinyEps = p;
+    const TENG_StrokeStyle style{req.cap, req.join, req.miter_cos, req.half_tol, req.tol, req.band_stroke == 1};
     if (entryMode != 1) {
         if (smooth && (whole || !isShort)) {
             SmoothRuns(smoothTables, runs, 2, sm);
@@ -294,8 +295,7 @@ void stroke_to_outline(TENG_StrokeRequest& req) {
                 if (!(w > -1e-20)) continue;
                 TENG_OutParts out;
                 TENG_SideResult res;
-                stroke_side(side, 1, runs.data(), static_cast<int>(runs.size()), std::max(w, 0.0), req.join,
-                            req.miter_cos, req.half_tol, req.tol, out, res, req.band_stroke == 1);
+                stroke_side({runs.data(), static_cast<int>(runs.size()), 1}, side, std::max(w, 0.0), style, out, res);
                 problems += res.problems;
                 if (allowFallback && problems > kMaxProblems) {
                     fallBack = true;
@@ -305,9 +305,8 @@ void stroke_to_outline(TENG_StrokeRequest& req) {
             }
         } else {
             TENG_OutParts out;
-            const bool made = stroke_open_piece(runs.data(), static_cast<int>(runs.size()), left, right, req.join,
-                                                req.miter_cos, req.half_tol, req.tol, req.cap, out, problems,
-                                                req.band_stroke == 1);
+            const bool made =
+                stroke_open_piece({runs.data(), static_cast<int>(runs.size()), 0}, left, right, style, out, problems);
             if (allowFallback && problems > kMaxProblems)
                 fallBack = true;
             else if (made)
@@ -338,12 +337,11 @@ void stroke_to_outline(TENG_StrokeRequest& req) {
             SmoothRuns(smoothTables, runs, 1, TENG_SmoothParams{p, 0, 0});
     }
     if (entry.nspaths != entry.spaths) GLIB_Trace(GLIB_TRACE_ERROR, "STRANGE !!", TENG_kTraceSourceStroke, __LINE__);
+    const TENG_StrokePiece piece{runs.data(), static_cast<int>(runs.size()), closed ? 1 : 0};
     if (req.band_stroke == 1)
-        stroke_run_pieces(left, right, closed ? 1 : 0, runs.data(), static_cast<int>(runs.size()), dst, req.cap,
-                          req.join, req.miter_cos, req.half_tol, req.tol, tinyEps);
+        stroke_run_pieces(piece, left, right, style, tinyEps, dst);
     else
-        stroke_segments_fallback(left, right, closed ? 1 : 0, runs.data(), static_cast<int>(runs.size()), dst,
-                                 req.cap, req.join, req.miter_cos, req.half_tol, req.tol, tinyEps);
+        stroke_segments_fallback(piece, left, right, style, tinyEps, dst);
     compact_spaths(dst, entry.spaths);
 }
 
@@ -396,9 +394,19 @@ bool RoundCapsCloseGap(double gap, double h, bool straight, double eps) {
 }
 }  // namespace
 
-std::int32_t stroke_path(TENG_SpathSet& src, int first, int last, TENG_SpathSet& dst, double lineWidth, int cap,
-                         int join, double miterLimit, const double* dashes, int ndashes, double dashPhase,
-                         double scale, double tolDivisor, int closeLast, std::int32_t& mode) {
+std::int32_t stroke_path(const TENG_StrokedSpaths& spaths, TENG_SpathSet& dst, const TENG_LineStyle& line,
+                         std::int32_t& mode) {
+    TENG_SpathSet& src = *spaths.src;
+    int first = spaths.first, last = spaths.last;
+    double scale = spaths.scale, tolDivisor = spaths.tol_divisor;
+    const int closeLast = spaths.close_last;
+    const double lineWidth = line.width;
+    const int cap = line.cap;
+    int join = line.join;
+    const double miterLimit = line.miter_limit;
+    const double* dashes = line.dashes;
+    const int ndashes = line.ndashes;
+    const double dashPhase = line.dash_phase;
     if (!(tolDivisor > 0) || !std::isfinite(tolDivisor)) tolDivisor = 1.0;
     if (!std::isfinite(scale)) scale = 1.0;
     first = std::max(first, 0);
@@ -587,12 +595,12 @@ std::int32_t stroke_path(TENG_SpathSet& src, int first, int last, TENG_SpathSet&
     return mode;
 }
 
-std::int32_t stroke_path(TENG_SpathSet& src, int first, int last, TENG_SpathSet& dst, const CPDF_GraphicsState& gs,
-                         double scale, double tolDivisor, int closeLast, std::int32_t& mode) {
+std::int32_t stroke_path(const TENG_StrokedSpaths& spaths, TENG_SpathSet& dst, const CPDF_GraphicsState& gs,
+                         std::int32_t& mode) {
     const CPDF_DashPattern& dash = gs.GetDashPattern();
     const std::vector<double>& arr = dash.GetArray();
-    return stroke_path(src, first, last, dst, gs.GetLineWidth(), gs.GetLineCap(), gs.GetLineJoin(),
-                       gs.GetMiterLimit(), arr.data(), static_cast<int>(arr.size()), dash.Phase(), scale, tolDivisor,
-                       closeLast, mode);
+    const TENG_LineStyle line{gs.GetLineWidth(),  gs.GetLineCap(), gs.GetLineJoin(),
+                              gs.GetMiterLimit(), arr.data(),      static_cast<int>(arr.size()),
+                              dash.Phase()};
+    return stroke_path(spaths, dst, line, mode);
 }
-

@@ -49,20 +49,43 @@ struct TENG_StrokeRequest {
     std::int32_t band_stroke;
 };
 
-// Strokes spaths first..last of src (last below first: to the last spath)
-// into dst with the graphics state's line width, cap, join, miter limit and
-// dash pattern. scale converts the width and dash lengths into page units;
-// the tol of both sets is divided by tolDivisor for the duration of the call;
-// closeLast nonzero makes the last spath count as closed. mode is handed to
-// every request; its final value is stored back and returned.
-std::int32_t stroke_path(TENG_SpathSet& src, int first, int last, TENG_SpathSet& dst, const CPDF_GraphicsState& gs,
-                         double scale, double tolDivisor, int closeLast, std::int32_t& mode);
+// The spaths a stroke takes: spaths first..last of src (last below first:
+// to the last spath). scale converts the line's width and dash lengths into
+// page units; the tol of the source and of the destination set is divided by
+// tol_divisor for the duration of the stroke; close_last nonzero makes the
+// last spath count as closed.
+struct TENG_StrokedSpaths {
+    TENG_SpathSet* src;
+    int first;
+    int last;
+    double scale;
+    double tol_divisor;
+    int close_last;
+};
 
-// The same with the stroke's parameters given directly (the graphics state's
-// fields): the dash array may be empty (a solid line).
-std::int32_t stroke_path(TENG_SpathSet& src, int first, int last, TENG_SpathSet& dst, double lineWidth, int cap,
-                         int join, double miterLimit, const double* dashes, int ndashes, double dashPhase,
-                         double scale, double tolDivisor, int closeLast, std::int32_t& mode);
+// The line a path is stroked with, as a graphics state gives it: width, cap
+// (0 butt, 1 round, 2 projecting square), join (0 miter, 1 round, 2 bevel),
+// miter limit and dash pattern (ndashes lengths from dashes, empty: a solid
+// line, and its phase).
+struct TENG_LineStyle {
+    double width;
+    int cap;
+    int join;
+    double miter_limit;
+    const double* dashes;
+    int ndashes;
+    double dash_phase;
+};
+
+// Strokes the spaths into dst with the graphics state's line width, cap,
+// join, miter limit and dash pattern. mode is handed to every request; its
+// final value is stored back and returned.
+std::int32_t stroke_path(const TENG_StrokedSpaths& spaths, TENG_SpathSet& dst, const CPDF_GraphicsState& gs,
+                         std::int32_t& mode);
+
+// The same with the line given directly (the graphics state's fields).
+std::int32_t stroke_path(const TENG_StrokedSpaths& spaths, TENG_SpathSet& dst, const TENG_LineStyle& line,
+                         std::int32_t& mode);
 
 // Appends the outline of one piece to req.dst; the effect is visible in dst
 // and in the mode word.

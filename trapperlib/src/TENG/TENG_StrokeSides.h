@@ -52,13 +52,32 @@ void round_arc(TENG_Point A, TENG_Point tA, TENG_Point B, TENG_Point tB, double 
                std::vector<TENG_CubicPart>& out);
 void offset_line_part(const TENG_LinePart& line, TENG_Point dir, int side, double w, TENG_OutParts& out);
 void stroke_cap(TENG_Point A, TENG_Point B, TENG_Point T, double W, int cap, double arcTol, TENG_OutParts& out);
-// The join on one side at vertex P; notch set when it went through the vertex (inner side).
-void stroke_join(TENG_Point P, TENG_Point tin, TENG_Point tout, int side, double w, int join, double miterCos,
-                 double arcTol, double snap, TENG_OutParts& out, bool& notch);
-void outer_join(TENG_Point E, TENG_Point tin, TENG_Point S, TENG_Point tout, double w, int join, double miterCos,
-                double arcTol, TENG_OutParts& out);
-void vertex_join(TENG_Point P, TENG_Point tin, TENG_Point tout, double a, double b, int join, double miterCos,
-                 double arcTol, TENG_OutParts& out);
+// How the corners of an outline are made: the join (0 miter, 1 round, 2
+// bevel), the smallest cosine between the tangents that still gets a miter,
+// and the tolerance of round arcs.
+struct TENG_JoinStyle {
+    int join;
+    double miter_cos;
+    double arc_tol;
+};
+// A vertex of a piece: where it lies and the unit tangents of the parts that
+// end and start there.
+struct TENG_StrokeVertex {
+    TENG_Point at;
+    TENG_Point tangent_in;
+    TENG_Point tangent_out;
+};
+// The join on one side at a vertex at width w; notch set when it went through
+// the vertex (inner side). Ends closer than snap are made one.
+void stroke_join(const TENG_StrokeVertex& vertex, int side, double w, const TENG_JoinStyle& style, double snap,
+                 TENG_OutParts& out, bool& notch);
+// The outer join from E (tangent tin) to S (tangent tout) at width w.
+void outer_join(TENG_Point E, TENG_Point tin, TENG_Point S, TENG_Point tout, double w, const TENG_JoinStyle& style,
+                TENG_OutParts& out);
+// The joins of both sides at a vertex, at width right on the right and left
+// on the left.
+void vertex_join(const TENG_StrokeVertex& vertex, double right, double left, const TENG_JoinStyle& style,
+                 TENG_OutParts& out);
 // Removes the notch whose first line is at index notch (the offset before it at notch - 1,
 // the one after it at notch + 2); 1 when the notch was removed.
 // exactCrossing: two lines the tolerant intersection takes for one stretch
@@ -75,23 +94,42 @@ struct TENG_SideResult {
     // cleaned (0 for the join that closes a closed piece).
     std::vector<int> problem_parts;
 };
-void stroke_side(int side, int closed, const TENG_StrokeRun* runs, int nruns, double width, int join,
-                 double miterCos, double halfTol, double tol, TENG_OutParts& out, TENG_SideResult& res,
-                 bool exactCrossing = false);
+// A piece to stroke: its runs, and whether it is closed (a loop).
+struct TENG_StrokePiece {
+    const TENG_StrokeRun* runs;
+    int nruns;
+    int closed;
+};
+// How a piece is stroked: its caps (0 butt, 1 round, 2 projecting square),
+// its joins and their miter threshold, half the path's tolerance (the unit of
+// the stroke's small distances), the tolerance of curve offsetting, and
+// whether two nearly parallel lines of an inner join are cut at their exact
+// crossing (a trap band's stroke).
+struct TENG_StrokeStyle {
+    int cap;
+    int join;
+    double miter_cos;
+    double half_tol;
+    double tol;
+    bool exact_crossing;
+};
+// One side (+1 left, -1 right) of a piece at the given width.
+void stroke_side(const TENG_StrokePiece& piece, int side, double width, const TENG_StrokeStyle& style,
+                 TENG_OutParts& out, TENG_SideResult& res);
 // The one closed outline of an open piece; false when nothing was emitted.
-bool stroke_open_piece(const TENG_StrokeRun* runs, int nruns, double left, double right, int join, double miterCos,
-                       double halfTol, double tol, int cap, TENG_OutParts& out, int& problems,
-                       bool exactCrossing = false);
+bool stroke_open_piece(const TENG_StrokePiece& piece, double left, double right, const TENG_StrokeStyle& style,
+                       TENG_OutParts& out, int& problems);
 // One closed spath per segment appended to dst; 0 when a tangent failed.
-int stroke_segments_fallback(double left, double right, int closed, const TENG_StrokeRun* runs, int nruns,
-                             TENG_SpathSet& dst, int cap, int join, double miterCos, double halfTol, double tol,
-                             double tinyEps);
+// Segments whose points all lie within tinyEps of each other are dropped
+// from every spath written.
+int stroke_segments_fallback(const TENG_StrokePiece& piece, double left, double right, const TENG_StrokeStyle& style,
+                             double tinyEps, TENG_SpathSet& dst);
 // The same outline in fewer spaths: the piece is cut only before the parts
 // where the one-outline method meets a problem (an inner join it cannot
 // clean, a curve whose offset needed a fitted piece), and every stretch
 // between cuts becomes one closed spath: its two sides, the end cap (butt
 // inside the piece) and the piece's start cap or the join with the part
-// before the cut. 0 when a tangent failed.
-int stroke_run_pieces(double left, double right, int closed, const TENG_StrokeRun* runs, int nruns,
-                      TENG_SpathSet& dst, int cap, int join, double miterCos, double halfTol, double tol,
-                      double tinyEps);
+// before the cut. 0 when a tangent failed. Inner joins are always cut at
+// their exact crossing, whatever the style says.
+int stroke_run_pieces(const TENG_StrokePiece& piece, double left, double right, const TENG_StrokeStyle& style,
+                      double tinyEps, TENG_SpathSet& dst);

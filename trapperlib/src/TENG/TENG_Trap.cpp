@@ -144,10 +144,10 @@ void setup_context(const double pageBox[4], const TENG_InkSetup& setup, CPDE_Ele
     auto made = std::make_unique<TENG_Context>();
     TENG_Context& c = *made;
     init_context(c);
-    set_capacities(c, 100, 500, 1000, 1000, 1000, 1000, 1000, 15, 1000, 1000, 100);
+    set_capacities(c, {100, 500, 1000, 1000, 1000, 1000, 1000, 15, 1000, 1000, 100});
     const double f = page_factor(pageBox);
-    set_page_box(c, static_cast<int>(setup.colorantNames.size()), 0.03, 1.0, 1.0, pageBox[0] - 1, pageBox[1] - 1,
-                 pageBox[2] + 1, pageBox[3] + 1, f, f);
+    set_page_box(c, static_cast<int>(setup.colorantNames.size()), {0.03, 1.0, 1.0},
+                 {pageBox[0] - 1, pageBox[1] - 1, pageBox[2] + 1, pageBox[3] + 1, f, f});
     copy_ink_setup(c, setup);
     c.pardlim = 0.03;
     c.bailout.bitmap_mode = setup.bitmapTrapping == 0 ? 0 : (setup.bitmapTrapping == 1 ? 1 : 2);

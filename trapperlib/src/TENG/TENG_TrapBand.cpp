@@ -28,7 +28,8 @@ struct BandSets : TENG_WorkRecord {
         for (std::unique_ptr<TENG_SpathSet>& s : build) s = MakeSet();
     }
     static std::unique_ptr<TENG_SpathSet> MakeSet() {
-        return std::make_unique<TENG_SpathSet>(40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100);
+        return std::make_unique<TENG_SpathSet>(
+            TENG_SpathSetSizes{40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100});
     }
     TENG_SpathSet& Core(int k) { return *core[k]; }
     TENG_SpathSet& Build(int k) { return *build[k]; }
@@ -156,8 +157,12 @@ double MiterThreshold(double limit) {
 }
 
 // One construction; false when the band cannot be had.
-bool CoreOnce(TENG_Context& c, int spath, int firstArc, int endArc, int side, TENG_ShapingInfo& info, double w1,
-              double w2, const TENG_TrapParams& params, TENG_SpathSet& out, TENG_SpathSet& work) {
+bool CoreOnce(TENG_Context& c, const TENG_BandRequest& request, TENG_ShapingInfo& info, TENG_SpathSet& out,
+              TENG_SpathSet& work) {
+    const int spath = request.run.spath, firstArc = request.run.first_arc, endArc = request.run.end_arc;
+    const int side = request.side;
+    const double w1 = request.width_x, w2 = request.width_y;
+    const TENG_TrapParams& params = request.params;
     BandSets& w = work_record<BandSets>(c);
     TENG_SpathSet& chain = w.Core(0);
     TENG_SpathSet& strokes = w.Core(1);
@@ -207,7 +212,7 @@ bool CoreOnce(TENG_Context& c, int spath, int firstArc, int endArc, int side, TE
     // The chain.
     const double reach = std::max(w1, w2) * 1.5 * (shaping ? info.limit : 1.0);
     int closed = 0;
-    if (!run_outline_chain(spreading, c, chain, spath, firstArc, endArc, reach, closed, stamp, info.outline) ||
+    if (!run_outline_chain(spreading, c, chain, request.run, reach, closed, stamp, info.outline) ||
         chain.nspaths == 0) {
         Fresh(chain, out);
         AppendArcRun(c, spath, firstArc, endArc, chain);
@@ -284,14 +289,14 @@ bool CoreOnce(TENG_Context& c, int spath, int firstArc, int endArc, int side, TE
             const int objectsBefore = c.objects.count;
             int largestId = 0, largestZ = 0;
             LargestIdAndZ(c, largestId, largestZ);
-            insert_object(probe, c, -1, -1, 1, 1, std::min(largestId + 1, TENG_MaxObjectId), desc, largestZ + 1, nullptr,
-                          nullptr);
+            insert_object(probe, c, {-1, -1, 1, 1},
+                          {std::min(largestId + 1, TENG_MaxObjectId), desc, largestZ + 1, nullptr, nullptr});
             if (c.objects.count > objectsBefore) {
                 Fresh(out, out);
                 // The probe's arcs carry its own value where it lies over a
                 // receiving object.
-                traced = region_contours(c.probe_outside, c, out, spath, firstArc, next_mark(c), firstNewArc, nullptr,
-                                         0, nrec - 1, receivers + 1) != 0;
+                traced = region_contours({c.probe_outside, spath, firstArc, next_mark(c)}, c, out, firstNewArc,
+                                         {nullptr, 0}, {receivers + 1, nrec - 1}) != 0;
             }
         } catch (...) {
             probe_end(c);
@@ -344,8 +349,7 @@ bool CoreOnce(TENG_Context& c, int spath, int firstArc, int endArc, int side, TE
         for (int end : {1, -1}) {
             int continuing = 0;
             Fresh(scratch, out);
-            trap_corner(c, spath, firstArc, endArc, side == 0 ? -1 : 1, end, std::max(w1, w2), params, out, scratch,
-                        continuing);
+            trap_corner(c, {request.run, side == 0 ? -1 : 1, end}, std::max(w1, w2), params, out, scratch, continuing);
         }
     }
     return out.nspaths > 0;
@@ -365,9 +369,9 @@ int trap_band_join(const TENG_TrapParams& params, int shapingAttempt, double& mi
     }
 }
 
-bool trap_band_core(TENG_Context& c, int spath, int firstArc, int endArc, int side, TENG_ShapingInfo& info,
-                    double w1, double w2, const TENG_TrapParams& params, TENG_SpathSet& out, double& area,
-                    TENG_SpathSet& work, int retry) {
+bool trap_band_core(TENG_Context& c, const TENG_BandRequest& request, TENG_ShapingInfo& info, TENG_SpathSet& out,
+                    double& area, TENG_SpathSet& work, int retry) {
+    const double w1 = request.width_x, w2 = request.width_y;
     using namespace TENG_TrapBand_impl;
     const TENG_ShapingInfo saved = info;
     for (int run = retry ? 1 : 0; run < 2; ++run) {
@@ -376,7 +380,7 @@ bool trap_band_core(TENG_Context& c, int spath, int firstArc, int endArc, int si
         {
             SavedTolerances finer(c, out, work);
             if (run == 1) finer.Scale(0.333);
-            ok = CoreOnce(c, spath, firstArc, endArc, side, info, w1, w2, params, out, work);
+            ok = CoreOnce(c, request, info, out, work);
         }
         if (!ok) return false;
         double perimeter = 0;
@@ -614,14 +618,12 @@ bool BuildShaped(TENG_SpathSet& plain, int n0, int P, int Q, TENG_SpathSet& out,
 }
 }  // namespace TENG_TrapBand_impl
 
-bool build_trap_band(TENG_Context& c, int spath, int firstArc, int endArc, int side, int spath2, int firstArc2,
-                     int side2, double w1, double w2, const TENG_TrapParams& params, TENG_SpathSet& out,
-                     TENG_SpathSet& work) {
+bool build_trap_band(TENG_Context& c, const TENG_BandRequest& request, TENG_SpathSet& out, TENG_SpathSet& work) {
     using namespace TENG_TrapBand_impl;
-    // One chain only: the second chain of a band request is not used.
-    (void)spath2;
-    (void)firstArc2;
-    (void)side2;
+    const int spath = request.run.spath, firstArc = request.run.first_arc, endArc = request.run.end_arc;
+    const int side = request.side;
+    const double w1 = request.width_x, w2 = request.width_y;
+    const TENG_TrapParams& params = request.params;
     // Sets without tolerances of their own work at the context's.
     for (TENG_SpathSet* s : {&out, &work}) {
         if (!(s->tol > 0)) s->tol = c.tol;
@@ -637,7 +639,7 @@ bool build_trap_band(TENG_Context& c, int spath, int firstArc, int endArc, int s
     info.shaping = params.trapShaping != 0 ? 1 : 0;
     info.outline = &outline;
     double a0 = 0;
-    if (!trap_band_core(c, spath, firstArc, endArc, side, info, w1, w2, params, out, a0, work, 0)) return false;
+    if (!trap_band_core(c, request, info, out, a0, work, 0)) return false;
     if (!info.shaping || side == -1) return true;
 
     TENG_SpathSet& plain = w.Build(0);
@@ -656,8 +658,8 @@ bool build_trap_band(TENG_Context& c, int spath, int firstArc, int endArc, int s
         info.ratio = -1.0;
         double area = 0;
         bool shapedWithinMemory = false;
-        const bool ok = trap_band_core(c, spath, firstArc, endArc, side, info, w1 * f, w2 * f, params, out, area,
-                                       work, 0);
+        const TENG_BandRequest wider{request.run, side, w1 * f, w2 * f, params};
+        const bool ok = trap_band_core(c, wider, info, out, area, work, 0);
         const double extent = std::max(info.width, info.height);
         if (!ok) {
             if (attempt == 1 && info.width > -0.1 && extent < 0.05 * wide) return false;
@@ -673,7 +675,7 @@ bool build_trap_band(TENG_Context& c, int spath, int firstArc, int endArc, int s
             Truncate(plain, n0);
             plain.nclip = n0;
             const int shaped =
-                shape_band_by_bisectors(c, p1, p2, out, plain, P, Q, q, w.Build(1), w.Build(2), w.Build(3));
+                shape_band_by_bisectors(c, p1, p2, out, plain, {P, Q, q}, {w.Build(1), w.Build(2), w.Build(3)});
             bool build = false;
             if (!shaped) {
                 if (attempt == 1 && remembered < 0) {

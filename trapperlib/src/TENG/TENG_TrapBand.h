@@ -31,20 +31,24 @@ struct TENG_ShapingInfo {
     TENG_RunOutline* outline = nullptr;
 };
 
-// Builds the band of the run from firstArc up to endArc of spath into out.
-// side 0 or 1: the side of a one-sided or centred trap; -1: an object trap
-// (the whole stroke outline). spath2/firstArc2/side2 name a second chain and
-// are -1, 0, 0 here. w1 and w2 are the horizontal and vertical widths.
-// True when out holds the band.
-bool build_trap_band(TENG_Context& c, int spath, int firstArc, int endArc, int side, int spath2, int firstArc2,
-                     int side2, double w1, double w2, const TENG_TrapParams& params, TENG_SpathSet& out,
-                     TENG_SpathSet& work);
+// A band to build: the run it follows, its side (0 or 1: the side of a
+// one-sided or centred trap; -1: an object trap, the whole stroke outline),
+// its horizontal and vertical widths and the trap parameters.
+struct TENG_BandRequest {
+    TENG_ArcRun run;
+    int side;
+    double width_x;
+    double width_y;
+    const TENG_TrapParams& params;
+};
 
-// One construction of the band at the given widths; area receives the
+// Builds the band into out. True when out holds the band.
+bool build_trap_band(TENG_Context& c, const TENG_BandRequest& request, TENG_SpathSet& out, TENG_SpathSet& work);
+
+// One construction of the band at the request's widths; area receives the
 // band's signed area. retry: the second run with finer tolerances.
-bool trap_band_core(TENG_Context& c, int spath, int firstArc, int endArc, int side, TENG_ShapingInfo& info,
-                    double w1, double w2, const TENG_TrapParams& params, TENG_SpathSet& out, double& area,
-                    TENG_SpathSet& work, int retry);
+bool trap_band_core(TENG_Context& c, const TENG_BandRequest& request, TENG_ShapingInfo& info, TENG_SpathSet& out,
+                    double& area, TENG_SpathSet& work, int retry);
 
 // The smallest cosine between two tangents that still gets a miter join, for
 // a miter limit: cos(pi - 2 asin(1 / limit)), held at -0.999999 at least.

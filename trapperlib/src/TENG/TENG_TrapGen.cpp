@@ -249,12 +249,12 @@ bool retrap_existing(TENG_Context& c, const TPDF_TrapRecord& source, const std::
     const int a = flag ? o1 : o2, b = flag ? o2 : o1;
     if (secondFlag) stacked_trap_inks(c, a, b, kinds, colour, 1);
     if (colour.border_class == TENG_BC_OverImage)
-        image_ink_sources(c, a, b, colour.tints.data(), colour.used.data(), colour.image, colour.image_inks, nullptr,
+        image_ink_sources(c, a, b, colour.tints.data(), colour.used.data(), {colour.image, colour.image_inks}, nullptr,
                           kinds.data());
     set_trap_record_inks(colour, n, true, record);
     record.paintAfter = c.objects.count > 1 ? c.Obj(c.objects.count - 1).id : 0;
     record.auxiliary = 1;
-    writrap(c, record, colour, -1.0, outline, tmpl, writer, gs, true);
+    writrap(c, record, colour, -1.0, outline, {tmpl, writer, gs}, true);
     return true;
 }
 
@@ -306,7 +306,7 @@ int trap_candidates(TENG_Context& c, std::vector<TENG_BorderCandidate>& candidat
         out.paintAfter = cand.anchor;
         out.auxiliary = 0;
         const double resolution = cand.record >= 0 || !p ? -1.0 : static_cast<double>(p->imageResolution);
-        writrap(c, out, colour, resolution, main, tmpl, writer, gs, first);
+        writrap(c, out, colour, resolution, main, {tmpl, writer, gs}, first);
         first = false;
         k = 0;
         pending = nullptr;
@@ -325,8 +325,8 @@ int trap_candidates(TENG_Context& c, std::vector<TENG_BorderCandidate>& candidat
         if (cand.kind == 1) {
             CPDF_Path& target = k == 0 ? main : piece;
             target.Clear();
-            const bool ok = trap_border_run(c, cand.spath, cand.first_arc, cand.end_arc, p, record, w1, w2, w3,
-                                            recordParams, target, colour, out);
+            const bool ok = trap_border_run(c, {cand.spath, cand.first_arc, cand.end_arc}, {p, record, recordParams},
+                                            w1, w2, w3, {target, colour, out});
             if (ok) {
                 if (k > 0) main.Append(piece);
                 ++k;
@@ -344,7 +344,7 @@ int trap_candidates(TENG_Context& c, std::vector<TENG_BorderCandidate>& candidat
             if (!record) continue;
             if (k > 0 && pending) write(*pending);
             main.Clear();
-            if (!trap_object_outline(c, *record, cand.a, cand.direction, w1, w2, main, colour, out)) continue;
+            if (!trap_object_outline(c, *record, cand.a, cand.direction, w1, w2, {main, colour, out})) continue;
             write(cand);
         }
     }

@@ -55,7 +55,9 @@ void group_stack_ink_kinds(TENG_Context& c, int a, int b, std::vector<int>& kind
 }
 
 int image_ink_sources(TENG_Context& c, int a, int b, const float* tints, const unsigned char* used,
-                      std::vector<int>& image, int& imageInks, const int* sideChoice, const int* kinds) {
+                      const TENG_ImageInkSources& sources, const int* sideChoice, const int* kinds) {
+    std::vector<int>& image = sources.image;
+    int& imageInks = sources.image_inks;
     const int n = c.ink_count;
     std::vector<float> ta(static_cast<std::size_t>(n > 0 ? n : 1)), tb(ta);
     const bool averaged = average_border_colours(c, 0, a, b, ta.data(), tb.data(), 1) != 0;

@@ -21,9 +21,15 @@ int ink_supplier_position(TENG_Context& c, int ink, int id);
 // Kind 2 for every ink that an object stacked on either side paints, else 0;
 // every flag 1.
 void group_stack_ink_kinds(TENG_Context& c, int a, int b, std::vector<int>& kinds, std::vector<int>& flags);
-// The image supplying each used ink (image numbers), counted; returns n.
+// The image supplying each used ink (image numbers, one per ink) and their
+// count.
+struct TENG_ImageInkSources {
+    std::vector<int>& image;
+    int& image_inks;
+};
+// The images supplying the used inks; returns n.
 int image_ink_sources(TENG_Context& c, int a, int b, const float* tints, const unsigned char* used,
-                      std::vector<int>& image, int& imageInks, const int* sideChoice, const int* kinds);
+                      const TENG_ImageInkSources& sources, const int* sideChoice, const int* kinds);
 void stacked_trap_inks(TENG_Context& c, int a, int b, const std::vector<int>& kinds, TENG_TrapColor& col, int update);
 void sort_extra_images(TENG_Context& c, TENG_TrapColor& col);
 float* extra_image_tints(int object, TENG_TrapColor& col);

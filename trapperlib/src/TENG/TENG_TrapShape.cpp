@@ -37,8 +37,9 @@ void OutlineFromSet(const TENG_SpathSet& set, CPDF_Path& outline) {
 // A scratch spath set of the band construction, with the settings of the
 // set the caller gave.
 struct ShapeScratchSets : TENG_WorkRecord {
-    TENG_SpathSet sets[2] = {TENG_SpathSet(40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100),
-                             TENG_SpathSet(40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100)};
+    TENG_SpathSet sets[2] = {
+        TENG_SpathSet(TENG_SpathSetSizes{40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100}),
+        TENG_SpathSet(TENG_SpathSetSizes{40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100})};
 };
 TENG_SpathSet& ScratchSet(TENG_Context& c, int which, const TENG_SpathSet& like) {
     TENG_SpathSet& s = work_record<ShapeScratchSets>(c).sets[which];
@@ -122,7 +123,8 @@ void set_trap_record_inks(const TENG_TrapColor& col, int n, bool fillAll, TPDF_T
 }
 
 void fill_new_trap_record(TENG_Context& c, int a, int b, const TENG_TrapParams& p, const TENG_TrapColor& col,
-                          double w1, double w2, double direction, TPDF_TrapRecord& out) {
+                          const TENG_TrapWidths& widths, double direction, TPDF_TrapRecord& out) {
+    const double w1 = widths.x, w2 = widths.y;
     make_boundary_id(c, a, b, out.boundary);
     out.kind = 0;
     out.widthX = w1;
@@ -137,9 +139,15 @@ void fill_new_trap_record(TENG_Context& c, int a, int b, const TENG_TrapParams& 
     set_trap_record_inks(col, c.ink_count, true, out);
 }
 
-bool trap_border_run(TENG_Context& c, int spath, int firstArc, int endArc, const TENG_TrapParams* p,
-                     const TPDF_TrapRecord* record, TENG_SpathSet& w1, TENG_SpathSet& w2, TENG_SpathSet& w3,
-                     TENG_TrapParams& recordParams, CPDF_Path& outline, TENG_TrapColor& col, TPDF_TrapRecord& out) {
+bool trap_border_run(TENG_Context& c, const TENG_ArcRun& run, const TENG_TrapSource& source, TENG_SpathSet& w1,
+                     TENG_SpathSet& w2, TENG_SpathSet& w3, const TENG_TrapResult& result) {
+    const int spath = run.spath, firstArc = run.first_arc, endArc = run.end_arc;
+    const TENG_TrapParams* p = source.params;
+    const TPDF_TrapRecord* record = source.record;
+    TENG_TrapParams& recordParams = source.record_params;
+    CPDF_Path& outline = result.outline;
+    TENG_TrapColor& col = result.colour;
+    TPDF_TrapRecord& out = result.record;
     const int n = c.ink_count;
     if (col.n != n || static_cast<int>(col.tints.size()) != n) trap_color_init(col, n);
     trap_color_reset(col);
@@ -174,7 +182,7 @@ bool trap_border_run(TENG_Context& c, int spath, int firstArc, int endArc, const
         direction = decision.direction * sign;
         if (secondFlag) stacked_trap_inks(c, a, b, kinds, col, 0);
         if (col.border_class == TENG_BC_OverImage)
-            image_ink_sources(c, a, b, col.tints.data(), col.used.data(), col.image, col.image_inks, nullptr,
+            image_ink_sources(c, a, b, col.tints.data(), col.used.data(), {col.image, col.image_inks}, nullptr,
                               kinds.data());
         out = *record;
         set_trap_record_inks(col, n, true, out);
@@ -194,22 +202,19 @@ bool trap_border_run(TENG_Context& c, int spath, int firstArc, int endArc, const
             stacked_trap_inks(c, a, b, kinds, col, 1);
         }
         if (col.border_class == TENG_BC_OverImage)
-            image_ink_sources(c, a, b, col.tints.data(), col.used.data(), col.image, col.image_inks, nullptr,
+            image_ink_sources(c, a, b, col.tints.data(), col.used.data(), {col.image, col.image_inks}, nullptr,
                               nullptr);
-        fill_new_trap_record(c, a, b, *p, col, width1, width2, direction, out);
+        fill_new_trap_record(c, a, b, *p, col, {width1, width2}, direction, out);
         if (!prune_trap_inks(c, direction, a, b, col)) return false;
         if (col.border_class == TENG_BC_OverImage && col.image_inks == 0) col.border_class = TENG_BC_Colour;
     }
     // The band: on the receiving side, or half on each side for a centred trap.
     if (std::fabs(direction) > 0.1) {
-        if (!build_trap_band(c, spath, firstArc, endArc, direction > 0 ? 1 : 0, -1, 0, 0, width1, width2, *params, w2,
-                             w1))
+        if (!build_trap_band(c, {{spath, firstArc, endArc}, direction > 0 ? 1 : 0, width1, width2, *params}, w2, w1))
             return false;
     } else {
-        if (!build_trap_band(c, spath, firstArc, endArc, 1, -1, 0, 0, width1 / 2, width2 / 2, *params, w1, w2))
-            return false;
-        if (!build_trap_band(c, spath, firstArc, endArc, 0, -1, 0, 0, width1 / 2, width2 / 2, *params, w3, w2))
-            return false;
+        if (!build_trap_band(c, {{spath, firstArc, endArc}, 1, width1 / 2, width2 / 2, *params}, w1, w2)) return false;
+        if (!build_trap_band(c, {{spath, firstArc, endArc}, 0, width1 / 2, width2 / 2, *params}, w3, w2)) return false;
         copy_spaths(w1, w3, 0, -1);
         w1.nclip = 0;
         w2.Reset();
@@ -262,8 +267,10 @@ bool image_trap_margins(const double m[6], int pw, int ph, double& w1, double& w
 }
 
 bool trap_object_outline(TENG_Context& c, const TPDF_TrapRecord& record, int object, double direction,
-                         TENG_SpathSet& w1, TENG_SpathSet& w2, CPDF_Path& outline, TENG_TrapColor& col,
-                         TPDF_TrapRecord& out) {
+                         TENG_SpathSet& w1, TENG_SpathSet& w2, const TENG_TrapResult& result) {
+    CPDF_Path& outline = result.outline;
+    TENG_TrapColor& col = result.colour;
+    TPDF_TrapRecord& out = result.record;
     const int n = c.ink_count;
     if (col.n != n || static_cast<int>(col.tints.size()) != n) trap_color_init(col, n);
     trap_color_reset(col);
@@ -377,8 +384,7 @@ bool trap_object_outline(TENG_Context& c, const TPDF_TrapRecord& record, int obj
         for (const auto& run : runs) {
             band.Reset();
             work.Reset();
-            if (!build_trap_band(c, s, run.first, run.second, -1, -1, 0, 0, out.widthX, out.widthY, params, band,
-                                 work))
+            if (!build_trap_band(c, {{s, run.first, run.second}, -1, out.widthX, out.widthY, params}, band, work))
                 continue;
             copy_spaths(w1, band, 0, -1);
         }

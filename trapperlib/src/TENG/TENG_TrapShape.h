@@ -17,24 +17,35 @@ class CPDF_Path;
 // (bit 0 of its kind) or it is excluded from border queries (negative kind).
 inline bool arc_no_trap(const TENG_Arc& a) { return a.spec != 0; }
 
-// The trap of a run of arcs of a spath, from firstArc up to endArc. With a
-// record (record traps) the decision and the settings come from the record;
-// without one, from the parameter record p. On success the outline path
-// holds the trap's outline, col the colour and out the record to write.
-// The settings made from a record go to recordParams, and the band of a
-// record trap is built with them: the caller owns them, like the work sets
-// that hold the band, so that a later record cannot change the settings of a
-// band still in use.
-bool trap_border_run(TENG_Context& c, int spath, int firstArc, int endArc, const TENG_TrapParams* p,
-                     const TPDF_TrapRecord* record, TENG_SpathSet& w1, TENG_SpathSet& w2, TENG_SpathSet& w3,
-                     TENG_TrapParams& recordParams, CPDF_Path& outline, TENG_TrapColor& col, TPDF_TrapRecord& out);
+// What a trap's construction gives: the trap's outline, its colour and the
+// record to write with it.
+struct TENG_TrapResult {
+    CPDF_Path& outline;
+    TENG_TrapColor& colour;
+    TPDF_TrapRecord& record;
+};
+
+// Where the decision of a border trap comes from: with a record (record
+// traps) the decision and the settings come from the record, and the
+// settings made from it go to record_params (the caller owns them, like the
+// work sets that hold the band, so that a later record cannot change the
+// settings of a band still in use); without one, from the parameter record.
+struct TENG_TrapSource {
+    const TENG_TrapParams* params;
+    const TPDF_TrapRecord* record;
+    TENG_TrapParams& record_params;
+};
+
+// The trap of a run of arcs, into the result on success; w1, w2 and w3 are
+// work sets (w1 holds the band).
+bool trap_border_run(TENG_Context& c, const TENG_ArcRun& run, const TENG_TrapSource& source, TENG_SpathSet& w1,
+                     TENG_SpathSet& w2, TENG_SpathSet& w3, const TENG_TrapResult& result);
 
 // The trap of one image object given by a record of kind 1 (spread,
 // direction > 0) or 2 (choke): the image's visible boundary grown or shrunk
 // by a margin of whole pixels.
 bool trap_object_outline(TENG_Context& c, const TPDF_TrapRecord& record, int object, double direction,
-                         TENG_SpathSet& w1, TENG_SpathSet& w2, CPDF_Path& outline, TENG_TrapColor& col,
-                         TPDF_TrapRecord& out);
+                         TENG_SpathSet& w1, TENG_SpathSet& w2, const TENG_TrapResult& result);
 
 // The whole-pixel margins of an image trap: the widths w1 (horizontal) and
 // w2 (vertical) taken along the pixel axes of an image of pw x ph pixels
@@ -44,8 +55,13 @@ bool trap_object_outline(TENG_Context& c, const TPDF_TrapRecord& record, int obj
 bool image_trap_margins(const double m[6], int pw, int ph, double& w1, double& w2, int& mx, int& my);
 
 // The record of a new border trap between side values a and b.
+// The widths of a trap: horizontal and vertical.
+struct TENG_TrapWidths {
+    double x;
+    double y;
+};
 void fill_new_trap_record(TENG_Context& c, int a, int b, const TENG_TrapParams& p, const TENG_TrapColor& col,
-                          double w1, double w2, double direction, TPDF_TrapRecord& out);
+                          const TENG_TrapWidths& widths, double direction, TPDF_TrapRecord& out);
 
 // The record's per-ink entries (n inks) from the colour by its border class;
 // fillAll adds explicit zero entries for the inks a colour trap leaves out.

@@ -401,8 +401,10 @@ void WriteExtraImages(TENG_Context& c, WriterState& s, const TENG_TrapColor& col
 using namespace TENG_TrapWriter_impl;
 
 void writrap(TENG_Context& c, const TPDF_TrapRecord& record, const TENG_TrapColor& col, double resolution,
-             CPDF_Path& outline, CPDE_Element& templ, CPDE_ElementWriter& writer, CPDF_GraphicsState& gs,
-             bool first) {
+             CPDF_Path& outline, const TENG_TrapOutput& output, bool first) {
+    CPDE_Element& templ = output.templ;
+    CPDE_ElementWriter& writer = output.writer;
+    CPDF_GraphicsState& gs = output.gs;
     WriterState& s = State(c);
     s.Size(c);
     TPDF_RemoveTrapMarks(templ);

@@ -18,6 +18,12 @@ class CPDF_Path;
 // graphics state; its marks get the trap mark. gs is kept equal to the
 // writer's current graphics state. first resets the colour reuse.
 // The table must be in incremental mode.
+// Where traps are written: the template element, the writer, and the
+// graphics state kept equal to the writer's.
+struct TENG_TrapOutput {
+    CPDE_Element& templ;
+    CPDE_ElementWriter& writer;
+    CPDF_GraphicsState& gs;
+};
 void writrap(TENG_Context& c, const TPDF_TrapRecord& record, const TENG_TrapColor& col, double resolution,
-             CPDF_Path& outline, CPDE_Element& templ, CPDE_ElementWriter& writer, CPDF_GraphicsState& gs,
-             bool first);
+             CPDF_Path& outline, const TENG_TrapOutput& output, bool first);

@@ -404,10 +404,13 @@ int TENG_Voronoi::vor_angle_bisector(TENG_VorBisector& b, int ia, int ib) const 
     return 1;
 }
 
-int TENG_Voronoi::vor_intersect_bisectors(const TENG_VorBisector& b1, const double w1in[2],
-                                          const TENG_VorBisector& b2, const double w2in[2], int orientation,
-                                          double tolerance, double* t1, double* t2, double* t1b,
-                                          double* t2b) const {
+int TENG_Voronoi::vor_intersect_bisectors(const TENG_VorBisector& b1, const double w1in[2], const TENG_VorBisector& b2,
+                                          const double w2in[2], int orientation, double tolerance,
+                                          const TENG_VorCrossings& out) const {
+    double* t1 = out.t1;
+    double* t2 = out.t2;
+    double* t1b = out.t1b;
+    double* t2b = out.t2b;
     double w1[2], w2[2];
     VbWindow(b1, w1in, tolerance, w1);
     VbWindow(b2, w2in, tolerance, w2);

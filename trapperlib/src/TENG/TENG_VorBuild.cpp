@@ -689,7 +689,7 @@ int TENG_Voronoi::SearchSide(int site, int bis, const double win[2], TENG_VorCur
             const TENG_VorBisector& pb = Bis(pc.bis);
             const double w[2] = {lo, hi};
             double t1[2], t2[2];
-            const int n = vor_intersect_bisectors(pb, w, b, win, 0, tol, &t1[0], &t2[0], &t1[1], &t2[1]);
+            const int n = vor_intersect_bisectors(pb, w, b, win, 0, tol, {&t1[0], &t2[0], &t1[1], &t2[1]});
             for (int k = 0; k < n; ++k) {
                 // Only a crossing that leaves the site's region counts.
                 const TENG_Point Tp = vor_bisector_direction(pb, t1[k]);

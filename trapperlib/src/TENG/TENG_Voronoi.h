@@ -90,6 +90,16 @@ struct TENG_VorHit {
 
 inline bool vor_is_parabola(const TENG_VorBisector& b) { return b.kind == 1 || b.kind == 2; }
 
+// Where the parameters of up to two crossings of two bisectors go: on the
+// first bisector t1 (the second crossing's t1b), on the second t2 (t2b); a
+// null pointer: not wanted.
+struct TENG_VorCrossings {
+    double* t1;
+    double* t2;
+    double* t1b;
+    double* t2b;
+};
+
 class TENG_Voronoi {
 public:
     TENG_Voronoi();
@@ -119,8 +129,8 @@ public:
     int vor_segment_bisector(TENG_VorBisector& b, int A, int B, double tolerance) const;
     void vor_parallel_midline(TENG_VorBisector& b, const TENG_VorSite& A, const TENG_VorSite& B) const;
     int vor_intersect_bisectors(const TENG_VorBisector& b1, const double w1[2], const TENG_VorBisector& b2,
-                                const double w2[2], int orientation, double tolerance, double* t1, double* t2,
-                                double* t1b, double* t2b) const;
+                                const double w2[2], int orientation, double tolerance,
+                                const TENG_VorCrossings& out) const;
     static void vor_reaim_line(TENG_VorBisector& b, double iv[2], int keptEnd, TENG_Point X, double tolerance);
     static void vor_parabola_to_cubic(TENG_CubicPart& part, const TENG_VorBisector& b, double t0, double t1,
                                       TENG_Point centre);
@@ -215,7 +225,7 @@ private:
     int m_mode = 0;
     int m_walkFirstSpliced = 0;
     // Work sets of the spath input (vor_add_spaths).
-    TENG_SpathSet m_inputSets[2] = {TENG_SpathSet(4, 200, 200, 20, 1, 1, 1, 1, 1, 1, 1, 1),
-                                    TENG_SpathSet(4, 200, 200, 20, 1, 1, 1, 1, 1, 1, 1, 1)};
+    TENG_SpathSet m_inputSets[2] = {TENG_SpathSet(TENG_SpathSetSizes{4, 200, 200, 20, 1, 1, 1, 1, 1, 1, 1, 1}),
+                                    TENG_SpathSet(TENG_SpathSetSizes{4, 200, 200, 20, 1, 1, 1, 1, 1, 1, 1, 1})};
     int m_searchAll = 0;
 };

@@ -110,9 +110,15 @@ void SetupSampleChain(const CPDF_ImageParams& p, int a, int b, CPDF_ImageParams&
                       GRPH_Matrix& m);
 // Rasterises a shading over its visible area plus 15 page units, r pixels
 // per page unit, bleeding colours past its edge.
+// The raster of a shading: the bitmap, its image parameters and the matrix
+// that places it.
+struct TENG_ShadingRaster {
+    std::unique_ptr<REND_FullColorBitmap>& bitmap;
+    CPDF_ImageParams& params;
+    GRPH_Matrix& matrix;
+};
 void RasteriseShading(const CPDF_Shading& s, const GRPH_Matrix& ctm, const GRPH_Matrix& t, double r, double tol,
-                      const CPDF_PathList& clips, std::unique_ptr<REND_FullColorBitmap>& out, CPDF_ImageParams& params,
-                      GRPH_Matrix& matrix);
+                      const CPDF_PathList& clips, const TENG_ShadingRaster& raster);
 // Pushes a stream (read raw, mode 1, or decoded, mode 0) through a filter
 // (or none) into dst; the count of bytes written. Stops when dst is full or
 // the data ends.

@@ -160,8 +160,10 @@ void iTENG_ImageProcessorCore::DecodeImage() {
 }
 
 void RasteriseShading(const CPDF_Shading& s, const GRPH_Matrix& K, const GRPH_Matrix& T, double r, double tol,
-                      const CPDF_PathList& clips, std::unique_ptr<REND_FullColorBitmap>& out,
-                      CPDF_ImageParams& params, GRPH_Matrix& matrix) {
+                      const CPDF_PathList& clips, const TENG_ShadingRaster& raster) {
+    std::unique_ptr<REND_FullColorBitmap>& out = raster.bitmap;
+    CPDF_ImageParams& params = raster.params;
+    GRPH_Matrix& matrix = raster.matrix;
     const GRPH_Matrix Ki = K.Invert();
     const GRPH_Rect sb = s.GetBBox();
     CPDF_PathList region = clips;
@@ -219,8 +221,8 @@ void iTENG_ImageProcessorCore::RenderShading() {
     const double tol = std::max(m_gs.GetFlatness(), 1.0);
     std::unique_ptr<REND_FullColorBitmap> scratch;
     CPDF_ImageParams scratchParams;
-    RasteriseShading(m_shading, m_gs.GetCTM(), m_shadingMatrix, m_samplingRes, tol, m_gs.GetClipPathList(), scratch,
-                     scratchParams, m_sampleMatrix);
+    RasteriseShading(m_shading, m_gs.GetCTM(), m_shadingMatrix, m_samplingRes, tol, m_gs.GetClipPathList(),
+                     {scratch, scratchParams, m_sampleMatrix});
     FILT_FilterPipe pipe;
     SetupSampleChain(scratchParams, 1, 1, m_sampleParams, pipe, m_sampleMatrix);
     if (pipe.GetFilterCount() > 0) {

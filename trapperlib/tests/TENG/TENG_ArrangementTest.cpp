@@ -681,7 +681,7 @@ TEST_F(ArrangementOracle, BridgeBreaksBothRings) {
         const TENG_Point xc = point_at_position(c, 1, 2, TENG_WholePiece, 0.25);
         const int points = c.crossing_points.count;
         int outB = -1, outC = -1;
-        genbtb(c, 0, pb, xb, 1, pc, xc, same, outB, outC);
+        genbtb(c, {0, pb, xb}, {1, pc, xc}, same, outB, outC);
         ASSERT_EQ(c.crossing_points.count, points + 2);
         EXPECT_EQ(c.XPoint(points).kind, same ? 2 : 10);
         EXPECT_EQ(c.XPoint(points + 1).kind, same ? 14 : 6);

@@ -48,7 +48,7 @@ struct Bits {
 };
 
 struct WorkSet : TENG_SpathSet {
-    WorkSet() : TENG_SpathSet(40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100) {}
+    WorkSet() : TENG_SpathSet(TENG_SpathSetSizes{40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100}) {}
 };
 
 std::vector<int> Codes(const TENG_BitmapChain& c) { return std::vector<int>(c.codes.begin(), c.codes.end()); }

@@ -30,7 +30,7 @@
 namespace {
 
 struct RendSet : TENG_SpathSet {
-    RendSet() : TENG_SpathSet(40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100) {
+    RendSet() : TENG_SpathSet(TENG_SpathSetSizes{40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100}) {
         tol = 0.03;
         dot_len = 1e-7;
         same_side_tol = 1.0;
@@ -87,8 +87,8 @@ protected:
         RendSet scratch;
         TENG_Box ref = reference ? *reference : box;
         TENG_BlendGrid g;
-        render_blend_grid(m_context, box, static_cast<int>(list.size()), elements, list.data(), 100.0, spread, scratch,
-                          ref, g);
+        render_blend_grid(m_context, box, {static_cast<int>(list.size()), elements, list.data()}, {100.0, spread},
+                          scratch, ref, g);
         return g;
     }
     TENG_Context m_context;

@@ -277,7 +277,7 @@ TEST_F(BorderColoursTest, TheDecisionSeesTheColourAlongTheBorder) {
     for (std::size_t i = 0; i < 4; ++i) used[i] = tints[i] > 0 ? 1 : 0;
     std::vector<int> images(4, -1);
     int imageInks = 0;
-    image_ink_sources(c, image, cyanOverImage, tints.data(), used.data(), images, imageInks, nullptr, nullptr);
+    image_ink_sources(c, image, cyanOverImage, tints.data(), used.data(), {images, imageInks}, nullptr, nullptr);
     EXPECT_EQ(images[static_cast<std::size_t>(ink[1])], image);  // magenta: the image's side is the stronger
     EXPECT_EQ(images[static_cast<std::size_t>(ink[0])], 0);      // cyan: the flat side's
     EXPECT_EQ(imageInks, 1);

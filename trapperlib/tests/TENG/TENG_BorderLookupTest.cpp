@@ -28,7 +28,7 @@
 TEST(TENG_BorderLookup, TopmostUnsharedObject) {
     TENG_Context c;
     init_context(c);
-    set_capacities(c, 100, 500, 1000, 1000, 1000, 1000, 1000, 15, 1000, 1000, 100);
+    set_capacities(c, {100, 500, 1000, 1000, 1000, 1000, 1000, 15, 1000, 1000, 100});
     // Objects 1..5 with paint positions equal to their index.
     for (int i = 1; i < 6; ++i) {
         TENG_Object o{};

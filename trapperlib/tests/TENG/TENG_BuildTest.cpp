@@ -250,7 +250,7 @@ TEST_F(BuildTest, TextGlyphsComeFromTheCacheAndOnlyFormsThatEmbedDataAreEnteredW
 TEST_F(BuildTest, SimplifyClipTakesTheFirstPathsAndLandsInItsResult) {
     TENG_SpathSet R, W;
     for (TENG_SpathSet* s : {&R, &W}) {
-        s->Init(40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100);
+        s->Init({40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100});
         s->tol = 0.03;
         s->same_side_tol = s->opposite_side_tol = 1.0;
     }
@@ -415,7 +415,7 @@ TEST_F(BuildTest, ExistingTrapElementsGiveTheirArea) {
     m_resources.PutKey("XObject", xobjects);
     TENG_SpathSet R, W;
     for (TENG_SpathSet* s : {&R, &W}) {
-        s->Init(40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100);
+        s->Init({40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100});
         s->tol = 0.03;
         s->same_side_tol = s->opposite_side_tol = 1.0;
     }

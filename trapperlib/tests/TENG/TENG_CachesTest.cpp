@@ -19,8 +19,8 @@ protected:
         TENG_Engine().Reset();
         old = GLIB_SetTraceHandler([](int, const wchar_t*, const char*, int) {});
         init_context(c);
-        set_capacities(c, 100, 500, 1000, 1000, 1000, 1000, 1000, 15, 1000, 1000, 100);
-        set_page_box(c, 2, 0.03, 1.0, 1.0, -1, -1, 601, 601, 1.0, 1.0);
+        set_capacities(c, {100, 500, 1000, 1000, 1000, 1000, 1000, 15, 1000, 1000, 100});
+        set_page_box(c, 2, {0.03, 1.0, 1.0}, {-1, -1, 601, 601, 1.0, 1.0});
         for (int i = 0; i < 12; ++i) c.crossing_points.Append(TENG_CrossPoint{0, 1, -1, -1, -1, -1, 1, -1});
     }
     void TearDown() override { GLIB_SetTraceHandler(old); }
@@ -119,13 +119,13 @@ TEST_F(CachesTest, BreaksCloserThanTheShortLengthJoinTheirCrossingPoints) {
     TENG_SpathSet set;
     TENG_InitSet(set, c.tol);
     TENG_AddPolygon(set, TENG_Rect(10, 10, 30, 30));
-    insert_object(set, c, 1, 1, 1, 1, 1, TENG_Descriptor{}, 1, nullptr, nullptr);
+    insert_object(set, c, {1, 1, 1, 1}, {1, TENG_Descriptor{}, 1, nullptr, nullptr});
     ASSERT_EQ(c.nspaths, 1);
     const double len = TENG_SegmentLength(c, c.CSpath(0).first_seg);
     auto cut = [&](double t, int xp) {
         const TENG_Point p = point_at_position(c, 0, 0, TENG_WholePiece, t);
         const int b = locate(c, 0, 0, TENG_WholePiece, t, -1);
-        return add_break(c, 0, b, 0, TENG_WholePiece, t, p.x, p.y, xp);
+        return add_break(c, 0, b, {{0, TENG_WholePiece, t}, {p.x, p.y}, xp});
     };
     const int a0 = cut(0.25, 0);  // takes the placeholder
     const int a1 = cut(0.5, 1);

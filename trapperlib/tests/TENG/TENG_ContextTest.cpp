@@ -25,8 +25,8 @@ protected:
         TENG_Engine().Reset();
         old = GLIB_SetTraceHandler([](int, const wchar_t*, const char*, int) {});
         init_context(c);
-        set_capacities(c, 100, 500, 1000, 1000, 1000, 1000, 1000, 15, 1000, 1000, 100);
-        set_page_box(c, 2, 0.03, 1.0, 1.0, -1, -1, 601, 601, 1.0, 1.0);
+        set_capacities(c, {100, 500, 1000, 1000, 1000, 1000, 1000, 15, 1000, 1000, 100});
+        set_page_box(c, 2, {0.03, 1.0, 1.0}, {-1, -1, 601, 601, 1.0, 1.0});
     }
     void TearDown() override { GLIB_SetTraceHandler(old); }
     int Insert(const TENG_Polygon& p, int id, const float* tints = nullptr, const unsigned char* presence = nullptr) {
@@ -34,7 +34,7 @@ protected:
         TENG_InitSet(set, c.tol);
         TENG_AddPolygon(set, p);
         const int before = c.objects.count;
-        insert_object(set, c, 1, 1, 1, 1, id, TENG_Descriptor{}, id, tints, presence);
+        insert_object(set, c, {1, 1, 1, 1}, {id, TENG_Descriptor{}, id, tints, presence});
         return c.objects.count > before ? c.objects.count - 1 : 0;
     }
     TENG_Context c;
@@ -157,12 +157,12 @@ TEST_F(ContextTest, WalkingAndLocatingArcs) {
     EXPECT_EQ(prev_arc(c, s, a0), a0);
     // The first break reuses the placeholder of a closed ring.
     int id = -1, arc = -1;
-    modarc_break(c, s, {1, TENG_WholePiece, 0.5}, {10, 15}, -1, 0, 0, id, arc);
+    modarc_break(c, s, {{1, TENG_WholePiece, 0.5}, {10, 15}, -1}, 0, 0, id, arc);
     EXPECT_EQ(arc, a0);
     EXPECT_EQ(c.arcs[a0].id, 1);
     EXPECT_EQ(c.CSpath(s).arc_count, 1);
     int id2 = -1, arc2 = -1;
-    modarc_break(c, s, {0, TENG_WholePiece, 0.5}, {15, 10}, -1, 0, 0, id2, arc2);
+    modarc_break(c, s, {{0, TENG_WholePiece, 0.5}, {15, 10}, -1}, 0, 0, id2, arc2);
     EXPECT_EQ(c.CSpath(s).arc_count, 2);
     EXPECT_EQ(c.CSpath(s).first_arc, arc2);  // before the first arc: the new first arc
     EXPECT_EQ(arc_index_by_id(c, s, 2, -1), arc2);
@@ -308,8 +308,8 @@ TEST_F(ContextTest, OutlinesBackToPaths) {
     EXPECT_EQ(q.GetOperatorCount(), 5);  // move and four curves, no close
     // A run on one line segment: a move and one line.
     int id1 = -1, a1 = -1, id2 = -1, a2 = -1;
-    modarc_break(c, 0, {0, TENG_WholePiece, 0.2}, {10, 12}, -1, 0, 0, id1, a1);
-    modarc_break(c, 0, {0, TENG_WholePiece, 0.6}, {10, 16}, -1, 0, 0, id2, a2);
+    modarc_break(c, 0, {{0, TENG_WholePiece, 0.2}, {10, 12}, -1}, 0, 0, id1, a1);
+    modarc_break(c, 0, {{0, TENG_WholePiece, 0.6}, {10, 16}, -1}, 0, 0, id2, a2);
     GRPH_Path r;
     append_arc_run(c, 0, a1, a2, 1, r);
     ASSERT_EQ(r.GetOperatorCount(), 2);
@@ -427,7 +427,7 @@ TEST_F(ContextTest, ObjectCellsHoldTheOutlineAndTheInsideOnly) {
     TENG_InitSet(set, c.tol);
     TENG_AddPolygon(set, TENG_Rect(10, 10, 40, 40));
     TENG_AddPolygon(set, TENG_Rect(20, 20, 30, 30, false));
-    insert_object(set, c, 1, 1, 1, 1, 1, TENG_Descriptor{}, 1, nullptr, nullptr);
+    insert_object(set, c, {1, 1, 1, 1}, {1, TENG_Descriptor{}, 1, nullptr, nullptr});
     ASSERT_EQ(c.objects.count, 2);
     TENG_CellList cells;
     object_cells(c, 1, cells);

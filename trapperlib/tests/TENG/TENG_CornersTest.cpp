@@ -31,8 +31,8 @@ const double kPi = std::acos(-1.0);
 
 void SetUpArrangement(TENG_Context& c) {
     init_context(c);
-    set_capacities(c, 100, 500, 1000, 1000, 1000, 1000, 1000, 15, 1000, 1000, 100);
-    set_page_box(c, kInks, 0.03, 1.0, 1.0, -60, -60, 160, 160, 4.0, 4.0);
+    set_capacities(c, {100, 500, 1000, 1000, 1000, 1000, 1000, 15, 1000, 1000, 100});
+    set_page_box(c, kInks, {0.03, 1.0, 1.0}, {-60, -60, 160, 160, 4.0, 4.0});
 }
 
 int Insert(TENG_Context& c, const std::vector<TENG_Polygon>& polys, int z) {
@@ -43,7 +43,7 @@ int Insert(TENG_Context& c, const std::vector<TENG_Polygon>& polys, int z) {
     TENG_Descriptor desc{};
     float tints[kInks] = {0.1f, 0.2f, 0.3f, 0.4f};
     const int before = c.objects.count;
-    insert_object(set, c, 1, 1, 1, 1, z, desc, z, tints, nullptr);
+    insert_object(set, c, {1, 1, 1, 1}, {z, desc, z, tints, nullptr});
     return c.objects.count > before ? c.objects.count - 1 : 0;
 }
 
@@ -181,7 +181,7 @@ TEST_F(Corners, ThreeRegionsCutAtTheJoinAngle) {
         MakeBand(band, c);
         TENG_InitSet(scratch, c.tol);
         int continuing = -1;
-        EXPECT_EQ(trap_corner(c, pg.run.spath, pg.run.first, pg.run.end, pg.run.orientation, pg.end, 2.0, p, band,
+        EXPECT_EQ(trap_corner(c, {{pg.run.spath, pg.run.first, pg.run.end}, pg.run.orientation, pg.end}, 2.0, p, band,
                               scratch, continuing),
                   k.result);
         EXPECT_EQ(continuing, 0);
@@ -225,7 +225,7 @@ TEST_F(Corners, NeighbouringTrapsDecideTheJoin) {
         MakeBand(band, c);
         TENG_InitSet(scratch, c.tol);
         int continuing = -1;
-        EXPECT_EQ(trap_corner(c, pg.run.spath, pg.run.first, pg.run.end, pg.run.orientation, pg.end, 2.0, p, band,
+        EXPECT_EQ(trap_corner(c, {{pg.run.spath, pg.run.first, pg.run.end}, pg.run.orientation, pg.end}, 2.0, p, band,
                               scratch, continuing),
                   k.result);
         EXPECT_EQ(continuing, k.continues ? pg.O : 0);
@@ -270,9 +270,9 @@ TEST_F(Corners, FourRegionsContinueByTheDiagonalBorder) {
         MakeBand(band, c);
         TENG_InitSet(scratch, c.tol);
         int continuing = -1;
-        EXPECT_EQ(trap_corner(c, run.spath, run.first, run.end, run.orientation, end, 2.0, p, band, scratch,
-                              continuing),
-                  k.result);
+        EXPECT_EQ(
+            trap_corner(c, {{run.spath, run.first, run.end}, run.orientation, end}, 2.0, p, band, scratch, continuing),
+            k.result);
         EXPECT_EQ(continuing, k.continues ? O : 0);
         EXPECT_NEAR(BandArea(band), k.result == 1 ? 60 - CutOff(45) : 60, 1e-6);
         TENG_TrapDecision work;
@@ -309,7 +309,7 @@ TEST_F(Corners, BadVertexRecordIsSkipped) {
         TENG_InitSet(scratch, c.tol);
         int continuing = -1;
         TPDF_TraceCapture traces;
-        EXPECT_EQ(trap_corner(c, pg.run.spath, pg.run.first, pg.run.end, pg.run.orientation, pg.end, 2.0, p, band,
+        EXPECT_EQ(trap_corner(c, {{pg.run.spath, pg.run.first, pg.run.end}, pg.run.orientation, pg.end}, 2.0, p, band,
                               scratch, continuing),
                   alone ? 0 : 1);
         EXPECT_TRUE(TPDF_TraceCapture::Has(GLIB_TRACE_ERROR, "THE NEW BUG!"));
@@ -392,15 +392,15 @@ TEST_F(Corners, RealPageCornerCutsAlongTheBisector) {
         TENG_SpathSet band, scratch;
         TENG_InitSet(band, c.tol);
         TENG_InitSet(scratch, c.tol);
-        ASSERT_EQ(region_contours(square, c, band, -1, -1, next_mark(c), 0, nullptr, 0, 0, nullptr), 1);
+        ASSERT_EQ(region_contours({square, -1, -1, next_mark(c)}, c, band, 0, {nullptr, 0}, {nullptr, 0}), 1);
         ASSERT_EQ(band.nspaths, 1);
         const double before = BandArea(band);
         TENG_TrapParams p;
         p.horizontalTrapWidth = -1;
         int continuing = -1;
-        ASSERT_EQ(trap_corner(c, run.spath, run.first, run.end, run.orientation, end, 20.0, p, band, scratch,
-                              continuing),
-                  1);
+        ASSERT_EQ(
+            trap_corner(c, {{run.spath, run.first, run.end}, run.orientation, end}, 20.0, p, band, scratch, continuing),
+            1);
         EXPECT_EQ(continuing, 0);
         // The square's corner at V lies between its side going down and the
         // disc's outline going into the square; the cut halves it.

@@ -21,7 +21,7 @@
 namespace {
 
 struct GeoSet : TENG_SpathSet {
-    GeoSet() : TENG_SpathSet(40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100) {}
+    GeoSet() : TENG_SpathSet(TENG_SpathSetSizes{40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100}) {}
 };
 
 void Square(TENG_SpathSet& s, double x0, double y0, double d) {

@@ -78,9 +78,9 @@ TEST(TENG_Intersect, LinesKeepTheSegmentRecordsWithOverlapsReplacingCrossings) {
         SCOPED_TRACE(c.name);
         TENG_Crossing seg[8], lin[8];
         int ns = 0, nl = 0;
-        ASSERT_EQ(intersect_segments(TENG_LineStart(c.a), TENG_LineEnd(c.a), TENG_LineStart(c.b), TENG_LineEnd(c.b), ns,
-                                     seg, 8, kTol.scale, t, kTol.opposite_side * kTol.scale,
-                                     kTol.min_overlap * kTol.scale, kTol.eps),
+        ASSERT_EQ(intersect_segments(
+                      TENG_LineStart(c.a), TENG_LineEnd(c.a), TENG_LineStart(c.b), TENG_LineEnd(c.b), ns, seg, 8,
+                      {kTol.scale, t, kTol.opposite_side * kTol.scale, kTol.min_overlap * kTol.scale, kTol.eps}),
                   1);
         ASSERT_EQ(ns, c.segmentRecords);
         ASSERT_EQ(intersect_lines(c.a, c.b, nl, lin, 8, kTol), 1);

@@ -140,7 +140,7 @@ Traced TraceAll(TENG_Context& c, int object) {
     TENG_SpathSet set;
     TENG_InitSet(set, c.tol);
     const int stamp = next_mark(c);
-    const int ok = region_contours(object, c, set, -1, -1, stamp, 0, nullptr, 0, 0, nullptr);
+    const int ok = region_contours({object, -1, -1, stamp}, c, set, 0, {nullptr, 0}, {nullptr, 0});
     return Measure(set, ok);
 }
 
@@ -320,7 +320,7 @@ TEST_F(RegionContours, TracedArcsAreNotTracedTwice) {
     }
     ASSERT_GE(start, 0);
     int n = 0;
-    ASSERT_EQ(trace_region_contour(o, c, set, c.arcs[start].spath, start, stamp, n, 0, nullptr), 1);
+    ASSERT_EQ(trace_region_contour({o, c.arcs[start].spath, start, stamp}, c, set, n, {nullptr, 0}), 1);
     EXPECT_GE(n, 2);
     EXPECT_EQ(set.nspaths, 1);
     EXPECT_EQ(set.Spath(0).open, 0);
@@ -332,14 +332,14 @@ TEST_F(RegionContours, TracedArcsAreNotTracedTwice) {
         if (!bounds) continue;
         EXPECT_EQ(static_cast<std::uint16_t>(arc.mark), static_cast<std::uint16_t>(stamp)) << a;
         int m = 0;
-        EXPECT_EQ(trace_region_contour(o, c, set, arc.spath, a, stamp, m, 0, nullptr), 0);
+        EXPECT_EQ(trace_region_contour({o, arc.spath, a, stamp}, c, set, m, {nullptr, 0}), 0);
     }
     EXPECT_EQ(set.nspaths, 1);
     // Not a bounding arc: no contour.
     int m = 0;
-    EXPECT_EQ(trace_region_contour(o, c, set, 0, -1, next_mark(c), m, 0, nullptr), 0);
+    EXPECT_EQ(trace_region_contour({o, 0, -1, next_mark(c)}, c, set, m, {nullptr, 0}), 0);
     const int again = next_mark(c);
-    EXPECT_EQ(trace_region_contour(o, c, set, c.arcs[start].spath, start, again, m, 0, nullptr), 1);
+    EXPECT_EQ(trace_region_contour({o, c.arcs[start].spath, start, again}, c, set, m, {nullptr, 0}), 1);
     EXPECT_EQ(set.nspaths, 2);
     free_context(c);
 }
@@ -359,8 +359,8 @@ TEST_F(RegionContours, ObjectListMarksContoursThatMissAnObject) {
     for (const Case& k : cases) {
         TENG_SpathSet set;
         TENG_InitSet(set, c.tol);
-        ASSERT_EQ(region_contours(o, c, set, -1, -1, next_mark(c), 0, nullptr, 0, static_cast<int>(k.list.size()),
-                                  k.list.data()),
+        ASSERT_EQ(region_contours({o, -1, -1, next_mark(c)}, c, set, 0, {nullptr, 0},
+                                  {k.list.data(), static_cast<int>(k.list.size())}),
                   1);
         ASSERT_EQ(set.nspaths, 1);
         EXPECT_EQ(set.Spath(0).mark, k.mark);

@@ -48,7 +48,7 @@ TEST(TENG_StrokeRender, StrokesOfARealPageAgreeWithTheRenderer) {
         ASSERT_GE(path_to_spaths(path, ctm, 1.0, -1.0, src, rule), 1);
         // The graphics state's width and dashes are in user units: the CTM's scale makes them page units.
         std::int32_t mode = 2;
-        stroke_path(src, 0, -1, dst, gs, matrix_max_scale(ctm), 1.0, pe->ClosesBeforeStroke() ? 1 : 0, mode);
+        stroke_path({&src, 0, -1, matrix_max_scale(ctm), 1.0, pe->ClosesBeforeStroke() ? 1 : 0}, dst, gs, mode);
         ASSERT_GT(dst.nspaths, 0);
         ASSERT_EQ(simplify_path(dst, res, 0, 1, 1, 1, nullptr, 1), 1);
         TENG_Box box;

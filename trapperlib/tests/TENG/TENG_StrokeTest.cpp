@@ -113,8 +113,9 @@ protected:
     double Stroke(const Style& s, std::int32_t mode = 0) {
         dst.Reset();
         res.Reset();
-        lastMode = stroke_path(src, 0, -1, dst, s.width, s.cap, s.join, s.miter, s.dashes.data(),
-                               static_cast<int>(s.dashes.size()), s.phase, 1.0, 1.0, s.closeLast, mode);
+        const TENG_LineStyle line{s.width, s.cap, s.join, s.miter, s.dashes.data(), static_cast<int>(s.dashes.size()),
+                                  s.phase};
+        lastMode = stroke_path({&src, 0, -1, 1.0, 1.0, s.closeLast}, dst, line, mode);
         if (dst.nspaths == 0) return 0;
         EXPECT_EQ(simplify_path(dst, res, 0, 1, 1, 1, nullptr, 1), 1);
         return TENG_Measure(res).area;
@@ -371,7 +372,7 @@ TEST_F(StrokeTest, ManyDashesStrokeInLinearTime) {
     const double dashes[2] = {0.5, 0.5};
     std::int32_t mode = 0;
     const auto t0 = std::chrono::steady_clock::now();
-    stroke_path(src, 0, -1, dst, 0.2, 0, 0, 10, dashes, 2, 0, 1.0, 1.0, 0, mode);
+    stroke_path({&src, 0, -1, 1.0, 1.0, 0}, dst, {0.2, 0, 0, 10, dashes, 2, 0}, mode);
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20));
     EXPECT_EQ(dst.nspaths, 2 + 20000);
     EXPECT_EQ(dst.Spath(0).nsegs, 0);
@@ -811,23 +812,23 @@ TEST_F(StrokeTest, DashWalksStayBounded) {
     std::int32_t mode = 0;
     const double fine[2] = {0.01, 0.01};
     auto t0 = std::chrono::steady_clock::now();
-    stroke_path(src, 0, -1, dst, 1.0, 0, 0, 10, fine, 2, 0, 1.0, 1.0, 0, mode);
+    stroke_path({&src, 0, -1, 1.0, 1.0, 0}, dst, {1.0, 0, 0, 10, fine, 2, 0}, mode);
     EXPECT_EQ(dst.nspaths, 1);
     // Far from the origin the dashes still end.
     Init();
     Load({{5, {1e15, 0}}, {4, {1e15 + 100, 0}}});
     const double dashes[2] = {0.5, 0.5};
-    stroke_path(src, 0, -1, dst, 1.0, 0, 0, 10, dashes, 2, 0, 1.0, 1.0, 0, mode);
+    stroke_path({&src, 0, -1, 1.0, 1.0, 0}, dst, {1.0, 0, 0, 10, dashes, 2, 0}, mode);
     EXPECT_GT(dst.nspaths, 0);
     // Scales and widths that make no sense stroke nothing or solid, and end.
     for (double scale : {0.0, -1.0, std::nan("")}) {
         Init();
         Load(kLine);
-        stroke_path(src, 0, -1, dst, 1.0, 1, 0, 10, dashes, 2, 0, scale, 1.0, 0, mode);
+        stroke_path({&src, 0, -1, scale, 1.0, 0}, dst, {1.0, 1, 0, 10, dashes, 2, 0}, mode);
     }
     Init();
     Load(kLine);
-    stroke_path(src, 0, -1, dst, std::nan(""), 1, 0, std::nan(""), dashes, 2, std::nan(""), 1.0, 0.0, 0, mode);
+    stroke_path({&src, 0, -1, 1.0, 0.0, 0}, dst, {std::nan(""), 1, 0, std::nan(""), dashes, 2, std::nan("")}, mode);
     EXPECT_EQ(dst.nspaths, 0);
     EXPECT_EQ(src.tol, 0.01);
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20));

@@ -17,7 +17,7 @@
 using TENG_Polygon = std::vector<TENG_Point>;
 
 inline void TENG_InitSet(TENG_SpathSet& s, double tol = 0.03) {
-    s.Init(50, 500, 500, 50, 500, 500, 200, 100, 500, 500, 50, 50);
+    s.Init({50, 500, 500, 50, 500, 500, 200, 100, 500, 500, 50, 50});
     s.tol = tol;
     s.dot_len = 1e-10;
     s.same_side_tol = 1.0;
@@ -125,8 +125,8 @@ inline double TENG_PeerArea(const std::vector<TENG_Polygon>& subject, const std:
 // the arrangement tests use it.
 inline void TENG_SetUpTestContext(TENG_Context& c, int inks, double size) {
     init_context(c);
-    set_capacities(c, 100, 500, 1000, 1000, 1000, 1000, 1000, 15, 1000, 1000, 100);
-    set_page_box(c, inks, 0.03, 1.0, 1.0, -1, -1, size + 1, size + 1, 1.0, 1.0);
+    set_capacities(c, {100, 500, 1000, 1000, 1000, 1000, 1000, 15, 1000, 1000, 100});
+    set_page_box(c, inks, {0.03, 1.0, 1.0}, {-1, -1, size + 1, size + 1, 1.0, 1.0});
 }
 
 // Inserts a shape (the polygons, or a circle of four cubics) as the object
@@ -145,7 +145,7 @@ inline int TENG_InsertTestShape(TENG_Context& c, int inks, const std::vector<TEN
     std::vector<float> tints(static_cast<std::size_t>(inks));
     for (int i = 0; i < inks; ++i) tints[static_cast<std::size_t>(i)] = 0.1f * static_cast<float>(i + 1);
     const int before = c.objects.count;
-    insert_object(set, c, 1, 1, 1, 1, z, desc, z, tints.data(), presence);
+    insert_object(set, c, {1, 1, 1, 1}, {z, desc, z, tints.data(), presence});
     return c.objects.count > before ? c.objects.count - 1 : 0;
 }
 

@@ -30,7 +30,7 @@
 namespace TENG_TrapBandTest_cases {
 
 struct Set : TENG_SpathSet {
-    Set() : TENG_SpathSet(40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100) {}
+    Set() : TENG_SpathSet(TENG_SpathSetSizes{40, 200, 200, 200, 100, 200, 100, 100, 1000, 100, 100, 100}) {}
 };
 
 void AddPolygon(TENG_SpathSet& set, const std::vector<TENG_Point>& pts) {
@@ -127,7 +127,7 @@ bool BandOf(TENG_Context& c, int receiving, int spreading, double w, TENG_SpathS
     const int side = arc_side_object(c, c.arcs[run.first_arc], 'l') == receiving ? 0 : 1;
     Prepare(band, c);
     Prepare(work, c);
-    return build_trap_band(c, run.spath, run.first_arc, run.end_arc, side, -1, 0, 0, w, w, p, band, work);
+    return build_trap_band(c, {{run.spath, run.first_arc, run.end_arc}, side, w, w, p}, band, work);
 }
 
 double AbsArea(const TENG_SpathSet& set) {
@@ -353,7 +353,7 @@ TEST(TENG_TrapBand, BandsAlongCurvedAndStraightBorders) {
         const int side = arc_side_object(c, c.arcs[r.first_arc], 'l') == square ? 0 : 1;
         Prepare(band, c);
         Prepare(work, c);
-        ASSERT_TRUE(build_trap_band(c, r.spath, r.first_arc, r.end_arc, side, -1, 0, 0, 1.0, 3.0, p, band, work));
+        ASSERT_TRUE(build_trap_band(c, {{r.spath, r.first_arc, r.end_arc}, side, 1.0, 3.0, p}, band, work));
         bad = 0;
         ForBandPoints(band, 0.1, [&](double x, double y) {
             if (x < 199 - slack || y < 37 - slack || y > 103 + slack || x > 220 + slack) ++bad;
@@ -472,7 +472,7 @@ TEST(TENG_TrapBand, RunOutlineKeptForTheBandGivesTheSameChains) {
     auto chainOf = [&](const TENG_Run& r, int spreading, double reach, TENG_RunOutline* kept) {
         auto ch = std::make_unique<Chain>();
         Prepare(ch->set, c);
-        ch->ok = run_outline_chain(spreading, c, ch->set, r.spath, r.first_arc, r.end_arc, reach, ch->closed,
+        ch->ok = run_outline_chain(spreading, c, ch->set, {r.spath, r.first_arc, r.end_arc}, reach, ch->closed,
                                    next_mark(c), kept);
         return ch;
     };

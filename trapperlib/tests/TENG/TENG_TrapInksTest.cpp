@@ -19,8 +19,8 @@ class TrapInksTest : public ::testing::Test {
 protected:
     void SetUp() override {
         init_context(c);
-        set_capacities(c, 100, 500, 1000, 1000, 1000, 1000, 1000, 15, 1000, 1000, 100);
-        set_page_box(c, 4, 0.03, -1, -1, 0, 0, 300, 300, 10, 10);
+        set_capacities(c, {100, 500, 1000, 1000, 1000, 1000, 1000, 15, 1000, 1000, 100});
+        set_page_box(c, 4, {0.03, -1, -1}, {0, 0, 300, 300, 10, 10});
     }
     void TearDown() override { free_context(c); }
     // A new object of a type, paint position and tints (-1: does not paint the ink).

@@ -197,7 +197,7 @@ TEST_F(TrapWriterTest, PlainTrapsAreFilledInGroupsOfAtMostEightInks) {
         TENG_TrapColor col = Colour(11, k.used);
         CPDF_Path outline = Square(40, 10, 20);
         c.trap_ids.start_incr();
-        writrap(c, r, col, 100.0, outline, tmpl, w, m_gs, true);
+        writrap(c, r, col, 100.0, outline, {tmpl, w, m_gs}, true);
         c.trap_ids.end_incr();
         ASSERT_EQ(m_log->size(), k.groups.size()) << k.used.size();
         std::size_t next = 0;
@@ -262,7 +262,7 @@ TEST_F(TrapWriterTest, PlainTrapsAddTheirInksOnly) {
         }
         CPDF_Path outline = Square(40, 10, 20);
         const std::size_t before = m_log->size();
-        writrap(c, Record({1}, {2}, 0, 11), col, 100.0, outline, tmpl, w, m_gs, first);
+        writrap(c, Record({1}, {2}, 0, 11), col, 100.0, outline, {tmpl, w, m_gs}, first);
         first = false;
         ASSERT_GT(m_log->size(), before);
         std::vector<std::string> named;
@@ -310,7 +310,7 @@ TEST_F(TrapWriterTest, EqualConsecutiveTrapsShareOneColourSetting) {
         CPDF_Path outline = Square(40, 10, 20);
         const std::size_t before = m_log->size();
         const CPDF_Color previous = m_gs.GetFillColor();
-        writrap(c, Record({1}, {2}, 1, 4), col, 100.0, outline, tmpl, w, m_gs, s.first);
+        writrap(c, Record({1}, {2}, 1, 4), col, 100.0, outline, {tmpl, w, m_gs}, s.first);
         ASSERT_EQ(m_log->size(), before + 1);
         const CPDE_Element& e = m_log->back();
         if (s.colourSet) ++expectedSettings;
@@ -342,10 +342,10 @@ TEST_F(TrapWriterTest, TrapMarksReadBackAndBordersAreRegistered) {
     TENG_TrapColor empty = Colour(11, {});  // a colour trap left without inks paints nothing
     c.trap_ids.start_incr();
     CPDF_Path o1 = Square(40, 10, 20), o2 = Square(40, 10, 20), o3 = Square(40, 10, 20);
-    writrap(c, r1, plain, 100.0, o1, tmpl, w, m_gs, true);
-    writrap(c, r2, noInk, 100.0, o2, tmpl, w, m_gs, false);  // no ink, no extra images: nothing written
-    writrap(c, r2, empty, 100.0, o2, tmpl, w, m_gs, false);
-    writrap(c, r3, plain, -1.0, o3, tmpl, w, m_gs, false);
+    writrap(c, r1, plain, 100.0, o1, {tmpl, w, m_gs}, true);
+    writrap(c, r2, noInk, 100.0, o2, {tmpl, w, m_gs}, false);  // no ink, no extra images: nothing written
+    writrap(c, r2, empty, 100.0, o2, {tmpl, w, m_gs}, false);
+    writrap(c, r3, plain, -1.0, o3, {tmpl, w, m_gs}, false);
     EXPECT_EQ(c.trap_ids.end_incr(), 3);
     const std::vector<CPDE_Element> back = ReadBack();
     ASSERT_EQ(back.size(), 4u);
@@ -372,7 +372,7 @@ TEST_F(TrapWriterTest, WritingOutsideAnIncrementIsRefused) {
     TENG_TrapColor col = Colour(4, {0});
     CPDF_Path outline = Square(40, 10, 20);
     TPDF_TraceCapture traces;
-    EXPECT_ANY_THROW(writrap(c, Record({1}, {2}, 0, 4), col, 100.0, outline, tmpl, w, m_gs, true));
+    EXPECT_ANY_THROW(writrap(c, Record({1}, {2}, 0, 4), col, 100.0, outline, {tmpl, w, m_gs}, true));
     EXPECT_FALSE(c.trap_ids.Contains(TPDF_BoundaryID({1}, {2})));
 }
 
@@ -397,7 +397,7 @@ TEST_F(TrapWriterTest, TrapsOverImageSeparationsPaintEachImageThenThePlainInks) 
         TPDF_TraceCapture traces;
         c.trap_ids.start_incr();
         const TPDF_TrapRecord r = Record({1}, {2}, 0, 11);
-        writrap(c, r, col, 100.0, outline, tmpl, w, m_gs, true);
+        writrap(c, r, col, 100.0, outline, {tmpl, w, m_gs}, true);
         c.trap_ids.end_incr();
         EXPECT_EQ(outline.GetFillRule(), 1);
         int errors = 0;
@@ -488,7 +488,7 @@ TEST_F(TrapWriterTest, NewTrapRecordsCarryTheDecisionAndTheSettings) {
     const int a = Find(c, 1), b = Find(c, 2);
     for (double direction : {1.0, -1.0, 0.0}) {
         TPDF_TrapRecord r;
-        fill_new_trap_record(c, a, b, p, col, 0.3, 0.2, direction, r);
+        fill_new_trap_record(c, a, b, p, col, {0.3, 0.2}, direction, r);
         EXPECT_EQ(r.boundary, TPDF_BoundaryID({1}, {2}));
         EXPECT_EQ(r.kind, 0);
         EXPECT_EQ(r.widthX, 0.3);
@@ -607,7 +607,7 @@ TEST_F(TrapWriterTest, ImageSpreadsAndChokesPaintRingsOfWholePixels) {
         r.kind = k.choke ? 2 : 1;
         CPDF_Path outline = Square(0, 0, 10);
         c.trap_ids.start_incr();
-        writrap(c, r, col, 100.0, outline, tmpl, w, m_gs, true);
+        writrap(c, r, col, 100.0, outline, {tmpl, w, m_gs}, true);
         c.trap_ids.end_incr();
         EXPECT_TRUE(c.trap_ids.Contains(r.boundary));
         ASSERT_FALSE(m_log->empty()) << k.id << " " << k.choke;
@@ -711,20 +711,21 @@ TEST_F(TrapWriterTest, RunsWithoutATrapAreRefusedBeforeAnyBandIsBuilt) {
         r.boundary = id;
         r.inks[0].flags = TPDF_TrapInk::kInUse;
         r.inks[0].tint = 1.0;
-        EXPECT_FALSE(trap_border_run(c, s12, a12, a12, nullptr, &r, w1, w2, w3, settings, outline, col, out));
+        EXPECT_FALSE(trap_border_run(c, {s12, a12, a12}, {nullptr, &r, settings}, w1, w2, w3, {outline, col, out}));
     }
     // A record of this border whose inks are all unused.
     TPDF_TrapRecord unused = Record({1}, {2}, 0, 4);
     for (TPDF_TrapInk& e : unused.inks) e.flags = 0;
-    EXPECT_FALSE(trap_border_run(c, s12, a12, a12, nullptr, &unused, w1, w2, w3, settings, outline, col, out));
+    EXPECT_FALSE(trap_border_run(c, {s12, a12, a12}, {nullptr, &unused, settings}, w1, w2, w3, {outline, col, out}));
     // A new border without parameters.
-    EXPECT_FALSE(trap_border_run(c, s12, a12, a12, nullptr, nullptr, w1, w2, w3, settings, outline, col, out));
+    EXPECT_FALSE(trap_border_run(c, {s12, a12, a12}, {nullptr, nullptr, settings}, w1, w2, w3, {outline, col, out}));
     // Two objects of nearly one colour: no decision for a trap.
     ASSERT_TRUE(BorderArc(c, o4, o3, o4, s34, a34));
-    EXPECT_FALSE(trap_border_run(c, s34, a34, a34, &p, nullptr, w1, w2, w3, settings, outline, col, out));
+    EXPECT_FALSE(trap_border_run(c, {s34, a34, a34}, {&p, nullptr, settings}, w1, w2, w3, {outline, col, out}));
     // A bad spath or arc.
-    EXPECT_FALSE(trap_border_run(c, -1, a12, a12, &p, nullptr, w1, w2, w3, settings, outline, col, out));
-    EXPECT_FALSE(trap_border_run(c, s12, c.arcs.Count(), 0, &p, nullptr, w1, w2, w3, settings, outline, col, out));
+    EXPECT_FALSE(trap_border_run(c, {-1, a12, a12}, {&p, nullptr, settings}, w1, w2, w3, {outline, col, out}));
+    EXPECT_FALSE(
+        trap_border_run(c, {s12, c.arcs.Count(), 0}, {&p, nullptr, settings}, w1, w2, w3, {outline, col, out}));
 }
 
 TEST_F(TrapWriterTest, RunsBetweenTwoObjectsGetABandOnTheDecidedSide) {
@@ -766,7 +767,7 @@ TEST_F(TrapWriterTest, RunsBetweenTwoObjectsGetABandOnTheDecidedSide) {
         TENG_TrapColor col;
         TPDF_TrapRecord out;
         CPDF_Path outline;
-        ASSERT_TRUE(trap_border_run(c, s, arc, end, &p, nullptr, w1, w2, w3, settings, outline, col, out));
+        ASSERT_TRUE(trap_border_run(c, {s, arc, end}, {&p, nullptr, settings}, w1, w2, w3, {outline, col, out}));
         EXPECT_EQ(sideOf(outline, 0.25), o2);
         EXPECT_EQ(out.boundary, TPDF_BoundaryID({1}, {2}));
         EXPECT_EQ(side_sign(out.direction), A == o2 ? 1.0 : -1.0);
@@ -792,7 +793,7 @@ TEST_F(TrapWriterTest, RunsBetweenTwoObjectsGetABandOnTheDecidedSide) {
         TENG_TrapColor col;
         TPDF_TrapRecord out;
         CPDF_Path outline;
-        ASSERT_TRUE(trap_border_run(c, s, arc, end, nullptr, &r, w1, w2, w3, settings, outline, col, out))
+        ASSERT_TRUE(trap_border_run(c, {s, arc, end}, {nullptr, &r, settings}, w1, w2, w3, {outline, col, out}))
             << k.direction;
         const int covered = sideOf(outline, 0.5);
         EXPECT_EQ(covered, k.side < 0 ? -1 : Find(c, k.side)) << k.first[0] << " " << k.direction;
@@ -843,12 +844,12 @@ TEST_F(TrapWriterTest, ABandKeepsTheSettingsOfItsOwnRecord) {
     TENG_TrapColor col;
     TPDF_TrapRecord out;
     CPDF_Path band1, band2, band1Again;
-    ASSERT_TRUE(trap_border_run(c, s, arc, end, nullptr, &r1, w1, w2, w3, own1, band1, col, out));
+    ASSERT_TRUE(trap_border_run(c, {s, arc, end}, {nullptr, &r1, own1}, w1, w2, w3, {band1, col, out}));
     expectSettings(own1, first);
-    ASSERT_TRUE(trap_border_run(c, s, arc, end, nullptr, &r2, w1, w2, w3, own2, band2, col, out));
+    ASSERT_TRUE(trap_border_run(c, {s, arc, end}, {nullptr, &r2, own2}, w1, w2, w3, {band2, col, out}));
     expectSettings(own2, second);
     expectSettings(own1, first);
-    ASSERT_TRUE(trap_border_run(c, s, arc, end, nullptr, &r1, w1, w2, w3, again, band1Again, col, out));
+    ASSERT_TRUE(trap_border_run(c, {s, arc, end}, {nullptr, &r1, again}, w1, w2, w3, {band1Again, col, out}));
     GRPH_Rect b1 = band1.BoundingBox(), b1Again = band1Again.BoundingBox();
     b1.Normalize();
     b1Again.Normalize();
@@ -873,7 +874,7 @@ TEST_F(TrapWriterTest, DebugPlotDrawsTheTrapShapesItIsGiven) {
     TENG_TrapColor col;
     TPDF_TrapRecord out;
     CPDF_Path trap;
-    ASSERT_TRUE(trap_border_run(c, s, arc, end, &p, nullptr, w1, w2, w3, settings, trap, col, out));
+    ASSERT_TRUE(trap_border_run(c, {s, arc, end}, {&p, nullptr, settings}, w1, w2, w3, {trap, col, out}));
     GRPH_Rect trapBox = trap.BoundingBox();
     trapBox.Normalize();
 
@@ -982,7 +983,7 @@ TEST_F(TrapWriterTest, ImageObjectTrapsSpreadOrChokeTheVisibleImageByWholePixels
         TENG_TrapColor col;
         TPDF_TrapRecord out;
         CPDF_Path outline;
-        EXPECT_EQ(trap_object_outline(c, r, o6, k.direction, w1, w2, outline, col, out), k.trap) << k.width;
+        EXPECT_EQ(trap_object_outline(c, r, o6, k.direction, w1, w2, {outline, col, out}), k.trap) << k.width;
         if (!k.trap) continue;
         EXPECT_EQ(col.border_class, k.direction > 0 ? TENG_BC_ImageSpread : TENG_BC_ImageChoke);
         EXPECT_EQ(col.image_object, o6);
@@ -1020,7 +1021,7 @@ TEST_F(TrapWriterTest, ImageObjectTrapsSpreadOrChokeTheVisibleImageByWholePixels
     TENG_TrapColor col;
     TPDF_TrapRecord out;
     CPDF_Path outline;
-    EXPECT_FALSE(trap_object_outline(c, r, shading, 1.0, w1, w2, outline, col, out));
+    EXPECT_FALSE(trap_object_outline(c, r, shading, 1.0, w1, w2, {outline, col, out}));
 }
 
 TEST_F(TrapWriterTest, ExtraImagesArePaintedOnTopAndEndTheColourReuse) {
@@ -1034,7 +1035,7 @@ TEST_F(TrapWriterTest, ExtraImagesArePaintedOnTopAndEndTheColourReuse) {
     const TPDF_TrapRecord plainRecord = Record({1}, {2}, 0, 4);
     TENG_TrapColor plain = Colour(4, {0, 1});
     CPDF_Path outline = Square(20, 20, 10);
-    writrap(c, plainRecord, plain, 100.0, outline, tmpl, w, m_gs, true);
+    writrap(c, plainRecord, plain, 100.0, outline, {tmpl, w, m_gs}, true);
     ASSERT_EQ(m_log->size(), 1u);
     // A trap with no ink of its own and one image stacked on it: the image's
     // content under the trap (Cyan at its flat tint, Magenta from the image).
@@ -1047,7 +1048,7 @@ TEST_F(TrapWriterTest, ExtraImagesArePaintedOnTopAndEndTheColourReuse) {
     stacked.ExtraRow(0)[1] = 2.3f;
     const TPDF_TrapRecord stackedRecord = Record({1, 3}, {2}, 0, 4);
     CPDF_Path outline2 = Square(20, 20, 10);
-    writrap(c, stackedRecord, stacked, 100.0, outline2, tmpl, w, m_gs, false);
+    writrap(c, stackedRecord, stacked, 100.0, outline2, {tmpl, w, m_gs}, false);
     ASSERT_GT(m_log->size(), 1u);
     for (std::size_t i = 1; i < m_log->size(); ++i) EXPECT_EQ(TPDF_GetTrapRecord((*m_log)[i]), stackedRecord) << i;
     EXPECT_TRUE(m_gs.GetCTM().IsIdentity());
@@ -1055,7 +1056,7 @@ TEST_F(TrapWriterTest, ExtraImagesArePaintedOnTopAndEndTheColourReuse) {
     // in between ended the reuse, so the colour is set again.
     const std::size_t before = m_log->size();
     CPDF_Path outline3 = Square(20, 20, 10);
-    writrap(c, plainRecord, plain, 100.0, outline3, tmpl, w, m_gs, false);
+    writrap(c, plainRecord, plain, 100.0, outline3, {tmpl, w, m_gs}, false);
     ASSERT_EQ(m_log->size(), before + 1);
     EXPECT_EQ(FillInks(m_log->back()), (std::vector<std::string>{"Cyan", "Magenta"}));
     EXPECT_EQ(c.trap_ids.end_incr(), 2);

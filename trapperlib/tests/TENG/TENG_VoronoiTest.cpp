@@ -218,14 +218,14 @@ TEST(TENG_VoronoiBisector, IntersectionsAndCubic) {
     TENG_Voronoi::vor_full_range(line.tmin, line.tmax);
     const double full[2] = {-1e50, 1e50};
     double t1 = 0, t2 = 0;
-    ASSERT_EQ(v.vor_intersect_bisectors(line, full, par, full, 0, v.tol, &t1, &t2, nullptr, nullptr), 1);
+    ASSERT_EQ(v.vor_intersect_bisectors(line, full, par, full, 0, v.tol, {&t1, &t2, nullptr, nullptr}), 1);
     const TENG_Point X = TENG_Voronoi::vor_bisector_point(line, t1);
     EXPECT_NEAR(X.y, 1, 1e-12);
     // Parabola against the point-point line of (0,2) and (3,1): two crossings, both equidistant from three sites.
     TENG_VorBisector pp{};
     ASSERT_EQ(v.vor_bisector_of_sites(pp, 1, 2, v.tol), 1);
     double a[2], c[2];
-    const int n = v.vor_intersect_bisectors(par, full, pp, full, 0, v.tol, &a[0], &c[0], &a[1], &c[1]);
+    const int n = v.vor_intersect_bisectors(par, full, pp, full, 0, v.tol, {&a[0], &c[0], &a[1], &c[1]});
     ASSERT_GE(n, 1);
     for (int k = 0; k < n; ++k) {
         const TENG_Point Y = TENG_Voronoi::vor_bisector_point(par, a[k]);
