@@ -564,7 +564,8 @@ std::int32_t MNTF_CreateMergeOutputOp::AdjustExistingTraps(double from, double t
     bool unavailable = false;
     if (!plain.empty() || !grouped.empty()) {
         GNRC_ProgressIntervalCallback progress(from, to, &GetMonitor(), 0.5);
-        CPDE_ElementWriter scratch(output, 0, m_encoding.streamDict, m_encoding.filter, m_encoding.filterParms,
+        // Nobody reads the scratch stream: it is left uncompressed.
+        CPDE_ElementWriter scratch(output, 0, m_encoding.streamDict, GLOB_Object(), GLOB_Object(),
                                    CPDE_ElementWriter::kNewIndexedResources);
         CPDE_InsertWriterProcessor(scratch, OutputTrapCollector(written));
         try {
