@@ -308,7 +308,10 @@ bool MNTF_CreateMergeOutputOp::Run(void*) {
 bool MNTF_CreateMergeOutputOp::OutputPage(double from, double to, std::int32_t index, std::int32_t position,
                                           bool* inserted) {
     const unsigned before = m_outputDoc.GetPageCount();
-    m_outputDoc.CopyPages(m_mergedDoc, index, 1, position, 1, false, true);
+    // A page with trapping information gets new resources and new content
+    // (FilterOutputLayers): the merged page's are not copied for it.
+    const bool withContents = !MNTF_PageHasTrapInfo(m_mergedDoc.GetPage(static_cast<unsigned>(index)));
+    m_outputDoc.CopyPages(m_mergedDoc, index, 1, position, 1, false, withContents);
     if (inserted) *inserted = before < m_outputDoc.GetPageCount();
     GNRC_AtomDict counters;
     CPDF_Page merged = m_mergedDoc.GetPage(static_cast<unsigned>(index));
