@@ -379,6 +379,9 @@ bool MNTF_CreateMergeOutputOp::ProcessPage(double from, double to, const CPDF_Pa
     }
     if (m_deferEncoding) {
         m_deferEncoding = false;
+        // The engine's tables go first: the compression holds the page's
+        // content twice for a moment.
+        list = MNTF_DisplayList();
         EncodeContent(output);
     }
     TPDF_PageTrapInfo info(output);
