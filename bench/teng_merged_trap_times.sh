@@ -11,14 +11,24 @@
 #
 #   bench/teng_merged_trap_times.sh BUILD [ROUNDS] [N...]   (default 3 rounds; 100 1000 10000)
 #
-# BUILD is a Release build folder with pdfhost, its plug_ins and
-# bench/mntf_output_bench (which writes the versions: --write N A.pdf B.pdf).
+# A size written gen:N takes instead teng_trap_bench's page of N overlapping
+# objects (rectangles, discs and small images in random CMYK tints), trapped
+# by the engine, marked as trapped (mntf_output_bench --mark) and merged with
+# a copy of itself: every old trap of the page is adjusted.
+#
+#   teng_trap_bench --page gen:N 0 1 "" gen-N-trapped.pdf
+#   mntf_output_bench --mark gen-N-trapped.pdf gen-N-a.pdf   (and a copy gen-N-b.pdf)
+#
+# BUILD is a Release build folder with pdfhost, its plug_ins,
+# bench/mntf_output_bench (which writes the versions: --write N A.pdf B.pdf)
+# and, for gen:N, bench/teng_trap_bench.
 # Inputs and merged pages are kept in $TMPDIR/vorn-dense-traps (else
 # /tmp/vorn-dense-traps), made once. Prints per size the best user CPU
 # seconds of the output over the rounds (each a fresh process), its peak
-# memory, and the hash of the output (bench/result_hash.py: what a reader
-# sees of it, traps included), so that two builds can be compared. The
-# machine's load is printed first.
+# memory, the traps the output reports (kept old ones and new ones), and the
+# hash of the output (bench/result_hash.py: what a reader sees of it, traps
+# included), so that two builds can be compared. The machine's load is
+# printed first.
 set -e
 build=$(cd "${1:?usage: teng_merged_trap_times.sh BUILD [ROUNDS] [N...]}" && pwd)
 rounds=${2:-3}
@@ -29,11 +39,24 @@ out=${TMPDIR:-/tmp}/vorn-dense-traps
 mkdir -p "$out"
 
 echo "load at start: $(cat /proc/loadavg); best user CPU seconds of $rounds rounds"
-printf '%8s %9s %8s %s\n' objects seconds peak_MB output_hash
+printf '%10s %9s %8s %7s %s\n' objects seconds peak_MB traps output_hash
 for n in "$@"; do
-    [ -s "$out/grid-$n-b.pdf" ] || "$build/bench/mntf_output_bench" --write "$n" "$out/grid-$n-a.pdf" "$out/grid-$n-b.pdf"
+    case "$n" in
+    gen:*)
+        k=${n#gen:}
+        n=gen-$k
+        if [ ! -s "$out/$n-b.pdf" ]; then
+            "$build/bench/teng_trap_bench" --page "gen:$k" 0 1 "" "$out/$n-trapped.pdf" >/dev/null
+            "$build/bench/mntf_output_bench" --mark "$out/$n-trapped.pdf" "$out/$n-a.pdf"
+            cp "$out/$n-a.pdf" "$out/$n-b.pdf"
+        fi
+        a=$n-a.pdf b=$n-b.pdf ;;
+    *)
+        [ -s "$out/grid-$n-b.pdf" ] || "$build/bench/mntf_output_bench" --write "$n" "$out/grid-$n-a.pdf" "$out/grid-$n-b.pdf"
+        a=grid-$n-a.pdf b=grid-$n-b.pdf ;;
+    esac
     [ -s "$out/merged-$n.pdf" ] || (cd "$out" && VORN_PLUGIN_DIR="$build/plug_ins" "$build/pdfhost" \
-        merge "grid-$n-b.pdf" "grid-$n-a.pdf" -o "merged-$n.pdf" >/dev/null 2>&1)
+        merge "$b" "$a" -o "merged-$n.pdf" >/dev/null 2>&1)
     best=1e9; peak=0; r=0
     while [ "$r" -lt "$rounds" ]; do
         rm -f "$out/out-$n.pdf"
@@ -45,6 +68,7 @@ for n in "$@"; do
         [ "$m" -gt "$peak" ] && peak=$m
         r=$((r + 1))
     done
+    traps=$(sed -n 's/.* \([0-9][0-9]*\) \(merged\|new\) traps\{0,1\} w.*/\1/p' "$out/out-$n.err" | awk '{ s += $1 } END { print s + 0 }')
     hash=$("$here/result_hash.py" "$out/out-$n.pdf" | cut -d' ' -f1)
-    printf '%8s %9s %8s %s\n' "$n" "$best" "$((peak / 1024))" "$hash"
+    printf '%10s %9s %8s %7s %s\n' "$n" "$best" "$((peak / 1024))" "$traps" "$hash"
 done

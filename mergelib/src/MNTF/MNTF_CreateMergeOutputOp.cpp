@@ -24,7 +24,9 @@
 #include "MNTF/MNTF_Utils.h"
 #include "PDFU/PDFU_PageScan.h"
 #include "GLOB/GLOB_ObjectFactory.h"
+#include "GLOB/GLOB_Doc.h"
 #include "GLOB/GLOB_ObjectType.h"
+#include "GLOB/GLOB_StreamData.h"
 #include "GLOB/GLOB_SharedCopies.h"
 #include "CPDF/CPDF_ContentParser.h"
 #include <memory>
@@ -306,7 +308,10 @@ bool MNTF_CreateMergeOutputOp::Run(void*) {
 bool MNTF_CreateMergeOutputOp::OutputPage(double from, double to, std::int32_t index, std::int32_t position,
                                           bool* inserted) {
     const unsigned before = m_outputDoc.GetPageCount();
-    m_outputDoc.CopyPages(m_mergedDoc, index, 1, position, 1, false, true);
+    // A page with trapping information gets new resources and new content
+    // (FilterOutputLayers): the merged page's are not copied for it.
+    const bool withContents = !MNTF_PageHasTrapInfo(m_mergedDoc.GetPage(static_cast<unsigned>(index)));
+    m_outputDoc.CopyPages(m_mergedDoc, index, 1, position, 1, false, withContents);
     if (inserted) *inserted = before < m_outputDoc.GetPageCount();
     GNRC_AtomDict counters;
     CPDF_Page merged = m_mergedDoc.GetPage(static_cast<unsigned>(index));
@@ -328,6 +333,11 @@ bool MNTF_CreateMergeOutputOp::ProcessPage(double from, double to, const CPDF_Pa
         return std::make_pair(start, at);
     };
 
+    // The steps on a page with trapping information each write the page's
+    // content anew, and the next step reads it back: they write it
+    // uncompressed, and what the last one wrote is compressed once at the end.
+    m_deferEncoding = hasTrapInfo && !m_encoding.filter.IsNullHandle() &&
+                      m_encoding.filter.GetType() != GLOB_TypeNull;
     std::vector<std::string> inks;
     bool trapsPresent = false;
     TPDF_RepairTrapsProcessor repair;
@@ -367,6 +377,13 @@ bool MNTF_CreateMergeOutputOp::ProcessPage(double from, double to, const CPDF_Pa
         const std::int32_t n = TrapNewBorders(a, b, list, output, counters);
         trapsPresent = trapsPresent || n > 0;
     }
+    if (m_deferEncoding) {
+        m_deferEncoding = false;
+        // The engine's tables go first: the compression holds the page's
+        // content twice for a moment.
+        list = MNTF_DisplayList();
+        EncodeContent(output);
+    }
     TPDF_PageTrapInfo info(output);
     if (trapsPresent)
         info.SetTraps(true);
@@ -374,6 +391,41 @@ bool MNTF_CreateMergeOutputOp::ProcessPage(double from, double to, const CPDF_Pa
         info.RemoveTrapInfo();
     ReportProgress(to);
     return !inks.empty();
+}
+
+GLOB_Object MNTF_CreateMergeOutputOp::StepFilter() const {
+    return m_deferEncoding ? GLOB_Object() : m_encoding.filter;
+}
+
+GLOB_Object MNTF_CreateMergeOutputOp::StepFilterParms() const {
+    return m_deferEncoding ? GLOB_Object() : m_encoding.filterParms;
+}
+
+void MNTF_CreateMergeOutputOp::EncodeContent(CPDF_Page& output) {
+    GLOB_Doc doc = output.GetObject().GetDoc();
+    // The stream compressed, or a null handle when it needs nothing.
+    auto encode = [&](const GLOB_Object& stream) {
+        if (stream.IsNullHandle() || stream.GetType() != GLOB_TypeStream) return GLOB_Object();
+        const GLOB_StreamData data = stream.GetStreamData();
+        const GLOB_Object filter = data.GetFilter();
+        if (!filter.IsNullHandle() && filter.GetType() != GLOB_TypeNull) return GLOB_Object();
+        const std::string bytes = data.ReadDecoded();
+        GLOB_StreamData encoded(m_encoding.filter, m_encoding.filterParms, 1);
+        encoded.Write(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+        encoded.FinishWriting();
+        return doc.NewStream(encoded, m_encoding.streamDict);
+    };
+    GLOB_Object contents = output.GetContents();
+    if (contents.IsNullHandle()) return;
+    if (contents.GetType() == GLOB_TypeArray) {
+        for (std::int32_t i = 0; i < contents.Length(); ++i) {
+            const GLOB_Object done = encode(contents.GetAt(i));
+            if (!done.IsNullHandle()) contents.PutAt(i, done);
+        }
+        return;
+    }
+    const GLOB_Object done = encode(contents);
+    if (!done.IsNullHandle()) output.SetContents(done);
 }
 
 void MNTF_CreateMergeOutputOp::FilterOutputLayers(double from, double to, const CPDF_Page& merged,
@@ -405,8 +457,8 @@ void MNTF_CreateMergeOutputOp::FilterOutputLayers(double from, double to, const 
         // output writers do, so that what the copy brought from the merged
         // page (the layer memberships of the merge above all) does not stay.
         output.SetResources(m_outputDoc.NewDict(0, false));
-        verify = std::make_unique<TPDF_VerifyObjectsProcessor>(m_encoding.streamDict, m_encoding.filter,
-                                                               m_encoding.filterParms, output);
+        verify = std::make_unique<TPDF_VerifyObjectsProcessor>(m_encoding.streamDict, StepFilter(), StepFilterParms(),
+                                                               output);
     }
     // Without trapping information the page's content is always replaced,
     // even by nothing: what the copy brought from the merged page holds every
@@ -491,7 +543,7 @@ MNTF_DisplayList MNTF_CreateMergeOutputOp::BuildDisplayList(
     MERG_UpdateTrapsProcessor::MakeInkMap(inksA, paintedInks, mapA);
     MERG_UpdateTrapsProcessor::MakeInkMap(inksB, paintedInks, mapB);
     MERG_UpdateTrapsProcessor update(MNTF_kTrapTagA, MNTF_kTrapTagB, mapA, mapB, &plain, &grouped, &groupElements);
-    CPDE_TeeWriter tee(output, 0, m_encoding.streamDict, m_encoding.filter, m_encoding.filterParms,
+    CPDE_TeeWriter tee(output, 0, m_encoding.streamDict, StepFilter(), StepFilterParms(),
                        CPDE_TeeWriter::kNewIndexedResources);
     MNTF_DisplayList list;
     {
@@ -564,7 +616,8 @@ std::int32_t MNTF_CreateMergeOutputOp::AdjustExistingTraps(double from, double t
     bool unavailable = false;
     if (!plain.empty() || !grouped.empty()) {
         GNRC_ProgressIntervalCallback progress(from, to, &GetMonitor(), 0.5);
-        CPDE_ElementWriter scratch(output, 0, m_encoding.streamDict, m_encoding.filter, m_encoding.filterParms,
+        // Nobody reads the scratch stream: it is left uncompressed.
+        CPDE_ElementWriter scratch(output, 0, m_encoding.streamDict, GLOB_Object(), GLOB_Object(),
                                    CPDE_ElementWriter::kNewIndexedResources);
         CPDE_InsertWriterProcessor(scratch, OutputTrapCollector(written));
         try {
@@ -595,7 +648,7 @@ std::int32_t MNTF_CreateMergeOutputOp::AdjustExistingTraps(double from, double t
         deleted->insert(deleted->end(), invalid.begin(), invalid.end());
         std::sort(deleted->begin(), deleted->end());
         deleted->erase(std::unique(deleted->begin(), deleted->end()), deleted->end());
-        CPDE_ElementWriter writer(output, 0, m_encoding.streamDict, m_encoding.filter, m_encoding.filterParms,
+        CPDE_ElementWriter writer(output, 0, m_encoding.streamDict, StepFilter(), StepFilterParms(),
                                   CPDE_ElementWriter::kNewIndexedResources);
         const TPDF_DeleteTrapsProcessor deleteTraps(deleted, nullptr);
         CPDE_InsertWriterProcessor(writer, TPDF_MergeTrapsProcessor(output, deleteTraps, nullptr, nullptr,
@@ -620,7 +673,7 @@ std::int32_t MNTF_CreateMergeOutputOp::TrapNewBorders(double from, double to, MN
     RestartProgress(from, to);
     WatchStreams(output);
     GNRC_ProgressIntervalCallback progress(from, to, &GetMonitor(), 0.5);
-    CPDE_ElementWriter writer(output, 0, m_encoding.streamDict, m_encoding.filter, m_encoding.filterParms,
+    CPDE_ElementWriter writer(output, 0, m_encoding.streamDict, StepFilter(), StepFilterParms(),
                               CPDE_ElementWriter::kNewIndexedResources);
     CPDE_InsertWriterProcessor(writer, TPDF_MergeTrapsProcessor(output, TPDF_DeleteTrapsProcessor(false), nullptr,
                                                                 nullptr,

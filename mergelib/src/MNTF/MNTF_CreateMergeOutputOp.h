@@ -74,6 +74,13 @@ public:
 
 private:
     void WatchStreams(const CPDF_Page& page);
+    // The filter of the content the steps of a page write (none while its
+    // compression waits for the end of the page).
+    GLOB_Object StepFilter() const;
+    GLOB_Object StepFilterParms() const;
+    // Compresses the page's content stream with the output's filter when it
+    // is not compressed.
+    void EncodeContent(CPDF_Page& output);
 
     MNTF_Encoding m_encoding;
     FONT_ResourceContext m_context;
@@ -81,6 +88,7 @@ private:
     bool m_adjustTraps;
     bool m_trapNewBorders;
     CPDF_Doc m_outputDoc;
+    bool m_deferEncoding = false;
 };
 
 // False when the page has a SeparationInfo entry; otherwise whether its tools

@@ -556,6 +556,32 @@ TEST_F(MNTF_MergeOutputOpTest, FactoryMakesEachKindAndRefusesABadIndex) {
     out.Close();
 }
 
+// Every output page's content carries the output's filter, whether the
+// traps are adjusted (the steps then write the content several times) or the
+// page is output as shown.
+TEST_F(MNTF_MergeOutputOpTest, OutputContentCarriesTheOutputFilter) {
+    const std::string merged = Merge("newborder_a.pdf", "newborder_b.pdf", 1, "merged.pdf");
+    const struct {
+        const char* filter;
+        bool traps;
+    } cases[] = {{"FlateDecode", true}, {"FlateDecode", false}, {"ASCIIHexDecode", true}};
+    for (const auto& c : cases) {
+        CPDF_Doc doc = MNTF_OpenPDF(merged), out = MNTF_NewPDF();
+        MNTF_MergeOpFactory factory(out.NewName(c.filter), GLOB_Object(), GLOB_Object(), FONT_ResourceContext());
+        std::vector<GNRC_Operation> ops = factory.CreateMergeOutputOp(doc, c.traps, c.traps, out);
+        ASSERT_EQ(ops.size(), 1u);
+        ASSERT_TRUE(ops[0].Run());
+        const GLOB_Object contents = out.GetPage(0).GetContents();
+        ASSERT_EQ(contents.GetType(), GLOB_TypeStream) << c.filter << " " << c.traps;
+        const GLOB_Object filter = contents.GetStreamData().GetFilter();
+        ASSERT_EQ(filter.GetType(), GLOB_TypeName) << c.filter << " " << c.traps;
+        EXPECT_EQ(filter.GetName(), c.filter) << c.traps;
+        EXPECT_FALSE(contents.GetStreamData().ReadDecoded().empty()) << c.filter << " " << c.traps;
+        out.Close();
+        doc.Close();
+    }
+}
+
 // A filter object of the caller's is used instead of FlateDecode.
 TEST_F(MNTF_MergeOutputOpTest, FactoryCopiesTheCallersFilter) {
     CPDF_Doc doc = MNTF_NewPDF();

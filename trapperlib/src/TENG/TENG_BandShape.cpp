@@ -877,14 +877,35 @@ void AppendOpenPolyline(TENG_SpathSet& set, const std::vector<TENG_Point>& pts, 
     set.Spath(s).open = closed ? 0 : 1;
 }
 
+// The set a run's outline is traced into, kept with the context from one band
+// to the next: a set of the band sizes made anew for every band cost more
+// than the tracing (its tables taken from and given back to the heap).
+struct OutlineSet : TENG_WorkRecord {
+    LocalSet set;
+};
+
+// The kept outline set, empty and with the settings of a new set but for the
+// chain's tolerances.
+TENG_SpathSet& KeptOutlineSet(TENG_Context& c, const TENG_SpathSet& chain) {
+    TENG_SpathSet& s = work_record<OutlineSet>(c).set;
+    s.Clear();
+    s.tol = chain.tol;
+    s.dot_len = chain.dot_len;
+    s.labelling_fallback = 0;
+    s.same_side_tol = -1.0;
+    s.opposite_side_tol = -1.0;
+    for (double& e : s.extent) e = 0;
+    s.second_attempt = 0;
+    s.overworked = 0;
+    return s;
+}
+
 // The outline of the spreading object's region through the run as a closed
 // polyline (no point repeated at its end), or false.
 bool TraceRunOutline(int spreading, TENG_Context& c, const TENG_SpathSet& chain, int spath, int firstArc, int stamp,
                      std::vector<TENG_Point>& pts) {
     pts.clear();
-    LocalSet contour;
-    contour.tol = chain.tol;
-    contour.dot_len = chain.dot_len;
+    TENG_SpathSet& contour = KeptOutlineSet(c, chain);
     int walked = 0;
     if (!trace_region_contour({spreading, spath, firstArc, stamp}, c, contour, walked, {nullptr, 0}) ||
         contour.nspaths == 0)
