@@ -153,7 +153,9 @@ void Load(Registry& r) {
         while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
         std::string value;
         if (!ReadQuoted(line, pos, value)) continue;
-        for (std::size_t at; (at = value.find("${ConfigDir}")) != std::string::npos;)
+        // The search goes on after the folder put in: a folder whose name
+        // holds "${ConfigDir}" is no new place to replace.
+        for (std::size_t at = 0; (at = value.find("${ConfigDir}", at)) != std::string::npos; at += folder.size())
             value.replace(at, std::strlen("${ConfigDir}"), folder);
         current->values[Lower(name)] = value;
     }

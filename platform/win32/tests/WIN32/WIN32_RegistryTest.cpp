@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -109,4 +110,23 @@ TEST_F(Registry, ASectionDeeperThanTheRegistryGoesIsSkipped) {
     HKEY deeper = 0;
     EXPECT_EQ(RegOpenKeyExA(key, "k", 0, KEY_READ, &deeper), static_cast<LONG>(ERROR_FILE_NOT_FOUND));
     RegCloseKey(key);
+}
+
+// ${ConfigDir} is replaced once where it is written, also when the folder's
+// own name holds it (the replacement is not searched again).
+TEST_F(Registry, TheConfigurationFolderIsPutInOnceWhereverItIsNamed) {
+    const std::string folder = ::testing::TempDir() + "win32-registry-${ConfigDir}";
+    std::filesystem::create_directories(folder);
+    m_path = folder + "/host.ini";
+    std::ofstream(m_path) << "[HKEY_LOCAL_MACHINE\\Software]\n@=\"${ConfigDir}/a:${ConfigDir}\"\n";
+    WIN32_SetRegistryFile(m_path);
+    HKEY key = 0;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software", 0, KEY_READ, &key), kOk);
+    char value[512];
+    DWORD size = sizeof(value), type = 0;
+    ASSERT_EQ(RegQueryValueExA(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value), &size), kOk);
+    EXPECT_EQ(std::string(value), folder + "/a:" + folder);
+    RegCloseKey(key);
+    std::remove(m_path.c_str());
+    std::filesystem::remove(folder);
 }
