@@ -9,7 +9,7 @@
 // Seeds: the composite pages of the separation tests (Ghostscript, cairo and
 // hand-made files) and small hostile pages (a form that draws itself, a
 // Type 3 font whose glyph paints its own colour, absurd image sizes); see
-// fuzz/seeds/make_csep_seeds.sh.
+// fuzz/seeds/make_csep_seeds.py.
 #include <cstdint>
 #include <string>
 #include <vector>

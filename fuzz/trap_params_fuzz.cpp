@@ -9,7 +9,7 @@
 // error exception, never a crash, a hang or a fatal trace.
 //
 // Seeds: fuzz/seeds/trap_params_fuzz/ (written by
-// fuzz/seeds/make_trap_params_seeds.sh).
+// fuzz/seeds/make_plugin_seeds.py).
 #include <cstdint>
 #include <sstream>
 #include <string>

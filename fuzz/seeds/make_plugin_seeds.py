@@ -6,7 +6,11 @@ one object per value, a classic cross-reference table):
   plugin_prefs_fuzz  preferences files ("%VornPrefs-1.0") with the merge and
                      the compare plug-ins' entries, and damaged ones (a root
                      or entry that is not a dictionary, a reference loop, a
-                     wrong offset)
+                     wrong offset, dialogs placed at the ends of the
+                     integers); some followed by a line "=== host-config"
+                     and a configuration file of the host (the default one
+                     of platform/win32/data, several installations, lines
+                     it skips)
   trap_params_fuzz   trap-parameter files ("%VornTrapParams-1.0"): parameter
                      sets, trapping details, both in one file, values out of
                      range and of the wrong type
@@ -70,6 +74,30 @@ def prefs():
     write(t, "loop.pref", h, ["<< /VORN_Preferences 2 0 R >>", "<< /VORN_Merge 3 0 R /VORN_Compare 2 0 R >>",
                               "<< /User 3 0 R /Merge << /Up 2 0 R >> >>"])
     write(t, "bad_offset.pref", h, ["<< /VORN_Preferences 2 0 R >>", "<< /VORN_Merge << >> >>"], bad_offset=True)
+    far = "<< /PosX 2147483647 /PosY 2147483647 /SizeX 2147483647 /SizeY 1 >>"
+    write(t, "placement_far.pref", h, [
+        "<< /VORN_Preferences << /VORN_Merge << /Merge %s /Output %s /User << /HighlightColor [65536 -1 70000] >> >> "
+        "/VORN_Compare << /Compare << /PosX -2147483648 /PosY -2147483648 /SizeX 2147483647 /SizeY 2147483647 "
+        "/InkDifferenceColor [0.5 0.25 1] /GenerateInkDifferences true >> >> >> >>" % (far, far)])
+    # The host's configuration after the preferences, or alone.
+    with open(os.path.join(SEEDS, "..", "..", "platform", "win32", "data", "host-config.ini"), "rb") as f:
+        default_config = f.read()
+    several = (b"; several installations, the newest first\n"
+               b"[HKEY_LOCAL_MACHINE\\Software\\Vorn\\pdfhost\\7.0\\InstallPath]\n"
+               b"@=\"${ConfigDir}/Install\"\n"
+               b"[HKEY_LOCAL_MACHINE\\Software\\Vorn\\pdfhost\\10.1\\InstallPath\\]\n"
+               b"@=\"/nonexistent/a \\\"quoted\\\" path\"\n"
+               b"\"Name\" = \"value\"\n"
+               b"[HKEY_LOCAL_MACHINE\\Software\\Vorn\\pdfhost\\6.0.2]\n"
+               b"[ ]\n[HKEY_CURRENT_USER\\Software\\\\Vorn]\n@=unquoted\n\"open\n# comment\n")
+    for name, config in (("both_config.pref", default_config), ("merge_config.pref", several)):
+        source = os.path.join(SEEDS, t, "both.pref" if name.startswith("both") else "merge_only.pref")
+        with open(source, "rb") as f:
+            prefs_file = f.read()
+        with open(os.path.join(SEEDS, t, name), "wb") as f:
+            f.write(prefs_file + b"=== host-config\n" + config)
+    with open(os.path.join(SEEDS, t, "config_only.pref"), "wb") as f:
+        f.write(b"=== host-config\n" + several)
 
 
 def trap_params():

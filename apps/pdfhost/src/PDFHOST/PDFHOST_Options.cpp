@@ -286,34 +286,72 @@ std::string CheckCommand(const std::string& name, const std::string& argument) {
     return std::string();
 }
 
+namespace {
+
+// The file system and the terminal.
+class SystemSources : public OptionSources {
+public:
+    std::unique_ptr<std::istream> Open(const std::string& path, std::string& reason) override {
+        auto in = std::make_unique<std::ifstream>(path, std::ios::binary);
+        if (*in) return in;
+        reason = std::strerror(errno);
+        return nullptr;
+    }
+
+    // One line, not echoed on a terminal.
+    std::string TypedLine() override {
+        bool terminal = ::isatty(STDIN_FILENO) != 0;
+        termios saved{};
+        if (terminal && ::tcgetattr(STDIN_FILENO, &saved) == 0) {
+            termios quiet = saved;
+            quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
+            ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+            std::fputs("Password: ", stderr);
+        } else {
+            terminal = false;
+        }
+        std::string line;
+        std::getline(std::cin, line);
+        if (terminal) {
+            ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+            std::fputs("\n", stderr);
+        }
+        return line;
+    }
+};
+
+OptionSources& System() {
+    static SystemSources system;
+    return system;
+}
+
+OptionSources*& CurrentSources() {
+    static OptionSources* current = &System();
+    return current;
+}
+
+}  // namespace
+
+OptionSources* SetOptionSources(OptionSources* sources) {
+    OptionSources* before = CurrentSources();
+    CurrentSources() = sources ? sources : &System();
+    return before;
+}
+
 // A password from standard input: one line, not echoed on a terminal.
 std::string ReadPassword() {
-    bool terminal = ::isatty(STDIN_FILENO) != 0;
-    termios saved{};
-    if (terminal && ::tcgetattr(STDIN_FILENO, &saved) == 0) {
-        termios quiet = saved;
-        quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-        std::fputs("Password: ", stderr);
-    } else {
-        terminal = false;
-    }
-    std::string line;
-    std::getline(std::cin, line);
-    if (terminal) {
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-        std::fputs("\n", stderr);
-    }
+    std::string line = CurrentSources()->TypedLine();
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
 }
 
 // A password from the first line of a file (a line end is no part of it).
 std::string ReadPasswordFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw UsageError("cannot read the password file " + path + ": " + std::strerror(errno));
+    std::string reason;
+    std::unique_ptr<std::istream> in = CurrentSources()->Open(path, reason);
+    if (!in) throw UsageError("cannot read the password file " + path + ": " + reason);
     std::string line;
-    std::getline(in, line);
+    std::getline(*in, line);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
 }
@@ -410,11 +448,12 @@ void Apply(const std::string& name, const std::string& argument, Options& option
 
 void ReadScript(const std::string& path, Options& options, int depth) {
     if (depth > 8) throw UsageError("scripts read each other too deeply (at " + path + ")");
-    std::ifstream in(path);
+    std::string reason;
+    std::unique_ptr<std::istream> in = CurrentSources()->Open(path, reason);
     if (!in) throw UsageError("cannot read the script " + path);
     std::string line;
     int number = 0;
-    while (std::getline(in, line)) {
+    while (std::getline(*in, line)) {
         ++number;
         // An editor's byte-order mark before the first line is no part of it.
         if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);

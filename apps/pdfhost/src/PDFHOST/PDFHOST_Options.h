@@ -2,6 +2,8 @@
 // The options and commands of a run as the user gives them, on the command
 // line or in a script, each checked when it is read.
 #include <initializer_list>
+#include <istream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,23 @@ bool ParsePoints(const std::string& text, size_t count, bool page, std::vector<d
 // A name with keys after it ("ITEM[,shift]"): the keys are the trailing
 // words that name keys.
 void SplitNameAndKeys(const std::string& text, std::string& name, AVFlagBits16& keys);
+
+// What the options read besides the arguments: scripts and password files
+// by their names, and a password typed on standard input. The host reads the
+// file system and its terminal; a test or fuzz target gives sources of its
+// own, so that nothing outside them is read.
+class OptionSources {
+public:
+    virtual ~OptionSources() = default;
+    // The file opened for reading; null with the reason (errno's text) when
+    // it cannot be opened.
+    virtual std::unique_ptr<std::istream> Open(const std::string& path, std::string& reason) = 0;
+    // One line typed on standard input (a line end is no part of it).
+    virtual std::string TypedLine() = 0;
+};
+// Sets the sources the options read from (null: the file system and the
+// terminal); returns the ones before.
+OptionSources* SetOptionSources(OptionSources* sources);
 
 // A password from standard input: one line, not echoed on a terminal.
 std::string ReadPassword();

@@ -1,6 +1,7 @@
 #include "UI/UI_ADM.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -586,8 +587,9 @@ bool TrackPress(ADMItemRef item) {
 HWND ItemGetWindowRef(ADMItemRef item);
 void SetDialogBounds(ADMDialogRef dialog, const ADMRect& bounds);
 
-// The "size W,H" step: the dialog takes the new size (at least its minimum)
-// at its place; the transcript shows where its items stand afterwards.
+// The "size W,H" step: the dialog takes the new size (at least its minimum,
+// at most the screen's size, as a window is sized) at its place; the
+// transcript shows where its items stand afterwards.
 bool ResizeStep(ADMDialogRef dialog, const std::string& step, const std::string& size) {
     AVDevCoord width = 0, height = 0;
     if (!iUI_ParsePoint(size, width, height) || width <= 0 || height <= 0) return false;
@@ -596,9 +598,13 @@ bool ResizeStep(ADMDialogRef dialog, const std::string& step, const std::string&
         return true;
     }
     const Dialog& d = D(dialog);
-    width = std::max<AVDevCoord>(width, d.minWidth);
-    height = std::max<AVDevCoord>(height, d.minHeight);
-    SetDialogBounds(dialog, ADMRect{d.bounds.left, d.bounds.top, d.bounds.left + width, d.bounds.top + height});
+    width = std::max<AVDevCoord>(std::min<AVDevCoord>(width, GetSystemMetrics(SM_CXSCREEN)), d.minWidth);
+    height = std::max<AVDevCoord>(std::min<AVDevCoord>(height, GetSystemMetrics(SM_CYSCREEN)), d.minHeight);
+    // The far corner as far as the coordinates go.
+    auto end = [](ASInt32 start, AVDevCoord extent) {
+        return static_cast<ASInt32>(std::min<long long>(INT_MAX, static_cast<long long>(start) + extent));
+    };
+    SetDialogBounds(dialog, ADMRect{d.bounds.left, d.bounds.top, end(d.bounds.left, width), end(d.bounds.top, height)});
     const Dialog* after = S().dialogs.Find(dialog);
     if (!after) return true;
     std::string layout;

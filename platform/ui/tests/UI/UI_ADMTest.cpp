@@ -8,6 +8,7 @@
 #include "UI_TestSupport.h"
 #include "WIN32/WIN32_Model.h"
 #include "WIN32/WIN32_Resources.h"
+#include "WIN32/WIN32_System.h"
 
 namespace {
 
@@ -222,12 +223,12 @@ TEST_F(UI_ADMTest, SizeStepsNotifyBoundsChangesAndTypingGoesThroughTheTracking) 
         Items()->SetText(Dialogs()->GetItem(dialog, 101), "first line\r\n\r\nsecond");
         return kADMNoErr;
     };
-    for (const char* step : {"100 size 400,300", "100 size 10,10", "100 set 103=typed", "100 set 101=typed",
-                             "100 press Go"})
+    for (const char* step : {"100 size 400,300", "100 size 10,10", "100 size 2147483647,2147483647",
+                             "100 set 103=typed", "100 set 101=typed", "100 press Go"})
         UI_Script::Push("dialog", step);
     EXPECT_EQ(104, Dialogs()->Modal(m_plugin, "Options", 100, kADMResizingModalDialogStyle, init, nullptr, 0));
     EXPECT_EQ((std::vector<std::string>{"ADM Bounds Changed Notifier 0", "ADM Bounds Changed Notifier 0",
-                                        "ADM User Changed Notifier 104"}),
+                                        "ADM Bounds Changed Notifier 0", "ADM User Changed Notifier 104"}),
               Rec().events)
         << "no change is notified for swallowed or refused text";
     std::vector<std::string> shown;
@@ -241,13 +242,17 @@ TEST_F(UI_ADMTest, SizeStepsNotifyBoundsChangesAndTypingGoesThroughTheTracking) 
     EXPECT_TRUE(has("100 item 101: first line []"));
     EXPECT_TRUE(has("100 item 101: second []"));
     EXPECT_EQ(2, std::count_if(shown.begin(), shown.end(), [](const std::string& l) { return l.rfind("100 item", 0) == 0; }));
-    bool sized = false, smallest = false;
+    bool sized = false, smallest = false, largest = false;
+    const std::string screen = "100 sized " + std::to_string(GetSystemMetrics(SM_CXSCREEN)) + " x " +
+                               std::to_string(GetSystemMetrics(SM_CYSCREEN)) + " [";
     for (const auto& l : shown) {
         sized = sized || l.rfind("100 sized 400 x 300 [", 0) == 0;
         smallest = smallest || l.rfind("100 sized 150 x 120 [", 0) == 0;
+        largest = largest || l.rfind(screen, 0) == 0;
     }
     EXPECT_TRUE(sized);
     EXPECT_TRUE(smallest) << "not below the minimum size";
+    EXPECT_TRUE(largest) << "not beyond the screen's size";
     // A dialog of a fixed size cannot be sized.
     UI_Script::Push("dialog", "100 size 400,300");
     UI_Script::Push("dialog", "100 press Go");

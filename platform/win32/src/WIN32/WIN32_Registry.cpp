@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -16,16 +17,22 @@ std::string Lower(std::string s) {
     return s;
 }
 
+// A key and its subkeys, a tree as deep as the file's sections go.
 struct Key {
     std::string name;  // as written
-    std::vector<std::string> children;  // lower-case full paths, in file order
+    std::vector<Key*> children;  // in file order
+    std::map<std::string, std::unique_ptr<Key>> byName;  // lower-case name -> subkey
     std::map<std::string, std::string> values;  // lower-case name ("" default) -> value
 };
+
+// The deepest key a section may name, in levels (as deep as Windows' own
+// registry goes); a section deeper than that is skipped.
+constexpr std::size_t kMaxDepth = 512;
 
 struct Registry {
     std::mutex mutex;
     std::string file;  // set by WIN32_SetRegistryFile
-    std::map<std::string, Key> keys;  // lower-case full path -> key
+    Key top;  // its subkeys: the roots and whatever else the file's sections start with
     std::map<HKEY, std::string> open;  // handle -> lower-case full path
     HKEY next = 0x1000;
 };
@@ -79,22 +86,42 @@ bool ReadQuoted(const std::string& s, std::size_t& pos, std::string& out) {
     return false;
 }
 
-Key& EnsureKey(Registry& r, const std::string& path) {
-    std::string lower = Lower(path);
-    auto it = r.keys.find(lower);
-    if (it != r.keys.end()) return it->second;
-    std::size_t slash = path.rfind('\\');
-    if (slash != std::string::npos) {
-        Key& parent = EnsureKey(r, path.substr(0, slash));
-        parent.children.push_back(lower);
+// The key at a lower-case full path ("hkey_local_machine\\software"), null
+// when the file has none.
+Key* FindKey(Registry& r, const std::string& path) {
+    Key* key = &r.top;
+    for (std::size_t at = 0;;) {
+        std::size_t slash = path.find('\\', at);
+        auto it = key->byName.find(path.substr(at, slash == std::string::npos ? std::string::npos : slash - at));
+        if (it == key->byName.end()) return nullptr;
+        key = it->second.get();
+        if (slash == std::string::npos) return key;
+        at = slash + 1;
     }
-    Key& key = r.keys[lower];
-    key.name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return key;
+}
+
+// The key at a path as written, made with the keys above it where missing;
+// null when the path is deeper than kMaxDepth.
+Key* EnsureKey(Registry& r, const std::string& path) {
+    if (static_cast<std::size_t>(std::count(path.begin(), path.end(), '\\')) >= kMaxDepth) return nullptr;
+    Key* key = &r.top;
+    for (std::size_t at = 0;;) {
+        std::size_t slash = path.find('\\', at);
+        std::string name = path.substr(at, slash == std::string::npos ? std::string::npos : slash - at);
+        std::unique_ptr<Key>& child = key->byName[Lower(name)];
+        if (!child) {
+            child = std::make_unique<Key>();
+            child->name = name;
+            key->children.push_back(child.get());
+        }
+        key = child.get();
+        if (slash == std::string::npos) return key;
+        at = slash + 1;
+    }
 }
 
 void Load(Registry& r) {
-    r.keys.clear();
+    r.top = Key();
     std::string path = FileToRead(r);
     if (path.empty()) return;
     std::ifstream in(path, std::ios::binary);
@@ -109,7 +136,7 @@ void Load(Registry& r) {
         if (line.front() == '[' && line.back() == ']') {
             std::string keyPath = Trim(line.substr(1, line.size() - 2));
             while (!keyPath.empty() && keyPath.back() == '\\') keyPath.pop_back();
-            current = keyPath.empty() ? nullptr : &EnsureKey(r, keyPath);
+            current = keyPath.empty() ? nullptr : EnsureKey(r, keyPath);
             continue;
         }
         if (!current) continue;
@@ -126,7 +153,9 @@ void Load(Registry& r) {
         while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
         std::string value;
         if (!ReadQuoted(line, pos, value)) continue;
-        for (std::size_t at; (at = value.find("${ConfigDir}")) != std::string::npos;)
+        // The search goes on after the folder put in: a folder whose name
+        // holds "${ConfigDir}" is no new place to replace.
+        for (std::size_t at = 0; (at = value.find("${ConfigDir}", at)) != std::string::npos; at += folder.size())
             value.replace(at, std::strlen("${ConfigDir}"), folder);
         current->values[Lower(name)] = value;
     }
@@ -157,7 +186,7 @@ LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD options, REGSAM access, H
     while (!path.empty() && path.back() == '\\') path.pop_back();
     if (!RootName(key).empty() && (!subKey || !*subKey)) {
         // A root is always there.
-    } else if (r.keys.find(path) == r.keys.end()) {
+    } else if (!FindKey(r, path)) {
         return static_cast<LONG>(ERROR_FILE_NOT_FOUND);
     }
     HKEY handle = r.next++;
@@ -174,9 +203,9 @@ LONG RegEnumKeyExA(HKEY key, DWORD index, char* name, DWORD* nameLength, DWORD* 
     std::lock_guard<std::mutex> lock(r.mutex);
     std::string path = PathOf(r, key);
     if (path.empty() || !nameLength) return static_cast<LONG>(ERROR_INVALID_HANDLE);
-    auto it = r.keys.find(path);
-    if (it == r.keys.end() || index >= it->second.children.size()) return static_cast<LONG>(ERROR_NO_MORE_ITEMS);
-    const std::string& child = r.keys[it->second.children[index]].name;
+    const Key* found = FindKey(r, path);
+    if (!found || index >= found->children.size()) return static_cast<LONG>(ERROR_NO_MORE_ITEMS);
+    const std::string& child = found->children[index]->name;
     if (!name || child.size() + 1 > *nameLength) {
         *nameLength = static_cast<DWORD>(child.size() + 1);
         return static_cast<LONG>(ERROR_MORE_DATA);
@@ -194,10 +223,10 @@ LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* t
     std::lock_guard<std::mutex> lock(r.mutex);
     std::string path = PathOf(r, key);
     if (path.empty()) return static_cast<LONG>(ERROR_INVALID_HANDLE);
-    auto it = r.keys.find(path);
-    if (it == r.keys.end()) return static_cast<LONG>(ERROR_FILE_NOT_FOUND);
-    auto value = it->second.values.find(Lower(valueName ? valueName : ""));
-    if (value == it->second.values.end()) return static_cast<LONG>(ERROR_FILE_NOT_FOUND);
+    const Key* found = FindKey(r, path);
+    if (!found) return static_cast<LONG>(ERROR_FILE_NOT_FOUND);
+    auto value = found->values.find(Lower(valueName ? valueName : ""));
+    if (value == found->values.end()) return static_cast<LONG>(ERROR_FILE_NOT_FOUND);
     if (type) *type = REG_SZ;
     DWORD needed = static_cast<DWORD>(value->second.size() + 1);
     if (!data) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -74,4 +75,58 @@ TEST_F(Registry, NoFileIsAnEmptyRegistry) {
     EXPECT_EQ(RegEnumKeyExA(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr),
               static_cast<LONG>(ERROR_NO_MORE_ITEMS));
     RegCloseKey(key);
+}
+
+// A section may name a key as deep as Windows' registry goes (512 levels); a
+// deeper one is skipped like any line the reader cannot use, and the file
+// is read in time and memory that follow its size.
+TEST_F(Registry, ASectionDeeperThanTheRegistryGoesIsSkipped) {
+    std::string deep512 = "HKEY_CURRENT_USER";
+    for (int i = 1; i < 512; ++i) deep512 += "\\k";
+    Use("[HKEY_LOCAL_MACHINE" + std::string(200000, '\\') + "x]\n@=\"lost\"\n"
+        "[HKEY_LOCAL_MACHINE\\Software\\Maker]\n@=\"kept\"\n"
+        "[" + deep512 + "]\n@=\"deepest\"\n[" + deep512 + "\\k]\n@=\"too deep\"\n");
+    char value[32];
+    DWORD size = sizeof(value), type = 0;
+    HKEY key = 0;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Maker", 0, KEY_READ, &key), kOk);
+    ASSERT_EQ(RegQueryValueExA(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value), &size), kOk);
+    EXPECT_EQ(std::string(value), "kept");
+    RegCloseKey(key);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, nullptr, 0, KEY_READ, &key), kOk);
+    char name[16];
+    DWORD length = sizeof(name);
+    ASSERT_EQ(RegEnumKeyExA(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr), kOk);
+    EXPECT_EQ(std::string(name), "Software");
+    length = sizeof(name);
+    EXPECT_EQ(RegEnumKeyExA(key, 1, name, &length, nullptr, nullptr, nullptr, nullptr),
+              static_cast<LONG>(ERROR_NO_MORE_ITEMS));
+    RegCloseKey(key);
+    const std::string below = deep512.substr(deep512.find('\\') + 1);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, below.c_str(), 0, KEY_READ, &key), kOk);
+    size = sizeof(value);
+    ASSERT_EQ(RegQueryValueExA(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value), &size), kOk);
+    EXPECT_EQ(std::string(value), "deepest");
+    HKEY deeper = 0;
+    EXPECT_EQ(RegOpenKeyExA(key, "k", 0, KEY_READ, &deeper), static_cast<LONG>(ERROR_FILE_NOT_FOUND));
+    RegCloseKey(key);
+}
+
+// ${ConfigDir} is replaced once where it is written, also when the folder's
+// own name holds it (the replacement is not searched again).
+TEST_F(Registry, TheConfigurationFolderIsPutInOnceWhereverItIsNamed) {
+    const std::string folder = ::testing::TempDir() + "win32-registry-${ConfigDir}";
+    std::filesystem::create_directories(folder);
+    m_path = folder + "/host.ini";
+    std::ofstream(m_path) << "[HKEY_LOCAL_MACHINE\\Software]\n@=\"${ConfigDir}/a:${ConfigDir}\"\n";
+    WIN32_SetRegistryFile(m_path);
+    HKEY key = 0;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software", 0, KEY_READ, &key), kOk);
+    char value[512];
+    DWORD size = sizeof(value), type = 0;
+    ASSERT_EQ(RegQueryValueExA(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value), &size), kOk);
+    EXPECT_EQ(std::string(value), folder + "/a:" + folder);
+    RegCloseKey(key);
+    std::remove(m_path.c_str());
+    std::filesystem::remove(folder);
 }
