@@ -3,6 +3,7 @@
 // system opens documents: the bytes are written to a file of this process's
 // own temporary folder and opened as a CPDF_Doc over the Cos back end (with
 // repair for inputs of odd size). The folder goes when the process ends.
+// Two inputs of a pair are two files of the folder.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -34,11 +35,16 @@ public:
 
     // Opens data as a document; false (doc left without a back end) when the
     // host refuses the file with an error exception.
-    bool Open(const uint8_t* data, std::size_t size, CPDF_Doc& doc) {
-        if (!Write(data, size)) return false;
+    bool Open(const uint8_t* data, std::size_t size, CPDF_Doc& doc) { return OpenAs(0, data, size, doc, ""); }
+
+    // Opens data as the document of file `slot` (0 or 1: the two inputs of
+    // an operation that takes a pair) with the password given.
+    bool OpenAs(int slot, const uint8_t* data, std::size_t size, CPDF_Doc& doc, const std::string& password) {
+        const std::string& file = slot ? m_second : m_file;
+        if (!WriteTo(file, data, size)) return false;
         try {
             CPDF_PDFL_NewDoc(doc);
-            doc.Open(GFIL_CreateFileSpec(m_file), size % 2 ? COSF_PDFL_Impl::kOpenRepair : 0, "");
+            doc.Open(GFIL_CreateFileSpec(file), size % 2 ? COSF_PDFL_Impl::kOpenRepair : 0, password);
             return true;
         } catch (const GLIB_Exception&) {
             doc = CPDF_Doc();
@@ -79,16 +85,21 @@ public:
 
     // Writes data to the process's input file (see Path), for readers that
     // open files themselves; false when it is too large or cannot be written.
-    bool Write(const uint8_t* data, std::size_t size) {
+    bool Write(const uint8_t* data, std::size_t size) { return WriteTo(m_file, data, size); }
+    const std::string& Path() const { return m_file; }
+    // A file of the folder for what a target saves; each target removes it
+    // again (see RemoveOutput).
+    const std::string& OutputPath() const { return m_output; }
+    void RemoveOutput() const { std::remove(m_output.c_str()); }
+
+private:
+    bool WriteTo(const std::string& file, const uint8_t* data, std::size_t size) {
         if (!m_ready || size > kFuzzHostDocMaxBytes) return false;
-        FILE* f = std::fopen(m_file.c_str(), "wb");
+        FILE* f = std::fopen(file.c_str(), "wb");
         if (!f) return false;
         bool written = size == 0 || std::fwrite(data, 1, size, f) == size;
         return std::fclose(f) == 0 && written;
     }
-    const std::string& Path() const { return m_file; }
-
-private:
 
     FUZZ_HostDoc() {
         FUZZ_SilenceTraces();
@@ -99,6 +110,8 @@ private:
         if (!::mkdtemp(folder.data())) return;
         m_folder = folder;
         m_file = folder + "/input.pdf";
+        m_second = folder + "/second.pdf";
+        m_output = folder + "/output.pdf";
         m_ready = true;
     }
     ~FUZZ_HostDoc() {
@@ -109,4 +122,6 @@ private:
     bool m_ready = false;
     std::string m_folder;
     std::string m_file;
+    std::string m_second;
+    std::string m_output;
 };

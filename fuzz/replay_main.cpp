@@ -10,7 +10,9 @@
 // when any input failed. VORN_FUZZ_TIMEOUT sets the seconds one input may take
 // (default 60). With VORN_FUZZ_REQUIRE_REACH set, an input of a target that
 // counts its reach (FUZZ_Reached) fails when it does not get that far: seeds
-// that stop short of the code under test fuzz nothing.
+// that stop short of the code under test fuzz nothing. Set to a folder, it
+// holds for the inputs inside that folder only (the seeds, replayed in one
+// run with the findings).
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,10 +64,25 @@ bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
     return true;
 }
 
+// Whether the input must reach the code under test: every input for "1",
+// the inputs inside the folder named, none for an empty setting.
+bool MustReach(const std::string& setting, const std::string& input) {
+    if (setting.empty()) return false;
+    if (setting == "1") return true;
+    const fs::path folder = fs::path(setting).lexically_normal();
+    const fs::path path = fs::path(input).lexically_normal();
+    auto f = folder.begin(), p = path.begin();
+    for (; f != folder.end() && p != path.end(); ++f, ++p) {
+        if (f->empty()) break;  // the end of a folder named with a trailing slash
+        if (*f != *p) return false;
+    }
+    return f == folder.end() || f->empty();
+}
+
 // Child: runs the inputs from first on, writing each index to the pipe before
 // it starts. Ends with exit() so that the leak checker looks at the end.
 [[noreturn]] void RunInputs(const VornFuzzTarget& target, const std::vector<std::string>& inputs, std::size_t first,
-                            int progress, unsigned timeout, bool requireReach) {
+                            int progress, unsigned timeout, const std::string& requireReach) {
     for (std::size_t i = first; i < inputs.size(); ++i) {
         const std::uint32_t index = static_cast<std::uint32_t>(i);
         if (write(progress, &index, sizeof index) != static_cast<ssize_t>(sizeof index)) std::_Exit(3);
@@ -83,7 +100,7 @@ bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
         target.run(data, bytes.size());
         delete[] data;
         alarm(0);
-        if (requireReach && FUZZ_ReachCount() == reachedBefore) {
+        if (MustReach(requireReach, inputs[i]) && FUZZ_ReachCount() == reachedBefore) {
             std::fprintf(stderr, "fuzz_replay: %s does not reach the code under test\n", inputs[i].c_str());
             std::_Exit(5);
         }
@@ -128,7 +145,7 @@ int main(int argc, char** argv) {
     unsigned timeout = 60;
     if (const char* t = std::getenv("VORN_FUZZ_TIMEOUT")) timeout = static_cast<unsigned>(std::strtoul(t, nullptr, 10));
     const char* reach = std::getenv("VORN_FUZZ_REQUIRE_REACH");
-    const bool requireReach = reach && *reach && std::strcmp(reach, "0") != 0;
+    const std::string requireReach = reach && std::strcmp(reach, "0") != 0 ? reach : "";
 
     std::vector<std::string> failures;
     std::size_t next = 0;

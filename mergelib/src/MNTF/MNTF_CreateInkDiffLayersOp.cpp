@@ -336,15 +336,17 @@ bool MNTF_CompareTile(const MNTF_InkPlane& a, const MNTF_InkPlane& b, std::uint3
         // Only the pixels of the tile itself are counted.
         const std::uint32_t counted = r < h ? w : 0;
         const std::size_t line = y + r;
-        const std::uint32_t* wa = a.pixels + line * a.strideWords + x;
-        const std::uint32_t* wb = b.pixels + line * b.strideWords + x;
-        if (a.grey && b.grey)
-            CompareInkRow(a.grey + line * a.greyStride + x, b.grey + line * b.greyStride + x, columns, counted,
-                          tolerance, row, differ, inkedEqual);
-        else if (a.grey)
-            CompareInkRow(a.grey + line * a.greyStride + x, wb, columns, counted, tolerance, row, differ, inkedEqual);
-        else if (b.grey)
-            CompareInkRow(wa, b.grey + line * b.greyStride + x, columns, counted, tolerance, row, differ, inkedEqual);
+        // A plane drawn in grey has no words: only the row it has is taken.
+        const std::uint8_t* ga = a.grey ? a.grey + line * a.greyStride + x : nullptr;
+        const std::uint8_t* gb = b.grey ? b.grey + line * b.greyStride + x : nullptr;
+        const std::uint32_t* wa = ga ? nullptr : a.pixels + line * a.strideWords + x;
+        const std::uint32_t* wb = gb ? nullptr : b.pixels + line * b.strideWords + x;
+        if (ga && gb)
+            CompareInkRow(ga, gb, columns, counted, tolerance, row, differ, inkedEqual);
+        else if (ga)
+            CompareInkRow(ga, wb, columns, counted, tolerance, row, differ, inkedEqual);
+        else if (gb)
+            CompareInkRow(wa, gb, columns, counted, tolerance, row, differ, inkedEqual);
         else
             CompareInkRow(wa, wb, columns, counted, tolerance, row, differ, inkedEqual);
     }

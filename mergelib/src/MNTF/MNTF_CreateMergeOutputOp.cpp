@@ -446,7 +446,14 @@ void MNTF_CreateMergeOutputOp::FilterOutputLayers(double from, double to, const 
         TPDF_PageTrapInfo mergedInfo(merged);
         if (mergedInfo.HasTrapInfo()) {
             const TPDF_TrappingInfo trapping = mergedInfo.GetTrapInfo();
-            TPDF_FillEngineTrapParams(trapping.GetColorantDetails(), trapping.GetTrapParams(), overprint);
+            // Trapping information without its parameter set (or with one
+            // that is no dictionary) is read with the default parameters.
+            const GLOB_Object stored = trapping.GetTrapParams().GetObject();
+            GLOB_Doc scratch = GLOB_ObjectFactory::GetScratchDoc();
+            const TPDF_TrappingParameters parameters = !stored.IsNullHandle() && stored.GetType() == GLOB_TypeDict
+                                                           ? TPDF_TrappingParameters(stored)
+                                                           : TPDF_TrappingParameters(&scratch);
+            TPDF_FillEngineTrapParams(trapping.GetColorantDetails(), parameters, overprint);
             withOverprint = true;
         }
     }

@@ -158,6 +158,44 @@ TEST(MNTF_CompareTileTest, ColumnsPastTheDrawingReadAsNoInk) {
     EXPECT_EQ(differing, 1u);
 }
 
+TEST(MNTF_CompareTileTest, GreyPlanesHaveNoWords) {
+    // Planes drawn in grey hold one byte a pixel and no words at all: a tile
+    // away from the planes' origin reads only the grey rows, against grey
+    // or against words.
+    const std::vector<std::uint8_t> greyA(20, 255);
+    std::vector<std::uint8_t> greyB(20, 255);
+    greyB[16] = 0;
+    auto grey = [](const std::vector<std::uint8_t>& levels) {
+        MNTF_InkPlane plane;
+        plane.width = 10;
+        plane.height = 2;
+        plane.grey = levels.data();
+        plane.greyStride = 10;
+        return plane;
+    };
+    const MNTF_InkPlane a = grey(greyA), b = grey(greyB);
+    std::vector<int> levels(10, 255);
+    levels[6] = 0;
+    Row words(levels, 2);
+    struct Case {
+        const char* name;
+        const MNTF_InkPlane& left;
+        const MNTF_InkPlane& right;
+        std::uint32_t differing;
+    } cases[] = {
+        {"grey against grey", a, b, 1},
+        {"grey against words", a, words.plane, 2},
+        {"words against grey", words.plane, b, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MNTF_TileMask mask;
+        std::uint32_t inked = 0, differing = 0;
+        EXPECT_TRUE(MNTF_CompareTile(c.left, c.right, 4, 0, 6, 2, 0, 3, mask, inked, differing));
+        EXPECT_EQ(differing, c.differing);
+    }
+}
+
 TEST(MNTF_InkDiffTextTest, DifferenceTextsAndLayerNames) {
     const std::map<double, std::string> texts = {{12.341, "12.35"}, {0.001, "0.01"}, {0.0, "0.00"},
                                                  {12.35, "12.35"},  {99.999, "100.00"}, {100.0, "100.00"},

@@ -597,6 +597,42 @@ TEST_F(MNTF_MergeOutputOpTest, FactoryCopiesTheCallersFilter) {
 // trapped. A trap only adds ink: the black keeps its cyan, magenta and
 // yellow everywhere, the trap round the box adds cyan to the black beside
 // it, and the page edge, beyond which nothing prints, gets no trap.
+// A merged page whose trapping information lacks its parameter set is
+// re-trapped with the default parameters: the output completes. Sets that
+// are damaged otherwise end the output with an error, never with an abort.
+TEST_F(MNTF_MergeOutputOpTest, TrappingInformationWithoutItsParametersIsReadWithTheDefaults) {
+    const std::string input = MNTF_TestData("rich_black_trapped.pdf");
+    const std::string merged = Merge(input, input, 1, "merged.pdf");
+    struct Case {
+        const char* name;
+        void (*edit)(GLOB_Object& info);
+        bool completes;
+    } cases[] = {
+        {"no parameter set", [](GLOB_Object& info) { info.Get("TP").Remove("TRAPPARAMS"); }, true},
+        {"a number for the set", [](GLOB_Object& info) { info.Get("TP").PutInteger("TRAPPARAMS", 7); }, false},
+        {"no sets", [](GLOB_Object& info) { info.Remove("TP"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string edited = m_folder.File("edited.pdf");
+        {
+            CPDF_Doc doc = MNTF_OpenPDF(merged, COSF_PDFL_Impl::kOpenWritable);
+            GLOB_Object info = TPDF_PageTrapInfo(doc.GetPage(0)).GetToolsDict().Get("TrapInfo");
+            ASSERT_EQ(info.GetType(), GLOB_TypeDict);
+            c.edit(info);
+            doc.SaveAs(GFIL_CreateFileSpec(edited), 5);
+            doc.Close();
+        }
+        if (!c.completes) {
+            EXPECT_THROW(Output(edited, true, "output.pdf"), GLIB_Exception);
+            continue;
+        }
+        OutputResult r = Output(edited, true, "output.pdf");
+        EXPECT_TRUE(r.completed);
+        EXPECT_EQ(MNTF_Run("qpdf --check '" + r.path + "'"), 0);
+    }
+}
+
 TEST_F(MNTF_MergeOutputOpTest, TrapsOnARichBlackOnlyAddInk) {
     const std::string input = MNTF_TestData("rich_black_trapped.pdf");
     const std::string merged = Merge(input, input, 1, "merged.pdf");
