@@ -1300,9 +1300,11 @@ void Draw(const HOST_DrawSource& source, int pageIndex, QPDFObjGen pageObj, cons
     // The fill is taken before the pixels are asked for: asking for them
     // writes a fill still deferred (only 32-bit bitmaps defer one).
     // An 8-bit bitmap gets the drawing's grey levels, drawn in grey.
+    // The pixels first: the pending fill writes through them when it ends,
+    // so they must outlive it (a drawing cancelled or failed on the way).
     const HBITMAP bitmap = WIN32_GetSelectedBitmap(params.displayContext);
-    PendingFill fill;
     WIN32_PixelAccess px;
+    PendingFill fill;
     fill.taken = WIN32_TakeDeferredFill(bitmap, fill.pixel);
     if (!WIN32_GetBitmapPixels(bitmap, px))
         Fail(HOST_ErrSysGeneral, HOST_ErrBadHandle, "the device context has no bitmap to draw into");

@@ -445,6 +445,19 @@ TEST_F(HostDraw, DeferredFillIsTakenByTheDrawingNotWrittenBeforeIt) {
     ExpectPixels({{10, 60, 30, 90, kRed}});
     std::uint32_t pixel = 0;
     EXPECT_FALSE(WIN32_TakeDeferredFill(m_bitmap, pixel));
+
+    // Cancelled before anything is drawn: the fill is still written whole,
+    // through pixels that are still there when it is.
+    MakeBitmap(100, 100, 0x01020304);
+    ASSERT_TRUE(WIN32_DeferBitmapFill(m_bitmap, 0xFFFFFFFFu));
+    int stopAt = 1;
+    g_polls = 0;
+    p = Params(1, 0, 0, -1, 0, 100);
+    p.cancelProc = &CancelAt;
+    p.cancelProcClientData = &stopAt;
+    HOST_Draw::DrawPage(m_source, 0, p);
+    ExpectPixels({});
+    EXPECT_FALSE(WIN32_TakeDeferredFill(m_bitmap, pixel));
 }
 
 TEST_F(HostDraw, BadPagesContextsAndDocumentsRaiseHostErrors) {
