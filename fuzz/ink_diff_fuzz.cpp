@@ -24,30 +24,9 @@
 #include "MNTF/MNTF_CompareOpFactory.h"
 #include "MNTF/MNTF_PagePair.h"
 #include "MNTF/MNTF_UserMessages.h"
-#include "FUZZ_DocInput.h"
-#include "FUZZ_HostDoc.h"
+#include "FUZZ_DocPair.h"
 
 namespace ink_diff_fuzz {
-
-// The page pairs compared of each input: the first.
-constexpr std::size_t kMaxPairs = 1;
-
-const MNTF_CompareOpFactory& Factory() {
-    static const MNTF_CompareOpFactory factory{GLOB_Object(), GLOB_Object(), GLOB_Object(), FONT_ResourceContext()};
-    return factory;
-}
-
-std::vector<MNTF_PagePair> PairPages(const CPDF_Doc& a, const CPDF_Doc& b) {
-    std::vector<MNTF_PagePair> pairs;
-    try {
-        MNTF_MatchPages(a, b, pairs);
-    } catch (const GLIB_Exception&) {
-        pairs.clear();
-        if (a.GetPageCount() > 0 && b.GetPageCount() > 0) pairs.emplace_back(0, 0);
-    }
-    if (pairs.size() > kMaxPairs) pairs.resize(kMaxPairs);
-    return pairs;
-}
 
 MNTF_InkDiffSettings Settings(const FUZZ_DocInput& in) {
     static const double kResolution[] = {6, 12, 18, 36};
@@ -60,13 +39,13 @@ MNTF_InkDiffSettings Settings(const FUZZ_DocInput& in) {
 }
 
 void Compare(const FUZZ_DocInput& in, const CPDF_Doc& a, const CPDF_Doc& b) {
-    const std::vector<MNTF_PagePair> pairs = PairPages(a, b);
+    const std::vector<MNTF_PagePair> pairs = FUZZ_FirstPagePair(a, b);
     CPDF_Doc out = FUZZ_HostDoc::NewDoc();
     FUZZ_Ask([&] {
         MNTF_UserMessages messages;
         static const long kCancelAt[] = {0, 1, 2, 3, 10, 30, 100, 300};
         FUZZ_Budget budget(kCancelAt[in.Bits(5, 7)]);
-        std::vector<GNRC_Operation> ops = Factory().MakeInkDiffOps(a, b, pairs, Settings(in), out);
+        std::vector<GNRC_Operation> ops = FUZZ_CompareFactory().MakeInkDiffOps(a, b, pairs, Settings(in), out);
         FUZZ_Reached();
         for (GNRC_Operation& op : ops) {
             op.Prepare(&budget, 0);
@@ -76,18 +55,7 @@ void Compare(const FUZZ_DocInput& in, const CPDF_Doc& a, const CPDF_Doc& b) {
     FUZZ_HostDoc::Close(out);
 }
 
-int Run(const uint8_t* data, size_t size) {
-    FUZZ_DocInput in(data, size);
-    in.SplitPair();
-    CPDF_Doc a, b;
-    if (!FUZZ_HostDoc::Get().OpenAs(0, in.first.data, in.first.size, a, "")) return 0;
-    if (FUZZ_HostDoc::Get().OpenAs(1, in.second.data, in.second.size, b, "")) {
-        FUZZ_Ask([&] { Compare(in, a, b); });
-        FUZZ_HostDoc::Close(b);
-    }
-    FUZZ_HostDoc::Close(a);
-    return 0;
-}
+int Run(const uint8_t* data, size_t size) { return FUZZ_RunOnPair(data, size, Compare); }
 
 }  // namespace ink_diff_fuzz
 

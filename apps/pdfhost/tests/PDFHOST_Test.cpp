@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../platform/host/tests/HOST/HOST_DrawTestPdf.h"
 #include "UI/UI_TestPng.h"
 
 namespace {
@@ -1208,26 +1209,6 @@ TEST_F(PDFHOST_SubcommandTest, CtrlCCancelsALongRunOnceItsProgressShows) {
     ExpectClean();
 }
 
-// A PDF of the objects given (object k + 1), with its cross-reference table.
-std::string PdfOf(const std::vector<std::string>& objects) {
-    std::string pdf = "%PDF-1.4\n";
-    std::vector<size_t> offsets;
-    for (size_t k = 0; k < objects.size(); ++k) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(k + 1) + " 0 obj\n" + objects[k] + "\nendobj\n";
-    }
-    const size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t offset : offsets) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-        pdf += line;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
-}
-
 // A PDF of many pages, each a few filled boxes and a line of text (the
 // variant moves one box on every page), with its cross-reference table.
 std::string LongPdf(int pages, int variant) {
@@ -1247,7 +1228,7 @@ std::string LongPdf(int pages, int variant) {
         kids += std::to_string(page) + " 0 R ";
     }
     objects[1] = "<< /Type /Pages /Count " + std::to_string(pages) + " /Kids [" + kids + "] >>";
-    return PdfOf(objects);
+    return HOST_MakePdf(objects);
 }
 
 // A long compare by objects ends soon after SIGTERM (it is seen between
@@ -1281,12 +1262,12 @@ TEST_F(PDFHOST_SubcommandTest, ALongCompareEndsSoonAfterSigterm) {
 TEST_F(PDFHOST_SubcommandTest, ACompareOfPagesReadOnlyInPartSaysWhy) {
     auto page = [&](const std::string& name, const std::string& alternate, int x) {
         const std::string content = "/C cs 1 sc " + std::to_string(x) + " 20 100 100 re f";
-        std::ofstream(File(name), std::ios::binary) << PdfOf(
+        std::ofstream(File(name), std::ios::binary) << HOST_MakePdf(
             {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /ColorSpace << /C [/DeviceN "
              "[/Magenta] " + alternate + " << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 1 0 0] /N 1 >>] >> "
              ">> /Contents 4 0 R >>",
-             "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"});
+             HOST_Stream(content)});
     };
     page("good.pdf", "/DeviceCMYK", 20);
     page("damaged.pdf", "/DeviceCMYX", 20);
@@ -1337,7 +1318,7 @@ std::string DensePdf(int boxes, int variant, bool trapped) {
         std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << >> /Contents 4 0 R") +
             (trapped ? " /VORN_Tools << /HasTraps true >>" : "") + " >>",
         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream"};
-    return PdfOf(objects);
+    return HOST_MakePdf(objects);
 }
 
 // An output with the traps adjusted ends soon after SIGTERM while the trap
