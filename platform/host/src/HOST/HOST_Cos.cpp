@@ -80,6 +80,24 @@ bool IsTreeType(QPDFObjectHandle type) {
     return type.isName() && (type.getName() == "/Page" || type.getName() == "/Pages");
 }
 
+// Whether the dictionary may be a node or a page of the document's page
+// tree. A dictionary made as a page that no node holds yet (the merge makes
+// such pages to work on, one or two a page) is not: its type changes nothing
+// a walk of the tree finds, and a node's Kids taking it later counts as a
+// change of the tree then. Answered from qpdf's list of pages while that is
+// known to be current (its page operations keep it so), else yes. The list
+// is searched, not qpdf's page index: asking that one reshapes the tree of a
+// document whose pages were never changed.
+bool InPageTree(HOST_CosDocRec& rec, QPDFObjectHandle dict) {
+    if (rec.treeObjects.count(dict.getObjectPtr())) return true;
+    if (!dict.isIndirect() || !rec.qpdf || rec.qpdfPagesOf != rec.qpdf.get() || rec.qpdfPagesAt != rec.treeChanges)
+        return true;
+    const QPDFObjGen id = dict.getObjGen();
+    for (QPDFObjectHandle page : rec.qpdf->getAllPages())
+        if (page.getObjGen() == id) return true;
+    return false;
+}
+
 QPDFObjectHandle ArrayOf(CosObj obj, CosDoc* doc) {
     QPDFObjectHandle h = Store::Resolve(obj, doc);
     if (!h.isArray()) BadObject(std::string("an array was expected, not ") + h.getTypeName());
@@ -354,7 +372,14 @@ void HOST_Cos::CosDictPut(CosObj dict, ASAtom key, CosObj value) {
         std::string k = Key(key);
         QPDFObjectHandle v = ValueFor(doc, value);
         Store::TouchTree(rec, d, k);
-        if (k == "/Type" && !rec.treeObjects.empty() && (IsTreeType(d.getKey(k)) || IsTreeType(v))) ++rec.treeChanges;
+        if (k == "/Type" && !rec.treeObjects.empty()) {
+            // A dictionary of the tree becoming a page or a node, or ceasing
+            // to be one, changes what a walk of the tree finds; the type it
+            // has already put again (as a page copy puts its keys) does not.
+            QPDFObjectHandle was = d.getKey(k);
+            const bool same = was.isName() && v.isName() && was.getName() == v.getName();
+            if (!same && (IsTreeType(was) || IsTreeType(v)) && InPageTree(rec, d)) ++rec.treeChanges;
+        }
         if (v.isNull() && !v.isIndirect()) {
             d.removeKey(k);
             rec.nullKeys[d.getObjectPtr()].insert(k);
@@ -375,7 +400,7 @@ void HOST_Cos::CosDictRemove(CosObj dict, ASAtom key) {
         HOST_CosDocRec& rec = Store::GetCosDoc(doc);
         std::string k = Key(key);
         Store::TouchTree(rec, d, k);
-        if (k == "/Type" && !rec.treeObjects.empty() && IsTreeType(d.getKey(k))) ++rec.treeChanges;
+        if (k == "/Type" && !rec.treeObjects.empty() && IsTreeType(d.getKey(k)) && InPageTree(rec, d)) ++rec.treeChanges;
         d.removeKey(k);
         auto it = rec.nullKeys.find(d.getObjectPtr());
         if (it != rec.nullKeys.end()) it->second.erase(k);

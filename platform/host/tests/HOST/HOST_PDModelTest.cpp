@@ -173,10 +173,16 @@ TEST(HOST_PDModel, ThePageTreeIsReadAgainOnlyWhenItChanges) {
         ASSERT_EQ(HOST_PDModel::PDDocGetNumPages(doc), i);
         PDPage page = HOST_PDModel::PDDocCreatePage(doc, i - 1, box);
         CosObj dict = HOST_PDModel::PDPageGetCosObj(page);
+        // Its type put again, as a copy of a page puts every key it has.
+        HOST_Cos::CosDictPut(dict, A("Type"), HOST_Cos::CosNewName(cos, 0, A("Page")));
         HOST_Cos::CosDictPut(dict, A("Tag"), HOST_Cos::CosNewInteger(cos, 0, i));
         CosObj resources = HOST_Cos::CosNewDict(cos, 1, 2);
         HOST_Cos::CosDictPut(resources, A("ProcSet"), HOST_Cos::CosNewArray(cos, 0, 0));
         HOST_Cos::CosDictPut(dict, A("Resources"), resources);
+        // A page to work on that no node holds, as a merge makes them.
+        CosObj loose = HOST_Cos::CosNewDict(cos, 1, 2);
+        HOST_Cos::CosDictPut(loose, A("Type"), HOST_Cos::CosNewName(cos, 0, A("Page")));
+        HOST_Cos::CosDictPut(loose, A("Parent"), HOST_Cos::CosNewDict(cos, 1, 0));
         // A layer of the page in the catalog, as a merge adds them.
         CosObj layers = HOST_Cos::CosNewDict(cos, 0, 1);
         HOST_Cos::CosDictPut(layers, A("OCGs"), HOST_Cos::CosNewArray(cos, 0, 0));
