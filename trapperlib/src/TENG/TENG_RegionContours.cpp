@@ -157,8 +157,8 @@ private:
             bool isStart = false;
             return Consider(next, isStart);
         }
-        std::vector<TENG_VertexArc> arcs;
-        std::vector<HalfArc> qualifying;
+        std::vector<TENG_VertexArc>& arcs = m_arcs;
+        std::vector<HalfArc>& qualifying = m_qualifying;
         bool startSeen = false;
         if (Candidates(h, vertex, 0, 0, arcs, qualifying, startSeen) == Step::Failed) return Step::Failed;
         if (startSeen) {
@@ -179,7 +179,8 @@ private:
         // walk always turns at the first arc.
         if (qualifying.size() > 1 && !(m_preferContinuation && isNatural)) {
             // The arc right after the incoming one, clockwise, keeps the region on the left.
-            std::vector<TENG_VertexArc> sorted = arcs;
+            std::vector<TENG_VertexArc>& sorted = m_sorted;
+            sorted = arcs;
             bool incoming = false;
             for (const TENG_VertexArc& e : sorted) incoming = incoming || (e.arc == h.arc && e.direction == -h.dir);
             if (incoming && sort_arcs_by_angle(m_c, sorted, 1, h.arc, -h.dir, 1.0) && sorted.size() > 1) {
@@ -233,6 +234,10 @@ private:
     int m_stamp;
     HalfArc m_start;
     bool m_preferContinuation;
+    // The arcs at the vertex of a step and those of them that qualify, kept
+    // from one step to the next.
+    std::vector<TENG_VertexArc> m_arcs, m_sorted;
+    std::vector<HalfArc> m_qualifying;
 };
 
 // Appends the walk's geometry to the set as one closed spath: consecutive
