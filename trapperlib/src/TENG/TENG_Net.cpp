@@ -168,7 +168,8 @@ int TENG_Net::grid_cells_of_part(const TENG_Geometry& g, int segment, double hal
 }
 
 void TENG_Net::grid_add_segment(const TENG_Geometry& g, int segment, double halfWidth) {
-    TENG_CellList list;
+    TENG_CellList& list = m_segmentCells;
+    list.cells.clear();
     grid_cells_of_part(g, segment, halfWidth, list);
     for (std::int32_t cell : list.cells) {
         const int idx = Index(TENG_CellRow(cell), TENG_CellCol(cell));
@@ -247,6 +248,8 @@ int TENG_Net::grid_step(std::int32_t& cell, int direction, const TENG_CellList* 
 
 void TENG_Net::box_cells(const TENG_Box& box, TENG_CellList& out) const {
     const std::int32_t lo = grid_cell_of(box.xmin, box.ymin), hi = grid_cell_of(box.xmax, box.ymax);
+    out.cells.reserve(out.cells.size() + static_cast<std::size_t>(TENG_CellRow(hi) - TENG_CellRow(lo) + 1) *
+                                             static_cast<std::size_t>(TENG_CellCol(hi) - TENG_CellCol(lo) + 1));
     for (int r = TENG_CellRow(lo); r <= TENG_CellRow(hi); ++r)
         for (int c = TENG_CellCol(lo); c <= TENG_CellCol(hi); ++c) out.cells.push_back(TENG_CellId(r, c));
     out.sorted = 1;

@@ -92,4 +92,6 @@ private:
     std::vector<Cell> m_cells;
     std::vector<std::uint16_t> m_stamps;
     std::uint16_t m_stamp = 0;
+    // The cells of the segment grid_add_segment enters, kept between calls.
+    TENG_CellList m_segmentCells;
 };

@@ -334,7 +334,8 @@ int inorout(double x, double y, const TENG_Geometry& g, int first, int last, int
         const double py = attempt == 2 ? y + 0.37 * std::max(g.tol, 1e-6) : y;
         const double d = horizontal ? x : py;
         const double line = horizontal ? py : x;
-        std::vector<TENG_BandCrossing> hits;
+        std::vector<TENG_BandCrossing>& hits = g.PointQueryHits();
+        hits.clear();
         for (int s = scope.lo; s <= scope.hi; ++s) {
             const TENG_SpathHead& h = g.Head(s);
             if (h.open) continue;

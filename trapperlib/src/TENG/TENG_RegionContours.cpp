@@ -253,7 +253,8 @@ public:
     }
 
     void AppendRun(const TENG_Context& c, int spath, int arcA, int arcB, int dir) {
-        GRPH_Path path;
+        GRPH_Path& path = m_path;
+        path.Clear();
         append_arc_run(c, spath, arcA, arcB, dir, path);
         GRPH_PathEnumerator en(path, false);
         for (int k = en.Next(); k != GRPH_PathEnumerator::End; k = en.Next()) {
@@ -306,6 +307,8 @@ private:
     int m_n = 0;
     bool m_have = false;
     TENG_Point m_first{0, 0}, m_last{0, 0};
+    // The run being appended, kept from one run to the next.
+    GRPH_Path m_path;
 };
 
 void WriteWalk(TENG_Context& c, const std::vector<HalfArc>& walk, TENG_SpathSet& set) {
