@@ -181,36 +181,32 @@ int intersect_segments(TENG_Point P, TENG_Point Q, TENG_Point R, TENG_Point S, i
 }
 
 namespace {
-// Ranges of x, y, x + y and x - y of two point sets overlap within D (D·√2 diagonally).
-// Most pairs are told apart by their x or y ranges alone: each projection is
-// tested as soon as it is known.
-inline double Projection(const TENG_Point& p, int j) {
-    switch (j) {
-    case 0: return p.x;
-    case 1: return p.y;
-    case 2: return p.x + p.y;
-    default: return p.x - p.y;
+// Whether the ranges of one projection of two point sets lie more than dd apart.
+template <class Projection>
+inline bool RangesApart(const TENG_Point* a, int na, const TENG_Point* b, int nb, double dd, Projection q) {
+    double alo = 1e300, ahi = -1e300, blo = 1e300, bhi = -1e300;
+    for (int i = 0; i < na; ++i) {
+        const double v = q(a[i]);
+        alo = std::min(alo, v);
+        ahi = std::max(ahi, v);
     }
+    for (int i = 0; i < nb; ++i) {
+        const double v = q(b[i]);
+        blo = std::min(blo, v);
+        bhi = std::max(bhi, v);
+    }
+    return alo > bhi + dd || blo > ahi + dd;
 }
 
+// Ranges of x, y, x + y and x - y of two point sets overlap within D (D·√2 diagonally).
+// Most pairs are told apart by their x or y ranges alone, so each projection
+// is tested as soon as it is known.
 int RangesMeet(const TENG_Point* a, int na, const TENG_Point* b, int nb, double D) {
-    for (int j = 0; j < 4; ++j) {
-        double r[2][2];
-        for (int s = 0; s < 2; ++s) {
-            const TENG_Point* p = s ? b : a;
-            const int n = s ? nb : na;
-            double lo = 1e300, hi = -1e300;
-            for (int i = 0; i < n; ++i) {
-                const double q = Projection(p[i], j);
-                lo = std::min(lo, q);
-                hi = std::max(hi, q);
-            }
-            r[s][0] = lo;
-            r[s][1] = hi;
-        }
-        const double dd = j < 2 ? D : D * M_SQRT2;
-        if (r[0][0] > r[1][1] + dd || r[1][0] > r[0][1] + dd) return 0;
-    }
+    if (RangesApart(a, na, b, nb, D, [](const TENG_Point& p) { return p.x; })) return 0;
+    if (RangesApart(a, na, b, nb, D, [](const TENG_Point& p) { return p.y; })) return 0;
+    const double diagonal = D * M_SQRT2;
+    if (RangesApart(a, na, b, nb, diagonal, [](const TENG_Point& p) { return p.x + p.y; })) return 0;
+    if (RangesApart(a, na, b, nb, diagonal, [](const TENG_Point& p) { return p.x - p.y; })) return 0;
     return 1;
 }
 
