@@ -1152,6 +1152,8 @@ struct PaintPass {
     std::vector<Run> runs;
     std::vector<int> cpOf;
     std::vector<const End*> run;
+    // The arcs of a stretch and the spaths the ends touch.
+    std::vector<int> arcs, touched;
 
     // The applied ends of run r in position order (ends that could not be cut are left out).
     void Collect(const Run& r) {
@@ -1282,7 +1284,7 @@ void SideNewArcs(PaintPass& p, int first) {
     const std::vector<int>& cpOf = p.cpOf;
     const std::vector<const End*>& run = p.run;
     const int d = p.d, v = p.v;
-    std::vector<int> arcs;
+    std::vector<int>& arcs = p.arcs;
     for (const PaintPass::Run& r : p.runs) {
         const int spath = ends[r.from].spath;
         if (spath < first || c.CSpath(spath).open) continue;
@@ -1348,7 +1350,7 @@ void PaintEarlierSpaths(PaintPass& p, int first, const TENG_Box& near, int stamp
     const std::vector<End>& ends = p.ends;
     const std::vector<const End*>& run = p.run;
     const int d = p.d, v = p.v;
-    std::vector<int> arcs;
+    std::vector<int>& arcs = p.arcs;
     for (const PaintPass::Run& r : p.runs) {
         const int spath = ends[r.from].spath;
         if (spath >= first || c.CSpath(spath).open) continue;
@@ -1409,10 +1411,40 @@ void PaintEarlierSpaths(PaintPass& p, int first, const TENG_Box& near, int stamp
     }
 }
 
+// The lists of a painting, kept with the context from one painting to the
+// next so that their storage is reused.
+struct PaintLists : TENG_WorkRecord {
+    std::vector<int> kinds, cpOf, arcs, touched;
+    std::vector<End> ends;
+    std::vector<PaintPass::Run> runs;
+    std::vector<const End*> run;
+};
+
+void PaintBody(PaintPass& p);
+
 void Paint(TENG_Context& c, int d, int v) {
+    PaintLists& kept = work_record<PaintLists>(c);
+    PaintPass p{c, d, v, std::move(kept.kinds), std::move(kept.ends), std::move(kept.runs), std::move(kept.cpOf),
+                std::move(kept.run), std::move(kept.arcs), std::move(kept.touched)};
+    for (std::vector<int>* l : {&p.kinds, &p.cpOf, &p.arcs, &p.touched}) l->clear();
+    p.ends.clear();
+    p.runs.clear();
+    p.run.clear();
+    PaintBody(p);
+    kept.kinds = std::move(p.kinds);
+    kept.ends = std::move(p.ends);
+    kept.runs = std::move(p.runs);
+    kept.cpOf = std::move(p.cpOf);
+    kept.run = std::move(p.run);
+    kept.arcs = std::move(p.arcs);
+    kept.touched = std::move(p.touched);
+}
+
+void PaintBody(PaintPass& p) {
+    TENG_Context& c = p.c;
+    const int d = p.d, v = p.v;
     const TENG_Object& o = c.Obj(d);
     const int first = o.first_spath, last = o.first_spath + o.spath_count - 1;
-    PaintPass p{c, d, v, {}, {}, {}, {}, {}};
     RecordKinds(c, p.kinds);
     SortCrossingEnds(p);
     p.cpOf.assign(static_cast<std::size_t>(c.crossings.count), -1);
@@ -1423,7 +1455,7 @@ void Paint(TENG_Context& c, int d, int v) {
         p.runs.push_back({i, j});
         i = j;
     }
-    std::vector<int> touched;
+    std::vector<int>& touched = p.touched;
     CutAtEnds(p, touched);
     SideNewArcs(p, first);
     // New spaths without crossings.

@@ -181,27 +181,32 @@ int intersect_segments(TENG_Point P, TENG_Point Q, TENG_Point R, TENG_Point S, i
 }
 
 namespace {
+// Whether the ranges of one projection of two point sets lie more than dd apart.
+template <class Projection>
+inline bool RangesApart(const TENG_Point* a, int na, const TENG_Point* b, int nb, double dd, Projection q) {
+    double alo = 1e300, ahi = -1e300, blo = 1e300, bhi = -1e300;
+    for (int i = 0; i < na; ++i) {
+        const double v = q(a[i]);
+        alo = std::min(alo, v);
+        ahi = std::max(ahi, v);
+    }
+    for (int i = 0; i < nb; ++i) {
+        const double v = q(b[i]);
+        blo = std::min(blo, v);
+        bhi = std::max(bhi, v);
+    }
+    return alo > bhi + dd || blo > ahi + dd;
+}
+
 // Ranges of x, y, x + y and x - y of two point sets overlap within D (D·√2 diagonally).
+// Most pairs are told apart by their x or y ranges alone, so each projection
+// is tested as soon as it is known.
 int RangesMeet(const TENG_Point* a, int na, const TENG_Point* b, int nb, double D) {
-    double r[2][8];
-    for (int s = 0; s < 2; ++s) {
-        const TENG_Point* p = s ? b : a;
-        const int n = s ? nb : na;
-        double* v = r[s];
-        v[0] = v[2] = v[4] = v[6] = 1e300;
-        v[1] = v[3] = v[5] = v[7] = -1e300;
-        for (int i = 0; i < n; ++i) {
-            const double q[4] = {p[i].x, p[i].y, p[i].x + p[i].y, p[i].x - p[i].y};
-            for (int j = 0; j < 4; ++j) {
-                v[2 * j] = std::min(v[2 * j], q[j]);
-                v[2 * j + 1] = std::max(v[2 * j + 1], q[j]);
-            }
-        }
-    }
-    for (int j = 0; j < 4; ++j) {
-        const double dd = j < 2 ? D : D * M_SQRT2;
-        if (r[0][2 * j] > r[1][2 * j + 1] + dd || r[1][2 * j] > r[0][2 * j + 1] + dd) return 0;
-    }
+    if (RangesApart(a, na, b, nb, D, [](const TENG_Point& p) { return p.x; })) return 0;
+    if (RangesApart(a, na, b, nb, D, [](const TENG_Point& p) { return p.y; })) return 0;
+    const double diagonal = D * M_SQRT2;
+    if (RangesApart(a, na, b, nb, diagonal, [](const TENG_Point& p) { return p.x + p.y; })) return 0;
+    if (RangesApart(a, na, b, nb, diagonal, [](const TENG_Point& p) { return p.x - p.y; })) return 0;
     return 1;
 }
 
@@ -331,10 +336,15 @@ int intersect_cubic_line(const TENG_CubicPart& c, const TENG_LinePart& line, int
         }
         TENG_CurvePiece left, right;
         halve_piece(p, &left, &right);
-        left.flat = piece_is_flat(left, tol.scale);
-        right.flat = piece_is_flat(right, tol.scale);
-        if (cubic_line_may_meet(right.c, line, D)) stack[top++] = right;
-        if (cubic_line_may_meet(left.c, line, D)) stack[top++] = left;
+        // Only the halves that may meet the line are looked at again.
+        if (cubic_line_may_meet(right.c, line, D)) {
+            right.flat = piece_is_flat(right, tol.scale);
+            stack[top++] = right;
+        }
+        if (cubic_line_may_meet(left.c, line, D)) {
+            left.flat = piece_is_flat(left, tol.scale);
+            stack[top++] = left;
+        }
     }
     if (count >= 2) tidy_crossings(count, records);
     return 1;

@@ -44,32 +44,6 @@ std::int32_t TENG_Net::grid_cell_of(double x, double y) const {
     return TENG_CellId(static_cast<int>(r), static_cast<int>(c));
 }
 
-void TENG_Net::grid_cell_rect(std::int32_t cell, double& x, double& y, double& w, double& h) const {
-    const int col = TENG_CellCol(cell), row = TENG_CellRow(cell);
-    x = m_x0 + col * m_w;
-    y = m_y0 + row * m_h;
-    w = m_w;
-    h = m_h;
-    if (col == m_nx - 1) w = 1000000;
-    if (col == 0 && m_nx > 1) {
-        x -= 1000000 - m_w;
-        w = 1000000;
-    }
-    if (row == m_ny - 1) h = 1000000;
-    if (row == 0 && m_ny > 1) {
-        y -= 1000000 - m_h;
-        h = 1000000;
-    }
-    if (m_nx == 1) {
-        x -= 1000000;
-        w = 2000000 + m_w;
-    }
-    if (m_ny == 1) {
-        y -= 1000000;
-        h = 2000000 + m_h;
-    }
-}
-
 void TENG_Net::grid_point_in_cell(std::int32_t cell, double px, double py, double& dx, double& dy, double& w,
                                   double& h) const {
     double x = 0, y = 0;
@@ -168,7 +142,8 @@ int TENG_Net::grid_cells_of_part(const TENG_Geometry& g, int segment, double hal
 }
 
 void TENG_Net::grid_add_segment(const TENG_Geometry& g, int segment, double halfWidth) {
-    TENG_CellList list;
+    TENG_CellList& list = m_segmentCells;
+    list.cells.clear();
     grid_cells_of_part(g, segment, halfWidth, list);
     for (std::int32_t cell : list.cells) {
         const int idx = Index(TENG_CellRow(cell), TENG_CellCol(cell));
@@ -190,13 +165,6 @@ void TENG_Net::grid_add_spath_start(int spath, TENG_Point start) {
         m_cells.emplace_back();
     }
     m_cells[static_cast<std::size_t>(rec)].starts.push_back(spath);
-}
-
-const std::vector<std::int32_t>* TENG_Net::CellSegments(std::int32_t cell) const {
-    const int row = TENG_CellRow(cell), col = TENG_CellCol(cell);
-    if (row >= m_ny || col >= m_nx) return nullptr;
-    const std::int32_t rec = m_grid[static_cast<std::size_t>(Index(row, col))];
-    return rec < 0 ? nullptr : &m_cells[static_cast<std::size_t>(rec)].segments;
 }
 
 const std::vector<std::int32_t>* TENG_Net::CellStarts(std::int32_t cell) const {
@@ -247,6 +215,8 @@ int TENG_Net::grid_step(std::int32_t& cell, int direction, const TENG_CellList* 
 
 void TENG_Net::box_cells(const TENG_Box& box, TENG_CellList& out) const {
     const std::int32_t lo = grid_cell_of(box.xmin, box.ymin), hi = grid_cell_of(box.xmax, box.ymax);
+    out.cells.reserve(out.cells.size() + static_cast<std::size_t>(TENG_CellRow(hi) - TENG_CellRow(lo) + 1) *
+                                             static_cast<std::size_t>(TENG_CellCol(hi) - TENG_CellCol(lo) + 1));
     for (int r = TENG_CellRow(lo); r <= TENG_CellRow(hi); ++r)
         for (int c = TENG_CellCol(lo); c <= TENG_CellCol(hi); ++c) out.cells.push_back(TENG_CellId(r, c));
     out.sorted = 1;

@@ -50,7 +50,31 @@ public:
     void grid_reset();
     std::int32_t grid_cell_of(double x, double y) const;
     // Lower left corner and size; the outer rows and columns reach 1,000,000 outward.
-    void grid_cell_rect(std::int32_t cell, double& x, double& y, double& w, double& h) const;
+    void grid_cell_rect(std::int32_t cell, double& x, double& y, double& w, double& h) const {
+        const int col = TENG_CellCol(cell), row = TENG_CellRow(cell);
+        x = m_x0 + col * m_w;
+        y = m_y0 + row * m_h;
+        w = m_w;
+        h = m_h;
+        if (col == m_nx - 1) w = 1000000;
+        if (col == 0 && m_nx > 1) {
+            x -= 1000000 - m_w;
+            w = 1000000;
+        }
+        if (row == m_ny - 1) h = 1000000;
+        if (row == 0 && m_ny > 1) {
+            y -= 1000000 - m_h;
+            h = 1000000;
+        }
+        if (m_nx == 1) {
+            x -= 1000000;
+            w = 2000000 + m_w;
+        }
+        if (m_ny == 1) {
+            y -= 1000000;
+            h = 2000000 + m_h;
+        }
+    }
     // The point's offsets from the lower left corner of grid_cell_rect, and
     // the cell's size (so 0 <= dx < w when the point lies in the cell).
     void grid_point_in_cell(std::int32_t cell, double px, double py, double& dx, double& dy, double& w,
@@ -61,7 +85,12 @@ public:
     // The cell's segments in registration order without those in the ranges (inclusive pairs).
     void grid_cell_segments(std::int32_t cell, std::vector<std::int32_t>& out, const std::int32_t* ranges,
                             int nranges) const;
-    const std::vector<std::int32_t>* CellSegments(std::int32_t cell) const;
+    const std::vector<std::int32_t>* CellSegments(std::int32_t cell) const {
+        const int row = TENG_CellRow(cell), col = TENG_CellCol(cell);
+        if (row >= m_ny || col >= m_nx) return nullptr;
+        const std::int32_t rec = m_grid[static_cast<std::size_t>(Index(row, col))];
+        return rec < 0 ? nullptr : &m_cells[static_cast<std::size_t>(rec)].segments;
+    }
     const std::vector<std::int32_t>* CellStarts(std::int32_t cell) const;
     // Next cell of the row in the direction; 0 when there is none.
     int grid_step(std::int32_t& cell, int direction, const TENG_CellList* list) const;
@@ -92,4 +121,6 @@ private:
     std::vector<Cell> m_cells;
     std::vector<std::uint16_t> m_stamps;
     std::uint16_t m_stamp = 0;
+    // The cells of the segment grid_add_segment enters, kept between calls.
+    TENG_CellList m_segmentCells;
 };

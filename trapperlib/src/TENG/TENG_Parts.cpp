@@ -14,16 +14,6 @@ void TENG_CubicPart::SetP(int i, TENG_Point p) {
     }
 }
 
-TENG_LinePart& make_line_part(TENG_LinePart& out, TENG_Point p0, TENG_Point p1) {
-    out = {p0.x, p0.y, p1.x, p1.y};
-    return out;
-}
-
-TENG_CubicPart& make_cubic_part(TENG_CubicPart& out, TENG_Point p0, TENG_Point p1, TENG_Point p2, TENG_Point p3) {
-    out = {p0.x, p0.y, p1.x, p1.y, p2.x, p2.y, p3.x, p3.y};
-    return out;
-}
-
 void copy_cubic_part(TENG_CubicPart& dst, const TENG_CubicPart& src, int reverse) {
     if (reverse)
         dst = {src.x3, src.y3, src.x2, src.y2, src.x1, src.y1, src.x0, src.y0};

@@ -96,8 +96,15 @@ struct TENG_FBox {
 constexpr TENG_Box TENG_EmptyBox{1e20, -1e20, 1e20, -1e20};
 
 // Building, copying, reversing.
-TENG_LinePart& make_line_part(TENG_LinePart& out, TENG_Point p0, TENG_Point p1);
-TENG_CubicPart& make_cubic_part(TENG_CubicPart& out, TENG_Point p0, TENG_Point p1, TENG_Point p2, TENG_Point p3);
+inline TENG_LinePart& make_line_part(TENG_LinePart& out, TENG_Point p0, TENG_Point p1) {
+    out = {p0.x, p0.y, p1.x, p1.y};
+    return out;
+}
+inline TENG_CubicPart& make_cubic_part(TENG_CubicPart& out, TENG_Point p0, TENG_Point p1, TENG_Point p2,
+                                       TENG_Point p3) {
+    out = {p0.x, p0.y, p1.x, p1.y, p2.x, p2.y, p3.x, p3.y};
+    return out;
+}
 // The small line helpers are inline: the output and the graph call them for every piece.
 inline void copy_line_part(TENG_LinePart& dst, const TENG_LinePart& src, int reverse) {
     if (reverse)

@@ -73,6 +73,24 @@ struct Slot {
     double near = 0;
 };
 
+// The next cell along a probe line; with a cell list only the listed cells
+// are visited. False past the grid's (or the list's) end.
+inline bool NextCell(const TENG_Net& net, std::int32_t& cell, bool horizontal, int dir, const TENG_CellList* cells) {
+    if (horizontal && cells) return net.grid_step(cell, dir, cells) != 0;
+    int row = TENG_CellRow(cell), col = TENG_CellCol(cell);
+    bool inGrid = true;
+    do {
+        if (horizontal)
+            col += dir;
+        else
+            row += dir;
+        inGrid = col >= 0 && row >= 0 && col < net.Columns() && row < net.Rows();
+    } while (inGrid && cells && !std::binary_search(cells->cells.begin(), cells->cells.end(), TENG_CellId(row, col)));
+    if (!inGrid) return false;
+    cell = TENG_CellId(row, col);
+    return true;
+}
+
 // The nearest crossing after (dir +1) or before (dir -1) the point along the probe line, walking
 // the net's cells; fails (returns -1) when the point lies in a crossing's band.
 int NearestCrossing(TENG_Context& c, double px, double py, bool horizontal, int dir, const Scope& scope, int mode,
@@ -98,6 +116,22 @@ int NearestCrossing(TENG_Context& c, double px, double py, bool horizontal, int 
     TENG_BandCrossing* buf = c.BandScratch();
     for (int steps = 0; steps < 100000; ++steps) {
         const std::vector<std::int32_t>* segs = net.CellSegments(cell);
+        // A cell without segments, with no crossing seen so far, changes
+        // nothing: the walk only checks the scope's box and steps on.
+        const bool quiet = (!segs || segs->empty()) && cand.empty() && merged == hits.size();
+        if (quiet) {
+            if (scope.bound) {
+                double cx, cy, cw, ch;
+                net.grid_cell_rect(cell, cx, cy, cw, ch);
+                const double cellLo = horizontal ? cx : cy, cellHi = horizontal ? cx + cw : cy + ch;
+                const TENG_Box& b = *scope.bound;
+                if (horizontal ? (dir > 0 ? cellHi > b.xmax : cellLo < b.xmin)
+                               : (dir > 0 ? cellHi > b.ymax : cellLo < b.ymin))
+                    break;
+            }
+            if (!NextCell(net, cell, horizontal, dir, cells)) break;
+            continue;
+        }
         if (segs) {
             for (std::int32_t s : *segs) {
                 if (seenStamp[static_cast<std::size_t>(s)] == stamp) continue;
@@ -164,22 +198,7 @@ int NearestCrossing(TENG_Context& c, double px, double py, bool horizontal, int 
             if (horizontal ? (dir > 0 ? cellHi > b.xmax : cellLo < b.xmin) : (dir > 0 ? cellHi > b.ymax : cellLo < b.ymin))
                 break;
         }
-        // Next cell along the probe; with a cell list only the listed cells are visited.
-        if (horizontal && cells) {
-            if (!net.grid_step(cell, dir, cells)) break;
-            continue;
-        }
-        int row = TENG_CellRow(cell), col = TENG_CellCol(cell);
-        bool inGrid = true;
-        do {
-            if (horizontal)
-                col += dir;
-            else
-                row += dir;
-            inGrid = col >= 0 && row >= 0 && col < net.Columns() && row < net.Rows();
-        } while (inGrid && cells && !std::binary_search(cells->cells.begin(), cells->cells.end(), TENG_CellId(row, col)));
-        if (!inGrid) break;
-        cell = TENG_CellId(row, col);
+        if (!NextCell(net, cell, horizontal, dir, cells)) break;
     }
     return 0;
 }
@@ -334,7 +353,8 @@ int inorout(double x, double y, const TENG_Geometry& g, int first, int last, int
         const double py = attempt == 2 ? y + 0.37 * std::max(g.tol, 1e-6) : y;
         const double d = horizontal ? x : py;
         const double line = horizontal ? py : x;
-        std::vector<TENG_BandCrossing> hits;
+        std::vector<TENG_BandCrossing>& hits = g.PointQueryHits();
+        hits.clear();
         for (int s = scope.lo; s <= scope.hi; ++s) {
             const TENG_SpathHead& h = g.Head(s);
             if (h.open) continue;

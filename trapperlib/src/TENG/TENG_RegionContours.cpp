@@ -157,8 +157,8 @@ private:
             bool isStart = false;
             return Consider(next, isStart);
         }
-        std::vector<TENG_VertexArc> arcs;
-        std::vector<HalfArc> qualifying;
+        std::vector<TENG_VertexArc>& arcs = m_arcs;
+        std::vector<HalfArc>& qualifying = m_qualifying;
         bool startSeen = false;
         if (Candidates(h, vertex, 0, 0, arcs, qualifying, startSeen) == Step::Failed) return Step::Failed;
         if (startSeen) {
@@ -179,7 +179,8 @@ private:
         // walk always turns at the first arc.
         if (qualifying.size() > 1 && !(m_preferContinuation && isNatural)) {
             // The arc right after the incoming one, clockwise, keeps the region on the left.
-            std::vector<TENG_VertexArc> sorted = arcs;
+            std::vector<TENG_VertexArc>& sorted = m_sorted;
+            sorted = arcs;
             bool incoming = false;
             for (const TENG_VertexArc& e : sorted) incoming = incoming || (e.arc == h.arc && e.direction == -h.dir);
             if (incoming && sort_arcs_by_angle(m_c, sorted, 1, h.arc, -h.dir, 1.0) && sorted.size() > 1) {
@@ -233,6 +234,10 @@ private:
     int m_stamp;
     HalfArc m_start;
     bool m_preferContinuation;
+    // The arcs at the vertex of a step and those of them that qualify, kept
+    // from one step to the next.
+    std::vector<TENG_VertexArc> m_arcs, m_sorted;
+    std::vector<HalfArc> m_qualifying;
 };
 
 // Appends the walk's geometry to the set as one closed spath: consecutive
@@ -248,7 +253,8 @@ public:
     }
 
     void AppendRun(const TENG_Context& c, int spath, int arcA, int arcB, int dir) {
-        GRPH_Path path;
+        GRPH_Path& path = m_path;
+        path.Clear();
         append_arc_run(c, spath, arcA, arcB, dir, path);
         GRPH_PathEnumerator en(path, false);
         for (int k = en.Next(); k != GRPH_PathEnumerator::End; k = en.Next()) {
@@ -301,6 +307,8 @@ private:
     int m_n = 0;
     bool m_have = false;
     TENG_Point m_first{0, 0}, m_last{0, 0};
+    // The run being appended, kept from one run to the next.
+    GRPH_Path m_path;
 };
 
 void WriteWalk(TENG_Context& c, const std::vector<HalfArc>& walk, TENG_SpathSet& set) {

@@ -134,6 +134,10 @@ public:
         return m_bandScratch.get();
     }
 
+    // The crossings a point query gathers along its probe line, kept from one
+    // query to the next.
+    std::vector<TENG_BandCrossing>& PointQueryHits() const { return m_pointQueryHits; }
+
     double tol = 0.0;
     double dot_len = 0.0;
     std::int32_t labelling_fallback = 0;
@@ -173,6 +177,7 @@ public:
 
 private:
     mutable std::unique_ptr<TENG_BandCrossing[]> m_bandScratch;
+    mutable std::vector<TENG_BandCrossing> m_pointQueryHits;
 };
 
 // The analysis tables of a set (crossings, edges, nodes, …) are emptied at the

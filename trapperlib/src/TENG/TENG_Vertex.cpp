@@ -82,6 +82,10 @@ double ClockwiseAngle(double u, double v) {
 // give.
 class RecordsByArc : public TENG_WorkRecord {
 public:
+    // The records arcs_at_vertex gathers and those one arc names, kept here
+    // so that its calls do not allocate them each time.
+    std::vector<int> chain, more;
+
     void Find(TENG_Context& c, int arc, std::vector<int>& out) {
         out.clear();
         for (int pass = 0; pass < 2; ++pass) {
@@ -244,7 +248,9 @@ bool ThinArc(TENG_Context& c, int spath, int arc) {
 int arcs_at_vertex(TENG_Context& c, int vertex, std::vector<TENG_VertexArc>& out, int relaxed, int all) {
     out.clear();
     if (vertex < 0 || vertex >= c.crossing_points.count) return 0;
-    std::vector<int> chain;
+    RecordsByArc& index = RecordIndex(c);
+    std::vector<int>& chain = index.chain;
+    chain.clear();
     const int cluster = c.XPoint(vertex).cluster;
     if (cluster >= 0 && cluster < c.clusters.count) {
         for (int m = bucket_first(c, cluster); m >= 0; m = bucket_next(c)) chain.push_back(m);
@@ -254,9 +260,9 @@ int arcs_at_vertex(TENG_Context& c, int vertex, std::vector<TENG_VertexArc>& out
     // already in the chain, and those at the other end of a thin arc that
     // starts or ends there (two breaks that crossings a rounding apart made
     // at one point, such as where edges overlap by a hair).
-    std::vector<int> more;
+    std::vector<int>& more = index.more;
     auto takeRecords = [&](int arc) {
-        RecordIndex(c).Find(c, arc, more);
+        index.Find(c, arc, more);
         for (const int r : more)
             if (std::find(chain.begin(), chain.end(), r) == chain.end()) chain.push_back(r);
     };

@@ -830,7 +830,11 @@ int TENG_Voronoi::vor_merge_walk(int b0, double t0, TENG_VorCursor ca, TENG_VorC
     int sA = Bis(b0).a, sB = Bis(b0).b;
     const int startA = sA, startB = sB;
     TENG_VorCursor eA = ca, eB = cb;
-    std::vector<int> listA, listB;  // new pieces of the current sites, in walk order
+    // New pieces of the current sites, in walk order.
+    std::vector<int>& listA = m_walkPiecesA;
+    std::vector<int>& listB = m_walkPiecesB;
+    listA.clear();
+    listB.clear();
     // A side that starts inside its site's region keeps its first pieces
     // until the chain comes back round to them.
     std::vector<int> pendA, pendB;

@@ -224,6 +224,9 @@ private:
                    TENG_VorHit* hit);
     int m_mode = 0;
     int m_walkFirstSpliced = 0;
+    // The new pieces of a merge walk's current sites, kept from one walk to
+    // the next.
+    std::vector<int> m_walkPiecesA, m_walkPiecesB;
     // Work sets of the spath input (vor_add_spaths).
     TENG_SpathSet m_inputSets[2] = {TENG_SpathSet(TENG_SpathSetSizes{4, 200, 200, 20, 1, 1, 1, 1, 1, 1, 1, 1}),
                                     TENG_SpathSet(TENG_SpathSetSizes{4, 200, 200, 20, 1, 1, 1, 1, 1, 1, 1, 1})};
