@@ -488,7 +488,9 @@ void MNTF_CreateInkDiffLayersOp::InkDiffPage(double lo, double hi, const CPDF_Op
             }
         }
     }
-    // Draws the packs a pair's sides are in, once, into the grey drawings of their members.
+    // Draws the packs a pair's sides are in, once, into the grey drawings of
+    // their members (through one colour bitmap for all packs).
+    PRND_Image colour;
     auto drawPacks = [&](std::size_t j) {
         for (int k = 0; k < 2; ++k) {
             const int p = ahead[j].pack[k];
@@ -500,8 +502,8 @@ void MNTF_CreateInkDiffLayersOp::InkDiffPage(double lo, double hi, const CPDF_Op
             params.SetUpdateRect(r.PageRect(covered));
             params.SetMatrix(GRPH_Matrix(r.sx, 0, 0, -r.sy, -r.sx * r.area.x0, r.sy * r.area.y1));
             params.SetCancelCallback(&callback);
-            PRND_Image colour;
-            colour.Create(r.DrawingWidth(), r.height, 32);
+            if (colour.GetWidth() != r.DrawingWidth() || colour.GetHeight() != r.height)
+                colour.Create(r.DrawingWidth(), r.height, 32);
             PRND_Utils::RenderPage(packs.pages[index], params, colour, false);
             callback.ThrowIfCancelled();
             const std::uint8_t* in = colour.LockBits();

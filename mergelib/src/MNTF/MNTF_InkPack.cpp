@@ -5,70 +5,104 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "GLIB/GLIB_Exception.h"
 #include "GLOB/GLOB_StreamData.h"
-#include "GLOB/GLOB_StreamLexer.h"
 #include "GRPH/GRPH_Rect.h"
 #include "MNTF/MNTF_InkSameDrawing.h"
 
 // Names of their own: a unity build compiles this file with others.
 namespace iMNTF_InkPack {
 
-// One operator of a content stream with its operands: their texts as read,
-// and keys of their types and texts for comparing.
-struct PackOp {
-    std::string op;
-    std::vector<std::string> texts;
-    std::vector<std::string> keys;
-};
-
-// The operators of a content stream, one at a time.
-class PackOps {
+// The tokens of content bytes as ranges, read without decoding them: numbers,
+// operators (runs of regular characters that are no number), and the rest
+// (names, strings, hexadecimal strings, comments, brackets) passed whole.
+// Enough to compare two contents token by token and to tell the operand of
+// a grey level, the only thing in which packed contents may differ.
+class ByteTokens {
 public:
-    explicit PackOps(const std::string& text) : m_lexer(text) {}
+    enum Kind { kEnd, kNumber, kOperator, kOther, kBad };
 
-    // The next operator; false at the end of the contents (where `o` keeps
-    // the operands no operator took) or where the lexer fails (Bad).
-    bool Next(PackOp& o) {
-        o.op.clear();
-        o.texts.clear();
-        o.keys.clear();
-        for (;;) {
-            m_lexer.Step();
-            if (m_lexer.IsInError()) {
-                m_bad = true;
-                return false;
+    explicit ByteTokens(const std::string& text) : m_text(text.data()), m_size(text.size()) {}
+
+    Kind Next(std::size_t& begin, std::size_t& end) {
+        while (m_pos < m_size && White(m_text[m_pos])) ++m_pos;
+        begin = m_pos;
+        if (m_pos == m_size) return end = m_pos, kEnd;
+        const char c = m_text[m_pos++];
+        Kind kind = kOther;
+        switch (c) {
+            case '%':
+                while (m_pos < m_size && m_text[m_pos] != '\n' && m_text[m_pos] != '\r') ++m_pos;
+                break;
+            case '(': {
+                int depth = 1;
+                while (depth > 0 && m_pos < m_size) {
+                    const char d = m_text[m_pos++];
+                    if (d == '\\')
+                        ++m_pos;  // the escaped character, whatever it is
+                    else if (d == '(')
+                        ++depth;
+                    else if (d == ')')
+                        --depth;
+                }
+                if (depth > 0 || m_pos > m_size) kind = kBad;
+                break;
             }
-            const GLOB_StreamLexer::TokenType type = m_lexer.GetTokenType();
-            if (type == GLOB_StreamLexer::MoreData || type == GLOB_StreamLexer::Comment) continue;
-            if (type == GLOB_StreamLexer::EndOfData) return false;
-            if (type == GLOB_StreamLexer::Symbol) {
-                o.op = m_lexer.GetTokenText();
-                return true;
+            case '<':
+                if (m_pos < m_size && m_text[m_pos] == '<') {
+                    ++m_pos;
+                } else {
+                    while (m_pos < m_size && m_text[m_pos] != '>') ++m_pos;
+                    if (m_pos == m_size) kind = kBad;
+                    ++m_pos;
+                }
+                break;
+            case '>':
+                if (m_pos < m_size && m_text[m_pos] == '>')
+                    ++m_pos;
+                else
+                    kind = kBad;
+                break;
+            case '[':
+            case ']':
+            case '{':
+            case '}':
+                break;
+            case ')':
+                kind = kBad;
+                break;
+            case '/':
+                while (m_pos < m_size && Regular(m_text[m_pos])) ++m_pos;
+                break;
+            default: {
+                while (m_pos < m_size && Regular(m_text[m_pos])) ++m_pos;
+                bool digit = false, number = true;
+                for (std::size_t k = begin; k < m_pos; ++k) {
+                    const char d = m_text[k];
+                    digit = digit || (d >= '0' && d <= '9');
+                    number = number && ((d >= '0' && d <= '9') || d == '.' || d == '+' || d == '-');
+                }
+                kind = number && digit ? kNumber : kOperator;
+                break;
             }
-            // Strings are written again as hexadecimal strings of their bytes.
-            o.texts.push_back(type == GLOB_StreamLexer::String ? HexString(m_lexer.GetString())
-                                                                : m_lexer.GetTokenText());
-            o.keys.push_back(std::to_string(static_cast<int>(type)) + ':' +
-                             (type == GLOB_StreamLexer::String ? m_lexer.GetString() : m_lexer.GetTokenText()));
         }
+        m_pos = std::min(m_pos, m_size);
+        end = m_pos;
+        return kind;
     }
-    bool Bad() const { return m_bad; }
 
 private:
-    static std::string HexString(const std::string& bytes) {
-        static const char digits[] = "0123456789ABCDEF";
-        std::string out = "<";
-        for (const char c : bytes) {
-            out += digits[(static_cast<unsigned char>(c) >> 4) & 15];
-            out += digits[static_cast<unsigned char>(c) & 15];
-        }
-        return out + ">";
+    static bool White(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0'; }
+    static bool Regular(char c) {
+        return !White(c) && c != '(' && c != ')' && c != '<' && c != '>' && c != '[' && c != ']' && c != '{' &&
+               c != '}' && c != '/' && c != '%';
     }
 
-    GLOB_StreamLexer m_lexer;
-    bool m_bad = false;
+    const char* m_text;
+    std::size_t m_size;
+    std::size_t m_pos = 0;
 };
 
 std::string PackContentsText(const CPDF_Page& page) {
@@ -86,41 +120,48 @@ std::string PackContentsText(const CPDF_Page& page) {
     return text;
 }
 
-// A grey level: g or G with one number.
-bool IsGrey(const PackOp& o) {
-    if ((o.op != "g" && o.op != "G") || o.keys.size() != 1) return false;
-    const std::string& k = o.keys.front();
-    return k.compare(0, 2, std::to_string(static_cast<int>(GLOB_StreamLexer::Integer)) + ":") == 0 ||
-           k.compare(0, 2, std::to_string(static_cast<int>(GLOB_StreamLexer::Fixed)) + ":") == 0;
-}
-
 // Operators whose drawing is the same in every channel when their operands
 // are; anything else (inline images, XObjects, glyph metrics, unknown
 // operators) is not packed.
-bool KnownOperator(const std::string& op) {
+bool KnownOperator(std::string_view op) {
     static const char* const known[] = {
-        "q",  "Q",  "cm", "m",  "l",  "c",   "v",  "y",  "re", "h",  "W",  "W*", "n",  "f",  "F",  "f*",
-        "S",  "s",  "B",  "B*", "b",  "b*",  "w",  "M",  "d",  "j",  "J",  "i",  "ri", "gs", "g",  "G",
-        "rg", "RG", "k",  "K",  "cs", "CS",  "sc", "SC", "scn", "SCN", "sh", "BT", "ET", "Tc", "Tw", "Tz",
-        "TL", "Tf", "Tr", "Ts", "Td", "TD",  "Tm", "T*", "Tj", "TJ", "'",  "\"", "BMC", "BDC", "EMC", "MP",
+        "q",  "Q",  "cm", "m",  "l",  "c",   "v",   "y",  "re", "h",  "W",   "W*",  "n",   "f",  "F",  "f*",
+        "S",  "s",  "B",  "B*", "b",  "b*",  "w",   "M",  "d",  "j",  "J",   "i",   "ri",  "gs", "g",  "G",
+        "rg", "RG", "k",  "K",  "cs", "CS",  "sc",  "SC", "scn", "SCN", "sh", "BT", "ET",  "Tc", "Tw", "Tz",
+        "TL", "Tf", "Tr", "Ts", "Td", "TD",  "Tm",  "T*", "Tj", "TJ", "'",   "\"",  "BMC", "BDC", "EMC", "MP",
         "DP", "BX", "EX"};
     for (const char* k : known)
         if (op == k) return true;
     return false;
 }
 
-// Whether both contents run through the same operators with the same
-// operands but for the levels of g and G.
+bool IsGreyOperator(std::string_view op) { return op == "g" || op == "G"; }
+
+// Whether both contents are the same tokens but for the one number operand
+// of g and G.
 bool SameButGreys(const std::string& a, const std::string& b) {
-    PackOps sideA(a), sideB(b);
-    PackOp oa, ob;
+    ByteTokens ta(a), tb(b);
+    int operands = 0;
+    bool differing = false;
     for (;;) {
-        const bool moreA = sideA.Next(oa), moreB = sideB.Next(ob);
-        if (sideA.Bad() || sideB.Bad() || moreA != moreB || oa.op != ob.op) return false;
-        if (!moreA) return oa.keys == ob.keys;
-        if (!KnownOperator(oa.op)) return false;
-        if (IsGrey(oa) && IsGrey(ob)) continue;
-        if (oa.keys != ob.keys) return false;
+        std::size_t a0, a1, b0, b1;
+        const ByteTokens::Kind ka = ta.Next(a0, a1), kb = tb.Next(b0, b1);
+        if (ka == ByteTokens::kBad || ka != kb) return false;
+        if (ka == ByteTokens::kEnd) return !differing;
+        const bool same = a1 - a0 == b1 - b0 && a.compare(a0, a1 - a0, b, b0, b1 - b0) == 0;
+        if (ka != ByteTokens::kOperator) {
+            ++operands;
+            if (!same) {
+                if (ka != ByteTokens::kNumber) return false;
+                differing = true;
+            }
+            continue;
+        }
+        const std::string_view op(a.data() + a0, a1 - a0);
+        if (!same || !KnownOperator(op)) return false;
+        if (differing && !(IsGreyOperator(op) && operands == 1)) return false;
+        differing = false;
+        operands = 0;
     }
 }
 
@@ -315,30 +356,51 @@ CPDF_Page MakePage(CPDF_Doc& document, const std::vector<CPDF_Page>& pages) {
     // pages in red, green and blue.
     std::vector<std::string> texts;
     for (const CPDF_Page& p : pages) texts.push_back(PackContentsText(p));
-    std::vector<std::unique_ptr<PackOps>> sides;
-    for (const std::string& t : texts) sides.push_back(std::make_unique<PackOps>(t));
-    std::vector<PackOp> ops(pages.size());
+    std::vector<ByteTokens> sides;
+    for (const std::string& t : texts) sides.emplace_back(t);
+    const std::string& base = texts.front();
     std::string out;
-    for (;;) {
-        bool more = true;
-        for (std::size_t k = 0; k < sides.size(); ++k) more = sides[k]->Next(ops[k]) && more;
-        if (!more) break;
-        const PackOp& o = ops.front();
-        if (IsGrey(o)) {
-            for (std::size_t k = 0; k < kChannels; ++k) {
-                out += k < ops.size() ? ops[k].texts.front() : std::string("1");
-                out += ' ';
+    out.reserve(base.size() + base.size() / 4);
+    std::size_t copied = 0;                 // the first page's bytes written so far
+    std::size_t operandAt = 0;              // where the last operand begins in the first page
+    int operands = 0;
+    std::vector<std::string_view> levels(pages.size());  // each page's last operand
+    for (bool more = true; more;) {
+        std::size_t begin = 0, end = 0;
+        ByteTokens::Kind kind = ByteTokens::kEnd;
+        for (std::size_t k = 0; k < sides.size(); ++k) {
+            std::size_t b0, b1;
+            const ByteTokens::Kind kk = sides[k].Next(b0, b1);
+            if (k == 0) {
+                kind = kk;
+                begin = b0;
+                end = b1;
             }
-            out += o.op == "g" ? "rg\n" : "RG\n";
-            continue;
+            levels[k] = kind == ByteTokens::kNumber ? std::string_view(texts[k].data() + b0, b1 - b0) : levels[k];
         }
-        for (const std::string& t : o.texts) {
-            out += t;
-            out += ' ';
+        if (kind == ByteTokens::kEnd || kind == ByteTokens::kBad) {
+            more = false;
+        } else if (kind != ByteTokens::kOperator) {
+            ++operands;
+            operandAt = begin;
+        } else {
+            const std::string_view op(base.data() + begin, end - begin);
+            if (IsGreyOperator(op) && operands == 1) {
+                out.append(base, copied, operandAt - copied);
+                for (std::size_t k = 0; k < kChannels; ++k) {
+                    if (k < levels.size())
+                        out.append(levels[k]);
+                    else
+                        out += '1';
+                    out += ' ';
+                }
+                out += op == "g" ? "rg" : "RG";
+                copied = end;
+            }
+            operands = 0;
         }
-        out += o.op;
-        out += '\n';
     }
+    out.append(base, copied, std::string::npos);
     page.SetContents(document.NewStream(GLOB_StreamData(out), document.NewDict(1, false)));
 
     // The resources: the first page's, each shading and shading pattern one

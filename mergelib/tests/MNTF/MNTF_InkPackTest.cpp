@@ -41,6 +41,7 @@ TEST_F(MNTF_InkPackTest, PagesThatDifferOnlyInGreysAndShadingFunctionsArePacked)
                                 "/C0 [%0] /C1 [1] /N 1 >> >> >> >> >>";
     auto with = [](std::string text, const std::string& value) { return text.replace(text.find("%0"), 2, value); };
     const std::string path = "10 10 m 90 10 l 50 80 l h ";
+    const std::string kFont = "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>";
     const struct Case {
         const char* name;
         std::string contentA, resourcesA, contentB, resourcesB;
@@ -55,6 +56,11 @@ TEST_F(MNTF_InkPackTest, PagesThatDifferOnlyInGreysAndShadingFunctionsArePacked)
          "BT /F1 12 Tf 0.9 g 5 5 Td (ab) Tj ET",
          "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>", true},
         {"other geometry", "0 g 0 0 9 9 re f", "<< >>", "0 g 0 0 9 8 re f", "<< >>", false},
+        {"a string that reads like a grey level", "BT /F1 12 Tf (x\\) 0.5 g) Tj ET", kFont,
+         "BT /F1 12 Tf (x\\) 0.7 g) Tj ET", kFont, false},
+        {"a comment that reads like a grey level", "% 0.5 g\n0 0 9 9 re f", "<< >>", "% 0.7 g\n0 0 9 9 re f",
+         "<< >>", false},
+        {"a grey level of two operands", "0 0.5 g 0 0 9 9 re f", "<< >>", "0 0.7 g 0 0 9 9 re f", "<< >>", false},
         {"another operator", "0 g 0 0 9 9 re f", "<< >>", "0 g 0 0 9 9 re S", "<< >>", false},
         {"a colour other than a grey level", "0 0 0 rg 0 0 9 9 re f", "<< >>", "1 0 0 rg 0 0 9 9 re f", "<< >>",
          false},
