@@ -474,17 +474,24 @@ void MNTF_CreateInkDiffLayersOp::InkDiffPage(double lo, double hi, const CPDF_Op
             CPDF_PDFL_NewDoc(packDoc);
             packDoc.NewDocument();
             temporary.docs.push_back(packDoc);
-            for (const std::vector<std::size_t>& members : groups) {
-                std::vector<CPDF_Page> pages;
-                std::vector<std::pair<std::size_t, int>> listed;
-                for (std::size_t m : members) {
-                    pages.push_back(pageOf(items[m]));
-                    listed.push_back(items[m]);
-                    ahead[items[m].first].pack[items[m].second] = static_cast<int>(packs.pages.size());
+            try {
+                for (const std::vector<std::size_t>& members : groups) {
+                    std::vector<CPDF_Page> pages;
+                    std::vector<std::pair<std::size_t, int>> listed;
+                    for (std::size_t m : members) {
+                        pages.push_back(pageOf(items[m]));
+                        listed.push_back(items[m]);
+                    }
+                    packs.pages.push_back(MNTF_InkPack::MakePage(packDoc, pages));
+                    packs.members.push_back(listed);
+                    packs.drawn.push_back(false);
+                    for (const auto& item : listed)
+                        ahead[item.first].pack[item.second] = static_cast<int>(packs.pages.size() - 1);
                 }
-                packs.pages.push_back(MNTF_InkPack::MakePage(packDoc, pages));
-                packs.members.push_back(listed);
-                packs.drawn.push_back(false);
+            } catch (const GLIB_Exception&) {
+                // Pages that cannot be packed after all are drawn alone.
+                for (InkAhead& known : ahead) known.pack[0] = known.pack[1] = -1;
+                packs = InkPacks();
             }
         }
     }
