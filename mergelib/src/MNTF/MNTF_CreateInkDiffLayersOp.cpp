@@ -34,6 +34,8 @@
 #include "GNRC/GNRC_CancelCallback.h"
 #include "GNRC/GNRC_ProgressIntervalCallback.h"
 #include "MNTF/MNTF_CompareOp.h"
+#include "MNTF/MNTF_InkPack.h"
+#include "MNTF/MNTF_InkSameDrawing.h"
 #include "MNTF/MNTF_InkedArea.h"
 #include "MNTF/MNTF_MergeLayers.h"
 #include "MNTF/MNTF_Utils.h"
@@ -123,84 +125,6 @@ struct InkTemporaryDocs {
     }
 };
 
-// Whether two objects, usually of two documents, draw the same: of one
-// type, numbers exactly equal, names, strings and booleans equal, arrays and
-// dictionaries with the same keys and equal items, streams with equal
-// dictionaries and equal decoded data (how a stream is encoded, and so its
-// Length, Filter and DecodeParms, changes nothing drawn: a document written
-// again by another program often compresses its streams anew). A pair of
-// indirect objects met again while it is being compared counts as equal;
-// deeper nesting than the renderer meets in practice counts as different,
-// so that such an ink is drawn.
-class InkSameDrawing {
-public:
-    bool Same(const GLOB_Object& a, const GLOB_Object& b, int depth = 0) {
-        if (a.IsNullHandle() || b.IsNullHandle()) return a.IsNullHandle() && b.IsNullHandle();
-        if (depth > kMaxDepth) return false;
-        const int type = a.GetType();
-        if (type != b.GetType()) return false;
-        switch (type) {
-            case GLOB_TypeNull:
-                return true;
-            case GLOB_TypeBoolean:
-                return a.GetBoolean() == b.GetBoolean();
-            case GLOB_TypeInteger:
-                return a.GetInteger() == b.GetInteger();
-            case GLOB_TypeReal:
-                return a.GetReal() == b.GetReal();
-            case GLOB_TypeName:
-                return a.GetName() == b.GetName();
-            case GLOB_TypeString:
-                return a.GetString() == b.GetString();
-            case GLOB_TypeArray:
-            case GLOB_TypeDict:
-            case GLOB_TypeStream:
-                break;
-            default:
-                return false;
-        }
-        if (a.IsIndirect() && b.IsIndirect()) {
-            const GLOB_ObjectID ia = a.GetObjectID(), ib = b.GetObjectID();
-            if (!m_pairs.insert({ia.GetNumber(), ia.GetGeneration(), ib.GetNumber(), ib.GetGeneration()}).second)
-                return true;
-        }
-        if (type == GLOB_TypeArray) {
-            const int n = a.Length();
-            if (n != b.Length()) return false;
-            for (int i = 0; i < n; ++i)
-                if (!Same(a.GetAt(i), b.GetAt(i), depth + 1)) return false;
-            return true;
-        }
-        GLOB_KeyValueList la, lb;
-        a.GetKeyValues(la, false);
-        b.GetKeyValues(lb, false);
-        if (type == GLOB_TypeStream) {
-            Unencoded(la);
-            Unencoded(lb);
-        }
-        if (la.size() != lb.size()) return false;
-        for (std::size_t i = 0; i < la.size(); ++i)
-            if (la[i].first != lb[i].first || !Same(la[i].second, lb[i].second, depth + 1)) return false;
-        if (type != GLOB_TypeStream) return true;
-        const GLOB_StreamData da = a.GetStreamData(), db = b.GetStreamData();
-        return da.IsDataEqual(db) || da.IsDecodedEqual(db);
-    }
-
-private:
-    // A stream dictionary's entries without those that only say how its
-    // data is stored.
-    static void Unencoded(GLOB_KeyValueList& entries) {
-        entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                     [](const auto& e) {
-                                         return e.first == "Length" || e.first == "Filter" || e.first == "DecodeParms";
-                                     }),
-                      entries.end());
-    }
-
-    static constexpr int kMaxDepth = 64;
-    std::set<std::array<std::int32_t, 4>> m_pairs;
-};
-
 bool SameInkBox(const GRPH_Rect& a, const GRPH_Rect& b) {
     return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
 }
@@ -216,7 +140,7 @@ bool SameInkPages(const CPDF_Page& a, const CPDF_Page& b) {
             if (page->GetObject().GetDoc().GetRoot().Known("OCProperties")) return false;
         if (!SameInkBox(a.GetMediaBox(), b.GetMediaBox()) || !SameInkBox(a.GetCropBox(), b.GetCropBox()))
             return false;
-        InkSameDrawing same;
+        MNTF_InkSameDrawing same;
         return same.Same(a.GetContents(), b.GetContents()) &&
                same.Same(a.GetResources().GetObject(), b.GetResources().GetObject()) &&
                same.Same(a.GetGroup(), b.GetGroup());
@@ -224,6 +148,37 @@ bool SameInkPages(const CPDF_Page& a, const CPDF_Page& b) {
         // What cannot be read is left to the drawing, which reports it.
         return false;
     }
+}
+
+// Whether an ink pair needs no drawing: nothing to draw, two drawings of the
+// same pixels, or no ink on either (see CompareInk); else the pixels to draw.
+bool InkNeedsNoDrawing(const MNTF_InkRaster& r, const CPDF_Page& pageA, const CPDF_Page& pageB, bool greyPages,
+                       MNTF_InkRaster::Pixels& covered) {
+    if (r.width == 0 || r.height == 0 || SameInkPages(pageA, pageB)) return true;
+    // The separator's pages are drawn only where they carry ink (with two
+    // pixels around for the edges' antialiasing): elsewhere both stay white,
+    // neither inked nor different.
+    covered = {0, 0, r.width, r.height};
+    if (greyPages && r.WholePage()) {
+        MNTF_InkedArea area = MNTF_InkedArea::Of(pageA);
+        area.Add(MNTF_InkedArea::Of(pageB));
+        covered = r.Covered(area);
+        if (covered.Empty()) return true;
+    }
+    return false;
+}
+
+
+// Ink pages drawn together (MNTF_InkPack): the pages of the packs and, for
+// each, its members (pair index, side) in the order of their channels.
+struct InkPacks {
+    std::vector<CPDF_Page> pages;
+    std::vector<std::vector<std::pair<std::size_t, int>>> members;
+    std::vector<bool> drawn;
+};
+
+bool SamePixels(const MNTF_InkRaster::Pixels& a, const MNTF_InkRaster::Pixels& b) {
+    return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
 }
 
 }  // namespace
@@ -480,6 +435,109 @@ void MNTF_CreateInkDiffLayersOp::InkDiffPage(double lo, double hi, const CPDF_Op
     std::vector<std::pair<CPDF_Page, CPDF_Page>> inks;
     MatchSeparations(inksA, inksB, inks);
     const double share = inks.empty() ? 0.0 : (hi - c) / static_cast<double>(inks.size());
+
+    // The separator's pages that need drawing are drawn up to three in one
+    // drawing where they can be (MNTF_InkPack), each read from its channel.
+    const MNTF_InkRaster r = MNTF_InkRaster::Make(output.GetMediaBox(), output.GetCropBox(),
+                                                  m_settings.GetResolution(), m_settings.GetTolerance());
+    std::vector<InkAhead> ahead;
+    InkPacks packs;
+    if (separated && greyA && greyB && r.WholePage() && r.width > 0 && r.height > 0) {
+        ahead.resize(inks.size());
+        std::vector<std::pair<std::size_t, int>> items;
+        auto pageOf = [&](const std::pair<std::size_t, int>& item) -> const CPDF_Page& {
+            return item.second == 0 ? inks[item.first].first : inks[item.first].second;
+        };
+        for (std::size_t j = 0; j < inks.size(); ++j) {
+            InkAhead& known = ahead[j];
+            known.known = true;
+            known.skip = InkNeedsNoDrawing(r, inks[j].first, inks[j].second, true, known.covered);
+            if (known.skip) continue;
+            for (int k = 0; k < 2; ++k)
+                if (!pageOf({j, k}).GetObject().IsNullHandle()) items.emplace_back(j, k);
+        }
+        std::vector<bool> packed(items.size(), false);
+        std::vector<std::vector<std::size_t>> groups;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (packed[i]) continue;
+            std::vector<std::size_t> members{i};
+            for (std::size_t t = i + 1; t < items.size() && members.size() < MNTF_InkPack::kChannels; ++t) {
+                if (packed[t] || !SamePixels(ahead[items[t].first].covered, ahead[items[i].first].covered)) continue;
+                if (!MNTF_InkPack::Packable(pageOf(items[i]), pageOf(items[t]))) continue;
+                members.push_back(t);
+                packed[t] = true;
+            }
+            if (members.size() > 1) groups.push_back(members);
+        }
+        if (!groups.empty()) {
+            CPDF_Doc packDoc;
+            CPDF_PDFL_NewDoc(packDoc);
+            packDoc.NewDocument();
+            temporary.docs.push_back(packDoc);
+            try {
+                for (const std::vector<std::size_t>& members : groups) {
+                    std::vector<CPDF_Page> pages;
+                    std::vector<std::pair<std::size_t, int>> listed;
+                    for (std::size_t m : members) {
+                        pages.push_back(pageOf(items[m]));
+                        listed.push_back(items[m]);
+                    }
+                    packs.pages.push_back(MNTF_InkPack::MakePage(packDoc, pages));
+                    packs.members.push_back(listed);
+                    packs.drawn.push_back(false);
+                    for (const auto& item : listed)
+                        ahead[item.first].pack[item.second] = static_cast<int>(packs.pages.size() - 1);
+                }
+            } catch (const GLIB_Exception&) {
+                // Pages that cannot be packed after all are drawn alone.
+                for (InkAhead& known : ahead) known.pack[0] = known.pack[1] = -1;
+                packs = InkPacks();
+            }
+        }
+    }
+    // Draws the packs a pair's sides are in, once, into the grey drawings of
+    // their members (through one colour bitmap for all packs).
+    PRND_Image colour;
+    auto drawPacks = [&](std::size_t j) {
+        for (int k = 0; k < 2; ++k) {
+            const int p = ahead[j].pack[k];
+            if (p < 0 || packs.drawn[static_cast<std::size_t>(p)]) continue;
+            const std::size_t index = static_cast<std::size_t>(p);
+            const MNTF_InkRaster::Pixels& covered = ahead[j].covered;
+            iMNTF_RenderCallback callback(GetCancelCallback());
+            PRND_PDDrawParams params;
+            params.SetUpdateRect(r.PageRect(covered));
+            params.SetMatrix(GRPH_Matrix(r.sx, 0, 0, -r.sy, -r.sx * r.area.x0, r.sy * r.area.y1));
+            params.SetCancelCallback(&callback);
+            if (colour.GetWidth() != r.DrawingWidth() || colour.GetHeight() != r.height)
+                colour.Create(r.DrawingWidth(), r.height, 32);
+            PRND_Utils::RenderPage(packs.pages[index], params, colour, false);
+            callback.ThrowIfCancelled();
+            const std::uint8_t* in = colour.LockBits();
+            const std::size_t inStride = colour.GetStride();
+            for (std::size_t channel = 0; channel < packs.members[index].size(); ++channel) {
+                const auto& member = packs.members[index][channel];
+                const unsigned shift = MNTF_InkPack::Shift(channel);
+                PRND_Image grey;
+                grey.Create(r.DrawingWidth(), r.height, 8);
+                grey.BeginDraw();
+                std::uint8_t* out = grey.LockBits();
+                const std::size_t outStride = grey.GetStride();
+                for (std::uint32_t y = covered.y0; y < covered.y1; ++y) {
+                    const std::uint32_t* words = reinterpret_cast<const std::uint32_t*>(in + y * inStride);
+                    std::uint8_t* row = out + y * outStride;
+                    for (std::uint32_t x = covered.x0; x < covered.x1; ++x)
+                        row[x] = static_cast<std::uint8_t>((words[x] >> shift) & 0xFF);
+                }
+                grey.UnlockBits();
+                ahead[member.first].drawn[member.second] = grey;
+                ahead[member.first].has[member.second] = true;
+            }
+            colour.UnlockBits();
+            packs.drawn[index] = true;
+            callback.CheckCancel();
+        }
+    };
     for (std::size_t j = 0; j < inks.size(); ++j) {
         const CPDF_Page& a = inks[j].first;
         const CPDF_Page& b = inks[j].second;
@@ -493,7 +551,15 @@ void MNTF_CreateInkDiffLayersOp::InkDiffPage(double lo, double hi, const CPDF_Op
         }
         bool painted = false;
         const double from = c + share * static_cast<double>(j);
-        const double p = CompareInk(from, from + share, marks, a, b, output, painted, greyA && greyB);
+        double p = 0;
+        if (ahead.empty()) {
+            p = CompareInk(from, from + share, marks, a, b, output, painted, greyA && greyB);
+        } else {
+            drawPacks(j);
+            p = CompareInkAhead(from, from + share, marks, a, b, output, painted, greyA && greyB, &ahead[j]);
+            // The drawings of this pair are not needed again.
+            ahead[j].drawn[0] = ahead[j].drawn[1] = PRND_Image();
+        }
         const std::string difference = MNTF_InkDifferenceText(p);
         parameters.push_back(GLIB_ToWide(ink));
         parameters.push_back(GLIB_ToWide(difference));
@@ -669,32 +735,36 @@ bool MNTF_CreateInkDiffLayersOp::ComparePixels(const MNTF_InkPlane& a, const MNT
 double MNTF_CreateInkDiffLayersOp::CompareInk(double lo, double hi, const CPDF_MarksList& marks,
                                               const CPDF_Page& pageA, const CPDF_Page& pageB, CPDF_Page& output,
                                               bool& painted, bool greyPages) {
+    return CompareInkAhead(lo, hi, marks, pageA, pageB, output, painted, greyPages, nullptr);
+}
+
+double MNTF_CreateInkDiffLayersOp::CompareInkAhead(double lo, double hi, const CPDF_MarksList& marks,
+                                                   const CPDF_Page& pageA, const CPDF_Page& pageB,
+                                                   CPDF_Page& output, bool& painted, bool greyPages,
+                                                   InkAhead* ahead) {
     painted = false;
     const MNTF_InkRaster r = MNTF_InkRaster::Make(output.GetMediaBox(), output.GetCropBox(),
                                                   m_settings.GetResolution(), m_settings.GetTolerance());
     GNRC_ProgressIntervalCallback progress(lo, hi, GetCancelCallback(), GetWeight());
-    // Nothing to draw, or two drawings of the same pixels: no difference.
-    if (r.width == 0 || r.height == 0 || SameInkPages(pageA, pageB)) {
+    MNTF_InkRaster::Pixels covered{0, 0, r.width, r.height};
+    const bool known = ahead && ahead->known;
+    if (known ? ahead->skip : InkNeedsNoDrawing(r, pageA, pageB, greyPages, covered)) {
         progress.ReportProgress(1.0);
         return 0.0;
     }
-    // The separator's pages are drawn only where they carry ink (with two
-    // pixels around for the edges' antialiasing): elsewhere both stay white,
-    // neither inked nor different.
-    MNTF_InkRaster::Pixels covered{0, 0, r.width, r.height};
-    if (greyPages && r.WholePage()) {
-        MNTF_InkedArea area = MNTF_InkedArea::Of(pageA);
-        area.Add(MNTF_InkedArea::Of(pageB));
-        covered = r.Covered(area);
-        if (covered.Empty()) {
-            progress.ReportProgress(1.0);
-            return 0.0;
-        }
-    }
+    if (known) covered = ahead->covered;
     PRND_Image bitmapA, bitmapB;
     const std::uint32_t depth = greyPages ? 8 : 32;
-    bitmapA.Create(r.DrawingWidth(), r.height, depth);
-    bitmapB.Create(r.DrawingWidth(), r.height, depth);
+    // Sides drawn already are taken as they are.
+    const bool drawnA = known && ahead->has[0], drawnB = known && ahead->has[1];
+    if (drawnA)
+        bitmapA = ahead->drawn[0];
+    else
+        bitmapA.Create(r.DrawingWidth(), r.height, depth);
+    if (drawnB)
+        bitmapB = ahead->drawn[1];
+    else
+        bitmapB.Create(r.DrawingWidth(), r.height, depth);
 
     // The masks are painted in a colorant of their own, shown in the
     // highlight colour at full tint.
@@ -728,7 +798,9 @@ double MNTF_CreateInkDiffLayersOp::CompareInk(double lo, double hi, const CPDF_M
             params.SetMatrix(GRPH_Matrix(r.sx, 0, 0, -r.sy, -r.sx * drawnFrom, r.sy * y1));
             params.SetCancelCallback(&callback);
             for (auto side : {std::make_pair(&pageA, &bitmapA), std::make_pair(&pageB, &bitmapB)}) {
-                if (!side.first->GetObject().IsNullHandle()) {
+                if ((side.first == &pageA && drawnA) || (side.first == &pageB && drawnB)) {
+                    // Drawn with other inks.
+                } else if (!side.first->GetObject().IsNullHandle()) {
                     PRND_Utils::RenderPage(*side.first, params, *side.second, false);
                     callback.ThrowIfCancelled();
                 } else {

@@ -168,6 +168,22 @@ public:
                        std::uint32_t w, std::uint32_t h, std::uint32_t overlap, int tolerance, CPDF_Doc& document,
                        GLOB_Object& image, std::uint32_t& inked, std::uint32_t& differing);
 
+    // What is known of one ink pair ahead of its comparison: whether it
+    // needs no drawing, the pixels drawn, and the grey drawings of its
+    // sides made already (in one drawing with other inks, MNTF_InkPack).
+    struct InkAhead {
+        bool known = false;
+        bool skip = false;
+        MNTF_InkRaster::Pixels covered;
+        PRND_Image drawn[2];
+        bool has[2] = {false, false};
+        int pack[2] = {-1, -1};  // the pack each side is drawn in
+    };
+    // CompareInk with what is known ahead (null: nothing).
+    double CompareInkAhead(double lo, double hi, const CPDF_MarksList& marks, const CPDF_Page& pageA,
+                           const CPDF_Page& pageB, CPDF_Page& output, bool& painted, bool greyPages,
+                           InkAhead* ahead);
+
 private:
     void ComparePair(std::size_t index, double lo, double hi, const CPDF_OptContentGroup& group,
                      std::vector<CPDF_OptContentGroup>& layers);
