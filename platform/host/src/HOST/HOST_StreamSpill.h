@@ -17,7 +17,7 @@
 class HOST_StreamSpill {
 public:
     // Streams with fewer bytes than this stay in memory.
-    static constexpr std::size_t kSpillFrom = 4096;
+    static constexpr std::size_t kSpillFrom = 1024;
 
     HOST_StreamSpill() = default;
     ~HOST_StreamSpill();
