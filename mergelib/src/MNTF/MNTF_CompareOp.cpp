@@ -14,6 +14,7 @@
 #include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_String.h"
 #include "GLIB/GLIB_UserMessageCallback.h"
+#include "GLOB/GLOB_SharedCopies.h"
 #include "GNRC/GNRC_CancelCallback.h"
 #include "GNRC/GNRC_LongestCommonSubseq.h"
 #include "MERG/MERG_ElementComparator.h"
@@ -112,6 +113,9 @@ MNTF_CompareOp::MNTF_CompareOp(const std::wstring& title, const std::wstring& ca
 }
 
 bool MNTF_CompareOp::Run(void*) {
+    // The resources that the pages of the inputs share (fonts above all)
+    // are copied into the result once, not once for every page.
+    GLOB_SharedCopies shared(m_output);
     try {
         MNTF_CompareMarks marks;
         MNTF_AddCompareLayers(m_settings, m_output, marks.uniqueA, marks.uniqueB, marks.common, marks.outline);

@@ -30,6 +30,7 @@
 #include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_String.h"
 #include "GLIB/GLIB_UserMessageCallback.h"
+#include "GLOB/GLOB_SharedCopies.h"
 #include "GLOB/GLOB_TextString.h"
 #include "GNRC/GNRC_CancelCallback.h"
 #include "GNRC/GNRC_ProgressIntervalCallback.h"
@@ -338,6 +339,8 @@ MNTF_CreateInkDiffLayersOp::MNTF_CreateInkDiffLayersOp(const std::wstring& title
       m_output(output) {}
 
 bool MNTF_CreateInkDiffLayersOp::Run(void*) {
+    // What the pages of the inputs share is copied into the result once.
+    GLOB_SharedCopies shared(m_output);
     const std::size_t n = m_pairs.size();
     const double step = n ? 1.0 / static_cast<double>(n) : 1.0;
     CPDF_OptContentGroup group = MakeInkLayer(m_settings.GetLayerName(), m_output);

@@ -47,6 +47,16 @@ std::size_t GLOB_SharedCopies::CopiedCount() const {
     return n;
 }
 
+GLOB_Object GLOB_SharedCopies::Made(const std::string& key) const {
+    auto it = m_made.find(key);
+    return it == m_made.end() ? GLOB_Object() : it->second;
+}
+
+void GLOB_SharedCopies::KeepMade(const std::string& key, const GLOB_Object& object) {
+    if (!m_open || object.IsNullHandle() || object.GetImpl() != m_target.GetImpl() || !object.IsIndirect()) return;
+    m_made[key] = object;
+}
+
 GLOB_Object GLOB_CopyShared(GLOB_Doc& target, const GLOB_Object& source, int deep) {
     if (GLOB_SharedCopies* shared = GLOB_SharedCopies::Of(target.GetImpl())) return shared->Copy(source, deep);
     return target.Copy(source, deep);

@@ -17,6 +17,7 @@
 // it uses the first one's copies and leaves them when it ends.
 #include <cstddef>
 #include <map>
+#include <string>
 
 #include "GLOB/GLOB_Doc.h"
 #include "GLOB/GLOB_Impl.h"
@@ -41,6 +42,15 @@ public:
     // Indirect objects copied so far, of every source document.
     std::size_t CopiedCount() const;
 
+    // Objects made for the target that stand for the same thing wherever
+    // they are used (a colour space over the same inks with the same
+    // alternate colours), kept by a key that says what they are: made once
+    // for the scope, then shared. Only indirect objects that nobody changes
+    // once made are kept. Made gives a null handle for a key not kept.
+    GLOB_Object Made(const std::string& key) const;
+    void KeepMade(const std::string& key, const GLOB_Object& object);
+    std::size_t MadeCount() const { return m_made.size(); }
+
 private:
     struct Source {
         GLOB_Doc doc;  // held so that its back end is not replaced by another one at its address
@@ -49,6 +59,7 @@ private:
     GLOB_Doc m_target;
     bool m_open = false;
     std::map<const GLOB_Impl*, Source> m_sources;
+    std::map<std::string, GLOB_Object> m_made;
 };
 
 // Copy for an object that the target document will only refer to: while a

@@ -1,6 +1,8 @@
 #include "TENG/iTENG_ProcessorCoreBase.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "CPDF/CPDF_ColorUtils.h"
 #include "CPDF/CPDF_ContentOperator.h"
@@ -10,6 +12,7 @@
 #include "CPDF/CPDF_SeparationColorSpace.h"
 #include "GLIB/GLIB_Exception.h"
 #include "GLOB/GLOB_ObjectType.h"
+#include "GLOB/GLOB_SharedCopies.h"
 #include "GRPH/GRPH_Rect.h"
 
 iTENG_ProcessorCoreBase::iTENG_ProcessorCoreBase(const std::vector<std::string>& inkNames,
@@ -58,13 +61,39 @@ CPDF_ColorSpace iTENG_ProcessorCoreBase::CreateInkColorSpace(const std::vector<s
     if (!found.IsNullHandle() && found.GetType() != GLOB_TypeNull) return CPDF_ColorSpace(found);
     resources.EnsureDict();
     GLOB_Doc doc = resources.GetObject().GetDoc();
+    // The same inks make the same space on every page: while the document
+    // shares what it copies, the space made for the first page serves the
+    // others (a long document's trapped output then holds one, not one per
+    // page).
+    GLOB_SharedCopies* shared = GLOB_SharedCopies::Of(doc.GetImpl());
+    std::string key;
+    if (shared) {
+        key = "TENG ink space";
+        char number[32];
+        for (int i = 0; i < n; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            key += '\n';
+            key += names[k];
+            for (int c = 0; c < cmyk[k].NumComponents(); ++c) {
+                std::snprintf(number, sizeof number, " %.17g", cmyk[k].GetComponent(c));
+                key += number;
+            }
+        }
+        const GLOB_Object made = shared->Made(key);
+        if (!made.IsNullHandle()) {
+            resources.AddColorSpaceObject(made, "CS");
+            return CPDF_ColorSpace(made);
+        }
+    }
     CPDF_ColorSpace space;
     if (n == 1) {
         space = CPDF_ColorSpace(CPDF_SeparationColorSpace(doc, names[0], CPDF_ColorSpace::DeviceCMYK(), cmyk[0], true));
     } else {
         space = CPDF_ColorSpace(CPDF_DeviceNColorSpace(doc, names, CPDF_ColorSpace::DeviceCMYK(), cmyk, true));
     }
-    resources.AddColorSpaceObject(space.GetObject(&doc), "CS");
+    const GLOB_Object object = space.GetObject(&doc);
+    resources.AddColorSpaceObject(object, "CS");
+    if (shared) shared->KeepMade(key, object);
     return space;
 }
 

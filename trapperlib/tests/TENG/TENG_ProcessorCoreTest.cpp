@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "CPDF/CPDF_RadialShading.h"
 #include "CPDF/CPDF_ResourcesDict.h"
 #include "GLOB/GLOB_Memory_Impl.h"
+#include "GLOB/GLOB_SharedCopies.h"
 #include "GLOB/GLOB_ObjectType.h"
 #include "GLOB/GLOB_StreamData.h"
 #include "FILT/FILT_FilterPipe.h"
@@ -177,6 +179,31 @@ TEST_F(ProcessorCoreTest, ShadingTrapsAreShadingsPerEightInksWithZeroWeightsFlat
 }
 
 // ---- base and fill core ----
+
+// The resources of two pages of one document get the ink space of the same
+// inks and colours: one object for both while the document shares what it
+// copies, one each otherwise; other colours make another space.
+TEST_F(ProcessorCoreTest, InkSpacesOfTheSameInksAreOneObjectWhileTheDocumentShares) {
+    const std::vector<std::string> names = {"Cyan", "Spot"};
+    const std::vector<CPDF_Color> colours = PcInkColours(2);
+    std::vector<CPDF_Color> other = colours;
+    other[1].SetComponent(0, 0.5);
+    for (bool sharing : {true, false}) {
+        SCOPED_TRACE(sharing ? "sharing" : "not sharing");
+        std::unique_ptr<GLOB_SharedCopies> scope;
+        if (sharing) scope = std::make_unique<GLOB_SharedCopies>(m_doc);
+        CPDF_ResourcesDict first(m_doc.NewDict(1, true)), second(m_doc.NewDict(1, true)),
+            third(m_doc.NewDict(1, true));
+        const GLOB_Object a = iTENG_ProcessorCoreBase::CreateInkColorSpace(names, colours, first).GetObject(&m_doc);
+        const GLOB_Object b = iTENG_ProcessorCoreBase::CreateInkColorSpace(names, colours, second).GetObject(&m_doc);
+        const GLOB_Object c = iTENG_ProcessorCoreBase::CreateInkColorSpace(names, other, third).GetObject(&m_doc);
+        ASSERT_TRUE(a.IsIndirect());
+        EXPECT_EQ(a.GetObjectID() == b.GetObjectID(), sharing);
+        EXPECT_FALSE(c.GetObjectID() == a.GetObjectID());
+        EXPECT_EQ(CPDF_ColorSpace(b).GetColorants(), names);
+        for (CPDF_ResourcesDict* r : {&first, &second, &third}) EXPECT_EQ(r->GetColorSpaceDict().CountKeys(), 1);
+    }
+}
 
 TEST_F(ProcessorCoreTest, NineInksGiveADeviceNOfEightThenASeparation) {
     std::vector<std::string> names = kProcessInks;

@@ -270,7 +270,7 @@ CosObj HOST_Cos::CosNewStream(CosDoc doc, ASBool indirect, ASStm source, ASInt32
         }
         QPDFObjectHandle stream = rec.qpdf->newStream();
         stream.replaceDict(dict);
-        stream.replaceStreamData(data, filter, parms);
+        HOST_StreamSpill::SetData(rec.spill, stream, data, filter, parms);
         Store::Touch(doc);
         return Store::Wrap(doc, stream);
     });

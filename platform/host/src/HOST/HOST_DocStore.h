@@ -19,6 +19,7 @@
 #include "HOST/HOST_ObjectSlots.h"
 #include "HOST/HOST_PageList.h"
 #include "HOST/HOST_QPDF.h"
+#include "HOST/HOST_StreamSpill.h"
 #include "HOST/HOST_Types.h"
 
 struct HOST_CosDocRec {
@@ -31,6 +32,8 @@ struct HOST_CosDocRec {
     // few objects need them, so they are kept beside the slots.
     std::unordered_map<ASUns32, std::string> stringBytes;
     std::unordered_map<ASUns32, long long> rawLengths;
+    // Where the data of the document's large new streams is kept.
+    std::shared_ptr<HOST_StreamSpill> spill = std::make_shared<HOST_StreamSpill>();
     // Keys put with the null object, by dictionary: qpdf drops such keys, the
     // Cos layer keeps them known.
     std::unordered_map<QPDFObject*, std::set<std::string>> nullKeys;

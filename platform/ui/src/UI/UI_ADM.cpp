@@ -423,12 +423,22 @@ void Draw(ADMDialogRef dialog, ADMItemRef item) {
     }
 }
 
+// What an item or a dialog drew is kept so that it can be read back; a
+// progress dialog open for a long run draws its animation at every step, so
+// only the latest operations are kept (the older half goes when the record
+// is full).
+void Record(std::vector<std::string>& drawing, const std::string& what) {
+    if (drawing.size() >= UI_ADM::kDrawingKept)
+        drawing.erase(drawing.begin(), drawing.begin() + static_cast<std::ptrdiff_t>(UI_ADM::kDrawingKept / 2));
+    drawing.push_back(what);
+}
+
 void Record(ADMDrawerRef drawer, const std::string& what) {
     const Drawer& d = Get(S().drawers, drawer, "drawer");
     if (Item* i = S().items.Find(d.item))
-        i->drawing.push_back(what);
+        Record(i->drawing, what);
     else if (Dialog* dlg = S().dialogs.Find(d.dialog))
-        dlg->drawing.push_back(what);
+        Record(dlg->drawing, what);
 }
 
 // ---- basic suite ---------------------------------------------------------------

@@ -389,6 +389,9 @@ public:
     // For tests and the host program.
     static ADMDialogRef FindDialog(int id);
     static ADMItemRef FindItem(ADMDialogRef dialog, int id);
+    // What the item drew, oldest first: the latest operations, at most
+    // kDrawingKept of them.
+    static constexpr std::size_t kDrawingKept = 4096;
     static std::vector<std::string> GetDrawing(ADMItemRef item);
     // One tracker event for an item at its centre, as the mouse makes it
     // (down, up, enter, leave); the answer of the item's tracking.

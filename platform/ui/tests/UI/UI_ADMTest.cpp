@@ -191,6 +191,18 @@ TEST_F(UI_ADMTest, DrawersRecordWhatIsDrawnByItem) {
     Items()->Invalidate(item);
     Items()->Update(item);
     EXPECT_EQ((std::vector<std::string>{"SetRGBColor 65535,0,0", "DrawLine 0,0-3,4"}), UI_ADM::GetDrawing(item));
+    // An item drawn again and again (a progress animation through a long
+    // run) keeps only its latest drawing, not every one since it was made.
+    for (std::size_t n = 0; n < UI_ADM::kDrawingKept; ++n) {
+        Items()->Invalidate(item);
+        Items()->Update(item);
+    }
+    const std::vector<std::string> kept = UI_ADM::GetDrawing(item);
+    EXPECT_LE(kept.size(), UI_ADM::kDrawingKept);
+    EXPECT_GE(kept.size(), UI_ADM::kDrawingKept / 2);
+    ASSERT_GE(kept.size(), 2u);
+    EXPECT_EQ("SetRGBColor 65535,0,0", kept[kept.size() - 2]);
+    EXPECT_EQ("DrawLine 0,0-3,4", kept.back());
     ADMRect local{};
     Items()->GetLocalRect(item, &local);
     EXPECT_EQ(20, local.right);
