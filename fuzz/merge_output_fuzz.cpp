@@ -15,9 +15,18 @@
 // output, bits 5-7 cancel the output at a progress report (never, or the
 // 1st to the 300th).
 //
+// A run builds one display list at most: the moves build the whole page's,
+// the re-trapping the output page's, and the two together cost several
+// times either alone (the fuzzer's corpus fills with such inputs, as they
+// reach the most). So a run that re-traps moves nothing; documents whose
+// objects were moved before reach the re-trapping of moved objects as
+// seeds (with VORN_FUZZ_SAVE_MOVED=<file> a run saves its document after
+// the moves there, see fuzz/seeds/make_merge_output_seeds.sh).
+//
 // Seeds: fuzz/seeds/merge_output_fuzz/ (written by
-// fuzz/seeds/make_merged_seeds.sh).
+// fuzz/seeds/make_merge_output_seeds.sh).
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -127,7 +136,9 @@ void Work(const FUZZ_DocInput& in, CPDF_Doc& doc) {
     FUZZ_Ask([&] { merged = layers.ValidateOCProperties(&reasons); });
     if (!merged) return;
     for (unsigned i = 0; i < kept; ++i) FUZZ_Ask([&] { AnalyzeColorants(doc.GetPage(i)); });
-    if (kept > 0) FUZZ_Ask([&] { MoveObjects(in, doc, doc.GetPage(0)); });
+    if (kept > 0 && !in.Bits(0, 1)) FUZZ_Ask([&] { MoveObjects(in, doc, doc.GetPage(0)); });
+    if (const char* moved = std::getenv("VORN_FUZZ_SAVE_MOVED"))
+        FUZZ_Ask([&] { doc.SaveAs(GFIL_CreateFileSpec(moved), 5); });
     Output(in, doc);
 }
 

@@ -7,7 +7,11 @@
 #    plug-ins' test fixtures: the trapped job with an RGB page (both
 #    versions say they hold traps), the job whose first page carries the
 #    outside trapper's data ("HDAG_Tools") with the plain job, the proof in
-#    spot inks, and the project's sample job.
+#    spot inks, and the project's sample job;
+#  - as a run that re-traps moves nothing (see the target), each seed that
+#    both moves objects and re-traps goes in twice more: moving without
+#    re-trapping, and as its document after those moves (saved by the
+#    target through the replay driver, VORN_FUZZ_SAVE_MOVED) re-trapped.
 # Run from the repository root with the normal build in BUILD (default
 # build): BUILD=build fuzz/seeds/make_merge_output_seeds.sh. Needs the
 # merged_doc_fuzz seeds. The files are kept in git: CTest replays them
@@ -61,4 +65,20 @@ seed trapped 87 "$work/trapped.pdf"
 seed hdag 05 "$work/hdag.pdf"
 seed inks 06 "$work/inks.pdf"
 seed sample_job 2b "$work/sample_job.pdf"
+
+# moved NAME OPTIONS FILE: the moves of OPTIONS without re-trapping, and the
+# document after them with OPTIONS.
+moved() {
+  local move
+  move=$(printf %02x $((0x$2 & ~1)))
+  seed "$1" "$move" "$3"
+  rm -f "$work/moved.pdf"
+  VORN_FUZZ_SAVE_MOVED="$work/moved.pdf" "$BUILD/fuzz/fuzz_replay" merge_output_fuzz "$out/$1_$move" > /dev/null 2>&1
+  seed "$1_moved" "$2" "$work/moved.pdf"
+}
+moved job 03 $merged/job.pdf
+moved job 45 $merged/job.pdf
+moved proof 07 $merged/proof.pdf
+moved trapped 87 "$work/trapped.pdf"
+moved hdag 05 "$work/hdag.pdf"
 ls -l "$out"
