@@ -444,43 +444,13 @@ TEST_F(MNTF_CompareOpTest, IgnoredTrapsAndDifferentInksAreReported) {
     EXPECT_EQ(Messages(), "1566008(0,0) 1566009(0) 1566006(0,0,0) 1566006(0,1,1) 1566007(0,1)");
 }
 
-// Font programs reached from the pages of a document: how many objects,
-// and how many of them hold the same bytes as another one.
-std::pair<std::size_t, int> FontPrograms(const CPDF_Doc& doc) {
-    std::set<int> seen, programs;
-    std::set<std::string> bytes;
-    int duplicates = 0;
-    std::vector<GLOB_Object> todo;
-    for (unsigned i = 0; i < doc.GetPageCount(); ++i) todo.push_back(doc.GetPage(i).GetObject());
-    while (!todo.empty()) {
-        GLOB_Object obj = todo.back();
-        todo.pop_back();
-        if (obj.IsIndirect() && !seen.insert(obj.GetObjectID().GetNumber()).second) continue;
-        if (obj.GetType() == GLOB_TypeArray) {
-            for (int i = 0; i < obj.Length(); ++i) todo.push_back(obj.GetAt(i));
-        } else if (obj.GetType() == GLOB_TypeDict || obj.GetType() == GLOB_TypeStream) {
-            GLOB_KeyValueList entries;
-            obj.GetKeyValues(entries, true);
-            for (const auto& e : entries) {
-                if (e.first == "Parent") continue;
-                if (e.first.rfind("FontFile", 0) == 0 && e.second.GetType() == GLOB_TypeStream &&
-                    programs.insert(e.second.GetObjectID().GetNumber()).second &&
-                    !bytes.insert(e.second.GetStreamData().ReadDecoded()).second)
-                    ++duplicates;
-                todo.push_back(e.second);
-            }
-        }
-    }
-    return {programs.size(), duplicates};
-}
-
 // Every page of both inputs sets its text in the same two embedded fonts:
 // the result holds each font program once, not once for every page.
 TEST_F(MNTF_CompareOpTest, FontsUsedOnEveryPageAreCopiedOnce) {
     CPDF_Doc a = MNTF_OpenPDF(MNTF_TestData("shared_fonts_a.pdf"));
     CPDF_Doc b = MNTF_OpenPDF(MNTF_TestData("shared_fonts_b.pdf"));
-    ASSERT_EQ(FontPrograms(a).first, 2u);
-    ASSERT_EQ(FontPrograms(b).first, 2u);
+    ASSERT_EQ(MNTF_ReachedFontPrograms(a).objects.size(), 2u);
+    ASSERT_EQ(MNTF_ReachedFontPrograms(b).objects.size(), 2u);
     std::vector<MNTF_PagePair> pairs;
     for (unsigned i = 0; i < a.GetPageCount(); ++i) pairs.push_back({static_cast<int>(i), static_cast<int>(i)});
     ASSERT_GE(pairs.size(), 3u);
@@ -488,10 +458,10 @@ TEST_F(MNTF_CompareOpTest, FontsUsedOnEveryPageAreCopiedOnce) {
                       FONT_ResourceContext(), a, b, pairs, m_settings, m_out);
     ASSERT_TRUE(op.Run(nullptr));
     ASSERT_EQ(m_out.GetPageCount(), pairs.size());
-    const auto [programs, duplicates] = FontPrograms(m_out);
-    EXPECT_GE(programs, 2u);
-    EXPECT_LE(programs, 4u);
-    EXPECT_EQ(duplicates, 0);
+    const MNTF_FontPrograms result = MNTF_ReachedFontPrograms(m_out);
+    EXPECT_GE(result.objects.size(), 2u);
+    EXPECT_LE(result.objects.size(), 4u);
+    EXPECT_EQ(result.duplicates, 0);
     a.Close();
     b.Close();
 }

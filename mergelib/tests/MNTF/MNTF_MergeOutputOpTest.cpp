@@ -100,41 +100,9 @@ protected:
         return traps;
     }
 
-    // The font programs (/FontFile, /FontFile2 and /FontFile3 streams)
-    // that the pages of the file reach, by object number, with the number of
-    // such streams that hold the same bytes as another one.
-    struct FontPrograms {
-        std::set<int> objects;
-        int duplicates = 0;
-    };
-    static FontPrograms ReachedFontPrograms(const std::string& path) {
-        FontPrograms r;
+    static MNTF_FontPrograms ReachedFontPrograms(const std::string& path) {
         CPDF_Doc doc = MNTF_OpenPDF(path);
-        std::set<int> seen;
-        std::set<std::string> bytes;
-        std::vector<GLOB_Object> todo;
-        for (unsigned i = 0; i < doc.GetPageCount(); ++i) todo.push_back(doc.GetPage(i).GetObject());
-        while (!todo.empty()) {
-            GLOB_Object obj = todo.back();
-            todo.pop_back();
-            if (obj.IsIndirect() && !seen.insert(obj.GetObjectID().GetNumber()).second) continue;
-            const int type = obj.GetType();
-            if (type == GLOB_TypeArray) {
-                for (int i = 0; i < obj.Length(); ++i) todo.push_back(obj.GetAt(i));
-            } else if (type == GLOB_TypeDict || type == GLOB_TypeStream) {
-                GLOB_KeyValueList entries;
-                obj.GetKeyValues(entries, true);
-                for (const auto& e : entries) {
-                    if (e.first == "Parent") continue;
-                    const bool program = e.first == "FontFile" || e.first == "FontFile2" || e.first == "FontFile3";
-                    if (program && e.second.GetType() == GLOB_TypeStream && e.second.IsIndirect() &&
-                        r.objects.insert(e.second.GetObjectID().GetNumber()).second &&
-                        !bytes.insert(e.second.GetStreamData().ReadDecoded()).second)
-                        ++r.duplicates;
-                    todo.push_back(e.second);
-                }
-            }
-        }
+        MNTF_FontPrograms r = MNTF_ReachedFontPrograms(doc);
         doc.Close();
         return r;
     }
@@ -466,19 +434,19 @@ TEST_F(MNTF_MergeOutputOpTest, RealPairsMergeIntoOutputsThatReadBack) {
 // merged document holds each input's font programs once, not once per page,
 // and so does every output of it; the output still shows B's pages.
 TEST_F(MNTF_MergeOutputOpTest, FontsUsedOnEveryPageAreWrittenOnce) {
-    const FontPrograms a = ReachedFontPrograms(MNTF_TestData("shared_fonts_a.pdf"));
-    const FontPrograms b = ReachedFontPrograms(MNTF_TestData("shared_fonts_b.pdf"));
+    const MNTF_FontPrograms a = ReachedFontPrograms(MNTF_TestData("shared_fonts_a.pdf"));
+    const MNTF_FontPrograms b = ReachedFontPrograms(MNTF_TestData("shared_fonts_b.pdf"));
     ASSERT_EQ(a.objects.size(), 2u);
     ASSERT_EQ(b.objects.size(), 2u);
     const std::string merged = Merge("shared_fonts_a.pdf", "shared_fonts_b.pdf", 0, "merged.pdf");
-    const FontPrograms layered = ReachedFontPrograms(merged);
+    const MNTF_FontPrograms layered = ReachedFontPrograms(merged);
     EXPECT_LE(layered.objects.size(), a.objects.size() + b.objects.size());
     EXPECT_EQ(layered.duplicates, 0);
     for (bool retrap : {false, true}) {
         SCOPED_TRACE(retrap ? "traps adjusted, new borders trapped" : "as shown");
         OutputResult r = Output(merged, retrap, "output.pdf");
         ASSERT_TRUE(r.completed);
-        const FontPrograms output = ReachedFontPrograms(r.path);
+        const MNTF_FontPrograms output = ReachedFontPrograms(r.path);
         EXPECT_GE(output.objects.size(), 2u);
         EXPECT_LE(output.objects.size(), a.objects.size() + b.objects.size());
         EXPECT_EQ(output.duplicates, 0);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,6 +57,43 @@ inline CPDF_Page MNTF_AddPage(CPDF_Doc& doc, const std::string& content,
     CPDF_Page page = doc.CreatePage(static_cast<int>(doc.GetPageCount()), box);
     page.GetObject().PutKey("Contents", doc.NewStream(GLOB_StreamData(content), doc.NewDict(0, false)));
     return page;
+}
+
+// The font programs (/FontFile, /FontFile2 and /FontFile3 streams) that the
+// pages of a document reach, by object number, with the number of such
+// streams that hold the same bytes as another one.
+struct MNTF_FontPrograms {
+    std::set<int> objects;
+    int duplicates = 0;
+};
+inline MNTF_FontPrograms MNTF_ReachedFontPrograms(const CPDF_Doc& doc) {
+    MNTF_FontPrograms r;
+    std::set<int> seen;
+    std::set<std::string> bytes;
+    std::vector<GLOB_Object> todo;
+    for (unsigned i = 0; i < doc.GetPageCount(); ++i) todo.push_back(doc.GetPage(i).GetObject());
+    while (!todo.empty()) {
+        GLOB_Object obj = todo.back();
+        todo.pop_back();
+        if (obj.IsIndirect() && !seen.insert(obj.GetObjectID().GetNumber()).second) continue;
+        const int type = obj.GetType();
+        if (type == GLOB_TypeArray) {
+            for (int i = 0; i < obj.Length(); ++i) todo.push_back(obj.GetAt(i));
+        } else if (type == GLOB_TypeDict || type == GLOB_TypeStream) {
+            GLOB_KeyValueList entries;
+            obj.GetKeyValues(entries, true);
+            for (const auto& e : entries) {
+                if (e.first == "Parent") continue;
+                const bool program = e.first == "FontFile" || e.first == "FontFile2" || e.first == "FontFile3";
+                if (program && e.second.GetType() == GLOB_TypeStream && e.second.IsIndirect() &&
+                    r.objects.insert(e.second.GetObjectID().GetNumber()).second &&
+                    !bytes.insert(e.second.GetStreamData().ReadDecoded()).second)
+                    ++r.duplicates;
+                todo.push_back(e.second);
+            }
+        }
+    }
+    return r;
 }
 
 class MNTF_TempFolder {

@@ -93,7 +93,7 @@ bool InPageTree(HOST_CosDocRec& rec, QPDFObjectHandle dict) {
     if (!dict.isIndirect() || !rec.qpdf || rec.qpdfPagesOf != rec.qpdf.get() || rec.qpdfPagesAt != rec.treeChanges)
         return true;
     const QPDFObjGen id = dict.getObjGen();
-    for (QPDFObjectHandle page : rec.qpdf->getAllPages())
+    for (const QPDFObjectHandle& page : rec.qpdf->getAllPages())
         if (page.getObjGen() == id) return true;
     return false;
 }

@@ -270,17 +270,6 @@ ASInt32 ReadSource(char* buffer, ASInt32 size, void* data) {
     return static_cast<ASInt32>(n);
 }
 
-std::string ReadAll(ASStm stm) {
-    std::string out;
-    char buf[1000];
-    for (;;) {
-        ASInt32 n = HOST_AcroSupport::ASStmRead(buf, 1, sizeof buf, stm);
-        if (n <= 0) break;
-        out.append(buf, static_cast<size_t>(n));
-    }
-    HOST_AcroSupport::ASStmClose(stm);
-    return out;
-}
 
 // Raw and decoded reads and the raw length of streams stored with a filter
 // the host decodes, with none, and with one it does not know (no decoded
@@ -310,7 +299,7 @@ TEST_F(HOST_CosTest, StreamBytesAreReadRawOrDecodedAndTheRawLengthCounted) {
         CosObj s = HOST_Cos::CosNewStream(m_doc, 1, stm, -1, c.sourceIsDecoded, attrs, HOST_Cos::CosNewNull(), -1);
         HOST_AcroSupport::ASStmClose(stm);
 
-        const std::string raw = ReadAll(HOST_Cos::CosStreamOpenStm(s, CosStreamUnfiltered));
+        const std::string raw = HOST_ReadStm(HOST_Cos::CosStreamOpenStm(s, CosStreamUnfiltered));
         EXPECT_EQ(HOST_Cos::CosStreamLength(s), static_cast<ASInt32>(raw.size()));
         if (c.sourceIsDecoded) {
             EXPECT_LT(raw.size(), text.size());
@@ -318,7 +307,7 @@ TEST_F(HOST_CosTest, StreamBytesAreReadRawOrDecodedAndTheRawLengthCounted) {
             EXPECT_EQ(raw, text);
         }
         if (c.decodable) {
-            EXPECT_EQ(ReadAll(HOST_Cos::CosStreamOpenStm(s, CosStreamDecoded)), text);
+            EXPECT_EQ(HOST_ReadStm(HOST_Cos::CosStreamOpenStm(s, CosStreamDecoded)), text);
         } else {
             EXPECT_EQ(ErrorOf([&] { HOST_Cos::CosStreamOpenStm(s, CosStreamDecoded); }),
                       E(HOST_ErrSysCos, HOST_ErrCosStreamData));
@@ -336,8 +325,8 @@ TEST_F(HOST_CosTest, NewStreamsTakeTheirDataDuringTheCall) {
     HOST_AcroSupport::ASStmClose(stm);
     src.data.clear();
     EXPECT_EQ(HOST_Cos::CosObjGetType(s), CosStream);
-    EXPECT_EQ(ReadAll(HOST_Cos::CosStreamOpenStm(s, CosStreamDecoded)).size(), 20000u);
-    std::string encoded = ReadAll(HOST_Cos::CosStreamOpenStm(s, CosStreamUnfiltered));
+    EXPECT_EQ(HOST_ReadStm(HOST_Cos::CosStreamOpenStm(s, CosStreamDecoded)).size(), 20000u);
+    std::string encoded = HOST_ReadStm(HOST_Cos::CosStreamOpenStm(s, CosStreamUnfiltered));
     EXPECT_LT(encoded.size(), 20000u);
     EXPECT_EQ(HOST_Cos::CosStreamLength(s), static_cast<ASInt32>(encoded.size()));
     // Dictionary calls work on the stream's dictionary.

@@ -80,18 +80,7 @@ CosObj Contents(PDDoc doc) {
     return contents;
 }
 
-std::string ReadStream(CosObj stream) {
-    ASStm stm = HOST_Cos::CosStreamOpenStm(stream, CosStreamDecoded);
-    std::string out;
-    char buffer[256];
-    for (;;) {
-        ASInt32 n = HOST_AcroSupport::ASStmRead(buffer, 1, sizeof buffer, stm);
-        if (n <= 0) break;
-        out.append(buffer, static_cast<size_t>(n));
-    }
-    HOST_AcroSupport::ASStmClose(stm);
-    return out;
-}
+std::string ReadStream(CosObj stream) { return HOST_ReadStm(HOST_Cos::CosStreamOpenStm(stream, CosStreamDecoded)); }
 
 // The document's warnings through the host's table, as a caller reads them.
 std::vector<std::string> Warnings(PDDoc doc) {

@@ -38,18 +38,7 @@ struct TempDir {
     std::string before;
 };
 
-std::string Read(CosObj stream, ASInt32 mode) {
-    ASStm stm = HOST_Cos::CosStreamOpenStm(stream, mode);
-    std::string out;
-    char buffer[4096];
-    for (;;) {
-        ASInt32 n = HOST_AcroSupport::ASStmRead(buffer, 1, sizeof buffer, stm);
-        if (n <= 0) break;
-        out.append(buffer, static_cast<size_t>(n));
-    }
-    HOST_AcroSupport::ASStmClose(stm);
-    return out;
-}
+std::string Read(CosObj stream, ASInt32 mode) { return HOST_ReadStm(HOST_Cos::CosStreamOpenStm(stream, mode)); }
 
 std::string Text(size_t size, int seed) {
     std::string text;

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "HOST/HOST_AcroSupport.h"
 #include "HOST/HOST_QPDF.h"
 
 class HOST_TestFolder {
@@ -32,6 +33,19 @@ public:
 private:
     std::string m_path;
 };
+
+// Everything left in a host stream, which is closed afterwards.
+inline std::string HOST_ReadStm(ASStm stm) {
+    std::string out;
+    char buffer[4096];
+    for (;;) {
+        ASInt32 n = HOST_AcroSupport::ASStmRead(buffer, 1, sizeof buffer, stm);
+        if (n <= 0) break;
+        out.append(buffer, static_cast<size_t>(n));
+    }
+    HOST_AcroSupport::ASStmClose(stm);
+    return out;
+}
 
 inline std::string HOST_ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
