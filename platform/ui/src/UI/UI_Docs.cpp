@@ -258,6 +258,13 @@ std::string FileTitle(PDDoc pdDoc) {
     return path.empty() ? std::string("Untitled") : LastPart(path);
 }
 
+void CallDrawProcs(AVPageView view, const AVDevRect& area) {
+    AVDevRect update = area;
+    std::vector<iUI_Callback> procs = iUI_GetState().drawProcs;
+    for (const auto& p : procs)
+        if (auto proc = iUI_Proc<AVPageViewDrawProc>(p.proc)) HOST_CallOut([&] { proc(view, &update, p.data); });
+}
+
 void Draw(AVPageView view) {
     iUI_PageView& v = iUI_GetPageView(view);
     if (!v.invalid) return;
@@ -298,10 +305,25 @@ void Draw(AVPageView view) {
         HOST_PDModel::PDPageDrawContentsWithParams(v.page, &params);
     }
     ++iUI_GetPageView(view).drawCount;
-    AVDevRect update = r;
-    std::vector<iUI_Callback> procs = iUI_GetState().drawProcs;
-    for (const auto& p : procs)
-        if (auto proc = iUI_Proc<AVPageViewDrawProc>(p.proc)) HOST_CallOut([&] { proc(view, &update, p.data); });
+    CallDrawProcs(view, r);
+}
+
+// What a plug-in's AVPageViewDrawNow draws. While nobody watches the views,
+// the page itself waits until something looks at it (drawing a page of a
+// document changed since its last drawing costs in proportion to the whole
+// document); the plug-ins' drawing procedures are called now all the same,
+// and again when the page is drawn.
+void DrawNow(AVPageView view) {
+    if (!iUI_GetState().drawOnlyWhenLooked) return Draw(view);
+    const iUI_PageView& v = iUI_GetPageView(view);
+    if (!v.invalid) return;
+    AVDevRect r = v.invalidRect;
+    r.left = std::max(r.left, 0);
+    r.top = std::max(r.top, 0);
+    r.right = std::min(r.right, v.width);
+    r.bottom = std::min(r.bottom, v.height);
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    CallDrawProcs(view, r);
 }
 
 // ---- entries -------------------------------------------------------------
@@ -353,7 +375,7 @@ ASInt32 AVPageViewGetPageNum(AVPageView view) {
 }
 
 void AVPageViewDrawNow(AVPageView view) {
-    HOST_Guarded([&] { Draw(view); });
+    HOST_Guarded([&] { DrawNow(view); });
 }
 
 WinPort AVPageViewAcquireMachinePort(AVPageView view) {
@@ -1140,7 +1162,7 @@ bool UI_Docs::DeviceToPage(AVPageView view, double dx, double dy, double& x, dou
     return true;
 }
 
-void UI_Docs::DrawNow(AVPageView view) { Draw(view); }
+void UI_Docs::DrawNow(AVPageView view) { ::DrawNow(view); }
 
 void UI_Docs::SetDrawOnlyWhenLooked(bool on) { iUI_GetState().drawOnlyWhenLooked = on; }
 
@@ -1162,6 +1184,11 @@ void UI_Docs::Invalidate(AVPageView view) {
 bool UI_Docs::IsInvalid(AVPageView view) {
     const iUI_PageView* v = iUI_GetState().pageViews.Find(view);
     return v && v->invalid;
+}
+
+ASInt32 UI_Docs::GetPageNum(AVPageView view) {
+    const iUI_PageView* v = iUI_GetState().pageViews.Find(view);
+    return v ? v->pageNum : -1;
 }
 
 int UI_Docs::GetDrawCount(AVPageView view) {

@@ -69,6 +69,8 @@ public:
 
     // Changing what a view shows sends "page view did change".
     static bool GoToPage(AVPageView view, ASInt32 pageNum);
+    // The page the view shows (0-based); -1 for no view.
+    static ASInt32 GetPageNum(AVPageView view);
     static void SetZoom(AVPageView view, double zoom);
     static void SetScroll(AVPageView view, AVDevCoord xOrigin, AVDevCoord yOrigin);
     static void SetViewSize(AVPageView view, AVDevCoord width, AVDevCoord height);
@@ -81,15 +83,17 @@ public:
     static bool PageToDevice(AVPageView view, double x, double y, double& dx, double& dy);
     static bool DeviceToPage(AVPageView view, double dx, double dy, double& x, double& y);
 
-    // Draws what is invalid now (as AVPageViewDrawNow).
+    // What AVPageViewDrawNow does: draws what is invalid now (while nobody
+    // watches, only the plug-ins' drawing procedures; see below).
     static void DrawNow(AVPageView view);
     // Draws every page view that waits to be drawn (the host does after each
     // of the user's commands, as a screen would show it).
     static void DrawInvalid();
     // For a host whose page views nobody watches: DrawInvalid then draws
     // nothing, and a view that waits is drawn only when something looks at
-    // it (a snapshot, GetPixel) or a plug-in asks (AVPageViewDrawNow). Off
-    // by default; a reset turns it off.
+    // it (a snapshot, GetPixel). A plug-in that asks (AVPageViewDrawNow) has
+    // its drawing procedures called over the area that waits, which goes on
+    // waiting for a look. Off by default; a reset turns it off.
     static void SetDrawOnlyWhenLooked(bool on);
     static void Invalidate(AVPageView view);
     static bool IsInvalid(AVPageView view);

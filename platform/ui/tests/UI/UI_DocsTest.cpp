@@ -352,12 +352,21 @@ TEST_F(UI_DocsTest, ViewsNobodyWatchesAreDrawnOnlyWhenLookedAt) {
     EXPECT_FALSE(UI_Docs::IsInvalid(viewA));
     ASSERT_TRUE(UI_Docs::GetPixel(viewA, 20, 20, rgb));
     EXPECT_EQ(1, g_draws) << "drawn already";
+    const int pageDrawsB = UI_Docs::GetDrawCount(viewB);
     AV(AVPageViewDrawNow, viewB);
     EXPECT_EQ(2, g_draws) << "a plug-in that asks gets its drawing";
+    EXPECT_EQ(pageDrawsB, UI_Docs::GetDrawCount(viewB)) << "the page waits for a look";
+    EXPECT_TRUE(UI_Docs::IsInvalid(viewB));
+    ASSERT_TRUE(UI_Docs::GetPixel(viewB, 10, 10, rgb));
+    EXPECT_EQ(pageDrawsB + 1, UI_Docs::GetDrawCount(viewB));
+    EXPECT_EQ(3, g_draws) << "the page drawn at last, with the plug-ins' drawing over it";
+    EXPECT_EQ(0xFFFFFFu, rgb);
+    AV(AVPageViewDrawNow, viewB);
+    EXPECT_EQ(3, g_draws) << "nothing waits";
     std::string error;
     AV(AVPageViewInvalidateRect, viewA, nullptr);
     ASSERT_TRUE(UI_Docs::Snapshot(a, m_folder.File("looked.png"), error)) << error;
-    EXPECT_EQ(3, g_draws) << "a snapshot looks at the view";
+    EXPECT_EQ(4, g_draws) << "a snapshot looks at the view";
     // A reset brings back a host that draws what waits.
     UI_App::Reset();
     AVDoc c = OpenPages({UI_TestPage{}});
