@@ -65,7 +65,7 @@ public:
             std::string step = "[" + std::to_string(index) + "/" + std::to_string(commands.size()) + "] ";
             if (showSteps) std::fprintf(stderr, "pdfhost: %s%s\n", step.c_str(), what.c_str());
             SetDoing("command " + std::to_string(index) + "/" + std::to_string(commands.size()) + ": " + what);
-            const size_t shown = UI_Transcript::GetLines().size();
+            const size_t shown = UI_Transcript::GetLineCount();
             bool done = false;
             if (c.name == "save-as" && !m_failedCommand.empty()) {
                 Tell("pdfhost: error: " + what + ": not saved: the command \"" + m_failedCommand +
@@ -101,6 +101,7 @@ public:
                     m_failedCommand = what;
             }
             ReportIssues(step + what + ": ");
+            if (m_afterCommand) m_afterCommand();
             if (g_interrupted) {
                 TellInterrupted();
                 break;
@@ -125,6 +126,9 @@ public:
         return Succeeded() ? 0 : 1;
     }
 
+    // Called after each command that Run carries out (none: nothing).
+    void SetAfterCommand(std::function<void()> after) { m_afterCommand = std::move(after); }
+
     bool Succeeded() const { return m_ok && !(m_options.strict && m_unsettled); }
     void Fail() { m_ok = false; }
 
@@ -147,9 +151,7 @@ private:
     // The text of the first error alert or error message box shown after the
     // first lines of the transcript; empty when there was none.
     static std::string ErrorShownSince(size_t lines) {
-        std::vector<UI_Transcript::Line> all = UI_Transcript::GetLines();
-        for (size_t k = lines; k < all.size(); ++k) {
-            const auto& line = all[k];
+        for (const auto& line : UI_Transcript::GetLinesSince(lines)) {
             if ((line.kind == "box" && line.detail.find(", error, buttons") != std::string::npos) ||
                 (line.kind == "alert" && line.detail.find(" (error), buttons") != std::string::npos))
                 return line.text;
@@ -163,6 +165,7 @@ private:
     size_t m_failures = 0;
     size_t m_reported = 0;
     std::string m_failedCommand;
+    std::function<void()> m_afterCommand;
 };
 
 }  // namespace pdfhost

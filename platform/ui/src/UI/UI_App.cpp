@@ -48,6 +48,15 @@ std::vector<UI_Transcript::Line> UI_Transcript::GetLines() {
     return lines;
 }
 
+size_t UI_Transcript::GetLineCount() { return iUI_GetState().transcript.size(); }
+
+std::vector<UI_Transcript::Line> UI_Transcript::GetLinesSince(size_t first) {
+    const auto& all = iUI_GetState().transcript;
+    std::vector<Line> lines;
+    for (size_t k = first; k < all.size(); ++k) lines.push_back({all[k].kind, all[k].text, all[k].detail});
+    return lines;
+}
+
 std::vector<std::string> UI_Transcript::GetTexts(const std::string& kind) {
     std::vector<std::string> texts;
     for (const auto& l : iUI_GetState().transcript)

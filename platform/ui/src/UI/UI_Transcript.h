@@ -17,6 +17,10 @@ public:
     };
 
     static std::vector<Line> GetLines();
+    // How many lines there are, and those from the first-th on (a host that
+    // looks at what each of its commands showed reads only those).
+    static size_t GetLineCount();
+    static std::vector<Line> GetLinesSince(size_t first);
     // The texts of the lines of one kind, in order.
     static std::vector<std::string> GetTexts(const std::string& kind);
     static size_t Count(const std::string& kind);
