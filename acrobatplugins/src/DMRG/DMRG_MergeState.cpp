@@ -122,6 +122,10 @@ void DMRG_Plugin::StartMergeState(AVDoc started) {
 
 void DMRG_Plugin::EndMergeState() {
     m_pageViewImage.Restore();
+    // Out of the merge state the plug-in no longer hears that a view goes
+    // (its notifications are unregistered below): the view is forgotten,
+    // so that nothing is drawn back into one closed meanwhile.
+    m_pageViewImage.ForgetPageView();
     if (m_layerStatesRegistered) {
         m_layerStatesRegistered = false;
         XCHG_AVAppUnregisterNotification(PDDocOCChangedNSEL, XCHG_GetExtensionID(), m_layerStatesProc, nullptr);

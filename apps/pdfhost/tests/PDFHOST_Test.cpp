@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "../../../platform/host/tests/HOST/HOST_DrawTestPdf.h"
+#include "PDFHOST/PDFHOST_Progress.h"
 #include "UI/UI_TestPng.h"
 
 namespace {
@@ -1147,6 +1148,27 @@ TEST_F(PDFHOST_SubcommandTest, OutputRunsTheUsersSelectionScriptFirst) {
     ExpectClean();
 }
 
+// A selection script that goes from page to page: the line names the page
+// it is on; selections made on two pages before the output leave nothing
+// behind that fails the quit.
+TEST_F(PDFHOST_SubcommandTest, OutputSelectionScriptShowsItsPage) {
+    std::ofstream(File("merged.pdf"), std::ios::binary)
+        << ReadFile(std::string(VORN_PDFHOST_DATA) + "/merged_job.pdf");
+    std::ofstream(File("pages.txt")) << "tool VORN:DMRG_Merge\n"
+                                        "page 1\n"
+                                        "drag-page -10,-10,400,300\n"
+                                        "page 2\n"
+                                        "drag-page -10,-10,400,300\n";
+    Outcome r = Sub({"output", "merged.pdf", "-o", "final.pdf", "--keep", "pages.txt"});
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    EXPECT_EQ(std::string::npos, r.err.find("error")) << r.err;
+    const size_t first = r.err.find("pdfhost: progress: Keeping pages.txt: page 1 of 2\n");
+    EXPECT_NE(std::string::npos, first) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("pdfhost: progress: Keeping pages.txt: page 2 of 2\n", first)) << r.err;
+    CheckSaved(VORN_TARVIK, "final.pdf", 2, {});
+    ExpectClean();
+}
+
 // Compare exits as diff and cmp do: 1 for the sample pair (with previews of
 // the result's pages), 0 for a file against a copy of itself, 2 when an
 // input is missing.
@@ -1564,6 +1586,73 @@ TEST_F(PDFHOST_SubcommandTest, AWriteThatFailsNamesTheOutputFile) {
     }
     m_fileSizeLimit = 0;
     ExpectClean();
+}
+
+// The line of the host's own page by page work (--keep): a plug-in's
+// progress dialog that comes and goes within a page without showing a bar
+// leaves it in place, on a terminal and in plain lines alike; a bar shown
+// takes the line over.
+TEST(PDFHOST_ProgressLineTest, PagesStayOnOneLineWhileDialogsComeAndGo) {
+    struct Case {
+        bool terminal;
+        bool barShown;  // a dialog showed its bar on page 2
+        std::string expected;
+    };
+    const std::string bar0 = " [..............................] 0%", bar33 = " [#########.....................] 33%",
+                      bar66 = " [###################...........] 66%";
+    const Case cases[] = {
+        {true, false,
+         "\r\033[KKeeping a: page 1 of 3" + bar0 + "\r\033[KKeeping a: page 2 of 3" + bar33 +
+             "\r\033[KKeeping a: page 3 of 3" + bar66 + "\n"},
+        {true, true,
+         "\r\033[KKeeping a: page 1 of 3" + bar0 + "\r\033[KKeeping a: page 2 of 3" + bar33 +
+             "\r\033[KWorking [###############...............] 50%\n\r\033[KKeeping a: page 3 of 3" + bar66 + "\n"},
+        // 3 pages: each is a tenth of the way.
+        {false, false,
+         "pdfhost: progress: Keeping a: page 1 of 3\npdfhost: progress: Keeping a: page 2 of 3\n"
+         "pdfhost: progress: Keeping a: page 3 of 3\n"},
+        {false, true,
+         "pdfhost: progress: Keeping a: page 1 of 3\npdfhost: progress: Keeping a: page 2 of 3\n"
+         "pdfhost: progress: Working\npdfhost: progress: Working 50%\npdfhost: progress: Keeping a: page 3 of 3\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.terminal ? "terminal" : "plain") + (c.barShown ? ", bar shown" : ""));
+        std::FILE* out = std::tmpfile();
+        ASSERT_NE(nullptr, out);
+        {
+            pdfhost::ProgressLine line(c.terminal, out);
+            for (int page = 1; page <= 3; ++page) {
+                line.ShowPage("Keeping a", page, 3);
+                if (page == 2 && c.barShown) line.Show("Working", 50);
+                line.End();  // the dialog went
+            }
+            line.EndPages();
+        }
+        std::rewind(out);
+        std::string written;
+        for (int ch = std::fgetc(out); ch != EOF; ch = std::fgetc(out)) written.push_back(static_cast<char>(ch));
+        std::fclose(out);
+        EXPECT_EQ(c.expected, written);
+    }
+}
+
+// Many pages in plain lines: the first and one at every tenth of the way.
+TEST(PDFHOST_ProgressLineTest, PlainLinesAtEveryTenthOfTheWay) {
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(nullptr, out);
+    {
+        pdfhost::ProgressLine line(false, out);
+        for (int page = 1; page <= 100; ++page) {
+            line.ShowPage("Keeping b", page, 100);
+            line.End();
+        }
+        line.EndPages();
+    }
+    std::rewind(out);
+    int lines = 0;
+    for (int ch = std::fgetc(out); ch != EOF; ch = std::fgetc(out)) lines += ch == '\n';
+    std::fclose(out);
+    EXPECT_EQ(10, lines);
 }
 
 }  // namespace

@@ -195,10 +195,7 @@ public:
 
     bool Run() {
         if (m_job.keep == "all-shown") return true;
-        if (m_job.keep != "a" && m_job.keep != "b") {
-            std::vector<Command> commands = m_job.keepCommands;
-            return m_session.Run(commands, m_showSteps);
-        }
+        if (m_job.keep != "a" && m_job.keep != "b") return RunScript();
         AVDoc doc = UI_Docs::GetActive();
         std::vector<UI_Docs::Layer> layers = UI_Docs::GetLayers(doc);
         std::vector<std::string> versions;
@@ -219,11 +216,11 @@ public:
             if (m_progress) m_progress->ShowPage(label, page, pages);
             if (!Move(page, layers, kept, "VORN_Merge:VORN:DMRG_MergeAddMenu") ||
                 !Move(page, layers, other, "VORN_Merge:VORN:DMRG_MergeDiscardMenu")) {
-                if (m_progress) m_progress->End();
+                if (m_progress) m_progress->EndPages();
                 return false;
             }
         }
-        if (m_progress) m_progress->End();
+        if (m_progress) m_progress->EndPages();
         std::vector<bool> before;
         for (const auto& layer : layers) before.push_back(layer.on);
         std::vector<Command> restore = Show(layers, before);
@@ -232,6 +229,27 @@ public:
     }
 
 private:
+    // The user's selection script, with the page it is on shown as it goes.
+    bool RunScript() {
+        std::vector<Command> commands = m_job.keepCommands;
+        const std::string label = "Keeping " + std::filesystem::path(m_job.keep).filename().string();
+        auto show = [this, &label] {
+            AVDoc doc = UI_Docs::GetActive();
+            if (!doc) return;
+            const ASInt32 page = UI_Docs::GetPageNum(UI_Docs::GetPageView(doc));
+            const ASInt32 pages = HOST_PDModel::PDDocGetNumPages(UI_Docs::GetPDDoc(doc));
+            if (page >= 0 && page < pages) m_progress->ShowPage(label, page + 1, pages);
+        };
+        if (m_progress) {
+            show();
+            m_session.SetAfterCommand(show);
+        }
+        const bool ok = m_session.Run(commands, m_showSteps);
+        m_session.SetAfterCommand(nullptr);
+        if (m_progress) m_progress->EndPages();
+        return ok;
+    }
+
     // A layer as the layer command names it: "NAME#N" for the N-th of several of one name.
     static std::string LayerName(const std::vector<UI_Docs::Layer>& layers, size_t k) {
         size_t n = 1;
