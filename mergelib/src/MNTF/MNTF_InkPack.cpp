@@ -122,17 +122,26 @@ std::string PackContentsText(const CPDF_Page& page) {
 
 // Operators whose drawing is the same in every channel when their operands
 // are; anything else (inline images, XObjects, glyph metrics, unknown
-// operators) is not packed.
+// operators) is not packed. Told apart by length and characters: contents
+// of many objects run through millions of operators.
 bool KnownOperator(std::string_view op) {
-    static const char* const known[] = {
-        "q",  "Q",  "cm", "m",  "l",  "c",   "v",   "y",  "re", "h",  "W",   "W*",  "n",   "f",  "F",  "f*",
-        "S",  "s",  "B",  "B*", "b",  "b*",  "w",   "M",  "d",  "j",  "J",   "i",   "ri",  "gs", "g",  "G",
-        "rg", "RG", "k",  "K",  "cs", "CS",  "sc",  "SC", "scn", "SCN", "sh", "BT", "ET",  "Tc", "Tw", "Tz",
-        "TL", "Tf", "Tr", "Ts", "Td", "TD",  "Tm",  "T*", "Tj", "TJ", "'",   "\"",  "BMC", "BDC", "EMC", "MP",
-        "DP", "BX", "EX"};
-    for (const char* k : known)
-        if (op == k) return true;
-    return false;
+    switch (op.size()) {
+        case 1:
+            return std::string_view("qQmlcvyhWnfFSsBbwMdjJigGkK'\"").find(op[0]) != std::string_view::npos;
+        case 2: {
+            static constexpr std::string_view known[] = {
+                "cm", "re", "W*", "f*", "B*", "b*", "ri", "gs", "rg", "RG", "cs", "CS", "sc", "SC", "sh", "BT",
+                "ET", "Tc", "Tw", "Tz", "TL", "Tf", "Tr", "Ts", "Td", "TD", "Tm", "T*", "Tj", "TJ", "MP", "DP",
+                "BX", "EX"};
+            for (std::string_view k : known)
+                if (op[0] == k[0] && op[1] == k[1]) return true;
+            return false;
+        }
+        case 3:
+            return op == "scn" || op == "SCN" || op == "BMC" || op == "BDC" || op == "EMC";
+        default:
+            return false;
+    }
 }
 
 bool IsGreyOperator(std::string_view op) { return op == "g" || op == "G"; }

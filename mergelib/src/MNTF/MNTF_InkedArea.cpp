@@ -41,6 +41,100 @@ bool White(const std::vector<double>& numbers, int n) {
     return true;
 }
 
+// What an operator does to the inked area. Pages of many objects run
+// through millions of operators: each is told apart by its length and
+// characters, not by comparing it with every name in turn.
+enum InkOperator {
+    kSave, kRestore, kConcat, kMoveLine, kCurve, kShortCurve, kRectangle, kNoPaint, kEndPath, kFill, kStroke,
+    kFillStroke, kGrey, kRGB, kCMYK, kColorSpace, kColor, kLineWidth, kMiterLimit, kExtGState, kRender, kFont,
+    kShow, kXObject, kNothing, kOther
+};
+
+InkOperator Code(const std::string& op) {
+    const char a = op.empty() ? '\0' : op[0];
+    switch (op.size()) {
+        case 1:
+            switch (a) {
+                case 'q': return kSave;
+                case 'Q': return kRestore;
+                case 'm':
+                case 'l': return kMoveLine;
+                case 'c': return kCurve;
+                case 'v':
+                case 'y': return kShortCurve;
+                case 'h':
+                case 'W': return kNoPaint;
+                case 'n': return kEndPath;
+                case 'f':
+                case 'F': return kFill;
+                case 'S':
+                case 's': return kStroke;
+                case 'B':
+                case 'b': return kFillStroke;
+                case 'g':
+                case 'G': return kGrey;
+                case 'k':
+                case 'K': return kCMYK;
+                case 'w': return kLineWidth;
+                case 'M': return kMiterLimit;
+                case '\'':
+                case '"': return kShow;
+                case 'd':
+                case 'j':
+                case 'J':
+                case 'i': return kNothing;
+                default: return kOther;
+            }
+        case 2: {
+            const char b = op[1];
+            if (b == '*') {
+                switch (a) {
+                    case 'W': return kNoPaint;
+                    case 'f': return kFill;
+                    case 'B':
+                    case 'b': return kFillStroke;
+                    case 'T': return kNothing;
+                    default: return kOther;
+                }
+            }
+            if (a == 'c' && b == 'm') return kConcat;
+            if (a == 'r' && b == 'e') return kRectangle;
+            if ((a == 'r' && b == 'g') || (a == 'R' && b == 'G')) return kRGB;
+            if ((a == 'c' && b == 's') || (a == 'C' && b == 'S')) return kColorSpace;
+            if ((a == 's' && b == 'c') || (a == 'S' && b == 'C')) return kColor;
+            if (a == 'g' && b == 's') return kExtGState;
+            if (a == 'D' && b == 'o') return kXObject;
+            if (a == 'T') {
+                switch (b) {
+                    case 'r': return kRender;
+                    case 'f': return kFont;
+                    case 'j':
+                    case 'J': return kShow;
+                    case 'c':
+                    case 'w':
+                    case 'z':
+                    case 'L':
+                    case 's':
+                    case 'd':
+                    case 'D':
+                    case 'm': return kNothing;
+                    default: return kOther;
+                }
+            }
+            if ((a == 'B' && (b == 'T' || b == 'X')) || (a == 'E' && (b == 'T' || b == 'X')) ||
+                (a == 'r' && b == 'i') || (a == 'M' && b == 'P') || (a == 'D' && b == 'P'))
+                return kNothing;
+            return kOther;
+        }
+        case 3:
+            if (op == "scn" || op == "SCN") return kColor;
+            if (op == "BMC" || op == "BDC" || op == "EMC") return kNothing;
+            return kOther;
+        default:
+            return kOther;
+    }
+}
+
 class InkReader {
 public:
     explicit InkReader(const CPDF_Page& page) : m_page(page) {}
@@ -179,77 +273,105 @@ private:
 
     void Operator(const std::string& op) {
         const std::size_t count = m_numbers.size();
-        if (op == "q") {
-            m_saved.push_back(m_state);
-        } else if (op == "Q") {
-            if (!m_saved.empty()) {
-                m_state = m_saved.back();
-                m_saved.pop_back();
+        switch (Code(op)) {
+            case kSave:
+                m_saved.push_back(m_state);
+                break;
+            case kRestore:
+                if (!m_saved.empty()) {
+                    m_state = m_saved.back();
+                    m_saved.pop_back();
+                }
+                break;
+            case kConcat: {
+                if (count < 6) return Whole();
+                const GRPH_Matrix m(Number(5), Number(4), Number(3), Number(2), Number(1), Number(0));
+                m_state.ctm = m.Multiply(m_state.ctm);
+                break;
             }
-        } else if (op == "cm") {
-            if (count < 6) return Whole();
-            const GRPH_Matrix m(Number(5), Number(4), Number(3), Number(2), Number(1), Number(0));
-            m_state.ctm = m.Multiply(m_state.ctm);
-        } else if (op == "m" || op == "l") {
-            Point(Number(1), Number(0));
-        } else if (op == "c") {
-            for (std::size_t k = 0; k < 3; ++k) Point(Number(5 - 2 * k), Number(4 - 2 * k));
-        } else if (op == "v" || op == "y") {
-            for (std::size_t k = 0; k < 2; ++k) Point(Number(3 - 2 * k), Number(2 - 2 * k));
-        } else if (op == "re") {
-            const double x = Number(3), y = Number(2), w = Number(1), h = Number(0);
-            Point(x, y);
-            Point(x + w, y);
-            Point(x, y + h);
-            Point(x + w, y + h);
-        } else if (op == "h" || op == "W" || op == "W*") {
-            // Closing a path and clipping paint nothing.
-        } else if (op == "n") {
-            m_hasPath = false;
-        } else if (op == "f" || op == "F" || op == "f*") {
-            Paint(true, false);
-        } else if (op == "S" || op == "s") {
-            Paint(false, true);
-        } else if (op == "B" || op == "B*" || op == "b" || op == "b*") {
-            Paint(true, true);
-        } else if (op == "g" || op == "G") {
-            (op == "g" ? m_state.fillSpace : m_state.strokeSpace) = 1;
-            SetColor(op == "G", 1);
-        } else if (op == "rg" || op == "RG") {
-            (op == "rg" ? m_state.fillSpace : m_state.strokeSpace) = 3;
-            SetColor(op == "RG", 3);
-        } else if (op == "k" || op == "K") {
-            (op == "k" ? m_state.fillSpace : m_state.strokeSpace) = 4;
-            SetColor(op == "K", 4);
-        } else if (op == "cs" || op == "CS") {
-            const bool stroke = op == "CS";
-            (stroke ? m_state.strokeSpace : m_state.fillSpace) = DeviceSpace(m_name);
-            (stroke ? m_state.strokeWhite : m_state.fillWhite) = false;  // the initial colour is black
-        } else if (op == "sc" || op == "scn" || op == "SC" || op == "SCN") {
-            const bool stroke = op[0] == 'S';
-            SetColor(stroke, stroke ? m_state.strokeSpace : m_state.fillSpace);
-        } else if (op == "w") {
-            m_state.lineWidth = std::fabs(Number(0));
-        } else if (op == "M") {
-            m_state.miterLimit = Number(0);
-        } else if (op == "gs") {
-            m_anyPaint = true;
-        } else if (op == "Tr") {
-            m_state.render = static_cast<int>(Number(0));
-        } else if (op == "Tf") {
-            Font();
-        } else if (op == "Tj" || op == "TJ" || op == "'" || op == "\"") {
-            ShowText();
-        } else if (op == "Do") {
-            XObject();
-        } else if (op == "BT" || op == "ET" || op == "Tc" || op == "Tw" || op == "Tz" || op == "TL" || op == "Ts" ||
-                   op == "Td" || op == "TD" || op == "Tm" || op == "T*" || op == "d" || op == "j" || op == "J" ||
-                   op == "i" || op == "ri" || op == "BMC" || op == "BDC" || op == "EMC" || op == "MP" ||
-                   op == "DP" || op == "BX" || op == "EX") {
-            // Text positions, line styles and marks paint nothing.
-        } else {
-            // Shadings, inline images, glyph metrics and anything unknown.
-            Whole();
+            case kMoveLine:
+                Point(Number(1), Number(0));
+                break;
+            case kCurve:
+                for (std::size_t k = 0; k < 3; ++k) Point(Number(5 - 2 * k), Number(4 - 2 * k));
+                break;
+            case kShortCurve:
+                for (std::size_t k = 0; k < 2; ++k) Point(Number(3 - 2 * k), Number(2 - 2 * k));
+                break;
+            case kRectangle: {
+                const double x = Number(3), y = Number(2), w = Number(1), h = Number(0);
+                Point(x, y);
+                Point(x + w, y);
+                Point(x, y + h);
+                Point(x + w, y + h);
+                break;
+            }
+            case kNoPaint:
+                // Closing a path and clipping paint nothing.
+                break;
+            case kEndPath:
+                m_hasPath = false;
+                break;
+            case kFill:
+                Paint(true, false);
+                break;
+            case kStroke:
+                Paint(false, true);
+                break;
+            case kFillStroke:
+                Paint(true, true);
+                break;
+            case kGrey:
+                (op[0] == 'g' ? m_state.fillSpace : m_state.strokeSpace) = 1;
+                SetColor(op[0] == 'G', 1);
+                break;
+            case kRGB:
+                (op[0] == 'r' ? m_state.fillSpace : m_state.strokeSpace) = 3;
+                SetColor(op[0] == 'R', 3);
+                break;
+            case kCMYK:
+                (op[0] == 'k' ? m_state.fillSpace : m_state.strokeSpace) = 4;
+                SetColor(op[0] == 'K', 4);
+                break;
+            case kColorSpace: {
+                const bool stroke = op[0] == 'C';
+                (stroke ? m_state.strokeSpace : m_state.fillSpace) = DeviceSpace(m_name);
+                (stroke ? m_state.strokeWhite : m_state.fillWhite) = false;  // the initial colour is black
+                break;
+            }
+            case kColor: {
+                const bool stroke = op[0] == 'S';
+                SetColor(stroke, stroke ? m_state.strokeSpace : m_state.fillSpace);
+                break;
+            }
+            case kLineWidth:
+                m_state.lineWidth = std::fabs(Number(0));
+                break;
+            case kMiterLimit:
+                m_state.miterLimit = Number(0);
+                break;
+            case kExtGState:
+                m_anyPaint = true;
+                break;
+            case kRender:
+                m_state.render = static_cast<int>(Number(0));
+                break;
+            case kFont:
+                Font();
+                break;
+            case kShow:
+                ShowText();
+                break;
+            case kXObject:
+                XObject();
+                break;
+            case kNothing:
+                // Text positions, line styles and marks paint nothing.
+                break;
+            case kOther:
+                // Shadings, inline images, glyph metrics and anything unknown.
+                Whole();
+                break;
         }
     }
 

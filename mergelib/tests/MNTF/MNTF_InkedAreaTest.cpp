@@ -88,6 +88,16 @@ TEST_F(MNTF_InkedAreaTest, NonWhitePaintGivesItsBoxTheRestTheWholePage) {
         {"an inline image", "BI /W 1 /H 1 /CS /G /BPC 8 ID \x80 EI", K::kWhole, {}},
         {"an unknown operator", "1 g 0 0 9 9 re f xyz", K::kWhole, {}},
         {"a comment", "% 0 g 0 0 9 9 re f\n1 g 0 0 9 9 re f", K::kNone, {}},
+        {"operators of positions, styles and marks",
+         "BT 1 Tc 1 Tw 90 Tz 2 TL 1 Ts 1 1 Td 1 1 TD 1 0 0 1 0 0 Tm T* ET [1] 0 d 1 j 1 J 1 i /Perceptual ri "
+         "/T BMC /T << >> BDC EMC /T MP /T << >> DP BX EX 0 0 9 9 re h W* n",
+         K::kNone, {}},
+        {"paints of every kind",
+         "0 w 0 0 0 1 K 5 5 m 20 20 30 5 v s 0 g 40 40 m 50 50 l F 1 1 1 RG 1 g 60 60 m 70 70 l b* "
+         "0 0 0 1 k 0 0 0 0 K 80 80 m 90 95 l B*",
+         K::kBox, {5, 5, 90, 95}},
+        {"glyph metrics", "0 0 d0 1 g 0 0 9 9 re f", K::kWhole, {}},
+        {"an unknown operator of two letters", "1 g 0 0 9 9 re f Tx", K::kWhole, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

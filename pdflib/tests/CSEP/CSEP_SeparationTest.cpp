@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,46 @@ TEST(CSEP_MultiWriter, SelectionHandsPendingBytesOver) {
     EXPECT_EQ(outs[0].ReadDecoded().find("0.5"), std::string::npos);
     GLOB_ObjectMultiWriter none{std::vector<GLOB_StreamData>()};
     none.Finish();
+}
+
+// Every output gets exactly its own bytes in order, however often the
+// selection changes, past the size at which gathered bytes are handed over,
+// and also when the writer ends without Finish.
+TEST(CSEP_MultiWriter, ManySelectionsGiveEachOutputItsBytesInOrder) {
+    for (const bool finish : {true, false}) {
+        SCOPED_TRACE(finish ? "finished" : "ended without Finish");
+        std::vector<GLOB_StreamData> outs;
+        for (int i = 0; i < 3; ++i) outs.emplace_back(GLOB_Object(), GLOB_Object(), 1);
+        std::vector<std::string> expected(3);
+        {
+            GLOB_ObjectMultiWriter w(outs);
+            for (int box = 0; box < 20000; ++box) {
+                w.SelectOutput(GLOB_ObjectMultiWriter::AllOutputs);
+                w.WriteOperator("q");
+                for (auto& e : expected) e += e.empty() ? "q" : " q";
+                for (int i = 0; i < 3; ++i) {
+                    w.SelectOutput(i);
+                    w.WriteInteger(box % 7 + i);
+                    expected[static_cast<std::size_t>(i)] += " " + std::to_string(box % 7 + i);
+                }
+                w.SelectOutput(GLOB_ObjectMultiWriter::AllOutputs);
+                w.WriteOperator("g");
+                for (auto& e : expected) e += " g";
+            }
+            if (finish) w.Finish();
+        }
+        if (!finish)
+            for (auto& out : outs) out.FinishWriting();
+        // The tokens in order; the writer's own spacing (a line after each
+        // operator, one separator for all outputs) is not the point here.
+        auto tokens = [](const std::string& text) {
+            std::istringstream in(text);
+            std::string token, joined;
+            while (in >> token) joined += (joined.empty() ? "" : " ") + token;
+            return joined;
+        };
+        for (std::size_t i = 0; i < outs.size(); ++i) EXPECT_EQ(tokens(outs[i].ReadDecoded()), expected[i]) << i;
+    }
 }
 
 TEST(CSEP_Accum, StackIsBounded) {
