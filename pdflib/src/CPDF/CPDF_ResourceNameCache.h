@@ -64,10 +64,13 @@ public:
     RecentNames& RecentProperties() { return m_recentProperties; }
     // Colour spaces of any document, by the object each space was read from.
     RecentNames& RecentColorSpaces() { return m_recentColorSpaces; }
-    // Forgets what was recently named: an entry may have been put since.
-    void ForgetRecent() {
-        m_recentProperties.Clear();
-        m_recentColorSpaces.Clear();
+    // Forgets what was recently named in the categories an entry was put
+    // into since. An entry of another category leaves the names alone: the
+    // words of colour spaces and of properties are no word of any other
+    // category, so that such an entry is never a candidate of their look-up.
+    void ForgetRecent(bool colorSpaces, bool properties) {
+        if (properties) m_recentProperties.Clear();
+        if (colorSpaces) m_recentColorSpaces.Clear();
     }
 
 private:
