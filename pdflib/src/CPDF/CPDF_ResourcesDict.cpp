@@ -304,7 +304,8 @@ void CPDF_ResourcesDict::PutResource(const std::string& categoryKey, const std::
     ReserveName(word, name);
     if (!m_cache.IsNull())
         m_cache->ForgetRecent(categoryKey == NC::ResourceCategory::ColorSpace,
-                              categoryKey == NC::ResourceCategory::Properties);
+                              categoryKey == NC::ResourceCategory::Properties,
+                              categoryKey == NC::ResourceCategory::ExtGState);
 }
 
 std::string CPDF_ResourcesDict::FindEquivalent(const GLOB_Object& categoryDict, const GLOB_Object& obj,
@@ -358,6 +359,14 @@ std::string CPDF_ResourcesDict::AddShadingObject(const GLOB_Object& obj, const s
     uint32_t word = 0;
     CPDF_MakeShadingKey(word, obj, m_flags);
     return AddResource(kShading, obj, prefix, word);
+}
+
+const std::string* CPDF_ResourcesDict::RecentStateName(const std::string& entries) const {
+    return m_cache.IsNull() ? nullptr : m_cache->RecentState(entries + '\n' + std::to_string(m_flags));
+}
+
+void CPDF_ResourcesDict::RememberStateName(const std::string& entries, const std::string& name) {
+    if (!m_cache.IsNull()) m_cache->RememberState(entries + '\n' + std::to_string(m_flags), name);
 }
 
 std::string CPDF_ResourcesDict::AddPropertiesObject(const GLOB_Object& obj, const std::string& prefix) {
