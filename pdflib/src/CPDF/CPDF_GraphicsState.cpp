@@ -3,6 +3,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "CPDF/CPDF_ImageParams.h"
 #include "CPDF/CPDF_Path.h"
@@ -346,20 +349,43 @@ std::ostream& operator<<(std::ostream& os, const CPDF_GraphicsState& state) { re
 // --------------------------------------------------- the differences writer
 
 namespace {
-// The ExtGState dictionary of one WriteDifferences call, made when the first
-// entry needs it.
+// The ExtGState dictionary of one WriteDifferences call. Entries of plain
+// values (booleans and numbers) are kept as a text of the entries first, so
+// that a dictionary of the same entries named recently is found by the text
+// without making the dictionary; the dictionary is made, with the entries in
+// the order they came, when an entry of another kind comes or no name is
+// found.
 class ExtGStateBuilder {
 public:
     explicit ExtGStateBuilder(const GLOB_Doc& doc) : m_doc(doc) {}
     GLOB_Doc& Doc() { return m_doc; }
     GLOB_Object& Dict() {
-        if (m_dict.IsNullHandle()) m_dict = m_doc.NewDict(1, true);
+        if (m_dict.IsNullHandle()) {
+            m_dict = m_doc.NewDict(1, true);
+            for (const Plain& p : m_plain) m_dict.PutKey(p.key, Value(p));
+        }
+        m_other = true;
         return m_dict;
     }
-    bool Made() const { return !m_dict.IsNullHandle(); }
-    void PutBoolean(const char* key, bool v) { Dict().PutKey(key, m_doc.NewBoolean(v)); }
-    void PutInteger(const char* key, int32_t v) { Dict().PutKey(key, m_doc.NewInteger(v)); }
-    void PutReal(const char* key, double v) { Dict().PutKey(key, m_doc.NewReal(v)); }
+    bool Made() const { return !m_dict.IsNullHandle() || !m_plain.empty(); }
+    // The text of the entries when all of them are plain values.
+    bool PlainOnly(std::string& text) const {
+        if (m_other) return false;
+        text.clear();
+        for (const Plain& p : m_plain) {
+            text += p.key;
+            text += p.kind == kBool ? "=b" : p.kind == kInt ? "=i" : "=r";
+            char number[32];
+            const int n = p.kind == kReal ? std::snprintf(number, sizeof number, "%a", p.real)
+                                          : std::snprintf(number, sizeof number, "%d", p.integer);
+            text.append(number, static_cast<std::size_t>(n > 0 ? n : 0));
+            text += ' ';
+        }
+        return true;
+    }
+    void PutBoolean(const char* key, bool v) { Put({key, kBool, v ? 1 : 0, 0.0}); }
+    void PutInteger(const char* key, int32_t v) { Put({key, kInt, v, 0.0}); }
+    void PutReal(const char* key, double v) { Put({key, kReal, 0, v}); }
     // A function or halftone entry: /Default for the shared default, else a
     // copy in the document.
     void PutObject(const char* key, const GLOB_Object& value, const GLOB_Object& def) {
@@ -377,8 +403,31 @@ public:
     }
 
 private:
+    enum Kind { kBool, kInt, kReal };
+    struct Plain {
+        const char* key;
+        Kind kind;
+        int32_t integer;
+        double real;
+    };
+    GLOB_Object Value(const Plain& p) {
+        switch (p.kind) {
+            case kBool: return m_doc.NewBoolean(p.integer != 0);
+            case kInt: return m_doc.NewInteger(p.integer);
+            default: return m_doc.NewReal(p.real);
+        }
+    }
+    void Put(const Plain& p) {
+        if (m_dict.IsNullHandle())
+            m_plain.push_back(p);
+        else
+            m_dict.PutKey(p.key, Value(p));
+    }
+
     GLOB_Doc m_doc;
     GLOB_Object m_dict;
+    std::vector<Plain> m_plain;
+    bool m_other = false;
 };
 
 // An entry of the state against the written one: different, the same
@@ -614,11 +663,22 @@ void CPDF_GraphicsState::WriteDifferences(GLOB_ObjectWriterBase& writer, CPDF_Re
     WriteTextDifferences(writer, resources, stack, flags);
 
     if (gs.Made()) {
-        GLOB_Object& dict = gs.Dict();
-        dict.PutKey("Type", gs.Doc().NewName("ExtGState"));
-        uint32_t word = 0;
-        CPDF_MakeExtGStateKey(word, dict, resources.GetFlags());
-        writer.WriteName(resources.AddResource(CPDF_ResourcesDict::kExtGState, dict, "GS", word));
+        // The look-up by word would give a dictionary of the same entries the
+        // same name as long as no graphics state was put since.
+        std::string entries;
+        const bool plain = gs.PlainOnly(entries);
+        const std::string* recent = plain ? resources.RecentStateName(entries) : nullptr;
+        if (recent) {
+            writer.WriteName(*recent);
+        } else {
+            GLOB_Object& dict = gs.Dict();
+            dict.PutKey("Type", gs.Doc().NewName("ExtGState"));
+            uint32_t word = 0;
+            CPDF_MakeExtGStateKey(word, dict, resources.GetFlags());
+            const std::string name = resources.AddResource(CPDF_ResourcesDict::kExtGState, dict, "GS", word);
+            if (plain && word != 0) resources.RememberStateName(entries, name);
+            writer.WriteName(name);
+        }
         writer.WriteOperator("gs");
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "CPDF/CPDF_AxialShading.h"
 #include "CPDF/CPDF_ColorSpace.h"
@@ -104,35 +105,65 @@ void CPDF_MakeExtGStateKey(uint32_t& word, const GLOB_Object& obj, uint32_t flag
     if (!(flags & 0x008)) return;
     // Only a dictionary has entries to weigh; anything else has no identity.
     if (obj.GetType() != GLOB_TypeDict && obj.GetType() != GLOB_TypeStream) return;
-    auto has = [&](const char* key) { return obj.Known(key); };
-    bool halftone = has("HT") || has("HT2");
-    bool transfer = has("BG") || has("BG2") || has("TR") || has("TR2") || has("UCR") || has("UCR2");
+    // The entries are read in one go: every single lookup is a call into the
+    // object layer, and a written graphics state has only a few entries.
+    enum : uint32_t {
+        kBG = 1u << 0, kBG2 = 1u << 1, kD = 1u << 2, kFont = 1u << 3, kFL = 1u << 4, kHT = 1u << 5,
+        kHT2 = 1u << 6, kHTP = 1u << 7, kLC = 1u << 8, kLJ = 1u << 9, kLW = 1u << 10, kML = 1u << 11,
+        kOP = 1u << 12, kOPM = 1u << 13, kop = 1u << 14, kRI = 1u << 15, kSA = 1u << 16, kSM = 1u << 17,
+        kTR = 1u << 18, kTR2 = 1u << 19, kUCR = 1u << 20, kUCR2 = 1u << 21
+    };
+    static const std::pair<const char*, uint32_t> kKeys[] = {
+        {"BG", kBG},   {"BG2", kBG2}, {"D", kD},     {"Font", kFont}, {"FL", kFL},   {"HT", kHT},
+        {"HT2", kHT2}, {"HTP", kHTP}, {"LC", kLC},   {"LJ", kLJ},     {"LW", kLW},   {"ML", kML},
+        {"OP", kOP},   {"OPM", kOPM}, {"op", kop},   {"RI", kRI},     {"SA", kSA},   {"SM", kSM},
+        {"TR", kTR},   {"TR2", kTR2}, {"UCR", kUCR}, {"UCR2", kUCR2},
+    };
+    GLOB_KeyValueList entries;
+    obj.GetKeyValues(entries, true);
+    uint32_t present = 0;
+    GLOB_Object op, opm, opLower;
+    for (const auto& e : entries) {
+        uint32_t bit = 0;
+        for (const auto& k : kKeys)
+            if (e.first == k.first) {
+                bit = k.second;
+                break;
+            }
+        if (bit == 0) continue;
+        // An entry whose value is null may count as absent: the lookup decides.
+        if (e.second.GetType() == GLOB_TypeNull && !obj.Known(e.first)) continue;
+        present |= bit;
+        if (bit == kOP) op = e.second;
+        if (bit == kOPM) opm = e.second;
+        if (bit == kop) opLower = e.second;
+    }
+    auto has = [&](uint32_t bits) { return (present & bits) != 0; };
+    bool halftone = has(kHT | kHT2);
+    bool transfer = has(kBG | kBG2 | kTR | kTR2 | kUCR | kUCR2);
     if ((halftone && !(flags & 0x002)) || (transfer && !(flags & 0x004))) return;
     uint32_t w = 0x20000000u;
-    if (has("BG") || has("BG2")) w |= 0x1;
-    if (has("D")) w |= 0x2;
-    if (has("Font")) w |= 0x4;
-    if (has("FL")) w |= 0x8;
+    if (has(kBG | kBG2)) w |= 0x1;
+    if (has(kD)) w |= 0x2;
+    if (has(kFont)) w |= 0x4;
+    if (has(kFL)) w |= 0x8;
     if (halftone) w |= 0x10;
-    if (has("HTP")) w |= 0x20;
-    if (has("LC")) w |= 0x40;
-    if (has("LJ")) w |= 0x80;
-    if (has("LW")) w |= 0x100;
-    if (has("ML")) w |= 0x200;
-    if (has("OP")) w |= 0x400;
-    if (has("OPM")) w |= 0x800;
-    if (has("op")) w |= 0x1000;
-    if (has("RI")) w |= 0x2000;
-    if (has("SA")) w |= 0x4000;
-    if (has("SM")) w |= 0x8000;
-    if (has("TR") || has("TR2")) w |= 0x10000;
-    if (has("UCR") || has("UCR2")) w |= 0x20000;
-    GLOB_Object v = obj.Get("OP");
-    if (v.GetType() == GLOB_TypeBoolean && v.GetBoolean()) w |= 0x40000;
-    v = obj.Get("OPM");
-    if (v.GetType() == GLOB_TypeInteger && v.GetInteger() != 0) w |= 0x80000;
-    v = obj.Get("op");
-    if (v.GetType() == GLOB_TypeBoolean && v.GetBoolean()) w |= 0x100000;
+    if (has(kHTP)) w |= 0x20;
+    if (has(kLC)) w |= 0x40;
+    if (has(kLJ)) w |= 0x80;
+    if (has(kLW)) w |= 0x100;
+    if (has(kML)) w |= 0x200;
+    if (has(kOP)) w |= 0x400;
+    if (has(kOPM)) w |= 0x800;
+    if (has(kop)) w |= 0x1000;
+    if (has(kRI)) w |= 0x2000;
+    if (has(kSA)) w |= 0x4000;
+    if (has(kSM)) w |= 0x8000;
+    if (has(kTR | kTR2)) w |= 0x10000;
+    if (has(kUCR | kUCR2)) w |= 0x20000;
+    if (op.GetType() == GLOB_TypeBoolean && op.GetBoolean()) w |= 0x40000;
+    if (opm.GetType() == GLOB_TypeInteger && opm.GetInteger() != 0) w |= 0x80000;
+    if (opLower.GetType() == GLOB_TypeBoolean && opLower.GetBoolean()) w |= 0x100000;
     word = w;
 }
 

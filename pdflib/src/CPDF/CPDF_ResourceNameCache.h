@@ -64,10 +64,26 @@ public:
     RecentNames& RecentProperties() { return m_recentProperties; }
     // Colour spaces of any document, by the object each space was read from.
     RecentNames& RecentColorSpaces() { return m_recentColorSpaces; }
-    // Forgets what was recently named: an entry may have been put since.
-    void ForgetRecent() {
-        m_recentProperties.Clear();
-        m_recentColorSpaces.Clear();
+    // Forgets what was recently named in the categories an entry was put
+    // into since. An entry of another category leaves the names alone: the
+    // words of colour spaces, properties and graphics states are no word of
+    // any other category, so that such an entry is never a candidate of
+    // their look-up.
+    void ForgetRecent(bool colorSpaces, bool properties, bool states) {
+        if (properties) m_recentProperties.Clear();
+        if (colorSpaces) m_recentColorSpaces.Clear();
+        if (states) m_recentStates.clear();
+    }
+    // Names recently given to graphics state dictionaries made anew, by the
+    // text of their entries: a content stream sets the same few states over
+    // and over (a trap's overprint).
+    const std::string* RecentState(const std::string& entries) const {
+        auto it = m_recentStates.find(entries);
+        return it == m_recentStates.end() ? nullptr : &it->second;
+    }
+    void RememberState(const std::string& entries, const std::string& name) {
+        if (m_recentStates.size() >= 64) m_recentStates.clear();
+        m_recentStates[entries] = name;
     }
 
 private:
@@ -75,4 +91,5 @@ private:
     std::multimap<uint32_t, std::string> m_names;
     RecentNames m_recentProperties;
     RecentNames m_recentColorSpaces;
+    std::map<std::string, std::string> m_recentStates;
 };

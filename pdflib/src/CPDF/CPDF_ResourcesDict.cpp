@@ -302,7 +302,10 @@ void CPDF_ResourcesDict::PutResource(const std::string& categoryKey, const std::
     }
     dict.PutKey(name, GLOB_CopyShared(doc, obj, 0));
     ReserveName(word, name);
-    if (!m_cache.IsNull()) m_cache->ForgetRecent();
+    if (!m_cache.IsNull())
+        m_cache->ForgetRecent(categoryKey == NC::ResourceCategory::ColorSpace,
+                              categoryKey == NC::ResourceCategory::Properties,
+                              categoryKey == NC::ResourceCategory::ExtGState);
 }
 
 std::string CPDF_ResourcesDict::FindEquivalent(const GLOB_Object& categoryDict, const GLOB_Object& obj,
@@ -346,8 +349,8 @@ std::string CPDF_ResourcesDict::AddColorSpace(const CPDF_ColorSpace& space, cons
     CPDF_MakeColorSpaceKey(word, copy, m_flags);
     std::string name = AddResource(kColorSpace, copy, prefix, word);
     // With a word, another copy of the same space finds the same name (the
-    // first one holding an equal space) as long as no entry is put; putting
-    // one forgets it.
+    // first one holding an equal space) as long as no colour space is put;
+    // putting one forgets it.
     if (recent && word != 0) recent->Remember(source, name, m_flags);
     return name;
 }
@@ -358,11 +361,19 @@ std::string CPDF_ResourcesDict::AddShadingObject(const GLOB_Object& obj, const s
     return AddResource(kShading, obj, prefix, word);
 }
 
+const std::string* CPDF_ResourcesDict::RecentStateName(const std::string& entries) const {
+    return m_cache.IsNull() ? nullptr : m_cache->RecentState(entries + '\n' + std::to_string(m_flags));
+}
+
+void CPDF_ResourcesDict::RememberStateName(const std::string& entries, const std::string& name) {
+    if (!m_cache.IsNull()) m_cache->RememberState(entries + '\n' + std::to_string(m_flags), name);
+}
+
 std::string CPDF_ResourcesDict::AddPropertiesObject(const GLOB_Object& obj, const std::string& prefix) {
     // A name recently given to this very object is found again without
     // working out the object's word: the look-up by word would give the same
-    // name, the first one holding this object, as long as no entry was put
-    // since (putting one forgets the recent names) and the object itself was
+    // name, the first one holding this object, as long as no properties entry
+    // was put since (putting one forgets the recent names) and the object was
     // not changed (properties are not changed while content is written).
     CPDF_ResourceNameCache::RecentNames* recent = m_cache.IsNull() ? nullptr : &m_cache->RecentProperties();
     if (recent) {

@@ -96,13 +96,19 @@ public:
     std::string AddColorSpaceObject(const GLOB_Object& obj, const std::string& prefix);
     // The name AddColorSpaceObject gives a copy of the space in this
     // dictionary's document; a space named here recently, from the same
-    // object, with no entry put since, gets that name again without a copy.
+    // object, with no colour space put since, gets that name again without a
+    // copy.
     std::string AddColorSpace(const CPDF_ColorSpace& space, const std::string& prefix);
     std::string AddShadingObject(const GLOB_Object& obj, const std::string& prefix);
     std::string AddXObject(const GLOB_Object& obj, const std::string& prefix);
     // The name of a properties object (of a marked-content sequence), added
     // when needed; the same name AddResource gives with the object's word.
     std::string AddPropertiesObject(const GLOB_Object& obj, const std::string& prefix);
+    // The name AddResource recently gave a graphics state dictionary made
+    // anew with these entries (a text the caller makes of them), as long as
+    // no graphics state was put since; null when there is none (or no cache).
+    const std::string* RecentStateName(const std::string& entries) const;
+    void RememberStateName(const std::string& entries, const std::string& name);
 
     // A Separation (one name) or DeviceN colour space of the "ColorSpace"
     // category with exactly these colorants in this order; null when none.

@@ -57,6 +57,29 @@ TEST_F(CPDF_ResourceKeysTest, WordsOfTheCategories) {
     EXPECT_EQ(Word(CPDF_MakeExtGStateKey, Obj(doc, "<< /TR /Identity >>"), 0x7FB), 0u);
     EXPECT_EQ(Word(CPDF_MakeExtGStateKey, Obj(doc, "<< /HT /Default >>")), 0x20000010u);
 
+    // Every entry that weighs, alone; an entry whose value is null still
+    // counts; unknown entries do not; a stream's dictionary counts as well.
+    const struct {
+        const char* dict;
+        uint32_t bits;
+    } kEntries[] = {
+        {"<< /BG 1 >>", 0x1},        {"<< /BG2 1 >>", 0x1},       {"<< /D [] >>", 0x2},
+        {"<< /Font [] >>", 0x4},         {"<< /FL 1 >>", 0x8},        {"<< /HT2 1 >>", 0x10},
+        {"<< /HTP [0 0] >>", 0x20},      {"<< /LC 1 >>", 0x40},       {"<< /LJ 1 >>", 0x80},
+        {"<< /ML 1 >>", 0x200},          {"<< /OP false >>", 0x400},  {"<< /OPM 0 >>", 0x800},
+        {"<< /op true >>", 0x1000 | 0x100000},                          {"<< /RI /Perceptual >>", 0x2000},
+        {"<< /SA true >>", 0x4000},      {"<< /SM 0.1 >>", 0x8000},   {"<< /TR /Identity >>", 0x10000},
+        {"<< /TR2 /Default >>", 0x10000}, {"<< /UCR 1 >>", 0x20000},  {"<< /UCR2 1 >>", 0x20000},
+        {"<< /OP null /CA 1 /Type /ExtGState >>", 0x400},
+        {"<< /OPM 2 /LW 1 /LC 0 /LJ 0 >>", 0x800 | 0x80000 | 0x100 | 0x40 | 0x80},
+    };
+    for (const auto& e : kEntries)
+        EXPECT_EQ(Word(CPDF_MakeExtGStateKey, Obj(doc, e.dict)), 0x20000000u | e.bits) << e.dict;
+    EXPECT_EQ(Word(CPDF_MakeExtGStateKey, cpdf_test::Stream(doc, "<< /OP true /SA false >>", "")),
+              0x20000000u | 0x400 | 0x40000 | 0x4000);
+    EXPECT_EQ(Word(CPDF_MakeExtGStateKey, Obj(doc, "[/OP true]")), 0u);
+    EXPECT_EQ(Word(CPDF_MakeExtGStateKey, Obj(doc, "<< /OP true >>"), 0x7F7), 0u);
+
     // Fonts.
     EXPECT_EQ(Word(CPDF_MakeFontKey, Obj(doc, "<< /Subtype /Type3 /FirstChar 32 /LastChar 126 >>")),
               0x68000000u + 32 * 4096 + 126);

@@ -236,4 +236,33 @@ TEST_F(CPDF_StateWriterTest, EqualEntriesHeldAsOtherObjectsWriteNothing) {
     EXPECT_FALSE(m_res.Lookup("ExtGState", "GS2").Known("SMask"));
 }
 
+TEST_F(CPDF_StateWriterTest, StatesOfTheSameEntriesShareTheirName) {
+    // A view with a name cache, as the content writers have: a state of the
+    // same entries as one named before gets that name again, whatever else
+    // was put in between, and only a new one is put.
+    CPDF_ResourcesDict res(m_doc.NewDict(1), 0x7FF);
+    auto write = [&](const CPDF_GraphicsState& n) {
+        CPDF_TestWriter w;
+        n.WriteDifferences(*w, res, m_stack, CPDF_GraphicsState::kWriteAll);
+        return w.Text();
+    };
+    CPDF_GraphicsState over, adjusted, light, plain;
+    over.SetFillOverprint(true);
+    adjusted.SetStrokeAdjustment(true);
+    light.SetFillAlpha(0.5);
+    EXPECT_EQ(write(over), "/GS1 gs\n");
+    EXPECT_EQ(write(plain), "/GS2 gs\n");
+    res.AddXObject(m_doc.ParseObject("<< /Subtype /Image /Width 1 /Height 1 >>"), "Im");
+    EXPECT_EQ(write(over), "/GS1 gs\n");
+    EXPECT_EQ(write(adjusted), "/GS3 gs\n");
+    EXPECT_EQ(write(over), "/GS4 gs\n");
+    EXPECT_EQ(write(plain), "/GS2 gs\n");
+    EXPECT_EQ(write(light), "/GS5 gs\n");
+    EXPECT_EQ(write(plain), "/GS6 gs\n");
+    EXPECT_EQ(write(light), "/GS5 gs\n");
+    EXPECT_EQ(res.GetExtGStateDict().CountKeys(), 6);
+    EXPECT_TRUE(res.GetExtGState("GS4").GetBoolean("op"));
+    EXPECT_TRUE(res.GetExtGState("GS4").GetBoolean("SA") == false);
+}
+
 }  // namespace CPDF_StateWriterTest_cases
