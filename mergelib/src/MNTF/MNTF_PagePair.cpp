@@ -214,7 +214,16 @@ bool SameForm(const GLOB_Object& a, const GLOB_Object& b, int depth) {
     if (a.IsNullHandle() || b.IsNullHandle()) return a.IsNullHandle() && b.IsNullHandle();
     if (a.IsSameHandle(b)) return true;
     const int type = a.GetType();
-    if (type != b.GetType() || a.IsIndirect() != b.IsIndirect()) return false;
+    if (a.IsIndirect() != b.IsIndirect()) return false;
+    if (type != b.GetType()) {
+        // A real of an integral value is written as that integer, and a
+        // file read back gives an integer for it.
+        if (type == GLOB_TypeInteger && b.GetType() == GLOB_TypeReal)
+            return static_cast<double>(a.GetInteger()) == b.GetReal();
+        if (type == GLOB_TypeReal && b.GetType() == GLOB_TypeInteger)
+            return a.GetReal() == static_cast<double>(b.GetInteger());
+        return false;
+    }
     switch (type) {
         case GLOB_TypeNull:
             return true;

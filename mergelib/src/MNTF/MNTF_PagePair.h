@@ -37,8 +37,9 @@ bool MNTF_ReadNameList(const std::string& key, const GLOB_Object& dictionary, st
 void MNTF_WriteNameList(const std::vector<std::string>& names, const std::string& key, GLOB_Object& dictionary);
 
 // Whether two objects, of one document or of two, hold the same thing in
-// the same form: the same types and values (numbers exactly), the same keys
-// and elements, direct where the other is direct and indirect where it is
+// the same form: the same types and values (numbers exactly; a real of an
+// integral value is the integer it is written as), the same keys and
+// elements, direct where the other is direct and indirect where it is
 // indirect. Putting one in place of the other changes nothing that a reader
 // of the file sees. Streams are the same only as the same object.
 bool MNTF_IsSameForm(const GLOB_Object& a, const GLOB_Object& b);

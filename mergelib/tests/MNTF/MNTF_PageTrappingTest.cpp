@@ -7,8 +7,10 @@
 #include "COSF/COSF_PDFL_Impl.h"
 #include "CPDF/CPDF_Halftone.h"
 #include "GLIB/GLIB_String.h"
+#include "GLOB/GLOB_ObjectFactory.h"
 #include "HOST/HOST_DocStore.h"
 #include "MNTF/MNTF_CreateMergeOutputOp.h"
+#include "MNTF/MNTF_PagePair.h"
 #include "MNTF/MNTF_CreateMergeLayersOp.h"
 #include "MNTF/MNTF_ObjectIDElementParser.h"
 #include "MNTF/MNTF_UserMessages.h"
@@ -327,6 +329,39 @@ int CountContainers(const GLOB_Object& object, std::set<std::pair<uint32_t, uint
         for (const auto& e : entries) n += CountContainers(e.second, seen);
     }
     return n;
+}
+
+TEST_F(MNTF_PageTrappingTest, ObjectsOfTheSameFormAreThoseWrittenAlike) {
+    GLOB_Doc scratch = GLOB_ObjectFactory::GetScratchDoc();
+    const struct {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"<< /CMYK [0 0.3 0.9 0] /ND 0.61 /CT /Normal /TreatAsBlack false >>",
+         "<< /TreatAsBlack false /CT /Normal /ND 0.61 /CMYK [0 0.3 0.9 0] >>", true},
+        {"[0 1]", "[0.0 1.0]", true},  // written as 0 and 1 either way
+        {"[0 1]", "[0.0 1.5]", false},
+        {"<< /ND 0.61 >>", "<< /ND 0.6100001 >>", false},
+        {"<< /CT /Normal >>", "<< /CT (Normal) >>", false},
+        {"<< /A 1 >>", "<< /A 1 /B 2 >>", false},
+        {"[[1 2] [3]]", "[[1 2] [3 4]]", false},
+        {"[true]", "[false]", false},
+        {"[null]", "[null]", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        const GLOB_Object inDoc = m_doc.ParseObject(c.a);
+        EXPECT_EQ(MNTF_IsSameForm(inDoc, m_doc.ParseObject(c.b)), c.same);
+        EXPECT_EQ(MNTF_IsSameForm(inDoc, scratch.Copy(m_doc.ParseObject(c.b), 0)), c.same);  // of two documents
+        EXPECT_EQ(MNTF_IsSameForm(m_doc.ParseObject(c.b), inDoc), c.same);
+    }
+    // Indirect where the other is direct: another form, though equal.
+    const GLOB_Object direct = m_doc.ParseObject("<< /A 1 >>");
+    GLOB_Object indirect = m_doc.NewDict(1, true);
+    indirect.PutInteger("A", 1);
+    EXPECT_FALSE(MNTF_IsSameForm(direct, indirect));
+    EXPECT_TRUE(MNTF_IsSameForm(indirect, indirect));
 }
 
 TEST_F(MNTF_PageTrappingTest, RewrittenColorantsLeaveNoObjectsBehindInTheDocument) {
