@@ -183,8 +183,11 @@ void MNTF_RebuildColorantDetails(const std::vector<std::string>& paintedInks, co
                                  TPDF_TrappingInfo& trapping) {
     const TPDF_ColorantDetails old = trapping.GetColorantDetails();
     std::vector<std::string> order = old.ReadColorants();
-    GLOB_Doc doc = trapping.GetObject().GetDoc();
-    TPDF_ColorantDetails fresh(&doc);
+    // The new details are built in the scratch document: the trapping
+    // information takes a copy of them when they differ from the old ones,
+    // and a document keeps every object made in it until it closes.
+    GLOB_Doc scratch = GLOB_ObjectFactory::GetScratchDoc();
+    TPDF_ColorantDetails fresh(&scratch);
     bool haveFallback = false;
     TPDF_ColorantDetails fallback;
     for (const std::string& ink : paintedInks) {
@@ -216,7 +219,9 @@ void MNTF_RebuildColorantDetails(const std::vector<std::string>& paintedInks, co
                                }),
                 order.end());
     fresh.WriteColorants(order);
-    trapping.SetColorantDetails(fresh);
+    // Details that come out as the page has them stay as they are (the
+    // page copy brought them along).
+    if (!MNTF_IsSameForm(old.GetObject(), fresh.GetObject())) trapping.SetColorantDetails(fresh);
 }
 
 MNTF_CreateMergeOutputOp::MNTF_CreateMergeOutputOp(const std::wstring& title, const std::wstring& cancelLabel,

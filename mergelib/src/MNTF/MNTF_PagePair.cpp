@@ -6,6 +6,7 @@
 #include "CPDF/CPDF_SeparationInfo.h"
 #include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_String.h"
+#include "GLOB/GLOB_ObjectFactory.h"
 #include "GLOB/GLOB_ObjectType.h"
 #include "MNTF/MNTF_Utils.h"
 #include "PDFU/PDFU_PageScan.h"
@@ -204,6 +205,74 @@ void MNTF_WriteNameList(const std::vector<std::string>& names, const std::string
     dictionary.PutKey(key, array);
 }
 
+namespace {
+
+// Containers nested deeper than this are not compared (taken as different).
+constexpr int kMaxSameFormDepth = 64;
+
+bool SameForm(const GLOB_Object& a, const GLOB_Object& b, int depth) {
+    if (a.IsNullHandle() || b.IsNullHandle()) return a.IsNullHandle() && b.IsNullHandle();
+    if (a.IsSameHandle(b)) return true;
+    const int type = a.GetType();
+    if (a.IsIndirect() != b.IsIndirect()) return false;
+    if (type != b.GetType()) {
+        // A real of an integral value is written as that integer, and a
+        // file read back gives an integer for it.
+        if (type == GLOB_TypeInteger && b.GetType() == GLOB_TypeReal)
+            return static_cast<double>(a.GetInteger()) == b.GetReal();
+        if (type == GLOB_TypeReal && b.GetType() == GLOB_TypeInteger)
+            return a.GetReal() == static_cast<double>(b.GetInteger());
+        return false;
+    }
+    switch (type) {
+        case GLOB_TypeNull:
+            return true;
+        case GLOB_TypeBoolean:
+            return a.GetBoolean() == b.GetBoolean();
+        case GLOB_TypeInteger:
+            return a.GetInteger() == b.GetInteger();
+        case GLOB_TypeReal:
+            return a.GetReal() == b.GetReal();
+        case GLOB_TypeName:
+            return a.GetName() == b.GetName();
+        case GLOB_TypeString:
+            return a.GetString() == b.GetString();
+        case GLOB_TypeArray: {
+            if (depth >= kMaxSameFormDepth) return false;
+            const int n = a.Length();
+            if (n != b.Length()) return false;
+            for (int i = 0; i < n; ++i)
+                if (!SameForm(a.GetAt(i), b.GetAt(i), depth + 1)) return false;
+            return true;
+        }
+        case GLOB_TypeDict: {
+            if (depth >= kMaxSameFormDepth) return false;
+            GLOB_KeyValueList ea, eb;
+            a.GetKeyValues(ea, false);
+            b.GetKeyValues(eb, false);
+            if (ea.size() != eb.size()) return false;
+            for (std::size_t i = 0; i < ea.size(); ++i)
+                if (ea[i].first != eb[i].first || !SameForm(ea[i].second, eb[i].second, depth + 1)) return false;
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+// Puts the value built in the scratch document under the key of the
+// dictionary, copied into the dictionary's document, unless the entry
+// already holds the same.
+void PutUnlessSame(GLOB_Object& dict, const std::string& key, const GLOB_Object& built) {
+    GLOB_Object now;
+    if (dict.Lookup(key, now) && MNTF_IsSameForm(now, built)) return;
+    dict.PutKey(key, dict.GetDoc().Copy(built, 0));
+}
+
+}  // namespace
+
+bool MNTF_IsSameForm(const GLOB_Object& a, const GLOB_Object& b) { return SameForm(a, b, 0); }
+
 void MNTF_WriteHdagColorants(const TPDF_TrappingInfo& trapping, CPDF_Page& page) {
     GLOB_Object pageObject = page.GetObject();
     GLOB_Doc doc = pageObject.GetDoc();
@@ -216,34 +285,38 @@ void MNTF_WriteHdagColorants(const TPDF_TrappingInfo& trapping, CPDF_Page& page)
     const TPDF_TrappingParameters parameters =
         trapping.HasTrapParams() ? trapping.GetTrapParams() : TPDF_TrappingParameters();
     const std::vector<std::string> names = details.GetColorantNames();
-    GLOB_Object cd = doc.NewDict(static_cast<int>(names.size()), false);
+    // The entries are built in the scratch document and copied in only when
+    // they differ from what the page holds: a document keeps every object
+    // made in it until it closes, and an output rewrites every page's.
+    GLOB_Doc scratch = GLOB_ObjectFactory::GetScratchDoc();
+    GLOB_Object cd = scratch.NewDict(static_cast<int>(names.size()), false);
     for (const std::string& name : names) {
         const TPDF_DeviceColorant colorant = details.GetColorant(name);
-        GLOB_Object entry = doc.NewDict(4, false);
+        GLOB_Object entry = scratch.NewDict(4, false);
         const CPDF_Color cmyk = colorant.GetCMYK();
-        GLOB_Object values = doc.NewArray(4, false);
+        GLOB_Object values = scratch.NewArray(4, false);
         for (int i = 0; i < 4; ++i)
-            values.Insert(i, doc.NewReal(i < cmyk.NumComponents() ? cmyk.GetComponent(i) : 0.0));
+            values.Insert(i, scratch.NewReal(i < cmyk.NumComponents() ? cmyk.GetComponent(i) : 0.0));
         entry.PutKey("CMYK", values);
         entry.PutBoolean("TreatAsBlack", parameters.IsTreatedAsBlack(name, details));
-        entry.PutKey("ND", doc.NewReal(colorant.GetNeutralDensity()));
+        entry.PutKey("ND", scratch.NewReal(colorant.GetNeutralDensity()));
         const int type = colorant.GetType();
         entry.PutName("CT", type == 0 ? "Transparent" : type == 2 ? "Opaque" : type == 3 ? "OpaqueIgnore" : "Normal");
         cd.PutKey(name, entry);
     }
-    tools.PutKey("CD", cd);
+    PutUnlessSame(tools, "CD", cd);
     const std::vector<std::string> order = details.ReadColorants();
-    GLOB_Object to = doc.NewArray(static_cast<int>(order.size()), false);
-    for (std::size_t i = 0; i < order.size(); ++i) to.Insert(static_cast<int>(i), doc.NewName(order[i]));
-    tools.PutKey("TO", to);
+    GLOB_Object to = scratch.NewArray(static_cast<int>(order.size()), false);
+    for (std::size_t i = 0; i < order.size(); ++i) to.Insert(static_cast<int>(i), scratch.NewName(order[i]));
+    PutUnlessSame(tools, "TO", to);
     GLOB_Object match = tools.Get("ColorMatch");
     if (match.IsNullHandle() || match.GetType() != GLOB_TypeDict) {
         match = doc.NewDict(1, true);
         tools.PutKey("ColorMatch", match);
     }
-    GLOB_Object used = doc.NewArray(4, false);
+    GLOB_Object used = scratch.NewArray(4, false);
     const char* const process[4] = {"Cyan", "Magenta", "Yellow", "Black"};
     for (int i = 0; i < 4; ++i)
-        used.Insert(i, doc.NewBoolean(std::find(names.begin(), names.end(), process[i]) != names.end()));
-    match.PutKey("UsedCMYK", used);
+        used.Insert(i, scratch.NewBoolean(std::find(names.begin(), names.end(), process[i]) != names.end()));
+    PutUnlessSame(match, "UsedCMYK", used);
 }

@@ -36,8 +36,17 @@ bool MNTF_PagesPrintDifferentInks(const CPDF_Page& a, const CPDF_Page& b, std::v
 bool MNTF_ReadNameList(const std::string& key, const GLOB_Object& dictionary, std::vector<std::string>& names);
 void MNTF_WriteNameList(const std::vector<std::string>& names, const std::string& key, GLOB_Object& dictionary);
 
+// Whether two objects, of one document or of two, hold the same thing in
+// the same form: the same types and values (numbers exactly; a real of an
+// integral value is the integer it is written as), the same keys and
+// elements, direct where the other is direct and indirect where it is
+// indirect. Putting one in place of the other changes nothing that a reader
+// of the file sees. Streams are the same only as the same object.
+bool MNTF_IsSameForm(const GLOB_Object& a, const GLOB_Object& b);
+
 class TPDF_TrappingInfo;
 // Writes the colorants of the trapping information into the page's
 // "HDAG_Tools" ("CD", "TO" and the process inks used under "ColorMatch"),
-// so that the Heidelberg trapper's view of the page agrees with ours.
+// so that the Heidelberg trapper's view of the page agrees with ours. An
+// entry that already holds what would be written is left as it is.
 void MNTF_WriteHdagColorants(const TPDF_TrappingInfo& trapping, CPDF_Page& page);

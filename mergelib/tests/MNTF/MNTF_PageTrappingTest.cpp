@@ -1,8 +1,16 @@
 // The trapping and screening information of a merged page: the page screen
 // chosen from the inputs, colorant lists merged in order, the Heidelberg
 // colorant details written, and the warnings of differing trap settings.
+#include <set>
+#include <utility>
+
+#include "COSF/COSF_PDFL_Impl.h"
 #include "CPDF/CPDF_Halftone.h"
 #include "GLIB/GLIB_String.h"
+#include "GLOB/GLOB_ObjectFactory.h"
+#include "HOST/HOST_DocStore.h"
+#include "MNTF/MNTF_CreateMergeOutputOp.h"
+#include "MNTF/MNTF_PagePair.h"
 #include "MNTF/MNTF_CreateMergeLayersOp.h"
 #include "MNTF/MNTF_ObjectIDElementParser.h"
 #include "MNTF/MNTF_UserMessages.h"
@@ -307,6 +315,104 @@ TEST_F(MNTF_PageTrappingTest, PatternFlatteningWarning) {
 // The text grouping a page is parsed with: its own when it is trapped, the
 // other page's when only that one is trapped, else words (2); a page
 // without a partner keeps its own.
+// The arrays and dictionaries that an object reaches, each counted once.
+int CountContainers(const GLOB_Object& object, std::set<std::pair<uint32_t, uint32_t>>& seen) {
+    const int type = object.GetType();
+    if (type != GLOB_TypeArray && type != GLOB_TypeDict) return 0;
+    if (!seen.emplace(object.GetWord(0), object.GetWord(1)).second) return 0;
+    int n = 1;
+    if (type == GLOB_TypeArray) {
+        for (int i = 0; i < object.Length(); ++i) n += CountContainers(object.GetAt(i), seen);
+    } else {
+        GLOB_KeyValueList entries;
+        object.GetKeyValues(entries, true);
+        for (const auto& e : entries) n += CountContainers(e.second, seen);
+    }
+    return n;
+}
+
+TEST_F(MNTF_PageTrappingTest, ObjectsOfTheSameFormAreThoseWrittenAlike) {
+    GLOB_Doc scratch = GLOB_ObjectFactory::GetScratchDoc();
+    const struct {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"<< /CMYK [0 0.3 0.9 0] /ND 0.61 /CT /Normal /TreatAsBlack false >>",
+         "<< /TreatAsBlack false /CT /Normal /ND 0.61 /CMYK [0 0.3 0.9 0] >>", true},
+        {"[0 1]", "[0.0 1.0]", true},  // written as 0 and 1 either way
+        {"[0 1]", "[0.0 1.5]", false},
+        {"<< /ND 0.61 >>", "<< /ND 0.6100001 >>", false},
+        {"<< /CT /Normal >>", "<< /CT (Normal) >>", false},
+        {"<< /A 1 >>", "<< /A 1 /B 2 >>", false},
+        {"[[1 2] [3]]", "[[1 2] [3 4]]", false},
+        {"[true]", "[false]", false},
+        {"[null]", "[null]", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        const GLOB_Object inDoc = m_doc.ParseObject(c.a);
+        EXPECT_EQ(MNTF_IsSameForm(inDoc, m_doc.ParseObject(c.b)), c.same);
+        EXPECT_EQ(MNTF_IsSameForm(inDoc, scratch.Copy(m_doc.ParseObject(c.b), 0)), c.same);  // of two documents
+        EXPECT_EQ(MNTF_IsSameForm(m_doc.ParseObject(c.b), inDoc), c.same);
+    }
+    // Indirect where the other is direct: another form, though equal.
+    const GLOB_Object direct = m_doc.ParseObject("<< /A 1 >>");
+    GLOB_Object indirect = m_doc.NewDict(1, true);
+    indirect.PutInteger("A", 1);
+    EXPECT_FALSE(MNTF_IsSameForm(direct, indirect));
+    EXPECT_TRUE(MNTF_IsSameForm(indirect, indirect));
+}
+
+TEST_F(MNTF_PageTrappingTest, RewrittenColorantsLeaveNoObjectsBehindInTheDocument) {
+    // The output rebuilds the colorant details and rewrites the Heidelberg
+    // colorants of every trapped page, and a document keeps every object
+    // made in it until it closes: a rebuild makes the objects of the new
+    // details and no others, and one that comes out as the page has it
+    // makes none.
+    CPDF_Page page = NewPage();
+    SetTrapping(page, {"Cyan", "Magenta", "Black", "Gold"}, true);
+    TPDF_TrappingInfo trapping = TPDF_PageTrapInfo(page).GetTrapInfo();
+    const std::vector<std::string> three = {"Black", "Cyan", "Gold"}, two = {"Black", "Gold"};
+    const struct {
+        const std::vector<std::string>* painted;
+        bool changed;
+    } steps[] = {{&three, true}, {&three, false}, {&two, true}, {&two, false}, {&three, true}, {&two, true}};
+    const HOST_CosDocRec& rec = HOST_DocStore::GetCosDoc(COSF_PDFL_Impl::GetCosDoc(m_doc));
+    // The first run also makes the numbers the details hold and the names of
+    // their keys (each once for the document); the second one is counted.
+    for (const bool counted : {false, true}) {
+        for (const auto& step : steps) {
+            SCOPED_TRACE(std::to_string(step.painted->size()) + " inks" + (counted ? ", counted" : ""));
+            const GLOB_Object oldDetails = trapping.GetColorantDetails().GetObject();
+            ASUns32 before = rec.slots.Count();
+            MNTF_RebuildColorantDetails(*step.painted, page, trapping);
+            const TPDF_ColorantDetails details = trapping.GetColorantDetails();
+            std::set<std::pair<uint32_t, uint32_t>> seen;
+            const int made = step.changed ? CountContainers(details.GetObject(), seen) : 0;
+            if (counted) {
+                EXPECT_EQ(static_cast<int>(rec.slots.Count() - before), made);
+            }
+            EXPECT_EQ(details.GetObject().IsSameHandle(oldDetails), !step.changed);
+            EXPECT_EQ(details.GetColorantNames(), *step.painted);
+
+            before = rec.slots.Count();
+            MNTF_WriteHdagColorants(trapping, page);
+            const GLOB_Object tools = page.GetObject().Get("HDAG_Tools");
+            if (counted && !step.changed) {
+                EXPECT_EQ(rec.slots.Count(), before);
+            }
+            GLOB_KeyList written;
+            tools.Get("CD").GetKeys(written);
+            EXPECT_EQ(written, *step.painted);
+            EXPECT_EQ(tools.Get("TO").Length(), static_cast<int>(step.painted->size()));
+            const GLOB_Object used = tools.Get("ColorMatch").Get("UsedCMYK");
+            EXPECT_EQ(used.GetAt(0).GetBoolean(), step.painted->size() == 3);
+            EXPECT_FALSE(used.GetAt(1).GetBoolean());
+        }
+    }
+}
+
 TEST_F(MNTF_PageTrappingTest, TextGroupingLevelOfEachSide) {
     struct Case {
         bool traps;

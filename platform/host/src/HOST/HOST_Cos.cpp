@@ -62,6 +62,27 @@ CosObj MakeNew(CosDoc doc, ASBool indirect, QPDFObjectHandle h) {
     return Store::Wrap(doc, h);
 }
 
+// A direct boolean, integer or real stands for its value alone: no Cos call
+// changes one, and a container holds whatever object it is given. A document
+// so hands out one object for each such value, made the first time it is
+// asked for, instead of a new qpdf object and slot at every call (a document
+// keeps every object it handed out until it closes, and a long output writes
+// the same numbers on every page); a direct name is its atom's key object.
+// Past kMaxSharedScalars values a document makes new objects for values it
+// has not kept, so that one of many different numbers grows no table.
+constexpr size_t kMaxSharedScalars = 1 << 14;
+
+template <class Make>
+CosObj NewScalar(CosDoc doc, ASBool indirect, const std::string& value, Make make) {
+    if (indirect) return MakeNew(doc, indirect, make());
+    HOST_CosDocRec& rec = Store::GetCosDoc(doc);
+    auto found = rec.scalars.find(value);
+    if (found != rec.scalars.end()) return CosObj{doc, found->second};
+    const CosObj obj = Store::Wrap(rec, doc, make());
+    if (rec.scalars.size() < kMaxSharedScalars) rec.scalars.emplace(value, obj.b);
+    return obj;
+}
+
 // The value of a put: an object of the container's document, or a direct
 // scalar of any document (copied).
 QPDFObjectHandle ValueFor(CosDoc containerDoc, CosObj value) {
@@ -204,19 +225,30 @@ CosDoc HOST_Cos::CosObjGetDoc(CosObj obj) {
 CosObj HOST_Cos::CosNewNull() { return CosObj{0, 0}; }
 
 CosObj HOST_Cos::CosNewInteger(CosDoc doc, ASBool indirect, ASInt32 value) {
-    return HOST_Guarded([&] { return MakeNew(doc, indirect, QPDFObjectHandle::newInteger(value)); });
+    return HOST_Guarded([&] {
+        return NewScalar(doc, indirect, "i" + std::to_string(value), [&] { return QPDFObjectHandle::newInteger(value); });
+    });
 }
 
 CosObj HOST_Cos::CosNewFixed(CosDoc doc, ASBool indirect, ASFixed value) {
-    return HOST_Guarded([&] { return MakeNew(doc, indirect, QPDFObjectHandle::newReal(HOST_Fixed::ToText(value))); });
+    return HOST_Guarded([&] {
+        const std::string text = HOST_Fixed::ToText(value);
+        return NewScalar(doc, indirect, "r" + text, [&] { return QPDFObjectHandle::newReal(text); });
+    });
 }
 
 CosObj HOST_Cos::CosNewBoolean(CosDoc doc, ASBool indirect, ASBool value) {
-    return HOST_Guarded([&] { return MakeNew(doc, indirect, QPDFObjectHandle::newBool(value != 0)); });
+    return HOST_Guarded([&] {
+        return NewScalar(doc, indirect, value ? "b1" : "b0", [&] { return QPDFObjectHandle::newBool(value != 0); });
+    });
 }
 
 CosObj HOST_Cos::CosNewName(CosDoc doc, ASBool indirect, ASAtom name) {
-    return HOST_Guarded([&] { return MakeNew(doc, indirect, QPDFObjectHandle::newName(Key(name))); });
+    return HOST_Guarded([&] {
+        if (indirect) return MakeNew(doc, indirect, QPDFObjectHandle::newName(Key(name)));
+        HOST_CosDocRec& rec = Store::GetCosDoc(doc);
+        return CosObj{doc, rec.slots.KeySlot(name, Key(name))};
+    });
 }
 
 CosObj HOST_Cos::CosNewString(CosDoc doc, ASBool indirect, const char* bytes, ASInt32 count) {
@@ -306,7 +338,10 @@ ASFixed HOST_Cos::CosFixedValue(CosObj obj) {
 }
 
 CosObj HOST_Cos::CosNewDouble(CosDoc doc, ASBool indirect, double value) {
-    return HOST_Guarded([&] { return MakeNew(doc, indirect, QPDFObjectHandle::newReal(RealText(value))); });
+    return HOST_Guarded([&] {
+        const std::string text = RealText(value);
+        return NewScalar(doc, indirect, "r" + text, [&] { return QPDFObjectHandle::newReal(text); });
+    });
 }
 
 double HOST_Cos::CosDoubleValue(CosObj obj) {

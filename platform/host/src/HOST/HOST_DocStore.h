@@ -32,6 +32,9 @@ struct HOST_CosDocRec {
     // few objects need them, so they are kept beside the slots.
     std::unordered_map<ASUns32, std::string> stringBytes;
     std::unordered_map<ASUns32, long long> rawLengths;
+    // The direct booleans, integers and reals that Cos calls made, by type
+    // and value text, with their slots: handed out again for the same value.
+    std::unordered_map<std::string, ASUns32> scalars;
     // Where the data of the document's large new streams is kept.
     std::shared_ptr<HOST_StreamSpill> spill = std::make_shared<HOST_StreamSpill>();
     // Keys put with the null object, by dictionary: qpdf drops such keys, the

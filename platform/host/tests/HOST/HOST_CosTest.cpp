@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -118,6 +119,56 @@ TEST_F(HOST_CosTest, WordsStayTheSameForTheSameObject) {
     // Changes through one handle show through the other.
     HOST_Cos::CosDictPut(second, A("M"), HOST_Cos::CosNewInteger(m_doc, 0, 8));
     EXPECT_TRUE(HOST_Cos::CosDictKnown(first, A("M")));
+}
+
+TEST_F(HOST_CosTest, DirectScalarsOfOneValueAreOneObjectOfTheDocument) {
+    // A long run makes the same numbers and names again and again; each
+    // value takes one object and slot of the document, however often it is
+    // made and wherever it is put, and reads back in every place.
+    struct Case {
+        const char* what;
+        std::function<CosObj(ASBool indirect)> make;
+        std::function<bool(CosObj)> holds;
+    } cases[] = {
+        {"integer", [&](ASBool ind) { return HOST_Cos::CosNewInteger(m_doc, ind, 7); },
+         [](CosObj o) { return HOST_Cos::CosIntegerValue(o) == 7; }},
+        {"boolean", [&](ASBool ind) { return HOST_Cos::CosNewBoolean(m_doc, ind, 1); },
+         [](CosObj o) { return HOST_Cos::CosBooleanValue(o) == 1; }},
+        {"name", [&](ASBool ind) { return HOST_Cos::CosNewName(m_doc, ind, A("Cyan")); },
+         [](CosObj o) { return HOST_Cos::CosNameValue(o) == A("Cyan"); }},
+        {"fixed", [&](ASBool ind) { return HOST_Cos::CosNewFixed(m_doc, ind, 0x8000); },
+         [](CosObj o) { return HOST_Cos::CosFixedValue(o) == 0x8000; }},
+        {"double", [&](ASBool ind) { return HOST_Cos::CosNewDouble(m_doc, ind, 0.61); },
+         [](CosObj o) { return HOST_Cos::CosDoubleValue(o) == 0.61; }},
+    };
+    for (const Case& c : cases) {
+        CosObj array = HOST_Cos::CosNewArray(m_doc, 0, 0);
+        CosObj dict = HOST_Cos::CosNewDict(m_doc, 0, 0);
+        const ASUns32 before = HOST_DocStore::GetCosDoc(m_doc).slots.Count();
+        CosObj first = c.make(0);
+        for (int k = 0; k < 500; ++k) {
+            CosObj again = c.make(0);
+            EXPECT_EQ(again, first) << c.what;
+            HOST_Cos::CosArrayInsert(array, k, again);
+        }
+        HOST_Cos::CosDictPut(dict, A("V"), c.make(0));
+        EXPECT_LE(HOST_DocStore::GetCosDoc(m_doc).slots.Count(), before + 1) << c.what;
+        EXPECT_TRUE(c.holds(HOST_Cos::CosArrayGet(array, 0))) << c.what;
+        EXPECT_TRUE(c.holds(HOST_Cos::CosArrayGet(array, 499))) << c.what;
+        EXPECT_TRUE(c.holds(HOST_Cos::CosDictGet(dict, A("V")))) << c.what;
+        EXPECT_FALSE(HOST_Cos::CosObjIsIndirect(first)) << c.what;
+        // Indirect objects stay objects of their own, with numbers of their own.
+        CosObj a = c.make(1), b = c.make(1);
+        EXPECT_NE(a, b) << c.what;
+        EXPECT_NE(HOST_Cos::CosObjGetID(a), HOST_Cos::CosObjGetID(b)) << c.what;
+        EXPECT_TRUE(c.holds(a) && c.holds(b)) << c.what;
+    }
+    // Many different values: each still reads back as made.
+    std::vector<CosObj> made;
+    for (ASInt32 v = 0; v < 20000; ++v) made.push_back(HOST_Cos::CosNewInteger(m_doc, 0, v));
+    for (ASInt32 v = 0; v < 20000; v += 997) EXPECT_EQ(HOST_Cos::CosIntegerValue(made[static_cast<size_t>(v)]), v);
+    EXPECT_EQ(HOST_Cos::CosIntegerValue(made.back()), 19999);
+    EXPECT_EQ(HOST_Cos::CosIntegerValue(HOST_Cos::CosNewInteger(m_doc, 0, 19999)), 19999);
 }
 
 TEST_F(HOST_CosTest, NullValuedKeysStayKnownAndAbsentKeysGiveNull) {
