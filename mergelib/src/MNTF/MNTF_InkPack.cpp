@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "CPDF/CPDF_ContentOperator.h"
 #include "GLIB/GLIB_Exception.h"
 #include "GLOB/GLOB_StreamData.h"
 #include "GRPH/GRPH_Rect.h"
@@ -122,23 +123,22 @@ std::string PackContentsText(const CPDF_Page& page) {
 
 // Operators whose drawing is the same in every channel when their operands
 // are; anything else (inline images, XObjects, glyph metrics, unknown
-// operators) is not packed. Told apart by length and characters: contents
-// of many objects run through millions of operators.
+// operators) is not packed.
 bool KnownOperator(std::string_view op) {
-    switch (op.size()) {
-        case 1:
-            return std::string_view("qQmlcvyhWnfFSsBbwMdjJigGkK'\"").find(op[0]) != std::string_view::npos;
-        case 2: {
-            static constexpr std::string_view known[] = {
-                "cm", "re", "W*", "f*", "B*", "b*", "ri", "gs", "rg", "RG", "cs", "CS", "sc", "SC", "sh", "BT",
-                "ET", "Tc", "Tw", "Tz", "TL", "Tf", "Tr", "Ts", "Td", "TD", "Tm", "T*", "Tj", "TJ", "MP", "DP",
-                "BX", "EX"};
-            for (std::string_view k : known)
-                if (op[0] == k[0] && op[1] == k[1]) return true;
-            return false;
-        }
-        case 3:
-            return op == "scn" || op == "SCN" || op == "BMC" || op == "BDC" || op == "EMC";
+    switch (CPDF_ContentParser_OperatorCode(op)) {
+        case CPDF_Op_q: case CPDF_Op_Q: case CPDF_Op_cm: case CPDF_Op_m: case CPDF_Op_l: case CPDF_Op_c:
+        case CPDF_Op_v: case CPDF_Op_y: case CPDF_Op_re: case CPDF_Op_h: case CPDF_Op_W: case CPDF_Op_WStar:
+        case CPDF_Op_n: case CPDF_Op_f: case CPDF_Op_F: case CPDF_Op_fStar: case CPDF_Op_S: case CPDF_Op_s:
+        case CPDF_Op_B: case CPDF_Op_BStar: case CPDF_Op_b: case CPDF_Op_bStar: case CPDF_Op_w: case CPDF_Op_M:
+        case CPDF_Op_d: case CPDF_Op_j: case CPDF_Op_J: case CPDF_Op_i: case CPDF_Op_ri: case CPDF_Op_gs:
+        case CPDF_Op_g: case CPDF_Op_G: case CPDF_Op_rg: case CPDF_Op_RG: case CPDF_Op_k: case CPDF_Op_K:
+        case CPDF_Op_cs: case CPDF_Op_CS: case CPDF_Op_sc: case CPDF_Op_SC: case CPDF_Op_scn: case CPDF_Op_SCN:
+        case CPDF_Op_sh: case CPDF_Op_BT: case CPDF_Op_ET: case CPDF_Op_Tc: case CPDF_Op_Tw: case CPDF_Op_Tz:
+        case CPDF_Op_TL: case CPDF_Op_Tf: case CPDF_Op_Tr: case CPDF_Op_Ts: case CPDF_Op_Td: case CPDF_Op_TD:
+        case CPDF_Op_Tm: case CPDF_Op_TStar: case CPDF_Op_Tj: case CPDF_Op_TJ: case CPDF_Op_Quote:
+        case CPDF_Op_DoubleQuote: case CPDF_Op_BMC: case CPDF_Op_BDC: case CPDF_Op_EMC: case CPDF_Op_MP:
+        case CPDF_Op_DP: case CPDF_Op_BX: case CPDF_Op_EX:
+            return true;
         default:
             return false;
     }

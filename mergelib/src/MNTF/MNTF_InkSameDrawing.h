@@ -2,10 +2,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <set>
 
 #include "GLOB/GLOB_Object.h"
 #include "GLOB/GLOB_StreamData.h"
+#include "MNTF/MNTF_SameScalar.h"
 
 // Whether two objects, usually of two documents, draw the same: of one
 // type, numbers exactly equal, names, strings and booleans equal, arrays and
@@ -23,26 +25,8 @@ public:
         if (depth > kMaxDepth) return false;
         const int type = a.GetType();
         if (type != b.GetType()) return false;
-        switch (type) {
-            case GLOB_TypeNull:
-                return true;
-            case GLOB_TypeBoolean:
-                return a.GetBoolean() == b.GetBoolean();
-            case GLOB_TypeInteger:
-                return a.GetInteger() == b.GetInteger();
-            case GLOB_TypeReal:
-                return a.GetReal() == b.GetReal();
-            case GLOB_TypeName:
-                return a.GetName() == b.GetName();
-            case GLOB_TypeString:
-                return a.GetString() == b.GetString();
-            case GLOB_TypeArray:
-            case GLOB_TypeDict:
-            case GLOB_TypeStream:
-                break;
-            default:
-                return false;
-        }
+        if (const std::optional<bool> same = MNTF_SameScalar(a, b, type)) return *same;
+        if (type != GLOB_TypeArray && type != GLOB_TypeDict && type != GLOB_TypeStream) return false;
         if (a.IsIndirect() && b.IsIndirect()) {
             const GLOB_ObjectID ia = a.GetObjectID(), ib = b.GetObjectID();
             if (!m_pairs.insert({ia.GetNumber(), ia.GetGeneration(), ib.GetNumber(), ib.GetGeneration()}).second)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CPDF/CPDF_ContentOperator.h"
 #include "GLIB/GLIB_Exception.h"
 #include "GLOB/GLOB_StreamData.h"
 #include "GLOB/GLOB_StreamLexer.h"
@@ -41,9 +42,7 @@ bool White(const std::vector<double>& numbers, int n) {
     return true;
 }
 
-// What an operator does to the inked area. Pages of many objects run
-// through millions of operators: each is told apart by its length and
-// characters, not by comparing it with every name in turn.
+// What an operator does to the inked area.
 enum InkOperator {
     kSave, kRestore, kConcat, kMoveLine, kCurve, kShortCurve, kRectangle, kNoPaint, kEndPath, kFill, kStroke,
     kFillStroke, kGrey, kRGB, kCMYK, kColorSpace, kColor, kLineWidth, kMiterLimit, kExtGState, kRender, kFont,
@@ -51,87 +50,75 @@ enum InkOperator {
 };
 
 InkOperator Code(const std::string& op) {
-    const char a = op.empty() ? '\0' : op[0];
-    switch (op.size()) {
-        case 1:
-            switch (a) {
-                case 'q': return kSave;
-                case 'Q': return kRestore;
-                case 'm':
-                case 'l': return kMoveLine;
-                case 'c': return kCurve;
-                case 'v':
-                case 'y': return kShortCurve;
-                case 'h':
-                case 'W': return kNoPaint;
-                case 'n': return kEndPath;
-                case 'f':
-                case 'F': return kFill;
-                case 'S':
-                case 's': return kStroke;
-                case 'B':
-                case 'b': return kFillStroke;
-                case 'g':
-                case 'G': return kGrey;
-                case 'k':
-                case 'K': return kCMYK;
-                case 'w': return kLineWidth;
-                case 'M': return kMiterLimit;
-                case '\'':
-                case '"': return kShow;
-                case 'd':
-                case 'j':
-                case 'J':
-                case 'i': return kNothing;
-                default: return kOther;
-            }
-        case 2: {
-            const char b = op[1];
-            if (b == '*') {
-                switch (a) {
-                    case 'W': return kNoPaint;
-                    case 'f': return kFill;
-                    case 'B':
-                    case 'b': return kFillStroke;
-                    case 'T': return kNothing;
-                    default: return kOther;
-                }
-            }
-            if (a == 'c' && b == 'm') return kConcat;
-            if (a == 'r' && b == 'e') return kRectangle;
-            if ((a == 'r' && b == 'g') || (a == 'R' && b == 'G')) return kRGB;
-            if ((a == 'c' && b == 's') || (a == 'C' && b == 'S')) return kColorSpace;
-            if ((a == 's' && b == 'c') || (a == 'S' && b == 'C')) return kColor;
-            if (a == 'g' && b == 's') return kExtGState;
-            if (a == 'D' && b == 'o') return kXObject;
-            if (a == 'T') {
-                switch (b) {
-                    case 'r': return kRender;
-                    case 'f': return kFont;
-                    case 'j':
-                    case 'J': return kShow;
-                    case 'c':
-                    case 'w':
-                    case 'z':
-                    case 'L':
-                    case 's':
-                    case 'd':
-                    case 'D':
-                    case 'm': return kNothing;
-                    default: return kOther;
-                }
-            }
-            if ((a == 'B' && (b == 'T' || b == 'X')) || (a == 'E' && (b == 'T' || b == 'X')) ||
-                (a == 'r' && b == 'i') || (a == 'M' && b == 'P') || (a == 'D' && b == 'P'))
-                return kNothing;
-            return kOther;
-        }
-        case 3:
-            if (op == "scn" || op == "SCN") return kColor;
-            if (op == "BMC" || op == "BDC" || op == "EMC") return kNothing;
-            return kOther;
-        default:
-            return kOther;
+    switch (CPDF_ContentParser_OperatorCode(op)) {
+        case CPDF_Op_q: return kSave;
+        case CPDF_Op_Q: return kRestore;
+        case CPDF_Op_cm: return kConcat;
+        case CPDF_Op_m:
+        case CPDF_Op_l: return kMoveLine;
+        case CPDF_Op_c: return kCurve;
+        case CPDF_Op_v:
+        case CPDF_Op_y: return kShortCurve;
+        case CPDF_Op_re: return kRectangle;
+        case CPDF_Op_h:
+        case CPDF_Op_W:
+        case CPDF_Op_WStar: return kNoPaint;
+        case CPDF_Op_n: return kEndPath;
+        case CPDF_Op_f:
+        case CPDF_Op_F:
+        case CPDF_Op_fStar: return kFill;
+        case CPDF_Op_S:
+        case CPDF_Op_s: return kStroke;
+        case CPDF_Op_B:
+        case CPDF_Op_b:
+        case CPDF_Op_BStar:
+        case CPDF_Op_bStar: return kFillStroke;
+        case CPDF_Op_g:
+        case CPDF_Op_G: return kGrey;
+        case CPDF_Op_rg:
+        case CPDF_Op_RG: return kRGB;
+        case CPDF_Op_k:
+        case CPDF_Op_K: return kCMYK;
+        case CPDF_Op_cs:
+        case CPDF_Op_CS: return kColorSpace;
+        case CPDF_Op_sc:
+        case CPDF_Op_SC:
+        case CPDF_Op_scn:
+        case CPDF_Op_SCN: return kColor;
+        case CPDF_Op_w: return kLineWidth;
+        case CPDF_Op_M: return kMiterLimit;
+        case CPDF_Op_gs: return kExtGState;
+        case CPDF_Op_Tr: return kRender;
+        case CPDF_Op_Tf: return kFont;
+        case CPDF_Op_Tj:
+        case CPDF_Op_TJ:
+        case CPDF_Op_Quote:
+        case CPDF_Op_DoubleQuote: return kShow;
+        case CPDF_Op_Do: return kXObject;
+        case CPDF_Op_d:
+        case CPDF_Op_j:
+        case CPDF_Op_J:
+        case CPDF_Op_i:
+        case CPDF_Op_ri:
+        case CPDF_Op_TStar:
+        case CPDF_Op_Tc:
+        case CPDF_Op_Tw:
+        case CPDF_Op_Tz:
+        case CPDF_Op_TL:
+        case CPDF_Op_Ts:
+        case CPDF_Op_Td:
+        case CPDF_Op_TD:
+        case CPDF_Op_Tm:
+        case CPDF_Op_BT:
+        case CPDF_Op_ET:
+        case CPDF_Op_BX:
+        case CPDF_Op_EX:
+        case CPDF_Op_MP:
+        case CPDF_Op_DP:
+        case CPDF_Op_BMC:
+        case CPDF_Op_BDC:
+        case CPDF_Op_EMC: return kNothing;
+        default: return kOther;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "GLIB/GLIB_String.h"
 #include "GLOB/GLOB_ObjectFactory.h"
 #include "GLOB/GLOB_ObjectType.h"
+#include "MNTF/MNTF_SameScalar.h"
 #include "MNTF/MNTF_Utils.h"
 #include "PDFU/PDFU_PageScan.h"
 #include "TPDF/TPDF_ColorantDetails.h"
@@ -224,19 +225,8 @@ bool SameForm(const GLOB_Object& a, const GLOB_Object& b, int depth) {
             return a.GetReal() == static_cast<double>(b.GetInteger());
         return false;
     }
+    if (const std::optional<bool> same = MNTF_SameScalar(a, b, type)) return *same;
     switch (type) {
-        case GLOB_TypeNull:
-            return true;
-        case GLOB_TypeBoolean:
-            return a.GetBoolean() == b.GetBoolean();
-        case GLOB_TypeInteger:
-            return a.GetInteger() == b.GetInteger();
-        case GLOB_TypeReal:
-            return a.GetReal() == b.GetReal();
-        case GLOB_TypeName:
-            return a.GetName() == b.GetName();
-        case GLOB_TypeString:
-            return a.GetString() == b.GetString();
         case GLOB_TypeArray: {
             if (depth >= kMaxSameFormDepth) return false;
             const int n = a.Length();

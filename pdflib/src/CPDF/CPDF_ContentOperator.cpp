@@ -30,10 +30,11 @@ constexpr int kShortTableSize = 128 * 128;
 short g_byShortText[kShortTableSize];
 bool g_sorted = false;
 
-int ShortIndex(const char* text) {
+int ShortIndex(std::string_view text) {
+    if (text.empty() || text.size() > 2) return -1;
     const auto c0 = static_cast<unsigned char>(text[0]);
-    const auto c1 = c0 ? static_cast<unsigned char>(text[1]) : 0u;
-    if (c0 == 0 || c0 >= 128 || c1 >= 128 || (c1 != 0 && text[2] != 0)) return -1;
+    const auto c1 = text.size() == 2 ? static_cast<unsigned char>(text[1]) : 0u;
+    if (c0 == 0 || c0 >= 128 || c1 >= 128 || (text.size() == 2 && c1 == 0)) return -1;
     return static_cast<int>(c0 * 128u + c1);
 }
 
@@ -55,15 +56,18 @@ void CPDF_ContentParser_SortOperatorTable() {
 }
 
 int CPDF_ContentParser_OperatorCode(const char* text) {
+    return text ? CPDF_ContentParser_OperatorCode(std::string_view(text)) : static_cast<int>(CPDF_Op_Unknown);
+}
+
+int CPDF_ContentParser_OperatorCode(std::string_view text) {
     CPDF_ContentParser_SortOperatorTable();
-    if (!text) return CPDF_Op_Unknown;
     if (const int index = ShortIndex(text); index >= 0)
         return g_byShortText[index] >= 0 ? g_byShortText[index] : static_cast<int>(CPDF_Op_Unknown);
-    OperatorEntry key{0, text};
-    const OperatorEntry* end = g_byText + CPDF_Op_Count;
     const OperatorEntry* begin = g_byText;
-    const OperatorEntry* it = std::lower_bound(begin, end, key, TextLess);
-    if (it == end || std::strcmp(it->text, text) != 0) return CPDF_Op_Unknown;
+    const OperatorEntry* end = g_byText + CPDF_Op_Count;
+    const OperatorEntry* it = std::lower_bound(
+        begin, end, text, [](const OperatorEntry& e, std::string_view t) { return std::string_view(e.text) < t; });
+    if (it == end || std::string_view(it->text) != text) return CPDF_Op_Unknown;
     return it->code;
 }
 

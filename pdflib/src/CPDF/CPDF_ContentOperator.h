@@ -3,6 +3,7 @@
 // operator table, 0 "b" to 75 "Print". Elements, text strings and writers
 // store and dispatch on them. -1 stands for an operator the table lacks.
 #include <string>
+#include <string_view>
 
 enum CPDF_ContentOperator : int {
     CPDF_Op_Unknown = -1,
@@ -87,6 +88,8 @@ enum CPDF_ContentOperator : int {
 
 // The code of an operator text (case-sensitive); -1 when the table lacks it.
 int CPDF_ContentParser_OperatorCode(const char* text);
+// The same for a piece of a longer text (a token of a content stream read in place).
+int CPDF_ContentParser_OperatorCode(std::string_view text);
 inline int CPDF_ContentParser_OperatorCode(const std::string& text) {
     return CPDF_ContentParser_OperatorCode(text.c_str());
 }

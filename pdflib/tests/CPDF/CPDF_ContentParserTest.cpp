@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "../GLOB/GLOB_TestUtil.h"
 #include "CPDF/CPDF_ContentParser.h"
 #include "CPDF_ContentTestUtil.h"
@@ -69,6 +71,14 @@ TEST_F(CPDF_ContentParserTest, OperatorTable) {
     // Names of one and two characters that are no operator, and longer ones.
     for (const char* name : {"", "x", "Z", "q*", "TT", "ff", "\xe9", "a\xe9", "res", "BDCX", "DumpG"})
         EXPECT_EQ(CPDF_ContentParser_OperatorCode(name), -1) << name;
+    // A token read in place: only its own characters count.
+    const std::string stream("BDCX re f\0Q", 11);
+    const std::string_view view(stream);
+    EXPECT_EQ(CPDF_ContentParser_OperatorCode(view.substr(0, 3)), 4);
+    EXPECT_EQ(CPDF_ContentParser_OperatorCode(view.substr(5, 2)), 43);
+    EXPECT_EQ(CPDF_ContentParser_OperatorCode(view.substr(8, 1)), 22);
+    EXPECT_EQ(CPDF_ContentParser_OperatorCode(view.substr(8, 2)), -1) << "f and a NUL";
+    EXPECT_EQ(CPDF_ContentParser_OperatorCode(view.substr(0, 0)), -1);
 }
 
 TEST_F(CPDF_ContentParserTest, OperatorsWithTheirOperands) {

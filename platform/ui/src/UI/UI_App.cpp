@@ -42,11 +42,7 @@ void iUI_Record(const std::string& kind, const std::string& text, const std::str
 
 // ---- transcript ---------------------------------------------------------------
 
-std::vector<UI_Transcript::Line> UI_Transcript::GetLines() {
-    std::vector<Line> lines;
-    for (const auto& l : iUI_GetState().transcript) lines.push_back({l.kind, l.text, l.detail});
-    return lines;
-}
+std::vector<UI_Transcript::Line> UI_Transcript::GetLines() { return GetLinesSince(0); }
 
 size_t UI_Transcript::GetLineCount() { return iUI_GetState().transcript.size(); }
 

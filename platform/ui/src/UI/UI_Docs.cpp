@@ -265,14 +265,20 @@ void CallDrawProcs(AVPageView view, const AVDevRect& area) {
         if (auto proc = iUI_Proc<AVPageViewDrawProc>(p.proc)) HOST_CallOut([&] { proc(view, &update, p.data); });
 }
 
-void Draw(AVPageView view) {
-    iUI_PageView& v = iUI_GetPageView(view);
-    if (!v.invalid) return;
+// The part of the view that waits to be drawn, within the view.
+AVDevRect InvalidArea(const iUI_PageView& v) {
     AVDevRect r = v.invalidRect;
     r.left = std::max(r.left, 0);
     r.top = std::max(r.top, 0);
     r.right = std::min(r.right, v.width);
     r.bottom = std::min(r.bottom, v.height);
+    return r;
+}
+
+void Draw(AVPageView view) {
+    iUI_PageView& v = iUI_GetPageView(view);
+    if (!v.invalid) return;
+    const AVDevRect r = InvalidArea(v);
     v.invalid = false;
     v.invalidRect = AVDevRect{0, 0, 0, 0};
     if (r.right <= r.left || r.bottom <= r.top) return;
@@ -317,11 +323,7 @@ void DrawNow(AVPageView view) {
     if (!iUI_GetState().drawOnlyWhenLooked) return Draw(view);
     const iUI_PageView& v = iUI_GetPageView(view);
     if (!v.invalid) return;
-    AVDevRect r = v.invalidRect;
-    r.left = std::max(r.left, 0);
-    r.top = std::max(r.top, 0);
-    r.right = std::min(r.right, v.width);
-    r.bottom = std::min(r.bottom, v.height);
+    const AVDevRect r = InvalidArea(v);
     if (r.right <= r.left || r.bottom <= r.top) return;
     CallDrawProcs(view, r);
 }
