@@ -169,10 +169,20 @@ bool DMRG_Plugin::EnsureDisplayList() {
     return false;
 }
 
+bool DMRG_Plugin::EnsureArrangement() {
+    if (m_displayList.IsArranged()) return true;
+    WaitCursor wait;
+    if (RunOperations(m_factory.CreateArrangeDisplayListOp(m_displayList), false) == kSuccess &&
+        m_displayList.IsArranged())
+        return true;
+    ResetMergeState();
+    return false;
+}
+
 void DMRG_Plugin::HitTest(const GRPH_Point& point, std::vector<int>& ids) {
     ADMC_AutoResourceContextGuard guard;
     ids.clear();
-    if (EnsureDisplayList()) m_displayList.HitTest(point, VisibleDrawTypes(), ids);
+    if (EnsureDisplayList() && EnsureArrangement()) m_displayList.HitTest(point, VisibleDrawTypes(), ids);
 }
 
 void DMRG_Plugin::OnSelectByPosition(DMRG_SelectByPositionMsg* message) {
