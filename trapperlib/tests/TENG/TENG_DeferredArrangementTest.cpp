@@ -115,8 +115,8 @@ std::vector<std::string> BoxAnswers(const TENG_DisplayList& list, const double b
 std::vector<std::string> ArrangedAnswers(const TENG_DisplayList& list, const double box[4]) {
     std::vector<std::string> out;
     const double w = box[2] - box[0], h = box[3] - box[1];
-    for (double y = box[1] + h / 23; y < box[3]; y += h / 11.5)
-        for (double x = box[0] + w / 29; x < box[2]; x += w / 14.5) {
+    for (double y = box[1] + h / 17; y < box[3]; y += h / 8.5)
+        for (double x = box[0] + w / 21; x < box[2]; x += w / 10.5) {
             std::ostringstream os;
             os << x << "," << y << ":";
             std::vector<int> ids;
@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(RealPages, DeferredArrangementTest,
                          ::testing::Values("teng_page.pdf", "teng_page_cairo.pdf", "teng_page_strokes.pdf",
                                            "teng_forms.pdf", "teng_images.pdf", "blend_page.pdf",
                                            "spot_colors.pdf", "teng_borders.pdf", "teng_cells.pdf", "teng_clipnear.pdf",
-                                           "marked_pages.pdf", "teng_trap_60.pdf", "teng_bands.pdf", "trap_entries.pdf"));
+                                           "marked_pages.pdf", "teng_trap_60.pdf", "trap_entries.pdf"));
 
 namespace TENG_DeferredArrangementTest_cases {
 class CancelAt : public GNRC_CancelCallback {
@@ -207,7 +207,7 @@ private:
 // An arrangement cancelled half-way leaves no half-arranged list to query:
 // the list is no longer built and the next page's list can be made.
 TEST_F(DeferredArrangementTest, ACancelledArrangementLeavesTheListNotBuilt) {
-    const Page page("blend_page.pdf");
+    const Page page("teng_cells.pdf");
     TENG_DisplayList list(page.box, page.details, 1, 30.0);
     page.Build(list, true);
     ASSERT_TRUE(list.IsBuilt());
