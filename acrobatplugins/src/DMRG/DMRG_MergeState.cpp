@@ -250,6 +250,14 @@ void DMRG_Plugin::Refresh(const std::vector<int>& ids) {
     }
     AVDevRect aperture{};
     XCHG_AVPageViewGetAperture(view, &aperture);
+    // A window that nobody sees gets the highlight from the drawing
+    // procedure when its page is drawn for a look.
+    AVDoc doc = XCHG_AVPageViewGetAVDoc(view);
+    AVWindow window = doc ? XCHG_AVDocGetAVWindow(doc) : 0;
+    if (window && !XCHG_AVWindowIsVisible(window)) {
+        XCHG_AVPageViewInvalidateRect(view, &aperture);
+        return;
+    }
     ShowPage(view, aperture);
 }
 
