@@ -169,10 +169,20 @@ bool DMRG_Plugin::EnsureDisplayList() {
     return false;
 }
 
+bool DMRG_Plugin::EnsureArrangement() {
+    if (m_displayList.IsArranged()) return true;
+    WaitCursor wait;
+    if (RunOperations(m_factory.CreateArrangeDisplayListOp(m_displayList), false) == kSuccess &&
+        m_displayList.IsArranged())
+        return true;
+    ResetMergeState();
+    return false;
+}
+
 void DMRG_Plugin::HitTest(const GRPH_Point& point, std::vector<int>& ids) {
     ADMC_AutoResourceContextGuard guard;
     ids.clear();
-    if (EnsureDisplayList()) m_displayList.HitTest(point, VisibleDrawTypes(), ids);
+    if (EnsureDisplayList() && EnsureArrangement()) m_displayList.HitTest(point, VisibleDrawTypes(), ids);
 }
 
 void DMRG_Plugin::OnSelectByPosition(DMRG_SelectByPositionMsg* message) {
@@ -240,6 +250,14 @@ void DMRG_Plugin::Refresh(const std::vector<int>& ids) {
     }
     AVDevRect aperture{};
     XCHG_AVPageViewGetAperture(view, &aperture);
+    // A window that nobody sees gets the highlight from the drawing
+    // procedure when its page is drawn for a look.
+    AVDoc doc = XCHG_AVPageViewGetAVDoc(view);
+    AVWindow window = doc ? XCHG_AVDocGetAVWindow(doc) : 0;
+    if (window && !XCHG_AVWindowIsVisible(window)) {
+        XCHG_AVPageViewInvalidateRect(view, &aperture);
+        return;
+    }
     ShowPage(view, aperture);
 }
 

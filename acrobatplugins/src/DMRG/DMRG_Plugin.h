@@ -112,6 +112,10 @@ public:
     // Builds the display list of the page in the front page view unless it
     // is the listed page already; false when that failed or was cancelled.
     bool EnsureDisplayList();
+    // The display list's arrangement, which picks at a point need, made now
+    // with a progress of its own when it waits; false when cancelled or
+    // failed (the list is dropped then).
+    bool EnsureArrangement();
     // The tool's messages.
     void OnSelectByPosition(DMRG_SelectByPositionMsg* message);
     void OnContextMenuAction(DMRG_ContextMenuActionMsg* message);

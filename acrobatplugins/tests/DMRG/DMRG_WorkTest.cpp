@@ -118,6 +118,32 @@ TEST_F(DMRG_Selection, ABoxSelectsTheObjectsOfBAndTheyMoveToOutputWithUndoAndRed
     EXPECT_EQ(0, PixelsOf(kYellow, kBoxOfB));
 }
 
+// While nobody watches the views (pdfhost's sub-commands) a selection's
+// highlight is not drawn into the window: the view waits, and a look draws
+// the page with the highlight over it.
+TEST_F(DMRG_Selection, WhileNobodyWatchesTheHighlightIsDrawnWithThePageForALook) {
+    ShowDiscarded(MergeAndShow(1));
+    AVPageView view = UI_Docs::GetPageView(UI_Docs::GetActive());
+    struct Watched {
+        ~Watched() { UI_Docs::SetDrawOnlyWhenLooked(false); }
+    } watchedAgain;
+    UI_Docs::SetDrawOnlyWhenLooked(true);
+    EXPECT_FALSE(XCHG_AVWindowIsVisible(XCHG_AVDocGetAVWindow(UI_Docs::GetActive())));
+    ASSERT_FALSE(UI_Docs::IsInvalid(view));
+    const int pageDraws = UI_Docs::GetDrawCount(view);
+    ASSERT_TRUE(DragPage(kBoxOfB[0], kBoxOfB[1], kBoxOfB[2], kBoxOfB[3]));
+    ASSERT_EQ(std::vector<int>{5}, Drawn(*plugin));
+    EXPECT_TRUE(UI_Docs::IsInvalid(view)) << "the highlight waits for a look";
+    EXPECT_EQ(pageDraws, UI_Docs::GetDrawCount(view));
+    EXPECT_GT(PixelsOf(kYellow, kBoxOfB), 100) << "looked at: the page and its highlight";
+    EXPECT_EQ(pageDraws + 1, UI_Docs::GetDrawCount(view));
+    ASSERT_EQ(UI_Menus::Result::Done, UI_Menus::Execute(kAddMenu));
+    EXPECT_EQ(std::vector<int>{0}, Drawn(*plugin)) << "moved and still selected";
+    EXPECT_GT(PixelsOf(kYellow, kBoxOfB), 100) << "the highlight drawn again for the next look";
+    UI_Docs::SetDrawOnlyWhenLooked(false);
+    EXPECT_TRUE(XCHG_AVWindowIsVisible(XCHG_AVDocGetAVWindow(UI_Docs::GetActive())));
+}
+
 TEST_F(DMRG_Selection, TheHighlightTakesTheChosenColourAndACancelledPickerKeepsIt) {
     constexpr char kColorMenu[] = "VORN_Merge:VORN:DMRG_MergeColorMenu";
     ShowDiscarded(MergeAndShow(1));

@@ -36,7 +36,23 @@ bool MNTF_CreateDisplayListOp::Run(void*) {
         parser.AddProcessor(MERG_BlendIDProcessor());
         parser.AddProcessor(MNTF_ElementPropertyCollector(m_page, m_document, list));
         parser.AddProcessor(MERG_ColorTransformProcessor(crop));
-        list.Build(parser, &GetMonitor());
+        list.BuildObjects(parser, &GetMonitor());
+        return true;
+    } catch (const GLIB_Exception& e) {
+        if (e.GetCode() == GNRC_CancelCallback::kCancelRequestedCode) return false;
+        throw;
+    }
+}
+
+MNTF_ArrangeDisplayListOp::MNTF_ArrangeDisplayListOp(const std::wstring& title, const std::wstring& cancelLabel,
+                                                     const MNTF_DisplayList& list)
+    : GLOB_StreamReadOperation(title, cancelLabel, nullptr, 0.5), m_list(list) {}
+
+bool MNTF_ArrangeDisplayListOp::Run(void*) {
+    if (m_list.IsEmpty() || !m_list.IsBuilt()) return true;
+    try {
+        RestartProgress(0.0, 1.0);
+        m_list.Arrange(&GetMonitor());
         return true;
     } catch (const GLIB_Exception& e) {
         if (e.GetCode() == GNRC_CancelCallback::kCancelRequestedCode) return false;

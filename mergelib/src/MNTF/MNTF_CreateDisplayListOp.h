@@ -2,7 +2,10 @@
 // Builds the display list of one page of a merged document so that objects
 // can be picked on it: the trap engine reads the page while the element
 // property collector records each marked object's type, membership and
-// colour.
+// colour. The engine enters the objects only; their arrangement, which a
+// pick in a box and the outlines of a selection never need, is made when a
+// pick at a point first asks for it (MNTF_ArrangeDisplayListOp makes it with
+// a progress of its own).
 #include <string>
 
 #include "CPDF/CPDF_Doc.h"
@@ -30,4 +33,16 @@ private:
     CPDF_Page m_page;
     CPDF_Doc m_document;
     MNTF_DisplayList* m_result;
+};
+
+// Finishes the arrangement of a display list that the operation above
+// built. True when done (also when nothing waited), false when cancelled:
+// the list is then no longer built.
+class MNTF_ArrangeDisplayListOp : public GLOB_StreamReadOperation {
+public:
+    MNTF_ArrangeDisplayListOp(const std::wstring& title, const std::wstring& cancelLabel, const MNTF_DisplayList& list);
+    bool Run(void* argument) override;
+
+private:
+    MNTF_DisplayList m_list;
 };

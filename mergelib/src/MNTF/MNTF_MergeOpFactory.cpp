@@ -44,6 +44,11 @@ std::vector<GNRC_Operation> MNTF_MergeOpFactory::CreateDisplayListOp(const CPDF_
     return {GNRC_Operation(op)};
 }
 
+std::vector<GNRC_Operation> MNTF_MergeOpFactory::CreateArrangeDisplayListOp(const MNTF_DisplayList& list) const {
+    auto* op = new MNTF_ArrangeDisplayListOp(GetTitle(kDisplayList), GetCancelLabel(kDisplayList), list);
+    return {GNRC_Operation(op)};
+}
+
 std::vector<GNRC_Operation> MNTF_MergeOpFactory::CreateToOutputLayerOp(const std::vector<std::int32_t>& objectIds,
                                                                        const MNTF_DisplayList& list,
                                                                        const CPDF_Page& page,

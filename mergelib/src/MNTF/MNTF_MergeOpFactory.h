@@ -59,6 +59,9 @@ public:
     // Analyses a page of the merged document into *result.
     std::vector<GNRC_Operation> CreateDisplayListOp(const CPDF_Page& page, const CPDF_Doc& merged,
                                                     MNTF_DisplayList* result) const;
+    // Finishes the arrangement of a list built by the operation above (with
+    // the title and cancel label of that operation).
+    std::vector<GNRC_Operation> CreateArrangeDisplayListOp(const MNTF_DisplayList& list) const;
     // Moves the objects to the Output or to the Discarded side of the page.
     std::vector<GNRC_Operation> CreateToOutputLayerOp(const std::vector<std::int32_t>& objectIds,
                                                       const MNTF_DisplayList& list, const CPDF_Page& page,

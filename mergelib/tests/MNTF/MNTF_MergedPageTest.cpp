@@ -435,6 +435,58 @@ TEST_F(MNTF_MergedPageTest, ACancelledAnalysisHandsOverThePartlyBuiltList) {
     doc.Close();
 }
 
+// The analysis leaves the engine's arrangement for later: selections in
+// boxes and their highlight outlines are answered without it, and the same
+// once the arrangement operation made it; a cancelled arrangement drops the
+// list, as a cancelled analysis does.
+TEST_F(MNTF_MergedPageTest, BoxesAreAnsweredBeforeTheArrangementAsAfterIt) {
+    const std::string merged = Merge("real_gs_a.pdf", "real_gs_b.pdf", "merged.pdf");
+    CPDF_Doc doc = MNTF_OpenPDF(merged);
+    CPDF_Page page = doc.GetPage(0);
+    const GRPH_Rect crop = page.GetCropBox();
+    const GRPH_Rect boxes[] = {GRPH_Rect(-100000, -100000, 100000, 100000),
+                               GRPH_Rect(crop.x0, crop.y0, (crop.x0 + crop.x1) / 2, (crop.y0 + crop.y1) / 2),
+                               GRPH_Rect(crop.x0, (crop.y0 + crop.y1) / 3, crop.x1, crop.y1)};
+    auto answers = [&](const MNTF_DisplayList& list) {
+        std::vector<std::vector<int>> out;
+        for (const GRPH_Rect& box : boxes)
+            for (std::int32_t mask : {-1, 1 << 0, 1 << 1, (1 << 5) | (1 << 6)}) {
+                std::vector<int> hits;
+                list.ObjectsInBox(box, mask, hits);
+                out.push_back(hits);
+            }
+        return out;
+    };
+    {  // the list, its operation and the selection go before the next list is built
+        MNTF_DisplayList list = BuildList(doc, page);
+        ASSERT_TRUE(list.IsBuilt());
+        EXPECT_FALSE(list.IsArranged());
+        const auto before = answers(list);
+        ASSERT_FALSE(before[0].empty());
+        MNTF_SelectionList selection;
+        for (int id : before[0]) selection.Add(id, list.GetEntry(id));
+        GLOB_StreamData highlightBefore, highlightAfter;
+        MNTF_DrawSelectionHighlight(list, selection, 0.2, 0.8, highlightBefore);
+        EXPECT_FALSE(list.IsArranged());
+
+        MNTF_ArrangeDisplayListOp arrange(L"Analysing Page", L"Cancel", list);
+        EXPECT_TRUE(arrange.Run(nullptr));
+        EXPECT_TRUE(list.IsArranged());
+        EXPECT_EQ(answers(list), before);
+        MNTF_DrawSelectionHighlight(list, selection, 0.2, 0.8, highlightAfter);
+        EXPECT_EQ(highlightAfter.ReadDecoded(), highlightBefore.ReadDecoded());
+    }
+
+    // A cancelled arrangement: the list is no longer built.
+    MNTF_DisplayList again = BuildList(doc, page);
+    MNTF_ArrangeDisplayListOp cancelled(L"Analysing Page", L"Cancel", again);
+    CancelOnReport cancel(0);
+    cancelled.Prepare(&cancel, 0.0);
+    EXPECT_FALSE(cancelled.Run(nullptr));
+    EXPECT_FALSE(again.IsBuilt());
+    doc.Close();
+}
+
 TEST_F(MNTF_MergedPageTest, ClicksRectanglesAndHighlightsFindTheObjectsPopplerPaints) {
     const std::string merged = Merge("composite_a.pdf", "composite_b.pdf", "merged.pdf");
     CPDF_Doc doc = MNTF_OpenPDF(merged);

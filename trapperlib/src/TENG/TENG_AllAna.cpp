@@ -1759,6 +1759,16 @@ void insert_object(TENG_SpathSet& set, TENG_Context& c, const TENG_OutlineRules&
             if (t[static_cast<std::size_t>(i)] >= -0.5f && c.inks[static_cast<std::size_t>(i)].flags != 0) onlyExcluded = false;
         if (onlyExcluded) c.Obj(d).flags |= 0x20;
     }
+    if (c.defer_arrangement) {
+        // Entered only: arrange_pending puts it into the arrangement later,
+        // as the steps below would have now.
+        if (c.Obj(d).flags & 0xfa0) ++c.special_count;
+        for (int s = o.first_spath; s < c.nspaths; ++s) c.CSpath(s).owner = d;
+        if (c.pending_presence.size() <= static_cast<std::size_t>(d))
+            c.pending_presence.resize(static_cast<std::size_t>(d) + 1, 0);
+        c.pending_presence[static_cast<std::size_t>(d)] = presence != nullptr ? 1 : 0;
+        return;
+    }
     const int v = c.probe_limit > 0 ? c.probe_inside : SideValueOf(c, d, presence != nullptr);
     if (c.Obj(d).flags & 0xfa0) ++c.special_count;
     for (int s = o.first_spath; s < c.nspaths; ++s) c.CSpath(s).owner = d;
@@ -1769,6 +1779,51 @@ void insert_object(TENG_SpathSet& set, TENG_Context& c, const TENG_OutlineRules&
     }
     RegisterObject(c, d, v, true);
     if (o.first_spath != 0) Paint(c, d, v);
+}
+
+int arrange_pending(TENG_Context& c) {
+    if (c.arrange_from <= 0) return 0;
+    // Each object goes in as insert_object would have put it in right after
+    // its entry: the tables show the objects and spaths up to it only.
+    const int objects = c.objects.count, nspaths = c.nspaths, spaths = c.spaths.count;
+    struct Counts {
+        TENG_Context& c;
+        int objects, nspaths, spaths;
+        ~Counts() {
+            c.objects.count = objects;
+            c.nspaths = nspaths;
+            c.spaths.count = spaths;
+        }
+    } restore{c, objects, nspaths, spaths};
+    int arranged = 0;
+    for (int d = c.arrange_from; d < objects; ++d) {
+        const TENG_Object& o = c.Obj(d);
+        c.objects.count = d + 1;
+        c.nspaths = c.spaths.count = o.first_spath + o.spath_count;
+        // Moved on first: an object that fails or is cancelled half-way is not arranged again.
+        c.arrange_from = d + 1 < objects ? d + 1 : 0;
+        const bool presence = static_cast<std::size_t>(d) < c.pending_presence.size() &&
+                              c.pending_presence[static_cast<std::size_t>(d)] != 0;
+        try {
+            const int v = c.probe_limit > 0 ? c.probe_inside : SideValueOf(c, d, presence);
+            // Without a bail-out record the pass always completes.
+            if (IntersectionPass(c, d, c.pardlim)) {
+                RegisterObject(c, d, v, true);
+                if (o.first_spath != 0) Paint(c, d, v);
+            }
+        } catch (const GLIB_FatalException&) {
+            // A broken invariant in the object's geometry fails this object only, as in the build loop.
+            GLIB_TRACE(GLIB_TRACE_ERROR, "ELEMENT OF OBJECT " << o.id << " FAILED AND WAS LEFT OUT");
+        } catch (const GLIB_Exception& ex) {
+            if (ex.GetCode() != 1227001) throw;
+            GLIB_TRACE(GLIB_TRACE_ERROR, "ELEMENT OF OBJECT " << o.id << " FAILED AND WAS LEFT OUT");
+        }
+        ++arranged;
+    }
+    c.arrange_from = 0;
+    c.pending_presence.clear();
+    c.pending_presence.shrink_to_fit();
+    return arranged;
 }
 
 int reboot_allgeo(TENG_Context& c, int n, int buildSideTables) {

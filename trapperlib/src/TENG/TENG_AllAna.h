@@ -76,6 +76,11 @@ void set_object_tints(TENG_Context& c, int object, int n, const float* tints, co
 // spaths were settled by the crossings.
 void cover_cells(TENG_Context& c, int object, int v, int firstSpath, const TENG_CellList& cells, const int* excluded,
                  int n);
+// Puts the objects entered while the arrangement was deferred into the
+// arrangement, in their order, each as insert_object would have right after
+// its entry; an object whose geometry breaks an invariant stays out of it (as
+// a failed element of the build loop). The count of objects taken.
+int arrange_pending(TENG_Context& c);
 int reboot_allgeo(TENG_Context& c, int last, int buildSideTables);
 // A short bridge where a new contour runs along an earlier one and their breaks differ: a crossing
 // point ending the stretch at the given places on spaths b and c, and one starting the next

@@ -83,7 +83,8 @@ bool IsUnpaintedPath(const CPDE_Element& e) {
 }
 }  // namespace
 
-bool build_loop(CPDE_ElementParser& parser, TENG_Context& c, const std::vector<std::string>& inks) {
+bool build_loop(CPDE_ElementParser& parser, TENG_Context& c, const std::vector<std::string>& inks,
+                bool deferArrangement) {
     // The input enters a form whole only when it embeds other data (raster
     // images, CEPS data, bypass proxies, transparency groups, OPI proxies);
     // every other form is read in place, whatever the caller's parser was
@@ -101,6 +102,11 @@ bool build_loop(CPDE_ElementParser& parser, TENG_Context& c, const std::vector<s
     bool registering = false;
     const double start = Seconds();
     double lastCheck = start;
+    struct Deferring {
+        TENG_Context& c;
+        ~Deferring() { c.defer_arrangement = 0; }
+    } deferring{c};
+    c.defer_arrangement = deferArrangement ? 1 : 0;
     while (parser.ParseNext()) {
         TENG_PollCancel();
         CPDE_Element e = parser.Current();
@@ -108,7 +114,7 @@ bool build_loop(CPDE_ElementParser& parser, TENG_Context& c, const std::vector<s
         ++elements;
         int kind = 0;
         const int id = TPDF_GetObjectID(e, &kind);
-        if (kind == 0) {
+        if (kind == 0 && !deferArrangement) {
             const double now = Seconds();
             if (now - lastCheck > 30.0) {
                 complexity_check(c, state, now - lastCheck, elements);
@@ -161,6 +167,14 @@ bool build_loop(CPDE_ElementParser& parser, TENG_Context& c, const std::vector<s
         }
         if (lastId > TENG_LastObjectId) break;
     }
+    c.defer_arrangement = 0;
+    if (deferArrangement) {
+        if (registering) c.trap_ids.end_incr();
+        build_id_index(c);
+        // Every object waits; finish_deferred_build arranges them.
+        c.arrange_from = 1;
+        return true;
+    }
     complexity_check(c, state, Seconds() - start, elements);
     if (registering) c.trap_ids.end_incr();
     build_id_index(c);
@@ -169,6 +183,17 @@ bool build_loop(CPDE_ElementParser& parser, TENG_Context& c, const std::vector<s
     build_lookalike_groups(c);
     c.side_tables_built = 1;
     return true;
+}
+
+void finish_deferred_build(TENG_Context& c) {
+    arrange_pending(c);
+    TENG_ComplexityState state;
+    complexity_check(c, state, 0.0, 0);
+    build_id_index(c);
+    rebuild_side_table(c);
+    build_composite_classes(c);
+    build_lookalike_groups(c);
+    c.side_tables_built = 1;
 }
 
 void complexity_statistics(TENG_Context& c, TENG_ComplexityStats& s) {

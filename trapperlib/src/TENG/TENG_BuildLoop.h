@@ -32,7 +32,15 @@ struct TENG_ComplexityStats {
 // Ids above this end the loop (after the element that carries one).
 constexpr int TENG_LastObjectId = 10000000;
 
-bool build_loop(CPDE_ElementParser& parser, TENG_Context& c, const std::vector<std::string>& inks);
+// With deferArrangement the objects are entered (their geometry, bounds,
+// colours and the id index) but not arranged: no crossings, sides or side
+// tables, and no complexity checks, until finish_deferred_build.
+bool build_loop(CPDE_ElementParser& parser, TENG_Context& c, const std::vector<std::string>& inks,
+                bool deferArrangement = false);
+// The rest of a build whose arrangement was deferred: the objects arranged
+// in their order, the complexity check, the id index and the side tables,
+// as the build loop would have left them.
+void finish_deferred_build(TENG_Context& c);
 void complexity_statistics(TENG_Context& c, TENG_ComplexityStats& s);
 // The decision of the check: M >= 500 and (M >= 1000 or D >= 10 or L <= 0.06),
 // and pardlim not reduced yet.

@@ -250,6 +250,13 @@ public:
     std::int32_t covered_rings = 0;
     std::int32_t debug_value = -1;
     std::int32_t input_flag = 0;
+    // Set while a build enters objects without arranging them; the objects
+    // from arrange_from on wait for their arrangement (0: none waits), and
+    // pending_presence tells for each whether it was entered with an ink
+    // presence (its side value is a composite then).
+    std::int32_t defer_arrangement = 0;
+    std::int32_t arrange_from = 0;
+    std::vector<unsigned char> pending_presence;
     // The page's inks as the display list set them up, and the document of
     // the page's resources.
     TENG_InkSetup ink_setup;

@@ -70,6 +70,11 @@ iTENG_DisplayListCore& TENG_DisplayList::Core() const {
 bool TENG_DisplayList::IsEmpty() const { return m_block == nullptr; }
 void TENG_DisplayList::UpdateSettings(const GLOB_Object& details) { Core().UpdateSettings(details); }
 void TENG_DisplayList::Build(CPDE_ElementParser& parser, GNRC_CancelCallback* cancel) { Core().Build(parser, cancel); }
+void TENG_DisplayList::BuildObjects(CPDE_ElementParser& parser, GNRC_CancelCallback* cancel) {
+    Core().Build(parser, cancel, true);
+}
+void TENG_DisplayList::Arrange(GNRC_CancelCallback* cancel) const { Core().Arrange(cancel); }
+bool TENG_DisplayList::IsArranged() const { return m_block && m_block->core->IsArranged(); }
 std::bitset<9> TENG_DisplayList::GetObjectClasses() const { return Core().ObjectClasses(); }
 void TENG_DisplayList::GetObjectProperties(int id, TPDF_ObjectProperties& out) const { Core().ObjectProperties(id, out); }
 

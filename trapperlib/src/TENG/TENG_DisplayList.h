@@ -52,6 +52,18 @@ public:
     virtual bool IsEmpty() const;
     virtual void UpdateSettings(const GLOB_Object& colorantDetails);
     virtual void Build(CPDE_ElementParser& parser, GNRC_CancelCallback* cancel);
+    // Builds the objects of the page (their outlines, boxes and colours) and
+    // leaves their arrangement, the costly part that point queries, borders
+    // and trapping need, until the first such query or Arrange: a list that
+    // is only asked for the objects in a box or their outlines never makes
+    // it. Every answer is the one the list built by Build gives.
+    void BuildObjects(CPDE_ElementParser& parser, GNRC_CancelCallback* cancel);
+    // Finishes the arrangement of a list built by BuildObjects, with the
+    // cancel callback (queries that need it finish it without one). A
+    // cancelled arrangement leaves the list not built.
+    void Arrange(GNRC_CancelCallback* cancel) const;
+    // Built, and no arrangement waiting.
+    bool IsArranged() const;
     virtual std::bitset<9> GetObjectClasses() const;
     virtual void GetObjectProperties(int id, TPDF_ObjectProperties& out) const;
     virtual bool AppendObjectOutline(int id, CPDF_Path& path) const;

@@ -20,14 +20,15 @@
 #include "TPDF/TPDF_EngineSettings.h"
 #include "TPDF/TPDF_TrapRecord.h"
 
+// The outlines and boxes of objects are there before their arrangement.
 bool TENG_DisplayList::AppendObjectOutline(int id, CPDF_Path& path) const {
-    TENG_Context& c = Core().Built();
+    TENG_Context& c = Core().Objects();
     path.Clear();
     return append_object_outline(c, id, path);
 }
 
 bool TENG_DisplayList::AppendObjectsOutline(const std::vector<int>& ids, CPDF_Path& path) const {
-    TENG_Context& c = Core().Built();
+    TENG_Context& c = Core().Objects();
     path.Clear();
     return append_objects_outline(c, ids, path);
 }
@@ -47,7 +48,7 @@ bool TENG_DisplayList::HitTestObjects(const GRPH_Point& at, std::vector<int>& id
 }
 
 bool TENG_DisplayList::ObjectsInBox(const GRPH_Rect& box, std::vector<int>& ids) const {
-    TENG_Context& c = Core().Built();
+    TENG_Context& c = Core().Objects();
     ids.clear();
     const double rect[4] = {box.x0, box.y0, box.x1, box.y1};
     return objects_in_box(c, rect, ids);

@@ -22,10 +22,10 @@ TENG_Context*& Registry() {
 TENG_Context* TENG_RegisteredContext() { return Registry(); }
 
 TENG_Context* TENG_CreateDisplayList(const double pageBox[4], const TENG_InkSetup& setup, CPDE_ElementParser& parser,
-                                     GNRC_CancelCallback* cancel) {
+                                     GNRC_CancelCallback* cancel, bool deferArrangement) {
     if (Registry()) GLIB_THROW(TENG_Exception, 1227005, "An initialized display list already exists.");
     std::unique_ptr<TENG_Context> made;
-    setup_context(pageBox, setup, parser, made, cancel);
+    setup_context(pageBox, setup, parser, made, cancel, deferArrangement);
     Registry() = made.release();
     return Registry();
 }

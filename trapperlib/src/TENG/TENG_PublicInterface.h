@@ -14,9 +14,10 @@ class TPDF_ObjectProperties;
 
 // Builds and registers the context of a page (1227005 "An initialized
 // display list already exists." while one is registered). The callback is
-// the current cancel callback for the call.
+// the current cancel callback for the call. With deferArrangement the
+// objects are entered but wait for finish_deferred_build to be arranged.
 TENG_Context* TENG_CreateDisplayList(const double pageBox[4], const TENG_InkSetup& setup, CPDE_ElementParser& parser,
-                                     GNRC_CancelCallback* cancel);
+                                     GNRC_CancelCallback* cancel, bool deferArrangement = false);
 // None: nothing; the registered context: freed; anything else: 1227001
 // "Invalid display list.".
 void TENG_DestroyDisplayList(TENG_Context* context);

@@ -140,7 +140,7 @@ void copy_ink_setup(TENG_Context& c, const TENG_InkSetup& setup) {
 }
 
 void setup_context(const double pageBox[4], const TENG_InkSetup& setup, CPDE_ElementParser& parser,
-                   std::unique_ptr<TENG_Context>& out, GNRC_CancelCallback* cancel) {
+                   std::unique_ptr<TENG_Context>& out, GNRC_CancelCallback* cancel, bool deferArrangement) {
     auto made = std::make_unique<TENG_Context>();
     TENG_Context& c = *made;
     init_context(c);
@@ -154,7 +154,7 @@ void setup_context(const double pageBox[4], const TENG_InkSetup& setup, CPDE_Ele
     c.bailout.time_limit = setup.complexBitmapTimeout;
     out = std::move(made);
     TENG_CallScope call(c, cancel);
-    build_loop(parser, c, c.ink_setup.colorantNames);
+    build_loop(parser, c, c.ink_setup.colorantNames, deferArrangement);
     bailout_report(c.bailout);
 }
 

@@ -21,9 +21,10 @@ double page_factor(const double box[4]);
 void copy_ink_setup(TENG_Context& c, const TENG_InkSetup& setup);
 // Makes and fills a new context; it is handed out through `out` before the
 // build loop runs, so that a caller that catches an exception still owns it.
-// The callback is the current cancel callback of the build.
+// The callback is the current cancel callback of the build. With
+// deferArrangement the objects wait for finish_deferred_build.
 void setup_context(const double pageBox[4], const TENG_InkSetup& setup, CPDE_ElementParser& parser,
-                   std::unique_ptr<TENG_Context>& out, GNRC_CancelCallback* cancel);
+                   std::unique_ptr<TENG_Context>& out, GNRC_CancelCallback* cancel, bool deferArrangement = false);
 // A built context takes a new ink setup; object flags 0x20 and the
 // look-alike groups are redone when the set of Transparent inks changed.
 void update_ink_setup(TENG_Context& c, const TENG_InkSetup& setup);

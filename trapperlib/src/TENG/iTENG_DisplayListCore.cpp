@@ -2,6 +2,7 @@
 
 #include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_Trace.h"
+#include "TENG/TENG_BuildLoop.h"
 #include "TENG/TENG_Colours.h"
 #include "TENG/TENG_EngineState.h"
 #include "TENG/TENG_PublicInterface.h"
@@ -25,6 +26,7 @@ iTENG_DisplayListCore::~iTENG_DisplayListCore() { DestroyContext(); }
 void iTENG_DisplayListCore::DestroyContext() {
     TENG_Context* c = m_context;
     m_context = nullptr;
+    m_arrangementWaits = false;
     try {
         TENG_DestroyDisplayList(c);
     } catch (const GLIB_Exception& ex) {
@@ -43,22 +45,44 @@ void iTENG_DisplayListCore::Reinitialise(const double box[4], const GLOB_Object&
 }
 
 TENG_Context& iTENG_DisplayListCore::Built() const {
+    if (m_arrangementWaits) Arrange(nullptr);
+    return Objects();
+}
+
+TENG_Context& iTENG_DisplayListCore::Objects() const {
     if (!m_context) GLIB_THROW(TENG_Exception, 1227001, "Invalid display list.");
     return *m_context;
+}
+
+void iTENG_DisplayListCore::Arrange(GNRC_CancelCallback* cancel) const {
+    if (!m_context || !m_arrangementWaits) return;
+    m_arrangementWaits = false;
+    try {
+        TENG_CallScope call(*m_context, cancel);
+        finish_deferred_build(*m_context);
+    } catch (...) {
+        // Half arranged is no state to query: the list is no longer built.
+        const_cast<iTENG_DisplayListCore*>(this)->DestroyContext();
+        throw;
+    }
 }
 
 void iTENG_DisplayListCore::UpdateSettings(const GLOB_Object& details) {
     colorantDetails = ScratchCopy(details);
     if (!m_context) return;
+    // The ink update redoes the look-alike groups of the arrangement.
+    Arrange(nullptr);
     TENG_InkSetup setup;
     TPDF_FillEngineInkSetup(TPDF_ColorantDetails(colorantDetails), bitmapMode, bitmapTimeLimit, setup);
     update_ink_setup(*m_context, setup);
 }
 
-void iTENG_DisplayListCore::Build(CPDE_ElementParser& parser, GNRC_CancelCallback* cancel) {
+void iTENG_DisplayListCore::Build(CPDE_ElementParser& parser, GNRC_CancelCallback* cancel, bool deferArrangement) {
     TENG_InkSetup setup;
     TPDF_FillEngineInkSetup(TPDF_ColorantDetails(colorantDetails), bitmapMode, bitmapTimeLimit, setup);
-    m_context = TENG_CreateDisplayList(pageBox, setup, parser, cancel);
+    m_arrangementWaits = false;
+    m_context = TENG_CreateDisplayList(pageBox, setup, parser, cancel, deferArrangement);
+    m_arrangementWaits = deferArrangement;
 }
 
 std::bitset<9> iTENG_DisplayListCore::ObjectClasses() const {

@@ -33,11 +33,22 @@ public:
     void Reinitialise(const double pageBox[4], const GLOB_Object& colorantDetails, int bitmapMode,
                       double bitmapTimeLimit);
     void UpdateSettings(const GLOB_Object& colorantDetails);
-    void Build(CPDE_ElementParser& parser, GNRC_CancelCallback* cancel);
+    // With deferArrangement the objects are entered now and arranged when
+    // something first needs the arrangement (Built or Arrange).
+    void Build(CPDE_ElementParser& parser, GNRC_CancelCallback* cancel, bool deferArrangement = false);
 
     TENG_Context* Context() const { return m_context; }
-    // Throws 1227001 "Invalid display list." when not built.
+    // The whole context, its arrangement finished first when it waits (no
+    // cancel); throws 1227001 "Invalid display list." when not built.
     TENG_Context& Built() const;
+    // The context as far as it is built: its objects, their outlines, boxes
+    // and colours always; the arrangement only when no longer waiting.
+    TENG_Context& Objects() const;
+    // Finishes a waiting arrangement with the cancel callback. A cancelled
+    // or failed arrangement destroys the context (the list is then not
+    // built) and throws on.
+    void Arrange(GNRC_CancelCallback* cancel) const;
+    bool IsArranged() const { return m_context && !m_arrangementWaits; }
 
     std::bitset<9> ObjectClasses() const;
     void ObjectProperties(int id, TPDF_ObjectProperties& out) const;
@@ -72,5 +83,7 @@ public:
 
 private:
     void DestroyContext();
-    TENG_Context* m_context = nullptr;
+    // Mutable: a query on a const list may finish the arrangement.
+    mutable TENG_Context* m_context = nullptr;
+    mutable bool m_arrangementWaits = false;
 };

@@ -80,6 +80,9 @@ void AVWindowShow(AVWindow window) {
 ASBool AVWindowIsVisible(AVWindow window) {
     return HOST_Guarded([&]() -> ASBool {
         const iUI_Window& w = iUI_GetWindow(window);
+        // While nobody watches the views, a document's window shows nothing
+        // to anyone: its page is drawn only when something looks at it.
+        if (w.doc && iUI_GetState().drawOnlyWhenLooked) return 0;
         return (w.hwnd ? IsWindowVisible(w.hwnd) != 0 : w.visible) ? 1 : 0;
     });
 }

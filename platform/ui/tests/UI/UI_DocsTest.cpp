@@ -341,7 +341,9 @@ TEST_F(UI_DocsTest, ViewsNobodyWatchesAreDrawnOnlyWhenLookedAt) {
     AVPageView viewA = UI_Docs::GetPageView(a), viewB = UI_Docs::GetPageView(b);
     AV(AVAppRegisterForPageViewDrawing, UI_Callback(&DrawProc), nullptr);
     g_draws = 0;
+    EXPECT_TRUE(AV(AVWindowIsVisible, AV(AVDocGetAVWindow, a)));
     UI_Docs::SetDrawOnlyWhenLooked(true);
+    EXPECT_FALSE(AV(AVWindowIsVisible, AV(AVDocGetAVWindow, a))) << "a document's window shows nobody anything";
     UI_Docs::DrawInvalid();
     EXPECT_EQ(0, g_draws) << "nothing is drawn for a screen nobody watches";
     EXPECT_TRUE(UI_Docs::IsInvalid(viewA) && UI_Docs::IsInvalid(viewB));
