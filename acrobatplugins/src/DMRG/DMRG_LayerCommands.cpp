@@ -28,7 +28,7 @@ void DMRG_Plugin::MoveSelection(bool toOutput) {
         if (!page || page != m_listedPage) return;
         CPDF_Doc merged;
         CPDF_PDFL_WrapPDDoc(merged, XCHG_AVDocGetPDDoc(XCHG_AVAppGetActiveDoc()));
-        const CPDF_Page pageObject = DMRG_PageObjectOf(page);
+        const CPDF_Page pageObject = DMRG_PageObjectOf(page, merged);
         const std::vector<std::int32_t> ids = m_selection->GetObjectIds(true);
         std::vector<GNRC_Operation> operations =
             toOutput ? m_factory.CreateToOutputLayerOp(ids, m_displayList, pageObject, merged)

@@ -12,6 +12,11 @@ CPDF_Page DMRG_PageObjectOf(PDPage page) {
     return CPDF_Page(COSF_PDFL_Impl::WrapCosObj(doc, PDFL_PDPageGetCosObj(page)));
 }
 
+CPDF_Page DMRG_PageObjectOf(PDPage page, const CPDF_Doc& doc) {
+    if (!page) return CPDF_Page();
+    return CPDF_Page(COSF_PDFL_Impl::WrapCosObj(doc, PDFL_PDPageGetCosObj(page)));
+}
+
 void DMRG_UndoHistory::Begin(PDPage page, const MNTF_DisplayList& displayList) {
     if (page != m_page) {
         m_records.clear();

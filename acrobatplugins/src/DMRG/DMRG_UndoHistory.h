@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "CPDF/CPDF_Doc.h"
 #include "CPDF/CPDF_Page.h"
 #include "DMRG/DMRG_UndoRecord.h"
 #include "GNRC/GNRC_AtomDict.h"
@@ -49,3 +50,7 @@ private:
 
 // The page object of a page the host shows (a null page for none).
 CPDF_Page DMRG_PageObjectOf(PDPage page);
+// The same page object over a wrapper of its document that the caller
+// already holds: objects of one wrapper put into the other's would be
+// copied as if they came from another document.
+CPDF_Page DMRG_PageObjectOf(PDPage page, const CPDF_Doc& doc);

@@ -215,6 +215,38 @@ TEST_F(DMRG_Selection, TwentySixMovesLeaveTwentyFiveUndosAndAMoveAfterUndoDropsR
     EXPECT_FALSE(UI_Menus::IsEnabled(kRedoMenu)) << "a move after an undo drops the redo tail";
 }
 
+// A document keeps every object made in it until it closes. A move makes
+// the page's new content with its graphics state dictionaries, the
+// membership dictionaries that the page lacked, and the undo history's
+// copies of the page's properties and graphics states (for the base
+// snapshot and after the move): nothing more, such as copies of the
+// memberships it made, taken as coming from another document.
+TEST_F(DMRG_Selection, AMoveMakesOnlyItsContentMembershipsAndUndoCopies) {
+    AVDoc merged = ShowDiscarded(MergeAndShow(1));
+    ASSERT_TRUE(DragPage(kBoxOfB[0], kBoxOfB[1], kBoxOfB[2], kBoxOfB[3]));
+    CPDF_Doc doc;
+    CPDF_PDFL_WrapPDDoc(doc, XCHG_AVDocGetPDDoc(merged));
+    // The number the next new object gets counts the objects made since.
+    auto next = [&doc] { return doc.NewDict(0, true).GetObjectID().GetNumber(); };
+    // The page's resources of the category numbered above the mark.
+    auto madeAfter = [&doc](const char* category, int mark) {
+        int n = 0;
+        GLOB_Object dict;
+        if (!doc.GetPage(1).GetResources().GetObject().Lookup(category, dict)) return n;
+        GLOB_KeyValueList entries;
+        dict.GetKeyValues(entries, true);
+        for (const auto& entry : entries) n += entry.second.GetObjectID().GetNumber() > mark;
+        return n;
+    };
+    const int start = next();
+    plugin->MoveToOutput();
+    const int made = next() - start - 1;
+    ASSERT_EQ(std::vector<int>{0}, Drawn(*plugin));
+    const int memberships = madeAfter("Properties", start);
+    EXPECT_GT(memberships, 0);
+    EXPECT_EQ(made, 1 + memberships + madeAfter("ExtGState", start) + 2 * 2);
+}
+
 TEST_F(DMRG_Selection, UndoAndRedoThatTheHostShowsDisabledDoNothing) {
     ShowDiscarded(MergeAndShow(1));
     ASSERT_TRUE(DragPage(kBoxOfB[0], kBoxOfB[1], kBoxOfB[2], kBoxOfB[3]));

@@ -97,11 +97,22 @@ void MNTF_ChangeLayerOp::Rewrite() {
     MNTF_MergeLayers layers(m_document);
     const MNTF_MembershipIds objectIds = MNTF_PageMembershipIds(layers, m_page, false);
     const MNTF_MembershipIds trapIds = MNTF_PageMembershipIds(layers, m_page, true);
-    std::vector<CPDF_MarksList> objectMarks, trapMarks;
-    for (int d = 0; d < 10; ++d) {
-        objectMarks.push_back(layers.MembershipMarks(d, false));
-        trapMarks.push_back(layers.MembershipMarks(d, true));
-    }
+    // The membership marks of a draw type are made when an element first
+    // goes there, and name the page's own membership dictionaries where it
+    // has them: a document keeps every object made in it until it closes,
+    // and moves on every page would otherwise leave a set of new
+    // dictionaries behind each time.
+    std::vector<CPDF_MarksList> objectMarks(10), trapMarks(10);
+    std::vector<bool> objectMade(10, false), trapMade(10, false);
+    auto marksOf = [&](int drawType, bool isTrap) -> const std::vector<CPDF_MarksList>& {
+        std::vector<CPDF_MarksList>& marks = isTrap ? trapMarks : objectMarks;
+        std::vector<bool>& made = isTrap ? trapMade : objectMade;
+        if (drawType >= 0 && drawType < 10 && !made[static_cast<std::size_t>(drawType)]) {
+            marks[static_cast<std::size_t>(drawType)] = layers.MembershipMarks(drawType, isTrap, m_page);
+            made[static_cast<std::size_t>(drawType)] = true;
+        }
+        return marks;
+    };
 
     GLOB_Object resources = GLOB_Object::Duplicate(m_page.GetResources().GetObject(), false);
     if (resources.GetType() == GLOB_TypeDict) {
@@ -125,8 +136,8 @@ void MNTF_ChangeLayerOp::Rewrite() {
         const std::int32_t id = TPDF_GetObjectID(e);
         if (id != 0) {
             if (Moves(id)) {
-                const int d = MNTF_DrawTypeFromMarks(objectIds, e.Marks());
-                e.SetMarks(ReplaceMembershipMarks(TargetDrawType(d), objectMarks, e.Marks()));
+                const int d = TargetDrawType(MNTF_DrawTypeFromMarks(objectIds, e.Marks()));
+                e.SetMarks(ReplaceMembershipMarks(d, marksOf(d, false), e.Marks()));
             }
         } else {
             const TPDF_TrapRecord record = TPDF_GetTrapRecord(e);
@@ -146,7 +157,8 @@ void MNTF_ChangeLayerOp::Rewrite() {
                     }
                     const bool stays = MNTF_IsUniqueBDrawType(t) && allCommon;
                     if (!stays && ((onOutput && !allOutput) || (!onOutput && allOutput)))
-                        e.SetMarks(ReplaceMembershipMarks(TargetDrawType(t), trapMarks, e.Marks()));
+                        e.SetMarks(ReplaceMembershipMarks(TargetDrawType(t), marksOf(TargetDrawType(t), true),
+                                                          e.Marks()));
                 }
             }
         }

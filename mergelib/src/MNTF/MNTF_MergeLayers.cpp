@@ -358,6 +358,47 @@ CPDF_MarksList MNTF_MergeLayers::MembershipMarks(int drawType, bool isTrap) cons
     return marks;
 }
 
+namespace {
+
+GLOB_KeyValueList PropertyEntries(const CPDF_Page& page);
+
+// Whether the value is a membership dictionary as MakeMembershipMark makes
+// it for the groups: indirect, of the type and the groups only, the groups
+// in a direct array in the same order.
+bool IsMembershipOf(const GLOB_Object& value, const std::vector<GLOB_Object>& groups) {
+    if (!MNTF_IsDict(value) || !value.IsIndirect() || value.CountKeys() != 2 ||
+        value.GetName("Type", "") != "OCMD")
+        return false;
+    GLOB_Object list;
+    if (!value.Lookup("OCGs", list) || list.GetType() != GLOB_TypeArray || list.IsIndirect() ||
+        list.Length() != static_cast<int>(groups.size()))
+        return false;
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const GLOB_Object g = list.GetAt(static_cast<int>(i));
+        if (!g.IsIndirect() || !(g.GetObjectID() == groups[i].GetObjectID())) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+CPDF_MarksList MNTF_MergeLayers::MembershipMarks(int drawType, bool isTrap, const CPDF_Page& page) const {
+    CPDF_MarksList marks;
+    if (isTrap && !HasTrapGroups()) return marks;
+    auto lists = MembershipGroups(drawType, isTrap);
+    if (lists.first.empty()) return marks;
+    const GLOB_KeyValueList entries = PropertyEntries(page);
+    auto mark = [this, &entries](const std::vector<GLOB_Object>& groups) {
+        if (groups.size() > 1)
+            for (const auto& entry : entries)
+                if (IsMembershipOf(entry.second, groups)) return CPDF_Mark("OC", entry.second, false);
+        return MakeMembershipMark(groups);
+    };
+    marks.Append(mark(lists.first));
+    if (!lists.second.empty()) marks.Append(mark(lists.second));
+    return marks;
+}
+
 std::vector<GLOB_ObjectID> MNTF_MergeLayers::SortedGroupIds(const std::vector<GLOB_Object>& groups) {
     std::vector<GLOB_ObjectID> ids;
     for (const GLOB_Object& g : groups) ids.push_back(g.GetObjectID());

@@ -92,6 +92,11 @@ public:
     GLOB_Object GroupOfKind(int kind) const;
     std::pair<std::vector<GLOB_Object>, std::vector<GLOB_Object>> MembershipGroups(int drawType, bool isTrap) const;
     CPDF_MarksList MembershipMarks(int drawType, bool isTrap) const;
+    // The same marks for an element of the page: where the page's
+    // properties hold a membership dictionary just like the one that would
+    // be made (the same groups in the same order and nothing else), the mark
+    // names that one instead of a new dictionary.
+    CPDF_MarksList MembershipMarks(int drawType, bool isTrap, const CPDF_Page& page) const;
     CPDF_Mark MakeMembershipMark(const std::vector<GLOB_Object>& groups) const;
     CPDF_Mark FindMembershipMark(const CPDF_Page& page, int drawType, bool isTrap) const;
     CPDF_MarksList MarksReferringTo(const CPDF_Page& page, const std::vector<GLOB_ObjectID>& ids) const;

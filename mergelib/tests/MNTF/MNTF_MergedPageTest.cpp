@@ -288,6 +288,59 @@ TEST_F(MNTF_MergedPageTest, ChangeLayerMovesObjectsRewritesMarksAndUndoesExactly
     doc.Close();
 }
 
+// A document keeps every object made in it until it closes, so a move
+// makes only what the page lacks: its new content stream, the graphics
+// state dictionaries of the new content and membership dictionaries of draw
+// types that no element of the page had before. A second move to where the
+// first one went finds those memberships on the page.
+TEST_F(MNTF_MergedPageTest, ASecondMoveOnAPageMakesNoMembershipsAgain) {
+    const std::string merged = Merge("composite_a.pdf", "composite_b.pdf", "merged.pdf");
+    CPDF_Doc doc = MNTF_OpenPDF(merged, COSF_PDFL_Impl::kOpenWritable);
+    CPDF_Page page = doc.GetPage(0);
+    MNTF_DisplayList list = BuildList(doc, page);
+    const auto before = MarkedObjects(doc, page);
+    const std::vector<std::int32_t> own = IdsOfDrawType(before, DrawOutputB);
+    ASSERT_GE(own.size(), 2u);
+    const std::vector<std::int32_t> first(own.begin(), own.begin() + static_cast<std::ptrdiff_t>(own.size() / 2));
+    const std::vector<std::int32_t> second(own.begin() + static_cast<std::ptrdiff_t>(own.size() / 2), own.end());
+    // The number the next new object gets counts the objects made since.
+    auto next = [&doc] { return doc.NewDict(0, true).GetObjectID().GetNumber(); };
+    // The page's resources of the category numbered above the mark.
+    auto madeAfter = [&page](const char* category, int mark) {
+        int n = 0;
+        GLOB_Object dict;
+        if (!page.GetResources().GetObject().Lookup(category, dict)) return n;
+        GLOB_KeyValueList entries;
+        dict.GetKeyValues(entries, true);
+        for (const auto& entry : entries) n += entry.second.GetObjectID().GetNumber() > mark;
+        return n;
+    };
+    MNTF_Encoding encoding;
+    encoding.filter = doc.NewName("FlateDecode");
+    auto discard = [&](const std::vector<std::int32_t>& ids) {
+        GNRC_AtomDict undo;
+        MNTF_ChangeLayerOp op(L"t", L"c", encoding, FONT_ResourceContext(), ids, MNTF_ChangeLayerOp::kSendToDiscarded,
+                              list, page, doc);
+        EXPECT_TRUE(op.Run(&undo));
+    };
+
+    const int start = next();
+    discard(first);
+    const int afterFirst = next();
+    const int memberships = madeAfter("Properties", start);
+    EXPECT_EQ(memberships, 2) << "B's Discarded memberships, of objects and of the folder";
+    EXPECT_EQ(afterFirst - start - 1, 1 + memberships + madeAfter("ExtGState", start));
+    discard(second);
+    const int afterSecond = next();
+    EXPECT_EQ(madeAfter("Properties", afterFirst), 0);
+    EXPECT_EQ(afterSecond - afterFirst - 1, 1 + madeAfter("ExtGState", afterFirst));
+    const auto after = MarkedObjects(doc, page);
+    for (const auto& [id, o] : before)
+        EXPECT_EQ(after.at(id).drawType, o.drawType == DrawOutputB ? DrawDiscardB : o.drawType) << id;
+    EXPECT_EQ(MNTF_Run("qpdf --check '" + SaveView(doc, {}, "moved.pdf") + "'"), 0);
+    doc.Close();
+}
+
 TEST_F(MNTF_MergedPageTest, ACancelledOrEmptyChangeLeavesPageRecordsAndUndoHistoryAlone) {
     const std::string merged = Merge("composite_a.pdf", "composite_b.pdf", "merged.pdf");
     CPDF_Doc doc = MNTF_OpenPDF(merged, COSF_PDFL_Impl::kOpenWritable);
