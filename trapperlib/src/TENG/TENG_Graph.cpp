@@ -457,6 +457,13 @@ struct ProjectedPlace {
     TENG_Point xy;
 };
 
+// The ends of a graph, kept with the set from one graph to the next: every
+// simplification of a band builds a graph, and a list of a few hundred ends
+// taken afresh each time is a block too large for the allocator's caches.
+struct GraphEndList : TENG_WorkRecord {
+    std::vector<GraphEnd> ends;
+};
+
 // The place and the point of an end.
 TENG_Position PlaceOfEnd(const TENG_SpathSet& set, const TENG_WorkVector<ProjectedPlace>& projected, const GraphEnd& e) {
     if (e.projected < 0) return SidePos(set.Crossing(e.rec), e.side);
@@ -1691,13 +1698,18 @@ int build_crossing_graph(TENG_SpathSet& set, double tol, double eps, double shor
         }
     }
     GraphLists& lists = work_record<GraphLists>(set);
+    std::vector<GraphEnd>& ends = work_record<GraphEndList>(set).ends;
+    ends.clear();
     struct ListsDone {
         GraphLists& lists;
-        ~ListsDone() { lists.Done(); }
-    } listsDone{lists};
+        std::vector<GraphEnd>& ends;
+        ~ListsDone() {
+            lists.Done();
+            TENG_EmptyKept(ends, kGraphKeptBytes);
+        }
+    } listsDone{lists, ends};
     cluster_spath_crossings(set, tol, D, lists.byPlace);
     const int nc = set.crossings.count;
-    std::vector<GraphEnd> ends;
     TENG_WorkVector<ProjectedPlace> places;
     if (!ListGraphEnds(set, nc, D, lists, ends, places)) {
         GLIB_Trace(GLIB_TRACE_ERROR, "TOO MANY ENDS IN OVERLAPS", "TENG_Graph", __LINE__);
