@@ -139,6 +139,12 @@ void AppendStretch(TENG_SpathSet& dst, int spath, int& n, const TENG_Geometry& g
     AppendSubpart(dst, spath, n, g, g.SegOf(k, i1), 0, t1);
 }
 
+// The band rebuilt by a cut, kept with the band's set from one cut to the
+// next (a corner is cut at most ends of most bands).
+struct CutSet : TENG_WorkRecord {
+    TENG_SpathSet set{TENG_SpathSetSizes{8, 64, 64, 64, 1, 1, 1, 1, 1, 1, 1, 1}};
+};
+
 double DistanceToSet(const TENG_Geometry& g, TENG_Point q) {
     double best = 1e300;
     for (int s = 0; s < g.nspaths; ++s)
@@ -209,9 +215,8 @@ int cut_band_at_line(TENG_SpathSet& band, const TENG_Point cut[2], int side, TEN
     // clockwise, the outline from Q to P on its right.
     const bool keepRight = side == 1;
     const bool forwardPiece = keepRight != (area >= 0);
-    TENG_SpathSet tmp;
-    tmp.Init({std::max(band.nspaths + 2, 8), band.segs.count + 8, band.lines.count + 8, band.cubics.count + 8, 1, 1, 1,
-              1, 1, 1, 1, 1});
+    TENG_SpathSet& tmp = work_record<tcorn::CutSet>(band).set;
+    tmp.Clear();
     copy_spaths(tmp, band, 0, P.spath);
     tmp.NewSpath();
     const int ns = tmp.nspaths - 1;

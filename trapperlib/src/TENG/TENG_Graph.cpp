@@ -457,6 +457,13 @@ struct ProjectedPlace {
     TENG_Point xy;
 };
 
+// The ends of a graph, kept with the set from one graph to the next: every
+// simplification of a band builds a graph, and a list of a few hundred ends
+// taken afresh each time is a block too large for the allocator's caches.
+struct GraphEndList : TENG_WorkRecord {
+    std::vector<GraphEnd> ends;
+};
+
 // The place and the point of an end.
 TENG_Position PlaceOfEnd(const TENG_SpathSet& set, const TENG_WorkVector<ProjectedPlace>& projected, const GraphEnd& e) {
     if (e.projected < 0) return SidePos(set.Crossing(e.rec), e.side);
@@ -1088,6 +1095,22 @@ void resolve_overlaps(TENG_SpathSet& set, const TENG_WorkVector<int>& nodeOf, co
     }
 }
 
+// The lists of the grouping of overlap edges, kept with the set from one graph to the next (the
+// graphs of a band's simplifications mostly have overlap pairs, and lists taken afresh for each
+// are blocks too large for the allocator's caches); emptied when a grouping is done.
+struct OverlapLists : TENG_WorkRecord {
+    TENG_WorkVector<int> pairs, ufStorage, midStart;
+    TENG_WorkVector<char> inPair, strandEdge;
+    TENG_WorkVector<std::pair<double, int>> mids;
+
+    void Done() {
+        auto done = [](auto& v) { TENG_EmptyKept(v, kGraphKeptBytes); };
+        for (auto* v : {&pairs, &ufStorage, &midStart}) done(*v);
+        for (auto* v : {&inPair, &strandEdge}) done(*v);
+        done(mids);
+    }
+};
+
 // Marks, per overlap pair, the edges inside its stretch on both spaths and
 // joins the coinciding edges into clusters with a representative.
 void GroupOverlapEdges(TENG_SpathSet& set, const TENG_WorkVector<int>& edgeFirst, const TENG_WorkVector<int>& edgeCount,
@@ -1098,18 +1121,24 @@ void GroupOverlapEdges(TENG_SpathSet& set, const TENG_WorkVector<int>& edgeFirst
     for (int i = 0; i + 1 < set.crossings.count && !anyPair; ++i)
         anyPair = TENG_StartsOverlapPair(set.Crossing(i), set.Crossing(i + 1));
     if (!anyPair) return;
-    TENG_WorkVector<int> pairs;
-    TENG_WorkVector<char> inPair;
+    OverlapLists& lists = work_record<OverlapLists>(set);
+    struct ListsDone {
+        OverlapLists& lists;
+        ~ListsDone() { lists.Done(); }
+    } listsDone{lists};
+    TENG_WorkVector<int>& pairs = lists.pairs;
+    TENG_WorkVector<char>& inPair = lists.inPair;
     OverlapPairs(set, pairs, inPair);
     if (pairs.empty()) return;
-    TENG_WorkVector<int> ufStorage;
-    UnionFind uf(ufStorage, static_cast<std::size_t>(ne));
-    TENG_WorkVector<int> midStart;
-    TENG_WorkVector<std::pair<double, int>> mids;
+    UnionFind uf(lists.ufStorage, static_cast<std::size_t>(ne));
+    TENG_WorkVector<int>& midStart = lists.midStart;
+    TENG_WorkVector<std::pair<double, int>>& mids = lists.mids;
+    mids.clear();
     ListEdgeMiddles(set, edgeFirst, edgeCount, inPair, midStart, mids);
     // Edges of strands joined to a band where they pass through it: a strand may turn inside the
     // band, so it does not stand for the band's place where it meets other edges.
-    TENG_WorkVector<char> strandEdge(static_cast<std::size_t>(ne), 0);
+    TENG_WorkVector<char>& strandEdge = lists.strandEdge;
+    strandEdge.assign(static_cast<std::size_t>(ne), 0);
     if (!JoinCoincidingEdges(set, pairs, nodeOf, midStart, mids, uf, strandEdge)) return;
     resolve_overlaps(set, nodeOf, strandEdge, uf);
 }
@@ -1691,13 +1720,18 @@ int build_crossing_graph(TENG_SpathSet& set, double tol, double eps, double shor
         }
     }
     GraphLists& lists = work_record<GraphLists>(set);
+    std::vector<GraphEnd>& ends = work_record<GraphEndList>(set).ends;
+    ends.clear();
     struct ListsDone {
         GraphLists& lists;
-        ~ListsDone() { lists.Done(); }
-    } listsDone{lists};
+        std::vector<GraphEnd>& ends;
+        ~ListsDone() {
+            lists.Done();
+            TENG_EmptyKept(ends, kGraphKeptBytes);
+        }
+    } listsDone{lists, ends};
     cluster_spath_crossings(set, tol, D, lists.byPlace);
     const int nc = set.crossings.count;
-    std::vector<GraphEnd> ends;
     TENG_WorkVector<ProjectedPlace> places;
     if (!ListGraphEnds(set, nc, D, lists, ends, places)) {
         GLIB_Trace(GLIB_TRACE_ERROR, "TOO MANY ENDS IN OVERLAPS", "TENG_Graph", __LINE__);

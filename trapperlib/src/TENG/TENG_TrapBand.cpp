@@ -21,7 +21,8 @@ namespace TENG_TrapBand_impl {
 
 // The work sets of the band construction, kept with the context from one
 // band to the next (each with the capacities the construction reuses): five
-// for the construction of one band, four for its shaping.
+// for the construction of one band, four for its shaping, and the stroker's
+// work tables (which every stroke empties before use).
 struct BandSets : TENG_WorkRecord {
     BandSets() {
         for (std::unique_ptr<TENG_SpathSet>& s : core) s = MakeSet();
@@ -36,6 +37,7 @@ struct BandSets : TENG_WorkRecord {
 
     std::unique_ptr<TENG_SpathSet> core[5];
     std::unique_ptr<TENG_SpathSet> build[4];
+    std::unique_ptr<TENG_StrokeScratch, TENG_StrokeScratchDeleter> stroke = TENG_MakeStrokeScratch();
 };
 
 void TakeSettings(const TENG_SpathSet& from, TENG_SpathSet& to) {
@@ -255,6 +257,7 @@ bool CoreOnce(TENG_Context& c, const TENG_BandRequest& request, TENG_ShapingInfo
     r.mode = &mode;
     r.smooth = 0;
     r.band_stroke = 1;
+    r.scratch = w.stroke.get();
     stroke_to_outline(r);
     if (strokes.nspaths == 0) return false;
     if (ratio != 1.0) {

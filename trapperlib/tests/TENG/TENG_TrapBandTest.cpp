@@ -642,3 +642,75 @@ TEST(TENG_TrapBand, ShapingKeepsANarrowRegionsFarHalfFree) {
     // The centre line meets the run at its ends: 2 x 2 triangles less there.
     EXPECT_NEAR(AbsArea(band), 260 * 2 - 4, 1.0);
 }
+
+namespace TENG_TrapBandTest_cases {
+// The exact geometry of a set: per spath the coordinates of its parts.
+std::vector<std::vector<double>> Exact(const TENG_SpathSet& set) {
+    std::vector<std::vector<double>> all;
+    for (int s = 0; s < set.nspaths; ++s) {
+        std::vector<double> v;
+        const TENG_Spath& sp = set.Spath(s);
+        for (int k = 0; k < sp.nsegs; ++k) {
+            const TENG_Segment& sg = set.Seg(sp.first_seg + k);
+            if (sg.part > 0) {
+                const TENG_LinePart& l = set.Line(sg.part);
+                v.insert(v.end(), {l.x0, l.y0, l.x1, l.y1});
+            } else {
+                const TENG_CubicPart& cp = set.Cubic(-sg.part);
+                for (int i = 0; i < 4; ++i) v.insert(v.end(), {cp.P(i).x, cp.P(i).y});
+            }
+        }
+        all.push_back(v);
+    }
+    return all;
+}
+}  // namespace TENG_TrapBandTest_cases
+
+// The band construction keeps its work tables (the stroker's, the crossing
+// graph's lists) from one band to the next: a band comes out the same
+// whatever bands the context built before it, so the bands of one context
+// built in one order equal those of a fresh context built in the other.
+TEST(TENG_TrapBand, BandsDoNotDependOnTheBandsBuiltBefore) {
+    struct Case {
+        int receiving, spreading;  // object ids
+        double width;
+        bool shaping;
+    };
+    std::vector<Case> cases;
+    for (const bool shaping : {false, true})
+        for (const double w : {0.5, 3.0, 8.0})
+            for (const auto& b : {std::pair<int, int>{1, 2}, {2, 1}, {1, 4}, {4, 1}, {1, 3}, {9, 8}, {8, 7}})
+                cases.push_back({b.first, b.second, w, shaping});
+    auto build = [&](Page& pg, const Case& k, std::vector<std::vector<double>>& out) {
+        TENG_Context& c = *pg.c;
+        TENG_TrapParams p;
+        p.trapShaping = k.shaping ? 1 : 0;
+        Set band, work;
+        TENG_Run run{};
+        const int receiving = pg.Object(k.receiving), spreading = pg.Object(k.spreading);
+        out.clear();
+        if (receiving <= 0 || spreading <= 0) return false;
+        if (!BandOf(c, receiving, spreading, k.width, band, work, p, run)) return false;
+        out = Exact(band);
+        return true;
+    };
+    std::vector<std::vector<std::vector<double>>> forward(cases.size());
+    std::vector<bool> built(cases.size());
+    int count = 0;
+    {
+        Page pg("teng_bands.pdf");
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            built[i] = build(pg, cases[i], forward[i]);
+            if (built[i]) ++count;
+        }
+    }
+    EXPECT_GE(count, static_cast<int>(cases.size()) / 2);
+    Page pg("teng_bands.pdf");
+    for (std::size_t i = cases.size(); i-- > 0;) {
+        std::vector<std::vector<double>> again;
+        const bool ok = build(pg, cases[i], again);
+        EXPECT_EQ(ok, built[i]) << "case " << i;
+        EXPECT_TRUE(again == forward[i]) << "case " << i << ": objects " << cases[i].receiving << " and "
+                                         << cases[i].spreading << ", width " << cases[i].width;
+    }
+}
