@@ -12,6 +12,7 @@
 
 #include "../TPDF/TPDF_TestUtil.h"
 #include "TENG_TestMarker.h"
+#include "TENG_TestPages.h"
 #include "CPDE/CPDE_ElementParser.h"
 #include "CPDF/CPDF_ContentParser.h"
 #include "CPDF/CPDF_Page.h"
@@ -37,19 +38,8 @@ protected:
     }
 };
 
-struct Page {
-    CPDF_Doc doc;
-    CPDF_Page page;
-    double box[4] = {0, 0, 0, 0};
-    GLOB_Object details;
-    explicit Page(const std::string& file) : doc(TPDF_OpenPDF(TPDF_TestData(file))), page(doc.GetPage(0)) {
-        const GRPH_Rect r = page.GetMediaBox();
-        box[0] = r.x0;
-        box[1] = r.y0;
-        box[2] = r.x1;
-        box[3] = r.y1;
-        details = TPDF_ColorantDetails(page).GetObject();
-    }
+struct Page : TENG_TestPage {
+    using TENG_TestPage::TENG_TestPage;
     // The list of the page, marked as the workflow marks a page without marks.
     void Build(TENG_DisplayList& list, bool deferred) const {
         CPDE_ElementParser parser(page, CPDF_ContentParser::kAll);

@@ -12,6 +12,7 @@
 
 #include "../TPDF/TPDF_TestUtil.h"
 #include "TENG_TestMarker.h"
+#include "TENG_TestPages.h"
 #include "TENG_TestRaster.h"
 #include "CPDE/CPDE_ElementParser.h"
 #include "CPDE/CPDE_ElementProcessorBase.h"
@@ -47,20 +48,7 @@ protected:
     }
 };
 
-struct PageFixture {
-    CPDF_Doc doc;
-    CPDF_Page page;
-    double box[4] = {0, 0, 0, 0};
-    GLOB_Object details;
-    explicit PageFixture(const std::string& file) : doc(TPDF_OpenPDF(TPDF_TestData(file))), page(doc.GetPage(0)) {
-        const GRPH_Rect r = page.GetMediaBox();
-        box[0] = r.x0;
-        box[1] = r.y0;
-        box[2] = r.x1;
-        box[3] = r.y1;
-        details = TPDF_ColorantDetails(page).GetObject();
-    }
-};
+using PageFixture = TENG_TestPage;
 
 // Every grid point well inside one colour (its 7x7 pixel neighbourhood is
 // uniform) is looked up: paper exactly where the page is white, and each

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "../TPDF/TPDF_TestUtil.h"
+#include "TENG_TestPages.h"
 #include "TENG_TestRaster.h"
 #include "TENG_TestShapes.h"
 #include "CPDE/CPDE_ElementParser.h"
@@ -29,20 +30,7 @@
 
 namespace {
 
-struct SelPage {
-    CPDF_Doc doc;
-    CPDF_Page page;
-    double box[4] = {0, 0, 0, 0};
-    GLOB_Object details;
-    explicit SelPage(const std::string& file) : doc(TPDF_OpenPDF(TPDF_TestData(file))), page(doc.GetPage(0)) {
-        const GRPH_Rect r = page.GetMediaBox();
-        box[0] = r.x0;
-        box[1] = r.y0;
-        box[2] = r.x1;
-        box[3] = r.y1;
-        details = TPDF_ColorantDetails(page).GetObject();
-    }
-};
+using SelPage = TENG_TestPage;
 
 class SelectionTest : public ::testing::Test {
 protected:
