@@ -752,6 +752,45 @@ bool OutsideValue(TENG_Context& c, const End& e, int earlierArc, bool before, in
     return true;
 }
 
+// The objects that the side probes of a painting of object d may find: the probes lie beside its
+// arcs, within a few probe distances of its box, and test only the objects whose box comes near
+// (made at the painting's first probe). Outside a painting there is no list.
+struct PaintNeighbours : TENG_WorkRecord {
+    bool painting = false, listed = false;
+    TENG_ProbeNeighbours list;
+};
+
+// Marks the painting of an object for the probes while it lasts.
+class PaintingScope {
+public:
+    explicit PaintingScope(TENG_Context& c) : m_nb(work_record<PaintNeighbours>(c)) {
+        m_nb.painting = true;
+        m_nb.listed = false;
+    }
+    ~PaintingScope() {
+        m_nb.painting = false;
+        m_nb.listed = false;
+    }
+    PaintingScope(const PaintingScope&) = delete;
+    PaintingScope& operator=(const PaintingScope&) = delete;
+
+private:
+    PaintNeighbours& m_nb;
+};
+
+// ink_probe over objects 1..d, from the painting's list of the objects near d when there is one.
+int ProbeNear(TENG_Context& c, int d, double x, double y, int& out) {
+    PaintNeighbours& nb = work_record<PaintNeighbours>(c);
+    if (!nb.painting) return ink_probe(x, y, c, 1, d, out);
+    if (!nb.listed || nb.list.highest != d) {
+        TENG_Box area;
+        fbox_to_box(c.Obj(d).bounds, 4 * c.pardlim + c.tol + 1.0, area);
+        probe_neighbours(c, 1, d, area, nb.list);
+        nb.listed = true;
+    }
+    return ink_probe_among(x, y, c, nb.list, out);
+}
+
 // Sides of an arc of object d from what objects 1..d show beside its middle (d included on its
 // right); the arc is dropped when no offset gives both.
 void ProbeBothSides(TENG_Context& c, int d, int arc) {
@@ -766,8 +805,8 @@ void ProbeBothSides(TENG_Context& c, int d, int arc) {
     for (double k : kOffsets) {
         const double dist = std::min(k * c.pardlim, std::max(0.45 * room, 1.5 * D));
         int right = 0, left = 0;
-        if (!ink_probe(m.x + dist * n.x, m.y + dist * n.y, c, 1, d, right) ||
-            !ink_probe(m.x - dist * n.x, m.y - dist * n.y, c, 1, d, left)) {
+        if (!ProbeNear(c, d, m.x + dist * n.x, m.y + dist * n.y, right) ||
+            !ProbeNear(c, d, m.x - dist * n.x, m.y - dist * n.y, left)) {
             c.composites.count = composites;
             continue;
         }
@@ -1423,6 +1462,7 @@ struct PaintLists : TENG_WorkRecord {
 void PaintBody(PaintPass& p);
 
 void Paint(TENG_Context& c, int d, int v) {
+    const PaintingScope painting(c);
     PaintLists& kept = work_record<PaintLists>(c);
     PaintPass p{c, d, v, std::move(kept.kinds), std::move(kept.ends), std::move(kept.runs), std::move(kept.cpOf),
                 std::move(kept.run), std::move(kept.arcs), std::move(kept.touched)};

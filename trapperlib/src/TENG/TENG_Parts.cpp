@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 
 #include "TENG/TENG_GVec.h"
 
@@ -378,13 +381,109 @@ int compare_pieces(TENG_PieceIndex a, TENG_PieceIndex b) {
     return a.k < b.k ? -1 : (a.k > b.k ? 1 : 0);
 }
 
+namespace {
+// The flat pieces of a cubic at a tolerance, in curve order, with their chord lengths: what the
+// length and place walks below read from the halving walk. The places along an outline are
+// measured again and again on the same cubics (every break, middle and bridge of an arc walks
+// its segments), so the pieces of the cubics measured last are kept in a small table by their
+// exact bits: a cubic and tolerance of the same bits halve into the same pieces of the same
+// lengths, and a walk over the kept ones adds the same numbers in the same order.
+constexpr int kKeptPieces = 48;        // a cubic of more pieces is walked every time
+constexpr std::size_t kKeptSlots = 1024;  // a power of two
+
+struct FlatLengths {
+    TENG_CubicPart c;
+    double tol;
+    int count;  // -1 empty, -2 more than kKeptPieces
+    TENG_PieceIndex piece[kKeptPieces];
+    double len[kKeptPieces];
+    // Where each piece starts along the cubic, (k - 1) / n, and where the last ends: a piece ends
+    // where the next starts (both are exact binary fractions).
+    double start[kKeptPieces + 1];
+};
+
+struct FlatLengthTable {
+    bool on = true;
+    std::unique_ptr<FlatLengths[]> slots;
+};
+thread_local FlatLengthTable t_flatLengths;
+
+inline double ChordLength(const TENG_CurvePiece& p) { return std::sqrt(TENG_Len2(p.c.P(3) - p.c.P(0))); }
+
+std::uint64_t Bits(double v) {
+    std::uint64_t u;
+    std::memcpy(&u, &v, sizeof u);
+    return u;
+}
+
+// The kept pieces of the cubic at tol, measured now when not kept; null when it has too many.
+const FlatLengths* KeptFlatLengths(const TENG_CubicPart& c, double tol) {
+    FlatLengthTable& t = t_flatLengths;
+    if (!t.on) return nullptr;
+    if (!t.slots) {
+        t.slots.reset(new FlatLengths[kKeptSlots]);
+        for (std::size_t i = 0; i < kKeptSlots; ++i) t.slots[i].count = -1;
+    }
+    const double key[9] = {c.x0, c.y0, c.x1, c.y1, c.x2, c.y2, c.x3, c.y3, tol};
+    std::uint64_t h = 0x9e3779b97f4a7c15ull;
+    for (double v : key) h = (h ^ Bits(v)) * 0x100000001b3ull;
+    h ^= h >> 29;
+    FlatLengths& e = t.slots[(h * 0x9e3779b97f4a7c15ull) >> 54 & (kKeptSlots - 1)];
+    if (e.count != -1 && std::memcmp(&e.c, &c, sizeof c) == 0 && Bits(e.tol) == Bits(tol))
+        return e.count >= 0 ? &e : nullptr;
+    e.c = c;
+    e.tol = tol;
+    int n = 0;
+    TENG_ForEachFlatPiece(c, tol, false, [&](const TENG_CurvePiece& p) {
+        if (n == kKeptPieces) {
+            n = -2;
+            return false;
+        }
+        e.piece[n] = {p.n, p.k};
+        e.len[n] = ChordLength(p);
+        e.start[n] = static_cast<double>(p.k - 1) / p.n;
+        e.start[n + 1] = static_cast<double>(p.k) / p.n;
+        ++n;
+        return true;
+    });
+    e.count = n;
+    return n >= 0 ? &e : nullptr;
+}
+
+// Calls f(piece, chord length, start, end) for every flat piece of the cubic in curve order (reverse
+// order when backwards is set), from the kept pieces when it has them; start and end are the piece's
+// ends along the cubic, (k - 1) / n and k / n. f returns false to stop.
+template <class F>
+void ForEachFlatLength(const TENG_CubicPart& c, double tol, bool backwards, F&& f) {
+    if (const FlatLengths* e = KeptFlatLengths(c, tol)) {
+        if (backwards) {
+            for (int i = e->count - 1; i >= 0; --i)
+                if (!f(e->piece[i], e->len[i], e->start[i], e->start[i + 1])) return;
+        } else {
+            for (int i = 0; i < e->count; ++i)
+                if (!f(e->piece[i], e->len[i], e->start[i], e->start[i + 1])) return;
+        }
+        return;
+    }
+    TENG_ForEachFlatPiece(c, tol, backwards, [&](const TENG_CurvePiece& p) {
+        return f(TENG_PieceIndex{p.n, p.k}, ChordLength(p), static_cast<double>(p.k - 1) / p.n,
+                 static_cast<double>(p.k) / p.n);
+    });
+}
+}  // namespace
+
+void TENG_KeepFlatLengths(bool on) {
+    t_flatLengths.on = on;
+    t_flatLengths.slots.reset();
+}
+
 double cubic_length(const TENG_CubicPart& c, double tol) { return cubic_length_part(c, tol, nullptr, 0, 1); }
 
 double cubic_length_part(const TENG_CubicPart& c, double tol, const TENG_PieceIndex* piece, double l, int to_end) {
     double total = 0;
     if (!piece) {
-        TENG_ForEachFlatPiece(c, tol, false, [&](const TENG_CurvePiece& p) {
-            total += std::sqrt(TENG_Len2(p.c.P(3) - p.c.P(0)));
+        ForEachFlatLength(c, tol, false, [&](TENG_PieceIndex, double len, double, double) {
+            total += len;
             return true;
         });
         return total;
@@ -394,9 +493,7 @@ double cubic_length_part(const TENG_CubicPart& c, double tol, const TENG_PieceIn
     if ((atStart && !to_end) || (atEnd && to_end)) return 0;
     if (atStart || atEnd) return cubic_length_part(c, tol, nullptr, 0, 1);
     const double pos = (piece->k - 1 + l) / piece->n;
-    TENG_ForEachFlatPiece(c, tol, false, [&](const TENG_CurvePiece& p) {
-        const double s = static_cast<double>(p.k - 1) / p.n, e = static_cast<double>(p.k) / p.n;
-        const double len = std::sqrt(TENG_Len2(p.c.P(3) - p.c.P(0)));
+    ForEachFlatLength(c, tol, false, [&](TENG_PieceIndex, double len, double s, double e) {
         if (e <= pos) {
             if (!to_end) total += len;
         } else if (s >= pos) {
@@ -426,12 +523,11 @@ int line_point_at_length(const TENG_LinePart& line, double& remaining, int from_
 int cubic_point_at_length(const TENG_CubicPart& c, double tol, double& remaining, int from_end, TENG_PieceIndex& piece,
                           double& l) {
     int found = 0;
-    TENG_ForEachFlatPiece(c, tol, from_end != 0, [&](const TENG_CurvePiece& p) {
-        const double len = std::sqrt(TENG_Len2(p.c.P(3) - p.c.P(0)));
+    ForEachFlatLength(c, tol, from_end != 0, [&](TENG_PieceIndex p, double len, double, double) {
         if (len >= remaining) {
             const double r = len > 0 ? remaining / len : 0.0;
             l = from_end ? 1 - r : r;
-            piece = {p.n, p.k};
+            piece = p;
             remaining = 0;
             found = 1;
             return false;

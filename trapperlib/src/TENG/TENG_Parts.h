@@ -187,6 +187,10 @@ int cubic_point_at_length(const TENG_CubicPart& c, double tol, double& remaining
                           double& l);
 void cubic_length_and_area(const TENG_CubicPart& c, double tol, double cy, double& length, double& area);
 double cubic_length(const TENG_CubicPart& c, double tol);
+// The length and place walks above read the flat pieces of the cubics measured last from a table
+// kept by this thread (on by default); off, every walk halves the cubic again. Switching empties
+// the table.
+void TENG_KeepFlatLengths(bool on);
 
 // Distances.
 double point_chord_distance(TENG_Point q, TENG_Point a, TENG_Point b);

@@ -401,21 +401,27 @@ int point_in_object(double x, double y, TENG_Context& c, int object, int& inside
     return inorout(x, y, c, first, last, inside) == 1 ? 1 : 0;
 }
 
-int ink_probe(double x, double y, TENG_Context& c, int lowest, int highest, int& out) {
+namespace {
+// What objects highest down to lowest show at a point, taking them in that order from
+// forEach(visit): visit(o) takes object o and returns false once the answer is found.
+template <class ForEach>
+int InkProbe(double x, double y, TENG_Context& c, int& out, ForEach&& forEach) {
     out = 0;
     const int compositesBefore = c.composites.count;
     int k = 0;
-    for (int o = highest; o >= lowest && o >= 1; --o) {
+    int result = -1;
+    forEach([&](int o) {
         const TENG_Object& ob = c.Obj(o);
         if (x < ob.bounds.xmin - 0.01 || x > ob.bounds.xmax + 0.01 || y < ob.bounds.ymin - 0.01 ||
             y > ob.bounds.ymax + 0.01)
-            continue;
+            return true;
         int in = 0;
         if (!point_in_object(x, y, c, o, in)) {
             c.composites.count = compositesBefore;
-            return 0;
+            result = 0;
+            return false;
         }
-        if (!in) continue;
+        if (!in) return true;
         const bool presence = (ob.flags & 4) != 0;
         if (!presence) {
             if (k) {
@@ -426,7 +432,8 @@ int ink_probe(double x, double y, TENG_Context& c, int lowest, int highest, int&
             } else {
                 out = o;
             }
-            return 1;
+            result = 1;
+            return false;
         }
         if (!k) k = new_composite(c);
         int* kk = c.Composite(k);
@@ -438,11 +445,48 @@ int ink_probe(double x, double y, TENG_Context& c, int lowest, int highest, int&
         }
         if (full) {
             out = -k;
-            return 1;
+            result = 1;
+            return false;
         }
-    }
+        return true;
+    });
+    if (result >= 0) return result;
     out = k ? -k : 0;
     return 1;
+}
+}  // namespace
+
+int ink_probe(double x, double y, TENG_Context& c, int lowest, int highest, int& out) {
+    return InkProbe(x, y, c, out, [&](auto&& visit) {
+        for (int o = highest; o >= lowest && o >= 1; --o)
+            if (!visit(o)) return;
+    });
+}
+
+void probe_neighbours(TENG_Context& c, int lowest, int highest, const TENG_Box& area, TENG_ProbeNeighbours& out) {
+    out.area = area;
+    out.lowest = lowest;
+    out.highest = highest;
+    out.objects.clear();
+    // The test of ink_probe turned round: an object left out has its widened box wholly beside the
+    // area, so that a point within the area fails ink_probe's test on the same bound.
+    for (int o = highest; o >= lowest && o >= 1; --o) {
+        const TENG_Object& ob = c.Obj(o);
+        if (area.xmax < ob.bounds.xmin - 0.01 || area.xmin > ob.bounds.xmax + 0.01 || area.ymax < ob.bounds.ymin - 0.01 ||
+            area.ymin > ob.bounds.ymax + 0.01)
+            continue;
+        out.objects.push_back(o);
+    }
+}
+
+int ink_probe_among(double x, double y, TENG_Context& c, const TENG_ProbeNeighbours& near, int& out) {
+    const TENG_Box& a = near.area;
+    if (!(x >= a.xmin && x <= a.xmax && y >= a.ymin && y <= a.ymax))
+        return ink_probe(x, y, c, near.lowest, near.highest, out);
+    return InkProbe(x, y, c, out, [&](auto&& visit) {
+        for (int o : near.objects)
+            if (!visit(o)) return;
+    });
 }
 
 int spath_side_probe(TENG_Context& c, int spath, int first, int last, int mode, int& out) {

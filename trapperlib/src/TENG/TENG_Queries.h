@@ -36,6 +36,17 @@ int classify_crossing(TENG_Context& c, const TENG_BandCrossing& h, bool after, i
 int inorout(double x, double y, const TENG_Geometry& g, int first, int last, int& inside);
 int point_in_object(double x, double y, TENG_Context& c, int object, int& inside);
 int ink_probe(double x, double y, TENG_Context& c, int lowest, int highest, int& out);
+// The objects lowest..highest that ink_probe can find at some point of an area (their box, widened
+// as ink_probe widens it, meets the area), highest first. Valid while the objects stay as they are.
+struct TENG_ProbeNeighbours {
+    TENG_Box area{};
+    int lowest = 0, highest = -1;
+    std::vector<int> objects;
+};
+void probe_neighbours(TENG_Context& c, int lowest, int highest, const TENG_Box& area, TENG_ProbeNeighbours& out);
+// ink_probe over near.lowest..near.highest: for a point within near's area only the listed objects
+// are tested (the others cannot hold it), elsewhere all of them.
+int ink_probe_among(double x, double y, TENG_Context& c, const TENG_ProbeNeighbours& near, int& out);
 // Tests up to ten points of a spath against a scope; 1 with the answer in out.
 int spath_side_probe(TENG_Context& c, int spath, int first, int last, int mode, int& out);
 // The net cells of an object's outline and of its inside, sorted (row, then column).

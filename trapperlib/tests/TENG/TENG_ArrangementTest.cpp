@@ -726,3 +726,58 @@ TEST_F(ArrangementOracle, ShortSameDirectionStretchCoversTheSmallRing) {
 }
 
 
+
+// ink_probe over the objects listed near an area answers every point as ink_probe over all of
+// them: inside the area (edges included, and points on the widened boxes' edges) from the list,
+// outside from all objects; for areas that take in all, some or none of the objects.
+TEST_F(ArrangementOracle, ProbesAmongNeighboursAnswerAsProbesOfAllObjects) {
+    for (int seed = 200; seed <= 204; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(static_cast<unsigned>(seed));
+        TENG_Context c;
+        SetUpContext(c, 20);
+        std::vector<Painted> objs = RandomObjects(rng, 14, 20, true, true);
+        for (std::size_t k = 0; k < objs.size(); ++k) Insert(c, objs[k], static_cast<int>(k) + 1);
+        const int last = c.objects.count - 1;
+        ASSERT_GT(last, 5);
+        // Points of a grid, and points on and just beside every object's widened box.
+        std::vector<TENG_Point> points;
+        for (double y = -0.3; y < 20.5; y += 0.7)
+            for (double x = -0.2; x < 20.5; x += 0.7) points.push_back({x, y});
+        for (int o = 1; o <= last; ++o) {
+            const TENG_FBox& b = c.Obj(o).bounds;
+            for (double dx : {-0.01, 0.0, 0.01, 0.0100001})
+                for (double dy : {-0.01, 0.0, 0.01}) {
+                    points.push_back({b.xmin - dx, b.ymin - dy});
+                    points.push_back({b.xmax + dx, b.ymax + dy});
+                }
+        }
+        std::vector<TENG_Box> areas = {{-1, 21, -1, 21}, {3, 9, 4, 12}, {10, 10, 10, 10}, {30, 40, 30, 40}};
+        const TENG_FBox& b3 = c.Obj(3).bounds;
+        areas.push_back({b3.xmax + 0.01, b3.xmax + 4.0, b3.ymax + 0.01, b3.ymax + 4.0});  // touching at a corner
+        for (int lowest : {1, 3}) {
+            for (const TENG_Box& area : areas) {
+                TENG_ProbeNeighbours near;
+                probe_neighbours(c, lowest, last, area, near);
+                for (const TENG_Point& p : points) {
+                    const int composites = c.composites.count;
+                    int all = 0, among = 0, wantInks[kInks], gotInks[kInks];
+                    const int r1 = ink_probe(p.x, p.y, c, lowest, last, all);
+                    FromValue(c, all, wantInks);
+                    c.composites.count = composites;
+                    const int r2 = ink_probe_among(p.x, p.y, c, near, among);
+                    FromValue(c, among, gotInks);
+                    c.composites.count = composites;
+                    ASSERT_EQ(r2, r1) << p.x << " " << p.y;
+                    for (int i = 0; i < kInks; ++i) ASSERT_EQ(gotInks[i], wantInks[i]) << p.x << " " << p.y;
+                }
+                if (area.xmax - area.xmin > 20) {
+                    EXPECT_EQ(static_cast<int>(near.objects.size()), last - lowest + 1);
+                }
+                if (area.xmin >= 30) {
+                    EXPECT_TRUE(near.objects.empty());
+                }
+            }
+        }
+    }
+}

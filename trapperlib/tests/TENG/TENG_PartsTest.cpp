@@ -464,3 +464,108 @@ TEST(TENG_Positions, PlaceDirectoryFindsTheFirstEntryNotBeforeAPlace) {
         }
 }
 
+
+namespace {
+std::uint64_t BitsOf(double v) {
+    std::uint64_t u;
+    std::memcpy(&u, &v, sizeof u);
+    return u;
+}
+
+// Every length and place answer a cubic gives at a tolerance, in a fixed order, as bits: lengths
+// whole and after / before places on every piece, and the places at lengths from both ends.
+std::vector<std::uint64_t> LengthAnswers(const TENG_CubicPart& c, double tol) {
+    std::vector<std::uint64_t> out;
+    const double whole = cubic_length(c, tol);
+    out.push_back(BitsOf(whole));
+    for (std::uint16_t n : {std::uint16_t{1}, std::uint16_t{2}, std::uint16_t{4}, std::uint16_t{8}, std::uint16_t{32}}) {
+        for (std::uint16_t k = 1; k <= n; ++k) {
+            const TENG_PieceIndex p{n, k};
+            for (double l : {0.0, 1e-16, 0.25, 0.5, 0.999, 1.0}) {
+                out.push_back(BitsOf(cubic_length_part(c, tol, &p, l, 1)));
+                out.push_back(BitsOf(cubic_length_part(c, tol, &p, l, 0)));
+            }
+        }
+    }
+    for (double f : {0.0, 1e-9, 0.1, 0.37, 0.5, 0.9, 1.0, 1.5}) {
+        for (int fromEnd = 0; fromEnd < 2; ++fromEnd) {
+            double remaining = f * whole;
+            TENG_PieceIndex piece{0, 0};
+            double l = -1;
+            const int found = cubic_point_at_length(c, tol, remaining, fromEnd, piece, l);
+            out.insert(out.end(), {static_cast<std::uint64_t>(found), BitsOf(remaining), piece.n, piece.k, BitsOf(l)});
+        }
+    }
+    return out;
+}
+}  // namespace
+
+// The lengths and places of a cubic read from the kept flat pieces are the bits the halving walk
+// gives, for curves of few and many pieces (more than are kept), degenerate and non-finite ones,
+// asked again and again as the outline walks do, and after the table's slots were reused by others.
+TEST(TENG_Parts, KeptFlatLengthsGiveTheBitsOfTheHalvingWalk) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<TENG_CubicPart> curves = {
+        {0, 0, 1, 2, 3, 2, 4, 0},                        // an arch
+        {0, 0, 10, 10, -10, 10, 0, 0},                   // a loop back to its start
+        {0, 0, 1, 0, 2, 0, 3, 0},                        // straight
+        {5, 5, 5, 5, 5, 5, 5, 5},                        // a point
+        {0, 0, 0, 0, 3, 1, 3, 1},                        // coincident control points
+        {0, 0, 6, 10, -4, 8, 2, 0},                      // many pieces at a fine tolerance
+        {0, 0, 30, 50, -20, 40, 10, 0},                  // more pieces than are kept
+        {0.1, 0.2, 0.30000000000000004, 0.7, 0.9, 0.1, 1.3, 0.5},
+        {-0.0, 0, 1, 1, 2, 1, 3, -0.0},
+    };
+    // Some curves have more flat pieces than are kept, some fewer.
+    int few = 0, many = 0;
+    for (const TENG_CubicPart& c : curves) {
+        TENG_GVec lines;
+        lines.Init(static_cast<int>(sizeof(TENG_LinePart)), 16, 1, 0);
+        flatten_cubic(c, 0.01, lines);
+        ASSERT_LT(lines.count, 1000) << c;
+        (lines.count > 48 ? many : few) += 1;
+    }
+    EXPECT_GE(many, 1);
+    EXPECT_GE(few, 5);
+    for (double tol : {0.01, 0.03, 0.25}) {
+        for (const TENG_CubicPart& c : curves) {
+            TENG_KeepFlatLengths(false);
+            const std::vector<std::uint64_t> walked = LengthAnswers(c, tol);
+            TENG_KeepFlatLengths(true);
+            EXPECT_EQ(LengthAnswers(c, tol), walked) << c << " tol " << tol;
+            // Asked again from the table, and after many other cubics took its slots.
+            EXPECT_EQ(LengthAnswers(c, tol), walked) << c << " tol " << tol;
+            for (int i = 0; i < 3000; ++i) {
+                const double s = i * 0.001;
+                (void)cubic_length({s, 0, s + 1, 2, s + 3, 2, s + 4, 0}, tol);
+            }
+            EXPECT_EQ(LengthAnswers(c, tol), walked) << c << " tol " << tol;
+        }
+    }
+    // A curve that never turns flat (a coordinate not a number) is halved to the limit, too many
+    // pieces to keep: its length is the walk's.
+    const TENG_CubicPart notFinite{0, 0, nan, 1, 2, 2, 3, 0};
+    TENG_KeepFlatLengths(false);
+    const std::uint64_t walkedLength = BitsOf(cubic_length(notFinite, 0.03));
+    TENG_KeepFlatLengths(true);
+    EXPECT_EQ(BitsOf(cubic_length(notFinite, 0.03)), walkedLength);
+    EXPECT_EQ(BitsOf(cubic_length(notFinite, 0.03)), walkedLength);
+    // The tolerance is part of the key: the same curve asked at another tolerance is halved anew.
+    const TENG_CubicPart arch{0, 0, 6, 10, -4, 8, 2, 0};
+    TENG_KeepFlatLengths(false);
+    const std::vector<std::uint64_t> fine = LengthAnswers(arch, 0.01), coarse = LengthAnswers(arch, 0.25);
+    ASSERT_NE(fine, coarse);
+    TENG_KeepFlatLengths(true);
+    EXPECT_EQ(LengthAnswers(arch, 0.01), fine);
+    EXPECT_EQ(LengthAnswers(arch, 0.25), coarse);
+    EXPECT_EQ(LengthAnswers(arch, 0.01), fine);
+    // More tolerances than the table has slots: some meet the same curve's entry of another one.
+    std::vector<double> tols, walkedLengths;
+    for (int i = 0; i < 3000; ++i) tols.push_back(0.005 + i * 1e-4);
+    TENG_KeepFlatLengths(false);
+    for (double t : tols) walkedLengths.push_back(cubic_length(arch, t));
+    TENG_KeepFlatLengths(true);
+    for (int round = 0; round < 2; ++round)
+        for (std::size_t i = 0; i < tols.size(); ++i)
+            ASSERT_EQ(BitsOf(cubic_length(arch, tols[i])), BitsOf(walkedLengths[i])) << tols[i];
+}
