@@ -73,6 +73,11 @@ void Insert(TENG_Context& c, Painted& o, int z) {
     o.index = TENG_InsertTestShape(c, kInks, o.polys, o.circle, o.cx, o.cy, o.r, z, o.presence ? presence : nullptr);
 }
 
+// Inserts the objects in order, the first lowest (paint order 1, 2, ...).
+void InsertAll(TENG_Context& c, std::vector<Painted>& objs) {
+    for (std::size_t k = 0; k < objs.size(); ++k) Insert(c, objs[k], static_cast<int>(k) + 1);
+}
+
 // Per ink, the object visible there by the painter's algorithm over the oracle's objects.
 void Expected(const std::vector<Painted>& objs, TENG_Point p, int out[kInks]) {
     for (int i = 0; i < kInks; ++i) out[i] = 0;
@@ -177,7 +182,7 @@ TEST_F(ArrangementOracle, RandomRectanglesAgreeWithThePainter) {
         TENG_Context c;
         SetUpContext(c, 20);
         std::vector<Painted> objs = RandomObjects(rng, 15, 20, false, false);
-        for (std::size_t k = 0; k < objs.size(); ++k) Insert(c, objs[k], static_cast<int>(k) + 1);
+        InsertAll(c, objs);
         const OracleStats st = Check(c, objs, 20, 0.5);
         EXPECT_GT(st.points, 300);
         EXPECT_EQ(st.wrong, 0) << "of " << st.points;
@@ -193,7 +198,7 @@ TEST_F(ArrangementOracle, PolygonsAndCurvesAgreeWithThePainter) {
         TENG_Context c;
         SetUpContext(c, 20);
         std::vector<Painted> objs = RandomObjects(rng, 12, 20, true, true);
-        for (std::size_t k = 0; k < objs.size(); ++k) Insert(c, objs[k], static_cast<int>(k) + 1);
+        InsertAll(c, objs);
         const OracleStats st = Check(c, objs, 20, 0.5);
         EXPECT_EQ(st.wrong, 0) << "of " << st.points;
         EXPECT_EQ(st.failed, 0) << "of " << st.points;
@@ -211,7 +216,7 @@ TEST_F(ArrangementOracle, EverySpathStartingInACoveredCellIsPainted) {
     objs[1].polys.push_back(TENG_Rect(5.55, 5.55, 5.95, 5.95));
     objs[2].polys.push_back(TENG_Rect(5.1, 5.6, 5.4, 5.9, false));
     objs[3].polys.push_back(TENG_Rect(1, 1, 15, 15));
-    for (std::size_t k = 0; k < objs.size(); ++k) Insert(c, objs[k], static_cast<int>(k) + 1);
+    InsertAll(c, objs);
     const OracleStats st = Check(c, objs, 20, 0.1);
     EXPECT_GT(st.points, 30000);
     EXPECT_EQ(st.wrong, 0) << "of " << st.points;
@@ -230,7 +235,7 @@ TEST_F(ArrangementOracle, CoveringInSomeInksKeepsTheOthers) {
     objs[2].polys.push_back(TENG_Rect(2, 2, 15, 15));
     objs[2].presence = true;
     objs[2].paints[1] = objs[2].paints[3] = false;
-    for (std::size_t k = 0; k < objs.size(); ++k) Insert(c, objs[k], static_cast<int>(k) + 1);
+    InsertAll(c, objs);
     const OracleStats st = Check(c, objs, 20, 0.1);
     EXPECT_EQ(st.wrong, 0) << "of " << st.points;
     EXPECT_EQ(st.failed, 0) << "of " << st.points;
@@ -279,7 +284,7 @@ void CheckLatticeSeed(int seed) {
     TENG_Context c;
     SetUpContext(c, 20);
     std::vector<Painted> objs = LatticeObjects(rng, 14, 6, 3.0, seed % 2 == 1);
-    for (std::size_t k = 0; k < objs.size(); ++k) Insert(c, objs[k], static_cast<int>(k) + 1);
+    InsertAll(c, objs);
     const OracleStats st = Check(c, objs, 20, 0.5);
     EXPECT_EQ(st.wrong, 0) << "of " << st.points;
     EXPECT_EQ(st.failed, 0) << "of " << st.points;
@@ -366,7 +371,7 @@ TEST_F(ArrangementOracle, CoincidentEdgesOnManySeeds) {
         TENG_Context c;
         SetUpContext(c, 20);
         std::vector<Painted> objs = RandomObjects(rng, 14, 20, true, true);
-        for (std::size_t k = 0; k < objs.size(); ++k) Insert(c, objs[k], static_cast<int>(k) + 1);
+        InsertAll(c, objs);
         const OracleStats st = Check(c, objs, 20, 0.5);
         EXPECT_EQ(st.wrong, 0) << "of " << st.points;
         EXPECT_EQ(st.failed, 0) << "of " << st.points;
@@ -386,7 +391,7 @@ TEST_F(ArrangementOracle, StretchStartingAtASingleCrossing) {
     objs[2].polys.push_back(TENG_Polygon{{15, 0}, {15, 15}, {3, 18}});
     objs[2].presence = true;
     objs[2].paints[0] = objs[2].paints[1] = objs[2].paints[3] = false;
-    for (std::size_t k = 0; k < objs.size(); ++k) Insert(c, objs[k], static_cast<int>(k) + 1);
+    InsertAll(c, objs);
     const OracleStats st = Check(c, objs, 20, 0.25);
     EXPECT_GT(st.points, 5000);
     EXPECT_EQ(st.wrong, 0) << "of " << st.points;
@@ -493,7 +498,7 @@ TEST_F(ArrangementOracle, SharedSideIsCarriedByTheNewArcs) {
         std::vector<Painted> objs(2);
         objs[0].polys.push_back(TENG_Rect(2, 2, 8, 8));
         objs[1].polys.push_back(TENG_Rect(8, 4, 14, 6, ccw));
-        for (std::size_t k = 0; k < objs.size(); ++k) Insert(c, objs[k], static_cast<int>(k) + 1);
+        InsertAll(c, objs);
         ASSERT_EQ(c.nspaths, 2);
         // The arcs of a spath that lie on x = 8 between y = 4 and y = 6 (not the thin ones at its ends).
         auto onShared = [&](int sp) {
@@ -536,7 +541,7 @@ TEST_F(ArrangementOracle, PendingArcIsSettledByProbingBothSides) {
     objs[1].polys.push_back(TENG_Rect(10, 4, 16, 8));
     objs[1].presence = true;
     objs[1].paints[0] = objs[1].paints[1] = objs[1].paints[3] = false;
-    for (std::size_t k = 0; k < objs.size(); ++k) Insert(c, objs[k], static_cast<int>(k) + 1);
+    InsertAll(c, objs);
     const int d = objs[1].index;
     ASSERT_EQ(d, 2);
     // The new object's arc along x = 10.
@@ -640,7 +645,7 @@ TEST_F(ArrangementOracle, UnmatchedBreaksAreBridged) {
         objs[3].polys.push_back(opposite ? TENG_Rect(10, 2, 16, 10) : TENG_Rect(4, 2, 10, 10));
         objs[3].presence = true;
         objs[3].paints[0] = objs[3].paints[2] = false;
-        for (std::size_t k = 0; k < objs.size(); ++k) Insert(c, objs[k], static_cast<int>(k) + 1);
+        InsertAll(c, objs);
         ASSERT_EQ(c.CSpath(1).covered_count, c.CSpath(1).arc_count);
         // The new ring has breaks where the earlier side was cut at y = 5 and y = 6, and no arc of
         // it is left to be settled by probing (the thin arcs of the bridges are dropped).
@@ -674,7 +679,7 @@ TEST_F(ArrangementOracle, BridgeBreaksBothRings) {
         std::vector<Painted> objs(2);
         objs[0].polys.push_back(TENG_Rect(2, 2, 6, 6));
         objs[1].polys.push_back(TENG_Rect(12, 12, 16, 16));
-        for (std::size_t k = 0; k < objs.size(); ++k) Insert(c, objs[k], static_cast<int>(k) + 1);
+        InsertAll(c, objs);
         const double step = 10 * c.CoordTol();
         const TENG_Position pb{1, TENG_WholePiece, 0.5}, pc{2, TENG_WholePiece, 0.25};
         const TENG_Point xb = point_at_position(c, 0, 1, TENG_WholePiece, 0.5);
@@ -716,7 +721,7 @@ TEST_F(ArrangementOracle, ShortSameDirectionStretchCoversTheSmallRing) {
     std::vector<Painted> objs(2);
     objs[0].polys.push_back(TENG_Rect(5, 2, 5.5, 4));
     objs[1].polys.push_back(TENG_Rect(2, 2, 15, 15));
-    for (std::size_t k = 0; k < objs.size(); ++k) Insert(c, objs[k], static_cast<int>(k) + 1);
+    InsertAll(c, objs);
     const TENG_CtxSpath& ring = c.CSpath(c.Obj(objs[0].index).first_spath);
     EXPECT_GT(ring.arc_count, 1);
     EXPECT_EQ(ring.covered_count, ring.arc_count);
@@ -737,7 +742,7 @@ TEST_F(ArrangementOracle, ProbesAmongNeighboursAnswerAsProbesOfAllObjects) {
         TENG_Context c;
         SetUpContext(c, 20);
         std::vector<Painted> objs = RandomObjects(rng, 14, 20, true, true);
-        for (std::size_t k = 0; k < objs.size(); ++k) Insert(c, objs[k], static_cast<int>(k) + 1);
+        InsertAll(c, objs);
         const int last = c.objects.count - 1;
         ASSERT_GT(last, 5);
         // Points of a grid, and points on and just beside every object's widened box.
