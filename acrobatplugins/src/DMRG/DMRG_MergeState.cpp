@@ -143,6 +143,7 @@ void DMRG_Plugin::EndMergeState() {
 void DMRG_Plugin::ResetMergeState() {
     m_displayList = MNTF_DisplayList();
     m_selection = std::make_shared<MNTF_SelectionList>();
+    m_waitingHighlight.reset();
     m_pageViewImage.Restore();
     m_undo.Begin(0, m_displayList);
     m_listedPage = 0;
@@ -237,28 +238,52 @@ void DMRG_Plugin::Refresh(const std::vector<int>& ids) {
     AVPageView view = FrontPageView();
     if (!view) return;
     CPDF_Page scratch = GetScratchPage(view, true);
+    // A window that nobody sees gets the highlight from the drawing
+    // procedure when its page is drawn for a look: its outlines are drawn
+    // then, from the list and the selection as they are now.
+    AVDoc doc = XCHG_AVPageViewGetAVDoc(view);
+    AVWindow window = doc ? XCHG_AVDocGetAVWindow(doc) : 0;
+    const bool unwatched = window && !XCHG_AVWindowIsVisible(window);
     GLOB_StreamData highlight;
     const DMRG_Render& render = DMRG_Render::Get();
     std::vector<GNRC_Operation> operations =
         m_factory.CreateSelectObjectsOp(ids, m_displayList, VisibleDrawTypes(), render.GetOutlineGray(),
-                                        render.GetFillGray(), m_selection.get(), &highlight);
+                                        render.GetFillGray(), m_selection.get(), unwatched ? nullptr : &highlight);
     if (RunOperations(operations, false) == kSuccess) {
-        scratch.SetContents(m_scratch.NewStream(highlight, m_scratch.NewDict(0, false)));
+        if (unwatched)
+            m_waitingHighlight =
+                WaitingHighlight{m_displayList, *m_selection, render.GetOutlineGray(), render.GetFillGray()};
+        else
+            scratch.SetContents(m_scratch.NewStream(highlight, m_scratch.NewDict(0, false)));
     } else {
         m_selection = std::make_shared<MNTF_SelectionList>();
         m_pageViewImage.Restore();
     }
     AVDevRect aperture{};
     XCHG_AVPageViewGetAperture(view, &aperture);
-    // A window that nobody sees gets the highlight from the drawing
-    // procedure when its page is drawn for a look.
-    AVDoc doc = XCHG_AVPageViewGetAVDoc(view);
-    AVWindow window = doc ? XCHG_AVDocGetAVWindow(doc) : 0;
-    if (window && !XCHG_AVWindowIsVisible(window)) {
+    if (unwatched) {
         XCHG_AVPageViewInvalidateRect(view, &aperture);
         return;
     }
     ShowPage(view, aperture);
+}
+
+bool DMRG_Plugin::DrawWaitingHighlight(CPDF_Page& scratch) {
+    if (!m_waitingHighlight) return true;
+    WaitingHighlight waiting = std::move(*m_waitingHighlight);
+    m_waitingHighlight.reset();
+    GLOB_StreamData highlight;
+    // The selection is the one Refresh kept (its draw types already
+    // filtered): the operation adds nothing and keeps every draw type.
+    const std::vector<GNRC_Operation> operations = m_factory.CreateSelectObjectsOp(
+        {}, waiting.list, -1, waiting.strokeLevel, waiting.fillLevel, &waiting.selection, &highlight);
+    if (RunOperations(operations, false) != kSuccess) {
+        m_selection = std::make_shared<MNTF_SelectionList>();
+        m_pageViewImage.Restore();
+        return false;
+    }
+    scratch.SetContents(m_scratch.NewStream(highlight, m_scratch.NewDict(0, false)));
+    return true;
 }
 
 CPDF_Page DMRG_Plugin::GetScratchPage(AVPageView view, bool renew) {
@@ -271,6 +296,8 @@ CPDF_Page DMRG_Plugin::GetScratchPage(AVPageView view, bool renew) {
         const GRPH_Rect box = shown ? DMRG_PageObjectOf(shown).GetMediaBox() : GRPH_Rect(0, 0, 612, 792);
         scratch.CreatePage(0, box);
         m_scratch = scratch;
+        // The highlight that waited belongs to the page before.
+        m_waitingHighlight.reset();
         // A new scratch page may reuse the handles of the one before.
         DMRG_Render::Get().Forget();
     }
@@ -284,6 +311,7 @@ void DMRG_Plugin::ShowPage(AVPageView view, const AVDevRect& aperture) {
         XCHG_PageView pageView(view);
         pageView.SetCancelCallback(&m_cancel);
         CPDF_Page scratch = GetScratchPage(view, false);
+        if (!DrawWaitingHighlight(scratch)) return;
         PRND_Image image;
         DMRG_Render::Get().RenderHighlight(image, scratch, pageView, m_highlight);
         m_pageViewImage.Capture(view, aperture, image);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,10 @@ public:
     // The first page of the one-page scratch document that receives the
     // highlight, made anew (with the box of the view's page) on request.
     CPDF_Page GetScratchPage(AVPageView view, bool renew);
+    // Draws the highlight that a selection left waiting while nobody
+    // watched into the scratch page; false when that failed (the selection
+    // is dropped then, as after a failed selection).
+    bool DrawWaitingHighlight(CPDF_Page& scratch);
     // Draws the highlight of the selection over the page view.
     void ShowPage(AVPageView view, const AVDevRect& aperture);
     void RegisterDrawProc();
@@ -213,6 +218,16 @@ private:
     XCHG_CancelCallback m_cancel;
     DMRG_UndoHistory m_undo;
     XCHG_PageViewImage m_pageViewImage;
+    // The highlight of the last selection made while nobody watched the
+    // view: the list, the selection and the greys as they were then, drawn
+    // into the scratch page when the page is first drawn for a look.
+    struct WaitingHighlight {
+        MNTF_DisplayList list;
+        MNTF_SelectionList selection;
+        double strokeLevel;
+        double fillLevel;
+    };
+    std::optional<WaitingHighlight> m_waitingHighlight;
     HBITMAP m_colorIcon = 0;
 };
 

@@ -188,8 +188,9 @@ void MNTF_DisplayList::SetEntryTable(const MNTF_EntryTablePtr& table) {
 
 MNTF_MembershipIds MNTF_PageMembershipIds(const MNTF_MergeLayers& layers, const CPDF_Page& page, bool isTrap) {
     MNTF_MembershipIds ids{};
+    const std::vector<CPDF_Mark> marks = layers.FindMembershipMarks(page, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, isTrap);
     for (int d = 0; d < 10; ++d) {
-        const GLOB_Object props = layers.FindMembershipMark(page, d, isTrap).GetProperties();
+        const GLOB_Object props = marks[static_cast<std::size_t>(d)].GetProperties();
         if (props.GetType() != 0 && props.IsIndirect()) ids[static_cast<std::size_t>(d)] = props.GetObjectID();
     }
     return ids;

@@ -427,21 +427,55 @@ std::vector<GLOB_Object> GroupsOfMembership(const GLOB_Object& md) {
 }  // namespace
 
 CPDF_Mark MNTF_MergeLayers::FindMembershipMark(const CPDF_Page& page, int drawType, bool isTrap) const {
-    std::vector<GLOB_Object> list = MembershipGroups(drawType, isTrap).first;
-    if (!list.empty()) {
-        std::vector<GLOB_ObjectID> ids = SortedGroupIds(list);
-        for (const auto& entry : PropertyEntries(page)) {
-            const GLOB_Object& value = entry.second;
-            if (list.size() > 1 && IsMembership(value)) {
-                std::vector<GLOB_Object> groups = GroupsOfMembership(value);
-                if (groups.size() == list.size() && SortedGroupIds(groups) == ids)
-                    return CPDF_Mark("OC", value, false);
-            } else if (list.size() == 1 && IsGroup(value) && value.GetObjectID() == ids[0]) {
-                return CPDF_Mark("OC", value, false);
+    return FindMembershipMarks(page, {drawType}, isTrap)[0];
+}
+
+std::vector<CPDF_Mark> MNTF_MergeLayers::FindMembershipMarks(const CPDF_Page& page, const std::vector<int>& drawTypes,
+                                                             bool isTrap) const {
+    // The page's properties are read once, and what each entry is (a
+    // membership dictionary with its sorted groups, a group with its id)
+    // once when a draw type first asks.
+    const GLOB_KeyValueList entries = PropertyEntries(page);
+    struct Read {
+        bool membershipRead = false, membership = false, groupRead = false, group = false;
+        std::vector<GLOB_ObjectID> ids;  // the membership's groups, sorted
+    };
+    std::vector<Read> read(entries.size());
+    std::vector<CPDF_Mark> marks;
+    marks.reserve(drawTypes.size());
+    for (int drawType : drawTypes) {
+        CPDF_Mark found("", GLOB_Object(), false);
+        const std::vector<GLOB_Object> list = MembershipGroups(drawType, isTrap).first;
+        if (!list.empty()) {
+            const std::vector<GLOB_ObjectID> ids = SortedGroupIds(list);
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                const GLOB_Object& value = entries[i].second;
+                Read& r = read[i];
+                if (list.size() > 1) {
+                    if (!r.membershipRead) {
+                        r.membershipRead = true;
+                        r.membership = IsMembership(value);
+                        if (r.membership) r.ids = SortedGroupIds(GroupsOfMembership(value));
+                    }
+                    if (r.membership && r.ids == ids) {
+                        found = CPDF_Mark("OC", value, false);
+                        break;
+                    }
+                } else {
+                    if (!r.groupRead) {
+                        r.groupRead = true;
+                        r.group = IsGroup(value);
+                    }
+                    if (r.group && value.GetObjectID() == ids[0]) {
+                        found = CPDF_Mark("OC", value, false);
+                        break;
+                    }
+                }
             }
         }
+        marks.push_back(found);
     }
-    return CPDF_Mark("", GLOB_Object(), false);
+    return marks;
 }
 
 CPDF_MarksList MNTF_MergeLayers::MarksReferringTo(const CPDF_Page& page, const std::vector<GLOB_ObjectID>& ids) const {

@@ -99,6 +99,10 @@ public:
     CPDF_MarksList MembershipMarks(int drawType, bool isTrap, const CPDF_Page& page) const;
     CPDF_Mark MakeMembershipMark(const std::vector<GLOB_Object>& groups) const;
     CPDF_Mark FindMembershipMark(const CPDF_Page& page, int drawType, bool isTrap) const;
+    // FindMembershipMark of each draw type, in their order, with one read of
+    // the page's properties.
+    std::vector<CPDF_Mark> FindMembershipMarks(const CPDF_Page& page, const std::vector<int>& drawTypes,
+                                               bool isTrap) const;
     CPDF_MarksList MarksReferringTo(const CPDF_Page& page, const std::vector<GLOB_ObjectID>& ids) const;
     CPDF_MarksList MarksOfOutputFolder(const CPDF_Page& page) const;
     CPDF_MarksList MarksOfMergeGroups(const CPDF_Page& page) const;

@@ -685,6 +685,33 @@ TEST_F(MNTF_MergedPageTest, TargetDrawTypesAndReplacedMembershipMarks) {
     onPage.Append(layers.FindMembershipMark(page, DrawOutputB, false));
     EXPECT_EQ(MNTF_ChangeLayerOp::DrawTypeFromMarks(ids, onPage), DrawOutputCommon);
     EXPECT_EQ(MNTF_ChangeLayerOp::DrawTypeFromMarks(ids, bare), DrawNone);
+    // The marks of all draw types read in one go name the page's entries of
+    // their groups, the entries that the marks of a move would name, also
+    // where the page names memberships of the same size side by side (the
+    // document has no trap groups: the draw types of elements).
+    GLOB_Object props = page.GetResources().GetPropertiesDict();
+    ASSERT_FALSE(props.IsNullHandle());
+    int added = 0;
+    for (int d = DrawDiscardCommonB; d >= DrawOutputA; --d) {
+        const CPDF_MarksList made = layers.MembershipMarks(d, false);
+        for (unsigned i = 0; i < made.Count(); ++i)
+            props.PutKey("VORNtest" + std::to_string(added++), made.At(i).GetProperties());
+    }
+    const std::vector<int> all = {DrawOutputA, DrawOutputB, DrawOutputCommon, DrawOutputCommonA, DrawOutputCommonB,
+                                  DrawDiscardA, DrawDiscardB, DrawDiscardCommon, DrawDiscardCommonA,
+                                  DrawDiscardCommonB, DrawNone, DrawOutputB};
+    ASSERT_FALSE(layers.HasTrapGroups());
+    const std::vector<CPDF_Mark> batch = layers.FindMembershipMarks(page, all, false);
+    ASSERT_EQ(all.size(), batch.size());
+    int named = 0;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const CPDF_MarksList onThePage = layers.MembershipMarks(all[i], false, page);
+        const GLOB_Object want = onThePage.IsEmpty() ? GLOB_Object() : onThePage.At(0).GetProperties();
+        EXPECT_TRUE(want == batch[i].GetProperties()) << all[i];
+        EXPECT_TRUE(layers.FindMembershipMark(page, all[i], false).GetProperties() == batch[i].GetProperties());
+        named += !want.IsNullHandle();
+    }
+    EXPECT_EQ(named, 11) << "the page names the groups and memberships of every draw type but none";
     doc.Close();
 }
 

@@ -16,7 +16,11 @@ public:
     CPDF_ResourceNameCache() : m_counters{} {}
 
     uint32_t& Counter(int category) { return m_counters[category]; }
-    void Record(uint32_t word, const std::string& name) { m_names.emplace(word, name); }
+    void Record(uint32_t word, const std::string& name) {
+        m_names.emplace(word, name);
+        // A name recorded may be a font's candidate now.
+        m_recentFonts.Clear();
+    }
     // The names recorded with the word, in recording order.
     std::vector<std::string> Names(uint32_t word) const {
         std::vector<std::string> out;
@@ -64,12 +68,15 @@ public:
     RecentNames& RecentProperties() { return m_recentProperties; }
     // Colour spaces of any document, by the object each space was read from.
     RecentNames& RecentColorSpaces() { return m_recentColorSpaces; }
+    // Font dictionaries of any document, by the dictionary itself.
+    RecentNames& RecentFonts() { return m_recentFonts; }
     // Forgets what was recently named in the categories an entry was put
     // into since. An entry of another category leaves the names alone: the
     // words of colour spaces, properties and graphics states are no word of
     // any other category, so that such an entry is never a candidate of
-    // their look-up.
+    // their look-up. The recent fonts go whatever the entry is.
     void ForgetRecent(bool colorSpaces, bool properties, bool states) {
+        m_recentFonts.Clear();
         if (properties) m_recentProperties.Clear();
         if (colorSpaces) m_recentColorSpaces.Clear();
         if (states) m_recentStates.clear();
@@ -91,5 +98,6 @@ private:
     std::multimap<uint32_t, std::string> m_names;
     RecentNames m_recentProperties;
     RecentNames m_recentColorSpaces;
+    RecentNames m_recentFonts;
     std::map<std::string, std::string> m_recentStates;
 };

@@ -355,6 +355,25 @@ std::string CPDF_ResourcesDict::AddColorSpace(const CPDF_ColorSpace& space, cons
     return name;
 }
 
+std::string CPDF_ResourcesDict::AddFontObject(const GLOB_Object& dict, const std::string& prefix) {
+    // The look-up by word would give the same name again, the first entry
+    // holding this dictionary or else an equal one, as long as no entry was
+    // put and no name recorded since (either forgets the recent fonts) and
+    // the dictionary was not changed (fonts are not changed while content
+    // is written).
+    CPDF_ResourceNameCache::RecentNames* recent =
+        m_cache.IsNull() || dict.IsNullHandle() ? nullptr : &m_cache->RecentFonts();
+    if (recent) {
+        if (const std::string* name = recent->Find(dict, m_flags)) return *name;
+    }
+    uint32_t word = 0;
+    CPDF_MakeFontKey(word, dict, m_flags);
+    std::string name = AddResource(kFont, dict, prefix, word);
+    // Remembered after the look-up and the put: a put forgets what was there.
+    if (recent && word != 0) recent->Remember(dict, name, m_flags);
+    return name;
+}
+
 std::string CPDF_ResourcesDict::AddShadingObject(const GLOB_Object& obj, const std::string& prefix) {
     uint32_t word = 0;
     CPDF_MakeShadingKey(word, obj, m_flags);

@@ -100,6 +100,11 @@ public:
     // copy.
     std::string AddColorSpace(const CPDF_ColorSpace& space, const std::string& prefix);
     std::string AddShadingObject(const GLOB_Object& obj, const std::string& prefix);
+    // The name AddResource gives the font dictionary with its word; a
+    // dictionary named here recently, the very same object, with nothing put
+    // or recorded since, gets that name again without the look-up (which
+    // compares the dictionary with every other one of its word, whole).
+    std::string AddFontObject(const GLOB_Object& dict, const std::string& prefix);
     std::string AddXObject(const GLOB_Object& obj, const std::string& prefix);
     // The name of a properties object (of a marked-content sequence), added
     // when needed; the same name AddResource gives with the object's word.

@@ -92,10 +92,7 @@ void CPDF_TextState::WriteDifferences(GLOB_ObjectWriterBase& writer, CPDF_Resour
         writer.WriteOperator("Tr");
     }
     if ((n.m_fontSize != w.m_fontSize || !IsFontEqual(written)) && !n.m_font.IsEmpty()) {
-        const GLOB_Object& dict = n.m_font.GetDictionary();
-        uint32_t word = 0;
-        CPDF_MakeFontKey(word, dict, resources.GetFlags());
-        writer.WriteName(resources.AddResource(CPDF_ResourcesDict::kFont, dict, "F", word));
+        writer.WriteName(resources.AddFontObject(n.m_font.GetDictionary(), "F"));
         writer.WriteReal(n.m_fontSize);
         writer.WriteOperator("Tf");
     }

@@ -417,3 +417,62 @@ TEST_P(CPDF_ResourcesDictTest, ColorSpacesNamedAgainGetTheNamesOfTheirCopies) {
     EXPECT_EQ(after.GetObjectID().GetNumber(), before.GetObjectID().GetNumber() + 1) << "no copy of the tint transform";
     EXPECT_TRUE(iCPDF_IsSameObject(view.GetColorSpaceObject(name), stored));
 }
+
+// Fonts of another document named again and again, as the writer of a text
+// page names the font of every string: a view that names them with
+// AddFontObject and one that looks each up by its word with AddResource
+// give the same names and end with the same dictionary, with equal fonts
+// from other objects, an equal font put under a name of its own, another
+// entry put over a name given, and a name recorded for the same word.
+TEST_P(CPDF_ResourcesDictTest, FontsNamedAgainGetTheNamesOfTheLookUpByWord) {
+    CPDF_Doc other = CPDF_NewTestDoc();
+    auto font = [&](const std::string& base) {
+        GLOB_Object widths = other.ParseObject("[500 600 700]", 1);
+        GLOB_Object f = other.ParseObject("<< /Type /Font /Subtype /Type1 /FirstChar 32 /LastChar 34 /BaseFont /" + base +
+                                              " >>",
+                                          1);
+        f.PutKey("Widths", widths);
+        return f;
+    };
+    const GLOB_Object fonts[] = {font("Times-Roman"), font("Times-Bold"), font("Times-Roman")};
+    // A step names fonts[i]; -1 puts an equal copy of fonts[0] under a name
+    // of its own, -2 puts fonts[1] over the first name given, -3 records the
+    // name "Extra" for the word of fonts[0].
+    struct Case {
+        uint32_t flags;
+        std::vector<int> steps;
+    } cases[] = {
+        {0x7FF, {0, 0, 0, 1, 1, 0, 1}},
+        {0x7FF, {0, 2, 0, 2, 1, 2, 0}},
+        {0x7FF, {1, -1, 0, 1, 0, -1, 2, 0}},
+        {0x7FF, {0, 1, 0, -2, 0, 1, 0, 2}},
+        {0x7FF, {0, 0, -3, 0, 2, 0}},
+        {0x000, {0, 0, 1, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        CPDF_ResourcesDict fast(Parse("<< >>"), c.flags);
+        CPDF_ResourcesDict byWord(Parse("<< >>"), c.flags);
+        std::string first;
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "flags " << c.flags << " step " << i);
+            const int s = c.steps[i];
+            uint32_t word = 0;
+            CPDF_MakeFontKey(word, fonts[s < 0 ? 0 : s], c.flags);
+            if (s == -1 || s == -2) {
+                const GLOB_Object put = s == -1 ? font("Times-Roman") : fonts[1];
+                const std::string name = s == -1 ? "Extra" + std::to_string(i) : first;
+                for (CPDF_ResourcesDict* view : {&fast, &byWord})
+                    view->PutResource(NC::ResourceCategory::Font, name, put, word);
+                continue;
+            }
+            if (s == -3) {
+                for (CPDF_ResourcesDict* view : {&fast, &byWord}) view->ReserveName(word, "Extra");
+                continue;
+            }
+            const std::string expected = byWord.AddResource(CPDF_ResourcesDict::kFont, fonts[s], "F", word);
+            EXPECT_EQ(fast.AddFontObject(fonts[s], "F"), expected);
+            if (first.empty()) first = expected;
+        }
+        EXPECT_TRUE(GLOB_Object::IsEqual(fast.GetObject(), byWord.GetObject()));
+    }
+}

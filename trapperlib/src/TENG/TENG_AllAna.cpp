@@ -1744,14 +1744,26 @@ void insert_object(TENG_SpathSet& set, TENG_Context& c, const TENG_OutlineRules&
         c.composites.count = compositesBefore;
     };
     if (c.bailout.enabled) set.bailout = &c.bailout;
+    // The box of the set's own spaths, once: the caller's when it has it.
     TENG_Box bounds = TENG_EmptyBox;
+    bool boundsRead = false;
+    auto ownBounds = [&]() -> const TENG_Box& {
+        if (!boundsRead) {
+            if (object.own_bounds)
+                bounds = *object.own_bounds;
+            else
+                spaths_bounds(set, set.nclip, -1, bounds, 1);
+            boundsRead = true;
+        }
+        return bounds;
+    };
     TENG_Box rect;
     bool shortcut = false;
     if (a == -1 && b == -1) {
         if (set.nclip == 0) {
             shortcut = true;
         } else if (IsAxisRectangle(set, rect)) {
-            spaths_bounds(set, set.nclip, -1, bounds, 1);
+            ownBounds();
             const double margin = 10 * set.tol * std::max(1.0, std::max(set.same_side_tol, set.opposite_side_tol));
             shortcut = bounds.xmin >= rect.xmin + margin && bounds.xmax <= rect.xmax - margin &&
                        bounds.ymin >= rect.ymin + margin && bounds.ymax <= rect.ymax - margin;
@@ -1784,8 +1796,12 @@ void insert_object(TENG_SpathSet& set, TENG_Context& c, const TENG_OutlineRules&
     o.first_spath = counts[1];
     o.tint_index = -1;
     o.image = -1;
+    // Copied whole, the object's spaths have the box of the set's own.
     TENG_Box all;
-    spaths_bounds(c, o.first_spath, c.nspaths - 1, all, 1);
+    if (shortcut)
+        all = ownBounds();
+    else
+        spaths_bounds(c, o.first_spath, c.nspaths - 1, all, 1);
     o.bounds = {static_cast<float>(all.xmin), static_cast<float>(all.xmax), static_cast<float>(all.ymin),
                 static_cast<float>(all.ymax)};
     // An object entered where an earlier one was (the table cut back since)

@@ -59,6 +59,9 @@ struct TENG_NewObject {
     int z;
     const float* tints;
     const unsigned char* presence;
+    // The box (spaths_bounds with hulls) of the set's own spaths, when the
+    // caller has it already; read instead of working it out again.
+    const TENG_Box* own_bounds = nullptr;
 };
 // The object an input step makes: its id, its paint position (moved on past
 // what the step inserts), and where the step writes its tints (one per page

@@ -239,21 +239,27 @@ int texttopath(const CPDE_Element& e, CPDF_Path& path) {
     return 1;
 }
 
-bool glyph_boxes_overlap(const TENG_Geometry& set, const int* ranges, int n, double margin) {
-    if (n <= 1) return false;
+bool glyph_boxes_overlap(const TENG_Geometry& set, const int* ranges, int n, double margin, TENG_Box* all) {
+    if (all) *all = TENG_EmptyBox;
+    if (n <= 0 || (n == 1 && !all)) return false;
     TENG_Box prev;
     spaths_bounds(set, ranges[0], ranges[1], prev, 1);
+    // The union is taken in the order of the spaths, as one spaths_bounds
+    // over them would take it.
+    if (all) box_union(prev, *all);
     for (int i = 1; i < n; ++i) {
         TENG_Box b;
         spaths_bounds(set, ranges[2 * i], ranges[2 * i + 1], b, 1);
         if (boxes_overlap(prev, b, margin)) return true;
+        if (all) box_union(b, *all);
         prev = b;
     }
     return false;
 }
 
 int texttosimpath(const CPDE_Element& e, TENG_Context& c, double dropThreshold, TENG_SpathSet& R, TENG_SpathSet& A,
-                  TENG_SpathSet& W) {
+                  TENG_SpathSet& W, std::optional<TENG_Box>* ownBounds) {
+    if (ownBounds) ownBounds->reset();
     std::vector<int> ranges;  // the glyph ranges of one string
     const CPDE_TextStringElement* t = e.AsTextString();
     if (!t) return 0;
@@ -304,14 +310,16 @@ int texttosimpath(const CPDE_Element& e, TENG_Context& c, double dropThreshold, 
     if (!fallback) {
         const int pairs = static_cast<int>(ranges.size() / 2);
         ranges.push_back(-1);
-        if (glyph_boxes_overlap(A, ranges.data(), pairs, 2 * R.tol)) {
+        TENG_Box glyphs;
+        if (glyph_boxes_overlap(A, ranges.data(), pairs, 2 * R.tol, ownBounds ? &glyphs : nullptr)) {
             if (simplify_path(A, R, 0, 1, 1, 1, ranges.data(), 1)) {
                 ranges.clear();
                 return 1;
             }
             fallback = true;
         } else {
-            copy_spaths(R, A, 0, -1);
+            // R's new spaths are copies of A's: their box is the glyphs'.
+            if (copy_spaths(R, A, 0, -1) > 0 && ownBounds) *ownBounds = glyphs;
             ranges.clear();
             return 1;
         }
@@ -686,7 +694,7 @@ struct ElementPaint {
 // failed, -1 failed (the caller gives the element up).
 int InsertElement(const TENG_InputElements& elements, TENG_Context& c, const TENG_ObjectInput& object,
                   const std::vector<std::string>& inks, const ElementSets& sets, const ElementPaint& paint,
-                  TENG_Descriptor& desc, double d) {
+                  TENG_Descriptor& desc, double d, const std::optional<TENG_Box>& ownBounds) {
     const int id = object.id;
     int& z = object.z;
     float* tints = object.tints;
@@ -739,7 +747,8 @@ int InsertElement(const TENG_InputElements& elements, TENG_Context& c, const TEN
     }
     desc.words[0] = 0;
     desc.words[1] = flags;
-    insert_object(T, c, {-1, -1, 1, 1}, {id, desc, z, tints, notAll ? presence : nullptr});
+    insert_object(T, c, {-1, -1, 1, 1},
+                  {id, desc, z, tints, notAll ? presence : nullptr, ownBounds ? &*ownBounds : nullptr});
     ++z;
     T.Reset();
     return 1;
@@ -866,7 +875,9 @@ int input_element(const TENG_InputElements& elements, TENG_Context& c, const TEN
     }
     const ClipCounts clip{T.nspaths, T.segs.count, T.lines.count, T.cubics.count};
 
-    if (glyphRoad && !texttosimpath(E, c, drop, T, *W.w[0], *W.w[1])) return fail();
+    // The box of a string's outline that is its glyphs' outlines as they are.
+    std::optional<TENG_Box> ownBounds;
+    if (glyphRoad && !texttosimpath(E, c, drop, T, *W.w[0], *W.w[1], &ownBounds)) return fail();
 
     switch (type) {
         case CPDE_FormXObjectType:
@@ -910,6 +921,6 @@ int input_element(const TENG_InputElements& elements, TENG_Context& c, const TEN
     // Colour and insertion.
     const ElementPaint paint{
         .colours = col, .flags = flags, .stroked = stroked, .shading_pattern = shadingPattern, .mark_kind = markKind};
-    const int r = InsertElement(elements, c, object, inks, sets, paint, desc, d);
+    const int r = InsertElement(elements, c, object, inks, sets, paint, desc, d, ownBounds);
     return r < 0 ? fail() : r;
 }

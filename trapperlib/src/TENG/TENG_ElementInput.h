@@ -5,6 +5,7 @@
 // the page and simplified; its colour becomes one tint per page ink; the
 // object is inserted in paint order. Also the clip input, the text input and
 // the input of existing trap elements.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,10 +48,16 @@ int clip_to_page(TENG_SpathSet& A, const double box[4], TENG_SpathSet& B);
 // Text input.
 void text_string_info(const CPDE_Element& e, const CPDF_GraphicsState& gs, int& stroked, int& filled, double& size);
 int texttopath(const CPDE_Element& e, CPDF_Path& path);
+// When the string's outline is its glyphs' outlines as they are (no two
+// glyph boxes meet) and ownBounds is given, *ownBounds is their box (as
+// spaths_bounds with hulls gives it for the spaths added to R); else it is
+// left empty.
 int texttosimpath(const CPDE_Element& e, TENG_Context& c, double dropThreshold, TENG_SpathSet& R, TENG_SpathSet& A,
-                  TENG_SpathSet& W);
-// ranges: pairs (first spath, last spath) of the glyphs, n pairs.
-bool glyph_boxes_overlap(const TENG_Geometry& set, const int* ranges, int n, double margin);
+                  TENG_SpathSet& W, std::optional<TENG_Box>* ownBounds = nullptr);
+// ranges: pairs (first spath, last spath) of the glyphs, n pairs. When no
+// two boxes meet and all is given, *all is the union of the boxes (the box
+// of the ranges' spaths, as spaths_bounds with hulls gives it).
+bool glyph_boxes_overlap(const TENG_Geometry& set, const int* ranges, int n, double margin, TENG_Box* all = nullptr);
 
 // The area an existing trap element covers, as simple spaths in R.
 int input_trap_element(const CPDE_Element& E, TENG_SpathSet& R, TENG_SpathSet& W);

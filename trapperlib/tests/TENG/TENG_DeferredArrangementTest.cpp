@@ -6,6 +6,7 @@
 // strokes, text, forms, images, masks, blends and spot colours.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@
 #include "TENG/TENG_DisplayList.h"
 #include "TENG/TENG_EngineState.h"
 #include "TENG/TENG_PublicInterface.h"
+#include "TENG/TENG_SpathSet.h"
+#include "TENG/iTENG_DisplayListCore.h"
 #include "TPDF/TPDF_BoundaryID.h"
 #include "TPDF/TPDF_ColorantDetails.h"
 #include "TPDF/TPDF_ObjectProperties.h"
@@ -174,6 +177,27 @@ TEST_P(DeferredArrangementTest, AnswersAsTheListBuiltWhole) {
     EXPECT_EQ(ArrangedAnswers(deferred, page.box), wholeArranged);
     EXPECT_TRUE(deferred.IsArranged());
     EXPECT_EQ(BoxAnswers(deferred, page.box), wholeBoxes);
+}
+
+// Every object's box is the box of the outline it was entered with (hulls
+// of its cubics), whatever gave it: the text whose glyphs stand apart takes
+// the box its glyphs were tested with, the rest the box of the copied or
+// simplified outline.
+TEST_P(DeferredArrangementTest, EveryObjectsBoxIsTheBoxOfItsOutline) {
+    const Page page(GetParam());
+    TENG_DisplayList list(page.box, page.details, 1, 30.0);
+    page.Build(list, true);
+    TENG_Context& c = list.GetCore()->Objects();
+    ASSERT_GT(c.objects.count, 1) << "the page has objects";
+    for (int d = 1; d < c.objects.count; ++d) {
+        const TENG_Object& o = c.Obj(d);
+        if (o.spath_count <= 0) continue;
+        TENG_Box all;
+        spaths_bounds(c, o.first_spath, o.first_spath + o.spath_count - 1, all, 1);
+        const TENG_FBox want{static_cast<float>(all.xmin), static_cast<float>(all.xmax), static_cast<float>(all.ymin),
+                             static_cast<float>(all.ymax)};
+        EXPECT_EQ(0, std::memcmp(&want, &o.bounds, sizeof want)) << "object " << o.id;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(RealPages, DeferredArrangementTest,

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
 
 #include "GLIB/GLIB_Trace.h"
 #include "GRPH/GRPH_Matrix.h"
 #include "GRPH/GRPH_Path.h"
+#include "TENG/TENG_ElementInput.h"
 #include "TENG/TENG_Input.h"
 #include "TENG/TENG_Smooth.h"
 #include "TENG_TestShapes.h"
@@ -143,4 +147,55 @@ TEST(TENG_Smooth, MergeShortPartsMayLeaveNothing) {
     smooth_spaths(src, dst, 1, 1, 1, {1.0, 0, 0});
     ASSERT_EQ(dst.nspaths, 1);
     EXPECT_EQ(dst.Head(0).nsegs, 4);
+}
+
+// The box of a string's glyphs that the glyph test hands on (when no two
+// glyph boxes meet) is the one spaths_bounds gives for all the glyphs' spaths,
+// to the bit: the object's box is read from it instead of from its copied
+// spaths. Also with a coordinate that is not a number, signed zeros and a
+// glyph of several spaths; glyphs that meet give no box.
+TEST(GlyphBoxes, TheUnionOfSeparateGlyphsIsTheBoxOfAllTheirSpaths) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::vector<std::vector<TENG_Polygon>> glyphs;  // the spaths of each glyph
+        bool circleFirst;  // a first glyph of cubics
+        bool meet;
+    };
+    const Case cases[] = {
+        {"one glyph", {{TENG_Rect(1, 1, 3, 4)}}, false, false},
+        {"three apart", {{TENG_Rect(1, 1, 3, 4)}, {TENG_Rect(5, 0, 7, 6)}, {TENG_Rect(9, 2, 10, 3)}}, false, false},
+        {"a glyph of two spaths", {{TENG_Rect(1, 1, 3, 4), TENG_Rect(1.5, 5, 2.5, 6)}, {TENG_Rect(5, 0, 7, 2)}}, false,
+         false},
+        {"signed zeros", {{{{-0.0, 0.0}, {1, 0.0}, {1, 1}, {0.0, 1}}}, {{{3, -0.0}, {4, 0.0}, {4, 1}, {3, -0.0}}}}, false,
+         false},
+        {"a coordinate not a number", {{TENG_Rect(1, 1, 3, 4)}, {{{5, 0}, {nan, 0}, {7, 6}, {5, 6}}}}, false, false},
+        {"after cubics", {{TENG_Rect(20, 20, 21, 21)}}, true, false},
+        {"glyphs that meet", {{TENG_Rect(1, 1, 3, 4)}, {TENG_Rect(3, 0, 7, 6)}}, false, true},
+    };
+    for (const Case& k : cases) {
+        TENG_SpathSet set;
+        TENG_InitSet(set);
+        std::vector<int> ranges;
+        if (k.circleFirst) {
+            TENG_AddCircle(set, 10, 10, 5);
+            ranges.insert(ranges.end(), {0, 0});
+        }
+        for (const auto& glyph : k.glyphs) {
+            const int first = set.nspaths;
+            for (const TENG_Polygon& p : glyph) TENG_AddPolygon(set, p);
+            ranges.insert(ranges.end(), {first, set.nspaths - 1});
+        }
+        const int pairs = static_cast<int>(ranges.size() / 2);
+        TENG_Box all{1, 2, 3, 4};
+        const bool meet = glyph_boxes_overlap(set, ranges.data(), pairs, 0.06, &all);
+        EXPECT_EQ(k.meet, meet) << k.name;
+        EXPECT_EQ(meet, glyph_boxes_overlap(set, ranges.data(), pairs, 0.06)) << k.name << ": the same answer without a box";
+        if (meet) continue;
+        TENG_Box whole;
+        spaths_bounds(set, 0, -1, whole, 1);
+        EXPECT_EQ(0, std::memcmp(&whole, &all, sizeof whole))
+            << k.name << ": " << all.xmin << " " << all.xmax << " " << all.ymin << " " << all.ymax << " against "
+            << whole.xmin << " " << whole.xmax << " " << whole.ymin << " " << whole.ymax;
+    }
 }
