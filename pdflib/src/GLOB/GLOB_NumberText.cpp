@@ -52,20 +52,34 @@ int GLOB_RealFormatter(double x, char* out) {
         return len + WriteUnsigned(static_cast<uint64_t>(whole), out + len);
     }
     uint32_t n = static_cast<uint32_t>(a);
-    len += WriteUnsigned(n, out + len);
+    // Most numbers of a page have a whole part below a thousand.
+    if (n < 10) {
+        out[len++] = static_cast<char>('0' + n);
+    } else if (n < 100) {
+        out[len++] = static_cast<char>('0' + n / 10);
+        out[len++] = static_cast<char>('0' + n % 10);
+    } else if (n < 1000) {
+        out[len++] = static_cast<char>('0' + n / 100);
+        out[len++] = static_cast<char>('0' + n / 10 % 10);
+        out[len++] = static_cast<char>('0' + n % 10);
+    } else {
+        len += WriteUnsigned(n, out + len);
+    }
     int f = static_cast<int>((a - n) * 100000.0);
     if (f <= 0) return len;
     if (f > 99999) f = 99999;
-    char digits[5];
-    for (int i = 4; i >= 0; --i) {
-        digits[i] = static_cast<char>('0' + f % 10);
+    // Five decimals without their trailing zeros.
+    int width = 5;
+    while (f % 10 == 0) {
+        f /= 10;
+        --width;
+    }
+    out[len] = '.';
+    for (int i = width; i > 0; --i) {
+        out[len + i] = static_cast<char>('0' + f % 10);
         f /= 10;
     }
-    int last = 4;
-    while (last > 0 && digits[last] == '0') --last;
-    out[len++] = '.';
-    for (int i = 0; i <= last; ++i) out[len++] = digits[i];
-    return len;
+    return len + 1 + width;
 }
 
 std::string GLOB_FormatReal(double value) {
