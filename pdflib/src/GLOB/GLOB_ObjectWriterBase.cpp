@@ -138,10 +138,26 @@ void GLOB_ObjectWriterBase::WriteString(const std::string& bytes) {
     Put(')');
 }
 
-void GLOB_ObjectWriterBase::WriteOperator(const std::string& text) {
-    TokenStart();
-    Put(text.data(), text.size());
-    Put('\n');
+void GLOB_ObjectWriterBase::WriteOperator(const std::string& text) { WriteOperatorBytes(text.data(), text.size()); }
+
+void GLOB_ObjectWriterBase::WriteOperator(const char* text) { WriteOperatorBytes(text, std::strlen(text)); }
+
+void GLOB_ObjectWriterBase::WriteOperatorBytes(const char* text, size_t n) {
+    if (m_buffer.SpaceRemaining() >= n + 2) {
+        // Room for the separator, the text and the new line: written at once,
+        // where byte by byte nothing would have been flushed either.
+        unsigned char* at = m_buffer.GetWritePosition();
+        unsigned k = 0;
+        if (m_separator) at[k++] = ' ';
+        std::memcpy(at + k, text, n);
+        k += static_cast<unsigned>(n);
+        at[k++] = '\n';
+        m_buffer.Produce(k);
+    } else {
+        TokenStart();
+        Put(text, n);
+        Put('\n');
+    }
     m_separator = false;
 }
 

@@ -160,6 +160,31 @@ TEST(GLOB_ObjectWriter, NumbersAcrossBufferFills) {
     EXPECT_NE(text.find("999999999999999 -999999999999999"), std::string::npos);
 }
 
+// Operators given as literals and as strings, short and longer than the
+// buffer, after numbers and after one another, across many fills: each is
+// its text on a line of its own, after a blank where a token stands before it.
+TEST(GLOB_ObjectWriter, OperatorsAcrossBufferFills) {
+    const std::string longText(GLOB_ObjectWriterBase::kBufferSize + 100, 'Q');
+    std::string expected;
+    const std::string text = Written([&](GLOB_ObjectWriter& w) {
+        for (int round = 0; round < 20000; ++round) {
+            w.WritePoint(round, 0.5);
+            w.WriteOperator(round % 2 ? "l" : "m");
+            expected += GLOB_FormatInteger(round) + " 0.5 " + (round % 2 ? "l\n" : "m\n");
+            w.WriteOperator(std::string("BDC"));
+            w.WriteOperator("h");
+            expected += "BDC\nh\n";
+            if (round % 997 == 0) {
+                w.WriteInteger(round);
+                w.WriteOperator(longText);
+                expected += GLOB_FormatInteger(round) + " " + longText + "\n";
+            }
+        }
+    });
+    EXPECT_GT(text.size(), 10u * static_cast<std::size_t>(GLOB_ObjectWriterBase::kBufferSize));
+    EXPECT_EQ(text, expected);
+}
+
 TEST(GLOB_ObjectWriter, RoundTripCorpus) {
     // Each text is parsed, written, and parsed again: the same object; texts in
     // the written form come back byte for byte.
