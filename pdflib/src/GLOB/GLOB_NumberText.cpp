@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -68,18 +69,19 @@ int GLOB_RealFormatter(double x, char* out) {
     int f = static_cast<int>((a - n) * 100000.0);
     if (f <= 0) return len;
     if (f > 99999) f = 99999;
-    // Five decimals without their trailing zeros.
-    int width = 5;
-    while (f % 10 == 0) {
-        f /= 10;
-        --width;
-    }
+    // Five decimals, two pairs and one, without their trailing zeros.
+    static const char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    const int r = f % 10000;
     out[len] = '.';
-    for (int i = width; i > 0; --i) {
-        out[len + i] = static_cast<char>('0' + f % 10);
-        f /= 10;
-    }
-    return len + 1 + width;
+    out[len + 1] = static_cast<char>('0' + f / 10000);
+    std::memcpy(out + len + 2, kPairs + 2 * (r / 100), 2);
+    std::memcpy(out + len + 4, kPairs + 2 * (r % 100), 2);
+    int last = len + 5;
+    while (out[last] == '0') --last;
+    return last + 1;
 }
 
 std::string GLOB_FormatReal(double value) {

@@ -92,6 +92,34 @@ void GLOB_ObjectWriterBase::WriteBoolean(bool value) {
 
 void GLOB_ObjectWriterBase::WriteName(const std::string& name) {
     static const char kHex[] = "0123456789ABCDEF";
+    // Which bytes a name escapes, looked up instead of searched for.
+    static const struct Escaped {
+        bool byte[256];
+        Escaped() : byte() {
+            for (int c = 0; c < 256; ++c) byte[c] = EscapedInName(static_cast<unsigned char>(c));
+        }
+    } kEscaped;
+    if (m_buffer.SpaceRemaining() >= 2 + 3 * name.size()) {
+        // The name fits in the buffer as it is, escaped or not: written
+        // straight into it, where byte by byte nothing would be flushed.
+        unsigned char* at = m_buffer.GetWritePosition();
+        unsigned char* const start = at;
+        if (m_separator) *at++ = ' ';
+        m_separator = true;
+        *at++ = '/';
+        for (char ch : name) {
+            const unsigned char c = static_cast<unsigned char>(ch);
+            if (kEscaped.byte[c]) {
+                *at++ = '#';
+                *at++ = static_cast<unsigned char>(kHex[c >> 4]);
+                *at++ = static_cast<unsigned char>(kHex[c & 15]);
+            } else {
+                *at++ = c;
+            }
+        }
+        m_buffer.Produce(static_cast<unsigned>(at - start));
+        return;
+    }
     TokenStart();
     Put('/');
     for (char ch : name) {
