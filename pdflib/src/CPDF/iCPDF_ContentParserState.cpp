@@ -128,7 +128,8 @@ bool iCPDF_ContentParserState::NextOperator() {
                 break;
             case Symbol: {
                 m_operatorText = GetTokenText();
-                int code = CPDF_ContentParser_OperatorCode(m_operatorText);
+                // A keyword's text holds no zero byte: its whole text is the operator.
+                int code = CPDF_ContentParser_OperatorCode(std::string_view(m_operatorText));
                 m_currentOperator = code == CPDF_Op_F ? CPDF_Op_f : code;
                 m_current->Dispatch(m_currentOperator);
                 return true;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -52,20 +53,35 @@ int GLOB_RealFormatter(double x, char* out) {
         return len + WriteUnsigned(static_cast<uint64_t>(whole), out + len);
     }
     uint32_t n = static_cast<uint32_t>(a);
-    len += WriteUnsigned(n, out + len);
+    // Most numbers of a page have a whole part below a thousand.
+    if (n < 10) {
+        out[len++] = static_cast<char>('0' + n);
+    } else if (n < 100) {
+        out[len++] = static_cast<char>('0' + n / 10);
+        out[len++] = static_cast<char>('0' + n % 10);
+    } else if (n < 1000) {
+        out[len++] = static_cast<char>('0' + n / 100);
+        out[len++] = static_cast<char>('0' + n / 10 % 10);
+        out[len++] = static_cast<char>('0' + n % 10);
+    } else {
+        len += WriteUnsigned(n, out + len);
+    }
     int f = static_cast<int>((a - n) * 100000.0);
     if (f <= 0) return len;
     if (f > 99999) f = 99999;
-    char digits[5];
-    for (int i = 4; i >= 0; --i) {
-        digits[i] = static_cast<char>('0' + f % 10);
-        f /= 10;
-    }
-    int last = 4;
-    while (last > 0 && digits[last] == '0') --last;
-    out[len++] = '.';
-    for (int i = 0; i <= last; ++i) out[len++] = digits[i];
-    return len;
+    // Five decimals, two pairs and one, without their trailing zeros.
+    static const char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    const int r = f % 10000;
+    out[len] = '.';
+    out[len + 1] = static_cast<char>('0' + f / 10000);
+    std::memcpy(out + len + 2, kPairs + 2 * (r / 100), 2);
+    std::memcpy(out + len + 4, kPairs + 2 * (r % 100), 2);
+    int last = len + 5;
+    while (out[last] == '0') --last;
+    return last + 1;
 }
 
 std::string GLOB_FormatReal(double value) {

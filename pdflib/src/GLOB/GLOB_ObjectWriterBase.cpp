@@ -92,6 +92,34 @@ void GLOB_ObjectWriterBase::WriteBoolean(bool value) {
 
 void GLOB_ObjectWriterBase::WriteName(const std::string& name) {
     static const char kHex[] = "0123456789ABCDEF";
+    // Which bytes a name escapes, looked up instead of searched for.
+    static const struct Escaped {
+        bool byte[256];
+        Escaped() : byte() {
+            for (int c = 0; c < 256; ++c) byte[c] = EscapedInName(static_cast<unsigned char>(c));
+        }
+    } kEscaped;
+    if (m_buffer.SpaceRemaining() >= 2 + 3 * name.size()) {
+        // The name fits in the buffer as it is, escaped or not: written
+        // straight into it, where byte by byte nothing would be flushed.
+        unsigned char* at = m_buffer.GetWritePosition();
+        unsigned char* const start = at;
+        if (m_separator) *at++ = ' ';
+        m_separator = true;
+        *at++ = '/';
+        for (char ch : name) {
+            const unsigned char c = static_cast<unsigned char>(ch);
+            if (kEscaped.byte[c]) {
+                *at++ = '#';
+                *at++ = static_cast<unsigned char>(kHex[c >> 4]);
+                *at++ = static_cast<unsigned char>(kHex[c & 15]);
+            } else {
+                *at++ = c;
+            }
+        }
+        m_buffer.Produce(static_cast<unsigned>(at - start));
+        return;
+    }
     TokenStart();
     Put('/');
     for (char ch : name) {
@@ -138,10 +166,26 @@ void GLOB_ObjectWriterBase::WriteString(const std::string& bytes) {
     Put(')');
 }
 
-void GLOB_ObjectWriterBase::WriteOperator(const std::string& text) {
-    TokenStart();
-    Put(text.data(), text.size());
-    Put('\n');
+void GLOB_ObjectWriterBase::WriteOperator(const std::string& text) { WriteOperatorBytes(text.data(), text.size()); }
+
+void GLOB_ObjectWriterBase::WriteOperator(const char* text) { WriteOperatorBytes(text, std::strlen(text)); }
+
+void GLOB_ObjectWriterBase::WriteOperatorBytes(const char* text, size_t n) {
+    if (m_buffer.SpaceRemaining() >= n + 2) {
+        // Room for the separator, the text and the new line: written at once,
+        // where byte by byte nothing would have been flushed either.
+        unsigned char* at = m_buffer.GetWritePosition();
+        unsigned k = 0;
+        if (m_separator) at[k++] = ' ';
+        std::memcpy(at + k, text, n);
+        k += static_cast<unsigned>(n);
+        at[k++] = '\n';
+        m_buffer.Produce(k);
+    } else {
+        TokenStart();
+        Put(text, n);
+        Put('\n');
+    }
     m_separator = false;
 }
 

@@ -35,6 +35,8 @@ public:
     void WriteName(const std::string& name);
     void WriteString(const std::string& bytes);
     void WriteOperator(const std::string& text);
+    // The same for an operator's text as a literal (no string made for it).
+    void WriteOperator(const char* text);
     void WriteNewline();
     void WriteRaw(const std::string& text);
     void WritePoint(double x, double y);
@@ -57,6 +59,7 @@ protected:
 
 private:
     void Reserve(unsigned n);
+    void WriteOperatorBytes(const char* text, size_t n);
     void Put(char c);
     void Put(const char* bytes, size_t n);
     void TokenStart();

@@ -83,6 +83,7 @@ void GLOB_StreamLexer::Restart(std::unique_ptr<iGLOB_LexerSource> source) {
 
 void GLOB_StreamLexer::StartOver() {
     m_tokenText.clear();
+    m_mark = m_pos;
     m_value.clear();
     m_boolean = false;
     m_integer = 0;
@@ -94,10 +95,13 @@ void GLOB_StreamLexer::StartOver() {
 
 bool GLOB_StreamLexer::Fill() {
     if (!m_hasWindow) return false;
+    // The token's bytes in the window that is left.
+    TakeText();
     if (m_inPushback) {
         // The given-back bytes are used up: on with the source.
         m_inPushback = false;
         m_begin = m_pos = m_end = nullptr;
+        m_mark = nullptr;
         if (!m_source) {
             m_hasWindow = false;
             m_pushback.clear();
@@ -109,10 +113,10 @@ bool GLOB_StreamLexer::Fill() {
     if (!m_source->Fill(b, e) || b == e) {
         m_source.reset();
         m_hasWindow = false;
-        m_begin = m_pos = m_end = nullptr;
+        m_begin = m_pos = m_end = m_mark = nullptr;
         return false;
     }
-    m_begin = m_pos = b;
+    m_begin = m_pos = m_mark = b;
     m_end = e;
     return true;
 }
@@ -120,15 +124,17 @@ bool GLOB_StreamLexer::Fill() {
 int GLOB_StreamLexer::ReadCharFilling() {
     if (!m_hasWindow) return kEndOfData;
     if (m_pos == m_end && !Fill()) return kEndOfData;
-    int c = *m_pos++;
-    m_tokenText.push_back(static_cast<char>(c));
-    return c;
+    return *m_pos++;
 }
 
 void GLOB_StreamLexer::GiveBack() {
     if (!m_hasWindow || m_pos == m_begin) return;
     --m_pos;
-    if (!m_tokenText.empty()) m_tokenText.pop_back();
+    if (m_pos < m_mark) {
+        // The byte had gone into the token text already.
+        m_mark = m_pos;
+        if (!m_tokenText.empty()) m_tokenText.pop_back();
+    }
 }
 
 int GLOB_StreamLexer::GetOffset() const {
@@ -146,12 +152,16 @@ bool GLOB_StreamLexer::RawWindow(const unsigned char*& begin, const unsigned cha
 }
 
 void GLOB_StreamLexer::RawConsume(std::size_t n) {
+    // Raw bytes are no token's text.
+    TakeText();
     std::size_t left = static_cast<std::size_t>(m_end - m_pos);
     m_pos += n < left ? n : left;
+    m_mark = m_pos;
 }
 
 void GLOB_StreamLexer::RawUnread(const std::string& bytes) {
     if (bytes.empty()) return;
+    TakeText();
     int offset = GetOffset();
     std::string rest = m_hasWindow ? std::string(m_pos, m_end) : std::string();
     // The rest of the current window comes after the given-back bytes; when
@@ -161,7 +171,7 @@ void GLOB_StreamLexer::RawUnread(const std::string& bytes) {
     m_inPushback = true;
     m_hasWindow = true;
     m_pushbackOffset = (offset < 0 ? 0 : offset) - static_cast<int>(bytes.size());
-    m_begin = m_pos = reinterpret_cast<const unsigned char*>(m_pushback.data());
+    m_begin = m_pos = m_mark = reinterpret_cast<const unsigned char*>(m_pushback.data());
     m_end = m_begin + m_pushback.size();
 }
 
@@ -169,8 +179,6 @@ std::string GLOB_StreamLexer::GetName() const {
     std::string::size_type zero = m_value.find('\0');
     return zero == std::string::npos ? m_value : m_value.substr(0, zero);
 }
-
-void GLOB_StreamLexer::Step() { m_tokenType = (this->*m_state)(); }
 
 std::string GLOB_StreamLexer::DescribeChar(int c) {
     switch (c) {
@@ -215,53 +223,50 @@ void GLOB_StreamLexer::Fail(bool missing, int c, const char* appendix) {
 GLOB_StreamLexer::TokenType GLOB_StreamLexer::StateError() { throw GLIB_Exception(m_error); }
 
 GLOB_StreamLexer::TokenType GLOB_StreamLexer::StateStart() {
-    // A run of white space is passed in one step.
+    // A run of white space is passed, and the token after it read as far as
+    // its own state reads in one step.
     int c = ReadChar();
-    while (c != kEndOfData && IsWhite(c)) {
-        m_tokenText.clear();
-        c = ReadChar();
-    }
-    m_tokenText.clear();
-    if (c != kEndOfData) m_tokenText.push_back(static_cast<char>(c));
+    while (c != kEndOfData && IsWhite(c)) c = ReadChar();
+    TextFromLastByte(c);
     switch (c) {
         case kEndOfData:
             return EndOfData;
         case '%':
             m_state = &GLOB_StreamLexer::StateComment;
-            return MoreData;
+            return StateComment();
         case '(':
             m_value.clear();
             m_depth = 1;
             m_state = &GLOB_StreamLexer::StateString;
-            return MoreData;
+            return StateString();
         case ')':
             Fail(false, c);
         case '+':
             m_integer = 0;
             m_bigInteger = 0.0;
             m_state = &GLOB_StreamLexer::StatePosNumberInteger;
-            return MoreData;
+            return NumberInteger(false);
         case '-':
             m_integer = 0;
             m_bigInteger = 0.0;
             m_state = &GLOB_StreamLexer::StateNegNumberInteger;
-            return MoreData;
+            return NumberInteger(true);
         case '.':
             m_real = 0.0;
             m_divisor = 1;
             m_fractionDigits = 0;
             m_state = &GLOB_StreamLexer::StatePosNumberFixed;
-            return MoreData;
+            return NumberFixed(false);
         case '/':
             m_value.clear();
             m_state = &GLOB_StreamLexer::StateName;
-            return MoreData;
+            return StateName();
         case '<':
             m_state = &GLOB_StreamLexer::StateAngleLeft;
-            return MoreData;
+            return StateAngleLeft();
         case '>':
             m_state = &GLOB_StreamLexer::StateAngleRight;
-            return MoreData;
+            return StateAngleRight();
         case '[':
             return ArrayBegin;
         case ']':
@@ -277,23 +282,30 @@ GLOB_StreamLexer::TokenType GLOB_StreamLexer::StateStart() {
         m_integer = c - '0';
         m_bigInteger = c - '0';
         m_state = &GLOB_StreamLexer::StatePosNumberInteger;
-        return MoreData;
+        return NumberInteger(false);
     }
     if (c >= '!' && c <= '~') {
         m_state = &GLOB_StreamLexer::StateSymbol;
-        return MoreData;
+        return StateSymbol();
     }
     Fail(false, c);
 }
 
 GLOB_StreamLexer::TokenType GLOB_StreamLexer::StateComment() {
-    int c = ReadChar();
-    if (c == '\r' || c == '\n' || c == kEndOfData) {
-        if (c != kEndOfData) m_tokenText.pop_back();
-        m_state = &GLOB_StreamLexer::StateStart;
-        return Comment;
+    // The comment is read to its end in one step; the end of line that ends
+    // it is read but is no part of its text.
+    for (;;) {
+        const int c = ReadChar();
+        if (c == '\r' || c == '\n' || c == kEndOfData) {
+            if (c != kEndOfData) {
+                --m_pos;
+                TakeText();
+                m_mark = ++m_pos;
+            }
+            m_state = &GLOB_StreamLexer::StateStart;
+            return Comment;
+        }
     }
-    return MoreData;
 }
 
 GLOB_StreamLexer::TokenType GLOB_StreamLexer::StateAngleLeft() {
@@ -355,19 +367,32 @@ GLOB_StreamLexer::TokenType GLOB_StreamLexer::StateHexString2() {
 }
 
 GLOB_StreamLexer::TokenType GLOB_StreamLexer::StateName() {
-    int c = ReadChar();
-    if (c == '#') {
-        m_state = &GLOB_StreamLexer::StateNameEscape1;
-        return MoreData;
+    // The name is read to its end in one step, its escapes too (each in the
+    // state of the escape, which an error names).
+    for (;;) {
+        int c = ReadChar();
+        if (c == '#') {
+            m_state = &GLOB_StreamLexer::StateNameEscape1;
+            c = ReadChar();
+            int h = c == kEndOfData ? -1 : HexDigitValue(c);
+            if (h < 0) Fail(false, c);
+            m_digits[0] = h;
+            m_state = &GLOB_StreamLexer::StateNameEscape2;
+            c = ReadChar();
+            h = c == kEndOfData ? -1 : HexDigitValue(c);
+            if (h < 0) Fail(false, c);
+            m_value.push_back(static_cast<char>(m_digits[0] * 16 + h));
+            m_state = &GLOB_StreamLexer::StateName;
+            continue;
+        }
+        if (EndsToken(c)) {
+            if (c != kEndOfData) GiveBack();
+            m_state = &GLOB_StreamLexer::StateStart;
+            return Name;
+        }
+        if (m_value.size() > 126) Fail(false, c);
+        m_value.push_back(static_cast<char>(c));
     }
-    if (EndsToken(c)) {
-        if (c != kEndOfData) GiveBack();
-        m_state = &GLOB_StreamLexer::StateStart;
-        return Name;
-    }
-    if (m_value.size() > 126) Fail(false, c);
-    m_value.push_back(static_cast<char>(c));
-    return MoreData;
 }
 
 GLOB_StreamLexer::TokenType GLOB_StreamLexer::StateNameEscape1() {
@@ -400,22 +425,31 @@ GLOB_StreamLexer::TokenType GLOB_StreamLexer::EndInteger() {
 }
 
 GLOB_StreamLexer::TokenType GLOB_StreamLexer::NumberInteger(bool negative) {
-    // The digits are read in one step.
-    int c = ReadChar();
-    while (IsDigit(c)) {
-        int d = c - '0';
+    // The digits are read in one step: those in the window straight from it.
+    double big = m_bigInteger;
+    int32_t integer = m_integer;
+    auto digit = [&](int d) {
         // Absurdly long digit strings stay finite.
-        if (m_bigInteger > -1e300 && m_bigInteger < 1e300)
-            m_bigInteger = negative ? m_bigInteger * 10 - d : m_bigInteger * 10 + d;
-        if (m_bigInteger >= kInt32Min && m_bigInteger <= kInt32Max) m_integer = static_cast<int32_t>(m_bigInteger);
+        if (big > -1e300 && big < 1e300) big = negative ? big * 10 - d : big * 10 + d;
+        if (big >= kInt32Min && big <= kInt32Max) integer = static_cast<int32_t>(big);
+    };
+    int c;
+    for (;;) {
+        const unsigned char* p = m_pos;
+        while (p != m_end && IsDigit(*p)) digit(*p++ - '0');
+        m_pos = p;
         c = ReadChar();
+        if (!IsDigit(c)) break;
+        digit(c - '0');
     }
+    m_bigInteger = big;
+    m_integer = integer;
     if (c == '.') {
         m_divisor = 1;
         m_fractionDigits = 0;
         m_real = m_bigInteger;
         m_state = negative ? &GLOB_StreamLexer::StateNegNumberFixed : &GLOB_StreamLexer::StatePosNumberFixed;
-        return MoreData;
+        return NumberFixed(negative);
     }
     if (EndsToken(c)) {
         if (c != kEndOfData) GiveBack();
@@ -428,15 +462,26 @@ GLOB_StreamLexer::TokenType GLOB_StreamLexer::StatePosNumberInteger() { return N
 GLOB_StreamLexer::TokenType GLOB_StreamLexer::StateNegNumberInteger() { return NumberInteger(true); }
 
 GLOB_StreamLexer::TokenType GLOB_StreamLexer::NumberFixed(bool negative) {
-    // The digits are read in one step.
-    int c = ReadChar();
-    while (IsDigit(c)) {
-        if (m_divisor < 1000000000) {
-            m_divisor *= 10;
-            m_fractionDigits = m_fractionDigits * 10 + static_cast<uint32_t>(c - '0');
+    // The digits are read in one step: those in the window straight from it.
+    int32_t divisor = m_divisor;
+    uint32_t fraction = m_fractionDigits;
+    auto digit = [&](int d) {
+        if (divisor < 1000000000) {
+            divisor *= 10;
+            fraction = fraction * 10 + static_cast<uint32_t>(d);
         }
+    };
+    int c;
+    for (;;) {
+        const unsigned char* p = m_pos;
+        while (p != m_end && IsDigit(*p)) digit(*p++ - '0');
+        m_pos = p;
         c = ReadChar();
+        if (!IsDigit(c)) break;
+        digit(c - '0');
     }
+    m_divisor = divisor;
+    m_fractionDigits = fraction;
     if (EndsToken(c)) {
         double f = static_cast<double>(m_fractionDigits) / static_cast<double>(m_divisor);
         if (negative)
@@ -455,27 +500,37 @@ GLOB_StreamLexer::TokenType GLOB_StreamLexer::StatePosNumberFixed() { return Num
 GLOB_StreamLexer::TokenType GLOB_StreamLexer::StateNegNumberFixed() { return NumberFixed(true); }
 
 GLOB_StreamLexer::TokenType GLOB_StreamLexer::StateString() {
-    int c = ReadChar();
-    switch (c) {
-        case '(':
-            ++m_depth;
-            m_value.push_back('(');
-            return MoreData;
-        case ')':
-            if (--m_depth == 0) {
-                m_state = &GLOB_StreamLexer::StateStart;
-                return String;
-            }
-            m_value.push_back(')');
-            return MoreData;
-        case '\\':
-            m_state = &GLOB_StreamLexer::StateStringEscape1;
-            return MoreData;
-        case kEndOfData:
-            Fail(true, ')', " -- String is missing trailing ')'");
-        default:
-            m_value.push_back(static_cast<char>(c));
-            return MoreData;
+    // A run of plain bytes within the window is taken at once; brackets and
+    // the end of the window one by one, an escape in the states that read it.
+    for (;;) {
+        const unsigned char* run = m_pos;
+        while (run != m_end && *run != '(' && *run != ')' && *run != '\\') ++run;
+        if (run != m_pos) {
+            m_value.append(reinterpret_cast<const char*>(m_pos), static_cast<std::size_t>(run - m_pos));
+            m_pos = run;
+        }
+        int c = ReadChar();
+        switch (c) {
+            case '(':
+                ++m_depth;
+                m_value.push_back('(');
+                continue;
+            case ')':
+                if (--m_depth == 0) {
+                    m_state = &GLOB_StreamLexer::StateStart;
+                    return String;
+                }
+                m_value.push_back(')');
+                continue;
+            case '\\':
+                m_state = &GLOB_StreamLexer::StateStringEscape1;
+                return MoreData;
+            case kEndOfData:
+                Fail(true, ')', " -- String is missing trailing ')'");
+            default:
+                m_value.push_back(static_cast<char>(c));
+                continue;
+        }
     }
 }
 
@@ -562,6 +617,7 @@ GLOB_StreamLexer::TokenType GLOB_StreamLexer::StateSymbol() {
         m_state = &GLOB_StreamLexer::StateStart;
         // Most symbols are content operators: the three keywords are told
         // apart by length and first letter before their text is compared.
+        TakeText();
         const std::size_t n = m_tokenText.size();
         const char first = n > 0 ? m_tokenText[0] : '\0';
         if (n == 4 && first == 'n' && m_tokenText.compare(0, 4, "null", 4) == 0) return Null;

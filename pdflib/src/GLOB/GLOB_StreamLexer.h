@@ -1,9 +1,11 @@
 #pragma once
 // Splits PDF syntax into tokens: numbers, names, strings, array and
 // dictionary brackets, keywords and comments. A state machine whose current
-// state is a handler; each Step runs the handler once on at most one input
-// character and reports what it found. A token is complete only when a step
-// reports a type other than MoreData.
+// state is a handler; each Step runs the handler once and reports what it
+// found. A token is complete only when a step reports a type other than
+// MoreData. A handler reads as far as it can go on its own: a number, a name,
+// a keyword, a comment or a run of plain string bytes is read in one step,
+// going on in the state that reads it (the state an error names).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -51,14 +53,19 @@ public:
     void Restart(const std::string& text);
     void Restart(std::unique_ptr<iGLOB_LexerSource> source);
 
-    void Step();
+    void Step() { m_tokenType = (this->*m_state)(); }
     TokenType GetTokenType() const { return m_tokenType; }
     bool GetBoolean() const { return m_boolean; }
     int32_t GetInteger() const { return m_integer; }
     double GetReal() const { return m_real; }
     std::string GetName() const;
     std::string GetString() const { return m_value; }
-    const std::string& GetTokenText() const { return m_tokenText; }
+    // The text of the token read last (of the token so far while a step
+    // reports MoreData).
+    const std::string& GetTokenText() const {
+        TakeText();
+        return m_tokenText;
+    }
     int GetOffset() const;
     bool IsInError() const { return m_state == &GLOB_StreamLexer::StateError; }
     Handler GetState() const { return m_state; }
@@ -99,15 +106,27 @@ public:
 
 private:
     static constexpr int kEndOfData = -1;
-    // The next character, appended to the token text; kEndOfData at the end.
-    // Inline for the characters of the current window.
+    // The next character; kEndOfData at the end. Inline for the characters of
+    // the current window. What was read of a token stays in the window, from
+    // m_mark up to m_pos: it goes into m_tokenText only when the window is
+    // left or the text is asked for.
     int ReadChar() {
         if (!m_hasWindow || m_pos == m_end) return ReadCharFilling();
-        const int c = *m_pos++;
-        m_tokenText.push_back(static_cast<char>(c));
-        return c;
+        return *m_pos++;
     }
     int ReadCharFilling();
+    // Appends the bytes of the window read since the mark to the token text.
+    void TakeText() const {
+        if (m_mark != m_pos) {
+            m_tokenText.append(reinterpret_cast<const char*>(m_mark), static_cast<std::size_t>(m_pos - m_mark));
+            m_mark = m_pos;
+        }
+    }
+    // The token text starts anew with the byte read last (none at the end).
+    void TextFromLastByte(int c) {
+        m_tokenText.clear();
+        m_mark = c == kEndOfData ? m_pos : m_pos - 1;
+    }
     void GiveBack();
     bool Fill();
     void StartOver();
@@ -123,7 +142,8 @@ private:
     const unsigned char* m_end = nullptr;
     bool m_hasWindow = false;
     TokenType m_tokenType = MoreData;
-    std::string m_tokenText;
+    mutable std::string m_tokenText;
+    mutable const unsigned char* m_mark = nullptr;
     bool m_boolean = false;
     int32_t m_integer = 0;
     double m_bigInteger = 0.0;  // the integer part held exactly, beyond 32 bits too

@@ -357,3 +357,72 @@ TEST(GLOB_StreamLexer, RawBytesBetweenTokensAndGivingThemBack) {
     lexer.RawUnread("q");
     EXPECT_EQ(NextToken(lexer), "q");
 }
+
+// A token read in one step takes what it needs of the next windows: strings
+// with brackets, escapes and plain runs, names with escapes, comments and
+// numbers come out with the same values and texts through windows of any
+// size, and a failure names the same state at the same offset.
+TEST(GLOB_StreamLexer, LongTokensAreTheSameThroughWindowsOfAnySize) {
+    struct Seen {
+        std::vector<int> types;
+        std::vector<std::string> texts, values;
+        std::string error;
+    };
+    auto lexAll = [](GLOB_StreamLexer& lexer) {
+        Seen seen;
+        try {
+            for (int guard = 0; guard < 10000; ++guard) {
+                lexer.Step();
+                const auto t = lexer.GetTokenType();
+                if (t == L::MoreData) continue;
+                if (t == L::EndOfData) return seen;
+                seen.types.push_back(t);
+                seen.texts.push_back(lexer.GetTokenText());
+                seen.values.push_back(t == L::Name     ? lexer.GetName()
+                                      : t == L::String ? lexer.GetString()
+                                      : t == L::Fixed  ? std::to_string(lexer.GetReal())
+                                                       : std::to_string(lexer.GetInteger()));
+            }
+        } catch (const GLIB_Exception& e) {
+            seen.error = e.GetDeveloperMessageNarrow();
+        }
+        return seen;
+    };
+    const std::string texts[] = {
+        "(plain text of some length (with (nested) brackets) and \\(escaped\\) ones\\051) Tj",
+        "(a\\\r\nb\\101\\7x\\\\y\\nz)(second)() /A#20Name#2f/B /C#41#42D/D",
+        "% a comment across windows\r\n12.75 -0.125 +3 -.5 /Name2 % last comment",
+        "[/Trap (1 2 3) <414243> 4.5]<</K (v\\)) /L 7>>BDC q 10 20 30 40 re f Q EMC",
+        "(unfinished string (nested",
+        "12.5.7",
+        "/bad#4g",
+    };
+    for (const std::string& text : texts) {
+        GLOB_StreamLexer whole(text);
+        const Seen expected = lexAll(whole);
+        ASSERT_FALSE(expected.texts.empty() && expected.error.empty()) << text;
+        for (std::size_t window : {1u, 2u, 3u, 4u, 7u, 16u}) {
+            GLOB_StreamLexer lexer(std::make_unique<SmallWindows>(text, window));
+            const Seen got = lexAll(lexer);
+            EXPECT_EQ(got.types, expected.types) << text << " / " << window;
+            EXPECT_EQ(got.texts, expected.texts) << text << " / " << window;
+            EXPECT_EQ(got.values, expected.values) << text << " / " << window;
+            EXPECT_EQ(got.error, expected.error) << text << " / " << window;
+        }
+    }
+    // What the whole text gives, spelled out for a few.
+    GLOB_StreamLexer lexer(texts[1]);
+    const Seen s = lexAll(lexer);
+    ASSERT_EQ(s.values.size(), 7u);
+    EXPECT_EQ(s.values[0], "abA\x07x\\y\nz");
+    EXPECT_EQ(s.texts[0], "(a\\\r\nb\\101\\7x\\\\y\\nz)");
+    EXPECT_EQ(s.values[3], "A Name/");
+    EXPECT_EQ(s.values[5], "CABD");
+    GLOB_StreamLexer comments(texts[2]);
+    const Seen c = lexAll(comments);
+    ASSERT_EQ(c.texts.size(), 7u);
+    EXPECT_EQ(c.texts[0], "% a comment across windows");
+    EXPECT_EQ(c.texts[6], "% last comment");
+    GLOB_StreamLexer bad(texts[6]);
+    EXPECT_EQ(lexAll(bad).error, "Error lexing token in state StateNameEscape2: unexpected character 'g' at offset 7");
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "GLOB/GLOB_Memory_Impl.h"
@@ -158,6 +159,44 @@ TEST(GLOB_ObjectWriter, NumbersAcrossBufferFills) {
     EXPECT_EQ(text, expected);
     EXPECT_NE(text.find("2147483647 -2147483648 100000"), std::string::npos);
     EXPECT_NE(text.find("999999999999999 -999999999999999"), std::string::npos);
+}
+
+// Operators given as literals and as strings and names with and without
+// escapes, short and longer than the buffer, after numbers and after one
+// another, across many fills: each operator is its text on a line of its
+// own, after a blank where a token stands before it; each name is escaped
+// as alone.
+TEST(GLOB_ObjectWriter, OperatorsAndNamesAcrossBufferFills) {
+    const std::string longText(GLOB_ObjectWriterBase::kBufferSize + 100, 'Q');
+    const std::string longName = std::string(GLOB_ObjectWriterBase::kBufferSize / 2, 'n') + " #";
+    std::string expected;
+    const std::string text = Written([&](GLOB_ObjectWriter& w) {
+        for (int round = 0; round < 20000; ++round) {
+            w.WritePoint(round, 0.5);
+            w.WriteOperator(round % 2 ? "l" : "m");
+            expected += GLOB_FormatInteger(round) + " 0.5 " + (round % 2 ? "l\n" : "m\n");
+            w.WriteName(round % 3 ? "Trap" : "a b#(x)\xE9");
+            w.WriteName("");
+            expected += round % 3 ? "/Trap /" : "/a#20b#23#28x#29#E9 /";
+            w.WriteOperator(std::string("BDC"));
+            w.WriteOperator("h");
+            expected += " BDC\nh\n";
+            if (round % 997 == 0) {
+                w.WriteInteger(round);
+                w.WriteOperator(longText);
+                expected += GLOB_FormatInteger(round) + " " + longText + "\n";
+                w.WriteName(longName);
+                w.WriteOperator("n");
+                expected += "/" + longName.substr(0, longName.size() - 2) + "#20#23 n\n";
+            }
+        }
+    });
+    EXPECT_GT(text.size(), 10u * static_cast<std::size_t>(GLOB_ObjectWriterBase::kBufferSize));
+    // Where the texts part, not a character diff of the whole.
+    const auto parted = std::mismatch(text.begin(), text.end(), expected.begin(), expected.end());
+    const auto at = static_cast<std::size_t>(parted.first - text.begin());
+    EXPECT_EQ(text.size(), expected.size());
+    EXPECT_EQ(text.substr(at, 40), expected.substr(at, 40)) << "at " << at;
 }
 
 TEST(GLOB_ObjectWriter, RoundTripCorpus) {
