@@ -372,17 +372,10 @@ GLOB_StreamLexer::TokenType GLOB_StreamLexer::StateName() {
     for (;;) {
         int c = ReadChar();
         if (c == '#') {
+            // The two digits, each in its own state; the second goes back to this one.
             m_state = &GLOB_StreamLexer::StateNameEscape1;
-            c = ReadChar();
-            int h = c == kEndOfData ? -1 : HexDigitValue(c);
-            if (h < 0) Fail(false, c);
-            m_digits[0] = h;
-            m_state = &GLOB_StreamLexer::StateNameEscape2;
-            c = ReadChar();
-            h = c == kEndOfData ? -1 : HexDigitValue(c);
-            if (h < 0) Fail(false, c);
-            m_value.push_back(static_cast<char>(m_digits[0] * 16 + h));
-            m_state = &GLOB_StreamLexer::StateName;
+            StateNameEscape1();
+            StateNameEscape2();
             continue;
         }
         if (EndsToken(c)) {

@@ -1860,20 +1860,15 @@ int arrange_pending(TENG_Context& c) {
         c.arrange_from = d + 1 < objects ? d + 1 : 0;
         const bool presence = static_cast<std::size_t>(d) < c.pending_presence.size() &&
                               c.pending_presence[static_cast<std::size_t>(d)] != 0;
-        try {
+        // An object whose geometry breaks an invariant stays out, as in the build loop.
+        teng_object_step(o.id, [&] {
             const int v = c.probe_limit > 0 ? c.probe_inside : SideValueOf(c, d, presence);
             // Without a bail-out record the pass always completes.
             if (IntersectionPass(c, d, c.pardlim)) {
                 RegisterObject(c, d, v, true);
                 if (o.first_spath != 0) Paint(c, d, v);
             }
-        } catch (const GLIB_FatalException&) {
-            // A broken invariant in the object's geometry fails this object only, as in the build loop.
-            GLIB_TRACE(GLIB_TRACE_ERROR, "ELEMENT OF OBJECT " << o.id << " FAILED AND WAS LEFT OUT");
-        } catch (const GLIB_Exception& ex) {
-            if (ex.GetCode() != 1227001) throw;
-            GLIB_TRACE(GLIB_TRACE_ERROR, "ELEMENT OF OBJECT " << o.id << " FAILED AND WAS LEFT OUT");
-        }
+        });
         ++arranged;
     }
     c.arrange_from = 0;

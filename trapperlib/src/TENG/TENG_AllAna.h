@@ -3,6 +3,8 @@
 // cutting them and setting their sides ("modarc"), inserting and painting an
 // object, rebuilding, the order of crossing ends, clusters of crossing points
 // and the probes of the trap decisions.
+#include "GLIB/GLIB_Exception.h"
+#include "GLIB/GLIB_Trace.h"
 #include "TENG/TENG_Context.h"
 #include "TENG/TENG_Sides.h"
 
@@ -79,6 +81,21 @@ void set_object_tints(TENG_Context& c, int object, int n, const float* tints, co
 // spaths were settled by the crossings.
 void cover_cells(TENG_Context& c, int object, int v, int firstSpath, const TENG_CellList& cells, const int* excluded,
                  int n);
+// Runs one object's step of a build. A broken invariant met in its geometry
+// (a FATAL trace, or the analysis giving up) fails that object only: the
+// trace says so and the answer is false. Other errors go on up.
+template <class Step>
+bool teng_object_step(int id, Step&& step) {
+    try {
+        step();
+        return true;
+    } catch (const GLIB_FatalException&) {
+    } catch (const GLIB_Exception& ex) {
+        if (ex.GetCode() != 1227001) throw;
+    }
+    GLIB_TRACE(GLIB_TRACE_ERROR, "ELEMENT OF OBJECT " << id << " FAILED AND WAS LEFT OUT");
+    return false;
+}
 // Puts the objects entered while the arrangement was deferred into the
 // arrangement, in their order, each as insert_object would have right after
 // its entry; an object whose geometry breaks an invariant stays out of it (as

@@ -44,8 +44,7 @@ struct Loop {
         }
         const int before[7] = {c.objects.count, c.nspaths, c.spaths.count, c.segs.count,
                                c.lines.count,   c.cubics.count, c.tints.count};
-        bool failed = false;
-        try {
+        const bool entered = teng_object_step(id, [&] {
             if (hasPending) {
                 const CPDE_Element trap = pending;
                 pending = CPDE_Element();
@@ -54,14 +53,8 @@ struct Loop {
             } else {
                 input_element({e, nullptr}, c, {id, z, tints.data(), presence.data()}, inks, O, K);
             }
-        } catch (const GLIB_FatalException&) {
-            failed = true;
-        } catch (const GLIB_Exception& ex) {
-            if (ex.GetCode() != 1227001) throw;
-            failed = true;
-        }
-        if (!failed) return;
-        GLIB_TRACE(GLIB_TRACE_ERROR, "ELEMENT OF OBJECT " << id << " FAILED AND WAS LEFT OUT");
+        });
+        if (entered) return;
         O.Reset();
         K.Reset();
         O.tol = K.tol = c.tol;

@@ -130,6 +130,15 @@ std::vector<Painted> RandomObjects(std::mt19937& rng, int n, double size, bool c
     return out;
 }
 
+// A page of 20 by 20 with n random objects of the seed, inserted in paint order.
+std::vector<Painted> RandomPage(TENG_Context& c, int seed, int n, bool curves, bool polygons) {
+    std::mt19937 rng(static_cast<unsigned>(seed));
+    SetUpContext(c, 20);
+    std::vector<Painted> objs = RandomObjects(rng, n, 20, curves, polygons);
+    InsertAll(c, objs);
+    return objs;
+}
+
 struct OracleStats {
     int points = 0, skipped = 0, failed = 0, wrong = 0, probeWrong = 0;
 };
@@ -178,11 +187,8 @@ OracleStats Check(TENG_Context& c, std::vector<Painted>& objs, double size, doub
 TEST_F(ArrangementOracle, RandomRectanglesAgreeWithThePainter) {
     for (int seed = 1; seed <= 12; ++seed) {
         SCOPED_TRACE(seed);
-        std::mt19937 rng(static_cast<unsigned>(seed));
         TENG_Context c;
-        SetUpContext(c, 20);
-        std::vector<Painted> objs = RandomObjects(rng, 15, 20, false, false);
-        InsertAll(c, objs);
+        std::vector<Painted> objs = RandomPage(c, seed, 15, false, false);
         const OracleStats st = Check(c, objs, 20, 0.5);
         EXPECT_GT(st.points, 300);
         EXPECT_EQ(st.wrong, 0) << "of " << st.points;
@@ -194,11 +200,8 @@ TEST_F(ArrangementOracle, RandomRectanglesAgreeWithThePainter) {
 TEST_F(ArrangementOracle, PolygonsAndCurvesAgreeWithThePainter) {
     for (int seed = 100; seed <= 110; ++seed) {
         SCOPED_TRACE(seed);
-        std::mt19937 rng(static_cast<unsigned>(seed));
         TENG_Context c;
-        SetUpContext(c, 20);
-        std::vector<Painted> objs = RandomObjects(rng, 12, 20, true, true);
-        InsertAll(c, objs);
+        std::vector<Painted> objs = RandomPage(c, seed, 12, true, true);
         const OracleStats st = Check(c, objs, 20, 0.5);
         EXPECT_EQ(st.wrong, 0) << "of " << st.points;
         EXPECT_EQ(st.failed, 0) << "of " << st.points;
@@ -367,11 +370,8 @@ TEST_F(ArrangementOracle, CoincidentEdgesOnManySeeds) {
     for (int seed = from; seed <= to; ++seed) {
         CheckLatticeSeed(seed);
         SCOPED_TRACE(seed);
-        std::mt19937 rng(static_cast<unsigned>(seed));
         TENG_Context c;
-        SetUpContext(c, 20);
-        std::vector<Painted> objs = RandomObjects(rng, 14, 20, true, true);
-        InsertAll(c, objs);
+        std::vector<Painted> objs = RandomPage(c, seed, 14, true, true);
         const OracleStats st = Check(c, objs, 20, 0.5);
         EXPECT_EQ(st.wrong, 0) << "of " << st.points;
         EXPECT_EQ(st.failed, 0) << "of " << st.points;
@@ -738,11 +738,8 @@ TEST_F(ArrangementOracle, ShortSameDirectionStretchCoversTheSmallRing) {
 TEST_F(ArrangementOracle, ProbesAmongNeighboursAnswerAsProbesOfAllObjects) {
     for (int seed = 200; seed <= 204; ++seed) {
         SCOPED_TRACE(seed);
-        std::mt19937 rng(static_cast<unsigned>(seed));
         TENG_Context c;
-        SetUpContext(c, 20);
-        std::vector<Painted> objs = RandomObjects(rng, 14, 20, true, true);
-        InsertAll(c, objs);
+        std::vector<Painted> objs = RandomPage(c, seed, 14, true, true);
         const int last = c.objects.count - 1;
         ASSERT_GT(last, 5);
         // Points of a grid, and points on and just beside every object's widened box.
