@@ -113,10 +113,7 @@ bool InPageTree(HOST_CosDocRec& rec, QPDFObjectHandle dict) {
     if (rec.treeObjects.count(dict.getObjectPtr())) return true;
     if (!dict.isIndirect() || !rec.qpdf || rec.qpdfPagesOf != rec.qpdf.get() || rec.qpdfPagesAt != rec.treeChanges)
         return true;
-    const QPDFObjGen id = dict.getObjGen();
-    for (const QPDFObjectHandle& page : rec.qpdf->getAllPages())
-        if (page.getObjGen() == id) return true;
-    return false;
+    return HOST_DocStore::PageIds(rec).count(HOST_DocStore::PageIdKey(dict.getObjGen())) != 0;
 }
 
 QPDFObjectHandle ArrayOf(CosObj obj, CosDoc* doc) {

@@ -264,6 +264,35 @@ std::string Describe(QPDFObjectHandle h) {
 
 }  // namespace
 
+static size_t g_pageIdsMade = 0;
+
+const std::unordered_set<uint64_t>& HOST_DocStore::PageIds(HOST_CosDocRec& rec) {
+    if (!rec.pageIdsMade || rec.pageIdsOf != rec.qpdf.get() || rec.pageIdsAt != rec.treeChanges ||
+        rec.pageIdsEdits != rec.qpdfPagesEdits) {
+        ++g_pageIdsMade;
+        rec.pageIds.clear();
+        for (const QPDFObjectHandle& page : rec.qpdf->getAllPages()) rec.pageIds.insert(PageIdKey(page.getObjGen()));
+        rec.pageIdsMade = true;
+        rec.pageIdsOf = rec.qpdf.get();
+        rec.pageIdsAt = rec.treeChanges;
+        rec.pageIdsEdits = rec.qpdfPagesEdits;
+    }
+    return rec.pageIds;
+}
+
+size_t HOST_DocStore::CountPageIdsMade() { return g_pageIdsMade; }
+
+void HOST_DocStore::NotePagesEdited(HOST_CosDocRec& rec, const QPDFObjectHandle* appended) {
+    const bool current = rec.pageIdsMade && rec.pageIdsOf == rec.qpdf.get() && rec.pageIdsAt == rec.treeChanges &&
+                         rec.pageIdsEdits == rec.qpdfPagesEdits;
+    ++rec.qpdfPagesEdits;
+    if (current && appended && !rec.qpdf->getAllPages().empty() &&
+        rec.qpdf->getAllPages().back().getObjGen() == appended->getObjGen()) {
+        rec.pageIds.insert(PageIdKey(appended->getObjGen()));
+        rec.pageIdsEdits = rec.qpdfPagesEdits;
+    }
+}
+
 void HOST_DocStore::RepairPageTree(HOST_CosDocRec& rec) {
     QPDF& q = *rec.qpdf;
     QPDFObjectHandle root = q.getRoot().getKey("/Pages");

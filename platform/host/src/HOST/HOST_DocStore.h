@@ -79,6 +79,20 @@ struct HOST_CosDocRec {
     std::unique_ptr<HOST_PageList> pageList;
     ASUns32 pageListAt = 0;
     const QPDF* pageListOf = nullptr;
+    // The object numbers and generations of qpdf's list of pages, for
+    // telling whether a dictionary is a page of the document without
+    // walking the list (a merge or compare asks it for every page it makes:
+    // a walk made a long document's pages cost the square of their number).
+    // Made while the document has the count of tree changes and qpdf
+    // document it was made at and qpdfPagesEdits has not moved since; a
+    // page qpdf appends is added to it.
+    std::unordered_set<uint64_t> pageIds;
+    bool pageIdsMade = false;
+    ASUns32 pageIdsAt = 0;
+    ASUns32 pageIdsEdits = 0;
+    const QPDF* pageIdsOf = nullptr;
+    // Counts the readings of qpdf's list of pages and its own page operations.
+    ASUns32 qpdfPagesEdits = 0;
 };
 
 // Finds an open Cos document (nullptr when none has the handle).
@@ -151,6 +165,17 @@ public:
     // the document catalog listed as a kid, and a /Count that cannot be true
     // is replaced by the pages the tree holds.
     static void RepairPageTree(HOST_CosDocRec& doc);
+    // The numbers of qpdf's list of pages as it stands (the list must be
+    // current: see HOST_CosDocRec::pageIds), and the key of one number in it.
+    static const std::unordered_set<uint64_t>& PageIds(HOST_CosDocRec& doc);
+    static uint64_t PageIdKey(const QPDFObjGen& id) {
+        return (static_cast<uint64_t>(static_cast<uint32_t>(id.getObj())) << 32) | static_cast<uint32_t>(id.getGen());
+    }
+    // After qpdf's own page operation: a page appended at the end joins the
+    // numbers, any other change has them made again.
+    static void NotePagesEdited(HOST_CosDocRec& doc, const QPDFObjectHandle* appended);
+    // How often the numbers were made (for tests of long documents).
+    static size_t CountPageIdsMade();
 
     // Files.
     static std::unique_ptr<HOST_CosDocRec> OpenPDF(const std::string& path, const std::string& password,

@@ -165,6 +165,7 @@ size_t g_pageTreeReads = 0;
 const std::vector<QPDFObjectHandle>& QpdfPages(HOST_CosDocRec& cos) {
     if (cos.qpdfPagesOf != cos.qpdf.get() || cos.qpdfPagesAt != cos.treeChanges || cos.treeObjects.empty()) {
         ++g_pageTreeReads;
+        ++cos.qpdfPagesEdits;
         ReadPageTree(cos);
         NoteTree(cos);
         cos.qpdfPagesAt = cos.treeChanges;
@@ -192,6 +193,7 @@ HOST_PageList& PageList(HOST_CosDocRec& cos) {
 // operation) is noted; the page list follows a page added at the end and is
 // read again after any other change.
 void PagesChanged(HOST_CosDocRec& cos, const QPDFObjectHandle* appended) {
+    HOST_DocStore::NotePagesEdited(cos, appended);
     QPDFObjectHandle root = cos.qpdf->getRoot().getKey("/Pages");
     cos.treeObjects.insert(root.getObjectPtr());
     cos.treeObjects.insert(root.getKey("/Kids").getObjectPtr());

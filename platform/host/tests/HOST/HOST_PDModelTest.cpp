@@ -167,6 +167,7 @@ TEST(HOST_PDModel, ThePageTreeIsReadAgainOnlyWhenItChanges) {
     CosDoc cos = HOST_PDModel::PDDocGetCosDoc(doc);
     ASFixedRect box{0, 792 << 16, 612 << 16, 0};
     const size_t readsBefore = HOST_PDModel::CountPageTreeReads();
+    const size_t numbersBefore = HOST_DocStore::CountPageIdsMade();
     constexpr int kPages = 400;  // past 1,000 objects: the pages are then found as asked for
     std::vector<int> expected;
     for (int i = 0; i < kPages; ++i) {
@@ -194,7 +195,20 @@ TEST(HOST_PDModel, ThePageTreeIsReadAgainOnlyWhenItChanges) {
         expected.push_back(i);
     }
     EXPECT_LE(HOST_PDModel::CountPageTreeReads() - readsBefore, 2u);
+    // Whether the loose page is one of the tree's is answered from the
+    // pages' numbers, which are not made again for every page added.
+    EXPECT_LE(HOST_DocStore::CountPageIdsMade() - numbersBefore, 3u);
     EXPECT_EQ(Tags(doc), expected);
+    // A page of the tree made a node is a change of the tree, read again
+    // when next asked (the reading makes it a page again).
+    for (ASInt32 n : {kPages - 3, 0, kPages - 1}) {
+        PDPage page = HOST_PDModel::PDDocAcquirePage(doc, n);
+        const size_t reads = HOST_PDModel::CountPageTreeReads();
+        HOST_Cos::CosDictPut(HOST_PDModel::PDPageGetCosObj(page), A("Type"), HOST_Cos::CosNewName(cos, 0, A("Pages")));
+        HOST_PDModel::PDPageRelease(page);
+        EXPECT_EQ(HOST_PDModel::PDDocGetNumPages(doc), kPages);
+        EXPECT_EQ(HOST_PDModel::CountPageTreeReads() - reads, 1u) << n;
+    }
 
     // The second page taken out of the Kids array, the count put right.
     CosObj root = HOST_Cos::CosDictGet(HOST_Cos::CosDocGetRoot(cos), A("Pages"));
