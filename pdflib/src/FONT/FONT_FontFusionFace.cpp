@@ -291,10 +291,14 @@ void FONT_FontFusionFace::SetResolution(std::uint32_t dpi) {
     m_resolution = dpi;
     m_currentGlyph = -1;
     m_kitTransform = T2K_TRANS_MATRIX{0, 0, 0, 0};
+    // The kept outlines were rendered at the other resolution.
+    m_recipes.clear();
+    m_recipeValues = 0;
 }
 
 bool FONT_FontFusionFace::HasHorizontalMetrics() {
     if (m_currentGlyph == -1) LoadGlyph(0, GRPH_Matrix());
+    EnsureRendered();
     return m_pScalar->horizontalMetricsAreValid;
 }
 
@@ -398,7 +402,19 @@ std::uint16_t FONT_FontFusionFace::GetGlyphCount() {
 }
 
 void FONT_FontFusionFace::LoadGlyph(std::uint32_t glyphIndex, const GRPH_Matrix& matrix) {
-    Render(glyphIndex, matrix, kRenderCommand);
+    Render(glyphIndex, matrix, kRenderCommand, true);
+}
+
+void FONT_FontFusionFace::EnsureRendered() {
+    if (m_currentGlyph == -1 || m_kitHoldsCurrent || !m_pScalar) return;
+    m_kitHoldsCurrent = true;
+    int err = 0;
+    T2K_RenderGlyph(m_pScalar, m_currentGlyph, 0, 0, 0, kRenderCommand, &err);
+    if (err) {
+        Purge();
+        GLIB_THROW(FONT_Exception, 1170001,
+                   "T2K_RenderGlyph() failed for font '" << GetName() << "': " << err);
+    }
 }
 
 std::pair<double, double> FONT_FontFusionFace::GetGlyphAdvance(std::uint32_t glyphIndex) {
@@ -409,7 +425,8 @@ std::pair<double, double> FONT_FontFusionFace::GetGlyphAdvance(std::uint32_t gly
     return advance;
 }
 
-void FONT_FontFusionFace::Render(std::uint32_t glyphIndex, const GRPH_Matrix& matrix, std::uint16_t command) {
+void FONT_FontFusionFace::Render(std::uint32_t glyphIndex, const GRPH_Matrix& matrix, std::uint16_t command,
+                                 bool fromRecipe) {
     Purge();
     const double a = matrix.a, b = matrix.b, c = matrix.c, d = matrix.d;
     double length = std::sqrt(a * a + b * b);
@@ -437,6 +454,13 @@ void FONT_FontFusionFace::Render(std::uint32_t glyphIndex, const GRPH_Matrix& ma
     m_originX = matrix.e;
     m_originY = matrix.f;
     m_currentGlyph = static_cast<std::int32_t>(glyphIndex & 0xFFFF);
+    // A glyph whose outline under this transformation is kept is rendered
+    // by the kit only when the kit's state is asked for.
+    m_kitHoldsCurrent = !(fromRecipe && m_recipes.count(CurrentRecipeKey()));
+    if (!m_kitHoldsCurrent) {
+        ++m_fromRecipes;
+        return;
+    }
     int err = 0;
     T2K_RenderGlyph(m_pScalar, m_currentGlyph, 0, 0, 0, command, &err);
     if (err) {
@@ -453,17 +477,54 @@ void FONT_FontFusionFace::LoadGlyphByCID(std::uint32_t cid, const GRPH_Matrix& m
 void FONT_FontFusionFace::GetGlyphOutline(GRPH_Path& path) {
     path.MakeUnique();
     path.SetFillRule(1);
-    if (m_currentGlyph == -1 || !m_pScalar || !m_pScalar->holdsGlyph) return;
+    if (m_currentGlyph == -1 || !m_pScalar) return;
+    const RecipeKey key = CurrentRecipeKey();
+    auto kept = m_recipes.find(key);
+    if (kept != m_recipes.end()) {
+        EmitRecipe(kept->second, path);
+        return;
+    }
+    EnsureRendered();
+    if (!m_pScalar->holdsGlyph) return;
+    OutlineRecipe recipe;
+    try {
+        MakeRecipe(recipe);
+    } catch (...) {
+        // The contours made before the fault are in the outline, as they were
+        // when the outline was made straight from the kit's points.
+        EmitRecipe(recipe, path);
+        throw;
+    }
+    EmitRecipe(recipe, path);
+    const std::size_t values = recipe.ops.size() + recipe.coords.size();
+    if (m_recipeLimit == 0 || values > m_recipeLimit) return;
+    if (m_recipeValues + values > m_recipeLimit) {
+        m_recipes.clear();
+        m_recipeValues = 0;
+    }
+    m_recipes.emplace(key, std::move(recipe));
+    m_recipeValues += values;
+}
+
+void FONT_FontFusionFace::MakeRecipe(OutlineRecipe& recipe) const {
     const T2K_Outline& o = m_pScalar->glyph;
     const bool quadratic = o.curveType == 2;
     if (o.curveType != 2 && o.curveType != 3)
         GLIB_THROW(FONT_Exception, 1170006,
                    "Unsupported glyph curve type: " << o.curveType << " in font: " << GetName());
-    const double s = m_unitScale;
-    auto user = [&](std::int32_t x, std::int32_t y) {
-        return GRPH_Point(x * s / 64.0 + m_originX, y * s / 64.0 + m_originY);
-    };
     const std::int32_t points = static_cast<std::int32_t>(o.x.size());
+    // One contour's operators and points, added to the recipe when the
+    // contour is kept.
+    std::vector<std::int8_t> ops;
+    std::vector<std::int32_t> coords;
+    auto add = [&](std::int8_t op, std::initializer_list<KitPoint> at) {
+        ops.push_back(op);
+        for (const KitPoint& p : at) {
+            coords.push_back(p.x);
+            coords.push_back(p.y);
+        }
+    };
+    std::vector<KitPoint> buffer;
     for (std::int32_t ci = 0; ci < o.contourCount && ci < static_cast<std::int32_t>(o.endPoint.size()); ++ci) {
         const std::int32_t first = o.startPoint[static_cast<std::size_t>(ci)];
         const std::int32_t last = o.endPoint[static_cast<std::size_t>(ci)];
@@ -472,11 +533,11 @@ void FONT_FontFusionFace::GetGlyphOutline(GRPH_Path& path) {
             std::size_t u = static_cast<std::size_t>(i);
             return KitPoint{o.x[u], o.y[u], o.onCurve[u] != 0};
         };
-        GRPH_Path contour;
-        contour.SetFillRule(1);
+        ops.clear();
+        coords.clear();
+        buffer.clear();
         KitPoint p0 = at(first);
         std::int32_t minX = p0.x, maxX = p0.x, minY = p0.y, maxY = p0.y;
-        std::vector<KitPoint> buffer;
         std::int32_t start = first;
         if (!p0.on) {
             std::int32_t found = -1;
@@ -499,7 +560,7 @@ void FONT_FontFusionFace::GetGlyphOutline(GRPH_Path& path) {
         bool started = false;
         auto begin = [&](const KitPoint& from) {
             if (!started) {
-                contour.AddOperator(5, user(from.x, from.y));
+                add(5, {from});
                 started = true;
             }
         };
@@ -516,7 +577,7 @@ void FONT_FontFusionFace::GetGlyphOutline(GRPH_Path& path) {
                 if (n >= 2 && buffer[n - 2].on && buffer[n - 1].on) {
                     if (!(buffer[n - 2] == buffer[n - 1])) {
                         begin(buffer[n - 2]);
-                        contour.AddOperator(4, user(buffer[n - 1].x, buffer[n - 1].y));
+                        add(4, {buffer[n - 1]});
                     }
                     KitPoint keep = buffer[n - 1];
                     buffer.assign(1, keep);
@@ -525,10 +586,8 @@ void FONT_FontFusionFace::GetGlyphOutline(GRPH_Path& path) {
                     if (!(P0 == P1 && P1 == P2)) {
                         KitPoint S = P0.on ? P0 : KitPoint{(P0.x + P1.x) / 2, (P0.y + P1.y) / 2, true};
                         KitPoint E = P2.on ? P2 : KitPoint{(P1.x + P2.x) / 2, (P1.y + P2.y) / 2, true};
-                        GRPH_Point us = user(S.x, S.y), uq = user(P1.x, P1.y), ue = user(E.x, E.y);
                         begin(S);
-                        contour.AddOperator(1, GRPH_Point((us.x + 2 * uq.x) / 3, (us.y + 2 * uq.y) / 3),
-                                            GRPH_Point((ue.x + 2 * uq.x) / 3, (ue.y + 2 * uq.y) / 3), ue);
+                        add(kQuadratic, {S, P1, E});
                     }
                     if (P2.on)
                         buffer.assign(1, P2);
@@ -539,7 +598,7 @@ void FONT_FontFusionFace::GetGlyphOutline(GRPH_Path& path) {
                 if (n == 2 && buffer[1].on) {
                     if (!(buffer[0] == buffer[1])) {
                         begin(buffer[0]);
-                        contour.AddOperator(4, user(buffer[1].x, buffer[1].y));
+                        add(4, {buffer[1]});
                     }
                     KitPoint keep = buffer[1];
                     buffer.assign(1, keep);
@@ -551,8 +610,7 @@ void FONT_FontFusionFace::GetGlyphOutline(GRPH_Path& path) {
                                        << GetName());
                     if (!(buffer[0] == buffer[1] && buffer[1] == buffer[2] && buffer[2] == buffer[3])) {
                         begin(buffer[0]);
-                        contour.AddOperator(1, user(buffer[1].x, buffer[1].y), user(buffer[2].x, buffer[2].y),
-                                            user(buffer[3].x, buffer[3].y));
+                        add(1, {buffer[1], buffer[2], buffer[3]});
                     }
                     KitPoint keep = buffer[3];
                     buffer.assign(1, keep);
@@ -560,13 +618,52 @@ void FONT_FontFusionFace::GetGlyphOutline(GRPH_Path& path) {
             }
         }
         if (started && (maxX - minX > 256 || maxY - minY > 256)) {
-            contour.AddOperator(0);
-            path.Append(contour);
+            add(0, {});
+            recipe.ops.insert(recipe.ops.end(), ops.begin(), ops.end());
+            recipe.coords.insert(recipe.coords.end(), coords.begin(), coords.end());
         }
     }
 }
 
+void FONT_FontFusionFace::EmitRecipe(const OutlineRecipe& recipe, GRPH_Path& path) const {
+    const double s = m_unitScale;
+    const std::int32_t* c = recipe.coords.data();
+    auto user = [&](std::size_t i) { return GRPH_Point(c[i] * s / 64.0 + m_originX, c[i + 1] * s / 64.0 + m_originY); };
+    std::size_t i = 0;
+    for (std::int8_t op : recipe.ops) {
+        switch (op) {
+            case 5:
+            case 4:
+                path.AddOperator(op, user(i));
+                i += 2;
+                break;
+            case 1:
+                path.AddOperator(1, user(i), user(i + 2), user(i + 4));
+                i += 6;
+                break;
+            case kQuadratic: {
+                // The quadratic curve as the cubic that draws it.
+                const GRPH_Point us = user(i), uq = user(i + 2), ue = user(i + 4);
+                path.AddOperator(1, GRPH_Point((us.x + 2 * uq.x) / 3, (us.y + 2 * uq.y) / 3),
+                                 GRPH_Point((ue.x + 2 * uq.x) / 3, (ue.y + 2 * uq.y) / 3), ue);
+                i += 6;
+                break;
+            }
+            default:
+                path.AddOperator(0);
+                break;
+        }
+    }
+}
+
+void FONT_FontFusionFace::SetOutlineRecipeLimit(std::size_t values) {
+    m_recipeLimit = values;
+    m_recipes.clear();
+    m_recipeValues = 0;
+}
+
 std::pair<double, double> FONT_FontFusionFace::GetGlyphMetrics() {
+    EnsureRendered();
     const double s = m_unitScale;
     if (m_pScalar && m_pScalar->horizontalMetricsAreValid)
         return {m_pScalar->xAdvanceWidth16Dot16 * s / 65536.0, 0.0};

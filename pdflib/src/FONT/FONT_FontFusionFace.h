@@ -54,6 +54,13 @@ public:
     void SetOutlineCacheLimit(std::size_t bytes) { FF_SetOutlineCacheLimit(m_pFontClass, bytes); }
     std::size_t GetOutlineCacheBytes() const { return FF_GetOutlineCacheBytes(m_pFontClass); }
     std::size_t GetOutlineCacheGlyphs() const { return FF_GetOutlineCacheGlyphs(m_pFontClass); }
+    // The outlines the face keeps as the kit rendered them under a
+    // transformation (kOutlineRecipeLimit values unless set): how many there
+    // are, and how many glyphs were loaded without the kit rendering them.
+    void SetOutlineRecipeLimit(std::size_t values);
+    std::size_t GetOutlineRecipeCount() const { return m_recipes.size(); }
+    std::size_t GetOutlinesFromRecipes() const { return m_fromRecipes; }
+    static constexpr std::size_t kOutlineRecipeLimit = 1u << 20;
 
     // Largest font program the face reads (decoded bytes).
     static constexpr std::uint32_t kMaxProgramSize = 256u << 20;
@@ -71,9 +78,48 @@ private:
     void BuildGlyphNames();
     void Purge();
     // Renders the glyph under the matrix with the kit command given.
-    void Render(std::uint32_t glyphIndex, const GRPH_Matrix& matrix, std::uint16_t command);
+    // fromRecipe: a glyph whose outline is kept for the transformation is
+    // not rendered by the kit until its state is asked for.
+    void Render(std::uint32_t glyphIndex, const GRPH_Matrix& matrix, std::uint16_t command, bool fromRecipe = false);
     void ReleaseKitObjects();
     std::uint16_t FindGlyphOfName(std::uint16_t nameID, bool& found);
+    // The glyph loaded last, rendered by the kit if it was taken from a
+    // recipe (for callers that read the kit's state).
+    void EnsureRendered();
+
+    // A glyph's outline as GetGlyphOutline makes it from the kit's points,
+    // still in the kit's units: the operators and the points they take, the
+    // contours the outline leaves out already left out. The caller's
+    // coordinates are made from it with the same arithmetic as from the kit's
+    // points, so that an outline made from a recipe has the same bits.
+    struct OutlineRecipe {
+        // 5 move, 4 line, 1 cubic curve (three points), kQuadratic a
+        // quadratic curve (start, control and end points), 0 close.
+        std::vector<std::int8_t> ops;
+        std::vector<std::int32_t> coords;  // x, y of the points in order
+    };
+    static constexpr std::int8_t kQuadratic = 2;
+    struct RecipeKey {
+        std::int32_t glyph, t00, t01, t10, t11;
+        bool operator==(const RecipeKey& o) const {
+            return glyph == o.glyph && t00 == o.t00 && t01 == o.t01 && t10 == o.t10 && t11 == o.t11;
+        }
+    };
+    struct RecipeKeyHash {
+        std::size_t operator()(const RecipeKey& k) const {
+            std::size_t h = static_cast<std::uint32_t>(k.glyph);
+            for (std::int32_t v : {k.t00, k.t01, k.t10, k.t11}) h = h * 1000003u ^ static_cast<std::uint32_t>(v);
+            return h;
+        }
+    };
+    RecipeKey CurrentRecipeKey() const {
+        return RecipeKey{m_currentGlyph, m_kitTransform.t00, m_kitTransform.t01, m_kitTransform.t10,
+                         m_kitTransform.t11};
+    }
+    // Makes the recipe of the glyph the kit holds; on a fault (thrown as
+    // GetGlyphOutline throws it) the recipe holds the contours made before.
+    void MakeRecipe(OutlineRecipe& recipe) const;
+    void EmitRecipe(const OutlineRecipe& recipe, GRPH_Path& path) const;
 
     std::uint32_t m_resolution = 2400;
     double m_unitScale = 1.0;
@@ -88,6 +134,13 @@ private:
     double m_originX = 0.0, m_originY = 0.0;
     int m_fontType = -1;
     int m_transformations = 0;
+    // False while the glyph loaded last was taken from its recipe and not
+    // rendered by the kit.
+    bool m_kitHoldsCurrent = true;
+    std::unordered_map<RecipeKey, OutlineRecipe, RecipeKeyHash> m_recipes;
+    std::size_t m_recipeValues = 0;
+    std::size_t m_recipeLimit = kOutlineRecipeLimit;
+    std::size_t m_fromRecipes = 0;
 
     // Glyph names of the program: its table and the name id of each glyph.
     enum NamesKind { kNoNames, kType1Names, kCffNames, kTrueTypeNames };

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "FONT/FONT_FontFusionFace.h"
 #include "FONT/FONT_StubFace.h"
@@ -246,4 +249,71 @@ TEST(FONT_FontFusionFace, DataTheKitCannotReadIsRefused) {
     // A Type 42 font is not a Type 1 program.
     std::string type42 = "%!PS-TrueTypeFont-65536-65536-1\n/sfnts [<00010000000000000000>] def\n";
     EXPECT_EQ(ThrownCode([&] { delete FONT_CreateFaceFromStream(FontStream(type42), "T42"); }), 1170001);
+}
+
+// A glyph loaded again under a transformation it was drawn with is made from
+// the outline kept for it, without the kit: the same operators and the same
+// bits of every point as from the kit's points, at every origin, for Type 1,
+// TrueType (quadratic curves) and CFF programs; the kit's state (the
+// advance) is still there for whoever asks.
+TEST(FONT_FontFusionFace, KeptOutlinesGiveTheBitsOfTheKitsOutlines) {
+    struct Program {
+        std::string file;
+        bool stream;
+    };
+    std::vector<Program> programs = {{FONT_TestData("gs_helvetica.cff"), true}};
+    for (const std::string& file : {kURW + "NimbusSans-Regular.t1", kDejaVu})
+        if (Have(file)) programs.push_back({file, false});
+    const GRPH_Matrix matrices[] = {
+        GRPH_Matrix(12, 0, 0, 12, 0, 0),         GRPH_Matrix(12, 0, 0, 12, 72.37, -0.125),
+        GRPH_Matrix(1000, 0, 0, 1000, -3, 5e-3), GRPH_Matrix(10, 3, -2, 9, 1e5, 1.0 / 3),
+        GRPH_Matrix(-12, 0, 0, 12, 0.1, 0.2),    GRPH_Matrix(0.5, 0, 0, 0.5, 7, 7),
+        GRPH_Matrix(250, 0, 0, -250, -0.0, 3),   GRPH_Matrix(12, 0, 3, 12, 5, 5),
+        GRPH_Matrix(12, 2, 0, 12, 0, 0),
+    };
+    auto same = [](const GRPH_Path& a, const GRPH_Path& b) {
+        if (a.GetOperatorCount() != b.GetOperatorCount() || a.GetPointCount() != b.GetPointCount() ||
+            a.GetFillRule() != b.GetFillRule())
+            return false;
+        for (int i = 0; i < a.GetOperatorCount(); ++i)
+            if (a.GetOperator(i) != b.GetOperator(i)) return false;
+        for (int i = 0; i < a.GetPointCount(); ++i) {
+            const GRPH_Point p = a.GetPoint(i), q = b.GetPoint(i);
+            if (std::memcmp(&p.x, &q.x, sizeof p.x) != 0 || std::memcmp(&p.y, &q.y, sizeof p.y) != 0) return false;
+        }
+        return true;
+    };
+    for (const Program& program : programs) {
+        auto open = [&] {
+            return std::unique_ptr<FONT_FontFusionFace>(
+                program.stream ? FONT_CreateFaceFromStream(FontStream(FONT_ReadFile(program.file), "Type1C"), "F")
+                               : FONT_CreateFaceFromFile(GFIL_CreateFileSpec(program.file), "F"));
+        };
+        std::unique_ptr<FONT_FontFusionFace> kit = open(), kept = open();
+        kit->SetOutlineRecipeLimit(0);
+        const std::uint32_t glyphs = std::min<std::uint32_t>(kit->GetGlyphCount(), 300);
+        for (const GRPH_Matrix& m : matrices) {
+            GRPH_Matrix elsewhere = m;
+            elsewhere.e = m.e * 3 + 0.7;
+            elsewhere.f = m.f - 11.3;
+            for (std::uint32_t g = 0; g < glyphs; ++g) {
+                GRPH_Path first = Outline(*kept, g, m);
+                ASSERT_TRUE(same(first, Outline(*kit, g, m))) << program.file << " glyph " << g;
+                ASSERT_TRUE(same(Outline(*kept, g, m), first)) << program.file << " glyph " << g;
+                ASSERT_TRUE(same(Outline(*kept, g, elsewhere), Outline(*kit, g, elsewhere)))
+                    << program.file << " glyph " << g;
+                EXPECT_EQ(kept->GetGlyphMetrics(), kit->GetGlyphMetrics()) << program.file << " glyph " << g;
+            }
+        }
+        EXPECT_EQ(kit->GetOutlinesFromRecipes(), 0u);
+        EXPECT_GT(kept->GetOutlinesFromRecipes(), glyphs);
+        // A path that already holds contours gets the kept glyph after them.
+        GRPH_Path two = Outline(*kept, 3, matrices[1]);
+        kept->LoadGlyph(3, matrices[1]);
+        kept->GetGlyphOutline(two);
+        GRPH_Path twoFromKit = Outline(*kit, 3, matrices[1]);
+        kit->LoadGlyph(3, matrices[1]);
+        kit->GetGlyphOutline(twoFromKit);
+        EXPECT_TRUE(same(two, twoFromKit)) << program.file;
+    }
 }
