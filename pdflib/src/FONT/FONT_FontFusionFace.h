@@ -60,7 +60,7 @@ public:
     void SetOutlineRecipeLimit(std::size_t values);
     std::size_t GetOutlineRecipeCount() const { return m_recipes.size(); }
     std::size_t GetOutlinesFromRecipes() const { return m_fromRecipes; }
-    static constexpr std::size_t kOutlineRecipeLimit = 1u << 20;
+    static constexpr std::size_t kOutlineRecipeLimit = 1u << 18;
 
     // Largest font program the face reads (decoded bytes).
     static constexpr std::uint32_t kMaxProgramSize = 256u << 20;
