@@ -165,7 +165,13 @@ bool DMRG_Plugin::EnsureDisplayList() {
     CPDF_Doc merged;
     CPDF_PDFL_WrapPDDoc(merged, XCHG_AVDocGetPDDoc(doc));
     const CPDF_Page listed = merged.GetPage(static_cast<unsigned>(XCHG_AVPageViewGetPageNum(view)));
-    if (RunOperations(m_factory.CreateDisplayListOp(listed, merged, &m_displayList), false) == kSuccess) return true;
+    // The list of a page in a window nobody sees answers boxes before it
+    // makes the outlines of strings (a selection's highlight waits until the
+    // page is looked at).
+    AVWindow window = XCHG_AVDocGetAVWindow(doc);
+    const bool unwatched = window && !XCHG_AVWindowIsVisible(window);
+    if (RunOperations(m_factory.CreateDisplayListOp(listed, merged, &m_displayList, unwatched), false) == kSuccess)
+        return true;
     ResetMergeState();
     return false;
 }

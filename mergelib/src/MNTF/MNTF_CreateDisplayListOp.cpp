@@ -11,13 +11,14 @@
 MNTF_CreateDisplayListOp::MNTF_CreateDisplayListOp(const std::wstring& title, const std::wstring& cancelLabel,
                                                    const MNTF_Encoding& encoding, const FONT_ResourceContext& context,
                                                    const CPDF_Page& page, const CPDF_Doc& document,
-                                                   MNTF_DisplayList* result)
+                                                   MNTF_DisplayList* result, bool lazyOutlines)
     : GLOB_StreamReadOperation(title, cancelLabel, nullptr, 0.5),
       m_encoding(encoding),
       m_context(context),
       m_page(page),
       m_document(document),
-      m_result(result) {}
+      m_result(result),
+      m_lazyOutlines(lazyOutlines) {}
 
 bool MNTF_CreateDisplayListOp::Run(void*) {
     const GRPH_Rect crop = m_page.GetCropBox();
@@ -36,7 +37,7 @@ bool MNTF_CreateDisplayListOp::Run(void*) {
         parser.AddProcessor(MERG_BlendIDProcessor());
         parser.AddProcessor(MNTF_ElementPropertyCollector(m_page, m_document, list));
         parser.AddProcessor(MERG_ColorTransformProcessor(crop));
-        list.BuildObjects(parser, &GetMonitor());
+        list.BuildObjects(parser, &GetMonitor(), m_lazyOutlines);
         return true;
     } catch (const GLIB_Exception& e) {
         if (e.GetCode() == GNRC_CancelCallback::kCancelRequestedCode) return false;

@@ -18,10 +18,11 @@
 class MNTF_CreateDisplayListOp : public GLOB_StreamReadOperation {
 public:
     // The document is the merged document the page belongs to; the result
-    // receives the new list.
+    // receives the new list. lazyOutlines: for a page nobody looks at, whose
+    // list answers boxes first (TENG_DisplayList::BuildObjects).
     MNTF_CreateDisplayListOp(const std::wstring& title, const std::wstring& cancelLabel, const MNTF_Encoding& encoding,
                              const FONT_ResourceContext& context, const CPDF_Page& page, const CPDF_Doc& document,
-                             MNTF_DisplayList* result);
+                             MNTF_DisplayList* result, bool lazyOutlines = false);
 
     // True when the list was built, false when cancelled (the result then
     // holds the partly built list).
@@ -33,6 +34,7 @@ private:
     CPDF_Page m_page;
     CPDF_Doc m_document;
     MNTF_DisplayList* m_result;
+    bool m_lazyOutlines;
 };
 
 // Finishes the arrangement of a display list that the operation above

@@ -48,10 +48,8 @@ bool TENG_DisplayList::HitTestObjects(const GRPH_Point& at, std::vector<int>& id
 }
 
 bool TENG_DisplayList::ObjectsInBox(const GRPH_Rect& box, std::vector<int>& ids) const {
-    TENG_Context& c = Core().Objects();
-    ids.clear();
     const double rect[4] = {box.x0, box.y0, box.x1, box.y1};
-    return objects_in_box(c, rect, ids);
+    return Core().ObjectsInBox(rect, ids);
 }
 
 bool TENG_DisplayList::SelectObject(const GRPH_Point& at, int keepFlagged, std::vector<int>& ids) const {
