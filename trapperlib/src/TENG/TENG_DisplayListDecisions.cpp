@@ -137,6 +137,15 @@ bool TENG_DisplayList::BordersInBox(const double box[4], std::vector<TPDF_Bounda
     return borders_in_box(c, box, registered, unregistered);
 }
 
+bool iTENG_DisplayListCore::ObjectsInBox(const double rect[4], std::vector<int>& ids) const {
+    ids.clear();
+    if (m_context && m_kept) {
+        if (lazy_objects_in_box(*m_context, rect, ids)) return !ids.empty();
+        ids.clear();
+    }
+    return objects_in_box(Objects(), rect, ids);
+}
+
 void iTENG_DisplayListCore::BorderColours(const TPDF_BoundaryID& id, TENG_ColourEntries& a, TENG_ColourEntries& b,
                                           bool decide) const {
     border_colours(Built(), id, a, b, decide);

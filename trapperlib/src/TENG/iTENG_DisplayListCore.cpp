@@ -7,7 +7,6 @@
 #include "TENG/TENG_Colours.h"
 #include "TENG/TENG_EngineState.h"
 #include "TENG/TENG_PublicInterface.h"
-#include "TENG/TENG_Selection.h"
 #include "TENG/TENG_TraceSources.h"
 #include "TENG/TENG_Trap.h"
 #include "TPDF/TPDF_ColorantDetails.h"
@@ -67,15 +66,6 @@ void iTENG_DisplayListCore::MakeLazyOutlines(GNRC_CancelCallback* cancel) const 
     // A build that throws (cancelled) frees its context: the list is then not built.
     m_context = TENG_CreateDisplayList(pageBox, setup, *elements, cancel, true);
     m_arrangementWaits = true;
-}
-
-bool iTENG_DisplayListCore::ObjectsInBox(const double rect[4], std::vector<int>& ids) const {
-    ids.clear();
-    if (m_context && m_kept) {
-        if (lazy_objects_in_box(*m_context, rect, ids)) return !ids.empty();
-        ids.clear();
-    }
-    return objects_in_box(Objects(), rect, ids);
 }
 
 void iTENG_DisplayListCore::Arrange(GNRC_CancelCallback* cancel) const {
