@@ -186,6 +186,16 @@ bool DMRG_Plugin::EnsureArrangement() {
     return false;
 }
 
+bool DMRG_Plugin::EnsureOutlinesFor(const GRPH_Rect& box) {
+    if (!m_displayList.BoxNeedsOutlines(box)) return true;
+    WaitCursor wait;
+    if (RunOperations(m_factory.CreateArrangeDisplayListOp(m_displayList, true), false) == kSuccess &&
+        m_displayList.IsBuilt())
+        return true;
+    ResetMergeState();
+    return false;
+}
+
 void DMRG_Plugin::HitTest(const GRPH_Point& point, std::vector<int>& ids) {
     ADMC_AutoResourceContextGuard guard;
     ids.clear();
@@ -203,8 +213,9 @@ void DMRG_Plugin::OnSelectByPosition(DMRG_SelectByPositionMsg* message) {
             HitTest(GRPH_Point(message->x, message->y), ids);
             if (ids.size() > 1) ids.resize(1);
         } else if (message->mouseAction == DMRG_SelectByPositionMsg::kRegion) {
-            m_displayList.ObjectsInBox(GRPH_Rect(message->left, message->bottom, message->right, message->top),
-                                       VisibleDrawTypes(), ids);
+            const GRPH_Rect box(message->left, message->bottom, message->right, message->top);
+            if (!EnsureOutlinesFor(box)) return;
+            m_displayList.ObjectsInBox(box, VisibleDrawTypes(), ids);
         } else {
             return;
         }

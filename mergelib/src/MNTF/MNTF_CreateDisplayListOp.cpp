@@ -46,14 +46,17 @@ bool MNTF_CreateDisplayListOp::Run(void*) {
 }
 
 MNTF_ArrangeDisplayListOp::MNTF_ArrangeDisplayListOp(const std::wstring& title, const std::wstring& cancelLabel,
-                                                     const MNTF_DisplayList& list)
-    : GLOB_StreamReadOperation(title, cancelLabel, nullptr, 0.5), m_list(list) {}
+                                                     const MNTF_DisplayList& list, bool outlinesOnly)
+    : GLOB_StreamReadOperation(title, cancelLabel, nullptr, 0.5), m_list(list), m_outlinesOnly(outlinesOnly) {}
 
 bool MNTF_ArrangeDisplayListOp::Run(void*) {
     if (m_list.IsEmpty() || !m_list.IsBuilt()) return true;
     try {
         RestartProgress(0.0, 1.0);
-        m_list.Arrange(&GetMonitor());
+        if (m_outlinesOnly)
+            m_list.MakeOutlines(&GetMonitor());
+        else
+            m_list.Arrange(&GetMonitor());
         return true;
     } catch (const GLIB_Exception& e) {
         if (e.GetCode() == GNRC_CancelCallback::kCancelRequestedCode) return false;

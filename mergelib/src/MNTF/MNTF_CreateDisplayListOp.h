@@ -40,11 +40,15 @@ private:
 // Finishes the arrangement of a display list that the operation above
 // built. True when done (also when nothing waited), false when cancelled:
 // the list is then no longer built.
+// With outlinesOnly, it makes only the outlines of the strings that wait
+// (a box across one of them needs them), the arrangement still waiting.
 class MNTF_ArrangeDisplayListOp : public GLOB_StreamReadOperation {
 public:
-    MNTF_ArrangeDisplayListOp(const std::wstring& title, const std::wstring& cancelLabel, const MNTF_DisplayList& list);
+    MNTF_ArrangeDisplayListOp(const std::wstring& title, const std::wstring& cancelLabel, const MNTF_DisplayList& list,
+                              bool outlinesOnly = false);
     bool Run(void* argument) override;
 
 private:
     MNTF_DisplayList m_list;
+    bool m_outlinesOnly;
 };

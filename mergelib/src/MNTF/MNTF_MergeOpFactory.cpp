@@ -45,8 +45,9 @@ std::vector<GNRC_Operation> MNTF_MergeOpFactory::CreateDisplayListOp(const CPDF_
     return {GNRC_Operation(op)};
 }
 
-std::vector<GNRC_Operation> MNTF_MergeOpFactory::CreateArrangeDisplayListOp(const MNTF_DisplayList& list) const {
-    auto* op = new MNTF_ArrangeDisplayListOp(GetTitle(kDisplayList), GetCancelLabel(kDisplayList), list);
+std::vector<GNRC_Operation> MNTF_MergeOpFactory::CreateArrangeDisplayListOp(const MNTF_DisplayList& list,
+                                                                            bool outlinesOnly) const {
+    auto* op = new MNTF_ArrangeDisplayListOp(GetTitle(kDisplayList), GetCancelLabel(kDisplayList), list, outlinesOnly);
     return {GNRC_Operation(op)};
 }
 

@@ -62,7 +62,7 @@ public:
                                                     MNTF_DisplayList* result, bool lazyOutlines = false) const;
     // Finishes the arrangement of a list built by the operation above (with
     // the title and cancel label of that operation).
-    std::vector<GNRC_Operation> CreateArrangeDisplayListOp(const MNTF_DisplayList& list) const;
+    std::vector<GNRC_Operation> CreateArrangeDisplayListOp(const MNTF_DisplayList& list, bool outlinesOnly = false) const;
     // Moves the objects to the Output or to the Discarded side of the page.
     std::vector<GNRC_Operation> CreateToOutputLayerOp(const std::vector<std::int32_t>& objectIds,
                                                       const MNTF_DisplayList& list, const CPDF_Page& page,

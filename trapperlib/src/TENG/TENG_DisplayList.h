@@ -63,6 +63,13 @@ public:
     // first other query (or a box across such a string's edge) builds the
     // list whole from the page's elements, kept until then.
     void BuildObjects(CPDE_ElementParser& parser, GNRC_CancelCallback* cancel, bool lazyOutlines = false);
+    // The objects in the box would need the strings' outlines first (a
+    // waiting string may lie across the box's edge).
+    bool BoxNeedsOutlines(const GRPH_Rect& box) const;
+    // Builds the list whole when its strings wait, with the cancel callback
+    // (the arrangement still waits). A cancelled build leaves the list not
+    // built.
+    void MakeOutlines(GNRC_CancelCallback* cancel) const;
     // Finishes the arrangement of a list built by BuildObjects, with the
     // cancel callback (queries that need it finish it without one). A
     // cancelled arrangement leaves the list not built.

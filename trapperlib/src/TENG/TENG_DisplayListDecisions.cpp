@@ -52,6 +52,13 @@ bool TENG_DisplayList::ObjectsInBox(const GRPH_Rect& box, std::vector<int>& ids)
     return Core().ObjectsInBox(rect, ids);
 }
 
+bool TENG_DisplayList::BoxNeedsOutlines(const GRPH_Rect& box) const {
+    const double rect[4] = {box.x0, box.y0, box.x1, box.y1};
+    return Core().BoxNeedsOutlines(rect);
+}
+
+void TENG_DisplayList::MakeOutlines(GNRC_CancelCallback* cancel) const { Core().MakeOutlines(cancel); }
+
 bool TENG_DisplayList::SelectObject(const GRPH_Point& at, int keepFlagged, std::vector<int>& ids) const {
     TENG_Context& c = Core().Built();
     ids.clear();
@@ -135,6 +142,11 @@ bool TENG_DisplayList::BordersInBox(const double box[4], std::vector<TPDF_Bounda
     registered.clear();
     if (unregistered) unregistered->clear();
     return borders_in_box(c, box, registered, unregistered);
+}
+
+bool iTENG_DisplayListCore::BoxNeedsOutlines(const double rect[4]) const {
+    std::vector<int> ids;
+    return m_context && m_kept && !lazy_objects_in_box(*m_context, rect, ids);
 }
 
 bool iTENG_DisplayListCore::ObjectsInBox(const double rect[4], std::vector<int>& ids) const {

@@ -57,6 +57,13 @@ public:
     bool ObjectsInBox(const double rect[4], std::vector<int>& ids) const;
     // Strings are waiting for their merged outlines.
     bool HasLazyOutlines() const { return m_kept != nullptr; }
+    // ObjectsInBox would build the whole context first.
+    bool BoxNeedsOutlines(const double rect[4]) const;
+    // Builds the whole context when strings wait (the arrangement still
+    // waits); cancelled or failed, the list is not built and it throws on.
+    void MakeOutlines(GNRC_CancelCallback* cancel) const {
+        if (m_context && m_kept) MakeLazyOutlines(cancel);
+    }
     // Finishes a waiting arrangement with the cancel callback. A cancelled
     // or failed arrangement destroys the context (the list is then not
     // built) and throws on.

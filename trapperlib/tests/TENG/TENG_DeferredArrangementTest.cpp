@@ -321,8 +321,11 @@ TEST_P(DeferredArrangementTest, AListWhoseStringsWaitAnswersAsTheListBuiltWhole)
     EXPECT_EQ(ids, wantIds[0]);
     EXPECT_EQ(lazy.GetCore()->HasLazyOutlines(), waited);
     for (std::size_t i = 0; i < boxes.size(); ++i) {
+        // The box says beforehand whether it makes the whole build.
+        const bool waits = lazy.GetCore()->HasLazyOutlines(), needs = lazy.BoxNeedsOutlines(boxes[i]);
         lazy.ObjectsInBox(boxes[i], ids);
         EXPECT_EQ(ids, wantIds[i]) << "box " << i;
+        EXPECT_EQ(lazy.GetCore()->HasLazyOutlines(), waits && !needs) << "box " << i;
     }
     EXPECT_FALSE(lazy.IsArranged());
     EXPECT_EQ(BoxAnswers(lazy, page.box), wholeBoxes);
@@ -394,6 +397,16 @@ TEST_F(DeferredArrangementTest, ACancelledArrangementLeavesTheListNotBuilt) {
         std::vector<int> ids;
         EXPECT_EQ(TPDF_Thrown([&] { list.ObjectsInBox(GRPH_Rect(0, 0, 100, 100), ids); }).first, 1227001);
         EXPECT_EQ(TENG_RegisteredContext(), nullptr);
+        {
+            // The strings' outlines alone, cancelled: the list is not built either.
+            TENG_DisplayList waiting(page.box, page.details, 1, 30.0);
+            page.Build(waiting, true, true);
+            const bool waits = waiting.GetCore()->HasLazyOutlines();
+            CancelAt first(1);
+            const auto made = TPDF_Thrown([&] { waiting.MakeOutlines(&first); });
+            EXPECT_EQ(made.first, waits ? GNRC_CancelCallback::kCancelRequestedCode : 0);
+            EXPECT_EQ(waiting.IsBuilt(), !waits);
+        }
 
         TENG_DisplayList next(page.box, page.details, 1, 30.0);
         page.Build(next, true);
