@@ -77,6 +77,10 @@ bool IsUnpaintedPath(const CPDE_Element& e) {
 }  // namespace
 
 namespace {
+// The elements a build whose strings may wait keeps before it gives up
+// waiting when no string waits yet.
+constexpr std::size_t kKeptWithoutWaiting = 2000;
+
 // The loop over the elements that next() hands out (false: no more).
 template <class Next>
 bool BuildLoop(Next&& next, TENG_Context& c, const std::vector<std::string>& inks, bool deferArrangement) {
@@ -193,7 +197,15 @@ bool build_loop(CPDE_ElementParser& parser, TENG_Context& c, const std::vector<s
         [&](CPDE_Element& e) {
             if (!parser.ParseNext()) return false;
             e = parser.Current();
-            if (kept && !e.IsEmpty()) kept->push_back(e);
+            if (!c.lazy_outlines || e.IsEmpty()) return true;
+            kept->push_back(e);
+            // A page whose first elements hold no string that waits (shapes,
+            // images) is built whole: keeping all its elements alive would
+            // only cost memory.
+            if (kept->size() >= kKeptWithoutWaiting && c.lazy_objects.empty()) {
+                c.lazy_outlines = 0;
+                std::vector<CPDE_Element>().swap(*kept);
+            }
             return true;
         },
         c, inks, deferArrangement);

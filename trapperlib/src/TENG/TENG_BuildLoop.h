@@ -39,7 +39,8 @@ constexpr int TENG_LastObjectId = 10000000;
 // With kept, the elements read go there, and the filled strings whose merged
 // outlines only a box would need are listed (lazy_objects), not entered: the
 // context then answers boxes only, until a build from the kept elements
-// (the second form) makes the whole one.
+// (the second form) makes the whole one. A page with no such string among
+// its first 2,000 elements is built whole (nothing is listed, nothing kept).
 bool build_loop(CPDE_ElementParser& parser, TENG_Context& c, const std::vector<std::string>& inks,
                 bool deferArrangement = false, std::vector<CPDE_Element>* kept = nullptr);
 // The same build from elements read before (in their order).
