@@ -165,7 +165,13 @@ bool DMRG_Plugin::EnsureDisplayList() {
     CPDF_Doc merged;
     CPDF_PDFL_WrapPDDoc(merged, XCHG_AVDocGetPDDoc(doc));
     const CPDF_Page listed = merged.GetPage(static_cast<unsigned>(XCHG_AVPageViewGetPageNum(view)));
-    if (RunOperations(m_factory.CreateDisplayListOp(listed, merged, &m_displayList), false) == kSuccess) return true;
+    // The list of a page in a window nobody sees answers boxes before it
+    // makes the outlines of strings (a selection's highlight waits until the
+    // page is looked at).
+    AVWindow window = XCHG_AVDocGetAVWindow(doc);
+    const bool unwatched = window && !XCHG_AVWindowIsVisible(window);
+    if (RunOperations(m_factory.CreateDisplayListOp(listed, merged, &m_displayList, unwatched), false) == kSuccess)
+        return true;
     ResetMergeState();
     return false;
 }
@@ -175,6 +181,16 @@ bool DMRG_Plugin::EnsureArrangement() {
     WaitCursor wait;
     if (RunOperations(m_factory.CreateArrangeDisplayListOp(m_displayList), false) == kSuccess &&
         m_displayList.IsArranged())
+        return true;
+    ResetMergeState();
+    return false;
+}
+
+bool DMRG_Plugin::EnsureOutlinesFor(const GRPH_Rect& box) {
+    if (!m_displayList.BoxNeedsOutlines(box)) return true;
+    WaitCursor wait;
+    if (RunOperations(m_factory.CreateArrangeDisplayListOp(m_displayList, true), false) == kSuccess &&
+        m_displayList.IsBuilt())
         return true;
     ResetMergeState();
     return false;
@@ -197,8 +213,9 @@ void DMRG_Plugin::OnSelectByPosition(DMRG_SelectByPositionMsg* message) {
             HitTest(GRPH_Point(message->x, message->y), ids);
             if (ids.size() > 1) ids.resize(1);
         } else if (message->mouseAction == DMRG_SelectByPositionMsg::kRegion) {
-            m_displayList.ObjectsInBox(GRPH_Rect(message->left, message->bottom, message->right, message->top),
-                                       VisibleDrawTypes(), ids);
+            const GRPH_Rect box(message->left, message->bottom, message->right, message->top);
+            if (!EnsureOutlinesFor(box)) return;
+            m_displayList.ObjectsInBox(box, VisibleDrawTypes(), ids);
         } else {
             return;
         }

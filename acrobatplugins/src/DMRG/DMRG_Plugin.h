@@ -117,6 +117,10 @@ public:
     // with a progress of its own when it waits; false when cancelled or
     // failed (the list is dropped then).
     bool EnsureArrangement();
+    // The outlines of the list's waiting strings, made now with a progress
+    // of their own when the box needs them; false when cancelled or failed
+    // (the list is dropped then).
+    bool EnsureOutlinesFor(const GRPH_Rect& box);
     // The tool's messages.
     void OnSelectByPosition(DMRG_SelectByPositionMsg* message);
     void OnContextMenuAction(DMRG_ContextMenuActionMsg* message);

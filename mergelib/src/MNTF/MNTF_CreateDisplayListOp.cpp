@@ -11,13 +11,14 @@
 MNTF_CreateDisplayListOp::MNTF_CreateDisplayListOp(const std::wstring& title, const std::wstring& cancelLabel,
                                                    const MNTF_Encoding& encoding, const FONT_ResourceContext& context,
                                                    const CPDF_Page& page, const CPDF_Doc& document,
-                                                   MNTF_DisplayList* result)
+                                                   MNTF_DisplayList* result, bool lazyOutlines)
     : GLOB_StreamReadOperation(title, cancelLabel, nullptr, 0.5),
       m_encoding(encoding),
       m_context(context),
       m_page(page),
       m_document(document),
-      m_result(result) {}
+      m_result(result),
+      m_lazyOutlines(lazyOutlines) {}
 
 bool MNTF_CreateDisplayListOp::Run(void*) {
     const GRPH_Rect crop = m_page.GetCropBox();
@@ -36,7 +37,7 @@ bool MNTF_CreateDisplayListOp::Run(void*) {
         parser.AddProcessor(MERG_BlendIDProcessor());
         parser.AddProcessor(MNTF_ElementPropertyCollector(m_page, m_document, list));
         parser.AddProcessor(MERG_ColorTransformProcessor(crop));
-        list.BuildObjects(parser, &GetMonitor());
+        list.BuildObjects(parser, &GetMonitor(), m_lazyOutlines);
         return true;
     } catch (const GLIB_Exception& e) {
         if (e.GetCode() == GNRC_CancelCallback::kCancelRequestedCode) return false;
@@ -45,14 +46,17 @@ bool MNTF_CreateDisplayListOp::Run(void*) {
 }
 
 MNTF_ArrangeDisplayListOp::MNTF_ArrangeDisplayListOp(const std::wstring& title, const std::wstring& cancelLabel,
-                                                     const MNTF_DisplayList& list)
-    : GLOB_StreamReadOperation(title, cancelLabel, nullptr, 0.5), m_list(list) {}
+                                                     const MNTF_DisplayList& list, bool outlinesOnly)
+    : GLOB_StreamReadOperation(title, cancelLabel, nullptr, 0.5), m_list(list), m_outlinesOnly(outlinesOnly) {}
 
 bool MNTF_ArrangeDisplayListOp::Run(void*) {
     if (m_list.IsEmpty() || !m_list.IsBuilt()) return true;
     try {
         RestartProgress(0.0, 1.0);
-        m_list.Arrange(&GetMonitor());
+        if (m_outlinesOnly)
+            m_list.MakeOutlines(&GetMonitor());
+        else
+            m_list.Arrange(&GetMonitor());
         return true;
     } catch (const GLIB_Exception& e) {
         if (e.GetCode() == GNRC_CancelCallback::kCancelRequestedCode) return false;

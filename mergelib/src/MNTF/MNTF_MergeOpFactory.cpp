@@ -38,14 +38,16 @@ std::vector<GNRC_Operation> MNTF_MergeOpFactory::CreateMergeOutputOp(const CPDF_
 }
 
 std::vector<GNRC_Operation> MNTF_MergeOpFactory::CreateDisplayListOp(const CPDF_Page& page, const CPDF_Doc& merged,
-                                                                     MNTF_DisplayList* result) const {
+                                                                     MNTF_DisplayList* result,
+                                                                     bool lazyOutlines) const {
     auto* op = new MNTF_CreateDisplayListOp(GetTitle(kDisplayList), GetCancelLabel(kDisplayList), m_encoding, m_context,
-                                            page, merged, result);
+                                            page, merged, result, lazyOutlines);
     return {GNRC_Operation(op)};
 }
 
-std::vector<GNRC_Operation> MNTF_MergeOpFactory::CreateArrangeDisplayListOp(const MNTF_DisplayList& list) const {
-    auto* op = new MNTF_ArrangeDisplayListOp(GetTitle(kDisplayList), GetCancelLabel(kDisplayList), list);
+std::vector<GNRC_Operation> MNTF_MergeOpFactory::CreateArrangeDisplayListOp(const MNTF_DisplayList& list,
+                                                                            bool outlinesOnly) const {
+    auto* op = new MNTF_ArrangeDisplayListOp(GetTitle(kDisplayList), GetCancelLabel(kDisplayList), list, outlinesOnly);
     return {GNRC_Operation(op)};
 }
 

@@ -56,12 +56,13 @@ public:
                                                     const CPDF_Doc& output) const;
     std::vector<GNRC_Operation> CreateMergeOutputOp(const CPDF_Doc& merged, bool adjustTraps, bool trapNewBorders,
                                                     const CPDF_Doc& output) const;
-    // Analyses a page of the merged document into *result.
+    // Analyses a page of the merged document into *result (lazyOutlines:
+    // see MNTF_CreateDisplayListOp).
     std::vector<GNRC_Operation> CreateDisplayListOp(const CPDF_Page& page, const CPDF_Doc& merged,
-                                                    MNTF_DisplayList* result) const;
+                                                    MNTF_DisplayList* result, bool lazyOutlines = false) const;
     // Finishes the arrangement of a list built by the operation above (with
     // the title and cancel label of that operation).
-    std::vector<GNRC_Operation> CreateArrangeDisplayListOp(const MNTF_DisplayList& list) const;
+    std::vector<GNRC_Operation> CreateArrangeDisplayListOp(const MNTF_DisplayList& list, bool outlinesOnly = false) const;
     // Moves the objects to the Output or to the Discarded side of the page.
     std::vector<GNRC_Operation> CreateToOutputLayerOp(const std::vector<std::int32_t>& objectIds,
                                                       const MNTF_DisplayList& list, const CPDF_Page& page,

@@ -1578,7 +1578,7 @@ void cover_cells(TENG_Context& c, int d, int v, int firstSpath, const TENG_CellL
 // ---- insertion ----
 
 namespace {
-bool IsAxisRectangle(TENG_SpathSet& set, TENG_Box& rect) {
+bool IsAxisRectangle(const TENG_SpathSet& set, TENG_Box& rect) {
     if (set.nclip != 1) return false;
     const TENG_Spath& sp = set.Spath(0);
     if (sp.nsegs != 4) return false;
@@ -1594,6 +1594,17 @@ bool IsAxisRectangle(TENG_SpathSet& set, TENG_Box& rect) {
     spath_bounds(0, set, rect, 1);
     return true;
 }
+}  // namespace
+
+bool copied_whole_within(const TENG_SpathSet& set, TENG_Box& inner) {
+    TENG_Box rect;
+    if (!IsAxisRectangle(set, rect)) return false;
+    const double margin = 10 * set.tol * std::max(1.0, std::max(set.same_side_tol, set.opposite_side_tol));
+    inner = {rect.xmin + margin, rect.xmax - margin, rect.ymin + margin, rect.ymax - margin};
+    return true;
+}
+
+namespace {
 
 // Crossings of the object's segments with the segments already in the arrangement.
 bool IntersectionPass(TENG_Context& c, int d, double h) {
@@ -1757,16 +1768,15 @@ void insert_object(TENG_SpathSet& set, TENG_Context& c, const TENG_OutlineRules&
         }
         return bounds;
     };
-    TENG_Box rect;
+    TENG_Box inner;
     bool shortcut = false;
     if (a == -1 && b == -1) {
         if (set.nclip == 0) {
             shortcut = true;
-        } else if (IsAxisRectangle(set, rect)) {
+        } else if (copied_whole_within(set, inner)) {
             ownBounds();
-            const double margin = 10 * set.tol * std::max(1.0, std::max(set.same_side_tol, set.opposite_side_tol));
-            shortcut = bounds.xmin >= rect.xmin + margin && bounds.xmax <= rect.xmax - margin &&
-                       bounds.ymin >= rect.ymin + margin && bounds.ymax <= rect.ymax - margin;
+            shortcut = bounds.xmin >= inner.xmin && bounds.xmax <= inner.xmax && bounds.ymin >= inner.ymin &&
+                       bounds.ymax <= inner.ymax;
         }
     }
     if (shortcut) {

@@ -75,6 +75,10 @@ struct TENG_ObjectInput {
     unsigned char* presence;
 };
 void insert_object(TENG_SpathSet& set, TENG_Context& c, const TENG_OutlineRules& rules, const TENG_NewObject& object);
+// The box within which insert_object with both flags -1 copies a set's own
+// spaths as they are: the set's clip operand when it is one axis rectangle,
+// less the margin of its tolerances; false when the clip is no such rectangle.
+bool copied_whole_within(const TENG_SpathSet& set, TENG_Box& inner);
 void set_object_tints(TENG_Context& c, int object, int n, const float* tints, const unsigned char* presence);
 // Earlier spaths without crossings whose start lies in the object's cells (its outline cells, and
 // the cells between two of them in a row) and inside the object get v on both sides; the excluded

@@ -76,13 +76,14 @@ bool IsUnpaintedPath(const CPDE_Element& e) {
 }
 }  // namespace
 
-bool build_loop(CPDE_ElementParser& parser, TENG_Context& c, const std::vector<std::string>& inks,
-                bool deferArrangement) {
-    // The input enters a form whole only when it embeds other data (raster
-    // images, CEPS data, bypass proxies, transparency groups, OPI proxies);
-    // every other form is read in place, whatever the caller's parser was
-    // set to, so that what it paints becomes objects of the page.
-    parser.SetFlattenPredicate(CPDE_DontFlattenEmbeddingForms(false, 0.0));
+namespace {
+// The elements a build whose strings may wait keeps before it gives up
+// waiting when no string waits yet.
+constexpr std::size_t kKeptWithoutWaiting = 2000;
+
+// The loop over the elements that next() hands out (false: no more).
+template <class Next>
+bool BuildLoop(Next&& next, TENG_Context& c, const std::vector<std::string>& inks, bool deferArrangement) {
     Loop L{c, inks, {}, {}, {}, {}, 0, CPDE_Element(), false};
     prepare_work_set(L.O, c);
     prepare_work_set(L.K, c);
@@ -100,9 +101,9 @@ bool build_loop(CPDE_ElementParser& parser, TENG_Context& c, const std::vector<s
         ~Deferring() { c.defer_arrangement = 0; }
     } deferring{c};
     c.defer_arrangement = deferArrangement ? 1 : 0;
-    while (parser.ParseNext()) {
+    CPDE_Element e;
+    while (next(e)) {
         TENG_PollCancel();
-        CPDE_Element e = parser.Current();
         if (e.IsEmpty()) continue;
         ++elements;
         int kind = 0;
@@ -176,6 +177,50 @@ bool build_loop(CPDE_ElementParser& parser, TENG_Context& c, const std::vector<s
     build_lookalike_groups(c);
     c.side_tables_built = 1;
     return true;
+}
+}  // namespace
+
+bool build_loop(CPDE_ElementParser& parser, TENG_Context& c, const std::vector<std::string>& inks,
+                bool deferArrangement, std::vector<CPDE_Element>* kept) {
+    // The input enters a form whole only when it embeds other data (raster
+    // images, CEPS data, bypass proxies, transparency groups, OPI proxies);
+    // every other form is read in place, whatever the caller's parser was
+    // set to, so that what it paints becomes objects of the page.
+    parser.SetFlattenPredicate(CPDE_DontFlattenEmbeddingForms(false, 0.0));
+    if (kept) kept->clear();
+    struct Lazy {
+        TENG_Context& c;
+        ~Lazy() { c.lazy_outlines = 0; }
+    } lazy{c};
+    c.lazy_outlines = kept ? 1 : 0;
+    return BuildLoop(
+        [&](CPDE_Element& e) {
+            if (!parser.ParseNext()) return false;
+            e = parser.Current();
+            if (!c.lazy_outlines || e.IsEmpty()) return true;
+            kept->push_back(e);
+            // A page whose first elements hold no string that waits (shapes,
+            // images) is built whole: keeping all its elements alive would
+            // only cost memory.
+            if (kept->size() >= kKeptWithoutWaiting && c.lazy_objects.empty()) {
+                c.lazy_outlines = 0;
+                std::vector<CPDE_Element>().swap(*kept);
+            }
+            return true;
+        },
+        c, inks, deferArrangement);
+}
+
+bool build_loop(const std::vector<CPDE_Element>& elements, TENG_Context& c, const std::vector<std::string>& inks,
+                bool deferArrangement) {
+    std::size_t at = 0;
+    return BuildLoop(
+        [&](CPDE_Element& e) {
+            if (at >= elements.size()) return false;
+            e = elements[at++];
+            return true;
+        },
+        c, inks, deferArrangement);
 }
 
 void finish_deferred_build(TENG_Context& c) {

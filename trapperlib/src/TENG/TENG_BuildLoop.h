@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class CPDE_Element;
 class CPDE_ElementParser;
 class TENG_Context;
 
@@ -35,7 +36,15 @@ constexpr int TENG_LastObjectId = 10000000;
 // With deferArrangement the objects are entered (their geometry, bounds,
 // colours and the id index) but not arranged: no crossings, sides or side
 // tables, and no complexity checks, until finish_deferred_build.
+// With kept, the elements read go there, and the filled strings whose merged
+// outlines only a box would need are listed (lazy_objects), not entered: the
+// context then answers boxes only, until a build from the kept elements
+// (the second form) makes the whole one. A page with no such string among
+// its first 2,000 elements is built whole (nothing is listed, nothing kept).
 bool build_loop(CPDE_ElementParser& parser, TENG_Context& c, const std::vector<std::string>& inks,
+                bool deferArrangement = false, std::vector<CPDE_Element>* kept = nullptr);
+// The same build from elements read before (in their order).
+bool build_loop(const std::vector<CPDE_Element>& elements, TENG_Context& c, const std::vector<std::string>& inks,
                 bool deferArrangement = false);
 // The rest of a build whose arrangement was deferred: the objects arranged
 // in their order, the complexity check, the id index and the side tables,

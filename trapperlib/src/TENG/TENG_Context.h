@@ -257,6 +257,23 @@ public:
     std::int32_t defer_arrangement = 0;
     std::int32_t arrange_from = 0;
     std::vector<unsigned char> pending_presence;
+    // Set while a build leaves the outlines of strings out where only their
+    // boxes are asked for (a list of a view nobody looks at): a filled string
+    // whose clip is one axis rectangle and whose outline would lie well
+    // inside it (copied whole) is listed in lazy_objects instead of being
+    // entered, before the object entered next (index before), with the box
+    // of its outline (exact: its glyphs stand apart) or, when its glyphs'
+    // boxes meet, a box that holds the box its merged outline would have.
+    // Such a context answers boxes only; everything else needs the whole
+    // build.
+    std::int32_t lazy_outlines = 0;
+    struct LazyObject {
+        std::int32_t before;
+        std::int32_t id;
+        TENG_Box box;
+        bool exact;
+    };
+    std::vector<LazyObject> lazy_objects;
     // The page's inks as the display list set them up, and the document of
     // the page's resources.
     TENG_InkSetup ink_setup;

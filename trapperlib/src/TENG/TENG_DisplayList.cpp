@@ -70,8 +70,8 @@ iTENG_DisplayListCore& TENG_DisplayList::Core() const {
 bool TENG_DisplayList::IsEmpty() const { return m_block == nullptr; }
 void TENG_DisplayList::UpdateSettings(const GLOB_Object& details) { Core().UpdateSettings(details); }
 void TENG_DisplayList::Build(CPDE_ElementParser& parser, GNRC_CancelCallback* cancel) { Core().Build(parser, cancel); }
-void TENG_DisplayList::BuildObjects(CPDE_ElementParser& parser, GNRC_CancelCallback* cancel) {
-    Core().Build(parser, cancel, true);
+void TENG_DisplayList::BuildObjects(CPDE_ElementParser& parser, GNRC_CancelCallback* cancel, bool lazyOutlines) {
+    Core().Build(parser, cancel, true, lazyOutlines);
 }
 void TENG_DisplayList::Arrange(GNRC_CancelCallback* cancel) const { Core().Arrange(cancel); }
 bool TENG_DisplayList::IsArranged() const { return m_block && m_block->core->IsArranged(); }

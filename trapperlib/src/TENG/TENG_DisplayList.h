@@ -56,8 +56,20 @@ public:
     // leaves their arrangement, the costly part that point queries, borders
     // and trapping need, until the first such query or Arrange: a list that
     // is only asked for the objects in a box or their outlines never makes
-    // it. Every answer is the one the list built by Build gives.
-    void BuildObjects(CPDE_ElementParser& parser, GNRC_CancelCallback* cancel);
+    // it. Every answer is the one the list built by Build gives. With
+    // lazyOutlines, for a list that is only asked for the objects in boxes
+    // (one that nobody looks at): strings whose glyphs meet are not merged
+    // into one outline while their glyphs' box decides a box's answer; the
+    // first other query (or a box across such a string's edge) builds the
+    // list whole from the page's elements, kept until then.
+    void BuildObjects(CPDE_ElementParser& parser, GNRC_CancelCallback* cancel, bool lazyOutlines = false);
+    // The objects in the box would need the strings' outlines first (a
+    // waiting string may lie across the box's edge).
+    bool BoxNeedsOutlines(const GRPH_Rect& box) const;
+    // Builds the list whole when its strings wait, with the cancel callback
+    // (the arrangement still waits). A cancelled build leaves the list not
+    // built.
+    void MakeOutlines(GNRC_CancelCallback* cancel) const;
     // Finishes the arrangement of a list built by BuildObjects, with the
     // cancel callback (queries that need it finish it without one). A
     // cancelled arrangement leaves the list not built.

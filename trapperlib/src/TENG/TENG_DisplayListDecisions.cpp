@@ -48,11 +48,16 @@ bool TENG_DisplayList::HitTestObjects(const GRPH_Point& at, std::vector<int>& id
 }
 
 bool TENG_DisplayList::ObjectsInBox(const GRPH_Rect& box, std::vector<int>& ids) const {
-    TENG_Context& c = Core().Objects();
-    ids.clear();
     const double rect[4] = {box.x0, box.y0, box.x1, box.y1};
-    return objects_in_box(c, rect, ids);
+    return Core().ObjectsInBox(rect, ids);
 }
+
+bool TENG_DisplayList::BoxNeedsOutlines(const GRPH_Rect& box) const {
+    const double rect[4] = {box.x0, box.y0, box.x1, box.y1};
+    return Core().BoxNeedsOutlines(rect);
+}
+
+void TENG_DisplayList::MakeOutlines(GNRC_CancelCallback* cancel) const { Core().MakeOutlines(cancel); }
 
 bool TENG_DisplayList::SelectObject(const GRPH_Point& at, int keepFlagged, std::vector<int>& ids) const {
     TENG_Context& c = Core().Built();
@@ -137,6 +142,20 @@ bool TENG_DisplayList::BordersInBox(const double box[4], std::vector<TPDF_Bounda
     registered.clear();
     if (unregistered) unregistered->clear();
     return borders_in_box(c, box, registered, unregistered);
+}
+
+bool iTENG_DisplayListCore::BoxNeedsOutlines(const double rect[4]) const {
+    std::vector<int> ids;
+    return m_context && m_kept && !lazy_objects_in_box(*m_context, rect, ids);
+}
+
+bool iTENG_DisplayListCore::ObjectsInBox(const double rect[4], std::vector<int>& ids) const {
+    ids.clear();
+    if (m_context && m_kept) {
+        if (lazy_objects_in_box(*m_context, rect, ids)) return !ids.empty();
+        ids.clear();
+    }
+    return objects_in_box(Objects(), rect, ids);
 }
 
 void iTENG_DisplayListCore::BorderColours(const TPDF_BoundaryID& id, TENG_ColourEntries& a, TENG_ColourEntries& b,

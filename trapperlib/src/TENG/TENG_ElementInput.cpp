@@ -239,6 +239,42 @@ int texttopath(const CPDE_Element& e, CPDF_Path& path) {
     return 1;
 }
 
+namespace {
+// A string whose glyphs are all in the glyph cache decides from their boxes
+// there whether it may wait (as texttosimpath decides from the glyphs' spaths
+// when it has copied them): the same boxes, the same test of meeting boxes
+// and the same union. False when a glyph is not cached or the string does
+// not wait.
+bool LazyFromCachedGlyphs(const TENG_Context& c, const CPDF_TextString& text, double tol, const TENG_LazyMerge& lazy) {
+    std::vector<TENG_Box> boxes;
+    CPDF_TextString::GlyphIterator it(text);
+    do {
+        const CPDF_GlyphPathID id = it.GlyphPathID(true);
+        TENG_Box b;
+        int count = 0;
+        if (!c.glyphs.glyph_cache_box({id, id.GetE(), id.GetF()}, b, count)) return false;
+        if (count > 0) boxes.push_back(b);
+    } while (it.Next());
+    if (boxes.empty()) return false;
+    bool meet = false;
+    TENG_Box all = TENG_EmptyBox;
+    box_union(boxes[0], all);
+    for (std::size_t i = 1; i < boxes.size(); ++i) {
+        if (!meet && boxes_overlap(boxes[i - 1], boxes[i], 2 * tol)) meet = true;
+        box_union(boxes[i], all);
+    }
+    if (meet) {
+        const double grow = 10 * tol;
+        all = {all.xmin - grow, all.xmax + grow, all.ymin - grow, all.ymax + grow};
+    }
+    const TENG_Box& in = lazy.within;
+    if (!(all.xmin >= in.xmin && all.xmax <= in.xmax && all.ymin >= in.ymin && all.ymax <= in.ymax)) return false;
+    *lazy.box = all;
+    *lazy.exact = !meet;
+    return true;
+}
+}  // namespace
+
 bool glyph_boxes_overlap(const TENG_Geometry& set, const int* ranges, int n, double margin, TENG_Box* all) {
     if (all) *all = TENG_EmptyBox;
     if (n <= 0 || (n == 1 && !all)) return false;
@@ -258,13 +294,15 @@ bool glyph_boxes_overlap(const TENG_Geometry& set, const int* ranges, int n, dou
 }
 
 int texttosimpath(const CPDE_Element& e, TENG_Context& c, double dropThreshold, TENG_SpathSet& R, TENG_SpathSet& A,
-                  TENG_SpathSet& W, std::optional<TENG_Box>* ownBounds) {
+                  TENG_SpathSet& W, std::optional<TENG_Box>* ownBounds, const TENG_LazyMerge* lazy) {
     if (ownBounds) ownBounds->reset();
+    if (lazy) lazy->box->reset();
     std::vector<int> ranges;  // the glyph ranges of one string
     const CPDE_TextStringElement* t = e.AsTextString();
     if (!t) return 0;
     CPDF_TextString::GlyphIterator it(t->TextString());
     if (!it.HasGlyph()) return 0;
+    if (lazy && LazyFromCachedGlyphs(c, t->TextString(), R.tol, *lazy)) return 1;
     const GRPH_Matrix identity;
     A.Reset();
     A.tol = R.tol;
@@ -288,7 +326,10 @@ int texttosimpath(const CPDE_Element& e, TENG_Context& c, double dropThreshold, 
             ranges.clear();
             return 0;
         }
-        if (path.GetOperatorCount() == 0) continue;
+        if (path.GetOperatorCount() == 0) {
+            c.glyphs.glyph_cache_store_empty(key);
+            continue;
+        }
         W.Reset();
         int rule = 0;
         if (!path_to_spaths(path, identity, 1.0, R.tol, W, rule)) {
@@ -312,12 +353,37 @@ int texttosimpath(const CPDE_Element& e, TENG_Context& c, double dropThreshold, 
         ranges.push_back(-1);
         TENG_Box glyphs;
         if (glyph_boxes_overlap(A, ranges.data(), pairs, 2 * R.tol, ownBounds ? &glyphs : nullptr)) {
+            if (lazy && A.nspaths > 0) {
+                // The merged outline's pieces lie on the glyphs' outlines,
+                // within their tolerance: the glyphs' box, grown by it, holds
+                // the merged outline's box.
+                TENG_Box all;
+                spaths_bounds(A, 0, -1, all, 1);
+                const double grow = 10 * R.tol;
+                all = {all.xmin - grow, all.xmax + grow, all.ymin - grow, all.ymax + grow};
+                const TENG_Box& in = lazy->within;
+                if (all.xmin >= in.xmin && all.xmax <= in.xmax && all.ymin >= in.ymin && all.ymax <= in.ymax) {
+                    *lazy->box = all;
+                    *lazy->exact = false;
+                    ranges.clear();
+                    return 1;
+                }
+            }
             if (simplify_path(A, R, 0, 1, 1, 1, ranges.data(), 1)) {
                 ranges.clear();
                 return 1;
             }
             fallback = true;
         } else {
+            // The outline would be the glyphs' copied whole, with their box.
+            const TENG_Box* in = lazy ? &lazy->within : nullptr;
+            if (in && ownBounds && A.nspaths > 0 && glyphs.xmin >= in->xmin && glyphs.xmax <= in->xmax &&
+                glyphs.ymin >= in->ymin && glyphs.ymax <= in->ymax) {
+                *lazy->box = glyphs;
+                *lazy->exact = true;
+                ranges.clear();
+                return 1;
+            }
             // R's new spaths are copies of A's: their box is the glyphs'.
             if (copy_spaths(R, A, 0, -1) > 0 && ownBounds) *ownBounds = glyphs;
             ranges.clear();
@@ -694,7 +760,8 @@ struct ElementPaint {
 // failed, -1 failed (the caller gives the element up).
 int InsertElement(const TENG_InputElements& elements, TENG_Context& c, const TENG_ObjectInput& object,
                   const std::vector<std::string>& inks, const ElementSets& sets, const ElementPaint& paint,
-                  TENG_Descriptor& desc, double d, const std::optional<TENG_Box>& ownBounds) {
+                  TENG_Descriptor& desc, double d, const std::optional<TENG_Box>& ownBounds,
+                  const std::optional<TENG_Box>& lazyBox, bool lazyExact) {
     const int id = object.id;
     int& z = object.z;
     float* tints = object.tints;
@@ -747,6 +814,14 @@ int InsertElement(const TENG_InputElements& elements, TENG_Context& c, const TEN
     }
     desc.words[0] = 0;
     desc.words[1] = flags;
+    if (lazyBox) {
+        // Listed, not entered: its outline would be copied whole (it lies
+        // well inside the clip rectangle) and only its box is asked for.
+        c.lazy_objects.push_back({c.objects.count, id, *lazyBox, lazyExact});
+        ++z;
+        T.Reset();
+        return 1;
+    }
     insert_object(T, c, {-1, -1, 1, 1},
                   {id, desc, z, tints, notAll ? presence : nullptr, ownBounds ? &*ownBounds : nullptr});
     ++z;
@@ -877,7 +952,13 @@ int input_element(const TENG_InputElements& elements, TENG_Context& c, const TEN
 
     // The box of a string's outline that is its glyphs' outlines as they are.
     std::optional<TENG_Box> ownBounds;
-    if (glyphRoad && !texttosimpath(E, c, drop, T, *W.w[0], *W.w[1], &ownBounds)) return fail();
+    // A string left lazy: a box that holds its merged outline's.
+    std::optional<TENG_Box> lazyBox;
+    bool lazyExact = false;
+    TENG_LazyMerge lazy{{}, &lazyBox, &lazyExact};
+    const bool mayWait = glyphRoad && c.lazy_outlines && !blend && !shadingPattern && copied_whole_within(T, lazy.within);
+    if (glyphRoad && !texttosimpath(E, c, drop, T, *W.w[0], *W.w[1], &ownBounds, mayWait ? &lazy : nullptr))
+        return fail();
 
     switch (type) {
         case CPDE_FormXObjectType:
@@ -921,6 +1002,6 @@ int input_element(const TENG_InputElements& elements, TENG_Context& c, const TEN
     // Colour and insertion.
     const ElementPaint paint{
         .colours = col, .flags = flags, .stroked = stroked, .shading_pattern = shadingPattern, .mark_kind = markKind};
-    const int r = InsertElement(elements, c, object, inks, sets, paint, desc, d, ownBounds);
+    const int r = InsertElement(elements, c, object, inks, sets, paint, desc, d, ownBounds, lazyBox, lazyExact);
     return r < 0 ? fail() : r;
 }

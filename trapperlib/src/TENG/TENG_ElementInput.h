@@ -52,8 +52,18 @@ int texttopath(const CPDE_Element& e, CPDF_Path& path);
 // glyph boxes meet) and ownBounds is given, *ownBounds is their box (as
 // spaths_bounds with hulls gives it for the spaths added to R); else it is
 // left empty.
+// A string may leave its outline out (R gets none of its own spaths) when
+// the box its outline would have lies within `within`: *box is then, for
+// glyphs that stand apart, their box (the outline's box: *exact true), and
+// for glyphs whose boxes meet, their box grown by the tolerance that holds
+// the merged outline's box (*exact false); else *box is left empty.
+struct TENG_LazyMerge {
+    TENG_Box within;
+    std::optional<TENG_Box>* box;
+    bool* exact;
+};
 int texttosimpath(const CPDE_Element& e, TENG_Context& c, double dropThreshold, TENG_SpathSet& R, TENG_SpathSet& A,
-                  TENG_SpathSet& W, std::optional<TENG_Box>* ownBounds = nullptr);
+                  TENG_SpathSet& W, std::optional<TENG_Box>* ownBounds = nullptr, const TENG_LazyMerge* lazy = nullptr);
 // ranges: pairs (first spath, last spath) of the glyphs, n pairs. When no
 // two boxes meet and all is given, *all is the union of the boxes (the box
 // of the ranges' spaths, as spaths_bounds with hulls gives it).

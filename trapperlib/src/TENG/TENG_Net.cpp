@@ -29,10 +29,18 @@ void TENG_Net::grid_init(double x0, double y0, double x1, double y1, double cell
 }
 
 void TENG_Net::grid_reset() {
-    m_grid.assign(static_cast<std::size_t>(m_nx) * static_cast<std::size_t>(m_ny), -1);
+    // The cell table and the stamps are made when a cell is first entered or
+    // a part's cells are first listed: a list whose arrangement waits (and
+    // may never come) makes neither. Until then every cell is empty.
+    m_grid.clear();
     m_cells.clear();
-    m_stamps.assign(m_grid.size(), 0);
+    m_stamps.clear();
     m_stamp = 0;
+}
+
+std::int32_t& TENG_Net::CellRecord(int idx) {
+    if (m_grid.empty()) m_grid.assign(static_cast<std::size_t>(m_nx) * static_cast<std::size_t>(m_ny), -1);
+    return m_grid[static_cast<std::size_t>(idx)];
 }
 
 std::int32_t TENG_Net::grid_cell_of(double x, double y) const {
@@ -53,6 +61,7 @@ void TENG_Net::grid_point_in_cell(std::int32_t cell, double px, double py, doubl
 }
 
 void TENG_Net::NextStamp() {
+    if (m_stamps.empty()) m_stamps.assign(static_cast<std::size_t>(m_nx) * static_cast<std::size_t>(m_ny), 0);
     if (m_stamp >= 32767) {
         std::fill(m_stamps.begin(), m_stamps.end(), 0);
         m_stamp = 0;
@@ -146,8 +155,7 @@ void TENG_Net::grid_add_segment(const TENG_Geometry& g, int segment, double half
     list.cells.clear();
     grid_cells_of_part(g, segment, halfWidth, list);
     for (std::int32_t cell : list.cells) {
-        const int idx = Index(TENG_CellRow(cell), TENG_CellCol(cell));
-        std::int32_t& rec = m_grid[static_cast<std::size_t>(idx)];
+        std::int32_t& rec = CellRecord(Index(TENG_CellRow(cell), TENG_CellCol(cell)));
         if (rec < 0) {
             rec = static_cast<std::int32_t>(m_cells.size());
             m_cells.emplace_back();
@@ -158,8 +166,7 @@ void TENG_Net::grid_add_segment(const TENG_Geometry& g, int segment, double half
 
 void TENG_Net::grid_add_spath_start(int spath, TENG_Point start) {
     const std::int32_t cell = grid_cell_of(start.x, start.y);
-    const int idx = Index(TENG_CellRow(cell), TENG_CellCol(cell));
-    std::int32_t& rec = m_grid[static_cast<std::size_t>(idx)];
+    std::int32_t& rec = CellRecord(Index(TENG_CellRow(cell), TENG_CellCol(cell)));
     if (rec < 0) {
         rec = static_cast<std::int32_t>(m_cells.size());
         m_cells.emplace_back();
@@ -169,7 +176,7 @@ void TENG_Net::grid_add_spath_start(int spath, TENG_Point start) {
 
 const std::vector<std::int32_t>* TENG_Net::CellStarts(std::int32_t cell) const {
     const int row = TENG_CellRow(cell), col = TENG_CellCol(cell);
-    if (row >= m_ny || col >= m_nx) return nullptr;
+    if (row >= m_ny || col >= m_nx || m_grid.empty()) return nullptr;
     const std::int32_t rec = m_grid[static_cast<std::size_t>(Index(row, col))];
     return rec < 0 ? nullptr : &m_cells[static_cast<std::size_t>(rec)].starts;
 }
@@ -204,6 +211,7 @@ int TENG_Net::grid_step(std::int32_t& cell, int direction, const TENG_CellList* 
         cell = *it;
         return 1;
     }
+    if (m_grid.empty()) return 0;
     for (int c = col + direction; c >= 0 && c < m_nx; c += direction) {
         if (m_grid[static_cast<std::size_t>(Index(row, c))] >= 0) {
             cell = TENG_CellId(row, c);

@@ -87,7 +87,7 @@ public:
                             int nranges) const;
     const std::vector<std::int32_t>* CellSegments(std::int32_t cell) const {
         const int row = TENG_CellRow(cell), col = TENG_CellCol(cell);
-        if (row >= m_ny || col >= m_nx) return nullptr;
+        if (row >= m_ny || col >= m_nx || m_grid.empty()) return nullptr;
         const std::int32_t rec = m_grid[static_cast<std::size_t>(Index(row, col))];
         return rec < 0 ? nullptr : &m_cells[static_cast<std::size_t>(rec)].segments;
     }
@@ -114,12 +114,14 @@ private:
     void RasteriseLine(TENG_Point a, TENG_Point b, double h, TENG_CellList& out);
     void NextStamp();
     int Index(int row, int col) const { return row * m_nx + col; }
+    // The cell's record index (-1 none), the table made first when it is not yet.
+    std::int32_t& CellRecord(int idx);
 
     double m_x0 = 0, m_y0 = 0, m_w = 1, m_h = 1;
     int m_nx = 0, m_ny = 0;
-    std::vector<std::int32_t> m_grid;  // cell record index or -1
+    std::vector<std::int32_t> m_grid;  // cell record index or -1; empty: every cell empty
     std::vector<Cell> m_cells;
-    std::vector<std::uint16_t> m_stamps;
+    std::vector<std::uint16_t> m_stamps;  // empty: every stamp 0
     std::uint16_t m_stamp = 0;
     // The cells of the segment grid_add_segment enters, kept between calls.
     TENG_CellList m_segmentCells;

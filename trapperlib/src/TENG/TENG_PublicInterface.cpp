@@ -22,10 +22,21 @@ TENG_Context*& Registry() {
 TENG_Context* TENG_RegisteredContext() { return Registry(); }
 
 TENG_Context* TENG_CreateDisplayList(const double pageBox[4], const TENG_InkSetup& setup, CPDE_ElementParser& parser,
-                                     GNRC_CancelCallback* cancel, bool deferArrangement) {
+                                     GNRC_CancelCallback* cancel, bool deferArrangement,
+                                     std::vector<CPDE_Element>* kept) {
     if (Registry()) GLIB_THROW(TENG_Exception, 1227005, "An initialized display list already exists.");
     std::unique_ptr<TENG_Context> made;
-    setup_context(pageBox, setup, parser, made, cancel, deferArrangement);
+    setup_context(pageBox, setup, parser, made, cancel, deferArrangement, kept);
+    Registry() = made.release();
+    return Registry();
+}
+
+TENG_Context* TENG_CreateDisplayList(const double pageBox[4], const TENG_InkSetup& setup,
+                                     const std::vector<CPDE_Element>& elements, GNRC_CancelCallback* cancel,
+                                     bool deferArrangement) {
+    if (Registry()) GLIB_THROW(TENG_Exception, 1227005, "An initialized display list already exists.");
+    std::unique_ptr<TENG_Context> made;
+    setup_context(pageBox, setup, elements, made, cancel, deferArrangement);
     Registry() = made.release();
     return Registry();
 }

@@ -16,8 +16,15 @@ class TPDF_ObjectProperties;
 // display list already exists." while one is registered). The callback is
 // the current cancel callback for the call. With deferArrangement the
 // objects are entered but wait for finish_deferred_build to be arranged.
+// With kept, the build keeps the elements it read there and leaves the
+// merged outlines of strings that only a box would need out (the context
+// answers boxes only); the second form builds the whole context from them.
 TENG_Context* TENG_CreateDisplayList(const double pageBox[4], const TENG_InkSetup& setup, CPDE_ElementParser& parser,
-                                     GNRC_CancelCallback* cancel, bool deferArrangement = false);
+                                     GNRC_CancelCallback* cancel, bool deferArrangement = false,
+                                     std::vector<CPDE_Element>* kept = nullptr);
+TENG_Context* TENG_CreateDisplayList(const double pageBox[4], const TENG_InkSetup& setup,
+                                     const std::vector<CPDE_Element>& elements, GNRC_CancelCallback* cancel,
+                                     bool deferArrangement = false);
 // None: nothing; the registered context: freed; anything else: 1227001
 // "Invalid display list.".
 void TENG_DestroyDisplayList(TENG_Context* context);

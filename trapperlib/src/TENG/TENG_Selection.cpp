@@ -111,6 +111,38 @@ bool objects_in_box(TENG_Context& c, const double rect[4], std::vector<int>& ids
     return !ids.empty();
 }
 
+bool lazy_objects_in_box(const TENG_Context& c, const double rect[4], std::vector<int>& ids) {
+    const TENG_FBox r = RectToFBox(rect);
+    // A listed string's outline box is its exact listed box b, or lies
+    // within b (and is not empty); rounded to floats, as the objects' boxes
+    // are, it lies within b's rounding. So it lies in the rectangle when b's
+    // rounding does, and outside when b is exact or b's rounding lies beyond
+    // one of the rectangle's sides.
+    const bool none = !(r.xmin <= r.xmax && r.ymin <= r.ymax);
+    auto decided = [&](const TENG_Context::LazyObject& lazy, bool& inside) {
+        const TENG_FBox b{static_cast<float>(lazy.box.xmin), static_cast<float>(lazy.box.xmax),
+                          static_cast<float>(lazy.box.ymin), static_cast<float>(lazy.box.ymax)};
+        inside = FBoxInsideRect(b, r);
+        return inside || lazy.exact || none || b.xmax < r.xmin || b.xmin > r.xmax || b.ymax < r.ymin || b.ymin > r.ymax;
+    };
+    const std::vector<TENG_Context::LazyObject>& lazies = c.lazy_objects;
+    std::size_t k = 0;
+    auto takeLazy = [&](int upTo) {
+        for (; k < lazies.size() && lazies[k].before <= upTo; ++k) {
+            bool inside = false;
+            if (!decided(lazies[k], inside)) return false;
+            if (inside) ids.push_back(lazies[k].id);
+        }
+        return true;
+    };
+    for (int i = 1; i < c.objects.count; ++i) {
+        if (!takeLazy(i)) return false;
+        if (main_object_of(c, i) != i) continue;
+        if (FBoxInsideRect(SelectionBoxOf(c, i), r)) ids.push_back(c.Obj(i).id);
+    }
+    return takeLazy(c.objects.count);
+}
+
 bool select_objects(TENG_Context& c, const double rect[4], int keepFlagged, std::vector<int>& ids) {
     const TENG_FBox r = RectToFBox(rect);
     const TENG_Net& net = c.net;

@@ -34,6 +34,11 @@ bool select_object(TENG_Context& c, double x, double y, int keepFlagged, std::ve
 bool select_objects(TENG_Context& c, const double rect[4], int keepFlagged, std::vector<int>& ids);
 bool hit_test_objects(TENG_Context& c, double x, double y, std::vector<int>& ids);
 bool objects_in_box(TENG_Context& c, const double rect[4], std::vector<int>& ids);
+// objects_in_box of the whole context, on a context whose strings' merged
+// outlines wait (lazy_objects): each listed string in its place, by its
+// listed box. False (ids then incomplete) when a listed box does not decide
+// it: it may lie across the rectangle's edge.
+bool lazy_objects_in_box(const TENG_Context& c, const double rect[4], std::vector<int>& ids);
 bool append_object_outline(TENG_Context& c, int id, GRPH_Path& path);
 bool append_objects_outline(TENG_Context& c, const std::vector<int>& ids, GRPH_Path& path);
 void expand_object_groups(TENG_Context& c, const std::vector<int>& ids, std::vector<int>& out);

@@ -139,8 +139,8 @@ void copy_ink_setup(TENG_Context& c, const TENG_InkSetup& setup) {
     c.image_resolution = setup.imageResolution;
 }
 
-void setup_context(const double pageBox[4], const TENG_InkSetup& setup, CPDE_ElementParser& parser,
-                   std::unique_ptr<TENG_Context>& out, GNRC_CancelCallback* cancel, bool deferArrangement) {
+namespace {
+std::unique_ptr<TENG_Context> NewContext(const double pageBox[4], const TENG_InkSetup& setup) {
     auto made = std::make_unique<TENG_Context>();
     TENG_Context& c = *made;
     init_context(c);
@@ -152,9 +152,26 @@ void setup_context(const double pageBox[4], const TENG_InkSetup& setup, CPDE_Ele
     c.pardlim = 0.03;
     c.bailout.bitmap_mode = setup.bitmapTrapping == 0 ? 0 : (setup.bitmapTrapping == 1 ? 1 : 2);
     c.bailout.time_limit = setup.complexBitmapTimeout;
-    out = std::move(made);
+    return made;
+}
+}  // namespace
+
+void setup_context(const double pageBox[4], const TENG_InkSetup& setup, CPDE_ElementParser& parser,
+                   std::unique_ptr<TENG_Context>& out, GNRC_CancelCallback* cancel, bool deferArrangement,
+                   std::vector<CPDE_Element>* kept) {
+    out = NewContext(pageBox, setup);
+    TENG_Context& c = *out;
     TENG_CallScope call(c, cancel);
-    build_loop(parser, c, c.ink_setup.colorantNames, deferArrangement);
+    build_loop(parser, c, c.ink_setup.colorantNames, deferArrangement, kept);
+    bailout_report(c.bailout);
+}
+
+void setup_context(const double pageBox[4], const TENG_InkSetup& setup, const std::vector<CPDE_Element>& elements,
+                   std::unique_ptr<TENG_Context>& out, GNRC_CancelCallback* cancel, bool deferArrangement) {
+    out = NewContext(pageBox, setup);
+    TENG_Context& c = *out;
+    TENG_CallScope call(c, cancel);
+    build_loop(elements, c, c.ink_setup.colorantNames, deferArrangement);
     bailout_report(c.bailout);
 }
 

@@ -9,6 +9,7 @@
 #include "TENG/TENG_Context.h"
 #include "TENG/TENG_InkValue.h"
 
+class CPDE_Element;
 class CPDE_ElementParser;
 class GRPH_Path;
 class TPDF_ObjectProperties;
@@ -23,7 +24,13 @@ void copy_ink_setup(TENG_Context& c, const TENG_InkSetup& setup);
 // build loop runs, so that a caller that catches an exception still owns it.
 // The callback is the current cancel callback of the build. With
 // deferArrangement the objects wait for finish_deferred_build.
+// With kept, the build keeps its elements there and leaves the strings'
+// merged outlines lazy (build_loop); the second form builds from such
+// elements.
 void setup_context(const double pageBox[4], const TENG_InkSetup& setup, CPDE_ElementParser& parser,
+                   std::unique_ptr<TENG_Context>& out, GNRC_CancelCallback* cancel, bool deferArrangement = false,
+                   std::vector<CPDE_Element>* kept = nullptr);
+void setup_context(const double pageBox[4], const TENG_InkSetup& setup, const std::vector<CPDE_Element>& elements,
                    std::unique_ptr<TENG_Context>& out, GNRC_CancelCallback* cancel, bool deferArrangement = false);
 // A built context takes a new ink setup; object flags 0x20 and the
 // look-alike groups are redone when the set of Transparent inks changed.

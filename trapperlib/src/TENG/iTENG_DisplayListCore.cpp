@@ -1,5 +1,6 @@
 #include "TENG/iTENG_DisplayListCore.h"
 
+#include "CPDE/CPDE_Element.h"
 #include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_Trace.h"
 #include "TENG/TENG_BuildLoop.h"
@@ -27,6 +28,7 @@ void iTENG_DisplayListCore::DestroyContext() {
     TENG_Context* c = m_context;
     m_context = nullptr;
     m_arrangementWaits = false;
+    m_kept.reset();
     try {
         TENG_DestroyDisplayList(c);
     } catch (const GLIB_Exception& ex) {
@@ -51,11 +53,24 @@ TENG_Context& iTENG_DisplayListCore::Built() const {
 
 TENG_Context& iTENG_DisplayListCore::Objects() const {
     if (!m_context) GLIB_THROW(TENG_Exception, 1227001, "Invalid display list.");
+    if (m_kept) MakeLazyOutlines(nullptr);
     return *m_context;
+}
+
+void iTENG_DisplayListCore::MakeLazyOutlines(GNRC_CancelCallback* cancel) const {
+    const std::unique_ptr<std::vector<CPDE_Element>> elements = std::move(m_kept);
+    auto* self = const_cast<iTENG_DisplayListCore*>(this);
+    self->DestroyContext();
+    TENG_InkSetup setup;
+    TPDF_FillEngineInkSetup(TPDF_ColorantDetails(colorantDetails), bitmapMode, bitmapTimeLimit, setup);
+    // A build that throws (cancelled) frees its context: the list is then not built.
+    m_context = TENG_CreateDisplayList(pageBox, setup, *elements, cancel, true);
+    m_arrangementWaits = true;
 }
 
 void iTENG_DisplayListCore::Arrange(GNRC_CancelCallback* cancel) const {
     if (!m_context || !m_arrangementWaits) return;
+    if (m_kept) MakeLazyOutlines(cancel);
     m_arrangementWaits = false;
     try {
         TENG_CallScope call(*m_context, cancel);
@@ -77,12 +92,18 @@ void iTENG_DisplayListCore::UpdateSettings(const GLOB_Object& details) {
     update_ink_setup(*m_context, setup);
 }
 
-void iTENG_DisplayListCore::Build(CPDE_ElementParser& parser, GNRC_CancelCallback* cancel, bool deferArrangement) {
+void iTENG_DisplayListCore::Build(CPDE_ElementParser& parser, GNRC_CancelCallback* cancel, bool deferArrangement,
+                                  bool lazyOutlines) {
     TENG_InkSetup setup;
     TPDF_FillEngineInkSetup(TPDF_ColorantDetails(colorantDetails), bitmapMode, bitmapTimeLimit, setup);
     m_arrangementWaits = false;
-    m_context = TENG_CreateDisplayList(pageBox, setup, parser, cancel, deferArrangement);
+    m_kept.reset();
+    // Only a list whose arrangement waits can wait for outlines too.
+    auto kept = deferArrangement && lazyOutlines ? std::make_unique<std::vector<CPDE_Element>>() : nullptr;
+    m_context = TENG_CreateDisplayList(pageBox, setup, parser, cancel, deferArrangement, kept.get());
     m_arrangementWaits = deferArrangement;
+    // A page where no string waits is built whole: its elements are not needed.
+    if (kept && !m_context->lazy_objects.empty()) m_kept = std::move(kept);
 }
 
 std::bitset<9> iTENG_DisplayListCore::ObjectClasses() const {

@@ -3,6 +3,7 @@
 // from (page box, colorant details, bitmap mode and time limit) and, once
 // built, the context itself. Display-list handles share one core.
 #include <bitset>
+#include <memory>
 #include <vector>
 
 #include "GLOB/GLOB_Object.h"
@@ -34,16 +35,35 @@ public:
                       double bitmapTimeLimit);
     void UpdateSettings(const GLOB_Object& colorantDetails);
     // With deferArrangement the objects are entered now and arranged when
-    // something first needs the arrangement (Built or Arrange).
-    void Build(CPDE_ElementParser& parser, GNRC_CancelCallback* cancel, bool deferArrangement = false);
+    // something first needs the arrangement (Built or Arrange). With
+    // lazyOutlines as well, the strings whose merged outlines only a box
+    // would need are left out until something else than the objects in a
+    // box is asked (the page's elements are kept for that).
+    void Build(CPDE_ElementParser& parser, GNRC_CancelCallback* cancel, bool deferArrangement = false,
+               bool lazyOutlines = false);
 
     TENG_Context* Context() const { return m_context; }
     // The whole context, its arrangement finished first when it waits (no
     // cancel); throws 1227001 "Invalid display list." when not built.
     TENG_Context& Built() const;
     // The context as far as it is built: its objects, their outlines, boxes
-    // and colours always; the arrangement only when no longer waiting.
+    // and colours always (lazy outlines made first); the arrangement only
+    // when no longer waiting.
     TENG_Context& Objects() const;
+    // The ids of the objects whose boxes lie in the rectangle {x0, y0, x1,
+    // y1}, in their order, as objects_in_box gives them; lazy outlines are
+    // made only when a listed string's box may lie across the rectangle's
+    // edge. True when there is one.
+    bool ObjectsInBox(const double rect[4], std::vector<int>& ids) const;
+    // Strings are waiting for their merged outlines.
+    bool HasLazyOutlines() const { return m_kept != nullptr; }
+    // ObjectsInBox would build the whole context first.
+    bool BoxNeedsOutlines(const double rect[4]) const;
+    // Builds the whole context when strings wait (the arrangement still
+    // waits); cancelled or failed, the list is not built and it throws on.
+    void MakeOutlines(GNRC_CancelCallback* cancel) const {
+        if (m_context && m_kept) MakeLazyOutlines(cancel);
+    }
     // Finishes a waiting arrangement with the cancel callback. A cancelled
     // or failed arrangement destroys the context (the list is then not
     // built) and throws on.
@@ -83,7 +103,12 @@ public:
 
 private:
     void DestroyContext();
+    // Builds the whole context from the kept elements (arrangement waiting).
+    // A cancelled or failed build leaves the list not built and throws on.
+    void MakeLazyOutlines(GNRC_CancelCallback* cancel) const;
     // Mutable: a query on a const list may finish the arrangement.
     mutable TENG_Context* m_context = nullptr;
     mutable bool m_arrangementWaits = false;
+    // The elements of a build whose strings' outlines wait, none otherwise.
+    mutable std::unique_ptr<std::vector<CPDE_Element>> m_kept;
 };
