@@ -161,6 +161,9 @@ void ReadTokens(MNTF_InkPack::Contents& c) {
         return;
     }
     ByteTokens tokens(c.text);
+    // Tokens with the space after them take some three bytes at least in
+    // most contents: the vector is rarely moved.
+    c.tokens.reserve(c.text.size() / 3 + 16);
     for (;;) {
         std::size_t b0, b1;
         const ByteTokens::Kind kind = tokens.Next(b0, b1);
@@ -416,8 +419,9 @@ bool DifferingNames(const GLOB_Object& a, const GLOB_Object& b, const char* cate
 class PaintingReader {
 public:
     PaintingReader(const MNTF_InkPack::Contents& a, const MNTF_InkPack::Contents& b,
-                   const std::set<std::string>& differing, MNTF_InkPack::Paintings& out)
-        : m_a(a), m_b(b), m_differing(differing), m_out(out) {}
+                   const std::set<std::string>& differing, const std::set<std::string>& type3,
+                   MNTF_InkPack::Paintings& out)
+        : m_a(a), m_b(b), m_differing(differing), m_type3(type3), m_out(out) {}
 
     bool Read() {
         if (m_a.bad || m_b.bad || m_a.tokens.size() != m_b.tokens.size()) return false;
@@ -531,7 +535,8 @@ private:
                 // width.
                 const GRPH_Matrix& m = m_state.ctm;
                 const double scale = std::fabs(m.a) + std::fabs(m.b) + std::fabs(m.c) + std::fabs(m.d);
-                const double reach = 0.5 * m_state.lineWidth * std::max(m_state.miterLimit, 1.0) * scale;
+                // (A square cap's corner lies up to 0.71 widths away.)
+                const double reach = 0.5 * m_state.lineWidth * std::max(m_state.miterLimit, 1.5) * scale;
                 known = known && !m_stateSet && std::isfinite(reach);
                 box = GRPH_Rect(box.x0 - reach, box.y0 - reach, box.x1 + reach, box.y1 + reach);
             }
@@ -646,6 +651,10 @@ private:
                 // Glyphs are kept whatever their extent.
                 Add(begin, end, false, GRPH_Rect(0, 0, 0, 0), m_state.fillDiffers || m_state.strokeDiffers);
                 break;
+            case CPDF_Op_Tf:
+                // Type 3 glyphs may paint with the page's patterns and shadings.
+                if (m_nameAt == kNoName || m_type3.count(m_name)) return false;
+                break;
             case CPDF_Op_Tr:
                 // Text that clips is not followed.
                 if (m_numbers.size() != 1 || !(Number(0) >= 0 && Number(0) < 4)) return false;
@@ -663,6 +672,7 @@ private:
     const MNTF_InkPack::Contents& m_a;
     const MNTF_InkPack::Contents& m_b;
     const std::set<std::string>& m_differing;
+    const std::set<std::string>& m_type3;  // names of fonts of glyph procedures (or not read)
     MNTF_InkPack::Paintings& m_out;
     State m_state;
     std::vector<State> m_saved;
@@ -820,7 +830,7 @@ bool ReadPaintings(const CPDF_Page& first, const CPDF_Page& second, Paintings& o
             return false;
         const GLOB_Object a = first.GetResources().GetObject(), b = second.GetResources().GetObject();
         if (Absent(a) != Absent(b)) return false;
-        std::set<std::string> differing;
+        std::set<std::string> differing, type3;
         if (!Absent(a)) {
             if (a.GetType() != GLOB_TypeDict || b.GetType() != GLOB_TypeDict) return false;
             for (const GLOB_Object* r : {&a, &b})
@@ -840,11 +850,20 @@ bool ReadPaintings(const CPDF_Page& first, const CPDF_Page& second, Paintings& o
                 return false;
             differing = patterns;
             differing.insert(shadings.begin(), shadings.end());
+            const GLOB_Object fonts = a.Get("Font");
+            if (!Absent(fonts)) {
+                if (fonts.GetType() != GLOB_TypeDict) return false;
+                GLOB_KeyValueList entries;
+                fonts.GetKeyValues(entries, false);
+                for (const auto& e : entries)
+                    if (Absent(e.second) || e.second.GetType() != GLOB_TypeDict || e.second.IsSubtype("Type3"))
+                        type3.insert(e.first);
+            }
         }
         const Contents& readA = contents.Of(first);
         const Contents& readB = contents.Of(second);
         out.text = readB.text;
-        if (!PaintingReader(readA, readB, differing, out).Read()) {
+        if (!PaintingReader(readA, readB, differing, type3, out).Read()) {
             out = Paintings();
             return false;
         }
