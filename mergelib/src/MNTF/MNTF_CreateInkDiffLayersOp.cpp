@@ -237,7 +237,7 @@ void DrawLessOfB(const MNTF_InkRaster& r, const std::vector<std::pair<CPDF_Page,
         for (std::size_t t = j; t < inks.size(); ++t) {
             if (grouped[t] || ahead[t].skip || !SamePixels(ahead[t].covered, ahead[j].covered)) continue;
             grouped[t] = true;
-            pages += !inks[t].first.IsNull() + !inks[t].second.IsNull();
+            pages += (inks[t].first.IsNull() ? 0u : 1u) + (inks[t].second.IsNull() ? 0u : 1u);
             if (!inks[t].first.IsNull() && !inks[t].second.IsNull()) pairs.push_back(t);
         }
         const std::size_t n = MNTF_InkPack::kChannels;

@@ -140,10 +140,13 @@ struct MNTF_InkPack::Contents {
     // Eight bytes a token: contents have many.
     struct Token {
         std::uint32_t begin;
-        std::uint32_t length : 24;
-        std::uint32_t kind : 8;
-        std::size_t End() const { return std::size_t(begin) + length; }
-        std::string_view In(const std::string& text) const { return std::string_view(text.data() + begin, length); }
+        std::uint32_t lengthAndKind;  // the length above the kind's 8 bits
+        std::size_t Length() const { return lengthAndKind >> 8; }
+        iMNTF_InkPack::ByteTokens::Kind Kind() const {
+            return static_cast<iMNTF_InkPack::ByteTokens::Kind>(lengthAndKind & 0xFF);
+        }
+        std::size_t End() const { return std::size_t(begin) + Length(); }
+        std::string_view In(const std::string& text) const { return std::string_view(text.data() + begin, Length()); }
     };
     std::string text;
     std::vector<Token> tokens;
@@ -174,8 +177,7 @@ void ReadTokens(MNTF_InkPack::Contents& c) {
         }
         Token token;
         token.begin = static_cast<std::uint32_t>(b0);
-        token.length = static_cast<std::uint32_t>(b1 - b0);
-        token.kind = kind;
+        token.lengthAndKind = static_cast<std::uint32_t>((b1 - b0) << 8 | static_cast<std::size_t>(kind));
         c.tokens.push_back(token);
     }
 }
@@ -217,7 +219,7 @@ bool SameButGreys(const MNTF_InkPack::Contents& ca, const MNTF_InkPack::Contents
         const Token& x = ca.tokens[i];
         const Token& y = cb.tokens[i];
         const std::size_t a0 = x.begin, a1 = x.End(), b0 = y.begin, b1 = y.End();
-        const auto ka = static_cast<ByteTokens::Kind>(x.kind), kb = static_cast<ByteTokens::Kind>(y.kind);
+        const ByteTokens::Kind ka = x.Kind(), kb = y.Kind();
         if (ka != kb) return false;
         const bool same = a1 - a0 == b1 - b0 && a.compare(a0, a1 - a0, b, b0, b1 - b0) == 0;
         if (ka != ByteTokens::kOperator) {
@@ -427,8 +429,7 @@ public:
         if (m_a.bad || m_b.bad || m_a.tokens.size() != m_b.tokens.size()) return false;
         bool greyDiffers = false;  // the operand read differs (a grey level's only)
         for (std::size_t i = 0; i < m_a.tokens.size(); ++i) {
-            const auto ka = static_cast<ByteTokens::Kind>(m_a.tokens[i].kind);
-            const auto kb = static_cast<ByteTokens::Kind>(m_b.tokens[i].kind);
+            const ByteTokens::Kind ka = m_a.tokens[i].Kind(), kb = m_b.tokens[i].Kind();
             if (ka != kb) return false;
             const std::size_t b0 = m_b.tokens[i].begin, b1 = m_b.tokens[i].End();
             const std::string_view va = m_a.tokens[i].In(m_a.text), vb = m_b.tokens[i].In(m_b.text);
@@ -754,7 +755,7 @@ CPDF_Page MakePage(CPDF_Doc& document, const std::vector<CPDF_Page>& pages, Cont
     // The first page's tokens end at its end or at a token it cannot read.
     for (std::size_t i = 0; i < sides.front()->tokens.size(); ++i) {
         const Token& token = sides.front()->tokens[i];
-        const auto kind = static_cast<ByteTokens::Kind>(token.kind);
+        const ByteTokens::Kind kind = token.Kind();
         if (kind == ByteTokens::kNumber) {
             for (std::size_t k = 0; k < sides.size(); ++k) {
                 const Contents& side = *sides[k];
