@@ -217,7 +217,7 @@ bool PixelsMeet(const MNTF_InkRaster::Pixels& a, const MNTF_InkRaster::Pixels& b
 // is drawn as in the whole page (the same clip, the same drawn area). Those
 // contents make a page of B's separation document for each such ink, drawn
 // (and packed) in the place of B's ink page at a fraction of its cost.
-void DrawLessOfB(const MNTF_InkRaster& r, const std::vector<std::pair<CPDF_Page, CPDF_Page>>& inks,
+void PlanPartsOfB(const MNTF_InkRaster& r, const std::vector<std::pair<CPDF_Page, CPDF_Page>>& inks,
                  const std::vector<MNTF_CreateInkDiffLayersOp::InkAhead>& ahead, CPDF_Doc& docB,
                  MNTF_InkPack::ContentsCache& contents, std::vector<LessOfB>& lessB) {
     std::vector<MNTF_InkPack::Paintings> read(inks.size());
@@ -599,7 +599,7 @@ void MNTF_CreateInkDiffLayersOp::InkDiffPage(double lo, double hi, const CPDF_Op
             known.known = true;
             known.skip = InkNeedsNoDrawing(r, inks[j].first, inks[j].second, true, known.covered);
         }
-        if (hasDocB) DrawLessOfB(r, inks, ahead, temporary.docs[docsBeforeB], contents, lessB);
+        if (hasDocB) PlanPartsOfB(r, inks, ahead, temporary.docs[docsBeforeB], contents, lessB);
         for (std::size_t j = 0; j < inks.size(); ++j) {
             if (ahead[j].skip) continue;
             for (int k = 0; k < 2; ++k)
