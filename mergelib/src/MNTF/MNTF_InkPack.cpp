@@ -165,8 +165,9 @@ void ReadTokens(MNTF_InkPack::Contents& c) {
     }
     ByteTokens tokens(c.text);
     // Tokens with the space after them take some three bytes at least in
-    // most contents: the vector is rarely moved.
-    c.tokens.reserve(c.text.size() / 3 + 16);
+    // most contents: the vector is rarely moved (and grows as needed past
+    // a million tokens).
+    c.tokens.reserve(std::min<std::size_t>(c.text.size() / 3 + 16, std::size_t(1) << 20));
     for (;;) {
         std::size_t b0, b1;
         const ByteTokens::Kind kind = tokens.Next(b0, b1);
