@@ -283,6 +283,8 @@ void PlanPartsOfB(const MNTF_InkRaster& r, const std::vector<std::pair<CPDF_Page
             page.SetResources(b.GetResources().GetObject());
             lessB[j].page = page;
             lessB[j].region = region;
+            // B's whole page is not drawn: its contents are not read again.
+            contents.Forget(b);
         } catch (const GLIB_Exception&) {
             // B's ink page is drawn whole.
             lessB[j] = LessOfB();
@@ -605,26 +607,29 @@ void MNTF_CreateInkDiffLayersOp::InkDiffPage(double lo, double hi, const CPDF_Op
             for (int k = 0; k < 2; ++k)
                 if (!pageOf({j, k}).GetObject().IsNullHandle()) items.emplace_back(j, k);
         }
+        // Each pack's page is made as soon as its members are found, and
+        // their contents are forgotten then: they are read for no other pack.
         std::vector<bool> packed(items.size(), false);
-        std::vector<std::vector<std::size_t>> groups;
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            if (packed[i]) continue;
-            std::vector<std::size_t> members{i};
-            for (std::size_t t = i + 1; t < items.size() && members.size() < MNTF_InkPack::kChannels; ++t) {
-                if (packed[t] || !SamePixels(ahead[items[t].first].covered, ahead[items[i].first].covered)) continue;
-                if (!MNTF_InkPack::Packable(pageOf(items[i]), pageOf(items[t]), contents)) continue;
-                members.push_back(t);
-                packed[t] = true;
-            }
-            if (members.size() > 1) groups.push_back(members);
-        }
-        if (!groups.empty()) {
-            CPDF_Doc packDoc;
-            CPDF_PDFL_NewDoc(packDoc);
-            packDoc.NewDocument();
-            temporary.docs.push_back(packDoc);
-            try {
-                for (const std::vector<std::size_t>& members : groups) {
+        CPDF_Doc packDoc;
+        bool hasPackDoc = false;
+        try {
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                if (packed[i]) continue;
+                std::vector<std::size_t> members{i};
+                for (std::size_t t = i + 1; t < items.size() && members.size() < MNTF_InkPack::kChannels; ++t) {
+                    if (packed[t] || !SamePixels(ahead[items[t].first].covered, ahead[items[i].first].covered))
+                        continue;
+                    if (!MNTF_InkPack::Packable(pageOf(items[i]), pageOf(items[t]), contents)) continue;
+                    members.push_back(t);
+                    packed[t] = true;
+                }
+                if (members.size() > 1) {
+                    if (!hasPackDoc) {
+                        CPDF_PDFL_NewDoc(packDoc);
+                        packDoc.NewDocument();
+                        temporary.docs.push_back(packDoc);
+                        hasPackDoc = true;
+                    }
                     std::vector<CPDF_Page> pages;
                     std::vector<std::pair<std::size_t, int>> listed;
                     for (std::size_t m : members) {
@@ -637,11 +642,12 @@ void MNTF_CreateInkDiffLayersOp::InkDiffPage(double lo, double hi, const CPDF_Op
                     for (const auto& item : listed)
                         ahead[item.first].pack[item.second] = static_cast<int>(packs.pages.size() - 1);
                 }
-            } catch (const GLIB_Exception&) {
-                // Pages that cannot be packed after all are drawn alone.
-                for (InkAhead& known : ahead) known.pack[0] = known.pack[1] = -1;
-                packs = InkPacks();
+                for (std::size_t m : members) contents.Forget(pageOf(items[m]));
             }
+        } catch (const GLIB_Exception&) {
+            // Pages that cannot be packed after all are drawn alone.
+            for (InkAhead& known : ahead) known.pack[0] = known.pack[1] = -1;
+            packs = InkPacks();
         }
     }
     // Draws the packs a pair's sides are in, once, into the grey drawings of

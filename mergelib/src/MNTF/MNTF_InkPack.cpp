@@ -708,6 +708,12 @@ const Contents& ContentsCache::Of(const CPDF_Page& page) {
     return *m_read.back().second;
 }
 
+void ContentsCache::Forget(const CPDF_Page& page) {
+    m_read.erase(std::remove_if(m_read.begin(), m_read.end(),
+                                [&](const auto& read) { return read.first.GetObject() == page.GetObject(); }),
+                 m_read.end());
+}
+
 bool Packable(const CPDF_Page& first, const CPDF_Page& page) {
     ContentsCache contents;
     return Packable(first, page, contents);

@@ -36,6 +36,8 @@ public:
     ContentsCache(const ContentsCache&) = delete;
     ContentsCache& operator=(const ContentsCache&) = delete;
     const Contents& Of(const CPDF_Page& page);
+    // The page's contents are not needed again (read anew if they are).
+    void Forget(const CPDF_Page& page);
 
 private:
     std::vector<std::pair<CPDF_Page, std::unique_ptr<Contents>>> m_read;
