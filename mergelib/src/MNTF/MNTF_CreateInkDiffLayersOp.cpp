@@ -182,6 +182,143 @@ bool SamePixels(const MNTF_InkRaster::Pixels& a, const MNTF_InkRaster::Pixels& b
     return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
 }
 
+// A page drawn for side B in the place of B's ink, and the pixels where B's
+// ink may differ from A's; elsewhere B's pixels are A's.
+struct LessOfB {
+    CPDF_Page page;
+    std::vector<MNTF_InkRaster::Pixels> region;
+};
+
+// The pixels of a box of the page, with three more around: antialiased
+// edges, and the renderer's rounding of where a painting lands.
+MNTF_InkRaster::Pixels PixelsAround(const MNTF_InkRaster& r, const GRPH_Rect& box) {
+    const auto pixel = [](double v, std::uint32_t limit) {
+        return static_cast<std::uint32_t>(std::clamp(v, 0.0, static_cast<double>(limit)));
+    };
+    const double x0 = std::min(box.x0, box.x1), x1 = std::max(box.x0, box.x1);
+    const double y0 = std::min(box.y0, box.y1), y1 = std::max(box.y0, box.y1);
+    return {pixel(std::floor((x0 - r.area.x0) * r.sx) - 3, r.width),
+            pixel(std::floor((r.area.y1 - y1) * r.sy) - 3, r.height),
+            pixel(std::ceil((x1 - r.area.x0) * r.sx) + 3, r.width),
+            pixel(std::ceil((r.area.y1 - y0) * r.sy) + 3, r.height)};
+}
+
+bool PixelsMeet(const MNTF_InkRaster::Pixels& a, const MNTF_InkRaster::Pixels& b) {
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+// Where B's ink pages hold A's paintings but for some grey levels and
+// shadings (MNTF_InkPack::ReadPaintings), B's drawing can differ from A's
+// only inside the boxes of the paintings that differ, on any of the inks:
+// outside them the same paintings lay the same pixels in the same order.
+// Inside them a drawing of B's contents without the paintings that reach
+// none of those boxes holds exactly the pixels of B's whole drawing, for a
+// pixel is painted only by paintings whose boxes hold it, and each painting
+// is drawn as in the whole page (the same clip, the same drawn area). Those
+// contents make a page of B's separation document for each such ink, drawn
+// (and packed) in the place of B's ink page at a fraction of its cost.
+void PlanPartsOfB(const MNTF_InkRaster& r, const std::vector<std::pair<CPDF_Page, CPDF_Page>>& inks,
+                 const std::vector<MNTF_CreateInkDiffLayersOp::InkAhead>& ahead, CPDF_Doc& docB,
+                 MNTF_InkPack::ContentsCache& contents, std::vector<LessOfB>& lessB) {
+    std::vector<MNTF_InkPack::Paintings> read(inks.size());
+    std::vector<bool> readable(inks.size(), false);
+    std::vector<MNTF_InkRaster::Pixels> region;
+    // Pages drawn over the same pixels are packed three to a drawing. Among
+    // the pairs of such a group, as few as leave the fewest whole drawings
+    // have B drawn in part (those parts packed together): a group of four
+    // pairs draws A's four pages and two of B's in two drawings and the
+    // other two of B's in part; a group of one pair keeps its one drawing.
+    std::vector<bool> whole(inks.size(), true);
+    std::vector<bool> grouped(inks.size(), false);
+    for (std::size_t j = 0; j < inks.size(); ++j) {
+        if (grouped[j] || ahead[j].skip) continue;
+        std::size_t pages = 0;
+        std::vector<std::size_t> pairs;
+        for (std::size_t t = j; t < inks.size(); ++t) {
+            if (grouped[t] || ahead[t].skip || !SamePixels(ahead[t].covered, ahead[j].covered)) continue;
+            grouped[t] = true;
+            pages += (inks[t].first.IsNull() ? 0u : 1u) + (inks[t].second.IsNull() ? 0u : 1u);
+            if (!inks[t].first.IsNull() && !inks[t].second.IsNull()) pairs.push_back(t);
+        }
+        const std::size_t n = MNTF_InkPack::kChannels;
+        const auto drawings = [&](std::size_t s) { return (pages - s + n - 1) / n; };
+        std::size_t s = 0;
+        while (s < pairs.size() && drawings(s) > drawings(pairs.size())) ++s;
+        for (std::size_t k = 0; k < s; ++k) whole[pairs[k]] = false;
+    }
+    for (std::size_t j = 0; j < inks.size(); ++j) {
+        if (whole[j] || ahead[j].skip || inks[j].first.IsNull() || inks[j].second.IsNull()) continue;
+        if (!MNTF_InkPack::ReadPaintings(inks[j].first, inks[j].second, read[j], contents) || read[j].unknownDiffers)
+            continue;
+        readable[j] = true;
+        for (const MNTF_InkPack::Paintings::Paint& p : read[j].paints) {
+            if (!p.differs) continue;
+            const MNTF_InkRaster::Pixels px = PixelsAround(r, p.box);
+            if (!px.Empty()) region.push_back(px);
+        }
+    }
+    // Every painting is tested against every box: many differences are
+    // drawn whole.
+    constexpr std::size_t kMostBoxes = 512;
+    if (region.size() > kMostBoxes) return;
+    for (std::size_t j = 0; j < inks.size(); ++j) {
+        if (!readable[j]) continue;
+        const std::vector<MNTF_InkPack::Paintings::Paint>& paints = read[j].paints;
+        std::vector<bool> leftOut(paints.size(), false);
+        bool any = false;
+        for (std::size_t i = 0; i < paints.size(); ++i) {
+            if (!paints[i].known) continue;
+            const MNTF_InkRaster::Pixels px = PixelsAround(r, paints[i].box);
+            leftOut[i] = std::none_of(region.begin(), region.end(),
+                                      [&](const MNTF_InkRaster::Pixels& d) { return PixelsMeet(px, d); });
+            any = any || leftOut[i];
+        }
+        if (!any) continue;
+        try {
+            const CPDF_Page& b = inks[j].second;
+            CPDF_Page page = docB.CreatePage(static_cast<int>(docB.GetPageCount()), b.GetMediaBox());
+            page.SetBox("CropBox", b.GetCropBox());
+            page.SetContents(docB.NewStream(GLOB_StreamData(MNTF_InkPack::WithoutPaintings(read[j], leftOut)),
+                                            docB.NewDict(1, false)));
+            page.SetResources(b.GetResources().GetObject());
+            lessB[j].page = page;
+            lessB[j].region = region;
+            // B's whole page is not drawn: its contents are not read again.
+            contents.Forget(b);
+        } catch (const GLIB_Exception&) {
+            // B's ink page is drawn whole.
+            lessB[j] = LessOfB();
+        }
+    }
+}
+
+// B's drawing takes A's pixels outside the region (within the drawn area;
+// both are white beyond it).
+void TakeOutsideRegion(PRND_Image& a, PRND_Image& b, const MNTF_InkRaster::Pixels& covered,
+                       const std::vector<MNTF_InkRaster::Pixels>& region) {
+    const std::uint8_t* in = a.LockBits();
+    std::uint8_t* out = b.LockBits();
+    const std::size_t inStride = a.GetStride(), outStride = b.GetStride();
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;
+    for (std::uint32_t y = covered.y0; y < covered.y1; ++y) {
+        spans.clear();
+        for (const MNTF_InkRaster::Pixels& d : region)
+            if (d.y0 <= y && y < d.y1 && d.x0 < covered.x1 && covered.x0 < d.x1)
+                spans.emplace_back(std::max(d.x0, covered.x0), std::min(d.x1, covered.x1));
+        std::sort(spans.begin(), spans.end());
+        const std::uint8_t* from = in + y * inStride;
+        std::uint8_t* to = out + y * outStride;
+        std::uint32_t x = covered.x0;
+        for (const auto& span : spans) {
+            if (span.first > x) std::memcpy(to + x, from + x, span.first - x);
+            x = std::max(x, span.second);
+        }
+        if (covered.x1 > x) std::memcpy(to + x, from + x, covered.x1 - x);
+    }
+    a.UnlockBits();
+    b.UnlockBits();
+}
+
 }  // namespace
 
 MNTF_InkRaster MNTF_InkRaster::Make(const GRPH_Rect& mediaBox, const GRPH_Rect& cropBox, double resolution,
@@ -433,7 +570,10 @@ void MNTF_CreateInkDiffLayersOp::InkDiffPage(double lo, double hi, const CPDF_Op
     std::vector<CPDF_Page> inksA, inksB;
     bool greyA = false, greyB = false;
     separations(pageA, inksA, greyA, L"0");
+    const std::size_t docsBeforeB = temporary.docs.size();
     separations(pageB, inksB, greyB, L"1");
+    // The document of B's separations, which can take pages of its own.
+    const bool hasDocB = temporary.docs.size() > docsBeforeB;
 
     std::vector<std::pair<CPDF_Page, CPDF_Page>> inks;
     MatchSeparations(inksA, inksB, inks);
@@ -445,57 +585,69 @@ void MNTF_CreateInkDiffLayersOp::InkDiffPage(double lo, double hi, const CPDF_Op
                                                   m_settings.GetResolution(), m_settings.GetTolerance());
     std::vector<InkAhead> ahead;
     InkPacks packs;
+    // B's pages drawn in the place of B's inks where only part of them needs drawing.
+    std::vector<LessOfB> lessB(inks.size());
     if (separated && greyA && greyB && r.WholePage() && r.width > 0 && r.height > 0) {
         ahead.resize(inks.size());
+        // The ink pages' contents, read once for the packs (and freed after them).
+        MNTF_InkPack::ContentsCache contents;
         std::vector<std::pair<std::size_t, int>> items;
         auto pageOf = [&](const std::pair<std::size_t, int>& item) -> const CPDF_Page& {
+            if (item.second == 1 && !lessB[item.first].page.IsNull()) return lessB[item.first].page;
             return item.second == 0 ? inks[item.first].first : inks[item.first].second;
         };
         for (std::size_t j = 0; j < inks.size(); ++j) {
             InkAhead& known = ahead[j];
             known.known = true;
             known.skip = InkNeedsNoDrawing(r, inks[j].first, inks[j].second, true, known.covered);
-            if (known.skip) continue;
+        }
+        if (hasDocB) PlanPartsOfB(r, inks, ahead, temporary.docs[docsBeforeB], contents, lessB);
+        for (std::size_t j = 0; j < inks.size(); ++j) {
+            if (ahead[j].skip) continue;
             for (int k = 0; k < 2; ++k)
                 if (!pageOf({j, k}).GetObject().IsNullHandle()) items.emplace_back(j, k);
         }
+        // Each pack's page is made as soon as its members are found, and
+        // their contents are forgotten then: they are read for no other pack.
         std::vector<bool> packed(items.size(), false);
-        std::vector<std::vector<std::size_t>> groups;
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            if (packed[i]) continue;
-            std::vector<std::size_t> members{i};
-            for (std::size_t t = i + 1; t < items.size() && members.size() < MNTF_InkPack::kChannels; ++t) {
-                if (packed[t] || !SamePixels(ahead[items[t].first].covered, ahead[items[i].first].covered)) continue;
-                if (!MNTF_InkPack::Packable(pageOf(items[i]), pageOf(items[t]))) continue;
-                members.push_back(t);
-                packed[t] = true;
-            }
-            if (members.size() > 1) groups.push_back(members);
-        }
-        if (!groups.empty()) {
-            CPDF_Doc packDoc;
-            CPDF_PDFL_NewDoc(packDoc);
-            packDoc.NewDocument();
-            temporary.docs.push_back(packDoc);
-            try {
-                for (const std::vector<std::size_t>& members : groups) {
+        CPDF_Doc packDoc;
+        bool hasPackDoc = false;
+        try {
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                if (packed[i]) continue;
+                std::vector<std::size_t> members{i};
+                for (std::size_t t = i + 1; t < items.size() && members.size() < MNTF_InkPack::kChannels; ++t) {
+                    if (packed[t] || !SamePixels(ahead[items[t].first].covered, ahead[items[i].first].covered))
+                        continue;
+                    if (!MNTF_InkPack::Packable(pageOf(items[i]), pageOf(items[t]), contents)) continue;
+                    members.push_back(t);
+                    packed[t] = true;
+                }
+                if (members.size() > 1) {
+                    if (!hasPackDoc) {
+                        CPDF_PDFL_NewDoc(packDoc);
+                        packDoc.NewDocument();
+                        temporary.docs.push_back(packDoc);
+                        hasPackDoc = true;
+                    }
                     std::vector<CPDF_Page> pages;
                     std::vector<std::pair<std::size_t, int>> listed;
                     for (std::size_t m : members) {
                         pages.push_back(pageOf(items[m]));
                         listed.push_back(items[m]);
                     }
-                    packs.pages.push_back(MNTF_InkPack::MakePage(packDoc, pages));
+                    packs.pages.push_back(MNTF_InkPack::MakePage(packDoc, pages, contents));
                     packs.members.push_back(listed);
                     packs.drawn.push_back(false);
                     for (const auto& item : listed)
                         ahead[item.first].pack[item.second] = static_cast<int>(packs.pages.size() - 1);
                 }
-            } catch (const GLIB_Exception&) {
-                // Pages that cannot be packed after all are drawn alone.
-                for (InkAhead& known : ahead) known.pack[0] = known.pack[1] = -1;
-                packs = InkPacks();
+                for (std::size_t m : members) contents.Forget(pageOf(items[m]));
             }
+        } catch (const GLIB_Exception&) {
+            // Pages that cannot be packed after all are drawn alone.
+            for (InkAhead& known : ahead) known.pack[0] = known.pack[1] = -1;
+            packs = InkPacks();
         }
     }
     // Draws the packs a pair's sides are in, once, into the grey drawings of
@@ -541,6 +693,20 @@ void MNTF_CreateInkDiffLayersOp::InkDiffPage(double lo, double hi, const CPDF_Op
             callback.CheckCancel();
         }
     };
+    // A side drawn alone in grey, as CompareInkAhead draws it.
+    auto drawAlone = [&](const CPDF_Page& page, const MNTF_InkRaster::Pixels& covered) {
+        PRND_Image grey;
+        grey.Create(r.DrawingWidth(), r.height, 8);
+        iMNTF_RenderCallback callback(GetCancelCallback());
+        PRND_PDDrawParams params;
+        params.SetUpdateRect(r.PageRect(covered));
+        params.SetMatrix(GRPH_Matrix(r.sx, 0, 0, -r.sy, -r.sx * r.area.x0, r.sy * r.area.y1));
+        params.SetCancelCallback(&callback);
+        PRND_Utils::RenderPage(page, params, grey, false);
+        callback.ThrowIfCancelled();
+        callback.CheckCancel();
+        return grey;
+    };
     for (std::size_t j = 0; j < inks.size(); ++j) {
         const CPDF_Page& a = inks[j].first;
         const CPDF_Page& b = inks[j].second;
@@ -559,6 +725,17 @@ void MNTF_CreateInkDiffLayersOp::InkDiffPage(double lo, double hi, const CPDF_Op
             p = CompareInk(from, from + share, marks, a, b, output, painted, greyA && greyB);
         } else {
             drawPacks(j);
+            if (!lessB[j].page.IsNull()) {
+                // Both sides drawn (alone when not in a pack), then B's drawing
+                // takes A's pixels wherever B's paintings are A's.
+                const CPDF_Page* sides[2] = {&a, &lessB[j].page};
+                for (int k = 0; k < 2; ++k) {
+                    if (ahead[j].has[k]) continue;
+                    ahead[j].drawn[k] = drawAlone(*sides[k], ahead[j].covered);
+                    ahead[j].has[k] = true;
+                }
+                TakeOutsideRegion(ahead[j].drawn[0], ahead[j].drawn[1], ahead[j].covered, lessB[j].region);
+            }
             p = CompareInkAhead(from, from + share, marks, a, b, output, painted, greyA && greyB, &ahead[j]);
             // The drawings of this pair are not needed again.
             ahead[j].drawn[0] = ahead[j].drawn[1] = PRND_Image();

@@ -4,6 +4,8 @@
 // of both versions of a pair.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -174,6 +176,153 @@ TEST_F(MNTF_InkPackTest, EachChannelOfAPackedDrawingIsItsPageDrawnAlone) {
     }
     EXPECT_GE(packs, 4u);
     EXPECT_GE(checked, 8u) << "inked pages were compared";
+}
+
+// Which paintings of B's page differ from A's, and which are not followed.
+TEST_F(MNTF_InkPackTest, PaintingsThatDifferAreTheOnesOfOtherGreysOrShadings) {
+    const std::string pattern = "<< /Pattern << /P0 << /PatternType 2 /Shading << /ShadingType 2 /ColorSpace "
+                                "/DeviceGray /Coords [0 0 100 0] /Function << /FunctionType 2 /Domain [0 1] "
+                                "/C0 [%0] /C1 [1] /N 1 >> >> >> >> >>";
+    auto with = [](std::string text, const std::string& value) { return text.replace(text.find("%0"), 2, value); };
+    const std::string kFont = "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>";
+    const struct Case {
+        const char* name;
+        std::string contentA, resourcesA, contentB, resourcesB;
+        bool read;
+        std::string differs;  // per painting: d differs, s same; D and u the same of no known box
+    } cases[] = {
+        {"a grey level changed", "0.5 g 0 0 9 9 re f 0.2 g 20 0 9 9 re f", "<< >>",
+         "0.5 g 0 0 9 9 re f 0.3 g 20 0 9 9 re f", "<< >>", true, "sd"},
+        {"a grey level restored", "q 0.1 g 0 0 9 9 re f Q 20 0 9 9 re f", "<< >>",
+         "q 0.2 g 0 0 9 9 re f Q 20 0 9 9 re f", "<< >>", true, "ds"},
+        {"a stroke's grey level", "0.5 G 0.5 g 0 0 9 9 re B 0 0 9 9 re f", "<< >>",
+         "0.6 G 0.5 g 0 0 9 9 re B 0 0 9 9 re f", "<< >>", true, "ds"},
+        {"a shading function changed", "/Pattern cs /P0 scn 0 0 9 9 re f 0 g 20 0 9 9 re f", with(pattern, "0"),
+         "/Pattern cs /P0 scn 0 0 9 9 re f 0 g 20 0 9 9 re f", with(pattern, "0.5"), true, "ds"},
+        {"a stroke after a graphics state", "/G0 gs 0 G 0 0 9 9 re S", "<< /ExtGState << /G0 << /LW 3 >> >> >>",
+         "/G0 gs 0 G 0 0 9 9 re S", "<< /ExtGState << /G0 << /LW 3 >> >> >>", true, "u"},
+        {"a clip narrows the box", "0 0 5 5 re W n 0 g 0 0 90 90 re f", "<< >>",
+         "0 0 5 5 re W n 0.5 g 0 0 90 90 re f", "<< >>", true, "d"},
+        {"other geometry", "0 g 0 0 9 9 re f", "<< >>", "0 g 0 0 9 8 re f", "<< >>", false, ""},
+        {"text in another grey", "0 g 0 0 9 9 re f BT /F1 12 Tf 0 g (ab) Tj ET", kFont,
+         "0 g 0 0 9 9 re f BT /F1 12 Tf 0.5 g (ab) Tj ET", kFont, true, "sD"},
+        {"text in the same grey", "BT /F1 12 Tf 0 g (ab) Tj ET", kFont, "BT /F1 12 Tf 0 g (ab) Tj ET", kFont, true,
+         "u"},
+        {"text that clips", "BT /F1 12 Tf 7 Tr (ab) Tj ET", kFont, "BT /F1 12 Tf 7 Tr (ab) Tj ET", kFont, false, ""},
+        {"text of glyph procedures", "BT /F1 12 Tf (a) Tj ET",
+         "<< /Font << /F1 << /Type /Font /Subtype /Type3 /FontMatrix [1 0 0 1 0 0] /CharProcs << >> >> >> >>",
+         "BT /F1 12 Tf (a) Tj ET",
+         "<< /Font << /F1 << /Type /Font /Subtype /Type3 /FontMatrix [1 0 0 1 0 0] /CharProcs << >> >> >> >>",
+         false, ""},
+        {"an XObject", "/Im0 Do", "<< /XObject << >> >>", "/Im0 Do", "<< /XObject << >> >>", false, ""},
+        {"other resources", "/G0 gs 0 g 0 0 9 9 re f", "<< /ExtGState << /G0 << /CA 0.5 >> >> >>",
+         "/G0 gs 0 g 0 0 9 9 re f", "<< /ExtGState << /G0 << /CA 0.7 >> >> >>", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CPDF_Page a = Page(c.contentA, c.resourcesA), b = Page(c.contentB, c.resourcesB);
+        MNTF_InkPack::Paintings paintings;
+        ASSERT_EQ(MNTF_InkPack::ReadPaintings(a, b, paintings), c.read);
+        std::string differs;
+        for (const MNTF_InkPack::Paintings::Paint& p : paintings.paints)
+            differs += p.known ? (p.differs ? 'd' : 's') : (p.differs ? 'D' : 'u');
+        EXPECT_EQ(differs, c.differs);
+        EXPECT_EQ(paintings.unknownDiffers, differs.find('D') != std::string::npos);
+        if (std::string(c.name) == "a clip narrows the box") {
+            ASSERT_EQ(paintings.paints.size(), 1u);
+            EXPECT_EQ(paintings.paints[0].box.x1, 5);
+        }
+    }
+}
+
+// On the separations of real pages, B's drawing agrees with A's outside the
+// boxes (with their margin of three pixels) of the paintings that differ,
+// and inside them B's contents without the paintings that reach none of
+// the boxes draw the pixels of B's whole contents.
+TEST_F(MNTF_InkPackTest, BDrawnWithoutPaintingsAwayFromItsDifferencesIsBWhereItDiffers) {
+    std::size_t subsets = 0, differing = 0;
+    for (const char* name : {"shaded", "real_gs", "real_tex", "spots"}) {
+        SCOPED_TRACE(name);
+        std::vector<CPDF_Doc> docs, separated;
+        std::vector<CPDF_Page> inks[2];  // pages that are not read are drawn whole by the compare
+        for (int side = 0; side < 2; ++side) {
+            docs.push_back(MNTF_OpenPDF(MNTF_TestData(std::string(name) + (side ? "_b.pdf" : "_a.pdf"))));
+            separated.push_back(
+                MNTF_CreateInkDiffLayersOp::SeparatePage(0, 1, nullptr, 0, true, docs.back().GetPage(0), inks[side]));
+        }
+        std::vector<std::pair<CPDF_Page, CPDF_Page>> pairs;
+        MNTF_CreateInkDiffLayersOp::MatchSeparations(inks[0], inks[1], pairs);
+        for (const auto& pair : pairs) {
+            MNTF_InkPack::Paintings paintings;
+            if (pair.first.IsNull() || pair.second.IsNull() ||
+                !MNTF_InkPack::ReadPaintings(pair.first, pair.second, paintings) || paintings.unknownDiffers)
+                continue;
+            SCOPED_TRACE(MNTF_CreateInkDiffLayersOp::GetInkName(pair.first));
+            const MNTF_InkRaster r =
+                MNTF_InkRaster::Make(pair.first.GetMediaBox(), pair.first.GetCropBox(), 150, 0.01171875);
+            auto pixels = [&](const GRPH_Rect& b) {
+                auto clamp = [](double v, std::uint32_t limit) {
+                    return static_cast<std::uint32_t>(std::clamp(v, 0.0, static_cast<double>(limit)));
+                };
+                return MNTF_InkRaster::Pixels{clamp(std::floor((b.x0 - r.area.x0) * r.sx) - 3, r.width),
+                                              clamp(std::floor((r.area.y1 - b.y1) * r.sy) - 3, r.height),
+                                              clamp(std::ceil((b.x1 - r.area.x0) * r.sx) + 3, r.width),
+                                              clamp(std::ceil((r.area.y1 - b.y0) * r.sy) + 3, r.height)};
+            };
+            auto meet = [](const MNTF_InkRaster::Pixels& a, const MNTF_InkRaster::Pixels& b) {
+                return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+            };
+            std::vector<MNTF_InkRaster::Pixels> region;
+            for (const auto& p : paintings.paints)
+                if (p.differs) region.push_back(pixels(p.box));
+            std::vector<bool> leftOut(paintings.paints.size(), false);
+            for (std::size_t i = 0; i < leftOut.size(); ++i)
+                leftOut[i] = paintings.paints[i].known &&
+                             std::none_of(region.begin(), region.end(),
+                                          [&](const auto& d) { return meet(pixels(paintings.paints[i].box), d); });
+            if (std::find(leftOut.begin(), leftOut.end(), true) == leftOut.end()) continue;
+            ++subsets;
+            CPDF_Doc& docB = separated[1];
+            CPDF_Page less = docB.CreatePage(static_cast<int>(docB.GetPageCount()), pair.second.GetMediaBox());
+            less.SetBox("CropBox", pair.second.GetCropBox());
+            less.SetContents(docB.NewStream(GLOB_StreamData(MNTF_InkPack::WithoutPaintings(paintings, leftOut)),
+                                            docB.NewDict(1, false)));
+            less.SetResources(pair.second.GetResources().GetObject());
+            PRND_PDDrawParams params;
+            params.SetUpdateRect(r.area);
+            params.SetMatrix(GRPH_Matrix(r.sx, 0, 0, -r.sy, -r.sx * r.area.x0, r.sy * r.area.y1));
+            PRND_Image drawn[3];
+            const CPDF_Page* pages[3] = {&pair.first, &pair.second, &less};
+            for (int k = 0; k < 3; ++k) {
+                drawn[k].Create(r.width, r.height, 8);
+                PRND_Utils::RenderPage(*pages[k], params, drawn[k], false);
+            }
+            const std::uint8_t* a = drawn[0].LockBits();
+            const std::uint8_t* b = drawn[1].LockBits();
+            const std::uint8_t* l = drawn[2].LockBits();
+            std::size_t outside = 0, inside = 0;
+            for (std::uint32_t y = 0; y < r.height; ++y)
+                for (std::uint32_t x = 0; x < r.width; ++x) {
+                    const std::size_t at = y * static_cast<std::size_t>(drawn[0].GetStride()) + x;
+                    const bool in = std::any_of(region.begin(), region.end(), [&](const auto& d) {
+                        return d.x0 <= x && x < d.x1 && d.y0 <= y && y < d.y1;
+                    });
+                    if (in) {
+                        inside += b[at] != l[at];
+                        differing += a[at] != b[at];
+                    } else {
+                        outside += a[at] != b[at];
+                    }
+                }
+            for (PRND_Image& d : drawn) d.UnlockBits();
+            EXPECT_EQ(outside, 0u) << "A and B differ outside the boxes of the differing paintings";
+            EXPECT_EQ(inside, 0u) << "B without the paintings away from the differences is not B there";
+        }
+        for (CPDF_Doc& d : separated) d.Close();
+        for (CPDF_Doc& d : docs) d.Close();
+    }
+    EXPECT_GE(subsets, 2u) << "inks drawn in part were checked";
+    EXPECT_GT(differing, 0u) << "differences were drawn";
 }
 
 }  // namespace
