@@ -324,20 +324,27 @@ bool PlainExtGState(const GLOB_Object& state) {
     return true;
 }
 
-bool PackableResources(const GLOB_Object& a, const GLOB_Object& b) {
-    if (Absent(a) || Absent(b)) return Absent(a) && Absent(b);
-    if (a.GetType() != GLOB_TypeDict || b.GetType() != GLOB_TypeDict) return false;
+// Two resource dictionaries (both present) that hold no forms, images or
+// marked-content properties, are the same but for their patterns and
+// shadings, and whose graphics states change nothing of how paintings mix.
+bool PlainResourcePair(const GLOB_Object& a, const GLOB_Object& b) {
     for (const GLOB_Object* r : {&a, &b})
         if (r->Known("XObject") || r->Known("Properties")) return false;
     if (!SameBut(a, b, {"Pattern", "Shading"})) return false;
     const GLOB_Object states = a.Get("ExtGState");
-    if (!Absent(states)) {
-        if (states.GetType() != GLOB_TypeDict) return false;
-        GLOB_KeyValueList entries;
-        states.GetKeyValues(entries, false);
-        for (const auto& e : entries)
-            if (!PlainExtGState(e.second)) return false;
-    }
+    if (Absent(states)) return true;
+    if (states.GetType() != GLOB_TypeDict) return false;
+    GLOB_KeyValueList entries;
+    states.GetKeyValues(entries, false);
+    for (const auto& e : entries)
+        if (!PlainExtGState(e.second)) return false;
+    return true;
+}
+
+bool PackableResources(const GLOB_Object& a, const GLOB_Object& b) {
+    if (Absent(a) || Absent(b)) return Absent(a) && Absent(b);
+    if (a.GetType() != GLOB_TypeDict || b.GetType() != GLOB_TypeDict) return false;
+    if (!PlainResourcePair(a, b)) return false;
     for (const char* category : {"Pattern", "Shading"}) {
         const GLOB_Object da = a.Get(category), db = b.Get(category);
         if (Absent(da) && Absent(db)) continue;
@@ -841,17 +848,7 @@ bool ReadPaintings(const CPDF_Page& first, const CPDF_Page& second, Paintings& o
         std::set<std::string> differing, type3;
         if (!Absent(a)) {
             if (a.GetType() != GLOB_TypeDict || b.GetType() != GLOB_TypeDict) return false;
-            for (const GLOB_Object* r : {&a, &b})
-                if (r->Known("XObject") || r->Known("Properties")) return false;
-            if (!SameBut(a, b, {"Pattern", "Shading"})) return false;
-            const GLOB_Object states = a.Get("ExtGState");
-            if (!Absent(states)) {
-                if (states.GetType() != GLOB_TypeDict) return false;
-                GLOB_KeyValueList entries;
-                states.GetKeyValues(entries, false);
-                for (const auto& e : entries)
-                    if (!PlainExtGState(e.second)) return false;
-            }
+            if (!PlainResourcePair(a, b)) return false;
             // Pattern and shading names share one set: the operators tell them apart.
             std::set<std::string> patterns, shadings;
             if (!DifferingNames(a, b, "Pattern", patterns) || !DifferingNames(a, b, "Shading", shadings))
