@@ -182,6 +182,19 @@ bool SamePixels(const MNTF_InkRaster::Pixels& a, const MNTF_InkRaster::Pixels& b
     return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
 }
 
+// How an ink page's drawing is made: the raster's scale with the drawing's
+// left edge at drawnFrom, the update rectangle given. Packs, sides drawn
+// alone and the compare's own drawings share it, so that their pixels can
+// stand in for each other.
+PRND_PDDrawParams InkDrawParams(const MNTF_InkRaster& r, const GRPH_Rect& update, double drawnFrom,
+                                PRND_CancelCallbackBase* callback) {
+    PRND_PDDrawParams params;
+    params.SetUpdateRect(update);
+    params.SetMatrix(GRPH_Matrix(r.sx, 0, 0, -r.sy, -r.sx * drawnFrom, r.sy * r.area.y1));
+    params.SetCancelCallback(callback);
+    return params;
+}
+
 // A page drawn for side B in the place of B's ink, and the pixels where B's
 // ink may differ from A's; elsewhere B's pixels are A's.
 struct LessOfB {
@@ -660,10 +673,7 @@ void MNTF_CreateInkDiffLayersOp::InkDiffPage(double lo, double hi, const CPDF_Op
             const std::size_t index = static_cast<std::size_t>(p);
             const MNTF_InkRaster::Pixels& covered = ahead[j].covered;
             iMNTF_RenderCallback callback(GetCancelCallback());
-            PRND_PDDrawParams params;
-            params.SetUpdateRect(r.PageRect(covered));
-            params.SetMatrix(GRPH_Matrix(r.sx, 0, 0, -r.sy, -r.sx * r.area.x0, r.sy * r.area.y1));
-            params.SetCancelCallback(&callback);
+            const PRND_PDDrawParams params = InkDrawParams(r, r.PageRect(covered), r.area.x0, &callback);
             if (colour.GetWidth() != r.DrawingWidth() || colour.GetHeight() != r.height)
                 colour.Create(r.DrawingWidth(), r.height, 32);
             PRND_Utils::RenderPage(packs.pages[index], params, colour, false);
@@ -698,11 +708,7 @@ void MNTF_CreateInkDiffLayersOp::InkDiffPage(double lo, double hi, const CPDF_Op
         PRND_Image grey;
         grey.Create(r.DrawingWidth(), r.height, 8);
         iMNTF_RenderCallback callback(GetCancelCallback());
-        PRND_PDDrawParams params;
-        params.SetUpdateRect(r.PageRect(covered));
-        params.SetMatrix(GRPH_Matrix(r.sx, 0, 0, -r.sy, -r.sx * r.area.x0, r.sy * r.area.y1));
-        params.SetCancelCallback(&callback);
-        PRND_Utils::RenderPage(page, params, grey, false);
+        PRND_Utils::RenderPage(page, InkDrawParams(r, r.PageRect(covered), r.area.x0, &callback), grey, false);
         callback.ThrowIfCancelled();
         callback.CheckCancel();
         return grey;
@@ -970,13 +976,9 @@ double MNTF_CreateInkDiffLayersOp::CompareInkAhead(double lo, double hi, const C
             // The whole area at once (the part that carries ink), or this strip.
             const double drawnFrom = whole ? x0 : origin;
             const std::uint32_t drawnWidth = whole ? r.width : m;
-            PRND_PDDrawParams params;
-            if (whole)
-                params.SetUpdateRect(r.PageRect(covered));
-            else
-                params.SetUpdateRect(GRPH_Rect(drawnFrom, y0, drawnFrom + drawnWidth / r.sx, y1));
-            params.SetMatrix(GRPH_Matrix(r.sx, 0, 0, -r.sy, -r.sx * drawnFrom, r.sy * y1));
-            params.SetCancelCallback(&callback);
+            const GRPH_Rect update =
+                whole ? r.PageRect(covered) : GRPH_Rect(drawnFrom, y0, drawnFrom + drawnWidth / r.sx, y1);
+            const PRND_PDDrawParams params = InkDrawParams(r, update, drawnFrom, &callback);
             for (auto side : {std::make_pair(&pageA, &bitmapA), std::make_pair(&pageB, &bitmapB)}) {
                 if ((side.first == &pageA && drawnA) || (side.first == &pageB && drawnB)) {
                     // Drawn with other inks.

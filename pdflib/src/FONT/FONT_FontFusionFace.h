@@ -55,10 +55,9 @@ public:
     std::size_t GetOutlineCacheBytes() const { return FF_GetOutlineCacheBytes(m_pFontClass); }
     std::size_t GetOutlineCacheGlyphs() const { return FF_GetOutlineCacheGlyphs(m_pFontClass); }
     // The outlines the face keeps as the kit rendered them under a
-    // transformation (kOutlineRecipeLimit values unless set): how many there
-    // are, and how many glyphs were loaded without the kit rendering them.
+    // transformation (kOutlineRecipeLimit values unless set), and how many
+    // glyphs were loaded without the kit rendering them.
     void SetOutlineRecipeLimit(std::size_t values);
-    std::size_t GetOutlineRecipeCount() const { return m_recipes.size(); }
     std::size_t GetOutlinesFromRecipes() const { return m_fromRecipes; }
     static constexpr std::size_t kOutlineRecipeLimit = 1u << 18;
 

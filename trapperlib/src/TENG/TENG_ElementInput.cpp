@@ -240,6 +240,14 @@ int texttopath(const CPDE_Element& e, CPDF_Path& path) {
 }
 
 namespace {
+// The box of a merged string's outline is taken within its glyphs' box grown
+// by ten tolerances: the merged pieces lie on the glyphs' outlines, within
+// their tolerance.
+TENG_Box GrownForMerge(const TENG_Box& b, double tol) {
+    const double grow = 10 * tol;
+    return {b.xmin - grow, b.xmax + grow, b.ymin - grow, b.ymax + grow};
+}
+
 // A string whose glyphs are all in the glyph cache decides from their boxes
 // there whether it may wait (as texttosimpath decides from the glyphs' spaths
 // when it has copied them): the same boxes, the same test of meeting boxes
@@ -263,12 +271,8 @@ bool LazyFromCachedGlyphs(const TENG_Context& c, const CPDF_TextString& text, do
         if (!meet && boxes_overlap(boxes[i - 1], boxes[i], 2 * tol)) meet = true;
         box_union(boxes[i], all);
     }
-    if (meet) {
-        const double grow = 10 * tol;
-        all = {all.xmin - grow, all.xmax + grow, all.ymin - grow, all.ymax + grow};
-    }
-    const TENG_Box& in = lazy.within;
-    if (!(all.xmin >= in.xmin && all.xmax <= in.xmax && all.ymin >= in.ymin && all.ymax <= in.ymax)) return false;
+    if (meet) all = GrownForMerge(all, tol);
+    if (!box_inside(all, lazy.within, 0)) return false;
     *lazy.box = all;
     *lazy.exact = !meet;
     return true;
@@ -359,10 +363,8 @@ int texttosimpath(const CPDE_Element& e, TENG_Context& c, double dropThreshold, 
                 // the merged outline's box.
                 TENG_Box all;
                 spaths_bounds(A, 0, -1, all, 1);
-                const double grow = 10 * R.tol;
-                all = {all.xmin - grow, all.xmax + grow, all.ymin - grow, all.ymax + grow};
-                const TENG_Box& in = lazy->within;
-                if (all.xmin >= in.xmin && all.xmax <= in.xmax && all.ymin >= in.ymin && all.ymax <= in.ymax) {
+                all = GrownForMerge(all, R.tol);
+                if (box_inside(all, lazy->within, 0)) {
                     *lazy->box = all;
                     *lazy->exact = false;
                     ranges.clear();
@@ -376,9 +378,7 @@ int texttosimpath(const CPDE_Element& e, TENG_Context& c, double dropThreshold, 
             fallback = true;
         } else {
             // The outline would be the glyphs' copied whole, with their box.
-            const TENG_Box* in = lazy ? &lazy->within : nullptr;
-            if (in && ownBounds && A.nspaths > 0 && glyphs.xmin >= in->xmin && glyphs.xmax <= in->xmax &&
-                glyphs.ymin >= in->ymin && glyphs.ymax <= in->ymax) {
+            if (lazy && ownBounds && A.nspaths > 0 && box_inside(glyphs, lazy->within, 0)) {
                 *lazy->box = glyphs;
                 *lazy->exact = true;
                 ranges.clear();

@@ -266,9 +266,14 @@ std::string Describe(QPDFObjectHandle h) {
 
 static size_t g_pageIdsMade = 0;
 
+// The page numbers were made from the page list as it stands.
+static bool PageIdsCurrent(const HOST_CosDocRec& rec) {
+    return rec.pageIdsMade && rec.pageIdsOf == rec.qpdf.get() && rec.pageIdsAt == rec.treeChanges &&
+           rec.pageIdsEdits == rec.qpdfPagesEdits;
+}
+
 const std::unordered_set<uint64_t>& HOST_DocStore::PageIds(HOST_CosDocRec& rec) {
-    if (!rec.pageIdsMade || rec.pageIdsOf != rec.qpdf.get() || rec.pageIdsAt != rec.treeChanges ||
-        rec.pageIdsEdits != rec.qpdfPagesEdits) {
+    if (!PageIdsCurrent(rec)) {
         ++g_pageIdsMade;
         rec.pageIds.clear();
         for (const QPDFObjectHandle& page : rec.qpdf->getAllPages()) rec.pageIds.insert(PageIdKey(page.getObjGen()));
@@ -283,8 +288,7 @@ const std::unordered_set<uint64_t>& HOST_DocStore::PageIds(HOST_CosDocRec& rec) 
 size_t HOST_DocStore::CountPageIdsMade() { return g_pageIdsMade; }
 
 void HOST_DocStore::NotePagesEdited(HOST_CosDocRec& rec, const QPDFObjectHandle* appended) {
-    const bool current = rec.pageIdsMade && rec.pageIdsOf == rec.qpdf.get() && rec.pageIdsAt == rec.treeChanges &&
-                         rec.pageIdsEdits == rec.qpdfPagesEdits;
+    const bool current = PageIdsCurrent(rec);
     ++rec.qpdfPagesEdits;
     if (current && appended && !rec.qpdf->getAllPages().empty() &&
         rec.qpdf->getAllPages().back().getObjGen() == appended->getObjGen()) {
