@@ -1,6 +1,7 @@
 #include "MNTF/MNTF_PagePair.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "CPDF/CPDF_ColorSpace.h"
 #include "CPDF/CPDF_SeparationInfo.h"
@@ -96,19 +97,53 @@ void MNTF_MatchPages(const CPDF_Doc& a, const CPDF_Doc& b, std::vector<MNTF_Page
 void MNTF_RebuildSeparationInfo(const CPDF_Doc& a, const CPDF_Doc& b, const std::vector<MNTF_PagePair>& pairs,
                                 CPDF_Doc& result) {
     PDFU_PageScan scanA(a), scanB(b);
+    // Only pairs that have a page of the result take part; the page count
+    // does not change below (only the pages' separation information does).
+    const std::size_t paired = std::min<std::size_t>(pairs.size(), result.GetPageCount());
+
+    // The groups a page belongs to (a damaged file can list one page in
+    // several separation sets), and the first pair that holds a page of A:
+    // looked up once, so that the work grows with the pages, not with their
+    // square.
+    auto groupsOf = [](const PDFU_PageScan& scan) {
+        std::unordered_map<std::int32_t, std::vector<std::size_t>> of;
+        for (std::size_t j = 0; j < scan.groups.size(); ++j)
+            for (std::int32_t page : scan.groups[j]) {
+                std::vector<std::size_t>& list = of[page];
+                if (list.empty() || list.back() != j) list.push_back(j);
+            }
+        return of;
+    };
+    const auto groupsOfA = groupsOf(scanA), groupsOfB = groupsOf(scanB);
+    std::unordered_map<std::int32_t, std::size_t> firstPairOfA;
+    for (std::size_t k = 0; k < paired; ++k) firstPairOfA.emplace(pairs[k].pageA, k);
+
+    // The members of each separation set of A, in the order of the pairs: a
+    // pair belongs to set j when its page of A is in A's group j or its page
+    // of B is in B's group j.
+    std::vector<std::vector<std::size_t>> membersOf(scanA.groups.size());
+    std::vector<std::size_t> joined;
+    for (std::size_t k = 0; k < paired; ++k) {
+        joined.clear();
+        auto join = [&](const std::unordered_map<std::int32_t, std::vector<std::size_t>>& of, std::int32_t page) {
+            auto found = of.find(page);
+            if (found == of.end()) return;
+            for (std::size_t j : found->second)
+                if (j < scanA.groups.size() && scanA.kinds[j] == PDFU_PageScan::kSeparationSet &&
+                    std::find(joined.begin(), joined.end(), j) == joined.end())
+                    joined.push_back(j);
+        };
+        join(groupsOfA, pairs[k].pageA);
+        join(groupsOfB, pairs[k].pageB);
+        for (std::size_t j : joined) membersOf[j].push_back(k);
+    }
+
     for (std::size_t j = 0; j < scanA.groups.size(); ++j) {
         const std::vector<std::int32_t>& pa = scanA.groups[j];
         if (scanA.kinds[j] == PDFU_PageScan::kSeparationSet) {
-            std::vector<std::int32_t> pb = j < scanB.groups.size() ? scanB.groups[j] : std::vector<std::int32_t>();
+            const std::vector<std::size_t>& members = membersOf[j];
             GLOB_Object array = result.NewArray(0, true);
-            std::vector<std::size_t> members;
-            for (std::size_t k = 0; k < pairs.size() && k < result.GetPageCount(); ++k) {
-                bool inA = std::find(pa.begin(), pa.end(), pairs[k].pageA) != pa.end();
-                bool inB = std::find(pb.begin(), pb.end(), pairs[k].pageB) != pb.end();
-                if (!inA && !inB) continue;
-                members.push_back(k);
-                array.Insert(array.Length(), result.GetPage(static_cast<unsigned>(k)).GetObject());
-            }
+            for (std::size_t k : members) array.Insert(array.Length(), result.GetPage(static_cast<unsigned>(k)).GetObject());
             for (std::size_t k : members) {
                 const MNTF_PagePair& pair = pairs[k];
                 CPDF_Page source = pair.pageA != MNTF_InvalidPage ? a.GetPage(static_cast<unsigned>(pair.pageA))
@@ -123,13 +158,11 @@ void MNTF_RebuildSeparationInfo(const CPDF_Doc& a, const CPDF_Doc& b, const std:
                     info.PutKey("ColorSpace", result.Copy(space, 1));
                 result.GetPage(static_cast<unsigned>(k)).GetObject().PutKey("SeparationInfo", info);
             }
-        } else {
-            for (std::size_t k = 0; k < pairs.size() && k < result.GetPageCount(); ++k) {
-                if (pa.empty() || pairs[k].pageA != pa[0]) continue;
-                GLOB_Object page = result.GetPage(static_cast<unsigned>(k)).GetObject();
-                if (page.Known("SeparationInfo")) page.Remove("SeparationInfo");
-                break;
-            }
+        } else if (!pa.empty()) {
+            auto first = firstPairOfA.find(pa[0]);
+            if (first == firstPairOfA.end()) continue;
+            GLOB_Object page = result.GetPage(static_cast<unsigned>(first->second)).GetObject();
+            if (page.Known("SeparationInfo")) page.Remove("SeparationInfo");
         }
     }
 }

@@ -1,6 +1,7 @@
 // The merge of two versions of a document, run headless through the
 // substitute host: the merged file is checked with qpdf and rendered with
 // poppler with each view's layers switched on.
+#include <chrono>
 #include <functional>
 #include <map>
 
@@ -436,6 +437,110 @@ TEST(MNTF_SeparatedMergeTest, SeparationsArePairedByInkAndLinkedAgain) {
     out.SaveAs(GFIL_CreateFileSpec(path), 5);
     out.Close();
     EXPECT_EQ(MNTF_Run("qpdf --check '" + path + "'"), 0);
+}
+
+
+// A document of printed pages: a count n > 0 is a printed page separated
+// into n pages (inks named after the page), 0 a page of its own.
+CPDF_Doc PrintedPages(const std::vector<int>& layout) {
+    CPDF_Doc doc = MNTF_NewPDF();
+    int index = 0;
+    for (int n : layout) {
+        GLOB_Object pages = doc.NewArray(0, true);
+        for (int i = 0; i < std::max(n, 1); ++i, ++index) {
+            CPDF_Page page = doc.CreatePage(index, GRPH_Rect(0, 0, 100, 100));
+            if (n == 0) continue;
+            pages.Insert(pages.Length(), page.GetObject());
+            GLOB_Object info = doc.NewDict(2, false);
+            info.PutKey("Pages", pages);
+            info.PutName("DeviceColorant", "Ink" + std::to_string(index));
+            page.GetObject().PutKey("SeparationInfo", info);
+        }
+    }
+    return doc;
+}
+
+// What each page of the result says of its printed page: "-" nothing, else
+// its ink and the result's pages its set lists.
+std::vector<std::string> SetsOf(const CPDF_Doc& result) {
+    std::vector<std::string> sets;
+    for (unsigned k = 0; k < result.GetPageCount(); ++k) {
+        GLOB_Object info = result.GetPage(k).GetObject().Get("SeparationInfo");
+        if (info.IsNullHandle() || info.GetType() != GLOB_TypeDict) {
+            sets.push_back("-");
+            continue;
+        }
+        std::string text = info.Known("DeviceColorant") ? info.GetName("DeviceColorant") : "?";
+        GLOB_Object pages = info.Get("Pages");
+        for (int i = 0; pages.GetType() == GLOB_TypeArray && i < pages.Length(); ++i)
+            for (unsigned j = 0; j < result.GetPageCount(); ++j)
+                if (pages.GetAt(i) == result.GetPage(j).GetObject()) text += " " + std::to_string(j);
+        sets.push_back(text);
+    }
+    return sets;
+}
+
+// Each page of the merged result is told which printed page it belongs to:
+// a pair joins the separation set of A that holds its page of A, and the
+// set at the same position in B's printed pages that holds its page of B;
+// a page of its own in A has separation information of an earlier state
+// taken off. Long documents must not take the square of their pages.
+TEST(MNTF_SeparatedMergeTest, ResultPagesAreToldTheirSetsInOnePass) {
+    MNTF_StartHost();
+    struct Case {
+        const char* name;
+        std::vector<int> a, b;
+        std::vector<MNTF_PagePair> pairs;
+        std::vector<std::string> expected;
+    };
+    const MNTF_PagePair none(MNTF_InvalidPage, MNTF_InvalidPage);
+    const std::vector<Case> cases = {
+        {"single pages", {0, 0, 0}, {0, 0, 0}, {{0, 0}, {1, 1}, {2, 2}}, {"-", "-", "-"}},
+        {"one set, inks paired across", {3}, {3}, {{0, 2}, {1, MNTF_InvalidPage}, {2, 0}, {MNTF_InvalidPage, 1}},
+         {"Ink0 0 1 2 3", "Ink1 0 1 2 3", "Ink2 0 1 2 3", "Ink1 0 1 2 3"}},
+        {"sets between single pages", {0, 2, 0, 2}, {0, 2, 0, 2},
+         {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}},
+         {"-", "Ink1 1 2", "Ink2 1 2", "-", "Ink4 4 5", "Ink5 4 5"}},
+        // A page of B alone is no page of A's: what it had stays.
+        {"a page of B alone", {0}, {0, 0}, {{0, 0}, {MNTF_InvalidPage, 1}}, {"-", "Stale"}},
+        // More pairs than pages of the result: the pairs beyond are left out.
+        {"pairs beyond the result", {2}, {2}, {{0, 0}, {1, 1}, none}, {"Ink0 0 1", "Ink1 0 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPDF_Doc a = PrintedPages(c.a), b = PrintedPages(c.b);
+        CPDF_Doc result = PrintedPages(std::vector<int>(c.expected.size(), 0));
+        // Every page of the result starts with a stale set of its own.
+        for (unsigned k = 0; k < result.GetPageCount(); ++k) {
+            GLOB_Object info = result.NewDict(1, false);
+            info.PutName("DeviceColorant", "Stale");
+            result.GetPage(k).GetObject().PutKey("SeparationInfo", info);
+        }
+        MNTF_RebuildSeparationInfo(a, b, c.pairs, result);
+        EXPECT_EQ(SetsOf(result), c.expected);
+    }
+
+    // 3,000 single pages and 3,000 pages in sets of four, paired one to one:
+    // each page told once (well within a second; a
+    // sanitizer build included).
+    for (int n : {0, 4}) {
+        std::vector<int> layout(n == 0 ? 3000 : 750, n);
+        CPDF_Doc a = PrintedPages(layout), b = PrintedPages(layout), result = PrintedPages(std::vector<int>(3000, 0));
+        std::vector<MNTF_PagePair> pairs;
+        for (int k = 0; k < 3000; ++k) pairs.emplace_back(k, k);
+        const auto start = std::chrono::steady_clock::now();
+        MNTF_RebuildSeparationInfo(a, b, pairs, result);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, 5.0) << n;  // a pass over the pairs for each page took 16 to 41 s
+        GLOB_Object last = result.GetPage(2999).GetObject().Get("SeparationInfo");
+        if (n == 0) {
+            EXPECT_NE(last.GetType(), GLOB_TypeDict);
+        } else {
+            ASSERT_EQ(last.GetType(), GLOB_TypeDict);
+            EXPECT_EQ(last.Get("Pages").Length(), 4);
+            EXPECT_EQ(last.GetName("DeviceColorant"), "Ink2999");
+        }
+    }
 }
 
 }  // namespace
