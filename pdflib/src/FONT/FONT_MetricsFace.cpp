@@ -73,10 +73,13 @@ bool FONT_MetricsFace::ParseUsualMetric(std::string_view line, Glyph& glyph) {
         return true;
     };
     auto integer = [&](std::int32_t& value) {
-        const char* start = p;
-        if (p < e && *p == '-') ++p;
-        while (p < e && *p >= '0' && *p <= '9' && p - start < 7) ++p;
-        return ParseInt(std::string_view(start, static_cast<std::size_t>(p - start)), value);
+        const bool negative = p < e && *p == '-';
+        if (negative) ++p;
+        const char* digits = p;
+        std::int32_t v = 0;
+        while (p < e && *p >= '0' && *p <= '9' && p - digits < 6) v = v * 10 + (*p++ - '0');
+        value = negative ? -v : v;
+        return p > digits;
     };
     if (!expect("C ") || !integer(glyph.code) || !expect(" ; WX ") || !integer(glyph.width) || !expect(" ; N "))
         return false;
