@@ -60,7 +60,7 @@ public:
     static constexpr std::size_t kMaxMetricsSize = 4u << 20;
     static constexpr std::size_t kMaxGlyphs = 0xFFFE;
     // How much of the program is read for its header.
-    static constexpr std::size_t kProgramHeaderSize = 16u << 10;
+    static constexpr std::size_t kProgramHeaderSize = 8u << 10;
 
 private:
     struct Glyph {

@@ -51,8 +51,10 @@ void FONT_ResourceContext::KeepNamedCMap(const std::string& name, const FONT_CMa
 void FONT_ResourceContext::EnsureFilled() const {
     iFONT_ResourceContextRecord& record = *GetRecord();
     if (record.filled) return;
-    FONT_FolderList fonts = FONT_GetAcrobatFontFolders();
-    FONT_FolderList cmaps = FONT_GetAcrobatCMapFolders();
+    // The installations are looked up once for both kinds of folder.
+    const FONT_FolderList installs = FONT_GetAcrobatInstallFolders();
+    FONT_FolderList fonts = FONT_GetAcrobatResourceFolders(installs, "Font");
+    FONT_FolderList cmaps = FONT_GetAcrobatResourceFolders(installs, "CMap");
     record.fontFolders.insert(record.fontFolders.end(), fonts.begin(), fonts.end());
     record.fontLists.clear();
     record.cmapFolders.insert(record.cmapFolders.end(), cmaps.begin(), cmaps.end());
@@ -138,7 +140,7 @@ std::ostream& FONT_ResourceContext::Dump(std::ostream& os) const {
 }
 
 GFIL_FileSpec FONT_ResourceContext::FindFontMetricsFile(const GFIL_FileSpec& programFile) {
-    if (!IsExistingFile(programFile)) return GFIL_FileSpec();
+    if (programFile.IsNull() || !programFile->HasPath()) return GFIL_FileSpec();
     try {
         std::wstring name = programFile.GetName();
         const std::size_t dot = name.rfind(L'.');
