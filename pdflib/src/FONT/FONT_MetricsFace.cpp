@@ -6,6 +6,7 @@
 
 #include "FONT/FONT_FontFusionFace.h"
 #include "FONT/iFONT_OpenFile.h"
+#include "GFIL/GFIL_FileSystemPosix.h"
 #include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_String.h"
 
@@ -101,7 +102,17 @@ std::string ReadPrefix(const GFIL_FileSpec& spec, std::size_t limit, bool whole)
                                         << " bytes");
     std::string data(static_cast<std::size_t>(std::min<std::uint64_t>(size, limit)), '\0');
     std::uint32_t count = static_cast<std::uint32_t>(data.size());
-    if (count != 0) f.Read(data.data(), count);
+    // A file of the system's own is read in one block of the bytes wanted,
+    // not in blocks of the default size (a header is much less than one).
+    auto* posix = dynamic_cast<GFIL_FileSystemPosix*>(spec.Get());
+    if (posix) posix->SetBlockSize(static_cast<std::int32_t>(std::max<std::uint32_t>(count, 1)));
+    try {
+        if (count != 0) f.Read(data.data(), count);
+    } catch (...) {
+        if (posix) posix->SetBlockSize(0);
+        throw;
+    }
+    if (posix) posix->SetBlockSize(0);
     data.resize(std::min<std::size_t>(count, data.size()));
     return data;
 }
