@@ -147,12 +147,17 @@ void FONT_MetricsFace::ParseCharMetrics() {
     if (text.size() > kMaxMetricsSize) Refuse("the metrics file is too large");
     std::size_t pos = 0;
     bool started = false;
+    std::vector<Glyph> glyphs;
     while (pos < text.size()) {
         std::string_view rest = NextLine(text, pos);
         std::string_view key = NextWord(rest);
         if (key == "FontName") {
             m_fontName = std::string(Trim(rest));
         } else if (key == "StartCharMetrics") {
+            // The count announced, as a first room only.
+            std::int32_t count = 0;
+            if (ParseInt(NextWord(rest), count) && count > 0)
+                glyphs.reserve(std::min<std::size_t>(static_cast<std::size_t>(count), 4096));
             started = true;
             break;
         } else if (key == "EndFontMetrics") {
@@ -182,8 +187,8 @@ void FONT_MetricsFace::ParseCharMetrics() {
         }
         Glyph glyph;
         if (ParseUsualMetric(line, glyph)) {
-            if (m_glyphs.size() >= kMaxGlyphs) Refuse("too many glyphs");
-            m_glyphs.push_back(glyph);
+            if (glyphs.size() >= kMaxGlyphs) Refuse("too many glyphs");
+            glyphs.push_back(glyph);
             continue;
         }
         glyph = Glyph();
@@ -220,48 +225,49 @@ void FONT_MetricsFace::ParseCharMetrics() {
             if (!ok) Refuse("a bad character metric");
         }
         if (!haveName || !haveWidth) Refuse("a character metric without a name or an advance");
-        if (m_glyphs.size() >= kMaxGlyphs) Refuse("too many glyphs");
-        m_glyphs.push_back(glyph);
+        if (glyphs.size() >= kMaxGlyphs) Refuse("too many glyphs");
+        glyphs.push_back(glyph);
     }
     if (!ended) Refuse("the character metrics do not end");
+    // .notdef first, as the program's face has it.
+    auto notdef = std::find_if(glyphs.begin(), glyphs.end(), [](const Glyph& g) { return g.name == ".notdef"; });
+    if (notdef == glyphs.end()) Refuse("no .notdef");
+    std::rotate(glyphs.begin(), notdef, notdef + 1);
     // The names move to a block of their own: the file's text (most of it
     // other metrics) is let go.
     std::size_t nameBytes = 0;
-    for (const Glyph& g : m_glyphs) nameBytes += g.name.size();
+    for (const Glyph& g : glyphs) nameBytes += g.name.size();
     m_nameText.reserve(nameBytes);
-    for (Glyph& g : m_glyphs) {
-        const std::size_t at = m_nameText.size();
-        m_nameText.append(g.name);
-        g.name = std::string_view(m_nameText).substr(at, g.name.size());
-    }
-    std::string().swap(m_text);
-    // .notdef first, as the program's face has it.
-    auto notdef = std::find_if(m_glyphs.begin(), m_glyphs.end(), [](const Glyph& g) { return g.name == ".notdef"; });
-    if (notdef == m_glyphs.end()) Refuse("no .notdef");
-    std::rotate(m_glyphs.begin(), notdef, notdef + 1);
+    m_entries.resize(glyphs.size());
     std::size_t size = 16;
-    while (size < 2 * m_glyphs.size()) size *= 2;
+    while (size < 2 * glyphs.size()) size *= 2;
     m_slots.assign(size, 0);
-    for (std::size_t i = 0; i < m_glyphs.size(); ++i) {
-        for (std::uint32_t h = HashName(m_glyphs[i].name);; ++h) {
-            std::uint32_t& slot = m_slots[h & (size - 1)];
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        Entry& entry = m_entries[i];
+        entry.nameAt = static_cast<std::uint32_t>(m_nameText.size());
+        entry.nameLength = static_cast<std::uint8_t>(glyphs[i].name.size());
+        entry.width = glyphs[i].width;
+        m_nameText.append(glyphs[i].name);
+        for (std::uint32_t h = HashName(glyphs[i].name);; ++h) {
+            std::uint16_t& slot = m_slots[h & (size - 1)];
             if (slot == 0) {
-                slot = static_cast<std::uint32_t>(i + 1);
+                slot = static_cast<std::uint16_t>(i + 1);
                 break;
             }
-            if (m_glyphs[slot - 1].name == m_glyphs[i].name) break;  // the first glyph of a name answers
+            if (glyphs[slot - 1u].name == glyphs[i].name) break;  // the first glyph of a name answers
         }
-        const std::int32_t code = m_glyphs[i].code;
+        const std::int32_t code = glyphs[i].code;
         if (code >= 0 && code < 256 && m_glyphOfCode[code] < 0) m_glyphOfCode[code] = static_cast<std::int32_t>(i);
     }
+    std::string().swap(m_text);
 }
 
 std::int32_t FONT_MetricsFace::FindGlyph(std::string_view name) const {
     const std::size_t mask = m_slots.size() - 1;
     for (std::uint32_t h = HashName(name);; ++h) {
-        const std::uint32_t slot = m_slots[h & mask];
+        const std::uint16_t slot = m_slots[h & mask];
         if (slot == 0) return -1;
-        if (m_glyphs[slot - 1].name == name) return static_cast<std::int32_t>(slot - 1);
+        if (NameOf(m_entries[slot - 1u]) == name) return static_cast<std::int32_t>(slot - 1u);
     }
 }
 
@@ -341,7 +347,7 @@ std::uint16_t FONT_MetricsFace::GetGlyphIndex(std::uint16_t nameID) {
 
 std::uint16_t FONT_MetricsFace::GetBuiltinNameID(std::uint32_t code) {
     if (code >= 256 || m_glyphOfCode[code] <= 0) return 0;
-    return GetNameID(std::string(m_glyphs[static_cast<std::size_t>(m_glyphOfCode[code])].name));
+    return GetNameID(std::string(NameOf(m_entries[static_cast<std::size_t>(m_glyphOfCode[code])])));
 }
 
 std::uint16_t FONT_MetricsFace::GetGlyphIndexByCID(std::uint32_t cid) {
@@ -365,8 +371,8 @@ void FONT_MetricsFace::GetGlyphOutline(GRPH_Path& path) {
 std::pair<double, double> FONT_MetricsFace::GetGlyphMetrics() { Refuse("a metrics face has no glyph programs"); }
 
 std::pair<double, double> FONT_MetricsFace::GetGlyphAdvance(std::uint32_t glyphIndex) {
-    if (glyphIndex >= m_glyphs.size()) glyphIndex = 0;
-    return {FONT_FontFusionFace::IdentityAdvance(m_glyphs[glyphIndex].width, 1000.0, m_resolution), 0.0};
+    if (glyphIndex >= m_entries.size()) glyphIndex = 0;
+    return {FONT_FontFusionFace::IdentityAdvance(m_entries[glyphIndex].width, 1000.0, m_resolution), 0.0};
 }
 
 FONT_MetricsFace* FONT_CreateMetricsFace(const GFIL_FileSpec& metricsFile, const GFIL_FileSpec& programFile,

@@ -41,7 +41,7 @@ public:
     std::uint16_t GetGlyphIndex(std::uint16_t nameID) override;
     std::uint16_t GetBuiltinNameID(std::uint32_t code) override;
     std::uint16_t GetGlyphIndexByCID(std::uint32_t cid) override;
-    std::uint16_t GetGlyphCount() override { return static_cast<std::uint16_t>(m_glyphs.size()); }
+    std::uint16_t GetGlyphCount() override { return static_cast<std::uint16_t>(m_entries.size()); }
     // No glyph programs: loading a glyph raises 1170007.
     void LoadGlyph(std::uint32_t glyphIndex, const GRPH_Matrix& matrix) override;
     void LoadGlyphByCID(std::uint32_t cid, const GRPH_Matrix& matrix) override;
@@ -53,8 +53,8 @@ public:
     // The font name of the metrics file, and a glyph's name and advance in
     // 1/1000 em (for tests and comparisons).
     const std::string& GetMetricsFontName() const { return m_fontName; }
-    std::string GetGlyphNameAt(std::uint32_t glyphIndex) const { return std::string(m_glyphs.at(glyphIndex).name); }
-    std::int32_t GetWidthAt(std::uint32_t glyphIndex) const { return m_glyphs.at(glyphIndex).width; }
+    std::string GetGlyphNameAt(std::uint32_t glyphIndex) const { return std::string(NameOf(m_entries.at(glyphIndex))); }
+    std::int32_t GetWidthAt(std::uint32_t glyphIndex) const { return m_entries.at(glyphIndex).width; }
 
     // Largest metrics file read, and most glyphs taken from one.
     static constexpr std::size_t kMaxMetricsSize = 4u << 20;
@@ -63,11 +63,19 @@ public:
     static constexpr std::size_t kProgramHeaderSize = 8u << 10;
 
 private:
+    // A metric as it is read (its name in the file's text).
     struct Glyph {
-        std::string_view name;  // in m_text while it is read, then in m_nameText
+        std::string_view name;
         std::int32_t width = 0;
         std::int32_t code = -1;
     };
+    // A glyph as the face keeps it: its name in m_nameText, its advance.
+    struct Entry {
+        std::uint32_t nameAt = 0;
+        std::int32_t width = 0;
+        std::uint8_t nameLength = 0;
+    };
+    std::string_view NameOf(const Entry& e) const { return std::string_view(m_nameText).substr(e.nameAt, e.nameLength); }
     void ParseCharMetrics();
     // A metric line in the usual form "C code ; WX width ; N name ; ..."
     // (the items after the name are of no use here); false for any other
@@ -81,10 +89,10 @@ private:
     std::uint32_t m_resolution = 2400;
     std::string m_fontName;
     std::string m_text;      // the metrics file, while it is read
-    std::string m_nameText;  // the glyph names
-    std::vector<Glyph> m_glyphs;
+    std::string m_nameText;  // the glyph names, one after the other
+    std::vector<Entry> m_entries;
     // Open addressing over the names: glyph index + 1, 0 for an empty slot.
-    std::vector<std::uint32_t> m_slots;
+    std::vector<std::uint16_t> m_slots;
     // Name ids: the standard and extra names, and the font's own names
     // added as they are first asked for.
     FONT_GlyphNameTable m_names;
