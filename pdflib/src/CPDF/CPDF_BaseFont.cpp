@@ -105,10 +105,12 @@ std::string CPDF_BaseFont::StandardSubstitute() {
 }
 
 GFIL_FileSpec CPDF_BaseFont::FindProgramFile() {
-    if (m_programSearched) return m_programFile;
-    m_programSearched = true;
-    const std::string name = GetFontName();
+    // Looked for again when the font has been given another context.
     const FONT_ResourceContext& context = GetResourceContext();
+    if (m_programSearched && context.SharesRecord(m_programContext)) return m_programFile;
+    m_programSearched = true;
+    m_programContext = context;
+    const std::string name = GetFontName();
     GFIL_FileSpec spec = context.FindFontFile(name);
     if (spec.IsNull() && IsStandardFont()) spec = context.FindFontFile(FONT_Utils::GetSubstituteFontName(name));
     if (spec.IsNull() && !IsStandardFont() && !IsSymbolic()) {
@@ -134,6 +136,7 @@ bool CPDF_BaseFont::HasMetricsFace() {
                 program.IsNull() ? GFIL_FileSpec() : FONT_ResourceContext::FindFontMetricsFile(program);
             if (!metrics.IsNull()) {
                 try {
+                    m_metricsProgram = program;
                     m_metricsFace.reset(FONT_CreateMetricsFace(metrics, program, GetFontName()));
                     FillCodes(*m_metricsFace, false, m_metricCodes);
                 } catch (const GLIB_Exception& e) {
@@ -174,6 +177,11 @@ void CPDF_BaseFont::LoadFace() {
         m_face.reset(CreateEmbeddedFace(name));
     } else {
         GFIL_FileSpec spec = FindProgramFile();
+        if (m_metricsFace && !GFIL_IsSameSpec(spec, m_metricsProgram)) {
+            // Another context found another program: its own advances count.
+            m_metricsFace.reset();
+            m_codeAdvances.fill(std::numeric_limits<double>::quiet_NaN());
+        }
         if (!spec.IsNull()) {
             try {
                 m_face.reset(FONT_CreateFaceFromFile(spec, name));
@@ -274,7 +282,9 @@ CPDF_Displacement CPDF_BaseFont::GetGlyphDisplacement(const CPDF_Glyph& glyph, d
     double w = 0;
     if (!HasWidths()) {
         std::int32_t g = glyph.GetInteger();
-        if (g == kAdvanceByCode && m_metricsFace && glyph.GetCode().GetLength() == 1) {
+        // A code decoded for its metrics keeps its advance by code, even when
+        // the metrics have been dropped since (CodeAdvance then asks the face).
+        if (g == kAdvanceByCode && m_metricsSearched && glyph.GetCode().GetLength() == 1) {
             w = CodeAdvance(static_cast<unsigned>(glyph.GetCode().ToDWord()));
         } else {
             if (!m_face) LoadFace();

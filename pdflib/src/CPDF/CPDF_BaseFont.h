@@ -54,8 +54,8 @@ private:
     // The face's advance of a glyph (an index below its glyph count), asked
     // of the face once per glyph: without /Widths every shown glyph needs it.
     double FaceAdvance(std::uint32_t glyph);
-    // The program file of a font that is not embedded (looked for once;
-    // null when there is none).
+    // The program file of a font that is not embedded (looked for once per
+    // resource context; null when there is none).
     GFIL_FileSpec FindProgramFile();
     // The encoding's entry of every code through a face: a name id, or
     // 0xFFFF for a code taken through the program's built-in encoding.
@@ -82,7 +82,9 @@ private:
     std::vector<double> m_faceAdvances;
     GFIL_FileSpec m_programFile;
     bool m_programSearched = false;
+    FONT_ResourceContext m_programContext;  // the context m_programFile was found through
     std::unique_ptr<FONT_FaceBase> m_metricsFace;
+    GFIL_FileSpec m_metricsProgram;  // the program of the metrics face
     bool m_metricsSearched = false;
     FONT_WordTable m_metricCodes{256, 0xFFFF};
     // CodeAdvance's answers, NaN until asked.

@@ -364,6 +364,15 @@ TEST_F(CPDF_DocumentFonts, StandardFontsWithoutWidthsWalkOnTheirMetrics) {
     EXPECT_EQ(LoadedFaces(fromMetrics).size(), LoadedFaces(fromPrograms).size());
     EXPECT_EQ(glyphs.glyphs, expected.glyphs);
     for (std::size_t i = 0; i < glyphs.positions.size(); ++i) ASSERT_EQ(glyphs.positions[i].e, expected.positions[i].e);
+
+    // Fonts walked on their metrics and then given another context look for
+    // their programs there, and the programs found give the glyphs.
+    CPDF_FontCache switched = CPDF_FontCache::ForDocument();
+    walk(metricsContext, switched, false);
+    EXPECT_TRUE(LoadedFaces(switched).empty());
+    const Walk other = walk(programContext, switched, true);
+    EXPECT_EQ(other.glyphs, expected.glyphs);
+    for (std::size_t i = 0; i < other.positions.size(); ++i) ASSERT_EQ(other.positions[i].e, expected.positions[i].e);
     doc.Close();
 }
 
