@@ -9,6 +9,7 @@
 #include "CPDF/CPDF_StandardFontMetrics.h"
 #include "CPDF/CPDF_ValidationStream.h"
 #include "FONT/FONT_FontFusionFace.h"
+#include "FONT/FONT_MetricsFace.h"
 #include "FONT/FONT_StubFace.h"
 #include "FONT/FONT_Utils.h"
 #include "GLIB/GLIB_Exception.h"
@@ -19,6 +20,9 @@
 namespace {
 
 const FONT_CMap::Code kSpaceCode(static_cast<unsigned char>(32));
+// The value DecodeCodes gives a glyph whose advance comes from its code
+// through the metrics face (its glyph index waits for ResolveGlyph).
+constexpr std::int32_t kAdvanceByCode = -1;
 
 // The face's encoding type of a base encoding.
 int FaceEncodingType(int baseEncoding) {
@@ -33,10 +37,13 @@ int FaceEncodingType(int baseEncoding) {
 }  // namespace
 
 CPDF_BaseFont::CPDF_BaseFont(const GLOB_Object& dict, const FONT_ResourceContext* context)
-    : CPDF_FontCore(dict, context) {}
+    : CPDF_FontCore(dict, context) {
+    m_codeAdvances.fill(std::numeric_limits<double>::quiet_NaN());
+}
 
 CPDF_BaseFont::CPDF_BaseFont(const std::string& subtype, const std::string& baseFont, const GLOB_Doc* doc)
     : CPDF_FontCore(subtype, doc) {
+    m_codeAdvances.fill(std::numeric_limits<double>::quiet_NaN());
     SetBaseFont(baseFont);
 }
 
@@ -97,24 +104,83 @@ std::string CPDF_BaseFont::StandardSubstitute() {
     return FONT_Utils::GetStandardSubstituteName(GetFontName(), flags, italicAngle, weight);
 }
 
+GFIL_FileSpec CPDF_BaseFont::FindProgramFile() {
+    // Looked for again when the font has been given another context.
+    const FONT_ResourceContext& context = GetResourceContext();
+    if (m_programSearched && context.SharesRecord(m_programContext)) return m_programFile;
+    m_programSearched = true;
+    m_programContext = context;
+    const std::string name = GetFontName();
+    GFIL_FileSpec spec = context.FindFontFile(name);
+    if (spec.IsNull() && IsStandardFont()) spec = context.FindFontFile(FONT_Utils::GetSubstituteFontName(name));
+    if (spec.IsNull() && !IsStandardFont() && !IsSymbolic()) {
+        // A text font that is not to be had (Arial, Courier New, ...)
+        // is shown in the standard font of its kind, as readers draw
+        // it: its glyphs then have outlines and places like any other.
+        const std::string standard = StandardSubstitute();
+        spec = context.FindFontFile(standard);
+        if (spec.IsNull()) spec = context.FindFontFile(FONT_Utils::GetSubstituteFontName(standard));
+        if (!spec.IsNull())
+            GLIB_TRACE(GLIB_TRACE_INFO, "Non-embedded font " << name << " not found, shown with " << standard);
+    }
+    m_programFile = spec;
+    return spec;
+}
+
+bool CPDF_BaseFont::HasMetricsFace() {
+    if (!m_metricsSearched) {
+        m_metricsSearched = true;
+        if (!HasWidths() && !IsEmbedded()) {
+            GFIL_FileSpec program = FindProgramFile();
+            GFIL_FileSpec metrics =
+                program.IsNull() ? GFIL_FileSpec() : FONT_ResourceContext::FindFontMetricsFile(program);
+            if (!metrics.IsNull()) {
+                try {
+                    m_metricsProgram = program;
+                    m_metricsFace.reset(FONT_CreateMetricsFace(metrics, program, GetFontName()));
+                    FillCodes(*m_metricsFace, false, m_metricCodes);
+                } catch (const GLIB_Exception& e) {
+                    // The program itself then gives the advances.
+                    m_metricsFace.reset();
+                    GLIB_TRACE(GLIB_TRACE_INFO, "The metrics file '" << GLIB_ToNarrow(GFIL_GetPath(metrics))
+                                                                     << "' is not used: "
+                                                                     << e.GetDeveloperMessageNarrow());
+                }
+            }
+        }
+    }
+    return m_metricsFace != nullptr;
+}
+
+double CPDF_BaseFont::CodeAdvance(unsigned code) {
+    double& advance = m_codeAdvances[code & 0xFF];
+    if (!std::isnan(advance)) return advance;
+    if (m_metricsFace) {
+        FONT_FaceBase& face = *m_metricsFace;
+        const std::uint16_t entry = m_metricCodes[static_cast<int>(code & 0xFF)];
+        std::uint16_t g = entry == 0xFFFF ? face.GetGlyphIndexByCID(code & 0xFF) : face.GetGlyphIndex(entry);
+        if (g >= face.GetGlyphCount()) g = 0;
+        advance = face.GetGlyphAdvance(g).first;
+    } else {
+        if (!m_face) LoadFace();
+        std::uint16_t g = GetGlyphForCode(code & 0xFF);
+        if (g >= m_face->GetGlyphCount()) g = 0;
+        advance = FaceAdvance(g);
+    }
+    return advance;
+}
+
 void CPDF_BaseFont::LoadFace() {
     const std::string name = GetFontName();
     const bool embedded = IsEmbedded();
     if (embedded) {
         m_face.reset(CreateEmbeddedFace(name));
     } else {
-        const FONT_ResourceContext& context = GetResourceContext();
-        GFIL_FileSpec spec = context.FindFontFile(name);
-        if (spec.IsNull() && IsStandardFont()) spec = context.FindFontFile(FONT_Utils::GetSubstituteFontName(name));
-        if (spec.IsNull() && !IsStandardFont() && !IsSymbolic()) {
-            // A text font that is not to be had (Arial, Courier New, ...)
-            // is shown in the standard font of its kind, as readers draw
-            // it: its glyphs then have outlines and places like any other.
-            const std::string standard = StandardSubstitute();
-            spec = context.FindFontFile(standard);
-            if (spec.IsNull()) spec = context.FindFontFile(FONT_Utils::GetSubstituteFontName(standard));
-            if (!spec.IsNull())
-                GLIB_TRACE(GLIB_TRACE_INFO, "Non-embedded font " << name << " not found, shown with " << standard);
+        GFIL_FileSpec spec = FindProgramFile();
+        if (m_metricsFace && !GFIL_IsSameSpec(spec, m_metricsProgram)) {
+            // Another context found another program: its own advances count.
+            m_metricsFace.reset();
+            m_codeAdvances.fill(std::numeric_limits<double>::quiet_NaN());
         }
         if (!spec.IsNull()) {
             try {
@@ -132,34 +198,38 @@ void CPDF_BaseFont::LoadFace() {
             m_face.reset(FONT_CreateStubFace(name));
         }
     }
-    m_codes = FONT_WordTable(256, 0xFFFF);
+    FillCodes(*m_face, embedded, m_codes);
+    m_notdefGlyph = m_face->GetGlyphIndex(0);
+    m_spaceGlyph = m_face->GetGlyphIndex(1);
+    m_unresolved.fill(1);
+}
+
+void CPDF_BaseFont::FillCodes(FONT_FaceBase& face, bool embedded, FONT_WordTable& codes) {
+    codes = FONT_WordTable(256, 0xFFFF);
     const bool fillStandard = !embedded && !IsSymbolic();
     if (HasEncoding()) {
         CPDF_FontEncoding encoding(GetEncoding());
         int base = encoding.GetBaseEncoding();
         if (base == CPDF_BaseEncodingNone) {
-            if (fillStandard) m_face->FillEncoding(1, m_codes);
+            if (fillStandard) face.FillEncoding(1, codes);
         } else {
-            m_face->FillEncoding(FaceEncodingType(base), m_codes);
+            face.FillEncoding(FaceEncodingType(base), codes);
         }
         if (encoding.HasDifferences()) {
-            const std::string notdef = m_face->GetGlyphName(0);
+            const std::string notdef = face.GetGlyphName(0);
             CPDF_FontEncoding::DifferencesIterator it(encoding);
             std::uint16_t code = 0;
             std::string glyphName;
             while (it.HasNext()) {
                 if (!it.Next(code, glyphName) || code >= 256) continue;
-                std::uint16_t id = m_face->GetNameID(glyphName);
+                std::uint16_t id = face.GetNameID(glyphName);
                 if (id == 0 && glyphName != notdef) id = 0xFFFF;
-                m_codes.Set(code, id);
+                codes.Set(code, id);
             }
         }
     } else if (fillStandard) {
-        m_face->FillEncoding(1, m_codes);
+        face.FillEncoding(1, codes);
     }
-    m_notdefGlyph = m_face->GetGlyphIndex(0);
-    m_spaceGlyph = m_face->GetGlyphIndex(1);
-    m_unresolved.fill(1);
 }
 
 std::uint16_t CPDF_BaseFont::GetGlyphForCode(unsigned code) {
@@ -186,14 +256,19 @@ void CPDF_BaseFont::DecodeString(const std::string& bytes, CPDF_GlyphList& glyph
 }
 
 bool CPDF_BaseFont::DecodeCodes(const std::string& bytes, CPDF_GlyphList& glyphs) {
-    // With /Widths the advances come from the codes: the glyph indices,
-    // which need the face, wait until a glyph is asked for.
-    if (!HasWidths()) return false;
+    // With /Widths the advances come from the codes, and without them from
+    // the codes through the metrics file when the program has one: the glyph
+    // indices, which need the program's face, wait until a glyph is asked
+    // for.
+    FONT_CMap::CIDValue value;
+    if (!HasWidths()) {
+        if (m_face || !HasMetricsFace()) return false;
+        value = FONT_CMap::CIDValue(kAdvanceByCode);
+    }
     glyphs.MakeUnique();
     glyphs.Clear();
     glyphs.Reserve(bytes.size());
-    for (char c : bytes)
-        glyphs.Append(CPDF_Glyph(FONT_CMap::Code(static_cast<unsigned char>(c)), FONT_CMap::CIDValue()));
+    for (char c : bytes) glyphs.Append(CPDF_Glyph(FONT_CMap::Code(static_cast<unsigned char>(c)), value));
     return true;
 }
 
@@ -206,10 +281,16 @@ CPDF_Glyph CPDF_BaseFont::ResolveGlyph(const CPDF_Glyph& glyph) {
 CPDF_Displacement CPDF_BaseFont::GetGlyphDisplacement(const CPDF_Glyph& glyph, double charSpacing, double wordSpacing) {
     double w = 0;
     if (!HasWidths()) {
-        if (!m_face) LoadFace();
         std::int32_t g = glyph.GetInteger();
-        if (g < 0 || g >= m_face->GetGlyphCount()) g = 0;
-        w = FaceAdvance(static_cast<std::uint32_t>(g));
+        // A code decoded for its metrics keeps its advance by code, even when
+        // the metrics have been dropped since (CodeAdvance then asks the face).
+        if (g == kAdvanceByCode && m_metricsSearched && glyph.GetCode().GetLength() == 1) {
+            w = CodeAdvance(static_cast<unsigned>(glyph.GetCode().ToDWord()));
+        } else {
+            if (!m_face) LoadFace();
+            if (g < 0 || g >= m_face->GetGlyphCount()) g = 0;
+            w = FaceAdvance(static_cast<std::uint32_t>(g));
+        }
     } else {
         w = GetWidth(static_cast<std::int32_t>(glyph.GetCode().GetLength() <= 4 ? glyph.GetCode().ToDWord() : 0)) *
             0.001;
@@ -229,10 +310,16 @@ CPDF_Displacement CPDF_BaseFont::GetStringDisplacement(const std::string& bytes,
         unsigned char byte = static_cast<unsigned char>(c);
         if (byte == 32) ++spaces;
         if (!HasWidths()) {
-            if (!m_face) LoadFace();
-            std::uint16_t g = GetGlyphForCode(byte);
-            if (g >= m_face->GetGlyphCount()) g = 0;
-            sum += FaceAdvance(g) / 0.001;
+            // Through the metrics when the program has them and is not
+            // loaded; the same advances as its glyphs'.
+            if (m_face || !HasMetricsFace()) {
+                if (!m_face) LoadFace();
+                std::uint16_t g = GetGlyphForCode(byte);
+                if (g >= m_face->GetGlyphCount()) g = 0;
+                sum += FaceAdvance(g) / 0.001;
+            } else {
+                sum += CodeAdvance(byte) / 0.001;
+            }
         } else {
             sum += GetWidth(byte);
         }

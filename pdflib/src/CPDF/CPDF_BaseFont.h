@@ -54,6 +54,20 @@ private:
     // The face's advance of a glyph (an index below its glyph count), asked
     // of the face once per glyph: without /Widths every shown glyph needs it.
     double FaceAdvance(std::uint32_t glyph);
+    // The program file of a font that is not embedded (looked for once per
+    // resource context; null when there is none).
+    GFIL_FileSpec FindProgramFile();
+    // The encoding's entry of every code through a face: a name id, or
+    // 0xFFFF for a code taken through the program's built-in encoding.
+    void FillCodes(FONT_FaceBase& face, bool embedded, FONT_WordTable& codes);
+    // Whether the advances of the codes come from the metrics file beside
+    // the program (a font without /Widths, not embedded, whose program has
+    // one the metrics face takes): the program is then opened only when a
+    // glyph itself is asked for.
+    bool HasMetricsFace();
+    // The advance of a code: FaceAdvance of its glyph, taken from the
+    // metrics face when the font has one.
+    double CodeAdvance(unsigned code);
 
     FONT_WordTable m_codes{256, 0xFFFF};
     std::array<std::uint8_t, 256> m_unresolved{};
@@ -66,6 +80,15 @@ private:
     std::unique_ptr<FONT_FaceBase> m_face;
     // FaceAdvance's answers by glyph index, NaN until asked.
     std::vector<double> m_faceAdvances;
+    GFIL_FileSpec m_programFile;
+    bool m_programSearched = false;
+    FONT_ResourceContext m_programContext;  // the context m_programFile was found through
+    std::unique_ptr<FONT_FaceBase> m_metricsFace;
+    GFIL_FileSpec m_metricsProgram;  // the program of the metrics face
+    bool m_metricsSearched = false;
+    FONT_WordTable m_metricCodes{256, 0xFFFF};
+    // CodeAdvance's answers, NaN until asked.
+    std::array<double, 256> m_codeAdvances;
 };
 
 class CPDF_Type1Font : public CPDF_BaseFont {

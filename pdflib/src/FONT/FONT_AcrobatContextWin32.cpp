@@ -46,9 +46,9 @@ bool VersionLess(const std::string& a, const std::string& b) {
     return a < b;
 }
 
-FONT_FolderList ResourceFolders(const char* kind) {
+FONT_FolderList ResourceFolders(const FONT_FolderList& installs, const char* kind) {
     FONT_FolderList result;
-    for (const GFIL_FileSpec& install : FONT_GetAcrobatInstallFolders()) {
+    for (const GFIL_FileSpec& install : installs) {
         try {
             if (install->HasPath() && install->IsRoot()) continue;
             GFIL_FileSpec parent = GFIL_GetParent(install);
@@ -110,8 +110,12 @@ FONT_FolderList FONT_GetAcrobatInstallFolders() {
     return result;
 }
 
-FONT_FolderList FONT_GetAcrobatFontFolders() { return ResourceFolders("Font"); }
+FONT_FolderList FONT_GetAcrobatFontFolders() { return ResourceFolders(FONT_GetAcrobatInstallFolders(), "Font"); }
 
-FONT_FolderList FONT_GetAcrobatCMapFolders() { return ResourceFolders("CMap"); }
+FONT_FolderList FONT_GetAcrobatCMapFolders() { return ResourceFolders(FONT_GetAcrobatInstallFolders(), "CMap"); }
+
+FONT_FolderList FONT_GetAcrobatResourceFolders(const FONT_FolderList& installs, const char* kind) {
+    return ResourceFolders(installs, kind);
+}
 
 std::string FONT_AdobeFontListFileName() { return "AdobeFnt.lst"; }

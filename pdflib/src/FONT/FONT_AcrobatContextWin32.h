@@ -13,6 +13,9 @@ FONT_FolderList FONT_GetAcrobatInstallFolders();
 // For each installation folder, Resource/Font (Resource/CMap) beside it.
 FONT_FolderList FONT_GetAcrobatFontFolders();
 FONT_FolderList FONT_GetAcrobatCMapFolders();
+// The same of installation folders already found: Resource/<kind> beside
+// each ("Font" or "CMap").
+FONT_FolderList FONT_GetAcrobatResourceFolders(const FONT_FolderList& installs, const char* kind);
 // "AdobeFnt.lst".
 std::string FONT_AdobeFontListFileName();
 // Orders version names newest first: numbers compare as numbers, so 10.0

@@ -425,6 +425,16 @@ std::pair<double, double> FONT_FontFusionFace::GetGlyphAdvance(std::uint32_t gly
     return advance;
 }
 
+double FONT_FontFusionFace::IdentityAdvance(double units, double unitsPerEm, std::uint32_t resolution) {
+    // Render under the identity: no reduction (k 1), the kit's transform 1.0
+    // in 16.16; GetGlyphMetrics then scales by the unit scale.
+    const double k = 1.0;
+    const double unitScale = k * 72.0 / resolution;
+    const std::int32_t t00 = static_cast<std::int32_t>(1.0 / k * 65536.0);
+    const std::int32_t advance = T2K_ScaleAdvance(t00, static_cast<std::int32_t>(resolution), unitsPerEm, units);
+    return advance * unitScale / 65536.0;
+}
+
 void FONT_FontFusionFace::Render(std::uint32_t glyphIndex, const GRPH_Matrix& matrix, std::uint16_t command,
                                  bool fromRecipe) {
     Purge();

@@ -42,6 +42,10 @@ public:
     void GetGlyphOutline(GRPH_Path& path) override;
     std::pair<double, double> GetGlyphMetrics() override;
     std::pair<double, double> GetGlyphAdvance(std::uint32_t glyphIndex) override;
+    // What GetGlyphAdvance gives at the resolution for a glyph whose advance
+    // in the program is the given font units, in a program of unitsPerEm
+    // units: the same arithmetic, without a program.
+    static double IdentityAdvance(double units, double unitsPerEm, std::uint32_t resolution);
 
     // For tests: the kit's state.
     const T2K_TRANS_MATRIX& GetKitTransform() const { return m_kitTransform; }

@@ -27,8 +27,9 @@ void WritePaths(std::ostream& os, const std::vector<GFIL_FileSpec>& folders) {
 }  // namespace
 
 void FONT_ResourceContext::AddFontFolder(const GFIL_FileSpec& folder) {
-    auto& list = Write().fontFolders;
-    list.insert(list.begin(), folder);
+    iFONT_ResourceContextRecord& record = Write();
+    record.fontFolders.insert(record.fontFolders.begin(), folder);
+    record.fontLists.clear();
 }
 
 void FONT_ResourceContext::AddCMapFolder(const GFIL_FileSpec& folder) {
@@ -50,16 +51,77 @@ void FONT_ResourceContext::KeepNamedCMap(const std::string& name, const FONT_CMa
 void FONT_ResourceContext::EnsureFilled() const {
     iFONT_ResourceContextRecord& record = *GetRecord();
     if (record.filled) return;
-    FONT_FolderList fonts = FONT_GetAcrobatFontFolders();
-    FONT_FolderList cmaps = FONT_GetAcrobatCMapFolders();
+    // The installations are looked up once for both kinds of folder.
+    const FONT_FolderList installs = FONT_GetAcrobatInstallFolders();
+    FONT_FolderList fonts = FONT_GetAcrobatResourceFolders(installs, "Font");
+    FONT_FolderList cmaps = FONT_GetAcrobatResourceFolders(installs, "CMap");
     record.fontFolders.insert(record.fontFolders.end(), fonts.begin(), fonts.end());
+    record.fontLists.clear();
     record.cmapFolders.insert(record.cmapFolders.end(), cmaps.begin(), cmaps.end());
     record.filled = true;
 }
 
+namespace {
+
+// The records of a folder's font list that name a font and its file; as
+// many as could be read when the list is damaged, none when there is no list.
+std::vector<iFONT_FontListEntry> ReadFontList(const GFIL_FileSpec& folder) {
+    std::vector<iFONT_FontListEntry> entries;
+    try {
+        GFIL_FileSpec list = folder->GetChild(GLIB_ToWide(FONT_AdobeFontListFileName()));
+        if (!IsExistingFile(list)) return entries;
+        FONT_AdobeFntLstParser parser(list);
+        for (GLOB_Object record = parser.NextRecord(); !record.IsNullHandle(); record = parser.NextRecord()) {
+            if (record.GetType() != GLOB_TypeDict) continue;
+            GLOB_Object key = record.Get(FONT_AdobeFntLstParser::kFontName);
+            if (key.GetType() != GLOB_TypeString) continue;
+            GLOB_Object file = record.Get(FONT_AdobeFntLstParser::kOutlineFileName);
+            if (file.GetType() != GLOB_TypeString) continue;
+            std::string fileName = file.GetString();
+            if (!fileName.empty() && fileName[0] == '\\') fileName.erase(0, 1);
+            entries.push_back({key.GetString(), std::move(fileName)});
+        }
+    } catch (const GLIB_Exception&) {
+        // The list cannot be read (further): the records read so far count.
+    }
+    return entries;
+}
+
+}  // namespace
+
 GFIL_FileSpec FONT_ResourceContext::FindFontFile(const std::string& name) const {
     EnsureFilled();
-    return FindResourceFile(Read().fontFolders, FONT_AdobeFntLstParser::kFontName, name);
+    // As FindResourceFile finds it, with each folder's list read once.
+    iFONT_ResourceContextRecord& record = *GetRecord();
+    const bool plainName = FONT_Utils::IsSafeResourceName(name);
+    for (std::size_t i = 0; i < record.fontFolders.size(); ++i) {
+        const GFIL_FileSpec folder = record.fontFolders[i];
+        if (plainName) {
+            try {
+                GFIL_FileSpec child = folder->GetChild(GLIB_ToWide(name));
+                if (IsExistingFile(child)) return child;
+            } catch (const GLIB_Exception&) {
+                // A name the file system refuses: look in the font list.
+            }
+        }
+        if (record.fontLists.size() < record.fontFolders.size()) record.fontLists.resize(record.fontFolders.size());
+        if (!record.fontLists[i])
+            record.fontLists[i] = std::make_shared<const std::vector<iFONT_FontListEntry>>(ReadFontList(folder));
+        const std::shared_ptr<const std::vector<iFONT_FontListEntry>> entries = record.fontLists[i];
+        for (const iFONT_FontListEntry& entry : *entries) {
+            if (entry.fontName != name) continue;
+            GFIL_FileSpec child;
+            try {
+                child = folder->GetChild(GLIB_ToWide(entry.fileName));
+            } catch (const GLIB_Exception&) {
+                continue;
+            }
+            if (IsExistingFile(child)) return child;
+            GLIB_TRACE(GLIB_TRACE_WARNING,
+                       "Unable to locate resource file '" << GLIB_ToNarrow(GFIL_GetPath(child)) << "'");
+        }
+    }
+    return GFIL_FileSpec();
 }
 
 GFIL_FileSpec FONT_ResourceContext::FindCMapFile(const std::string& name) const {
@@ -75,6 +137,23 @@ std::ostream& FONT_ResourceContext::Dump(std::ostream& os) const {
     WritePaths(os, Read().cmapFolders);
     os << "\n";
     return os;
+}
+
+GFIL_FileSpec FONT_ResourceContext::FindFontMetricsFile(const GFIL_FileSpec& programFile) {
+    if (programFile.IsNull() || !programFile->HasPath()) return GFIL_FileSpec();
+    try {
+        std::wstring name = programFile.GetName();
+        const std::size_t dot = name.rfind(L'.');
+        if (dot != std::wstring::npos && dot > 0) name.erase(dot);
+        name += L".afm";
+        GFIL_FileSpec parent = GFIL_GetParent(programFile);
+        if (parent.IsNull()) return GFIL_FileSpec();
+        GFIL_FileSpec metrics = parent->GetChild(name);
+        if (IsExistingFile(metrics)) return metrics;
+    } catch (const GLIB_Exception&) {
+        // A name the file system refuses: no metrics file.
+    }
+    return GFIL_FileSpec();
 }
 
 GFIL_FileSpec FONT_ResourceContext::FindResourceFile(const std::vector<GFIL_FileSpec>& folders, const char* listKey,

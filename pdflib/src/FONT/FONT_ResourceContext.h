@@ -14,10 +14,19 @@
 #include "GFIL/GFIL_FileSpec.h"
 #include "TMPL/TMPL_RefCountPrivateBase.h"
 
+// A font list's records that name a font and its file, in the list's order.
+struct iFONT_FontListEntry {
+    std::string fontName;
+    std::string fileName;
+};
+
 struct iFONT_ResourceContextRecord {
     bool filled = false;
     std::vector<GFIL_FileSpec> fontFolders;
     std::vector<GFIL_FileSpec> cmapFolders;
+    // The font lists of the font folders, each read once when first looked
+    // through (none read yet when shorter than the folders).
+    std::vector<std::shared_ptr<const std::vector<iFONT_FontListEntry>>> fontLists;
     // CMaps read by name through these folders, each read once.
     std::map<std::string, std::shared_ptr<const FONT_CMap>> namedCMaps;
 };
@@ -58,6 +67,11 @@ public:
     bool IsFilled() const { return Read().filled; }
     bool SharesRecord(const FONT_ResourceContext& other) const { return SharesRecordWith(other); }
     void MakeUnique() { TMPL_RefCountPrivateBase::MakeUnique(); }
+
+    // The metrics file (AFM) that stands beside a font program file: the
+    // program's name with the extension ".afm" in the same folder; a null
+    // handle when there is none.
+    static GFIL_FileSpec FindFontMetricsFile(const GFIL_FileSpec& programFile);
 
     static GFIL_FileSpec FindResourceFile(const std::vector<GFIL_FileSpec>& folders, const char* listKey,
                                           const std::string& name);

@@ -4,8 +4,10 @@
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -24,6 +26,7 @@
 #include "FONT/FONT_FontFusionFace.h"
 #include "FONT/FONT_ResourceContext.h"
 #include "GLIB/GLIB_Exception.h"
+#include "GLIB/GLIB_String.h"
 #include "GLOB/GLOB_ObjectFactory.h"
 
 namespace CPDF_DocumentFontsTest_cases {
@@ -259,6 +262,117 @@ TEST_F(CPDF_DocumentFonts, ADamagedProgramFailsWhenItsGlyphsAreNeeded) {
         }
     }
     EXPECT_GE(failures, 2);
+    doc.Close();
+}
+
+// Fonts in the standard fonts (and a text font shown in one), not embedded
+// and without /Widths: walking their glyphs' positions takes the advances
+// from the metrics files beside the programs and opens no program; every
+// position, and every glyph asked for afterwards, is what the programs give
+// (a context whose folder holds the programs without their metrics).
+TEST_F(CPDF_DocumentFonts, StandardFontsWithoutWidthsWalkOnTheirMetrics) {
+    if (FONT_ReadFile(kURW + "NimbusSans-Regular.afm").empty()) GTEST_SKIP() << "fonts-urw-base35 is not installed";
+    if (std::getenv("VORN_HOST_CONFIG")) GTEST_SKIP() << "another host configuration is in use";
+    COSF_TempFolder folder;
+    const std::string path = folder.File("standard_fonts.pdf");
+    {
+        QPDF q;
+        q.emptyPDF();
+        const char* const fonts[] = {
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding /WinAnsiEncoding >>",
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Oblique /Encoding << /BaseEncoding /MacRomanEncoding"
+            " /Differences [65 /Aring /bullet /no-such-glyph /.notdef /uni0497 /a1] >> >>",
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Italic /Encoding << /Differences [32 /space /B] >> >>",
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Symbol >>",
+            "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>",
+            "<< /Type /Font /Subtype /TrueType /BaseFont /Arial,Bold /FontDescriptor << /Type /FontDescriptor"
+            " /FontName /Arial,Bold /Flags 32 /FontWeight 700 /ItalicAngle 0 >> >>",
+        };
+        std::string resources = "<< /Font << ", content;
+        std::string codes = "<";
+        for (int c = 0; c < 256; ++c) {
+            const char* hex = "0123456789ABCDEF";
+            codes += hex[c >> 4];
+            codes += hex[c & 15];
+        }
+        codes += ">";
+        int n = 0;
+        for (const char* font : fonts) {
+            resources += "/F" + std::to_string(n) + " " + font + " ";
+            content += "BT /F" + std::to_string(n) + " 9 Tf 2 Tc 3 Tw 10 " + std::to_string(700 - 20 * n) + " Td " +
+                       codes + " Tj [" + codes + " -250 (AB C)] TJ ET\n";
+            ++n;
+        }
+        resources += ">> >>";
+        QPDFObjectHandle page =
+            q.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 612 792] >>"));
+        page.replaceKey("/Resources", QPDFObjectHandle::parse(resources));
+        page.replaceKey("/Contents", QPDFObjectHandle::newStream(&q, content));
+        QPDFPageDocumentHelper(q).addPage(QPDFPageObjectHelper(page), false);
+        QPDFWriter w(q, path.c_str());
+        w.write();
+    }
+    // The programs without their metrics, under the names of the host's list.
+    FONT_TempDir programs;
+    FONT_ResourceContext metricsContext;
+    metricsContext.EnsureFilled();
+    for (const GFIL_FileSpec& f : metricsContext.GetFontFolders())
+        for (const auto& entry : std::filesystem::directory_iterator(GLIB_ToNarrow(GFIL_GetPath(f)))) {
+            const std::string name = entry.path().filename().string();
+            if (entry.path().extension() == ".afm" || std::filesystem::exists(programs.File(name))) continue;
+            std::filesystem::create_symlink(std::filesystem::canonical(entry.path()), programs.File(name));
+        }
+    FONT_ResourceContext programContext;
+    programContext.AddFontFolder(GFIL_CreateFileSpec(programs.Path()));
+
+    GLOB_Doc doc = COSF_PDFL_Impl::NewDoc();
+    doc.Open(COSF_Spec(path), 0, "");
+    CPDF_Page page(Pages(doc)[0]);
+    struct Walk {
+        std::vector<GRPH_Matrix> positions;
+        std::vector<std::int32_t> glyphs;
+    };
+    auto walk = [&page](const FONT_ResourceContext& context, const CPDF_FontCache& cache, bool glyphs) {
+        Walk w;
+        CPDF_ContentParser parser;
+        parser.PreparePage(page.GetContentStream(), page.GetResources().GetObject(), &context, &cache);
+        while (parser.NextOperator()) {
+            if (!IsTextShowing(parser.CurrentOperator())) continue;
+            for (CPDF_TextString::GlyphIterator it(parser.TextString()); it.HasGlyph(); it.Next()) {
+                w.positions.push_back(it.GlyphMatrix(true));
+                if (glyphs) w.glyphs.push_back(it.GlyphRecord().GetInteger());
+            }
+        }
+        EXPECT_FALSE(parser.HasFailed());
+        return w;
+    };
+    CPDF_FontCache fromMetrics = CPDF_FontCache::ForDocument(), fromPrograms = CPDF_FontCache::ForDocument();
+    const Walk metrics = walk(metricsContext, fromMetrics, false);
+    EXPECT_TRUE(LoadedFaces(fromMetrics).empty());
+    const Walk expected = walk(programContext, fromPrograms, true);
+    EXPECT_EQ(LoadedFaces(fromPrograms).size(), 7u);
+    ASSERT_EQ(metrics.positions.size(), expected.positions.size());
+    ASSERT_EQ(metrics.positions.size(), 7u * (2 * 256 + 4));
+    for (std::size_t i = 0; i < metrics.positions.size(); ++i) {
+        const GRPH_Matrix& a = metrics.positions[i];
+        const GRPH_Matrix& b = expected.positions[i];
+        ASSERT_TRUE(a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.e == b.e && a.f == b.f) << i;
+    }
+    // The glyphs asked for then come from the programs, as without metrics.
+    const Walk glyphs = walk(metricsContext, fromMetrics, true);
+    EXPECT_EQ(LoadedFaces(fromMetrics).size(), LoadedFaces(fromPrograms).size());
+    EXPECT_EQ(glyphs.glyphs, expected.glyphs);
+    for (std::size_t i = 0; i < glyphs.positions.size(); ++i) ASSERT_EQ(glyphs.positions[i].e, expected.positions[i].e);
+
+    // Fonts walked on their metrics and then given another context look for
+    // their programs there, and the programs found give the glyphs.
+    CPDF_FontCache switched = CPDF_FontCache::ForDocument();
+    walk(metricsContext, switched, false);
+    EXPECT_TRUE(LoadedFaces(switched).empty());
+    const Walk other = walk(programContext, switched, true);
+    EXPECT_EQ(other.glyphs, expected.glyphs);
+    for (std::size_t i = 0; i < other.positions.size(); ++i) ASSERT_EQ(other.positions[i].e, expected.positions[i].e);
     doc.Close();
 }
 

@@ -457,7 +457,7 @@ void T2K_RenderGlyph(T2K* t, std::int32_t code, std::int8_t xFracPenDelta, std::
         }
     }
     double advance = static_cast<double>(unscaled->horiAdvance);
-    t->xAdvanceWidth16Dot16 = ToKit(t00 * advance * sx * 65536.0);
+    t->xAdvanceWidth16Dot16 = T2K_ScaleAdvance(t->trans.t00, t->xRes, upem, advance);
     t->yAdvanceWidth16Dot16 = ToKit(t10 * advance * sy * 65536.0);
     t->horizontalMetricsAreValid = true;
     if (FT_HAS_VERTICAL(face)) {
@@ -468,6 +468,12 @@ void T2K_RenderGlyph(T2K* t, std::int32_t code, std::int8_t xFracPenDelta, std::
     }
     t->holdsGlyph = true;
     SetError(errCode, 0);
+}
+
+std::int32_t T2K_ScaleAdvance(std::int32_t t00, std::int32_t xRes, double unitsPerEm, double units) {
+    const double t = t00 / 65536.0;
+    const double sx = xRes / 72.0 / unitsPerEm;
+    return ToKit(t * units * sx * 65536.0);
 }
 
 void T2K_PurgeMemory(T2K* t, int level, int* errCode) {

@@ -107,6 +107,10 @@ void T2K_NewTransformation(T2K* t, int doSetUpNow, std::int32_t xRes, std::int32
 void T2K_RenderGlyph(T2K* t, std::int32_t code, std::int8_t xFracPenDelta, std::int8_t yFracPenDelta,
                      std::uint8_t greyScaleLevel, std::uint16_t cmd, int* errCode);
 void T2K_PurgeMemory(T2K* t, int level, int* errCode);
+// The horizontal advance T2K_RenderGlyph gives (16.16 pixels) for an
+// advance of the given font units, under a transform whose first element is
+// t00 (16.16), at the resolution xRes, in a font of unitsPerEm units.
+std::int32_t T2K_ScaleAdvance(std::int32_t t00, std::int32_t xRes, double unitsPerEm, double units);
 
 // Outlines a font class keeps: T2K_RenderGlyph reads a glyph from the
 // program once and keeps it in font units, so that the glyph under any

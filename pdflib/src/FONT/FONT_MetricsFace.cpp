@@ -1,0 +1,387 @@
+#include "FONT/FONT_MetricsFace.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+#include "FONT/FONT_FontFusionFace.h"
+#include "FONT/iFONT_OpenFile.h"
+#include "GFIL/GFIL_FileSystemPosix.h"
+#include "GLIB/GLIB_Exception.h"
+#include "GLIB/GLIB_String.h"
+
+namespace {
+
+constexpr std::int32_t kMetricsError = 1170007;
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\0'; }
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// The next line of text (without its end), advancing pos past it.
+std::string_view NextLine(std::string_view text, std::size_t& pos) {
+    const std::size_t start = pos;
+    while (pos < text.size() && text[pos] != '\n' && text[pos] != '\r') ++pos;
+    std::string_view line = text.substr(start, pos - start);
+    if (pos < text.size() && text[pos] == '\r') ++pos;
+    if (pos < text.size() && text[pos] == '\n') ++pos;
+    return line;
+}
+
+// The next whitespace-separated word of s, removed from it.
+std::string_view NextWord(std::string_view& s) {
+    while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
+    std::size_t n = 0;
+    while (n < s.size() && !IsSpace(s[n])) ++n;
+    std::string_view word = s.substr(0, n);
+    s.remove_prefix(n);
+    return word;
+}
+
+bool ParseInt(std::string_view word, std::int32_t& value, int base = 10) {
+    if (word.empty()) return false;
+    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value, base);
+    return ec == std::errc() && end == word.data() + word.size();
+}
+
+bool ParseNumber(std::string_view word, double& value) {
+    if (word.empty()) return false;
+    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+    return ec == std::errc() && end == word.data() + word.size();
+}
+
+// A whole-number advance; false for any other (fractions, huge values).
+bool ParseWidth(std::string_view word, std::int32_t& width) {
+    if (ParseInt(word, width)) return width > -1000000 && width < 1000000;
+    double v = 0;
+    if (!ParseNumber(word, v) || !(v > -1e6 && v < 1e6)) return false;
+    width = static_cast<std::int32_t>(v);
+    return static_cast<double>(width) == v;
+}
+
+}  // namespace
+
+bool FONT_MetricsFace::ParseUsualMetric(std::string_view line, Glyph& glyph) {
+    const char* p = line.data();
+    const char* const e = p + line.size();
+    auto expect = [&](const char* text) {
+        for (; *text; ++text, ++p)
+            if (p == e || *p != *text) return false;
+        return true;
+    };
+    auto integer = [&](std::int32_t& value) {
+        const bool negative = p < e && *p == '-';
+        if (negative) ++p;
+        const char* digits = p;
+        std::int32_t v = 0;
+        while (p < e && *p >= '0' && *p <= '9' && p - digits < 6) v = v * 10 + (*p++ - '0');
+        value = negative ? -v : v;
+        return p > digits;
+    };
+    if (!expect("C ") || !integer(glyph.code) || !expect(" ; WX ") || !integer(glyph.width) || !expect(" ; N "))
+        return false;
+    const char* name = p;
+    while (p < e && !IsSpace(*p) && *p != ';') ++p;
+    glyph.name = std::string_view(name, static_cast<std::size_t>(p - name));
+    return !glyph.name.empty() && glyph.name.size() < 128 && (p == e || *p == ' ' || *p == '\t');
+}
+
+namespace {
+
+std::string ReadPrefix(const GFIL_FileSpec& spec, std::size_t limit, bool whole) {
+    iFONT_OpenFile open(spec);
+    GFIL_File& f = open.File();
+    const std::uint64_t size = f.GetFileSystem()->GetSize();
+    if (whole && size > limit)
+        GLIB_THROW(FONT_Exception, kMetricsError,
+                   "The metrics file '" << GLIB_ToNarrow(GFIL_GetPath(spec)) << "' is larger than " << limit
+                                        << " bytes");
+    std::string data(static_cast<std::size_t>(std::min<std::uint64_t>(size, limit)), '\0');
+    std::uint32_t count = static_cast<std::uint32_t>(data.size());
+    // A file of the system's own is read in one block of the bytes wanted,
+    // not in blocks of the default size (a header is much less than one).
+    auto* posix = dynamic_cast<GFIL_FileSystemPosix*>(spec.Get());
+    if (posix) posix->SetBlockSize(static_cast<std::int32_t>(std::max<std::uint32_t>(count, 1)));
+    try {
+        if (count != 0) f.Read(data.data(), count);
+    } catch (...) {
+        if (posix) posix->SetBlockSize(0);
+        throw;
+    }
+    if (posix) posix->SetBlockSize(0);
+    data.resize(std::min<std::size_t>(count, data.size()));
+    return data;
+}
+
+}  // namespace
+
+FONT_MetricsFace::FONT_MetricsFace(std::string metrics, std::string_view programHeader, const std::string& fontName)
+    : FONT_FaceBase(fontName), m_text(std::move(metrics)) {
+    std::fill(std::begin(m_glyphOfCode), std::end(m_glyphOfCode), -1);
+    ParseCharMetrics();
+    CheckProgramHeader(programHeader);
+}
+
+FONT_MetricsFace::~FONT_MetricsFace() = default;
+
+void FONT_MetricsFace::Refuse(const std::string& why) const {
+    GLIB_THROW(FONT_Exception, kMetricsError, "The metrics of font '" << GetName() << "' are not used: " << why);
+}
+
+namespace {
+
+std::uint32_t HashName(std::string_view name) {
+    std::uint32_t h = 2166136261u;
+    for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return h;
+}
+
+}  // namespace
+
+void FONT_MetricsFace::ParseCharMetrics() {
+    const std::string_view text(m_text);
+    if (text.size() > kMaxMetricsSize) Refuse("the metrics file is too large");
+    std::size_t pos = 0;
+    bool started = false;
+    std::vector<Glyph> glyphs;
+    while (pos < text.size()) {
+        std::string_view rest = NextLine(text, pos);
+        std::string_view key = NextWord(rest);
+        if (key == "FontName") {
+            m_fontName = std::string(Trim(rest));
+        } else if (key == "StartCharMetrics") {
+            // The count announced, as a first room only.
+            std::int32_t count = 0;
+            if (ParseInt(NextWord(rest), count) && count > 0)
+                glyphs.reserve(std::min<std::size_t>(static_cast<std::size_t>(count), 4096));
+            started = true;
+            break;
+        } else if (key == "EndFontMetrics") {
+            break;
+        }
+    }
+    if (!started) Refuse("no character metrics");
+    bool ended = false;
+    const char* const end = text.data() + text.size();
+    const char* p = text.data() + pos;
+    while (p < end) {
+        // One metric a line: items "key values" each ended by ";".
+        const char* eol = p;
+        while (eol < end && *eol != '\n' && *eol != '\r') {
+            const void* nl = std::memchr(eol, '\n', static_cast<std::size_t>(end - eol));
+            const char* stop = nl ? static_cast<const char*>(nl) : end;
+            const void* cr = std::memchr(eol, '\r', static_cast<std::size_t>(stop - eol));
+            eol = cr ? static_cast<const char*>(cr) : stop;
+        }
+        std::string_view line(p, static_cast<std::size_t>(eol - p));
+        p = eol < end ? eol + 1 : end;
+        line = Trim(line);
+        if (line.empty()) continue;
+        if (line == "EndCharMetrics") {
+            ended = true;
+            break;
+        }
+        Glyph glyph;
+        if (ParseUsualMetric(line, glyph)) {
+            if (glyphs.size() >= kMaxGlyphs) Refuse("too many glyphs");
+            glyphs.push_back(glyph);
+            continue;
+        }
+        glyph = Glyph();
+        bool haveName = false, haveWidth = false;
+        const char* q = line.data();
+        const char* const e = q + line.size();
+        while (q < e) {
+            // An item: its key, its values up to the ";" that ends it.
+            while (q < e && (*q == ' ' || *q == '\t')) ++q;
+            const char* k = q;
+            while (q < e && *q != ' ' && *q != '\t' && *q != ';') ++q;
+            const std::string_view key(k, static_cast<std::size_t>(q - k));
+            const char* v = q;
+            while (q < e && *q != ';') ++q;
+            std::string_view item(v, static_cast<std::size_t>(q - v));
+            if (q < e) ++q;
+            if (key.empty()) continue;
+            bool ok = true;
+            if (key == "C") {
+                ok = ParseInt(Trim(item), glyph.code);
+            } else if (key == "WX" || key == "W0X" || key == "W" || key == "W0") {
+                ok = ParseWidth(NextWord(item), glyph.width);
+                haveWidth = ok;
+            } else if (key == "N") {
+                glyph.name = Trim(item);
+                ok = !glyph.name.empty() && glyph.name.size() < 128 &&
+                     std::none_of(glyph.name.begin(), glyph.name.end(), IsSpace);
+                haveName = ok;
+            } else if (key == "CH") {
+                std::string_view hex = Trim(item);
+                ok = hex.size() > 2 && hex.front() == '<' && hex.back() == '>' &&
+                     ParseInt(hex.substr(1, hex.size() - 2), glyph.code, 16);
+            }
+            if (!ok) Refuse("a bad character metric");
+        }
+        if (!haveName || !haveWidth) Refuse("a character metric without a name or an advance");
+        if (glyphs.size() >= kMaxGlyphs) Refuse("too many glyphs");
+        glyphs.push_back(glyph);
+    }
+    if (!ended) Refuse("the character metrics do not end");
+    // .notdef first, as the program's face has it.
+    auto notdef = std::find_if(glyphs.begin(), glyphs.end(), [](const Glyph& g) { return g.name == ".notdef"; });
+    if (notdef == glyphs.end()) Refuse("no .notdef");
+    std::rotate(glyphs.begin(), notdef, notdef + 1);
+    // The names move to a block of their own: the file's text (most of it
+    // other metrics) is let go.
+    std::size_t nameBytes = 0;
+    for (const Glyph& g : glyphs) nameBytes += g.name.size();
+    m_nameText.reserve(nameBytes);
+    m_entries.resize(glyphs.size());
+    std::size_t size = 16;
+    while (size < 2 * glyphs.size()) size *= 2;
+    m_slots.assign(size, 0);
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        Entry& entry = m_entries[i];
+        entry.nameAt = static_cast<std::uint32_t>(m_nameText.size());
+        entry.nameLength = static_cast<std::uint8_t>(glyphs[i].name.size());
+        entry.width = glyphs[i].width;
+        m_nameText.append(glyphs[i].name);
+        for (std::uint32_t h = HashName(glyphs[i].name);; ++h) {
+            std::uint16_t& slot = m_slots[h & (size - 1)];
+            if (slot == 0) {
+                slot = static_cast<std::uint16_t>(i + 1);
+                break;
+            }
+            if (glyphs[slot - 1u].name == glyphs[i].name) break;  // the first glyph of a name answers
+        }
+        const std::int32_t code = glyphs[i].code;
+        if (code >= 0 && code < 256 && m_glyphOfCode[code] < 0) m_glyphOfCode[code] = static_cast<std::int32_t>(i);
+    }
+    std::string().swap(m_text);
+}
+
+std::int32_t FONT_MetricsFace::FindGlyph(std::string_view name) const {
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::uint32_t h = HashName(name);; ++h) {
+        const std::uint16_t slot = m_slots[h & mask];
+        if (slot == 0) return -1;
+        if (NameOf(m_entries[slot - 1u]) == name) return static_cast<std::int32_t>(slot - 1u);
+    }
+}
+
+void FONT_MetricsFace::CheckProgramHeader(std::string_view header) const {
+    // A Type 1 program, as text or in segments; its clear text ends at eexec.
+    std::size_t start = header.size() >= 6 && static_cast<unsigned char>(header[0]) == 0x80 && header[1] == 1 ? 6 : 0;
+    if (header.substr(start, 2) != "%!") Refuse("the program is not a Type 1 program");
+    header = header.substr(start);
+    const std::size_t eexec = header.find("eexec");
+    if (eexec == std::string_view::npos) Refuse("the program's header does not end");
+    header = header.substr(0, eexec);
+    auto valueOf = [&header](std::string_view key) {
+        std::size_t at = header.find(key);
+        if (at == std::string_view::npos) return std::string_view();
+        return header.substr(at + key.size());
+    };
+    std::string_view name = valueOf("/FontName");
+    std::string_view word = NextWord(name);
+    if (word.size() < 2 || word[0] != '/' || word.substr(1) != m_fontName)
+        Refuse("the program is of another font than the metrics");
+    std::string_view type = valueOf("/FontType");
+    std::int32_t fontType = 0;
+    if (!ParseInt(NextWord(type), fontType) || fontType != 1) Refuse("the program is not of font type 1");
+    std::string_view matrix = valueOf("/FontMatrix");
+    matrix = Trim(matrix);
+    if (matrix.empty() || matrix.front() != '[') Refuse("the program has no font matrix");
+    matrix.remove_prefix(1);
+    const double expected[6] = {0.001, 0, 0, 0.001, 0, 0};
+    for (double e : expected) {
+        double v = 0;
+        std::string_view w = NextWord(matrix);
+        if (!w.empty() && w.back() == ']' && w.size() > 1) w.remove_suffix(1);
+        if (!ParseNumber(w, v) || v != e) Refuse("the program's font matrix is not the standard one");
+    }
+}
+
+void FONT_MetricsFace::FillEncoding(int encodingType, FONT_WordTable& table) {
+    int number = 0;
+    switch (encodingType) {
+        case 1: number = 1; break;
+        case 2: number = 2; break;
+        case 3: number = 4; break;  // MacExpert
+        case 4: number = 3; break;  // WinAnsi
+        default: break;
+    }
+    if (number) {
+        const std::uint16_t* ids = FONT_GetStandardEncoding(number);
+        for (unsigned code = 0; code < 256 && code < table.GetCount(); ++code) table.Set(code, ids[code]);
+        return;
+    }
+    for (unsigned code = 0; code < table.GetCount(); ++code) table.Set(code, GetBuiltinNameID(code));
+}
+
+std::uint16_t FONT_MetricsFace::GetNameID(const std::string& glyphName) {
+    // As the program's face numbers them: a standard or extra name by its
+    // own id, a name of the font's by one added for it.
+    std::uint16_t id = m_names.Find(glyphName);
+    if (id == FONT_GlyphNameTable::kNoName && FindGlyph(glyphName) >= 0) id = m_names.Add(glyphName);
+    return id == FONT_GlyphNameTable::kNoName ? 0 : id;
+}
+
+std::string FONT_MetricsFace::GetGlyphName(std::uint16_t nameID) {
+    const char* name = m_names.GetName(nameID);
+    return name ? name : ".notdef";
+}
+
+void FONT_MetricsFace::MapCodes(FONT_WordTable& table) {
+    for (unsigned i = 0; i < table.GetCount(); ++i) table.Set(i, GetGlyphIndex(table[static_cast<int>(i)]));
+}
+
+std::uint16_t FONT_MetricsFace::GetGlyphIndex(std::uint16_t nameID) {
+    // A name the font does not have shows its .notdef, glyph 0.
+    const char* name = m_names.GetName(nameID);
+    const std::int32_t g = name ? FindGlyph(name) : -1;
+    return g < 0 ? 0 : static_cast<std::uint16_t>(g);
+}
+
+std::uint16_t FONT_MetricsFace::GetBuiltinNameID(std::uint32_t code) {
+    if (code >= 256 || m_glyphOfCode[code] <= 0) return 0;
+    return GetNameID(std::string(NameOf(m_entries[static_cast<std::size_t>(m_glyphOfCode[code])])));
+}
+
+std::uint16_t FONT_MetricsFace::GetGlyphIndexByCID(std::uint32_t cid) {
+    if (cid >= 256 || m_glyphOfCode[cid] < 0) return 0;
+    return static_cast<std::uint16_t>(m_glyphOfCode[cid]);
+}
+
+void FONT_MetricsFace::LoadGlyph(std::uint32_t, const GRPH_Matrix&) {
+    Refuse("a metrics face has no glyph programs");
+}
+
+void FONT_MetricsFace::LoadGlyphByCID(std::uint32_t, const GRPH_Matrix&) {
+    Refuse("a metrics face has no glyph programs");
+}
+
+void FONT_MetricsFace::GetGlyphOutline(GRPH_Path& path) {
+    path.MakeUnique();
+    path.SetFillRule(1);
+}
+
+std::pair<double, double> FONT_MetricsFace::GetGlyphMetrics() { Refuse("a metrics face has no glyph programs"); }
+
+std::pair<double, double> FONT_MetricsFace::GetGlyphAdvance(std::uint32_t glyphIndex) {
+    if (glyphIndex >= m_entries.size()) glyphIndex = 0;
+    return {FONT_FontFusionFace::IdentityAdvance(m_entries[glyphIndex].width, 1000.0, m_resolution), 0.0};
+}
+
+FONT_MetricsFace* FONT_CreateMetricsFace(const GFIL_FileSpec& metricsFile, const GFIL_FileSpec& programFile,
+                                         const std::string& fontName) {
+    // The character metrics come first, the kerning (most of the file) after
+    // them: the whole file is read only when they do not end in its start.
+    std::string metrics = ReadPrefix(metricsFile, 64u << 10, false);
+    if (metrics.find("EndCharMetrics") == std::string::npos)
+        metrics = ReadPrefix(metricsFile, FONT_MetricsFace::kMaxMetricsSize, true);
+    const std::string header = ReadPrefix(programFile, FONT_MetricsFace::kProgramHeaderSize, false);
+    return new FONT_MetricsFace(std::move(metrics), header, fontName);
+}
