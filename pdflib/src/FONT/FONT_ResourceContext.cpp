@@ -63,9 +63,12 @@ void FONT_ResourceContext::EnsureFilled() const {
 
 namespace {
 
-// The records of a folder's font list that name a font and its file; as
-// many as could be read when the list is damaged, none when there is no list.
-std::vector<iFONT_FontListEntry> ReadFontList(const GFIL_FileSpec& folder) {
+using iFONT_FontList = std::shared_ptr<const std::vector<iFONT_FontListEntry>>;
+
+// The records of a folder's resource list that name a resource (by the
+// list's key for its kind) and its file; as many as could be read when the
+// list is damaged, none when there is no list.
+std::vector<iFONT_FontListEntry> ReadFontList(const GFIL_FileSpec& folder, const char* listKey) {
     std::vector<iFONT_FontListEntry> entries;
     try {
         GFIL_FileSpec list = folder->GetChild(GLIB_ToWide(FONT_AdobeFontListFileName()));
@@ -73,7 +76,7 @@ std::vector<iFONT_FontListEntry> ReadFontList(const GFIL_FileSpec& folder) {
         FONT_AdobeFntLstParser parser(list);
         for (GLOB_Object record = parser.NextRecord(); !record.IsNullHandle(); record = parser.NextRecord()) {
             if (record.GetType() != GLOB_TypeDict) continue;
-            GLOB_Object key = record.Get(FONT_AdobeFntLstParser::kFontName);
+            GLOB_Object key = record.Get(listKey);
             if (key.GetType() != GLOB_TypeString) continue;
             GLOB_Object file = record.Get(FONT_AdobeFntLstParser::kOutlineFileName);
             if (file.GetType() != GLOB_TypeString) continue;
@@ -87,27 +90,29 @@ std::vector<iFONT_FontListEntry> ReadFontList(const GFIL_FileSpec& folder) {
     return entries;
 }
 
-}  // namespace
-
-GFIL_FileSpec FONT_ResourceContext::FindFontFile(const std::string& name) const {
-    EnsureFilled();
-    // As FindResourceFile finds it, with each folder's list read once.
-    iFONT_ResourceContextRecord& record = *GetRecord();
+// The file of a resource in the first folder that has it: a file of its
+// name, else the file its entry in the folder's list names. `lists` keeps
+// each folder's list once read (one slot a folder); without it each list is
+// read when needed.
+GFIL_FileSpec FindListedFile(const std::vector<GFIL_FileSpec>& folders, const char* listKey, const std::string& name,
+                             std::vector<iFONT_FontList>* lists) {
     const bool plainName = FONT_Utils::IsSafeResourceName(name);
-    for (std::size_t i = 0; i < record.fontFolders.size(); ++i) {
-        const GFIL_FileSpec folder = record.fontFolders[i];
+    if (lists && lists->size() < folders.size()) lists->resize(folders.size());
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        const GFIL_FileSpec& folder = folders[i];
         if (plainName) {
             try {
                 GFIL_FileSpec child = folder->GetChild(GLIB_ToWide(name));
                 if (IsExistingFile(child)) return child;
             } catch (const GLIB_Exception&) {
-                // A name the file system refuses: look in the font list.
+                // A name the file system refuses: look in the list.
             }
         }
-        if (record.fontLists.size() < record.fontFolders.size()) record.fontLists.resize(record.fontFolders.size());
-        if (!record.fontLists[i])
-            record.fontLists[i] = std::make_shared<const std::vector<iFONT_FontListEntry>>(ReadFontList(folder));
-        const std::shared_ptr<const std::vector<iFONT_FontListEntry>> entries = record.fontLists[i];
+        iFONT_FontList entries = lists ? (*lists)[i] : nullptr;
+        if (!entries) {
+            entries = std::make_shared<const std::vector<iFONT_FontListEntry>>(ReadFontList(folder, listKey));
+            if (lists) (*lists)[i] = entries;
+        }
         for (const iFONT_FontListEntry& entry : *entries) {
             if (entry.fontName != name) continue;
             GFIL_FileSpec child;
@@ -122,6 +127,15 @@ GFIL_FileSpec FONT_ResourceContext::FindFontFile(const std::string& name) const 
         }
     }
     return GFIL_FileSpec();
+}
+
+}  // namespace
+
+GFIL_FileSpec FONT_ResourceContext::FindFontFile(const std::string& name) const {
+    EnsureFilled();
+    // Each folder's font list is read once for the context.
+    iFONT_ResourceContextRecord& record = *GetRecord();
+    return FindListedFile(record.fontFolders, FONT_AdobeFntLstParser::kFontName, name, &record.fontLists);
 }
 
 GFIL_FileSpec FONT_ResourceContext::FindCMapFile(const std::string& name) const {
@@ -158,42 +172,5 @@ GFIL_FileSpec FONT_ResourceContext::FindFontMetricsFile(const GFIL_FileSpec& pro
 
 GFIL_FileSpec FONT_ResourceContext::FindResourceFile(const std::vector<GFIL_FileSpec>& folders, const char* listKey,
                                                      const std::string& name) {
-    const bool plainName = FONT_Utils::IsSafeResourceName(name);
-    for (const GFIL_FileSpec& folder : folders) {
-        if (plainName) {
-            try {
-                GFIL_FileSpec child = folder->GetChild(GLIB_ToWide(name));
-                if (IsExistingFile(child)) return child;
-            } catch (const GLIB_Exception&) {
-                // A name the file system refuses: look in the font list.
-            }
-        }
-        try {
-            GFIL_FileSpec list = folder->GetChild(GLIB_ToWide(FONT_AdobeFontListFileName()));
-            if (!IsExistingFile(list)) continue;
-            FONT_AdobeFntLstParser parser(list);
-            for (GLOB_Object record = parser.NextRecord(); !record.IsNullHandle();
-                 record = parser.NextRecord()) {
-                if (record.GetType() != GLOB_TypeDict) continue;
-                GLOB_Object key = record.Get(listKey);
-                if (key.GetType() != GLOB_TypeString || key.GetString() != name) continue;
-                GLOB_Object file = record.Get(FONT_AdobeFntLstParser::kOutlineFileName);
-                if (file.GetType() != GLOB_TypeString) continue;
-                std::string fileName = file.GetString();
-                if (!fileName.empty() && fileName[0] == '\\') fileName.erase(0, 1);
-                GFIL_FileSpec child;
-                try {
-                    child = folder->GetChild(GLIB_ToWide(fileName));
-                } catch (const GLIB_Exception&) {
-                    continue;
-                }
-                if (IsExistingFile(child)) return child;
-                GLIB_TRACE(GLIB_TRACE_WARNING,
-                           "Unable to locate resource file '" << GLIB_ToNarrow(GFIL_GetPath(child)) << "'");
-            }
-        } catch (const GLIB_Exception&) {
-            // The list cannot be read: go on with the next folder.
-        }
-    }
-    return GFIL_FileSpec();
+    return FindListedFile(folders, listKey, name, nullptr);
 }
