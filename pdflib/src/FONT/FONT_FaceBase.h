@@ -57,6 +57,11 @@ private:
     std::string m_name;
 };
 
+// Fills the table with one of the standard encodings' name ids by encoding
+// type (1 Standard, 2 MacRoman, 3 MacExpert, 4 WinAnsi); false, leaving the
+// table as it was, for any other type.
+bool FONT_FillStandardEncoding(int encodingType, FONT_WordTable& table);
+
 // A face that knows glyph names and the standard encodings only: no
 // outlines, no metrics.
 FONT_StubFace* FONT_CreateStubFace(const std::string& fontName);

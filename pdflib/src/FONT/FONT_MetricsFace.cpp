@@ -305,19 +305,7 @@ void FONT_MetricsFace::CheckProgramHeader(std::string_view header) const {
 }
 
 void FONT_MetricsFace::FillEncoding(int encodingType, FONT_WordTable& table) {
-    int number = 0;
-    switch (encodingType) {
-        case 1: number = 1; break;
-        case 2: number = 2; break;
-        case 3: number = 4; break;  // MacExpert
-        case 4: number = 3; break;  // WinAnsi
-        default: break;
-    }
-    if (number) {
-        const std::uint16_t* ids = FONT_GetStandardEncoding(number);
-        for (unsigned code = 0; code < 256 && code < table.GetCount(); ++code) table.Set(code, ids[code]);
-        return;
-    }
+    if (FONT_FillStandardEncoding(encodingType, table)) return;
     for (unsigned code = 0; code < table.GetCount(); ++code) table.Set(code, GetBuiltinNameID(code));
 }
 

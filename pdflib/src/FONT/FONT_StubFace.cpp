@@ -19,16 +19,7 @@ void FONT_StubFace::ThrowMissing() const {
 
 void FONT_StubFace::FillEncoding(int encodingType, FONT_WordTable& table) {
     if (encodingType == 0) ThrowMissing();
-    int number = 0;
-    switch (encodingType) {
-        case 1: number = 1; break;
-        case 2: number = 2; break;
-        case 3: number = 4; break;  // MacExpert
-        case 4: number = 3; break;  // WinAnsi
-        default: return;
-    }
-    const std::uint16_t* ids = FONT_GetStandardEncoding(number);
-    for (unsigned code = 0; code < 256 && code < table.GetCount(); ++code) table.Set(code, ids[code]);
+    FONT_FillStandardEncoding(encodingType, table);
 }
 
 std::uint16_t FONT_StubFace::GetNameID(const std::string& glyphName) {
