@@ -196,7 +196,9 @@ void MNTF_RebuildColorantDetails(const std::vector<std::string>& paintedInks, co
             continue;
         }
         if (!haveFallback) {
-            fallback = TPDF_ColorantDetails(merged);
+            // The inks painted by images alone are described by the images'
+            // own colour spaces.
+            fallback = TPDF_ColorantDetails(merged, nullptr, true);
             haveFallback = true;
         }
         fresh.AddColorant(fallback.GetColorant(ink));

@@ -413,6 +413,51 @@ TEST_F(MNTF_PageTrappingTest, RewrittenColorantsLeaveNoObjectsBehindInTheDocumen
     }
 }
 
+TEST_F(MNTF_PageTrappingTest, RebuiltColorantsDescribeInksPaintedByImagesAlone) {
+    // A spot ink the trap information does not know is described from the
+    // merged page; an image names its colour space in its own dictionary
+    // (a page whose only spot ink came from an image failed its output with
+    // "Colorant Gold is undefined").
+    const std::string gold = "[/Separation /Gold /DeviceCMYK << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] "
+                             "/C1 [0 0.3 0.9 0] /N 1 >>]";
+    const std::string image = "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 "
+                              "/ColorSpace ";
+    const struct {
+        const char* where;
+        std::string resources;
+        std::string xobject;  // an image or a form holding one
+    } cases[] = {
+        {"resources", "<< /ColorSpace << /CS0 " + gold + " >> >>", ""},
+        {"image", "<< >>", image + gold + " >>"},
+        {"indexed image", "<< >>", image + "[/Indexed " + gold + " 1 <00ff>] >>"},
+        {"image in a form", "<< >>", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        CPDF_Page page = NewPage("q /X0 Do Q", c.resources);
+        GLOB_Object xobjects = m_doc.NewDict(1, false);
+        if (!c.xobject.empty()) {
+            xobjects.PutKey("X0", m_doc.NewStream(GLOB_StreamData(std::string(1, '\xff')), m_doc.ParseObject(c.xobject)));
+        } else if (std::string(c.where) == "image in a form") {
+            GLOB_Object inner = m_doc.NewDict(1, false);
+            inner.PutKey("I0", m_doc.NewStream(GLOB_StreamData(std::string(1, '\xff')), m_doc.ParseObject(image + gold + " >>")));
+            GLOB_Object formRes = m_doc.NewDict(1, false);
+            formRes.PutKey("XObject", inner);
+            GLOB_Object formDict = m_doc.ParseObject("<< /Type /XObject /Subtype /Form /BBox [0 0 1 1] >>");
+            formDict.PutKey("Resources", formRes);
+            xobjects.PutKey("X0", m_doc.NewStream(GLOB_StreamData("/I0 Do"), formDict));
+        }
+        page.GetResources().GetObject().PutKey("XObject", xobjects);
+        SetTrapping(page, {"Cyan", "Magenta", "Yellow", "Black"}, true);
+        TPDF_TrappingInfo trapping = TPDF_PageTrapInfo(page).GetTrapInfo();
+        const std::vector<std::string> painted = {"Black", "Gold"};
+        MNTF_RebuildColorantDetails(painted, page, trapping);
+        const TPDF_ColorantDetails details = trapping.GetColorantDetails();
+        EXPECT_EQ(details.GetColorantNames(), painted);
+        EXPECT_NEAR(details.GetColorant("Gold").GetCMYK().GetComponent(2), 0.9, 1e-6);
+    }
+}
+
 TEST_F(MNTF_PageTrappingTest, TextGroupingLevelOfEachSide) {
     struct Case {
         bool traps;

@@ -74,7 +74,7 @@ TPDF_ColorantDetails::TPDF_ColorantDetails(GLOB_Doc* doc) {
     m_dict.PutKey(TPDF_Keys::CD, target.NewDict(0, true));
 }
 
-TPDF_ColorantDetails::TPDF_ColorantDetails(const CPDF_Page& page, GLOB_Doc* doc) {
+TPDF_ColorantDetails::TPDF_ColorantDetails(const CPDF_Page& page, GLOB_Doc* doc, bool imageSpaces) {
     GLOB_Doc target = iTPDF_TargetDoc(doc);
     m_dict = target.NewDict(2, true);
     m_dict.PutKey(TPDF_Keys::CD, target.NewDict(4, true));
@@ -94,26 +94,40 @@ TPDF_ColorantDetails::TPDF_ColorantDetails(const CPDF_Page& page, GLOB_Doc* doc)
     std::vector<CPDF_ResourcesDict> views;
     page.GetResources().ListNested(views, CPDF_ResourcesDict::kOwnerForm | CPDF_ResourcesDict::kOwnerTilingPattern |
                                               CPDF_ResourcesDict::kOwnerType3Font);
+    const auto take = [&](const GLOB_Object& space) {
+        std::vector<InkContribution> found;
+        ContributionsOf(CPDF_ColorSpace(space), found);
+        for (const InkContribution& c : found) {
+            if (!IsAlternateFamily(c.space.GetType()))
+                GLIB_THROW(TPDF_Exception, 1200004,
+                           "The file contains device-independent colors and must be processed by the colour "
+                           "mapper before trapping.");
+            if (CPDF_Colorant::IsAllOrNone(c.name) || CPDF_Colorant::IsProcess(c.name) || Listed(names, c.name))
+                continue;
+            TPDF_DeviceColorant colorant(c.name, 0.0, TPDF_ColorantType::Normal, c.space, c.color, &target);
+            colorant.SetNeutralDensity(TPDF_NeutralDensityOf(processDensities, colorant.GetCMYK()));
+            AddColorant(colorant);
+            names.push_back(c.name);
+        }
+    };
     for (const CPDF_ResourcesDict& view : views) {
         const GLOB_Object spaces = view.GetColorSpaceDict();
-        if (spaces.GetType() != GLOB_TypeDict) continue;
+        if (spaces.GetType() == GLOB_TypeDict) {
+            GLOB_KeyValueList entries;
+            spaces.GetKeyValues(entries, true);
+            for (const auto& entry : entries) take(entry.second);
+        }
+        if (!imageSpaces) continue;
+        // An image names its colour space in its own dictionary, not in the
+        // resources' colour spaces.
+        const GLOB_Object xobjects = view.GetXObjectDict();
+        if (xobjects.GetType() != GLOB_TypeDict) continue;
         GLOB_KeyValueList entries;
-        spaces.GetKeyValues(entries, true);
+        xobjects.GetKeyValues(entries, true);
         for (const auto& entry : entries) {
-            std::vector<InkContribution> found;
-            ContributionsOf(CPDF_ColorSpace(entry.second), found);
-            for (const InkContribution& c : found) {
-                if (!IsAlternateFamily(c.space.GetType()))
-                    GLIB_THROW(TPDF_Exception, 1200004,
-                               "The file contains device-independent colors and must be processed by the colour "
-                               "mapper before trapping.");
-                if (CPDF_Colorant::IsAllOrNone(c.name) || CPDF_Colorant::IsProcess(c.name) || Listed(names, c.name))
-                    continue;
-                TPDF_DeviceColorant colorant(c.name, 0.0, TPDF_ColorantType::Normal, c.space, c.color, &target);
-                colorant.SetNeutralDensity(TPDF_NeutralDensityOf(processDensities, colorant.GetCMYK()));
-                AddColorant(colorant);
-                names.push_back(c.name);
-            }
+            if (entry.second.GetType() != GLOB_TypeStream || !entry.second.IsSubtype("Image")) continue;
+            const GLOB_Object space = entry.second.GetStreamDict().Get("ColorSpace");
+            if (space.GetType() == GLOB_TypeArray) take(space);
         }
     }
     WriteColorants(names);

@@ -22,8 +22,9 @@ public:
     // The four process colorants and every spot colorant of the page's
     // colour spaces (nested resources included). A Separation or DeviceN
     // space whose alternate space is not a device, CIE-based or ICCBased space
-    // throws TPDF_Exception 1200004.
-    TPDF_ColorantDetails(const CPDF_Page& page, GLOB_Doc* doc = nullptr);
+    // throws TPDF_Exception 1200004. With imageSpaces, the colour spaces that
+    // image XObjects carry in their own dictionaries count too.
+    TPDF_ColorantDetails(const CPDF_Page& page, GLOB_Doc* doc = nullptr, bool imageSpaces = false);
     // The given colorants, with "TO" written from the given names.
     TPDF_ColorantDetails(const std::vector<TPDF_DeviceColorant>& colorants, const std::vector<std::string>& order,
                          GLOB_Doc* doc = nullptr);
