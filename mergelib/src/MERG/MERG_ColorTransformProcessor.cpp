@@ -5,6 +5,7 @@
 
 #include "CPDE/CPDE_Element.h"
 #include "CPDE/CPDE_ImageElementBase.h"
+#include "CPDE/CPDE_ImageXObjectElement.h"
 #include "CPDE/CPDE_ShadingElement.h"
 #include "CPDE/CPDE_TextObjectElement.h"
 #include "CPDF/CPDF_ContentOperator.h"
@@ -167,7 +168,11 @@ void MERG_ColorTransformProcessor::PaintBox(CPDE_Element& element) {
 
 void MERG_ColorTransformProcessor::PaintImage(CPDE_Element& element) {
     const CPDE_ImageElementBase* image = element.AsImage();
-    if (!image || !image->HasMask()) {
+    // A soft mask gives the image no shape of its own (it covers its square
+    // in every level): such an image is its box, as one without a mask.
+    const CPDE_ImageXObjectElement* xobject = element.AsImageXObject();
+    const bool softMask = xobject && xobject->XObject().GetMaskKind() == CPDF_IMK_SoftMask;
+    if (!image || !image->HasMask() || softMask) {
         PaintBox(element);
         return;
     }

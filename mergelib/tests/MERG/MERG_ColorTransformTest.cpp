@@ -102,6 +102,25 @@ TEST_F(MERG_ColorTransformTest, FormsAndPlainImagesBecomeBoxesCutToThePage) {
     EXPECT_NEAR(FillTint(out[1]), 254.0 / 255, 1e-12);
 }
 
+// An image with a soft mask covers its whole square: it becomes its box in
+// its tint like any other image, never the image itself (the engine takes
+// no RGB image).
+TEST_F(MERG_ColorTransformTest, SoftMaskedImagesBecomeBoxes) {
+    GLOB_Object image = Image("/Width 2 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8", std::string(12, '\x7f'));
+    image.GetStreamDict().PutKey(
+        "SMask", Image("/Width 2 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8", std::string("\0\xff\x80\xff", 4)));
+    Put("XObject", "Im", image);
+    std::vector<CPDE_Element> out = Transform("/VORN_o3 BMC q 20 0 0 20 10 10 cm /Im Do Q EMC");
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].Type(), CPDE_PathType);
+    const GRPH_Rect box = out[0].BoundingBox(true);
+    EXPECT_DOUBLE_EQ(box.x0, 10);
+    EXPECT_DOUBLE_EQ(box.x1, 30);
+    EXPECT_DOUBLE_EQ(box.y0, 10);
+    EXPECT_DOUBLE_EQ(box.y1, 30);
+    EXPECT_EQ(Tags(out[0]), (std::vector<std::string>{"VORN_o3"}));
+}
+
 TEST_F(MERG_ColorTransformTest, ImageMasksKeepTheirShapeInTheirTint) {
     Put("XObject", "M", Image("/Width 8 /Height 1 /ImageMask true /BitsPerComponent 1", std::string(1, '\x5a')));
     std::vector<CPDE_Element> out = Transform("/VORN_o7 BMC q 8 0 0 1 0 0 cm /M Do Q EMC");
