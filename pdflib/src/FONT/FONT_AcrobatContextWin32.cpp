@@ -46,22 +46,6 @@ bool VersionLess(const std::string& a, const std::string& b) {
     return a < b;
 }
 
-FONT_FolderList ResourceFolders(const FONT_FolderList& installs, const char* kind) {
-    FONT_FolderList result;
-    for (const GFIL_FileSpec& install : installs) {
-        try {
-            if (install->HasPath() && install->IsRoot()) continue;
-            GFIL_FileSpec parent = GFIL_GetParent(install);
-            if (parent.IsNull()) continue;
-            GFIL_FileSpec resource = parent->GetChild(L"Resource");
-            GFIL_FileSpec folder = resource->GetChild(GLIB_ToWide(kind));
-            if (folder->HasPath() && folder->Exists()) result.push_back(folder);
-        } catch (const GLIB_Exception&) {
-            // This installation has no usable folder; the others still count.
-        }
-    }
-    return result;
-}
 
 }  // namespace
 
@@ -110,12 +94,29 @@ FONT_FolderList FONT_GetAcrobatInstallFolders() {
     return result;
 }
 
-FONT_FolderList FONT_GetAcrobatFontFolders() { return ResourceFolders(FONT_GetAcrobatInstallFolders(), "Font"); }
+FONT_FolderList FONT_GetAcrobatFontFolders() {
+    return FONT_GetAcrobatResourceFolders(FONT_GetAcrobatInstallFolders(), "Font");
+}
 
-FONT_FolderList FONT_GetAcrobatCMapFolders() { return ResourceFolders(FONT_GetAcrobatInstallFolders(), "CMap"); }
+FONT_FolderList FONT_GetAcrobatCMapFolders() {
+    return FONT_GetAcrobatResourceFolders(FONT_GetAcrobatInstallFolders(), "CMap");
+}
 
 FONT_FolderList FONT_GetAcrobatResourceFolders(const FONT_FolderList& installs, const char* kind) {
-    return ResourceFolders(installs, kind);
+    FONT_FolderList result;
+    for (const GFIL_FileSpec& install : installs) {
+        try {
+            if (install->HasPath() && install->IsRoot()) continue;
+            GFIL_FileSpec parent = GFIL_GetParent(install);
+            if (parent.IsNull()) continue;
+            GFIL_FileSpec resource = parent->GetChild(L"Resource");
+            GFIL_FileSpec folder = resource->GetChild(GLIB_ToWide(kind));
+            if (folder->HasPath() && folder->Exists()) result.push_back(folder);
+        } catch (const GLIB_Exception&) {
+            // This installation has no usable folder; the others still count.
+        }
+    }
+    return result;
 }
 
 std::string FONT_AdobeFontListFileName() { return "AdobeFnt.lst"; }

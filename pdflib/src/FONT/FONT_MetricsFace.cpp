@@ -6,7 +6,6 @@
 
 #include "FONT/FONT_FontFusionFace.h"
 #include "FONT/iFONT_OpenFile.h"
-#include "GFIL/GFIL_FileSystemPosix.h"
 #include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_String.h"
 
@@ -25,7 +24,10 @@ std::string_view Trim(std::string_view s) {
 // The next line of text (without its end), advancing pos past it.
 std::string_view NextLine(std::string_view text, std::size_t& pos) {
     const std::size_t start = pos;
-    while (pos < text.size() && text[pos] != '\n' && text[pos] != '\r') ++pos;
+    const std::size_t nl = text.find('\n', pos);
+    const std::size_t stop = nl == std::string_view::npos ? text.size() : nl;
+    const void* cr = std::memchr(text.data() + start, '\r', stop - start);
+    pos = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - text.data()) : stop;
     std::string_view line = text.substr(start, pos - start);
     if (pos < text.size() && text[pos] == '\r') ++pos;
     if (pos < text.size() && text[pos] == '\n') ++pos;
@@ -102,17 +104,7 @@ std::string ReadPrefix(const GFIL_FileSpec& spec, std::size_t limit, bool whole)
                                         << " bytes");
     std::string data(static_cast<std::size_t>(std::min<std::uint64_t>(size, limit)), '\0');
     std::uint32_t count = static_cast<std::uint32_t>(data.size());
-    // A file of the system's own is read in one block of the bytes wanted,
-    // not in blocks of the default size (a header is much less than one).
-    auto* posix = dynamic_cast<GFIL_FileSystemPosix*>(spec.Get());
-    if (posix) posix->SetBlockSize(static_cast<std::int32_t>(std::max<std::uint32_t>(count, 1)));
-    try {
-        if (count != 0) f.Read(data.data(), count);
-    } catch (...) {
-        if (posix) posix->SetBlockSize(0);
-        throw;
-    }
-    if (posix) posix->SetBlockSize(0);
+    if (count != 0) f.Read(data.data(), count);
     data.resize(std::min<std::size_t>(count, data.size()));
     return data;
 }
@@ -166,19 +158,9 @@ void FONT_MetricsFace::ParseCharMetrics() {
     }
     if (!started) Refuse("no character metrics");
     bool ended = false;
-    const char* const end = text.data() + text.size();
-    const char* p = text.data() + pos;
-    while (p < end) {
+    while (pos < text.size()) {
         // One metric a line: items "key values" each ended by ";".
-        const char* eol = p;
-        while (eol < end && *eol != '\n' && *eol != '\r') {
-            const void* nl = std::memchr(eol, '\n', static_cast<std::size_t>(end - eol));
-            const char* stop = nl ? static_cast<const char*>(nl) : end;
-            const void* cr = std::memchr(eol, '\r', static_cast<std::size_t>(stop - eol));
-            eol = cr ? static_cast<const char*>(cr) : stop;
-        }
-        std::string_view line(p, static_cast<std::size_t>(eol - p));
-        p = eol < end ? eol + 1 : end;
+        std::string_view line = NextLine(text, pos);
         line = Trim(line);
         if (line.empty()) continue;
         if (line == "EndCharMetrics") {
@@ -371,5 +353,5 @@ FONT_MetricsFace* FONT_CreateMetricsFace(const GFIL_FileSpec& metricsFile, const
     if (metrics.find("EndCharMetrics") == std::string::npos)
         metrics = ReadPrefix(metricsFile, FONT_MetricsFace::kMaxMetricsSize, true);
     const std::string header = ReadPrefix(programFile, FONT_MetricsFace::kProgramHeaderSize, false);
-    return new FONT_MetricsFace(std::move(metrics), header, fontName);
+    return GLIB_NEW FONT_MetricsFace(std::move(metrics), header, fontName);
 }
