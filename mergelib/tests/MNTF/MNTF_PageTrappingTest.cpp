@@ -425,27 +425,30 @@ TEST_F(MNTF_PageTrappingTest, RebuiltColorantsDescribeInksPaintedByImagesAlone) 
     const struct {
         const char* where;
         std::string resources;
-        std::string xobject;  // an image or a form holding one
+        std::string image;  // the image painted, if any
+        bool inForm;        // drawn by a form rather than by the page
     } cases[] = {
-        {"resources", "<< /ColorSpace << /CS0 " + gold + " >> >>", ""},
-        {"image", "<< >>", image + gold + " >>"},
-        {"indexed image", "<< >>", image + "[/Indexed " + gold + " 1 <00ff>] >>"},
-        {"image in a form", "<< >>", ""},
+        {"resources", "<< /ColorSpace << /CS0 " + gold + " >> >>", "", false},
+        {"image", "<< >>", image + gold + " >>", false},
+        {"indexed image", "<< >>", image + "[/Indexed " + gold + " 1 <00ff>] >>", false},
+        {"image in a form", "<< >>", image + gold + " >>", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.where);
         CPDF_Page page = NewPage("q /X0 Do Q", c.resources);
         GLOB_Object xobjects = m_doc.NewDict(1, false);
-        if (!c.xobject.empty()) {
-            xobjects.PutKey("X0", m_doc.NewStream(GLOB_StreamData(std::string(1, '\xff')), m_doc.ParseObject(c.xobject)));
-        } else if (std::string(c.where) == "image in a form") {
-            GLOB_Object inner = m_doc.NewDict(1, false);
-            inner.PutKey("I0", m_doc.NewStream(GLOB_StreamData(std::string(1, '\xff')), m_doc.ParseObject(image + gold + " >>")));
-            GLOB_Object formRes = m_doc.NewDict(1, false);
-            formRes.PutKey("XObject", inner);
-            GLOB_Object formDict = m_doc.ParseObject("<< /Type /XObject /Subtype /Form /BBox [0 0 1 1] >>");
-            formDict.PutKey("Resources", formRes);
-            xobjects.PutKey("X0", m_doc.NewStream(GLOB_StreamData("/I0 Do"), formDict));
+        if (!c.image.empty()) {
+            GLOB_Object painted = m_doc.NewStream(GLOB_StreamData(std::string(1, '\xff')), m_doc.ParseObject(c.image));
+            if (c.inForm) {
+                GLOB_Object inner = m_doc.NewDict(1, false);
+                inner.PutKey("I0", painted);
+                GLOB_Object formRes = m_doc.NewDict(1, false);
+                formRes.PutKey("XObject", inner);
+                GLOB_Object formDict = m_doc.ParseObject("<< /Type /XObject /Subtype /Form /BBox [0 0 1 1] >>");
+                formDict.PutKey("Resources", formRes);
+                painted = m_doc.NewStream(GLOB_StreamData("/I0 Do"), formDict);
+            }
+            xobjects.PutKey("X0", painted);
         }
         page.GetResources().GetObject().PutKey("XObject", xobjects);
         SetTrapping(page, {"Cyan", "Magenta", "Yellow", "Black"}, true);
