@@ -67,12 +67,25 @@ bool ParseWidth(std::string_view word, std::int32_t& width) {
 
 }  // namespace
 
+namespace {
+
+// The characters that end a glyph name in a metric line: white space and ";".
+constexpr struct NameEnds {
+    bool at[256] = {};
+    constexpr NameEnds() {
+        for (char c : {' ', '\t', '\r', '\n', '\f', '\0', ';'}) at[static_cast<unsigned char>(c)] = true;
+    }
+} kNameEnds;
+
+}  // namespace
+
 bool FONT_MetricsFace::ParseUsualMetric(std::string_view line, Glyph& glyph) {
     const char* p = line.data();
     const char* const e = p + line.size();
-    auto expect = [&](const char* text) {
-        for (; *text; ++text, ++p)
-            if (p == e || *p != *text) return false;
+    auto expect = [&](std::string_view text) {
+        if (static_cast<std::size_t>(e - p) < text.size() || std::memcmp(p, text.data(), text.size()) != 0)
+            return false;
+        p += text.size();
         return true;
     };
     auto integer = [&](std::int32_t& value) {
@@ -87,7 +100,7 @@ bool FONT_MetricsFace::ParseUsualMetric(std::string_view line, Glyph& glyph) {
     if (!expect("C ") || !integer(glyph.code) || !expect(" ; WX ") || !integer(glyph.width) || !expect(" ; N "))
         return false;
     const char* name = p;
-    while (p < e && !IsSpace(*p) && *p != ';') ++p;
+    while (p < e && !kNameEnds.at[static_cast<unsigned char>(*p)]) ++p;
     glyph.name = std::string_view(name, static_cast<std::size_t>(p - name));
     return !glyph.name.empty() && glyph.name.size() < 128 && (p == e || *p == ' ' || *p == '\t');
 }
