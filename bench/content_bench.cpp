@@ -15,12 +15,13 @@
 // parser given no cache does); with --write the elements are built and
 // written back instead of the glyphs walked (the older measure).
 // Both sides must find the same number of operators; our glyph count and
-// checksum are printed. Best of several runs; ratios, their median and the
+// checksum are printed, and each side's page faults in its timed part. Best of several runs; ratios, their median and the
 // machine's load are printed.
 //
 //   content_bench [--rounds R] [--core N] [--per-page-fonts] [--glyph-ids] [--write] [file.pdf ...]
 //                 (default 5 rounds, bench/data/*.pdf)
 //   content_bench --side ours|qpdf [options] file.pdf   (one run, used by the above)
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -62,6 +63,12 @@ double CpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
+long PageFaults() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt + u.ru_majflt;
+}
+
 void Quiet(int, const wchar_t*, const char*, int) {}
 
 struct Options {
@@ -70,7 +77,8 @@ struct Options {
     bool glyphIds = false;
 };
 
-// What one run prints: "seconds operators pages bytes glyphs checksum".
+// What one run prints: "seconds operators pages bytes glyphs checksum faults"
+// (the page faults of the timed part).
 struct Result {
     double seconds = 0;
     long operators = 0;
@@ -78,6 +86,7 @@ struct Result {
     double bytes = 0;
     long glyphs = 0;
     long long checksum = 0;
+    long faults = 0;
     bool ok = false;
 };
 
@@ -124,6 +133,8 @@ int RunOurs(const std::string& path, const Options& o) {
         pages.push_back({page.GetContentStream().ReadDecoded(), page.GetResources().GetObject()});
         r.bytes += static_cast<double>(pages.back().bytes.size());
     }
+    BENCH_TimedPartStarts();
+    const long f0 = PageFaults();
     const double c0 = CpuSeconds();
     FONT_ResourceContext context;
     CPDF_FontCache fonts = DocumentFontCache();
@@ -156,7 +167,10 @@ int RunOurs(const std::string& path, const Options& o) {
         }
     }
     r.seconds = CpuSeconds() - c0;
-    std::printf("%.6f %ld %zu %.0f %ld %lld\n", r.seconds, r.operators, pages.size(), r.bytes, r.glyphs, r.checksum);
+    r.faults = PageFaults() - f0;
+    BENCH_TimedPartEnds();
+    std::printf("%.6f %ld %zu %.0f %ld %lld %ld\n", r.seconds, r.operators, pages.size(), r.bytes, r.glyphs, r.checksum,
+                r.faults);
     std::fflush(stdout);
     doc.Close();
     return 0;
@@ -185,13 +199,17 @@ int RunQpdf(const std::string& path) {
         bytes += static_cast<double>(b->getSize());
     }
     CountOperators counter;
+    BENCH_TimedPartStarts();
+    const long f0 = PageFaults();
     const double c0 = CpuSeconds();
     for (const std::string& c : contents) {
         QPDFObjectHandle stream = QPDFObjectHandle::newStream(&q, c);
         QPDFObjectHandle::parseContentStream(stream, &counter);
     }
     const double seconds = CpuSeconds() - c0;
-    std::printf("%.6f %ld %zu %.0f 0 0\n", seconds, counter.operators, contents.size(), bytes);
+    const long faults = PageFaults() - f0;
+    BENCH_TimedPartEnds();
+    std::printf("%.6f %ld %zu %.0f 0 0 %ld\n", seconds, counter.operators, contents.size(), bytes, faults);
     return 0;
 }
 
@@ -222,8 +240,8 @@ Result RunChild(const std::string& self, const char* side, const Options& o, con
     waitpid(pid, &status, 0);
     Result r;
     r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-           std::sscanf(text.c_str(), "%lf %ld %ld %lf %ld %lld", &r.seconds, &r.operators, &r.pages, &r.bytes,
-                       &r.glyphs, &r.checksum) == 6;
+           std::sscanf(text.c_str(), "%lf %ld %ld %lf %ld %lld %ld", &r.seconds, &r.operators, &r.pages, &r.bytes,
+                       &r.glyphs, &r.checksum, &r.faults) == 7;
     return r;
 }
 
@@ -294,8 +312,9 @@ int main(int argc, char** argv) {
         }
         const double ratio = ours.seconds / std::max(theirs.seconds, 1e-9);
         ratios.push_back(ratio);
-        std::printf("%-34s %6ld %8ld %8ld %9.4f %9.4f %7.2f  checksum %lld\n", name.c_str(), ours.pages,
-                    ours.operators, ours.glyphs, ours.seconds, theirs.seconds, ratio, ours.checksum);
+        std::printf("%-34s %6ld %8ld %8ld %9.4f %9.4f %7.2f  checksum %lld, page faults %ld/%ld\n", name.c_str(),
+                    ours.pages, ours.operators, ours.glyphs, ours.seconds, theirs.seconds, ratio, ours.checksum,
+                    ours.faults, theirs.faults);
         std::fflush(stdout);
     }
     if (!ratios.empty()) {

@@ -73,24 +73,13 @@ void GFIL_File::Read(void* data, uint32_t& count) {
     GLIB_ASSERT(m_file != nullptr);
     m_file->ResetReadHint();
     m_file->ReadHint(*this, count);
-    const uint32_t wanted = count;
-    count = 0;
-    uint8_t* out = static_cast<uint8_t*>(data);
-    GFIL_FileBuffer block;
-    for (;;) {
-        block = ReadBuffer();
-        const uint32_t got = block.GetLength();
-        // A block without bytes that is not the end would read the same
-        // place again for ever: stop instead.
-        if (got == 0) break;
-        const uint32_t n = std::min(got, wanted - count);
-        if (n < got) m_position -= (got - n);
-        if (n) std::memcpy(out, block.GetData(), n);
-        out += n;
-        count += n;
-        if (count >= wanted) break;
-        if (block.GetMemory() && block.IsEndOfFile()) break;
+    try {
+        m_file->ReadAt(data, count, m_position);
+    } catch (...) {
+        m_position += count;
+        throw;
     }
+    m_position += count;
 }
 
 void GFIL_File::Write(const void* data, uint32_t& count) {

@@ -1,6 +1,8 @@
 #include "GFIL/GFIL_FileSystem.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 
 #include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_Trace.h"
@@ -60,4 +62,24 @@ uint8_t* GFIL_FileSystem::DetachBuffer(GFIL_FileBuffer& buffer, GFIL_FileSystem*
     buffer.m_capacity = buffer.m_start = buffer.m_length = 0;
     buffer.m_endOfFile = false;
     return memory;
+}
+
+void GFIL_FileSystem::ReadAt(void* data, uint32_t& count, uint64_t position) {
+    const uint32_t wanted = count;
+    count = 0;
+    uint8_t* out = static_cast<uint8_t*>(data);
+    GFIL_FileBuffer block;
+    while (count < wanted) {
+        ReadBlock(block, position);
+        const uint32_t got = block.GetLength();
+        // A block without bytes that is not the end would read the same
+        // place again for ever: stop instead.
+        if (got == 0) break;
+        const uint32_t n = std::min(got, wanted - count);
+        std::memcpy(out, block.GetData(), n);
+        out += n;
+        count += n;
+        position += n;
+        if (block.GetMemory() && block.IsEndOfFile()) break;
+    }
 }

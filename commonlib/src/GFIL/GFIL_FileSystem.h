@@ -48,6 +48,11 @@ public:
     virtual uint64_t GetSize() = 0;
     virtual void SetSize(uint64_t size) = 0;
     virtual void ReadBlock(GFIL_FileBuffer& out, const uint64_t& position) = 0;
+    // Reads count bytes at position into data; fewer only at the end of the
+    // file. On return count holds the bytes moved, also when it throws
+    // part-way. This one goes through blocks; a file system that can read
+    // into the caller's memory does so instead.
+    virtual void ReadAt(void* data, uint32_t& count, uint64_t position);
     virtual void ReadHint(GFIL_File& file, uint32_t& count) = 0;
     virtual void ResetReadHint() = 0;
     virtual GFIL_FileBuffer NewBuffer() = 0;

@@ -362,6 +362,23 @@ void GFIL_FileSystemPosix::ReadBlock(GFIL_FileBuffer& out, const uint64_t& posit
     out = std::move(buffer);
 }
 
+void GFIL_FileSystemPosix::ReadAt(void* data, uint32_t& count, uint64_t position) {
+    CheckOffset(position);
+    const off_t start = At(position);
+    const uint32_t wanted = count;
+    count = 0;
+    uint8_t* at = static_cast<uint8_t*>(data);
+    while (count < wanted) {
+        ssize_t r = ::pread(m_handle, at + count, wanted - count, start + static_cast<off_t>(count));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            ThrowWithErrno(GFIL_ErrOther, L"An unknown error occured during ReadFile() ; ", errno);
+        }
+        if (r == 0) break;
+        count += static_cast<uint32_t>(r);
+    }
+}
+
 void GFIL_FileSystemPosix::WriteBlock(GFIL_FileBuffer& buffer, const uint64_t& position) {
     CheckOffset(position);
     off_t to = At(position);

@@ -38,6 +38,8 @@ public:
     uint64_t GetSize() override;
     void SetSize(uint64_t size) override;
     void ReadBlock(GFIL_FileBuffer& out, const uint64_t& position) override;
+    // Straight into the caller's memory, without a block between.
+    void ReadAt(void* data, uint32_t& count, uint64_t position) override;
     void ReadHint(GFIL_File& file, uint32_t& count) override {}
     void ResetReadHint() override {}
     GFIL_FileBuffer NewBuffer() override;

@@ -22,10 +22,15 @@ namespace GFIL_FileIOTest_cases {
 
 namespace {
 
-// Records the block traffic of a real file-system object.
+// Records the block traffic of a real file-system object, which reads
+// through blocks as a file system that cannot read into the caller's memory
+// does.
 class RecordingFS : public GFIL_FileSystemPosix {
 public:
     using GFIL_FileSystemPosix::GFIL_FileSystemPosix;
+    void ReadAt(void* data, uint32_t& count, uint64_t position) override {
+        GFIL_FileSystem::ReadAt(data, count, position);
+    }
     void ReadBlock(GFIL_FileBuffer& out, const uint64_t& position) override {
         GFIL_FileSystemPosix::ReadBlock(out, position);
         reads.push_back(out.GetLength());
@@ -103,6 +108,21 @@ TEST_F(GFIL_FileIO, WritesAndReadsWholeBlocks) {
     EXPECT_FALSE(fs->IsOpen());
     EXPECT_EQ(fs->GetOpenCount(), 0);
     EXPECT_EQ(ReadFile("big.bin").size(), 100000u);
+
+    // The file system's own reading, straight into the caller's memory.
+    GFIL_FileSpec plain = GFIL_CopyFileSpec(W("big.bin"));
+    GFIL_File file(plain);
+    plain->Open(GFIL_AccessRead | GFIL_AccessShared);
+    file.SetPosition(50);
+    std::vector<uint8_t> all(200000, 0);
+    uint32_t count = 200000;
+    file.Read(all.data(), count);
+    EXPECT_EQ(count, 99950u);
+    EXPECT_EQ(file.GetPosition(), 100000u);
+    EXPECT_EQ(0, std::memcmp(all.data(), data.data() + 50, 99950));
+    count = 10;
+    file.Read(all.data(), count);
+    EXPECT_EQ(count, 0u);
 }
 
 TEST_F(GFIL_FileIO, ShortFilesAndBlocksAtTheEnd) {

@@ -1,7 +1,7 @@
 #include "CPDF/CPDF_ContentOperator.h"
 
 #include <algorithm>
-#include <cstring>
+#include <string_view>
 
 namespace {
 struct OperatorEntry {
@@ -9,8 +9,8 @@ struct OperatorEntry {
     const char* text;
 };
 
-// The table in code order; the text-sorted copy is made on first use.
-OperatorEntry g_byCode[CPDF_Op_Count] = {
+// The table in code order.
+constexpr OperatorEntry g_byCode[CPDF_Op_Count] = {
     {0, "b"},   {1, "B"},   {2, "b*"},  {3, "B*"},  {4, "BDC"}, {5, "BI"},  {6, "BMC"}, {7, "BT"},
     {8, "BX"},  {9, "c"},   {10, "cm"}, {11, "cs"}, {12, "CS"}, {13, "d"},  {14, "d0"}, {15, "d1"},
     {16, "Do"}, {17, "DP"}, {18, "EI"}, {19, "EMC"}, {20, "ET"}, {21, "EX"}, {22, "f"},  {23, "F"},
@@ -22,49 +22,96 @@ OperatorEntry g_byCode[CPDF_Op_Count] = {
     {64, "Tw"}, {65, "Tz"}, {66, "T*"}, {67, "v"},  {68, "w"},  {69, "W"},  {70, "W*"}, {71, "y"},
     {72, "'"},  {73, "\""}, {74, "DumpGS"}, {75, "Print"},
 };
-OperatorEntry g_byText[CPDF_Op_Count];
-// The codes of the operators of one and two characters, by their first and
-// second character (0 for one character); -1 where there is none. Most
-// operators of a content stream are found here without a string search.
-constexpr int kShortTableSize = 128 * 128;
-short g_byShortText[kShortTableSize];
-bool g_sorted = false;
+constexpr bool InCodeOrder() {
+    for (int i = 0; i < CPDF_Op_Count; ++i)
+        if (g_byCode[i].code != i) return false;
+    return true;
+}
+static_assert(InCodeOrder(), "the operator table is indexed by code");
 
+constexpr bool TextLess(const char* a, const char* b) {
+    while (*a != 0 && *a == *b) ++a, ++b;
+    return static_cast<unsigned char>(*a) < static_cast<unsigned char>(*b);
+}
+
+// The table in text order, for the operators of more than two characters.
+struct TextTable {
+    OperatorEntry entries[CPDF_Op_Count];
+};
+constexpr TextTable SortedByText() {
+    TextTable t{};
+    for (int i = 0; i < CPDF_Op_Count; ++i) {
+        OperatorEntry e = g_byCode[i];
+        int j = i;
+        for (; j > 0 && TextLess(e.text, t.entries[j - 1].text); --j) t.entries[j] = t.entries[j - 1];
+        t.entries[j] = e;
+    }
+    return t;
+}
+constexpr TextTable g_byText = SortedByText();
+
+// The codes of the operators of one and two characters, by their first and
+// second character; -1 where there is none. The characters that occur in
+// them are numbered from 1 (0: none, and no second character), which keeps
+// the table at 64 by 64 entries. Most operators of a content stream are
+// found here without a string search; both tables are made when the
+// program is compiled.
+constexpr int kSlots = 64;
+struct ShortTable {
+    unsigned char slotOf[128];
+    signed char code[kSlots * kSlots];
+};
+constexpr ShortTable MakeShortTable() {
+    ShortTable t{};
+    for (signed char& c : t.code) c = -1;
+    int slots = 1;
+    for (const OperatorEntry& e : g_byCode) {
+        const char* p = e.text;
+        int length = 0;
+        while (p[length] != 0) ++length;
+        if (length > 2) continue;
+        int index = 0;
+        for (int k = 0; k < length; ++k) {
+            const auto c = static_cast<unsigned char>(p[k]);
+            if (t.slotOf[c] == 0) {
+                if (slots == kSlots) throw "too many characters for the table of short operators";
+                t.slotOf[c] = static_cast<unsigned char>(slots++);
+            }
+            index = k == 0 ? t.slotOf[c] * kSlots : index + t.slotOf[c];
+        }
+        t.code[index] = static_cast<signed char>(e.code);
+    }
+    return t;
+}
+constexpr ShortTable g_short = MakeShortTable();
+
+// The place of a text of one or two characters in the short table; -1 for
+// any other text, and for characters that no short operator has.
 int ShortIndex(std::string_view text) {
     if (text.empty() || text.size() > 2) return -1;
     const auto c0 = static_cast<unsigned char>(text[0]);
-    const auto c1 = text.size() == 2 ? static_cast<unsigned char>(text[1]) : 0u;
-    if (c0 == 0 || c0 >= 128 || c1 >= 128 || (text.size() == 2 && c1 == 0)) return -1;
-    return static_cast<int>(c0 * 128u + c1);
-}
-
-bool TextLess(const OperatorEntry& a, const OperatorEntry& b) { return std::strcmp(a.text, b.text) < 0; }
-}  // namespace
-
-void CPDF_ContentParser_SortOperatorTable() {
-    if (g_sorted) return;
-    std::copy(g_byCode, g_byCode + CPDF_Op_Count, g_byText);
-    std::sort(g_byCode, g_byCode + CPDF_Op_Count,
-              [](const OperatorEntry& a, const OperatorEntry& b) { return a.code < b.code; });
-    std::sort(g_byText, g_byText + CPDF_Op_Count, TextLess);
-    std::fill(g_byShortText, g_byShortText + kShortTableSize, static_cast<short>(-1));
-    for (const OperatorEntry& e : g_byCode) {
-        const int index = ShortIndex(e.text);
-        if (index >= 0) g_byShortText[index] = static_cast<short>(e.code);
+    if (c0 >= 128 || g_short.slotOf[c0] == 0) return -1;
+    int index = g_short.slotOf[c0] * kSlots;
+    if (text.size() == 2) {
+        const auto c1 = static_cast<unsigned char>(text[1]);
+        if (c1 >= 128 || g_short.slotOf[c1] == 0) return -1;
+        index += g_short.slotOf[c1];
     }
-    g_sorted = true;
+    return index;
 }
+}  // namespace
 
 int CPDF_ContentParser_OperatorCode(const char* text) {
     return text ? CPDF_ContentParser_OperatorCode(std::string_view(text)) : static_cast<int>(CPDF_Op_Unknown);
 }
 
 int CPDF_ContentParser_OperatorCode(std::string_view text) {
-    CPDF_ContentParser_SortOperatorTable();
-    if (const int index = ShortIndex(text); index >= 0)
-        return g_byShortText[index] >= 0 ? g_byShortText[index] : static_cast<int>(CPDF_Op_Unknown);
-    const OperatorEntry* begin = g_byText;
-    const OperatorEntry* end = g_byText + CPDF_Op_Count;
+    if (text.size() <= 2) {
+        const int index = ShortIndex(text);
+        return index >= 0 && g_short.code[index] >= 0 ? g_short.code[index] : static_cast<int>(CPDF_Op_Unknown);
+    }
+    const OperatorEntry* begin = g_byText.entries;
+    const OperatorEntry* end = g_byText.entries + CPDF_Op_Count;
     const OperatorEntry* it = std::lower_bound(
         begin, end, text, [](const OperatorEntry& e, std::string_view t) { return std::string_view(e.text) < t; });
     if (it == end || std::string_view(it->text) != text) return CPDF_Op_Unknown;
@@ -72,7 +119,6 @@ int CPDF_ContentParser_OperatorCode(std::string_view text) {
 }
 
 const char* CPDF_ContentParser_OperatorName(int code) {
-    CPDF_ContentParser_SortOperatorTable();
     if (code < 0 || code >= CPDF_Op_Count) return "";
     return g_byCode[code].text;
 }

@@ -96,5 +96,3 @@ inline int CPDF_ContentParser_OperatorCode(const std::string& text) {
 // The text of a code 0 to 75 (the caller passes a valid code; any other code
 // gives the empty text).
 const char* CPDF_ContentParser_OperatorName(int code);
-// Sorts the table for the two lookups; runs once, on their first use.
-void CPDF_ContentParser_SortOperatorTable();

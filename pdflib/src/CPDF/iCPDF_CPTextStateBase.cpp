@@ -1,5 +1,7 @@
 #include "CPDF/iCPDF_CPTextStateBase.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "CPDF/CPDF_ColorSpace.h"
@@ -259,11 +261,19 @@ void iCPDF_CPTextStateBase::Op_Tf() {
     const GLOB_Operand& name = Below(s, 1);
     const GLOB_Operand& size = Below(s, 0);
     if (name.GetKind() != GLOB_Operand::KindName || !GLOB_IsNumber(size)) RaiseError("name and number operands required");
-    GLOB_Object font = Parse().m_resources.GetFont(name.GetText());
-    if (font.GetType() == GLOB_TypeNull)
-        RaiseError("Font " + name.GetText() + " does not exist in the resources dictionary");
+    auto& known = Parse().m_fontsByName;
+    auto it = std::find_if(known.begin(), known.end(), [&name](const auto& k) { return k.first == name.GetText(); });
     CPDF_TextState& t = Parse().m_state.TextState();
-    t.SetFont(CPDF_Font(font, &Parse().m_fontCache, &Parse().m_resourceContext));
+    if (it != known.end()) {
+        t.SetFont(it->second);
+    } else {
+        GLOB_Object font = Parse().m_resources.GetFont(name.GetText());
+        if (font.GetType() == GLOB_TypeNull)
+            RaiseError("Font " + name.GetText() + " does not exist in the resources dictionary");
+        CPDF_Font made(font, &Parse().m_fontCache, &Parse().m_resourceContext);
+        if (known.size() < iCPDF_ContentParserState::kMaxFontsByName) known.emplace_back(name.GetText(), made);
+        t.SetFont(made);
+    }
     t.SetFontSize(GLOB_NumberOf(size));
 }
 

@@ -7,8 +7,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "CPDF/CPDF_Color.h"
+#include "CPDF/CPDF_Font.h"
 #include "CPDF/CPDF_FontCache.h"
 #include "CPDF/CPDF_GraphicsState.h"
 #include "CPDF/CPDF_InlineImage.h"
@@ -83,6 +86,11 @@ public:
     GLOB_StreamData m_stream;
     FONT_ResourceContext m_resourceContext;
     CPDF_FontCache m_fontCache;
+    // The fonts Tf has set, by their names in the resources (which stay the
+    // same for the whole stream): a stream sets its few fonts over and over,
+    // and each is looked up in the resources and made once.
+    std::vector<std::pair<std::string, CPDF_Font>> m_fontsByName;
+    static constexpr std::size_t kMaxFontsByName = 32;
     // The Type 3 font whose glyph procedure this parse runs, while it runs.
     std::unique_ptr<CPDF_Type3GlyphScope> m_glyphScope;
 

@@ -67,12 +67,25 @@ bool ParseWidth(std::string_view word, std::int32_t& width) {
 
 }  // namespace
 
+namespace {
+
+// The characters that end a glyph name in a metric line: white space and ";".
+constexpr struct NameEnds {
+    bool at[256] = {};
+    constexpr NameEnds() {
+        for (char c : {' ', '\t', '\r', '\n', '\f', '\0', ';'}) at[static_cast<unsigned char>(c)] = true;
+    }
+} kNameEnds;
+
+}  // namespace
+
 bool FONT_MetricsFace::ParseUsualMetric(std::string_view line, Glyph& glyph) {
     const char* p = line.data();
     const char* const e = p + line.size();
-    auto expect = [&](const char* text) {
-        for (; *text; ++text, ++p)
-            if (p == e || *p != *text) return false;
+    auto expect = [&](std::string_view text) {
+        if (static_cast<std::size_t>(e - p) < text.size() || std::memcmp(p, text.data(), text.size()) != 0)
+            return false;
+        p += text.size();
         return true;
     };
     auto integer = [&](std::int32_t& value) {
@@ -87,34 +100,117 @@ bool FONT_MetricsFace::ParseUsualMetric(std::string_view line, Glyph& glyph) {
     if (!expect("C ") || !integer(glyph.code) || !expect(" ; WX ") || !integer(glyph.width) || !expect(" ; N "))
         return false;
     const char* name = p;
-    while (p < e && !IsSpace(*p) && *p != ';') ++p;
+    while (p < e && !kNameEnds.at[static_cast<unsigned char>(*p)]) ++p;
     glyph.name = std::string_view(name, static_cast<std::size_t>(p - name));
     return !glyph.name.empty() && glyph.name.size() < 128 && (p == e || *p == ' ' || *p == '\t');
 }
 
 namespace {
 
-std::string ReadPrefix(const GFIL_FileSpec& spec, std::size_t limit, bool whole) {
+// The first bytes of a file, up to the size of out; their count.
+std::size_t ReadPrefix(const GFIL_FileSpec& spec, char* out, std::size_t size) {
     iFONT_OpenFile open(spec);
-    GFIL_File& f = open.File();
-    const std::uint64_t size = f.GetFileSystem()->GetSize();
-    if (whole && size > limit)
-        GLIB_THROW(FONT_Exception, kMetricsError,
-                   "The metrics file '" << GLIB_ToNarrow(GFIL_GetPath(spec)) << "' is larger than " << limit
-                                        << " bytes");
-    std::string data(static_cast<std::size_t>(std::min<std::uint64_t>(size, limit)), '\0');
-    std::uint32_t count = static_cast<std::uint32_t>(data.size());
-    if (count != 0) f.Read(data.data(), count);
-    data.resize(std::min<std::size_t>(count, data.size()));
-    return data;
+    std::uint32_t count = static_cast<std::uint32_t>(size);
+    open.File().Read(out, count);
+    return count;
 }
+
+// The lines of a text in memory.
+class TextLines : public FONT_MetricsFace::Lines {
+public:
+    explicit TextLines(std::string_view text) : m_text(text) {}
+    bool Next(std::string_view& line) override {
+        if (m_pos >= m_text.size()) return false;
+        line = NextLine(m_text, m_pos);
+        return true;
+    }
+
+private:
+    std::string_view m_text;
+    std::size_t m_pos = 0;
+};
+
+// The lines of a metrics file read in pieces through one buffer, up to the
+// line the parse stops at (the kerning after the character metrics, most of
+// such a file, is not read). A line longer than the buffer, or a file that
+// goes on past kMaxMetricsSize bytes, is refused. The buffer is part of the
+// object, which lives on the stack while a face is made: the faces of a
+// document's fonts are made one after the other, each leaving its tables on
+// the heap, and a buffer there would find no room left by the one before.
+class FileLines : public FONT_MetricsFace::Lines {
+public:
+    static constexpr std::size_t kBufferSize = 16u << 10;
+
+    explicit FileLines(const GFIL_FileSpec& spec) : m_open(spec), m_spec(spec) {}
+
+    bool Next(std::string_view& line) override {
+        for (;;) {
+            const char* const b = m_buffer;
+            // A line ends at a line feed or a carriage return (with the
+            // line feed after it); a carriage return that ends the buffer
+            // leaves its line feed an empty line of its own.
+            const void* nl = std::memchr(b + m_pos, '\n', m_end - m_pos);
+            std::size_t stop = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - b) : m_end;
+            if (const void* cr = std::memchr(b + m_pos, '\r', stop - m_pos))
+                stop = static_cast<std::size_t>(static_cast<const char*>(cr) - b);
+            if (stop < m_end || m_atEnd) {
+                if (m_pos >= m_end) return false;
+                line = std::string_view(b + m_pos, stop - m_pos);
+                m_pos = stop;
+                if (m_pos < m_end && b[m_pos] == '\r') ++m_pos;
+                if (m_pos < m_end && b[m_pos] == '\n') ++m_pos;
+                return true;
+            }
+            Fill();
+        }
+    }
+
+private:
+    // Moves the unended line to the front and reads after it.
+    void Fill() {
+        if (m_pos == 0 && m_end == kBufferSize)
+            GLIB_THROW(FONT_Exception, kMetricsError,
+                       "The metrics file '" << GLIB_ToNarrow(GFIL_GetPath(m_spec)) << "' has a line longer than "
+                                            << kBufferSize << " bytes");
+        if (m_read >= FONT_MetricsFace::kMaxMetricsSize)
+            GLIB_THROW(FONT_Exception, kMetricsError,
+                       "The metrics file '" << GLIB_ToNarrow(GFIL_GetPath(m_spec)) << "' is larger than "
+                                            << FONT_MetricsFace::kMaxMetricsSize << " bytes");
+        std::memmove(m_buffer, m_buffer + m_pos, m_end - m_pos);
+        m_end -= m_pos;
+        m_pos = 0;
+        const std::uint32_t wanted = static_cast<std::uint32_t>(
+            std::min(kBufferSize - m_end, FONT_MetricsFace::kMaxMetricsSize - m_read));
+        std::uint32_t count = wanted;
+        m_open.File().Read(m_buffer + m_end, count);
+        m_atEnd = count < wanted;
+        m_end += count;
+        m_read += count;
+    }
+
+    iFONT_OpenFile m_open;
+    GFIL_FileSpec m_spec;
+    char m_buffer[kBufferSize];
+    std::size_t m_pos = 0, m_end = 0, m_read = 0;
+    bool m_atEnd = false;
+};
 
 }  // namespace
 
-FONT_MetricsFace::FONT_MetricsFace(std::string metrics, std::string_view programHeader, const std::string& fontName)
-    : FONT_FaceBase(fontName), m_text(std::move(metrics)) {
+FONT_MetricsFace::FONT_MetricsFace(std::string_view metrics, std::string_view programHeader,
+                                   const std::string& fontName)
+    : FONT_FaceBase(fontName) {
     std::fill(std::begin(m_glyphOfCode), std::end(m_glyphOfCode), -1);
-    ParseCharMetrics();
+    if (metrics.size() > kMaxMetricsSize) Refuse("the metrics file is too large");
+    TextLines lines(metrics);
+    ParseCharMetrics(lines);
+    CheckProgramHeader(programHeader);
+}
+
+FONT_MetricsFace::FONT_MetricsFace(Lines& metrics, std::string_view programHeader, const std::string& fontName)
+    : FONT_FaceBase(fontName) {
+    std::fill(std::begin(m_glyphOfCode), std::end(m_glyphOfCode), -1);
+    ParseCharMetrics(metrics);
     CheckProgramHeader(programHeader);
 }
 
@@ -134,22 +230,22 @@ std::uint32_t HashName(std::string_view name) {
 
 }  // namespace
 
-void FONT_MetricsFace::ParseCharMetrics() {
-    const std::string_view text(m_text);
-    if (text.size() > kMaxMetricsSize) Refuse("the metrics file is too large");
-    std::size_t pos = 0;
+void FONT_MetricsFace::ParseCharMetrics(Lines& lines) {
+    std::string_view line;
     bool started = false;
-    std::vector<Glyph> glyphs;
-    while (pos < text.size()) {
-        std::string_view rest = NextLine(text, pos);
+    while (lines.Next(line)) {
+        std::string_view rest = line;
         std::string_view key = NextWord(rest);
         if (key == "FontName") {
             m_fontName = std::string(Trim(rest));
         } else if (key == "StartCharMetrics") {
             // The count announced, as a first room only.
             std::int32_t count = 0;
-            if (ParseInt(NextWord(rest), count) && count > 0)
-                glyphs.reserve(std::min<std::size_t>(static_cast<std::size_t>(count), 4096));
+            if (ParseInt(NextWord(rest), count) && count > 0) {
+                const std::size_t room = std::min<std::size_t>(static_cast<std::size_t>(count), 4096);
+                m_entries.reserve(room);
+                m_nameText.reserve(room * 8);
+            }
             started = true;
             break;
         } else if (key == "EndFontMetrics") {
@@ -157,10 +253,26 @@ void FONT_MetricsFace::ParseCharMetrics() {
         }
     }
     if (!started) Refuse("no character metrics");
+    // The glyphs go straight into the face's own form, their names copied
+    // out of the line; the built-in encoding takes the first glyph of a code.
+    std::int32_t notdef = -1, notdefCode = -1;
+    auto add = [&](const Glyph& glyph) {
+        if (m_entries.size() >= kMaxGlyphs) Refuse("too many glyphs");
+        const auto index = static_cast<std::int32_t>(m_entries.size());
+        Entry entry;
+        entry.name = static_cast<std::uint32_t>(m_nameText.size() << 8 | glyph.name.size());
+        entry.width = glyph.width;
+        m_entries.push_back(entry);
+        m_nameText.append(glyph.name);
+        if (notdef < 0 && glyph.name == ".notdef") {
+            notdef = index;
+            notdefCode = glyph.code;
+        }
+        if (glyph.code >= 0 && glyph.code < 256 && m_glyphOfCode[glyph.code] < 0) m_glyphOfCode[glyph.code] = index;
+    };
     bool ended = false;
-    while (pos < text.size()) {
+    while (lines.Next(line)) {
         // One metric a line: items "key values" each ended by ";".
-        std::string_view line = NextLine(text, pos);
         line = Trim(line);
         if (line.empty()) continue;
         if (line == "EndCharMetrics") {
@@ -169,8 +281,7 @@ void FONT_MetricsFace::ParseCharMetrics() {
         }
         Glyph glyph;
         if (ParseUsualMetric(line, glyph)) {
-            if (glyphs.size() >= kMaxGlyphs) Refuse("too many glyphs");
-            glyphs.push_back(glyph);
+            add(glyph);
             continue;
         }
         glyph = Glyph();
@@ -207,41 +318,30 @@ void FONT_MetricsFace::ParseCharMetrics() {
             if (!ok) Refuse("a bad character metric");
         }
         if (!haveName || !haveWidth) Refuse("a character metric without a name or an advance");
-        if (glyphs.size() >= kMaxGlyphs) Refuse("too many glyphs");
-        glyphs.push_back(glyph);
+        add(glyph);
     }
     if (!ended) Refuse("the character metrics do not end");
-    // .notdef first, as the program's face has it.
-    auto notdef = std::find_if(glyphs.begin(), glyphs.end(), [](const Glyph& g) { return g.name == ".notdef"; });
-    if (notdef == glyphs.end()) Refuse("no .notdef");
-    std::rotate(glyphs.begin(), notdef, notdef + 1);
-    // The names move to a block of their own: the file's text (most of it
-    // other metrics) is let go.
-    std::size_t nameBytes = 0;
-    for (const Glyph& g : glyphs) nameBytes += g.name.size();
-    m_nameText.reserve(nameBytes);
-    m_entries.resize(glyphs.size());
+    // .notdef first, as the program's face has it: the glyphs before it move
+    // up by one.
+    if (notdef < 0) Refuse("no .notdef");
+    std::rotate(m_entries.begin(), m_entries.begin() + notdef, m_entries.begin() + notdef + 1);
+    for (std::int32_t& g : m_glyphOfCode)
+        if (g >= 0) g = g < notdef ? g + 1 : g == notdef ? 0 : g;
+    if (notdefCode >= 0 && notdefCode < 256) m_glyphOfCode[notdefCode] = 0;
     std::size_t size = 16;
-    while (size < 2 * glyphs.size()) size *= 2;
+    while (size < 2 * m_entries.size()) size *= 2;
     m_slots.assign(size, 0);
-    for (std::size_t i = 0; i < glyphs.size(); ++i) {
-        Entry& entry = m_entries[i];
-        entry.nameAt = static_cast<std::uint32_t>(m_nameText.size());
-        entry.nameLength = static_cast<std::uint8_t>(glyphs[i].name.size());
-        entry.width = glyphs[i].width;
-        m_nameText.append(glyphs[i].name);
-        for (std::uint32_t h = HashName(glyphs[i].name);; ++h) {
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        const std::string_view name = NameOf(m_entries[i]);
+        for (std::uint32_t h = HashName(name);; ++h) {
             std::uint16_t& slot = m_slots[h & (size - 1)];
             if (slot == 0) {
                 slot = static_cast<std::uint16_t>(i + 1);
                 break;
             }
-            if (glyphs[slot - 1u].name == glyphs[i].name) break;  // the first glyph of a name answers
+            if (NameOf(m_entries[slot - 1u]) == name) break;  // the first glyph of a name answers
         }
-        const std::int32_t code = glyphs[i].code;
-        if (code >= 0 && code < 256 && m_glyphOfCode[code] < 0) m_glyphOfCode[code] = static_cast<std::int32_t>(i);
     }
-    std::string().swap(m_text);
 }
 
 std::int32_t FONT_MetricsFace::FindGlyph(std::string_view name) const {
@@ -347,11 +447,8 @@ std::pair<double, double> FONT_MetricsFace::GetGlyphAdvance(std::uint32_t glyphI
 
 FONT_MetricsFace* FONT_CreateMetricsFace(const GFIL_FileSpec& metricsFile, const GFIL_FileSpec& programFile,
                                          const std::string& fontName) {
-    // The character metrics come first, the kerning (most of the file) after
-    // them: the whole file is read only when they do not end in its start.
-    std::string metrics = ReadPrefix(metricsFile, 64u << 10, false);
-    if (metrics.find("EndCharMetrics") == std::string::npos)
-        metrics = ReadPrefix(metricsFile, FONT_MetricsFace::kMaxMetricsSize, true);
-    const std::string header = ReadPrefix(programFile, FONT_MetricsFace::kProgramHeaderSize, false);
-    return GLIB_NEW FONT_MetricsFace(std::move(metrics), header, fontName);
+    char header[FONT_MetricsFace::kProgramHeaderSize];
+    const std::size_t headerSize = ReadPrefix(programFile, header, sizeof header);
+    FileLines lines(metricsFile);
+    return GLIB_NEW FONT_MetricsFace(lines, std::string_view(header, headerSize), fontName);
 }

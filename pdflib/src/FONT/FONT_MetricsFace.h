@@ -25,9 +25,20 @@
 
 class FONT_MetricsFace : public FONT_FaceBase {
 public:
+    // The lines of a metrics file, one after the other; a line stays valid
+    // until the next one is asked for.
+    class Lines {
+    public:
+        virtual ~Lines() = default;
+        // False after the last line.
+        virtual bool Next(std::string_view& line) = 0;
+    };
+
     // The face of a metrics file's text, checked against the first bytes of
     // its program (at least its clear-text header).
-    FONT_MetricsFace(std::string metrics, std::string_view programHeader, const std::string& fontName);
+    FONT_MetricsFace(std::string_view metrics, std::string_view programHeader, const std::string& fontName);
+    // The same from the lines of the file as they are read.
+    FONT_MetricsFace(Lines& metrics, std::string_view programHeader, const std::string& fontName);
     ~FONT_MetricsFace() override;
 
     std::uint32_t GetResolution() const override { return m_resolution; }
@@ -56,7 +67,7 @@ public:
     std::string GetGlyphNameAt(std::uint32_t glyphIndex) const { return std::string(NameOf(m_entries.at(glyphIndex))); }
     std::int32_t GetWidthAt(std::uint32_t glyphIndex) const { return m_entries.at(glyphIndex).width; }
 
-    // Largest metrics file read, and most glyphs taken from one.
+    // Most bytes of a metrics file read, and most glyphs taken from one.
     static constexpr std::size_t kMaxMetricsSize = 4u << 20;
     static constexpr std::size_t kMaxGlyphs = 0xFFFE;
     // How much of the program is read for its header.
@@ -69,14 +80,19 @@ private:
         std::int32_t width = 0;
         std::int32_t code = -1;
     };
-    // A glyph as the face keeps it: its name in m_nameText, its advance.
+    // A glyph as the face keeps it: where its name is in m_nameText (the
+    // offset above the low 8 bits, the length in them: names are shorter
+    // than 128 bytes and all of them together than kMaxMetricsSize), its
+    // advance.
     struct Entry {
-        std::uint32_t nameAt = 0;
+        std::uint32_t name = 0;
         std::int32_t width = 0;
-        std::uint8_t nameLength = 0;
     };
-    std::string_view NameOf(const Entry& e) const { return std::string_view(m_nameText).substr(e.nameAt, e.nameLength); }
-    void ParseCharMetrics();
+    static_assert(kMaxMetricsSize < (1u << 24), "name offsets take 24 bits");
+    std::string_view NameOf(const Entry& e) const {
+        return std::string_view(m_nameText).substr(e.name >> 8, e.name & 0xFF);
+    }
+    void ParseCharMetrics(Lines& lines);
     // A metric line in the usual form "C code ; WX width ; N name ; ..."
     // (the items after the name are of no use here); false for any other
     // line, which the general reading then takes.
@@ -88,7 +104,6 @@ private:
 
     std::uint32_t m_resolution = 2400;
     std::string m_fontName;
-    std::string m_text;      // the metrics file, while it is read
     std::string m_nameText;  // the glyph names, one after the other
     std::vector<Entry> m_entries;
     // Open addressing over the names: glyph index + 1, 0 for an empty slot.

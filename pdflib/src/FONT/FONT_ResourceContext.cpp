@@ -11,9 +11,8 @@
 
 namespace {
 
-bool IsExistingFile(const GFIL_FileSpec& spec) {
-    return !spec.IsNull() && spec->HasPath() && spec->Exists() && !spec->IsDirectory();
-}
+// One question to the file system: there, and not a folder.
+bool IsExistingFile(const GFIL_FileSpec& spec) { return !spec.IsNull() && spec->HasPath() && spec->IsFile(); }
 
 void WritePaths(std::ostream& os, const std::vector<GFIL_FileSpec>& folders) {
     bool first = true;

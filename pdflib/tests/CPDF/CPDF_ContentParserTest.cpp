@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string_view>
+#include <vector>
 
 #include "../GLOB/GLOB_TestUtil.h"
 #include "CPDF/CPDF_ContentParser.h"
@@ -510,6 +511,28 @@ TEST_F(CPDF_ContentParserTest, TextAdvancesAfterTheOperator) {
     Skip(1);
     EXPECT_TRUE(first.IsSameFont(m_parser.GraphicsState().TextState().GetFont()));
     EXPECT_EQ(m_parser.GraphicsState().TextState().GetFontSize(), 10);
+}
+
+// Fonts set again by name are the fonts of those names, each the same font
+// as when it was first set; a name the resources lack fails every time.
+TEST_F(CPDF_ContentParserTest, FontsSetAgainByName) {
+    m_resources = m_doc.ParseObject(
+        "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> "
+        "/F2 << /Type /Font /Subtype /Type1 /BaseFont /Courier >> >> >>");
+    Start("/F1 12 Tf /F2 10 Tf /F1 8 Tf /F2 9 Tf BT /F2 11 Tf 0 0 Td (H) Tj (H) Tj ET");
+    std::vector<CPDF_Font> fonts;
+    for (int i = 0; i < 4; ++i) {
+        Skip(1);
+        fonts.push_back(m_parser.GraphicsState().TextState().GetFont());
+    }
+    EXPECT_FALSE(fonts[0].IsSameFont(fonts[1]));
+    EXPECT_TRUE(fonts[0].IsSameFont(fonts[2]));
+    EXPECT_TRUE(fonts[1].IsSameFont(fonts[3]));
+    EXPECT_EQ(m_parser.GraphicsState().TextState().GetFontSize(), 9);
+    Skip(5);  // BT, Tf, Td, Tj, and the next Tj after which the first H has advanced: 600 wide, 6.6 at 11
+    EXPECT_TRUE(CPDF_MatrixIs(m_parser.GraphicsState().TextState().GetTextMatrix(), 1, 0, 0, 1, 6.6, 0, 1e-4));
+    EXPECT_EQ(ErrorOf("/F1 12 Tf /F9 12 Tf"), "Font F9 does not exist in the resources dictionary");
+    EXPECT_EQ(ErrorOf("/F9 12 Tf /F9 12 Tf"), "Font F9 does not exist in the resources dictionary");
 }
 
 TEST_F(CPDF_ContentParserTest, TextThatClips) {

@@ -163,6 +163,59 @@ TEST(FONT_MetricsFace, RefusesMetricsThatDoNotFitTheProgram) {
     }
 }
 
+// A metrics file is read in pieces, line by line: the face made from the
+// file equals the face made from its whole text, whatever its line ends and
+// wherever the pieces end. The glyphs' codes repeat (the first glyph of a
+// code is the built-in one) and .notdef, in the middle, shares its code with
+// an earlier glyph (it comes first, so it takes the code).
+TEST(FONT_MetricsFace, FileReadInPiecesGivesTheFaceOfTheWholeText) {
+    FONT_TempDir dir;
+    FONT_WriteFile(dir.File("A.t1"), kHeader);
+    for (const char* end : {"\n", "\r\n", "\r"}) {
+        std::string text = std::string("StartFontMetrics 3.0") + end + "FontName Test-Font" + end +
+                           "StartCharMetrics 3001" + end;
+        for (int i = 0; i < 3000; ++i) {
+            if (i == 1500) text += std::string("C 7 ; WX 333 ; N .notdef ;") + end;
+            text += "C " + std::to_string(i % 300 - 20) + " ; WX " + std::to_string(100 + i % 517) + " ; N g" +
+                    std::to_string(i) + (i % 3 ? " ; B 0 0 10 10 ;" : "") + end;
+        }
+        text += std::string("EndCharMetrics") + end + "StartKernData" + end + "EndKernData" + end;
+        FONT_WriteFile(dir.File("A.afm"), text);
+        SCOPED_TRACE(end[1] ? "CR LF" : end[0] == '\n' ? "LF" : "CR");
+        std::unique_ptr<FONT_MetricsFace> fromFile(FONT_CreateMetricsFace(
+            GFIL_CreateFileSpec(dir.File("A.afm")), GFIL_CreateFileSpec(dir.File("A.t1")), "Test-Font"));
+        FONT_MetricsFace fromText(text, kHeader, "Test-Font");
+        ASSERT_EQ(fromFile->GetGlyphCount(), 3001);
+        ASSERT_EQ(fromText.GetGlyphCount(), 3001);
+        for (std::uint32_t g = 0; g < 3001; ++g) {
+            ASSERT_EQ(fromFile->GetGlyphNameAt(g), fromText.GetGlyphNameAt(g)) << g;
+            ASSERT_EQ(fromFile->GetWidthAt(g), fromText.GetWidthAt(g)) << g;
+        }
+        EXPECT_EQ(fromText.GetGlyphNameAt(0), ".notdef");
+        EXPECT_EQ(fromText.GetGlyphNameAt(1), "g0");
+        EXPECT_EQ(fromText.GetGlyphNameAt(1501), "g1500");
+        for (std::uint32_t code = 0; code < 256; ++code)
+            EXPECT_EQ(fromFile->GetGlyphIndexByCID(code), fromText.GetGlyphIndexByCID(code)) << code;
+        EXPECT_EQ(fromText.GetGlyphIndexByCID(7), 0);                                      // .notdef
+        EXPECT_EQ(fromText.GetGlyphNameAt(fromText.GetGlyphIndexByCID(8)), "g28");        // the first of code 8
+        EXPECT_EQ(fromText.GetGlyphIndex(fromText.GetNameID("g2999")), 3000);
+    }
+    // A file without the end of its metrics, and one with a line longer than
+    // a piece: refused (the font then opens its program).
+    const std::string m = kMetrics;
+    for (const std::string& text :
+         {m.substr(0, m.find("EndCharMetrics")), std::string("Comment ") + std::string(40000, 'x') + "\n" + m}) {
+        FONT_WriteFile(dir.File("B.afm"), text);
+        try {
+            delete FONT_CreateMetricsFace(GFIL_CreateFileSpec(dir.File("B.afm")),
+                                          GFIL_CreateFileSpec(dir.File("A.t1")), "Test-Font");
+            ADD_FAILURE() << "taken";
+        } catch (const FONT_Exception& e) {
+            EXPECT_EQ(e.GetCode(), 1170007);
+        }
+    }
+}
+
 // Truncated and garbled metrics files (the installed one when there is one):
 // each is taken or refused with FONT_Exception, never more.
 TEST(FONT_MetricsFace, DamagedMetricsFilesAreTakenOrRefused) {
