@@ -143,7 +143,7 @@ bool SameInkPages(const CPDF_Page& a, const CPDF_Page& b) {
             return false;
         MNTF_InkSameDrawing same;
         return same.Same(a.GetContents(), b.GetContents()) &&
-               same.Same(a.GetResources().GetObject(), b.GetResources().GetObject()) &&
+               same.Same(a.GetResourcesOrEmpty().GetObject(), b.GetResourcesOrEmpty().GetObject()) &&
                same.Same(a.GetGroup(), b.GetGroup());
     } catch (const GLIB_Exception&) {
         // What cannot be read is left to the drawing, which reports it.
@@ -293,7 +293,7 @@ void PlanPartsOfB(const MNTF_InkRaster& r, const std::vector<std::pair<CPDF_Page
             page.SetBox("CropBox", b.GetCropBox());
             page.SetContents(docB.NewStream(GLOB_StreamData(MNTF_InkPack::WithoutPaintings(read[j], leftOut)),
                                             docB.NewDict(1, false)));
-            page.SetResources(b.GetResources().GetObject());
+            page.SetResources(b.GetResourcesOrEmpty().GetObject());
             lessB[j].page = page;
             lessB[j].region = region;
             // B's whole page is not drawn: its contents are not read again.

@@ -448,6 +448,20 @@ TEST_F(MNTF_InkDiffOpTest, CompositePagesAreSeparatedAndOnlyChangedInksGetLayers
     EXPECT_FALSE(Masks(0).empty());
 }
 
+// A composite page written without resources is separated as one with
+// empty resources.
+TEST_F(MNTF_InkDiffOpTest, CompositePagesWithoutResourcesAreSeparated) {
+    CPDF_Page a = MNTF_AddPage(m_a, "0 0 0 1 k 10 10 50 50 re f 1 0 0 0 k 100 100 40 40 re f");
+    CPDF_Page b = MNTF_AddPage(m_b, "0 0 0 1 k 10 10 50 50 re f 1 0 0 0 k 120 100 40 40 re f");
+    a.GetObject().Remove("Resources");
+    b.GetObject().Remove("Resources");
+    ASSERT_TRUE(Run({{0, 0}}));
+    const std::string messages = Messages();
+    EXPECT_NE(messages.find("1566013(0,Cyan,"), std::string::npos) << messages;
+    EXPECT_EQ(LayerTree().rfind("Ink Differences [Cyan (", 0), 0u) << LayerTree();
+    EXPECT_FALSE(Masks(0).empty());
+}
+
 TEST_F(MNTF_InkDiffOpTest, SeveralPairsKeepOneLayerPerInkNamedAfterIt) {
     MNTF_AddPage(m_a, "1 0 0 0 k 100 100 40 40 re f");
     MNTF_AddPage(m_b, "1 0 0 0 k 120 100 40 40 re f");
