@@ -378,8 +378,15 @@ GRPH_Rect MNTF_InkRaster::PageRect(const Pixels& p) const {
 
 namespace {
 
+// Tiles are no narrower than this many pixels. Only a page far beyond any
+// real page size (past 147,000 points, where the resolution cap drops under
+// 16 dpi) is cut coarser than an inch: an inch of under a pixel would give a
+// tile per pixel, some billion of them.
+constexpr double kMinTilePixels = 16.0;
+
 std::uint32_t InkTileSide(std::uint32_t length, double dpi) {
-    const auto parts = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::floor(length / dpi)));
+    const double inch = std::max(dpi, kMinTilePixels);
+    const auto parts = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::floor(length / inch)));
     return (length + parts - 1) / parts;
 }
 

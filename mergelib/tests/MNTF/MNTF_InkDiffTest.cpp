@@ -41,6 +41,10 @@ TEST(MNTF_InkRasterTest, StripsTilesToleranceAndResolution) {
         // A media box reaching 40000 points lowers the resolution.
         {"huge page", {0, 0, 40000, 72}, {0, 0, 40000, 72}, 150, 0.5, 2359224.0 / 40000, 32767, 59, 16384, 1, 0, 59,
          128},
+        // A page far past any real size: the resolution cap drops under a
+        // pixel per inch; tiles stay 16 pixels or more.
+        {"absurd page", {0, 0, 1e15, 1e15}, {0, 0, 1e15, 1e15}, 150, 0, 2359224.0 / 1e15, 32767, 32767, 31, 1, 31,
+         17, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
