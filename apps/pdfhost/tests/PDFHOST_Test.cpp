@@ -1561,6 +1561,7 @@ TEST_F(PDFHOST_SubcommandTest, EncryptedInputsOpenWithTheirPassword) {
         {{"merge", "plain.pdf", "locked.pdf", "-o", "m3.pdf", "--password", "-"}, "secret-user\n", 0,
          "m3.pdf: 2 pages"},
         {{"compare", "locked.pdf", "plain.pdf", "-o", "c1.pdf", "--password=secret-user"}, "", 0, "do not differ"},
+        {{"compare", "locked.pdf", "plain.pdf", "-o", "c3.pdf", "--password", "secret-user"}, "", 0, "do not differ"},
         {{"compare", "locked.pdf", "plain.pdf", "-o", "c2.pdf", "--password-file", "wrong.txt"}, "", 2,
          "locked.pdf: the document is encrypted"},
         {{"output", "locked.pdf", "-o", "o.pdf"}, "", 1, "locked.pdf: the document is encrypted"},
