@@ -1371,11 +1371,11 @@ TEST_F(PDFHOST_SubcommandTest, ATrappedOutputEndsSoonAfterSigterm) {
     ExpectClean();
 }
 
-// A save-as after a compare that failed (its operation finds a page
-// without resources) saves nothing: the front document is an input, not
+// A save-as after a compare that failed (its operation finds a font the
+// page's resources lack) saves nothing: the front document is an input, not
 // the result. The plug-in's error fails the session under --strict.
 TEST_F(PDFHOST_SubcommandTest, ASaveAsAfterAFailedCompareSavesNothing) {
-    const std::string input = ReadFile(std::string(VORN_PDFHOST_DATA) + "/no_resources.pdf");
+    const std::string input = ReadFile(std::string(VORN_PDFHOST_DATA) + "/missing_font.pdf");
     std::ofstream(File("a.pdf"), std::ios::binary) << input;
     std::ofstream(File("b.pdf"), std::ios::binary) << input;
     m_cwd = m_folder;
@@ -1392,6 +1392,21 @@ TEST_F(PDFHOST_SubcommandTest, ASaveAsAfterAFailedCompareSavesNothing) {
     Outcome sub = Sub({"compare", "a.pdf", "b.pdf", "-o", "result.pdf"});
     EXPECT_EQ(2, sub.status) << sub.err;
     EXPECT_FALSE(std::filesystem::exists(File("result.pdf")));
+    ExpectClean();
+}
+
+// Pages written without resources (a page that paints only paths) are
+// merged and compared as pages with empty ones.
+TEST_F(PDFHOST_SubcommandTest, PagesWithoutResourcesAreMergedAndCompared) {
+    const std::string input = ReadFile(std::string(VORN_PDFHOST_DATA) + "/no_resources.pdf");
+    std::ofstream(File("a.pdf"), std::ios::binary) << input;
+    std::ofstream(File("b.pdf"), std::ios::binary) << input;
+    Outcome compared = Sub({"compare", "a.pdf", "b.pdf", "-o", "result.pdf"});
+    EXPECT_EQ(0, compared.status) << compared.err;
+    EXPECT_TRUE(std::filesystem::exists(File("result.pdf")));
+    Outcome merged = Sub({"merge", "a.pdf", "b.pdf", "-o", "merged.pdf"});
+    EXPECT_EQ(0, merged.status) << merged.err;
+    EXPECT_TRUE(std::filesystem::exists(File("merged.pdf")));
     ExpectClean();
 }
 
@@ -1546,6 +1561,7 @@ TEST_F(PDFHOST_SubcommandTest, EncryptedInputsOpenWithTheirPassword) {
         {{"merge", "plain.pdf", "locked.pdf", "-o", "m3.pdf", "--password", "-"}, "secret-user\n", 0,
          "m3.pdf: 2 pages"},
         {{"compare", "locked.pdf", "plain.pdf", "-o", "c1.pdf", "--password=secret-user"}, "", 0, "do not differ"},
+        {{"compare", "locked.pdf", "plain.pdf", "-o", "c3.pdf", "--password", "secret-user"}, "", 0, "do not differ"},
         {{"compare", "locked.pdf", "plain.pdf", "-o", "c2.pdf", "--password-file", "wrong.txt"}, "", 2,
          "locked.pdf: the document is encrypted"},
         {{"output", "locked.pdf", "-o", "o.pdf"}, "", 1, "locked.pdf: the document is encrypted"},

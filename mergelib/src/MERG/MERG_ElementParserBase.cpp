@@ -26,7 +26,7 @@ MERG_ElementParserBase::MERG_ElementParserBase(const CPDF_Page& page, const FONT
 MERG_ElementParserBase::MERG_ElementParserBase(const CPDF_Page& page, const CPDF_GraphicsState& state,
                                                const FONT_ResourceContext& context)
     : m_context(context) {
-    m_parser = std::make_unique<CPDE_ElementParser>(page.GetContentStream(), page.GetResources().GetObject(), state,
+    m_parser = std::make_unique<CPDE_ElementParser>(page.GetContentStream(), page.GetResourcesOrEmpty().GetObject(), state,
                                                     CPDF_ContentParser::kAll, &m_context, &m_fontCache);
 }
 

@@ -143,7 +143,7 @@ bool SameInkPages(const CPDF_Page& a, const CPDF_Page& b) {
             return false;
         MNTF_InkSameDrawing same;
         return same.Same(a.GetContents(), b.GetContents()) &&
-               same.Same(a.GetResources().GetObject(), b.GetResources().GetObject()) &&
+               same.Same(a.GetResourcesOrEmpty().GetObject(), b.GetResourcesOrEmpty().GetObject()) &&
                same.Same(a.GetGroup(), b.GetGroup());
     } catch (const GLIB_Exception&) {
         // What cannot be read is left to the drawing, which reports it.
@@ -293,7 +293,7 @@ void PlanPartsOfB(const MNTF_InkRaster& r, const std::vector<std::pair<CPDF_Page
             page.SetBox("CropBox", b.GetCropBox());
             page.SetContents(docB.NewStream(GLOB_StreamData(MNTF_InkPack::WithoutPaintings(read[j], leftOut)),
                                             docB.NewDict(1, false)));
-            page.SetResources(b.GetResources().GetObject());
+            page.SetResources(b.GetResourcesOrEmpty().GetObject());
             lessB[j].page = page;
             lessB[j].region = region;
             // B's whole page is not drawn: its contents are not read again.
@@ -378,8 +378,15 @@ GRPH_Rect MNTF_InkRaster::PageRect(const Pixels& p) const {
 
 namespace {
 
+// Tiles are no narrower than this many pixels. Only a page far beyond any
+// real page size (past 147,000 points, where the resolution cap drops under
+// 16 dpi) is cut coarser than an inch: an inch of under a pixel would give a
+// tile per pixel, some billion of them.
+constexpr double kMinTilePixels = 16.0;
+
 std::uint32_t InkTileSide(std::uint32_t length, double dpi) {
-    const auto parts = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::floor(length / dpi)));
+    const double inch = std::max(dpi, kMinTilePixels);
+    const auto parts = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::floor(length / inch)));
     return (length + parts - 1) / parts;
 }
 

@@ -158,7 +158,7 @@ private:
 std::vector<std::string> MNTF_DamagedResources(const CPDF_Page& page, std::size_t limit) {
     DamageSearch search(limit);
     try {
-        search.Resources(page.GetResources().GetObject(), 0);
+        search.Resources(page.GetResourcesOrEmpty().GetObject(), 0);
     } catch (const GLIB_Exception&) {
         // What cannot be read at all is refused where it is used.
     }

@@ -738,7 +738,7 @@ bool Packable(const CPDF_Page& first, const CPDF_Page& page, ContentsCache& cont
             return false;
         // The contents first: pages of other contents are told apart soonest there.
         return SameButGreys(contents.Of(first), contents.Of(page)) &&
-               PackableResources(first.GetResources().GetObject(), page.GetResources().GetObject());
+               PackableResources(first.GetResourcesOrEmpty().GetObject(), page.GetResourcesOrEmpty().GetObject());
     } catch (const GLIB_Exception&) {
         // What cannot be read is drawn alone, which reports it.
         return false;
@@ -802,7 +802,7 @@ CPDF_Page MakePage(CPDF_Doc& document, const std::vector<CPDF_Page>& pages, Cont
 
     // The resources: the first page's, each shading and shading pattern one
     // of the pages' functions in red, green and blue.
-    const GLOB_Object resources = first.GetResources().GetObject();
+    const GLOB_Object resources = first.GetResourcesOrEmpty().GetObject();
     GLOB_Object packed = document.NewDict(8, false);
     GLOB_KeyValueList entries;
     if (!Absent(resources)) resources.GetKeyValues(entries, false);
@@ -816,7 +816,7 @@ CPDF_Page MakePage(CPDF_Doc& document, const std::vector<CPDF_Page>& pages, Cont
         e.second.GetKeyValues(names, false);
         for (const auto& n : names) {
             std::vector<GLOB_Object> items;
-            for (const CPDF_Page& p : pages) items.push_back(p.GetResources().GetObject().Get(e.first).Get(n.first));
+            for (const CPDF_Page& p : pages) items.push_back(p.GetResourcesOrEmpty().GetObject().Get(e.first).Get(n.first));
             dict.PutKey(n.first, e.first == "Pattern" ? PackedPattern(document, items) : PackedShading(document, items));
         }
         packed.PutKey(e.first, dict);
@@ -843,7 +843,7 @@ bool ReadPaintings(const CPDF_Page& first, const CPDF_Page& second, Paintings& o
         if (!PackSameBox(first.GetMediaBox(), second.GetMediaBox()) ||
             !PackSameBox(first.GetCropBox(), second.GetCropBox()))
             return false;
-        const GLOB_Object a = first.GetResources().GetObject(), b = second.GetResources().GetObject();
+        const GLOB_Object a = first.GetResourcesOrEmpty().GetObject(), b = second.GetResourcesOrEmpty().GetObject();
         if (Absent(a) != Absent(b)) return false;
         std::set<std::string> differing, type3;
         if (!Absent(a)) {

@@ -226,7 +226,7 @@ private:
 
     void XObject() {
         try {
-            const GLOB_Object xobjects = m_page.GetResources().GetObject().Get("XObject");
+            const GLOB_Object xobjects = m_page.GetResourcesOrEmpty().GetObject().Get("XObject");
             const GLOB_Object x = xobjects.IsNullHandle() ? GLOB_Object() : xobjects.Get(m_name);
             if (x.IsNullHandle() || x.GetType() != GLOB_TypeStream || !x.IsSubtype("Image")) return Whole();
             const GLOB_Object mask = x.GetStreamDict().Get("ImageMask");
@@ -249,7 +249,7 @@ private:
     void Font() {
         m_state.glyphProcedures = true;
         try {
-            const GLOB_Object fonts = m_page.GetResources().GetObject().Get("Font");
+            const GLOB_Object fonts = m_page.GetResourcesOrEmpty().GetObject().Get("Font");
             const GLOB_Object font = fonts.IsNullHandle() ? GLOB_Object() : fonts.Get(m_name);
             if (!font.IsNullHandle() && font.GetType() == GLOB_TypeDict && !font.IsSubtype("Type3"))
                 m_state.glyphProcedures = false;

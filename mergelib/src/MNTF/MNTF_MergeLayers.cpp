@@ -410,7 +410,7 @@ namespace {
 
 GLOB_KeyValueList PropertyEntries(const CPDF_Page& page) {
     GLOB_KeyValueList entries;
-    GLOB_Object props = page.GetResources().GetPropertiesDict();
+    GLOB_Object props = page.GetResourcesOrEmpty().GetPropertiesDict();
     if (MNTF_IsDict(props)) props.GetKeyValues(entries, true);
     return entries;
 }

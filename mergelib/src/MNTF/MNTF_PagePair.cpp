@@ -178,7 +178,7 @@ void MNTF_PageInks(const CPDF_Page& page, std::vector<std::string>& names) {
         }
         return;
     }
-    GLOB_Object spaces = page.GetResources().GetObject().Get("ColorSpace");
+    GLOB_Object spaces = page.GetResourcesOrEmpty().GetObject().Get("ColorSpace");
     if (!spaces.IsNullHandle() && spaces.GetType() == GLOB_TypeDict) {
         GLOB_KeyValueList entries;
         spaces.GetKeyValues(entries, true);

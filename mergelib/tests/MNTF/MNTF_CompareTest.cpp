@@ -411,6 +411,22 @@ TEST_F(MNTF_CompareOpTest, PagesWithoutPartner) {
     EXPECT_EQ(Messages(), "1566004(0) 1566004(1) 1566005(2)");
 }
 
+// Pages that paint only paths are written without resources by some
+// generators: they compare as pages with empty ones, on either side.
+TEST_F(MNTF_CompareOpTest, PagesWithoutResourcesCompareAsHavingNone) {
+    for (int without : {0, 1, 2, 3}) {
+        SetUp();
+        m_messages.Clear();
+        CPDF_Page a = AddPage(m_a, std::string(kP) + kQ);
+        CPDF_Page b = AddPage(m_b, std::string(kP) + kX);
+        if (without & 1) a.GetObject().Remove("Resources");
+        if (without & 2) b.GetObject().Remove("Resources");
+        ASSERT_TRUE(Run({{0, 0}})) << without;
+        EXPECT_EQ(Elements(0), "p:cm q:uA x:uB") << without;
+        EXPECT_EQ(Messages(), "1566006(0,1,0) 1566006(0,1,1) 1566007(0,1)") << without;
+    }
+}
+
 TEST_F(MNTF_CompareOpTest, OutlinesOnTheirLayerOnlyWhereSomethingIsUnique) {
     m_settings.SetObjectsOnly(true);
     AddPage(m_a, std::string(kP) + kQ);

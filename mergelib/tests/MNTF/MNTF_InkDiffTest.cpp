@@ -41,6 +41,10 @@ TEST(MNTF_InkRasterTest, StripsTilesToleranceAndResolution) {
         // A media box reaching 40000 points lowers the resolution.
         {"huge page", {0, 0, 40000, 72}, {0, 0, 40000, 72}, 150, 0.5, 2359224.0 / 40000, 32767, 59, 16384, 1, 0, 59,
          128},
+        // A page far past any real size: the resolution cap drops under a
+        // pixel per inch; tiles stay 16 pixels or more.
+        {"absurd page", {0, 0, 1e15, 1e15}, {0, 0, 1e15, 1e15}, 150, 0, 2359224.0 / 1e15, 32767, 32767, 31, 1, 31,
+         17, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -445,6 +449,20 @@ TEST_F(MNTF_InkDiffOpTest, CompositePagesAreSeparatedAndOnlyChangedInksGetLayers
     EXPECT_EQ(LayerTree().rfind("Ink Differences [Cyan (", 0), 0u) << LayerTree();
     EXPECT_EQ(LayerTree().find("Black"), std::string::npos);
     EXPECT_EQ(m_out.GetRoot().Get("PageMode").GetName(), "UseOC");
+    EXPECT_FALSE(Masks(0).empty());
+}
+
+// A composite page written without resources is separated as one with
+// empty resources.
+TEST_F(MNTF_InkDiffOpTest, CompositePagesWithoutResourcesAreSeparated) {
+    CPDF_Page a = MNTF_AddPage(m_a, "0 0 0 1 k 10 10 50 50 re f 1 0 0 0 k 100 100 40 40 re f");
+    CPDF_Page b = MNTF_AddPage(m_b, "0 0 0 1 k 10 10 50 50 re f 1 0 0 0 k 120 100 40 40 re f");
+    a.GetObject().Remove("Resources");
+    b.GetObject().Remove("Resources");
+    ASSERT_TRUE(Run({{0, 0}}));
+    const std::string messages = Messages();
+    EXPECT_NE(messages.find("1566013(0,Cyan,"), std::string::npos) << messages;
+    EXPECT_EQ(LayerTree().rfind("Ink Differences [Cyan (", 0), 0u) << LayerTree();
     EXPECT_FALSE(Masks(0).empty());
 }
 

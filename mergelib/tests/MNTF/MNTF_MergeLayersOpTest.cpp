@@ -168,6 +168,29 @@ TEST_F(MNTF_MergeLayersOpTest, TwoVersionsMergeIntoLayersThatRenderAsEitherInput
     }
 }
 
+// Versions whose pages paint only paths and were written without resources
+// merge; the merged page gets a resource dictionary of its own.
+TEST_F(MNTF_MergeLayersOpTest, PagesWithoutResourcesMerge) {
+    std::string paths[2];
+    const char* contents[2] = {"1 0 0 0 k 10 10 50 50 re f 0 0 0 1 K 2 w 20 150 m 180 150 l S",
+                               "1 0 0 0 k 20 10 50 50 re f 0 0 0 1 K 2 w 20 150 m 180 150 l S"};
+    for (int i = 0; i < 2; ++i) {
+        CPDF_Doc doc = MNTF_NewPDF();
+        MNTF_AddPage(doc, contents[i]).GetObject().Remove("Resources");
+        paths[i] = m_folder.File(i == 0 ? "bare_a.pdf" : "bare_b.pdf");
+        doc.SaveAs(GFIL_CreateFileSpec(paths[i]), 5);
+        doc.Close();
+    }
+    MergeResult r = Merge(paths[0], paths[1], 1, "merged_bare.pdf");
+    ASSERT_TRUE(r.completed);
+    EXPECT_EQ(MNTF_Run("qpdf --check '" + r.path + "'"), 0);
+    auto page0 = ByCode(r.messages, 0);
+    EXPECT_EQ(page0[1566015].size(), 2u);  // the box of each version is its own
+    CPDF_Doc merged = MNTF_OpenPDF(r.path);
+    EXPECT_EQ(merged.GetPage(0).GetObject().Get("Resources").GetType(), GLOB_TypeDict);
+    merged.Close();
+}
+
 TEST_F(MNTF_MergeLayersOpTest, ReorderedObjectsMatchAlongTheLongestCommonOrder) {
     MergeResult r = Merge("reorder_a.pdf", "reorder_b.pdf", 0, "reorder.pdf");
     ASSERT_TRUE(r.completed);

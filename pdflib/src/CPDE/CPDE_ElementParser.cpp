@@ -98,7 +98,7 @@ CPDE_ElementParser::CPDE_ElementParser(const GLOB_StreamData& stream, const GLOB
 CPDE_ElementParser::CPDE_ElementParser(const CPDF_Page& page, int flags, const FONT_ResourceContext* context,
                                        const CPDF_FontCache* fontCache) {
     Init(flags);
-    Top().parser.PreparePage(page.GetContentStream(), page.GetResources().GetObject(), context, fontCache);
+    Top().parser.PreparePage(page.GetContentStream(), page.GetResourcesOrEmpty().GetObject(), context, fontCache);
 }
 
 CPDE_ElementParser::~CPDE_ElementParser() = default;

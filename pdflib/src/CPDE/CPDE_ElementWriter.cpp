@@ -153,7 +153,7 @@ public:
 GLOB_Object PrivateResources(const CPDF_Page& page) {
     GLOB_Object page_object = page.GetObject();
     GLOB_Doc doc = page_object.GetDoc();
-    GLOB_Object source = page.GetResources().GetObject();
+    GLOB_Object source = page.GetResourcesOrEmpty().GetObject();
     GLOB_Object copy = doc.NewDict(8, true);
     if (source.GetType() != GLOB_TypeDict) return copy;
     GLOB_KeyValueList entries;
@@ -249,8 +249,10 @@ void CPDE_ElementWriter::Close() {
     m_resources.AddProcSets(static_cast<int>(m_procSets));
     m_writer->Finish();
     if (!m_page.IsNull()) {
-        GLOB_Object current = m_page.GetResources().GetObject();
-        if (current != m_resources.GetObject()) m_page.SetResources(m_resources.GetObject());
+        // A page without resources of its own or inherited gets the ones
+        // written.
+        if (!m_page.HasResources() || m_page.GetResources().GetObject() != m_resources.GetObject())
+            m_page.SetResources(m_resources.GetObject());
     }
 }
 

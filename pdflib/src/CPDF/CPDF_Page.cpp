@@ -280,6 +280,16 @@ CPDF_ResourcesDict CPDF_Page::GetResources() const {
     return CPDF_ResourcesDict(value, 0);
 }
 
+bool CPDF_Page::HasResources() const {
+    GLOB_Object value;
+    return iCPDF_LookupInherited(m_page, NC::Page::Resources, value);
+}
+
+CPDF_ResourcesDict CPDF_Page::GetResourcesOrEmpty() const {
+    if (!HasResources()) return CPDF_ResourcesDict(m_page.GetDoc().NewDict(0, false), 0);
+    return GetResources();
+}
+
 void CPDF_Page::SetResources(const GLOB_Object& resources) { m_page.PutKey(NC::Page::Resources, resources); }
 
 GLOB_Object CPDF_Page::GetGroup() const {
@@ -388,7 +398,10 @@ void CPDF_Page::CopyAttributes(const CPDF_Page& source, bool withContents) {
         m_page.PutKey(NC::Page::Annots, doc.Copy(value, seed, 0));
     }
     if (withContents) {
-        SetResources(CopyResourcesFrom(doc, source.GetResources().GetObject()));
+        // A source page without resources gets an empty dictionary of its
+        // own on the copy, where content written on the copy adds its own.
+        SetResources(source.HasResources() ? CopyResourcesFrom(doc, source.GetResources().GetObject())
+                                           : doc.NewDict(0, true));
         GLOB_Object contents = source.GetContents();
         if (!contents.IsNullHandle()) SetContents(doc.Copy(contents, 0));
     } else {

@@ -61,6 +61,12 @@ public:
 
     // Resources, group, separation information.
     CPDF_ResourcesDict GetResources() const;
+    // True when the page has a "Resources" entry of its own or inherited.
+    bool HasResources() const;
+    // The resources the page's content is read with: GetResources, or for a
+    // page without any (generators leave them out on pages that paint only
+    // paths, or nothing) a new empty dictionary that belongs to no page.
+    CPDF_ResourcesDict GetResourcesOrEmpty() const;
     void SetResources(const GLOB_Object& resources);
     GLOB_Object GetGroup() const;
     void SetGroup(const GLOB_Object& group);

@@ -23,7 +23,7 @@ bool IsType3(const GLOB_Object& font) {
 
 std::vector<CPDF_ResourcesDict> PageResources(const GLOB_Object& pageObj) {
     CPDF_Page page(pageObj);
-    CPDF_ResourcesDict res = page.GetResources();
+    CPDF_ResourcesDict res = page.GetResourcesOrEmpty();
     std::vector<CPDF_ResourcesDict> list;
     list.push_back(res);
     if (iCPDF_IsDict(res.GetObject())) res.CollectNested(list, 15);
@@ -153,7 +153,7 @@ bool CPDF_PageHasType3Fonts(const GLOB_Object& page) {
 }
 
 bool CPDF_PageHasFonts(const GLOB_Object& pageObj, int nesting) {
-    CPDF_ResourcesDict res = CPDF_Page(pageObj).GetResources();
+    CPDF_ResourcesDict res = CPDF_Page(pageObj).GetResourcesOrEmpty();
     if (CPDF_ResourcesHaveFonts(res, 2, false)) return true;
     return nesting != 2 && CPDF_ResourcesHaveFonts(res, nesting, false);
 }

@@ -62,7 +62,7 @@ void CSEP_PDFSeparator::CheckNesting() const {
 void CSEP_PDFSeparator::Separate(const CPDF_Page& page, int index, std::vector<CPDF_Page>& output) {
     m_job.SetProgressRange(0.0, 1.0);
     m_job.MonitorObject(page.GetContents());
-    GLOB_Object xobjects = page.GetResources().GetXObjectDict();
+    GLOB_Object xobjects = page.GetResourcesOrEmpty().GetXObjectDict();
     if (xobjects.GetType() == GLOB_TypeDict) {
         GLOB_KeyValueList entries;
         xobjects.GetKeyValues(entries);
@@ -81,7 +81,7 @@ void CSEP_PDFSeparator::Separate(const CPDF_Page& page, int index, std::vector<C
 
 void CSEP_PDFSeparator::SeparatePage(const CPDF_Page& page, int index, std::vector<CPDF_Page>& output) {
     GRPH_Rect media = page.GetMediaBox();
-    CPDF_ResourcesDict resources = page.GetResources();
+    CPDF_ResourcesDict resources = page.GetResourcesOrEmpty();
     std::vector<GLOB_Object> streams;
     std::vector<CPDF_ResourcesDict> inkResources;
     SeparateContent(page.GetContentStream(), resources, CPDF_GraphicsState(), streams, inkResources);
@@ -274,7 +274,7 @@ bool CSEP_PDFSeparator::InkCMYK(const std::string& ink, const CPDF_ResourcesDict
 
 std::vector<std::string> CSEP_PDFSeparator::PageSpotColorants(const CPDF_Page& page) {
     std::vector<std::string> names;
-    CPDF_ResourcesDict resources = page.GetResources();
+    CPDF_ResourcesDict resources = page.GetResourcesOrEmpty();
     resources.GetColorants(names, true, true, false);
     std::vector<std::string> nested;
     resources.GetColorants(nested, false, true, false);

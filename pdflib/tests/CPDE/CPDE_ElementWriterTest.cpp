@@ -166,6 +166,26 @@ TEST_F(ElementWriterTest, PageWritersLeaveSharedResourcesAlone) {
     }
 }
 
+// A page without resources, neither its own nor inherited, is parsed with
+// empty ones, and a page writer gives it the dictionary it wrote.
+TEST_F(ElementWriterTest, PageWithoutResourcesGetsTheWrittenOnes) {
+    GLOB_Object pageObject = m_doc.ParseObject("<< /Type /Page /MediaBox [0 0 100 100] >>");
+    pageObject.PutKey("Contents", Stream("<< >>", "0 0 1 1 re f 1 0 0 RG 0 0 m 5 5 l S"));
+    CPDF_Page page(pageObject);
+    std::vector<CPDE_Element> elements;
+    CPDE_ElementParser parser(page, CPDF_ContentParser::kAll);
+    while (parser.ParseNext()) elements.push_back(parser.Current());
+    ASSERT_EQ(Types(elements), (std::vector<int>{CPDE_PathType, CPDE_PathType}));
+    CPDE_ElementWriter writer(page, 0, GLOB_Object(), GLOB_Object(), GLOB_Object(), CPDE_ElementWriter::kIndexAll);
+    for (const CPDE_Element& e : elements) writer.Write(e);
+    writer.Close();
+    ASSERT_EQ(pageObject.Get("Resources").GetType(), GLOB_TypeDict);
+    CPDE_ElementParser reread(page, CPDF_ContentParser::kAll);
+    std::vector<CPDE_Element> again;
+    while (reread.ParseNext()) again.push_back(reread.Current());
+    EXPECT_EQ(Types(again), Types(elements));
+}
+
 TEST_F(ElementWriterTest, TeeWriterRewritesThePageFromWhatReachesIt) {
     GLOB_Object parentResources;
     CPDF_Page page = InheritingPage("0 0 10 10 re f 20 20 5 5 re S", parentResources);

@@ -215,6 +215,35 @@ TEST_P(CPDF_PageTest, ResourcesAreInherited) {
     EXPECT_EQ(cyclic.GetRotate(), 0);
 }
 
+// A page without resources, neither its own nor inherited: the strict
+// reader refuses it, the page's readers see an empty dictionary that is not
+// put on the page, and a copy with contents gets an empty one of its own.
+TEST_P(CPDF_PageTest, PageWithoutResourcesReadsAsEmpty) {
+    CPDF_Page bare = PageUnder("<< /Type /Page /MediaBox [0 0 10 10] >>", "");
+    bare.GetObject().PutKey("Contents", doc.NewStream(GLOB_StreamData(std::string("0 0 5 5 re f")), doc.NewDict(0, false)));
+    EXPECT_FALSE(bare.HasResources());
+    EXPECT_TRUE(PageUnder("<< /Type /Page >>", "/Resources << >>").HasResources());
+    CPDF_EXPECT_THROW_MSG(bare.GetResources(), 1128005, "Page missing resource dictionary.");
+    CPDF_ResourcesDict read = bare.GetResourcesOrEmpty();
+    ASSERT_EQ(read.GetObject().GetType(), GLOB_TypeDict);
+    EXPECT_EQ(read.GetObject().CountKeys(), 0);
+    EXPECT_FALSE(bare.GetObject().Known("Resources"));
+    // The present ones are the very dictionary GetResources gives.
+    CPDF_Page inherited = PageUnder("<< /Type /Page >>", "/Resources << /Font << >> >>");
+    EXPECT_EQ(inherited.GetResourcesOrEmpty().GetObject(), inherited.GetResources().GetObject());
+
+    CPDF_Doc other = CPDF_NewTestDoc();
+    CPDF_AddPages(other, 1);
+    CPDF_Page dst = other.GetPage(0);
+    dst.CopyAttributes(bare, true);
+    GLOB_Object copied = dst.GetObject().Get("Resources");
+    ASSERT_EQ(copied.GetType(), GLOB_TypeDict);
+    EXPECT_TRUE(copied.IsIndirect());
+    EXPECT_EQ(copied.CountKeys(), 0);
+    EXPECT_EQ(dst.GetContentStream().ReadDecoded(), "0 0 5 5 re f");
+    ExpectRect(dst.GetMediaBox(), 0, 0, 10, 10);
+}
+
 TEST_P(CPDF_PageTest, ClearKeepsPlaceAndMediaBox) {
     CPDF_Page page = PageUnder("<< /Type /Page /MediaBox [0 0 1 1] /Rotate 90 /Contents 4 /Resources << >> /X 1 >>", "");
     page.Clear();

@@ -92,7 +92,7 @@ TPDF_ColorantDetails::TPDF_ColorantDetails(const CPDF_Page& page, GLOB_Doc* doc,
     }
 
     std::vector<CPDF_ResourcesDict> views;
-    page.GetResources().ListNested(views, CPDF_ResourcesDict::kOwnerForm | CPDF_ResourcesDict::kOwnerTilingPattern |
+    page.GetResourcesOrEmpty().ListNested(views, CPDF_ResourcesDict::kOwnerForm | CPDF_ResourcesDict::kOwnerTilingPattern |
                                               CPDF_ResourcesDict::kOwnerType3Font);
     const auto take = [&](const GLOB_Object& space) {
         std::vector<InkContribution> found;

@@ -277,7 +277,7 @@ bool PaintsElement(int op) {
 
 bool TPDF_IsPageMarked(const CPDF_Page& page) {
     CPDF_ContentParser parser(0);
-    parser.PreparePage(page.GetContentStream(), page.GetResources().GetObject());
+    parser.PreparePage(page.GetContentStream(), page.GetResourcesOrEmpty().GetObject());
     // The tags of the marked-content sequences open at the current operator,
     // outermost first.
     std::vector<std::string> tags;
@@ -300,7 +300,7 @@ bool TPDF_IsPageMarked(const CPDF_Page& page) {
 }
 
 void TPDF_EmbedPageFonts(const CPDF_Page& page, FONT_ResourceContext* context, CPDF_FontCache* cache) {
-    const CPDF_ResourcesDict resources = page.GetResources();
+    const CPDF_ResourcesDict resources = page.GetResourcesOrEmpty();
     const GLOB_Object fonts = resources.GetFontDict();
     if (fonts.GetType() != GLOB_TypeDict) return;
     GLOB_KeyValueList entries;

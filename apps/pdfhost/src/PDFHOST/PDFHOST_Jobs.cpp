@@ -426,7 +426,7 @@ int ParseJob(int argc, char** argv, Job& job) {
             const int at = i;
             const std::string given = takeValue();
             if (given.empty()) throw UsageError(name + " needs an argument");
-            job.password = name == "--password-file" ? ReadPasswordFile(given) : given == "-" ? ReadPassword() : value;
+            job.password = name == "--password-file" ? ReadPasswordFile(given) : given == "-" ? ReadPassword() : given;
             if (job.password.empty()) throw UsageError("the password is empty");
             if (name == "--password" && given != "-") {
                 // The password leaves the program's arguments, as other programs see them.

@@ -20,6 +20,7 @@
 #include "HOST/HOST_FileSource.h"
 #include "HOST/HOST_Exception.h"
 #include "HOST/HOST_HandleTable.h"
+#include "HOST/HOST_XrefRebuild.h"
 
 HOST_DocStore::LastDoc HOST_DocStore::s_last;
 
@@ -916,7 +917,21 @@ std::unique_ptr<HOST_CosDocRec> HOST_DocStore::OpenPDF(const std::string& path, 
     char head[1024];
     const size_t headLength = source->read(head, sizeof head);
     source->rewind();
-    rec->qpdf->processInputSource(source, password.c_str());
+    try {
+        rec->qpdf->processInputSource(source, password.c_str());
+    } catch (QPDFExc& e) {
+        // qpdf's recovery finds no trailer in a file cut short whose
+        // cross-reference was a stream: the cross-reference is rebuilt from
+        // the objects found, those of its object streams included.
+        if (!repair || e.getErrorCode() != qpdf_e_damaged_pdf) throw;
+        HOST_RebuiltFile rebuilt;
+        if (!HOST_RebuildXref(path, ReadFile(path), password, rebuilt)) throw;
+        rec->qpdf = rebuilt.qpdf;
+        rec->memory = rebuilt.bytes;
+        AddWarning(*rec, "the cross-reference was rebuilt from the " + std::to_string(rebuilt.objects) +
+                             " objects found in the file, " + std::to_string(rebuilt.inObjectStreams) +
+                             " of them in object streams");
+    }
     RecoverObjectsFromNowOn(*rec);
     QPDFObjectHandle root = rec->qpdf->getTrailer().getKey("/Root");
     if (!root.isDictionary()) HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosDamaged, "the file has no catalog");

@@ -254,3 +254,71 @@ TEST(HOST_DamagedFiles, ACatalogListedAsAKidIsDroppedAndLeftAsItWas) {
         EXPECT_EQ(QpdfCheck(saved), 0);
     }
 }
+
+namespace {
+
+// A file written with object streams (catalog, page tree and page in object
+// 1, the contents in object 5), cut short inside its cross-reference stream:
+// no trailer and no cross-reference is left. `extra` comes before the cut.
+std::string ObjectStreamsCutShort(const std::string& extra) {
+    const std::vector<std::string> held = {"<< /Type /Catalog /Pages 3 0 R >>",
+                                           "<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
+                                           "<< /Type /Page /Parent 3 0 R /MediaBox [0 0 100 100] /Contents 5 0 R >>"};
+    std::string table, objects;
+    for (size_t k = 0; k < held.size(); ++k) {
+        table += std::to_string(k + 2) + " " + std::to_string(objects.size()) + " ";
+        objects += held[k] + "\n";
+    }
+    const std::string data = table + objects;
+    std::string out = "%PDF-1.5\n";
+    out += "1 0 obj\n<< /Type /ObjStm /N 3 /First " + std::to_string(table.size()) + " /Length " +
+           std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream\nendobj\n";
+    out += "5 0 obj\n" + HOST_Stream(kFirst) + "\nendobj\n";
+    out += extra;
+    out += "6 0 obj\n<< /Type /XRef /Size 7 /W [1 2 1] /Root 2 0 R /Length 21 >>\nstream\n\x01\x00";
+    return out;
+}
+
+}  // namespace
+
+// A file cut short whose cross-reference was a stream opens with repair: the
+// cross-reference is rebuilt from the objects found, those kept in object
+// streams included, with a warning. A table that claims more objects than its
+// stream holds costs nothing more; a file without a catalog stays damaged.
+TEST(HOST_DamagedFiles, AFileCutShortWithObjectStreamsIsRebuiltFromItsObjects) {
+    HOST_Kernel::Initialize();
+    HOST_TestFolder folder;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool opens;
+        const char* warning;
+    } cases[] = {
+        {"cut in the cross-reference stream", ObjectStreamsCutShort(""), true,
+         "rebuilt from the 6 objects found in the file, 3 of them in object streams"},
+        {"a stream that claims two billion objects",
+         ObjectStreamsCutShort("7 0 obj\n<< /Type /ObjStm /N 2000000000 /First 4 /Length 8 >>\nstream\n9 0 10 5\n"
+                               "endstream\nendobj\n"),
+         true, "rebuilt from the 8 objects found in the file, 4 of them in object streams"},
+        {"no catalog", "%PDF-1.5\n5 0 obj\n" + HOST_Stream(kFirst) + "\nendobj\n6 0 obj\n<< /Type /XRef", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string path = folder.File("cut.pdf");
+        HOST_WriteBytes(path, c.bytes);
+        EXPECT_EQ(ErrorOf([&] { Open(path, false); }), E(HOST_ErrSysCos, HOST_ErrCosDamaged));
+        if (!c.opens) {
+            EXPECT_EQ(ErrorOf([&] { Open(path, true); }), E(HOST_ErrSysCos, HOST_ErrCosDamaged));
+            continue;
+        }
+        PDDoc doc = Open(path, true);
+        EXPECT_EQ(HOST_PDModel::PDDocGetNumPages(doc), 1);
+        EXPECT_EQ(ReadStream(Contents(doc)), kFirst);
+        EXPECT_TRUE(Mentions(Warnings(doc), c.warning));
+        // A copy saved from it is a sound file of the same page.
+        std::string saved = folder.File("saved.pdf");
+        SaveFull(doc, saved);
+        EXPECT_EQ(QpdfCheck(saved), 0);
+        HOST_PDModel::PDDocClose(doc);
+    }
+}
