@@ -270,14 +270,23 @@ void CPDF_Page::RemoveAnnotByName(const std::string& name) {
 // ---------------------------------------------------------------------------
 // Resources, group, separation information.
 
-CPDF_ResourcesDict CPDF_Page::GetResources() const {
-    GLOB_Object value;
-    if (!iCPDF_LookupInherited(m_page, NC::Page::Resources, value))
-        GLIB_THROW(CPDF_Exception, 1128005, "Page missing resource dictionary.");
+namespace {
+
+// The resource dictionary a page's /Resources (own or inherited) names.
+CPDF_ResourcesDict CheckedResources(const GLOB_Object& value) {
     if (value.GetType() != GLOB_TypeDict)
         GLIB_THROW(CPDF_Exception, 1128005,
                    "Resource dictionary must be a dictionary, found " << iCPDF_DumpText(value));
     return CPDF_ResourcesDict(value, 0);
+}
+
+}  // namespace
+
+CPDF_ResourcesDict CPDF_Page::GetResources() const {
+    GLOB_Object value;
+    if (!iCPDF_LookupInherited(m_page, NC::Page::Resources, value))
+        GLIB_THROW(CPDF_Exception, 1128005, "Page missing resource dictionary.");
+    return CheckedResources(value);
 }
 
 bool CPDF_Page::HasResources() const {
@@ -286,8 +295,10 @@ bool CPDF_Page::HasResources() const {
 }
 
 CPDF_ResourcesDict CPDF_Page::GetResourcesOrEmpty() const {
-    if (!HasResources()) return CPDF_ResourcesDict(m_page.GetDoc().NewDict(0, false), 0);
-    return GetResources();
+    GLOB_Object value;
+    if (!iCPDF_LookupInherited(m_page, NC::Page::Resources, value))
+        return CPDF_ResourcesDict(m_page.GetDoc().NewDict(0, false), 0);
+    return CheckedResources(value);
 }
 
 void CPDF_Page::SetResources(const GLOB_Object& resources) { m_page.PutKey(NC::Page::Resources, resources); }

@@ -231,6 +231,9 @@ TEST_P(CPDF_PageTest, PageWithoutResourcesReadsAsEmpty) {
     // The present ones are the very dictionary GetResources gives.
     CPDF_Page inherited = PageUnder("<< /Type /Page >>", "/Resources << /Font << >> >>");
     EXPECT_EQ(inherited.GetResourcesOrEmpty().GetObject(), inherited.GetResources().GetObject());
+    // Resources that are there but no dictionary are refused as before.
+    CPDF_EXPECT_THROW_MSG(PageUnder("<< /Type /Page /Resources [1] >>", "").GetResourcesOrEmpty(), 1128005,
+                          "Resource dictionary must be a dictionary, found [ 1 ]");
 
     CPDF_Doc other = CPDF_NewTestDoc();
     CPDF_AddPages(other, 1);
