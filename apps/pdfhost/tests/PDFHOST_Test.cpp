@@ -1314,6 +1314,171 @@ TEST_F(PDFHOST_SubcommandTest, ACompareOfPagesReadOnlyInPartSaysWhy) {
     Outcome same = Sub({"compare", "good.pdf", "copy.pdf", "-o", "same.pdf"});
     EXPECT_EQ(0, same.status) << same.out << same.err;
     EXPECT_EQ(std::string::npos, same.err.find("warning")) << same.err;
+    // Files named in other scripts: the warning names them as given, in
+    // UTF-8 (the report note had "?" for the one and a Latin-1 byte for the
+    // other).
+    for (const std::string name : {"d\xC3\xA4maged.pdf", "\xCE\xA9" "damaged.pdf"}) {
+        page(name, "/DeviceCMYX", 20);
+        Outcome named = Sub({"compare", "good.pdf", name, "-o", "named.pdf"});
+        EXPECT_EQ(2, named.status) << named.err;
+        EXPECT_NE(std::string::npos,
+                  named.err.find("pdfhost: warning: compare: page 1: '" + name + "' holds damaged objects"))
+            << named.err;
+    }
+    ExpectClean();
+}
+
+// Content that cannot be read is named in a warning on its page, and the
+// status says so: 2 where the pages did not differ otherwise, 1 where they
+// did (a difference wins; the warning is printed either way). Each of these
+// answered "do not differ" or "differ" without a word, or ended the compare.
+TEST_F(PDFHOST_SubcommandTest, ContentThatCannotBeReadIsNamedInAWarning) {
+    const std::string box = "0 0 1 rg 20 20 100 100 re f";
+    const std::string helvetica = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica";
+    auto page = [&](const std::string& name, const std::string& content, const std::string& resources,
+                    const std::string& extra) {
+        std::vector<std::string> objects = {
+            "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources " + resources + " /Contents 4 0 R >>",
+            HOST_Stream(content)};
+        if (!extra.empty()) objects.push_back(extra);
+        std::ofstream(File(name), std::ios::binary) << HOST_MakePdf(objects);
+    };
+    const std::string text = "BT /F1 12 Tf 20 150 Td (Proof) Tj ET " + box;
+    page("box.pdf", box, "<< >>", "");
+    page("text.pdf", text, "<< /Font << /F1 " + helvetica + " >> >> >>", "");
+    struct Case {
+        const char* name;
+        std::string content, resources, extra;
+        const char* against;
+        int status;
+        const char* warning;
+    } cases[] = {
+        {"garbled.pdf", "<<<<<<<< " + box, "<< >>", "", "box.pdf", 2,
+         "'garbled.pdf' holds damaged objects that were read as well as possible (content stream (object 4 0): an "
+         "array or dictionary opened before the operator rg at offset "},
+        {"form.pdf", "/Fm1 Do", "<< /XObject << /Fm1 5 0 R >> >>",
+         HOST_Stream(box, " /Type /XObject /Subtype /Form /BBox [0 0 200 200] /Filter /FlateDecode"), "box.pdf", 1,
+         "'form.pdf' holds damaged objects that were read as well as possible (form Fm1 (object 5 0): compressed "
+         "(FlateDecode) data is damaged"},
+        {"image.pdf", box + " q 100 0 0 100 20 20 cm /Im1 Do Q", "<< /XObject << /Im1 5 0 R >> >>",
+         HOST_Stream(std::string(4, '\xff'),
+                     " /Type /XObject /Subtype /Image /Width 0 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8"),
+         "box.pdf", 1,
+         "'image.pdf' holds damaged objects that were read as well as possible (image Im1: its /Width is 0, so it "
+         "has no samples to draw)"},
+        {"fontfile.pdf", text,
+         "<< /Font << /F1 " + helvetica + " /FontDescriptor << /Type /FontDescriptor /FontName /Helvetica /Flags 32 "
+         "/FontFile 1 0 R >> >> >> >>",
+         "", "text.pdf", 2,
+         "'fontfile.pdf' holds damaged objects that were read as well as possible (font F1: its font program "
+         "/FontFile is not a stream, so the text cannot be drawn in it)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page(c.name, c.content, c.resources, c.extra);
+        Outcome r = Sub({"compare", c.against, c.name, "-o", "result.pdf", "-q"});
+        EXPECT_EQ(c.status, r.status) << r.err;
+        EXPECT_NE(std::string::npos, r.err.find(std::string("pdfhost: warning: compare: page 1: ") + c.warning))
+            << r.err;
+    }
+    // Text in a font the page's resources lack (the compare failed on it).
+    const std::string missing = ReadFile(std::string(VORN_PDFHOST_DATA) + "/missing_font.pdf");
+    std::ofstream(File("a.pdf"), std::ios::binary) << missing;
+    std::ofstream(File("b.pdf"), std::ios::binary) << missing;
+    Outcome r = Sub({"compare", "a.pdf", "b.pdf", "-o", "result.pdf", "-q"});
+    EXPECT_EQ(2, r.status) << r.err;
+    EXPECT_NE(std::string::npos,
+              r.err.find("pdfhost: warning: compare: page 1: 'b.pdf' holds damaged objects that were read as well as "
+                         "possible (content stream (object 4 0): Error parsing page contents in state Text Object: Font "
+                         "F1 does not exist in the resources dictionary, operator Tf at offset "))
+        << r.err;
+    ExpectClean();
+}
+
+// A damaged stream, font program or page is named with its file, page and
+// object (the run stopped with "compressed (FlateDecode) data is damaged",
+// "There is no such page: page 0" or "The requested operation failed with
+// an internal error."); where the run can go on it does, with a warning.
+// A file that is no PDF file is said to be one.
+TEST_F(PDFHOST_SubcommandTest, DamagedInputsAreNamedWithTheirPageAndObject) {
+    for (const char* name : {"job_v2_content_byte.pdf", "job_v2_font_byte.pdf", "job_v2_page_byte.pdf",
+                             "job_v2_page2_damaged.pdf"}) {
+        m_samples[name] = ReadFile(std::string(VORN_PDFHOST_DATA) + "/" + name);
+        std::ofstream(File(name), std::ios::binary) << m_samples[name];
+    }
+    m_samples["notes.txt"] = "Call the printer about the spot colour on Monday.\n";
+    std::ofstream(File("notes.txt"), std::ios::binary) << m_samples["notes.txt"];
+    const std::string part = "holds damaged objects";
+    struct Case {
+        const char* kind;
+        const char* damaged;
+        int status;
+        std::string said;
+    } cases[] = {
+        {"compare", "job_v2_content_byte.pdf", 1,
+         "pdfhost: warning: compare: page 1: 'job_v2_content_byte.pdf' " + part +
+             " that were read as well as possible (content stream (object 5 0): compressed (FlateDecode) data is "
+             "damaged"},
+        {"merge", "job_v2_content_byte.pdf", 0,
+         "pdfhost: warning: merge: page 1: 'job_v2_content_byte.pdf' " + part +
+             ", read as well as possible (content stream (object 5 0): compressed (FlateDecode) data is damaged"},
+        {"compare", "job_v2_font_byte.pdf", 1,
+         "pdfhost: warning: compare: page 1: 'job_v2_font_byte.pdf' " + part +
+             " that were read as well as possible (content stream (object 5 0): the program of font Helvetica-Bold "
+             "(object 20 0): compressed (FlateDecode) data is damaged"},
+        {"merge", "job_v2_font_byte.pdf", 0,
+         "pdfhost: warning: merge: page 1: 'job_v2_font_byte.pdf' " + part +
+             ", read as well as possible (content stream (object 5 0): the program of font Helvetica-Bold (object 20 "
+             "0): compressed (FlateDecode) data is damaged"},
+        {"merge", "job_v2_page_byte.pdf", 1,
+         "pdfhost: error: open job_v2_page_byte.pdf: The file is damaged and could not be repaired: page 1 (object 4 "
+         "0) cannot be read: expected n n obj"},
+        {"compare", "job_v2_page2_damaged.pdf", 2,
+         "pdfhost: error: compare: Ostrevo has encountered an unexpected error while processing your documents: "
+         "job_v2_page2_damaged.pdf: page 2: PDF Library Error: The file is damaged and could not be repaired: object "
+         "15 0 of the file cannot be read (unknown token while reading object; treating as string)"},
+        {"merge", "job_v2_page2_damaged.pdf", 1,
+         "pdfhost: error: merge: Lumeran has encountered an unexpected error while processing your documents : "
+         "job_v2_page2_damaged.pdf: page 2: PDF Library Error: The file is damaged and could not be repaired: "
+         "object 15 0 of the file cannot be read (unknown token while reading object; treating as string)"},
+        {"compare", "notes.txt", 2, "pdfhost: error: open notes.txt: The file is not a PDF file: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.damaged);
+        Outcome r = Sub({c.kind, "job-v1.pdf", c.damaged, "-o", "result.pdf", "-q"});
+        EXPECT_EQ(c.status, r.status) << r.err;
+        EXPECT_NE(std::string::npos, r.err.find(c.said)) << r.err;
+        if (c.status == 0) {
+            // The page after the damaged one is merged whole.
+            Outcome output = Sub({"output", "result.pdf", "-o", "final.pdf", "-q"});
+            EXPECT_EQ(0, output.status) << output.err;
+            EXPECT_EQ(0, Shell("pdftotext -f 2 -l 2 " + File("final.pdf") + " " + File("page2.txt"), File("log")));
+            EXPECT_FALSE(ReadFile(File("page2.txt")).empty());
+        }
+    }
+    ExpectClean();
+}
+
+// An ink whose tint transform gives fewer values than its alternate space
+// has components is left out of the compare by inks with why, on the page's
+// warning (it was "Internal Error. Separation Sky Blue is not in the list of
+// separations to generate" for each object painted with it).
+TEST_F(PDFHOST_SubcommandTest, AnInkLeftOutOfTheCompareIsNamedWithWhy) {
+    for (const char* name : {"sky_blue_tint.pdf", "sky_blue_tint_copy.pdf"}) {
+        m_samples[name] = ReadFile(std::string(VORN_PDFHOST_DATA) + "/" + name);
+        std::ofstream(File(name), std::ios::binary) << m_samples[name];
+    }
+    Outcome r = Sub({"compare", "--inks", "sky_blue_tint.pdf", "sky_blue_tint_copy.pdf", "-o", "inks.pdf", "-q"});
+    EXPECT_EQ(2, r.status) << r.err;
+    for (const char* name : {"sky_blue_tint.pdf", "sky_blue_tint_copy.pdf"})
+        EXPECT_NE(std::string::npos,
+                  r.err.find(std::string("pdfhost: warning: compare: page 1: '") + name +
+                             "' holds damaged objects that were read as well as possible (ink Sky Blue not "
+                             "separated: its tint transform gives 3 values for DeviceCMYK); differences there may "
+                             "not be shown."))
+            << r.err;
+    EXPECT_EQ(std::string::npos, r.err.find("Internal Error")) << r.err;
     ExpectClean();
 }
 
@@ -1371,13 +1536,14 @@ TEST_F(PDFHOST_SubcommandTest, ATrappedOutputEndsSoonAfterSigterm) {
     ExpectClean();
 }
 
-// A save-as after a compare that failed (its operation finds a font the
-// page's resources lack) saves nothing: the front document is an input, not
-// the result. The plug-in's error fails the session under --strict.
+// A save-as after a compare that failed (its dialog refuses documents of
+// other page counts; a page whose text names a font its resources lack is
+// now compared in part, with a warning) saves nothing: the front document
+// is an input, not the result. The plug-in's error fails the session under
+// --strict.
 TEST_F(PDFHOST_SubcommandTest, ASaveAsAfterAFailedCompareSavesNothing) {
-    const std::string input = ReadFile(std::string(VORN_PDFHOST_DATA) + "/missing_font.pdf");
-    std::ofstream(File("a.pdf"), std::ios::binary) << input;
-    std::ofstream(File("b.pdf"), std::ios::binary) << input;
+    std::ofstream(File("a.pdf"), std::ios::binary) << m_samples["job-v1.pdf"];
+    std::ofstream(File("b.pdf"), std::ios::binary) << m_samples["inks-a.pdf"];
     m_cwd = m_folder;
     Outcome r = Host({"-p", VORN_SELMOR, "--strict", "--open", "a.pdf", "--open", "b.pdf", "--answer",
                       "dialog=VORN:CompareDialog press 1109", "--answer", "dialog=VORN:CompareDialog press Compare",

@@ -1,6 +1,7 @@
 #include "MNTF/MNTF_PagePair.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 #include "CPDF/CPDF_ColorSpace.h"
@@ -41,6 +42,32 @@ std::string MNTF_PagePairsText(const std::vector<MNTF_PagePair>& pairs) {
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         if (i) out += ",";
         out += pairs[i].Text();
+    }
+    return out;
+}
+
+bool MNTF_SameMediaBox(const GRPH_Rect& a, const GRPH_Rect& b) {
+    const double t = 0.015;
+    return std::fabs(a.x0 - b.x0) <= t && std::fabs(a.y0 - b.y0) <= t && std::fabs(a.x1 - b.x1) <= t &&
+           std::fabs(a.y1 - b.y1) <= t;
+}
+
+std::vector<MNTF_UnequalPair> MNTF_UnequalPairs(const CPDF_Doc& a, const CPDF_Doc& b,
+                                                const std::vector<MNTF_PagePair>& pairs, std::size_t limit) {
+    std::vector<MNTF_UnequalPair> out;
+    for (const MNTF_PagePair& pair : pairs) {
+        if (out.size() >= limit) break;
+        if (pair.pageA == MNTF_InvalidPage || pair.pageB == MNTF_InvalidPage) continue;
+        const CPDF_Page pageA = a.GetPage(static_cast<unsigned>(pair.pageA));
+        const CPDF_Page pageB = b.GetPage(static_cast<unsigned>(pair.pageB));
+        MNTF_UnequalPair unequal;
+        unequal.pair = pair;
+        unequal.boxA = pageA.GetMediaBox();
+        unequal.boxB = pageB.GetMediaBox();
+        unequal.rotateA = pageA.GetRotate();
+        unequal.rotateB = pageB.GetRotate();
+        if (!MNTF_SameMediaBox(unequal.boxA, unequal.boxB) || unequal.rotateA != unequal.rotateB)
+            out.push_back(unequal);
     }
     return out;
 }

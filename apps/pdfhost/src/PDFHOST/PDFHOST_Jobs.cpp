@@ -117,15 +117,14 @@ bool ProblemHeading(const std::string& line) {
 }
 
 // The errors and warnings of one report note's text: the lines of its
-// sections whose heading names them, without the rules and blank lines.
+// sections whose heading names them, without the rules and blank lines
+// (lines end with a line feed, a carriage return or both).
 std::vector<std::string> NoteProblems(const std::string& text) {
     std::vector<std::string> lines;
-    for (std::size_t at = 0; at <= text.size();) {
-        std::size_t end = text.find('\n', at);
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find_first_of("\r\n", at);
         if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(at, end - at);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
+        if (end > at) lines.push_back(text.substr(at, end - at));
         at = end + 1;
     }
     auto rule = [&](std::size_t k) {
@@ -145,10 +144,11 @@ std::vector<std::string> NoteProblems(const std::string& text) {
     return problems;
 }
 
-// What the compare's report notes say it could not do, page by page ("page
-// 2: ..."): a page whose font could not be found, whose inks could not be
-// separated or that holds damaged objects was compared only in part.
-std::vector<std::string> CompareProblems(AVDoc result) {
+// What the report notes (of that /Name) say the plug-in could not do, page
+// by page ("page 2: ..."): a page whose font could not be found, whose inks
+// could not be separated or that holds damaged objects was compared (or
+// merged) only in part.
+std::vector<std::string> ReportProblems(AVDoc result, const char* noteName) {
     const ASAtom annots = HOST_Core::ASAtomFromString("Annots"), name = HOST_Core::ASAtomFromString("Name"),
                  subtype = HOST_Core::ASAtomFromString("Subtype"), stamp = HOST_Core::ASAtomFromString("Stamp"),
                  contents = HOST_Core::ASAtomFromString("Contents");
@@ -166,12 +166,15 @@ std::vector<std::string> CompareProblems(AVDoc result) {
                 CosObj text = HOST_Cos::CosDictGet(annot, contents);
                 if (HOST_Cos::CosObjGetType(kind) != CosName || HOST_Cos::CosNameValue(kind) != stamp ||
                     HOST_Cos::CosObjGetType(note) != CosName ||
-                    std::strcmp(HOST_Core::ASAtomGetString(HOST_Cos::CosNameValue(note)), kCompareReportNote) != 0 ||
+                    std::strcmp(HOST_Core::ASAtomGetString(HOST_Cos::CosNameValue(note)), noteName) != 0 ||
                     HOST_Cos::CosObjGetType(text) != CosString)
                     continue;
                 ASInt32 length = 0;
                 const char* bytes = HOST_Cos::CosStringValue(text, &length);
-                for (const std::string& line : NoteProblems(std::string(bytes, static_cast<std::size_t>(length))))
+                // The note is a text string (UTF-16 when it names a file in
+                // another script); the terminal gets UTF-8.
+                const std::string said = UI_Docs::TextToUtf8(std::string(bytes, static_cast<std::size_t>(length)));
+                for (const std::string& line : NoteProblems(said))
                     problems.push_back("page " + std::to_string(i + 1) + ": " + line);
             }
         } catch (...) {
@@ -385,9 +388,10 @@ const char kSubcommandHelp[] =
     "\n"
     "Exit status: compare 0 when the documents do not differ, 1 when they differ,\n"
     "2 on trouble or when pages could be compared only in part (a font not\n"
-    "found, damaged objects: the reasons are told as warnings); merge and output\n"
-    "0 on success, 1 on failure, 2 on bad usage; 130 when interrupted (Ctrl-C\n"
-    "cancels the running operation).\n";
+    "found, damaged objects, content that could not be read: the reasons are\n"
+    "told as warnings; where the documents differ as well, 1 wins); merge and\n"
+    "output 0 on success (a merge of damaged pages warns), 1 on failure, 2 on\n"
+    "bad usage; 130 when interrupted (Ctrl-C cancels the running operation).\n";
 
 
 bool IsSubcommand(const std::string& word) { return word == "merge" || word == "output" || word == "compare"; }
@@ -604,8 +608,9 @@ int RunJob(const Job& job, Watching& watching) {
         std::vector<bool> used = UI_Docs::GetLayersInUse(result);
         for (size_t k = 0; k < layers.size() && k < used.size(); ++k) differ = differ || (layers[k].on && used[k]);
         if (before.size() == 2 && !SamePageShapes(before[0], before[1])) differ = true;
-        incomplete = CompareProblems(result);
+        incomplete = ReportProblems(result, kCompareReportNote);
     }
+    if (ok && job.kind == "merge") incomplete = ReportProblems(result, kMergeReportNote);
     if (ok && !job.pngFolder.empty()) {
         // Made in the staging folder; they go to theirs only after the result.
         const std::string stem = std::filesystem::path(job.output).stem().string();
@@ -667,9 +672,10 @@ int RunJob(const Job& job, Watching& watching) {
                 std::fprintf(stderr, "pdfhost: warning: %s said: %s%s\n", job.kind.c_str(), line.text.c_str(),
                              answer.empty() ? "" : (" (answered " + answer + ")").c_str());
             }
-    // Pages compared only in part: their reasons, also under -q, as the
-    // answer "do not differ" would not hold for them.
-    for (const auto& line : incomplete) std::fprintf(stderr, "pdfhost: warning: compare: %s\n", line.c_str());
+    // Pages compared (or merged) only in part: their reasons, also under -q,
+    // as the answer "do not differ" would not hold for them.
+    for (const auto& line : incomplete)
+        std::fprintf(stderr, "pdfhost: warning: %s: %s\n", job.kind.c_str(), line.c_str());
     if (!job.quiet) {
         std::printf("%s: %d page%s\n", job.output.c_str(), static_cast<int>(resultPages), resultPages == 1 ? "" : "s");
         for (const auto& p : previews) std::printf("%s\n", p.second.c_str());

@@ -25,6 +25,9 @@ inline constexpr int kOutputMessagesList = 1303;
 // warnings of the page, where it has any, each a heading such as
 // "1 WARNING(S) occurred during processing" over a rule of '='.
 inline constexpr char kCompareReportNote[] = "Ostreviant";
+// The merge's report note on each page of the merged document, in the same
+// form (its lines end with carriage returns).
+inline constexpr char kMergeReportNote[] = "Lumerant";
 inline constexpr char kReportErrorsHeading[] = " ERROR(S) occurred during processing";
 inline constexpr char kReportWarningsHeading[] = " WARNING(S) occurred during processing";
 

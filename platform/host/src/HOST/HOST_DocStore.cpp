@@ -14,12 +14,14 @@
 #include <set>
 #include <memory>
 #include <sstream>
+#include <string_view>
 
 #include "HOST/HOST_Core.h"
 #include "HOST/HOST_Errors.h"
 #include "HOST/HOST_FileSource.h"
 #include "HOST/HOST_Exception.h"
 #include "HOST/HOST_HandleTable.h"
+#include "HOST/HOST_XrefCheck.h"
 #include "HOST/HOST_XrefRebuild.h"
 
 HOST_DocStore::LastDoc HOST_DocStore::s_last;
@@ -767,9 +769,10 @@ CosObj HOST_DocStore::Wrap(HOST_CosDocRec& rec, CosDoc doc, const QPDFObjectHand
     // can be lost; the test for them reads no direct object.)
     if (object.getObjGen().getObj() != 0 && IsLost(rec, object)) {
         QPDFObjGen og = object.getObjGen();
+        const std::string found = WarningAbout(rec, og);
         HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosDamaged,
                            "object " + std::to_string(og.getObj()) + " " + std::to_string(og.getGen()) +
-                               " of the file cannot be read");
+                               " of the file cannot be read" + (found.empty() ? std::string() : " (" + found + ")"));
     }
     ASUns32 slot = rec.slots.SlotOf(object);
     return slot ? CosObj{doc, slot} : CosObj{0, 0};
@@ -834,6 +837,21 @@ void HOST_DocStore::CollectWarnings(HOST_CosDocRec& doc) {
         }
         AddWarning(doc, std::move(text));
     }
+}
+
+std::string HOST_DocStore::WarningAbout(HOST_CosDocRec& doc, QPDFObjGen object) {
+    CollectWarnings(doc);
+    const std::string name = "object " + std::to_string(object.getObj()) + " " + std::to_string(object.getGen());
+    for (const std::string& warning : doc.warnings) {
+        for (size_t at = warning.find(name); at != std::string::npos; at = warning.find(name, at + 1)) {
+            const size_t end = at + name.size();
+            if (end < warning.size() && warning[end] >= '0' && warning[end] <= '9') continue;
+            // qpdf's words after its "(file, object N G, offset M): " or "object N G: ".
+            size_t said = warning.find(": ", end);
+            return said == std::string::npos ? warning : warning.substr(said + 2);
+        }
+    }
+    return std::string();
 }
 
 bool HOST_DocStore::IsLost(HOST_CosDocRec& doc, QPDFObjectHandle object) {
@@ -917,15 +935,38 @@ std::unique_ptr<HOST_CosDocRec> HOST_DocStore::OpenPDF(const std::string& path, 
     char head[1024];
     const size_t headLength = source->read(head, sizeof head);
     source->rewind();
+    // Decoding parameters of the cross-reference streams that would make
+    // qpdf allocate without bound are read as the streams' entries need.
+    std::vector<HOST_BytePatch> patches;
+    std::vector<std::string> repaired = HOST_CheckXrefStreams(*source, patches);
+    source->SetPatches(patches);
+    source->rewind();
     try {
         rec->qpdf->processInputSource(source, password.c_str());
+        // So are those of the object streams, before any object is read.
+        const size_t before = patches.size();
+        for (std::string& text : HOST_CheckObjectStreams(*rec->qpdf, *source, patches)) repaired.push_back(text);
+        if (patches.size() != before) source->SetPatches(patches);
+        source->rewind();
+        for (const std::string& text : repaired) AddWarning(*rec, text);
     } catch (QPDFExc& e) {
         // qpdf's recovery finds no trailer in a file cut short whose
         // cross-reference was a stream: the cross-reference is rebuilt from
         // the objects found, those of its object streams included.
-        if (!repair || e.getErrorCode() != qpdf_e_damaged_pdf) throw;
+        if (e.getErrorCode() != qpdf_e_damaged_pdf) throw;
+        // A file without the header in which no document can be found is no
+        // damaged PDF file but another kind of file (text, an image, a font):
+        // said so, rather than that repairing it failed.
+        const bool header = std::string_view(head, headLength).find("%PDF-") != std::string_view::npos;
+        if (!repair) {
+            if (!header) HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosNotPDF, path);
+            throw;
+        }
         HOST_RebuiltFile rebuilt;
-        if (!HOST_RebuildXref(path, ReadFile(path), password, rebuilt)) throw;
+        if (!HOST_RebuildXref(path, ReadFile(path), password, rebuilt)) {
+            if (!header) HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosNotPDF, path);
+            throw;
+        }
         rec->qpdf = rebuilt.qpdf;
         rec->memory = rebuilt.bytes;
         AddWarning(*rec, "the cross-reference was rebuilt from the " + std::to_string(rebuilt.objects) +

@@ -156,6 +156,9 @@ public:
     static void CollectWarnings(HOST_CosDocRec& doc);
     // True for an indirect object of the file that reads as null because it
     // could not be read: the file had content there.
+    // The words of the first warning that reading the object gave ("expected
+    // n n obj"); empty when it gave none.
+    static std::string WarningAbout(HOST_CosDocRec& doc, QPDFObjGen object);
     static bool IsLost(HOST_CosDocRec& doc, QPDFObjectHandle object);
     // Raises HOST_ErrCosDamaged when an object that could not be read is
     // reachable from the trailer: a save would write null in its place.

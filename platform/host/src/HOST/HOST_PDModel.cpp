@@ -466,9 +466,21 @@ ASInt32 HOST_PDModel::PDDocGetNumPages(PDDoc doc) {
 
 PDPage HOST_PDModel::PDDocAcquirePage(PDDoc doc, ASInt32 index) {
     return HOST_Guarded([&] {
-        QPDFObjectHandle page = PageList(CosOf(GetDoc(doc))).At(index);
-        if (!page.isDictionary())
+        HOST_CosDocRec& cos = CosOf(GetDoc(doc));
+        QPDFObjectHandle page = PageList(cos).At(index);
+        if (!page.isDictionary()) {
+            // A page the tree lists whose object cannot be read is damage,
+            // said with the page, its object and what reading it found.
+            if (page.isInitialized() && page.isIndirect()) {
+                const QPDFObjGen og = page.getObjGen();
+                const std::string found = Store::WarningAbout(cos, og);
+                HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosDamaged,
+                                   "page " + std::to_string(static_cast<long long>(index) + 1) + " (object " +
+                                       std::to_string(og.getObj()) + " " + std::to_string(og.getGen()) +
+                                       ") cannot be read" + (found.empty() ? std::string() : ": " + found));
+            }
             HOST_Errors::Raise(HOST_ErrSysPDDoc, HOST_ErrPDBadPage, "page " + std::to_string(index));
+        }
         return AddTo(Pages(), std::make_unique<PageRec>(PageRec{doc, page.getObjGen()}));
     });
 }

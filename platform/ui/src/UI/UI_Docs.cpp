@@ -978,6 +978,8 @@ std::vector<UI_Docs::Layer> UI_Docs::GetLayers(AVDoc doc) {
     return layers;
 }
 
+std::string UI_Docs::TextToUtf8(const std::string& pdfText) { return iUI_PdfTextToUtf8(pdfText); }
+
 std::vector<bool> UI_Docs::GetLayersInUse(AVDoc doc) {
     const iUI_Doc* d = iUI_GetState().docs.Find(doc);
     if (!d) return {};
