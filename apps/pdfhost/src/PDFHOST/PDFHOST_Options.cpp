@@ -326,7 +326,8 @@ protected:
         if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
         while (!g_interrupted) {
             pollfd wanted{m_fd, POLLIN, 0};
-            if (::poll(&wanted, 1, 250) == 0) continue;
+            const int ready = ::poll(&wanted, 1, 250);
+            if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
             const ssize_t n = ::read(m_fd, m_buffer.data(), m_buffer.size());
             if (n > 0) {
                 setg(m_buffer.data(), m_buffer.data(), m_buffer.data() + n);
@@ -534,7 +535,8 @@ void ReadScript(const std::string& path, Options& options, int depth) {
         // A NUL byte would end the line's text unseen where it is used (a
         // file name): such a line is no command.
         if (line.find('\0') != std::string::npos)
-            throw UsageError(path + ":" + std::to_string(number) + ": the line holds a NUL byte, which no command takes");
+            throw UsageError(path + ":" + std::to_string(number) +
+                             ": the line holds a NUL byte, which no command takes");
         // An editor's byte-order mark before the first line is no part of it.
         if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
         if (!line.empty() && line.back() == '\r') line.pop_back();

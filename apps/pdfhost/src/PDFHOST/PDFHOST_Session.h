@@ -113,12 +113,11 @@ public:
     // The documents close, the plug-ins unload; the exit status.
     int Finish() {
         SetDoing("quit");
-        const size_t shown = UI_Transcript::GetLineCount();
         UI_PluginHost::Quit();
-        // What the plug-ins say as they quit (their preferences could not be
-        // saved ...) has no command after it to show it: a warning.
-        for (const auto& line : UI_Transcript::GetLinesSince(shown))
-            if (line.kind == "note" || line.kind == "alert") Tell("pdfhost: warning: quit: " + line.text);
+        // What the plug-ins say as they are told that the application will
+        // quit (a preferences file that could not be saved) has no command
+        // after it to show it: a warning, also under --quiet.
+        for (const auto& text : UI_PluginHost::GetQuitNotes()) Tell("pdfhost: warning: quit: " + text);
         ReportFailures();
         ReportIssues("quit: ");
         for (const auto& answer : UI_Script::PendingAnswers()) {
