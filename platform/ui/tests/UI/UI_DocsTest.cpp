@@ -411,6 +411,18 @@ TEST_F(UI_DocsTest, SaveAsWritesTheWholeDocumentAndNeverReplacesAnInput) {
     EXPECT_EQ(bytesC, UI_TestReadFile(inputC));
 }
 
+// A save asks the host's cancel procedure while it writes (as Ctrl-C asks
+// for it): a cancel answered part way leaves no file, and says so.
+TEST_F(UI_DocsTest, ASaveAsksForCancelWhileItWrites) {
+    AVDoc doc = OpenPages(std::vector<UI_TestPage>(400));
+    std::string error;
+    UI_App::SetCancelAfterPolls(3);
+    EXPECT_FALSE(UI_Docs::SaveAs(doc, m_folder.File("cancelled.pdf"), error));
+    EXPECT_EQ(4, UI_App::GetCancelPolls()) << "asked until cancelled, then no more";
+    EXPECT_NE(std::string::npos, error.find("cancelled")) << error;
+    EXPECT_FALSE(std::filesystem::exists(m_folder.File("cancelled.pdf")));
+}
+
 // Pictures of the view are made with the mode every new file gets, without
 // changing the process's mask (its calls are counted).
 TEST_F(UI_DocsTest, ASnapshotIsMadeWithTheModeOfANewFileWithoutChangingTheMask) {
