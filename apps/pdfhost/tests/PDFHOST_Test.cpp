@@ -1760,6 +1760,8 @@ TEST_F(PDFHOST_SubcommandTest, AHangUpCancelsAndALaterRunRemovesWhatAKilledRunLe
     }
     const std::vector<std::string> compare = {"compare", "--inks", "big-inks-a.pdf", "big-inks-b.pdf", "-o",
                                               "result.pdf"};
+    for (const std::vector<std::string>& help : {std::vector<std::string>{"--help"}, {"merge", "--help"}})
+        EXPECT_NE(std::string::npos, Host(help).out.find("SIGHUP")) << help[0] << ": the help says so";
     const Interrupted hungUp = InterruptOnceProgressShows(compare, {SIGHUP});
     ASSERT_TRUE(hungUp.sent) << "no progress was shown:\n" << hungUp.outcome.err;
     EXPECT_EQ(130, hungUp.outcome.status) << hungUp.outcome.err;
@@ -1880,6 +1882,8 @@ TEST_F(PDFHOST_SubcommandTest, APasswordIsReadFromOneShortLine) {
         ::_exit(0);
     }
     const std::string longer = "does not begin with a password: its first line is longer than 1024 bytes";
+    for (const std::vector<std::string>& help : {std::vector<std::string>{"--help"}, {"merge", "--help"}})
+        EXPECT_NE(std::string::npos, Host(help).out.find("1024 bytes")) << help[0] << ": the help says so";
     struct Case {
         std::vector<std::string> args;
         std::string input;
