@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <random>
 #include <string>
@@ -17,7 +18,10 @@ int HOST_NewFile::CreateUnique(std::string& path, mode_t mode) {
         errno = EINVAL;
         return -1;
     }
-    std::random_device source;
+    // The letters need only differ from run to run and from try to try: the
+    // exclusive create refuses a name that exists, and another is tried.
+    static thread_local std::minstd_rand source(static_cast<std::minstd_rand::result_type>(
+        std::chrono::steady_clock::now().time_since_epoch().count() ^ (static_cast<long long>(::getpid()) << 16)));
     std::uniform_int_distribution<size_t> pick(0, kCount - 1);
     for (int attempt = 0; attempt < 1000; ++attempt) {
         for (size_t k = n - 6; k < n; ++k) path[k] = kLetters[pick(source)];
