@@ -2,17 +2,23 @@
 // plug-in built twice (VornTestA.api, VornTestB.api).
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <map>
@@ -239,6 +245,130 @@ TEST_F(PDFHOST_Test, PreferencesAreWrittenAtQuitAndReadAtTheNextStart) {
     }
 }
 
+// A preferences file in PDF syntax with its cross-reference table: the
+// counting plug-in's entry and another plug-in's of the given size.
+std::string PreferencesFile(size_t otherBytes) {
+    const std::vector<std::string> objects = {
+        "<< /VORN_Preferences << /VORN_TestA << /Runs 1 >> /VORN_Other << /Data (" + std::string(otherBytes, 'x') +
+        ") >> >> >>"};
+    std::string out = "%VornPrefs-1.0\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(out.size());
+        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = out.size();
+    out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f\r\n";
+    for (size_t o : offsets) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%010zu 00000 n\r\n", o);
+        out += line;
+    }
+    return out + "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+}
+
+// The kind of a path itself (a link is not followed).
+std::string KindOf(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return "none";
+    if (S_ISLNK(info.st_mode)) return "link";
+    if (S_ISFIFO(info.st_mode)) return "fifo";
+    if (S_ISDIR(info.st_mode)) return "folder";
+    if (S_ISCHR(info.st_mode)) return "device";
+    return S_ISREG(info.st_mode) ? "file" : "other";
+}
+
+// Preferences are written only as a regular file (one a link names, the
+// link kept) or where nothing is; a link to nothing, a device node (made
+// here, where root may make one), a folder, or a configuration folder that
+// is a file or missing are left as they are, and told once, on standard
+// error, also under -q.
+TEST_F(PDFHOST_Test, PreferencesAreWrittenOnlyAsARegularFile) {
+    const std::string prefs = Config() + "/TestAPrefs.pref";
+    const std::string warning = "pdfhost: warning: quit: The plug-in VornTestA.api ";
+    auto count = [&](const std::vector<std::pair<std::string, std::string>>& env = {}) {
+        return Host({"-q", "-p", VORN_TEST_PLUGIN_A, "--menu", "VORN_TestA:Count"}, env);
+    };
+    // Through a link to a regular file elsewhere: that file is rewritten.
+    std::ofstream(File("elsewhere.pref"), std::ios::binary) << PreferencesFile(10);
+    std::filesystem::create_symlink(File("elsewhere.pref"), prefs);
+    Outcome through = count();
+    EXPECT_EQ(0, through.status) << through.err;
+    EXPECT_EQ(std::string::npos, through.err.find("warning")) << through.err;
+    EXPECT_EQ("link", KindOf(prefs));
+    EXPECT_NE(std::string::npos, ReadFile(File("elsewhere.pref")).find("/Runs 2")) << ReadFile(File("elsewhere.pref"));
+    std::filesystem::remove(prefs);
+
+    struct Case {
+        const char* what;
+        std::function<bool()> make;  // false: not possible here
+        std::string kind;            // what stays at the preferences' path ...
+        std::string target;          // ... and at the end of its link
+        std::string targetKind;
+        std::vector<std::pair<std::string, std::string>> env;
+    };
+    const std::vector<Case> cases = {
+        {"a link to nothing",
+         [&] { std::filesystem::create_symlink(File("nothing.pref"), prefs); return true; }, "link",
+         File("nothing.pref"), "none", {}},
+        {"a link to a device node",
+         [&] {
+             if (::mknod(File("null-node").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) return false;
+             std::filesystem::create_symlink(File("null-node"), prefs);
+             return true;
+         },
+         "link", File("null-node"), "device", {}},
+        {"a folder", [&] { return std::filesystem::create_directory(prefs); }, "folder", prefs, "folder", {}},
+        {"a configuration folder that is a file",
+         [&] { std::ofstream(File("config-file")) << "not a folder"; return true; }, "none", File("config-file"),
+         "file", {{"XDG_CONFIG_HOME", File("config-file")}}},
+        {"a configuration folder that is missing", [] { return true; }, "none", File("missing"), "none",
+         {{"XDG_CONFIG_HOME", File("missing/config")}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.make()) {
+            std::printf("[ SKIPPED  ] %s: cannot be made here\n", c.what);
+            continue;
+        }
+        Outcome r = count(c.env);
+        EXPECT_EQ(0, r.status) << r.err;
+        EXPECT_EQ(1u, CountOf(r.err, warning)) << r.err;
+        EXPECT_EQ(1u, CountOf(r.err, "warning")) << r.err;
+        EXPECT_EQ(std::string::npos, r.err.find("error")) << r.err;
+        EXPECT_EQ(c.kind, KindOf(prefs));
+        EXPECT_EQ(c.targetKind, KindOf(c.target));
+        if (c.targetKind == "file") {
+            EXPECT_EQ("not a folder", ReadFile(c.target));
+        }
+        std::error_code ec;
+        std::filesystem::remove_all(prefs, ec);
+    }
+}
+
+// Preferences that cannot be written whole (files may not grow past 4 KB,
+// as on a full disk, and these are larger) are not written at all: the file
+// stays as it was, and the next run reads it; the failure is told once.
+TEST_F(PDFHOST_Test, PreferencesAreWrittenWholeOrNotAtAll) {
+    const std::string prefs = Config() + "/TestAPrefs.pref";
+    const std::string before = PreferencesFile(6000);
+    std::ofstream(prefs, std::ios::binary) << before;
+    m_fileSizeLimit = 4096;
+    Outcome full = Host({"-q", "-p", VORN_TEST_PLUGIN_A, "--menu", "VORN_TestA:Count"});
+    m_fileSizeLimit = 0;
+    EXPECT_EQ(0, full.status) << full.err;
+    EXPECT_EQ(1u, CountOf(full.err, "pdfhost: warning: quit: The plug-in VornTestA.api could not save its preference "
+                                    "file " + prefs)) << full.err;
+    EXPECT_EQ(before, ReadFile(prefs));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Config())) names.push_back(entry.path().filename());
+    EXPECT_EQ(std::vector<std::string>{"TestAPrefs.pref"}, names) << "no temporary file is left";
+    Outcome next = Host({"-q", "-p", VORN_TEST_PLUGIN_A, "--menu", "VORN_TestA:Count"});
+    EXPECT_EQ(0, next.status) << next.err;
+    EXPECT_NE(std::string::npos, ReadFile(prefs).find("/Runs 2")) << "read, not taken as the defaults";
+}
+
 TEST_F(PDFHOST_Test, DocumentsButtonsAndToolsFromAScript) {
     std::ofstream(File("job.txt")) << "# a job\n"
                                       "plugin " << VORN_TEST_PLUGIN_A << "\n"
@@ -430,6 +560,23 @@ TEST_F(PDFHOST_Test, AScriptMayBeginWithAByteOrderMark) {
     Outcome r = Host({"--script", File("bom.txt")});
     EXPECT_EQ(0, r.status) << r.err;
     EXPECT_NE(std::string::npos, r.out.find("note: Hello from VORN_TestA.")) << r.out;
+}
+
+// A NUL byte in a line of a script would end the line unseen where it is
+// used ("save-as saved.pdf<NUL>.bak" saved saved.pdf): the line is refused,
+// named by its number, before anything runs; in a --keep script as well.
+TEST_F(PDFHOST_Test, AScriptLineWithANulByteIsRefused) {
+    std::ofstream(File("nul.txt"), std::ios::binary) << "plugin " << VORN_TEST_PLUGIN_A << "\nopen " << VORN_SAMPLE_PDF
+                                                     << "\nsave-as " << File("saved.pdf") << std::string("\0.bak\n", 6);
+    Outcome r = Host({"--script", File("nul.txt")});
+    EXPECT_EQ(2, r.status) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find(File("nul.txt") + ":3: the line holds a NUL byte")) << r.err;
+    EXPECT_EQ("", r.out) << "nothing ran";
+    EXPECT_FALSE(std::filesystem::exists(File("saved.pdf")));
+    std::ofstream(File("keep.txt"), std::ios::binary) << std::string("page 1\nlayer Output\0=on\n", 23);
+    Outcome keep = Host({"output", VORN_SAMPLE_PDF, "-o", File("final.pdf"), "--keep", File("keep.txt")});
+    EXPECT_EQ(2, keep.status) << keep.err;
+    EXPECT_NE(std::string::npos, keep.err.find(File("keep.txt") + ":2: the line holds a NUL byte")) << keep.err;
 }
 
 TEST_F(PDFHOST_Test, StrictRunsFailWhenTheScriptLeavesAnythingToTheHost) {
@@ -1169,6 +1316,36 @@ TEST_F(PDFHOST_SubcommandTest, OutputSelectionScriptShowsItsPage) {
     ExpectClean();
 }
 
+// The README's example of a --keep script, as it stands there, run as the
+// README says: its commands select without naming the merge tool, which the
+// run selects itself (as for --keep a and b), so that both versions' "NEW"
+// go to press.
+TEST_F(PDFHOST_SubcommandTest, TheReadmesKeepScriptRuns) {
+    std::ofstream(File("merged.pdf"), std::ios::binary)
+        << ReadFile(std::string(VORN_PDFHOST_DATA) + "/merged_job.pdf");
+    std::istringstream readme(ReadFile(std::string(VORN_SAMPLES) + "/../README.md"));
+    std::string line, script, command;
+    bool in = false;
+    while (std::getline(readme, line)) {
+        if (line.rfind("    # keep.txt", 0) == 0) in = true;
+        if (in && line.rfind("    ", 0) != 0) in = false;
+        if (in) script += line.substr(4) + "\n";
+        if (const size_t at = line.find("pdfhost output merged.pdf -o final.pdf --keep keep.txt");
+            at != std::string::npos && command.empty())
+            command = line.substr(at);
+    }
+    ASSERT_NE("", script) << "the README shows no keep.txt";
+    EXPECT_EQ(std::string::npos, script.find("tool ")) << script;
+    ASSERT_NE("", command) << "the README does not say how to run it";
+    std::ofstream(File("keep.txt")) << script;
+    Outcome r = Sub({"output", "merged.pdf", "-o", "final.pdf", "--keep", "keep.txt"});
+    ASSERT_EQ(0, r.status) << script << r.out << r.err;
+    std::vector<double> lefts = WordLeft("final.pdf", "NEW");
+    std::sort(lefts.begin(), lefts.end());
+    EXPECT_EQ((std::vector<double>{210.0, 250.0}), lefts);
+    ExpectClean();
+}
+
 // Compare exits as diff and cmp do: 1 for the sample pair (with previews of
 // the result's pages), 0 for a file against a copy of itself, 2 when an
 // input is missing.
@@ -1561,6 +1738,25 @@ TEST_F(PDFHOST_SubcommandTest, ASaveAsAfterAFailedCompareSavesNothing) {
     ExpectClean();
 }
 
+// A session's save-as writes over no file the session read: neither an open
+// document's nor the old version that the merge read and closed; another
+// name is written.
+TEST_F(PDFHOST_SubcommandTest, ASaveAsWritesOverNoFileTheSessionRead) {
+    m_cwd = m_folder;
+    Outcome r = Host({"-p", VORN_TARVIK, "--open", "job-v2.pdf", "--answer", "file=job-v1.pdf", "--answer",
+                      "dialog=VORN:MergeDialog press Browse...", "--answer", "dialog=VORN:MergeDialog press Merge",
+                      "--menu", "VORN_Merge:VORN:DMRG_MergeToolMenu", "--save-as", "job-v1.pdf", "--save-as",
+                      "job-v2.pdf", "--save-as", "merged.pdf"},
+                     {{"TMPDIR", m_folder}});
+    m_cwd.clear();
+    EXPECT_EQ(1, r.status) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.err.find(File("job-v1.pdf") + " was read as a document in this session; it is "
+                                            "not replaced")) << r.err;
+    EXPECT_EQ(2u, CountOf(r.err, "it is not replaced")) << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("saved as " + File("merged.pdf"))) << r.out;
+    ExpectClean();
+}
+
 // Pages written without resources (a page that paints only paths) are
 // merged and compared as pages with empty ones.
 TEST_F(PDFHOST_SubcommandTest, PagesWithoutResourcesAreMergedAndCompared) {
@@ -1574,16 +1770,6 @@ TEST_F(PDFHOST_SubcommandTest, PagesWithoutResourcesAreMergedAndCompared) {
     EXPECT_EQ(0, merged.status) << merged.err;
     EXPECT_TRUE(std::filesystem::exists(File("merged.pdf")));
     ExpectClean();
-}
-
-// The kind of a path itself (a link is not followed).
-std::string KindOf(const std::string& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) return "none";
-    if (S_ISLNK(info.st_mode)) return "link";
-    if (S_ISFIFO(info.st_mode)) return "fifo";
-    if (S_ISDIR(info.st_mode)) return "folder";
-    return S_ISREG(info.st_mode) ? "file" : "other";
 }
 
 // -o names a regular file or a new path: a pipe, a link (to a file or to
@@ -1661,6 +1847,40 @@ TEST_F(PDFHOST_SubcommandTest, PreviewsFollowTheResultIntoTheirFolderOnAnyFileSy
     ExpectClean();
 }
 
+// The previews go into their folder whole or not at all, and the status
+// stays the compare's answer (the documents differ) when they cannot: one
+// preview's place taken by a folder, or, where a small file system can be
+// mounted (as root), a folder too small for them all.
+TEST_F(PDFHOST_SubcommandTest, PreviewsAreWrittenWholeOrNotAtAllAndTheAnswerStands) {
+    std::filesystem::create_directories(File("taken/result-page-2.png"));
+    Outcome taken = Sub({"compare", "-q", "job-v1.pdf", "job-v2.pdf", "-o", "result.pdf", "--png", "taken"});
+    EXPECT_EQ(1, taken.status) << taken.err;
+    EXPECT_NE(std::string::npos, taken.err.find("pdfhost: error: no previews were written into taken: cannot write "
+                                                "taken/result-page-2.png: it is a folder"))
+        << taken.err;
+    EXPECT_FALSE(std::filesystem::exists(File("taken/result-page-1.png")));
+    EXPECT_TRUE(std::filesystem::exists(File("result.pdf")));
+
+    // Room for one preview (a page of memory: each is smaller), not for both.
+    const std::string small = File("small");
+    std::filesystem::create_directory(small);
+    if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=4k") != 0)
+        GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+    struct Unmount {
+        std::string folder;
+        ~Unmount() { ::umount2(folder.c_str(), MNT_DETACH); }
+    } unmount{small};
+    Outcome full = Sub({"compare", "-q", "job-v1.pdf", "job-v2.pdf", "-o", "full.pdf", "--png", "small/previews"});
+    EXPECT_EQ(1, full.status) << full.err;
+    EXPECT_NE(std::string::npos, full.err.find("pdfhost: error: no previews were written into small/previews: "))
+        << full.err;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(small + "/previews"))
+        names.push_back(entry.path().filename());
+    EXPECT_EQ(std::vector<std::string>{}, names);
+    EXPECT_TRUE(std::filesystem::exists(File("full.pdf")));
+}
+
 // A run that is interrupted always says so and leaves nothing: Ctrl-C twice
 // (the second ends the program at once), or SIGTERM then Ctrl-C.
 TEST_F(PDFHOST_SubcommandTest, ASecondInterruptEndsAtOnceAndLeavesNothing) {
@@ -1681,6 +1901,61 @@ TEST_F(PDFHOST_SubcommandTest, ASecondInterruptEndsAtOnceAndLeavesNothing) {
         EXPECT_FALSE(std::filesystem::exists(File("cancelled.pdf")));
         ExpectClean();
     }
+}
+
+// This machine's name as pdfhost puts it into the names of its staging
+// folders.
+std::string HostNamePart() {
+    char name[256] = {};
+    ::gethostname(name, sizeof name - 1);
+    std::string part;
+    for (const char* c = name; *c && part.size() < 64; ++c)
+        part += std::isalnum(static_cast<unsigned char>(*c)) || *c == '.' || *c == '-' ? *c : '_';
+    return part.empty() ? "localhost" : part;
+}
+
+// A closed terminal or remote session (SIGHUP) cancels a run as Ctrl-C does:
+// status 130, said, nothing left. What a run that was killed leaves (SIGKILL
+// cannot be handled: its staging folder beside -o) is removed by the next
+// run that writes there; the folder of a run still going, and folders of
+// other names, stay.
+TEST_F(PDFHOST_SubcommandTest, AHangUpCancelsAndALaterRunRemovesWhatAKilledRunLeft) {
+    for (const char* name : {"big-inks-a.pdf", "big-inks-b.pdf"}) {
+        m_samples[name] = ReadFile(std::string(VORN_PDFHOST_DATA) + "/" + name);
+        std::ofstream(File(name), std::ios::binary) << m_samples[name];
+    }
+    const std::vector<std::string> compare = {"compare", "--inks", "big-inks-a.pdf", "big-inks-b.pdf", "-o",
+                                              "result.pdf"};
+    for (const std::vector<std::string>& help : {std::vector<std::string>{"--help"}, {"merge", "--help"}})
+        EXPECT_NE(std::string::npos, Host(help).out.find("SIGHUP")) << help[0] << ": the help says so";
+    const Interrupted hungUp = InterruptOnceProgressShows(compare, {SIGHUP});
+    ASSERT_TRUE(hungUp.sent) << "no progress was shown:\n" << hungUp.outcome.err;
+    EXPECT_EQ(130, hungUp.outcome.status) << hungUp.outcome.err;
+    EXPECT_EQ(1u, CountOf(hungUp.outcome.err, "pdfhost: interrupted\n")) << hungUp.outcome.err;
+    EXPECT_FALSE(std::filesystem::exists(File("result.pdf")));
+    ExpectClean();
+
+    std::filesystem::remove(File("stderr"));
+    const Interrupted killed = InterruptOnceProgressShows(compare, {SIGKILL});
+    ASSERT_TRUE(killed.sent) << "no progress was shown:\n" << killed.outcome.err;
+    EXPECT_EQ(SIGKILL, killed.outcome.signal);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder))
+        if (entry.path().filename().string().rfind(".pdfhost-", 0) == 0) left.push_back(entry.path());
+    ASSERT_EQ(1u, left.size());
+    // A run that goes on (this test, on this machine), and a name of another kind.
+    const std::string going = File(".pdfhost-" + HostNamePart() + "-" + std::to_string(::getpid()) + "-Ab12Cd");
+    const std::string other = File(".pdfhost-Ab12Cd");
+    std::filesystem::create_directory(going);
+    std::filesystem::create_directory(other);
+    Outcome next = Sub({"merge", "-q", "job-v1.pdf", "job-v2.pdf", "-o", "merged.pdf"});
+    EXPECT_EQ(0, next.status) << next.err;
+    EXPECT_FALSE(std::filesystem::exists(left[0]));
+    EXPECT_TRUE(std::filesystem::exists(going));
+    EXPECT_TRUE(std::filesystem::exists(other));
+    std::filesystem::remove(going);
+    std::filesystem::remove(other);
+    ExpectClean();
 }
 
 // What a refusal of the plug-in says comes first and once, without the
@@ -1745,6 +2020,81 @@ TEST_F(PDFHOST_SubcommandTest, EncryptedInputsOpenWithTheirPassword) {
             EXPECT_NE(std::string::npos, r.err.find("--password")) << r.err;
         }
     }
+    ExpectClean();
+}
+
+// A password is read from one line of no more than a password takes: an
+// editor's byte-order mark goes as the line end does; a longer line, from a
+// file, from standard input or from a pipe that would write without end, is
+// refused in words before it is read whole; a pipe that never writes is
+// waited for until SIGTERM ends the run with 130.
+TEST_F(PDFHOST_SubcommandTest, APasswordIsReadFromOneShortLine) {
+    m_samples["locked.pdf"] = ReadFile(std::string(VORN_PDFHOST_DATA) + "/locked.pdf");
+    m_samples["plain.pdf"] = ReadFile(VORN_SAMPLE_PDF);
+    m_samples["bom.txt"] = "\xEF\xBB\xBFsecret-user\r\n";
+    m_samples["long.txt"] = std::string(1025, 's') + "\n";
+    for (const char* name : {"locked.pdf", "plain.pdf", "bom.txt", "long.txt"})
+        std::ofstream(File(name), std::ios::binary) << m_samples[name];
+    ASSERT_EQ(0, ::mkfifo(File("endless.fifo").c_str(), 0600));
+    ASSERT_EQ(0, ::mkfifo(File("silent.fifo").c_str(), 0600));
+    // Writes to the endless pipe until its reader goes (or 64 MB).
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        ::signal(SIGPIPE, SIG_DFL);
+        const int fd = ::open(File("endless.fifo").c_str(), O_WRONLY);
+        const std::string block(65536, 'x');
+        for (int k = 0; fd >= 0 && k < 1024 && ::write(fd, block.data(), block.size()) > 0; ++k) {
+        }
+        ::_exit(0);
+    }
+    const std::string longer = "does not begin with a password: its first line is longer than 1024 bytes";
+    for (const std::vector<std::string>& help : {std::vector<std::string>{"--help"}, {"merge", "--help"}})
+        EXPECT_NE(std::string::npos, Host(help).out.find("1024 bytes")) << help[0] << ": the help says so";
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        int status;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {{"--password-file", "bom.txt"}, "", 0, "m.pdf: 2 pages"},
+        {{"--password-file", "long.txt"}, "", 2, "the password file long.txt " + longer},
+        {{"--password", "-"}, std::string(2000, 's') + "\n", 2, "standard input " + longer},
+        {{"--password-file", "endless.fifo"}, "", 2, "the password file endless.fifo " + longer},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        std::vector<std::string> args = {"merge", "locked.pdf", "plain.pdf", "-o", "m.pdf"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        m_cwd = m_folder;
+        Outcome r = Host(args, {{"TMPDIR", m_folder}}, c.input);
+        m_cwd.clear();
+        EXPECT_EQ(c.status, r.status) << r.err;
+        EXPECT_NE(std::string::npos, (r.out + r.err).find(c.said)) << r.out << r.err;
+        EXPECT_EQ(std::string::npos, (r.out + r.err).find("sss")) << "never shown";
+        std::filesystem::remove(File("m.pdf"));
+    }
+    int written = 0;
+    ::waitpid(writer, &written, 0);
+
+    m_cwd = m_folder;
+    const pid_t run = Start({"merge", "locked.pdf", "plain.pdf", "-o", "m.pdf", "--password-file", "silent.fifo"},
+                            {{"TMPDIR", m_folder}});
+    m_cwd.clear();
+    // Its writer end opens once the run has the pipe open for reading.
+    int fd = -1;
+    for (int k = 0; k < 2400 && fd < 0; ++k) {
+        fd = ::open(File("silent.fifo").c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd < 0) ::usleep(50000);
+    }
+    ASSERT_GE(fd, 0) << "the run did not open the pipe";
+    ::kill(run, SIGTERM);
+    Outcome stopped = Wait(run);
+    ::close(fd);
+    EXPECT_EQ(130, stopped.status) << stopped.err;
+    EXPECT_NE(std::string::npos, stopped.err.find("pdfhost: interrupted")) << stopped.err;
+    std::filesystem::remove(File("endless.fifo"));
+    std::filesystem::remove(File("silent.fifo"));
     ExpectClean();
 }
 

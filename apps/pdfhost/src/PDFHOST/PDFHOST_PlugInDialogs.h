@@ -8,6 +8,8 @@ namespace pdfhost {
 inline constexpr char kMergeDialog[] = "VORN:MergeDialog";
 inline constexpr char kMergeSourceList[] = "1101";  // the popup of open documents to merge from (it shows no text)
 inline constexpr char kMergeButton[] = "Merge";
+// The merge plug-in's tool, which selects objects of a merged document.
+inline constexpr char kMergeTool[] = "VORN:DMRG_Merge";
 inline constexpr char kOutputDialog[] = "VORN:OutputDialog";
 inline constexpr char kBrowseButton[] = "Browse...";
 inline constexpr char kTrapsAsShown[] = "Apply traps exactly as shown on the Output layers";

@@ -21,6 +21,7 @@
 #include "HOST/HOST_FileSource.h"
 #include "HOST/HOST_Exception.h"
 #include "HOST/HOST_HandleTable.h"
+#include "HOST/HOST_NewFile.h"
 #include "HOST/HOST_XrefCheck.h"
 #include "HOST/HOST_XrefRebuild.h"
 
@@ -87,6 +88,14 @@ std::string ErrorText(int error) { return error ? std::string(": ") + std::strer
 // Writes through a temporary file in the target's folder and renames it over
 // the target. write receives the open FILE of the temporary file.
 //
+// A symbolic link is written through: the regular file it names is
+// replaced, the link kept. Only a regular file is replaced: a device, a pipe
+// or a folder at the path (or at the end of the link) is refused, since the
+// rename would put a plain file in its place.
+//
+// The temporary file is created with the mode the target has, or, for a new
+// target, with the mode every new file gets (the process's mask applies).
+//
 // A buffered write that fails (a full disk, a file size limit) marks the FILE
 // but may leave nothing for the final flush to report, so the error mark is
 // checked after writing and after the flush, and the results of fsync and
@@ -95,19 +104,20 @@ std::string ErrorText(int error) { return error ? std::string(": ") + std::strer
 template <class W>
 void AtomicWrite(const std::string& given, W write) {
     if (given.empty()) HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosNoFile);
-    // A symbolic link is written through: the file it names is replaced.
     std::string target = given;
     struct stat lst;
     if (::lstat(given.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
         std::unique_ptr<char, decltype(&std::free)> real(::realpath(given.c_str(), nullptr), &std::free);
         if (real) target = real.get();
     }
-    std::string pattern = FolderOf(target) + "/." + NameOf(target) + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
+    struct stat st;
+    const bool exists = ::stat(target.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode))
+        RaiseWrite("\"" + given + "\" is not a regular file; it is not replaced");
+    std::string temp = FolderOf(target) + "/." + NameOf(target) + ".XXXXXX";
+    int fd = HOST_NewFile::CreateUnique(temp, exists ? 0600 : 0666);
     if (fd < 0) RaiseWrite("cannot create a temporary file beside \"" + target + "\": " + std::strerror(errno));
-    std::string temp = name.data();
+    if (exists) ::fchmod(fd, st.st_mode & 07777);
     FILE* file = ::fdopen(fd, "wb");
     if (!file) {
         ::close(fd);
@@ -115,16 +125,6 @@ void AtomicWrite(const std::string& given, W write) {
         RaiseWrite("cannot open the temporary file \"" + temp + "\"");
     }
     try {
-        struct stat st;
-        mode_t mode;
-        if (::stat(target.c_str(), &st) == 0) {
-            mode = st.st_mode & 07777;
-        } else {
-            mode_t mask = ::umask(0);
-            ::umask(mask);
-            mode = 0666 & ~mask;
-        }
-        ::fchmod(fd, mode);
         errno = 0;
         try {
             write(file, temp);
@@ -1043,6 +1043,14 @@ void HOST_DocStore::WritePDF(HOST_CosDocRec& doc, const std::string& target, con
     AtomicWrite(target, [&](FILE* file, const std::string& temp) {
         QPDFWriter w(*doc.qpdf);
         w.setOutputFile(temp.c_str(), file, false);
+        if (options.cancelled) {
+            // The writer reports its progress at every hundredth of the
+            // objects: each report asks whether to go on.
+            w.registerProgressReporter(std::make_shared<QPDFWriter::FunctionProgressReporter>([&](int) {
+                if (options.cancelled())
+                    HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosWriteFailed, "the save was cancelled");
+            }));
+        }
         bool encrypted = false;
         if (options.crypt == PDFWriteOptions::None) {
             w.setPreserveEncryption(false);

@@ -8,6 +8,7 @@
 // the two words stay valid for indirect and direct objects alike. An object
 // handed out twice gets the same slot (indirect objects by number and
 // generation, direct objects by identity); see HOST_ObjectSlots.
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -195,6 +196,9 @@ public:
         enum Crypt { Preserve, None, Standard } crypt = Preserve;
         std::string userPassword, ownerPassword;
         ASUns32 perms = 0xFFFFFFFF;
+        // Asked again and again while the objects are written; true ends
+        // the write (the target stays as it was). Empty: never.
+        std::function<bool()> cancelled;
     };
     static void WritePDF(HOST_CosDocRec& doc, const std::string& target, const PDFWriteOptions& options);
     // Appends the changed objects to the document's own file as an update;
