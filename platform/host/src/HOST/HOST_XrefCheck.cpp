@@ -21,7 +21,7 @@ constexpr size_t kTailBytes = 1024;
 constexpr size_t kFirstPiece = 16 * 1024;
 constexpr size_t kLongestPiece = 1024 * 1024;
 // Nesting and tokens of one dictionary read, at most.
-constexpr int kMaxDepth = 16;
+constexpr int kMaxNesting = 16;
 constexpr int kMaxTokens = 100000;
 // Subsections of a cross-reference table skipped on the way to its trailer.
 constexpr int kMaxSubsections = 100000;
@@ -88,7 +88,7 @@ public:
                 return true;
             case T::tt_array_open:
             case T::tt_dict_open: {
-                if (depth >= kMaxDepth) return false;
+                if (depth >= kMaxNesting) return false;
                 const bool dict = token.getType() == T::tt_dict_open;
                 out.kind = dict ? Value::kDict : Value::kArray;
                 std::vector<Value> items;
