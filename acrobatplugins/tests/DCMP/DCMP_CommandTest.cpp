@@ -50,6 +50,7 @@ TEST_F(DCMP_CommandTest, TwoOpenDocumentsGiveALayeredResultAndStayOpen) {
     // compared.
     Answer("dialog=1100 press 1109");
     Answer("dialog=1100 press 1114");
+    const ASUns32 changesOfA = HOST_PDModel::GetChangeCount(UI_Docs::GetPDDoc(a));
     Compare();
     EXPECT_EQ(Current()->OpenDocuments(), (std::vector<AVDoc>{a, b}));
     EXPECT_TRUE(Texts("box").empty());
@@ -58,7 +59,8 @@ TEST_F(DCMP_CommandTest, TwoOpenDocumentsGiveALayeredResultAndStayOpen) {
     ASSERT_EQ(docs.size(), 3u);
     EXPECT_NE(std::find(docs.begin(), docs.end(), a), docs.end());
     EXPECT_NE(std::find(docs.begin(), docs.end(), b), docs.end());
-    EXPECT_GT(HOST_PDModel::GetChangeCount(UI_Docs::GetPDDoc(a)) + 1, 0u);  // still a live document
+    // Still a live document, and left as it was.
+    EXPECT_EQ(HOST_PDModel::GetChangeCount(UI_Docs::GetPDDoc(a)), changesOfA);
     AVDoc result = UI_Docs::GetActive();
     ASSERT_NE(result, a);
     ASSERT_NE(result, b);

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -125,9 +124,14 @@ protected:
     }
 
     Outcome Wait(pid_t pid) {
-        Outcome run;
         int status = 0;
         ::waitpid(pid, &status, 0);
+        return Ended(status);
+    }
+
+    // What a run that ended with the wait status left.
+    Outcome Ended(int status) {
+        Outcome run;
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
         run.out = ReadFile(File("stdout"));
@@ -1089,27 +1093,39 @@ protected:
     }
 
     // A sub-command started in the test's folder and sent the signals, in
-    // order, once it shows progress on standard error. `signalled` is when
-    // the signals went; unset (epoch) when no progress showed in 2 minutes.
+    // order, once it shows progress on standard error (not sent when it ends
+    // before). The run is stopped while its standard error is read and the
+    // first signal goes, so that `errAtSignal` is what it had written when
+    // that signal came, however busy the machine.
     struct Interrupted {
         Outcome outcome;
         bool sent = false;
-        std::chrono::steady_clock::time_point signalled;
+        std::string errAtSignal;
     };
     Interrupted InterruptOnceProgressShows(const std::vector<std::string>& args, const std::vector<int>& signals) {
         m_cwd = m_folder;
         pid_t pid = Start(args, {{"TMPDIR", m_folder}});
         m_cwd.clear();
         Interrupted r;
-        for (int i = 0; i < 2400 && !r.sent; ++i) {
-            if (ReadFile(File("stderr")).find("pdfhost: progress: ") != std::string::npos) {
-                for (int signal : signals) ::kill(pid, signal);
-                r.signalled = std::chrono::steady_clock::now();
-                r.sent = true;
-            } else {
-                ::usleep(50000);
+        int status = 0;
+        while (ReadFile(File("stderr")).find("pdfhost: progress: ") == std::string::npos) {
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                r.outcome = Ended(status);
+                return r;
             }
+            ::usleep(50000);
         }
+        ::kill(pid, SIGSTOP);
+        if (::waitpid(pid, &status, WUNTRACED) == pid && !WIFSTOPPED(status)) {
+            r.outcome = Ended(status);  // it ended before it could be stopped
+            return r;
+        }
+        r.errAtSignal = ReadFile(File("stderr"));
+        for (size_t i = 0; i < signals.size(); ++i) {
+            ::kill(pid, signals[i]);
+            if (i == 0) ::kill(pid, SIGCONT);
+        }
+        r.sent = true;
         r.outcome = Wait(pid);
         return r;
     }
@@ -1432,8 +1448,9 @@ std::string LongPdf(int pages, int variant) {
 
 // A long compare by objects ends soon after SIGTERM (it is seen between
 // pages as well as while page contents are read), with status 130 and
-// nothing left behind; its progress shows within seconds (the inputs' pages
-// are paired without walking every page tree for each page).
+// nothing left behind: it shows no progress after the signal beyond the end
+// of the page it was on (a page may finish a tenth of the way), where a
+// compare that ran on to its end would show every tenth up to 100%.
 TEST_F(PDFHOST_SubcommandTest, ALongCompareEndsSoonAfterSigterm) {
     for (int variant : {0, 1}) {
         const std::string name = variant ? "long-b.pdf" : "long-a.pdf";
@@ -1443,12 +1460,10 @@ TEST_F(PDFHOST_SubcommandTest, ALongCompareEndsSoonAfterSigterm) {
     const Interrupted run =
         InterruptOnceProgressShows({"compare", "long-a.pdf", "long-b.pdf", "-o", "stopped.pdf"}, {SIGTERM});
     const Outcome& stopped = run.outcome;
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - run.signalled).count();
     ASSERT_TRUE(run.sent) << "no progress was shown:\n" << stopped.err;
     EXPECT_EQ(130, stopped.status) << stopped.err;
-    // The release build ends within a second; this build checks every
-    // allocation and looks for leaks at exit, which takes longer.
-    EXPECT_LT(seconds, 5.0) << stopped.err;
+    EXPECT_LE(CountOf(stopped.err, "pdfhost: progress: "), CountOf(run.errAtSignal, "pdfhost: progress: ") + 1)
+        << "before the signal:\n" << run.errAtSignal << "at the end:\n" << stopped.err;
     EXPECT_NE(std::string::npos, stopped.err.find("pdfhost: interrupted")) << stopped.err;
     EXPECT_FALSE(std::filesystem::exists(File("stopped.pdf")));
     ExpectClean();
@@ -1687,12 +1702,15 @@ std::string DensePdf(int boxes, int variant, bool trapped) {
 
 // An output with the traps adjusted ends soon after SIGTERM while the trap
 // engine works on a page (it asks whether to go on while it reads the page
-// and while it traps each border, not only between pages), with status 130
-// and nothing left behind.
+// and while it traps each border, not only between pages): the page it was
+// on is not finished, the run ends with status 130 and nothing is left
+// behind. The page takes long enough to trap that its progress shows well
+// before its end (the dialog shows after three seconds, and the cancel is
+// seen at its next report), on an idle machine as on a busy one.
 TEST_F(PDFHOST_SubcommandTest, ATrappedOutputEndsSoonAfterSigterm) {
     for (int variant : {0, 1}) {
         const std::string name = variant ? "dense-b.pdf" : "dense-a.pdf";
-        m_samples[name] = DensePdf(900, variant, variant == 0);
+        m_samples[name] = DensePdf(2400, variant, variant == 0);
         std::ofstream(File(name), std::ios::binary) << m_samples[name];
     }
     Outcome merged = Sub({"merge", "-q", "dense-a.pdf", "dense-b.pdf", "-o", "merged.pdf"});
@@ -1701,13 +1719,9 @@ TEST_F(PDFHOST_SubcommandTest, ATrappedOutputEndsSoonAfterSigterm) {
     const Interrupted run = InterruptOnceProgressShows(
         {"output", "merged.pdf", "-o", "stopped.pdf", "--traps", "adjust"}, {SIGTERM});
     const Outcome& stopped = run.outcome;
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - run.signalled).count();
     ASSERT_TRUE(run.sent) << "no progress was shown:\n" << stopped.err;
     EXPECT_EQ(130, stopped.status) << stopped.err;
     EXPECT_EQ(std::string::npos, stopped.err.find("new traps were created")) << "the page was finished:\n" << stopped.err;
-    // Within 2 seconds in the release build; this build checks every
-    // allocation and looks for leaks at exit, which takes longer.
-    EXPECT_LT(seconds, 5.0) << stopped.err;
     EXPECT_NE(std::string::npos, stopped.err.find("pdfhost: interrupted")) << stopped.err;
     EXPECT_FALSE(std::filesystem::exists(File("stopped.pdf")));
     ExpectClean();
@@ -2082,10 +2096,16 @@ TEST_F(PDFHOST_SubcommandTest, APasswordIsReadFromOneShortLine) {
                             {{"TMPDIR", m_folder}});
     m_cwd.clear();
     // Its writer end opens once the run has the pipe open for reading.
+    // Waited for however long a busy machine takes, until the pipe opens or
+    // the run ends (looked at without reaping it).
     int fd = -1;
-    for (int k = 0; k < 2400 && fd < 0; ++k) {
+    for (;;) {
         fd = ::open(File("silent.fifo").c_str(), O_WRONLY | O_NONBLOCK);
-        if (fd < 0) ::usleep(50000);
+        if (fd >= 0) break;
+        siginfo_t ended{};
+        if (::waitid(P_PID, static_cast<id_t>(run), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == run)
+            break;
+        ::usleep(50000);
     }
     ASSERT_GE(fd, 0) << "the run did not open the pipe";
     ::kill(run, SIGTERM);

@@ -121,9 +121,16 @@ void MNTF_MatchPages(const CPDF_Doc& a, const CPDF_Doc& b, std::vector<MNTF_Page
     }
 }
 
+namespace {
+thread_local std::size_t t_separationInfoSteps = 0;
+}  // namespace
+
+std::size_t MNTF_CountSeparationInfoSteps() { return t_separationInfoSteps; }
+
 void MNTF_RebuildSeparationInfo(const CPDF_Doc& a, const CPDF_Doc& b, const std::vector<MNTF_PagePair>& pairs,
                                 CPDF_Doc& result) {
     PDFU_PageScan scanA(a), scanB(b);
+    std::size_t steps = 0;
     // Only pairs that have a page of the result take part; the page count
     // does not change below (only the pages' separation information does).
     const std::size_t paired = std::min<std::size_t>(pairs.size(), result.GetPageCount());
@@ -132,10 +139,11 @@ void MNTF_RebuildSeparationInfo(const CPDF_Doc& a, const CPDF_Doc& b, const std:
     // several separation sets), and the first pair that holds a page of A:
     // looked up once, so that the work grows with the pages, not with their
     // square.
-    auto groupsOf = [](const PDFU_PageScan& scan) {
+    auto groupsOf = [&steps](const PDFU_PageScan& scan) {
         std::unordered_map<std::int32_t, std::vector<std::size_t>> of;
         for (std::size_t j = 0; j < scan.groups.size(); ++j)
             for (std::int32_t page : scan.groups[j]) {
+                ++steps;
                 std::vector<std::size_t>& list = of[page];
                 if (list.empty() || list.back() != j) list.push_back(j);
             }
@@ -144,6 +152,7 @@ void MNTF_RebuildSeparationInfo(const CPDF_Doc& a, const CPDF_Doc& b, const std:
     const auto groupsOfA = groupsOf(scanA), groupsOfB = groupsOf(scanB);
     std::unordered_map<std::int32_t, std::size_t> firstPairOfA;
     for (std::size_t k = 0; k < paired; ++k) firstPairOfA.emplace(pairs[k].pageA, k);
+    steps += paired;
 
     // The members of each separation set of A, in the order of the pairs: a
     // pair belongs to set j when its page of A is in A's group j or its page
@@ -151,6 +160,7 @@ void MNTF_RebuildSeparationInfo(const CPDF_Doc& a, const CPDF_Doc& b, const std:
     std::vector<std::vector<std::size_t>> membersOf(scanA.groups.size());
     std::vector<std::size_t> joined;
     for (std::size_t k = 0; k < paired; ++k) {
+        ++steps;
         joined.clear();
         auto join = [&](const std::unordered_map<std::int32_t, std::vector<std::size_t>>& of, std::int32_t page) {
             auto found = of.find(page);
@@ -169,6 +179,7 @@ void MNTF_RebuildSeparationInfo(const CPDF_Doc& a, const CPDF_Doc& b, const std:
         const std::vector<std::int32_t>& pa = scanA.groups[j];
         if (scanA.kinds[j] == PDFU_PageScan::kSeparationSet) {
             const std::vector<std::size_t>& members = membersOf[j];
+            steps += members.size();
             GLOB_Object array = result.NewArray(0, true);
             for (std::size_t k : members) array.Insert(array.Length(), result.GetPage(static_cast<unsigned>(k)).GetObject());
             for (std::size_t k : members) {
@@ -192,6 +203,7 @@ void MNTF_RebuildSeparationInfo(const CPDF_Doc& a, const CPDF_Doc& b, const std:
             if (page.Known("SeparationInfo")) page.Remove("SeparationInfo");
         }
     }
+    t_separationInfoSteps += steps + scanA.groups.size();
 }
 
 void MNTF_PageInks(const CPDF_Page& page, std::vector<std::string>& names) {

@@ -4,6 +4,7 @@
 // separated pages, one per ink; the documents must have the same number of
 // printed pages, each composite in both or separated in both, and
 // separations are paired by ink.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,6 +44,10 @@ std::vector<MNTF_UnequalPair> MNTF_UnequalPairs(const CPDF_Doc& a, const CPDF_Do
                                                 const std::vector<MNTF_PagePair>& pairs, std::size_t limit);
 void MNTF_RebuildSeparationInfo(const CPDF_Doc& a, const CPDF_Doc& b, const std::vector<MNTF_PagePair>& pairs,
                                 CPDF_Doc& result);
+// The steps MNTF_RebuildSeparationInfo took on this thread since the start
+// (a step: a page of a group, a pair, or a page of a set looked at); tests
+// read it to see the work grow with the pages, not with their square.
+std::size_t MNTF_CountSeparationInfoSteps();
 void MNTF_PageInks(const CPDF_Page& page, std::vector<std::string>& names);
 bool MNTF_PagesPrintDifferentInks(const CPDF_Page& a, const CPDF_Page& b, std::vector<std::string>& names);
 bool MNTF_ReadNameList(const std::string& key, const GLOB_Object& dictionary, std::vector<std::string>& names);

@@ -1,7 +1,6 @@
 // The merge of two versions of a document, run headless through the
 // substitute host: the merged file is checked with qpdf and rendered with
 // poppler with each view's layers switched on.
-#include <chrono>
 #include <functional>
 #include <map>
 
@@ -606,17 +605,16 @@ TEST(MNTF_SeparatedMergeTest, ResultPagesAreToldTheirSetsInOnePass) {
     }
 
     // 3,000 single pages and 3,000 pages in sets of four, paired one to one:
-    // each page told once (well within a second; a
-    // sanitizer build included).
+    // each page told once, in a few steps a pair (a pass over the pairs for
+    // each printed page took millions of steps).
     for (int n : {0, 4}) {
         std::vector<int> layout(n == 0 ? 3000 : 750, n);
         CPDF_Doc a = PrintedPages(layout), b = PrintedPages(layout), result = PrintedPages(std::vector<int>(3000, 0));
         std::vector<MNTF_PagePair> pairs;
         for (int k = 0; k < 3000; ++k) pairs.emplace_back(k, k);
-        const auto start = std::chrono::steady_clock::now();
+        const std::size_t before = MNTF_CountSeparationInfoSteps();
         MNTF_RebuildSeparationInfo(a, b, pairs, result);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(seconds, 5.0) << n;  // a pass over the pairs for each page took 16 to 41 s
+        EXPECT_LE(MNTF_CountSeparationInfoSteps() - before, 10u * pairs.size()) << n;
         GLOB_Object last = result.GetPage(2999).GetObject().Get("SeparationInfo");
         if (n == 0) {
             EXPECT_NE(last.GetType(), GLOB_TypeDict);
