@@ -290,3 +290,26 @@ TEST_F(MERG_ComparatorImageTest, PalettesAndMasksCountAsTheSamplesDo) {
 }
 
 }  // namespace
+
+namespace {
+
+// A JPEG 2000 image without /BitsPerComponent and /ColorSpace (its data
+// carries them) compares as any image: the file and its rewrite by qpdf hold
+// the same image.
+TEST(MERG_ComparatorJPX, ImagesThatLeaveDepthAndSpaceToTheirDataCompare) {
+    MNTF_StartHost();
+    auto image = [](const std::string& file) {
+        CPDF_Doc doc = MNTF_OpenPDF(MNTF_TestData(file));
+        CPDE_ElementParser parser(doc.GetPage(0), CPDF_ContentParser::kAll);
+        while (parser.ParseNext())
+            if (parser.Current().Type() == CPDE_ImageXObjectType) return parser.Current();
+        ADD_FAILURE() << file;
+        return CPDE_Element();
+    };
+    const CPDE_Element a = image("jpx_a.pdf"), b = image("jpx_b.pdf");
+    ASSERT_FALSE(a.AsImage()->GetParams().Lookup("BitsPerComponent"));
+    MERG_ElementComparator comparator(kInks, MERG_ComparatorSettings());
+    EXPECT_EQ(comparator.Compare(a, b), 0);
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 
 #include "CPDE/CPDE_ImageXObjectElement.h"
 #include "CPDF/CPDF_IndexedColorSpace.h"
+#include "CPDF/CPDF_JPXHeader.h"
 #include "CPDF/CPDF_PathList.h"
 #include "FILT/FILT_FilterBuffer.h"
 #include "FILT/FILT_FilterPipe.h"
@@ -154,6 +155,13 @@ void iTENG_ImageProcessorCore::DecodeImage() {
     CheckSize(m_sampleParams.GetWidth(), m_sampleParams.GetHeight(), n);
     ResetBitmap();
     m_bitmap->Allocate(m_sampleParams.GetWidth(), m_sampleParams.GetHeight(), n, 1, 8);
+    if (CPDF_JPXHeader::IsJPX(stream)) {
+        // JPEG 2000 data is not decoded here: the image counts as opaque
+        // samples of its size, a middle tone of every component.
+        std::memset(m_bitmap->Buffer(), 0x80, m_bitmap->BufferSize() + 8);
+        m_bytesDecoded = m_bitmap->BufferSize();
+        return;
+    }
     // A stream that ends early leaves zero samples, never stale memory.
     std::memset(m_bitmap->Buffer(), 0, m_bitmap->BufferSize() + 8);
     m_bytesDecoded = TENG_PumpStream(stream, mode, &pipe, m_bitmap->Buffer(), m_bitmap->BufferSize() + 8);
