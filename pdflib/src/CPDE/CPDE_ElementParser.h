@@ -15,6 +15,7 @@
 #include "CPDE/CPDE_ProcessorChain.h"
 #include "CPDF/CPDF_ContentParser.h"
 #include "CPDF/CPDF_MarksList.h"
+#include "CPDF/CPDF_OptContentVisibility.h"
 
 class CPDF_Page;
 class CPDF_Pattern;
@@ -62,6 +63,12 @@ public:
     void SetPredicate1(const CPDE_PredicateBase<CPDE_Element>& predicate);
     void SetFlattenPredicate(const CPDE_PredicateBase<CPDE_Element>& predicate);
     void SetPredicate3(const CPDE_PredicateBase<CPDE_Element>& predicate);
+
+    // Content that the visibility hides (in marked content of a group that
+    // is off, or an XObject whose /OC is off) becomes no element: nothing
+    // it paints is delivered, nor are forms, pattern cells or glyphs inside
+    // it read. Without it every element is delivered.
+    void SetVisibility(const CPDF_OptContentVisibility& visibility);
 
     // A clone of the processor runs after those added before it; returns its
     // index in the chain.
@@ -136,6 +143,8 @@ private:
     bool PushPatternCells(Context& c, const CPDF_Pattern& pattern, const CPDF_PathList& clip,
                           const CPDF_ColorSpace& patternSpace, const CPDF_Color& color);
     void StartNewTextObject(Context& c);
+    // Whether the open marked content hides what is painted now.
+    bool Hidden() const { return m_visibility && !m_visibility->ShowsMarks(m_marks); }
     void PushGlyph(const std::shared_ptr<GlyphRun>& run, int depth, int flags);
 
     std::vector<std::unique_ptr<Context>> m_contexts;
@@ -149,6 +158,7 @@ private:
     std::unique_ptr<CPDE_PredicateBase<CPDE_Element>> m_patternPredicate;
     CPDE_ProcessorChain m_chain;
     CPDF_StateCoreShare m_sharedStates;
+    std::unique_ptr<CPDF_OptContentVisibility> m_visibility;
 };
 
 // Text render mode of every string of the text object (and of the object)
