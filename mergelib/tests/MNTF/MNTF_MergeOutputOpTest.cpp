@@ -497,6 +497,28 @@ TEST_F(MNTF_MergeOutputOpTest, OutputsShowTheNewVersionOfMeshesImagesAndHiddenLa
     EXPECT_NE(MNTF_Run(text + "HIDDEN"), 0);
 }
 
+// A page marked as trapped that holds a JPEG 2000 image is trapped again:
+// the image, whose data no filter here decodes, counts as a middle tone of
+// its size.
+TEST_F(MNTF_MergeOutputOpTest, AJpegTwoThousandImageIsTrappedAsAMiddleTone) {
+    std::string trapped[2];
+    for (int i = 0; i < 2; ++i) {
+        CPDF_Doc doc = MNTF_OpenPDF(MNTF_TestData(i == 0 ? "jpx_a.pdf" : "jpx_b.pdf"));
+        CPDF_Page page = doc.GetPage(0);
+        page.GetObject().PutKey("VORN_Tools", doc.ParseObject("<< /HasTraps true >>"));
+        if (i == 1)  // a yellow box over the image's lower left corner
+            page.GetObject().PutKey("Contents", doc.NewStream(GLOB_StreamData(
+                page.GetContentStream().ReadDecoded() + "\nq 0 0 1 0 k 30 50 30 30 re f Q\n"), doc.NewDict(0, false)));
+        trapped[i] = m_folder.File(i == 0 ? "trapped_a.pdf" : "trapped_b.pdf");
+        doc.SaveAs(GFIL_CreateFileSpec(trapped[i]), 5);
+        doc.Close();
+    }
+    const std::string merged = Merge(trapped[0], trapped[1], 0, "merged.pdf");
+    OutputResult r = Output(merged, true, "output.pdf");
+    ASSERT_TRUE(r.completed);
+    EXPECT_GT(CountTraps(r.path, 0), 0);
+}
+
 TEST_F(MNTF_MergeOutputOpTest, FactoryMakesEachKindAndRefusesABadIndex) {
     MNTF_MergeOpFactory factory = Factory();
     const wchar_t* titles[8] = {L"Merging Documents",

@@ -148,16 +148,18 @@ void iTENG_ImageProcessorCore::DecodeImage() {
     int k = static_cast<int>(rx / (m_samplingRes * 0.97));
     if (k <= 1) k = 1;
     FILT_FilterPipe pipe;
-    const int mode = TENG_StreamReadMode(stream, pipe);
+    // JPEG 2000 data is not decoded here (no filter of ours reads it).
+    const bool jpx = CPDF_JPXHeader::IsJPX(stream);
+    const int mode = jpx ? 0 : TENG_StreamReadMode(stream, pipe);
     m_sampleMatrix = m_gs.GetCTM();
     SetupSampleChain(p, k, k, m_sampleParams, pipe, m_sampleMatrix);
     const int n = p.IsImageMask() ? 1 : std::max(1, m_sampleParams.GetColorSpace().NumComponents());
     CheckSize(m_sampleParams.GetWidth(), m_sampleParams.GetHeight(), n);
     ResetBitmap();
     m_bitmap->Allocate(m_sampleParams.GetWidth(), m_sampleParams.GetHeight(), n, 1, 8);
-    if (CPDF_JPXHeader::IsJPX(stream)) {
-        // JPEG 2000 data is not decoded here: the image counts as opaque
-        // samples of its size, a middle tone of every component.
+    if (jpx) {
+        // The image counts as opaque samples of its size, a middle tone of
+        // every component.
         std::memset(m_bitmap->Buffer(), 0x80, m_bitmap->BufferSize() + 8);
         m_bytesDecoded = m_bitmap->BufferSize();
         return;
