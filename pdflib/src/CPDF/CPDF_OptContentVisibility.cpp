@@ -50,17 +50,37 @@ CPDF_OptContentVisibility::CPDF_OptContentVisibility(const GLOB_Doc& doc) {
             if (off.count(k)) shown = false;
             if (!shown) m_off.insert(k);
         }
+        const GLOB_Object groups = props.Get("OCGs");
+        if (!m_off.empty() && groups.GetType() == GLOB_TypeArray)
+            for (int i = 0; i < groups.Length(); ++i) {
+                const GLOB_Object g = groups.GetAt(i);
+                if (!IsDict(g) || !g.IsIndirect()) continue;
+                const GLOB_ObjectID id = g.GetObjectID();
+                m_listed.emplace_back(g, m_off.count(Key(id.GetNumber(), id.GetGeneration())) == 0);
+            }
         m_impl = doc.GetImpl();
     } catch (const GLIB_Exception&) {
         // Properties that cannot be read hide nothing.
         m_off.clear();
+        m_listed.clear();
     }
 }
 
 bool CPDF_OptContentVisibility::IsOn(const GLOB_Object& group) const {
-    if (group.IsNullHandle() || !group.IsIndirect() || group.GetImpl() != m_impl) return true;
+    if (group.IsNullHandle()) return true;
+    if (group.GetImpl() != m_impl) return IsCopyOn(group);
+    if (!group.IsIndirect()) return true;
     const GLOB_ObjectID id = group.GetObjectID();
     return m_off.count(Key(id.GetNumber(), id.GetGeneration())) == 0;
+}
+
+bool CPDF_OptContentVisibility::IsCopyOn(const GLOB_Object& group) const {
+    if (!IsDict(group)) return true;
+    // Off only when every listed group equal to it is off.
+    bool on = false, off = false;
+    for (const auto& [listed, shown] : m_listed)
+        if (GLOB_Object::IsEqual(listed, group)) (shown ? on : off) = true;
+    return on || !off;
 }
 
 bool CPDF_OptContentVisibility::Expression(const GLOB_Object& e, int depth, bool& tooDeep) const {

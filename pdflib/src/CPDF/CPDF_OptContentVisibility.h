@@ -6,10 +6,13 @@
 // over its groups) or a run of marked content is visible. A group that
 // /OCGs does not list, and anything that is neither a group nor a
 // membership dictionary, is visible; so is everything of a document without
-// optional content or whose optional-content properties cannot be read.
+// optional content or whose optional-content properties cannot be read. A
+// group copied out of the document (as parsers copy resources they change)
+// has the state of the listed groups equal to it, when they agree.
 #include <cstdint>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "CPDF/CPDF_MarksList.h"
 #include "GLOB/GLOB_Doc.h"
@@ -38,9 +41,12 @@ public:
 private:
     using Key = std::pair<std::int32_t, std::int32_t>;
     bool IsOn(const GLOB_Object& group) const;
+    bool IsCopyOn(const GLOB_Object& group) const;
     bool Expression(const GLOB_Object& expression, int depth, bool& tooDeep) const;
     bool Membership(const GLOB_Object& membership) const;
 
     const void* m_impl = nullptr;
     std::set<Key> m_off;
+    // The listed groups and whether each is on, for groups met as copies.
+    std::vector<std::pair<GLOB_Object, bool>> m_listed;
 };

@@ -111,6 +111,15 @@ TEST_F(CPDE_HiddenContentTest, GroupsAndMembershipsAsTheDefaultConfigurationSets
         Configure(c.config);
         EXPECT_EQ(Visible(c.property), c.visible) << c.config << " " << c.property;
     }
+    // A group copied out of the document has the state of the listed groups
+    // equal to it; when two equal groups disagree, it is shown.
+    Configure("<< /OFF [{off}] >>");
+    GLOB_Doc other = GLOB_Memory_Impl::NewDoc();
+    EXPECT_FALSE(CPDF_OptContentVisibility(m_doc).IsVisible(other.Copy(m_off, 1)));
+    EXPECT_TRUE(CPDF_OptContentVisibility(m_doc).IsVisible(other.Copy(m_on, 1)));
+    m_on.PutString("Name", "Notes");
+    EXPECT_TRUE(CPDF_OptContentVisibility(m_doc).IsVisible(other.Copy(m_off, 1)));
+    m_on.PutString("Name", "Art");
     // Nothing is hidden without optional-content properties, or when they
     // cannot be read.
     m_doc.GetRoot().Remove("OCProperties");
@@ -173,6 +182,17 @@ TEST_F(CPDE_HiddenContentTest, TheParserDeliversOnlyWhatIsShown) {
         return out;
     };
     EXPECT_EQ(flattened("q 1 0 0 1 10 0 cm /Inner Do Q"), "12");
+    // A form whose patterns are read into a copy of its resources (drawn
+    // under a scale): its groups still have their states.
+    GLOB_Object resources = m_doc.NewDict(2);
+    GLOB_Object properties = m_doc.NewDict(1);
+    properties.PutKey("Off", m_off);
+    resources.PutKey("Properties", properties);
+    resources.PutKey("Pattern", Obj("<< /P0 << /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceGray "
+                                    "/Coords [0 0 1 0] /Function << /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] "
+                                    "/N 1 >> >> >> >>"));
+    Put("XObject", "Patterned", Form("/OC /Off BDC 0 0 5 5 re f EMC 1 0 0 1 3 0 cm 0 0 5 5 re f", "", resources));
+    EXPECT_EQ(flattened("q 2 0 0 2 10 0 cm /Patterned Do Q"), "16");
     EXPECT_EQ(flattened("q 1 0 0 1 10 0 cm /FmOff Do Q q 1 0 0 1 30 0 cm /Fm Do Q"), "30");
     // Without a visibility everything is delivered.
     EXPECT_EQ(Types(CPDE_ParseTest::Parse("/OC /Off BDC 20 0 5 5 re f EMC")).size(), 1u);
