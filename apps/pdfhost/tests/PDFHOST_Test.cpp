@@ -1394,6 +1394,55 @@ TEST_F(PDFHOST_SubcommandTest, CompareExitsAsDiffDoes) {
     ExpectClean();
 }
 
+// Pairs whose edits lie in a mesh's data or place, an image's palette or
+// soft mask, or in which layer is on, as a user compares and merges them:
+// each pair differs, and a JPEG 2000 image without depth and colour space in
+// its dictionary is compared, merged and kept like any other. The pairs are
+// the merge tests' fixtures.
+TEST_F(PDFHOST_SubcommandTest, EditsInMeshesImagesAndLayersAreDifferences) {
+    const std::string data = std::string(VORN_SAMPLES) + "/../mergelib/tests/data/";
+    for (const char* name : {"mesh_type4_a.pdf", "mesh_type4_b.pdf", "mesh_type6_a.pdf", "mesh_type6_b.pdf",
+                             "mesh_type7_a.pdf", "mesh_type7_b.pdf", "image_palette_a.pdf", "image_palette_b.pdf",
+                             "image_smask_a.pdf", "image_smask_b.pdf", "jpx_a.pdf", "jpx_b.pdf",
+                             "hidden_layer_old.pdf", "hidden_layer_new.pdf", "hidden_layer_new_on.pdf"})
+        std::ofstream(File(name), std::ios::binary) << ReadFile(data + name);
+    const struct Case {
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {
+        {{"mesh_type4_a.pdf", "mesh_type4_b.pdf"}, 1},
+        {{"mesh_type6_a.pdf", "mesh_type6_b.pdf"}, 1},
+        {{"mesh_type7_a.pdf", "mesh_type7_b.pdf"}, 1},
+        {{"image_palette_a.pdf", "image_palette_b.pdf"}, 1},
+        {{"image_smask_a.pdf", "image_smask_b.pdf"}, 1},
+        {{"jpx_a.pdf", "jpx_b.pdf"}, 0},
+        {{"hidden_layer_new.pdf", "hidden_layer_new_on.pdf"}, 1},
+        {{"--inks", "hidden_layer_new.pdf", "hidden_layer_new_on.pdf"}, 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"compare", "-q"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.insert(args.end(), {"-o", "result.pdf"});
+        Outcome r = Sub(args);
+        EXPECT_EQ(c.status, r.status) << c.args.back() << "\n" << r.out << r.err;
+    }
+    // Kept whole, either version: the JPEG 2000 page and the page of the
+    // layer that is off (whose words print in neither).
+    for (const char* pair : {"jpx", "hidden_layer"}) {
+        const std::string a = std::string(pair) + (pair == std::string("jpx") ? "_a.pdf" : "_old.pdf");
+        const std::string b = std::string(pair) + (pair == std::string("jpx") ? "_b.pdf" : "_new.pdf");
+        Outcome merged = Sub({"merge", "-q", a, b, "-o", "merged.pdf"});
+        ASSERT_EQ(0, merged.status) << pair << "\n" << merged.err;
+        for (const char* keep : {"a", "b"}) {
+            Outcome kept = Sub({"output", "-q", "merged.pdf", "--keep", keep, "-o", "kept.pdf"});
+            ASSERT_EQ(0, kept.status) << pair << " " << keep << "\n" << kept.err;
+            EXPECT_EQ(0, Shell("pdftotext " + File("kept.pdf") + " -", File("kept.txt")));
+            EXPECT_EQ(std::string::npos, ReadFile(File("kept.txt")).find("HIDDEN")) << pair << " " << keep;
+        }
+    }
+    ExpectClean();
+}
+
 // The compare by inks: the layer of the ink that differs.
 TEST_F(PDFHOST_SubcommandTest, CompareByInksWritesALayerPerInkThatDiffers) {
     Outcome r = Sub({"compare", "--inks", "inks-a.pdf", "inks-b.pdf", "-o", "inks.pdf"});

@@ -1,5 +1,6 @@
 #include "MERG/MERG_ElementComparator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -14,6 +15,7 @@
 #include "CPDF/CPDF_ColorUtils.h"
 #include "CPDF/CPDF_FunctionBasedShading.h"
 #include "CPDF/CPDF_GraphicsState.h"
+#include "CPDF/CPDF_IndexedColorSpace.h"
 #include "CPDF/CPDF_MeshEncoding.h"
 #include "CPDF/CPDF_MeshShading.h"
 #include "CPDF/CPDF_Pattern.h"
@@ -65,6 +67,18 @@ GRPH_Rect TextExtent(const CPDF_TextString& text) {
             box.Union(em);
         }
         return box;
+    }
+}
+
+// The bounds of a mesh's points; the box of its coordinate ranges when the
+// data cannot be read to the end.
+GRPH_Rect MeshBounds(const CPDF_MeshShading& mesh) {
+    try {
+        return mesh.ComputeBounds();
+    } catch (const GLIB_Exception&) {
+        CPDF_DecodeArray d = mesh.GetMeshEncoding().GetDecodeRanges();
+        if (d.NumPairs() < 2) return GRPH_Rect(0, 0, 0, 0);
+        return GRPH_Rect(d.GetMin(0), d.GetMin(1), d.GetMax(0), d.GetMax(1));
     }
 }
 
@@ -454,10 +468,8 @@ int MERG_ElementComparator::CompareImage(const CPDE_Element& a, const CPDE_Eleme
 
     if (maskA) {
         if (int kind = CompareFill(a.GraphicsState(), b.GraphicsState())) return kind;
-    } else if (keyA || stencilA) {
-        if (int kind = CompareMappedOrSpaces(csA, a.GraphicsState(), csB, b.GraphicsState(), 1,
-                                             MERG_DiffImageColorSpace))
-            return kind;
+    } else if (int kind = CompareImageSpaces(csA, a.GraphicsState(), csB, b.GraphicsState())) {
+        return kind;
     }
     GRPH_Rect ba = a.BoundingBox(true), bb = b.BoundingBox(true);
     if (int kind = CompareBoxes(ba, bb)) return kind;
@@ -465,7 +477,37 @@ int MERG_ElementComparator::CompareImage(const CPDE_Element& a, const CPDE_Eleme
     box.Intersection(ba, bb);
     if (CompareClip(a.GraphicsState().GetClipPathList(), b.GraphicsState().GetClipPathList(), box))
         return MERG_DiffClippingPath;
+    if (int kind = CompareImageMasks(pa, pb)) return kind;
     if (!ia->GetStreamData().IsDataEqual(ib->GetStreamData())) return MERG_DiffImageStream;
+    return MERG_NoDifference;
+}
+
+int MERG_ElementComparator::CompareImageSpaces(const CPDF_ColorSpace& a, const CPDF_GraphicsState& gsA,
+                                               const CPDF_ColorSpace& b, const CPDF_GraphicsState& gsB) const {
+    const bool indexedA = a.GetType() == CPDF_CST_Indexed, indexedB = b.GetType() == CPDF_CST_Indexed;
+    if (indexedA != indexedB) return MERG_DiffImageColorSpace;
+    if (!indexedA) return CompareMappedOrSpaces(a, gsA, b, gsB, 1, MERG_DiffImageColorSpace);
+    // A palette is part of what the samples paint: it is compared as they
+    // are, byte for byte, over the entries the samples can reach.
+    CPDF_IndexedColorSpace ia = a.GetIndexed(), ib = b.GetIndexed();
+    const int entries = ia.NumEntries();
+    if (entries != ib.NumEntries()) return MERG_DiffImageColorSpace;
+    CPDF_ColorSpace baseA = a.GetBaseSpace(), baseB = b.GetBaseSpace();
+    const int components = baseA.NumComponents();
+    if (components != baseB.NumComponents()) return MERG_DiffImageColorSpace;
+    const std::size_t used = static_cast<std::size_t>(std::max(entries, 0)) * static_cast<std::size_t>(std::max(components, 0));
+    if (ia.GetLookupBytes(used) != ib.GetLookupBytes(used)) return MERG_DiffImageColorSpace;
+    return CompareMappedOrSpaces(baseA, gsA, baseB, gsB, 1, MERG_DiffImageColorSpace);
+}
+
+int MERG_ElementComparator::CompareImageMasks(const CPDF_ImageParams& a, const CPDF_ImageParams& b) const {
+    for (const char* key : {"Mask", "SMask"}) {
+        GLOB_Object ma, mb;
+        const bool hasA = a.Lookup(key, &ma) && ma.GetType() != GLOB_TypeNull;
+        const bool hasB = b.Lookup(key, &mb) && mb.GetType() != GLOB_TypeNull;
+        if (hasA != hasB) return MERG_DiffImageMask;
+        if (hasA && !GLOB_Object::IsEqual(ma, mb)) return MERG_DiffImageMask;
+    }
     return MERG_NoDifference;
 }
 
@@ -482,6 +524,12 @@ int MERG_ElementComparator::CompareShadingElement(const CPDE_Element& a, const C
 
 int MERG_ElementComparator::CompareShading(const CPDF_GraphicsState& gsA, const CPDF_Shading& a,
                                            const CPDF_GraphicsState& gsB, const CPDF_Shading& b) const {
+    return CompareShadingAt(gsA.GetCTM(), gsA, a, gsB.GetCTM(), gsB, b);
+}
+
+int MERG_ElementComparator::CompareShadingAt(const GRPH_Matrix& ma, const CPDF_GraphicsState& gsA,
+                                             const CPDF_Shading& a, const GRPH_Matrix& mb,
+                                             const CPDF_GraphicsState& gsB, const CPDF_Shading& b) const {
     int type = a.IsNull() ? 0 : a.GetShadingType();
     int typeB = b.IsNull() ? 0 : b.GetShadingType();
     if (type != typeB) return MERG_DiffShadingType;
@@ -493,8 +541,8 @@ int MERG_ElementComparator::CompareShading(const CPDF_GraphicsState& gsA, const 
     bool hasA = a.GetCore()->GetBBoxEntry(&boxA), hasB = b.GetCore()->GetBBoxEntry(&boxB);
     if (hasA != hasB) return MERG_DiffShadingBBox;
     if (hasA) {
-        boxA.TransformCorners(gsA.GetCTM());
-        boxB.TransformCorners(gsB.GetCTM());
+        boxA.TransformCorners(ma);
+        boxB.TransformCorners(mb);
         if (!MERG_WithinTolerance(GRPH_Point(boxA.x0, boxA.y0), GRPH_Point(boxB.x0, boxB.y0), t) ||
             !MERG_WithinTolerance(GRPH_Point(boxA.x1, boxA.y1), GRPH_Point(boxB.x1, boxB.y1), t))
             return MERG_DiffShadingBBox;
@@ -511,18 +559,17 @@ int MERG_ElementComparator::CompareShading(const CPDF_GraphicsState& gsA, const 
             if (hasFa != hasFb || (hasFa && !sameFunction(fa, fb))) return MERG_DiffFunction;
             CPDF_FunctionBasedShading sa = a.GetFunctionBasedShading(), sb = b.GetFunctionBasedShading();
             GRPH_Rect da = sa.GetDomain(), db = sb.GetDomain();
-            GRPH_Matrix ma = sa.GetMatrix(), mb = sb.GetMatrix();
-            if (!MERG_WithinTolerance(REND_Through(ma, GRPH_Point(da.x0, da.y0)),
-                                      REND_Through(mb, GRPH_Point(db.x0, db.y0)), t) ||
-                !MERG_WithinTolerance(REND_Through(ma, GRPH_Point(da.x1, da.y1)),
-                                      REND_Through(mb, GRPH_Point(db.x1, db.y1)), t))
+            // The domain goes through the shading's matrix, then to the page.
+            GRPH_Matrix pa = sa.GetMatrix().Multiply(ma), pb = sb.GetMatrix().Multiply(mb);
+            if (!MERG_WithinTolerance(REND_Through(pa, GRPH_Point(da.x0, da.y0)),
+                                      REND_Through(pb, GRPH_Point(db.x0, db.y0)), t) ||
+                !MERG_WithinTolerance(REND_Through(pa, GRPH_Point(da.x1, da.y1)),
+                                      REND_Through(pb, GRPH_Point(db.x1, db.y1)), t))
                 return MERG_DiffDomain;
             break;
         }
         case CPDF_SHT_Axial: {
             CPDF_AxialShading sa = a.GetAxialShading(), sb = b.GetAxialShading();
-            const GRPH_Matrix& ma = gsA.GetCTM();
-            const GRPH_Matrix& mb = gsB.GetCTM();
             if (!MERG_WithinTolerance(REND_Through(ma, sa.GetStartPoint()), REND_Through(mb, sb.GetStartPoint()), t) ||
                 !MERG_WithinTolerance(REND_Through(ma, sa.GetEndPoint()), REND_Through(mb, sb.GetEndPoint()), t))
                 return MERG_DiffCoords;
@@ -539,8 +586,6 @@ int MERG_ElementComparator::CompareShading(const CPDF_GraphicsState& gsA, const 
         case CPDF_SHT_Radial: {
             CPDF_RadialShading sa = a.GetRadialShading(), sb = b.GetRadialShading();
             if (!sameFunction(sa.GetFunction(), sb.GetFunction())) return MERG_DiffFunction;
-            const GRPH_Matrix& ma = gsA.GetCTM();
-            const GRPH_Matrix& mb = gsB.GetCTM();
             auto sameCircle = [&](GRPH_Point ca, double ra, GRPH_Point cb, double rb) {
                 return MERG_WithinTolerance(REND_Through(ma, ca), REND_Through(mb, cb), t) &&
                        MERG_WithinTolerance(REND_Through(ma, GRPH_Point(ca.x + ra, ca.y + ra)),
@@ -558,8 +603,22 @@ int MERG_ElementComparator::CompareShading(const CPDF_GraphicsState& gsA, const 
             if (xa.end != xb.end) return MERG_DiffEndExtend;
             break;
         }
-        default:
-            return CompareMeshEncoding(a.GetMeshShading().GetMeshEncoding(), b.GetMeshShading().GetMeshEncoding());
+        default: {
+            CPDF_MeshShading sa = a.GetMeshShading(), sb = b.GetMeshShading();
+            if (int kind = CompareMeshEncoding(sa.GetMeshEncoding(), sb.GetMeshEncoding())) return kind;
+            GLOB_Object fa, fb;
+            bool hasFa = a.GetCore()->GetFunction(&fa), hasFb = b.GetCore()->GetFunction(&fb);
+            if (hasFa != hasFb || (hasFa && !sameFunction(fa, fb))) return MERG_DiffFunction;
+            // The vertices, control points and colours, compared as the
+            // samples of images are.
+            if (!sa.GetStream().IsDataEqual(sb.GetStream())) return MERG_DiffMeshData;
+            // The same mesh painted elsewhere: three corners of its bounds
+            // (which fix an affine map) through each painting matrix.
+            GRPH_Rect r = MeshBounds(sa);
+            for (const GRPH_Point& p : {GRPH_Point(r.x0, r.y0), GRPH_Point(r.x1, r.y0), GRPH_Point(r.x0, r.y1)})
+                if (!MERG_WithinTolerance(REND_Through(ma, p), REND_Through(mb, p), t)) return MERG_DiffCoords;
+            break;
+        }
     }
     return MERG_NoDifference;
 }
@@ -579,7 +638,9 @@ int MERG_ElementComparator::ComparePattern(const CPDF_GraphicsState& gsA, const 
     if (a.IsNull() || b.IsNull()) return a.IsNull() == b.IsNull() ? MERG_NoDifference : MERG_DiffPatternType;
     int type = a.GetPatternType();
     if (type != b.GetPatternType()) return MERG_DiffPatternType;
-    if (type == 2) return CompareShading(gsA, a.GetShadingPattern().GetShading(), gsB, b.GetShadingPattern().GetShading());
+    if (type == 2)
+        return CompareShadingAt(a.GetCore()->GetMatrix(), gsA, a.GetShadingPattern().GetShading(),
+                                b.GetCore()->GetMatrix(), gsB, b.GetShadingPattern().GetShading());
     if (type != 1) return MERG_NoDifference;
     CPDF_TilingPattern ta = a.GetTilingPattern(), tb = b.GetTilingPattern();
     if (ta.GetTilingType() != tb.GetTilingType()) return MERG_DiffTilingType;

@@ -13,6 +13,7 @@
 
 #include "CPDF/CPDF_ColorantTint.h"
 #include "CPDF/CPDF_PathList.h"
+#include "GRPH/GRPH_Matrix.h"
 #include "GRPH/GRPH_Point.h"
 #include "GRPH/GRPH_Rect.h"
 #include "MERG/MERG_ComparatorSettings.h"
@@ -23,6 +24,7 @@ class CPDE_Element;
 class CPDF_Color;
 class CPDF_ColorSpace;
 class CPDF_GraphicsState;
+class CPDF_ImageParams;
 class CPDF_MeshEncoding;
 class CPDF_Path;
 class CPDF_Pattern;
@@ -88,6 +90,9 @@ enum MERG_Difference {
     MERG_DiffPositionMask = 47,
     MERG_DiffDecodeArray = 48,
     MERG_DiffImageStream = 49,
+    // The data of two mesh shadings (vertices, control points, colours)
+    // differ; the kind has no name of its own.
+    MERG_DiffMeshData = 50,
     MERG_DiffShadingType = 53,
     MERG_DiffShadingColorSpace = 54,
     MERG_DiffShadingBBox = 55,
@@ -152,6 +157,15 @@ public:
     int ComparePathGeometry(const CPDF_Path& a, const CPDF_Path& b, GRPH_Rect& box) const;
     int ComparePathGeometry(GRPH_PathEnumerator& ea, GRPH_PathEnumerator& eb, GRPH_Rect& box) const;
     int CompareMeshEncoding(const CPDF_MeshEncoding& a, const CPDF_MeshEncoding& b) const;
+    // The colour spaces of two images that are not image masks: an Indexed
+    // space by its palette (entries and lookup bytes) and its base, any other
+    // space by the tints it puts on the colorants, else by the spaces.
+    int CompareImageSpaces(const CPDF_ColorSpace& a, const CPDF_GraphicsState& gsA, const CPDF_ColorSpace& b,
+                           const CPDF_GraphicsState& gsB) const;
+    // The masks of two images: the stencil mask or colour-key ranges (/Mask)
+    // and the soft mask (/SMask), each present in both or neither and equal
+    // as objects (a mask's samples as stream data).
+    int CompareImageMasks(const CPDF_ImageParams& a, const CPDF_ImageParams& b) const;
     int CompareColorants(const std::vector<MERG_ColorantTint>& a, const std::vector<MERG_ColorantTint>& b) const;
 
     // The colour put on the comparator's colorants (mode 0 fill and stroke,
@@ -165,6 +179,11 @@ public:
     static GRPH_Point DeviceExtent(const GRPH_Point& extent, const CPDF_GraphicsState& state);
 
 private:
+    // CompareShading with the matrix that places each shading on the page:
+    // the CTM of a shading painted with sh, the pattern matrix of a shading
+    // pattern.
+    int CompareShadingAt(const GRPH_Matrix& ma, const CPDF_GraphicsState& gsA, const CPDF_Shading& a,
+                         const GRPH_Matrix& mb, const CPDF_GraphicsState& gsB, const CPDF_Shading& b) const;
     int CompareBoxes(const GRPH_Rect& a, const GRPH_Rect& b) const;
     int ComparePaint(const CPDE_Element& a, const CPDE_Element& b) const;
     int CompareMappedOrSpaces(const CPDF_ColorSpace& spaceA, const CPDF_GraphicsState& gsA,

@@ -29,7 +29,9 @@ TrapSettings ReadTrapSettings(const CPDF_Page& page) {
 MNTF_CompareElementParser::MNTF_CompareElementParser(const CPDF_Page& page, const FONT_ResourceContext& context,
                                                      const CPDF_Page& otherPage, const MNTF_CompareSettings& settings,
                                                      const CPDF_FontCache* fonts)
-    : MERG_ElementParserBase(page, context, fonts), m_mediaBox(page.GetMediaBox()) {
+    : MERG_ElementParserBase(page, context, fonts),
+      m_mediaBox(page.GetMediaBox()),
+      m_visibility(page.GetObject().GetDoc()) {
     const TrapSettings own = ReadTrapSettings(page);
     m_deleteTraps = settings.GetIgnoreTraps() && own.hasTraps;
     if (!otherPage.IsNull()) {
@@ -49,6 +51,7 @@ MNTF_CompareElementParser::MNTF_CompareElementParser(const CPDF_Page& page, cons
 }
 
 void MNTF_CompareElementParser::Begin(CPDE_ElementParser& parser) {
+    parser.SetVisibility(m_visibility);
     if (m_flattenType3Text)
         parser.SetPredicate1(CPDE_ElementParser::FlattenAll());
     else

@@ -5,11 +5,13 @@
 // trapped with tiling patterns and which itself was not) tiling-pattern
 // fills are expanded, blends are found, filled-and-stroked elements split
 // and text regrouped the way the trapper sees them, and invisible elements
-// dropped. A page without a partner is read with as little expansion as
+// dropped, among them the content of layers that are off when the document
+// opens (a reader does not show it). A page without a partner is read with as little expansion as
 // possible, since its elements are only copied; its blends are found only
 // when outlines are drawn.
 #include <cstdint>
 
+#include "CPDF/CPDF_OptContentVisibility.h"
 #include "GRPH/GRPH_Rect.h"
 #include "MERG/MERG_ElementParserBase.h"
 #include "MNTF/MNTF_CompareSettings.h"
@@ -43,4 +45,5 @@ private:
     bool m_deleteTraps = false;
     std::int32_t m_textGrouping = -1;
     GRPH_Rect m_mediaBox;
+    CPDF_OptContentVisibility m_visibility;
 };

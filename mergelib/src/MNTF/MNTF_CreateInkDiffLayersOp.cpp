@@ -20,6 +20,7 @@
 #include "CPDF/CPDF_Image.h"
 #include "CPDF/CPDF_ImageParams.h"
 #include "CPDF/CPDF_OptContentUsage.h"
+#include "CPDF/CPDF_OptContentVisibility.h"
 #include "CPDF/CPDF_PDFL_Impl.h"
 #include "CPDF/CPDF_PagePredicates.h"
 #include "CPDF/CPDF_ResourcesDict.h"
@@ -803,13 +804,18 @@ CPDF_Doc MNTF_CreateInkDiffLayersOp::SeparatePage(double lo, double hi, GNRC_Can
         const bool removeTraps = ignoreTraps && TPDF_PageTrapInfo(page).HasTraps();
         const bool flatten = CPDF_PageHasForms(pageObject, true) || CPDF_PageHasTilingPatterns(pageObject) ||
                              CPDF_PageHasType3Fonts(pageObject);
+        // The separations have no layers: what a reader does not show
+        // (layers off when the document opens) is left out before.
+        const CPDF_OptContentVisibility visibility(pageObject.GetDoc());
         CPDF_Page source = page;
         double start = lo;
-        if (removeTraps || flatten) {
-            // The page is first rewritten without its traps and with its
-            // forms, patterns and Type 3 glyphs drawn in place.
+        if (removeTraps || flatten || visibility.HidesAnything()) {
+            // The page is first rewritten without its traps and hidden
+            // content, and with its forms, patterns and Type 3 glyphs drawn
+            // in place.
             CPDF_Page rewritten = MNTF_NewPageDict(page.GetMediaBox(), temporary);
             CPDE_ElementParser parser(page, CPDF_ContentParser::kAll);
+            parser.SetVisibility(visibility);
             if (removeTraps) parser.AddProcessor(TPDF_DeleteTrapsProcessor(true));
             if (flatten) {
                 parser.SetFlattenPredicate(CPDE_DontFlattenEmbeddingForms(false, 0));

@@ -11,6 +11,7 @@
 #include "CPDF/CPDF_ColorUtils.h"
 #include "CPDF/CPDF_Image.h"
 #include "CPDF/CPDF_ImageParams.h"
+#include "CPDF/CPDF_JPXHeader.h"
 #include "CPDF/CPDF_IndexedColorSpace.h"
 #include "CPDF/CPDF_PathList.h"
 #include "FILT/FILT_AverageCalculator.h"
@@ -98,6 +99,12 @@ CPDF_Color MNTF_ImageAverageColor(const GLOB_StreamData& data, const CPDF_ImageP
     if (components <= 0 || components > 32) return CollectorBlack();
     const int perPixel = indexed ? 1 : components;
 
+    if (CPDF_JPXHeader::IsJPX(data)) {
+        // JPEG 2000 data is not decoded here: a middle tone stands for it.
+        CPDF_Color middle(components);
+        for (int i = 0; i < components; ++i) middle.SetComponent(i, 0.5);
+        return CollectorRGBOf(CPDF_ColorUtils::ConvertToRGB(middle, sampleSpace));
+    }
     auto pipe = std::make_unique<FILT_FilterPipe>();
     if (bits != 8) {
         if (bits != 1 && bits != 2 && bits != 4 && bits != 12) return CollectorBlack();

@@ -11,6 +11,7 @@
 #include "CPDE/CPDE_TextStringElement.h"
 #include "CPDF/CPDF_ContentParser.h"
 #include "CPDF/CPDF_Form.h"
+#include "CPDF/CPDF_OptContentVisibility.h"
 #include "CPDF/CPDF_GraphicsState.h"
 #include "CPDF/CPDF_PagePredicates.h"
 #include "GLIB/GLIB_Exception.h"
@@ -77,6 +78,10 @@ MNTF_ObjectIDElementParser::MNTF_ObjectIDElementParser(const CPDF_Page& page, co
 MNTF_ObjectIDElementParser::~MNTF_ObjectIDElementParser() = default;
 
 void MNTF_ObjectIDElementParser::Begin(CPDE_ElementParser& parser) {
+    // What a reader of the input does not show (layers off when it opens)
+    // takes no part in the merge: no layer of the merged page shows it and
+    // no output prints it.
+    parser.SetVisibility(CPDF_OptContentVisibility(m_page.GetObject().GetDoc()));
     parser.SetPredicate1(CPDE_ElementParser::FlattenAll());
     parser.SetFlattenPredicate(CPDE_DontFlattenEmbeddingForms(false, 0));
     if (m_flattenPatterns)

@@ -587,6 +587,30 @@ TEST_F(MNTF_CompareOpTest, FontsUsedOnEveryPageAreCopiedOnce) {
     b.Close();
 }
 
+// A layer switched on in one version (one key of the default configuration)
+// shows content the other does not: the compare sees it as that version's
+// own objects.
+TEST_F(MNTF_CompareOpTest, ContentOfALayerThatIsOffIsNotCompared) {
+    m_a.Close();
+    m_b.Close();
+    m_a = MNTF_OpenPDF(MNTF_TestData("hidden_layer_new.pdf"));
+    m_b = MNTF_OpenPDF(MNTF_TestData("hidden_layer_new_on.pdf"));
+    ASSERT_TRUE(Run({{0, 0}}));
+    // A's elements all have their like in B; B's red box and words do not.
+    const std::string messages = Messages();
+    EXPECT_EQ(messages.find("1566005"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("1566006(0,0,0)"), std::string::npos) << messages;
+    EXPECT_EQ(messages.find("1566006(0,0,1)"), std::string::npos) << messages;
+    // The same document against itself with the layer on in both: no difference.
+    m_a.Close();
+    m_a = MNTF_OpenPDF(MNTF_TestData("hidden_layer_new_on.pdf"));
+    m_messages.Clear();
+    ASSERT_TRUE(Run({{0, 0}}));
+    EXPECT_EQ(Messages(), "1566005(0)");
+    m_a.Close();
+    m_b.Close();
+}
+
 class CancelAtOnce : public GNRC_CancelCallback {
 public:
     bool OnProgress(double) override { return true; }

@@ -466,6 +466,20 @@ TEST_F(MNTF_InkDiffOpTest, CompositePagesWithoutResourcesAreSeparated) {
     EXPECT_FALSE(Masks(0).empty());
 }
 
+// The separations show what a reader shows: a layer off in one version and
+// on in the other gives its inks a difference (the red box: magenta and
+// yellow; its words: black), and none to cyan.
+TEST_F(MNTF_InkDiffOpTest, ALayerSwitchedOnIsADifferenceOfItsInks) {
+    m_a.Close();
+    m_b.Close();
+    m_a = MNTF_OpenPDF(MNTF_TestData("hidden_layer_new.pdf"));
+    m_b = MNTF_OpenPDF(MNTF_TestData("hidden_layer_new_on.pdf"));
+    ASSERT_TRUE(Run({{0, 0}}));
+    const std::string tree = LayerTree();
+    for (const char* ink : {"Magenta", "Yellow", "Black"}) EXPECT_NE(tree.find(ink), std::string::npos) << tree;
+    EXPECT_EQ(tree.find("Cyan"), std::string::npos) << tree;
+}
+
 TEST_F(MNTF_InkDiffOpTest, SeveralPairsKeepOneLayerPerInkNamedAfterIt) {
     MNTF_AddPage(m_a, "1 0 0 0 k 100 100 40 40 re f");
     MNTF_AddPage(m_b, "1 0 0 0 k 120 100 40 40 re f");

@@ -459,6 +459,66 @@ TEST_F(MNTF_MergeOutputOpTest, FontsUsedOnEveryPageAreWrittenOnce) {
     }
 }
 
+// Pairs whose versions differ only in what is hard to see in their objects:
+// a mesh's vertices, a patch's colours, a mesh moved by the matrix before
+// sh, an image's palette or soft mask; a JPEG 2000 image without depth and
+// colour space in its dictionary; and content in a layer that is off when
+// the document opens. The output shows the new version as a reader shows it.
+TEST_F(MNTF_MergeOutputOpTest, OutputsShowTheNewVersionOfMeshesImagesAndHiddenLayers) {
+    const struct Pair {
+        const char* a;
+        const char* b;
+        bool differ;  // whether the two versions look different at all
+    } pairs[] = {
+        {"mesh_type4_a.pdf", "mesh_type4_b.pdf", true},     {"mesh_type6_a.pdf", "mesh_type6_b.pdf", true},
+        {"mesh_type7_a.pdf", "mesh_type7_b.pdf", true},     {"image_palette_a.pdf", "image_palette_b.pdf", true},
+        {"image_smask_a.pdf", "image_smask_b.pdf", true},   {"jpx_a.pdf", "jpx_b.pdf", false},
+        {"hidden_layer_old.pdf", "hidden_layer_new.pdf", true},
+    };
+    for (const Pair& p : pairs) {
+        SCOPED_TRACE(p.b);
+        const std::string scratch = m_folder.File("r");
+        const MNTF_Bitmap a = MNTF_Render(MNTF_TestData(p.a), 1, scratch + "a");
+        const MNTF_Bitmap b = MNTF_Render(MNTF_TestData(p.b), 1, scratch + "b");
+        ASSERT_FALSE(b.pixels.empty());
+        EXPECT_EQ(MNTF_Difference(a, b) > 0.002, p.differ);
+        const std::string merged = Merge(p.a, p.b, 0, "merged.pdf");
+        OutputResult r = Output(merged, false, "output.pdf");
+        ASSERT_TRUE(r.completed);
+        EXPECT_LT(MNTF_Difference(b, MNTF_Render(r.path, 1, scratch + "o")), 0.002);
+    }
+    // The layer that is off prints nowhere: its words are in no output,
+    // also when the old version's own objects are kept.
+    const std::string merged = Merge("hidden_layer_old.pdf", "hidden_layer_new.pdf", 1, "merged.pdf");
+    OutputResult r = Output(merged, false, "output.pdf");
+    ASSERT_TRUE(r.completed);
+    const std::string text = "pdftotext '" + r.path + "' - | grep -q ";
+    EXPECT_EQ(MNTF_Run(text + "Visible"), 0);
+    EXPECT_NE(MNTF_Run(text + "HIDDEN"), 0);
+}
+
+// A page marked as trapped that holds a JPEG 2000 image is trapped again:
+// the image, whose data no filter here decodes, counts as a middle tone of
+// its size.
+TEST_F(MNTF_MergeOutputOpTest, AJpegTwoThousandImageIsTrappedAsAMiddleTone) {
+    std::string trapped[2];
+    for (int i = 0; i < 2; ++i) {
+        CPDF_Doc doc = MNTF_OpenPDF(MNTF_TestData(i == 0 ? "jpx_a.pdf" : "jpx_b.pdf"));
+        CPDF_Page page = doc.GetPage(0);
+        page.GetObject().PutKey("VORN_Tools", doc.ParseObject("<< /HasTraps true >>"));
+        if (i == 1)  // a yellow box over the image's lower left corner
+            page.GetObject().PutKey("Contents", doc.NewStream(GLOB_StreamData(
+                page.GetContentStream().ReadDecoded() + "\nq 0 0 1 0 k 30 50 30 30 re f Q\n"), doc.NewDict(0, false)));
+        trapped[i] = m_folder.File(i == 0 ? "trapped_a.pdf" : "trapped_b.pdf");
+        doc.SaveAs(GFIL_CreateFileSpec(trapped[i]), 5);
+        doc.Close();
+    }
+    const std::string merged = Merge(trapped[0], trapped[1], 0, "merged.pdf");
+    OutputResult r = Output(merged, true, "output.pdf");
+    ASSERT_TRUE(r.completed);
+    EXPECT_GT(CountTraps(r.path, 0), 0);
+}
+
 TEST_F(MNTF_MergeOutputOpTest, FactoryMakesEachKindAndRefusesABadIndex) {
     MNTF_MergeOpFactory factory = Factory();
     const wchar_t* titles[8] = {L"Merging Documents",

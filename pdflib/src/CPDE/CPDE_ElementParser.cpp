@@ -176,6 +176,10 @@ void CPDE_ElementParser::SetPredicate3(const CPDE_PredicateBase<CPDE_Element>& p
     m_patternPredicate.reset(predicate.Clone());
 }
 
+void CPDE_ElementParser::SetVisibility(const CPDF_OptContentVisibility& visibility) {
+    m_visibility = visibility.HidesAnything() ? std::make_unique<CPDF_OptContentVisibility>(visibility) : nullptr;
+}
+
 int CPDE_ElementParser::AddProcessor(const CPDE_ElementProcessorBase& processor) {
     int last = m_chain.Count() - 1;
     m_chain.ReplaceAt(processor, last);
@@ -436,6 +440,7 @@ void CPDE_ElementParser::HandleOperator(Context& c) {
             HandleDo(c);
             break;
         case CPDF_Op_sh: {
+            if (Hidden()) break;
             FlushTextBefore(c);
             GLOB_OperandStack ops = c.parser.Operands();
             std::string name = ops.GetCount() > 0 ? ops.Top().GetText() : std::string();
@@ -445,6 +450,7 @@ void CPDE_ElementParser::HandleOperator(Context& c) {
             break;
         }
         case CPDF_Op_ID:
+            if (Hidden()) break;
             FlushTextBefore(c);
             Dispatch(CPDE_Element::MakeInlineImage(c.parser.InlineImage(), ElementState(c), m_marks,
                                                    c.parser.Resources()));
@@ -479,6 +485,7 @@ CPDF_GraphicsState CPDE_ElementParser::ElementState(Context& c) {
 }
 
 void CPDE_ElementParser::AddToTextOrDispatch(Context& c, const CPDE_Element& element) {
+    if (Hidden()) return;
     if (!c.pending.IsEmpty() && c.pending.Type() == CPDE_TextObjectType)
         c.pending.AsTextObject()->Append(element);
     else
@@ -518,6 +525,7 @@ void CPDE_ElementParser::HandlePath(Context& c, int op) {
     int clip = c.clipOperator;
     c.clipOperator = -1;
     if ((c.parser.GetFlags() & CPDF_ContentParser::kBuildPaths) && path.IsEmpty()) return;
+    if (Hidden()) return;
     FlushTextBefore(c);
     // The element gets a copy of the path sized to its points, and the
     // parser keeps its own buffer for the next path: elements that are kept
@@ -534,6 +542,7 @@ void CPDE_ElementParser::HandleTextString(Context& c) {
         GLIB_TRACE(GLIB_TRACE_WARNING, "ignoring text string operator - " << "no current text object!!!");
         return;
     }
+    if (Hidden()) return;
     CPDE_Element s = CPDE_Element::MakeTextString(c.parser.TextString(), m_marks, ElementResources(c));
     if (FlattenType3Text(c, s)) return;
     if (FlattenPatternText(c, s)) return;
@@ -625,6 +634,7 @@ void CPDE_ElementParser::HandleDo(Context& c) {
     GLOB_Object x = res.GetXObject(name);
     bool typeOk = x.GetType() == GLOB_TypeStream || x.GetType() == GLOB_TypeDict;
     if (typeOk && x.Known("Type")) typeOk = x.Get("Type").GetType() == GLOB_TypeName && x.GetName("Type") == "XObject";
+    if (m_visibility && (Hidden() || (typeOk && !m_visibility->ShowsXObject(x)))) return;
     FlushTextBefore(c);
     CPDF_GraphicsState gs = ElementState(c);
     if (typeOk && x.IsSubtype("Form")) {

@@ -17,6 +17,7 @@
 #include "CPDE/CPDE_ProcessorChain.h"
 #include "CPDF/CPDF_ContentParser.h"
 #include "CPDF/CPDF_MarksList.h"
+#include "CPDF/CPDF_OptContentVisibility.h"
 
 class CPDF_Page;
 class CPDF_Pattern;
@@ -65,6 +66,12 @@ public:
     void SetPredicate1(const CPDE_PredicateBase<CPDE_Element>& predicate);
     void SetFlattenPredicate(const CPDE_PredicateBase<CPDE_Element>& predicate);
     void SetPredicate3(const CPDE_PredicateBase<CPDE_Element>& predicate);
+
+    // Content that the visibility hides (in marked content of a group that
+    // is off, or an XObject whose /OC is off) becomes no element: nothing
+    // it paints is delivered, nor are forms, pattern cells or glyphs inside
+    // it read. Without it every element is delivered.
+    void SetVisibility(const CPDF_OptContentVisibility& visibility);
 
     // A clone of the processor runs after those added before it; returns its
     // index in the chain.
@@ -156,6 +163,8 @@ private:
     bool PushPatternCells(Context& c, const CPDF_Pattern& pattern, const CPDF_PathList& clip,
                           const CPDF_ColorSpace& patternSpace, const CPDF_Color& color);
     void StartNewTextObject(Context& c);
+    // Whether the open marked content hides what is painted now.
+    bool Hidden() const { return m_visibility && !m_visibility->ShowsMarks(m_marks); }
     void PushGlyph(const std::shared_ptr<GlyphRun>& run, int depth, int flags);
     // Whether an exception of reading is taken as a read problem.
     bool IsReadProblem(const GLIB_Exception& e) const;
@@ -183,6 +192,7 @@ private:
     // the first read throws or notes.
     std::exception_ptr m_startError;
     std::string m_startErrorText;
+    std::unique_ptr<CPDF_OptContentVisibility> m_visibility;
 };
 
 // Text render mode of every string of the text object (and of the object)

@@ -1,6 +1,7 @@
 #include "CPDF/CPDF_ImageParams.h"
 
 #include "CPDF/CPDF_ICCBasedColorSpace.h"
+#include "CPDF/CPDF_JPXHeader.h"
 #include "CPDF/CPDF_LabColorSpace.h"
 #include "CPDF/CPDF_ValidationStream.h"
 #include "CPDF/iCPDF_ColorSpaceUtil.h"
@@ -91,10 +92,23 @@ int CPDF_ImageParams::GetBitsPerComponent() const {
     GLOB_Object v;
     if (Lookup("BitsPerComponent", &v)) return GetDict().GetInteger(std::string("BitsPerComponent"));
     if (IsImageMask()) return 1;
+    // A JPEG 2000 image may leave its depth to its data.
+    CPDF_JPXHeader jpx;
+    if (CPDF_JPXHeader::Read(GetDict(), jpx)) return jpx.bitsPerComponent;
     GLIB_THROW(CPDF_Exception, 1128009, "missing BitsPerComponent");
 }
 
-CPDF_ColorSpace CPDF_ImageParams::GetColorSpace() const { return CPDF_ColorSpace(Get("ColorSpace")); }
+CPDF_ColorSpace CPDF_ImageParams::GetColorSpace() const {
+    GLOB_Object space = Get("ColorSpace");
+    if (space.IsNullHandle() || space.GetType() == GLOB_TypeNull) {
+        // A JPEG 2000 image may leave its colour space to its data: the
+        // device space of as many colour channels.
+        CPDF_JPXHeader jpx;
+        if (!IsImageMask() && CPDF_JPXHeader::Read(GetDict(), jpx) && jpx.space != CPDF_JPXHeader::kUnknown)
+            return CPDF_ColorSpace(CPDF_MakeName(jpx.SpaceName()));
+    }
+    return CPDF_ColorSpace(space);
+}
 
 bool CPDF_ImageParams::IsImageMask() const {
     GLOB_Object v = Get("ImageMask");
@@ -281,6 +295,8 @@ bool CPDF_ImageParams::Validate(const GLOB_Object& obj, std::string& message) {
         }
     }
     bool imageMask = false;
+    // A JPEG 2000 image may leave its depth and colour space to its data.
+    const bool jpx = CPDF_JPXHeader::IsJPX(obj);
     {
         CPDF_ValidationStream masks(nullptr);
         GLOB_Object im, mask, smask, cs, bpc;
@@ -321,7 +337,7 @@ bool CPDF_ImageParams::Validate(const GLOB_Object& obj, std::string& message) {
             vs << "Image bits per component must be 1, 2, 4, or 8. Found " << b;
             return false;
         }
-    } else if (!imageMask) {
+    } else if (!imageMask && !jpx) {
         vs << "Image parameters is missing the BitsPerComponent entry.";
         return false;
     }
@@ -336,6 +352,12 @@ bool CPDF_ImageParams::Validate(const GLOB_Object& obj, std::string& message) {
             vs << "The image has an invalid ColorSpace entry: " << os.str();
             return false;
         }
+    } else if (jpx) {
+        // The colour space comes from the data (a Decode array is checked
+        // against the space the header names).
+        CPDF_JPXHeader header;
+        if (CPDF_JPXHeader::Read(obj, header) && header.space != CPDF_JPXHeader::kUnknown)
+            cs = CPDF_ColorSpace(CPDF_MakeName(header.SpaceName()));
     } else if (!imageMask) {
         vs << "The image is missing a ColorSpace entry. This entry must be present "
            << "unless the ImageMask entry is set to 'true'";
@@ -352,7 +374,7 @@ bool CPDF_ImageParams::Validate(const GLOB_Object& obj, std::string& message) {
             vs << "The image has bad Decode array: " << os.str();
             return false;
         }
-        if (!imageMask && pairs != cs.NumComponents()) {
+        if (!imageMask && !cs.IsNull() && pairs != cs.NumComponents()) {
             vs << "The image has bad Decode array: " << "Image decode arrray dimension (" << pairs
                << ") must match colorspace dimension (" << cs.NumComponents() << ")";
             return false;

@@ -7,6 +7,7 @@
 
 #include "CPDE/CPDE_ImageXObjectElement.h"
 #include "CPDF/CPDF_IndexedColorSpace.h"
+#include "CPDF/CPDF_JPXHeader.h"
 #include "CPDF/CPDF_PathList.h"
 #include "FILT/FILT_FilterBuffer.h"
 #include "FILT/FILT_FilterPipe.h"
@@ -147,13 +148,22 @@ void iTENG_ImageProcessorCore::DecodeImage() {
     int k = static_cast<int>(rx / (m_samplingRes * 0.97));
     if (k <= 1) k = 1;
     FILT_FilterPipe pipe;
-    const int mode = TENG_StreamReadMode(stream, pipe);
+    // JPEG 2000 data is not decoded here (no filter of ours reads it).
+    const bool jpx = CPDF_JPXHeader::IsJPX(stream);
+    const int mode = jpx ? 0 : TENG_StreamReadMode(stream, pipe);
     m_sampleMatrix = m_gs.GetCTM();
     SetupSampleChain(p, k, k, m_sampleParams, pipe, m_sampleMatrix);
     const int n = p.IsImageMask() ? 1 : std::max(1, m_sampleParams.GetColorSpace().NumComponents());
     CheckSize(m_sampleParams.GetWidth(), m_sampleParams.GetHeight(), n);
     ResetBitmap();
     m_bitmap->Allocate(m_sampleParams.GetWidth(), m_sampleParams.GetHeight(), n, 1, 8);
+    if (jpx) {
+        // The image counts as opaque samples of its size, a middle tone of
+        // every component.
+        std::memset(m_bitmap->Buffer(), 0x80, m_bitmap->BufferSize() + 8);
+        m_bytesDecoded = m_bitmap->BufferSize();
+        return;
+    }
     // A stream that ends early leaves zero samples, never stale memory.
     std::memset(m_bitmap->Buffer(), 0, m_bitmap->BufferSize() + 8);
     m_bytesDecoded = TENG_PumpStream(stream, mode, &pipe, m_bitmap->Buffer(), m_bitmap->BufferSize() + 8);
