@@ -104,6 +104,12 @@ private:
         // The parser's resources as the record its elements share; replaced
         // when the parser's resources are other than those it was made of.
         CPDE_SharedResources resources;
+        // A flattened form's: its resources as the form has them (its own, or
+        // those of the context around it), before its patterns were rewritten
+        // into the space the page is read in; a pattern cell of such a form
+        // starts from the rewritten matrix alone.
+        bool flattenedForm = false;
+        GLOB_Object formResources;
         explicit Context(int flags) : parser(flags) {}
     };
     enum ReadResult { kElements, kPushed, kExhausted };
