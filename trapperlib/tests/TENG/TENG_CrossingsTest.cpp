@@ -585,7 +585,9 @@ TEST(CrossingsTest, AnOutlineCrossingItselfAtEveryLayerIsGivenUp) {
         EXPECT_LE(src.crossings.count, c.givenUp ? cap + 2 : c.squares * (c.squares - 1));
         EXPECT_EQ(src.tol, tol);
         EXPECT_EQ(TENG_Engine().retryFlag, 0);
-        if (!c.givenUp) EXPECT_EQ(TENG_Measure(dst).spaths, 1);
+        if (!c.givenUp) {
+            EXPECT_EQ(TENG_Measure(dst).spaths, 1);
+        }
     }
     TENG_Engine().Reset();
 }
