@@ -19,13 +19,20 @@
 #   teng_trap_bench --page gen:N 0 1 "" gen-N-trapped.pdf
 #   mntf_output_bench --mark gen-N-trapped.pdf gen-N-a.pdf   (and a copy gen-N-b.pdf)
 #
+# A size written pair:OLD.pdf:NEW.pdf takes the two given versions instead
+# (paths as seen from the current folder), merged as OLD into NEW, such as the
+# old version marked as trapped with its traps and the new one of a dense job:
+#
+#   bench/teng_merged_trap_times.sh build-rel 5 pair:1000-old-trapped.pdf:1000-new.pdf
+#
 # BUILD is a Release build folder with pdfhost, its plug_ins,
 # bench/mntf_output_bench (which writes the versions: --write N A.pdf B.pdf)
 # and, for gen:N, bench/teng_trap_bench.
 # Inputs and merged pages are kept in $TMPDIR/vorn-dense-traps (else
 # /tmp/vorn-dense-traps), made once. Prints per size the best user CPU
-# seconds of the output over the rounds (each a fresh process), its peak
-# memory, the traps the output reports (kept old ones and new ones), and the
+# seconds of the output over the rounds (each a fresh process, pinned to one
+# processor with taskset when it is installed), its peak memory, the traps the
+# output reports (kept old ones and new ones), the milliseconds per trap, and the
 # hash of the output (bench/result_hash.py: what a reader sees of it, traps
 # included), so that two builds can be compared. The machine's load is
 # printed first.
@@ -38,10 +45,21 @@ here=$(cd "$(dirname "$0")" && pwd)
 out=${TMPDIR:-/tmp}/vorn-dense-traps
 mkdir -p "$out"
 
-echo "load at start: $(cat /proc/loadavg); best user CPU seconds of $rounds rounds"
-printf '%10s %9s %8s %7s %s\n' objects seconds peak_MB traps output_hash
+# One processor for every round: the last one the machine has.
+pin=""
+command -v taskset >/dev/null 2>&1 && pin="taskset -c $(($(nproc) - 1))"
+echo "load at start: $(cat /proc/loadavg); best user CPU seconds of $rounds rounds${pin:+, $pin}"
+printf '%10s %9s %8s %7s %8s %s\n' objects seconds peak_MB traps ms/trap output_hash
 for n in "$@"; do
     case "$n" in
+    pair:*)
+        spec=${n#pair:}
+        old=$(cd "$(dirname "${spec%%:*}")" && pwd)/$(basename "${spec%%:*}")
+        new=$(cd "$(dirname "${spec#*:}")" && pwd)/$(basename "${spec#*:}")
+        n=pair-$(basename "$old" .pdf)
+        [ -s "$out/$n-new.pdf" ] || { cp "$old" "$out/$n-old.pdf"; cp "$new" "$out/$n-new.pdf"; chmod u+w "$out/$n-old.pdf" "$out/$n-new.pdf"; }
+        # merged below as "merge $b $a": the old version into the new one
+        a=$n-new.pdf b=$n-old.pdf ;;
     gen:*)
         k=${n#gen:}
         n=gen-$k
@@ -60,7 +78,7 @@ for n in "$@"; do
     best=1e9; peak=0; r=0
     while [ "$r" -lt "$rounds" ]; do
         rm -f "$out/out-$n.pdf"
-        t=$( (cd "$out" && VORN_PLUGIN_DIR="$build/plug_ins" /usr/bin/time -f '%U %M' "$build/pdfhost" \
+        t=$( (cd "$out" && VORN_PLUGIN_DIR="$build/plug_ins" /usr/bin/time -f '%U %M' $pin "$build/pdfhost" \
             output "merged-$n.pdf" -o "out-$n.pdf" --traps adjust >/dev/null 2>"out-$n.err"; tail -n 1 "out-$n.err"))
         if [ ! -s "$out/out-$n.pdf" ]; then cat "$out/out-$n.err" >&2; echo "output of $n objects failed" >&2; exit 1; fi
         s=${t% *}; m=${t#* }
@@ -70,5 +88,7 @@ for n in "$@"; do
     done
     traps=$(sed -n 's/.* \([0-9][0-9]*\) \(merged\|new\) traps\{0,1\} w.*/\1/p' "$out/out-$n.err" | awk '{ s += $1 } END { print s + 0 }')
     hash=$("$here/result_hash.py" "$out/out-$n.pdf" | cut -d' ' -f1)
-    printf '%10s %9s %8s %7s %s\n' "$n" "$best" "$((peak / 1024))" "$traps" "$hash"
+    per=$(echo "$best $traps" | awk '{ if ($2 > 0) printf "%.3f", 1000 * $1 / $2; else print "-" }')
+    printf '%10s %9s %8s %7s %8s %s\n' "$n" "$best" "$((peak / 1024))" "$traps" "$per" "$hash"
 done
+echo "load at end: $(cat /proc/loadavg)"

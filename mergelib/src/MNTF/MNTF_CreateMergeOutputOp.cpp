@@ -371,7 +371,15 @@ bool MNTF_CreateMergeOutputOp::ProcessPage(double from, double to, const CPDF_Pa
             plain.clear();
             grouped.clear();
             groupElements.clear();
-            list = BuildDisplayList(a, b, inks, repair, false, merged, output, plain, grouped, groupElements,
+            const double half = a + (b - a) / 2;
+            if (counters.Contains(kOverprints)) {
+                // Black objects were set to overprint for the traps of new
+                // borders, which the page will not get: it is written again
+                // as shown, as its message says.
+                counters.Remove(kOverprints);
+                FilterOutputLayers(a, half, merged, output, hasTrapInfo, inks, trapsPresent, repair, counters, true);
+            }
+            list = BuildDisplayList(half, b, inks, repair, false, merged, output, plain, grouped, groupElements,
                                     counters);
         }
     }
@@ -438,7 +446,8 @@ void MNTF_CreateMergeOutputOp::EncodeContent(CPDF_Page& output) {
 void MNTF_CreateMergeOutputOp::FilterOutputLayers(double from, double to, const CPDF_Page& merged,
                                                   CPDF_Page& output, bool hasTrapInfo,
                                                   std::vector<std::string>& paintedInks, bool& trapsPresent,
-                                                  TPDF_RepairTrapsProcessor& repair, GNRC_AtomDict& counters) {
+                                                  TPDF_RepairTrapsProcessor& repair, GNRC_AtomDict& counters,
+                                                  bool asShown) {
     const TPDF_Halftone screens = TPDF_PageTrapInfo(output).GetPageScreens();
     if (!(screens == TPDF_Halftone())) counters.Set(kPageScreen, GNRC_Atom(screens.GetScreenName().c_str()));
     RestartProgress(from, to);
@@ -449,7 +458,7 @@ void MNTF_CreateMergeOutputOp::FilterOutputLayers(double from, double to, const 
     // after the merged page's parameters when new borders are to be trapped.
     TENG_TrapParams overprint;
     bool withOverprint = false;
-    if (hasTrapInfo && m_trapNewBorders) {
+    if (hasTrapInfo && m_trapNewBorders && !asShown) {
         TPDF_PageTrapInfo mergedInfo(merged);
         if (mergedInfo.HasTrapInfo()) {
             const TPDF_TrappingInfo trapping = mergedInfo.GetTrapInfo();

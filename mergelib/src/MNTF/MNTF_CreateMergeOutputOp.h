@@ -47,9 +47,11 @@ public:
     // it; true when the output page paints at least one ink.
     bool OutputPage(double from, double to, std::int32_t index, std::int32_t position, bool* inserted);
     bool ProcessPage(double from, double to, const CPDF_Page& merged, CPDF_Page& output, GNRC_AtomDict& counters);
+    // Black objects are set to overprint on a page with trapping information
+    // when new borders are to be trapped, unless asShown.
     void FilterOutputLayers(double from, double to, const CPDF_Page& merged, CPDF_Page& output, bool hasTrapInfo,
                             std::vector<std::string>& paintedInks, bool& trapsPresent,
-                            TPDF_RepairTrapsProcessor& repair, GNRC_AtomDict& counters);
+                            TPDF_RepairTrapsProcessor& repair, GNRC_AtomDict& counters, bool asShown = false);
     // Re-reads the output page (rewriting it), collects the trap records of
     // its traps and, with the build flag, builds the page's display list.
     MNTF_DisplayList BuildDisplayList(double from, double to, const std::vector<std::string>& paintedInks,

@@ -209,11 +209,23 @@ void MNTF_RebuildSeparationInfo(const CPDF_Doc& a, const CPDF_Doc& b, const std:
 void MNTF_PageInks(const CPDF_Page& page, std::vector<std::string>& names) {
     names.clear();
     if (!HasSeparationInfo(page)) {
+        const TPDF_PageTrapInfo info(page);
         try {
-            // The page's own trapping information, else one made from its content.
-            names = TPDF_PageTrapInfo(page).GetTrapInfo().GetColorantDetails().GetColorantNames();
+            // The page's own trapping information lists the inks it was trapped with.
+            if (info.HasTrapInfo()) names = info.GetTrapInfo().GetColorantDetails().GetColorantNames();
         } catch (const GLIB_Exception&) {
-            names = {"Cyan", "Magenta", "Yellow", "Black"};
+            names.clear();
+        }
+        try {
+            // Every ink of the page's colour spaces counts too, listed by the trapping
+            // information or not (one added to the page after it was trapped, one the
+            // trapping information leaves out): a change in it is a change of the page.
+            GLOB_Doc scratch = GLOB_ObjectFactory::GetScratchDoc();
+            for (const std::string& ink : TPDF_ColorantDetails(page, &scratch, true).GetColorantNames())
+                if (std::find(names.begin(), names.end(), ink) == names.end()) names.push_back(ink);
+        } catch (const GLIB_Exception&) {
+            for (const char* process : {"Cyan", "Magenta", "Yellow", "Black"})
+                if (std::find(names.begin(), names.end(), process) == names.end()) names.emplace_back(process);
         }
         return;
     }

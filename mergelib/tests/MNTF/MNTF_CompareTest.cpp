@@ -565,6 +565,28 @@ TEST_F(MNTF_CompareOpTest, IgnoredTrapsAndDifferentInksAreReported) {
     EXPECT_EQ(Messages(), "1566008(0,0) 1566009(0) 1566006(0,0,0) 1566006(0,1,1) 1566007(0,1)");
 }
 
+// Two versions of a page whose spot box changes its tint (1 to 0.2): the
+// box differs whether or not the pages' trapping information lists the
+// spot ink (there it lists the four process inks only).
+TEST_F(MNTF_CompareOpTest, ASpotInkTheTrappingInformationLeavesOutIsCompared) {
+    for (bool trapped : {true, false}) {
+        SetUp();
+        m_messages.Clear();
+        m_a = MNTF_OpenPDF(MNTF_TestData("spot_tint_trapped_a.pdf"));
+        m_b = MNTF_OpenPDF(MNTF_TestData("spot_tint_trapped_b.pdf"));
+        for (CPDF_Doc* doc : {&m_a, &m_b}) {
+            CPDF_Page page = doc->GetPage(0);
+            ASSERT_TRUE(TPDF_PageTrapInfo(page).HasTraps());
+            if (!trapped) page.GetObject().Remove("VORN_Tools");
+        }
+        ASSERT_TRUE(Run({{0, 0}})) << trapped;
+        // The one box is unique to each side; the other ten (a word each) are common.
+        EXPECT_EQ(Messages(), "1566006(0,1,0) 1566006(0,1,1) 1566007(0,10)") << trapped;
+        m_a.Close();
+        m_b.Close();
+    }
+}
+
 // Every page of both inputs sets its text in the same two embedded fonts:
 // the result holds each font program once, not once for every page.
 TEST_F(MNTF_CompareOpTest, FontsUsedOnEveryPageAreCopiedOnce) {

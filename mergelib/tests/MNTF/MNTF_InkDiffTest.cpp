@@ -559,6 +559,28 @@ TEST_F(MNTF_InkDiffOpTest, APageThatCannotBeSeparatedCostsOnlyItsPair) {
     EXPECT_EQ(LayerTree(), "Ink Differences [Black]");
 }
 
+// A spot ink that the pages' trapping information does not list (it lists
+// the four process inks only) is separated and compared as on pages without
+// trapping information: its tint change gives it a layer of its own.
+TEST_F(MNTF_InkDiffOpTest, ASpotInkTheTrappingInformationLeavesOutIsSeparated) {
+    for (bool trapped : {true, false}) {
+        SetUp();
+        m_messages.Clear();
+        m_a = MNTF_OpenPDF(MNTF_TestData("spot_tint_trapped_a.pdf"));
+        m_b = MNTF_OpenPDF(MNTF_TestData("spot_tint_trapped_b.pdf"));
+        if (!trapped)
+            for (CPDF_Doc* doc : {&m_a, &m_b}) doc->GetPage(0).GetObject().Remove("VORN_Tools");
+        ASSERT_TRUE(Run({{0, 0}})) << trapped;
+        const std::string messages = Messages();
+        EXPECT_EQ(messages.find("1566014("), std::string::npos) << messages;
+        // Every ink of the pages is compared; only the changed one differs.
+        EXPECT_EQ(messages, "1566013(0,Cyan,0.00,Magenta,0.00,Yellow,0.00,Black,0.00,Gold,0.00,PANTONE 185 C,50.09)");
+        EXPECT_EQ(LayerTree().rfind("Ink Differences [PANTONE 185 C (", 0), 0u) << LayerTree();
+        EXPECT_FALSE(Masks(0).empty());
+        TearDown();
+    }
+}
+
 TEST_F(MNTF_InkDiffOpTest, MasksOfATinyDifferenceAreOnAListedLayer) {
     // One differing pixel (a speck at the centre of pixel 2000, 2000)
     // against about 15.7 million inked ones: the percentage is under

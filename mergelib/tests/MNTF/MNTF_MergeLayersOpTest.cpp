@@ -174,6 +174,28 @@ TEST_F(MNTF_MergeLayersOpTest, TwoVersionsMergeIntoLayersThatRenderAsEitherInput
     }
 }
 
+// A spot box whose tint changes from 1 to 0.2 on pages whose trapping
+// information lists only the process inks: the box is each version's own
+// (the output keeps the new one), as on pages without trapping information;
+// the pages' other objects are common.
+TEST_F(MNTF_MergeLayersOpTest, ASpotInkTheTrappingInformationLeavesOutIsMatched) {
+    for (bool trapped : {true, false}) {
+        SCOPED_TRACE(trapped);
+        std::string a = MNTF_TestData("spot_tint_trapped_a.pdf"), b = MNTF_TestData("spot_tint_trapped_b.pdf");
+        if (!trapped) {
+            auto untrapped = [](CPDF_Doc&, CPDF_Page& page) { page.GetObject().Remove("VORN_Tools"); };
+            a = Prepare("spot_tint_trapped_a.pdf", untrapped, "a.pdf");
+            b = Prepare("spot_tint_trapped_b.pdf", untrapped, "b.pdf");
+        }
+        MergeResult r = Merge(a, b, 0, "merged.pdf");
+        ASSERT_TRUE(r.completed);
+        auto page0 = ByCode(r.messages, 0);
+        EXPECT_EQ(page0[1566016], (std::vector<std::string>{"1,0"}));
+        EXPECT_EQ(page0[1566015], (std::vector<std::string>{"1,1"}));
+        EXPECT_EQ(page0[1566017], (std::vector<std::string>{"10"}));
+    }
+}
+
 // Versions whose pages paint only paths and were written without resources
 // merge; the merged page gets a resource dictionary of its own.
 TEST_F(MNTF_MergeLayersOpTest, PagesWithoutResourcesMerge) {

@@ -100,6 +100,18 @@ protected:
         return traps;
     }
 
+    // The decoded content of the first page.
+    static std::string PageContent(const std::string& path) {
+        CPDF_Doc doc = MNTF_OpenPDF(path);
+        std::string bytes;
+        const GLOB_Object contents = doc.GetPage(0).GetContents();
+        if (contents.GetType() == GLOB_TypeStream) bytes = contents.GetStreamData().ReadDecoded();
+        for (int i = 0; contents.GetType() == GLOB_TypeArray && i < contents.Length(); ++i)
+            bytes += contents.GetAt(i).GetStreamData().ReadDecoded();
+        doc.Close();
+        return bytes;
+    }
+
     static MNTF_FontPrograms ReachedFontPrograms(const std::string& path) {
         CPDF_Doc doc = MNTF_OpenPDF(path);
         MNTF_FontPrograms r = MNTF_ReachedFontPrograms(doc);
@@ -709,8 +721,9 @@ TEST_F(MNTF_MergeOutputOpTest, TrapsOnARichBlackOnlyAddInk) {
 }
 
 // Pages whose colours would need colour matching, in any kind of object:
-// the output with traps adjusted is still made; such a page keeps its
-// content as shown, and a warning names it.
+// the output with traps adjusted is still made; such a page is written as
+// the output as shown writes it (its small black text is not set to
+// overprint for traps it does not get), and a warning names it.
 TEST_F(MNTF_MergeOutputOpTest, PagesInColoursOfNoInkAreOutputAsShown) {
     const struct Case {
         const char* name;
@@ -762,8 +775,8 @@ TEST_F(MNTF_MergeOutputOpTest, PagesInColoursOfNoInkAreOutputAsShown) {
             GLOB_Object xobjects = doc.NewDict(1, false);
             xobjects.PutKey("Im", doc.NewStream(GLOB_StreamData(std::string("\xff\x00\x00\x00\x00\xff", 6)), imageDict));
             resources.PutKey("XObject", xobjects);
-            page.GetObject().PutKey("Contents",
-                                    doc.NewStream(GLOB_StreamData(std::string(k.content)), doc.NewDict(0, false)));
+            const std::string content = std::string(k.content) + " BT /F1 6 Tf 0 0 0 1 k 20 170 Td (Black) Tj ET";
+            page.GetObject().PutKey("Contents", doc.NewStream(GLOB_StreamData(content), doc.NewDict(0, false)));
             doc.SaveAs(GFIL_CreateFileSpec(input), 5);
             doc.Close();
         }
@@ -771,7 +784,11 @@ TEST_F(MNTF_MergeOutputOpTest, PagesInColoursOfNoInkAreOutputAsShown) {
         OutputResult r = Output(merged, true, "output.pdf");
         ASSERT_TRUE(r.completed);
         EXPECT_EQ(r.byPage[0][MNTF_kPageNotTrapped].size(), 1u);
+        EXPECT_TRUE(r.byPage[0][1566033].empty());
         EXPECT_EQ(MNTF_Run("qpdf --check '" + r.path + "'"), 0);
+        OutputResult shown = Output(merged, false, "shown.pdf");
+        ASSERT_TRUE(shown.completed);
+        EXPECT_EQ(PageContent(r.path), PageContent(shown.path));
         const std::string scratch = m_folder.File("r");
         const MNTF_Bitmap in = MNTF_Render(input, 1, scratch + "i");
         MNTF_Bitmap out = MNTF_Render(r.path, 1, scratch + "o");

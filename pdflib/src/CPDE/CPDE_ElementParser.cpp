@@ -655,14 +655,21 @@ bool CPDE_ElementParser::FlattenForm(Context& c, const CPDE_Element& element) {
     const CPDE_FormXObjectElement* fe = element.AsFormXObject();
     CPDF_Form form = fe->XObject();
     if (form.GetObject().GetType() != GLOB_TypeStream) return false;
-    GLOB_Object resources = form.HasResources() ? form.GetObject().Get("Resources") : c.parser.Resources().GetObject();
+    // A form without resources uses those of the stream around it, as that
+    // stream has them (not as rewritten for it, when it is a form itself).
+    const GLOB_Object source = form.HasResources()   ? form.GetObject().Get("Resources")
+                               : c.flattenedForm     ? c.formResources
+                                                     : c.parser.Resources().GetObject();
+    GLOB_Object resources = source;
     const CPDF_GraphicsState& gs = element.GraphicsState();
-    const GRPH_Matrix ctm = gs.GetCTM();
+    // Patterns used in a form live in the form's space (its matrix and the
+    // CTM of the Do); read in page space, they take that space into their
+    // matrices, so that they keep their place on the page, as cells and as
+    // fills written out again.
+    const GRPH_Matrix ctm = form.GetMatrix().Multiply(gs.GetCTM());
     if (!ctm.IsIdentity() && resources.GetType() == GLOB_TypeDict) {
         GLOB_Object patterns = resources.Get("Pattern");
         if (patterns.GetType() == GLOB_TypeDict && patterns.CountKeys() > 0) {
-            // Patterns live in the default space of the page; read in page
-            // space, the form's patterns take its CTM into their matrices.
             GLOB_Object copy = resources.CopyToScratchDoc();
             GLOB_Object copied = copy.Get("Pattern");
             GLOB_KeyList keys;
@@ -689,7 +696,10 @@ bool CPDE_ElementParser::FlattenForm(Context& c, const CPDE_Element& element) {
         if (!IsReadProblem(e)) throw;
         NoteProblem(inner.what + ": " + e.GetDeveloperMessageNarrow());
         m_contexts.pop_back();
+        return true;
     }
+    inner.flattenedForm = true;
+    inner.formResources = source;
     return true;
 }
 
@@ -763,7 +773,9 @@ bool CPDE_ElementParser::PushPatternCells(Context& c, const CPDF_Pattern& patter
         s.SetFillColor(color);
         s.SetStrokeColor(color);
     }
-    GRPH_Matrix t = tiling.GetMatrix().Multiply(initial.GetCTM());
+    // The pattern's matrix maps its space into that of the stream it is used
+    // in; a flattened form's patterns already carry the form's space.
+    GRPH_Matrix t = c.flattenedForm ? tiling.GetMatrix() : tiling.GetMatrix().Multiply(initial.GetCTM());
     if (t.IsSingular()) return false;
     GRPH_Rect area = clip.BoundingBox();
     area.Transform(t.Invert());

@@ -131,6 +131,12 @@ private:
         std::string what;
         // Reading it broke off: it ends there.
         bool broken = false;
+        // A flattened form's: its resources as the form has them (its own, or
+        // those of the context around it), before its patterns were rewritten
+        // into the space the page is read in; a pattern cell of such a form
+        // starts from the rewritten matrix alone.
+        bool flattenedForm = false;
+        GLOB_Object formResources;
         explicit Context(int flags) : parser(flags) {}
     };
     enum ReadResult { kElements, kPushed, kExhausted };

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
 
 #include "../CPDF/CPDF_ContentTestUtil.h"
 #include "../GLOB/GLOB_TestUtil.h"
@@ -11,6 +14,7 @@
 #include "CPDE/CPDE_MarkPointElement.h"
 #include "CPDE/CPDE_RawElement.h"
 #include "CPDE/CPDE_TextStringElement.h"
+#include "CPDF/CPDF_TilingPattern.h"
 #include "CPDE_ParseTestSupport.h"
 #include "CPDF/CPDF_PathList.h"
 #include "GLIB/GLIB_Trace.h"
@@ -302,6 +306,83 @@ TEST_F(ElementParserTest, TilingCellsReplaceAPatternFill) {
 
     // Without the predicate: one path element.
     EXPECT_EQ(Parse("/Pattern cs /P scn 2 2 15 25 re f").size(), 1u);
+}
+
+// A pattern used inside a form lives in the form's space (its matrix and
+// the CTM of the Do, PDF's rule): flattened, its cells lie on the lattice of
+// that space, each once; kept as a fill of a flattened form, its matrix takes
+// that space in, so that the fill keeps its place when written on the page.
+// The form holds the pattern in its own resources, or uses those of the
+// page, or of a flattened form around it.
+TEST_F(ElementParserTest, APatternInsideAFormKeepsItsPlaceOnThePage) {
+    struct Case {
+        const char* what;
+        const char* formMatrix;
+        const char* page;  // the content around the form's Do
+        bool ownResources, nested;
+        GRPH_Matrix space;  // the form's space on the page
+    } cases[] = {
+        {"moved by the CTM", "[1 0 0 1 0 0]", "q 1 0 0 1 72 300 cm /Fm Do Q", true, false,
+         GRPH_Matrix(1, 0, 0, 1, 72, 300)},
+        {"moved by its matrix", "[1 0 0 1 7 5]", "/Fm Do", true, false, GRPH_Matrix(1, 0, 0, 1, 7, 5)},
+        {"scaled by its matrix and moved by the CTM", "[2 0 0 2 7 5]", "q 1 0 0 1 11 13 cm /Fm Do Q", true, false,
+         GRPH_Matrix(2, 0, 0, 2, 18, 18)},
+        {"the page's pattern", "[1 0 0 1 7 5]", "q 1 0 0 1 11 13 cm /Fm Do Q", false, false,
+         GRPH_Matrix(1, 0, 0, 1, 18, 18)},
+        {"in a form in a form", "[1 0 0 1 7 5]", "q 1 0 0 1 11 13 cm /Out Do Q", false, true,
+         GRPH_Matrix(1, 0, 0, 1, 21, 20)},
+    };
+    // The pattern's own matrix, before the form's space.
+    const GRPH_Matrix own(1, 0, 0, 1, 3, 4);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        m_resources = m_doc.NewDict(4, true);
+        GLOB_Object pattern = Tiling("0 0 5 5 re f", 1, 10, 10, "/Matrix [1 0 0 1 3 4]");
+        GLOB_Object formResources = m_doc.NewDict(1);
+        GLOB_Object patterns = m_doc.NewDict(1);
+        patterns.PutKey("P", pattern);
+        formResources.PutKey("Pattern", patterns);
+        if (!k.ownResources) Put("Pattern", "P", pattern);
+        GLOB_Object form = Stream(std::string("<< /Type /XObject /Subtype /Form /BBox [0 0 40 40] /Matrix ") +
+                                      k.formMatrix + " >>",
+                                  "/Pattern cs /P scn 0 0 30 30 re f");
+        if (k.ownResources) form.PutKey("Resources", formResources);
+        Put("XObject", "Fm", form);
+        if (k.nested)
+            Put("XObject", "Out", Stream("<< /Type /XObject /Subtype /Form /BBox [0 0 100 100] "
+                                         "/Matrix [1 0 0 1 3 2] >>",
+                                         "/Fm Do"));
+        const GRPH_Matrix t = own.Multiply(k.space);
+        const GRPH_Matrix back = t.Invert();
+        auto flatten = [](CPDE_ElementParser& p) {
+            p.SetFlattenPredicate(CPDE_ElementParser::FlattenAll());
+            p.SetPredicate3(CPDE_ElementParser::FlattenAll());
+        };
+        std::vector<CPDE_Element> cells = Parse(k.page, flatten);
+        // 30 x 30 in cells of 10 x 10 is 3 x 3 cells and one more row and
+        // column where the lattice does not start at the corner.
+        ASSERT_GE(cells.size(), 9u);
+        std::vector<std::pair<long, long>> seen;
+        for (const CPDE_Element& cell : cells) {
+            const GRPH_Matrix r = cell.GraphicsState().GetCTM().Multiply(back);
+            EXPECT_NEAR(r.a, 1, 1e-9);
+            EXPECT_NEAR(r.b, 0, 1e-9);
+            EXPECT_NEAR(r.c, 0, 1e-9);
+            EXPECT_NEAR(r.d, 1, 1e-9);
+            const double i = r.e / 10, j = r.f / 10;
+            EXPECT_NEAR(i, std::round(i), 1e-9) << r.e;
+            EXPECT_NEAR(j, std::round(j), 1e-9) << r.f;
+            seen.emplace_back(std::lround(i), std::lround(j));
+        }
+        std::sort(seen.begin(), seen.end());
+        EXPECT_TRUE(std::adjacent_find(seen.begin(), seen.end()) == seen.end());
+
+        std::vector<CPDE_Element> fills =
+            Parse(k.page, [](CPDE_ElementParser& p) { p.SetFlattenPredicate(CPDE_ElementParser::FlattenAll()); });
+        ASSERT_EQ(fills.size(), 1u);
+        const GRPH_Matrix m = fills[0].GraphicsState().GetFillPattern().GetTilingPattern().GetMatrix();
+        EXPECT_TRUE(CPDF_MatrixIs(m, t.a, t.b, t.c, t.d, t.e, t.f));
+    }
 }
 
 TEST_F(ElementParserTest, TilingStepsThatCannotBeFlattenedAreRefused) {

@@ -451,7 +451,18 @@ struct Detection {
     int stopAt = 0;     // overlap records at which the detection may stop (0: never)
     int overlaps = 0;   // overlap records made so far
     long long tested = 0;
+    long long recordCap = 0;  // records beyond which the outline is too deep to analyse
 };
+
+// The crossing records an outline of `segs` segments may have before its
+// analysis is given up: outlines of many parts laid over one another (an
+// outline grown far beyond the gaps between its hundreds of parts) cross each
+// other at every layer, and every stage after the detection pays for each
+// record again, the deeper the layers the more. Real outlines stay far below
+// kCrossingsPerSegment records a segment; the floor leaves small outlines of
+// any shape (a star of 700 points) to the analysis.
+constexpr long long kCrossingsPerSegment = 16;
+constexpr long long kCrossingCapFloor = 1LL << 18;
 
 // Tests one pair of segments into the set's crossing table, growing the table
 // as the records need, within the engine's limit. True when the detection may
@@ -470,6 +481,10 @@ bool TestPair(Detection& d, int sa, int ka, int sb, int kb) {
         set.crossings.ReserveExact(static_cast<int>(want));
     }
     if (++d.tested % 4096 == 0) TENG_PollCancel();
+    if (set.crossings.count > d.recordCap) {
+        set.overworked = 1;
+        return true;
+    }
     if (d.stopAt <= 0) return false;
     for (int i = before; i < set.crossings.count; ++i)
         if (set.crossings.At<TENG_Crossing>(i).dir > 1) ++d.overlaps;
@@ -623,7 +638,9 @@ void find_crossings(TENG_SpathSet& set, double tol, double eps, double sst, doub
     if (set.crossings.Allocated() < 600) set.crossings.Reserve(600);
     Detection d{set, lists, {tol, eps, sst, ost, 0.01}};
     d.stopAt = std::max(TENG_Engine().crossingOverlapStop, 0);
-    // Stopped early: the caller drops these records and detects again.
+    d.recordCap = std::max(kCrossingCapFloor, kCrossingsPerSegment * std::max(set.segs.count, 0));
+    // Stopped early: the caller drops these records and detects again, or, when
+    // the set is marked overworked, gives the analysis up.
     if (Detect(d, tol * std::max(sst, ost), eps)) return;
     // Storage of more than twice the records (grown by an earlier detection) goes
     // back, so that the stages after this one find it free.

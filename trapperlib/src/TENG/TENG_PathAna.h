@@ -8,7 +8,9 @@
 
 #include "TENG/TENG_SpathSet.h"
 
-// Crossing detection.
+// Crossing detection. An outline whose parts cross one another far more often
+// than it has segments is too deep to analyse: the detection stops, marking
+// the set overworked.
 void find_crossings(TENG_SpathSet& set, double tol, double eps, double sameSideTol, double oppositeSideTol,
                     int clipFlag, int ownFlag, const int* ranges);
 int test_segment_pair(int spathA, int segA, int spathB, int segB, TENG_Geometry& set, TENG_GVec& records,

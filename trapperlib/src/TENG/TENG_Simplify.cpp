@@ -100,6 +100,7 @@ int Analyse(TENG_SpathSet& src, int clipFlag, int ownFlag, const int* ranges, in
                                      ? static_cast<int>(fewest) : 0;
         find_crossings(src, src.tol, eps, src.same_side_tol, src.opposite_side_tol, clipFlag, ownFlag, ranges);
     }
+    if (src.overworked) return 0;
     bool reduced = false;
     if (src.crossings.count > 1000) {
         int many = 0;
@@ -111,6 +112,11 @@ int Analyse(TENG_SpathSet& src, int clipFlag, int ownFlag, const int* ranges, in
             src.second_attempt = 1;
             reduced = true;
             find_crossings(src, src.tol, eps, src.same_side_tol, src.opposite_side_tol, clipFlag, ownFlag, ranges);
+            if (src.overworked) {
+                src.same_side_tol = sst;
+                src.opposite_side_tol = ost;
+                return 0;
+            }
         }
     }
     const double D = src.tol * std::max(src.same_side_tol, src.opposite_side_tol);

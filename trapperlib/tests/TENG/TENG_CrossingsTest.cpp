@@ -538,6 +538,60 @@ TEST(CrossingsTest, DetectionStopsWhenOverlapsAreEnough) {
     TENG_Engine().Reset();
 }
 
+// Squares laid over one another, each moved one unit along the diagonal: every
+// two of them cross twice, the many of them far more often than they have
+// segments. Such an outline is too deep to analyse: its detection stops a few
+// records past its cap (more records than 16 a segment, and more than 2^18),
+// marking the set overworked, and the analysis gives up at once, without a
+// second attempt. Fewer squares are analysed into their one outline.
+TEST(CrossingsTest, AnOutlineCrossingItselfAtEveryLayerIsGivenUp) {
+    const long long cap = 1 << 18;
+    struct Case {
+        const char* name;
+        int squares;
+        bool givenUp;
+    } cases[] = {
+        {"600 squares: 359,400 crossings", 600, true},
+        {"150 squares: 22,350 crossings", 150, false},
+    };
+    static int attempts = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseEngine();
+        TENG_SpathSet s;
+        TENG_InitSet(s);
+        for (int i = 0; i < c.squares; ++i) TENG_AddPolygon(s, TENG_Rect(i, i, i + 1000, i + 1000));
+        find_crossings(s, s.tol, TENG_Engine().coordinateTolerance, s.same_side_tol, s.opposite_side_tol, 1, 1,
+                       nullptr);
+        EXPECT_EQ(s.overworked != 0, c.givenUp);
+        if (c.givenUp) {
+            // One pair of squares gives two records.
+            EXPECT_LE(s.crossings.count, cap + 2);
+        } else {
+            EXPECT_EQ(s.crossings.count, c.squares * (c.squares - 1));
+        }
+
+        TENG_SpathSet src, dst;
+        TENG_InitSet(src);
+        TENG_InitSet(dst);
+        for (int i = 0; i < c.squares; ++i) TENG_AddPolygon(src, TENG_Rect(i, i, i + 1000, i + 1000));
+        const double tol = src.tol;
+        attempts = 0;
+        TENG_Engine().analysisProbe = [](int) { ++attempts; };
+        const int ok = simplify_path(src, dst, 1, 1, 1, 1, nullptr, 1);
+        TENG_Engine().analysisProbe = nullptr;
+        EXPECT_EQ(ok, c.givenUp ? 0 : 1);
+        EXPECT_EQ(attempts, 1);
+        EXPECT_LE(src.crossings.count, c.givenUp ? cap + 2 : c.squares * (c.squares - 1));
+        EXPECT_EQ(src.tol, tol);
+        EXPECT_EQ(TENG_Engine().retryFlag, 0);
+        if (!c.givenUp) {
+            EXPECT_EQ(TENG_Measure(dst).spaths, 1);
+        }
+    }
+    TENG_Engine().Reset();
+}
+
 // Spaths of one known-simple range are never paired with each other (they may
 // cross), every other pair is: the records are those of testing every pair outside
 // the ranges, whatever the spaths' sizes (one segment, a few, many) and order.
