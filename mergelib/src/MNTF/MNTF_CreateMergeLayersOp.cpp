@@ -17,6 +17,7 @@
 #include "MERG/MERG_ElementComparator.h"
 #include "MERG/MERG_ElementIDGenerator.h"
 #include "MERG/MERG_RegroupingWriter.h"
+#include "MNTF/MNTF_CatalogEntries.h"
 #include "MNTF/MNTF_MergeElementParser.h"
 #include "MNTF/MNTF_MergeLayers.h"
 #include "MNTF/MNTF_ObjectIDElementParser.h"
@@ -118,6 +119,15 @@ bool MNTF_CreateMergeLayersOp::Run(void*) {
             ReportPageCounts(pageText, m_names.keepUniqueA, counters);
         }
         MNTF_RebuildSeparationInfo(m_inputA, m_inputB, m_pairs, m_output);
+        // The job's output intents and form go along with the pages they
+        // were made for: the new version's (whose pages the merged ones
+        // copy), else the old one's output intents.
+        MNTF_CopyOutputIntents(MNTF_HasOutputIntents(m_inputB) ? m_inputB : m_inputA, m_output);
+        std::vector<std::pair<unsigned, unsigned>> copiedFromB;
+        for (std::size_t i = 0; i < n; ++i)
+            if (m_pairs[i].pageB != MNTF_InvalidPage)
+                copiedFromB.emplace_back(static_cast<unsigned>(m_pairs[i].pageB), static_cast<unsigned>(i));
+        MNTF_CopyAcroForm(m_inputB, m_output, copiedFromB);
         if (m_output.GetPageCount() > 0) MNTF_ShowLayersOnOpen(m_output, true);
         return true;
     } catch (const GLIB_Exception& e) {

@@ -19,6 +19,7 @@
 #include "MERG/MERG_ElementParserBase.h"
 #include "MERG/MERG_MergeOutputProcessor.h"
 #include "MERG/MERG_UpdateTrapsProcessor.h"
+#include "MNTF/MNTF_CatalogEntries.h"
 #include "MNTF/MNTF_MergeLayers.h"
 #include "MNTF/MNTF_PagePair.h"
 #include "MNTF/MNTF_Utils.h"
@@ -246,6 +247,7 @@ void MNTF_CreateMergeOutputOp::WatchStreams(const CPDF_Page& page) {
 bool MNTF_CreateMergeOutputOp::Run(void*) {
     // What the merged pages share is copied into the output once.
     GLOB_SharedCopies shared(m_outputDoc);
+    m_copiedPages.clear();
     try {
         const unsigned pages = m_mergedDoc.GetPageCount();
         const double step = pages ? 1.0 / static_cast<double>(pages) : 1.0;
@@ -285,7 +287,10 @@ bool MNTF_CreateMergeOutputOp::Run(void*) {
                 const auto at = static_cast<std::ptrdiff_t>(g - first);
                 colorants.erase(colorants.begin() + at);
                 spaces.erase(spaces.begin() + at);
-                if (inserted) m_outputDoc.DeletePages(g, g);
+                if (inserted) {
+                    m_outputDoc.DeletePages(g, g);
+                    m_copiedPages.pop_back();
+                }
             }
             const std::int32_t kept = g - first;
             GLOB_Object array = m_outputDoc.NewArray(kept);
@@ -303,6 +308,10 @@ bool MNTF_CreateMergeOutputOp::Run(void*) {
         }
         const auto count = static_cast<std::int32_t>(m_outputDoc.GetPageCount());
         if (count > g) m_outputDoc.DeletePages(g, count - 1);
+        // What goes to press keeps the job's output intents, and its form
+        // the fields of the widgets on its pages.
+        MNTF_CopyOutputIntents(m_mergedDoc, m_outputDoc);
+        MNTF_CopyAcroForm(m_mergedDoc, m_outputDoc, m_copiedPages);
         MNTF_MergeLayers(m_outputDoc).Finish();
         MNTF_ShowLayersOnOpen(m_outputDoc, false);
         return true;
@@ -320,6 +329,7 @@ bool MNTF_CreateMergeOutputOp::OutputPage(double from, double to, std::int32_t i
     const bool withContents = !MNTF_PageHasTrapInfo(m_mergedDoc.GetPage(static_cast<unsigned>(index)));
     m_outputDoc.CopyPages(m_mergedDoc, index, 1, position, 1, false, withContents);
     if (inserted) *inserted = before < m_outputDoc.GetPageCount();
+    m_copiedPages.emplace_back(static_cast<unsigned>(index), static_cast<unsigned>(position));
     GNRC_AtomDict counters;
     CPDF_Page merged = m_mergedDoc.GetPage(static_cast<unsigned>(index));
     CPDF_Page output = m_outputDoc.GetPage(static_cast<unsigned>(position));
