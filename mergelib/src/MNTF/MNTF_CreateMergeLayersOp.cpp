@@ -18,6 +18,7 @@
 #include "MERG/MERG_ElementIDGenerator.h"
 #include "MERG/MERG_RegroupingWriter.h"
 #include "MNTF/MNTF_CatalogEntries.h"
+#include "MNTF/MNTF_PrintedAnnots.h"
 #include "MNTF/MNTF_MergeElementParser.h"
 #include "MNTF/MNTF_MergeLayers.h"
 #include "MNTF/MNTF_ObjectIDElementParser.h"
@@ -205,6 +206,22 @@ void MNTF_CreateMergeLayersOp::MergePair(std::size_t index, const std::string& p
         }
         ReportProgress(mid);
         WriteLayers(mid, d1, colorants, da, db, m_names.keepUniqueA, m_output, mapA, mapB, kinds, runs, out, counters);
+        if (!MNTF_SamePrintedAnnotations(pageA, pageB)) {
+            // Annotations are not compared object by object: the page says
+            // that the versions print different ones, and each version's
+            // go onto the layers of its own objects.
+            Send(1, MNTF_kPrintedAnnotationsDiffer, pageText);
+            const MNTF_MergeLayers layers(m_output);
+            const MNTF_AnnotationMarks marks{
+                layers.MembershipMarks(m_names.keepUniqueA ? DrawOutputA : DrawDiscardA, false, out),
+                layers.MembershipMarks(DrawOutputB, false, out)};
+            std::int32_t nextId = 1;
+            for (const std::vector<std::int32_t>* map : {&mapA, &mapB}) {
+                nextId = std::max(nextId, static_cast<std::int32_t>(map->size()));
+                for (std::int32_t q : *map) nextId = std::max(nextId, q + 1);
+            }
+            MNTF_PlacePrintedAnnotations(pageA, pageB, out, marks, nextId, m_encoding);
+        }
         return;
     }
 

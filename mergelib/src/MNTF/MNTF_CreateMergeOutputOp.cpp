@@ -22,6 +22,7 @@
 #include "MNTF/MNTF_CatalogEntries.h"
 #include "MNTF/MNTF_MergeLayers.h"
 #include "MNTF/MNTF_PagePair.h"
+#include "MNTF/MNTF_PrintedAnnots.h"
 #include "MNTF/MNTF_Utils.h"
 #include "PDFU/PDFU_PageScan.h"
 #include "GLOB/GLOB_ObjectFactory.h"
@@ -91,16 +92,21 @@ public:
                       CPDE_ElementWriter* writer)
         : MERG_ElementParserBase(page, context),
           m_filter(outputMarks, mergeMarks),
+          m_annotations(std::make_shared<MNTF_KeptAnnotations>()),
           m_overprint(overprint),
           m_verify(verify),
           m_repair(repair),
           m_writer(writer) {}
 
     std::int32_t Overprinted() const { return m_overprinted; }
+    // The annotations whose forms stand on Output, once the page is read.
+    const MNTF_KeptAnnotations& KeptAnnotations() const { return *m_annotations; }
 
 protected:
     void Begin(CPDE_ElementParser& parser) override {
         parser.AddProcessor(m_filter);
+        // An annotation's form on Output becomes the annotation again, not content.
+        parser.AddProcessor(MNTF_PrintedAnnotFilter(m_annotations));
         if (m_writer) parser.AddProcessor(OutputWriterProcessor(m_writer));
         if (!m_verify) return;
         parser.AddProcessor(MERG_BlendIDProcessor());
@@ -118,6 +124,7 @@ protected:
 
 private:
     MERG_MergeOutputProcessor m_filter;
+    std::shared_ptr<MNTF_KeptAnnotations> m_annotations;
     const TENG_TrapParams* m_overprint;
     const TPDF_VerifyObjectsProcessor* m_verify;
     TPDF_RepairTrapsProcessor* m_repair;
@@ -513,6 +520,7 @@ void MNTF_CreateMergeOutputOp::FilterOutputLayers(double from, double to, const 
     }
     painted.Finish();
     if (writer) writer->Close();
+    MNTF_RestorePrintedAnnotations(merged, output, parser.KeptAnnotations());
     if (screened > 0) counters.Set(kScreenedObjects, GNRC_Atom(screened));
     std::sort(paintedInks.begin(), paintedInks.end());
 

@@ -590,7 +590,7 @@ int RunJob(const Job& job, Watching& watching) {
     }
     std::vector<std::pair<std::string, std::string>> previews;
     bool differ = false;
-    std::vector<std::string> incomplete;
+    std::vector<std::string> incomplete, annotations;
     if (ok && job.kind != "output" && !TakeWrittenResult(result, staging)) {
         std::vector<Command> save = {MakeCommand("save-as", staging.Result())};
         ok = session.Run(save, steps);
@@ -605,6 +605,18 @@ int RunJob(const Job& job, Watching& watching) {
         for (size_t k = 0; k < layers.size() && k < used.size(); ++k) differ = differ || (layers[k].on && used[k]);
         if (before.size() == 2 && !SamePageShapes(before[0], before[1])) differ = true;
         incomplete = CompareProblems(result);
+        // Pages whose inputs print different annotations differ: their
+        // warnings say so, and they were compared as far as the compare goes.
+        const std::string said = kAnnotationsDifferWarning;
+        for (auto it = incomplete.begin(); it != incomplete.end();) {
+            if (it->size() < said.size() || it->compare(it->size() - said.size(), said.size(), said) != 0) {
+                ++it;
+                continue;
+            }
+            annotations.push_back(*it);
+            it = incomplete.erase(it);
+            differ = true;
+        }
     }
     if (ok && !job.pngFolder.empty()) {
         // Made in the staging folder; they go to theirs only after the result.
@@ -669,6 +681,7 @@ int RunJob(const Job& job, Watching& watching) {
             }
     // Pages compared only in part: their reasons, also under -q, as the
     // answer "do not differ" would not hold for them.
+    for (const auto& line : annotations) std::fprintf(stderr, "pdfhost: warning: compare: %s\n", line.c_str());
     for (const auto& line : incomplete) std::fprintf(stderr, "pdfhost: warning: compare: %s\n", line.c_str());
     if (!job.quiet) {
         std::printf("%s: %d page%s\n", job.output.c_str(), static_cast<int>(resultPages), resultPages == 1 ? "" : "s");
