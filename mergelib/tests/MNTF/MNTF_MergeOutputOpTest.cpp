@@ -131,6 +131,32 @@ TEST_F(MNTF_MergeOutputOpTest, OutputKeepsOnlyTheOutputLayers) {
     for (int code = 1566030; code <= 1566034; ++code) EXPECT_TRUE(r.byPage[0][code].empty()) << code;
 }
 
+// An object that differs only in its overprint setting is common, and the
+// output keeps the old version's element: the new version's overprint goes
+// to press neither as merged nor when the new version's own objects are
+// kept (the new element stands only on the layer "Input B").
+TEST_F(MNTF_MergeOutputOpTest, AChangeOfOverprintAloneKeepsTheOldSettingInTheOutput) {
+    for (int keepUniqueA : {0, 1}) {
+        const std::string merged = Merge("overprint_only_a.pdf", "overprint_only_b.pdf", keepUniqueA, "merged.pdf");
+        OutputResult r = Output(merged, false, "output.pdf");
+        ASSERT_TRUE(r.completed);
+        CPDF_Doc out = MNTF_OpenPDF(r.path);
+        int boxes = 0, overprinted = 0;
+        {
+            CPDE_ElementParser parser(out.GetPage(0), CPDF_ContentParser::kAll);
+            while (parser.ParseNext()) {
+                const CPDE_Element& e = parser.Current();
+                if (e.Type() != CPDE_PathType) continue;
+                ++boxes;
+                if (e.GraphicsState().GetFillOverprint()) ++overprinted;
+            }
+        }
+        out.Close();
+        EXPECT_EQ(boxes, 2) << keepUniqueA;
+        EXPECT_EQ(overprinted, 0) << keepUniqueA;
+    }
+}
+
 // A copy of a fixture whose catalog gets an output intent (its condition
 // and a profile stream) and, with a field name, an interactive form whose
 // field is the parent of a printing widget on page 1.

@@ -47,8 +47,25 @@ protected:
         return page;
     }
 
+    // A fixture (or a file of the test's folder, named with its path).
+    static std::string Input(const std::string& name) {
+        return name.find('/') == std::string::npos ? MNTF_TestData(name) : name;
+    }
+
+    // A copy of a fixture whose first annotation is of another subtype.
+    std::string WithSubtype(const std::string& fixture, const std::string& subtype) {
+        CPDF_Doc doc = MNTF_OpenPDF(MNTF_TestData(fixture), COSF_PDFL_Impl::kOpenWritable);
+        GLOB_Object annots;
+        EXPECT_TRUE(doc.GetPage(0).GetAnnots(annots));
+        annots.GetAt(0).PutName("Subtype", subtype);
+        const std::string path = m_folder.File(subtype + "-" + fixture);
+        doc.SaveAs(GFIL_CreateFileSpec(path), 5);
+        doc.Close();
+        return path;
+    }
+
     std::string Merge(const std::string& a, const std::string& b, int keepUniqueA, MNTF_UserMessages& messages) {
-        CPDF_Doc docA = MNTF_OpenPDF(MNTF_TestData(a)), docB = MNTF_OpenPDF(MNTF_TestData(b)), out = MNTF_NewPDF();
+        CPDF_Doc docA = MNTF_OpenPDF(Input(a)), docB = MNTF_OpenPDF(Input(b)), out = MNTF_NewPDF();
         std::vector<MNTF_PagePair> pairs;
         MNTF_MatchPages(docA, docB, pairs);
         MNTF_LayerNameSet names;
@@ -134,10 +151,11 @@ TEST_F(MNTF_PrintedAnnotsTest, WhatPrintsAndWhatMakesTwoPagesPrintTheSame) {
     }
 }
 
-// A stamp moved between the versions of a page whose content is the same:
-// the merge warns on the page and puts each version's stamp on the layers of
-// its own objects, where a viewer shows it as the layers say; the output
-// takes the stamps on Output back as annotations, and only those.
+// A stamp moved between the versions of a page whose content is the same
+// (or a trap network in one version, a printer's mark in the other): the
+// merge warns on the page and puts each version's annotation on the layers
+// of its own objects, where a viewer shows it as the layers say; the output
+// takes those on Output back as annotations, and only those.
 TEST_F(MNTF_PrintedAnnotsTest, EachVersionsStampStandsOnItsLayersAndTheOutputPrintsThoseOnOutput) {
     struct Case {
         const char* a;
@@ -147,8 +165,12 @@ TEST_F(MNTF_PrintedAnnotsTest, EachVersionsStampStandsOnItsLayersAndTheOutputPri
         const char* merged;  // the annotations left on the merged page
         const char* output;
     };
+    const std::string trapNet = WithSubtype("stamp_a.pdf", "TrapNet");
+    const std::string printerMark = WithSubtype("stamp_b.pdf", "PrinterMark");
     const Case cases[] = {
         {"stamp_a.pdf", "stamp_b.pdf", 0, "1566050(0)", "", "Stamp@30"},
+        {trapNet.c_str(), printerMark.c_str(), 0, "1566050(0)", "", "PrinterMark@30"},
+        {trapNet.c_str(), printerMark.c_str(), 1, "1566050(0)", "", "TrapNet@60 PrinterMark@30"},
         {"stamp_a.pdf", "stamp_b.pdf", 1, "1566050(0)", "", "Stamp@60 Stamp@30"},
         {"stamp_b.pdf", "stamp_a.pdf", 0, "1566050(0)", "", "Stamp@60"},
         // The same stamp on both: nothing to tell apart, it stays on the page.
