@@ -1,6 +1,8 @@
 #include "MNTF/MNTF_PrintedAnnots.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iomanip>
 #include <set>
 #include <sstream>
 
@@ -41,7 +43,10 @@ std::int64_t AnnotFlags(const GLOB_Object& annot) {
     const GLOB_Object f = annot.Get("F");
     if (f.IsNullHandle()) return 0;
     if (f.GetType() == GLOB_TypeInteger) return f.GetInteger();
-    if (f.GetType() == GLOB_TypeReal) return static_cast<std::int64_t>(f.GetReal());
+    // A real flag word is read as the integer it stands for (nothing prints
+    // beyond the 32 bits of the word).
+    if (f.GetType() == GLOB_TypeReal && f.GetReal() >= 0 && f.GetReal() < 4294967296.0)
+        return static_cast<std::int64_t>(f.GetReal());
     return 0;
 }
 
@@ -90,12 +95,31 @@ GLOB_Object NormalAppearance(const GLOB_Object& annot) {
     return !n.IsNullHandle() && n.GetType() == GLOB_TypeStream ? n : GLOB_Object();
 }
 
+// Where the appearance lands on the page: its box, as its own matrix turns
+// it, fitted onto the annotation's rectangle.
+GRPH_Matrix AppearancePlacement(const GLOB_Object& annot, const GLOB_Object& appearance) {
+    GRPH_Rect rect;
+    if (!GLOB_GetRect(annot.Get("Rect"), rect)) return GRPH_Matrix(0, 0, 0, 0, 0, 0);
+    const CPDF_Form form(appearance);
+    GRPH_Rect box = form.GetBBox();
+    box.TransformCorners(form.GetMatrix());
+    const double w = box.x1 - box.x0, h = box.y1 - box.y0;
+    const double sx = w > 0 ? (rect.x1 - rect.x0) / w : 1.0, sy = h > 0 ? (rect.y1 - rect.y0) / h : 1.0;
+    return GRPH_Matrix(sx, 0, 0, sy, rect.x0 - box.x0 * sx, rect.y0 - box.y0 * sy);
+}
+
 // An annotation the merge can paint in its place and take back: it prints,
-// draws itself, and is neither a widget (whose field is the document's) nor
-// in optional content of its own.
+// draws itself onto a rectangle of its own, and is neither a widget (whose
+// field is the document's) nor in optional content of its own.
 bool IsPlaceableAnnot(const GLOB_Object& annot) {
     const std::string subtype = AnnotName(annot, "Subtype");
-    return subtype != "Widget" && !annot.Known("OC") && !NormalAppearance(annot).IsNullHandle();
+    if (subtype == "Widget" || annot.Known("OC")) return false;
+    const GLOB_Object appearance = NormalAppearance(annot);
+    if (appearance.IsNullHandle()) return false;
+    const GRPH_Matrix m = AppearancePlacement(annot, appearance);
+    for (double v : {m.a, m.b, m.c, m.d, m.e, m.f})
+        if (!std::isfinite(v)) return false;
+    return m.a != 0 && m.d != 0;
 }
 
 // The printing annotations of a page (popups left out) with their places in
@@ -114,26 +138,14 @@ std::vector<std::pair<int, GLOB_Object>> PrintingAnnotations(const CPDF_Page& pa
     return out;
 }
 
-// Where the appearance lands on the page: its box, as its own matrix turns
-// it, fitted onto the annotation's rectangle.
-GRPH_Matrix AppearancePlacement(const GLOB_Object& annot, const GLOB_Object& appearance) {
-    GRPH_Rect rect;
-    if (!GLOB_GetRect(annot.Get("Rect"), rect)) return GRPH_Matrix(0, 0, 0, 0, 0, 0);
-    const CPDF_Form form(appearance);
-    GRPH_Rect box = form.GetBBox();
-    box.TransformCorners(form.GetMatrix());
-    const double w = box.x1 - box.x0, h = box.y1 - box.y0;
-    const double sx = w > 0 ? (rect.x1 - rect.x0) / w : 1.0, sy = h > 0 ? (rect.y1 - rect.y0) / h : 1.0;
-    return GRPH_Matrix(sx, 0, 0, sy, rect.x0 - box.x0 * sx, rect.y0 - box.y0 * sy);
-}
-
 // The form that stands for an annotation on the merged page: its appearance
 // placed on its rectangle, inside a transparency group.
 GLOB_Object AnnotationForm(GLOB_Doc& doc, const GLOB_Object& annot) {
     const GLOB_Object appearance = NormalAppearance(annot);
     const GRPH_Matrix m = AppearancePlacement(annot, appearance);
     std::ostringstream content;
-    content.precision(10);
+    // PDF numbers have no exponent.
+    content << std::fixed << std::setprecision(6);
     content << "q " << m.a << ' ' << m.b << ' ' << m.c << ' ' << m.d << ' ' << m.e << ' ' << m.f << " cm /Ap Do Q\n";
     GLOB_Object dict = doc.ParseObject("<< /Type /XObject /Subtype /Form /Group << /S /Transparency >> >>");
     GRPH_Rect rect;

@@ -52,13 +52,15 @@ protected:
         return name.find('/') == std::string::npos ? MNTF_TestData(name) : name;
     }
 
-    // A copy of a fixture whose first annotation is of another subtype.
-    std::string WithSubtype(const std::string& fixture, const std::string& subtype) {
+    // A copy of a fixture whose first annotation is of another subtype, or
+    // has another rectangle.
+    std::string WithSubtype(const std::string& fixture, const std::string& subtype, const std::string& rect = "") {
         CPDF_Doc doc = MNTF_OpenPDF(MNTF_TestData(fixture), COSF_PDFL_Impl::kOpenWritable);
         GLOB_Object annots;
         EXPECT_TRUE(doc.GetPage(0).GetAnnots(annots));
         annots.GetAt(0).PutName("Subtype", subtype);
-        const std::string path = m_folder.File(subtype + "-" + fixture);
+        if (!rect.empty()) annots.GetAt(0).PutKey("Rect", doc.ParseObject(rect));
+        const std::string path = m_folder.File(subtype + "-" + rect.substr(0, 2) + "-" + fixture);
         doc.SaveAs(GFIL_CreateFileSpec(path), 5);
         doc.Close();
         return path;
@@ -167,10 +169,13 @@ TEST_F(MNTF_PrintedAnnotsTest, EachVersionsStampStandsOnItsLayersAndTheOutputPri
     };
     const std::string trapNet = WithSubtype("stamp_a.pdf", "TrapNet");
     const std::string printerMark = WithSubtype("stamp_b.pdf", "PrinterMark");
+    const std::string flat = WithSubtype("stamp_a.pdf", "Stamp", "[40 60 40 100]");
     const Case cases[] = {
         {"stamp_a.pdf", "stamp_b.pdf", 0, "1566050(0)", "", "Stamp@30"},
         {trapNet.c_str(), printerMark.c_str(), 0, "1566050(0)", "", "PrinterMark@30"},
         {trapNet.c_str(), printerMark.c_str(), 1, "1566050(0)", "", "TrapNet@60 PrinterMark@30"},
+        // A stamp without area draws nothing: it is not carried over.
+        {flat.c_str(), "stamp_b.pdf", 1, "1566050(0)", "", "Stamp@30"},
         {"stamp_a.pdf", "stamp_b.pdf", 1, "1566050(0)", "", "Stamp@60 Stamp@30"},
         {"stamp_b.pdf", "stamp_a.pdf", 0, "1566050(0)", "", "Stamp@60"},
         // The same stamp on both: nothing to tell apart, it stays on the page.
