@@ -1,6 +1,7 @@
 #include "MNTF/MNTF_CatalogEntries.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "CPDF/CPDF_Page.h"
 #include "GLOB/GLOB_Impl.h"
@@ -15,10 +16,19 @@ bool IsIndirectDictionary(const GLOB_Object& o) {
     return !o.IsNullHandle() && o.GetType() == GLOB_TypeDict && o.IsIndirect();
 }
 
-// The annotation array of a page, or a null handle.
-GLOB_Object PageAnnotArray(const CPDF_Page& page) {
-    GLOB_Object annots = page.GetObject().Get("Annots");
-    return !annots.IsNullHandle() && annots.GetType() == GLOB_TypeArray ? annots : GLOB_Object();
+// The widgets of a page, in the order of its /Annots.
+std::vector<GLOB_Object> PageWidgets(const CPDF_Page& page) {
+    std::vector<GLOB_Object> widgets;
+    const GLOB_Object annots = page.GetObject().Get("Annots");
+    if (annots.IsNullHandle() || annots.GetType() != GLOB_TypeArray) return widgets;
+    for (int i = 0, n = annots.Length(); i < n; ++i) {
+        const GLOB_Object a = annots.GetAt(i);
+        if (!IsIndirectDictionary(a)) continue;
+        const GLOB_Object subtype = a.Get("Subtype");
+        if (!subtype.IsNullHandle() && subtype.GetType() == GLOB_TypeName && subtype.GetName() == "Widget")
+            widgets.push_back(a);
+    }
+    return widgets;
 }
 
 }  // namespace
@@ -47,12 +57,13 @@ void MNTF_CopyAcroForm(const CPDF_Doc& source, CPDF_Doc& target,
         const CPDF_Page sourcePage = source.GetPage(from);
         const CPDF_Page targetPage = target.GetPage(to);
         seed[sourcePage.GetObject().GetObjectID()] = targetPage.GetObject();
-        const GLOB_Object a = PageAnnotArray(sourcePage), b = PageAnnotArray(targetPage);
-        if (a.IsNullHandle() || b.IsNullHandle()) continue;
-        // The page copy keeps the order of the annotations: a widget and its
-        // copy stand at the same place, and so do the fields above them.
-        for (int k = 0, count = std::min(a.Length(), b.Length()); k < count; ++k) {
-            GLOB_Object widget = a.GetAt(k), copy = b.GetAt(k);
+        // The page copy keeps the order of the annotations, and the widgets
+        // stay on the page whatever else leaves it: a widget and its copy
+        // stand at the same place among the widgets, and so do the fields
+        // above them.
+        const std::vector<GLOB_Object> a = PageWidgets(sourcePage), b = PageWidgets(targetPage);
+        for (std::size_t k = 0, count = std::min(a.size(), b.size()); k < count; ++k) {
+            GLOB_Object widget = a[k], copy = b[k];
             for (int depth = 0; depth < 32 && IsIndirectDictionary(widget) && IsIndirectDictionary(copy); ++depth) {
                 if (!seed.emplace(widget.GetObjectID(), copy).second) break;
                 widget = widget.Get("Parent");

@@ -128,11 +128,17 @@ std::vector<std::pair<int, GLOB_Object>> PrintingAnnotations(const CPDF_Page& pa
     std::vector<std::pair<int, GLOB_Object>> out;
     const GLOB_Object annots = PageAnnots(page);
     if (annots.IsNullHandle()) return out;
+    const GRPH_Rect shown = page.GetCropBox();
     for (int i = 0, n = annots.Length(); i < n; ++i) {
         const GLOB_Object a = annots.GetAt(i);
         if (!IsAnnotDict(a) || AnnotName(a, "Subtype") == "Popup") continue;
         const std::int64_t flags = AnnotFlags(a);
         if ((flags & kAnnotPrintFlag) == 0 || (flags & kAnnotHiddenFlag) != 0) continue;
+        // Off the page it prints nothing.
+        GRPH_Rect rect;
+        if (!GLOB_GetRect(a.Get("Rect"), rect) || rect.x1 < shown.x0 || rect.x0 > shown.x1 || rect.y1 < shown.y0 ||
+            rect.y0 > shown.y1)
+            continue;
         if (!placeableOnly || IsPlaceableAnnot(a)) out.emplace_back(i, a);
     }
     return out;

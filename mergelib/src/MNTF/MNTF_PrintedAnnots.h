@@ -31,8 +31,9 @@
 // different annotations (parameter: the page).
 constexpr std::int32_t MNTF_kPrintedAnnotationsDiffer = 1566050;
 
-// The printing annotations of a page (Print set, Hidden not; popups left
-// out), in the order of its /Annots.
+// The printing annotations of a page (Print set, Hidden not, a rectangle
+// that meets the page's crop box; popups left out), in the order of its
+// /Annots.
 std::vector<GLOB_Object> MNTF_PrintedAnnotations(const CPDF_Page& page);
 // Whether two pages print the same annotations: as many, in the same order,
 // each alike in everything but the entries that tie it to its page, its

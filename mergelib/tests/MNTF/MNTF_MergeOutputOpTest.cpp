@@ -161,7 +161,7 @@ TEST_F(MNTF_MergeOutputOpTest, AChangeOfOverprintAloneKeepsTheOldSettingInTheOut
 // and a profile stream) and, with a field name, an interactive form whose
 // field is the parent of a printing widget on page 1.
 std::string WithCatalogEntries(MNTF_TempFolder& folder, const std::string& fixture, const std::string& condition,
-                               const std::string& field, const std::string& name) {
+                               const std::string& field, const std::string& name, bool stampFirst = false) {
     CPDF_Doc doc = MNTF_OpenPDF(MNTF_TestData(fixture), COSF_PDFL_Impl::kOpenWritable);
     GLOB_Object root = doc.GetRoot();
     if (!condition.empty()) {
@@ -183,8 +183,19 @@ std::string WithCatalogEntries(MNTF_TempFolder& folder, const std::string& fixtu
         GLOB_Object kids = doc.NewArray(1, false);
         kids.Insert(0, widget);
         parent.PutKey("Kids", kids);
-        GLOB_Object annots = doc.NewArray(1, false);
-        annots.Insert(0, widget);
+        GLOB_Object annots = doc.NewArray(2, false);
+        if (stampFirst) {
+            // A printing stamp before the widget, which the merge takes off
+            // the page when the other version prints no such stamp.
+            GLOB_Object stamp = doc.ParseObject("<< /Type /Annot /Subtype /Stamp /F 4 /Rect [10 40 60 60] >>", 1);
+            GLOB_Object ap = doc.NewDict(1, false);
+            ap.PutKey("N", doc.NewStream(GLOB_StreamData(std::string("0 0 50 20 re f")),
+                                         doc.ParseObject("<< /Type /XObject /Subtype /Form /BBox [0 0 50 20] >>")));
+            stamp.PutKey("AP", ap);
+            stamp.PutKey("P", page.GetObject());
+            annots.Insert(0, stamp);
+        }
+        annots.Insert(annots.Length(), widget);
         page.GetObject().PutKey("Annots", annots);
         GLOB_Object fields = doc.NewArray(1, false);
         fields.Insert(0, parent);
@@ -237,17 +248,20 @@ TEST_F(MNTF_MergeOutputOpTest, OutputIntentsAndTheFormGoToTheMergedDocumentAndTh
         const char* conditionA;
         const char* conditionB;
         const char* field;
+        bool stampFirst;
         const char* expected;
     };
     const Case cases[] = {
-        {"FOGRA39", "FOGRA51", "approval", "FOGRA51"},
-        {"FOGRA39", "", "", "FOGRA39"},
-        {"", "", "approval", ""},
+        {"FOGRA39", "FOGRA51", "approval", false, "FOGRA51"},
+        {"FOGRA39", "", "", false, "FOGRA39"},
+        {"", "", "approval", false, ""},
+        // A stamp before the widget leaves the merged page for its layers.
+        {"", "", "approval", true, ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.conditionA) + "/" + c.conditionB);
+        SCOPED_TRACE(std::string(c.conditionA) + "/" + c.conditionB + (c.stampFirst ? " stamp first" : ""));
         const std::string a = WithCatalogEntries(m_folder, "text_a.pdf", c.conditionA, "", "a.pdf");
-        const std::string b = WithCatalogEntries(m_folder, "text_b.pdf", c.conditionB, c.field, "b.pdf");
+        const std::string b = WithCatalogEntries(m_folder, "text_b.pdf", c.conditionB, c.field, "b.pdf", c.stampFirst);
         const std::string merged = Merge(a, b, 0, "merged.pdf");
         OutputResult r = Output(merged, false, "output.pdf");
         ASSERT_TRUE(r.completed);

@@ -135,6 +135,8 @@ TEST_F(MNTF_PrintedAnnotsTest, WhatPrintsAndWhatMakesTwoPagesPrintTheSame) {
          {"<< /Type /Annot /Subtype /Stamp /F 0 /Rect [40 60 120 100] {0 1 1 0 k 0 0 80 40 re f} >>"}, 0, false},
         {"hidden ones do not print", {"<< /Type /Annot /Subtype /Stamp /F 6 /Rect [0 0 1 1] >>"},
          {"<< /Type /Annot /Subtype /Square /F 6 /Rect [5 5 9 9] >>"}, 0, true},
+        {"off the page nothing prints", {stamp + ">>"},
+         {stamp + ">>", "<< /Type /Annot /Subtype /Stamp /F 4 /Rect [310 10 400 50] {0 0 80 40 re f} >>"}, 1, true},
         {"notes that do not print differ as they like", {"<< /Type /Annot /Subtype /Text /Rect [0 0 9 9] >>"},
          {"<< /Type /Annot /Subtype /Text /Rect [50 50 59 59] /Contents (new) >>"}, 0, true},
         {"popups are their parent's", {stamp + ">>"},
