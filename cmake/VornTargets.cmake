@@ -147,5 +147,7 @@ function(vorn_project_checks)
   add_test(NAME layers.check_itself
            COMMAND ${CMAKE_COMMAND} -DWORK=${PROJECT_BINARY_DIR}/layer_fixtures
                    -P ${PROJECT_SOURCE_DIR}/cmake/check_layers_test.cmake)
-  set_tests_properties(layers layers.check_itself PROPERTIES TIMEOUT 120 LABELS checks)
+  # The limit only ends a hang: the check reads the whole tree on one
+  # processor, which takes far longer on a machine busy with other builds.
+  set_tests_properties(layers layers.check_itself PROPERTIES TIMEOUT 600 LABELS checks)
 endfunction()

@@ -7,12 +7,15 @@
 // The inputs run one after another in a child process. When an input ends the
 // child (a sanitizer report, an abort, a signal, the time limit), that input
 // is named and a new child goes on with the inputs after it. The run fails
-// when any input failed. VORN_FUZZ_TIMEOUT sets the seconds one input may take
-// (default 60). With VORN_FUZZ_REQUIRE_REACH set, an input of a target that
-// counts its reach (FUZZ_Reached) fails when it does not get that far: seeds
-// that stop short of the code under test fuzz nothing. Set to a folder, it
-// holds for the inputs inside that folder only (the seeds, replayed in one
-// run with the findings).
+// when any input failed. VORN_FUZZ_TIMEOUT sets the seconds of processor
+// time one input may take (default 60): processor time, not the clock, so
+// that a busy machine does not fail an input; an input that waits without
+// working is left to the test's own time limit. With VORN_FUZZ_REQUIRE_REACH
+// set, an input of a target that counts its reach (FUZZ_Reached) fails when
+// it does not get that far: seeds that stop short of the code under test
+// fuzz nothing. Set to a folder, it holds for the inputs inside that folder
+// only (the seeds, replayed in one run with the findings).
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,6 +82,14 @@ bool MustReach(const std::string& setting, const std::string& input) {
     return f == folder.end() || f->empty();
 }
 
+// Ends the process with SIGPROF once it has used that many more seconds of
+// processor time (0: no limit).
+void SetTimeLimit(unsigned seconds) {
+    itimerval limit{};
+    limit.it_value.tv_sec = static_cast<time_t>(seconds);
+    setitimer(ITIMER_PROF, &limit, nullptr);
+}
+
 // Child: runs the inputs from first on, writing each index to the pipe before
 // it starts. Ends with exit() so that the leak checker looks at the end.
 [[noreturn]] void RunInputs(const VornFuzzTarget& target, const std::vector<std::string>& inputs, std::size_t first,
@@ -92,14 +103,14 @@ bool MustReach(const std::string& setting, const std::string& input) {
             std::_Exit(4);
         }
         std::fprintf(stderr, "fuzz_replay: %s %s (%zu bytes)\n", target.name, inputs[i].c_str(), bytes.size());
-        alarm(timeout);
+        SetTimeLimit(timeout);
         // A copy of the exact size, so that a read past the end is caught.
         std::uint8_t* data = new std::uint8_t[bytes.size()];
         std::copy(bytes.begin(), bytes.end(), data);
         const long reachedBefore = FUZZ_ReachCount();
         target.run(data, bytes.size());
         delete[] data;
-        alarm(0);
+        SetTimeLimit(0);
         if (MustReach(requireReach, inputs[i]) && FUZZ_ReachCount() == reachedBefore) {
             std::fprintf(stderr, "fuzz_replay: %s does not reach the code under test\n", inputs[i].c_str());
             std::_Exit(5);
@@ -115,7 +126,7 @@ bool MustReach(const std::string& setting, const std::string& input) {
 std::string Describe(int status) {
     if (WIFSIGNALED(status)) {
         const int sig = WTERMSIG(status);
-        if (sig == SIGALRM) return "took longer than the time limit";
+        if (sig == SIGPROF) return "took longer than the time limit";
         return std::string("ended by signal ") + std::to_string(sig) + " (" + strsignal(sig) + ")";
     }
     return "ended with status " + std::to_string(WEXITSTATUS(status));

@@ -40,18 +40,25 @@ int main(int argc, char** argv) {
     ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
     ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
     UI_App::Initialize();
+    // Interrupts count from the start: reading a password from a pipe or a
+    // terminal may wait.
+    InstallInterruptHandler();
     Options options;
     Job job;
     const bool subcommand = argc > 1 && IsSubcommand(argv[1]);
     try {
         int status = subcommand ? ParseJob(argc, argv, job) : ParseArguments(argc, argv, options);
         if (status >= 0) return status;
+        if (g_interrupted) throw Interrupted();
         if (!subcommand) {
             if (!UI_App::SetVersionText(options.version))
                 throw UsageError("a host version is written major.minor (5.0, 6.0, 7.0)");
             if (options.plugins.empty() && options.commands.empty())
                 throw UsageError("nothing to do: give --plugin and commands (see --help)");
         }
+    } catch (const Interrupted&) {
+        TellInterrupted();
+        return 130;
     } catch (const UsageError& e) {
         std::fprintf(stderr, "pdfhost: %s\n", e.What().c_str());
         if (subcommand) std::fputs(kSubcommandUsage, stderr);
@@ -59,7 +66,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Try 'pdfhost %s' for more information.\n", help.c_str());
         return 2;
     }
-    InstallInterruptHandler();
     InstallFatalSignalReport();
     Watching watching;
     if (!(subcommand ? job.quiet : options.quiet))

@@ -1,5 +1,8 @@
 #include "XCHG/XCHG_PluginPreferences.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstring>
 
 #include "COSF/COSF_PDFL_Impl.h"
@@ -38,6 +41,11 @@ void XCHG_ReportPreferencesProblem(unsigned id, const char* text) {
 XCHG_PluginPreferences::XCHG_PluginPreferences() = default;
 
 GFIL_FileSpec XCHG_PluginPreferences::GetFilePath(const std::string& name) {
+    bool reported = false;
+    return Locate(name, reported);
+}
+
+GFIL_FileSpec XCHG_PluginPreferences::Locate(const std::string& name, bool& reported) {
     std::string file = (name.empty() ? XCHG_Plugin::GetModuleName() : name) + ".pref";
     LPITEMIDLIST item = nullptr;
     if (SHGetSpecialFolderLocation(XCHG_GetMainWindow(), CSIDL_APPDATA, &item) != S_OK || !item)
@@ -48,6 +56,7 @@ GFIL_FileSpec XCHG_PluginPreferences::GetFilePath(const std::string& name) {
     if (!ok) GLIB_THROW(GLIB_Exception, 1155002, "SHGetPathFromIDListA() failed.");
     if (!CreateDirectoryA(folder, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
         XCHG_ReportPreferencesProblem(20022, folder);
+        reported = true;
         GLIB_THROW(GLIB_Exception, 1155002, "Attempt to use the directory \"" << folder << "\" failed.");
     }
     char path[MAX_PATH] = {};
@@ -112,25 +121,41 @@ void XCHG_PluginPreferences::Load(const char* defaults, const char* name) {
 
 void XCHG_PluginPreferences::Save() {
     GFIL_FileSpec location;
+    bool reported = false;
     try {
-        location = GetFilePath(m_name);
+        location = Locate(m_name, reported);
     } catch (const GLIB_Exception& e) {
         if (e.GetCode() != 1155002) throw;
-        XCHG_ReportPreferencesProblem(20020, nullptr);
+        // One word about it: the folder's own alert when it was shown.
+        if (!reported) XCHG_ReportPreferencesProblem(20020, nullptr);
         return;
     }
+    const std::string path = PathText(location);
+    // Only a regular file is replaced (one a symbolic link names included),
+    // or a new one made where nothing is: a device, a pipe, a folder or a
+    // link to nothing at that path is left alone.
+    struct stat entry {}, target {};
+    const bool absent = ::lstat(path.c_str(), &entry) != 0 && errno == ENOENT;
+    if (!absent && (::stat(path.c_str(), &target) != 0 || !S_ISREG(target.st_mode))) {
+        XCHG_ReportPreferencesProblem(20021, path.c_str());
+        return;
+    }
+    // Made in memory and saved as the file at once: the file is replaced
+    // whole or not at all (a failed save leaves it as it was, and makes
+    // none where there was none).
     GLOB_Doc fileDoc = COSF_PDFL_Impl::NewDoc();
     try {
-        fileDoc.Create(location, kHeader, 0);
-    } catch (const GLIB_Exception& e) {
-        if (e.GetCode() != 1127001 && e.GetCode() != 1127002) throw;
-        XCHG_ReportPreferencesProblem(20021, PathText(location).c_str());
-        return;
-    }
-    try {
+        fileDoc.Create(kHeader, 0);
         GLOB_Object stored;
         if (GetRoot().Lookup(kRootKey, stored)) fileDoc.GetRoot().PutKey(kRootKey, fileDoc.Copy(stored, 1));
-        fileDoc.Save(4, false);
+        fileDoc.SaveAs(location, 4);
+    } catch (const GLIB_Exception&) {
+        try {
+            fileDoc.Close();
+        } catch (...) {
+        }
+        XCHG_ReportPreferencesProblem(20021, path.c_str());
+        return;
     } catch (...) {
         try {
             fileDoc.Close();

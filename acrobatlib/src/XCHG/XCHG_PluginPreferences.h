@@ -25,7 +25,10 @@ public:
     // plug-in, keeping the other plug-ins' entries when there are any.
     void Load(const char* defaults, const char* name);
     // Writes the store's "VORN_Preferences" to the file (a new file whose
-    // root holds only that key).
+    // root holds only that key), whole or not at all, and only as a regular
+    // file: one at the path or named by a link there, or a new one where
+    // nothing is. What cannot be saved, or anything else at the path (left
+    // alone), is told once with an alert.
     void Save();
     void Close();
 
@@ -48,6 +51,8 @@ public:
 
 private:
     void Attach(const char* defaults, const std::string& path);
+    // GetFilePath; reported tells whether it showed the folder's alert.
+    static GFIL_FileSpec Locate(const std::string& name, bool& reported);
 
     GLOB_PreferencesDoc m_preferences;
     std::string m_name;

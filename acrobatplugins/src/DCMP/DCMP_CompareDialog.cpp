@@ -13,6 +13,7 @@
 #include "GLIB/GLIB_String.h"
 #include "GLIB/GLIB_Trace.h"
 #include "GLOB/GLOB_ObjectType.h"
+#include "MNTF/MNTF_AnnotReport.h"
 #include "PDFU/PDFU_PageScan.h"
 #include "XCHG/XCHG_AVCalls7.h"
 #include "XCHG/XCHG_Paths.h"
@@ -382,7 +383,9 @@ bool DCMP_CompareDialog::OnCompare() {
         // The pages of a document whose page tree cannot be read (a damaged
         // file) cannot be paired: the user is told which file and what was
         // found wrong.
-        ADMC_AlertErrorFormat(10053, (DamagedDocumentName() + ": " + e.GetDeveloperMessageNarrow()).c_str());
+        // Said whole: the page and the object are at the end of a long text.
+        ADMC_AlertError(MNTF_FormatReportText(ADMC_LoadString(10053),
+                                              {DamagedDocumentName() + ": " + e.GetDeveloperMessageNarrow()}));
         CloseOpenedInputs();
         return false;
     }

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 
 #include "ADMC/ADMC_Utils.h"
 #include "DMRG/DMRG_Text.h"
 #include "GFIL/GFIL_FileSystem.h"
 #include "GFIL/GFIL_FileSystemPosix.h"
 #include "GLIB/GLIB_Trace.h"
+#include "MNTF/MNTF_AnnotReport.h"
+#include "PDFU/PDFU_PageScan.h"
 #include "TPDF/TPDF_HdagTools.h"
 #include "XCHG/XCHG_Paths.h"
 
@@ -16,6 +20,51 @@ namespace {
 const char kPdfExtension[] = ".pdf";
 // A chosen path may be as long as the file system allows.
 constexpr ASInt32 kPathBufferSize = 4096;
+// Pages of unequal size or rotation named in the refusal, at most.
+constexpr std::size_t kUnequalPagesNamed = 3;
+
+// A length in points as a user reads it: at most two decimals, no trailing zeros.
+std::string Points(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    std::string out = text;
+    while (out.back() == '0') out.pop_back();
+    if (out.back() == '.') out.pop_back();
+    return out == "-0" ? "0" : out;
+}
+
+// "page 2 of 'old.pdf' is 300 x 200 pt" (with where its media box starts
+// when only that differs), or its rotation.
+std::string PageShape(std::int32_t page, const std::string& name, const GRPH_Rect& box, int rotate, bool size,
+                      bool place) {
+    std::string text = "page " + std::to_string(page + 1) + " of '" + name + "'";
+    if (!size) return text + " is turned " + std::to_string(rotate) + " degrees";
+    text += " is " + Points(std::fabs(box.x1 - box.x0)) + " x " + Points(std::fabs(box.y1 - box.y0)) + " pt";
+    if (place) text += " from (" + Points(std::min(box.x0, box.x1)) + ", " + Points(std::min(box.y0, box.y1)) + ")";
+    return text;
+}
+
+// The refusal of pages that do not pair: which pages differ in size (or in
+// rotation, when no size differs) and that the versions must pair page by page.
+std::string UnequalPagesText(const std::vector<MNTF_UnequalPair>& unequal, const std::string& nameA,
+                             const std::string& nameB) {
+    bool sizes = false;
+    for (const MNTF_UnequalPair& u : unequal) sizes = sizes || !MNTF_SameMediaBox(u.boxA, u.boxB);
+    std::string list;
+    std::size_t named = 0;
+    for (const MNTF_UnequalPair& u : unequal) {
+        if (sizes == MNTF_SameMediaBox(u.boxA, u.boxB)) continue;
+        if (named == kUnequalPagesNamed) {
+            list += "; and more";
+            break;
+        }
+        const bool place = std::fabs(std::fabs(u.boxA.x1 - u.boxA.x0) - std::fabs(u.boxB.x1 - u.boxB.x0)) <= 0.015 &&
+                           std::fabs(std::fabs(u.boxA.y1 - u.boxA.y0) - std::fabs(u.boxB.y1 - u.boxB.y0)) <= 0.015;
+        list += std::string(named++ ? "; " : "") + PageShape(u.pair.pageA, nameA, u.boxA, u.rotateA, sizes, place) +
+                ", " + PageShape(u.pair.pageB, nameB, u.boxB, u.rotateB, sizes, place);
+    }
+    return MNTF_FormatReportText(ADMC_LoadString(sizes ? 10038 : 10039), {list});
+}
 
 }  // namespace
 
@@ -177,7 +226,29 @@ bool DMRG_MergeDialog::Validate() {
     try {
         MNTF_MatchPages(m_source.GetDoc(), m_target.GetDoc(), m_pairs);
     } catch (const GLIB_Exception& e) {
-        ADMC_AlertErrorId(e.GetCode() == 1566501 ? 10034 : e.GetCode() == 1566502 ? 10035 : 10026);
+        // Another failure is a page that cannot be read: said with what
+        // could not be read (the file, the page, the object), as the merge
+        // says what stops it.
+        if (e.GetCode() == 1566501 || e.GetCode() == 1566502) {
+            ADMC_AlertErrorId(e.GetCode() == 1566501 ? 10034 : 10035);
+            return false;
+        }
+        std::string name = m_target.GetName();
+        try {
+            PDFU_PageScan scan(m_source.GetDoc());
+        } catch (const GLIB_Exception&) {
+            name = m_source.GetName();
+        }
+        ADMC_AlertError(
+            MNTF_FormatReportText(ADMC_LoadString(10037), {name + ": " + e.GetDeveloperMessageNarrow()}));
+        return false;
+    }
+    // Pages that cannot be laid one over the other are refused here, as a
+    // count that differs is, not by the merge when it reaches them.
+    const std::vector<MNTF_UnequalPair> unequal =
+        MNTF_UnequalPairs(m_source.GetDoc(), m_target.GetDoc(), m_pairs, m_pairs.size());
+    if (!unequal.empty()) {
+        ADMC_AlertError(UnequalPagesText(unequal, m_source.GetName(), m_target.GetName()));
         return false;
     }
     const bool inSource = DMRG_HasHeidelbergTraps(m_source.GetDoc());

@@ -113,6 +113,9 @@ bool DMRG_OutputDialog::Validate() {
         return false;
     }
     if (m_destination.GetName() == m_merged.GetName() && m_destination.GetPath() == m_merged.GetPath()) {
+        // Refused: the file opened for writing is closed unsaved (the last
+        // holder of a file document would save it), so nothing is written.
+        m_destination.Discard();
         m_destination = DMRG_DocHolder();
         EnableItem(kOK, false, true);
         ADMC_AlertNoteId(10040);

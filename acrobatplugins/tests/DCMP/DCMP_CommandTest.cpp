@@ -50,6 +50,7 @@ TEST_F(DCMP_CommandTest, TwoOpenDocumentsGiveALayeredResultAndStayOpen) {
     // compared.
     Answer("dialog=1100 press 1109");
     Answer("dialog=1100 press 1114");
+    const ASUns32 changesOfA = HOST_PDModel::GetChangeCount(UI_Docs::GetPDDoc(a));
     Compare();
     EXPECT_EQ(Current()->OpenDocuments(), (std::vector<AVDoc>{a, b}));
     EXPECT_TRUE(Texts("box").empty());
@@ -58,7 +59,8 @@ TEST_F(DCMP_CommandTest, TwoOpenDocumentsGiveALayeredResultAndStayOpen) {
     ASSERT_EQ(docs.size(), 3u);
     EXPECT_NE(std::find(docs.begin(), docs.end(), a), docs.end());
     EXPECT_NE(std::find(docs.begin(), docs.end(), b), docs.end());
-    EXPECT_GT(HOST_PDModel::GetChangeCount(UI_Docs::GetPDDoc(a)) + 1, 0u);  // still a live document
+    // Still a live document, and left as it was.
+    EXPECT_EQ(HOST_PDModel::GetChangeCount(UI_Docs::GetPDDoc(a)), changesOfA);
     AVDoc result = UI_Docs::GetActive();
     ASSERT_NE(result, a);
     ASSERT_NE(result, b);
@@ -148,8 +150,10 @@ TEST_F(DCMP_CommandTest, PreferencesGiveTheDialogItsOptions) {
     }
 }
 
-TEST_F(DCMP_CommandTest, NoTemporaryFileIsLeftWhenTheRunFails) {
-    // A page whose content cannot be read ends the run with an error.
+// A page whose content cannot be read is compared as far as it can be read
+// (it ended the run with an error): its report says what could not be read,
+// and closing the result leaves no temporary file.
+TEST_F(DCMP_CommandTest, APageWhoseContentCannotBeReadIsComparedInPart) {
     const std::string broken = Folder() + "/broken_content.pdf";
     std::ofstream(broken) << "%PDF-1.4\n"
                              "1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
@@ -165,11 +169,20 @@ TEST_F(DCMP_CommandTest, NoTemporaryFileIsLeftWhenTheRunFails) {
     Answer("dialog=1100 press 1109");
     Answer("dialog=1100 press 1114");
     Compare();
-    EXPECT_EQ(UI_Docs::List().size(), 0u);
+    EXPECT_TRUE(Texts("box").empty());
+    ASSERT_EQ(UI_Docs::List().size(), 1u);
+    AVDoc result = UI_Docs::GetActive();
+    CPDF_Doc doc;
+    CPDF_PDFL_WrapPDDoc(doc, UI_Docs::GetPDDoc(result));
+    GLOB_Object annots = doc.GetPage(0).GetObject().Get("Annots");
+    ASSERT_FALSE(annots.IsNullHandle());
+    const std::string report = annots.GetAt(0).GetString("Contents", "");
+    EXPECT_NE(report.find("broken_content.pdf' holds damaged objects that were read as well as possible (content "
+                          "stream (object 4 0): compressed (FlateDecode) data is damaged"),
+              std::string::npos)
+        << report;
+    UI_Docs::Close(result);
     EXPECT_TRUE(TempFiles().empty());
-    ASSERT_EQ(Texts("box").size(), 1u);
-    EXPECT_EQ(Texts("box")[0].rfind("Ostrevo has encountered an unexpected error while processing your documents", 0),
-              0u);
 }
 
 // An operation in front of the compare that asks the host to cancel, as

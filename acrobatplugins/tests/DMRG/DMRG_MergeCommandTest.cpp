@@ -2,11 +2,16 @@
 // menu item, the dialog's steps from the script, the file chooser.
 #include <sys/stat.h>
 
+#include <fstream>
+
 #include "CPDF/CPDF_Page.h"
 #include "DMRG/DMRG_DocHolder.h"
 #include "DMRG/DMRG_LayerSet.h"
 #include "DMRG/DMRG_MergeDialog.h"
 #include "DMRG_MergeFixture.h"
+#include "../../../platform/host/tests/HOST/HOST_DrawTestPdf.h"
+#include "GLIB/GLIB_OsText.h"
+#include "GLOB/GLOB_TextString.h"
 #include "UI/UI_Docs.h"
 #include "UI/UI_Menus.h"
 #include "UI/UI_ToolBars.h"
@@ -159,6 +164,19 @@ TEST_F(DMRG_Merge, TheDialogsChecksKeepItOpen) {
          nullptr},
         {"separated against contone", "separated.pdf", "gs_a.pdf",
          "Lumeran could not successfully match the separated pages in the selected input documents.", nullptr},
+        // Pages that cannot be laid one over the other are refused here in
+        // plain words, naming them (the merge failed on them with "Pages
+        // have different media boxes" or "... rotations").
+        {"pages of other sizes", "media_a.pdf", "media_b.pdf",
+         "The selected input documents have pages of different sizes: page 1 of 'media_a.pdf' is 300 x 200 pt, page 1 "
+         "of 'front.pdf' is 320 x 220 pt. The two versions must pair page by page, each page of the same size in "
+         "both.",
+         nullptr},
+        {"pages turned otherwise", "rotated_b.pdf", "rotated_a.pdf",
+         "The selected input documents have pages turned differently: page 1 of 'rotated_b.pdf' is turned 90 degrees, "
+         "page 1 of 'front.pdf' is turned 0 degrees. The two versions must pair page by page, each page turned the "
+         "same way in both.",
+         nullptr},
         {"a file that is no PDF", "README.txt", "gs_a.pdf", "The file you have chosen is not a valid pdf file.", nullptr},  // browsed as notes.pdf
         {"Heidelberg traps in the source", "hdag.pdf", "gs_a.pdf",
          "The file, 'hdag.pdf', contains Heidelberg traps that may not be correct after merging. Do you want to "
@@ -275,11 +293,27 @@ TEST_F(DMRG_Merge, CancelledDialogOrRunLeavesNothingBehind) {
     ExpectNoMerge(2);
 }
 
+// The merge fails on a colour space whose tint transform is no function
+// (pages turned otherwise, which it failed on too, are refused before it
+// runs): the failure names the page and the damage found there.
 TEST_F(DMRG_Merge, AFailedMergeIsReportedAndLeavesNoTemporaryFile) {
-    MergeCopies("rotated_b.pdf", "s.pdf", "rotated_a.pdf", "t.pdf");
+    const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 360 240] /Resources << /ColorSpace << /C "
+                             "[/Separation /Spot /DeviceCMYK 5] >> >> /Contents 4 0 R >>";
+    const std::string made = Folder() + "/tint.pdf";
+    {
+        std::ofstream out(made, std::ios::binary);
+        out << HOST_MakePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", page,
+                             HOST_Stream("/C cs 1 sc 10 10 50 50 re f")});
+    }
+    Open(Copy("one_page.pdf", "s.pdf"));
+    Open(CopyFile(made, "t.pdf"));
+    UI_Script::Push("dialog", "1100 press 1106");
+    Merge();
     ASSERT_EQ(1u, Texts("box").size());
-    EXPECT_EQ("Lumeran has encountered an unexpected error while processing your documents : Pages have different "
-              "rotations",
+    EXPECT_EQ("Lumeran has encountered an unexpected error while processing your documents : page 1: damaged objects "
+              "of the new version (colour space C: its tint transform cannot be read: A Function must be a Stream, "
+              "Dictionary or Array, found: Integer): A Function must be a Stream, Dictionary or Array, found: "
+              "Integer",
               Texts("box").front());
     ExpectNoMerge(2);
 }
@@ -301,6 +335,19 @@ TEST_F(DMRG_Merge, AMultiPageJobWithOnePageChanged) {
     EXPECT_NE(std::string::npos, page1.find("common objects.")) << page1;
     EXPECT_NE(std::string::npos, page3.find("unique object")) << page3;
     EXPECT_NE(std::string::npos, page3.find("from 'b.pdf'")) << page3;
+}
+
+// Inputs named in other scripts: the report notes name them as the layers
+// do, character for character (a narrow form made them "?job.pdf").
+TEST_F(DMRG_Merge, TheReportNamesInputsInAnyScript) {
+    MergeCopies("pages_b.pdf", "\xCE\xA9" "b.pdf", "pages_a.pdf", "d\xC3\xA4.pdf");
+    ASSERT_EQ(3u, UI_Docs::List().size());
+    DMRG_DocHolder holder(UI_Docs::GetActive());
+    GLOB_Object note;
+    ASSERT_TRUE(holder.GetDoc().GetPage(2).FindAnnotByName("Lumerant", note));
+    const std::wstring page3 = GLOB_TextString(note.GetString("Contents", "")).ToWide();
+    EXPECT_NE(std::wstring::npos, page3.find(L"from '\u03A9b.pdf'")) << GLIB_OsText(page3);
+    EXPECT_EQ(std::wstring::npos, page3.find(L"'?")) << GLIB_OsText(page3);
 }
 
 }  // namespace

@@ -588,12 +588,14 @@ TEST_F(DMRG_Output, TheMergedDocumentItselfIsRefused) {
     const std::string path = Folder() + "/merged.pdf";
     std::string error;
     ASSERT_TRUE(UI_Docs::SaveAs(merged, path, error)) << error;
+    const std::string before = DMRG_ReadFile(path);
     UI_Script::Push("dialog", "1200 press 1202");
     UI_Script::Push("file", path);
     UI_Script::Push("dialog", "1200 press 1207");
     UI_Script::Push("dialog", "1200 press 1208");
     UI_Menus::Execute(kOutputMenu);
     EXPECT_TRUE(Shown("box", "cannot save over the currently active pdf"));
+    EXPECT_TRUE(before == DMRG_ReadFile(path)) << "refused: nothing is written";
 }
 
 }  // namespace

@@ -2,17 +2,22 @@
 // plug-in built twice (VornTestA.api, VornTestB.api).
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <map>
@@ -119,9 +124,14 @@ protected:
     }
 
     Outcome Wait(pid_t pid) {
-        Outcome run;
         int status = 0;
         ::waitpid(pid, &status, 0);
+        return Ended(status);
+    }
+
+    // What a run that ended with the wait status left.
+    Outcome Ended(int status) {
+        Outcome run;
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
         run.out = ReadFile(File("stdout"));
@@ -237,6 +247,130 @@ TEST_F(PDFHOST_Test, PreferencesAreWrittenAtQuitAndReadAtTheNextStart) {
         EXPECT_EQ(0u, prefs.rfind("%VornPrefs-", 0));
         EXPECT_NE(std::string::npos, prefs.find("/VORN_TestA << /Runs " + std::to_string(run) + " >>")) << prefs;
     }
+}
+
+// A preferences file in PDF syntax with its cross-reference table: the
+// counting plug-in's entry and another plug-in's of the given size.
+std::string PreferencesFile(size_t otherBytes) {
+    const std::vector<std::string> objects = {
+        "<< /VORN_Preferences << /VORN_TestA << /Runs 1 >> /VORN_Other << /Data (" + std::string(otherBytes, 'x') +
+        ") >> >> >>"};
+    std::string out = "%VornPrefs-1.0\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(out.size());
+        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = out.size();
+    out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f\r\n";
+    for (size_t o : offsets) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%010zu 00000 n\r\n", o);
+        out += line;
+    }
+    return out + "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+}
+
+// The kind of a path itself (a link is not followed).
+std::string KindOf(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return "none";
+    if (S_ISLNK(info.st_mode)) return "link";
+    if (S_ISFIFO(info.st_mode)) return "fifo";
+    if (S_ISDIR(info.st_mode)) return "folder";
+    if (S_ISCHR(info.st_mode)) return "device";
+    return S_ISREG(info.st_mode) ? "file" : "other";
+}
+
+// Preferences are written only as a regular file (one a link names, the
+// link kept) or where nothing is; a link to nothing, a device node (made
+// here, where root may make one), a folder, or a configuration folder that
+// is a file or missing are left as they are, and told once, on standard
+// error, also under -q.
+TEST_F(PDFHOST_Test, PreferencesAreWrittenOnlyAsARegularFile) {
+    const std::string prefs = Config() + "/TestAPrefs.pref";
+    const std::string warning = "pdfhost: warning: quit: The plug-in VornTestA.api ";
+    auto count = [&](const std::vector<std::pair<std::string, std::string>>& env = {}) {
+        return Host({"-q", "-p", VORN_TEST_PLUGIN_A, "--menu", "VORN_TestA:Count"}, env);
+    };
+    // Through a link to a regular file elsewhere: that file is rewritten.
+    std::ofstream(File("elsewhere.pref"), std::ios::binary) << PreferencesFile(10);
+    std::filesystem::create_symlink(File("elsewhere.pref"), prefs);
+    Outcome through = count();
+    EXPECT_EQ(0, through.status) << through.err;
+    EXPECT_EQ(std::string::npos, through.err.find("warning")) << through.err;
+    EXPECT_EQ("link", KindOf(prefs));
+    EXPECT_NE(std::string::npos, ReadFile(File("elsewhere.pref")).find("/Runs 2")) << ReadFile(File("elsewhere.pref"));
+    std::filesystem::remove(prefs);
+
+    struct Case {
+        const char* what;
+        std::function<bool()> make;  // false: not possible here
+        std::string kind;            // what stays at the preferences' path ...
+        std::string target;          // ... and at the end of its link
+        std::string targetKind;
+        std::vector<std::pair<std::string, std::string>> env;
+    };
+    const std::vector<Case> cases = {
+        {"a link to nothing",
+         [&] { std::filesystem::create_symlink(File("nothing.pref"), prefs); return true; }, "link",
+         File("nothing.pref"), "none", {}},
+        {"a link to a device node",
+         [&] {
+             if (::mknod(File("null-node").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) return false;
+             std::filesystem::create_symlink(File("null-node"), prefs);
+             return true;
+         },
+         "link", File("null-node"), "device", {}},
+        {"a folder", [&] { return std::filesystem::create_directory(prefs); }, "folder", prefs, "folder", {}},
+        {"a configuration folder that is a file",
+         [&] { std::ofstream(File("config-file")) << "not a folder"; return true; }, "none", File("config-file"),
+         "file", {{"XDG_CONFIG_HOME", File("config-file")}}},
+        {"a configuration folder that is missing", [] { return true; }, "none", File("missing"), "none",
+         {{"XDG_CONFIG_HOME", File("missing/config")}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.make()) {
+            std::printf("[ SKIPPED  ] %s: cannot be made here\n", c.what);
+            continue;
+        }
+        Outcome r = count(c.env);
+        EXPECT_EQ(0, r.status) << r.err;
+        EXPECT_EQ(1u, CountOf(r.err, warning)) << r.err;
+        EXPECT_EQ(1u, CountOf(r.err, "warning")) << r.err;
+        EXPECT_EQ(std::string::npos, r.err.find("error")) << r.err;
+        EXPECT_EQ(c.kind, KindOf(prefs));
+        EXPECT_EQ(c.targetKind, KindOf(c.target));
+        if (c.targetKind == "file") {
+            EXPECT_EQ("not a folder", ReadFile(c.target));
+        }
+        std::error_code ec;
+        std::filesystem::remove_all(prefs, ec);
+    }
+}
+
+// Preferences that cannot be written whole (files may not grow past 4 KB,
+// as on a full disk, and these are larger) are not written at all: the file
+// stays as it was, and the next run reads it; the failure is told once.
+TEST_F(PDFHOST_Test, PreferencesAreWrittenWholeOrNotAtAll) {
+    const std::string prefs = Config() + "/TestAPrefs.pref";
+    const std::string before = PreferencesFile(6000);
+    std::ofstream(prefs, std::ios::binary) << before;
+    m_fileSizeLimit = 4096;
+    Outcome full = Host({"-q", "-p", VORN_TEST_PLUGIN_A, "--menu", "VORN_TestA:Count"});
+    m_fileSizeLimit = 0;
+    EXPECT_EQ(0, full.status) << full.err;
+    EXPECT_EQ(1u, CountOf(full.err, "pdfhost: warning: quit: The plug-in VornTestA.api could not save its preference "
+                                    "file " + prefs)) << full.err;
+    EXPECT_EQ(before, ReadFile(prefs));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Config())) names.push_back(entry.path().filename());
+    EXPECT_EQ(std::vector<std::string>{"TestAPrefs.pref"}, names) << "no temporary file is left";
+    Outcome next = Host({"-q", "-p", VORN_TEST_PLUGIN_A, "--menu", "VORN_TestA:Count"});
+    EXPECT_EQ(0, next.status) << next.err;
+    EXPECT_NE(std::string::npos, ReadFile(prefs).find("/Runs 2")) << "read, not taken as the defaults";
 }
 
 TEST_F(PDFHOST_Test, DocumentsButtonsAndToolsFromAScript) {
@@ -430,6 +564,23 @@ TEST_F(PDFHOST_Test, AScriptMayBeginWithAByteOrderMark) {
     Outcome r = Host({"--script", File("bom.txt")});
     EXPECT_EQ(0, r.status) << r.err;
     EXPECT_NE(std::string::npos, r.out.find("note: Hello from VORN_TestA.")) << r.out;
+}
+
+// A NUL byte in a line of a script would end the line unseen where it is
+// used ("save-as saved.pdf<NUL>.bak" saved saved.pdf): the line is refused,
+// named by its number, before anything runs; in a --keep script as well.
+TEST_F(PDFHOST_Test, AScriptLineWithANulByteIsRefused) {
+    std::ofstream(File("nul.txt"), std::ios::binary) << "plugin " << VORN_TEST_PLUGIN_A << "\nopen " << VORN_SAMPLE_PDF
+                                                     << "\nsave-as " << File("saved.pdf") << std::string("\0.bak\n", 6);
+    Outcome r = Host({"--script", File("nul.txt")});
+    EXPECT_EQ(2, r.status) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find(File("nul.txt") + ":3: the line holds a NUL byte")) << r.err;
+    EXPECT_EQ("", r.out) << "nothing ran";
+    EXPECT_FALSE(std::filesystem::exists(File("saved.pdf")));
+    std::ofstream(File("keep.txt"), std::ios::binary) << std::string("page 1\nlayer Output\0=on\n", 23);
+    Outcome keep = Host({"output", VORN_SAMPLE_PDF, "-o", File("final.pdf"), "--keep", File("keep.txt")});
+    EXPECT_EQ(2, keep.status) << keep.err;
+    EXPECT_NE(std::string::npos, keep.err.find(File("keep.txt") + ":2: the line holds a NUL byte")) << keep.err;
 }
 
 TEST_F(PDFHOST_Test, StrictRunsFailWhenTheScriptLeavesAnythingToTheHost) {
@@ -942,27 +1093,39 @@ protected:
     }
 
     // A sub-command started in the test's folder and sent the signals, in
-    // order, once it shows progress on standard error. `signalled` is when
-    // the signals went; unset (epoch) when no progress showed in 2 minutes.
+    // order, once it shows progress on standard error (not sent when it ends
+    // before). The run is stopped while its standard error is read and the
+    // first signal goes, so that `errAtSignal` is what it had written when
+    // that signal came, however busy the machine.
     struct Interrupted {
         Outcome outcome;
         bool sent = false;
-        std::chrono::steady_clock::time_point signalled;
+        std::string errAtSignal;
     };
     Interrupted InterruptOnceProgressShows(const std::vector<std::string>& args, const std::vector<int>& signals) {
         m_cwd = m_folder;
         pid_t pid = Start(args, {{"TMPDIR", m_folder}});
         m_cwd.clear();
         Interrupted r;
-        for (int i = 0; i < 2400 && !r.sent; ++i) {
-            if (ReadFile(File("stderr")).find("pdfhost: progress: ") != std::string::npos) {
-                for (int signal : signals) ::kill(pid, signal);
-                r.signalled = std::chrono::steady_clock::now();
-                r.sent = true;
-            } else {
-                ::usleep(50000);
+        int status = 0;
+        while (ReadFile(File("stderr")).find("pdfhost: progress: ") == std::string::npos) {
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                r.outcome = Ended(status);
+                return r;
             }
+            ::usleep(50000);
         }
+        ::kill(pid, SIGSTOP);
+        if (::waitpid(pid, &status, WUNTRACED) == pid && !WIFSTOPPED(status)) {
+            r.outcome = Ended(status);  // it ended before it could be stopped
+            return r;
+        }
+        r.errAtSignal = ReadFile(File("stderr"));
+        for (size_t i = 0; i < signals.size(); ++i) {
+            ::kill(pid, signals[i]);
+            if (i == 0) ::kill(pid, SIGCONT);
+        }
+        r.sent = true;
         r.outcome = Wait(pid);
         return r;
     }
@@ -1226,6 +1389,36 @@ TEST_F(PDFHOST_SubcommandTest, OutputSelectionScriptShowsItsPage) {
     ExpectClean();
 }
 
+// The README's example of a --keep script, as it stands there, run as the
+// README says: its commands select without naming the merge tool, which the
+// run selects itself (as for --keep a and b), so that both versions' "NEW"
+// go to press.
+TEST_F(PDFHOST_SubcommandTest, TheReadmesKeepScriptRuns) {
+    std::ofstream(File("merged.pdf"), std::ios::binary)
+        << ReadFile(std::string(VORN_PDFHOST_DATA) + "/merged_job.pdf");
+    std::istringstream readme(ReadFile(std::string(VORN_SAMPLES) + "/../README.md"));
+    std::string line, script, command;
+    bool in = false;
+    while (std::getline(readme, line)) {
+        if (line.rfind("    # keep.txt", 0) == 0) in = true;
+        if (in && line.rfind("    ", 0) != 0) in = false;
+        if (in) script += line.substr(4) + "\n";
+        if (const size_t at = line.find("pdfhost output merged.pdf -o final.pdf --keep keep.txt");
+            at != std::string::npos && command.empty())
+            command = line.substr(at);
+    }
+    ASSERT_NE("", script) << "the README shows no keep.txt";
+    EXPECT_EQ(std::string::npos, script.find("tool ")) << script;
+    ASSERT_NE("", command) << "the README does not say how to run it";
+    std::ofstream(File("keep.txt")) << script;
+    Outcome r = Sub({"output", "merged.pdf", "-o", "final.pdf", "--keep", "keep.txt"});
+    ASSERT_EQ(0, r.status) << script << r.out << r.err;
+    std::vector<double> lefts = WordLeft("final.pdf", "NEW");
+    std::sort(lefts.begin(), lefts.end());
+    EXPECT_EQ((std::vector<double>{210.0, 250.0}), lefts);
+    ExpectClean();
+}
+
 // Compare exits as diff and cmp do: 1 for the sample pair (with previews of
 // the result's pages), 0 for a file against a copy of itself, 2 when an
 // input is missing.
@@ -1312,8 +1505,9 @@ std::string LongPdf(int pages, int variant) {
 
 // A long compare by objects ends soon after SIGTERM (it is seen between
 // pages as well as while page contents are read), with status 130 and
-// nothing left behind; its progress shows within seconds (the inputs' pages
-// are paired without walking every page tree for each page).
+// nothing left behind: it shows no progress after the signal beyond the end
+// of the page it was on (a page may finish a tenth of the way), where a
+// compare that ran on to its end would show every tenth up to 100%.
 TEST_F(PDFHOST_SubcommandTest, ALongCompareEndsSoonAfterSigterm) {
     for (int variant : {0, 1}) {
         const std::string name = variant ? "long-b.pdf" : "long-a.pdf";
@@ -1323,12 +1517,10 @@ TEST_F(PDFHOST_SubcommandTest, ALongCompareEndsSoonAfterSigterm) {
     const Interrupted run =
         InterruptOnceProgressShows({"compare", "long-a.pdf", "long-b.pdf", "-o", "stopped.pdf"}, {SIGTERM});
     const Outcome& stopped = run.outcome;
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - run.signalled).count();
     ASSERT_TRUE(run.sent) << "no progress was shown:\n" << stopped.err;
     EXPECT_EQ(130, stopped.status) << stopped.err;
-    // The release build ends within a second; this build checks every
-    // allocation and looks for leaks at exit, which takes longer.
-    EXPECT_LT(seconds, 5.0) << stopped.err;
+    EXPECT_LE(CountOf(stopped.err, "pdfhost: progress: "), CountOf(run.errAtSignal, "pdfhost: progress: ") + 1)
+        << "before the signal:\n" << run.errAtSignal << "at the end:\n" << stopped.err;
     EXPECT_NE(std::string::npos, stopped.err.find("pdfhost: interrupted")) << stopped.err;
     EXPECT_FALSE(std::filesystem::exists(File("stopped.pdf")));
     ExpectClean();
@@ -1371,6 +1563,171 @@ TEST_F(PDFHOST_SubcommandTest, ACompareOfPagesReadOnlyInPartSaysWhy) {
     Outcome same = Sub({"compare", "good.pdf", "copy.pdf", "-o", "same.pdf"});
     EXPECT_EQ(0, same.status) << same.out << same.err;
     EXPECT_EQ(std::string::npos, same.err.find("warning")) << same.err;
+    // Files named in other scripts: the warning names them as given, in
+    // UTF-8 (the report note had "?" for the one and a Latin-1 byte for the
+    // other).
+    for (const std::string name : {"d\xC3\xA4maged.pdf", "\xCE\xA9" "damaged.pdf"}) {
+        page(name, "/DeviceCMYX", 20);
+        Outcome named = Sub({"compare", "good.pdf", name, "-o", "named.pdf"});
+        EXPECT_EQ(2, named.status) << named.err;
+        EXPECT_NE(std::string::npos,
+                  named.err.find("pdfhost: warning: compare: page 1: '" + name + "' holds damaged objects"))
+            << named.err;
+    }
+    ExpectClean();
+}
+
+// Content that cannot be read is named in a warning on its page, and the
+// status says so: 2 where the pages did not differ otherwise, 1 where they
+// did (a difference wins; the warning is printed either way). Each of these
+// answered "do not differ" or "differ" without a word, or ended the compare.
+TEST_F(PDFHOST_SubcommandTest, ContentThatCannotBeReadIsNamedInAWarning) {
+    const std::string box = "0 0 1 rg 20 20 100 100 re f";
+    const std::string helvetica = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica";
+    auto page = [&](const std::string& name, const std::string& content, const std::string& resources,
+                    const std::string& extra) {
+        std::vector<std::string> objects = {
+            "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources " + resources + " /Contents 4 0 R >>",
+            HOST_Stream(content)};
+        if (!extra.empty()) objects.push_back(extra);
+        std::ofstream(File(name), std::ios::binary) << HOST_MakePdf(objects);
+    };
+    const std::string text = "BT /F1 12 Tf 20 150 Td (Proof) Tj ET " + box;
+    page("box.pdf", box, "<< >>", "");
+    page("text.pdf", text, "<< /Font << /F1 " + helvetica + " >> >> >>", "");
+    struct Case {
+        const char* name;
+        std::string content, resources, extra;
+        const char* against;
+        int status;
+        const char* warning;
+    } cases[] = {
+        {"garbled.pdf", "<<<<<<<< " + box, "<< >>", "", "box.pdf", 2,
+         "'garbled.pdf' holds damaged objects that were read as well as possible (content stream (object 4 0): an "
+         "array or dictionary opened before the operator rg at offset "},
+        {"form.pdf", "/Fm1 Do", "<< /XObject << /Fm1 5 0 R >> >>",
+         HOST_Stream(box, " /Type /XObject /Subtype /Form /BBox [0 0 200 200] /Filter /FlateDecode"), "box.pdf", 1,
+         "'form.pdf' holds damaged objects that were read as well as possible (form Fm1 (object 5 0): compressed "
+         "(FlateDecode) data is damaged"},
+        {"image.pdf", box + " q 100 0 0 100 20 20 cm /Im1 Do Q", "<< /XObject << /Im1 5 0 R >> >>",
+         HOST_Stream(std::string(4, '\xff'),
+                     " /Type /XObject /Subtype /Image /Width 0 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8"),
+         "box.pdf", 1,
+         "'image.pdf' holds damaged objects that were read as well as possible (image Im1: its /Width is 0, so it "
+         "has no samples to draw)"},
+        {"fontfile.pdf", text,
+         "<< /Font << /F1 " + helvetica + " /FontDescriptor << /Type /FontDescriptor /FontName /Helvetica /Flags 32 "
+         "/FontFile 1 0 R >> >> >> >>",
+         "", "text.pdf", 2,
+         "'fontfile.pdf' holds damaged objects that were read as well as possible (font F1: its font program "
+         "/FontFile is not a stream, so the text cannot be drawn in it)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page(c.name, c.content, c.resources, c.extra);
+        Outcome r = Sub({"compare", c.against, c.name, "-o", "result.pdf", "-q"});
+        EXPECT_EQ(c.status, r.status) << r.err;
+        EXPECT_NE(std::string::npos, r.err.find(std::string("pdfhost: warning: compare: page 1: ") + c.warning))
+            << r.err;
+    }
+    // Text in a font the page's resources lack (the compare failed on it).
+    const std::string missing = ReadFile(std::string(VORN_PDFHOST_DATA) + "/missing_font.pdf");
+    std::ofstream(File("a.pdf"), std::ios::binary) << missing;
+    std::ofstream(File("b.pdf"), std::ios::binary) << missing;
+    Outcome r = Sub({"compare", "a.pdf", "b.pdf", "-o", "result.pdf", "-q"});
+    EXPECT_EQ(2, r.status) << r.err;
+    EXPECT_NE(std::string::npos,
+              r.err.find("pdfhost: warning: compare: page 1: 'b.pdf' holds damaged objects that were read as well as "
+                         "possible (content stream (object 4 0): Error parsing page contents in state Text Object: Font "
+                         "F1 does not exist in the resources dictionary, operator Tf at offset "))
+        << r.err;
+    ExpectClean();
+}
+
+// A damaged stream, font program or page is named with its file, page and
+// object (the run stopped with "compressed (FlateDecode) data is damaged",
+// "There is no such page: page 0" or "The requested operation failed with
+// an internal error."); where the run can go on it does, with a warning.
+// A file that is no PDF file is said to be one.
+TEST_F(PDFHOST_SubcommandTest, DamagedInputsAreNamedWithTheirPageAndObject) {
+    for (const char* name : {"job_v2_content_byte.pdf", "job_v2_font_byte.pdf", "job_v2_page_byte.pdf",
+                             "job_v2_page2_damaged.pdf"}) {
+        m_samples[name] = ReadFile(std::string(VORN_PDFHOST_DATA) + "/" + name);
+        std::ofstream(File(name), std::ios::binary) << m_samples[name];
+    }
+    m_samples["notes.txt"] = "Call the printer about the spot colour on Monday.\n";
+    std::ofstream(File("notes.txt"), std::ios::binary) << m_samples["notes.txt"];
+    const std::string part = "holds damaged objects";
+    struct Case {
+        const char* kind;
+        const char* damaged;
+        int status;
+        std::string said;
+    } cases[] = {
+        {"compare", "job_v2_content_byte.pdf", 1,
+         "pdfhost: warning: compare: page 1: 'job_v2_content_byte.pdf' " + part +
+             " that were read as well as possible (content stream (object 5 0): compressed (FlateDecode) data is "
+             "damaged"},
+        {"merge", "job_v2_content_byte.pdf", 0,
+         "pdfhost: warning: merge: page 1: 'job_v2_content_byte.pdf' " + part +
+             ", read as well as possible (content stream (object 5 0): compressed (FlateDecode) data is damaged"},
+        {"compare", "job_v2_font_byte.pdf", 1,
+         "pdfhost: warning: compare: page 1: 'job_v2_font_byte.pdf' " + part +
+             " that were read as well as possible (content stream (object 5 0): the program of font Helvetica-Bold "
+             "(object 20 0): compressed (FlateDecode) data is damaged"},
+        {"merge", "job_v2_font_byte.pdf", 0,
+         "pdfhost: warning: merge: page 1: 'job_v2_font_byte.pdf' " + part +
+             ", read as well as possible (content stream (object 5 0): the program of font Helvetica-Bold (object 20 "
+             "0): compressed (FlateDecode) data is damaged"},
+        {"merge", "job_v2_page_byte.pdf", 1,
+         "pdfhost: error: open job_v2_page_byte.pdf: The file is damaged and could not be repaired: page 1 (object 4 "
+         "0) cannot be read: expected n n obj"},
+        {"compare", "job_v2_page2_damaged.pdf", 2,
+         "pdfhost: error: compare: Ostrevo has encountered an unexpected error while processing your documents: "
+         "job_v2_page2_damaged.pdf: page 2: PDF Library Error: The file is damaged and could not be repaired: object "
+         "15 0 of the file cannot be read (unknown token while reading object; treating as string)"},
+        {"merge", "job_v2_page2_damaged.pdf", 1,
+         "pdfhost: error: merge: Lumeran has encountered an unexpected error while processing your documents : "
+         "job_v2_page2_damaged.pdf: page 2: PDF Library Error: The file is damaged and could not be repaired: "
+         "object 15 0 of the file cannot be read (unknown token while reading object; treating as string)"},
+        {"compare", "notes.txt", 2, "pdfhost: error: open notes.txt: The file is not a PDF file: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.damaged);
+        Outcome r = Sub({c.kind, "job-v1.pdf", c.damaged, "-o", "result.pdf", "-q"});
+        EXPECT_EQ(c.status, r.status) << r.err;
+        EXPECT_NE(std::string::npos, r.err.find(c.said)) << r.err;
+        if (c.status == 0) {
+            // The page after the damaged one is merged whole.
+            Outcome output = Sub({"output", "result.pdf", "-o", "final.pdf", "-q"});
+            EXPECT_EQ(0, output.status) << output.err;
+            EXPECT_EQ(0, Shell("pdftotext -f 2 -l 2 " + File("final.pdf") + " " + File("page2.txt"), File("log")));
+            EXPECT_FALSE(ReadFile(File("page2.txt")).empty());
+        }
+    }
+    ExpectClean();
+}
+
+// An ink whose tint transform gives fewer values than its alternate space
+// has components is left out of the compare by inks with why, on the page's
+// warning (it was "Internal Error. Separation Sky Blue is not in the list of
+// separations to generate" for each object painted with it).
+TEST_F(PDFHOST_SubcommandTest, AnInkLeftOutOfTheCompareIsNamedWithWhy) {
+    for (const char* name : {"sky_blue_tint.pdf", "sky_blue_tint_copy.pdf"}) {
+        m_samples[name] = ReadFile(std::string(VORN_PDFHOST_DATA) + "/" + name);
+        std::ofstream(File(name), std::ios::binary) << m_samples[name];
+    }
+    Outcome r = Sub({"compare", "--inks", "sky_blue_tint.pdf", "sky_blue_tint_copy.pdf", "-o", "inks.pdf", "-q"});
+    EXPECT_EQ(2, r.status) << r.err;
+    for (const char* name : {"sky_blue_tint.pdf", "sky_blue_tint_copy.pdf"})
+        EXPECT_NE(std::string::npos,
+                  r.err.find(std::string("pdfhost: warning: compare: page 1: '") + name +
+                             "' holds damaged objects that were read as well as possible (ink Sky Blue not "
+                             "separated: its tint transform gives 3 values for DeviceCMYK); differences there may "
+                             "not be shown."))
+            << r.err;
+    EXPECT_EQ(std::string::npos, r.err.find("Internal Error")) << r.err;
     ExpectClean();
 }
 
@@ -1402,12 +1759,15 @@ std::string DensePdf(int boxes, int variant, bool trapped) {
 
 // An output with the traps adjusted ends soon after SIGTERM while the trap
 // engine works on a page (it asks whether to go on while it reads the page
-// and while it traps each border, not only between pages), with status 130
-// and nothing left behind.
+// and while it traps each border, not only between pages): the page it was
+// on is not finished, the run ends with status 130 and nothing is left
+// behind. The page takes long enough to trap that its progress shows well
+// before its end (the dialog shows after three seconds, and the cancel is
+// seen at its next report), on an idle machine as on a busy one.
 TEST_F(PDFHOST_SubcommandTest, ATrappedOutputEndsSoonAfterSigterm) {
     for (int variant : {0, 1}) {
         const std::string name = variant ? "dense-b.pdf" : "dense-a.pdf";
-        m_samples[name] = DensePdf(900, variant, variant == 0);
+        m_samples[name] = DensePdf(2400, variant, variant == 0);
         std::ofstream(File(name), std::ios::binary) << m_samples[name];
     }
     Outcome merged = Sub({"merge", "-q", "dense-a.pdf", "dense-b.pdf", "-o", "merged.pdf"});
@@ -1416,25 +1776,22 @@ TEST_F(PDFHOST_SubcommandTest, ATrappedOutputEndsSoonAfterSigterm) {
     const Interrupted run = InterruptOnceProgressShows(
         {"output", "merged.pdf", "-o", "stopped.pdf", "--traps", "adjust"}, {SIGTERM});
     const Outcome& stopped = run.outcome;
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - run.signalled).count();
     ASSERT_TRUE(run.sent) << "no progress was shown:\n" << stopped.err;
     EXPECT_EQ(130, stopped.status) << stopped.err;
     EXPECT_EQ(std::string::npos, stopped.err.find("new traps were created")) << "the page was finished:\n" << stopped.err;
-    // Within 2 seconds in the release build; this build checks every
-    // allocation and looks for leaks at exit, which takes longer.
-    EXPECT_LT(seconds, 5.0) << stopped.err;
     EXPECT_NE(std::string::npos, stopped.err.find("pdfhost: interrupted")) << stopped.err;
     EXPECT_FALSE(std::filesystem::exists(File("stopped.pdf")));
     ExpectClean();
 }
 
-// A save-as after a compare that failed (its operation finds a font the
-// page's resources lack) saves nothing: the front document is an input, not
-// the result. The plug-in's error fails the session under --strict.
+// A save-as after a compare that failed (its dialog refuses documents of
+// other page counts; a page whose text names a font its resources lack is
+// now compared in part, with a warning) saves nothing: the front document
+// is an input, not the result. The plug-in's error fails the session under
+// --strict.
 TEST_F(PDFHOST_SubcommandTest, ASaveAsAfterAFailedCompareSavesNothing) {
-    const std::string input = ReadFile(std::string(VORN_PDFHOST_DATA) + "/missing_font.pdf");
-    std::ofstream(File("a.pdf"), std::ios::binary) << input;
-    std::ofstream(File("b.pdf"), std::ios::binary) << input;
+    std::ofstream(File("a.pdf"), std::ios::binary) << m_samples["job-v1.pdf"];
+    std::ofstream(File("b.pdf"), std::ios::binary) << m_samples["inks-a.pdf"];
     m_cwd = m_folder;
     Outcome r = Host({"-p", VORN_SELMOR, "--strict", "--open", "a.pdf", "--open", "b.pdf", "--answer",
                       "dialog=VORN:CompareDialog press 1109", "--answer", "dialog=VORN:CompareDialog press Compare",
@@ -1452,6 +1809,25 @@ TEST_F(PDFHOST_SubcommandTest, ASaveAsAfterAFailedCompareSavesNothing) {
     ExpectClean();
 }
 
+// A session's save-as writes over no file the session read: neither an open
+// document's nor the old version that the merge read and closed; another
+// name is written.
+TEST_F(PDFHOST_SubcommandTest, ASaveAsWritesOverNoFileTheSessionRead) {
+    m_cwd = m_folder;
+    Outcome r = Host({"-p", VORN_TARVIK, "--open", "job-v2.pdf", "--answer", "file=job-v1.pdf", "--answer",
+                      "dialog=VORN:MergeDialog press Browse...", "--answer", "dialog=VORN:MergeDialog press Merge",
+                      "--menu", "VORN_Merge:VORN:DMRG_MergeToolMenu", "--save-as", "job-v1.pdf", "--save-as",
+                      "job-v2.pdf", "--save-as", "merged.pdf"},
+                     {{"TMPDIR", m_folder}});
+    m_cwd.clear();
+    EXPECT_EQ(1, r.status) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.err.find(File("job-v1.pdf") + " was read as a document in this session; it is "
+                                            "not replaced")) << r.err;
+    EXPECT_EQ(2u, CountOf(r.err, "it is not replaced")) << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("saved as " + File("merged.pdf"))) << r.out;
+    ExpectClean();
+}
+
 // Pages written without resources (a page that paints only paths) are
 // merged and compared as pages with empty ones.
 TEST_F(PDFHOST_SubcommandTest, PagesWithoutResourcesAreMergedAndCompared) {
@@ -1465,16 +1841,6 @@ TEST_F(PDFHOST_SubcommandTest, PagesWithoutResourcesAreMergedAndCompared) {
     EXPECT_EQ(0, merged.status) << merged.err;
     EXPECT_TRUE(std::filesystem::exists(File("merged.pdf")));
     ExpectClean();
-}
-
-// The kind of a path itself (a link is not followed).
-std::string KindOf(const std::string& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) return "none";
-    if (S_ISLNK(info.st_mode)) return "link";
-    if (S_ISFIFO(info.st_mode)) return "fifo";
-    if (S_ISDIR(info.st_mode)) return "folder";
-    return S_ISREG(info.st_mode) ? "file" : "other";
 }
 
 // -o names a regular file or a new path: a pipe, a link (to a file or to
@@ -1552,6 +1918,40 @@ TEST_F(PDFHOST_SubcommandTest, PreviewsFollowTheResultIntoTheirFolderOnAnyFileSy
     ExpectClean();
 }
 
+// The previews go into their folder whole or not at all, and the status
+// stays the compare's answer (the documents differ) when they cannot: one
+// preview's place taken by a folder, or, where a small file system can be
+// mounted (as root), a folder too small for them all.
+TEST_F(PDFHOST_SubcommandTest, PreviewsAreWrittenWholeOrNotAtAllAndTheAnswerStands) {
+    std::filesystem::create_directories(File("taken/result-page-2.png"));
+    Outcome taken = Sub({"compare", "-q", "job-v1.pdf", "job-v2.pdf", "-o", "result.pdf", "--png", "taken"});
+    EXPECT_EQ(1, taken.status) << taken.err;
+    EXPECT_NE(std::string::npos, taken.err.find("pdfhost: error: no previews were written into taken: cannot write "
+                                                "taken/result-page-2.png: it is a folder"))
+        << taken.err;
+    EXPECT_FALSE(std::filesystem::exists(File("taken/result-page-1.png")));
+    EXPECT_TRUE(std::filesystem::exists(File("result.pdf")));
+
+    // Room for one preview (a page of memory: each is smaller), not for both.
+    const std::string small = File("small");
+    std::filesystem::create_directory(small);
+    if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=4k") != 0)
+        GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+    struct Unmount {
+        std::string folder;
+        ~Unmount() { ::umount2(folder.c_str(), MNT_DETACH); }
+    } unmount{small};
+    Outcome full = Sub({"compare", "-q", "job-v1.pdf", "job-v2.pdf", "-o", "full.pdf", "--png", "small/previews"});
+    EXPECT_EQ(1, full.status) << full.err;
+    EXPECT_NE(std::string::npos, full.err.find("pdfhost: error: no previews were written into small/previews: "))
+        << full.err;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(small + "/previews"))
+        names.push_back(entry.path().filename());
+    EXPECT_EQ(std::vector<std::string>{}, names);
+    EXPECT_TRUE(std::filesystem::exists(File("full.pdf")));
+}
+
 // A run that is interrupted always says so and leaves nothing: Ctrl-C twice
 // (the second ends the program at once), or SIGTERM then Ctrl-C.
 TEST_F(PDFHOST_SubcommandTest, ASecondInterruptEndsAtOnceAndLeavesNothing) {
@@ -1572,6 +1972,61 @@ TEST_F(PDFHOST_SubcommandTest, ASecondInterruptEndsAtOnceAndLeavesNothing) {
         EXPECT_FALSE(std::filesystem::exists(File("cancelled.pdf")));
         ExpectClean();
     }
+}
+
+// This machine's name as pdfhost puts it into the names of its staging
+// folders.
+std::string HostNamePart() {
+    char name[256] = {};
+    ::gethostname(name, sizeof name - 1);
+    std::string part;
+    for (const char* c = name; *c && part.size() < 64; ++c)
+        part += std::isalnum(static_cast<unsigned char>(*c)) || *c == '.' || *c == '-' ? *c : '_';
+    return part.empty() ? "localhost" : part;
+}
+
+// A closed terminal or remote session (SIGHUP) cancels a run as Ctrl-C does:
+// status 130, said, nothing left. What a run that was killed leaves (SIGKILL
+// cannot be handled: its staging folder beside -o) is removed by the next
+// run that writes there; the folder of a run still going, and folders of
+// other names, stay.
+TEST_F(PDFHOST_SubcommandTest, AHangUpCancelsAndALaterRunRemovesWhatAKilledRunLeft) {
+    for (const char* name : {"big-inks-a.pdf", "big-inks-b.pdf"}) {
+        m_samples[name] = ReadFile(std::string(VORN_PDFHOST_DATA) + "/" + name);
+        std::ofstream(File(name), std::ios::binary) << m_samples[name];
+    }
+    const std::vector<std::string> compare = {"compare", "--inks", "big-inks-a.pdf", "big-inks-b.pdf", "-o",
+                                              "result.pdf"};
+    for (const std::vector<std::string>& help : {std::vector<std::string>{"--help"}, {"merge", "--help"}})
+        EXPECT_NE(std::string::npos, Host(help).out.find("SIGHUP")) << help[0] << ": the help says so";
+    const Interrupted hungUp = InterruptOnceProgressShows(compare, {SIGHUP});
+    ASSERT_TRUE(hungUp.sent) << "no progress was shown:\n" << hungUp.outcome.err;
+    EXPECT_EQ(130, hungUp.outcome.status) << hungUp.outcome.err;
+    EXPECT_EQ(1u, CountOf(hungUp.outcome.err, "pdfhost: interrupted\n")) << hungUp.outcome.err;
+    EXPECT_FALSE(std::filesystem::exists(File("result.pdf")));
+    ExpectClean();
+
+    std::filesystem::remove(File("stderr"));
+    const Interrupted killed = InterruptOnceProgressShows(compare, {SIGKILL});
+    ASSERT_TRUE(killed.sent) << "no progress was shown:\n" << killed.outcome.err;
+    EXPECT_EQ(SIGKILL, killed.outcome.signal);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder))
+        if (entry.path().filename().string().rfind(".pdfhost-", 0) == 0) left.push_back(entry.path());
+    ASSERT_EQ(1u, left.size());
+    // A run that goes on (this test, on this machine), and a name of another kind.
+    const std::string going = File(".pdfhost-" + HostNamePart() + "-" + std::to_string(::getpid()) + "-Ab12Cd");
+    const std::string other = File(".pdfhost-Ab12Cd");
+    std::filesystem::create_directory(going);
+    std::filesystem::create_directory(other);
+    Outcome next = Sub({"merge", "-q", "job-v1.pdf", "job-v2.pdf", "-o", "merged.pdf"});
+    EXPECT_EQ(0, next.status) << next.err;
+    EXPECT_FALSE(std::filesystem::exists(left[0]));
+    EXPECT_TRUE(std::filesystem::exists(going));
+    EXPECT_TRUE(std::filesystem::exists(other));
+    std::filesystem::remove(going);
+    std::filesystem::remove(other);
+    ExpectClean();
 }
 
 // What a refusal of the plug-in says comes first and once, without the
@@ -1636,6 +2091,87 @@ TEST_F(PDFHOST_SubcommandTest, EncryptedInputsOpenWithTheirPassword) {
             EXPECT_NE(std::string::npos, r.err.find("--password")) << r.err;
         }
     }
+    ExpectClean();
+}
+
+// A password is read from one line of no more than a password takes: an
+// editor's byte-order mark goes as the line end does; a longer line, from a
+// file, from standard input or from a pipe that would write without end, is
+// refused in words before it is read whole; a pipe that never writes is
+// waited for until SIGTERM ends the run with 130.
+TEST_F(PDFHOST_SubcommandTest, APasswordIsReadFromOneShortLine) {
+    m_samples["locked.pdf"] = ReadFile(std::string(VORN_PDFHOST_DATA) + "/locked.pdf");
+    m_samples["plain.pdf"] = ReadFile(VORN_SAMPLE_PDF);
+    m_samples["bom.txt"] = "\xEF\xBB\xBFsecret-user\r\n";
+    m_samples["long.txt"] = std::string(1025, 's') + "\n";
+    for (const char* name : {"locked.pdf", "plain.pdf", "bom.txt", "long.txt"})
+        std::ofstream(File(name), std::ios::binary) << m_samples[name];
+    ASSERT_EQ(0, ::mkfifo(File("endless.fifo").c_str(), 0600));
+    ASSERT_EQ(0, ::mkfifo(File("silent.fifo").c_str(), 0600));
+    // Writes to the endless pipe until its reader goes (or 64 MB).
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        ::signal(SIGPIPE, SIG_DFL);
+        const int fd = ::open(File("endless.fifo").c_str(), O_WRONLY);
+        const std::string block(65536, 'x');
+        for (int k = 0; fd >= 0 && k < 1024 && ::write(fd, block.data(), block.size()) > 0; ++k) {
+        }
+        ::_exit(0);
+    }
+    const std::string longer = "does not begin with a password: its first line is longer than 1024 bytes";
+    for (const std::vector<std::string>& help : {std::vector<std::string>{"--help"}, {"merge", "--help"}})
+        EXPECT_NE(std::string::npos, Host(help).out.find("1024 bytes")) << help[0] << ": the help says so";
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        int status;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {{"--password-file", "bom.txt"}, "", 0, "m.pdf: 2 pages"},
+        {{"--password-file", "long.txt"}, "", 2, "the password file long.txt " + longer},
+        {{"--password", "-"}, std::string(2000, 's') + "\n", 2, "standard input " + longer},
+        {{"--password-file", "endless.fifo"}, "", 2, "the password file endless.fifo " + longer},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        std::vector<std::string> args = {"merge", "locked.pdf", "plain.pdf", "-o", "m.pdf"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        m_cwd = m_folder;
+        Outcome r = Host(args, {{"TMPDIR", m_folder}}, c.input);
+        m_cwd.clear();
+        EXPECT_EQ(c.status, r.status) << r.err;
+        EXPECT_NE(std::string::npos, (r.out + r.err).find(c.said)) << r.out << r.err;
+        EXPECT_EQ(std::string::npos, (r.out + r.err).find("sss")) << "never shown";
+        std::filesystem::remove(File("m.pdf"));
+    }
+    int written = 0;
+    ::waitpid(writer, &written, 0);
+
+    m_cwd = m_folder;
+    const pid_t run = Start({"merge", "locked.pdf", "plain.pdf", "-o", "m.pdf", "--password-file", "silent.fifo"},
+                            {{"TMPDIR", m_folder}});
+    m_cwd.clear();
+    // Its writer end opens once the run has the pipe open for reading.
+    // Waited for however long a busy machine takes, until the pipe opens or
+    // the run ends (looked at without reaping it).
+    int fd = -1;
+    for (;;) {
+        fd = ::open(File("silent.fifo").c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) break;
+        siginfo_t ended{};
+        if (::waitid(P_PID, static_cast<id_t>(run), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == run)
+            break;
+        ::usleep(50000);
+    }
+    ASSERT_GE(fd, 0) << "the run did not open the pipe";
+    ::kill(run, SIGTERM);
+    Outcome stopped = Wait(run);
+    ::close(fd);
+    EXPECT_EQ(130, stopped.status) << stopped.err;
+    EXPECT_NE(std::string::npos, stopped.err.find("pdfhost: interrupted")) << stopped.err;
+    std::filesystem::remove(File("endless.fifo"));
+    std::filesystem::remove(File("silent.fifo"));
     ExpectClean();
 }
 

@@ -210,6 +210,12 @@ bool GRPH_TestFlatness(const GRPH_Bezier& c, double tol, double* length) {
 
 void GRPH_FlattenBezier(const GRPH_Bezier& curve, GRPH_Path& path, double tol) { FlattenBezier(curve, path, tol, 0); }
 
+namespace {
+thread_local std::size_t t_flattenedOperators = 0;
+}  // namespace
+
+std::size_t GRPH_CountFlattenedOperators() { return t_flattenedOperators; }
+
 void GRPH_FlattenPath(const GRPH_Path& input, bool closeSubpaths, GRPH_Path& output, double tol, bool connect) {
     GRPH_Path result;
     GRPH_PathEnumerator e(input, closeSubpaths);
@@ -222,6 +228,7 @@ void GRPH_FlattenPath(const GRPH_Path& input, bool closeSubpaths, GRPH_Path& out
             GRPH_FlattenBezier(GRPH_Bezier(e.GetPoint(0), e.GetPoint(1), e.GetPoint(2), e.GetPoint(3)), result, tol);
         first = false;
     }
+    t_flattenedOperators += static_cast<std::size_t>(result.GetOperatorCount());
     output = result;
 }
 

@@ -2,6 +2,8 @@
 // Free functions over paths: bounds, flattening, clipping to a rectangle,
 // the centroid of an outline, shape tests and editing of polygon paths.
 // Input paths stay unchanged unless a function is named as changing them.
+#include <cstddef>
+
 #include "GRPH/GRPH_Bezier.h"
 #include "GRPH/GRPH_Line.h"
 #include "GRPH/GRPH_Path.h"
@@ -33,6 +35,9 @@ void GRPH_FlattenBezier(const GRPH_Bezier& curve, GRPH_Path& path, double tol);
 // Replaces output (which may be input) by movetos and linetos only.
 void GRPH_FlattenPath(const GRPH_Path& input, bool closeSubpaths, GRPH_Path& output, double tol,
                       bool connect = false);
+// The operators GRPH_FlattenPath made on this thread since the start; tests
+// read it to bound the work of a flattening.
+std::size_t GRPH_CountFlattenedOperators();
 
 // Clipping: append the parts inside the rectangle; true when something was appended.
 bool GRPH_ClipLine(const GRPH_Line& line, const GRPH_Rect& rect, GRPH_Path& path);

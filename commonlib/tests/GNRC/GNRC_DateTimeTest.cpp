@@ -150,10 +150,12 @@ TEST(GNRC_DateTime, ComparesAndTakesTheClock) {
     EXPECT_EQ(a.Compare(a), 0);
     EXPECT_EQ(a.Compare(b), 1);
     EXPECT_EQ(b.Compare(a), -1);
+    // The clock as read between the two readings around it.
     int64_t before = static_cast<int64_t>(std::time(nullptr));
     GNRC_DateTime now;
+    int64_t after = static_cast<int64_t>(std::time(nullptr));
     EXPECT_GE(now.GetTime(), before);
-    EXPECT_LE(now.GetTime(), before + 5);
+    EXPECT_LE(now.GetTime(), after);
 }
 
 TEST(GNRC_DateTime, DateAndTimeTextsOfTheLocale) {

@@ -32,6 +32,10 @@ MERG_ElementParserBase::MERG_ElementParserBase(const CPDF_Page& page, const CPDF
 
 MERG_ElementParserBase::~MERG_ElementParserBase() = default;
 
+void MERG_ElementParserBase::CollectReadProblems() { m_parser->CollectReadProblems(); }
+
+const std::vector<std::string>& MERG_ElementParserBase::ReadProblems() const { return m_parser->ReadProblems(); }
+
 bool MERG_ElementParserBase::Filter(CPDE_Element&) { return true; }
 
 void MERG_ElementParserBase::Drain(std::deque<CPDE_Element>&) {}

@@ -10,6 +10,8 @@
 // text must remain whole.
 #include <deque>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "CPDE/CPDE_Element.h"
 #include "CPDF/CPDF_FontCache.h"
@@ -39,6 +41,13 @@ public:
 
     const FONT_ResourceContext& ResourceContext() const { return m_context; }
     const CPDF_FontCache& FontCache() const { return m_fontCache; }
+
+    // A stream of the page that cannot be read to its end ends where it
+    // breaks off, and the problem is kept for the caller to tell (see
+    // CPDE_ElementParser::CollectReadProblems); else reading it fails.
+    void CollectReadProblems();
+    // What could not be read so far ("form Fm1 (object 12 0): ..."), each once.
+    const std::vector<std::string>& ReadProblems() const;
 
 protected:
     // Before the first element: subclasses add their processors to the parser.

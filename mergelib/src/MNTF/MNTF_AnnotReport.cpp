@@ -1,7 +1,7 @@
 #include "MNTF/MNTF_AnnotReport.h"
 
 #include "CPDF/CPDF_StampAnnotUtils.h"
-#include "GLIB/GLIB_String.h"
+#include "MNTF/MNTF_InkDiffSettings.h"
 
 void MNTF_AnnotReport::Report(const char* file, int line, int severity, int code,
                               const std::vector<std::wstring>& parameters) {
@@ -35,7 +35,9 @@ void MNTF_AnnotReport::AddAnnotations(const std::string& name, const std::string
     for (unsigned i = 0; i < document.GetPageCount(); ++i) {
         CPDF_Page page = document.GetPage(i);
         auto index = static_cast<std::int32_t>(i);
-        std::string text = GLIB_ToNarrow(PageText(index));
+        // Written as the layers' names are: the names of inputs in any
+        // script keep their characters (a narrow form would make them "?").
+        std::string text = MNTF_ToPdfText(PageText(index));
         std::string icon = PageIcon(index);
         bool open = PageHasProblems(index);
         CPDF_AddStampAnnot(page.GetObject(), text, open, name, title, icon.c_str(), CPDF_StampFlags, nullptr,

@@ -88,6 +88,20 @@ void IdentifyAll(MERG_ElementIDGenerator& table, MERG_ElementParserBase& parser,
     while (count > 0) resolve();
 }
 
+// Adds what a page's parser could not read to a list when it goes, however
+// the page's comparison ends.
+struct KeepReadProblems {
+    const MERG_ElementParserBase& parser;
+    std::vector<std::string>& into;
+    ~KeepReadProblems() {
+        try {
+            into.insert(into.end(), parser.ReadProblems().begin(), parser.ReadProblems().end());
+        } catch (...) {
+            // Memory ran out: the pair's end says so already.
+        }
+    }
+};
+
 }  // namespace
 
 std::wstring MNTF_PageIndexText(unsigned index) { return MNTF_NumberToText(index); }
@@ -154,15 +168,23 @@ void MNTF_CompareOp::ComparePair(std::size_t index, double lo, double hi, const 
         if (hasB && TPDF_PageTrapInfo(pageB).HasTraps()) SendCompareMessage(2, kIgnoredTraps, pageText, {L"1"});
     }
     // Damaged objects are read as well as possible, which a viewer may draw
-    // otherwise: the report says so, so that "no difference" is not taken
-    // for certain there.
-    for (const auto& side : {std::make_pair(&pageA, L"0"), std::make_pair(&pageB, L"1")}) {
-        if (side.first->GetObject().IsNullHandle()) continue;
-        std::string damaged;
-        for (const std::string& text : MNTF_DamagedResources(*side.first))
-            damaged += (damaged.empty() ? "" : "; ") + text;
-        if (!damaged.empty()) SendCompareMessage(1, kDamagedResources, pageText, {side.second, GLIB_ToWide(damaged)});
-    }
+    // otherwise, and content that cannot be read ends where it breaks off:
+    // the report says so, so that "no difference" is not taken for certain
+    // there. What is damaged in the resources is told first, what could not
+    // be read once the page is read, before the page's counts.
+    m_unreadA.clear();
+    m_unreadB.clear();
+    if (hasA) m_unreadA = MNTF_DamagedResources(pageA);
+    if (hasB) m_unreadB = MNTF_DamagedResources(pageB);
+    bool damagedA = !m_unreadA.empty(), damagedB = !m_unreadB.empty();
+    auto tellUnread = [&] {
+        for (const auto& side : {std::make_pair(&m_unreadA, L"0"), std::make_pair(&m_unreadB, L"1")}) {
+            const std::string damaged = MNTF_ProblemsText(*side.first);
+            if (!damaged.empty()) SendCompareMessage(1, kDamagedResources, pageText, {side.second, GLIB_ToWide(damaged)});
+            side.first->clear();
+        }
+    };
+    tellUnread();
 
     try {
         std::int32_t nA = 0, nB = 0, nC = 0;
@@ -172,6 +194,7 @@ void MNTF_CompareOp::ComparePair(std::size_t index, double lo, double hi, const 
             if (!SameCompareMediaBox(pageA.GetMediaBox(), pageB.GetMediaBox()) ||
                 pageA.GetRotate() != pageB.GetRotate()) {
                 SendCompareMessage(0, kDifferentMediaBoxes, pageText);
+                tellUnread();
                 return;
             }
             // Annotations are not compared: that the versions print
@@ -181,19 +204,32 @@ void MNTF_CompareOp::ComparePair(std::size_t index, double lo, double hi, const 
             if (ComparePagePair(lo, hi, pageA, pageB, marks, output, nA, nB, nC))
                 SendCompareMessage(1, kDifferentInks, pageText);
         } else if (hasA) {
-            nA = CompareSinglePage(lo, hi, pageA, marks.uniqueA, marks.outline, output);
+            nA = CompareSinglePage(lo, hi, pageA, marks.uniqueA, marks.outline, output, m_unreadA);
         } else if (hasB) {
-            nB = CompareSinglePage(lo, hi, pageB, marks.uniqueB, marks.outline, output);
+            nB = CompareSinglePage(lo, hi, pageB, marks.uniqueB, marks.outline, output, m_unreadB);
         }
+        tellUnread();
         ReportPageCounts(pageText, nA, nB, nC);
     } catch (const GLIB_Exception& e) {
         // A font that cannot be found ends this pair only; what was written
-        // to its page stays.
-        if (e.GetCode() != kFontNotFoundCode) throw;
-        SendCompareMessage(0, kFontNotFound, pageText, {e.GetParameter(0)});
+        // to its page stays. So does any other object that cannot be read
+        // or compared: told as damage of the input where damage was found
+        // (of both when none was).
+        if (IsCompareCancel(e) || e.GetCode() == 1125002) throw;
+        if (e.GetCode() == kFontNotFoundCode) {
+            SendCompareMessage(0, kFontNotFound, pageText, {e.GetParameter(0)});
+        } else {
+            const std::string stopped = "the comparison of the page stopped: " + e.GetDeveloperMessageNarrow();
+            damagedA = damagedA || !m_unreadA.empty();
+            damagedB = damagedB || !m_unreadB.empty();
+            const bool both = damagedA == damagedB;
+            if (hasA && (both || damagedA)) m_unreadA.push_back(stopped);
+            if (hasB && (both || damagedB)) m_unreadB.push_back(stopped);
+        }
     } catch (const std::bad_alloc&) {
         SendCompareMessage(0, kOutOfMemory, pageText);
     }
+    tellUnread();
 }
 
 void MNTF_CompareOp::MonitorContents(const CPDF_Page& page) {
@@ -235,6 +271,11 @@ bool MNTF_CompareOp::ComparePagePair(double lo, double hi, const CPDF_Page& page
 
     MNTF_CompareElementParser parserA(pageA, m_context, pageB, m_settings, &m_fontsA);
     MNTF_CompareElementParser parserB(pageB, m_context, pageA, m_settings, &m_fontsB);
+    parserA.CollectReadProblems();
+    parserB.CollectReadProblems();
+    // What could not be read is told however the pair ends (a font that
+    // cannot be found ends it too).
+    KeepReadProblems keepA{parserA, m_unreadA}, keepB{parserB, m_unreadB};
     MERG_RegroupingWriter writer(output, true, m_encoding.filter, m_encoding.filterParms, m_encoding.streamDict,
                                  CPDE_ElementWriter::kIndexAll);
     const bool outlines = m_settings.GetObjectsOnly();
@@ -419,10 +460,12 @@ void MNTF_CompareOp::ResolveDifferences(double lo, double hi, const MNTF_Compare
 
 std::int32_t MNTF_CompareOp::CompareSinglePage(double lo, double hi, const CPDF_Page& page,
                                                const CPDF_MarksList& unique, const CPDF_MarksList& outline,
-                                               CPDF_Page& output) {
+                                               CPDF_Page& output, std::vector<std::string>& unread) {
     SetProgressRange(lo, hi);
     MonitorContents(page);
     MNTF_CompareElementParser parser(page, m_context, CPDF_Page(), m_settings);
+    parser.CollectReadProblems();
+    KeepReadProblems keep{parser, unread};
     MERG_RegroupingWriter writer(output, true, m_encoding.filter, m_encoding.filterParms, m_encoding.streamDict,
                                  CPDE_ElementWriter::kIndexAll);
     const bool outlines = m_settings.GetObjectsOnly();

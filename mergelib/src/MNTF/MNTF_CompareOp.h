@@ -81,9 +81,10 @@ public:
                             MERG_ElementParserBase& parserA, MERG_ElementParserBase& parserB,
                             MERG_RegroupingWriter& writer, std::int32_t& nA, std::int32_t& nB, std::int32_t& nC);
     // Copies a page without partner into the output page, every element in
-    // the unique layer given; the count of elements written.
+    // the unique layer given; the count of elements written. What could not
+    // be read is added to unread.
     std::int32_t CompareSinglePage(double lo, double hi, const CPDF_Page& page, const CPDF_MarksList& unique,
-                                   const CPDF_MarksList& outline, CPDF_Page& output);
+                                   const CPDF_MarksList& outline, CPDF_Page& output, std::vector<std::string>& unread);
     void ReportPageCounts(const std::wstring& pageText, std::int32_t nA, std::int32_t nB, std::int32_t nC);
 
     const CPDF_ColorSpace& HighlightColorSpace() const { return m_highlightSpace; }
@@ -114,4 +115,7 @@ private:
     CPDF_Doc m_output;
     CPDF_ColorSpace m_highlightSpace;
     CPDF_Color m_highlightColor;
+    // What could not be read on the pages of the pair being compared, of
+    // input A and of input B.
+    std::vector<std::string> m_unreadA, m_unreadB;
 };

@@ -35,6 +35,7 @@
 #include "GNRC/GNRC_CancelCallback.h"
 #include "GNRC/GNRC_ProgressIntervalCallback.h"
 #include "MNTF/MNTF_CompareOp.h"
+#include "MNTF/MNTF_DamagedResources.h"
 #include "MNTF/MNTF_InkPack.h"
 #include "MNTF/MNTF_InkSameDrawing.h"
 #include "MNTF/MNTF_InkedArea.h"
@@ -47,6 +48,28 @@
 #include "TPDF/TPDF_PageTrapInfo.h"
 
 namespace {
+
+// What the separation of a page left out, as the page's warning says it: an
+// ink whose tint transform cannot serve is left out of the page's inks (the
+// page's colorants could not be described with it), said with why, in place
+// of the separator's word that each of its objects is not among the inks.
+std::vector<std::string> InksLeftOut(const CPDF_Page& page, const std::vector<std::string>& inks,
+                                     const std::vector<std::string>& warnings) {
+    std::vector<std::string> said;
+    const std::vector<std::pair<std::string, std::string>> unusable = MNTF_InksWithoutTintTransform(page);
+    std::vector<std::string> explained;
+    for (const auto& [ink, why] : unusable) {
+        if (std::find(inks.begin(), inks.end(), ink) != inks.end()) continue;
+        said.push_back("ink " + ink + " not separated: " + why);
+        explained.push_back("Separation " + ink + " is not in the list of separations to generate");
+    }
+    for (const std::string& warning : warnings)
+        if (std::none_of(explained.begin(), explained.end(),
+                         [&](const std::string& e) { return warning.find(e) != std::string::npos; }))
+            said.push_back(warning);
+    return said;
+}
+
 
 // The font exception whose parameter 0 names a font that cannot be found.
 constexpr int kInkFontErrorCode = 1170005;
@@ -813,7 +836,7 @@ CPDF_Doc MNTF_CreateInkDiffLayersOp::SeparatePage(double lo, double hi, GNRC_Can
         separator.Separate(source, static_cast<int>(temporary.GetPageCount()), inks);
         // A cancel seen while the job read its streams may not have ended it.
         ThrowIfInkCancelled(cancel);
-        if (leftOut) *leftOut = job.Warnings();
+        if (leftOut) *leftOut = InksLeftOut(page, colorants, job.Warnings());
         for (const CPDF_Page& ink : inks)
             if (std::find(colorants.begin(), colorants.end(), GetInkName(ink)) != colorants.end())
                 output.push_back(ink);

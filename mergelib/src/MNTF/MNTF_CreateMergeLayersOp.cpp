@@ -18,10 +18,11 @@
 #include "MERG/MERG_ElementIDGenerator.h"
 #include "MERG/MERG_RegroupingWriter.h"
 #include "MNTF/MNTF_CatalogEntries.h"
-#include "MNTF/MNTF_PrintedAnnots.h"
+#include "MNTF/MNTF_DamagedResources.h"
 #include "MNTF/MNTF_MergeElementParser.h"
 #include "MNTF/MNTF_MergeLayers.h"
 #include "MNTF/MNTF_ObjectIDElementParser.h"
+#include "MNTF/MNTF_PrintedAnnots.h"
 #include "MNTF/MNTF_Utils.h"
 #include "PDFU/PDFU_PageScan.h"
 #include "TPDF/TPDF_ElementTypes.h"
@@ -45,6 +46,10 @@ const char* const kScreenedB = "nScreenedObjectsB";
 const char* const kScreenedCommon = "nScreenedObjectsCommon";
 const char* const kScreenedDiscarded = "nScreenedObjectsDiscarded";
 
+// Damaged objects of one input read as well as possible (parameters: the
+// page, the input "0" or "1", what is damaged), as the compare says it.
+constexpr int kDamagedInput = 1566040;
+
 constexpr int kSideA = 1;
 constexpr int kSideB = 0;
 
@@ -52,12 +57,6 @@ void Send(int severity, int code, const std::string& pageText, const std::vector
     std::vector<std::wstring> parameters{GLIB_ToWide(pageText)};
     for (const std::string& p : more) parameters.push_back(GLIB_ToWide(p));
     GLIB_SendUserMessage(__FILE__, __LINE__, severity, code, parameters);
-}
-
-bool SameBox(const GRPH_Rect& a, const GRPH_Rect& b) {
-    const double t = 0.015;
-    return std::fabs(a.x0 - b.x0) <= t && std::fabs(a.y0 - b.y0) <= t && std::fabs(a.x1 - b.x1) <= t &&
-           std::fabs(a.y1 - b.y1) <= t;
 }
 
 bool HasScreenName(const CPDE_Element& e) {
@@ -139,6 +138,37 @@ bool MNTF_CreateMergeLayersOp::Run(void*) {
 
 void MNTF_CreateMergeLayersOp::MergePair(std::size_t index, const std::string& pageText, double d0, double d1,
                                          GNRC_AtomDict& counters) {
+    // Damaged objects are read as well as possible, and content that
+    // cannot be read ends where it breaks off: the page's report says so
+    // for each input, so that the merged page is checked against it.
+    m_unreadA.clear();
+    m_unreadB.clear();
+    const MNTF_PagePair& pair = m_pairs[index];
+    if (pair.pageA != MNTF_InvalidPage) m_unreadA = MNTF_DamagedResources(m_inputA.GetPage(static_cast<unsigned>(pair.pageA)));
+    if (pair.pageB != MNTF_InvalidPage) m_unreadB = MNTF_DamagedResources(m_inputB.GetPage(static_cast<unsigned>(pair.pageB)));
+    try {
+        MergePairContent(index, pageText, d0, d1, counters);
+    } catch (GLIB_Exception& e) {
+        // What stops the merge in reading its inputs is said with the page,
+        // and with what was found damaged there, which is most often why
+        // (the merge's own refusals, 1566xxx, say what they say).
+        if (IsCancel(e) || (e.GetCode() >= 1566000 && e.GetCode() < 1567000)) throw;
+        std::string said = "page " + std::to_string(index + 1) + ": ";
+        for (const auto& side : {std::make_pair(&m_unreadA, "old"), std::make_pair(&m_unreadB, "new")})
+            if (!side.first->empty())
+                said += std::string("damaged objects of the ") + side.second + " version (" +
+                        MNTF_ProblemsText(*side.first) + "): ";
+        e.SetDeveloperMessage((said + e.GetDeveloperMessageNarrow()).c_str());
+        throw;
+    }
+    for (const auto& side : {std::make_pair(&m_unreadA, "0"), std::make_pair(&m_unreadB, "1")}) {
+        const std::string damaged = MNTF_ProblemsText(*side.first);
+        if (!damaged.empty()) Send(1, kDamagedInput, pageText, {side.second, damaged});
+    }
+}
+
+void MNTF_CreateMergeLayersOp::MergePairContent(std::size_t index, const std::string& pageText, double d0, double d1,
+                                                GNRC_AtomDict& counters) {
     const MNTF_PagePair& pair = m_pairs[index];
     double mid = d0 + std::fabs(d1 - d0) * 0.5;
     auto i = static_cast<int>(index);
@@ -170,7 +200,7 @@ void MNTF_CreateMergeLayersOp::MergePair(std::size_t index, const std::string& p
         // The two pages must agree in size and in the way up they are shown:
         // the merged page keeps one rotation, so a pair turned differently
         // would show one input the wrong way.
-        const bool sameBox = SameBox(pageA.GetMediaBox(), pageB.GetMediaBox());
+        const bool sameBox = MNTF_SameMediaBox(pageA.GetMediaBox(), pageB.GetMediaBox());
         if (!sameBox || pageA.GetRotate() != pageB.GetRotate()) {
             PDFU_PageScan scan(m_inputA);
             std::string printed = std::to_string(scan.FindGroup(pair.pageA) + 1);
@@ -197,12 +227,16 @@ void MNTF_CreateMergeLayersOp::MergePair(std::size_t index, const std::string& p
                                                m_encoding.filterParms, m_encoding.streamDict, da);
             MNTF_ObjectIDElementParser parserB(pageB, pageText, m_context, pageA, m_encoding.filter,
                                                m_encoding.filterParms, m_encoding.streamDict, db);
+            parserA.CollectReadProblems();
+            parserB.CollectReadProblems();
             MatchElements(colorants, parserA, parserB, mapA, mapB, kinds, runs);
             // Drain both so that the scratch pages are complete.
             while (parserA.Next()) {
             }
             while (parserB.Next()) {
             }
+            m_unreadA.insert(m_unreadA.end(), parserA.ReadProblems().begin(), parserA.ReadProblems().end());
+            m_unreadB.insert(m_unreadB.end(), parserB.ReadProblems().begin(), parserB.ReadProblems().end());
         }
         ReportProgress(mid);
         WriteLayers(mid, d1, colorants, da, db, m_names.keepUniqueA, m_output, mapA, mapB, kinds, runs, out, counters);
@@ -237,8 +271,11 @@ void MNTF_CreateMergeLayersOp::MergePair(std::size_t index, const std::string& p
     {
         MNTF_ObjectIDElementParser parser(present, pageText, m_context, CPDF_Page(), m_encoding.filter,
                                           m_encoding.filterParms, m_encoding.streamDict, out);
+        parser.CollectReadProblems();
         while (parser.Next()) {
         }
+        std::vector<std::string>& unread = isA ? m_unreadA : m_unreadB;
+        unread.insert(unread.end(), parser.ReadProblems().begin(), parser.ReadProblems().end());
     }
     MNTF_MergeLayers layers(m_output);
     CPDF_MarksList objectMarks = layers.MembershipMarks(drawType, false);

@@ -74,6 +74,8 @@ public:
 
 private:
     void MergePair(std::size_t index, const std::string& pageText, double d0, double d1, GNRC_AtomDict& counters);
+    void MergePairContent(std::size_t index, const std::string& pageText, double d0, double d1,
+                          GNRC_AtomDict& counters);
     void SetProgressRange(double from, double to) { RestartProgress(from, to); }
     void WatchStreams(const CPDF_Page& page);
 
@@ -83,4 +85,7 @@ private:
     std::vector<MNTF_PagePair> m_pairs;
     MNTF_LayerNameSet m_names;
     CPDF_Doc m_output;
+    // What could not be read on the pages of the pair being merged, of
+    // input A and of input B.
+    std::vector<std::string> m_unreadA, m_unreadB;
 };

@@ -1,6 +1,7 @@
 #include "MNTF/MNTF_PagePair.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 #include "CPDF/CPDF_ColorSpace.h"
@@ -41,6 +42,32 @@ std::string MNTF_PagePairsText(const std::vector<MNTF_PagePair>& pairs) {
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         if (i) out += ",";
         out += pairs[i].Text();
+    }
+    return out;
+}
+
+bool MNTF_SameMediaBox(const GRPH_Rect& a, const GRPH_Rect& b) {
+    const double t = 0.015;
+    return std::fabs(a.x0 - b.x0) <= t && std::fabs(a.y0 - b.y0) <= t && std::fabs(a.x1 - b.x1) <= t &&
+           std::fabs(a.y1 - b.y1) <= t;
+}
+
+std::vector<MNTF_UnequalPair> MNTF_UnequalPairs(const CPDF_Doc& a, const CPDF_Doc& b,
+                                                const std::vector<MNTF_PagePair>& pairs, std::size_t limit) {
+    std::vector<MNTF_UnequalPair> out;
+    for (const MNTF_PagePair& pair : pairs) {
+        if (out.size() >= limit) break;
+        if (pair.pageA == MNTF_InvalidPage || pair.pageB == MNTF_InvalidPage) continue;
+        const CPDF_Page pageA = a.GetPage(static_cast<unsigned>(pair.pageA));
+        const CPDF_Page pageB = b.GetPage(static_cast<unsigned>(pair.pageB));
+        MNTF_UnequalPair unequal;
+        unequal.pair = pair;
+        unequal.boxA = pageA.GetMediaBox();
+        unequal.boxB = pageB.GetMediaBox();
+        unequal.rotateA = pageA.GetRotate();
+        unequal.rotateB = pageB.GetRotate();
+        if (!MNTF_SameMediaBox(unequal.boxA, unequal.boxB) || unequal.rotateA != unequal.rotateB)
+            out.push_back(unequal);
     }
     return out;
 }
@@ -94,9 +121,16 @@ void MNTF_MatchPages(const CPDF_Doc& a, const CPDF_Doc& b, std::vector<MNTF_Page
     }
 }
 
+namespace {
+thread_local std::size_t t_separationInfoSteps = 0;
+}  // namespace
+
+std::size_t MNTF_CountSeparationInfoSteps() { return t_separationInfoSteps; }
+
 void MNTF_RebuildSeparationInfo(const CPDF_Doc& a, const CPDF_Doc& b, const std::vector<MNTF_PagePair>& pairs,
                                 CPDF_Doc& result) {
     PDFU_PageScan scanA(a), scanB(b);
+    std::size_t steps = 0;
     // Only pairs that have a page of the result take part; the page count
     // does not change below (only the pages' separation information does).
     const std::size_t paired = std::min<std::size_t>(pairs.size(), result.GetPageCount());
@@ -105,10 +139,11 @@ void MNTF_RebuildSeparationInfo(const CPDF_Doc& a, const CPDF_Doc& b, const std:
     // several separation sets), and the first pair that holds a page of A:
     // looked up once, so that the work grows with the pages, not with their
     // square.
-    auto groupsOf = [](const PDFU_PageScan& scan) {
+    auto groupsOf = [&steps](const PDFU_PageScan& scan) {
         std::unordered_map<std::int32_t, std::vector<std::size_t>> of;
         for (std::size_t j = 0; j < scan.groups.size(); ++j)
             for (std::int32_t page : scan.groups[j]) {
+                ++steps;
                 std::vector<std::size_t>& list = of[page];
                 if (list.empty() || list.back() != j) list.push_back(j);
             }
@@ -117,6 +152,7 @@ void MNTF_RebuildSeparationInfo(const CPDF_Doc& a, const CPDF_Doc& b, const std:
     const auto groupsOfA = groupsOf(scanA), groupsOfB = groupsOf(scanB);
     std::unordered_map<std::int32_t, std::size_t> firstPairOfA;
     for (std::size_t k = 0; k < paired; ++k) firstPairOfA.emplace(pairs[k].pageA, k);
+    steps += paired;
 
     // The members of each separation set of A, in the order of the pairs: a
     // pair belongs to set j when its page of A is in A's group j or its page
@@ -124,6 +160,7 @@ void MNTF_RebuildSeparationInfo(const CPDF_Doc& a, const CPDF_Doc& b, const std:
     std::vector<std::vector<std::size_t>> membersOf(scanA.groups.size());
     std::vector<std::size_t> joined;
     for (std::size_t k = 0; k < paired; ++k) {
+        ++steps;
         joined.clear();
         auto join = [&](const std::unordered_map<std::int32_t, std::vector<std::size_t>>& of, std::int32_t page) {
             auto found = of.find(page);
@@ -142,6 +179,7 @@ void MNTF_RebuildSeparationInfo(const CPDF_Doc& a, const CPDF_Doc& b, const std:
         const std::vector<std::int32_t>& pa = scanA.groups[j];
         if (scanA.kinds[j] == PDFU_PageScan::kSeparationSet) {
             const std::vector<std::size_t>& members = membersOf[j];
+            steps += members.size();
             GLOB_Object array = result.NewArray(0, true);
             for (std::size_t k : members) array.Insert(array.Length(), result.GetPage(static_cast<unsigned>(k)).GetObject());
             for (std::size_t k : members) {
@@ -165,6 +203,7 @@ void MNTF_RebuildSeparationInfo(const CPDF_Doc& a, const CPDF_Doc& b, const std:
             if (page.Known("SeparationInfo")) page.Remove("SeparationInfo");
         }
     }
+    t_separationInfoSteps += steps + scanA.groups.size();
 }
 
 void MNTF_PageInks(const CPDF_Page& page, std::vector<std::string>& names) {

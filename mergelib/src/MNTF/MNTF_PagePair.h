@@ -4,6 +4,7 @@
 // separated pages, one per ink; the documents must have the same number of
 // printed pages, each composite in both or separated in both, and
 // separations are paired by ink.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,8 +30,24 @@ std::string MNTF_PagePairsText(const std::vector<MNTF_PagePair>& pairs);
 // Throws 1566501 (different numbers of printed pages) or 1566502 (a printed
 // page composite in one document and separated in the other).
 void MNTF_MatchPages(const CPDF_Doc& a, const CPDF_Doc& b, std::vector<MNTF_PagePair>& pairs);
+// Whether two media boxes agree: each corner within 0.015 of the other's.
+bool MNTF_SameMediaBox(const GRPH_Rect& a, const GRPH_Rect& b);
+// A pair of pages that cannot be laid one over the other: their media boxes
+// or their rotations differ.
+struct MNTF_UnequalPair {
+    MNTF_PagePair pair;
+    GRPH_Rect boxA, boxB;
+    int rotateA = 0, rotateB = 0;
+};
+// The pairs (of two pages each) that differ so, in order; at most `limit`.
+std::vector<MNTF_UnequalPair> MNTF_UnequalPairs(const CPDF_Doc& a, const CPDF_Doc& b,
+                                                const std::vector<MNTF_PagePair>& pairs, std::size_t limit);
 void MNTF_RebuildSeparationInfo(const CPDF_Doc& a, const CPDF_Doc& b, const std::vector<MNTF_PagePair>& pairs,
                                 CPDF_Doc& result);
+// The steps MNTF_RebuildSeparationInfo took on this thread since the start
+// (a step: a page of a group, a pair, or a page of a set looked at); tests
+// read it to see the work grow with the pages, not with their square.
+std::size_t MNTF_CountSeparationInfoSteps();
 void MNTF_PageInks(const CPDF_Page& page, std::vector<std::string>& names);
 bool MNTF_PagesPrintDifferentInks(const CPDF_Page& a, const CPDF_Page& b, std::vector<std::string>& names);
 bool MNTF_ReadNameList(const std::string& key, const GLOB_Object& dictionary, std::vector<std::string>& names);

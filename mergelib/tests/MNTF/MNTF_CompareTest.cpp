@@ -372,6 +372,24 @@ TEST_F(MNTF_CompareOpTest, DamagedResourcesAreFoundWhereverThePageUsesThem) {
          "<< /ColorSpace << /C [/DeviceN [/Cyan /Magenta] /DeviceCMYK << /FunctionType 2 /Domain [0 1] "
          "/C0 [0 0 0 0] /C1 [0 1 0 0] /N 1 >>] >> >>",
          "colour space C: DeviceN colorspace has 2 colorants, but a tint transform domain of dimension 1"},
+        {"a tint transform that is no function", "<< /ColorSpace << /C [/Separation /Spot /DeviceCMYK 5] >> >>",
+         "colour space C: its tint transform cannot be read: A Function must be a Stream, Dictionary or Array, "
+         "found: Integer"},
+        // Read, though its ink cannot be separated (MNTF_InksWithoutTintTransform).
+        {"a tint transform that gives too few values",
+         "<< /ColorSpace << /C [/Separation /Spot /DeviceCMYK << /FunctionType 2 /Domain [0 1] /C0 [0 0 0] "
+         "/C1 [0 1 0] /N 1 >>] >> >>",
+         ""},
+        {"a font program that is no stream",
+         "<< /Font << /F << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FontDescriptor << /Type "
+         "/FontDescriptor /FontName /Helvetica /FontFile << /Type /Catalog >> >> >> >> >>",
+         "font F: its font program /FontFile is not a stream, so the text cannot be drawn in it"},
+        {"an image of no width", "IMAGE << /Width 0 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8 >>",
+         "image Im: its /Width is 0, so it has no samples to draw"},
+        {"an image without colours", "IMAGE << /Width 2 /Height 2 /BitsPerComponent 8 >>",
+         "image Im: it has no /ColorSpace, so its samples have no colours"},
+        {"a JPEG 2000 image takes its colours from its data",
+         "IMAGE << /Width 2 /Height 2 /Filter /JPXDecode >>", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -385,6 +403,16 @@ TEST_F(MNTF_CompareOpTest, DamagedResourcesAreFoundWhereverThePageUsesThem) {
             GLOB_Object resources = doc.ParseObject("<< /XObject << >> >>");
             resources.Get("XObject").PutKey("Fm", inner);
             page.GetObject().PutKey("Resources", resources);
+        } else if (c.resources.rfind("IMAGE ", 0) == 0) {
+            // The stream's filter goes with its data.
+            const bool jpx = c.resources.find("/JPXDecode") != std::string::npos;
+            GLOB_Object image = doc.NewStream(
+                jpx ? GLOB_StreamData(std::string(4, '\0'), doc.NewName("JPXDecode"))
+                    : GLOB_StreamData(std::string(4, '\0')),
+                doc.ParseObject("<< /Type /XObject /Subtype /Image " + c.resources.substr(9)));
+            GLOB_Object resources = doc.ParseObject("<< /XObject << >> >>");
+            resources.Get("XObject").PutKey("Im", image);
+            page.GetObject().PutKey("Resources", resources);
         } else {
             page.GetObject().PutKey("Resources", doc.ParseObject(c.resources));
         }
@@ -396,6 +424,83 @@ TEST_F(MNTF_CompareOpTest, DamagedResourcesAreFoundWhereverThePageUsesThem) {
             EXPECT_EQ(found[0], c.found);
         }
         doc.Close();
+    }
+}
+
+// Inks whose tint transform cannot serve are found with why (a calculator
+// program leaving another number of values than /Range says counts as it
+// leaves them), once each, through forms and shadings too.
+TEST_F(MNTF_CompareOpTest, InksWhoseTintTransformCannotServeAreFoundWithWhy) {
+    CPDF_Doc doc = MNTF_NewPDF();
+    CPDF_Page page = AddPage(doc, "");
+    GLOB_Object calculator = doc.NewStream(
+        GLOB_StreamData(std::string("{dup 0.7 mul exch dup 0.1 mul exch 0 mul exch 0 mul}")),
+        doc.ParseObject("<< /FunctionType 4 /Domain [0 1] /Range [0 1 0 1 0 1 0 1] >>"));
+    GLOB_Object resources = doc.ParseObject(
+        "<< /ColorSpace << /Good [/Separation /Gold /DeviceCMYK << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] "
+        "/C1 [0 0.2 1 0] /N 1 >>] /Two [/Separation /Teal /DeviceRGB << /FunctionType 2 /Domain [0 1] "
+        "/C0 [0 0] /C1 [1 1] /N 1 >>] >> /Shading << /S << /ShadingType 2 /Coords [0 0 1 0] /Function << "
+        "/FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >> >> >> >>");
+    GLOB_Object sky = doc.ParseObject("[/Separation /Sky#20Blue /DeviceCMYK 0]");
+    sky.PutAt(3, calculator);
+    resources.Get("Shading").Get("S").PutKey("ColorSpace", sky);
+    resources.Get("ColorSpace").PutKey("Again", sky);
+    page.GetObject().PutKey("Resources", resources);
+    std::set<std::string> found;
+    for (const auto& [ink, why] : MNTF_InksWithoutTintTransform(page)) found.insert(ink + ": " + why);
+    EXPECT_EQ(found, (std::set<std::string>{"Sky Blue: its tint transform gives 3 values for DeviceCMYK",
+                                            "Teal: its tint transform gives 2 values for DeviceRGB"}));
+    EXPECT_EQ(MNTF_TintTransformProblem(resources.Get("ColorSpace").Get("Good")), "");
+    EXPECT_TRUE(MNTF_DamagedResources(page).empty()) << "read, only not separated";
+    doc.Close();
+}
+
+// Content that cannot be read ends where it breaks off: what was read
+// before is compared, the rest of the page and the other pages are too,
+// and the page's message names the input and the stream or object with
+// why (the compare failed whole on a stream that does not decode, and
+// compared bytes that are no operands as if they were, without a word).
+TEST_F(MNTF_CompareOpTest, ContentThatCannotBeReadIsComparedAsFarAsItCanAndTold) {
+    struct Case {
+        const char* what;
+        std::string content;        // of B's page; "FORM" paints the damaged form Fm
+        bool damagedData;           // the content stream's data does not decode
+        const char* elements;
+        const char* said;
+    } cases[] = {
+        {"a content stream that does not decode", "", true, "p:uA q:uA", "compressed (FlateDecode) data is damaged"},
+        {"bytes that are no operands", std::string("<<<<<<<< ") + kP + kQ, false, "p:cm q:cm",
+         "an array or dictionary opened before the operator k at offset "},
+        {"a form whose data does not decode", std::string(kP) + "/Fm Do " + kQ, false, "p:cm q:cm",
+         "form Fm (object "},
+        {"an unknown operator", std::string(kP) + "foo " + kQ, false, "p:cm q:uA",
+         "Unknown operator encountered, operator foo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        m_messages.Clear();
+        AddPage(m_a, std::string(kP) + kQ);
+        CPDF_Page b = AddPage(m_b, c.content);
+        const GLOB_Object flate = m_b.NewName("FlateDecode");
+        if (c.damagedData)
+            b.GetObject().PutKey("Contents", m_b.NewStream(GLOB_StreamData(std::string("not deflated"), flate),
+                                                            m_b.NewDict(0, false)));
+        GLOB_Object form = m_b.NewStream(GLOB_StreamData(std::string("not deflated"), flate),
+                                         m_b.ParseObject("<< /Type /XObject /Subtype /Form /BBox [0 0 200 200] >>"));
+        GLOB_Object resources = m_b.ParseObject("<< /XObject << >> >>");
+        resources.Get("XObject").PutKey("Fm", form);
+        b.GetObject().PutKey("Resources", resources);
+        AddPage(m_a, kX);
+        AddPage(m_b, kX);
+        ASSERT_TRUE(Run({{0, 0}, {1, 1}}));
+        EXPECT_EQ(Elements(0), c.elements);
+        EXPECT_EQ(Elements(1), "x:cm") << "the next page is compared";
+        const std::string messages = Messages();
+        const size_t told = messages.find("1566040(0,1,");
+        ASSERT_NE(told, std::string::npos) << messages;
+        EXPECT_NE(messages.find(c.said, told), std::string::npos) << messages;
+        EXPECT_EQ(messages.find("1566040(1,"), std::string::npos) << messages;
     }
 }
 

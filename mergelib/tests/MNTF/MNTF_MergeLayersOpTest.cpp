@@ -1,7 +1,6 @@
 // The merge of two versions of a document, run headless through the
 // substitute host: the merged file is checked with qpdf and rendered with
 // poppler with each view's layers switched on.
-#include <chrono>
 #include <functional>
 #include <map>
 
@@ -57,7 +56,14 @@ protected:
         MNTF_UserMessages messages;
         MNTF_CreateMergeLayersOp op(L"Merge", L"Cancel", encoding, FONT_ResourceContext(), docA, docB, pairs, names,
                                     out);
-        result.completed = op.Run(nullptr);
+        try {
+            result.completed = op.Run(nullptr);
+        } catch (...) {
+            out.Close();
+            docA.Close();
+            docB.Close();
+            throw;
+        }
         result.messages = messages.Messages();
         result.path = m_folder.File(name);
         out.SaveAs(GFIL_CreateFileSpec(result.path), 5);
@@ -189,6 +195,61 @@ TEST_F(MNTF_MergeLayersOpTest, PagesWithoutResourcesMerge) {
     CPDF_Doc merged = MNTF_OpenPDF(r.path);
     EXPECT_EQ(merged.GetPage(0).GetObject().Get("Resources").GetType(), GLOB_TypeDict);
     merged.Close();
+}
+
+// A page whose content cannot be read to its end (a form whose data does
+// not decode) is merged as far as it can be read, the next page whole, and
+// the page's message names the input and the form (the merge failed whole).
+// What stops a merge names the page and the damage found there.
+TEST_F(MNTF_MergeLayersOpTest, APageThatCannotBeReadToItsEndIsMergedAsFarAsItCanAndTold) {
+    std::string paths[2];
+    for (int i = 0; i < 2; ++i) {
+        CPDF_Doc doc = MNTF_NewPDF();
+        CPDF_Page page = MNTF_AddPage(doc, "1 0 0 0 k 10 10 50 50 re f /Fm Do 0 0 0 1 k 100 100 20 20 re f");
+        GLOB_Object form = doc.NewStream(
+            i == 0 ? GLOB_StreamData(std::string("0 1 0 0 k 60 60 10 10 re f"))
+                   : GLOB_StreamData(std::string("not deflated"), doc.NewName("FlateDecode")),
+            doc.ParseObject("<< /Type /XObject /Subtype /Form /BBox [0 0 200 200] >>"));
+        GLOB_Object resources = doc.ParseObject("<< /XObject << >> >>");
+        resources.Get("XObject").PutKey("Fm", form);
+        page.GetObject().PutKey("Resources", resources);
+        MNTF_AddPage(doc, "0 0 1 0 k 30 30 40 40 re f");
+        paths[i] = m_folder.File(i == 0 ? "form_a.pdf" : "form_b.pdf");
+        doc.SaveAs(GFIL_CreateFileSpec(paths[i]), 5);
+        doc.Close();
+    }
+    MergeResult r = Merge(paths[0], paths[1], 1, "merged_form.pdf");
+    ASSERT_TRUE(r.completed);
+    std::vector<std::string> told;
+    for (const MNTF_UserMessage& m : r.messages)
+        if (m.code == 1566040) told.push_back(std::to_string(m.page) + " " + GLIB_ToNarrow(m.parameters[1]) + " " +
+                                             GLIB_ToNarrow(m.parameters[2]));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].rfind("0 1 form Fm (object ", 0), 0u) << told[0];
+    EXPECT_NE(told[0].find("compressed (FlateDecode) data is damaged"), std::string::npos) << told[0];
+    EXPECT_EQ(ByCode(r.messages, 0)[1566017], std::vector<std::string>{"2"}) << "both boxes are common";
+    EXPECT_EQ(ByCode(r.messages, 1)[1566017], std::vector<std::string>{"1"});
+
+    // A tint transform that is no function stops the merge: said with the
+    // page and the damage found there.
+    CPDF_Doc doc = MNTF_NewPDF();
+    MNTF_AddPage(doc, "/C cs 1 sc 10 10 50 50 re f")
+        .GetObject()
+        .PutKey("Resources", doc.ParseObject("<< /ColorSpace << /C [/Separation /Spot /DeviceCMYK 5] >> >>"));
+    MNTF_AddPage(doc, "0 0 1 0 k 30 30 40 40 re f");
+    const std::string broken = m_folder.File("tint.pdf");
+    doc.SaveAs(GFIL_CreateFileSpec(broken), 5);
+    doc.Close();
+    try {
+        Merge(paths[0], broken, 1, "merged_tint.pdf");
+        ADD_FAILURE() << "the merge went on";
+    } catch (const GLIB_Exception& e) {
+        EXPECT_EQ(e.GetDeveloperMessageNarrow().rfind("page 1: damaged objects of the new version (colour space C: its "
+                                                      "tint transform cannot be read: ",
+                                                      0),
+                  0u)
+            << e.GetDeveloperMessageNarrow();
+    }
 }
 
 TEST_F(MNTF_MergeLayersOpTest, ReorderedObjectsMatchAlongTheLongestCommonOrder) {
@@ -544,17 +605,16 @@ TEST(MNTF_SeparatedMergeTest, ResultPagesAreToldTheirSetsInOnePass) {
     }
 
     // 3,000 single pages and 3,000 pages in sets of four, paired one to one:
-    // each page told once (well within a second; a
-    // sanitizer build included).
+    // each page told once, in a few steps a pair (a pass over the pairs for
+    // each printed page took millions of steps).
     for (int n : {0, 4}) {
         std::vector<int> layout(n == 0 ? 3000 : 750, n);
         CPDF_Doc a = PrintedPages(layout), b = PrintedPages(layout), result = PrintedPages(std::vector<int>(3000, 0));
         std::vector<MNTF_PagePair> pairs;
         for (int k = 0; k < 3000; ++k) pairs.emplace_back(k, k);
-        const auto start = std::chrono::steady_clock::now();
+        const std::size_t before = MNTF_CountSeparationInfoSteps();
         MNTF_RebuildSeparationInfo(a, b, pairs, result);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(seconds, 5.0) << n;  // a pass over the pairs for each page took 16 to 41 s
+        EXPECT_LE(MNTF_CountSeparationInfoSteps() - before, 10u * pairs.size()) << n;
         GLOB_Object last = result.GetPage(2999).GetObject().Get("SeparationInfo");
         if (n == 0) {
             EXPECT_NE(last.GetType(), GLOB_TypeDict);

@@ -1,6 +1,9 @@
 #include "CPDE/CPDE_ElementParser.h"
 
+#include <algorithm>
 #include <cmath>
+#include <exception>
+#include <string>
 
 #include "CPDE/CPDE_FormXObjectElement.h"
 #include "CPDE/CPDE_PathElement.h"
@@ -18,6 +21,8 @@
 #include "CPDF/CPDF_Utils.h"
 #include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_Trace.h"
+#include "GLOB/GLOB_ObjectID.h"
+#include "GLOB/GLOB_ObjectType.h"
 #include "GRPH/GRPH_Utils.h"
 
 namespace {
@@ -63,6 +68,43 @@ bool MarkFromOperands(const GLOB_OperandStack& ops, const CPDF_ResourcesDict& re
     return false;
 }
 
+// Exceptions that end a parse whatever is collected: a cancel, memory
+// running out, a font that cannot be found (its callers say which).
+constexpr int kCancelCode = 1206003;
+constexpr int kOutOfMemoryCode = 1125002;
+constexpr int kFontNotFoundCode = 1170005;
+
+// "object 12 0" of an indirect object; empty for a direct one.
+std::string ObjectText(const GLOB_Object& object) {
+    if (object.IsNullHandle() || !object.IsIndirect()) return std::string();
+    const GLOB_ObjectID id = object.GetObjectID();
+    return "object " + std::to_string(id.GetNumber()) + " " + std::to_string(id.GetGeneration());
+}
+
+// "content stream (object 4 0)" or "content streams (objects 4 0, 5 0)".
+std::string DescribeContents(const GLOB_Object& contents) {
+    std::vector<std::string> ids;
+    if (!contents.IsNullHandle() && contents.GetType() == GLOB_TypeArray) {
+        for (int i = 0, n = contents.Length(); i < n && ids.size() < 8; ++i) {
+            const std::string id = ObjectText(contents.GetAt(i));
+            if (!id.empty()) ids.push_back(id.substr(7));
+        }
+    } else {
+        const std::string id = ObjectText(contents);
+        if (!id.empty()) ids.push_back(id.substr(7));
+    }
+    if (ids.empty()) return "content stream";
+    std::string text = ids.size() == 1 ? "content stream (object " : "content streams (objects ";
+    for (std::size_t i = 0; i < ids.size(); ++i) text += (i ? ", " : "") + ids[i];
+    return text + ")";
+}
+
+// "form Fm1 (object 12 0)", "pattern P1 (object 9 0)".
+std::string DescribeNamed(const std::string& kind, const std::string& name, const GLOB_Object& object) {
+    const std::string id = ObjectText(object);
+    return kind + " " + name + (id.empty() ? std::string() : " (" + id + ")");
+}
+
 }  // namespace
 
 void CPDE_StripTextClipping(CPDE_Element& textObject) {
@@ -98,7 +140,19 @@ CPDE_ElementParser::CPDE_ElementParser(const GLOB_StreamData& stream, const GLOB
 CPDE_ElementParser::CPDE_ElementParser(const CPDF_Page& page, int flags, const FONT_ResourceContext* context,
                                        const CPDF_FontCache* fontCache) {
     Init(flags);
-    Top().parser.PreparePage(page.GetContentStream(), page.GetResourcesOrEmpty().GetObject(), context, fontCache);
+    const GLOB_Object resources = page.GetResourcesOrEmpty().GetObject();
+    try {
+        Top().what = DescribeContents(page.GetContents());
+        Top().parser.PreparePage(page.GetContentStream(), resources, context, fontCache);
+    } catch (const GLIB_Exception& e) {
+        // The start of the content cannot be read: whether that is a problem
+        // to note or an error is known when the parse starts, which starts
+        // over no content.
+        if (EndsEveryParse(e.GetCode())) throw;
+        m_startError = std::current_exception();
+        m_startErrorText = e.GetDeveloperMessageNarrow();
+        Top().parser.PreparePage(GLOB_StreamData(std::string()), resources, context, fontCache);
+    }
 }
 
 CPDE_ElementParser::~CPDE_ElementParser() = default;
@@ -106,6 +160,7 @@ CPDE_ElementParser::~CPDE_ElementParser() = default;
 void CPDE_ElementParser::Init(int flags) {
     m_contexts.reserve(32);
     m_contexts.push_back(std::make_unique<Context>(flags));
+    Top().what = "content stream";
     m_chain.Append(iCPDE_AppendElement(&m_elements));
 }
 
@@ -230,14 +285,109 @@ void CPDE_ElementParser::CountNested() {
 
 void CPDE_ElementParser::Dispatch(CPDE_Element element) { m_chain.Dispatch(element); }
 
+bool CPDE_ElementParser::EndsEveryParse(int code) {
+    return code == kCancelCode || code == kOutOfMemoryCode || code == kFontNotFoundCode;
+}
+
+bool CPDE_ElementParser::IsReadProblem(const GLIB_Exception& e) const {
+    return m_collect && !EndsEveryParse(e.GetCode());
+}
+
+void CPDE_ElementParser::NoteProblem(const std::string& text) {
+    if (std::find(m_problems.begin(), m_problems.end(), text) == m_problems.end()) m_problems.push_back(text);
+}
+
+std::string CPDE_ElementParser::DescribeOperator(Context& c) const {
+    const std::string op = c.parser.OperatorText();
+    const GLOB_OperandStack ops = c.parser.Operands();
+    // The name among the operands, and the resource it names in a category.
+    auto named = [&](const char* kind, const char* category) {
+        std::string name;
+        for (int i = ops.GetCount() - 1; i >= 0 && name.empty(); --i)
+            if (ops[i].GetKind() == GLOB_Operand::KindName) name = ops[i].GetText();
+        if (name.empty()) return "operator " + op;
+        GLOB_Object object;
+        try {
+            GLOB_Object dict = c.parser.Resources().GetObject().Get(category);
+            if (!dict.IsNullHandle() && dict.GetType() == GLOB_TypeDict) object = dict.Get(name);
+        } catch (const GLIB_Exception&) {
+            // Named without its object.
+        }
+        return DescribeNamed(kind, name, object);
+    };
+    if (op == "Tf") return named("font", "Font");
+    if (op == "Do") return named("XObject", "XObject");
+    if (op == "sh") return named("shading", "Shading");
+    if (op == "gs") return named("graphics state", "ExtGState");
+    if (op == "cs" || op == "CS") return named("colour space", "ColorSpace");
+    // Text fails where its font's program is read (at a string, or where
+    // the text object ends): the error names the program.
+    if (op == "Tj" || op == "TJ" || op == "'" || op == "\"" || op == "ET") return "text";
+    return "operator " + op;
+}
+
+void CPDE_ElementParser::NoteOpenOperands(Context& c) {
+    if (!m_collect || !c.parser.HasOpenOperands()) return;
+    const int offset = c.parser.Offset();
+    NoteProblem(c.what + ": an array or dictionary opened before the operator " + c.parser.OperatorText() +
+                (offset < 0 ? std::string(" at the end") : " at offset " + std::to_string(offset)) +
+                " is never closed");
+}
+
 CPDE_ElementParser::ReadResult CPDE_ElementParser::ReadTop() {
     const std::size_t level = m_contexts.size();
     Context& c = Top();
-    PrepareTop();
-    while (c.parser.NextOperator()) {
-        HandleOperator(c);
+    if (m_startError) {
+        std::exception_ptr error = m_startError;
+        m_startError = nullptr;
+        if (!m_collect) std::rethrow_exception(error);
+        NoteProblem(c.what + ": " + m_startErrorText);
+        c.broken = true;
+    }
+    while (!c.broken) {
+        enum { kPreparing, kReading, kHandling } stage = kPreparing;
+        try {
+            PrepareTop();
+            stage = kReading;
+            if (!c.parser.NextOperator()) break;
+            stage = kHandling;
+            NoteOpenOperands(c);
+            HandleOperator(c);
+        } catch (const GLIB_Exception& e) {
+            if (!IsReadProblem(e)) throw;
+            // What the operator was pushing for goes with it.
+            while (m_contexts.size() > level) m_contexts.pop_back();
+            const bool oneObject = stage == kHandling || (stage == kReading && !c.parser.HasFailed() &&
+                                                          c.parser.StoppedInOperator());
+            if (oneObject) {
+                // A resource the operator names cannot be made (a font whose
+                // program does not decode, an image without a colour space):
+                // what it paints is left out, the stream is read on.
+                const std::string why = e.GetDeveloperMessageNarrow();
+                const std::string what = DescribeOperator(c);
+                NoteProblem(c.what + ": " + (what == "text" && why.rfind("the program of font ", 0) == 0
+                                                 ? why
+                                                 : what + ": " + why));
+            } else {
+                // The stream itself cannot be read on: it ends here.
+                NoteProblem(c.what + ": " + e.GetDeveloperMessageNarrow());
+                c.broken = true;
+                c.pending = CPDE_Element();
+            }
+            // Past the bound on nested content the whole parse ends, as it
+            // would without problems collected.
+            if (m_nestedStreams > kMaxNestedStreams)
+                for (auto& context : m_contexts) context->broken = true;
+        }
         if (!m_elements.empty()) return kElements;
         if (m_contexts.size() != level) return kPushed;
+    }
+    if (c.broken) {
+        if (level == 1) {
+            m_chain.FinishAll();
+            if (!m_elements.empty()) return kElements;
+        }
+        return kExhausted;
     }
     if (!c.pending.IsEmpty() && c.pending.Type() == CPDE_TextObjectType) {
         // The stream ends inside a text object: it ends there, as the content
@@ -347,6 +497,7 @@ void CPDE_ElementParser::FlushTextBefore(Context& c) {
 void CPDE_ElementParser::PushGlyph(const std::shared_ptr<GlyphRun>& run, int depth, int flags) {
     Context& g = Push(depth);
     g.parser.SetFlags(flags);
+    g.what = "Type 3 glyph procedure";
     g.glyphRun = run;
     run->glyphs.PrepareGlyphContent(run->resources, run->text.State(), run->textState, g.parser, &run->context);
 }
@@ -520,7 +671,15 @@ bool CPDE_ElementParser::FlattenForm(Context& c, const CPDE_Element& element) {
     FONT_ResourceContext context = outer.ResourceContext();
     CPDF_FontCache cache = outer.FontCache();
     Context& inner = Push(c.depth + 1);
-    inner.parser.PrepareForm(form.GetStream(), resources, gs, form.GetMatrix(), form.GetBBox(), &context, &cache);
+    inner.what = DescribeNamed("form", fe->Reference().Name(), form.GetObject());
+    try {
+        inner.parser.PrepareForm(form.GetStream(), resources, gs, form.GetMatrix(), form.GetBBox(), &context, &cache);
+    } catch (const GLIB_Exception& e) {
+        // A form that cannot even be opened is read as empty.
+        if (!IsReadProblem(e)) throw;
+        NoteProblem(inner.what + ": " + e.GetDeveloperMessageNarrow());
+        m_contexts.pop_back();
+    }
     return true;
 }
 
@@ -618,6 +777,8 @@ bool CPDE_ElementParser::PushPatternCells(Context& c, const CPDF_Pattern& patter
     const GLOB_StreamData content = tiling.GetContentStream();
     const int depth = c.depth + 1;
     const int flags = c.parser.GetFlags();
+    const std::string id = ObjectText(object);
+    const std::string cellWhat = "tiling pattern" + (id.empty() ? std::string() : " (" + id + ")");
     for (double j = j1; j >= j0; j -= 1) {
         for (double i = i1; i >= i0; i -= 1) {
             GRPH_Rect cell(b.x0 + i * sx, b.y0 + j * sy, b.x1 + i * sx, b.y1 + j * sy);
@@ -634,6 +795,7 @@ bool CPDE_ElementParser::PushPatternCells(Context& c, const CPDF_Pattern& patter
             cs.AddClipPath(box);
             Context& inner = Push(depth);
             inner.parser.SetFlags(flags);
+            inner.what = cellWhat;
             inner.prepare = [content, resources, cs, context, cache](CPDF_ContentParser& parser) {
                 parser.Prepare(content, resources, cs, &context, &cache);
             };

@@ -6,8 +6,10 @@
 // caller. Forms, cells of tiling patterns and Type 3 glyph procedures can be
 // read in place of what paints them (the three predicates decide).
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "CPDE/CPDE_Element.h"
@@ -20,6 +22,7 @@ class CPDF_Page;
 class CPDF_Pattern;
 class CPDF_ColorSpace;
 class CPDF_Color;
+class GLIB_Exception;
 
 class CPDE_ElementParser {
 public:
@@ -80,6 +83,19 @@ public:
     CPDF_GraphicsState InitialGraphicsState() const;
     bool HasFailed() const;
 
+    // With problems collected, a content stream that cannot be read to its
+    // end (its data does not decode, its syntax breaks off, a resource it
+    // names cannot be made) ends where it breaks off: the elements read
+    // before stay, the problem is noted (which stream, then why: "form Fm1
+    // (object 12 0): ...") and the parse goes on after that stream; the
+    // page's own content ends the page. A stream whose operands are left
+    // with a dictionary or array that was never closed is read on and
+    // noted too. Without it such errors end the parse as exceptions. A
+    // cancel, memory running out and a font that cannot be found always do.
+    void CollectReadProblems() { m_collect = true; }
+    // The problems noted so far, each once, in order.
+    const std::vector<std::string>& ReadProblems() const { return m_problems; }
+
 private:
     // The glyphs of a Type 3 string still to be read, one procedure at a
     // time (a glyph procedure counts as a use of its font while it is read).
@@ -104,6 +120,10 @@ private:
         // The parser's resources as the record its elements share; replaced
         // when the parser's resources are other than those it was made of.
         CPDE_SharedResources resources;
+        // What the stream is, as a read problem names it.
+        std::string what;
+        // Reading it broke off: it ends there.
+        bool broken = false;
         explicit Context(int flags) : parser(flags) {}
     };
     enum ReadResult { kElements, kPushed, kExhausted };
@@ -137,6 +157,14 @@ private:
                           const CPDF_ColorSpace& patternSpace, const CPDF_Color& color);
     void StartNewTextObject(Context& c);
     void PushGlyph(const std::shared_ptr<GlyphRun>& run, int depth, int flags);
+    // Whether an exception of reading is taken as a read problem.
+    bool IsReadProblem(const GLIB_Exception& e) const;
+    static bool EndsEveryParse(int code);
+    void NoteProblem(const std::string& text);
+    // Notes operands left with an open array or dictionary before an operator.
+    void NoteOpenOperands(Context& c);
+    // The current operator and what it names, as a problem names it.
+    std::string DescribeOperator(Context& c) const;
 
     std::vector<std::unique_ptr<Context>> m_contexts;
     CPDF_MarksList m_marks;
@@ -149,6 +177,12 @@ private:
     std::unique_ptr<CPDE_PredicateBase<CPDE_Element>> m_patternPredicate;
     CPDE_ProcessorChain m_chain;
     CPDF_StateCoreShare m_sharedStates;
+    bool m_collect = false;
+    std::vector<std::string> m_problems;
+    // The page's content could not be read from its start: the error, which
+    // the first read throws or notes.
+    std::exception_ptr m_startError;
+    std::string m_startErrorText;
 };
 
 // Text render mode of every string of the text object (and of the object)

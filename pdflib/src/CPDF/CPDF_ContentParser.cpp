@@ -78,6 +78,9 @@ CPDF_FontCache CPDF_ContentParser::FontCache() const { return State().m_fontCach
 GLOB_StreamData CPDF_ContentParser::Stream() const { return State().m_stream; }
 bool CPDF_ContentParser::HasFailed() const { return State().HasFailed(); }
 bool CPDF_ContentParser::AtEndOfData() const { return State().AtEndOfData(); }
+bool CPDF_ContentParser::HasOpenOperands() const { return State().OpenMarks() > 0; }
+int CPDF_ContentParser::Offset() const { return State().GetOffset(); }
+bool CPDF_ContentParser::StoppedInOperator() const { return State().InOperator(); }
 
 const char* CPDF_ContentParser::StateName() const {
     iCPDF_CPStateBase* s = State().CurrentState();

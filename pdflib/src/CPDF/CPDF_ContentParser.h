@@ -82,6 +82,16 @@ public:
     GLOB_StreamData Stream() const;
     bool HasFailed() const;
     bool AtEndOfData() const;
+    // Whether the operands of the current operator hold an array or a
+    // dictionary that was opened and never closed (bytes that are no
+    // operands of it were read as such).
+    bool HasOpenOperands() const;
+    // Where the parse is in the stream's decoded data (-1 at its end).
+    int Offset() const;
+    // Whether the last call of NextOperator ended (by an exception) while it
+    // carried out its operator (a resource the operator names), not while it
+    // read the stream.
+    bool StoppedInOperator() const;
     // The name of the current parser state's context ("Page Description", ...).
     const char* StateName() const;
 

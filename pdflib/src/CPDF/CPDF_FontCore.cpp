@@ -1,6 +1,7 @@
 #include "CPDF/CPDF_FontCore.h"
 
 #include <limits>
+#include <string>
 
 #include "CPDF/CPDF_FontDescriptor.h"
 #include "CPDF/CPDF_Path.h"
@@ -12,6 +13,7 @@
 #include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_Trace.h"
 #include "GLOB/GLOB_Impl.h"
+#include "GLOB/GLOB_ObjectID.h"
 #include "GLOB/GLOB_ObjectFactory.h"
 #include "GLOB/GLOB_ObjectType.h"
 #include "GLOB/GLOB_ObjectWriter.h"
@@ -128,7 +130,25 @@ FONT_FaceBase* CPDF_FontCore::CreateEmbeddedFace(const std::string& name) {
     if (m_embeddedFaceError) std::rethrow_exception(m_embeddedFaceError);
     try {
         return CPDF_FontDescriptor(GetFontDescriptor()).CreateEmbeddedFace(name);
-    } catch (const GLIB_Exception&) {
+    } catch (GLIB_Exception& e) {
+        // Said with the font and the object of its program, which the
+        // message of a stream that does not decode does not name.
+        constexpr int kCancelCode = 1206003;
+        if (e.GetCode() == kCancelCode) throw;
+        std::string program = "the program of font " + name;
+        try {
+            const GLOB_Object descriptor = GetFontDescriptor();
+            for (const char* key : {"FontFile", "FontFile2", "FontFile3"}) {
+                const GLOB_Object stream = descriptor.Get(key);
+                if (stream.GetType() != GLOB_TypeStream || !stream.IsIndirect()) continue;
+                const GLOB_ObjectID id = stream.GetObjectID();
+                program += " (object " + std::to_string(id.GetNumber()) + " " + std::to_string(id.GetGeneration()) + ")";
+                break;
+            }
+        } catch (const GLIB_Exception&) {
+            // The font alone is named.
+        }
+        e.SetDeveloperMessage((program + ": " + e.GetDeveloperMessageNarrow()).c_str());
         m_embeddedFaceError = std::current_exception();
         throw;
     }

@@ -72,6 +72,15 @@ void CPDF_PSFunction::EvaluatePoints(const double* in, double* out, int count) c
     }
 }
 
+int CPDF_PSFunction::CountResults(const double* in) const {
+    Core& core = Sub();
+    CPDF_PSCalculatorStack& stack = core.m_stack;
+    stack.Reset();
+    for (int i = 0, m = GetInputCount(); i < m; ++i) stack.Push(CPDF_PSCode::Fixed(in[i]));
+    core.m_calculator.Run(stack);
+    return stack.Count();
+}
+
 bool CPDF_PSFunction::IsEqual(const CPDF_PSFunction& other) const {
     return Sub().m_calculator.IsEqual(other.Sub().m_calculator) && Sub().m_domain == other.Sub().m_domain &&
            GetRangeSet() == other.GetRangeSet();

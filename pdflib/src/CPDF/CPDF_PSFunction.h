@@ -36,6 +36,9 @@ public:
     ~CPDF_PSFunction() override = default;
 
     bool IsIdentity() const override { return false; }
+    // How many values the program leaves for these inputs (one per input),
+    // whatever /Range says it gives.
+    int CountResults(const double* in) const;
     std::string GetName() const override { return "PostScript"; }
     int GetFunctionType() const override { return 4; }
     std::ostream& Dump(std::ostream& os) const override;

@@ -82,6 +82,7 @@ bool iCPDF_ContentParserState::NextOperator() {
     // them, and the parse goes on with a record of its own.
     m_operands.Reset();
     m_openMarks = 0;
+    m_inOperator = false;
     RunPending();
     for (;;) {
         Step();
@@ -131,7 +132,9 @@ bool iCPDF_ContentParserState::NextOperator() {
                 // A keyword's text holds no zero byte: its whole text is the operator.
                 int code = CPDF_ContentParser_OperatorCode(std::string_view(m_operatorText));
                 m_currentOperator = code == CPDF_Op_F ? CPDF_Op_f : code;
+                m_inOperator = true;
                 m_current->Dispatch(m_currentOperator);
+                m_inOperator = false;
                 return true;
             }
             default:

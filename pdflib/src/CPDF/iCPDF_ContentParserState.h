@@ -45,6 +45,12 @@ public:
     // Reads and dispatches one operator; false at the end of the stream.
     bool NextOperator();
     bool HasFailed() const { return m_stopped || IsInError(); }
+    // Arrays and dictionaries opened among the current operator's operands
+    // and not closed.
+    int OpenMarks() const { return m_openMarks; }
+    // Whether the current operator was being carried out (not its operands
+    // read) when the parse last stopped.
+    bool InOperator() const { return m_inOperator; }
     bool AtEndOfData() const { return GetTokenType() == EndOfData; }
 
     // The parse error 1128037: stops the parse.
@@ -101,6 +107,7 @@ private:
 
     int m_flags;
     int m_openMarks = 0;
+    bool m_inOperator = false;
     std::unique_ptr<iCPDF_CPStateBase> m_page;
     std::unique_ptr<iCPDF_CPStateBase> m_path;
     std::unique_ptr<iCPDF_CPStateBase> m_text;

@@ -28,6 +28,9 @@ struct NestingGuard {
 // met again inside itself is a cycle.
 thread_local iCPDF_VisitedObjects g_inProgress;
 
+// Content streams separated on this thread (CountContentsSeparated).
+thread_local std::size_t g_contentsSeparated = 0;
+
 struct InProgress {
     explicit InProgress(const GLOB_Object& object, const char* what) : m_object(object) {
         if (!g_inProgress.Insert(object))
@@ -111,6 +114,7 @@ void CSEP_PDFSeparator::SeparateContent(const GLOB_StreamData& content, const CP
     streams.clear();
     NestingGuard guard;
     CheckNesting();
+    ++g_contentsSeparated;
     CSEP_ContentSeparator separator;
     separator.SetJob(m_job);
     CSEP_ResourceCache cache;
@@ -138,6 +142,8 @@ void CSEP_PDFSeparator::SeparateResources(CSEP_ResourceCache& cache, const CPDF_
 }
 
 bool CSEP_PDFSeparator::IsBeingSeparated(const GLOB_Object& object) { return g_inProgress.Contains(object); }
+
+std::size_t CSEP_PDFSeparator::CountContentsSeparated() { return g_contentsSeparated; }
 
 void CSEP_PDFSeparator::SeparateForm(const GLOB_Object& form, const CPDF_ResourcesDict& resources,
                                      const CPDF_GraphicsState& state, std::vector<GLOB_Object>& output) {
@@ -185,6 +191,7 @@ void CSEP_PDFSeparator::SeparateType3Font(const GLOB_Object& font, const CPDF_Re
         if (glyph.second.GetType() != GLOB_TypeStream) continue;
         std::vector<GLOB_Object> streams;
         separator.SetJob(m_job);
+        ++g_contentsSeparated;
         separator.Run(glyph.second.GetStreamData(), resources, state, streams, cache);
         for (unsigned i = 0; i < inks && i < streams.size(); ++i) inkProcs[i].PutKey(glyph.first, streams[i]);
     }

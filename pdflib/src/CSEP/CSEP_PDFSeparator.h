@@ -3,6 +3,7 @@
 // (gray = 1 - tint), a resource dictionary per ink, and the separation
 // information that names the ink and its CMYK recipe. Forms, coloured tiling
 // patterns and Type 3 fonts come back here from the resource separator.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ public:
     // True while the form, pattern or Type 3 font is being separated on
     // this thread (a use of it now is a use inside itself).
     static bool IsBeingSeparated(const GLOB_Object& object);
+    // The content streams (of pages, forms, patterns and glyphs) separated
+    // on this thread since the start; tests read it to bound the work.
+    static std::size_t CountContentsSeparated();
 
     // The calculator program of a recipe: t -> (t c, t m, t y, t k).
     static std::string RecipeProgram(const CPDF_Color& cmyk);

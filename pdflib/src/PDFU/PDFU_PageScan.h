@@ -18,7 +18,8 @@ public:
     explicit PDFU_PageScan(const GLOB_Doc& doc);
 
     // Scans the document again from scratch. An invalid page tree or
-    // /SeparationInfo throws; the scan is then incomplete and not scanned.
+    // /SeparationInfo throws, its message starting with the page that could
+    // not be read ("page 2: "); the scan is then incomplete and not scanned.
     void Scan(const GLOB_Doc& doc);
     void Clear();
     // The first printed page whose group holds the page index; -1 when none.

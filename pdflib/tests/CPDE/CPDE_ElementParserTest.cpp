@@ -208,6 +208,15 @@ TEST_F(ElementParserTest, SelfReferencingContentEndsWithAnError) {
                   });
               }),
               1128037);
+    // With read problems collected, the parse ends at the bound all the
+    // same, and says so.
+    CPDE_ElementParser deep(GLOB_StreamData(std::string("/Me Do")), m_resources, CPDF_ContentParser::kAll);
+    deep.SetFlattenPredicate(CPDE_ElementParser::FlattenAll());
+    deep.CollectReadProblems();
+    deep.ParseAll();
+    ASSERT_EQ(deep.ReadProblems().size(), 1u);
+    EXPECT_NE(deep.ReadProblems()[0].find("content nested more than 48 levels deep"), std::string::npos)
+        << deep.ReadProblems()[0];
 
     // A pattern whose cell fills with itself.
     GLOB_Object cell = Tiling("/Pattern cs /Me scn 0 0 10 10 re f", 1, 10, 10);
@@ -222,6 +231,54 @@ TEST_F(ElementParserTest, SelfReferencingContentEndsWithAnError) {
                         [](CPDE_ElementParser& p) { p.SetPredicate3(CPDE_ElementParser::FlattenAll()); });
               }),
               1128037);
+}
+
+// With read problems collected, a stream that cannot be read on ends where
+// it breaks off and one operator whose resource cannot be made is left out;
+// the parse goes on after either, and each problem is told once with the
+// stream (or object) and why. Without them collected such errors end the
+// parse as before.
+TEST_F(ElementParserTest, ReadProblemsEndTheirStreamOrObjectAndAreTold) {
+    Put("XObject", "Bad", m_doc.NewStream(GLOB_StreamData(std::string("not deflated"), m_doc.NewName("FlateDecode")),
+                                          m_doc.ParseObject("<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] >>")));
+    Put("Font", "F9", m_doc.ParseObject("7"));
+    const std::string a = "0 0 1 1 re f ", b = " 2 2 1 1 re f";
+    struct Case {
+        const char* what;
+        std::string content;
+        std::size_t paths;    // painted paths read
+        const char* problem;  // the one problem told, from its start
+    } cases[] = {
+        {"a form whose data does not decode", a + "/Bad Do /Bad Do" + b, 2, "form Bad (object "},
+        {"an unknown operator ends the stream", a + "foo" + b, 1,
+         "content stream: Error parsing page contents in state Page Description: Unknown operator encountered, "
+         "operator foo"},
+        {"an array never closed", "[ " + a + b, 2,
+         "content stream: an array or dictionary opened before the operator re at offset "},
+        {"a font that cannot be made", a + "BT /F9 12 Tf (x) Tj ET" + b, 2, "content stream: font F9: "},
+        {"sound content", a + b, 2, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPDE_ElementParser parser(GLOB_StreamData(c.content), m_resources, CPDF_ContentParser::kAll);
+        parser.SetFlattenPredicate(CPDE_ElementParser::FlattenAll());
+        parser.CollectReadProblems();
+        std::size_t paths = 0;
+        while (parser.ParseNext()) paths += parser.Current().Type() == CPDE_PathType;
+        EXPECT_EQ(paths, c.paths);
+        if (!c.problem) {
+            EXPECT_TRUE(parser.ReadProblems().empty());
+            continue;
+        }
+        ASSERT_EQ(parser.ReadProblems().size(), 1u);
+        EXPECT_EQ(parser.ReadProblems()[0].rfind(c.problem, 0), 0u) << parser.ReadProblems()[0];
+    }
+    EXPECT_EQ(ThrownCode([&] {
+                  Parse(a + "/Bad Do" + b, [](CPDE_ElementParser& p) {
+                      p.SetFlattenPredicate(CPDE_ElementParser::FlattenAll());
+                  });
+              }),
+              1130012);
 }
 
 TEST_F(ElementParserTest, TilingCellsReplaceAPatternFill) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <sstream>
 
 #include "../CPDF/CPDF_ContentTestUtil.h"
@@ -21,6 +20,7 @@
 #include "CPDF/CPDF_WrittenStateStack.h"
 #include "GLOB/GLOB_Memory_Impl.h"
 #include "GRPH/GRPH_PathOperator.h"
+#include "GRPH/GRPH_Utils.h"
 
 namespace {
 class CPDE_ElementTest : public ::testing::Test {
@@ -200,16 +200,17 @@ TEST_F(CPDE_ElementTest, PathKindsAndBoxes) {
     curve.AddOperator(GRPH_OpMoveTo, GRPH_Point(0, 0));
     curve.AddOperator(GRPH_OpCurveTo, GRPH_Point(0, 10), GRPH_Point(10, 10), GRPH_Point(10, 0));
     EXPECT_NEAR(Path(CPDF_Op_f, -1, curve).BoundingBox(false).y1, 7.5, 0.01);
-    // Curves far beyond any page (coordinates of 1e50) get their box at once,
-    // and still the box of the curve: a hundredth of a unit is below their
-    // resolution, so they are flattened relative to their size.
+    // Curves far beyond any page (coordinates of 1e50) get their box in a few
+    // hundred lines each, and still the box of the curve: a hundredth of a
+    // unit is below their resolution, so they are flattened relative to their
+    // size (at a hundredth each was split to the depth limit, 2^18 lines).
     CPDF_Path huge;
     huge.AddOperator(GRPH_OpMoveTo, GRPH_Point(0, 0));
     for (int i = 0; i < 64; ++i)
         huge.AddOperator(GRPH_OpCurveTo, GRPH_Point(0, 1e50), GRPH_Point(1e50, 1e50), GRPH_Point(1e50, 0));
-    auto start = std::chrono::steady_clock::now();
+    const std::size_t before = GRPH_CountFlattenedOperators();
     GRPH_Rect hb = Path(CPDF_Op_f, -1, huge).BoundingBox(false);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LE(GRPH_CountFlattenedOperators() - before, 64u * 1024);
     EXPECT_NEAR(hb.y1 / 1e50, 0.75, 1e-6);
     EXPECT_NEAR(hb.x1 / 1e50, 1.0, 1e-9);
 }

@@ -7,7 +7,7 @@
 
 #include <stdlib.h>
 
-#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -30,26 +30,28 @@ struct Outcome {
     int code = 0;                       // the coded error thrown, 0 for none
     std::vector<std::string> warnings;  // objects left out
     int readCode = 0;                   // the coded error of reading the ink pages' streams
-    double seconds = 0;
+    std::size_t contents = 0;           // content streams separated
+    std::size_t inkBytes = 0;           // decoded bytes of the ink pages' streams
     bool Refused() const { return code > 0 || !warnings.empty() || readCode > 0; }
 };
 
 // Reads every stream reachable from the object (the separated streams are
-// made as they are read); the first coded error, 0 for none.
-int ReadAll(const GLOB_Object& object, int depth = 0) {
+// made as they are read), adding up their decoded bytes; the first coded
+// error, 0 for none.
+int ReadAll(const GLOB_Object& object, std::size_t& bytes, int depth = 0) {
     if (depth > 12) return 0;
     int code = 0;
     if (object.GetType() == GLOB_TypeStream)
-        code = CSEP_ThrownCode([&] { (void)object.GetStreamData().ReadDecoded(); });
+        code = CSEP_ThrownCode([&] { bytes += object.GetStreamData().ReadDecoded().size(); });
     if (code) return code;
     if (object.GetType() == GLOB_TypeDict || object.GetType() == GLOB_TypeStream) {
         GLOB_KeyValueList entries;
         object.GetKeyValues(entries);
         for (const auto& kv : entries)
-            if (kv.first != "Parent" && kv.first != "SeparationInfo" && (code = ReadAll(kv.second, depth + 1))) return code;
+            if (kv.first != "Parent" && kv.first != "SeparationInfo" && (code = ReadAll(kv.second, bytes, depth + 1))) return code;
     } else if (object.GetType() == GLOB_TypeArray) {
         for (int i = 0; i < object.Length(); ++i)
-            if ((code = ReadAll(object.GetAt(i), depth + 1))) return code;
+            if ((code = ReadAll(object.GetAt(i), bytes, depth + 1))) return code;
     }
     return 0;
 }
@@ -70,14 +72,23 @@ Outcome SeparateBuilt(const std::function<CPDF_Page(CPDF_Doc&)>& build) {
     CPDF_Page page = build(doc);
     Outcome out;
     CSEP_SepJob job;
-    auto start = std::chrono::steady_clock::now();
+    const std::size_t before = CSEP_PDFSeparator::CountContentsSeparated();
     std::vector<CPDF_Page> inks;
     out.code = CSEP_ThrownCode([&] { inks = CSEP_SeparatePage(doc, page, &job); });
     for (const auto& ink : inks)
-        if (!out.readCode) out.readCode = ReadAll(ink.GetObject());
-    out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!out.readCode) out.readCode = ReadAll(ink.GetObject(), out.inkBytes);
+    out.contents = CSEP_PDFSeparator::CountContentsSeparated() - before;
     out.warnings = job.Warnings();
     return out;
+}
+
+// Whatever a page claims, its separation stays small: a few content streams
+// (a form that draws itself under eight names would take eight to the power
+// of the nesting limit) and ink pages of a few kilobytes (an image is not
+// made as large as it claims to be).
+void ExpectBoundedWork(const Outcome& o) {
+    EXPECT_LE(o.contents, 8u);
+    EXPECT_LE(o.inkBytes, std::size_t{64} << 10);
 }
 
 GLOB_Object Stream(CPDF_Doc& doc, const std::string& data, const std::string& dict) {
@@ -167,7 +178,7 @@ TEST(CSEP_BadInput, DamagedStreamsGiveCodedErrorsOrAreSeparatedAsFarAsTheyRead) 
         }
         EXPECT_GE(o.code, 0);
         EXPECT_GE(o.readCode, 0);
-        EXPECT_LT(o.seconds, 20.0);
+        ExpectBoundedWork(o);
     }
 }
 
@@ -222,7 +233,7 @@ TEST(CSEP_BadInput, CyclesAreRefused) {
         // out with a warning that names the cycle.
         bool warned = !o.warnings.empty() && o.warnings.front().find("drawn inside itself") != std::string::npos;
         EXPECT_TRUE(o.code == 1129002 || (o.code == 0 && warned)) << o.code;
-        EXPECT_LT(o.seconds, 20.0);
+        ExpectBoundedWork(o);
     }
 }
 
@@ -264,7 +275,7 @@ TEST(CSEP_BadInput, AbsurdSizesAreRefusedBeforeAllocating) {
         SCOPED_TRACE(c.name);
         Outcome o = SeparateBuilt(c.build);
         EXPECT_TRUE(o.Refused() || c.expect == kAsFarAsItReads) << "code " << o.code;
-        EXPECT_LT(o.seconds, 20.0);
+        ExpectBoundedWork(o);
     }
 }
 

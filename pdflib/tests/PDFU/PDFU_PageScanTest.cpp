@@ -91,8 +91,9 @@ TEST_P(PDFU_PageScanTest, InvalidSeparationInfoLeavesTheScanIncomplete) {
     CPDF_Doc doc = Make({std::nullopt, std::vector<int>{1}});
     doc.GetPage(1).GetObject().PutKey("SeparationInfo", doc.ParseObject("<< /Pages [ ] /DeviceColorant /Cyan >>"));
     PDFU_PageScan scan;
+    // The error names the page it was found on.
     CPDF_EXPECT_THROW_MSG(scan.Scan(doc), 1128014,
-                          "Invalid SeparationInfo object SeparationInfo/Pages must never be empty");
+                          "page 2: Invalid SeparationInfo object SeparationInfo/Pages must never be empty");
     EXPECT_FALSE(scan.scanned);
 
     // A new scan starts from nothing.

@@ -48,6 +48,14 @@ public:
     // carried around single crossings only (tests compare the two).
     bool labelsAcrossNodes = true;
 
+    // Work of the stroker, counted for tests that bound it: the steps of the
+    // dash walks (through the phase and along the path) and the spath records
+    // compact_spaths looked at.
+    struct Work {
+        long dashSteps = 0;
+        long compactedRecords = 0;
+    } work;
+
     // The engine's own generator with 15-bit results, so that results do not
     // depend on the C library.
     void Seed(unsigned seed) { m_rand = seed; }

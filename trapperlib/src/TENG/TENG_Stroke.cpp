@@ -7,6 +7,7 @@
 #include "CPDF/CPDF_DashPattern.h"
 #include "CPDF/CPDF_GraphicsState.h"
 #include "GLIB/GLIB_Trace.h"
+#include "TENG/TENG_EngineState.h"
 #include "TENG/TENG_PathAna.h"
 #include "TENG/TENG_Positions.h"
 #include "TENG/TENG_Smooth.h"
@@ -159,6 +160,7 @@ std::unique_ptr<TENG_StrokeScratch, TENG_StrokeScratchDeleter> TENG_MakeStrokeSc
 
 void compact_spaths(TENG_SpathSet& set, int from) {
     int kept = std::clamp(from, 0, set.spaths.count);
+    TENG_Engine().work.compactedRecords += set.spaths.count - kept;
     for (int i = kept; i < set.spaths.count; ++i) {
         if (set.Spath(i).nsegs <= 0) continue;
         if (kept != i) {
@@ -449,6 +451,7 @@ std::int32_t stroke_path(const TENG_StrokedSpaths& spaths, TENG_SpathSet& dst, c
         }
         if (length / (sum * scale) * ndashes > kMaxDashPieces) dashed = false;
     }
+    long& steps = TENG_Engine().work.dashSteps;
     int idx0 = 0;
     bool on0 = true;
     double rem0 = 0;
@@ -459,6 +462,7 @@ std::int32_t stroke_path(const TENG_StrokedSpaths& spaths, TENG_SpathSet& dst, c
         double phase = std::isfinite(dashPhase) ? std::fmod(dashPhase, period) : 0.0;
         if (phase < 0) phase += period;
         while (phase > dashes[idx0]) {
+            ++steps;
             phase -= dashes[idx0];
             idx0 = (idx0 + 1) % ndashes;
             on0 = !on0;
@@ -559,6 +563,7 @@ std::int32_t stroke_path(const TENG_StrokedSpaths& spaths, TENG_SpathSet& dst, c
         // the bound only matters where the coordinates are too large for that.
         const long maxSteps = static_cast<long>(4 * kMaxDashPieces) + 4L * ndashes;
         for (long step = 0; step < maxSteps; ++step) {
+            ++steps;
             if (!on && len < 1e-20) {
                 next();
                 continue;

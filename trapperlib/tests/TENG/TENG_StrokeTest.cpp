@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -286,9 +285,11 @@ TEST_F(StrokeTest, DashesByArea) {
         s.cap = c.cap;
         s.dashes = c.dashes;
         s.phase = c.phase;
-        const auto t0 = std::chrono::steady_clock::now();
+        // A few steps through the phase and along the ten units of the line,
+        // whatever the phase (walked dash by dash a huge one takes 10^15).
+        const long before = TENG_Engine().work.dashSteps;
         EXPECT_NEAR(Stroke(s), c.area, 0.01 * c.area + 1e-6);
-        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+        EXPECT_LE(TENG_Engine().work.dashSteps - before, 50);
         EXPECT_EQ(TENG_Measure(res).spaths, c.pieces);
     }
 }
@@ -362,8 +363,8 @@ TEST_F(StrokeTest, DashesWhoseCapsPaintTheGapAreOnePiece) {
 }
 
 // Every stroke request compacts only the spath records it added (an empty
-// record the set held before stays), so that a path cut into many dashes
-// strokes in time that grows with their number, not with its square.
+// record the set held before stays), so that the work of a path cut into
+// many dashes grows with their number, not with its square.
 TEST_F(StrokeTest, ManyDashesStrokeInLinearTime) {
     Load({{5, {0, 0}}, {4, {20000, 0}}});
     TENG_AddPolygon(dst, TENG_Rect(0, 0, 1, 1));
@@ -371,9 +372,12 @@ TEST_F(StrokeTest, ManyDashesStrokeInLinearTime) {
     dst.Spath(0).nsegs = 0;
     const double dashes[2] = {0.5, 0.5};
     std::int32_t mode = 0;
-    const auto t0 = std::chrono::steady_clock::now();
+    const TENG_EngineState::Work before = TENG_Engine().work;
     stroke_path({&src, 0, -1, 1.0, 1.0, 0}, dst, {0.2, 0, 0, 10, dashes, 2, 0}, mode);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20));
+    // Compacting the whole set after each of the 20,000 dashes looked at
+    // 200 million records.
+    EXPECT_LE(TENG_Engine().work.compactedRecords - before.compactedRecords, 4 * 20000);
+    EXPECT_LE(TENG_Engine().work.dashSteps - before.dashSteps, 4 * 20000);
     EXPECT_EQ(dst.nspaths, 2 + 20000);
     EXPECT_EQ(dst.Spath(0).nsegs, 0);
 }
@@ -811,7 +815,7 @@ TEST_F(StrokeTest, DashWalksStayBounded) {
     Load({{5, {0, 0}}, {4, {100000, 0}}});
     std::int32_t mode = 0;
     const double fine[2] = {0.01, 0.01};
-    auto t0 = std::chrono::steady_clock::now();
+    const long before = TENG_Engine().work.dashSteps;
     stroke_path({&src, 0, -1, 1.0, 1.0, 0}, dst, {1.0, 0, 0, 10, fine, 2, 0}, mode);
     EXPECT_EQ(dst.nspaths, 1);
     // Far from the origin the dashes still end.
@@ -831,7 +835,9 @@ TEST_F(StrokeTest, DashWalksStayBounded) {
     stroke_path({&src, 0, -1, 1.0, 0.0, 0}, dst, {std::nan(""), 1, 0, std::nan(""), dashes, 2, std::nan("")}, mode);
     EXPECT_EQ(dst.nspaths, 0);
     EXPECT_EQ(src.tol, 0.01);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20));
+    // All of it in a few hundred steps of the walk: cut dash by dash, the
+    // fine pattern alone would take ten million.
+    EXPECT_LE(TENG_Engine().work.dashSteps - before, 1000);
 }
 
 TEST_F(StrokeTest, SmoothedPiecesOfAStaircase) {

@@ -21,6 +21,7 @@
 
 #include "HOST/HOST_Core.h"
 #include "HOST/HOST_Cos.h"
+#include "HOST/HOST_NewFile.h"
 #include "HOST/HOST_PDModel.h"
 #include "UI/UI_Docs.h"
 #include "UI/UI_Menus.h"
@@ -117,15 +118,14 @@ bool ProblemHeading(const std::string& line) {
 }
 
 // The errors and warnings of one report note's text: the lines of its
-// sections whose heading names them, without the rules and blank lines.
+// sections whose heading names them, without the rules and blank lines
+// (lines end with a line feed, a carriage return or both).
 std::vector<std::string> NoteProblems(const std::string& text) {
     std::vector<std::string> lines;
-    for (std::size_t at = 0; at <= text.size();) {
-        std::size_t end = text.find('\n', at);
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find_first_of("\r\n", at);
         if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(at, end - at);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
+        if (end > at) lines.push_back(text.substr(at, end - at));
         at = end + 1;
     }
     auto rule = [&](std::size_t k) {
@@ -145,10 +145,11 @@ std::vector<std::string> NoteProblems(const std::string& text) {
     return problems;
 }
 
-// What the compare's report notes say it could not do, page by page ("page
-// 2: ..."): a page whose font could not be found, whose inks could not be
-// separated or that holds damaged objects was compared only in part.
-std::vector<std::string> CompareProblems(AVDoc result) {
+// What the report notes (of that /Name) say the plug-in could not do, page
+// by page ("page 2: ..."): a page whose font could not be found, whose inks
+// could not be separated or that holds damaged objects was compared (or
+// merged) only in part.
+std::vector<std::string> ReportProblems(AVDoc result, const char* noteName) {
     const ASAtom annots = HOST_Core::ASAtomFromString("Annots"), name = HOST_Core::ASAtomFromString("Name"),
                  subtype = HOST_Core::ASAtomFromString("Subtype"), stamp = HOST_Core::ASAtomFromString("Stamp"),
                  contents = HOST_Core::ASAtomFromString("Contents");
@@ -166,12 +167,15 @@ std::vector<std::string> CompareProblems(AVDoc result) {
                 CosObj text = HOST_Cos::CosDictGet(annot, contents);
                 if (HOST_Cos::CosObjGetType(kind) != CosName || HOST_Cos::CosNameValue(kind) != stamp ||
                     HOST_Cos::CosObjGetType(note) != CosName ||
-                    std::strcmp(HOST_Core::ASAtomGetString(HOST_Cos::CosNameValue(note)), kCompareReportNote) != 0 ||
+                    std::strcmp(HOST_Core::ASAtomGetString(HOST_Cos::CosNameValue(note)), noteName) != 0 ||
                     HOST_Cos::CosObjGetType(text) != CosString)
                     continue;
                 ASInt32 length = 0;
                 const char* bytes = HOST_Cos::CosStringValue(text, &length);
-                for (const std::string& line : NoteProblems(std::string(bytes, static_cast<std::size_t>(length))))
+                // The note is a text string (UTF-16 when it names a file in
+                // another script); the terminal gets UTF-8.
+                const std::string said = UI_Docs::TextToUtf8(std::string(bytes, static_cast<std::size_t>(length)));
+                for (const std::string& line : NoteProblems(said))
                     problems.push_back("page " + std::to_string(i + 1) + ": " + line);
             }
         } catch (...) {
@@ -209,7 +213,7 @@ public:
         const std::string& kept = versions[m_job.keep == "a" ? 0 : 1];
         const std::string& other = versions[m_job.keep == "a" ? 1 : 0];
         const ASInt32 pages = HOST_PDModel::PDDocGetNumPages(UI_Docs::GetPDDoc(doc));
-        std::vector<Command> show = {MakeCommand("tool", "VORN:DMRG_Merge")};
+        std::vector<Command> show = {MakeCommand("tool", kMergeTool)};
         if (!m_session.Run(show, m_showSteps)) return false;
         const std::string label = "Keeping " + m_job.keep;
         for (ASInt32 page = 1; page <= pages; ++page) {
@@ -230,8 +234,11 @@ public:
 
 private:
     // The user's selection script, with the page it is on shown as it goes.
+    // The merge tool is selected first, as for a and b: the clicks and drags
+    // of the script select with it.
     bool RunScript() {
-        std::vector<Command> commands = m_job.keepCommands;
+        std::vector<Command> commands = {MakeCommand("tool", kMergeTool)};
+        commands.insert(commands.end(), m_job.keepCommands.begin(), m_job.keepCommands.end());
         const std::string label = "Keeping " + std::filesystem::path(m_job.keep).filename().string();
         auto show = [this, &label] {
             AVDoc doc = UI_Docs::GetActive();
@@ -312,9 +319,7 @@ bool TakeWrittenResult(AVDoc result, const Staging& staging) {
     if (ec || written.rfind(folder, 0) != 0 || written.find('/', folder.size()) != std::string::npos) return false;
     if (::link(written.c_str(), staging.Result().c_str()) != 0) return false;
     // A temporary file is the user's alone; -o gets what a new file gets.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(staging.Result().c_str(), 0666 & ~mask);
+    ::chmod(staging.Result().c_str(), HOST_NewFile::DefaultMode());
     return true;
 }
 
@@ -361,13 +366,15 @@ const char kSubcommandHelp[] =
     "           the merged document shows it, a all of the old version (its objects\n"
     "           to Output, the new one's own to Discarded), b all of the new one, or\n"
     "           SCRIPT, a file of commands (click, drag-page, layer, menu ... one a\n"
-    "           line, as --script reads them) run on the merged document first;\n"
+    "           line, as --script reads them) run on the merged document first,\n"
+    "           with the merge tool selected for them (as for a and b);\n"
     "           the run's messages go to standard error (merge plug-in)\n"
     "  compare  compares A.pdf with B.pdf by objects, or with --inks by objects and\n"
     "           by inks, into a result with the layers \"Unique to A.pdf\",\n"
     "           \"Unique to B.pdf\", \"Common\", \"Object Differences\" (and \"Ink\n"
     "           Differences\"); --png DIR writes a 50 dpi PNG preview of each page\n"
-    "           of the result into DIR as RESULT-page-N.png (compare plug-in, Selmor)\n"
+    "           of the result into DIR as RESULT-page-N.png, all of them or none\n"
+    "           (compare plug-in, Selmor)\n"
     "\n"
     "Options:\n"
     "  -o, --output FILE   the file to write; written whole or not at all (a failed\n"
@@ -376,8 +383,9 @@ const char kSubcommandHelp[] =
     "      --password TEXT the password of the encrypted inputs (never printed);\n"
     "                      \"-\" reads it from standard input\n"
     "      --password-file FILE\n"
-    "                      the password from the first line of FILE (both keep it\n"
-    "                      out of the list of processes)\n"
+    "                      the password from the first line of FILE, of at most\n"
+    "                      1024 bytes (a byte-order mark and the line end are no\n"
+    "                      part of it; both keep it out of the list of processes)\n"
     "  -p, --plugin FILE   the plug-in module to use instead of the one found by name\n"
     "  -q, --quiet         no progress and no summary\n"
     "  -v, --verbose       print what the host shows, as a session does\n"
@@ -385,9 +393,14 @@ const char kSubcommandHelp[] =
     "\n"
     "Exit status: compare 0 when the documents do not differ, 1 when they differ,\n"
     "2 on trouble or when pages could be compared only in part (a font not\n"
-    "found, damaged objects: the reasons are told as warnings); merge and output\n"
-    "0 on success, 1 on failure, 2 on bad usage; 130 when interrupted (Ctrl-C\n"
-    "cancels the running operation).\n";
+    "found, damaged objects, content that could not be read: the reasons are\n"
+    "told as warnings; where the documents differ as well, 1 wins); when the\n"
+    "--png previews cannot be written, none are, an error says why and the\n"
+    "status is still the compare's answer; merge and output 0 on success (a\n"
+    "merge of damaged pages warns), 1 on failure, 2 on bad usage; 130 when\n"
+    "interrupted (Ctrl-C, SIGTERM or SIGHUP cancels the running operation). A\n"
+    "run that was killed leaves its hidden folder beside -o; the next run that\n"
+    "writes there removes it.\n";
 
 
 bool IsSubcommand(const std::string& word) { return word == "merge" || word == "output" || word == "compare"; }
@@ -604,7 +617,7 @@ int RunJob(const Job& job, Watching& watching) {
         std::vector<bool> used = UI_Docs::GetLayersInUse(result);
         for (size_t k = 0; k < layers.size() && k < used.size(); ++k) differ = differ || (layers[k].on && used[k]);
         if (before.size() == 2 && !SamePageShapes(before[0], before[1])) differ = true;
-        incomplete = CompareProblems(result);
+        incomplete = ReportProblems(result, kCompareReportNote);
         // Pages whose inputs print different annotations differ: their
         // warnings say so, and they were compared as far as the compare goes.
         const std::string said = kAnnotationsDifferWarning;
@@ -618,20 +631,25 @@ int RunJob(const Job& job, Watching& watching) {
             differ = true;
         }
     }
+    if (ok && job.kind == "merge") incomplete = ReportProblems(result, kMergeReportNote);
+    // Why the previews were left out (all of them): the result and the
+    // compare's answer stand without them.
+    std::string noPreviews;
     if (ok && !job.pngFolder.empty()) {
         // Made in the staging folder; they go to theirs only after the result.
         const std::string stem = std::filesystem::path(job.output).stem().string();
         const ASInt32 pages = HOST_PDModel::PDDocGetNumPages(UI_Docs::GetPDDoc(result));
-        for (ASInt32 page = 0; ok && page < pages && !g_interrupted; ++page) {
+        for (ASInt32 page = 0; noPreviews.empty() && page < pages && !g_interrupted; ++page) {
             const std::string name = stem + "-page-" + std::to_string(page + 1) + ".png";
-            ok = Guarded("preview " + name, [&] {
-                if (UI_Docs::SnapshotPage(result, page, 50, staging.Path(name), error)) return true;
-                Tell("pdfhost: error: preview of page " + std::to_string(page + 1) + ": " + error);
-                return false;
-            });
-            previews.emplace_back(name, (std::filesystem::path(job.pngFolder) / name).string());
+            std::string why = "see the error above";
+            if (Guarded("preview of page " + std::to_string(page + 1),
+                        [&] { return UI_Docs::SnapshotPage(result, page, 50, staging.Path(name), why); }))
+                previews.emplace_back(name, (std::filesystem::path(job.pngFolder) / name).string());
+            else
+                noPreviews = "page " + std::to_string(page + 1) + ": " + why;
         }
-        ok = ok && !g_interrupted;
+        if (!noPreviews.empty()) previews.clear();
+        ok = !g_interrupted;
     }
     if (ok && ::access(staging.Result().c_str(), F_OK) != 0) {
         Tell("pdfhost: error: " + job.kind + " wrote no file");
@@ -641,9 +659,13 @@ int RunJob(const Job& job, Watching& watching) {
     if (!ok) session.Fail();
     int status = session.Finish();
     HoldMessages(nullptr);
-    if (status == 0 && !staging.Commit(job.pngFolder, previews, error)) {
+    if (status == 0 && !staging.Commit(error)) {
         std::fprintf(stderr, "pdfhost: error: %s\n", error.c_str());
         status = 1;
+    }
+    if (status == 0 && !staging.CommitOthers(job.pngFolder, previews, error)) {
+        noPreviews = error;
+        previews.clear();
     }
     const std::string folder = staging.Folder();
     staging.Remove();
@@ -669,6 +691,9 @@ int RunJob(const Job& job, Watching& watching) {
         return failure;
     }
     for (const auto& line : held) std::fprintf(stderr, "%s\n", outward(line).c_str());
+    if (!noPreviews.empty())
+        std::fprintf(stderr, "pdfhost: error: no previews were written into %s: %s\n", job.pngFolder.c_str(),
+                     outward(noPreviews).c_str());
     // What the plug-in asked on the way (a merge of trapped inputs): a
     // warning, with the answer that let the job go on.
     if (options.quiet)
@@ -679,10 +704,13 @@ int RunJob(const Job& job, Watching& watching) {
                 std::fprintf(stderr, "pdfhost: warning: %s said: %s%s\n", job.kind.c_str(), line.text.c_str(),
                              answer.empty() ? "" : (" (answered " + answer + ")").c_str());
             }
-    // Pages compared only in part: their reasons, also under -q, as the
-    // answer "do not differ" would not hold for them.
-    for (const auto& line : annotations) std::fprintf(stderr, "pdfhost: warning: compare: %s\n", line.c_str());
-    for (const auto& line : incomplete) std::fprintf(stderr, "pdfhost: warning: compare: %s\n", line.c_str());
+    // Pages compared (or merged) only in part: their reasons, also under -q,
+    // as the answer "do not differ" would not hold for them; before them the
+    // pages whose inputs print different annotations.
+    for (const auto& line : annotations)
+        std::fprintf(stderr, "pdfhost: warning: %s: %s\n", job.kind.c_str(), line.c_str());
+    for (const auto& line : incomplete)
+        std::fprintf(stderr, "pdfhost: warning: %s: %s\n", job.kind.c_str(), line.c_str());
     if (!job.quiet) {
         std::printf("%s: %d page%s\n", job.output.c_str(), static_cast<int>(resultPages), resultPages == 1 ? "" : "s");
         for (const auto& p : previews) std::printf("%s\n", p.second.c_str());

@@ -1,6 +1,8 @@
 // The options and commands of a run: the help, the checks, scripts.
 #include "PDFHOST/PDFHOST_Options.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -10,11 +12,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iostream>
+#include <istream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
+#include "PDFHOST/PDFHOST_Signals.h"
 #include "UI/UI_Script.h"
 
 namespace pdfhost {
@@ -74,7 +77,9 @@ const char kHelp[] =
     "      --password TEXT      the password of the file of the next --open (never\n"
     "                           printed); \"-\" reads it from standard input, which\n"
     "                           keeps it out of the list of processes\n"
-    "      --password-file FILE the same read from the first line of FILE\n"
+    "      --password-file FILE the same read from the first line of FILE (at most\n"
+    "                           1024 bytes; a byte-order mark and the line end are\n"
+    "                           no part of it)\n"
     "      --strict             fail (status 1) when the script did not settle what\n"
     "                           happened: a question took its default answer, a step\n"
     "                           was not understood or hit a disabled item, the host\n"
@@ -83,7 +88,8 @@ const char kHelp[] =
     "                           warnings)\n"
     "      --script FILE        read options and commands from FILE, one per line,\n"
     "                           written as here without the leading \"--\"\n"
-    "                           (\"open report.pdf\"); \"#\" begins a comment line\n"
+    "                           (\"open report.pdf\"); \"#\" begins a comment line;\n"
+    "                           a line holding a NUL byte is refused\n"
     "      --debug-window       offer the debug window: the plug-ins' trace lines\n"
     "                           are shown and go to their Debug.log\n"
     "  -q, --quiet              print nothing of what the host shows\n"
@@ -117,7 +123,8 @@ const char kHelp[] =
     "      --layer NAME=on|off  show or hide a layer (optional content) of the front\n"
     "                           document as a user does (NAME#N: the N-th of several)\n"
     "      --save-as FILE       write the whole front document to FILE, which it\n"
-    "                           then is; a file an open document came from is never\n"
+    "                           then is; a file the session read as a document (an\n"
+    "                           open one's, an input a plug-in read) is never\n"
     "                           replaced\n"
     "      --snapshot FILE      write the front page view as it is seen, drawings of\n"
     "                           the plug-ins included, as a PNG image\n"
@@ -126,19 +133,22 @@ const char kHelp[] =
     "      --list-layers        print the layers of the front document\n"
     "\n"
     "Preferences: the plug-ins keep their preferences files and folders in\n"
-    "$XDG_CONFIG_HOME (else ~/.config).\n"
+    "$XDG_CONFIG_HOME (else ~/.config). A preferences file is written whole or\n"
+    "not at all, and only as a regular file (a link to one is followed); anything\n"
+    "else at its path is left alone. What cannot be saved is a warning at quit.\n"
     "\n"
     "Progress and errors go to standard error; an error names the host error\n"
     "and its code. While a progress dialog is up, its bar is a line that is drawn\n"
     "again in place on a terminal, else a line at each tenth (--quiet: none).\n"
-    "Ctrl-C (or SIGTERM) asks the running operation to cancel (as its progress\n"
-    "dialog's Cancel does) and stops after the running command; a second Ctrl-C\n"
-    "ends the program at once. A fatal signal (a crash) is reported with the\n"
-    "command that was running before the program ends. A plug-in's error alert\n"
-    "during a command fails it under --strict (else a warning); after it, or\n"
-    "after a command that failed to make or choose the front document (--open,\n"
-    "--activate, --menu, --button ...), --save-as saves nothing: the front\n"
-    "document is not that command's result.\n"
+    "Ctrl-C (or SIGTERM, or SIGHUP when the terminal or remote session closes)\n"
+    "asks the running operation to cancel (as its progress dialog's Cancel does,\n"
+    "also while a document is written) and stops after the running command; a\n"
+    "second one ends the program at once. A fatal signal (a crash) is reported\n"
+    "with the command that was running before the program ends. A plug-in's\n"
+    "error alert during a command fails it under --strict (else a warning);\n"
+    "after it, or after a command that failed to make or choose the front\n"
+    "document (--open, --activate, --menu, --button ...), --save-as saves\n"
+    "nothing: the front document is not that command's result.\n"
     "\n"
     "Sub-commands (see pdfhost merge --help):\n"
     "  pdfhost merge OLD.pdf NEW.pdf -o MERGED.pdf\n"
@@ -288,17 +298,75 @@ std::string CheckCommand(const std::string& name, const std::string& argument) {
 
 namespace {
 
+// The first line of a source, its line end left out, read no further than a
+// password line may go (with room for a byte-order mark and a carriage
+// return): a longer line comes back longer than kPasswordLineLimit.
+std::string FirstLine(std::istream& in) {
+    std::string line;
+    const size_t most = kPasswordLineLimit + 5;
+    for (char c = 0; line.size() < most && in.get(c) && c != '\n';) line += c;
+    return line;
+}
+
+// A file read through its descriptor. Each read waits for data with poll,
+// which a signal breaks off (Ctrl-C, SIGTERM, SIGHUP: their handler does not
+// restart calls) and which looks at the interrupt flag at least four times
+// a second: once the interrupt is noted the input ends, so that nothing
+// waits for good on a pipe that never writes.
+class DescriptorBuffer : public std::streambuf {
+public:
+    // size 1 reads nothing beyond what is taken (standard input).
+    DescriptorBuffer(int fd, bool owned, size_t size) : m_fd(fd), m_owned(owned), m_buffer(size) {}
+    ~DescriptorBuffer() override {
+        if (m_owned) ::close(m_fd);
+    }
+
+protected:
+    int_type underflow() override {
+        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+        while (!g_interrupted) {
+            pollfd wanted{m_fd, POLLIN, 0};
+            const int ready = ::poll(&wanted, 1, 250);
+            if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
+            const ssize_t n = ::read(m_fd, m_buffer.data(), m_buffer.size());
+            if (n > 0) {
+                setg(m_buffer.data(), m_buffer.data(), m_buffer.data() + n);
+                return traits_type::to_int_type(*gptr());
+            }
+            if (n == 0 || (errno != EINTR && errno != EAGAIN)) break;
+        }
+        return traits_type::eof();
+    }
+
+private:
+    int m_fd;
+    bool m_owned;
+    std::vector<char> m_buffer;
+};
+
+class DescriptorStream : public std::istream {
+public:
+    DescriptorStream(int fd, bool owned, size_t size) : std::istream(nullptr), m_buffer(fd, owned, size) {
+        rdbuf(&m_buffer);
+    }
+
+private:
+    DescriptorBuffer m_buffer;
+};
+
 // The file system and the terminal.
 class SystemSources : public OptionSources {
 public:
     std::unique_ptr<std::istream> Open(const std::string& path, std::string& reason) override {
-        auto in = std::make_unique<std::ifstream>(path, std::ios::binary);
-        if (*in) return in;
+        // Opened without waiting (a pipe's writer is waited for by the reads).
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd >= 0) return std::make_unique<DescriptorStream>(fd, true, 4096);
         reason = std::strerror(errno);
         return nullptr;
     }
 
-    // One line, not echoed on a terminal.
+    // One line, not echoed on a terminal, read a byte at a time (the rest
+    // of standard input stays unread) and no further than a password goes.
     std::string TypedLine() override {
         bool terminal = ::isatty(STDIN_FILENO) != 0;
         termios saved{};
@@ -310,8 +378,8 @@ public:
         } else {
             terminal = false;
         }
-        std::string line;
-        std::getline(std::cin, line);
+        DescriptorStream in(STDIN_FILENO, false, 1);
+        std::string line = FirstLine(in);
         if (terminal) {
             ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
             std::fputs("\n", stderr);
@@ -338,22 +406,31 @@ OptionSources* SetOptionSources(OptionSources* sources) {
     return before;
 }
 
-// A password from standard input: one line, not echoed on a terminal.
-std::string ReadPassword() {
-    std::string line = CurrentSources()->TypedLine();
+// A password as read: an editor's byte-order mark and the line end are no
+// part of it; a line longer than a password goes, or one that holds a NUL
+// byte (where the password would end unseen), is refused with its source.
+std::string PasswordLine(std::string line, const std::string& source) {
+    if (g_interrupted) throw Interrupted();
+    if (line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > kPasswordLineLimit)
+        throw UsageError(source + " does not begin with a password: its first line is longer than " +
+                         std::to_string(kPasswordLineLimit) + " bytes");
+    if (line.find('\0') != std::string::npos)
+        throw UsageError(source + " does not begin with a password: its first line holds a NUL byte");
     return line;
 }
+
+// A password from standard input: one line, not echoed on a terminal.
+std::string ReadPassword() { return PasswordLine(CurrentSources()->TypedLine(), "standard input"); }
 
 // A password from the first line of a file (a line end is no part of it).
 std::string ReadPasswordFile(const std::string& path) {
     std::string reason;
     std::unique_ptr<std::istream> in = CurrentSources()->Open(path, reason);
+    if (g_interrupted) throw Interrupted();
     if (!in) throw UsageError("cannot read the password file " + path + ": " + reason);
-    std::string line;
-    std::getline(*in, line);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line;
+    return PasswordLine(FirstLine(*in), "the password file " + path);
 }
 
 // The user-interface languages a plug-in may be asked to speak.
@@ -455,6 +532,11 @@ void ReadScript(const std::string& path, Options& options, int depth) {
     int number = 0;
     while (std::getline(*in, line)) {
         ++number;
+        // A NUL byte would end the line's text unseen where it is used (a
+        // file name): such a line is no command.
+        if (line.find('\0') != std::string::npos)
+            throw UsageError(path + ":" + std::to_string(number) +
+                             ": the line holds a NUL byte, which no command takes");
         // An editor's byte-order mark before the first line is no part of it.
         if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
         if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -32,6 +32,10 @@ struct Options {
     bool strict = false;
 };
 
+// Reading the options was interrupted (Ctrl-C, SIGTERM or SIGHUP while a
+// password file or standard input was read): the program ends with 130.
+class Interrupted {};
+
 class UsageError {
 public:
     explicit UsageError(std::string message) : m_message(std::move(message)) {}
@@ -62,16 +66,24 @@ public:
     // The file opened for reading; null with the reason (errno's text) when
     // it cannot be opened.
     virtual std::unique_ptr<std::istream> Open(const std::string& path, std::string& reason) = 0;
-    // One line typed on standard input (a line end is no part of it).
+    // One line typed on standard input (a line end is no part of it); the
+    // host reads no more than a little over kPasswordLineLimit bytes.
     virtual std::string TypedLine() = 0;
 };
 // Sets the sources the options read from (null: the file system and the
 // terminal); returns the ones before.
 OptionSources* SetOptionSources(OptionSources* sources);
 
+// The longest password line taken, in bytes (its line end and a byte-order
+// mark not counted): far beyond any password a PDF takes, and a bound on
+// what is read from an endless source (a pipe, a device).
+inline constexpr size_t kPasswordLineLimit = 1024;
+
 // A password from standard input: one line, not echoed on a terminal.
 std::string ReadPassword();
-// A password from the first line of a file (a line end is no part of it).
+// A password from the first line of a file (a line end and an editor's
+// byte-order mark are no part of it). At most one line of
+// kPasswordLineLimit bytes is read: a longer line is refused.
 std::string ReadPasswordFile(const std::string& path);
 std::string Joined(const std::vector<std::string>& names);
 void ReadScript(const std::string& path, Options& options, int depth);

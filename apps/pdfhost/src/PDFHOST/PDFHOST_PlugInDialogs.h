@@ -8,6 +8,8 @@ namespace pdfhost {
 inline constexpr char kMergeDialog[] = "VORN:MergeDialog";
 inline constexpr char kMergeSourceList[] = "1101";  // the popup of open documents to merge from (it shows no text)
 inline constexpr char kMergeButton[] = "Merge";
+// The merge plug-in's tool, which selects objects of a merged document.
+inline constexpr char kMergeTool[] = "VORN:DMRG_Merge";
 inline constexpr char kOutputDialog[] = "VORN:OutputDialog";
 inline constexpr char kBrowseButton[] = "Browse...";
 inline constexpr char kTrapsAsShown[] = "Apply traps exactly as shown on the Output layers";
@@ -25,6 +27,9 @@ inline constexpr int kOutputMessagesList = 1303;
 // warnings of the page, where it has any, each a heading such as
 // "1 WARNING(S) occurred during processing" over a rule of '='.
 inline constexpr char kCompareReportNote[] = "Ostreviant";
+// The merge's report note on each page of the merged document, in the same
+// form (its lines end with carriage returns).
+inline constexpr char kMergeReportNote[] = "Lumerant";
 inline constexpr char kReportErrorsHeading[] = " ERROR(S) occurred during processing";
 inline constexpr char kReportWarningsHeading[] = " WARNING(S) occurred during processing";
 // The compare's warning on a page whose inputs print different annotations

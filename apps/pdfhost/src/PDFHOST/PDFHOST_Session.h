@@ -114,6 +114,10 @@ public:
     int Finish() {
         SetDoing("quit");
         UI_PluginHost::Quit();
+        // What the plug-ins say as they are told that the application will
+        // quit (a preferences file that could not be saved) has no command
+        // after it to show it: a warning, also under --quiet.
+        for (const auto& text : UI_PluginHost::GetQuitNotes()) Tell("pdfhost: warning: quit: " + text);
         ReportFailures();
         ReportIssues("quit: ");
         for (const auto& answer : UI_Script::PendingAnswers()) {

@@ -15,8 +15,8 @@
 
 namespace pdfhost {
 
-// Set by Ctrl-C (SIGINT) or SIGTERM and nothing else happens in the
-// handler: the host's cancel procedure and the progress dialogs read the
+// Set by Ctrl-C (SIGINT), SIGTERM or SIGHUP (the terminal or the remote
+// session closed) and nothing else happens in the handler: the host's cancel procedure and the progress dialogs read the
 // flag (UI_App::SetCancelFlag), and the host stops after the running command.
 volatile std::sig_atomic_t g_interrupted = 0;
 namespace {
@@ -109,7 +109,7 @@ void InstallInterruptHandler() {
     struct sigaction action {};
     action.sa_handler = &OnInterrupt;
     sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM}) ::sigaction(signal, &action, nullptr);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
 }
 
 // What the host is doing, for the report of a fatal signal: two texts, one

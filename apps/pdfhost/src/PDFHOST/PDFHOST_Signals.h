@@ -1,5 +1,5 @@
 #pragma once
-// Ctrl-C and SIGTERM (the running operation is cancelled; a second one ends
+// Ctrl-C, SIGTERM and SIGHUP (the running operation is cancelled; a second one ends
 // the program at once, its files in the making removed), and the report of a
 // fatal signal with what the host was doing.
 #include <csignal>

@@ -23,14 +23,26 @@ std::string OddKind(const std::string& path);
 // The message that refuses such a path.
 std::string OutputRefusal(const std::string& path, const std::string& kind);
 
-// Copies a file into a folder on another file system: written beside its
-// place under a hidden name, then renamed into it.
-bool CopyInto(const std::string& from, const std::string& to, std::error_code& ec);
+// Moves files into their places whole or not at all: each first goes
+// beside its place under a hidden name (renamed there, or copied where its
+// place is on another file system), then all take their names. When one
+// cannot, none is left (the message says why): a place that holds something
+// other than a regular file is refused before anything moves.
+bool PlaceAll(const std::vector<std::pair<std::string, std::string>>& moves, std::string& error);
+
+// The name a staging folder of this process begins with:
+// ".pdfhost-HOST-PID-" (mkdtemp's six letters follow).
+std::string StagingPrefix();
+// Removes the staging folders in a folder that runs on this machine left
+// when they were killed (SIGKILL, a crash): the user's own folders named as
+// StagingPrefix names them whose process is gone. The count removed.
+int RemoveLeftStagingFolders(const std::string& folder);
 
 // The staging folder beside the file to write: the result goes there first
 // and takes the file's place only when the whole run succeeded. The
 // plug-ins' temporary files go there too, so that nothing is left when the
-// folder goes.
+// folder goes. Its name says which process on which machine made it, so
+// that a later run can remove it when that process was killed.
 class Staging {
 public:
     bool Make(const std::string& output, std::string& error) {
@@ -40,7 +52,8 @@ public:
         }
         std::filesystem::path target(output);
         std::filesystem::path folder = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
-        std::string pattern = (folder / ".pdfhost-XXXXXX").string();
+        RemoveLeftStagingFolders(folder.string());
+        std::string pattern = (folder / (StagingPrefix() + "XXXXXX")).string();
         if (!::mkdtemp(pattern.data())) {
             error = "cannot write -o " + output + ": its folder " + folder.string() + " " +
                     (errno == ENOENT ? "does not exist" : std::string("cannot be written: ") + std::strerror(errno));
@@ -57,11 +70,8 @@ public:
     std::string Folder() const { return m_folder; }
     std::string Path(const std::string& name) const { return m_folder + "/" + name; }
     std::string Result() const { return Path(std::filesystem::path(m_target).filename().string()); }
-    // Moves the staged files into place: the result to the target, then
-    // the others into their folder (copied where a rename cannot go, on
-    // another file system). Nothing else moves when the result cannot.
-    bool Commit(const std::string& othersFolder, const std::vector<std::pair<std::string, std::string>>& others,
-                std::string& error) {
+    // Moves the staged result to the target.
+    bool Commit(std::string& error) {
         if (const std::string kind = OddKind(m_target); !kind.empty()) {
             error = OutputRefusal(m_target, kind);
             return false;
@@ -72,21 +82,22 @@ public:
             error = "cannot write -o " + m_target + ": " + ec.message();
             return false;
         }
+        return true;
+    }
+    // Moves other staged files (by their names in the staging folder) into
+    // a folder, made when missing: all of them or none.
+    bool CommitOthers(const std::string& folder, const std::vector<std::pair<std::string, std::string>>& others,
+                      std::string& error) {
         if (others.empty()) return true;
-        std::filesystem::create_directories(othersFolder, ec);
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
         if (ec) {
-            error = "cannot make the folder " + othersFolder + ": " + ec.message();
+            error = "cannot make the folder " + folder + ": " + ec.message();
             return false;
         }
-        for (const auto& [from, to] : others) {
-            std::filesystem::rename(Path(from), to, ec);
-            if (ec == std::errc::cross_device_link) CopyInto(Path(from), to, ec);
-            if (ec) {
-                error = "cannot write " + to + ": " + ec.message();
-                return false;
-            }
-        }
-        return true;
+        std::vector<std::pair<std::string, std::string>> moves;
+        for (const auto& [from, to] : others) moves.emplace_back(Path(from), to);
+        return PlaceAll(moves, error);
     }
     void Remove() {
         if (m_folder.empty()) return;

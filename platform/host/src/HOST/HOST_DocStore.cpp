@@ -14,12 +14,15 @@
 #include <set>
 #include <memory>
 #include <sstream>
+#include <string_view>
 
 #include "HOST/HOST_Core.h"
 #include "HOST/HOST_Errors.h"
 #include "HOST/HOST_FileSource.h"
 #include "HOST/HOST_Exception.h"
 #include "HOST/HOST_HandleTable.h"
+#include "HOST/HOST_NewFile.h"
+#include "HOST/HOST_XrefCheck.h"
 #include "HOST/HOST_XrefRebuild.h"
 
 HOST_DocStore::LastDoc HOST_DocStore::s_last;
@@ -85,6 +88,14 @@ std::string ErrorText(int error) { return error ? std::string(": ") + std::strer
 // Writes through a temporary file in the target's folder and renames it over
 // the target. write receives the open FILE of the temporary file.
 //
+// A symbolic link is written through: the regular file it names is
+// replaced, the link kept. Only a regular file is replaced: a device, a pipe
+// or a folder at the path (or at the end of the link) is refused, since the
+// rename would put a plain file in its place.
+//
+// The temporary file is created with the mode the target has, or, for a new
+// target, with the mode every new file gets (the process's mask applies).
+//
 // A buffered write that fails (a full disk, a file size limit) marks the FILE
 // but may leave nothing for the final flush to report, so the error mark is
 // checked after writing and after the flush, and the results of fsync and
@@ -93,19 +104,20 @@ std::string ErrorText(int error) { return error ? std::string(": ") + std::strer
 template <class W>
 void AtomicWrite(const std::string& given, W write) {
     if (given.empty()) HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosNoFile);
-    // A symbolic link is written through: the file it names is replaced.
     std::string target = given;
     struct stat lst;
     if (::lstat(given.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
         std::unique_ptr<char, decltype(&std::free)> real(::realpath(given.c_str(), nullptr), &std::free);
         if (real) target = real.get();
     }
-    std::string pattern = FolderOf(target) + "/." + NameOf(target) + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
+    struct stat st;
+    const bool exists = ::stat(target.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode))
+        RaiseWrite("\"" + given + "\" is not a regular file; it is not replaced");
+    std::string temp = FolderOf(target) + "/." + NameOf(target) + ".XXXXXX";
+    int fd = HOST_NewFile::CreateUnique(temp, exists ? 0600 : 0666);
     if (fd < 0) RaiseWrite("cannot create a temporary file beside \"" + target + "\": " + std::strerror(errno));
-    std::string temp = name.data();
+    if (exists) ::fchmod(fd, st.st_mode & 07777);
     FILE* file = ::fdopen(fd, "wb");
     if (!file) {
         ::close(fd);
@@ -113,16 +125,6 @@ void AtomicWrite(const std::string& given, W write) {
         RaiseWrite("cannot open the temporary file \"" + temp + "\"");
     }
     try {
-        struct stat st;
-        mode_t mode;
-        if (::stat(target.c_str(), &st) == 0) {
-            mode = st.st_mode & 07777;
-        } else {
-            mode_t mask = ::umask(0);
-            ::umask(mask);
-            mode = 0666 & ~mask;
-        }
-        ::fchmod(fd, mode);
         errno = 0;
         try {
             write(file, temp);
@@ -767,9 +769,10 @@ CosObj HOST_DocStore::Wrap(HOST_CosDocRec& rec, CosDoc doc, const QPDFObjectHand
     // can be lost; the test for them reads no direct object.)
     if (object.getObjGen().getObj() != 0 && IsLost(rec, object)) {
         QPDFObjGen og = object.getObjGen();
+        const std::string found = WarningAbout(rec, og);
         HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosDamaged,
                            "object " + std::to_string(og.getObj()) + " " + std::to_string(og.getGen()) +
-                               " of the file cannot be read");
+                               " of the file cannot be read" + (found.empty() ? std::string() : " (" + found + ")"));
     }
     ASUns32 slot = rec.slots.SlotOf(object);
     return slot ? CosObj{doc, slot} : CosObj{0, 0};
@@ -834,6 +837,21 @@ void HOST_DocStore::CollectWarnings(HOST_CosDocRec& doc) {
         }
         AddWarning(doc, std::move(text));
     }
+}
+
+std::string HOST_DocStore::WarningAbout(HOST_CosDocRec& doc, QPDFObjGen object) {
+    CollectWarnings(doc);
+    const std::string name = "object " + std::to_string(object.getObj()) + " " + std::to_string(object.getGen());
+    for (const std::string& warning : doc.warnings) {
+        for (size_t at = warning.find(name); at != std::string::npos; at = warning.find(name, at + 1)) {
+            const size_t end = at + name.size();
+            if (end < warning.size() && warning[end] >= '0' && warning[end] <= '9') continue;
+            // qpdf's words after its "(file, object N G, offset M): " or "object N G: ".
+            size_t said = warning.find(": ", end);
+            return said == std::string::npos ? warning : warning.substr(said + 2);
+        }
+    }
+    return std::string();
 }
 
 bool HOST_DocStore::IsLost(HOST_CosDocRec& doc, QPDFObjectHandle object) {
@@ -917,15 +935,38 @@ std::unique_ptr<HOST_CosDocRec> HOST_DocStore::OpenPDF(const std::string& path, 
     char head[1024];
     const size_t headLength = source->read(head, sizeof head);
     source->rewind();
+    // Decoding parameters of the cross-reference streams that would make
+    // qpdf allocate without bound are read as the streams' entries need.
+    std::vector<HOST_BytePatch> patches;
+    std::vector<std::string> repaired = HOST_CheckXrefStreams(*source, patches);
+    source->SetPatches(patches);
+    source->rewind();
     try {
         rec->qpdf->processInputSource(source, password.c_str());
+        // So are those of the object streams, before any object is read.
+        const size_t before = patches.size();
+        for (std::string& text : HOST_CheckObjectStreams(*rec->qpdf, *source, patches)) repaired.push_back(text);
+        if (patches.size() != before) source->SetPatches(patches);
+        source->rewind();
+        for (const std::string& text : repaired) AddWarning(*rec, text);
     } catch (QPDFExc& e) {
         // qpdf's recovery finds no trailer in a file cut short whose
         // cross-reference was a stream: the cross-reference is rebuilt from
         // the objects found, those of its object streams included.
-        if (!repair || e.getErrorCode() != qpdf_e_damaged_pdf) throw;
+        if (e.getErrorCode() != qpdf_e_damaged_pdf) throw;
+        // A file without the header in which no document can be found is no
+        // damaged PDF file but another kind of file (text, an image, a font):
+        // said so, rather than that repairing it failed.
+        const bool header = std::string_view(head, headLength).find("%PDF-") != std::string_view::npos;
+        if (!repair) {
+            if (!header) HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosNotPDF, path);
+            throw;
+        }
         HOST_RebuiltFile rebuilt;
-        if (!HOST_RebuildXref(path, ReadFile(path), password, rebuilt)) throw;
+        if (!HOST_RebuildXref(path, ReadFile(path), password, rebuilt)) {
+            if (!header) HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosNotPDF, path);
+            throw;
+        }
         rec->qpdf = rebuilt.qpdf;
         rec->memory = rebuilt.bytes;
         AddWarning(*rec, "the cross-reference was rebuilt from the " + std::to_string(rebuilt.objects) +
@@ -1002,6 +1043,14 @@ void HOST_DocStore::WritePDF(HOST_CosDocRec& doc, const std::string& target, con
     AtomicWrite(target, [&](FILE* file, const std::string& temp) {
         QPDFWriter w(*doc.qpdf);
         w.setOutputFile(temp.c_str(), file, false);
+        if (options.cancelled) {
+            // The writer reports its progress at every hundredth of the
+            // objects: each report asks whether to go on.
+            w.registerProgressReporter(std::make_shared<QPDFWriter::FunctionProgressReporter>([&](int) {
+                if (options.cancelled())
+                    HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosWriteFailed, "the save was cancelled");
+            }));
+        }
         bool encrypted = false;
         if (options.crypt == PDFWriteOptions::None) {
             w.setPreserveEncryption(false);

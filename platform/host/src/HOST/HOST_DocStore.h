@@ -8,6 +8,7 @@
 // the two words stay valid for indirect and direct objects alike. An object
 // handed out twice gets the same slot (indirect objects by number and
 // generation, direct objects by identity); see HOST_ObjectSlots.
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -156,6 +157,9 @@ public:
     static void CollectWarnings(HOST_CosDocRec& doc);
     // True for an indirect object of the file that reads as null because it
     // could not be read: the file had content there.
+    // The words of the first warning that reading the object gave ("expected
+    // n n obj"); empty when it gave none.
+    static std::string WarningAbout(HOST_CosDocRec& doc, QPDFObjGen object);
     static bool IsLost(HOST_CosDocRec& doc, QPDFObjectHandle object);
     // Raises HOST_ErrCosDamaged when an object that could not be read is
     // reachable from the trailer: a save would write null in its place.
@@ -192,6 +196,9 @@ public:
         enum Crypt { Preserve, None, Standard } crypt = Preserve;
         std::string userPassword, ownerPassword;
         ASUns32 perms = 0xFFFFFFFF;
+        // Asked again and again while the objects are written; true ends
+        // the write (the target stays as it was). Empty: never.
+        std::function<bool()> cancelled;
     };
     static void WritePDF(HOST_CosDocRec& doc, const std::string& target, const PDFWriteOptions& options);
     // Appends the changed objects to the document's own file as an update;

@@ -36,6 +36,7 @@ const std::map<std::pair<ASInt32, ASInt32>, const char*>& KnownTexts() {
         {{HOST_ErrSysCos, HOST_ErrCosBadDoc}, "The object belongs to another document"},
         {{HOST_ErrSysCos, HOST_ErrCosNoFile}, "The document has no file to save to"},
         {{HOST_ErrSysCos, HOST_ErrCosStreamData}, "The stream data could not be read"},
+        {{HOST_ErrSysCos, HOST_ErrCosNotPDF}, "The file is not a PDF file"},
         {{HOST_ErrSysCos, HOST_ErrCosEncrypted}, "The file is encrypted and cannot be read without its password"},
         {{HOST_ErrSysCosSyntax, HOST_ErrSyntaxError}, "Syntax error in the file"},
         {{HOST_ErrSysCosSyntax, HOST_ErrSyntaxBadValue}, "A value in the file is not valid"},

@@ -42,6 +42,7 @@ enum : ASInt32 {
     HOST_ErrCosBadDoc = 7,        // objects of two documents mixed
     HOST_ErrCosNoFile = 8,        // a save without a file to write to
     HOST_ErrCosStreamData = 9,    // stream data cannot be read or decoded
+    HOST_ErrCosNotPDF = 10,       // the file is no PDF file at all (no header, no document found)
     HOST_ErrCosEncrypted = 27     // the file is encrypted and cannot be read without a password
 };
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 #include "HOST/HOST_Errors.h"
 
@@ -51,7 +52,20 @@ size_t HOST_FileSource::ReadAt(char* to, size_t want, qpdf_offset_t at) {
         if (static_cast<size_t>(n) < asked) break;
     }
     if (got < want) m_endSeen = at + static_cast<qpdf_offset_t>(got);
+    for (const HOST_BytePatch& patch : m_patches) {
+        const qpdf_offset_t end = at + static_cast<qpdf_offset_t>(got);
+        const qpdf_offset_t patchEnd = patch.at + static_cast<qpdf_offset_t>(patch.bytes.size());
+        const qpdf_offset_t first = std::max(at, patch.at), last = std::min(end, patchEnd);
+        if (first < last)
+            std::memcpy(to + (first - at), patch.bytes.data() + (first - patch.at), static_cast<size_t>(last - first));
+    }
     return got;
+}
+
+void HOST_FileSource::SetPatches(std::vector<HOST_BytePatch> patches) {
+    m_patches = std::move(patches);
+    for (Block& block : m_blocks) block.length = 0;
+    m_windowLength = 0;
 }
 
 void HOST_FileSource::ReadBlock(Block& block, qpdf_offset_t start) {

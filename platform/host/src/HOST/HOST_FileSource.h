@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "HOST/HOST_QPDF.h"
+#include "HOST/HOST_XrefCheck.h"
 #include <qpdf/InputSource.hh>
 
 class HOST_FileSource : public InputSource {
@@ -37,6 +38,11 @@ public:
     // The reads from the file so far (each fills a block or takes the whole
     // blocks of a long read).
     size_t FileReads() const { return m_fileReads; }
+
+    // Bytes read in place of the file's own from now on (the file is not
+    // changed): a repair of values that must not be read as the file has
+    // them. Blocks read before are read again.
+    void SetPatches(std::vector<HOST_BytePatch> patches);
 
 private:
     struct Block {
@@ -63,6 +69,7 @@ private:
     // Where the file ended when a read last came back short or its size
     // was last asked (-1: not known yet).
     qpdf_offset_t m_endSeen = -1;
+    std::vector<HOST_BytePatch> m_patches;
     // The window: the block last used.
     const char* m_window = nullptr;
     qpdf_offset_t m_windowStart = 0;

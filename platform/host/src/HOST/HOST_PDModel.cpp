@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -159,6 +160,20 @@ void NoteTree(HOST_CosDocRec& cos) {
 
 size_t g_pageTreeReads = 0;
 
+// The files opened as PDF documents, each once, as absolute paths.
+std::vector<std::string>& FilesOpened() {
+    static std::vector<std::string> files;
+    return files;
+}
+
+void NoteFileOpened(const std::string& path) {
+    std::error_code ec;
+    std::string absolute = std::filesystem::absolute(path, ec).lexically_normal().string();
+    if (ec) absolute = path;
+    auto& files = FilesOpened();
+    if (std::find(files.begin(), files.end(), absolute) == files.end()) files.push_back(absolute);
+}
+
 // qpdf's own list of pages, which its page operations use and keep up to
 // date; read again (with the tree's objects noted) only when the tree may
 // have changed through Cos calls since it was read.
@@ -258,6 +273,8 @@ struct OpenGuard {
 };
 
 PDDoc Open(const std::string& path, bool repair, const std::function<ASBool(PDDoc)>& authorize) {
+    // Noted before it is read: a file that fails to open was still an input.
+    NoteFileOpened(path);
     std::unique_ptr<HOST_CosDocRec> cos;
     auto rec = std::make_unique<PDDocRec>();
     rec->path = path;
@@ -474,9 +491,21 @@ ASInt32 HOST_PDModel::PDDocGetNumPages(PDDoc doc) {
 
 PDPage HOST_PDModel::PDDocAcquirePage(PDDoc doc, ASInt32 index) {
     return HOST_Guarded([&] {
-        QPDFObjectHandle page = PageList(CosOf(GetDoc(doc))).At(index);
-        if (!page.isDictionary())
+        HOST_CosDocRec& cos = CosOf(GetDoc(doc));
+        QPDFObjectHandle page = PageList(cos).At(index);
+        if (!page.isDictionary()) {
+            // A page the tree lists whose object cannot be read is damage,
+            // said with the page, its object and what reading it found.
+            if (page.isInitialized() && page.isIndirect()) {
+                const QPDFObjGen og = page.getObjGen();
+                const std::string found = Store::WarningAbout(cos, og);
+                HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosDamaged,
+                                   "page " + std::to_string(static_cast<long long>(index) + 1) + " (object " +
+                                       std::to_string(og.getObj()) + " " + std::to_string(og.getGen()) +
+                                       ") cannot be read" + (found.empty() ? std::string() : ": " + found));
+            }
             HOST_Errors::Raise(HOST_ErrSysPDDoc, HOST_ErrPDBadPage, "page " + std::to_string(index));
+        }
         return AddTo(Pages(), std::make_unique<PageRec>(PageRec{doc, page.getObjGen()}));
     });
 }
@@ -647,6 +676,19 @@ HOST_PDModel::RedrawObserver& TheRedrawObserver() {
 
 void HOST_PDModel::SetRedrawObserver(RedrawObserver observer) { TheRedrawObserver() = observer; }
 
+namespace {
+struct SaveCancel {
+    ASCancelProc proc = nullptr;
+    void* clientData = nullptr;
+};
+SaveCancel& TheSaveCancel() {
+    static SaveCancel cancel;
+    return cancel;
+}
+}  // namespace
+
+void HOST_PDModel::SetSaveCancelProc(ASCancelProc proc, void* clientData) { TheSaveCancel() = {proc, clientData}; }
+
 void HOST_PDModel::PDPageLayersChanged(PDPage page, ASBool redraw) {
     HOST_Guarded([&] {
         // Layers change what is drawn, not what the file holds.
@@ -717,6 +759,8 @@ void HOST_PDModel::PDDocSaveWithParams(PDDoc doc, const PDDocSaveParamsRec* para
         std::string target = params->newPath ? HOST_FileTables::PathText(params->newPath) : r.path;
         if (target.empty()) HOST_Errors::Raise(HOST_ErrSysCos, HOST_ErrCosNoFile);
         HOST_DocStore::PDFWriteOptions options;
+        if (const SaveCancel cancel = TheSaveCancel(); cancel.proc)
+            options.cancelled = [cancel] { return HOST_CallOut([&] { return cancel.proc(cancel.clientData); }) != 0; };
         if (params->major > 0)
             options.version = std::to_string(params->major) + "." + std::to_string(std::max<int>(params->minor, 0));
         switch (r.crypt) {
@@ -891,6 +935,7 @@ size_t HOST_PDModel::CountAcquiredPages() { return Pages().Count(); }
 
 size_t HOST_PDModel::CountPageTreeReads() { return g_pageTreeReads; }
 size_t HOST_PDModel::CountOpenDocs() { return Docs().Count(); }
+std::vector<std::string> HOST_PDModel::GetFilesOpened() { return FilesOpened(); }
 
 const HOST_Table& HOST_PDModel::GetTable() {
     static HOST_Entry entries[HOST_PDMODEL_COUNT] = {};

@@ -11,6 +11,9 @@
 // Security: the standard handler writes AES-256; an empty owner password is
 // replaced by a random one. The draw entries (489, 490) exist but refuse with
 // HOST_ErrUnsupported: an entry this host does not carry out (drawing single objects).
+#include <string>
+#include <vector>
+
 #include "HOST/HOST_Table.h"
 
 enum : ASUns32 {
@@ -167,10 +170,18 @@ public:
     // with redraw set); the user interface installs it. Null: none.
     using RedrawObserver = void (*)(PDPage page);
     static void SetRedrawObserver(RedrawObserver observer);
+    // The application's cancel procedure, which a whole save asks while it
+    // writes the document's objects: a save that is cancelled fails (the
+    // target stays as it was). The user interface installs it; null: none.
+    static void SetSaveCancelProc(ASCancelProc proc, void* clientData);
     // Number of pages acquired and not released; of PDF documents open.
     static size_t CountAcquiredPages();
     // How many times the pages of a document were read from its whole page
     // tree (all documents, since the start).
     static size_t CountPageTreeReads();
     static size_t CountOpenDocs();
+    // The files that were opened as PDF documents since the start, the user's
+    // and the plug-ins' (absolute paths, each once): the inputs of the
+    // session, which a command of the user never writes over.
+    static std::vector<std::string> GetFilesOpened();
 };

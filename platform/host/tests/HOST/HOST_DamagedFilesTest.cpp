@@ -6,18 +6,23 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "HOST/HOST_AcroSupport.h"
 #include "HOST/HOST_Cos.h"
 #include "HOST/HOST_DocWarnings.h"
+#include "HOST/HOST_Errors.h"
 #include "HOST/HOST_FileTables.h"
 #include "HOST/HOST_Kernel.h"
 #include "HOST/HOST_PDModel.h"
 #include "HOST_DrawTestPdf.h"
 #include "HOST_TestErrors.h"
 #include "HOST_TestFiles.h"
+#include <qpdf/Buffer.hh>
+#include <qpdf/Pl_Buffer.hh>
+#include <qpdf/Pl_Flate.hh>
 
 using host_test::A;
 using host_test::E;
@@ -319,6 +324,150 @@ TEST(HOST_DamagedFiles, AFileCutShortWithObjectStreamsIsRebuiltFromItsObjects) {
         std::string saved = folder.File("saved.pdf");
         SaveFull(doc, saved);
         EXPECT_EQ(QpdfCheck(saved), 0);
+        HOST_PDModel::PDDocClose(doc);
+    }
+}
+
+// A file of another kind (text, an image, a font, an office document) is no
+// PDF file: opening it says so, with or without repair, and its text names
+// the file. A PDF file damaged beyond repair stays a damaged one.
+TEST(HOST_DamagedFiles, AFileOfAnotherKindIsNotAPdfFile) {
+    HOST_Kernel::Initialize();
+    HOST_TestFolder folder;
+    const std::string kinds[] = {
+        "Notes for the job: call the printer on Monday.\n",
+        std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+        std::string("PK\x03\x04\x14\0\x06\0", 8) + "[Content_Types].xml",
+        std::string("\0\x01\0\0\0\x0c\0\x80\0\x03\0\x40", 12) + "OS/2",
+    };
+    for (const std::string& bytes : kinds) {
+        const std::string path = folder.File("notes.txt");
+        HOST_WriteBytes(path, bytes);
+        for (bool repair : {false, true}) {
+            EXPECT_EQ(ErrorOf([&] { Open(path, repair); }), E(HOST_ErrSysCos, HOST_ErrCosNotPDF)) << bytes;
+            EXPECT_EQ(HOST_Errors::GetText(HOST_Errors::GetCurrent()), "The file is not a PDF file: " + path);
+        }
+    }
+    const std::string damaged = folder.File("damaged.pdf");
+    HOST_WriteBytes(damaged, "%PDF-1.4\n1 0 obj\n<< /Type /Pages >>\nendobj\n");
+    EXPECT_EQ(ErrorOf([&] { Open(damaged, true); }), E(HOST_ErrSysCos, HOST_ErrCosDamaged));
+}
+
+// A cross-reference stream whose predictor rows are far wider than its
+// entries (qpdf made buffers of two gigabytes for /Columns
+// 9223372036854775807) is read with rows as wide as its entries, before qpdf
+// reads the file: the document opens from its own cross-reference (nothing
+// reconstructed), a warning says what was repaired, and the file itself is
+// not changed. Values that agree with the entries are read as they are.
+TEST(HOST_DamagedFiles, ACrossReferenceStreamIsReadWithRowsAsWideAsItsEntries) {
+    HOST_Kernel::Initialize();
+    HOST_TestFolder folder;
+    const std::string plain = folder.File("plain.pdf"), packed = folder.File("packed.pdf");
+    HOST_WriteBytes(plain, TwoStreamPage(HOST_Stream(kSecond)));
+    ASSERT_EQ(std::system(("qpdf --object-streams=generate '" + plain + "' '" + packed + "'").c_str()), 0);
+    const std::string written = HOST_ReadBytes(packed);
+    const size_t at = written.find("/Columns ");
+    ASSERT_NE(at, std::string::npos) << "qpdf writes a cross-reference stream with a predictor";
+    const size_t end = written.find_first_not_of("0123456789", at + 9);
+    const std::string columns = written.substr(at + 9, end - at - 9);
+    struct Case {
+        const char* what;
+        std::string parms;
+        std::string warning;  // empty: none
+    } cases[] = {
+        {"columns", "/Columns 9223372036854775807",
+         "gives /Columns 9223372036854775807 for entries of " + columns + " bytes: read with /Columns " + columns},
+        {"colours", "/Columns " + columns + " /Colors 2147483647",
+         "gives /Colors 2147483647 for entries of " + columns + " bytes: read with /Colors 1"},
+        {"as written", "/Columns " + columns, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = written;
+        bytes.replace(at, end - at, c.parms);
+        const std::string path = folder.File("columns.pdf");
+        HOST_WriteBytes(path, bytes);
+        PDDoc doc = Open(path, false);
+        EXPECT_EQ(HOST_PDModel::PDDocGetNumPages(doc), 1);
+        EXPECT_EQ(ReadStream(HOST_Cos::CosArrayGet(Contents(doc), 1)), kSecond);
+        const std::vector<std::string> warnings = Warnings(doc);
+        if (!c.warning.empty())
+            EXPECT_TRUE(Mentions(warnings, c.warning)) << (warnings.empty() ? "no warning" : warnings[0]);
+        else
+            EXPECT_TRUE(warnings.empty()) << warnings[0];
+        EXPECT_FALSE(Mentions(warnings, "reconstruct"));
+        EXPECT_EQ(HOST_ReadBytes(path), bytes) << "the file is read, not changed";
+        HOST_PDModel::PDDocClose(doc);
+    }
+}
+
+namespace {
+
+std::string Deflated(const std::string& data) {
+    Pl_Buffer buffer("deflated");
+    Pl_Flate flate("deflate", &buffer, Pl_Flate::a_deflate);
+    flate.write(reinterpret_cast<const unsigned char*>(data.data()), data.size());
+    flate.finish();
+    std::unique_ptr<Buffer> bytes(buffer.getBuffer());
+    return std::string(reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize());
+}
+
+// A page (objects 1 to 4) whose file keeps object 5, a dictionary no page
+// uses, in object stream 6 with the decoding parameters given; the
+// cross-reference is a stream (object 7) of entries of 4 bytes.
+std::string PageWithObjectStream(const std::string& parms) {
+    std::string out = "%PDF-1.5\n";
+    std::vector<size_t> at(8, 0);
+    const std::vector<std::string> plain = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R >>",
+                                            HOST_Stream(kFirst)};
+    for (size_t i = 0; i < plain.size(); ++i) {
+        at[i + 1] = out.size();
+        out += std::to_string(i + 1) + " 0 obj\n" + plain[i] + "\nendobj\n";
+    }
+    const std::string packed = Deflated("5 0 << /Unused true >>");
+    at[6] = out.size();
+    out += "6 0 obj\n<< /Type /ObjStm /N 1 /First 4 /Filter /FlateDecode " + parms +
+           " /Length " + std::to_string(packed.size()) + " >>\nstream\n" + packed + "\nendstream\nendobj\n";
+    at[7] = out.size();
+    std::string rows;
+    auto row = [&rows](int type, size_t field, int extra) {
+        rows += static_cast<char>(type);
+        rows += static_cast<char>((field >> 8) & 0xFF);
+        rows += static_cast<char>(field & 0xFF);
+        rows += static_cast<char>(extra);
+    };
+    row(0, 0, 0);
+    for (int i = 1; i <= 4; ++i) row(1, at[static_cast<size_t>(i)], 0);
+    row(2, 6, 0);
+    row(1, at[6], 0);
+    row(1, at[7], 0);
+    out += "7 0 obj\n<< /Type /XRef /Size 8 /W [1 2 1] /Root 1 0 R /Length " + std::to_string(rows.size()) +
+           " >>\nstream\n" + rows + "\nendstream\nendobj\nstartxref\n" + std::to_string(at[7]) + "\n%%EOF\n";
+    return out;
+}
+
+}  // namespace
+
+// An object stream whose predictor rows are far wider than its data could
+// decode to is read with rows of one byte, before any object is read (qpdf
+// made two-gigabyte buffers for it when an object of it was read): the
+// document opens and a warning says so. Rows that fit are read as written.
+TEST(HOST_DamagedFiles, AnObjectStreamIsReadWithRowsNoWiderThanItsData) {
+    HOST_Kernel::Initialize();
+    HOST_TestFolder folder;
+    for (const char* parms : {"/DecodeParms << /Predictor 12 /Columns 9223372036854775807 >>",
+                              "/DecodeParms << /Predictor 12 /Columns 4 >>"}) {
+        SCOPED_TRACE(parms);
+        const std::string path = folder.File("objstm.pdf");
+        HOST_WriteBytes(path, PageWithObjectStream(parms));
+        PDDoc doc = Open(path, false);
+        EXPECT_EQ(HOST_PDModel::PDDocGetNumPages(doc), 1);
+        EXPECT_EQ(ReadStream(Contents(doc)), kFirst);
+        const bool wide = std::string(parms).find("9223372036854775807") != std::string::npos;
+        EXPECT_EQ(Mentions(Warnings(doc), "the object stream (object 6 0) gives /Columns 9223372036854775807, rows far "
+                                          "wider than its data: read with /Columns 1"),
+                  wide);
         HOST_PDModel::PDDocClose(doc);
     }
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <unistd.h>
 #include <cstdio>
@@ -582,7 +581,10 @@ protected:
 
 // Tiling steps that are tiny against the cell and images with an absurd
 // number of samples would keep the renderer busy (nearly) forever: the draw
-// ends at once with a damaged-file error and leaves the bitmap alone.
+// ends with a damaged-file error before the renderer starts, and leaves the
+// bitmap alone. The cancel procedure is asked once before anything is
+// drawn and then while the renderer runs: a second question means the
+// renderer was started, and its answer stops it.
 TEST_F(HostDrawDamaged, RunawayPatternsAndImagesAreRefusedPromptly) {
     const std::string pattern = "<< /Pattern << /P 5 0 R >> >>";
     const std::string image = "<< /XObject << /Im 5 0 R >> >>";
@@ -615,14 +617,18 @@ TEST_F(HostDrawDamaged, RunawayPatternsAndImagesAreRefusedPromptly) {
         SCOPED_TRACE(c.what);
         Load(c.pdf);
         MakeBitmap(100, 100, 0xFF123456);
-        auto start = std::chrono::steady_clock::now();
+        PDDrawParamsRec p = Params(1, 0, 0, -1, 0, 100);
+        int stopAt = 2;
+        p.cancelProc = &CancelAt;
+        p.cancelProcClientData = &stopAt;
+        g_polls = 0;
         try {
-            HOST_Draw::DrawPage(m_source, 0, Params(1, 0, 0, -1, 0, 100));
+            HOST_Draw::DrawPage(m_source, 0, p);
             ADD_FAILURE() << "drawn";
         } catch (const HOST_Exception& e) {
             EXPECT_EQ(e.GetCode(), HOST_Errors::Error(HOST_ErrSysCos, HOST_ErrCosDamaged)) << e.GetDetail();
         }
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_EQ(g_polls.load(), 1) << "the renderer was started";
         ExpectPixels({}, 0x123456);
         SelectObject(m_dc, m_old);
         DeleteDC(m_dc);

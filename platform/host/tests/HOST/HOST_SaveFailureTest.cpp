@@ -147,4 +147,42 @@ TEST(HOST_SaveFailure, EveryWriterReportsAFailedWriteAndKeepsTheTarget) {
     }
 }
 
+// A whole save asks the application's cancel procedure as it writes the
+// document's objects, many times over a long document; a save cancelled part
+// way fails as a failed write does, asks no more, leaves the target as it
+// was and no temporary file.
+TEST(HOST_SaveFailure, AWholeSaveAsksForCancelWhileItWrites) {
+    HOST_TestFolder folder;
+    const std::string source = folder.File("source.pdf"), target = folder.File("target.pdf");
+    HOST_MakePDF(source, 2000);
+    HOST_WriteBytes(target, "%PDF-1.4 the user's own file\n");
+    struct Polls {
+        int asked = 0;
+        int cancelAt = 0;  // the poll that answers cancel (0: none)
+    } polls;
+    HOST_PDModel::SetSaveCancelProc(
+        [](void* data) -> ASBool {
+            Polls& p = *static_cast<Polls*>(data);
+            return ++p.asked == p.cancelAt;
+        },
+        &polls);
+    PDDoc doc = OpenPDF(source);
+    SavePDF(doc, folder.File("whole.pdf"), true);
+    EXPECT_GE(polls.asked, 50) << "asked while the objects are written";
+    const std::vector<std::string> files = FilesIn(folder.Path());
+    polls = Polls{0, 10};
+    try {
+        SavePDF(doc, target, true);
+        ADD_FAILURE() << "the cancelled save succeeded";
+    } catch (const HOST_Exception& e) {
+        EXPECT_EQ(HOST_ErrPDSaveFailed, HOST_Errors::Number(e.GetCode()));
+        EXPECT_NE(std::string::npos, e.GetDetail().find("cancelled")) << e.GetDetail();
+    }
+    EXPECT_EQ(10, polls.asked) << "no more asked once cancelled";
+    EXPECT_EQ("%PDF-1.4 the user's own file\n", HOST_ReadBytes(target));
+    EXPECT_EQ(files, FilesIn(folder.Path()));
+    HOST_PDModel::PDDocClose(doc);
+    HOST_PDModel::SetSaveCancelProc(nullptr, nullptr);
+}
+
 }  // namespace

@@ -347,6 +347,8 @@ void UI_App::Initialize() {
     HOST_Kernel::RegisterTable(&UI_Win::GetTable());
     HOST_Kernel::RegisterTable(&UI_ADM::GetSweetPeaTable());
     HOST_PDModel::SetRedrawObserver(&iUI_RedrawPage);
+    // A long save asks for cancel as it writes, as a drawing does.
+    HOST_PDModel::SetSaveCancelProc(&HostCancelProc, nullptr);
     BuildInitialState();
 }
 

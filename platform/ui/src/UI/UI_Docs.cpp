@@ -758,8 +758,9 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 // The absolute path of a file that a command of the user writes; false with
 // the reason when there is none, or when it names the file of an open
-// document, the one it was opened from or the one it is now: a command of
-// the user never replaces a document's file.
+// document, the one it was opened from or the one it is now, or a file that
+// the session opened as a document before (an input a plug-in read and
+// closed): a command of the user never replaces a document's file.
 bool TargetPath(const std::string& path, std::string& target, std::string& error) {
     std::error_code ec;
     target = std::filesystem::absolute(path, ec).lexically_normal().string();
@@ -774,6 +775,11 @@ bool TargetPath(const std::string& path, std::string& target, std::string& error
             error = target + " is the file of the open document " + d.title + "; it is not replaced";
             return false;
         }
+    }
+    for (const std::string& file : HOST_PDModel::GetFilesOpened()) {
+        if (!SameFile(file, target)) continue;
+        error = target + " was read as a document in this session; it is not replaced";
+        return false;
     }
     return true;
 }
@@ -970,6 +976,8 @@ std::vector<UI_Docs::Layer> UI_Docs::GetLayers(AVDoc doc) {
         layers.push_back({names[i], HOST_PDModel::PDOCGGetCurrentState(groups[i], context) != 0});
     return layers;
 }
+
+std::string UI_Docs::TextToUtf8(const std::string& pdfText) { return iUI_PdfTextToUtf8(pdfText); }
 
 std::vector<bool> UI_Docs::GetLayersInUse(AVDoc doc) {
     const iUI_Doc* d = iUI_GetState().docs.Find(doc);

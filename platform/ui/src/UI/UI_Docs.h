@@ -66,6 +66,9 @@ public:
     // some page is marked with it (the page's resources, or those of a form
     // it draws, name the layer or a membership of it as a property).
     static std::vector<bool> GetLayersInUse(AVDoc doc);
+    // A PDF text string (UTF-16 after its mark FE FF, else PDFDocEncoding)
+    // as UTF-8, as the layers' names are read.
+    static std::string TextToUtf8(const std::string& pdfText);
 
     // Changing what a view shows sends "page view did change".
     static bool GoToPage(AVPageView view, ASInt32 pageNum);

@@ -15,6 +15,7 @@
 #include "UI/UI_ADM.h"
 #include "UI/UI_App.h"
 #include "UI/UI_Docs.h"
+#include "UI/UI_Transcript.h"
 #include "UI/iUI_State.h"
 #include "WIN32/WIN32_Resources.h"
 
@@ -30,6 +31,7 @@ struct HostState {
     std::vector<std::string> failures;
     bool started = false;
     bool quit = false;
+    std::vector<std::string> quitNotes;  // shown while told that the application will quit
 };
 
 HostState& TheHost() {
@@ -198,7 +200,10 @@ void UI_PluginHost::Quit() {
     HostState& h = TheHost();
     if (h.quit) return;
     h.quit = true;
+    const size_t shown = UI_Transcript::GetLineCount();
     Guarded("", "the notification that the application will quit", [] { UI_App::Notify(AVAppWillQuitNSEL); });
+    for (const auto& line : UI_Transcript::GetLinesSince(shown))
+        if (line.kind == "note" || line.kind == "alert") h.quitNotes.push_back(line.text);
     // The documents close while the plug-ins still run, so that what they
     // registered for closing documents reaches them.
     Guarded("", "closing the documents", [] { UI_Docs::CloseAll(); });
@@ -219,6 +224,7 @@ std::vector<UI_PluginHost::Info> UI_PluginHost::List() {
 }
 
 std::vector<std::string> UI_PluginHost::GetFailures() { return TheHost().failures; }
+std::vector<std::string> UI_PluginHost::GetQuitNotes() { return TheHost().quitNotes; }
 
 void UI_PluginHost::Reset() {
     HostState& h = TheHost();
@@ -227,4 +233,5 @@ void UI_PluginHost::Reset() {
     h.failures.clear();
     h.started = false;
     h.quit = false;
+    h.quitNotes.clear();
 }

@@ -51,6 +51,10 @@ public:
     static std::vector<Info> List();
     // The messages of failed stages, in order.
     static std::vector<std::string> GetFailures();
+    // What the plug-ins showed (the texts of notes and alerts) while they were
+    // told that the application will quit, when they save what they keep
+    // (a preferences file that could not be saved ...).
+    static std::vector<std::string> GetQuitNotes();
     // Forgets every plug-in (their modules stay loaded); for tests.
     static void Reset();
 };

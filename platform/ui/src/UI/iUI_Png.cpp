@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "HOST/HOST_NewFile.h"
 #include "UI/iUI_Png.h"
 
 namespace {
@@ -55,8 +56,9 @@ std::vector<unsigned char> iUI_EncodePng(int width, int height, const std::vecto
 }
 
 bool iUI_WriteFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes, std::string& error) {
+    // Created with the mode every new file gets (the process's mask applies).
     std::string temp = path + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
+    int fd = HOST_NewFile::CreateUnique(temp, 0666);
     if (fd < 0) {
         error = "cannot write beside " + path + ": " + std::strerror(errno);
         return false;
@@ -69,9 +71,7 @@ bool iUI_WriteFileAtomically(const std::string& path, const std::vector<unsigned
         done += static_cast<size_t>(n);
     }
     int saved = errno;
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    bool ok = done == bytes.size() && ::fchmod(fd, 0666 & ~mask) == 0;
+    bool ok = done == bytes.size();
     if (::close(fd) != 0 && ok) {
         saved = errno;
         ok = false;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
 
+#include "../../../host/tests/HOST/HOST_MaskCalls.h"
 #include "HOST/HOST_Cos.h"
 #include "HOST/HOST_PDModel.h"
 #include "UI/UI_Docs.h"
@@ -398,6 +400,44 @@ TEST_F(UI_DocsTest, SaveAsWritesTheWholeDocumentAndNeverReplacesAnInput) {
     EXPECT_FALSE(UI_Docs::SaveAs(b, m_folder.File("out.pdf"), error)) << "the file of another open document";
     EXPECT_FALSE(UI_Docs::SaveAs(a, m_folder.File("no/such/folder/x.pdf"), error));
     EXPECT_FALSE(error.empty());
+    // A file read as a document and closed again (an input a plug-in read)
+    // stays protected, from a snapshot too.
+    AVDoc c = OpenPages({UI_TestPage{}});
+    const std::string inputC = m_folder.File("doc3.pdf"), bytesC = UI_TestReadFile(inputC);
+    ASSERT_TRUE(UI_Docs::Close(c));
+    EXPECT_FALSE(UI_Docs::SaveAs(a, inputC, error));
+    EXPECT_NE(std::string::npos, error.find("was read as a document in this session; it is not replaced")) << error;
+    EXPECT_FALSE(UI_Docs::Snapshot(a, inputC, error));
+    EXPECT_EQ(bytesC, UI_TestReadFile(inputC));
+}
+
+// A save asks the host's cancel procedure while it writes (as Ctrl-C asks
+// for it): a cancel answered part way leaves no file, and says so.
+TEST_F(UI_DocsTest, ASaveAsksForCancelWhileItWrites) {
+    AVDoc doc = OpenPages(std::vector<UI_TestPage>(400));
+    std::string error;
+    UI_App::SetCancelAfterPolls(3);
+    EXPECT_FALSE(UI_Docs::SaveAs(doc, m_folder.File("cancelled.pdf"), error));
+    EXPECT_EQ(4, UI_App::GetCancelPolls()) << "asked until cancelled, then no more";
+    EXPECT_NE(std::string::npos, error.find("cancelled")) << error;
+    EXPECT_FALSE(std::filesystem::exists(m_folder.File("cancelled.pdf")));
+}
+
+// Pictures of the view are made with the mode every new file gets, without
+// changing the process's mask (its calls are counted).
+TEST_F(UI_DocsTest, ASnapshotIsMadeWithTheModeOfANewFileWithoutChangingTheMask) {
+    AVDoc doc = OpenPages({UI_TestPage{}});
+    const mode_t before = HOST_SetMask(027);
+    HOST_MaskCalls() = 0;
+    std::string error;
+    const bool made = UI_Docs::Snapshot(doc, m_folder.File("view.png"), error);
+    const int calls = HOST_MaskCalls();
+    HOST_SetMask(before);
+    ASSERT_TRUE(made) << error;
+    EXPECT_EQ(0, calls);
+    struct stat info {};
+    ASSERT_EQ(0, ::stat(m_folder.File("view.png").c_str(), &info));
+    EXPECT_EQ(0640u, info.st_mode & 07777);
 }
 
 TEST_F(UI_DocsTest, ASnapshotIsWhatTheViewShowsDrawingsIncluded) {
