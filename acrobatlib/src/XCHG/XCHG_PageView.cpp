@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "COSF/COSF_PDFL_Impl.h"
+#include "CPDF/CPDF_Doc.h"
+#include "CPDF/CPDF_PDFL_Impl.h"
+#include "CPDF/CPDF_Page.h"
 #include "GLIB/GLIB_Exception.h"
 #include "GLIB/GLIB_Trace.h"
 #include "PDFL/PDFL_PDCalls7.h"
@@ -13,12 +17,21 @@ namespace {
 
 double FromFixed(ASFixed value) { return static_cast<double>(value) / 65536.0; }
 
-// A box as the host gives it (left, top, right, bottom; top above bottom in
-// page space) as a rectangle with x0 <= x1 and y0 <= y1.
-GRPH_Rect ToRect(const ASFixedRect& box) {
-    double left = FromFixed(box.left), right = FromFixed(box.right);
-    double top = FromFixed(box.top), bottom = FromFixed(box.bottom);
-    return GRPH_Rect(std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom));
+// Page space to a device space scaled by sx, sy whose origin lies tx to
+// the right of and ty below the top-left corner of the page as shown (the
+// visible box turned by the page's rotation). A rotation other than 0, 90,
+// 180 or 270 is a fatal trace.
+GRPH_Matrix ShownPageMatrix(ASInt16 rotate, const GRPH_Rect& box, double sx, double sy, double tx, double ty) {
+    const double x0 = box.x0, y0 = box.y0, x1 = box.x1, y1 = box.y1;
+    GRPH_Matrix m;
+    switch (rotate) {
+        case 0: m.Set(sx, 0, 0, -sy, tx - sx * x0, sy * y1 - ty); break;
+        case 90: m.Set(0, sx, sy, 0, tx - sy * y0, -ty - sx * x0); break;
+        case 180: m.Set(-sx, 0, 0, sy, tx + sx * x1, -ty - sy * y0); break;
+        case 270: m.Set(0, -sx, -sy, 0, tx + sy * y1, sx * x1 - ty); break;
+        default: GLIB_FATAL("Unexpected value for page rotate: " << rotate);
+    }
+    return m;
 }
 
 int TruncateCoord(double value) { return static_cast<int>(value); }
@@ -38,14 +51,51 @@ bool XCHG_PageView::operator==(const XCHG_PageView& other) const {
 
 void XCHG_PageView::SetCancelCallback(PRND_CancelCallbackBase* callback) { m_params.SetCancelCallback(callback); }
 
-GRPH_Rect XCHG_PageView::GetVisiblePageBox() const {
-    PDPage page = XCHG_AVPageViewGetPage(m_view);
-    ASFixedRect crop{}, media{};
-    PDFL_PDPageGetSecondBox(page, &crop);
-    PDFL_PDPageGetFirstBox(page, &media);
-    GRPH_Rect box = ToRect(crop);
-    box.Intersect(ToRect(media));
+GRPH_Rect XCHG_PageView::GetVisiblePageBox() const { return VisiblePageBox(XCHG_AVPageViewGetPage(m_view)); }
+
+GRPH_Rect XCHG_PageView::VisiblePageBox(PDPage page) {
+    // The boxes as the document gives them: the host's fixed-point boxes
+    // stop at 32,767 points.
+    CPDF_Doc doc;
+    CPDF_PDFL_WrapPDDoc(doc, PDFL_PDPageGetDoc(page));
+    const CPDF_Page object(COSF_PDFL_Impl::WrapCosObj(doc, PDFL_PDPageGetCosObj(page)));
+    GRPH_Rect box = object.GetCropBox();
+    box.Intersect(object.GetMediaBox());
     return box;
+}
+
+GRPH_Matrix XCHG_PageView::PageToDevice(AVPageView view) {
+    AVDocViewDefRec def{};
+    def.size = sizeof def;
+    XCHG_AVDocGetViewDef(XCHG_AVPageViewGetAVDoc(view), &def);
+    float px = 1.0f, py = 1.0f;
+    XCHG_AVPageViewGetPageToDevScaling(view, &px, &py);
+    PDPage page = XCHG_AVPageViewGetPage(view);
+    return ShownPageMatrix(PDFL_PDPageGetRotate(page), VisiblePageBox(page), px, py, -static_cast<double>(def.xOrigin),
+                           static_cast<double>(def.yOrigin));
+}
+
+GRPH_Point XCHG_PageView::DevicePointToPage(AVPageView view, double x, double y) {
+    const GRPH_Matrix inverse = PageToDevice(view).Invert();
+    inverse.TransformPoint(x, y);
+    return GRPH_Point(x, y);
+}
+
+GRPH_Rect XCHG_PageView::DeviceRectToPage(AVPageView view, const AVDevRect& rect) {
+    const GRPH_Matrix inverse = PageToDevice(view).Invert();
+    double lx = 0, ly = 0, hx = 0, hy = 0;
+    bool first = true;
+    for (double x : {static_cast<double>(rect.left), static_cast<double>(rect.right)})
+        for (double y : {static_cast<double>(rect.top), static_cast<double>(rect.bottom)}) {
+            double px = x, py = y;
+            inverse.TransformPoint(px, py);
+            lx = first ? px : std::min(lx, px);
+            hx = first ? px : std::max(hx, px);
+            ly = first ? py : std::min(ly, py);
+            hy = first ? py : std::max(hy, py);
+            first = false;
+        }
+    return GRPH_Rect(lx, ly, hx, hy);
 }
 
 XCHG_Scaling XCHG_PageView::GetScaling() const {
@@ -78,10 +128,8 @@ void XCHG_PageView::GetOffsets(AVPageView view, double& h, double& v) {
 void XCHG_PageView::ComputeTransform() {
     AVDevRect aperture{};
     XCHG_AVPageViewGetAperture(m_view, &aperture);
-    ASFixedRect pageRect{};
-    XCHG_AVPageViewDeviceRectToPage(m_view, &aperture, &pageRect);
     GRPH_Rect box = GetVisiblePageBox();
-    GRPH_Rect update = ToRect(pageRect);
+    GRPH_Rect update = DeviceRectToPage(m_view, aperture);
     update.Intersect(box);
     m_update = update;
     m_params.SetUpdateRect(update);
@@ -89,17 +137,8 @@ void XCHG_PageView::ComputeTransform() {
     XCHG_Scaling s = GetScaling();
     double h = 0.0, v = 0.0;
     GetOffsets(m_view, h, v);
-    const double tx = -h * s.kx, ty = v * s.ky;
-    const double x0 = box.x0, y0 = box.y0, x1 = box.x1, y1 = box.y1;
-    const double sx = s.sx, sy = s.sy;
-    ASInt16 rotate = PDFL_PDPageGetRotate(XCHG_AVPageViewGetPage(m_view));
-    switch (rotate) {
-        case 0: m_matrix.Set(sx, 0, 0, -sy, tx - sx * x0, sy * y1 - ty); break;
-        case 90: m_matrix.Set(0, sx, sy, 0, tx - sy * y0, -ty - sx * x0); break;
-        case 180: m_matrix.Set(-sx, 0, 0, sy, tx + sx * x1, -ty - sy * y0); break;
-        case 270: m_matrix.Set(0, -sx, -sy, 0, tx + sy * y1, sx * x1 - ty); break;
-        default: GLIB_FATAL("Unexpected value for page rotate: " << rotate);
-    }
+    m_matrix = ShownPageMatrix(PDFL_PDPageGetRotate(XCHG_AVPageViewGetPage(m_view)), box, s.sx, s.sy, -h * s.kx,
+                               v * s.ky);
     m_params.SetMatrix(m_matrix);
 }
 

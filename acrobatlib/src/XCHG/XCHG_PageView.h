@@ -5,6 +5,7 @@
 // offscreen image. XCHG_PageViewImage keeps the view's background, so that
 // an overlay can be drawn and taken away again without a full redraw.
 #include "GRPH/GRPH_Matrix.h"
+#include "GRPH/GRPH_Point.h"
 #include "GRPH/GRPH_Rect.h"
 #include "PRND/PRND_Image.h"
 #include "PRND/PRND_PDDrawParams.h"
@@ -39,6 +40,15 @@ public:
     void SetCancelCallback(PRND_CancelCallbackBase* callback);
     // The intersection of the displayed page's crop box and media box.
     GRPH_Rect GetVisiblePageBox() const;
+    static GRPH_Rect VisiblePageBox(PDPage page);
+    // Page space to the view's device space, at the view's zoom and offsets
+    // (the host's own transform), and back: in reals, so that a page past
+    // the 32,767 points of the host's fixed-point conversions is reached
+    // whole.
+    static GRPH_Matrix PageToDevice(AVPageView view);
+    static GRPH_Point DevicePointToPage(AVPageView view, double x, double y);
+    // The page-space box of the device rectangle's four corners.
+    static GRPH_Rect DeviceRectToPage(AVPageView view, const AVDevRect& rect);
     XCHG_Scaling GetScaling() const;
     // Fills the update rectangle and the matrix. A page rotation other than
     // 0, 90, 180 or 270 is a fatal trace.

@@ -107,6 +107,45 @@ TEST_F(XCHG_PageViewTest, TheMatrixOfEveryRotationIsTheHostsAndPutsTheTopLeftCor
     }
 }
 
+// The device transform of a click or a box is the host's own, in reals: a
+// point past 32,767 points comes back where it is, on every rotation and
+// with offsets of either sign.
+TEST_F(XCHG_PageViewTest, DevicePointsComeBackToThePageInRealsPastFixedPoint) {
+    struct Case {
+        int rotate;
+        const char* media;
+        int xOrigin, yOrigin;
+        double point[2];
+    };
+    const Case cases[] = {
+        {0, "[0 0 612 792]", 7, 11, {100, 700}},      {90, "[0 0 612 792]", -5, -3, {600, 20}},
+        {0, "[0 0 50000 800]", 0, 0, {45000, 250}},   {0, "[0 0 600 40000]", 3, 4, {112, 39810}},
+        {270, "[0 0 600 40000]", -2, 9, {500, 39990}}, {180, "[-40000 0 0 600]", 0, 0, {-39000, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.media) + " rotate " + std::to_string(c.rotate));
+        AVDoc doc = Open(c.rotate, c.media);
+        AVPageView view = UI_Docs::GetPageView(doc);
+        UI_Docs::SetZoom(view, 0.5);
+        UI_Docs::SetScroll(view, c.xOrigin, c.yOrigin);
+        double host[6];
+        ASSERT_TRUE(UI_Docs::GetPageToDevice(view, host));
+        ExpectMatrix(host, XCHG_PageView::PageToDevice(view));
+        double dx = 0, dy = 0;
+        ASSERT_TRUE(UI_Docs::PageToDevice(view, c.point[0], c.point[1], dx, dy));
+        const GRPH_Point back = XCHG_PageView::DevicePointToPage(view, dx, dy);
+        EXPECT_NEAR(c.point[0], back.x, 1e-6);
+        EXPECT_NEAR(c.point[1], back.y, 1e-6);
+        const AVDevRect rect{static_cast<AVDevCoord>(std::floor(dx)) - 2, static_cast<AVDevCoord>(std::floor(dy)) - 2,
+                             static_cast<AVDevCoord>(std::ceil(dx)) + 2, static_cast<AVDevCoord>(std::ceil(dy)) + 2};
+        const GRPH_Rect box = XCHG_PageView::DeviceRectToPage(view, rect);
+        EXPECT_TRUE(box.x0 < c.point[0] && c.point[0] < box.x1 && box.y0 < c.point[1] && c.point[1] < box.y1)
+            << box.x0 << " " << box.y0 << " " << box.x1 << " " << box.y1;
+        EXPECT_LT(box.x1 - box.x0, 20.0);
+        UI_Docs::Close(doc);
+    }
+}
+
 TEST_F(XCHG_PageViewTest, AnUnrotatedLetterPageAtAHundredPercentAndAboveTheLimit) {
     AVDoc doc = Open(0, "[0 0 612 792]");
     AVPageView view = UI_Docs::GetPageView(doc);

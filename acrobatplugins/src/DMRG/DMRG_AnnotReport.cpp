@@ -82,6 +82,7 @@ std::wstring DMRG_AnnotReport::GetMessageText(const MNTF_UserMessage& m) {
         case 1566029: return Format(ByCount(count, 10148, 10149), {countText});
         case 1566040:
             return Format(10155, {input(1), m.parameters.size() > 2 ? GLIB_OsText(m.parameters[2]) : std::string()});
+        case 1566050: return Format(10170, {});
         default: return Format(10153, {std::to_string(m.code), std::to_string(m.severity)});
     }
 }

@@ -11,6 +11,7 @@
 #include "XCHG/XCHG_AVCalls7.h"
 #include "XCHG/XCHG_CallbackGuard.h"
 #include "XCHG/XCHG_HostTables.h"
+#include "XCHG/XCHG_PageView.h"
 #include "XCHG/XCHG_Resources.h"
 
 struct DMRG_MergeTool::ItemRecord {
@@ -27,8 +28,6 @@ void ContextMenuProc(ASAtom, AVMenu menu, void*, void* data) {
     XCHG_Guard("DMRG_MergeTool", "AddContextMenuItems",
                [&] { static_cast<DMRG_MergeTool*>(data)->AddContextMenuItems(menu); });
 }
-
-double FromFixed(ASFixed value) { return value / 65536.0; }
 
 BYTE Scaled(double component, int fraction) {
     double v = component * fraction;
@@ -120,15 +119,14 @@ ASBool DMRG_MergeTool::DoClick(AVPageView view, AVDevCoord x, AVDevCoord y, AVFl
             }
             return 0;
         }
-        ASFixedPoint point{};
-        XCHG_AVPageViewDevicePointToPage(view, x, y, &point);
-        Dispatch(DMRG_SelectByPositionMsg::AtPoint(extend, FromFixed(point.h), FromFixed(point.v)));
+        // Page coordinates in reals: the host's fixed-point conversion
+        // stops at 32,767 points, short of the far part of a large page.
+        const GRPH_Point point = XCHG_PageView::DevicePointToPage(view, x, y);
+        Dispatch(DMRG_SelectByPositionMsg::AtPoint(extend, point.x, point.y));
         return 1;
     }
-    ASFixedRect region{};
-    XCHG_AVPageViewDeviceRectToPage(view, &rect, &region);
-    Dispatch(DMRG_SelectByPositionMsg::InRegion(extend, FromFixed(region.left), FromFixed(region.bottom),
-                                                FromFixed(region.right), FromFixed(region.top)));
+    const GRPH_Rect region = XCHG_PageView::DeviceRectToPage(view, rect);
+    Dispatch(DMRG_SelectByPositionMsg::InRegion(extend, region.x0, region.y0, region.x1, region.y1));
     return 1;
 }
 
@@ -156,9 +154,7 @@ void DMRG_MergeTool::AddContextMenuItems(AVMenu menu) {
     if (view) {
         AVDevCoord x = 0, y = 0;
         XCHG_AVPageViewGetMousePosition(view, &x, &y);
-        ASFixedPoint point{};
-        XCHG_AVPageViewDevicePointToPage(view, x, y, &point);
-        m_plugin->HitTest(GRPH_Point(FromFixed(point.h), FromFixed(point.v)), m_candidates);
+        m_plugin->HitTest(XCHG_PageView::DevicePointToPage(view, x, y), m_candidates);
     }
     if (!m_candidates.empty()) {
         CPDF_Doc merged;

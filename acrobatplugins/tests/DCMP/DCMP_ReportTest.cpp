@@ -47,6 +47,7 @@ TEST_F(DCMP_ReportTest, MessageTexts) {
         {1, 1566040, {L"0", L"1", L"colour space CS0: Invalid color space name"},
          L"'b.pdf' holds damaged objects that were read as well as possible (colour space CS0: Invalid color space "
          L"name); differences there may not be shown."},
+        {1, 1566050, {L"0"}, L"The inputs print different annotations on this page; annotations are not compared."},
         {1, 1566501, {L"0"}, L"Unexpected error occurred during processing. Code: 1566501, Severity: 1"},
         {0, 1566000, {L"0"}, L"Unexpected error occurred during processing. Code: 1566000, Severity: 0"},
         // An index that names neither input names no document.

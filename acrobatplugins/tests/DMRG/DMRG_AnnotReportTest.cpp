@@ -78,6 +78,8 @@ TEST_F(DMRG_Report, EveryCodeHasItsSentence) {
         {1566027, {L"3", L"9"}, L"\r  (3 objects contained GrainEx Screens)"},
         {1566028, {L"1"}, L"\r  (1 object contained a GrainEx Screen)"},
         {1566029, {L"1"}, L"\r\r1 Grainex Screen discarded."},
+        {1566050, {}, L"\r\rInputs print different annotations. Annotations are not compared: each input's printing "
+                      L"annotations are on the layers of its own objects, form fields are the new input's."},
         {1566029, {L"2"}, L"\r\r2 Grainex Screens discarded."},
         {1566013, {}, L"\r\rUnexpected error occurred during processing. Code: 1566013, Severity: 2"},
         {1566030, {L"5"}, L"\r\rUnexpected error occurred during processing. Code: 1566030, Severity: 2"},

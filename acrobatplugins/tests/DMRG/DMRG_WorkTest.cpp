@@ -174,6 +174,37 @@ TEST_F(DMRG_Selection, AClickSelectsTheFirstObjectAndShiftExtends) {
                  UI_Menus::IsMarked(kAddMenu) && UI_Menus::IsMarked(kDiscardMenu));
 }
 
+// Pages larger than the host's fixed-point page coordinates reach (32,767
+// points): the tool takes clicks and boxes to page space in reals, so that
+// the far part of the page is selected where it is.
+TEST_F(DMRG_Selection, ClicksAndBoxesReachObjectsPastFixedPointOnLargePages) {
+    struct Case {
+        const char* a;
+        const char* b;
+        double box[4];    // around an object of version A only
+        double point[2];  // on it
+        size_t objects;   // selected by the box
+    };
+    const Case cases[] = {
+        // A green box at x = 45,000 on a page 50,000 points wide, which B deleted.
+        {"wide_page_a.pdf", "wide_page_b.pdf", {44900, 50, 47100, 450}, {46000, 250}, 1},
+        // A line of three words near the top of a page 40,000 points tall, which B moved up 30 points.
+        {"tall_page_a.pdf", "tall_page_b.pdf", {90, 39785, 500, 39835}, {112, 39810}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.a);
+        MergeCopies(c.a, "s.pdf", c.b, "t.pdf");
+        AVDoc merged = ShowDiscarded(UI_Docs::GetActive());
+        std::string error;
+        ASSERT_TRUE(UI_Docs::SetLayer(merged, "Output", false, error)) << error;
+        ASSERT_TRUE(DragPage(c.box[0], c.box[1], c.box[2], c.box[3]));
+        EXPECT_EQ(std::vector<int>(c.objects, 5), Drawn(*plugin)) << "the object of A, discarded";
+        ASSERT_TRUE(ClickPage(c.point[0], c.point[1]));
+        EXPECT_EQ(std::vector<int>{5}, Drawn(*plugin));
+        for (AVDoc doc : UI_Docs::List()) UI_Docs::Close(doc);
+    }
+}
+
 TEST_F(DMRG_Selection, TheContextMenuOffersTheObjectsUnderThePointerAndTheMoves) {
     ShowDiscarded(MergeAndShow(1));
     AVPageView view = UI_Docs::GetPageView(UI_Docs::GetActive());

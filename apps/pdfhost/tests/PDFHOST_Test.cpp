@@ -1273,6 +1273,63 @@ TEST_F(PDFHOST_SubcommandTest, OutputKeepsAllOfOneVersion) {
     ExpectClean();
 }
 
+// Output with --keep prints what the kept version prints, as poppler draws
+// both (50 dpi): a form painted whole (a transparency group) only in one
+// version, text in a font neither embedded nor installed, and a printing
+// stamp moved while the page content stays (the compare then differs, with
+// its warning that annotations are not compared).
+TEST_F(PDFHOST_SubcommandTest, OutputKeepsWhatTheKeptVersionPrints) {
+    struct Case {
+        const char* a;
+        const char* b;
+    };
+    const Case cases[] = {{"group_form_a.pdf", "group_form_b.pdf"},
+                          {"group_form_b.pdf", "group_form_a.pdf"},
+                          {"cid_text_a.pdf", "cid_text_b.pdf"},
+                          {"stamp_a.pdf", "stamp_b.pdf"}};
+    // A page as pdftoppm writes it (binary PPM: "P6 width height 255" and the RGB bytes).
+    auto render = [&](const std::string& pdf, const std::string& stem) {
+        EXPECT_EQ(0, Shell("pdftoppm -r 50 -singlefile " + pdf + " " + File(stem), File("pdftoppm.txt")));
+        const std::string bytes = ReadFile(File(stem + ".ppm"));
+        std::istringstream header(bytes);
+        std::string magic;
+        int maximum = 0;
+        UI_TestImage image;
+        header >> magic >> image.width >> image.height >> maximum;
+        EXPECT_EQ("P6", magic) << pdf;
+        const size_t size = static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 3;
+        const auto at = static_cast<size_t>(header.tellg()) + 1;
+        if (magic == "P6" && bytes.size() >= at + size) image.rgb.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                                                                         bytes.begin() + static_cast<std::ptrdiff_t>(at + size));
+        return image;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " + " + c.b);
+        std::ofstream(File("old.pdf"), std::ios::binary) << ReadFile(std::string(VORN_PDFHOST_DATA) + "/" + c.a);
+        std::ofstream(File("new.pdf"), std::ios::binary) << ReadFile(std::string(VORN_PDFHOST_DATA) + "/" + c.b);
+        std::filesystem::remove(File("merged.pdf"));
+        Outcome merged = Sub({"merge", "old.pdf", "new.pdf", "-o", "merged.pdf"});
+        ASSERT_EQ(0, merged.status) << merged.out << merged.err;
+        for (const char* keep : {"a", "b"}) {
+            const std::string kept = std::string("kept-") + keep + ".pdf";
+            std::filesystem::remove(File(kept));
+            Outcome r = Sub({"output", "merged.pdf", "-o", kept, "--keep", keep});
+            ASSERT_EQ(0, r.status) << r.out << r.err;
+            const UI_TestImage shown = render(File(kept), "shown"),
+                               expected = render(File(*keep == 'a' ? "old.pdf" : "new.pdf"), "expected");
+            ASSERT_EQ(expected.rgb.size(), shown.rgb.size());
+            EXPECT_EQ(0u, DifferingChannels(shown, expected)) << "--keep " << keep;
+        }
+    }
+    Outcome compared = Sub({"compare", "old.pdf", "new.pdf", "-o", "compared.pdf"});
+    EXPECT_EQ(1, compared.status) << compared.out << compared.err;
+    EXPECT_NE(std::string::npos, compared.out.find("differ\n")) << compared.out;
+    EXPECT_NE(std::string::npos,
+              compared.err.find("pdfhost: warning: compare: page 1: The inputs print different annotations on this "
+                                "page; annotations are not compared."))
+        << compared.err;
+}
+
 // Output of a merged document without trap information (the two ink
 // samples carry none): the dialog greys the choice of traps, so the default
 // run outputs it as OK does, and asking to adjust traps fails and writes

@@ -8,6 +8,7 @@
 #include "CPDE/CPDE_ImageXObjectElement.h"
 #include "CPDE/CPDE_ShadingElement.h"
 #include "CPDE/CPDE_TextObjectElement.h"
+#include "CPDE/CPDE_TextStringElement.h"
 #include "CPDF/CPDF_ContentOperator.h"
 #include "CPDF/CPDF_GraphicsState.h"
 #include "CPDF/CPDF_Path.h"
@@ -115,9 +116,24 @@ void MERG_ColorTransformProcessor::Path(CPDE_Element& element) {
 
 void MERG_ColorTransformProcessor::TextObject(CPDE_Element& element) {
     std::vector<CPDE_Element> kept;
+    auto passKept = [&] {
+        if (kept.empty()) return;
+        CPDE_Element object =
+            CPDE_Element::MakeTextObject(kept, element.GraphicsState(), CPDF_MarksList(), element.Resources());
+        kept.clear();
+        PassToNext(object);
+    };
     for (const CPDE_Element& sub : element.AsTextObject()->SubElements()) {
         if (sub.Type() != CPDE_TextStringType || !TPDF_HasObjectMark(sub)) continue;
         CPDE_Element s = sub.Clone();
+        // Glyphs without outlines (a font neither embedded nor found) would
+        // give the engine nothing to find: the string becomes the area of
+        // its glyph boxes, in its place among the strings.
+        if (!s.AsTextString()->TextString().HasGlyphOutlines()) {
+            passKept();
+            PaintBox(s);
+            continue;
+        }
         CPDF_ColorSpace space;
         CPDF_Color color;
         NextColor(0, space, color);
@@ -129,10 +145,7 @@ void MERG_ColorTransformProcessor::TextObject(CPDE_Element& element) {
         s.SetMarks(MERG_ObjectMarksOnly(s.Marks()));
         kept.push_back(s);
     }
-    if (kept.empty()) return;
-    CPDE_Element object =
-        CPDE_Element::MakeTextObject(kept, element.GraphicsState(), CPDF_MarksList(), element.Resources());
-    PassToNext(object);
+    passKept();
 }
 
 void MERG_ColorTransformProcessor::FormXObject(CPDE_Element& element) {

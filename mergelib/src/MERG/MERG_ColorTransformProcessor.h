@@ -2,8 +2,9 @@
 // Repaints a merged page so that the trap engine sees every marked object as
 // a region of its own: each object with an object mark is painted in its own
 // tint of one separation ink "Colorant1" (tints step down by 1/255 and wrap
-// after 255 objects; the members of a blend share one tint). Forms, shadings
-// and images without a mask become filled areas of their extent, image masks
+// after 255 objects; the members of a blend share one tint). Forms, shadings,
+// images without a mask and text whose glyphs have no outlines become filled
+// areas of their extent, image masks
 // keep their shape, hairlines are widened to 0.12 so that they cover area,
 // and every element without an object mark is dropped. Elements passed on
 // carry only their object marks, and never overprint.

@@ -26,6 +26,7 @@
 #include "MNTF/MNTF_CreateMergeOutputOp.h"
 #include "MNTF/MNTF_DamagedResources.h"
 #include "MNTF/MNTF_MergeLayers.h"
+#include "MNTF/MNTF_PrintedAnnots.h"
 #include "MNTF/MNTF_Utils.h"
 #include "TPDF/TPDF_PageTrapInfo.h"
 
@@ -196,6 +197,10 @@ void MNTF_CompareOp::ComparePair(std::size_t index, double lo, double hi, const 
                 tellUnread();
                 return;
             }
+            // Annotations are not compared: that the versions print
+            // different ones is said on the page.
+            if (!MNTF_SamePrintedAnnotations(pageA, pageB))
+                SendCompareMessage(1, MNTF_kPrintedAnnotationsDiffer, pageText);
             if (ComparePagePair(lo, hi, pageA, pageB, marks, output, nA, nB, nC))
                 SendCompareMessage(1, kDifferentInks, pageText);
         } else if (hasA) {

@@ -17,10 +17,12 @@
 #include "MERG/MERG_ElementComparator.h"
 #include "MERG/MERG_ElementIDGenerator.h"
 #include "MERG/MERG_RegroupingWriter.h"
+#include "MNTF/MNTF_CatalogEntries.h"
 #include "MNTF/MNTF_DamagedResources.h"
 #include "MNTF/MNTF_MergeElementParser.h"
 #include "MNTF/MNTF_MergeLayers.h"
 #include "MNTF/MNTF_ObjectIDElementParser.h"
+#include "MNTF/MNTF_PrintedAnnots.h"
 #include "MNTF/MNTF_Utils.h"
 #include "PDFU/PDFU_PageScan.h"
 #include "TPDF/TPDF_ElementTypes.h"
@@ -117,6 +119,15 @@ bool MNTF_CreateMergeLayersOp::Run(void*) {
             ReportPageCounts(pageText, m_names.keepUniqueA, counters);
         }
         MNTF_RebuildSeparationInfo(m_inputA, m_inputB, m_pairs, m_output);
+        // The job's output intents and form go along with the pages they
+        // were made for: the new version's (whose pages the merged ones
+        // copy), else the old one's output intents.
+        MNTF_CopyOutputIntents(MNTF_HasOutputIntents(m_inputB) ? m_inputB : m_inputA, m_output);
+        std::vector<std::pair<unsigned, unsigned>> copiedFromB;
+        for (std::size_t i = 0; i < n; ++i)
+            if (m_pairs[i].pageB != MNTF_InvalidPage)
+                copiedFromB.emplace_back(static_cast<unsigned>(m_pairs[i].pageB), static_cast<unsigned>(i));
+        MNTF_CopyAcroForm(m_inputB, m_output, copiedFromB);
         if (m_output.GetPageCount() > 0) MNTF_ShowLayersOnOpen(m_output, true);
         return true;
     } catch (const GLIB_Exception& e) {
@@ -229,6 +240,22 @@ void MNTF_CreateMergeLayersOp::MergePairContent(std::size_t index, const std::st
         }
         ReportProgress(mid);
         WriteLayers(mid, d1, colorants, da, db, m_names.keepUniqueA, m_output, mapA, mapB, kinds, runs, out, counters);
+        if (!MNTF_SamePrintedAnnotations(pageA, pageB)) {
+            // Annotations are not compared object by object: the page says
+            // that the versions print different ones, and each version's
+            // go onto the layers of its own objects.
+            Send(1, MNTF_kPrintedAnnotationsDiffer, pageText);
+            const MNTF_MergeLayers layers(m_output);
+            const MNTF_AnnotationMarks marks{
+                layers.MembershipMarks(m_names.keepUniqueA ? DrawOutputA : DrawDiscardA, false, out),
+                layers.MembershipMarks(DrawOutputB, false, out)};
+            std::int32_t nextId = 1;
+            for (const std::vector<std::int32_t>* map : {&mapA, &mapB}) {
+                nextId = std::max(nextId, static_cast<std::int32_t>(map->size()));
+                for (std::int32_t q : *map) nextId = std::max(nextId, q + 1);
+            }
+            MNTF_PlacePrintedAnnotations(pageA, pageB, out, marks, nextId, m_encoding);
+        }
         return;
     }
 

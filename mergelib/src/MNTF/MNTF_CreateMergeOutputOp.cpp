@@ -19,8 +19,10 @@
 #include "MERG/MERG_ElementParserBase.h"
 #include "MERG/MERG_MergeOutputProcessor.h"
 #include "MERG/MERG_UpdateTrapsProcessor.h"
+#include "MNTF/MNTF_CatalogEntries.h"
 #include "MNTF/MNTF_MergeLayers.h"
 #include "MNTF/MNTF_PagePair.h"
+#include "MNTF/MNTF_PrintedAnnots.h"
 #include "MNTF/MNTF_Utils.h"
 #include "PDFU/PDFU_PageScan.h"
 #include "GLOB/GLOB_ObjectFactory.h"
@@ -90,16 +92,21 @@ public:
                       CPDE_ElementWriter* writer)
         : MERG_ElementParserBase(page, context),
           m_filter(outputMarks, mergeMarks),
+          m_annotations(std::make_shared<MNTF_KeptAnnotations>()),
           m_overprint(overprint),
           m_verify(verify),
           m_repair(repair),
           m_writer(writer) {}
 
     std::int32_t Overprinted() const { return m_overprinted; }
+    // The annotations whose forms stand on Output, once the page is read.
+    const MNTF_KeptAnnotations& KeptAnnotations() const { return *m_annotations; }
 
 protected:
     void Begin(CPDE_ElementParser& parser) override {
         parser.AddProcessor(m_filter);
+        // An annotation's form on Output becomes the annotation again, not content.
+        parser.AddProcessor(MNTF_PrintedAnnotFilter(m_annotations));
         if (m_writer) parser.AddProcessor(OutputWriterProcessor(m_writer));
         if (!m_verify) return;
         parser.AddProcessor(MERG_BlendIDProcessor());
@@ -117,6 +124,7 @@ protected:
 
 private:
     MERG_MergeOutputProcessor m_filter;
+    std::shared_ptr<MNTF_KeptAnnotations> m_annotations;
     const TENG_TrapParams* m_overprint;
     const TPDF_VerifyObjectsProcessor* m_verify;
     TPDF_RepairTrapsProcessor* m_repair;
@@ -246,6 +254,7 @@ void MNTF_CreateMergeOutputOp::WatchStreams(const CPDF_Page& page) {
 bool MNTF_CreateMergeOutputOp::Run(void*) {
     // What the merged pages share is copied into the output once.
     GLOB_SharedCopies shared(m_outputDoc);
+    m_copiedPages.clear();
     try {
         const unsigned pages = m_mergedDoc.GetPageCount();
         const double step = pages ? 1.0 / static_cast<double>(pages) : 1.0;
@@ -285,7 +294,10 @@ bool MNTF_CreateMergeOutputOp::Run(void*) {
                 const auto at = static_cast<std::ptrdiff_t>(g - first);
                 colorants.erase(colorants.begin() + at);
                 spaces.erase(spaces.begin() + at);
-                if (inserted) m_outputDoc.DeletePages(g, g);
+                if (inserted) {
+                    m_outputDoc.DeletePages(g, g);
+                    m_copiedPages.pop_back();
+                }
             }
             const std::int32_t kept = g - first;
             GLOB_Object array = m_outputDoc.NewArray(kept);
@@ -303,6 +315,10 @@ bool MNTF_CreateMergeOutputOp::Run(void*) {
         }
         const auto count = static_cast<std::int32_t>(m_outputDoc.GetPageCount());
         if (count > g) m_outputDoc.DeletePages(g, count - 1);
+        // What goes to press keeps the job's output intents, and its form
+        // the fields of the widgets on its pages.
+        MNTF_CopyOutputIntents(m_mergedDoc, m_outputDoc);
+        MNTF_CopyAcroForm(m_mergedDoc, m_outputDoc, m_copiedPages);
         MNTF_MergeLayers(m_outputDoc).Finish();
         MNTF_ShowLayersOnOpen(m_outputDoc, false);
         return true;
@@ -320,6 +336,7 @@ bool MNTF_CreateMergeOutputOp::OutputPage(double from, double to, std::int32_t i
     const bool withContents = !MNTF_PageHasTrapInfo(m_mergedDoc.GetPage(static_cast<unsigned>(index)));
     m_outputDoc.CopyPages(m_mergedDoc, index, 1, position, 1, false, withContents);
     if (inserted) *inserted = before < m_outputDoc.GetPageCount();
+    m_copiedPages.emplace_back(static_cast<unsigned>(index), static_cast<unsigned>(position));
     GNRC_AtomDict counters;
     CPDF_Page merged = m_mergedDoc.GetPage(static_cast<unsigned>(index));
     CPDF_Page output = m_outputDoc.GetPage(static_cast<unsigned>(position));
@@ -512,6 +529,7 @@ void MNTF_CreateMergeOutputOp::FilterOutputLayers(double from, double to, const 
     }
     painted.Finish();
     if (writer) writer->Close();
+    MNTF_RestorePrintedAnnotations(merged, output, parser.KeptAnnotations());
     if (screened > 0) counters.Set(kScreenedObjects, GNRC_Atom(screened));
     std::sort(paintedInks.begin(), paintedInks.end());
 

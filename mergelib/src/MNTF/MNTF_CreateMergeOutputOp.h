@@ -12,6 +12,7 @@
 // reported: it is never reported as preserved.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CPDF/CPDF_Doc.h"
@@ -90,6 +91,8 @@ private:
     bool m_adjustTraps;
     bool m_trapNewBorders;
     CPDF_Doc m_outputDoc;
+    // The merged page each output page was copied from (indices).
+    std::vector<std::pair<unsigned, unsigned>> m_copiedPages;
     bool m_deferEncoding = false;
 };
 

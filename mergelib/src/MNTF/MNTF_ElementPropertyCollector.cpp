@@ -264,9 +264,11 @@ void MNTF_ElementPropertyCollector::Shading(CPDE_Element& element) {
 }
 
 void MNTF_ElementPropertyCollector::FormXObject(CPDE_Element& element) {
-    if (TPDF_HasObjectMark(element)) {
-        const std::int32_t type = TPDF_ElementClassOf(element);
-        if (type == 6 || type == 7 || type == 9 || type == 10) StoreEntry(element, CollectorBlack());
-    }
+    // A form that reaches the page whole is one object of the merge: the
+    // special forms of the workflow, and the forms the parser does not
+    // flatten (a transparency group paints its content as one), which the
+    // merge marks and sorts onto the layers like any other object. Without
+    // an entry it could not be picked or moved.
+    if (TPDF_HasObjectMark(element)) StoreEntry(element, CollectorBlack());
     PassToNext(element);
 }

@@ -160,6 +160,36 @@ TEST_F(MERG_ColorTransformTest, TextKeepsOnlyItsMarkedStrings) {
     EXPECT_EQ(out[0].Marks().Count(), 0u);
 }
 
+// A string in a font neither embedded nor found has no outlines: it becomes
+// the area of its glyph boxes, in its own tint and in its place between the
+// strings around it, which stay text.
+TEST_F(MERG_ColorTransformTest, TextWithoutOutlinesBecomesTheBoxOfItsGlyphs) {
+    Put("Font", "F1", m_doc.ParseObject("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"));
+    Put("Font", "F9",
+        m_doc.ParseObject("<< /Type /Font /Subtype /Type0 /BaseFont /NoSuchCIDFont /Encoding /Identity-H "
+                          "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType0 /BaseFont /NoSuchCIDFont "
+                          "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /DW 1000 "
+                          "/FontDescriptor << /Type /FontDescriptor /FontName /NoSuchCIDFont /Flags 6 "
+                          "/FontBBox [0 -200 1000 800] /ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 800 "
+                          "/StemV 80 >> >>] >>"));
+    std::vector<CPDE_Element> out = Transform(
+        "BT /F1 10 Tf 10 10 Td /VORN_o1 BMC (a) Tj EMC /F9 10 Tf 0 20 Td /VORN_o2 BMC <00410042> Tj EMC "
+        "/F1 10 Tf 0 20 Td /VORN_o3 BMC (c) Tj EMC ET");
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0].Type(), CPDE_TextObjectType);
+    ASSERT_EQ(out[1].Type(), CPDE_PathType);
+    EXPECT_EQ(out[2].Type(), CPDE_TextObjectType);
+    EXPECT_EQ(Tags(out[1]), std::vector<std::string>{"VORN_o2"});
+    EXPECT_NEAR(FillTint(out[1]), 254.0 / 255, 1e-12);
+    EXPECT_NEAR(FillTint(out[2].AsTextObject()->SubElements()[0]), 253.0 / 255, 1e-12);
+    // Two glyphs of 1000 units at 10 points from (10, 30): the font's box for each.
+    const GRPH_Rect box = out[1].BoundingBox(true);
+    EXPECT_NEAR(box.x0, 10, 1e-6);
+    EXPECT_NEAR(box.y0, 28, 1e-6);
+    EXPECT_NEAR(box.x1, 30, 1e-6);
+    EXPECT_NEAR(box.y1, 38, 1e-6);
+}
+
 TEST_F(MERG_ColorTransformTest, ColorantDetailsDescribeTheOneInk) {
     TPDF_ColorantDetails details;
     MERG_ColorTransformProcessor::MakeColorantDetails(details);

@@ -587,6 +587,38 @@ TEST_F(MNTF_CompareOpTest, ASpotInkTheTrappingInformationLeavesOutIsCompared) {
     }
 }
 
+// Annotations are not compared: pages whose content is the same but whose
+// printing stamps differ compare as common, and the page says that the
+// inputs print different annotations; a note that does not print differs
+// unsaid.
+TEST_F(MNTF_CompareOpTest, PrintedAnnotationsThatDifferAreSaidOnThePage) {
+    struct Case {
+        const char* annotA;
+        const char* annotB;
+        const char* messages;
+    };
+    const Case cases[] = {
+        {"<< /Type /Annot /Subtype /Square /F 4 /Rect [10 10 50 50] >>",
+         "<< /Type /Annot /Subtype /Square /F 4 /Rect [10 40 50 80] >>", "1566050(0) 1566005(0)"},
+        {"<< /Type /Annot /Subtype /Square /F 4 /Rect [10 10 50 50] >>",
+         "<< /Type /Annot /Subtype /Square /F 4 /Rect [10 10 50 50] >>", "1566005(0)"},
+        {"<< /Type /Annot /Subtype /Text /Rect [10 10 50 50] >>", "<< /Type /Annot /Subtype /Text /Rect [90 90 99 99] >>",
+         "1566005(0)"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        m_messages.Clear();
+        for (auto [doc, text] : {std::make_pair(&m_a, c.annotA), std::make_pair(&m_b, c.annotB)}) {
+            CPDF_Page page = AddPage(*doc, kP);
+            GLOB_Object annots = doc->NewArray(1, true);
+            annots.Insert(0, doc->ParseObject(text, 1));
+            page.GetObject().PutKey("Annots", annots);
+        }
+        ASSERT_TRUE(Run({{0, 0}}));
+        EXPECT_EQ(Messages(), c.messages) << c.annotB;
+    }
+}
+
 // Every page of both inputs sets its text in the same two embedded fonts:
 // the result holds each font program once, not once for every page.
 TEST_F(MNTF_CompareOpTest, FontsUsedOnEveryPageAreCopiedOnce) {

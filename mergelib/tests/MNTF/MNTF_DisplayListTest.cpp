@@ -252,7 +252,7 @@ TEST(MNTF_ImageAverageTest, AveragesSamplesInTheirOwnColourSpace) {
 }
 
 // The records the collector makes of a hand-made page: paths whole and in
-// parts, a text string, a plain form and unmarked elements.
+// parts, a text string, a form painted whole and unmarked elements.
 TEST(MNTF_ElementPropertyCollectorTest, RecordsTypeAndColourOfEachMarkedObject) {
     MNTF_StartHost();
     CPDF_Doc doc = MNTF_NewPDF();
@@ -297,7 +297,7 @@ TEST(MNTF_ElementPropertyCollectorTest, RecordsTypeAndColourOfEachMarkedObject) 
         EXPECT_EQ(entry.GetDrawType(), DrawNone) << e.id;
         EXPECT_EQ(entry.Word() & 0xFFFFFFu, e.rgb) << e.id;
     }
-    EXPECT_EQ(list.GetEntry(9), MNTF_ObjectEntry());  // a plain form
+    EXPECT_EQ(list.GetEntry(9), MNTF_ObjectEntry());  // a form painted whole: black, of no type, on no layer here
     EXPECT_EQ(list.GetEntry(0), MNTF_ObjectEntry());
     EXPECT_EQ(list.GetEntry(10), MNTF_ObjectEntry());
 }

@@ -143,6 +143,149 @@ TEST_F(MNTF_MergeOutputOpTest, OutputKeepsOnlyTheOutputLayers) {
     for (int code = 1566030; code <= 1566034; ++code) EXPECT_TRUE(r.byPage[0][code].empty()) << code;
 }
 
+// An object that differs only in its overprint setting is common, and the
+// output keeps the old version's element: the new version's overprint goes
+// to press neither as merged nor when the new version's own objects are
+// kept (the new element stands only on the layer "Input B").
+TEST_F(MNTF_MergeOutputOpTest, AChangeOfOverprintAloneKeepsTheOldSettingInTheOutput) {
+    for (int keepUniqueA : {0, 1}) {
+        const std::string merged = Merge("overprint_only_a.pdf", "overprint_only_b.pdf", keepUniqueA, "merged.pdf");
+        OutputResult r = Output(merged, false, "output.pdf");
+        ASSERT_TRUE(r.completed);
+        CPDF_Doc out = MNTF_OpenPDF(r.path);
+        int boxes = 0, overprinted = 0;
+        {
+            CPDE_ElementParser parser(out.GetPage(0), CPDF_ContentParser::kAll);
+            while (parser.ParseNext()) {
+                const CPDE_Element& e = parser.Current();
+                if (e.Type() != CPDE_PathType) continue;
+                ++boxes;
+                if (e.GraphicsState().GetFillOverprint()) ++overprinted;
+            }
+        }
+        out.Close();
+        EXPECT_EQ(boxes, 2) << keepUniqueA;
+        EXPECT_EQ(overprinted, 0) << keepUniqueA;
+    }
+}
+
+// A copy of a fixture whose catalog gets an output intent (its condition
+// and a profile stream) and, with a field name, an interactive form whose
+// field is the parent of a printing widget on page 1.
+std::string WithCatalogEntries(MNTF_TempFolder& folder, const std::string& fixture, const std::string& condition,
+                               const std::string& field, const std::string& name, bool stampFirst = false) {
+    CPDF_Doc doc = MNTF_OpenPDF(MNTF_TestData(fixture), COSF_PDFL_Impl::kOpenWritable);
+    GLOB_Object root = doc.GetRoot();
+    if (!condition.empty()) {
+        GLOB_Object profile = doc.NewStream(GLOB_StreamData("profile of " + condition), doc.ParseObject("<< /N 4 >>"));
+        GLOB_Object intent = doc.ParseObject("<< /Type /OutputIntent /S /GTS_PDFX /OutputConditionIdentifier (" +
+                                             condition + ") >>");
+        intent.PutKey("DestOutputProfile", profile);
+        GLOB_Object intents = doc.NewArray(1, false);
+        intents.Insert(0, intent);
+        root.PutKey("OutputIntents", intents);
+    }
+    if (!field.empty()) {
+        CPDF_Page page = doc.GetPage(0);
+        GLOB_Object parent = doc.ParseObject("<< /FT /Tx /T (" + field + ") /V (signed) >>", 1);
+        GLOB_Object widget =
+            doc.ParseObject("<< /Type /Annot /Subtype /Widget /Rect [10 10 60 30] /F 4 >>", 1);
+        widget.PutKey("Parent", parent);
+        widget.PutKey("P", page.GetObject());
+        GLOB_Object kids = doc.NewArray(1, false);
+        kids.Insert(0, widget);
+        parent.PutKey("Kids", kids);
+        GLOB_Object annots = doc.NewArray(2, false);
+        if (stampFirst) {
+            // A printing stamp before the widget, which the merge takes off
+            // the page when the other version prints no such stamp.
+            GLOB_Object stamp = doc.ParseObject("<< /Type /Annot /Subtype /Stamp /F 4 /Rect [10 40 60 60] >>", 1);
+            GLOB_Object ap = doc.NewDict(1, false);
+            ap.PutKey("N", doc.NewStream(GLOB_StreamData(std::string("0 0 50 20 re f")),
+                                         doc.ParseObject("<< /Type /XObject /Subtype /Form /BBox [0 0 50 20] >>")));
+            stamp.PutKey("AP", ap);
+            stamp.PutKey("P", page.GetObject());
+            annots.Insert(0, stamp);
+        }
+        annots.Insert(annots.Length(), widget);
+        page.GetObject().PutKey("Annots", annots);
+        GLOB_Object fields = doc.NewArray(1, false);
+        fields.Insert(0, parent);
+        GLOB_Object form = doc.ParseObject("<< /DA (/Helv 0 Tf 0 g) >>", 1);
+        form.PutKey("Fields", fields);
+        root.PutKey("AcroForm", form);
+    }
+    const std::string path = folder.File(name);
+    doc.SaveAs(GFIL_CreateFileSpec(path), 5);
+    doc.Close();
+    return path;
+}
+
+// The output condition named by a document's output intent ("" without one).
+std::string OutputCondition(const CPDF_Doc& doc) {
+    const GLOB_Object intents = doc.GetRoot().Get("OutputIntents");
+    if (intents.IsNullHandle() || intents.GetType() != GLOB_TypeArray || intents.Length() != 1) return "";
+    const GLOB_Object intent = intents.GetAt(0);
+    const GLOB_Object profile = intent.Get("DestOutputProfile");
+    const std::string data = profile.GetType() == GLOB_TypeStream ? profile.GetStreamData().ReadDecoded() : "";
+    const std::string condition = intent.Get("OutputConditionIdentifier").GetString();
+    return data == "profile of " + condition ? condition : "(profile lost) " + condition;
+}
+
+// The name of the field that is the parent of page 1's widget, when the
+// catalog's form lists that very field ("" otherwise).
+std::string FormFieldOfWidget(const CPDF_Doc& doc) {
+    const GLOB_Object form = doc.GetRoot().Get("AcroForm");
+    const GLOB_Object annots = doc.GetPage(0).GetObject().Get("Annots");
+    if (form.IsNullHandle() || form.GetType() != GLOB_TypeDict || annots.IsNullHandle() ||
+        annots.GetType() != GLOB_TypeArray)
+        return "";
+    const GLOB_Object fields = form.Get("Fields");
+    for (int i = 0; i < annots.Length(); ++i) {
+        const GLOB_Object parent = annots.GetAt(i).Get("Parent");
+        if (parent.IsNullHandle() || parent.GetType() != GLOB_TypeDict) continue;
+        for (int k = 0; k < fields.Length(); ++k)
+            if (fields.GetAt(k).GetObjectID() == parent.GetObjectID()) return parent.Get("T").GetString();
+    }
+    return "";
+}
+
+// The job's output intents (a PDF/X output condition and its profile) and
+// its form are catalog entries: the merged document and the output keep
+// them as the version whose pages they carry has them (the new one's, else
+// the old one's output intents), the form's field still the parent of the
+// widget on the page.
+TEST_F(MNTF_MergeOutputOpTest, OutputIntentsAndTheFormGoToTheMergedDocumentAndTheOutput) {
+    struct Case {
+        const char* conditionA;
+        const char* conditionB;
+        const char* field;
+        bool stampFirst;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"FOGRA39", "FOGRA51", "approval", false, "FOGRA51"},
+        {"FOGRA39", "", "", false, "FOGRA39"},
+        {"", "", "approval", false, ""},
+        // A stamp before the widget leaves the merged page for its layers.
+        {"", "", "approval", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.conditionA) + "/" + c.conditionB + (c.stampFirst ? " stamp first" : ""));
+        const std::string a = WithCatalogEntries(m_folder, "text_a.pdf", c.conditionA, "", "a.pdf");
+        const std::string b = WithCatalogEntries(m_folder, "text_b.pdf", c.conditionB, c.field, "b.pdf", c.stampFirst);
+        const std::string merged = Merge(a, b, 0, "merged.pdf");
+        OutputResult r = Output(merged, false, "output.pdf");
+        ASSERT_TRUE(r.completed);
+        for (const std::string& path : {merged, r.path}) {
+            CPDF_Doc doc = MNTF_OpenPDF(path);
+            EXPECT_EQ(OutputCondition(doc), c.expected) << path;
+            EXPECT_EQ(FormFieldOfWidget(doc), c.field) << path;
+            doc.Close();
+        }
+    }
+}
+
 // Two Ghostscript versions of a line of text ("Hello", then "Hallo"). The
 // untrapped page's output writes the kept text as a whole text object, so
 // the output reads back with our own parser and shows B's page.

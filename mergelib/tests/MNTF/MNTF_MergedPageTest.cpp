@@ -223,6 +223,43 @@ TEST_F(MNTF_MergedPageTest, EveryMarkedObjectGetsItsRecordAndTheEngineFindsItWhe
     doc.Close();
 }
 
+// Objects the engine cannot outline from their own content still have their
+// records and are found by a box over the page under their draw type: a
+// form painted whole (a transparency group, which the merge does not
+// flatten), in either version, and text in a font that is neither embedded
+// nor found, whose glyphs have no outlines.
+TEST_F(MNTF_MergedPageTest, FormsPaintedWholeAndTextWithoutOutlinesAreObjectsOfTheirVersion) {
+    struct Case {
+        const char* a;
+        const char* b;
+        std::vector<int> uniqueTypes;  // the draw types of the objects of one version only
+    };
+    const Case cases[] = {
+        {"group_form_a.pdf", "group_form_b.pdf", {DrawOutputB}},
+        {"group_form_b.pdf", "group_form_a.pdf", {DrawOutputA}},
+        {"cid_text_a.pdf", "cid_text_b.pdf", {DrawOutputA, DrawOutputB}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " + " + c.b);
+        CPDF_Doc doc = MNTF_OpenPDF(Merge(c.a, c.b, "merged.pdf"));
+        CPDF_Page page = doc.GetPage(0);
+        MNTF_DisplayList list = BuildList(doc, page);
+        const auto objects = MarkedObjects(doc, page);
+        std::vector<int> unique;
+        for (const auto& [id, o] : objects) {
+            if (o.drawType == DrawOutputA || o.drawType == DrawOutputB) unique.push_back(o.drawType);
+            const MNTF_ObjectEntry e = list.GetEntry(id);
+            EXPECT_EQ(e.GetDrawType(), o.drawType) << id;
+            EXPECT_EQ(e.GetElementType(), o.elementType) << id;
+            std::vector<int> hits;
+            list.ObjectsInBox(GRPH_Rect(-1000, -1000, 1000, 1000), 1 << o.drawType, hits);
+            EXPECT_TRUE(std::find(hits.begin(), hits.end(), id) != hits.end()) << id << " is found by a box";
+        }
+        EXPECT_EQ(unique, c.uniqueTypes);
+        doc.Close();
+    }
+}
+
 TEST_F(MNTF_MergedPageTest, ChangeLayerMovesObjectsRewritesMarksAndUndoesExactly) {
     const std::string merged = Merge("composite_a.pdf", "composite_b.pdf", "merged.pdf");
     CPDF_Doc doc = MNTF_OpenPDF(merged, COSF_PDFL_Impl::kOpenWritable);

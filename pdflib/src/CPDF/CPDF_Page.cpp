@@ -362,6 +362,42 @@ GLOB_Object CopyResourcesFrom(GLOB_Doc& doc, const GLOB_Object& resources) {
 
 }  // namespace
 
+GLOB_Object CPDF_Page::CopyAnnotations(const GLOB_Object& annotations, const CPDF_Page& source) const {
+    GLOB_Doc doc = m_page.GetDoc();
+    const GLOB_Object& src = source.m_page;
+    // References to the source page inside the annotations land on this
+    // page. A reference to another page (a link's destination, a popup's
+    // page) becomes null instead of a copy of that page, which would
+    // bring its annotations, the pages they lead to and the source's page
+    // tree along, one nesting level per linked page; the page copy of the
+    // document points those at the copied pages afterwards.
+    GLOB_ObjectMap seed;
+    seed[src.GetObjectID()] = m_page;
+    auto leaveOut = [&](const GLOB_Object& page) {
+        if (page.GetType() != GLOB_TypeDict || !page.IsIndirect()) return;
+        GLOB_ObjectID id = page.GetObjectID();
+        if (id != src.GetObjectID() && seed.find(id) == seed.end()) seed[id] = doc.NewNull();
+    };
+    auto destPage = [&](const GLOB_Object& dest) {
+        if (dest.GetType() == GLOB_TypeArray && dest.Length() > 0) leaveOut(dest.GetAt(0));
+    };
+    if (annotations.GetType() == GLOB_TypeArray) {
+        for (int i = 0, n = annotations.Length(); i < n; ++i) {
+            GLOB_Object annot = annotations.GetAt(i);
+            if (annot.GetType() != GLOB_TypeDict) continue;
+            leaveOut(annot.Get("P"));
+            destPage(annot.Get("Dest"));
+            GLOB_Object action = annot.Get("A");
+            if (action.GetType() == GLOB_TypeDict) destPage(action.Get("D"));
+            for (const char* key : {"Popup", "Parent"}) {
+                GLOB_Object other = annot.Get(key);
+                if (other.GetType() == GLOB_TypeDict) leaveOut(other.Get("P"));
+            }
+        }
+    }
+    return doc.Copy(annotations, seed, 0);
+}
+
 void CPDF_Page::CopyAttributes(const CPDF_Page& source, bool withContents) {
     GLOB_Doc doc = m_page.GetDoc();
     const GLOB_Object& src = source.m_page;
@@ -375,39 +411,7 @@ void CPDF_Page::CopyAttributes(const CPDF_Page& source, bool withContents) {
     if (source.HasRotate(&rotate)) SetRotate(rotate);
     GLOB_Object value;
     if (src.Lookup(NC::Page::Thumb, value)) m_page.PutKey(NC::Page::Thumb, doc.Copy(value, 0));
-    if (src.Lookup(NC::Page::Annots, value)) {
-        // References to the source page inside the annotations land on this
-        // page. A reference to another page (a link's destination, a popup's
-        // page) becomes null instead of a copy of that page, which would
-        // bring its annotations, the pages they lead to and the source's page
-        // tree along, one nesting level per linked page; the page copy of the
-        // document points those at the copied pages afterwards.
-        GLOB_ObjectMap seed;
-        seed[src.GetObjectID()] = m_page;
-        auto leaveOut = [&](const GLOB_Object& page) {
-            if (page.GetType() != GLOB_TypeDict || !page.IsIndirect()) return;
-            GLOB_ObjectID id = page.GetObjectID();
-            if (id != src.GetObjectID() && seed.find(id) == seed.end()) seed[id] = doc.NewNull();
-        };
-        auto destPage = [&](const GLOB_Object& dest) {
-            if (dest.GetType() == GLOB_TypeArray && dest.Length() > 0) leaveOut(dest.GetAt(0));
-        };
-        if (value.GetType() == GLOB_TypeArray) {
-            for (int i = 0, n = value.Length(); i < n; ++i) {
-                GLOB_Object annot = value.GetAt(i);
-                if (annot.GetType() != GLOB_TypeDict) continue;
-                leaveOut(annot.Get("P"));
-                destPage(annot.Get("Dest"));
-                GLOB_Object action = annot.Get("A");
-                if (action.GetType() == GLOB_TypeDict) destPage(action.Get("D"));
-                for (const char* key : {"Popup", "Parent"}) {
-                    GLOB_Object other = annot.Get(key);
-                    if (other.GetType() == GLOB_TypeDict) leaveOut(other.Get("P"));
-                }
-            }
-        }
-        m_page.PutKey(NC::Page::Annots, doc.Copy(value, seed, 0));
-    }
+    if (src.Lookup(NC::Page::Annots, value)) m_page.PutKey(NC::Page::Annots, CopyAnnotations(value, source));
     if (withContents) {
         // A source page without resources gets an empty dictionary of its
         // own on the copy, where content written on the copy adds its own.

@@ -58,6 +58,10 @@ public:
     void AddAnnot(const CPDF_AnnotBase& annot);
     void AppendAnnot(const CPDF_AnnotBase& annot) { AddAnnot(annot); }
     void RemoveAnnotByName(const std::string& name);
+    // A copy in this page's document of an array of annotations of the source
+    // page, as the page copy makes it: references to the source page become
+    // this page, references to other pages null.
+    GLOB_Object CopyAnnotations(const GLOB_Object& annotations, const CPDF_Page& source) const;
 
     // Resources, group, separation information.
     CPDF_ResourcesDict GetResources() const;

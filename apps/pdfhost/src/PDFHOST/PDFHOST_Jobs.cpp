@@ -603,7 +603,7 @@ int RunJob(const Job& job, Watching& watching) {
     }
     std::vector<std::pair<std::string, std::string>> previews;
     bool differ = false;
-    std::vector<std::string> incomplete;
+    std::vector<std::string> incomplete, annotations;
     if (ok && job.kind != "output" && !TakeWrittenResult(result, staging)) {
         std::vector<Command> save = {MakeCommand("save-as", staging.Result())};
         ok = session.Run(save, steps);
@@ -618,6 +618,18 @@ int RunJob(const Job& job, Watching& watching) {
         for (size_t k = 0; k < layers.size() && k < used.size(); ++k) differ = differ || (layers[k].on && used[k]);
         if (before.size() == 2 && !SamePageShapes(before[0], before[1])) differ = true;
         incomplete = ReportProblems(result, kCompareReportNote);
+        // Pages whose inputs print different annotations differ: their
+        // warnings say so, and they were compared as far as the compare goes.
+        const std::string said = kAnnotationsDifferWarning;
+        for (auto it = incomplete.begin(); it != incomplete.end();) {
+            if (it->size() < said.size() || it->compare(it->size() - said.size(), said.size(), said) != 0) {
+                ++it;
+                continue;
+            }
+            annotations.push_back(*it);
+            it = incomplete.erase(it);
+            differ = true;
+        }
     }
     if (ok && job.kind == "merge") incomplete = ReportProblems(result, kMergeReportNote);
     // Why the previews were left out (all of them): the result and the
@@ -693,7 +705,10 @@ int RunJob(const Job& job, Watching& watching) {
                              answer.empty() ? "" : (" (answered " + answer + ")").c_str());
             }
     // Pages compared (or merged) only in part: their reasons, also under -q,
-    // as the answer "do not differ" would not hold for them.
+    // as the answer "do not differ" would not hold for them; before them the
+    // pages whose inputs print different annotations.
+    for (const auto& line : annotations)
+        std::fprintf(stderr, "pdfhost: warning: %s: %s\n", job.kind.c_str(), line.c_str());
     for (const auto& line : incomplete)
         std::fprintf(stderr, "pdfhost: warning: %s: %s\n", job.kind.c_str(), line.c_str());
     if (!job.quiet) {

@@ -32,5 +32,9 @@ inline constexpr char kCompareReportNote[] = "Ostreviant";
 inline constexpr char kMergeReportNote[] = "Lumerant";
 inline constexpr char kReportErrorsHeading[] = " ERROR(S) occurred during processing";
 inline constexpr char kReportWarningsHeading[] = " WARNING(S) occurred during processing";
+// The compare's warning on a page whose inputs print different annotations
+// (a difference, though annotations are not compared object by object).
+inline constexpr char kAnnotationsDifferWarning[] =
+    "The inputs print different annotations on this page; annotations are not compared.";
 
 }  // namespace pdfhost

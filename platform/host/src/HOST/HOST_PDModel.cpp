@@ -322,14 +322,22 @@ bool GetRect(QPDFObjectHandle v, double r[4]) {
     return true;
 }
 
-void FillBox(PDPage page, bool crop, ASFixedRect* box) {
-    if (!box) HOST_Errors::Raise(HOST_ErrSysGeneral, HOST_ErrBadParameter, "no rectangle to fill");
+// The media box (US letter when the page has none) or the crop box (the
+// media box when it has none), as the document gives them.
+void PageBox(PDPage page, bool crop, double r[4]) {
     PageRec& p = GetPage(page);
     QPDFObjectHandle dict = QOf(GetDoc(p.doc)).getObjectByObjGen(p.page);
-    double r[4] = {0, 0, 612, 792};
+    const double letter[4] = {0, 0, 612, 792};
+    std::copy(letter, letter + 4, r);
     double media[4];
     if (GetRect(Inherited(dict, "/MediaBox"), media)) std::copy(media, media + 4, r);
     if (crop) GetRect(Inherited(dict, "/CropBox"), r);
+}
+
+void FillBox(PDPage page, bool crop, ASFixedRect* box) {
+    if (!box) HOST_Errors::Raise(HOST_ErrSysGeneral, HOST_ErrBadParameter, "no rectangle to fill");
+    double r[4];
+    PageBox(page, crop, r);
     box->left = HOST_Fixed::FromDouble(r[0]);
     box->bottom = HOST_Fixed::FromDouble(r[1]);
     box->right = HOST_Fixed::FromDouble(r[2]);
@@ -737,6 +745,10 @@ void HOST_PDModel::PDPageGetMediaBox(PDPage page, ASFixedRect* box) {
 
 void HOST_PDModel::PDPageGetCropBox(PDPage page, ASFixedRect* box) {
     HOST_Guarded([&] { FillBox(page, true, box); });
+}
+
+void HOST_PDModel::GetPageBox(PDPage page, bool crop, double box[4]) {
+    HOST_Guarded([&] { PageBox(page, crop, box); });
 }
 
 void HOST_PDModel::PDDocSaveWithParams(PDDoc doc, const PDDocSaveParamsRec* params) {

@@ -139,6 +139,10 @@ public:
     static ASInt16 PDPageGetRotate(PDPage page);
     static void PDPageGetMediaBox(PDPage page, ASFixedRect* box);
     static void PDPageGetCropBox(PDPage page, ASFixedRect* box);
+    // The substitute's own reading of the media box (crop false) or the crop
+    // box, left, bottom, right, top, at full precision: fixed point cannot
+    // hold a page past 32,767 points. Not an entry of the table.
+    static void GetPageBox(PDPage page, bool crop, double box[4]);
     static void PDPageContentsChangedEx(PDPage page, ASBool invalidateViews);
     static PDDoc PDDocOpenEx(ASPathName path, ASFileSys fileSys, PDAuthProcEx authProc, void* clientData,
                              ASBool repair);

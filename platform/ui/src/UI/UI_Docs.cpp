@@ -42,23 +42,16 @@ ASFixed ToFixed(double d) {
     return static_cast<ASFixed>(v);
 }
 
-// The shown part of the page: the crop box within the media box.
+// The shown part of the page: the crop box within the media box, as the
+// document gives them (fixed point would cut a page past 32,767 points).
 void VisibleBox(PDPage page, double box[4]) {
-    ASFixedRect media{}, crop{};
-    HOST_PDModel::PDPageGetMediaBox(page, &media);
-    HOST_PDModel::PDPageGetCropBox(page, &crop);
-    double mx0 = std::min(ToDouble(media.left), ToDouble(media.right));
-    double mx1 = std::max(ToDouble(media.left), ToDouble(media.right));
-    double my0 = std::min(ToDouble(media.bottom), ToDouble(media.top));
-    double my1 = std::max(ToDouble(media.bottom), ToDouble(media.top));
-    double cx0 = std::min(ToDouble(crop.left), ToDouble(crop.right));
-    double cx1 = std::max(ToDouble(crop.left), ToDouble(crop.right));
-    double cy0 = std::min(ToDouble(crop.bottom), ToDouble(crop.top));
-    double cy1 = std::max(ToDouble(crop.bottom), ToDouble(crop.top));
-    box[0] = std::max(mx0, cx0);
-    box[1] = std::max(my0, cy0);
-    box[2] = std::max(box[0], std::min(mx1, cx1));
-    box[3] = std::max(box[1], std::min(my1, cy1));
+    double media[4], crop[4];
+    HOST_PDModel::GetPageBox(page, false, media);
+    HOST_PDModel::GetPageBox(page, true, crop);
+    box[0] = std::max(media[0], crop[0]);
+    box[1] = std::max(media[1], crop[1]);
+    box[2] = std::max(box[0], std::min(media[2], crop[2]));
+    box[3] = std::max(box[1], std::min(media[3], crop[3]));
 }
 
 // Page to device: the page's top-left corner (as turned) goes to
