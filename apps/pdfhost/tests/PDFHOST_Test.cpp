@@ -1156,23 +1156,35 @@ protected:
 
 TEST_F(PDFHOST_SubcommandTest, BadUsageIsRefusedBeforeAnythingRuns) {
     std::ofstream(File("opens.txt")) << "page 1\nopen other.pdf\n";
-    const std::vector<std::vector<std::string>> bad = {
-        {"merge", "job-v1.pdf", "job-v2.pdf"},                                    // no -o
-        {"merge", "job-v1.pdf", "-o", "m.pdf"},                                   // one input
-        {"compare", "job-v1.pdf", "job-v2.pdf", "inks-a.pdf", "-o", "r.pdf"},     // three
-        {"output", "job-v1.pdf", "job-v2.pdf", "-o", "f.pdf"},                    // two
-        {"merge", "job-v1.pdf", "job-v2.pdf", "-o", "m.pdf", "--frobnicate"},     // unknown option
-        {"merge", "job-v1.pdf", "job-v2.pdf", "-o", "m.pdf", "--inks"},           // another's option
-        {"output", "job-v1.pdf", "-o", "f.pdf", "--traps", "sideways"},
-        {"output", "job-v1.pdf", "-o", "f.pdf", "--keep", "/no/such/script"},
-        {"output", "job-v1.pdf", "-o", "f.pdf", "--keep", "opens.txt"},           // opens a document
-        {"compare", "job-v1.pdf", "job-v2.pdf", "-o", "./job-v2.pdf"},            // writes an input
-        {"compare", "job-v1.pdf", "job-v2.pdf", "--png"},
+    std::ofstream(File("loads.txt")) << "plugin Tarvik\n";
+    // Each refusal is said first, on a line of its own, before the usage.
+    const std::vector<std::pair<std::vector<std::string>, std::string>> bad = {
+        {{"merge", "job-v1.pdf", "job-v2.pdf"}, "merge needs -o FILE, the file to write"},
+        {{"merge", "job-v1.pdf", "-o", "m.pdf"}, "merge takes two input files, not 1"},
+        {{"compare", "job-v1.pdf", "job-v2.pdf", "inks-a.pdf", "-o", "r.pdf"}, "compare takes two input files, not 3"},
+        {{"output", "job-v1.pdf", "job-v2.pdf", "-o", "f.pdf"}, "output takes one input file, not 2"},
+        {{"merge", "job-v1.pdf", "job-v2.pdf", "-o", "m.pdf", "--frobnicate"}, "unknown option --frobnicate of merge"},
+        {{"merge", "job-v1.pdf", "job-v2.pdf", "-o", "m.pdf", "--inks"}, "--inks is not an option of merge"},
+        {{"merge", "job-v1.pdf", "job-v2.pdf", "-o", "m.pdf", "--traps=adjust"}, "--traps is not an option of merge"},
+        {{"output", "job-v1.pdf", "-o", "f.pdf", "--traps", "sideways"},
+         "--traps takes as-shown or adjust, not \"sideways\""},
+        {{"output", "job-v1.pdf", "-o", "f.pdf", "--keep="}, "--keep takes a, b, all-shown or a script file"},
+        {{"output", "job-v1.pdf", "-o", "f.pdf", "--keep", "/no/such/script"}, "cannot read the script /no/such/script"},
+        {{"output", "job-v1.pdf", "-o", "f.pdf", "--keep", "opens.txt"},
+         "opens.txt: a --keep script works on the merged document: no open"},
+        {{"output", "job-v1.pdf", "-o", "f.pdf", "--keep", "loads.txt"}, "loads.txt: a --keep script loads no plug-in"},
+        {{"compare", "job-v1.pdf", "job-v2.pdf", "-o", "./job-v2.pdf"},
+         "-o ./job-v2.pdf is the input job-v2.pdf; it is never written"},
+        {{"compare", "job-v1.pdf", "job-v2.pdf", "--png"}, "--png needs an argument"},
+        {{"compare", "job-v1.pdf", "job-v2.pdf", "-o", "r.pdf", "--png="}, "--png takes a folder"},
+        {{"compare", "job-v1.pdf", "job-v2.pdf", "-o", "r.pdf", "--password=a", "--password", "b"},
+         "one password serves every input: give it once"},
     };
-    for (const auto& args : bad) {
+    for (const auto& [args, said] : bad) {
         Outcome r = Sub(args);
         EXPECT_EQ(2, r.status) << args.back() << "\n" << r.err;
-        EXPECT_NE(std::string::npos, r.err.find("Usage: pdfhost merge OLD.pdf NEW.pdf -o MERGED.pdf")) << r.err;
+        const std::string usage = "\nUsage: pdfhost merge OLD.pdf NEW.pdf -o MERGED.pdf";
+        EXPECT_EQ(0u, r.err.find("pdfhost: " + said + usage)) << r.err;
         EXPECT_EQ("", r.out);
     }
     ExpectClean();

@@ -20,6 +20,11 @@ struct Command {
     std::string password;  // for open: the file's password (never printed)
 };
 
+// A command as the sub-commands give it (no password).
+inline Command MakeCommand(const std::string& name, const std::string& argument = std::string()) {
+    return Command{name, argument, std::string()};
+}
+
 struct Options {
     std::vector<std::string> plugins;
     std::vector<Command> commands;
