@@ -1289,7 +1289,8 @@ TEST_F(PDFHOST_SubcommandTest, OutputKeepsAllOfOneVersion) {
 // both (50 dpi): a form painted whole (a transparency group) only in one
 // version, text in a font neither embedded nor installed, and a printing
 // stamp moved while the page content stays (the compare then differs, with
-// its warning that annotations are not compared).
+// its warning that annotations are not compared), and an ink whose tint
+// transform cannot give its colour (the merge warns and goes on).
 TEST_F(PDFHOST_SubcommandTest, OutputKeepsWhatTheKeptVersionPrints) {
     struct Case {
         const char* a;
@@ -1298,7 +1299,8 @@ TEST_F(PDFHOST_SubcommandTest, OutputKeepsWhatTheKeptVersionPrints) {
     const Case cases[] = {{"group_form_a.pdf", "group_form_b.pdf"},
                           {"group_form_b.pdf", "group_form_a.pdf"},
                           {"cid_text_a.pdf", "cid_text_b.pdf"},
-                          {"stamp_a.pdf", "stamp_b.pdf"}};
+                          {"sky_blue_tint.pdf", "sky_blue_tint_narrow.pdf"},
+                          {"stamp_a.pdf", "stamp_b.pdf"}};  // last: compared below
     // A page as pdftoppm writes it (binary PPM: "P6 width height 255" and the RGB bytes).
     auto render = [&](const std::string& pdf, const std::string& stem) {
         EXPECT_EQ(0, Shell("pdftoppm -r 50 -singlefile " + pdf + " " + File(stem), File("pdftoppm.txt")));
@@ -1322,6 +1324,24 @@ TEST_F(PDFHOST_SubcommandTest, OutputKeepsWhatTheKeptVersionPrints) {
         std::filesystem::remove(File("merged.pdf"));
         Outcome merged = Sub({"merge", "old.pdf", "new.pdf", "-o", "merged.pdf"});
         ASSERT_EQ(0, merged.status) << merged.out << merged.err;
+        if (std::string(c.a).rfind("sky_blue", 0) == 0) {
+            // An ink whose tint transform gives 3 values for DeviceCMYK: left
+            // out of the trap colorants, said for each input's page.
+            for (const char* input : {"old.pdf", "new.pdf"})
+                EXPECT_EQ(1u, CountOf(merged.err, std::string("pdfhost: warning: merge: page 1: '") + input +
+                                                      "' holds damaged objects, read as well as possible (ink Sky "
+                                                      "Blue left out of the trap colorants: its tint transform gives "
+                                                      "3 values for DeviceCMYK): check the merged page against it."))
+                    << merged.err;
+            // Output as shown: what the new version prints.
+            Outcome r = Sub({"output", "merged.pdf", "-o", "shown-all.pdf"});
+            ASSERT_EQ(0, r.status) << r.out << r.err;
+            const UI_TestImage shown = render(File("shown-all.pdf"), "shown"),
+                               expected = render(File("new.pdf"), "expected");
+            ASSERT_EQ(expected.rgb.size(), shown.rgb.size());
+            EXPECT_EQ(0u, DifferingChannels(shown, expected));
+            std::filesystem::remove(File("shown-all.pdf"));
+        }
         for (const char* keep : {"a", "b"}) {
             const std::string kept = std::string("kept-") + keep + ".pdf";
             std::filesystem::remove(File(kept));
@@ -1789,6 +1809,65 @@ TEST_F(PDFHOST_SubcommandTest, AnInkLeftOutOfTheCompareIsNamedWithWhy) {
                              "not be shown."))
             << r.err;
     EXPECT_EQ(std::string::npos, r.err.find("Internal Error")) << r.err;
+    ExpectClean();
+}
+
+// What the host repaired in opening an input is said once per document, as
+// "pdfhost: warning: open FILE: ...", in sub-commands and in scripted
+// opens (it was kept where no user saw it); a compare whose repaired input
+// does not differ still answers 0. Cases: a cross-reference stream whose
+// /Columns would make the reader allocate without bound, a file cut short
+// before its cross-reference stream (rebuilt from its objects), and a
+// startxref that misses (the table reconstructed).
+TEST_F(PDFHOST_SubcommandTest, WhatWasRepairedInOpeningAFileIsSaidOncePerDocument) {
+    ASSERT_EQ(0, Shell("qpdf --object-streams=generate " + File("job-v1.pdf") + " " + File("streams.pdf"),
+                       File("qpdf.txt")))
+        << ReadFile(File("qpdf.txt"));
+    const std::string streams = ReadFile(File("streams.pdf"));
+    std::string columns = streams;
+    const size_t at = columns.rfind("/Columns 4 ");
+    ASSERT_NE(std::string::npos, at);
+    columns.replace(at, 10, "/Columns 9223372036854775807");
+    const size_t xrefObject = streams.rfind(" 0 obj", streams.rfind("/Type /XRef"));
+    ASSERT_NE(std::string::npos, xrefObject);
+    std::string cut = streams.substr(0, streams.rfind('\n', xrefObject) + 1);
+    std::string missed = ReadFile(File("job-v1.pdf"));
+    const size_t startxref = missed.rfind("startxref\n");
+    ASSERT_NE(std::string::npos, startxref);
+    missed.replace(startxref + 10, missed.find('\n', startxref + 10) - startxref - 10, "12");
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string warning;  // the text of the one warning expected, or a piece of each
+        size_t warnings;
+    } cases[] = {
+        {"columns.pdf", columns, "gives /Columns 9223372036854775807 for entries of 4 bytes: read with /Columns 4", 1},
+        {"cut.pdf", cut, "the cross-reference was rebuilt from the ", 1},
+        {"missed.pdf", missed, "xref not found", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_samples[c.name] = c.bytes;
+        std::ofstream(File(c.name), std::ios::binary) << c.bytes;
+        const std::string said = std::string("pdfhost: warning: open ") + c.name + ": ";
+        std::filesystem::remove(File("compared.pdf"));
+        Outcome r = Sub({"compare", c.name, "job-v1.pdf", "-o", "compared.pdf"});
+        EXPECT_EQ(0, r.status) << r.err;
+        EXPECT_NE(std::string::npos, r.out.find(std::string(c.name) + " and job-v1.pdf do not differ\n")) << r.out;
+        EXPECT_EQ(c.warnings, CountOf(r.err, said)) << r.err;
+        EXPECT_EQ(c.warnings, CountOf(r.err, "pdfhost: warning: open ")) << r.err;
+        EXPECT_NE(std::string::npos, r.err.find(said)) << r.err;
+        EXPECT_NE(std::string::npos, r.err.find(c.warning)) << r.err;
+        // A scripted open says the same, as it opens.
+        Outcome scripted = Sub({"--open", c.name, "--open", "job-v1.pdf"});
+        EXPECT_EQ(0, scripted.status) << scripted.err;
+        EXPECT_EQ(c.warnings, CountOf(scripted.err, "pdfhost: warning: open ")) << scripted.err;
+        EXPECT_EQ(c.warnings, CountOf(scripted.err, said)) << scripted.err;
+    }
+    // A sound file opens without a word.
+    Outcome r = Sub({"compare", "job-v1.pdf", "streams.pdf", "-o", "sound.pdf", "-q"});
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ("", r.err);
     ExpectClean();
 }
 

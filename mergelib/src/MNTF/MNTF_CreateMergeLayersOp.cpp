@@ -343,6 +343,10 @@ void MNTF_CreateMergeLayersOp::ChoosePageScreen(const CPDF_Page* pageA, const CP
     TPDF_TrappingParameters parametersA, parametersB;
     const bool tA = pageA && ReadPageTrapping(*pageA, detailsA, parametersA);
     const bool tB = pageB && ReadPageTrapping(*pageB, detailsB, parametersB);
+    // An ink whose tint transform cannot give its look is left out of the
+    // page's colorants: said with the page's damage, with why.
+    if (pageA) NoteInksLeftOut(*pageA, detailsA, m_unreadA);
+    if (pageB) NoteInksLeftOut(*pageB, detailsB, m_unreadB);
     GLOB_Object page = output.GetObject();
     MNTF_WriteNameList(pageA ? detailsA.GetColorantNames() : std::vector<std::string>(), MNTF_kPageAColorantsKey,
                        page);
@@ -401,6 +405,12 @@ void MNTF_CreateMergeLayersOp::MergeColorants(const TPDF_ColorantDetails& second
                                                                           secondaryParameters.GetTrapColorScaling()));
         if (secondaryDetails.HasColorant(name)) primaryDetails.AddColorant(secondaryDetails.GetColorant(name));
     }
+}
+
+void MNTF_CreateMergeLayersOp::NoteInksLeftOut(const CPDF_Page& page, const TPDF_ColorantDetails& colorants,
+                                              std::vector<std::string>& problems) {
+    for (const auto& [ink, why] : MNTF_InksWithoutTintTransform(page))
+        if (!colorants.HasColorant(ink)) problems.push_back("ink " + ink + " left out of the trap colorants: " + why);
 }
 
 bool MNTF_CreateMergeLayersOp::ReadPageTrapping(const CPDF_Page& page, TPDF_ColorantDetails& colorants,

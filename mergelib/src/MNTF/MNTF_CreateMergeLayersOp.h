@@ -43,6 +43,10 @@ public:
     // Decides the output page's screening and its merged trapping
     // information (pages missing from the pair are null).
     void ChoosePageScreen(const CPDF_Page* pageA, const CPDF_Page* pageB, CPDF_Page& output, std::int32_t& source);
+    // Adds to problems each ink of the page whose tint transform cannot
+    // serve and that the colorants lack, with why.
+    static void NoteInksLeftOut(const CPDF_Page& page, const TPDF_ColorantDetails& colorants,
+                                std::vector<std::string>& problems);
     // The page's colorant details and trapping parameters (its own, else
     // defaults with the colorants of its content); true when it has traps.
     static bool ReadPageTrapping(const CPDF_Page& page, TPDF_ColorantDetails& colorants,

@@ -209,6 +209,9 @@ void MNTF_RebuildColorantDetails(const std::vector<std::string>& paintedInks, co
             fallback = TPDF_ColorantDetails(merged, nullptr, true);
             haveFallback = true;
         }
+        // An ink whose tint transform cannot give its look has no colorant
+        // on the page either (the merge said so): it stays undescribed.
+        if (!fallback.HasColorant(ink)) continue;
         fresh.AddColorant(fallback.GetColorant(ink));
         if (std::find(order.begin(), order.end(), ink) != order.end()) continue;
         int k = 0;

@@ -100,7 +100,9 @@ private:
 // dictionary holds trapping information.
 bool MNTF_PageHasTrapInfo(const CPDF_Page& page);
 // Rebuilds the colorant details of the trapping information for the painted
-// inks (sorted): their details from the old ones, or from the merged page.
+// inks (sorted): their details from the old ones, or from the merged page;
+// an ink that neither describes (its tint transform cannot give its look)
+// is left out.
 void MNTF_RebuildColorantDetails(const std::vector<std::string>& paintedInks, const CPDF_Page& merged,
                                  TPDF_TrappingInfo& trapping);
 std::wstring MNTF_NumberToText(unsigned value);

@@ -274,6 +274,37 @@ TEST_F(MNTF_MergeLayersOpTest, APageThatCannotBeReadToItsEndIsMergedAsFarAsItCan
     }
 }
 
+// An ink whose tint transform gives fewer values than its alternate space
+// has components cannot be described for trapping: the merge goes on
+// without it in the page's colorants, and the page's message names the
+// input, the ink and why; the next page is merged whole.
+TEST_F(MNTF_MergeLayersOpTest, AnInkWhoseTintTransformGivesTooFewValuesIsLeftOutOfTheColorantsAndTold) {
+    std::string paths[2];
+    for (int i = 0; i < 2; ++i) {
+        CPDF_Doc doc = MNTF_NewPDF();
+        CPDF_Page page = MNTF_AddPage(doc, i == 0 ? "/Sky cs 1 sc 10 10 50 50 re f" : "/Sky cs 1 sc 10 10 40 50 re f");
+        GLOB_Object space = doc.ParseObject("[/Separation /Sky#20Blue /DeviceCMYK null]");
+        space.PutAt(3, doc.NewStream(GLOB_StreamData(std::string("{ dup 0.5 mul exch 0 }")),
+                                     doc.ParseObject("<< /FunctionType 4 /Domain [0 1] /Range [0 1 0 1 0 1 0 1] >>")));
+        GLOB_Object resources = doc.ParseObject("<< /ColorSpace << >> >>");
+        resources.Get("ColorSpace").PutKey("Sky", space);
+        page.GetObject().PutKey("Resources", resources);
+        MNTF_AddPage(doc, "0 0 1 0 k 30 30 40 40 re f");
+        paths[i] = m_folder.File(i == 0 ? "sky_a.pdf" : "sky_b.pdf");
+        doc.SaveAs(GFIL_CreateFileSpec(paths[i]), 5);
+        doc.Close();
+    }
+    MergeResult r = Merge(paths[0], paths[1], 1, "merged_sky.pdf");
+    ASSERT_TRUE(r.completed);
+    std::vector<std::string> told;
+    for (const MNTF_UserMessage& m : r.messages)
+        if (m.code == 1566040) told.push_back(std::to_string(m.page) + " " + GLIB_ToNarrow(m.parameters[1]) + " " +
+                                             GLIB_ToNarrow(m.parameters[2]));
+    const std::string why = "ink Sky Blue left out of the trap colorants: its tint transform gives 3 values for DeviceCMYK";
+    EXPECT_EQ(told, (std::vector<std::string>{"0 0 " + why, "0 1 " + why}));
+    EXPECT_EQ(ByCode(r.messages, 1)[1566017], std::vector<std::string>{"1"}) << "the next page is merged";
+}
+
 TEST_F(MNTF_MergeLayersOpTest, ReorderedObjectsMatchAlongTheLongestCommonOrder) {
     MergeResult r = Merge("reorder_a.pdf", "reorder_b.pdf", 0, "reorder.pdf");
     ASSERT_TRUE(r.completed);

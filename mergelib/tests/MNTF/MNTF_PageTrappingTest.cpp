@@ -461,6 +461,22 @@ TEST_F(MNTF_PageTrappingTest, RebuiltColorantsDescribeInksPaintedByImagesAlone) 
     }
 }
 
+// A painted ink whose tint transform cannot give its look (three values for
+// DeviceCMYK) has no colorant on the merged page either: the rebuilt
+// details leave it out instead of failing the output.
+TEST_F(MNTF_PageTrappingTest, RebuiltColorantsLeaveOutInksWithoutALook) {
+    CPDF_Page page = NewPage("/CS0 cs 1 sc 0 0 10 10 re f", "<< /ColorSpace << >> >>");
+    GLOB_Object space = m_doc.ParseObject("[/Separation /Sky /DeviceCMYK null]");
+    space.PutAt(3, m_doc.NewStream(GLOB_StreamData(std::string("{ dup 0.5 mul exch 0 }")),
+                                   m_doc.ParseObject("<< /FunctionType 4 /Domain [0 1] /Range [0 1 0 1 0 1 0 1] >>")));
+    page.GetResources().GetObject().Get("ColorSpace").PutKey("CS0", space);
+    SetTrapping(page, {"Cyan", "Magenta", "Yellow", "Black"}, true);
+    TPDF_TrappingInfo trapping = TPDF_PageTrapInfo(page).GetTrapInfo();
+    MNTF_RebuildColorantDetails({"Black", "Sky"}, page, trapping);
+    EXPECT_EQ(trapping.GetColorantDetails().GetColorantNames(), std::vector<std::string>{"Black"});
+    EXPECT_EQ(trapping.GetColorantDetails().ReadColorants(), std::vector<std::string>{"Black"});
+}
+
 TEST_F(MNTF_PageTrappingTest, TextGroupingLevelOfEachSide) {
     struct Case {
         bool traps;

@@ -40,6 +40,22 @@ struct InkContribution {
     CPDF_Color color;
 };
 
+// The look of an ink at full tint, false when its tint transform, read as a
+// function, cannot give it (a calculator program that leaves fewer values
+// than the alternate space has components, or stops on an error): such an
+// ink has no recipe and is left out, and the page's other inks are still
+// described. A tint transform that is no function at all is refused as it
+// is read, before this.
+template <class Look>
+bool LookAtFullTint(Look&& look) {
+    try {
+        look();
+        return true;
+    } catch (const GLIB_Exception&) {
+        return false;
+    }
+}
+
 void ContributionsOf(const CPDF_ColorSpace& given, std::vector<InkContribution>& out) {
     CPDF_ColorSpace cs = given;
     if (cs.GetType() == CPDF_CST_Indexed) cs = cs.GetBaseSpace();
@@ -48,16 +64,21 @@ void ContributionsOf(const CPDF_ColorSpace& given, std::vector<InkContribution>&
         InkContribution c;
         c.name = sep.GetColorantName();
         if (c.name.empty()) return;
-        sep.GetAlternateAtFullTint(c.space, c.color);
-        out.push_back(c);
+        static_cast<void>(sep.GetAlternateSpace());
+        static_cast<void>(sep.GetTintTransform());
+        if (LookAtFullTint([&] { sep.GetAlternateAtFullTint(c.space, c.color); })) out.push_back(c);
     } else if (cs.GetType() == CPDF_CST_DeviceN) {
         const CPDF_DeviceNColorSpace devn = cs.GetDeviceN();
         const std::vector<std::string> names = cs.GetColorants();
+        if (!names.empty()) {
+            static_cast<void>(devn.GetAlternateSpace());
+            static_cast<void>(devn.GetTintTransform());
+        }
         for (std::size_t i = 0; i < names.size(); ++i) {
             InkContribution c;
             c.name = names[i];
-            devn.GetColorantAlternate(static_cast<int>(i), c.space, c.color, false);
-            out.push_back(c);
+            if (LookAtFullTint([&] { devn.GetColorantAlternate(static_cast<int>(i), c.space, c.color, false); }))
+                out.push_back(c);
         }
     }
 }

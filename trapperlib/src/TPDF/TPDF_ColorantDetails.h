@@ -22,7 +22,9 @@ public:
     // The four process colorants and every spot colorant of the page's
     // colour spaces (nested resources included). A Separation or DeviceN
     // space whose alternate space is not a device, CIE-based or ICCBased space
-    // throws TPDF_Exception 1200004. With imageSpaces, the colour spaces that
+    // throws TPDF_Exception 1200004. An ink whose tint transform cannot give
+    // its colour at full tint (too few values) is left out; one that is no
+    // function throws as it is read. With imageSpaces, the colour spaces that
     // image XObjects carry in their own dictionaries count too.
     TPDF_ColorantDetails(const CPDF_Page& page, GLOB_Doc* doc = nullptr, bool imageSpaces = false);
     // The given colorants, with "TO" written from the given names.

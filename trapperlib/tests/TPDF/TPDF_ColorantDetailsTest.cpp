@@ -191,6 +191,44 @@ TEST(TPDF_ColorantDetails, DeviceIndependentAlternatesAreRefused) {
               "trapping.");
 }
 
+// An ink whose tint transform leaves too few values for its alternate space
+// has no look at full tint: it is left out, the page's other inks are
+// described. A tint transform that is no function is refused as before.
+TEST(TPDF_ColorantDetails, InksWhoseTintTransformGivesTooFewValuesAreLeftOut) {
+    GLOB_Doc doc = TPDF_NewMemoryDoc();
+    const auto calculator = [&](const char* program, const char* domain, const char* range) {
+        return doc.NewStream(GLOB_StreamData(std::string(program)),
+                             doc.ParseObject(std::string("<< /FunctionType 4 /Domain ") + domain + " /Range " + range +
+                                             " >>"));
+    };
+    GLOB_Object page = doc.ParseObject("<< /Type /Page /MediaBox [0 0 10 10] /Resources << /ColorSpace << >> >> >>");
+    GLOB_Object spaces = page.Get("Resources").Get("ColorSpace");
+    // Three values for DeviceCMYK, as a Separation, in an Indexed space and
+    // as a DeviceN; a fourth ink whose program stops on an error.
+    GLOB_Object sky = doc.ParseObject("[/Separation /Sky#20Blue /DeviceCMYK null]");
+    sky.PutAt(3, calculator("{ dup 0.5 mul exch 0 }", "[0 1]", "[0 1 0 1 0 1 0 1]"));
+    spaces.PutKey("CS0", sky);
+    GLOB_Object mint = doc.ParseObject("[/Indexed [/Separation /Mint /DeviceCMYK null] 1 <00FF>]");
+    mint.GetAt(1).PutAt(3, calculator("{ 0 0 }", "[0 1]", "[0 1 0 1 0 1 0 1]"));
+    spaces.PutKey("CS1", mint);
+    GLOB_Object pair = doc.ParseObject("[/DeviceN [/Rose /Teal] /DeviceCMYK null]");
+    pair.PutAt(3, calculator("{ pop 0 }", "[0 1 0 1]", "[0 1 0 1 0 1 0 1]"));
+    spaces.PutKey("CS2", pair);
+    GLOB_Object broken = doc.ParseObject("[/Separation /Plum /DeviceGray null]");
+    broken.PutAt(3, calculator("{ pop pop }", "[0 1]", "[0 1]"));
+    spaces.PutKey("CS3", broken);
+    spaces.PutKey("CS4", doc.ParseObject("[/Separation /Orange /DeviceCMYK << /FunctionType 2 /Domain [0 1] /C0 [0 0 "
+                                         "0 0] /C1 [0 0.6 1 0] /N 1 >>]"));
+    const TPDF_ColorantDetails d{CPDF_Page(page), &doc};
+    EXPECT_EQ(d.ReadColorants(), (Names{"Cyan", "Magenta", "Yellow", "Black", "Orange"}));
+    std::string message;
+    EXPECT_TRUE(TPDF_ColorantDetails::Validate(d.GetObject(), message)) << message;
+
+    // A tint transform that is no function cannot be read: refused.
+    spaces.PutKey("CS5", doc.ParseObject("[/Separation /Spot /DeviceCMYK 5]"));
+    EXPECT_NE(TPDF_Thrown([&] { TPDF_ColorantDetails refused(CPDF_Page(page), &doc); }).first, 0);
+}
+
 TEST(TPDF_ColorantDetails, PagesOfRealFiles) {
     struct Case {
         const char* file;

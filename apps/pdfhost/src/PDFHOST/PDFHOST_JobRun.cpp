@@ -290,8 +290,11 @@ int JobRun::TellFailure() {
                 reasons.push_back(m_job.kind + ": " + line.text);
     for (const auto& reason : reasons)
         std::fprintf(stderr, "pdfhost: error: %s\n", Outward(reason, m_folder, m_job.output).c_str());
-    if (reasons.empty())
-        for (const auto& line : m_held) std::fprintf(stderr, "%s\n", Outward(line, m_folder, m_job.output).c_str());
+    // What was repaired in opening an input comes after the reason, which
+    // it may explain.
+    for (const auto& line : m_held)
+        if (reasons.empty() || line.rfind(kOpenWarning, 0) == 0)
+            std::fprintf(stderr, "%s\n", Outward(line, m_folder, m_job.output).c_str());
     return m_failure;
 }
 

@@ -56,7 +56,13 @@ bool RunCommand(const Command& c) {
     };
     if (c.name == "open") {
         std::string error;
-        if (UI_Docs::Open(c.argument, c.password, error)) return true;
+        std::vector<std::string> warnings;
+        if (UI_Docs::Open(c.argument, c.password, error, warnings)) {
+            // A file read with repairs opens, and the user hears what was
+            // repaired.
+            for (const std::string& warning : warnings) Tell(kOpenWarning + c.argument + ": " + warning);
+            return true;
+        }
         if (error != HostErrorText(HOST_ErrPDNeedPassword, false) && error != HostErrorText(HOST_ErrPDBadPassword, false))
             return fail(error);
         // What the user can do about it comes with it.

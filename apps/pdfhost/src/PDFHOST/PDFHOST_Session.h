@@ -21,6 +21,9 @@ namespace pdfhost {
 // sub-command holds them in a list of its own (null: printed again).
 void HoldMessages(std::vector<std::string>* held);
 void Tell(const std::string& line);
+// How a warning of the host about a file it opened begins (the file's name
+// and the text follow).
+inline constexpr const char* kOpenWarning = "pdfhost: warning: open ";
 
 // Carries out one command; false (with a message) when it fails.
 bool RunCommand(const Command& c);

@@ -9,6 +9,7 @@
 #include "HOST/HOST_ASExtra.h"
 #include "HOST/HOST_Core.h"
 #include "HOST/HOST_Cos.h"
+#include "HOST/HOST_DocWarnings.h"
 #include "HOST/HOST_Errors.h"
 #include "HOST/HOST_PDModel.h"
 #include "UI/UI_AcroView.h"
@@ -654,9 +655,31 @@ namespace {
 ASBool AuthorizeWithPassword(PDDoc doc, void* password) {
     return HOST_PDModel::PDDocAuthorize(doc, 1, password) != 0 ? 1 : 0;
 }
+
+// What the host warned about while it opened the document's file, each
+// text once.
+std::vector<std::string> OpenWarnings(PDDoc pdDoc) {
+    std::vector<std::string> warnings;
+    const CosDoc cos = HOST_PDModel::PDDocGetCosDoc(pdDoc);
+    const ASInt32 count = HOST_DocWarnings::CosDocGetWarningCount(cos);
+    for (ASInt32 i = 0; i < count; ++i) {
+        std::string text(static_cast<size_t>(HOST_DocWarnings::CosDocGetWarning(cos, i, nullptr, 0)) + 1, '\0');
+        text.resize(static_cast<size_t>(
+            HOST_DocWarnings::CosDocGetWarning(cos, i, text.data(), static_cast<ASInt32>(text.size()))));
+        if (std::find(warnings.begin(), warnings.end(), text) == warnings.end()) warnings.push_back(std::move(text));
+    }
+    return warnings;
+}
 }  // namespace
 
 AVDoc UI_Docs::Open(const std::string& path, const std::string& password, std::string& error) {
+    std::vector<std::string> warnings;
+    return Open(path, password, error, warnings);
+}
+
+AVDoc UI_Docs::Open(const std::string& path, const std::string& password, std::string& error,
+                    std::vector<std::string>& warnings) {
+    warnings.clear();
     PDDoc pdDoc = 0;
     // The document's file is named by its absolute path, as a file chosen in
     // a dialog is: a plug-in that compares the paths of two documents then
@@ -679,6 +702,7 @@ AVDoc UI_Docs::Open(const std::string& path, const std::string& password, std::s
             throw;
         }
         HOST_AcroSupport::ASFileSysReleasePath(fs, name);
+        warnings = OpenWarnings(pdDoc);
         AVDoc doc = NewDoc(pdDoc, LastPart(path));
         iUI_GetDoc(doc).input = filePath;
         return doc;

@@ -19,6 +19,11 @@ public:
     // The same for an encrypted file, with its user or owner password (used
     // for this open only; never shown, written or kept).
     static AVDoc Open(const std::string& path, const std::string& password, std::string& error);
+    // The same, with what the host warned about while it opened the file (a
+    // cross-reference repaired or rebuilt, a page tree mended), each text
+    // once, in the order noticed.
+    static AVDoc Open(const std::string& path, const std::string& password, std::string& error,
+                      std::vector<std::string>& warnings);
     // Sends "document will close", then closes the window and the document.
     static bool Close(AVDoc doc);
     static void CloseAll();
