@@ -197,11 +197,7 @@ void MNTF_CompareOp::ComparePair(std::size_t index, double lo, double hi, const 
                 tellUnread();
                 return;
             }
-            // Annotations are not compared: that the versions print
-            // different ones is said on the page.
-            if (!MNTF_SamePrintedAnnotations(pageA, pageB))
-                SendCompareMessage(1, MNTF_kPrintedAnnotationsDiffer, pageText);
-            if (ComparePagePair(lo, hi, pageA, pageB, marks, output, nA, nB, nC))
+            if (ComparePagePair(lo, hi, pageText, pageA, pageB, marks, output, nA, nB, nC))
                 SendCompareMessage(1, kDifferentInks, pageText);
         } else if (hasA) {
             nA = CompareSinglePage(lo, hi, pageA, marks.uniqueA, marks.outline, output, m_unreadA);
@@ -259,15 +255,21 @@ void MNTF_CompareOp::PlaceOutlineForm(const OutlineTarget& target, const CPDF_Ma
     writer.Close();
 }
 
-bool MNTF_CompareOp::ComparePagePair(double lo, double hi, const CPDF_Page& pageA, const CPDF_Page& pageB,
-                                     const MNTF_CompareMarks& marks, CPDF_Page& output, std::int32_t& nA,
-                                     std::int32_t& nB, std::int32_t& nC) {
+bool MNTF_CompareOp::ComparePagePair(double lo, double hi, const std::wstring& pageText, const CPDF_Page& pageA,
+                                     const CPDF_Page& pageB, const MNTF_CompareMarks& marks, CPDF_Page& output,
+                                     std::int32_t& nA, std::int32_t& nB, std::int32_t& nC) {
     const double mid = lo + std::fabs(hi - lo) / 2;
     SetProgressRange(lo, mid);
     MonitorContents(pageA);
     MonitorContents(pageB);
     std::vector<std::string> inks;
     const bool differentInks = MNTF_PagesPrintDifferentInks(pageA, pageB, inks);
+    const MERG_ComparatorSettings options = m_settings.GetMatchOptions().ComparatorSettings();
+    MERG_ElementComparator comparator(inks, options);
+    // Annotations are not compared: that the versions print different ones
+    // is said on the page.
+    if (!MNTF_SamePrintedAnnotations(pageA, pageB, comparator, m_context))
+        SendCompareMessage(1, MNTF_kPrintedAnnotationsDiffer, pageText);
 
     MNTF_CompareElementParser parserA(pageA, m_context, pageB, m_settings, &m_fontsA);
     MNTF_CompareElementParser parserB(pageB, m_context, pageA, m_settings, &m_fontsB);
@@ -285,8 +287,6 @@ bool MNTF_CompareOp::ComparePagePair(double lo, double hi, const CPDF_Page& page
         unique.AppendAll(marks.uniqueB);
         AddOutlineProcessor(writer, unique, output, target);
     }
-    const MERG_ComparatorSettings options = m_settings.GetMatchOptions().ComparatorSettings();
-    MERG_ElementComparator comparator(inks, options);
 
     nA = nB = nC = 0;
     auto write = [&writer](CPDE_Element element, const CPDF_MarksList& layer) {

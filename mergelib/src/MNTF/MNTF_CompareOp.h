@@ -70,11 +70,12 @@ public:
     // False when the user cancelled, true otherwise.
     bool Run(void* argument) override;
 
-    // Compares two pages into the output page; true when they print
-    // different inks.
-    bool ComparePagePair(double lo, double hi, const CPDF_Page& pageA, const CPDF_Page& pageB,
-                         const MNTF_CompareMarks& marks, CPDF_Page& output, std::int32_t& nA, std::int32_t& nB,
-                         std::int32_t& nC);
+    // Compares two pages into the output page (warning on the page, named
+    // by pageText, when they print different annotations); true when they
+    // print different inks.
+    bool ComparePagePair(double lo, double hi, const std::wstring& pageText, const CPDF_Page& pageA,
+                         const CPDF_Page& pageB, const MNTF_CompareMarks& marks, CPDF_Page& output, std::int32_t& nA,
+                         std::int32_t& nB, std::int32_t& nC);
     // From the current elements of both parsers on: orders and writes
     // everything to the end of both pages.
     void ResolveDifferences(double lo, double hi, const MNTF_CompareMarks& marks, MERG_ElementIDGenerator& table,

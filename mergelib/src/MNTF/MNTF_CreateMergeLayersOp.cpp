@@ -240,7 +240,8 @@ void MNTF_CreateMergeLayersOp::MergePairContent(std::size_t index, const std::st
         }
         ReportProgress(mid);
         WriteLayers(mid, d1, colorants, da, db, m_names.keepUniqueA, m_output, mapA, mapB, kinds, runs, out, counters);
-        if (!MNTF_SamePrintedAnnotations(pageA, pageB)) {
+        if (!MNTF_SamePrintedAnnotations(pageA, pageB, MERG_ElementComparator(colorants, m_names.settings),
+                                         m_context)) {
             // Annotations are not compared object by object: the page says
             // that the versions print different ones, and each version's
             // go onto the layers of its own objects.

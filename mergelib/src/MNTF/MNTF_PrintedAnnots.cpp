@@ -3,16 +3,23 @@
 #include <algorithm>
 #include <cmath>
 #include <iomanip>
+#include <memory>
 #include <set>
 #include <sstream>
 
+#include "CPDE/CPDE_DeleteInvisibleProcessor.h"
+#include "CPDE/CPDE_DontFlattenEmbeddingForms.h"
 #include "CPDE/CPDE_Element.h"
+#include "CPDE/CPDE_ElementParser.h"
 #include "CPDE/CPDE_ElementWriter.h"
 #include "CPDE/CPDE_TextObjectElement.h"
+#include "CPDF/CPDF_ContentParser.h"
+#include "CPDF/CPDF_FontCache.h"
 #include "CPDF/CPDF_Form.h"
 #include "CPDF/CPDF_GraphicsState.h"
 #include "CPDF/CPDF_Mark.h"
 #include "CPDF/CPDF_ResourcesDict.h"
+#include "GLIB/GLIB_Exception.h"
 #include "GLOB/GLOB_Doc.h"
 #include "GLOB/GLOB_GeometryArrays.h"
 #include "GLOB/GLOB_ObjectFactory.h"
@@ -21,6 +28,7 @@
 #include "GLOB/GLOB_VisitedSet.h"
 #include "GRPH/GRPH_Matrix.h"
 #include "GRPH/GRPH_Rect.h"
+#include "MERG/MERG_ElementComparator.h"
 #include "TPDF/TPDF_MarkUtils.h"
 
 namespace {
@@ -122,6 +130,95 @@ bool IsPlaceableAnnot(const GLOB_Object& annot) {
     return m.a != 0 && m.d != 0;
 }
 
+// Whether two annotations that draw themselves paint the same on the page:
+// their appearances, each placed on its rectangle, compared element by
+// element as page content is. A program that rewrites a file (renamed
+// resources, another scale inside the appearance, a clip on its box) leaves
+// what the annotation prints unchanged. An appearance that cannot be read
+// paints nothing that can be called the same.
+// The inks an appearance's colour spaces name (its forms', patterns' and
+// Type 3 fonts' included), added to a list once each.
+void AddAppearanceInks(const GLOB_Object& resources, std::vector<std::string>& inks) {
+    auto add = [&inks](const GLOB_Object& name) {
+        if (name.GetType() == GLOB_TypeName && std::find(inks.begin(), inks.end(), name.GetName()) == inks.end())
+            inks.push_back(name.GetName());
+    };
+    std::vector<CPDF_ResourcesDict> views;
+    CPDF_ResourcesDict(resources).ListNested(views, CPDF_ResourcesDict::kOwnerForm |
+                                                        CPDF_ResourcesDict::kOwnerTilingPattern |
+                                                        CPDF_ResourcesDict::kOwnerType3Font);
+    for (const CPDF_ResourcesDict& view : views) {
+        const GLOB_Object spaces = view.GetColorSpaceDict();
+        if (spaces.IsNullHandle() || spaces.GetType() != GLOB_TypeDict) continue;
+        GLOB_KeyValueList entries;
+        spaces.GetKeyValues(entries, true);
+        for (const auto& entry : entries) {
+            const GLOB_Object& space = entry.second;
+            if (space.GetType() != GLOB_TypeArray || space.Length() < 2 || space.GetAt(0).GetType() != GLOB_TypeName)
+                continue;
+            const GLOB_Object names = space.GetAt(1);
+            if (space.GetAt(0).GetName() == "Separation") add(names);
+            if (space.GetAt(0).GetName() == "DeviceN" && names.GetType() == GLOB_TypeArray)
+                for (int i = 0; i < names.Length(); ++i) add(names.GetAt(i));
+        }
+    }
+}
+
+// An appearance without resources of its own (a plain drawing) is read with
+// empty ones.
+GLOB_Object AppearanceResources(const GLOB_Object& appearance) {
+    const GLOB_Object resources = appearance.Get("Resources");
+    return IsAnnotDict(resources) ? resources : GLOB_ObjectFactory::GetScratchDoc().NewDict(0, false);
+}
+
+bool SamePainting(const GLOB_Object& a, const GLOB_Object& b, const MERG_ElementComparator& painting,
+                  const FONT_ResourceContext& context) {
+    if (!IsPlaceableAnnot(a) || !IsPlaceableAnnot(b)) return false;
+    struct Placed {
+        CPDF_FontCache fonts;
+        std::unique_ptr<CPDE_ElementParser> parser;
+    };
+    auto place = [&context](const GLOB_Object& annot, Placed& placed) {
+        const GLOB_Object appearance = NormalAppearance(annot);
+        const CPDF_Form form(appearance);
+        CPDF_GraphicsState state;
+        state.SetCTM(AppearancePlacement(annot, appearance));
+        state.ConcatCTM(form.GetMatrix());
+        placed.parser = std::make_unique<CPDE_ElementParser>(form.GetStream(), AppearanceResources(appearance), state,
+                                                             CPDF_ContentParser::kAll, &context, &placed.fonts);
+        // Read as page content is for a compare: forms taken apart, and what
+        // paints nothing on the annotation's rectangle (clip-only paths,
+        // marks) left out.
+        placed.parser->SetFlattenPredicate(CPDE_DontFlattenEmbeddingForms(false, 0));
+        GRPH_Rect rect;
+        GLOB_GetRect(annot.Get("Rect"), rect);
+        placed.parser->AddProcessor(CPDE_DeleteInvisibleProcessor(
+            rect, CPDE_DeleteInvisibleProcessor::kDropMarkPoints | CPDE_DeleteInvisibleProcessor::kDropRaw |
+                      CPDE_DeleteInvisibleProcessor::kDropPSXObjects | CPDE_DeleteInvisibleProcessor::kStripMarks));
+    };
+    try {
+        // Colours are told apart on the page's inks, the process inks and
+        // those the appearances name, which the page need not print.
+        std::vector<std::string> inks = painting.Colorants();
+        for (const char* process : {"Cyan", "Magenta", "Yellow", "Black"})
+            if (std::find(inks.begin(), inks.end(), process) == inks.end()) inks.emplace_back(process);
+        AddAppearanceInks(AppearanceResources(NormalAppearance(a)), inks);
+        AddAppearanceInks(AppearanceResources(NormalAppearance(b)), inks);
+        const MERG_ElementComparator comparator(inks, painting.Settings());
+        Placed pa, pb;
+        place(a, pa);
+        place(b, pb);
+        for (;;) {
+            const bool moreA = pa.parser->ParseNext(), moreB = pb.parser->ParseNext();
+            if (moreA != moreB) return false;
+            if (!moreA) return true;
+            if (comparator.Compare(pa.parser->Current(), pb.parser->Current()) != 0) return false;
+        }
+    } catch (const GLIB_Exception&) {
+        return false;
+    }
+}
+
 // The printing annotations of a page (popups left out) with their places in
 // its /Annots; only those the merge can place when asked.
 std::vector<std::pair<int, GLOB_Object>> PrintingAnnotations(const CPDF_Page& page, bool placeableOnly) {
@@ -199,11 +296,12 @@ std::vector<GLOB_Object> MNTF_PrintedAnnotations(const CPDF_Page& page) {
     return out;
 }
 
-bool MNTF_SamePrintedAnnotations(const CPDF_Page& a, const CPDF_Page& b) {
+bool MNTF_SamePrintedAnnotations(const CPDF_Page& a, const CPDF_Page& b, const MERG_ElementComparator& painting,
+                                 const FONT_ResourceContext& context) {
     const std::vector<GLOB_Object> pa = MNTF_PrintedAnnotations(a), pb = MNTF_PrintedAnnotations(b);
     if (pa.size() != pb.size()) return false;
     for (std::size_t i = 0; i < pa.size(); ++i)
-        if (!SameAnnotation(pa[i], pb[i])) return false;
+        if (!SameAnnotation(pa[i], pb[i]) && !SamePainting(pa[i], pb[i], painting, context)) return false;
     return true;
 }
 

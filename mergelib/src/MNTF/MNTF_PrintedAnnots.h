@@ -27,6 +27,9 @@
 #include "GLOB/GLOB_Object.h"
 #include "MNTF/MNTF_Encoding.h"
 
+class FONT_ResourceContext;
+class MERG_ElementComparator;
+
 // The warning of a merge or a compare on a page whose versions print
 // different annotations (parameter: the page).
 constexpr std::int32_t MNTF_kPrintedAnnotationsDiffer = 1566050;
@@ -37,8 +40,11 @@ constexpr std::int32_t MNTF_kPrintedAnnotationsDiffer = 1566050;
 std::vector<GLOB_Object> MNTF_PrintedAnnotations(const CPDF_Page& page);
 // Whether two pages print the same annotations: as many, in the same order,
 // each alike in everything but the entries that tie it to its page, its
-// popup, its form field or its dates.
-bool MNTF_SamePrintedAnnotations(const CPDF_Page& a, const CPDF_Page& b);
+// popup, its form field or its dates, or, for those that draw themselves,
+// painting the same in their places (their appearances compared element by
+// element with `painting`, fonts found through `context`).
+bool MNTF_SamePrintedAnnotations(const CPDF_Page& a, const CPDF_Page& b, const MERG_ElementComparator& painting,
+                                 const FONT_ResourceContext& context);
 
 // The membership marks of each version's unique objects on the merged page.
 struct MNTF_AnnotationMarks {

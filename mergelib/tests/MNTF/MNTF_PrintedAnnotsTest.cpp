@@ -6,6 +6,7 @@
 
 #include "COSF/COSF_PDFL_Impl.h"
 #include "GLOB/GLOB_ObjectType.h"
+#include "MERG/MERG_ElementComparator.h"
 #include "MNTF/MNTF_CreateMergeLayersOp.h"
 #include "MNTF/MNTF_CreateMergeOutputOp.h"
 #include "MNTF/MNTF_PrintedAnnots.h"
@@ -21,7 +22,8 @@ protected:
     void SetUp() override { MNTF_StartHost(); }
 
     // A page of a new document whose /Annots holds the annotations written
-    // out ("AP" names a stream of the text that follows it in braces: {text}).
+    // out ("AP" names a stream of the text that follows it in braces: {text},
+    // with the box [0 0 80 40] or the one that starts the text: {[box] text}).
     static CPDF_Page PageWith(CPDF_Doc& doc, const std::vector<std::string>& annotations) {
         CPDF_Page page = doc.CreatePage(0, GRPH_Rect(0, 0, 300, 200));
         GLOB_Object annots = doc.NewArray(static_cast<int>(annotations.size()), true);
@@ -35,9 +37,14 @@ protected:
             }
             GLOB_Object annot = doc.ParseObject(text, 1);
             if (!appearance.empty()) {
+                std::string box = "[0 0 80 40]";
+                if (appearance[0] == '[') {
+                    box = appearance.substr(0, appearance.find(']') + 1);
+                    appearance.erase(0, box.size());
+                }
                 GLOB_Object ap = doc.NewDict(1, false);
                 ap.PutKey("N", doc.NewStream(GLOB_StreamData(appearance),
-                                             doc.ParseObject("<< /Type /XObject /Subtype /Form /BBox [0 0 80 40] >>")));
+                                             doc.ParseObject("<< /Type /XObject /Subtype /Form /BBox " + box + " >>")));
                 annot.PutKey("AP", ap);
             }
             annot.PutKey("P", page.GetObject());
@@ -131,6 +138,23 @@ TEST_F(MNTF_PrintedAnnotsTest, WhatPrintsAndWhatMakesTwoPagesPrintTheSame) {
          1, false},
         {"recoloured", {stamp + ">>"},
          {"<< /Type /Annot /Subtype /Stamp /F 4 /Rect [40 60 120 100] {1 0 0 0 k 0 0 80 40 re f} >>"}, 1, false},
+        // What a program that rewrites the file makes of the same stamp: drawn
+        // ten times larger in a box ten times larger, clipped to that box.
+        {"the same stamp, drawn another way", {stamp + ">>"},
+         {"<< /Type /Annot /Subtype /Stamp /F 4 /Rect [40 60 120 100] {[400 600 1200 1000] q 400 600 800 400 re W n "
+          "0 1 1 0 k 400 600 800 400 re f Q} >>"},
+         1, true},
+        {"drawn another way and recoloured", {stamp + ">>"},
+         {"<< /Type /Annot /Subtype /Stamp /F 4 /Rect [40 60 120 100] {[400 600 1200 1000] 1 0 0 0 k 400 600 800 400 "
+          "re f} >>"},
+         1, false},
+        {"drawn another way and narrower", {stamp + ">>"},
+         {"<< /Type /Annot /Subtype /Stamp /F 4 /Rect [40 60 120 100] {[400 600 1200 1000] 0 1 1 0 k 400 600 400 400 "
+          "re f} >>"},
+         1, false},
+        {"an appearance that cannot be read", {stamp + ">>"},
+         {"<< /Type /Annot /Subtype /Stamp /F 4 /Rect [40 60 120 100] {[0 0 80 40] 0 1 1 0 k /Missing Do} >>"}, 1,
+         false},
         {"printed on one side only", {stamp + ">>"},
          {"<< /Type /Annot /Subtype /Stamp /F 0 /Rect [40 60 120 100] {0 1 1 0 k 0 0 80 40 re f} >>"}, 0, false},
         {"hidden ones do not print", {"<< /Type /Annot /Subtype /Stamp /F 6 /Rect [0 0 1 1] >>"},
@@ -150,8 +174,9 @@ TEST_F(MNTF_PrintedAnnotsTest, WhatPrintsAndWhatMakesTwoPagesPrintTheSame) {
         CPDF_Doc doc = MNTF_NewPDF();
         const CPDF_Page a = PageWith(doc, c.a), b = PageWith(doc, c.b);
         EXPECT_EQ(MNTF_PrintedAnnotations(b).size(), c.printedB) << c.what;
-        EXPECT_EQ(MNTF_SamePrintedAnnotations(a, b), c.same) << c.what;
-        EXPECT_EQ(MNTF_SamePrintedAnnotations(b, a), c.same) << c.what;
+        const MERG_ElementComparator painting({}, MERG_ComparatorSettings());
+        EXPECT_EQ(MNTF_SamePrintedAnnotations(a, b, painting, FONT_ResourceContext()), c.same) << c.what;
+        EXPECT_EQ(MNTF_SamePrintedAnnotations(b, a, painting, FONT_ResourceContext()), c.same) << c.what;
     }
 }
 
