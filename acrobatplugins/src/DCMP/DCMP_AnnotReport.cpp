@@ -21,6 +21,8 @@ constexpr int kInkTableCode = 1566013;
 constexpr int kDamagedCode = 1566040;
 // The inputs print different annotations, which are not compared.
 constexpr int kAnnotationsCode = 1566050;
+// Pages of one size are shown turned differently.
+constexpr int kRotationsCode = 1566051;
 
 // Texts travel through the string table's formats as UTF-8, so that names of
 // any script come back unchanged.
@@ -73,6 +75,7 @@ std::wstring DCMP_AnnotReport::MessageText(const MNTF_UserMessage& m) {
     if (m.code == kDamagedCode)
         return Wide(ADMC_FormatString(10062, Narrow(DocumentName(Argument(m, 1))), Narrow(Argument(m, 2))));
     if (m.code == kAnnotationsCode) return Wide(ADMC_LoadString(10070));
+    if (m.code == kRotationsCode) return Wide(ADMC_LoadString(10071));
     if (m.code < kFirstCode || m.code > kLastCode) return Wide(ADMC_FormatString(10029, m.code, m.severity));
     if (m.code == kInkTableCode) return InkTable(m);
     switch (m.code) {

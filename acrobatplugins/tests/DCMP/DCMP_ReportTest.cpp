@@ -32,6 +32,7 @@ TEST_F(DCMP_ReportTest, MessageTexts) {
         std::wstring text;
     } cases[] = {
         {0, 1566001, {L"0"}, L"Pages with different media boxes cannot be compared."},
+        {0, 1566051, {L"0"}, L"Pages with different rotations cannot be compared."},
         {0, 1566002, {L"0"}, L"Insufficient available memory to compare pages."},
         {0, 1566003, {L"0", L"Frutiger-Bold"}, L"Failed to locate unembedded font 'Frutiger-Bold'."},
         {2, 1566004, {L"0"}, L"All objects are unique."},

@@ -191,9 +191,9 @@ void MNTF_CompareOp::ComparePair(std::size_t index, double lo, double hi, const 
         if (hasA && hasB) {
             // Pages shown turned differently are not compared: the result
             // page keeps one rotation, as with media boxes that differ.
-            if (!SameCompareMediaBox(pageA.GetMediaBox(), pageB.GetMediaBox()) ||
-                pageA.GetRotate() != pageB.GetRotate()) {
-                SendCompareMessage(0, kDifferentMediaBoxes, pageText);
+            const bool sameBox = SameCompareMediaBox(pageA.GetMediaBox(), pageB.GetMediaBox());
+            if (!sameBox || pageA.GetRotate() != pageB.GetRotate()) {
+                SendCompareMessage(0, sameBox ? kDifferentRotations : kDifferentMediaBoxes, pageText);
                 tellUnread();
                 return;
             }

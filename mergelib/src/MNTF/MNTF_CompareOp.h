@@ -58,6 +58,8 @@ public:
         kDifferentInks = 1566009,
         // Parameters: the page, the input ("0" or "1"), what is damaged.
         kDamagedResources = 1566040,
+        // Pages of one size shown turned differently (their /Rotate).
+        kDifferentRotations = 1566051,
     };
 
     // The title becomes the operation's name and the cancel label its text.

@@ -300,9 +300,10 @@ TEST_F(MNTF_CompareOpTest, MediaBoxesAndRotation) {
         {200.01, 90, 90, "1566005(0)", true},
         {200.02, 90, 90, "1566001(0)", false},
         // Pages shown turned differently are not compared, as pages of
-        // different sizes.
-        {200.01, 0, 90, "1566001(0)", false},
-        {200, 90, 0, "1566001(0)", false},
+        // different sizes, and are told so; size is told first.
+        {200.01, 0, 90, "1566051(0)", false},
+        {200, 90, 0, "1566051(0)", false},
+        {200.02, 90, 0, "1566001(0)", false},
     };
     for (const Case& c : cases) {
         SetUp();
