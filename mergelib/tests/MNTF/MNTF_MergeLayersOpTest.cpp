@@ -110,6 +110,16 @@ protected:
         return path;
     }
 
+    // "page input what" of each damaged-objects message, in order.
+    static std::vector<std::string> DamageTold(const std::vector<MNTF_UserMessage>& messages) {
+        std::vector<std::string> told;
+        for (const MNTF_UserMessage& m : messages)
+            if (m.code == 1566040 && m.parameters.size() > 2)
+                told.push_back(std::to_string(m.page) + " " + GLIB_ToNarrow(m.parameters[1]) + " " +
+                               GLIB_ToNarrow(m.parameters[2]));
+        return told;
+    }
+
     static std::map<int, std::vector<std::string>> ByCode(const std::vector<MNTF_UserMessage>& messages, int page) {
         std::map<int, std::vector<std::string>> out;
         for (const MNTF_UserMessage& m : messages) {
@@ -242,10 +252,7 @@ TEST_F(MNTF_MergeLayersOpTest, APageThatCannotBeReadToItsEndIsMergedAsFarAsItCan
     }
     MergeResult r = Merge(paths[0], paths[1], 1, "merged_form.pdf");
     ASSERT_TRUE(r.completed);
-    std::vector<std::string> told;
-    for (const MNTF_UserMessage& m : r.messages)
-        if (m.code == 1566040) told.push_back(std::to_string(m.page) + " " + GLIB_ToNarrow(m.parameters[1]) + " " +
-                                             GLIB_ToNarrow(m.parameters[2]));
+    const std::vector<std::string> told = DamageTold(r.messages);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].rfind("0 1 form Fm (object ", 0), 0u) << told[0];
     EXPECT_NE(told[0].find("compressed (FlateDecode) data is damaged"), std::string::npos) << told[0];
@@ -296,10 +303,7 @@ TEST_F(MNTF_MergeLayersOpTest, AnInkWhoseTintTransformGivesTooFewValuesIsLeftOut
     }
     MergeResult r = Merge(paths[0], paths[1], 1, "merged_sky.pdf");
     ASSERT_TRUE(r.completed);
-    std::vector<std::string> told;
-    for (const MNTF_UserMessage& m : r.messages)
-        if (m.code == 1566040) told.push_back(std::to_string(m.page) + " " + GLIB_ToNarrow(m.parameters[1]) + " " +
-                                             GLIB_ToNarrow(m.parameters[2]));
+    const std::vector<std::string> told = DamageTold(r.messages);
     const std::string why = "ink Sky Blue left out of the trap colorants: its tint transform gives 3 values for DeviceCMYK";
     EXPECT_EQ(told, (std::vector<std::string>{"0 0 " + why, "0 1 " + why}));
     EXPECT_EQ(ByCode(r.messages, 1)[1566017], std::vector<std::string>{"1"}) << "the next page is merged";
