@@ -330,7 +330,7 @@ TEST_F(DCMP_SubcommandTest, APageTurnedByItsRotationDiffers) {
         EXPECT_NE(run.out.find(" differ\n"), std::string::npos) << run.out;
         const std::string report = Report(result, 0);
         EXPECT_EQ(report.rfind("1 ERROR(S) occurred during processing", 0), 0u) << report;
-        EXPECT_NE(report.find("Pages with different media boxes cannot be compared."), std::string::npos) << report;
+        EXPECT_NE(report.find("Pages with different rotations cannot be compared."), std::string::npos) << report;
     }
 }
 
