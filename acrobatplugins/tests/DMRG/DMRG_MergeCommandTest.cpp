@@ -295,7 +295,7 @@ TEST_F(DMRG_Merge, CancelledDialogOrRunLeavesNothingBehind) {
 
 // The merge fails on a colour space whose tint transform is no function
 // (pages turned otherwise, which it failed on too, are refused before it
-// runs): the failure names the page and the damage found there.
+// runs): the failure names the page, the file and the damage found there.
 TEST_F(DMRG_Merge, AFailedMergeIsReportedAndLeavesNoTemporaryFile) {
     const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 360 240] /Resources << /ColorSpace << /C "
                              "[/Separation /Spot /DeviceCMYK 5] >> >> /Contents 4 0 R >>";
@@ -311,7 +311,7 @@ TEST_F(DMRG_Merge, AFailedMergeIsReportedAndLeavesNoTemporaryFile) {
     Merge();
     ASSERT_EQ(1u, Texts("box").size());
     EXPECT_EQ("Lumeran has encountered an unexpected error while processing your documents : page 1: damaged objects "
-              "of the new version (colour space C: its tint transform cannot be read: A Function must be a Stream, "
+              "of 't.pdf' (colour space C: its tint transform cannot be read: A Function must be a Stream, "
               "Dictionary or Array, found: Integer): A Function must be a Stream, Dictionary or Array, found: "
               "Integer",
               Texts("box").front());

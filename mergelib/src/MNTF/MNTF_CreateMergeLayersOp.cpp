@@ -8,6 +8,7 @@
 
 #include "CPDE/CPDE_Element.h"
 #include "GLIB/GLIB_Exception.h"
+#include "GLIB/GLIB_OsText.h"
 #include "GLIB/GLIB_String.h"
 #include "GLIB/GLIB_UserMessageCallback.h"
 #include "GLOB/GLOB_ObjectType.h"
@@ -154,10 +155,16 @@ void MNTF_CreateMergeLayersOp::MergePair(std::size_t index, const std::string& p
         // (the merge's own refusals, 1566xxx, say what they say).
         if (IsCancel(e) || (e.GetCode() >= 1566000 && e.GetCode() < 1567000)) throw;
         std::string said = "page " + std::to_string(index + 1) + ": ";
-        for (const auto& side : {std::make_pair(&m_unreadA, "old"), std::make_pair(&m_unreadB, "new")})
-            if (!side.first->empty())
-                said += std::string("damaged objects of the ") + side.second + " version (" +
-                        MNTF_ProblemsText(*side.first) + "): ";
+        for (int input = 1; input <= 2; ++input) {
+            const std::vector<std::string>& unread = input == 1 ? m_unreadA : m_unreadB;
+            if (unread.empty()) continue;
+            // The file by its name where the merge was given it, so that a
+            // user knows which of the two to look at.
+            const GFIL_FileSpec file = m_names.GetInputFileSpec(input);
+            const std::string name = file ? "'" + GLIB_OsText(file.GetName()) + "'"
+                                          : std::string(input == 1 ? "the old version" : "the new version");
+            said += "damaged objects of " + name + " (" + MNTF_ProblemsText(unread) + "): ";
+        }
         e.SetDeveloperMessage((said + e.GetDeveloperMessageNarrow()).c_str());
         throw;
     }

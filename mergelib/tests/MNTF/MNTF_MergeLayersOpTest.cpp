@@ -260,7 +260,7 @@ TEST_F(MNTF_MergeLayersOpTest, APageThatCannotBeReadToItsEndIsMergedAsFarAsItCan
     EXPECT_EQ(ByCode(r.messages, 1)[1566017], std::vector<std::string>{"1"});
 
     // A tint transform that is no function stops the merge: said with the
-    // page and the damage found there.
+    // page, the file and the damage found there.
     CPDF_Doc doc = MNTF_NewPDF();
     MNTF_AddPage(doc, "/C cs 1 sc 10 10 50 50 re f")
         .GetObject()
@@ -273,7 +273,7 @@ TEST_F(MNTF_MergeLayersOpTest, APageThatCannotBeReadToItsEndIsMergedAsFarAsItCan
         Merge(paths[0], broken, 1, "merged_tint.pdf");
         ADD_FAILURE() << "the merge went on";
     } catch (const GLIB_Exception& e) {
-        EXPECT_EQ(e.GetDeveloperMessageNarrow().rfind("page 1: damaged objects of the new version (colour space C: its "
+        EXPECT_EQ(e.GetDeveloperMessageNarrow().rfind("page 1: damaged objects of 'tint.pdf' (colour space C: its "
                                                       "tint transform cannot be read: ",
                                                       0),
                   0u)
