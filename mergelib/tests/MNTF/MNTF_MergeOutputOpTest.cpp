@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <regex>
 #include <set>
 #include <vector>
 
@@ -342,6 +343,34 @@ TEST_F(MNTF_MergeOutputOpTest, OutputOfATrappedPageCarriesNoMergeStructure) {
         ASSERT_FALSE(in.pixels.empty());
         EXPECT_LT(MNTF_Difference(in, MNTF_Render(r.path, 1, scratch + "o")), 0.002);
     }
+}
+
+// The output as shown of a trapped page draws a tiling pattern cell by cell:
+// each cell on the pattern's lattice in the page's space (the pattern has no
+// matrix, so cells start at multiples of its step, 20), clipped to the
+// filled rectangle, and every cell the rectangle reaches drawn once.
+TEST_F(MNTF_MergeOutputOpTest, ATrappedPagesPatternIsWrittenOnItsLattice) {
+    const std::string merged = Merge("trapped_pattern.pdf", "trapped_pattern.pdf", 1, "merged.pdf");
+    OutputResult r = Output(merged, false, "shown.pdf");
+    ASSERT_TRUE(r.completed);
+    const std::string content = PageContent(r.path);
+    // One cell: its clip, then the cell's space put at its corner.
+    const std::regex cell(R"((-?[0-9.]+) (-?[0-9.]+) 20 20 re\s+W\s+n\s+1 0 0 1 (-?[0-9.]+) (-?[0-9.]+) cm)");
+    std::set<std::pair<int, int>> cells;
+    for (std::sregex_iterator it(content.begin(), content.end(), cell), end; it != end; ++it) {
+        const double x = std::stod((*it)[1]), y = std::stod((*it)[2]);
+        EXPECT_EQ(std::stod((*it)[3]), x);
+        EXPECT_EQ(std::stod((*it)[4]), y);
+        EXPECT_EQ(std::fmod(x, 20.0), 0.0) << x;
+        EXPECT_EQ(std::fmod(y, 20.0), 0.0) << y;
+        EXPECT_TRUE(cells.emplace(static_cast<int>(x), static_cast<int>(y)).second) << "drawn twice: " << x << " " << y;
+    }
+    // The fill 72 600 300 150 reaches the cells from x 60 to 360 and from
+    // y 600 to 740.
+    std::set<std::pair<int, int>> expected;
+    for (int x = 60; x <= 360; x += 20)
+        for (int y = 600; y <= 740; y += 20) expected.emplace(x, y);
+    EXPECT_EQ(cells, expected);
 }
 
 // A page whose every object went to the Discarded layers comes out empty:
