@@ -53,9 +53,9 @@ printf '%10s %9s %8s %7s %8s %s\n' objects seconds peak_MB traps ms/trap output_
 for n in "$@"; do
     case "$n" in
     pair:*)
-        spec=${n#pair:}
-        old=$(cd "$(dirname "${spec%%:*}")" && pwd)/$(basename "${spec%%:*}")
-        new=$(cd "$(dirname "${spec#*:}")" && pwd)/$(basename "${spec#*:}")
+        pairing=${n#pair:}
+        old=$(cd "$(dirname "${pairing%%:*}")" && pwd)/$(basename "${pairing%%:*}")
+        new=$(cd "$(dirname "${pairing#*:}")" && pwd)/$(basename "${pairing#*:}")
         n=pair-$(basename "$old" .pdf)
         [ -s "$out/$n-new.pdf" ] || { cp "$old" "$out/$n-old.pdf"; cp "$new" "$out/$n-new.pdf"; chmod u+w "$out/$n-old.pdf" "$out/$n-new.pdf"; }
         # merged below as "merge $b $a": the old version into the new one

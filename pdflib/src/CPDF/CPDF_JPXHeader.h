@@ -3,7 +3,7 @@
 // channels, their bit depth and the colour space it names. A JPXDecode image
 // may leave /BitsPerComponent and /ColorSpace out of its dictionary (the data
 // carry them); the image parameters then take them from here. Reads the
-// boxes of a JP2 file (the image header, bit depths, colour specification,
+// boxes of a JP2 file (the image header, bit depths, the colour box ("colr"),
 // palette and channel definitions) or the SIZ marker of a bare codestream.
 #include <cstdint>
 #include <string>
