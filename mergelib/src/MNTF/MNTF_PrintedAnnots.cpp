@@ -130,40 +130,6 @@ bool IsPlaceableAnnot(const GLOB_Object& annot) {
     return m.a != 0 && m.d != 0;
 }
 
-// Whether two annotations that draw themselves paint the same on the page:
-// their appearances, each placed on its rectangle, compared element by
-// element as page content is. A program that rewrites a file (renamed
-// resources, another scale inside the appearance, a clip on its box) leaves
-// what the annotation prints unchanged. An appearance that cannot be read
-// paints nothing that can be called the same.
-// The inks an appearance's colour spaces name (its forms', patterns' and
-// Type 3 fonts' included), added to a list once each.
-void AddAppearanceInks(const GLOB_Object& resources, std::vector<std::string>& inks) {
-    auto add = [&inks](const GLOB_Object& name) {
-        if (name.GetType() == GLOB_TypeName && std::find(inks.begin(), inks.end(), name.GetName()) == inks.end())
-            inks.push_back(name.GetName());
-    };
-    std::vector<CPDF_ResourcesDict> views;
-    CPDF_ResourcesDict(resources).ListNested(views, CPDF_ResourcesDict::kOwnerForm |
-                                                        CPDF_ResourcesDict::kOwnerTilingPattern |
-                                                        CPDF_ResourcesDict::kOwnerType3Font);
-    for (const CPDF_ResourcesDict& view : views) {
-        const GLOB_Object spaces = view.GetColorSpaceDict();
-        if (spaces.IsNullHandle() || spaces.GetType() != GLOB_TypeDict) continue;
-        GLOB_KeyValueList entries;
-        spaces.GetKeyValues(entries, true);
-        for (const auto& entry : entries) {
-            const GLOB_Object& space = entry.second;
-            if (space.GetType() != GLOB_TypeArray || space.Length() < 2 || space.GetAt(0).GetType() != GLOB_TypeName)
-                continue;
-            const GLOB_Object names = space.GetAt(1);
-            if (space.GetAt(0).GetName() == "Separation") add(names);
-            if (space.GetAt(0).GetName() == "DeviceN" && names.GetType() == GLOB_TypeArray)
-                for (int i = 0; i < names.Length(); ++i) add(names.GetAt(i));
-        }
-    }
-}
-
 // An appearance without resources of its own (a plain drawing) is read with
 // empty ones.
 GLOB_Object AppearanceResources(const GLOB_Object& appearance) {
@@ -171,6 +137,12 @@ GLOB_Object AppearanceResources(const GLOB_Object& appearance) {
     return IsAnnotDict(resources) ? resources : GLOB_ObjectFactory::GetScratchDoc().NewDict(0, false);
 }
 
+// Whether two annotations that draw themselves paint the same on the page:
+// their appearances, each placed on its rectangle, compared element by
+// element as page content is. A program that rewrites a file (renamed
+// resources, another scale inside the appearance, a clip on its box) leaves
+// what the annotation prints unchanged. An appearance that cannot be read
+// paints nothing that can be called the same.
 bool SamePainting(const GLOB_Object& a, const GLOB_Object& b, const MERG_ElementComparator& painting,
                   const FONT_ResourceContext& context) {
     if (!IsPlaceableAnnot(a) || !IsPlaceableAnnot(b)) return false;
@@ -202,8 +174,14 @@ bool SamePainting(const GLOB_Object& a, const GLOB_Object& b, const MERG_Element
         std::vector<std::string> inks = painting.Colorants();
         for (const char* process : {"Cyan", "Magenta", "Yellow", "Black"})
             if (std::find(inks.begin(), inks.end(), process) == inks.end()) inks.emplace_back(process);
-        AddAppearanceInks(AppearanceResources(NormalAppearance(a)), inks);
-        AddAppearanceInks(AppearanceResources(NormalAppearance(b)), inks);
+        for (const GLOB_Object& annot : {a, b}) {
+            // The spot inks of the appearance's colour spaces, its forms',
+            // patterns' and Type 3 fonts' included.
+            std::vector<std::string> named;
+            CPDF_ResourcesDict(AppearanceResources(NormalAppearance(annot))).GetColorants(named, false, true, false);
+            for (const std::string& ink : named)
+                if (std::find(inks.begin(), inks.end(), ink) == inks.end()) inks.push_back(ink);
+        }
         const MERG_ElementComparator comparator(inks, painting.Settings());
         Placed pa, pb;
         place(a, pa);

@@ -180,6 +180,39 @@ TEST_F(MNTF_PrintedAnnotsTest, WhatPrintsAndWhatMakesTwoPagesPrintTheSame) {
     }
 }
 
+// A stamp in a spot ink the page does not print: its tint is told apart on
+// that ink, whatever name the appearance's resources give its colour space.
+TEST_F(MNTF_PrintedAnnotsTest, AStampInASpotInkIsComparedOnThatInk) {
+    const auto stamp = [](const std::string& name, const char* tint) {
+        return "<< /Type /Annot /Subtype /Stamp /F 4 /Rect [40 60 120 100] {/" + name + " cs " + tint +
+               " scn 0 0 80 40 re f} >>";
+    };
+    const auto withGold = [](CPDF_Doc& doc, const CPDF_Page& page, const std::string& name) {
+        GLOB_Object appearance = page.GetObject().Get("Annots").GetAt(0).Get("AP").Get("N");
+        appearance.PutKey("Resources", doc.ParseObject("<< /ColorSpace << /" + name +
+                                                       " [/Separation /Gold /DeviceCMYK << /FunctionType 2 "
+                                                       "/Domain [0 1] /C0 [0 0 0 0] /C1 [0 0.2 1 0] /N 1 >>] >> >>"));
+        return page;
+    };
+    struct Case {
+        const char* what;
+        std::string nameB;
+        const char* tintB;
+        bool same;
+    };
+    const Case cases[] = {
+        {"the same tint, its colour space renamed", "CS7", "1", true},
+        {"another tint", "CS0", "0.5", false},
+    };
+    for (const Case& c : cases) {
+        CPDF_Doc doc = MNTF_NewPDF();
+        const CPDF_Page a = withGold(doc, PageWith(doc, {stamp("CS0", "1")}), "CS0");
+        const CPDF_Page b = withGold(doc, PageWith(doc, {stamp(c.nameB, c.tintB)}), c.nameB);
+        const MERG_ElementComparator painting({}, MERG_ComparatorSettings());
+        EXPECT_EQ(MNTF_SamePrintedAnnotations(a, b, painting, FONT_ResourceContext()), c.same) << c.what;
+    }
+}
+
 // A stamp moved between the versions of a page whose content is the same
 // (or a trap network in one version, a printer's mark in the other): the
 // merge warns on the page and puts each version's annotation on the layers
