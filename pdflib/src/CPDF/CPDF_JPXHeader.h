@@ -1,10 +1,10 @@
 #pragma once
 // What a JPEG 2000 image says of itself: its size, the number of colour
-// channels, their bit depth and the colour space it names. A JPXDecode image
-// may leave /BitsPerComponent and /ColorSpace out of its dictionary (the data
-// carry them); the image parameters then take them from here. Reads the
-// boxes of a JP2 file (the image header, bit depths, the colour box ("colr"),
-// palette and channel definitions) or the SIZ marker of a bare codestream.
+// channels, their bit depth and the device space that many channels make. A
+// JPXDecode image may leave /BitsPerComponent and /ColorSpace out of its
+// dictionary (the data carry them); the image parameters then take them from
+// here. Reads the boxes of a JP2 file (the image header, bit depths, palette
+// and channel definitions) or the SIZ marker of a bare codestream.
 #include <cstdint>
 #include <string>
 
@@ -13,8 +13,7 @@
 
 class CPDF_JPXHeader {
 public:
-    // The colour space of the colour channels: by the enumerated space of
-    // the header when it names one, else by their number (1, 3 or 4).
+    // The device space of the colour channels, by their number (1, 3 or 4).
     enum Space { kUnknown = 0, kGray = 1, kRGB = 3, kCMYK = 4 };
 
     std::uint32_t width = 0;
